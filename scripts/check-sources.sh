@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Seams the compiler cannot see: Qt only in platform/qt, and files opened only
+# through the layer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dirs=$(ls -d app tin render ui frame modes points contour mesh alignment sections background \
+  dxf xml exchange tools viewer resources platform tests bench 2>/dev/null || true)
+fail=0
+
+qt=$(grep -rnE '^\s*#\s*include\s*[<"](Q[A-Za-z]|qt[a-z]*/)' $dirs --include='*.h' --include='*.cpp' \
+  | grep -v '^platform/qt/' || true)
+if [ -n "$qt" ]; then
+  echo "Qt headers outside platform/qt:"; echo "$qt"; fail=1
+fi
+
+raw=$(grep -rnE '\b(fopen|ifstream|ofstream|fstream)\b' $dirs --include='*.h' --include='*.cpp' \
+  | grep -vE '^(platform/|tests/support/|bench/)' || true)
+if [ -n "$raw" ]; then
+  echo "files opened around the layer (use kfopen or the file API of platform/fs):"; echo "$raw"; fail=1
+fi
+exit $fail

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers every test program shares: where the fixture files are and a
+// private scratch folder per test.
+
+#include <string>
+
+// Path of a fixture file under tests/<folder>/data/.
+std::string TestDataPath(const char* folder, const char* name);
+
+// A fresh empty folder for the running test (removed with its contents when
+// the object goes), as a path that ends without a separator.
+class TestTempDir {
+public:
+    TestTempDir();
+    ~TestTempDir();
+    TestTempDir(const TestTempDir&) = delete;
+    TestTempDir& operator=(const TestTempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    // Path of name inside the folder.
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Whole contents of a file as bytes ("" when it cannot be read).
+std::string ReadFileBytes(const std::string& path);
+// Writes bytes to a file, replacing it; false on failure.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
