@@ -175,23 +175,32 @@ int StartProgram(const std::string& name, std::string_view params, const char* v
     return Launch(r);
 }
 
-// Opens an existing document or folder with xdg-open. The path is made
-// absolute, so that it can never be read as an option of the opener.
-int OpenPath(std::string path, const char* verb, const char* dir, int show)
+// Hands one path or address to xdg-open.
+int OpenWithOpener(const std::string& target, const char* verb, int show)
 {
-    if (path.empty()) return SE_ERR_FNF;
+    const int err = Launch(LaunchRecord{verb, DOCUMENT_OPENER, {DOCUMENT_OPENER, target}, {}, show});
+    return err == SE_ERR_FNF ? SE_ERR_NOASSOC : err;   // no opener installed
+}
+
+// Opens an existing document or folder. The path is made absolute, so that
+// the opener can never read it as one of its options.
+int OpenPath(std::string path, bool explore, const char* dir, int show)
+{
     if (path[0] != '/') {
         std::string base = dir && *dir ? LinuxPath(dir) : RealPath(".");
-        path = base + "/" + path;
+        if (base.empty() || base.back() != '/') base += '/';
+        path = base + path;
     }
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return errno == ENOTDIR ? SE_ERR_PNF : SE_ERR_FNF;
-    const bool explore = strcasecmp(verb, "explore") == 0;
     if (explore && !S_ISDIR(st.st_mode)) return SE_ERR_FNF;
     if (WouldRun(path, st)) return SE_ERR_ACCESSDENIED;
-    LaunchRecord r{verb, DOCUMENT_OPENER, {DOCUMENT_OPENER, path}, {}, show};
-    const int err = Launch(r);
-    return err == SE_ERR_FNF ? SE_ERR_NOASSOC : err;   // no opener installed
+    return OpenWithOpener(path, explore ? "explore" : "open", show);
+}
+
+bool IsWebAddress(const std::string& text)
+{
+    return strncasecmp(text.c_str(), "http://", 7) == 0 || strncasecmp(text.c_str(), "https://", 8) == 0;
 }
 
 void SetLastErrorFromLaunch(int err)
@@ -206,14 +215,18 @@ void SetLastErrorFromLaunch(int err)
 HINSTANCE ShellExecute(HWND, const char* verb, const char* file, const char* params, const char* dir, int show)
 {
     const char* v = verb && *verb ? verb : "open";
+    const bool open = strcasecmp(v, "open") == 0, explore = strcasecmp(v, "explore") == 0;
     int err = SE_ERR_FNF;
-    if (strcasecmp(v, "open") != 0 && strcasecmp(v, "explore") != 0)
+    if (!open && !explore) {
         err = SE_ERR_NOASSOC;
-    else if (file && *file) {
+    } else if (file && *file) {
         const std::string path = LinuxPath(file);
-        err = strcasecmp(v, "open") == 0 && NamesProgram(path)
-            ? StartProgram(path, Cp932ToUtf8(params ? params : ""), "open", dir, show)
-            : OpenPath(path, v, dir, show);
+        if (open && NamesProgram(path))
+            err = StartProgram(path, Cp932ToUtf8(params ? params : ""), "open", dir, show);
+        else if (open && IsWebAddress(path))
+            err = OpenWithOpener(Cp932ToUtf8(file), "open", show);
+        else
+            err = OpenPath(path, explore, dir, show);
     }
     if (err != LAUNCHED) SetLastErrorFromLaunch(err);
     return reinterpret_cast<HINSTANCE>(err == LAUNCHED ? SHELL_EXECUTE_DONE : static_cast<intptr_t>(err));

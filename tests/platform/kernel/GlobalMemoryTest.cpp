@@ -2,6 +2,7 @@
 // zeroing of grown bytes, the moving rules of locked and fixed blocks,
 // discarding, and refusal of stale or made-up handles. No window.
 
+#include "Bytes.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/TestSwitches.h"
 
@@ -32,14 +33,6 @@ bool HoldsPattern(HGLOBAL h, size_t bytes)
     for (size_t i = 0; i < bytes; ++i) same = same && p[i] == static_cast<unsigned char>(i * 7 + 1);
     GlobalUnlock(h);
     return same;
-}
-
-bool AllZero(const void* p, size_t bytes)
-{
-    const auto* c = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < bytes; ++i)
-        if (c[i] != 0) return false;
-    return true;
 }
 
 class GlobalMemory : public ::testing::Test {

@@ -135,7 +135,9 @@ TEST_F(ProcessTest, RecordsProgramsAndDocumentsItWouldStart)
     EXPECT_GT(WinExec("PELMO a \"b c\"", SW_SHOWNORMAL), 31u);
     EXPECT_GT(WinExec(("\"" + folder.Cp932Path("PELMO.exe") + "\" z").c_str(), SW_SHOWNORMAL), 31u);
     EXPECT_GT(Code(ShellExecute(nullptr, "open", folder.Cp932Path("manual.pdf").c_str(), "ignored", nullptr, 0)), 32);
-    EXPECT_GT(Code(ShellExecute(nullptr, "explore", work.c_str(), nullptr, nullptr, 0)), 32);
+    EXPECT_GT(Code(ShellExecute(nullptr, "open", "manual.pdf", nullptr, folder.Cp932Path().c_str(), 0)), 32);
+    EXPECT_GT(Code(ShellExecute(nullptr, "Explore", work.c_str(), nullptr, nullptr, 0)), 32);
+    EXPECT_GT(Code(ShellExecute(nullptr, "open", "https://example.org/a?b=1&c=2", nullptr, nullptr, 0)), 32);
 
     const std::string pelmo = folder.Path("PELMO"), tool = folder.Path("Tool.exe");
     const std::string display = U8(u8"表 示");
@@ -153,7 +155,9 @@ TEST_F(ProcessTest, RecordsProgramsAndDocumentsItWouldStart)
         {"WinExec", "", pelmo, {pelmo, "a", "b c"}, "", SW_SHOWNORMAL},
         {"WinExec with the folder's path", "", pelmo, {pelmo, "z"}, "", SW_SHOWNORMAL},
         {"document", "open", "xdg-open", {"xdg-open", folder.Path("manual.pdf")}, "", 0},
+        {"document in the given folder", "open", "xdg-open", {"xdg-open", folder.Path("manual.pdf")}, "", 0},
         {"explore a folder", "explore", "xdg-open", {"xdg-open", folder.Path("work")}, "", 0},
+        {"web address", "open", "xdg-open", {"xdg-open", "https://example.org/a?b=1&c=2"}, "", 0},
     };
     ASSERT_EQ(records.size(), std::size(expected));
     for (size_t i = 0; i < records.size(); ++i) {

@@ -2,6 +2,7 @@
 // decommitted (reading zero again) and released; commits held to what the
 // machine has; forced commit failures; refused arguments. No window.
 
+#include "Bytes.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/kernel/VirtualMemory.h"
@@ -19,14 +20,6 @@ const SIZE_T PAGE = [] {
     GetSystemInfo(&si);
     return SIZE_T{si.dwPageSize};
 }();
-
-bool AllZero(const void* p, size_t bytes)
-{
-    const auto* c = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < bytes; ++i)
-        if (c[i] != 0) return false;
-    return true;
-}
 
 class VirtualMemory : public ::testing::Test {
 protected:
