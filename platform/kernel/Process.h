@@ -12,9 +12,9 @@ constexpr int SE_ERR_ACCESSDENIED = 5;
 constexpr int SE_ERR_OOM = 8;
 constexpr int SE_ERR_NOASSOC = 31;
 
-// "open" (or a null verb) on a program name ("PELMO.exe" or "PELMO", bare or
-// in the program folder's own path) starts "<program folder>/PELMO" or
-// ".../PELMO.exe" with params split as CommandLine.h says, in folder dir when
+// "open" (or a null verb) on a program name ("Sibling.exe" or "Sibling", bare or
+// in the program folder's own path) starts "<program folder>/Sibling" or
+// ".../Sibling.exe" with params split as CommandLine.h says, in folder dir when
 // given. "open" on another existing file or folder or on an http(s) address,
 // and "explore" on a folder, opens it with xdg-open. Above 32 on success; else SE_ERR_FNF (no such
 // program or file), SE_ERR_PNF (no such working folder), SE_ERR_ACCESSDENIED

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         const std::string script = "#!/bin/sh\nexit 0\n";
-        folder.Write("PELMO", script, true);
+        folder.Write("Sibling", script, true);
         folder.Write("Tool.exe", script, true);
         folder.Write("NotExec.exe", script, false);
         folder.Write("manual.pdf", "%PDF-1.4\n", false);
@@ -111,8 +111,8 @@ TEST(CommandLine, ProgramNameEndsAtItsQuoteOrBlank)
         const char* rest;
     };
     const Case cases[] = {
-        {"bare", "PELMO.exe /a b", "PELMO.exe", " /a b"},
-        {"quoted with spaces", R"("C:\My Tools\PELMO.exe" -x)", R"(C:\My Tools\PELMO.exe)", " -x"},
+        {"bare", "Sibling.exe /a b", "Sibling.exe", " /a b"},
+        {"quoted with spaces", R"("C:\My Tools\Sibling.exe" -x)", R"(C:\My Tools\Sibling.exe)", " -x"},
         {"backslash before quote is literal", R"(a\"b c)", R"(a\"b)", " c"},
         {"leading blanks", "  Tool", "Tool", ""},
     };
@@ -129,17 +129,17 @@ TEST(CommandLine, ProgramNameEndsAtItsQuoteOrBlank)
 TEST_F(ProcessTest, RecordsProgramsAndDocumentsItWouldStart)
 {
     const std::string work = folder.Cp932Path("work");
-    EXPECT_GT(Code(ShellExecute(nullptr, "open", "PELMO.exe", "\"表 示\" -f x.TRI", work.c_str(), SW_SHOW)), 32);
+    EXPECT_GT(Code(ShellExecute(nullptr, "open", "Sibling.exe", "\"表 示\" -f x.TRI", work.c_str(), SW_SHOW)), 32);
     EXPECT_GT(Code(ShellExecute(nullptr, nullptr, "tool", nullptr, nullptr, SW_HIDE)), 32);
     EXPECT_GT(Code(ShellExecute(nullptr, "open", folder.Cp932Path("Tool.exe").c_str(), "", nullptr, 0)), 32);
-    EXPECT_GT(WinExec("PELMO a \"b c\"", SW_SHOWNORMAL), 31u);
-    EXPECT_GT(WinExec(("\"" + folder.Cp932Path("PELMO.exe") + "\" z").c_str(), SW_SHOWNORMAL), 31u);
+    EXPECT_GT(WinExec("Sibling a \"b c\"", SW_SHOWNORMAL), 31u);
+    EXPECT_GT(WinExec(("\"" + folder.Cp932Path("Sibling.exe") + "\" z").c_str(), SW_SHOWNORMAL), 31u);
     EXPECT_GT(Code(ShellExecute(nullptr, "open", folder.Cp932Path("manual.pdf").c_str(), "ignored", nullptr, 0)), 32);
     EXPECT_GT(Code(ShellExecute(nullptr, "open", "manual.pdf", nullptr, folder.Cp932Path().c_str(), 0)), 32);
     EXPECT_GT(Code(ShellExecute(nullptr, "Explore", work.c_str(), nullptr, nullptr, 0)), 32);
     EXPECT_GT(Code(ShellExecute(nullptr, "open", "https://example.org/a?b=1&c=2", nullptr, nullptr, 0)), 32);
 
-    const std::string pelmo = folder.Path("PELMO"), tool = folder.Path("Tool.exe");
+    const std::string pelmo = folder.Path("Sibling"), tool = folder.Path("Tool.exe");
     const std::string display = U8(u8"表 示");
     struct Expected {
         const char* name;
@@ -174,8 +174,8 @@ TEST_F(ProcessTest, RecordsProgramsAndDocumentsItWouldStart)
 TEST_F(ProcessTest, FailuresStartNothing)
 {
     const std::string pdf = folder.Cp932Path("manual.pdf");
-    const std::string outside = Utf8ToCp932(folder.Outside("PELMO.exe"));
-    std::filesystem::copy_file(folder.Path("PELMO"), folder.Outside("PELMO.exe"));
+    const std::string outside = Utf8ToCp932(folder.Outside("Sibling.exe"));
+    std::filesystem::copy_file(folder.Path("Sibling"), folder.Outside("Sibling.exe"));
     struct Case {
         const char* name;
         const char* verb;
@@ -187,10 +187,10 @@ TEST_F(ProcessTest, FailuresStartNothing)
         {"missing program", "open", "NoSuch.exe", nullptr, SE_ERR_FNF},
         {"missing program without extension", "open", "NoSuch", nullptr, SE_ERR_FNF},
         {"program in another folder", "open", outside, nullptr, SE_ERR_FNF},
-        {"program through the parent folder", "open", "..\\PELMO.exe", nullptr, SE_ERR_FNF},
+        {"program through the parent folder", "open", "..\\Sibling.exe", nullptr, SE_ERR_FNF},
         {"system program", "open", "/bin/sh.exe", nullptr, SE_ERR_FNF},
         {"not executable", "open", "NotExec.exe", nullptr, SE_ERR_ACCESSDENIED},
-        {"missing working folder", "open", "PELMO.exe", "/no/such/folder", SE_ERR_PNF},
+        {"missing working folder", "open", "Sibling.exe", "/no/such/folder", SE_ERR_PNF},
         {"missing document", "open", folder.Cp932Path("gone.pdf"), nullptr, SE_ERR_FNF},
         {"document that would run", "open", folder.Cp932Path("run.sh"), nullptr, SE_ERR_ACCESSDENIED},
         {"explore a file", "explore", pdf, nullptr, SE_ERR_FNF},
@@ -207,7 +207,7 @@ TEST_F(ProcessTest, FailuresStartNothing)
     EXPECT_TRUE(records.empty());
 
     launchSucceeds = false;   // found, but the start itself fails
-    EXPECT_EQ(Code(ShellExecute(nullptr, "open", "PELMO.exe", nullptr, nullptr, SW_SHOW)), SE_ERR_FNF);
+    EXPECT_EQ(Code(ShellExecute(nullptr, "open", "Sibling.exe", nullptr, nullptr, SW_SHOW)), SE_ERR_FNF);
     EXPECT_EQ(Code(ShellExecute(nullptr, "open", pdf.c_str(), nullptr, nullptr, SW_SHOW)), SE_ERR_NOASSOC);
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }
@@ -217,10 +217,10 @@ TEST_F(ProcessTest, FailuresStartNothing)
 TEST_F(ProcessTest, RealProgramGetsItsArgumentsLiterallyAndIsReaped)
 {
     SetProcessLauncherForTesting(nullptr);
-    folder.Copy(KERNEL_TEST_ARGV_DUMP, "PELMO", true);
+    folder.Copy(KERNEL_TEST_ARGV_DUMP, "Sibling", true);
     const std::string params = R"~(;rm -rf ~ "$(touch pwned)" `touch pwned2` * "a b" \"q\" 表示 'x y')~";
     const std::string work = folder.Cp932Path("work");
-    ASSERT_GT(Code(ShellExecute(nullptr, "open", "PELMO.exe", params.c_str(), work.c_str(), SW_SHOW)), 32);
+    ASSERT_GT(Code(ShellExecute(nullptr, "open", "Sibling.exe", params.c_str(), work.c_str(), SW_SHOW)), 32);
 
     const std::string out = folder.Path("work/argv.out");
     for (int waited = 0; waited < 10000 && !std::filesystem::exists(out); waited += 10) Sleep(10);
