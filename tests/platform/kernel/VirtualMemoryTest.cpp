@@ -1,0 +1,146 @@
+// Reserved virtual memory: a 16 GiB reservation with pages committed, written,
+// decommitted (reading zero again) and released; commits held to what the
+// machine has; forced commit failures; refused arguments. No window.
+
+#include "Bytes.h"
+#include "platform/kernel/SystemInfo.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/kernel/VirtualMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr SIZE_T GIB = SIZE_T{1} << 30;
+const SIZE_T PAGE = [] {
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    return SIZE_T{si.dwPageSize};
+}();
+
+class VirtualMemory : public ::testing::Test {
+protected:
+    void TearDown() override { FailNextVirtualCommits(0); }
+};
+
+} // namespace
+
+TEST_F(VirtualMemory, HugeReservationCommitsWritesDecommitsAndReleases)
+{
+    const SIZE_T reserved = 16 * GIB;
+    auto* base = static_cast<char*>(VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % (64 * 1024), 0u);
+
+    const SIZE_T offsets[] = {0, 8 * GIB + 123, reserved - 3 * PAGE};
+    for (SIZE_T off : offsets) {
+        SCOPED_TRACE(off);
+        char* at = base + off;
+        char* page = static_cast<char*>(VirtualAlloc(at, 2 * PAGE, MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_EQ(page, base + off / PAGE * PAGE);
+        EXPECT_TRUE(AllZero(page, 2 * PAGE));
+        std::memset(at, 0x5A, PAGE);
+        EXPECT_EQ(VirtualAlloc(at, PAGE, MEM_COMMIT, PAGE_READWRITE), page);   // again: contents stay
+        EXPECT_EQ(at[PAGE - 1], 0x5A);
+
+        ASSERT_TRUE(VirtualFree(page, 3 * PAGE - 1, MEM_DECOMMIT));
+        ASSERT_EQ(VirtualAlloc(page, 3 * PAGE, MEM_COMMIT, PAGE_READWRITE), page);
+        EXPECT_TRUE(AllZero(page, 3 * PAGE));
+    }
+    EXPECT_FALSE(VirtualFree(base + PAGE, 0, MEM_RELEASE));   // only the base releases
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+    EXPECT_FALSE(VirtualFree(base, PAGE, MEM_RELEASE));
+    EXPECT_TRUE(VirtualFree(base, 0, MEM_DECOMMIT));          // the whole region
+    EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
+    EXPECT_FALSE(VirtualFree(base, 0, MEM_RELEASE));
+    EXPECT_EQ(VirtualAlloc(base, PAGE, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+}
+
+TEST_F(VirtualMemory, ReserveAndCommitAtOnceGivesZeroedWritablePages)
+{
+    auto* p = static_cast<unsigned char*>(VirtualAlloc(nullptr, 10 * PAGE + 1, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(AllZero(p, 11 * PAGE));
+    p[11 * PAGE - 1] = 1;
+    EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+}
+
+TEST_F(VirtualMemory, CommitsBeyondTheMachineOrForcedToFailLeaveTheReservation)
+{
+    MEMORYSTATUSEX ms {};
+    ms.dwLength = sizeof(ms);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&ms));
+    const SIZE_T tooMuch = ms.ullTotalPageFile + GIB;
+    auto* base = static_cast<char*>(VirtualAlloc(nullptr, tooMuch, MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(VirtualAlloc(base, tooMuch, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_COMMITMENT_LIMIT);
+
+    FailNextVirtualCommits(2);
+    EXPECT_EQ(VirtualAlloc(base, PAGE, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(VirtualAlloc(nullptr, PAGE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE), nullptr);
+    char* page = static_cast<char*>(VirtualAlloc(base, PAGE, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_EQ(page, base);
+    page[0] = 1;
+    EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
+}
+
+TEST_F(VirtualMemory, RefusesBadArguments)
+{
+    void* base = VirtualAlloc(nullptr, 4 * PAGE, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(base, nullptr);
+    char* inside = static_cast<char*>(base);
+    struct Case {
+        const char* name;
+        void* addr;
+        SIZE_T size;
+        DWORD type;
+        DWORD protect;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"zero size", nullptr, 0, MEM_RESERVE, PAGE_READWRITE, ERROR_INVALID_PARAMETER},
+        {"executable pages", nullptr, PAGE, MEM_COMMIT, 0x40, ERROR_INVALID_PARAMETER},
+        {"decommit as a type", nullptr, PAGE, MEM_DECOMMIT, PAGE_READWRITE, ERROR_INVALID_PARAMETER},
+        {"commit past the end", inside + 3 * PAGE, 2 * PAGE, MEM_COMMIT, PAGE_READWRITE, ERROR_INVALID_ADDRESS},
+        {"reserve over a reservation", inside, PAGE, MEM_RESERVE, PAGE_READWRITE, ERROR_INVALID_ADDRESS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VirtualAlloc(c.addr, c.size, c.type, c.protect), nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_FALSE(VirtualFree(base, 0, MEM_DECOMMIT | MEM_RELEASE));
+    EXPECT_FALSE(VirtualFree(inside + PAGE, 0, MEM_DECOMMIT));
+    EXPECT_FALSE(VirtualFree(inside, 5 * PAGE, MEM_DECOMMIT));
+    EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
+}
+
+TEST(SystemInfo, MemoryFiguresAreConsistent)
+{
+    MEMORYSTATUSEX ms {};
+    EXPECT_FALSE(GlobalMemoryStatusEx(&ms));   // dwLength not set
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    ms.dwLength = sizeof(ms);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&ms));
+    EXPECT_GT(ms.ullTotalPhys, 0u);
+    EXPECT_LE(ms.ullAvailPhys, ms.ullTotalPhys);
+    EXPECT_LE(ms.dwMemoryLoad, 100u);
+    EXPECT_GE(ms.ullTotalPageFile, ms.ullTotalPhys);
+    EXPECT_LE(ms.ullAvailPageFile, ms.ullTotalPageFile);
+    EXPECT_LT(ms.ullAvailVirtual, ms.ullTotalVirtual);
+
+    // Reserving address space shows in the available virtual figure.
+    void* big = VirtualAlloc(nullptr, 64 * GIB, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(big, nullptr);
+    MEMORYSTATUSEX after {};
+    after.dwLength = sizeof(after);
+    GlobalMemoryStatusEx(&after);
+    EXPECT_LE(after.ullAvailVirtual + 63 * GIB, ms.ullAvailVirtual);
+    VirtualFree(big, 0, MEM_RELEASE);
+}
