@@ -103,6 +103,14 @@ int64_t TargetPosition(int fd, int64_t distance, DWORD method)
     return base + distance;
 }
 
+// An OVERLAPPED record only says where a synchronous read or write starts.
+bool SeekToOverlapped(int fd, const OVERLAPPED* overlapped)
+{
+    if (!overlapped) return true;
+    const uint64_t offset = (static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
+    return lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
 bool CopyContents(int in, int out)
 {
     char buf[64 * 1024];
@@ -175,10 +183,7 @@ BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED 
     if (read) *read = 0;
     const int fd = FdOf(h);
     if (fd < 0) return FALSE;
-    if (overlapped &&
-        lseek(fd, static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset),
-              SEEK_SET) < 0)
-        return FailErrno();
+    if (!SeekToOverlapped(fd, overlapped)) return FailErrno();
     DWORD done = 0;
     while (done < toRead) {
         const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, toRead - done);
@@ -199,10 +204,7 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERL
     if (written) *written = 0;
     const int fd = FdOf(h);
     if (fd < 0) return FALSE;
-    if (overlapped &&
-        lseek(fd, static_cast<off_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset),
-              SEEK_SET) < 0)
-        return FailErrno();
+    if (!SeekToOverlapped(fd, overlapped)) return FailErrno();
     const size_t done = fsdetail::WriteAll(fd, static_cast<const char*>(buffer), toWrite, -1);
     if (written) *written = static_cast<DWORD>(done);
     if (done < toWrite) return FailErrno();

@@ -17,13 +17,13 @@
 
 namespace {
 
+using fsdetail::FoldAscii;
+
 class FindObject : public KernelObject {
 public:
     std::vector<WIN32_FIND_DATA> entries;
     size_t next = 0;
 };
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 const char* NextCodePoint(const char* s)
 {

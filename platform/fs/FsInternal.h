@@ -12,6 +12,9 @@ struct WIN32_FILE_ATTRIBUTE_DATA;
 
 namespace fsdetail {
 
+// ASCII letters to lower case; other bytes (UTF-8 or CP932) as they are.
+inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 // How many of want bytes the disk takes now: all of them, unless a full disk is
 // simulated (FsTestSwitches.h); the bytes granted are used up.
 size_t ClaimDiskBytes(size_t want);

@@ -16,7 +16,7 @@
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+using fsdetail::FoldAscii;
 
 // UTF-8 names compared with ASCII letters folded; other bytes as they are.
 bool EqualNoCase(const std::string& a, const char* b)

@@ -66,6 +66,36 @@ TEST(Kfopen, TextModeWritesCrLf)
     EXPECT_EQ(ReadFileBytes(path), "line1\r\nline2\r\n3\r\nx\r\r\nend\r\n");
 }
 
+TEST(Kfopen, TextUpdateModesCountCallerBytes)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("update.txt");
+    FILE* fp = kfopen(path.c_str(), "w+t");
+    ASSERT_NE(fp, nullptr);
+    fputs("a\nb\n", fp);
+    EXPECT_EQ(ftell(fp), 4);
+    rewind(fp);
+    char line[16];
+    ASSERT_NE(fgets(line, sizeof(line), fp), nullptr);
+    EXPECT_STREQ(line, "a\n");
+    EXPECT_EQ(ftell(fp), 2);
+    ASSERT_EQ(fseek(fp, 0, SEEK_END), 0);
+    EXPECT_EQ(ftell(fp), 4);
+    fputs("c\n", fp);
+    EXPECT_EQ(fclose(fp), 0);
+    EXPECT_EQ(ReadFileBytes(path), "a\r\nb\r\nc\r\n");
+
+    fp = kfopen(path.c_str(), "a+t");
+    ASSERT_NE(fp, nullptr);
+    fputs("d\n", fp);
+    EXPECT_EQ(ftell(fp), 8);
+    rewind(fp);
+    ASSERT_NE(fgets(line, sizeof(line), fp), nullptr);
+    EXPECT_STREQ(line, "a\n");
+    EXPECT_EQ(fclose(fp), 0);
+    EXPECT_EQ(ReadFileBytes(path), "a\r\nb\r\nc\r\nd\r\n");
+}
+
 TEST(Kfopen, TextModeReadsBothLineEndings)
 {
     TestTempDir dir;
