@@ -180,7 +180,7 @@ struct Stream {
             rawBase = at + static_cast<int64_t>(written);
             logical += static_cast<int64_t>(accepted);
         }
-        if (accepted < n && accepted == 0) return -1;
+        if (accepted == 0 && n > 0) return -1;
         return static_cast<ssize_t>(accepted);
     }
 };

@@ -224,7 +224,8 @@ int RemoveStaleTempFiles()
 {
     std::lock_guard<std::mutex> guard(g_lock);
     const std::string root = UserRoot(TempBase());
-    if (!IsPrivateFolder(root)) return 0;
+    // Without /proc no folder can be told stale; a live one must never go.
+    if (!IsPrivateFolder(root) || ProcessStamp(getpid()).empty()) return 0;
     DIR* d = opendir(root.c_str());
     if (!d) return 0;
     int removed = 0;

@@ -33,5 +33,6 @@ inline char* _tempnam(const char* dir, const char* prefix) { return MakeUniqueTe
 // Removes what crashed runs left in the per-user folder: the folders of
 // processes that are no longer running (with their contents, never following a
 // link), and loose files there older than a day. Returns the number of folders
-// and files removed. Called once at start-up.
+// and files removed. The program calls it once at start-up; the layer never
+// does on its own.
 int RemoveStaleTempFiles();
