@@ -73,6 +73,27 @@ std::string ExistingOrFail(const char* name)
     return native;
 }
 
+// Native path and status of an existing name (of a link itself unless follow);
+// false with the error set.
+bool StatExisting(const char* name, std::string* native, struct stat* st, bool follow = true)
+{
+    *native = ExistingOrFail(name);
+    if (native->empty()) return false;
+    if ((follow ? stat(native->c_str(), st) : lstat(native->c_str(), st)) == 0) return true;
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+}
+
+// Descriptor and status of a file handle; false with the error set.
+bool StatHandle(HANDLE h, int* fd, struct stat* st)
+{
+    *fd = FdOf(h);
+    if (*fd < 0) return false;
+    if (fstat(*fd, st) == 0) return true;
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;
@@ -246,13 +267,9 @@ BOOL SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER newPositi
 
 DWORD GetFileSize(HANDLE h, LPDWORD sizeHigh)
 {
-    const int fd = FdOf(h);
+    int fd;
     struct stat st;
-    if (fd < 0) return INVALID_FILE_SIZE;
-    if (fstat(fd, &st) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return INVALID_FILE_SIZE;
-    }
+    if (!StatHandle(h, &fd, &st)) return INVALID_FILE_SIZE;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
     SetLastError(ERROR_SUCCESS);
@@ -261,21 +278,20 @@ DWORD GetFileSize(HANDLE h, LPDWORD sizeHigh)
 
 BOOL GetFileSizeEx(HANDLE h, PLARGE_INTEGER size)
 {
-    const int fd = FdOf(h);
+    int fd;
     struct stat st;
-    if (fd < 0) return FALSE;
-    if (fstat(fd, &st) != 0) return FailErrno();
+    if (!StatHandle(h, &fd, &st)) return FALSE;
     if (size) size->QuadPart = st.st_size;
     return TRUE;
 }
 
 BOOL SetEndOfFile(HANDLE h)
 {
-    const int fd = FdOf(h);
-    if (fd < 0) return FALSE;
-    const off_t pos = lseek(fd, 0, SEEK_CUR);
+    int fd;
     struct stat st;
-    if (pos < 0 || fstat(fd, &st) != 0) return FailErrno();
+    if (!StatHandle(h, &fd, &st)) return FALSE;
+    const off_t pos = lseek(fd, 0, SEEK_CUR);
+    if (pos < 0) return FailErrno();
     if (pos > st.st_size) {
         const size_t grow = static_cast<size_t>(pos - st.st_size);
         if (fsdetail::ClaimDiskBytes(grow) < grow) return Fail(ERROR_DISK_FULL);
@@ -294,10 +310,9 @@ BOOL FlushFileBuffers(HANDLE h)
 
 BOOL GetFileTime(HANDLE h, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite)
 {
-    const int fd = FdOf(h);
+    int fd;
     struct stat st;
-    if (fd < 0) return FALSE;
-    if (fstat(fd, &st) != 0) return FailErrno();
+    if (!StatHandle(h, &fd, &st)) return FALSE;
     SetFileTime(creation, st.st_ctim);
     SetFileTime(lastAccess, st.st_atim);
     SetFileTime(lastWrite, st.st_mtim);
@@ -308,10 +323,9 @@ BOOL GetFileTime(HANDLE h, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIM
 
 BOOL DeleteFile(const char* name)
 {
-    const std::string native = ExistingOrFail(name);
+    std::string native;
     struct stat st;
-    if (native.empty()) return FALSE;
-    if (lstat(native.c_str(), &st) != 0) return FailErrno();
+    if (!StatExisting(name, &native, &st, false)) return FALSE;
     if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
     if (unlink(native.c_str()) != 0) return FailErrno();
     return TRUE;
@@ -393,22 +407,16 @@ BOOL MoveFile(const char* from, const char* to) { return MoveFileEx(from, to, MO
 
 DWORD GetFileAttributes(const char* name)
 {
-    const std::string native = ExistingOrFail(name);
+    std::string native;
     struct stat st;
-    if (native.empty()) return INVALID_FILE_ATTRIBUTES;
-    if (stat(native.c_str(), &st) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    return AttributesOf(st);
+    return StatExisting(name, &native, &st) ? AttributesOf(st) : INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL SetFileAttributes(const char* name, DWORD attributes)
 {
-    const std::string native = ExistingOrFail(name);
+    std::string native;
     struct stat st;
-    if (native.empty()) return FALSE;
-    if (stat(native.c_str(), &st) != 0) return FailErrno();
+    if (!StatExisting(name, &native, &st)) return FALSE;
     if (S_ISDIR(st.st_mode)) return TRUE;
     const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
     if (chmod(native.c_str(), mode & 07777) != 0) return FailErrno();
@@ -418,10 +426,9 @@ BOOL SetFileAttributes(const char* name, DWORD attributes)
 BOOL GetFileAttributesEx(const char* name, GET_FILEEX_INFO_LEVELS level, LPVOID info)
 {
     if (level != GetFileExInfoStandard || !info) return Fail(ERROR_INVALID_PARAMETER);
-    const std::string native = ExistingOrFail(name);
+    std::string native;
     struct stat st;
-    if (native.empty()) return FALSE;
-    if (stat(native.c_str(), &st) != 0) return FailErrno();
+    if (!StatExisting(name, &native, &st)) return FALSE;
     fsdetail::FillAttributeData(st, static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info));
     return TRUE;
 }
@@ -439,10 +446,9 @@ BOOL CreateDirectory(const char* name, LPSECURITY_ATTRIBUTES)
 
 BOOL RemoveDirectory(const char* name)
 {
-    const std::string native = ExistingOrFail(name);
+    std::string native;
     struct stat st;
-    if (native.empty()) return FALSE;
-    if (lstat(native.c_str(), &st) != 0) return FailErrno();
+    if (!StatExisting(name, &native, &st, false)) return FALSE;
     if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
     if (rmdir(native.c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
     return TRUE;
