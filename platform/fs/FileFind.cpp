@@ -119,11 +119,14 @@ HANDLE FindFirstFile(const char* pattern, LPWIN32_FIND_DATA data)
         if (!ok || cp.size() >= MAX_PATH) continue;
         const std::string full = prefix + e->d_name;
         struct stat st;
-        if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
+        if (lstat(full.c_str(), &st) != 0) continue;
+        const bool link = S_ISLNK(st.st_mode);
+        if (link) stat(full.c_str(), &st);   // a dangling link keeps its own status
         WIN32_FIND_DATA entry{};
         WIN32_FILE_ATTRIBUTE_DATA attrs;
         fsdetail::FillAttributeData(st, &attrs);
-        entry.dwFileAttributes = attrs.dwFileAttributes;
+        entry.dwFileAttributes = link ? (attrs.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT
+                                      : attrs.dwFileAttributes;
         entry.ftCreationTime = attrs.ftCreationTime;
         entry.ftLastAccessTime = attrs.ftLastAccessTime;
         entry.ftLastWriteTime = attrs.ftLastWriteTime;

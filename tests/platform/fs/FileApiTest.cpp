@@ -282,3 +282,32 @@ TEST(FindFirstFile, WildcardsWithoutRegardToCase)
     EXPECT_EQ(FindFirstFile((dir.Path() + "/none/*.*").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
+
+TEST(FindFirstFile, SymbolicLinksAreReparsePoints)
+{
+    TestTempDir dir;
+    ASSERT_EQ(mkdir(dir.File("real").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileBytes(dir.File("file.txt"), "12345"));
+    ASSERT_EQ(symlink(dir.File("real").c_str(), dir.File("to_folder").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("file.txt").c_str(), dir.File("to_file").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("gone").c_str(), dir.File("to_nothing").c_str()), 0);
+    struct Case {
+        const char* name;
+        DWORD attributes;
+    };
+    const Case cases[] = {
+        {"real", FILE_ATTRIBUTE_DIRECTORY},
+        {"file.txt", FILE_ATTRIBUTE_NORMAL},
+        {"to_folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"to_file", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"to_nothing", FILE_ATTRIBUTE_REPARSE_POINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WIN32_FIND_DATA data;
+        HANDLE h = FindFirstFile(dir.File(c.name).c_str(), &data);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(data.dwFileAttributes, c.attributes);
+        FindClose(h);
+    }
+}
