@@ -152,7 +152,7 @@ void AllocateAtStart(int (*resize)(int32_t), int32_t& capacity)
 void SetElevColorStartValues(stElevColorParams& p)
 {
     static constexpr uint32_t GRADIENT_START[ELEV_GRADIENT_COLORS] = {0x0000FF, 0xD2D2FF, 0xFFD97E, 0xFF0080};
-    static constexpr uint32_t BIRDSEYE_START[5] = {0x00FF00, 0xB4B4B4, 0xD2D2A2, 0xB4A078, 0x008080};
+    static constexpr uint32_t BIRDSEYE_START[ELEV_BIRDSEYE_USED] = {0x00FF00, 0xB4B4B4, 0xD2D2A2, 0xB4A078, 0x008080};
     static constexpr int32_t SLOPE_START[ELEV_SLOPE_COLORS] = {0xFFFFFF, 0x19FFFF, 0x2AD008, 0x48FF10,
                                                                0xFFFF10, 0xFF8010, 0xFF0000, 0xD00000,
                                                                0xB20000, 0x800000, 0x00FF00, 0xFF0000};
@@ -176,7 +176,7 @@ void SetElevColorStartValues(stElevColorParams& p)
     p.StripeColors[ELEV_STRIPE_BELOW] = p.StripeColors[0];
     p.StripeColors[ELEV_STRIPE_ABOVE] = p.StripeColors[ELEV_STRIPE_BANDS - 1];
     for (int i = 0; i < ELEV_GRADIENT_COLORS; ++i) p.GradientColors[i] = GRADIENT_START[i];
-    for (int i = 0; i < 5; ++i) p.BirdsEyeColors[i] = BIRDSEYE_START[i];
+    for (int i = 0; i < ELEV_BIRDSEYE_USED; ++i) p.BirdsEyeColors[i] = BIRDSEYE_START[i];
     for (int i = 0; i < ELEV_SLOPE_COLORS; ++i) p.SlopeColors[i] = SLOPE_START[i];
 }
 

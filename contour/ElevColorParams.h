@@ -9,6 +9,7 @@
 constexpr int ELEV_STRIPE_COLORS = 24;      // 1-20 bands, 21 water, 22 below, 23 above, 24 spare
 constexpr int ELEV_GRADIENT_COLORS = 4;
 constexpr int ELEV_BIRDSEYE_COLORS = 8;     // 1-5 used, 6-8 spare
+constexpr int ELEV_BIRDSEYE_USED = 5;
 constexpr int ELEV_SLOPE_COLORS = 12;       // 1-10 classes, 11 and 12 the two-colour ends
 
 // Indices into StripeColors (0-based: entry k of the display file is index k - 1).
