@@ -37,7 +37,6 @@ constexpr uint8_t RND_STATE_DARK = 0x80;        // drawn darkened
 
 constexpr uint8_t RND_END_MARK = 0xFF;          // clipCode of the record after the last point
 constexpr int RND_NAME_BYTES = 12;              // name field, zero-terminated
-constexpr char RND_COLOR_NAME_MARK = '#';       // "#RRGGBB" + intensity character: a colour name
 
 // Slots of stRndPoint::work.
 constexpr int RND_WORK_SCREEN_X = 0;            // projected screen position
