@@ -431,6 +431,11 @@ void SetKeyStateHook(KeyStateHook hook) { g_keyHook = std::move(hook); }
 void SetPreTranslateHook(PreTranslateHook hook) { g_preTranslate = hook; }
 void SetIdleHook(IdleHook hook) { g_idle = hook; }
 
+void UserRunIdle()
+{
+    if (g_idle) g_idle();
+}
+
 void UserSetKeyState(int vk, bool down)
 {
     if (vk <= 0 || vk > 255) return;
