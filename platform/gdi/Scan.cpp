@@ -132,16 +132,19 @@ RegionData RowShape::ToRegion() const
 namespace {
 
 // A figure of one interval per row inside the box, each row inset(w, h, j)
-// pixels in from both sides.
-template <class Inset> RowShape BoxShape(int left, int top, int right, int bottom, Inset inset)
+// pixels in from both sides; rows outside [rowMin, rowMax) are left out.
+template <class Inset>
+RowShape BoxShape(int left, int top, int right, int bottom, int rowMin, int rowMax, Inset inset)
 {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     RowShape s;
-    s.top = top;
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return s;
-    for (int j = 0; j < h; ++j) {
+    const int first = static_cast<int>(std::clamp<int64_t>(int64_t(rowMin) - top, 0, h));
+    const int last = static_cast<int>(std::clamp<int64_t>(int64_t(rowMax) - top, 0, h));
+    s.top = top + first;
+    for (int j = first; j < last; ++j) {
         const int in = inset(w, h, j);
         s.x0.push_back(left + in);
         s.x1.push_back(right - in);
@@ -151,16 +154,16 @@ template <class Inset> RowShape BoxShape(int left, int top, int right, int botto
 
 }  // namespace
 
-RowShape EllipseShape(int left, int top, int right, int bottom)
+RowShape EllipseShape(int left, int top, int right, int bottom, int rowMin, int rowMax)
 {
-    return BoxShape(left, top, right, bottom, [](int w, int h, int j) {
+    return BoxShape(left, top, right, bottom, rowMin, rowMax, [](int w, int h, int j) {
         return (j == (h - 1) / 2 || j == h / 2) ? 0 : EllipseInset(w, h, j);
     });
 }
 
-RowShape RoundRectShape(int left, int top, int right, int bottom, int ew, int eh)
+RowShape RoundRectShape(int left, int top, int right, int bottom, int ew, int eh, int rowMin, int rowMax)
 {
-    return BoxShape(left, top, right, bottom, [ew, eh](int w, int h, int j) {
+    return BoxShape(left, top, right, bottom, rowMin, rowMax, [ew, eh](int w, int h, int j) {
         const int cw = std::clamp(std::abs(ew), 0, w), ch = std::clamp(std::abs(eh), 0, h);
         if (cw <= 1 || ch <= 1) return 0;
         // Upper corners take the upper half rows of the corner ellipse, lower

@@ -44,10 +44,11 @@ struct RowShape {
 // The ellipse inside the box [left, right) x [top, bottom): pixels whose point
 // lies in the ellipse with the box's centre and half sizes; the middle rows
 // always span the box's width and every row holds at least its middle pixels,
-// so the figure touches all four sides.
-RowShape EllipseShape(int left, int top, int right, int bottom);
+// so the figure touches all four sides. Only rows in [rowMin, rowMax) are made.
+RowShape EllipseShape(int left, int top, int right, int bottom, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 // A rectangle with its corners cut by quarters of an ellipse of size ew x eh.
-RowShape RoundRectShape(int left, int top, int right, int bottom, int ew, int eh);
+RowShape RoundRectShape(int left, int top, int right, int bottom, int ew, int eh, int rowMin = INT32_MIN,
+                        int rowMax = INT32_MAX);
 // The one-pixel outline of a region: its pixels with a 4-neighbour outside.
 RegionData OutlineOf(const RegionData& r);
 

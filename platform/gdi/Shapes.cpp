@@ -233,12 +233,16 @@ RECT OuterBox(const PenObj& pen, const RECT& r)
 
 RECT Deflated(RECT r, int d) { return {r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 
-// Ellipse-like figures: shape(box) gives the filled figure of a box. One-pixel
-// pens outline the figure's own edge pixels; wider pens fill the ring between
-// the outer box and the box one pen width inside.
-template <class ShapeOf> void DrawBoxFigure(Canvas& c, RECT box, ShapeOf shape)
+// Ellipse-like figures: shape(box, inset, rowMin, rowMax) gives the filled
+// figure of a box (its rows in the range). One-pixel pens outline the figure's
+// own edge pixels; wider pens fill the ring between the outer box and the box
+// one pen width inside. Rows beyond the clip (but for one on each side, which
+// the outline looks at) are not made.
+template <class ShapeOf> void DrawBoxFigure(Canvas& c, RECT box, ShapeOf shapeOf)
 {
     if (box.right <= box.left || box.bottom <= box.top) return;
+    const RECT clipBox = c.clip->Box();
+    auto shape = [&](const RECT& b, int inset) { return shapeOf(b, inset, clipBox.top - 1, clipBox.bottom + 1); };
     const PenObj* pen = c.dc.st.pen.get();
     if (IsNullPen(pen)) {
         FillWithBrush(c, shape(RECT{box.left, box.top, box.right - 1, box.bottom - 1}, 0));
@@ -303,8 +307,10 @@ BOOL DrawArcFigure(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, 
     const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
     double a0 = std::atan2(cy - s.y, s.x - cx), a1 = std::atan2(cy - e.y, e.x - cx);
     if (dc->st.arcDirection == AD_CLOCKWISE) std::swap(a0, a1);
-    const RegionData figure = EllipseShape(box.left, box.top, box.right, box.bottom).ToRegion();
-    const RegionData outline = OutlineOf(figure);
+    const RECT clipBox = c.clip->Box();
+    const RegionData figure =
+        EllipseShape(box.left, box.top, box.right, box.bottom, clipBox.top - 1, clipBox.bottom + 1).ToRegion();
+    const RegionData outline = RegionData::Combine(OutlineOf(figure), *c.clip, Op::And);
     // Ends of the arc on the ellipse, for the radii and the chord.
     const double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
     auto onEllipse = [&](double a) {
@@ -313,7 +319,7 @@ BOOL DrawArcFigure(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, 
     const POINT p0 = onEllipse(a0), p1 = onEllipse(a1);
     const POINT centre{static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))};
     if (kind != ArcKind::Arc) {
-        RegionData inside = RegionData::Combine(figure, outline, Op::Diff);
+        RegionData inside = RegionData::Combine(RegionData::Combine(figure, outline, Op::Diff), *c.clip, Op::And);
         if (kind == ArcKind::Pie) {
             inside = SectorOf(inside, cx, cy, a0, a1);
         } else {
@@ -512,8 +518,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
     return WithCanvas(hdc, [&](Canvas& c) {
-        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [](const RECT& b, int) {
-            return EllipseShape(b.left, b.top, b.right, b.bottom).ToRegion();
+        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [](const RECT& b, int, int lo, int hi) {
+            return EllipseShape(b.left, b.top, b.right, b.bottom, lo, hi).ToRegion();
         });
     });
 }
@@ -521,9 +527,9 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
 {
     return WithCanvas(hdc, [&](Canvas& c) {
-        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [&](const RECT& b, int inset) {
+        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [&](const RECT& b, int inset, int lo, int hi) {
             return RoundRectShape(b.left, b.top, b.right, b.bottom, std::max(0, width - 2 * inset),
-                                  std::max(0, height - 2 * inset)).ToRegion();
+                                  std::max(0, height - 2 * inset), lo, hi).ToRegion();
         });
     });
 }
