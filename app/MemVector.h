@@ -1,6 +1,6 @@
 #pragma once
 // A growable block of fixed-size records in reserved virtual memory, committed in
-// one piece, for pools and scratch buffers whose size is known only at run time.
+// one go, for pools and scratch buffers whose size is known only at run time.
 //
 // Rules:
 // - Every allocation first asks how much physical memory is available and refuses

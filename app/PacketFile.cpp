@@ -50,7 +50,7 @@ bool CPacketFileOut::WriteBuffered()
     if (!SetFilePointerEx(m_file, zero, &start, FILE_CURRENT)) return false;
     DWORD written = 0;
     if (!WriteFile(m_file, m_buffer, bytes, &written, nullptr) || written != bytes) {
-        SetFilePointerEx(m_file, start, nullptr, FILE_BEGIN);   // a part written is written again
+        SetFilePointerEx(m_file, start, nullptr, FILE_BEGIN);   // bytes written before the failure are written again
         return false;
     }
     m_buffered = 0;

@@ -335,6 +335,8 @@ bool CUndoHistory::SaveSnapshot(CUndoEntry* entry)
 
 bool CUndoHistory::Push(CUndoEntry* entry)
 {
+    for (const auto& held : m_entries)
+        if (held.get() == entry) return false;   // pushed before
     std::unique_ptr<CUndoEntry> owned;
     if (entry && entry == m_pending.get()) {
         owned = std::move(m_pending);

@@ -138,7 +138,8 @@ public:
     bool SaveSnapshot(CUndoEntry* entry);
     // Appends a saved entry as the newest step, after dropping the steps that were
     // undone and, when the history is full, the oldest. An entry whose before-state
-    // was not saved is refused and dropped. The cursor ends at 2n - 1.
+    // was not saved is refused and dropped; one pushed before is refused. The
+    // cursor ends at 2n - 1.
     bool Push(CUndoEntry* entry);
 
     // Restores the before-state of entry ceil(cursor / 2) - 1; the cursor moves

@@ -130,7 +130,7 @@ TEST_F(PacketFileTest, FailedWriteKeepsTheRecordsForALaterFlush)
     };
     const Case cases[] = {
         {"disk full", [] { SimulateDiskFull(true); }},
-        {"disk full part-way through the packet", [] { SimulateDiskFullAfterBytes(1000); }},
+        {"disk full midway through the packet", [] { SimulateDiskFullAfterBytes(1000); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -268,7 +268,10 @@ TEST_F(UndoHistoryTest, CursorFollowsPushesAndUndos)
     EXPECT_FALSE(history.Push(history.BeginStep(outline, "unsaved")));
     EXPECT_EQ(history.EntryCount(), 0u);
 
-    ASSERT_TRUE(history.Push(SavedStep(outline, "A")));
+    CUndoEntry* a = SavedStep(outline, "A");
+    ASSERT_TRUE(history.Push(a));
+    EXPECT_FALSE(history.Push(a));
+    EXPECT_EQ(history.EntryCount(), 1u);
     EXPECT_EQ(history.Cursor(), 1);
     ASSERT_TRUE(history.Undo());
     EXPECT_EQ(history.Cursor(), 0);
