@@ -4,6 +4,7 @@ void RegisterTerravaResources()
 {
     RegisterStringTable();
     RegisterDialogTemplates();
+    RegisterBarMenus();
 }
 
 void RegisterVistolaResources()

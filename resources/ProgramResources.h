@@ -4,5 +4,7 @@
 
 void RegisterStringTable();
 void RegisterDialogTemplates();
+// The drop-down menus of the bar buttons.
+void RegisterBarMenus();
 void RegisterTerravaResources();
 void RegisterVistolaResources();
