@@ -10,6 +10,7 @@
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/Utf8.h"
+#include "ui/SideDlgBars.h"
 #include "ui/TopDlgBar.h"
 #include "ui/UnderDlgBar.h"
 
@@ -186,6 +187,7 @@ TEST_F(BarsTest, LayoutInSizeUnits)
             EXPECT_EQ(r.Height(), p.width);
         }
         EXPECT_EQ(std::vector<int>(Top().m_SeparatorPos.begin(), Top().m_SeparatorPos.end()), c.separators);
+        for (int p : c.separators) EXPECT_EQ(ui.SurfacePixel(Top().m_hWnd, p + 1, 10), 0xA3A3A3u);
         EXPECT_EQ(Top().CalcFixedLayout(TRUE, TRUE).cy, c.topHeight);
         for (int removed : {57601, 57603, 2231, 2230, 2266, 2416}) EXPECT_EQ(Button(Top(), removed), nullptr);
 
@@ -376,6 +378,40 @@ TEST_F(BarsTest, KeysReachOnlyTheExaggerationField)
     }
     ui.Pump();
     EXPECT_TRUE(frame->commands.empty());
+}
+
+TEST_F(BarsTest, SideBarsStackTheirButtons)
+{
+    Open();
+    struct Case {
+        const char* name;
+        CSideDlgBar* bar;
+        UINT templateId;
+        std::vector<std::pair<int, int>> tops;   // button id, y
+        int width;
+        int height;
+    };
+    CSideCategoryDlgBar category;
+    CSideGeoDlgBar geo;
+    // The category bar closes up where its as-built button was; separators leave 2 units.
+    const Case cases[] = {
+        {"category", &category, IDD_CSideCategoryDlgBar, {{2407, 10}, {2255, 98}, {2234, 120}}, 48, 144},
+        {"TIN and points", &geo, IDD_CSideGeoDlgBar, {{2332, 120}, {2399, 144}, {2283, 190}, {2409, 566}}, 74, 590},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.bar->Create(frame, c.templateId, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT, c.templateId));
+        for (const auto& [id, y] : c.tops) {
+            SCOPED_TRACE(id);
+            const CRect r = Placed(*c.bar, id);
+            EXPECT_EQ(r, CRect(0, y, c.width, y + 22));
+        }
+        EXPECT_EQ(c.bar->CalcFixedLayout(TRUE, FALSE), CSize(c.width, c.height));
+    }
+    EXPECT_EQ(Button(category, 397), nullptr);
+    EXPECT_EQ(geo.FindButton(2409)->m_TextColor, RGB(181, 230, 29));
+    EXPECT_EQ(geo.FindButton(2399)->m_TextColor, RGB(255, 255, 255));
+    EXPECT_EQ(geo.FindButton(2399)->m_FaceColor, RGB(102, 102, 102));
 }
 
 TEST(BarButtonList, SeparatorsCompactAndWindowlessQueriesAnswer)
