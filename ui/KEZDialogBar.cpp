@@ -2,8 +2,10 @@
 
 #include "frame/MainFrm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -269,23 +271,22 @@ void CKEZDialogBar::CompactSeparators()
     }
 }
 
-void CKEZDialogBar::SetButtonColors(CColorMenuButton* button, COLORREF face, COLORREF text, COLORREF hoverText)
+void CKEZDialogBar::ColorButtons(std::span<const int> specialIds, COLORREF special)
 {
-    bool changed = false;
-    auto write = [&](COLORREF& member, COLORREF value) {
-        if (member == value) return;
-        member = value;
-        changed = true;
-    };
-    write(button->m_FaceColor, face);
-    write(button->m_TextColor, text);
-    write(button->m_HoverTextColor, hoverText);
-    if (changed && button->m_hWnd) button->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-void CKEZDialogBar::SetButtonTextColor(CColorMenuButton* button, COLORREF text)
-{
-    SetButtonColors(button, button->m_FaceColor, text, button->m_HoverTextColor);
+    for (stMenuInfo& e : m_Buttons) {
+        CColorMenuButton* b = e.pButton;
+        if (!b) continue;
+        const bool isSpecial = std::find(specialIds.begin(), specialIds.end(), e.nID) != specialIds.end();
+        const COLORREF text = isSpecial ? special : BAR_TEXT_COLOR;
+        bool changed = false;
+        for (auto [member, value] : {std::pair{&b->m_FaceColor, BAR_FACE_COLOR}, {&b->m_TextColor, text},
+                                     {&b->m_HoverTextColor, BAR_HOVER_TEXT_COLOR}}) {
+            if (*member == value) continue;
+            *member = value;
+            changed = true;
+        }
+        if (changed && b->m_hWnd) b->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
 }
 
 void CKEZDialogBar::AddDropDown(int id, int menuId) { m_DropDowns.Add(stDropDownInfo{id, menuId, g_MainFrame}); }

@@ -17,6 +17,11 @@ class CColorMenuButton;
 
 constexpr int BAR_SEPARATOR = -1;        // button-list id of a separator
 
+// Colours of the caption-button bars.
+constexpr COLORREF BAR_FACE_COLOR = RGB(102, 102, 102);
+constexpr COLORREF BAR_TEXT_COLOR = RGB(255, 255, 255);
+constexpr COLORREF BAR_HOVER_TEXT_COLOR = RGB(0, 0, 0);
+
 // One entry of a bar's button list, in display order.
 struct stMenuInfo {
     int nID;                        // command id = control id of the template button; BAR_SEPARATOR
@@ -122,9 +127,10 @@ protected:
     void BuildButtons(std::span<const int> ids, UINT& lo, UINT& hi);
     // Drops separators that follow no kept button since the last kept one.
     void CompactSeparators();
-    // Writes each colour that differs and repaints the button at once.
-    static void SetButtonColors(CColorMenuButton* button, COLORREF face, COLORREF text, COLORREF hoverText);
-    static void SetButtonTextColor(CColorMenuButton* button, COLORREF text);
+    // Gives every button the caption-bar colours, then the buttons of
+    // specialIds the caption colour special; each colour is written only when
+    // it differs, and a button that changed is repainted at once.
+    void ColorButtons(std::span<const int> specialIds, COLORREF special);
     // Relays msg to the tool tip; TRUE to swallow it (every key press).
     BOOL RelayAndFilter(MSG* msg, bool swallowKeys);
     // The hover help of the button with this command id.
@@ -145,3 +151,19 @@ protected:
 
 // Starts hover and leave tracking of a bar or bar button (hover time 1 ms).
 void TrackBarMouse(HWND hwnd);
+
+// A derived bar's class-wide command range and its two message-map entries: a
+// click posts the command to the main frame, update-UI asks the main frame.
+#define DECLARE_BAR_COMMANDS()                                                  \
+protected:                                                                      \
+    static UINT s_nFirstID;                                                     \
+    static UINT s_nLastID;                                                      \
+    void OnBarCommand(UINT id) { PostCommandToFrame(id); }                      \
+    void OnUpdateBarCommand(CCmdUI* cmdUI) { RouteUpdateToFrame(cmdUI); }
+#define IMPLEMENT_BAR_COMMANDS(className)                                       \
+    UINT className::s_nFirstID = 0;                                             \
+    UINT className::s_nLastID = 0;
+// The entries are made at the map's first use, after the constructor set the range.
+#define ON_BAR_COMMANDS()                                                       \
+    ON_COMMAND_RANGE(s_nFirstID, s_nLastID, OnBarCommand)                       \
+    ON_UPDATE_COMMAND_UI_RANGE(s_nFirstID, s_nLastID, OnUpdateBarCommand)

@@ -25,9 +25,6 @@ constexpr std::span<const int> kNone;
 constexpr double kCategoryWidthUnits = 48;
 constexpr double kToolWidthUnits = 74;
 
-constexpr COLORREF kFaceColor = RGB(102, 102, 102);
-constexpr COLORREF kTextColor = RGB(255, 255, 255);
-constexpr COLORREF kHoverTextColor = RGB(0, 0, 0);
 constexpr COLORREF kSpecialTextColor = RGB(181, 230, 29);
 
 } // namespace
@@ -38,10 +35,7 @@ BOOL CSideDlgBar::UpdateButtons()
 {
     for (int id : m_RemovedIds) RemoveButton(id);
     CompactSeparators();
-    for (stMenuInfo& e : m_Buttons)
-        if (e.pButton) SetButtonColors(e.pButton, kFaceColor, kTextColor, kHoverTextColor);
-    for (int id : m_SpecialTextIds)
-        if (CColorMenuButton* b = FindButton(id)) SetButtonTextColor(b, kSpecialTextColor);
+    ColorButtons(m_SpecialTextIds, kSpecialTextColor);
 
     // One column of touching buttons; a separator leaves a 2-unit gap.
     const int width = Units(m_dButtonWidthUnits);
@@ -61,12 +55,10 @@ BOOL CSideDlgBar::UpdateButtons()
 }
 
 #define IMPLEMENT_SIDE_BAR(className, buttons, widthUnits, special, removed)    \
-    UINT className::s_nFirstID = 0;                                             \
-    UINT className::s_nLastID = 0;                                              \
+    IMPLEMENT_BAR_COMMANDS(className)                                           \
     IMPLEMENT_DYNAMIC(className, CSideDlgBar)                                   \
     BEGIN_MESSAGE_MAP(className, CSideDlgBar)                                   \
-        ON_COMMAND_RANGE(s_nFirstID, s_nLastID, OnBarCommand)                   \
-        ON_UPDATE_COMMAND_UI_RANGE(s_nFirstID, s_nLastID, OnUpdateBarCommand)   \
+        ON_BAR_COMMANDS()                                                       \
     END_MESSAGE_MAP()                                                           \
     className::className() : CSideDlgBar(widthUnits, special, removed) { BuildButtons(buttons, s_nFirstID, s_nLastID); }
 

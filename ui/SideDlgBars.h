@@ -31,12 +31,7 @@ protected:
         DECLARE_DYNAMIC(className)                                               \
     public:                                                                      \
         className();                                                             \
-                                                                                 \
-    protected:                                                                   \
-        static UINT s_nFirstID;                                                  \
-        static UINT s_nLastID;                                                   \
-        void OnBarCommand(UINT id) { PostCommandToFrame(id); }                   \
-        void OnUpdateBarCommand(CCmdUI* cmdUI) { RouteUpdateToFrame(cmdUI); }    \
+        DECLARE_BAR_COMMANDS()                                                   \
         DECLARE_MESSAGE_MAP()                                                    \
     };
 

@@ -26,14 +26,12 @@ void ResetHeightScale(UINT, CPoint)
 
 } // namespace
 
-UINT CTopDlgBar::s_nFirstID = 0;
-UINT CTopDlgBar::s_nLastID = 0;
+IMPLEMENT_BAR_COMMANDS(CTopDlgBar)
 
 IMPLEMENT_DYNAMIC(CTopDlgBar, CKEZDialogBar)
 
 BEGIN_MESSAGE_MAP(CTopDlgBar, CKEZDialogBar)
-    ON_COMMAND_RANGE(s_nFirstID, s_nLastID, OnBarCommand)
-    ON_UPDATE_COMMAND_UI_RANGE(s_nFirstID, s_nLastID, OnUpdateBarCommand)
+    ON_BAR_COMMANDS()
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 

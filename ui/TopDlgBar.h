@@ -29,11 +29,7 @@ public:
     BOOL UpdateButtons() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-protected:
-    static UINT s_nFirstID;
-    static UINT s_nLastID;
-    void OnBarCommand(UINT id) { PostCommandToFrame(id); }
-    void OnUpdateBarCommand(CCmdUI* cmdUI) { RouteUpdateToFrame(cmdUI); }
+    DECLARE_BAR_COMMANDS()
     void OnPaint();
     DECLARE_MESSAGE_MAP()
 };

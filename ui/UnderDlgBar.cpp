@@ -19,21 +19,16 @@ constexpr stDropDownInfo kDropDowns[] = {
 constexpr int kRemoved[] = {2347, 2346, 2366, 2365};
 constexpr int kTools[] = {2367, 2270, 2349, 2415};
 
-constexpr COLORREF kFaceColor = RGB(102, 102, 102);
-constexpr COLORREF kTextColor = RGB(255, 255, 255);
-constexpr COLORREF kHoverTextColor = RGB(0, 0, 0);
 constexpr COLORREF kToolTextColor = RGB(182, 219, 219);
 
 } // namespace
 
-UINT CUnderDlgBar::s_nFirstID = 0;
-UINT CUnderDlgBar::s_nLastID = 0;
+IMPLEMENT_BAR_COMMANDS(CUnderDlgBar)
 
 IMPLEMENT_DYNAMIC(CUnderDlgBar, CKEZDialogBar)
 
 BEGIN_MESSAGE_MAP(CUnderDlgBar, CKEZDialogBar)
-    ON_COMMAND_RANGE(s_nFirstID, s_nLastID, OnBarCommand)
-    ON_UPDATE_COMMAND_UI_RANGE(s_nFirstID, s_nLastID, OnUpdateBarCommand)
+    ON_BAR_COMMANDS()
 END_MESSAGE_MAP()
 
 CUnderDlgBar::CUnderDlgBar() { BuildButtons(kButtons, s_nFirstID, s_nLastID); }
@@ -44,10 +39,7 @@ BOOL CUnderDlgBar::UpdateButtons()
     for (int id : kRemoved) RemoveButton(id);
     CompactSeparators();
 
-    for (stMenuInfo& e : m_Buttons)
-        if (e.pButton) SetButtonColors(e.pButton, kFaceColor, kTextColor, kHoverTextColor);
-    for (int id : kTools)
-        if (CColorMenuButton* b = FindButton(id)) SetButtonTextColor(b, kToolTextColor);
+    ColorButtons(kTools, kToolTextColor);
 
     // One row; buttons of a group touch, a separator leaves a 2-unit gap.
     const int y = Units(2);

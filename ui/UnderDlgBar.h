@@ -13,10 +13,6 @@ public:
     CUnderDlgBar();
     BOOL UpdateButtons() override;
 
-protected:
-    static UINT s_nFirstID;
-    static UINT s_nLastID;
-    void OnBarCommand(UINT id) { PostCommandToFrame(id); }
-    void OnUpdateBarCommand(CCmdUI* cmdUI) { RouteUpdateToFrame(cmdUI); }
+    DECLARE_BAR_COMMANDS()
     DECLARE_MESSAGE_MAP()
 };
