@@ -108,6 +108,7 @@ TEST_F(NumSpinEditTest, WheelStepsWithinTheRange)
              e.m_dMin = 0.001;
          },
          "abc", 120, false, "0.001", true},
+        {"a step of nothing leaves the value", [](CNumSpinEdit& e) { e.m_dStep = 0; }, "5", 120, false, "5", true},
         {"read-only box", [](CNumSpinEdit& e) { e.SetReadOnly(TRUE); }, "5", 120, false, "5", false},
         {"disabled box", [](CNumSpinEdit& e) { e.EnableWindow(FALSE); }, "5", 120, false, "5", false},
     };
