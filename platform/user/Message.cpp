@@ -496,6 +496,7 @@ void UserInputMouse(HWND hwnd, UINT msg, UINT keys, int x, int y)
         x = local.x;
         y = local.y;
     }
+    NoteMouseInput(hwnd, msg);
     if (!TopLevelAcceptsInput(hwnd)) return;
     WindowData* w = FindWindowData(hwnd);
     if (!(w->cls->wc.style & CS_DBLCLKS)) {

@@ -397,6 +397,7 @@ constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;
+constexpr UINT TPM_VERTICAL = 0x0040;   // keep clear of the exclusion rectangle vertically
 
 HMENU CreateMenu();
 // A menu built from the program's menu resource (MAKEINTRESOURCE id).
