@@ -130,6 +130,8 @@ public:
     void TopLevelGeometryChanged(HWND hwnd, bool fromUser);
     // Qt activated a top-level window.
     void TopLevelActivated(HWND hwnd);
+    // Brings the core's active window to the front of the screen.
+    void RaiseActiveWindow();
     // The widget under the mouse that the cursor of the core applies to.
     void SetMouseWidget(QWidget* widget) { m_mouseWidget = widget; }
     // Runs a user's action on a window's widget: while it runs, changes the
@@ -190,8 +192,11 @@ void QtUiHost::FromUser(HWND hwnd, F&& action)
     const HWND saved = m_inputFrom;
     m_inputFrom = hwnd;
     action();
-    if (PeerWindow* w = Find(hwnd))
+    if (PeerWindow* w = Find(hwnd)) {
+        ++m_applying;
         Apply(*w, PeerChange::Text | PeerChange::Check | PeerChange::Selection | PeerChange::Range, nullptr);
+        --m_applying;
+    }
     m_inputFrom = saved;
 }
 

@@ -300,10 +300,13 @@ bool QtUiHost::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: {
         if (const HWND h = ExactHwndOf(watched); h && (SurfaceOf(h) == watched || Find(h)->kind == WidgetKind::Label))
             return MouseEvent(h, static_cast<QWidget*>(watched), event);
-        // A native control of a disabled top-level window takes no clicks.
+        // A disabled top-level window takes no clicks; a click on it brings the
+        // window that disabled it (a modal dialog) to the front.
         if (event->type() == QEvent::MouseMove) return false;
         const HWND h = HwndOf(watched);
-        return h && !IsWindowEnabled(GetAncestor(h, GA_ROOT));
+        if (!h || IsWindowEnabled(GetAncestor(h, GA_ROOT))) return false;
+        if (event->type() == QEvent::MouseButtonPress) RaiseActiveWindow();
+        return true;
     }
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
@@ -366,6 +369,7 @@ bool QtUiHost::MouseEvent(HWND hwnd, QWidget* widget, QEvent* event)
     UINT keys = MouseKeys(mouse->buttons(), mouse->modifiers());
     if (msg >= WM_XBUTTONDOWN && msg <= WM_XBUTTONDBLCLK) keys |= (mouse->button() == Qt::XButton1 ? 1u : 2u) << 16;
     SyncModifiers(mouse->modifiers());
+    if (event->type() == QEvent::MouseButtonPress && !IsWindowEnabled(GetAncestor(hwnd, GA_ROOT))) RaiseActiveWindow();
     SetMouseWidget(widget);
     const QPoint p = mouse->position().toPoint();
     UserInputMouse(hwnd, msg, keys, p.x(), p.y());

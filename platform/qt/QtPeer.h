@@ -52,6 +52,8 @@ bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out);
 unsigned PeerGrabPixel(HWND hwnd, int x, int y);
 // A click on a button widget, as its user makes it.
 bool PeerSimulateClick(HWND hwnd);
+// The close box of a top-level window.
+bool PeerSimulateClose(HWND hwnd);
 // A key pressed and released on the window's widget: virtual-key code and the
 // text it types (UTF-8, may be empty).
 bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text);

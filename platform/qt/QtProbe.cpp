@@ -171,6 +171,14 @@ bool PeerSimulateClick(HWND hwnd)
     return true;
 }
 
+bool PeerSimulateClose(HWND hwnd)
+{
+    PeerWindow* w = Record(hwnd);
+    if (!w || w->kind != WidgetKind::TopLevel || !w->widget) return false;
+    w->widget->close();
+    return true;
+}
+
 bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text)
 {
     QPointer<QWidget> target = ClientWidget(hwnd);

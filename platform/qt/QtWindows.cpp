@@ -859,17 +859,28 @@ void QtUiHost::TopLevelGeometryChanged(HWND hwnd, bool fromUser)
 void QtUiHost::TopLevelActivated(HWND hwnd)
 {
     if (m_applying || !Find(hwnd)) return;
+    if (!IsWindowEnabled(hwnd)) {
+        // A window disabled under a modal one: the modal window comes back to the front.
+        QMetaObject::invokeMethod(this, [this] { RaiseActiveWindow(); }, Qt::QueuedConnection);
+        return;
+    }
     if (IsWindowVisible(hwnd) && GetActiveWindow() != hwnd) UserInputActivate(hwnd);
+}
+
+void QtUiHost::RaiseActiveWindow()
+{
+    const HWND active = GetActiveWindow();
+    PeerWindow* w = Find(active);
+    if (!w || w->kind != WidgetKind::TopLevel || !w->widget || !w->widget->isVisible()) return;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->widget->raise();
+    w->widget->activateWindow();
 }
 
 void QtUiHost::ApplyFocus(PeerWindow& w)
 {
     const HWND hwnd = w.hwnd;
     if (w.kind == WidgetKind::TopLevel) {
-        if (GetActiveWindow() == hwnd && w.widget->isVisible()) {
-            if (QGuiApplication::platformName() != QLatin1String("offscreen")) w.widget->raise();
-            w.widget->activateWindow();
-        }
+        if (GetActiveWindow() == hwnd) RaiseActiveWindow();
         if (GetFocus() == hwnd) w.client->setFocus(Qt::OtherFocusReason);
     } else if (GetFocus() == hwnd) {
         w.widget->setFocus(Qt::OtherFocusReason);

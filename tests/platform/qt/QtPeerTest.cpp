@@ -124,6 +124,10 @@ TEST_F(QtPeerTest, DecimalPlacesDialogIsDrawnAndDrivenThroughItsWidgets)
          }, 2},
         {"Enter typed on a radio button starts", [](DialogDriver& d) { PeerSimulateKey(d.Item(1633), VK_RETURN, "\r"); }, 3},
         {"Escape typed cancels", [](DialogDriver& d) { PeerSimulateKey(d.Item(1633), VK_ESCAPE, "\x1b"); }, 0},
+        {"the close box cancels and the window stays", [](DialogDriver& d) {
+             PeerSimulateClose(d.Handle());
+             EXPECT_TRUE(State(d.Handle()).visible);   // hidden by the core, not by Qt's close
+         }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
