@@ -92,9 +92,9 @@ QString NativeDir(const std::string& cp932) { return QString::fromStdString(Nati
 // a crosshair with its hot spot in the middle.
 QCursor ProgramCursor(UINT id)
 {
-    static std::map<UINT, QCursor> cache;
-    auto it = cache.find(id);
-    if (it != cache.end()) return it->second;
+    static auto* cache = new std::map<UINT, QCursor>;   // kept past Qt's end at exit
+    auto it = cache->find(id);
+    if (it != cache->end()) return it->second;
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -106,7 +106,7 @@ QCursor ProgramCursor(UINT id)
         p.drawLine(19, 16, 30, 16);
     }
     p.end();
-    return cache.emplace(id, QCursor(pixmap, 16, 16)).first->second;
+    return cache->emplace(id, QCursor(pixmap, 16, 16)).first->second;
 }
 
 bool IsBusyCursor(HCURSOR cursor)
@@ -145,7 +145,7 @@ QtUiHost::~QtUiHost()
     if (qApp) qApp->removeEventFilter(this);
     for (auto& [key, timer] : m_timers) delete timer;
     for (auto& [hwnd, w] : m_windows)
-        if (w->widget) delete w->widget.data();
+        if (w->kind == WidgetKind::TopLevel && w->widget) delete w->widget.data();   // children go with them
     if (m_overrideCursor) QGuiApplication::restoreOverrideCursor();
 }
 
@@ -158,16 +158,21 @@ void QtUiHost::HookEventLoop()
 }
 
 // The program's idle work runs when Qt has nothing left and is about to wait,
-// in the main loop and in modal ones, once at a time.
+// in the main loop and in modal ones, once at a time, and once after each
+// round of input or posted messages (what the idle work posts itself does not
+// start another round, or a handler that posts would keep the loop busy).
 void QtUiHost::RunIdle()
 {
-    if (m_inIdle || GetUiHost() != this) return;
+    if (m_inIdle || !m_idleDue || GetUiHost() != this) return;
     m_inIdle = true;
+    m_idleDue = false;
     UserRunIdle();
     m_inIdle = false;
-    // Idle work may have posted messages: handle them before waiting.
     MSG m;
-    if (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_QUIT) Wake();
+    if (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_QUIT) {
+        m_wakeFromIdle = true;
+        Wake();
+    }
 }
 
 void QtUiHost::Wake()
@@ -180,6 +185,8 @@ bool QtUiHost::event(QEvent* event)
 {
     if (event->type() != kWakeEvent) return QObject::event(event);
     m_wakePending = false;
+    if (!m_wakeFromIdle) m_idleDue = true;
+    m_wakeFromIdle = false;
     if (GetUiHost() == this) {
         UserDispatchPosted();
         UserPaintPending();

@@ -111,6 +111,8 @@ public:
 
     // Connects the idle run to the event dispatcher (after the application exists).
     void HookEventLoop();
+    // Input arrived: the idle work runs again before the next wait.
+    void IdleDue() { m_idleDue = true; }
 
     // ---- Window peers (QtWindows.cpp)
     void Changed(HWND hwnd, unsigned changes, const RECT* dirty);
@@ -179,6 +181,8 @@ private:
     std::map<std::pair<HWND, UINT_PTR>, QTimer*> m_timers;
     std::atomic<bool> m_wakePending{false};
     bool m_inIdle = false;
+    bool m_idleDue = true;         // input or messages came since the last idle run
+    bool m_wakeFromIdle = false;   // the pending wake-up is for what idle work posted
     HWND m_painting = nullptr;     // window whose surface is being shown
     HWND m_inputFrom = nullptr;    // window whose widget reports a user action
     int m_applying = 0;            // depth of the peer's own changes to widgets

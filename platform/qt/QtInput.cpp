@@ -281,6 +281,14 @@ void QtUiHost::ConnectInput(PeerWindow& w)
 bool QtUiHost::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: case QEvent::MouseMove: case QEvent::Wheel: case QEvent::FocusIn:
+    case QEvent::WindowActivate: case QEvent::Close:
+        IdleDue();
+        break;
+    default: break;
+    }
+    switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);

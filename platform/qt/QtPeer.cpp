@@ -11,7 +11,6 @@
 #include <QStyleFactory>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/Surface.h"
 #include "platform/kernel/Startup.h"
 #include "platform/text/Cp932.h"
 
@@ -79,8 +78,9 @@ void StopQtPeer()
 {
     if (!g_app) return;
     if (GetUiHost() == g_host) SetUiHost(nullptr);
-    delete g_host;
-    g_host = nullptr;
+    qtpeer::QtUiHost* host = g_host;
+    g_host = nullptr;   // windows still open reach no peer from here on
+    delete host;
     delete g_app;
     g_app = nullptr;
 }

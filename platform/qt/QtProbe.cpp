@@ -235,6 +235,8 @@ bool PeerSimulateMouseClick(HWND hwnd, int x, int y, bool doubleClick)
     QPointer<QWidget> target = ClientWidget(hwnd);
     if (!target) return false;
     const QPoint at(x, y);
+    // Qt gives the focus on the window system's own clicks only; a simulated one does it here.
+    if (target->focusPolicy() & Qt::ClickFocus) target->setFocus(Qt::MouseFocusReason);
     SendMouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
     if (target) SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
     if (doubleClick && target) SendMouse(target, QEvent::MouseButtonDblClick, at, Qt::LeftButton);

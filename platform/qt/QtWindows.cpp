@@ -242,6 +242,9 @@ SurfaceWidget::SurfaceWidget(HWND hwnd, QWidget* parent) : QWidget(parent), m_hw
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // A click gives no focus by itself: the window's handlers decide with
+    // SetFocus, which reaches the widget whatever its policy.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event)
@@ -351,18 +354,12 @@ void QtUiHost::CreateWidgets(PeerWindow& w)
     case WidgetKind::TopLevel: {
         auto* top = new TopLevelWidget(hwnd);
         auto* client = new SurfaceWidget(hwnd, top);
-        client->setFocusPolicy(Qt::NoFocus);
         Tag(client, hwnd);
         w.client = client;
         widget = top;
         break;
     }
-    case WidgetKind::Surface: {
-        auto* surface = new SurfaceWidget(hwnd, parent);
-        surface->setFocusPolicy(Qt::ClickFocus);
-        widget = surface;
-        break;
-    }
+    case WidgetKind::Surface: widget = new SurfaceWidget(hwnd, parent); break;
     case WidgetKind::PushButton: {
         auto* button = new QPushButton(parent);
         button->setAutoDefault(false);

@@ -150,6 +150,7 @@ TEST_F(QtPeerTest, WidgetsFollowTheProgramSilentlyAndReportTheUserOnce)
     HWND list = Child(top, WC_LISTBOX, LBS_NOTIFY, 15, "", {120, 40, 220, 140});
     HWND progress = Child(top, PROGRESS_CLASS, 0, 17);
     HWND slider = Child(top, TRACKBAR_CLASS, 0, 18);
+    HWND memo = Child(top, WC_EDIT, ES_MULTILINE, 19, "", {230, 40, 330, 140});
     for (const char* item : {"a", "b"}) {
         SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
@@ -202,6 +203,14 @@ TEST_F(QtPeerTest, WidgetsFollowTheProgramSilentlyAndReportTheUserOnce)
          },
          [&] { EXPECT_EQ(coreText(edit), "123"); EXPECT_EQ(State(edit).text, "123"); },
          {"13:" + upd, "13:" + en, "13:" + upd, "13:" + en}},
+        {"typing into a multi-line edit keeps its CR LF line ends", [&] {
+             SetWindowText(memo, "a\r\nb");
+             PeerSimulateTyping(memo, "x");
+         },
+         [&] { EXPECT_EQ(coreText(memo), "xa\r\nb"); EXPECT_EQ(State(memo).text, "xa\nb"); },
+         {"19:" + upd, "19:" + en, "19:" + upd, "19:" + en}},
+        {"a click on an edit gives it the focus", [&] { PeerSimulateMouseClick(edit, 5, 5, false); },
+         [&] { EXPECT_EQ(GetFocus(), edit); }, {"13:" + std::to_string(EN_SETFOCUS)}},
         {"picking a combo item", [&] { PeerSimulateSelect(combo, 0); },
          [&] { EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0); },
          {"14:" + std::to_string(CBN_SELCHANGE), "14:" + std::to_string(CBN_SELENDOK)}},
