@@ -83,6 +83,8 @@ private:
     HWND m_hwnd;
 };
 
+// The host: one object for the whole peer. It filters every event of the
+// application (installed on construction) and keeps the widgets of each window.
 class QtUiHost final : public QObject, public IUiHost {
 public:
     QtUiHost();
@@ -90,7 +92,7 @@ public:
     // The running host (null before StartQtPeer and after StopQtPeer).
     static QtUiHost* Instance();
 
-    // ---- IUiHost (QtHost.cpp)
+    // ---- IUiHost (QtHost.cpp; CreatePeer in QtWindows.cpp, TrackPopupMenu in QtMenus.cpp)
     IWindowPeer* CreatePeer(HWND hwnd) override;
     void ProcessEvents() override;
     void WaitForEvents() override;

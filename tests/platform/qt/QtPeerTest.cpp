@@ -195,6 +195,8 @@ TEST_F(QtPeerTest, WidgetsFollowTheProgramSilentlyAndReportTheUserOnce)
         // The user's actions on the widgets.
         {"a click on an auto check box", [&] { PeerSimulateClick(check); },
          [&] { EXPECT_EQ(State(check).check, 0); }, {"10:0"}},
+        {"Space typed on a check box is one click, taken by the core", [&] { PeerSimulateKey(check, VK_SPACE, " "); },
+         [&] { EXPECT_EQ(State(check).check, 1); }, {"10:0"}},
         {"a click on a plain check box leaves the check to the program", [&] { PeerSimulateClick(plainCheck); },
          [&] { EXPECT_EQ(State(plainCheck).check, 0); }, {"16:0"}},
         {"typing into an edit at the caret the program set", [&] {
