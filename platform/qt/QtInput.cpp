@@ -328,6 +328,11 @@ bool QtUiHost::eventFilter(QObject* watched, QEvent* event)
         const HWND h = HwndOf(watched);
         return h && !IsWindowEnabled(GetAncestor(h, GA_ROOT));
     }
+    case QEvent::Shortcut: {
+        // Menu-bar mnemonics of a window disabled under a modal one do nothing.
+        const HWND h = HwndOf(watched);
+        return h && !IsWindowEnabled(GetAncestor(h, GA_ROOT));
+    }
     case QEvent::ContextMenu:
         // Surfaces hear the right button itself.
         return ExactHwndOf(watched) != nullptr && SurfaceOf(ExactHwndOf(watched)) == watched;

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -280,4 +282,73 @@ TEST_F(QtPeerTest, MenuBarShowsTheMenuAndItsUpdates)
     ModifyMenu(bar, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(file), "表示(&V)");
     ui.Pump();
     EXPECT_EQ(PeerDescribeMenuBar(top).rfind(U8(u8"表示(&V)["), 0), 0u);
+}
+
+namespace {
+
+bool g_postedSeen = false;
+
+LRESULT CALLBACK PostedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_APP) g_postedSeen = true;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// An application whose idle work tells a waiting thread that the UI thread is
+// about to wait.
+class CIdleSignalApp : public CWinApp {
+public:
+    CIdleSignalApp() : CWinApp("peer test") {}
+    std::promise<void>* idle = nullptr;
+    BOOL OnIdle(LONG count) override
+    {
+        if (count == 0 && idle) {
+            idle->set_value();
+            idle = nullptr;
+        }
+        return FALSE;
+    }
+};
+
+} // namespace
+
+TEST_F(QtPeerTest, ModalRunWakesForWhatAnotherThreadPosts)
+{
+    RegisterClassOnce("PeerTestPosted", PostedProc);
+    HWND target = CreateWindowEx(0, "PeerTestPosted", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    CIdleSignalApp app;
+    AfxInitWindowLayer();
+    IUiHost* peer = GetQtUiHost();
+    ASSERT_NE(peer, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> post;
+        bool posted;
+        bool quitLeft;
+    };
+    const Case cases[] = {
+        {"a message is dispatched and ends the run", [&] { PostMessage(target, WM_APP, 0, 0); }, true, false},
+        {"a quit ends the run and stays queued for the main loop", [] { PostQuitMessage(3); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_postedSeen = false;
+        // The other thread posts once the UI thread ran its idle work, that is
+        // once the loop is about to wait: only the wake-up can end the wait.
+        std::promise<void> idle;
+        std::future<void> waiting = idle.get_future();
+        app.idle = &idle;
+        SetUiHost(peer);   // the peer's own loop, as the program runs it
+        std::thread poster([&] {
+            waiting.wait();
+            c.post();
+        });
+        peer->RunModalLoop(nullptr, [] { return g_postedSeen; });
+        poster.join();
+        SetUiHost(&ui);
+        EXPECT_EQ(g_postedSeen, c.posted);
+        MSG m{};
+        EXPECT_EQ(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message == WM_QUIT, c.quitLeft);
+    }
+    DestroyWindow(target);
 }
