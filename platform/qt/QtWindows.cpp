@@ -226,6 +226,15 @@ Qt::WindowFlags TopLevelFlags(HWND hwnd)
     return flags;
 }
 
+// A new widget of type T under parent, set up by setup.
+template <class T, class Setup>
+QWidget* Make(QWidget* parent, Setup setup)
+{
+    auto* widget = new T(parent);
+    setup(widget);
+    return widget;
+}
+
 // Counts the peer's own changes to widgets, during which Qt's reactions (focus
 // moving off a hidden widget, say) are not the user's.
 struct ApplyScope {
@@ -360,48 +369,27 @@ void QtUiHost::CreateWidgets(PeerWindow& w)
         break;
     }
     case WidgetKind::Surface: widget = new SurfaceWidget(hwnd, parent); break;
-    case WidgetKind::PushButton: {
-        auto* button = new QPushButton(parent);
-        button->setAutoDefault(false);
-        widget = button;
-        break;
-    }
+    case WidgetKind::PushButton: widget = Make<QPushButton>(parent, [](auto* b) { b->setAutoDefault(false); }); break;
     case WidgetKind::CheckBox: widget = new QCheckBox(parent); break;
-    case WidgetKind::RadioButton: {
-        auto* radio = new QRadioButton(parent);
-        radio->setAutoExclusive(false);   // the core keeps the group exclusive
-        widget = radio;
+    case WidgetKind::RadioButton:
+        // The core keeps a radio group exclusive.
+        widget = Make<QRadioButton>(parent, [](auto* r) { r->setAutoExclusive(false); });
         break;
-    }
-    case WidgetKind::GroupBox: {
+    case WidgetKind::GroupBox:
         // A frame drawn over its sibling controls, which stay clickable through it.
-        auto* group = new QGroupBox(parent);
-        group->setAttribute(Qt::WA_TransparentForMouseEvents);
-        group->setFocusPolicy(Qt::NoFocus);
-        widget = group;
+        widget = Make<QGroupBox>(parent, [](auto* g) {
+            g->setAttribute(Qt::WA_TransparentForMouseEvents);
+            g->setFocusPolicy(Qt::NoFocus);
+        });
         break;
-    }
     case WidgetKind::LineEdit: widget = new QLineEdit(parent); break;
     case WidgetKind::TextEdit: widget = new QPlainTextEdit(parent); break;
-    case WidgetKind::Label: {
-        auto* label = new QLabel(parent);
-        label->setTextFormat(Qt::PlainText);
-        widget = label;
+    case WidgetKind::Label: widget = Make<QLabel>(parent, [](auto* l) { l->setTextFormat(Qt::PlainText); }); break;
+    case WidgetKind::ComboBox:
+        widget = Make<QComboBox>(parent, [](auto* c) { c->setInsertPolicy(QComboBox::NoInsert); });
         break;
-    }
-    case WidgetKind::ComboBox: {
-        auto* combo = new QComboBox(parent);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        widget = combo;
-        break;
-    }
     case WidgetKind::ListBox: widget = new QListWidget(parent); break;
-    case WidgetKind::Progress: {
-        auto* bar = new QProgressBar(parent);
-        bar->setTextVisible(false);
-        widget = bar;
-        break;
-    }
+    case WidgetKind::Progress: widget = Make<QProgressBar>(parent, [](auto* p) { p->setTextVisible(false); }); break;
     case WidgetKind::Slider: widget = new QSlider(parent); break;
     }
     Tag(widget, hwnd);
@@ -512,6 +500,11 @@ void QtUiHost::ApplyStyle(PeerWindow& w)
     QWidget* widget = w.widget;
     const QSignalBlocker blocker(widget);
     const DWORD style = StyleOf(hwnd);
+    // Edits and lists draw a frame only with a border style, as their system
+    // counterparts do (a borderless read-only edit reads as a label).
+    const bool bordered = (style & WS_BORDER) || (ExStyleOf(hwnd) & WS_EX_CLIENTEDGE);
+    if (auto* frame = qobject_cast<QFrame*>(widget); frame && (w.kind == WidgetKind::TextEdit || w.kind == WidgetKind::ListBox))
+        frame->setFrameShape(bordered ? QFrame::StyledPanel : QFrame::NoFrame);
     switch (w.kind) {
     case WidgetKind::TopLevel: {
         const Qt::WindowFlags flags = TopLevelFlags(hwnd);
@@ -541,6 +534,7 @@ void QtUiHost::ApplyStyle(PeerWindow& w)
     }
     case WidgetKind::LineEdit: {
         auto* edit = static_cast<QLineEdit*>(widget);
+        edit->setFrame(bordered);
         edit->setReadOnly((style & ES_READONLY) != 0);
         edit->setEchoMode((style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
         edit->setAlignment(((style & 3) == ES_RIGHT ? Qt::AlignRight : (style & 3) == ES_CENTER ? Qt::AlignHCenter
