@@ -772,6 +772,12 @@ constexpr int SB_TOP = 6;
 constexpr int SB_BOTTOM = 7;
 constexpr int SB_ENDSCROLL = 8;
 
+// Answers to WM_MOUSEACTIVATE
+constexpr LRESULT MA_ACTIVATE = 1;
+constexpr LRESULT MA_ACTIVATEANDEAT = 2;
+constexpr LRESULT MA_NOACTIVATE = 3;
+constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
+
 // Hit tests and set-cursor codes
 constexpr int HTERROR = -2;
 constexpr int HTTRANSPARENT = -1;
