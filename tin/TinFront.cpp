@@ -19,7 +19,7 @@
 //    loses, then the one seen from M nearer the direction of B wins, then a best
 //    already joined to A or B stays.
 // 4. Searching: a 400 x 400 grid of cells over the outline's extent holds the
-//    usable points in point order per cell. The search starts on the cells spanned by A
+//    usable points (and the outline points) in point order per cell. The search starts on the cells spanned by A
 //    and B and grows by rings until the search-side part of the best circle lies
 //    strictly inside the searched box. Points whose fan of triangles is complete
 //    are dropped from their cell the first time the search meets them.
@@ -352,11 +352,15 @@ void CTinFront::Impl::BuildTinPointGrid()
         else if (v >= bounds[i + 1]) ++i;
         return (i >= 0 && i < GRID) ? i : -1;
     };
+    // An outline point is a vertex of the TIN whatever its exclusion flag says,
+    // so it is searched like any usable point.
+    std::vector<uint8_t> onOutline(static_cast<size_t>(count) + 1, 0);
+    for (int32_t i = 1; i <= outlineCount; ++i) onOutline[static_cast<size_t>(bnd[i])] = 1;
     working[0] = 0;
     for (int32_t k = 1; k <= count; ++k) {
         const stRndPoint& p = pts[k];
         working[k] = 0;
-        if (p.flag1 != 0 || p.flag2 != MARK_USABLE) continue;
+        if ((p.flag1 != 0 && !onOutline[static_cast<size_t>(k)]) || p.flag2 != MARK_USABLE) continue;
         const int ix = axisIndex(p.X, gridX0, extentX, boundX);
         const int iy = axisIndex(p.Y, gridY0, extentY, boundY);
         if (ix < 0 || iy < 0) continue;
@@ -384,7 +388,7 @@ void CTinFront::Impl::BuildTinPointGrid()
         number[w] = k;
         cellOf[w] = c;
     }
-    // Outline points left out of the grid still end lines.
+    // Outline points left out of the grid (work mark not 0) still end lines.
     pointsInUse = gridPoints;
     for (int32_t i = 1; i <= outlineCount; ++i) {
         const int32_t k = bnd[i];

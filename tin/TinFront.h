@@ -77,7 +77,8 @@ public:
 // One triangulation of the usable points inside an outline.
 //
 // Inputs: points 1..pointCount (X northing, Y easting; a point takes part when
-// its exclusion flag flag1 is 0 and its TIN work mark flag2 is 0), the outline
+// its TIN work mark flag2 is 0 and its exclusion flag flag1 is 0 or it is an
+// outline point), the outline
 // list (count N, point numbers, a closing copy of the first), counter-clockwise
 // on the map so that the interior lies on the side s < 0 of each outline line.
 // Output: lines 1..lineCount of the line array of `capacity` records; outline
