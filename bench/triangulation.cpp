@@ -123,19 +123,22 @@ void RunTin(benchmark::State& state, const std::vector<Site>& sites)
     InitDocumentData();
     LoadDocument(sites);
     g_TriEditMode = TRI_EDIT_QUIET;
-    double seconds = 0;
+    double seconds = 0, markSeconds = 0;
     for (auto _ : state) {
         for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = 0;
         g_TriLineCount = 0;
         const double t0 = Now();
         MarkPointsOutsideOutline();
+        const double t1 = Now();
         CalcTin();
         seconds = Now() - t0;
+        markSeconds = t1 - t0;
         state.SetIterationTime(seconds);
     }
     state.counters["lines"] = g_TriLineCount;
     state.counters["valid"] = g_TriValid != 0;
     state.counters["seconds"] = seconds;
+    state.counters["marking_seconds"] = markSeconds;
     state.counters["peak_MiB"] = static_cast<double>(PeakMiB());
     const double cgal = CgalSeconds(sites);
     if (cgal > 0) {

@@ -71,7 +71,6 @@ constexpr double GRID_MARGIN_SHARE = 0.001;     // of the outline's extent, per 
 constexpr double GRID_MARGIN = 1.0;             // metres, per side
 constexpr double CELL_REACH = 0.51;             // of the cell diagonal: a cell's points from its centre
 constexpr double BEYOND_CIRCLE_SHARE = 1.1;     // of R^2: the circle of the boundary-line count
-constexpr int SIDE_PRUNE_FIRST_RING = 4;
 constexpr int WATCH_FIRST_SHARE = 4;            // boundary counts re-evaluated once lines exceed 4 N
 constexpr int WATCH_LAST_SHARE = 32;            // and ended at 32 N
 constexpr int WATCH_PERIOD = 32;                // lines between two re-evaluations
@@ -244,7 +243,7 @@ struct CTinFront::Impl {
     int32_t Search();
     void SetInitialSearchBox(int32_t a, int32_t b);
     bool NextSearchRing(int ring);
-    bool IsCellWorthSearching(const stTinGridCell& cell, int ring, bool bestBefore) const;
+    bool IsCellWorthSearching(const stTinGridCell& cell, bool haveBest) const;
     bool IsBestCircleInsideBox(double t) const;
     bool CandidateCrossesLines(int32_t p) const;
     bool LineCrossesNewEdges(int32_t e, int32_t g, int32_t p) const;
@@ -545,13 +544,18 @@ bool CTinFront::Impl::NextSearchRing(int ring)
     return listSize > 0;
 }
 
-// Distance pruning once an earlier ring found a best point; side pruning from
-// ring 4 on. Neither drops a cell that holds a point the search would take.
-bool CTinFront::Impl::IsCellWorthSearching(const stTinGridCell& cell, int ring, bool bestBefore) const
+// A cell is skipped when it lies wholly on the far side of A-B, or, once a best
+// point is known, wholly beyond the distance bound. Neither drops a cell that
+// holds a point the search would take (the points of a cell lie within 0.51
+// diagonals of its centre), so the TIN does not depend on it.
+bool CTinFront::Impl::IsCellWorthSearching(const stTinGridCell& cell, bool haveBest) const
 {
     const double dx = cell.centerX - mx, dy = cell.centerY - my;
-    if (bestBefore && std::sqrt(dx * dx + dy * dy) > rmax + cellReach) return false;
-    if (ring >= SIDE_PRUNE_FIRST_RING && (wx * dx + wy * dy) * invH + diagonal <= 0) return false;
+    if ((wx * dx + wy * dy) * invH + cellReach <= 0) return false;
+    if (haveBest) {
+        const double reach = rmax + cellReach;
+        if (dx * dx + dy * dy > reach * reach) return false;
+    }
     return true;
 }
 
@@ -584,17 +588,23 @@ int32_t CTinFront::Impl::Search()
     SetInitialSearchBox(A, B);
     const double twoEps = 2 * eps;
     const double dxAB = ax - bx, dyAB = ay - by;
-    bool bestBefore = false;
     for (int ring = 0;; ++ring) {
         if (ring > 0 && !NextSearchRing(ring)) return best;
         for (int32_t li = 0; li < listSize; ++li) {
             const int32_t c = cellList[li];
             stTinGridCell& cell = cells[c];
-            if (cell.live < 1 || !IsCellWorthSearching(cell, ring, bestBefore)) continue;
-            // The new lines of a point here stay within the cells of A, B and this cell.
-            const int cx = (c - 1) / GRID, cy = (c - 1) % GRID;
-            const bool outlineNear = OutlineNear(std::min(cx, boxX0), std::max(cx, boxX1), std::min(cy, boxY0),
-                                                 std::max(cy, boxY1));
+            if (cell.live < 1 || !IsCellWorthSearching(cell, best != 0)) continue;
+            // The new lines of a point here stay within the cells of A, B and this
+            // cell: only when an outline line passes near them are they tested.
+            int outlineNear = -1;
+            auto mayCrossOutline = [&] {
+                if (outlineNear < 0) {
+                    const int cx = (c - 1) / GRID, cy = (c - 1) % GRID;
+                    outlineNear = OutlineNear(std::min(cx, boxX0), std::max(cx, boxX1), std::min(cy, boxY0),
+                                              std::max(cy, boxY1));
+                }
+                return outlineNear != 0;
+            };
             const int32_t end = cell.first + cell.count;
             for (int32_t p = cell.first; p < end; ++p) {
                 const uint8_t state = slot[p];
@@ -616,7 +626,7 @@ int32_t CTinFront::Impl::Search()
                 const bool tie = std::fabs(k - bestK) < twoEps;
                 const bool better = k < bestK;
                 if (!(tie | better)) continue;
-                if (outlineNear && NewEdgeCrossesOutline(p)) {
+                if (mayCrossOutline() && NewEdgeCrossesOutline(p)) {
                     if (!crossing || k < crossingK) {
                         crossing = p;
                         crossingK = k;
@@ -642,7 +652,6 @@ int32_t CTinFront::Impl::Search()
             if (listSize == 1) ++hits;
             return best;
         }
-        bestBefore = best != 0;
     }
 }
 
