@@ -62,6 +62,15 @@ std::vector<Site> SurveyGridSites(int32_t n)
     return s;
 }
 
+// Starts the peak-memory count afresh (Linux: "5" to clear_refs resets VmHWM).
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
 long PeakMiB()
 {
     long kb = 0;
@@ -120,6 +129,7 @@ double CgalSeconds(const std::vector<Site>& sites)
 
 void RunTin(benchmark::State& state, const std::vector<Site>& sites)
 {
+    ResetPeak();
     InitDocumentData();
     LoadDocument(sites);
     g_TriEditMode = TRI_EDIT_QUIET;

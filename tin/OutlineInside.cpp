@@ -22,6 +22,7 @@
 
 #include "app/DataStore.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "tin/TinFront.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,14 +136,7 @@ void MarkPointsOutsideOutline()
     for (int32_t i = 1; i <= n + 1; ++i)
         if (bnd[i] < 1 || bnd[i] > g_RndCount) return;   // an entry that names no point: nothing is marked
 
-    double minX = g_RndPoints[bnd[1]].X, maxX = minX, minY = g_RndPoints[bnd[1]].Y, maxY = minY;
-    for (int32_t i = 2; i <= n; ++i) {
-        const stRndPoint& p = g_RndPoints[bnd[i]];
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
+    const auto [minX, maxX, minY, maxY] = OutlineBox(g_RndPoints, bnd);
     const double xlo = std::floor(minX - FRAME_LOW_MARGIN), xhi = std::floor(maxX + FRAME_HIGH_MARGIN);
     const double ylo = std::floor(minY - FRAME_LOW_MARGIN), yhi = std::floor(maxY + FRAME_HIGH_MARGIN);
     const double rowH = (xhi - xlo) / FRAME_CELLS, colW = (yhi - ylo) / FRAME_CELLS;

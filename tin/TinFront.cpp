@@ -157,6 +157,20 @@ private:
 
 } // namespace
 
+stOutlineBox OutlineBox(const stRndPoint* points, const int32_t* outline)
+{
+    const stRndPoint& first = points[outline[1]];
+    stOutlineBox box{first.X, first.X, first.Y, first.Y};
+    for (int32_t i = 2; i <= outline[0]; ++i) {
+        const stRndPoint& p = points[outline[i]];
+        box.minX = std::min(box.minX, p.X);
+        box.maxX = std::max(box.maxX, p.X);
+        box.minY = std::min(box.minY, p.Y);
+        box.maxY = std::max(box.maxY, p.Y);
+    }
+    return box;
+}
+
 double TinEpsilonFromTolerance(double tolerance)
 {
     constexpr double SHIFT = 0.0005;
@@ -310,14 +324,7 @@ void CTinFront::Impl::CellIndexOf(int32_t p, int* ix, int* iy) const
 
 void CTinFront::Impl::BuildTinPointGrid()
 {
-    double minX = pts[bnd[1]].X, maxX = minX, minY = pts[bnd[1]].Y, maxY = minY;
-    for (int32_t i = 2; i <= outlineCount; ++i) {
-        const stRndPoint& p = pts[bnd[i]];
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
+    const auto [minX, maxX, minY, maxY] = OutlineBox(pts, bnd);
     const double marginX = (maxX - minX) * GRID_MARGIN_SHARE + GRID_MARGIN;
     const double marginY = (maxY - minY) * GRID_MARGIN_SHARE + GRID_MARGIN;
     gridX0 = minX - marginX;

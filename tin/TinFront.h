@@ -13,6 +13,12 @@ constexpr int TIN_GRID_CELLS = 400;               // cells along each axis of th
 constexpr int TIN_JITTER_PAIRS = 64;
 constexpr double TIN_JITTER_UNIT = 2.3284912109375e-10;   // one step of a 15-bit draw
 
+// The plan extent of the outline points outline[1..outline[0]].
+struct stOutlineBox {
+    double minX, maxX, minY, maxY;
+};
+stOutlineBox OutlineBox(const stRndPoint* points, const int32_t* outline);
+
 // The orientation tolerance used while triangulating, from the duplicate-point
 // distance: |tolerance + 0.0005| reduced by factors of 0.08 to at most 5e-7, and
 // 2e-8 for the default distance 0.001.
@@ -28,7 +34,7 @@ enum class TinStop {
     NoPoint,             // no point on the search side of base line stopA -> stopB
     LineLimit,           // the line count reached 5 x points or the room of the line array
     Aborted,             // the progress callback asked to stop
-    CrossingDeclined,    // a new line of stopA -> stopB still crossed the outline and no was answered
+    CrossingDeclined,    // every point for base line stopA -> stopB crossed the outline and no was answered
 };
 
 struct stTinFrontResult {
@@ -78,9 +84,9 @@ public:
 //
 // Inputs: points 1..pointCount (X northing, Y easting; a point takes part when
 // its TIN work mark flag2 is 0 and its exclusion flag flag1 is 0 or it is an
-// outline point), the outline
-// list (count N, point numbers, a closing copy of the first), counter-clockwise
-// on the map so that the interior lies on the side s < 0 of each outline line.
+// outline point), the outline list (count N, point numbers, a closing copy of the
+// first), counter-clockwise on the map so that the interior lies on the side
+// s < 0 of each outline line.
 // Output: lines 1..lineCount of the line array of `capacity` records; outline
 // line i is line i. Work marks 2 are written on points whose fan is complete.
 // The coordinates of the points are never changed: the jitter is applied to a
