@@ -218,6 +218,21 @@ TEST_F(CalcTinTest, EndingsShowTheirMessageAndFlagOnlyACompleteTin)
              EXPECT_EQ(StatusText(), "");
              EXPECT_EQ(g_PickPointA, 0);
          }},
+        {"outline crossing itself, asked and answered Cancel",
+         [this] {
+             LoadDocument({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, UniformSites(60, 0.5, 9.5, 5));
+             OpenProgressWindow();
+             ui.AnswerMessageBoxes({IDCANCEL});
+         },
+         {u8"作成ラインが外周と交差しました。\n三角網が正しく作成されない可能性があります。"}, 0, -1,
+         [this] {
+             const MessageBoxRecord& box = ui.MessageBoxes().at(0);
+             EXPECT_EQ(box.caption, U8(u8"      3 :       4 間"));
+             EXPECT_EQ(box.type, static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION | MB_SYSTEMMODAL));
+             EXPECT_EQ(g_ProgressHwnd, nullptr);
+             EXPECT_EQ(g_RedrawFlags, -1);
+             EXPECT_EQ(g_PickPointA, 0);
+         }},
         {"line limit",
          [&] {
              random500();
@@ -235,6 +250,8 @@ TEST_F(CalcTinTest, EndingsShowTheirMessageAndFlagOnlyACompleteTin)
         g_TriEditMode = 0;
         g_SilentRun = 0;
         g_TriValid = -1;                 // left from an earlier TIN
+        g_RedrawFlags = 0;
+        g_ShowTri = 0;
         c.setup();
         CalcTin();
         std::vector<std::string> expected;
