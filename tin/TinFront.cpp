@@ -19,10 +19,12 @@
 //    loses, then the one seen from M nearer the direction of B wins, then a best
 //    already joined to A or B stays.
 // 4. Searching: a 400 x 400 grid of cells over the outline's extent holds the
-//    usable points (and the outline points) in point order per cell. The search starts on the cells spanned by A
-//    and B and grows by rings until the search-side part of the best circle lies
-//    strictly inside the searched box. Points whose fan of triangles is complete
-//    are dropped from their cell the first time the search meets them.
+//    usable points (and the outline points) in point order per cell. The search
+//    starts on the cells spanned by A and B and grows by rings until the
+//    search-side part of the best circle lies strictly inside the searched box;
+//    cells wholly behind A-B or beyond the best circle are skipped. Points whose
+//    fan of triangles is complete are never taken, and are dropped from their
+//    cell the first time the search meets them.
 // 5. The outline: a candidate whose new line A-P or B-P would cross an outline
 //    line is passed over by the search, for the whole run and against every
 //    outline line (found through the cells each outline line passes), so the TIN
@@ -50,7 +52,8 @@
 //    the point numbers give, so the TIN is the same; the lines are written in
 //    point numbers at the end (and when asked to show them).
 // Not checked: that the outline runs counter-clockwise and does not cross itself.
-// A clockwise outline finds no point on the search side of its first line.
+// A clockwise outline finds no point on the search side of its first line; an
+// outline that crosses itself can leave a base line with crossing points only.
 
 #include "tin/TinFront.h"
 
