@@ -1,0 +1,3 @@
+#include "points/VisiblePoints.h"
+
+int32_t g_VisiblePointCount = 0;

@@ -1,0 +1,170 @@
+// The pick-list helpers of the editing modes: clearing the outline and the chains
+// with the state bits that mirror them (never past the end mark), orienting a
+// ring, and marking the points inside a ring. On the document's arrays, no window.
+
+#include "modes/PickLists.h"
+
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "points/VisiblePoints.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct XY {
+    double x, y;
+};
+
+class PickLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FreeDocumentArrays();
+        g_RndCapacity = 100;
+        g_TriLineCapacity = 100;
+        InitDocumentData();
+        g_VisiblePointCount = 0;
+    }
+    void TearDown() override
+    {
+        FreeDocumentArrays();
+        g_RndCount = 0;
+        g_VisiblePointCount = 0;
+    }
+    // Points 1..n at the given places, every state bit set, marks 5; the end mark
+    // after them and a record behind it that must never change.
+    void Load(const std::vector<XY>& at)
+    {
+        const int32_t n = static_cast<int32_t>(at.size());
+        for (int32_t k = 1; k <= n; ++k) {
+            stRndPoint& p = g_RndPoints[k];
+            ClearRndPoint(&p);
+            p.X = at[static_cast<size_t>(k - 1)].x;
+            p.Y = at[static_cast<size_t>(k - 1)].y;
+            p.state = 0xFF;
+            p.flag2 = 5;
+            p.clipCode = 5;
+        }
+        WriteRndEndRecord(g_RndPoints, n);
+        g_RndPoints[n + 2].state = 0xFF;
+        g_RndPoints[n + 2].flag2 = 5;
+        g_RndCount = n;
+    }
+};
+
+TEST_F(PickLists, ClearingKeepsListsAndBitsInStep)
+{
+    struct Case {
+        const char* name;
+        int points;
+        std::function<void()> clear;
+        uint8_t stateAfter;     // of the points 1..n
+        bool list1Emptied, list2Emptied;
+    };
+    const Case cases[] = {
+        {"point selection", 3, ClearPointSelection, 0xFF & ~RND_STATE_PICK1, true, false},
+        {"reset", 3, ResetSelection, 0xFF & ~(RND_STATE_PICK1 | RND_STATE_PICK2), true, true},
+        {"point selection, one point", 1, ClearPointSelection, 0xFF, false, false},
+        {"reset, one point", 1, ResetSelection, 0xFF, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<XY> at(static_cast<size_t>(c.points), XY{1, 1});
+        Load(at);
+        g_PickList[0] = 2;
+        g_PickList[PICK_LIST_ENTRIES - 1] = 9;
+        g_PickList2[0] = 3;
+        g_PickList2[PICK_LIST2_ENTRIES - 1] = 9;
+        g_PickPointA = 4;
+        g_PickPointB = 5;
+        c.clear();
+        EXPECT_EQ(g_PickPointA, 0);
+        EXPECT_EQ(g_PickPointB, 0);
+        EXPECT_EQ(g_PickList[0] == 0 && g_PickList[PICK_LIST_ENTRIES - 1] == 0, c.list1Emptied);
+        EXPECT_EQ(g_PickList2[0] == 0 && g_PickList2[PICK_LIST2_ENTRIES - 1] == 0, c.list2Emptied);
+        for (int32_t k = 1; k <= c.points; ++k) EXPECT_EQ(g_RndPoints[k].state, c.stateAfter) << k;
+        EXPECT_EQ(g_RndPoints[c.points + 2].state, 0xFF);
+    }
+}
+
+TEST_F(PickLists, ClearOutlineEmptiesTheListAndThePointMarks)
+{
+    Load({{0, 0}, {0, 1}, {1, 1}});
+    g_BndList[0] = 3;
+    g_BndList[BND_LIST_ENTRIES - 1] = 9;
+    ClearOutline();
+    EXPECT_EQ(g_BndList[0], 0);
+    EXPECT_EQ(g_BndList[BND_LIST_ENTRIES - 1], 0);
+    for (int32_t k = 1; k <= 3; ++k) {
+        EXPECT_EQ(g_RndPoints[k].state, 0);
+        EXPECT_EQ(g_RndPoints[k].flag2, 0);
+    }
+    EXPECT_EQ(g_RndPoints[4].clipCode, RND_END_MARK);
+    EXPECT_EQ(g_RndPoints[5].state, 0xFF);
+}
+
+TEST_F(PickLists, OrientPolygonCcwTurnsOnlyClockwiseRings)
+{
+    // Points: 1 (0,0), 2 (0,10), 3 (10,10), 4 (10,0): counter-clockwise on the map
+    // in that order (X north, Y east).
+    Load({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    struct Case {
+        const char* name;
+        std::vector<int32_t> list;
+        std::vector<int32_t> after;
+    };
+    const Case cases[] = {
+        {"counter-clockwise", {4, 1, 2, 3, 4, 1, 0}, {4, 1, 2, 3, 4, 1, 0}},
+        {"clockwise", {4, 1, 4, 3, 2, 1, 0}, {4, 2, 3, 4, 1, 2, 0}},
+        {"two points", {2, 1, 2, 1, 0}, {2, 2, 1, 2, 0}},
+        {"open, counter-clockwise", {4, 1, 2, 3, 4, 0, 0}, {4, 1, 2, 3, 4, 0, 0}},
+        {"open, clockwise", {4, 4, 3, 2, 1, 0, 0}, {4, 1, 2, 3, 4, 1, 0}},
+        {"names no point", {3, 1, 2, 9, 1, 0}, {3, 1, 2, 9, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> list = c.list;
+        OrientPolygonCcw(list.data());
+        EXPECT_EQ(list, c.after);
+    }
+}
+
+TEST_F(PickLists, MarkPointsInPolygonCountsTheRingAsOutside)
+{
+    // Ring 1-2-3-4 (the square (0,0)-(10,10)); then inside, on an edge, outside.
+    Load({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 5}, {0, 5}, {5, 15}, {4, 4}});
+    g_RndPoints[4].state = 0;                       // an outline corner that lost its bit
+    const std::vector<int32_t> ring = {4, 1, 2, 3, 4, 1};
+    struct Case {
+        const char* name;
+        int mode;
+        int32_t visible;
+        std::vector<int> expected;   // flag2 (mode 0) or clip code (mode 1) of points 1..8
+    };
+    const Case cases[] = {
+        {"TIN marks", MARK_POLYGON_TIN, 0, {0, 0, 0, 1, 0, 1, 1, 0}},
+        {"clip codes", MARK_POLYGON_CLIP, 0, {1, 1, 1, 1, 0, 1, 1, 0}},
+        {"clip codes of the visible points", MARK_POLYGON_CLIP, 5, {1, 1, 1, 1, 0, 5, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t k = 1; k <= 8; ++k) {
+            g_RndPoints[k].flag2 = 5;
+            g_RndPoints[k].clipCode = 5;
+            g_RndPoints[k].state = k == 4 ? 0 : 0xFF;
+        }
+        for (int32_t k : {5, 6, 7, 8}) g_RndPoints[k].state = 0;
+        g_VisiblePointCount = c.visible;
+        MarkPointsInPolygon(ring.data(), c.mode);
+        for (int32_t k = 1; k <= 8; ++k) {
+            const int got = c.mode == MARK_POLYGON_TIN ? g_RndPoints[k].flag2 : g_RndPoints[k].clipCode;
+            EXPECT_EQ(got, c.expected[static_cast<size_t>(k - 1)]) << k;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,381 @@
+// CalcTin on the document's arrays: the TIN it makes on random, lattice,
+// clustered and concave point sets (checked as a TIN must be, not line by line),
+// its messages and questions, the state every early stop leaves, the abort key at
+// a chosen poll and the tolerance. Headless: a scripted user, the fake clock.
+
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "app/StartValues.h"
+#include "frame/MainFrm.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/Utf8.h"
+#include "tests/tin/TinTestData.h"
+#include "tin/Tin.h"
+#include "tin/TinFront.h"
+#include "ui/Progress.h"
+#include "viewer/SilentRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int KEY_NEVER = 1 << 30;       // a poll never reached: the key stays up
+
+// X, Y and Z of every point exactly as in `before`.
+bool SameCoordinates(const std::vector<stRndPoint>& before)
+{
+    for (size_t i = 0; i < before.size(); ++i) {
+        const stRndPoint& p = g_RndPoints[i + 1];
+        if (std::memcmp(&p.X, &before[i].X, 3 * sizeof(double)) != 0) return false;
+    }
+    return true;
+}
+
+// Every reading moves the time on by one millisecond, so that a long loop sees
+// its 110 ms updates come round every 111 triangles.
+class SteppingClock : public IClock {
+public:
+    uint64_t NowMs() override { return ++m_ms; }
+    int64_t UnixMs() override { return static_cast<int64_t>(m_ms); }
+    void Sleep(DWORD ms) override { m_ms += ms; }
+
+private:
+    uint64_t m_ms = 0;
+};
+
+class CalcTinTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        FreeDocumentArrays();
+        g_RndCapacity = 10000;
+        g_TriLineCapacity = 40000;
+        InitDocumentData();
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 600, nullptr,
+                                    nullptr));
+        app.m_pMainWnd = frame;
+        ui.Pump();
+        g_TriEditMode = 0;
+        g_SilentRun = 0;
+        g_DupTolerance = 0.001;
+    }
+    void TearDown() override
+    {
+        FailNextGlobalAllocations(0);
+        if (g_ProgressHwnd) DestroyWindow(g_ProgressHwnd);
+        app.m_pMainWnd = nullptr;
+        if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        FreeDocumentArrays();
+        g_TriLineCount = 0;
+        g_RndCount = 0;
+        g_TriEditMode = 0;
+        g_SilentRun = 0;
+    }
+    void OpenProgressWindow()
+    {
+        g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(114), frame->m_hWnd, ProgressDlgProc, 0);
+        ASSERT_NE(g_ProgressHwnd, nullptr);
+        SetActiveWindow(g_ProgressHwnd);
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const MessageBoxRecord& r : ui.MessageBoxes()) texts.push_back(r.text);
+        return texts;
+    }
+    std::string StatusText() { return Cp932ToUtf8(frame->m_wndStatusBar.GetPaneText(0).GetString()); }
+
+    SteppingClock stepping;   // outlives ui, which puts the real clock back
+    HeadlessUi ui;
+    CWinApp app{"Terrava"};
+    CMainFrame* frame = nullptr;
+};
+
+// ---- The TIN ---------------------------------------------------------------------
+
+struct PointSetCase {
+    const char* name;
+    std::function<void()> load;
+};
+
+// Euler's formula for a triangulated simple polygon with V vertices of which N
+// lie on the outline: V - E + (T + 1) = 2 and 3T = 2E - N give E = 3V - N - 3
+// lines and T = 2V - N - 2 triangles (no duplicates, no point on an outline line).
+TEST_F(CalcTinTest, MakesAConstrainedDelaunayTinOnEveryKindOfPointSet)
+{
+    const PointSetCase cases[] = {
+        {"uniform random", [] { LoadDocument(SquareOutline(100), UniformSites(1200, 0.5, 99.5, 1)); }},
+        {"lattice, co-circular quadruples", [] { LoadDocument(SquareOutline(31), LatticeSites(30)); }},
+        {"clustered", [] { LoadDocument(SquareOutline(100), ClusteredSites(5, 250, 3.0, 0.5, 99.5, 2)); }},
+        {"concave comb, aligned tips", [] { LoadDocument(CombOutline(), UniformSites(1500, 0.3, 99.7, 3)); }},
+        {"excluded points and an excluded outline corner",
+         [] {
+             LoadDocument(SquareOutline(100), UniformSites(600, 0.5, 99.5, 4));
+             for (int32_t k = 5; k <= g_RndCount; k += 7) g_RndPoints[k].flag1 = 1;
+             g_RndPoints[1].flag1 = 1;
+         }},
+    };
+    g_TriEditMode = TRI_EDIT_QUIET;
+    for (const PointSetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.load();
+        PrepareOutline();
+        CalcTin();
+        ASSERT_EQ(g_TriValid, -1);
+        const int32_t v = TinVertexCount(), n = g_BndList[0];
+        EXPECT_EQ(g_TriLineCount, 3 * v - n - 3);
+        EXPECT_EQ(static_cast<int32_t>(TriangleSet().size()), 2 * v - n - 2);
+        EXPECT_EQ(CheckTin(), "");
+        EXPECT_EQ(g_TriLines[g_TriLineCount + 1].start, TRI_END_MARK);
+        EXPECT_EQ(g_TriLines[g_TriLineCount + 1].right, TRI_END_MARK);
+        for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_NE(g_RndPoints[k].flag2, 2) << k;
+    }
+}
+
+TEST_F(CalcTinTest, LeavesThePointsWhereTheyWereAndRepeatsItsTin)
+{
+    LoadDocument(SquareOutline(31), LatticeSites(30));
+    PrepareOutline();
+    std::vector<stRndPoint> before(g_RndPoints + 1, g_RndPoints + 1 + g_RndCount);
+    g_TriEditMode = TRI_EDIT_QUIET;
+    CalcTin();
+    const auto first = TriangleSet();
+    EXPECT_TRUE(SameCoordinates(before));
+    g_TriLineCount = 0;
+    CalcTin();
+    EXPECT_EQ(TriangleSet(), first);
+}
+
+// ---- Messages and the state each ending leaves --------------------------------------
+
+struct EndingCase {
+    const char* name;
+    std::function<void()> setup;
+    std::vector<std::u8string> boxes;
+    int32_t valid;
+    int32_t lines;                     // -1: not checked here
+    std::function<void()> check;
+};
+
+TEST_F(CalcTinTest, EndingsShowTheirMessageAndFlagOnlyACompleteTin)
+{
+    auto triangle = [] {
+        LoadDocument({{0, 0}, {0, 10}, {10, 0}}, {});
+        PrepareOutline();
+    };
+    auto random500 = [] {
+        LoadDocument(SquareOutline(100), UniformSites(500, 0.5, 99.5, 7));
+        PrepareOutline();
+    };
+    const EndingCase cases[] = {
+        {"three outline points and nothing inside", triangle, {u8"三角網作成終了    0.00秒\n3 ライン"}, -1, 3,
+         [this] {
+             const MessageBoxRecord& box = ui.MessageBoxes().at(0);
+             EXPECT_EQ(box.owner, frame->m_hWnd);
+             EXPECT_EQ(box.caption, "");
+             EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL));
+             EXPECT_EQ(StatusText(), U8(u8"三角網作成中"));
+         }},
+        {"line count with separators", random500, {u8"三角網作成終了    0.00秒\n1,505 ライン"}, -1, 1505, [] {}},
+        {"silent run", [&] { random500(); g_SilentRun = 1; }, {}, -1, 1505, [] {}},
+        {"quiet run resets the marks", [&] { random500(); g_TriEditMode = TRI_EDIT_QUIET; }, {}, -1, 1505,
+         [] {
+             for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_NE(g_RndPoints[k].flag2, 2);
+         }},
+        {"run for a mode keeps the marks", [&] { random500(); g_TriEditMode = TRI_EDIT_KEEP_MARKS; }, {}, -1, 1505,
+         [] {
+             int closed = 0;
+             for (int32_t k = 1; k <= g_RndCount; ++k) closed += g_RndPoints[k].flag2 == 2;
+             EXPECT_GT(closed, 400);
+         }},
+        {"repeated outline entry",
+         [] {
+             LoadDocument(SquareOutline(100), UniformSites(20, 1, 99, 8));
+             g_BndList[3] = g_BndList[2];
+         },
+         {u8"外周に重複点があります"}, 0, 0, [] { EXPECT_EQ(g_PickPointA, 2); }},
+        {"no work memory", [&] { random500(); FailNextGlobalAllocations(1); }, {u8"三角網計算の作業用メモリ確保に失敗しました。"}, 0, 0,
+         [this] { EXPECT_EQ(ui.MessageBoxes().at(0).type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR)); }},
+        {"clockwise outline finds no point",
+         [] {
+             LoadDocument({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, UniformSites(50, 1, 99, 9));
+             MarkPointsOutsideOutline();
+         },
+         {u8"失敗しました。\n       1 :       2 間で停止"}, 0, 4,
+         [this] {
+             EXPECT_EQ(g_ShowTri, -1);
+             EXPECT_EQ(g_RedrawFlags, -1);
+             EXPECT_EQ(StatusText(), "");
+             EXPECT_EQ(g_PickPointA, 0);
+         }},
+        {"outline crossing itself, asked and answered Cancel",
+         [this] {
+             LoadDocument({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, UniformSites(60, 0.5, 9.5, 5));
+             OpenProgressWindow();
+             ui.AnswerMessageBoxes({IDCANCEL});
+         },
+         {u8"作成ラインが外周と交差しました。\n三角網が正しく作成されない可能性があります。"}, 0, -1,
+         [this] {
+             const MessageBoxRecord& box = ui.MessageBoxes().at(0);
+             EXPECT_EQ(box.caption, U8(u8"      3 :       4 間"));
+             EXPECT_EQ(box.type, static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION | MB_SYSTEMMODAL));
+             EXPECT_EQ(g_ProgressHwnd, nullptr);
+             EXPECT_EQ(g_RedrawFlags, -1);
+             EXPECT_EQ(g_PickPointA, 0);
+         }},
+        {"line limit",
+         [&] {
+             random500();
+             g_TriLineCapacity = 200;
+         },
+         {u8"作成ラインが制限を越えました。\n計算を終了します。"}, 0, -1,
+         [] {
+             EXPECT_LE(g_TriLineCount + 1, g_TriLineCapacity - 1);
+             EXPECT_EQ(g_TriLines[g_TriLineCount + 1].start, TRI_END_MARK);
+         }},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        g_TriEditMode = 0;
+        g_SilentRun = 0;
+        g_TriValid = -1;                 // left from an earlier TIN
+        g_RedrawFlags = 0;
+        g_ShowTri = 0;
+        c.setup();
+        CalcTin();
+        std::vector<std::string> expected;
+        for (const auto& t : c.boxes) expected.push_back(U8(t.c_str()));
+        EXPECT_EQ(BoxTexts(), expected);
+        EXPECT_EQ(g_TriValid, c.valid);
+        if (c.lines >= 0) EXPECT_EQ(g_TriLineCount, c.lines);
+        c.check();
+        EXPECT_EQ(g_TriEpsilon, 2e-7);   // restored
+    }
+}
+
+// The line limit keeps room for the next triangle's two lines and the end record,
+// so nothing is ever written past the line array's capacity.
+TEST_F(CalcTinTest, LineLimitNeverWritesPastTheCapacity)
+{
+    LoadDocument(SquareOutline(100), UniformSites(300, 0.5, 99.5, 10));
+    PrepareOutline();
+    g_SilentRun = 1;
+    for (const int32_t capacity : {9, 10, 11, 57, 58, 59, 60}) {
+        SCOPED_TRACE(capacity);
+        ResizeTriLineArray(capacity + 40);
+        g_TriLineCapacity = capacity;
+        for (int32_t i = capacity; i < capacity + 40; ++i) g_TriLines[i] = stTriLine{7, 7, 7, 7, 7};
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = g_RndPoints[k].flag2 == 2 ? 0 : g_RndPoints[k].flag2;
+        g_TriLineCount = 0;
+        CalcTin();
+        EXPECT_EQ(g_TriValid, 0);
+        EXPECT_LE(g_TriLineCount, capacity - 2);
+        for (int32_t i = capacity; i < capacity + 40; ++i) ASSERT_EQ(g_TriLines[i].flag, 7) << i;
+    }
+}
+
+TEST(TinEpsilon, FollowsTheDuplicateTolerance)
+{
+    struct Case {
+        double tolerance, eps;
+    };
+    for (const Case c : {Case{0.001, 2e-8}, Case{0.01, 4.3008e-7}, Case{0.0, 2.56e-7}, Case{-0.0005, 0.0}}) {
+        SCOPED_TRACE(c.tolerance);
+        EXPECT_NEAR(TinEpsilonFromTolerance(c.tolerance), c.eps, 1e-15);
+    }
+}
+
+// ---- The abort key and the progress window ---------------------------------------------
+
+TEST_F(CalcTinTest, AbortAtThePollLeavesNoValidTin)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool aborted;
+    };
+    LoadDocument(SquareOutline(100), UniformSites(3000, 0.5, 99.5, 11));
+    PrepareOutline();
+    std::vector<stRndPoint> before(g_RndPoints + 1, g_RndPoints + 1 + g_RndCount);
+    std::vector<uint8_t> marks(static_cast<size_t>(g_RndCount) + 1);
+    for (int32_t k = 1; k <= g_RndCount; ++k) marks[static_cast<size_t>(k)] = g_RndPoints[k].flag2;
+    g_TriEditMode = TRI_EDIT_QUIET;
+    CalcTin();
+    const auto whole = TriangleSet();
+    SetClock(&stepping);
+
+    for (const Case c : {Case{"answered OK", IDOK, true}, Case{"answered Cancel", IDCANCEL, false}}) {
+        SCOPED_TRACE(c.name);
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = marks[static_cast<size_t>(k)];
+        g_TriLineCount = 0;
+        ui.ClearMessageBoxes();
+        OpenProgressWindow();
+        ui.KeyDownAtPoll('Q', 3);
+        ui.AnswerMessageBoxes(std::vector<int>(c.aborted ? 1 : 200, c.answer));   // asked at every update while Q is held
+        CalcTin();
+        ui.KeyDownAtPoll('Q', KEY_NEVER);
+        ASSERT_GE(ui.MessageBoxes().size(), 1u);
+        if (c.aborted) EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        for (const MessageBoxRecord& box : ui.MessageBoxes()) {
+            EXPECT_EQ(box.text, U8(u8"三角網計算を中止してよろしいですか"));
+            EXPECT_EQ(box.owner, g_ProgressHwnd);
+            EXPECT_EQ(box.type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+        }
+        EXPECT_TRUE(SameCoordinates(before));
+        if (c.aborted) {
+            EXPECT_EQ(g_TriValid, 0);
+            EXPECT_EQ(g_TriLineCount, 4);            // the outline lines it had before
+            EXPECT_EQ(g_RedrawFlags, -1);
+            EXPECT_EQ(g_PickPointA, 0);
+            EXPECT_EQ(g_PickPointB, 0);
+            EXPECT_EQ(StatusText(), "");
+            int closed = 0;                          // marks are not reset after an abort
+            for (int32_t k = 1; k <= g_RndCount; ++k) closed += g_RndPoints[k].flag2 == 2;
+            EXPECT_GT(closed, 0);
+        } else {
+            EXPECT_EQ(g_TriValid, -1);
+            EXPECT_EQ(TriangleSet(), whole);
+        }
+        DestroyWindow(g_ProgressHwnd);
+    }
+}
+
+// Holding the mouse button shows the lines so far; an abort afterwards keeps them
+// on show but still flags no TIN.
+TEST_F(CalcTinTest, LinesShownWhileRunningAreNoTinAfterAnAbort)
+{
+    LoadDocument(SquareOutline(100), UniformSites(3000, 0.5, 99.5, 12));
+    PrepareOutline();
+    SetClock(&stepping);
+    OpenProgressWindow();
+    ui.KeyDownAtPoll(VK_LBUTTON, 1);
+    ui.KeyDownAtPoll('Q', 2);
+    ui.AnswerMessageBoxes({IDOK});
+    CalcTin();
+    ui.KeyDownAtPoll('Q', KEY_NEVER);
+    ui.KeyDownAtPoll(VK_LBUTTON, KEY_NEVER);
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_GT(g_TriLineCount, 4);
+    EXPECT_EQ(g_ShowTri, -1);
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& t = g_TriLines[i];
+        ASSERT_TRUE(t.start >= 1 && t.start <= g_RndCount && t.end >= 1 && t.end <= g_RndCount) << i;
+        ASSERT_TRUE(t.right >= 0 && t.right <= g_RndCount) << i;
+    }
+    char caption[64] = {};
+    GetWindowText(g_ProgressHwnd, caption, sizeof(caption));
+    EXPECT_NE(Cp932ToUtf8(caption).find(U8(u8"秒経過")), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// Points inside the outline: the marks on named cases (outline points, points on
+// a line or level with a vertex, far points, short outlines), agreement with a
+// plain crossing count on concave outlines, and the same marks when the frame's
+// work memory cannot be had. No window.
+
+#include "app/DataStore.h"
+#include "platform/kernel/TestSwitches.h"
+#include "tests/tin/TinTestData.h"
+#include "tin/Tin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class OutlineInside : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FreeDocumentArrays();
+        g_RndCapacity = 10000;
+        g_TriLineCapacity = 40000;
+        InitDocumentData();
+    }
+    void TearDown() override
+    {
+        FailNextGlobalAllocations(0);
+        FreeDocumentArrays();
+        g_RndCount = 0;
+    }
+};
+
+// Even-odd test along X = x, independent of the code under test; the sites
+// used never lie on the outline.
+bool Inside(const std::vector<Site>& ring, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const Site &a = ring[i], &b = ring[j];
+        if ((a.x > x) != (b.x > x) && y < a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)) in = !in;
+    }
+    return in;
+}
+
+std::vector<Site> Star()
+{
+    std::vector<Site> ring;
+    for (int i = 0; i < 14; ++i) {
+        const double r = i % 2 ? 20.0 : 48.0, a = i * 3.14159265358979 / 7;
+        ring.push_back({50 + r * std::cos(a), 50 + r * std::sin(a)});
+    }
+    return ring;
+}
+
+TEST_F(OutlineInside, NamedPointsGetTheirMarks)
+{
+    struct Case {
+        const char* name;
+        Site site;
+        int mark;
+    };
+    // The square (0,0)-(10,10) with an extra vertex at (5,10) on its east side.
+    const std::vector<Site> ring = {{0, 0}, {0, 10}, {5, 10}, {10, 10}, {10, 0}};
+    const Case cases[] = {
+        {"inside", {3, 3}, 0},
+        {"outside beside it", {3, 11}, 1},
+        {"on an outline line", {0, 4}, 1},
+        {"on the line through a vertex", {5, 10}, 1},
+        {"level with a vertex, inside", {5, 4}, 0},
+        {"level with a vertex, outside", {5, 12}, 1},
+        {"far away", {1000, -1000}, 1},
+        {"next to a corner, inside", {9.999, 0.001}, 0},
+    };
+    std::vector<Site> sites;
+    for (const Case& c : cases) sites.push_back(c.site);
+    LoadDocument(ring, sites);
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = 7;
+    PrepareOutline();
+    for (int32_t k = 1; k <= 5; ++k) EXPECT_EQ(g_RndPoints[k].flag2, 0) << "outline point " << k;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(g_RndPoints[6 + i].flag2, cases[i].mark);
+    }
+}
+
+TEST_F(OutlineInside, ShortOutlineLeavesTheMarks)
+{
+    LoadDocument({{0, 0}, {0, 10}}, {{1, 1}, {50, 50}});
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = 7;
+    MarkPointsOutsideOutline();
+    for (int32_t k = 1; k <= g_RndCount; ++k) EXPECT_EQ(g_RndPoints[k].flag2, 7);
+}
+
+TEST_F(OutlineInside, AgreesWithACrossingCountOnConcaveOutlines)
+{
+    struct Case {
+        const char* name;
+        std::vector<Site> ring;
+        bool failMemory;
+    };
+    const Case cases[] = {
+        {"comb", CombOutline(), false},
+        {"star", Star(), false},
+        {"comb without work memory", CombOutline(), true},
+        {"star without work memory", Star(), true},
+    };
+    const std::vector<Site> sites = UniformSites(4000, -5, 105, 21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadDocument(c.ring, sites);
+        FailNextGlobalAllocations(c.failMemory ? 1 : 0);
+        PrepareOutline();
+        FailNextGlobalAllocations(0);
+        const int32_t r = static_cast<int32_t>(c.ring.size());
+        int wrong = 0;
+        for (int32_t k = r + 1; k <= g_RndCount; ++k) {
+            const stRndPoint& p = g_RndPoints[k];
+            wrong += p.flag2 != (Inside(c.ring, p.X, p.Y) ? 0 : 1);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(IsOutsideOutline, CountsCrossingsOnBothSides)
+{
+    // The square (0,0)-(10,10), counter-clockwise on the map, as (Y1, X1, Y2, X2).
+    const stOutlineSegment square[] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+    struct Case {
+        const char* name;
+        double x, y;
+        int outside;
+    };
+    const Case cases[] = {{"inside", 5, 5, 0}, {"outside", 5, 15, 1}, {"on a line", 5, 10, 1},
+                          {"on the top line", 10, 5, 1}, {"no segments", 5, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stRndPoint p{};
+        p.X = c.x;
+        p.Y = c.y;
+        const int count = std::string(c.name) == "no segments" ? 0 : 4;
+        EXPECT_EQ(IsOutsideOutline(square, count, p), c.outside);
+    }
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+#include "tests/tin/TinTestData.h"
+
+#include "app/StartValues.h"
+#include "modes/PickLists.h"
+#include "tin/Tin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace {
+
+double Side(const stRndPoint& a, const stRndPoint& b, const stRndPoint& p)
+{
+    return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+}
+
+bool InsideSegment(const stRndPoint& a, const stRndPoint& b, const stRndPoint& p)
+{
+    return Side(a, b, p) == 0 && (p.X - a.X) * (p.X - b.X) + (p.Y - a.Y) * (p.Y - b.Y) < 0;
+}
+
+// Proper crossing of a-b and c-d (no shared end).
+bool Cross(const stRndPoint& a, const stRndPoint& b, const stRndPoint& c, const stRndPoint& d)
+{
+    return Side(a, b, c) * Side(a, b, d) < 0 && Side(c, d, a) * Side(c, d, b) < 0;
+}
+
+bool CrossesOutline(const stRndPoint& a, const stRndPoint& b)
+{
+    const int32_t n = g_BndList[0];
+    for (int32_t i = 1; i <= n; ++i)
+        if (Cross(a, b, g_RndPoints[g_BndList[i]], g_RndPoints[g_BndList[i + 1]])) return true;
+    return false;
+}
+
+std::string Describe(const std::string& rule, int32_t line)
+{
+    std::ostringstream s;
+    const stTriLine& t = g_TriLines[line];
+    s << rule << " at line " << line << " {" << t.start << ", " << t.end << ", " << t.left << ", " << t.right << "}";
+    return s.str();
+}
+
+} // namespace
+
+std::vector<Site> UniformSites(int n, double lo, double hi, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(lo, hi);
+    std::vector<Site> s(static_cast<size_t>(n));
+    for (Site& p : s) p = {u(rng), u(rng)};
+    return s;
+}
+
+std::vector<Site> LatticeSites(int n)
+{
+    std::vector<Site> s;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) s.push_back({double(i), double(j)});
+    return s;
+}
+
+std::vector<Site> ClusteredSites(int clusters, int perCluster, double sigma, double lo, double hi, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> centre(lo + 4 * sigma, hi - 4 * sigma);
+    std::normal_distribution<double> spread(0.0, sigma);
+    std::vector<Site> s;
+    for (int c = 0; c < clusters; ++c) {
+        const double cx = centre(rng), cy = centre(rng);
+        for (int i = 0; i < perCluster; ++i) {
+            const Site p{cx + spread(rng), cy + spread(rng)};
+            if (p.x > lo && p.x < hi && p.y > lo && p.y < hi) s.push_back(p);
+        }
+    }
+    return s;
+}
+
+std::vector<Site> CombOutline()
+{
+    std::vector<Site> ring = {{0, 0}, {0, 100}, {100, 100}};
+    for (int t = 9; t >= 0; --t) {
+        const double y = 10.0 * t;
+        ring.push_back({100, y + 5});
+        ring.push_back({20, y + 5});
+        ring.push_back({20, y});
+        if (t > 0) ring.push_back({100, y});
+    }
+    return ring;
+}
+
+std::vector<Site> SquareOutline(double side) { return {{0, 0}, {0, side}, {side, side}, {side, 0}}; }
+
+void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
+{
+    const int32_t ringCount = static_cast<int32_t>(ring.size());
+    const int32_t count = ringCount + static_cast<int32_t>(sites.size());
+    g_RndCapacity = count + 2;
+    g_TriLineCapacity = 4 * count + 16;
+    ResizeRndArray(g_RndCapacity);
+    ResizeTriLineArray(g_TriLineCapacity);
+    for (int32_t k = 1; k <= count; ++k) {
+        stRndPoint& p = g_RndPoints[k];
+        ClearRndPoint(&p);
+        const Site& s = k <= ringCount ? ring[static_cast<size_t>(k - 1)] : sites[static_cast<size_t>(k - ringCount - 1)];
+        p.X = s.x;
+        p.Y = s.y;
+        if (k <= ringCount) p.state = RND_STATE_OUTLINE;
+    }
+    WriteRndEndRecord(g_RndPoints, count);
+    g_RndCount = count;
+    g_TriLineCount = 0;
+    g_BndList[0] = ringCount;
+    for (int32_t i = 1; i <= ringCount; ++i) g_BndList[i] = i;
+    g_BndList[ringCount + 1] = 1;
+    g_BndList[ringCount + 2] = 0;
+}
+
+void PrepareOutline()
+{
+    OrientPolygonCcw(g_BndList);
+    MarkPointsOutsideOutline();
+}
+
+std::set<std::array<int32_t, 3>> TriangleSet()
+{
+    std::set<std::array<int32_t, 3>> set;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& t = g_TriLines[i];
+        for (const int32_t apex : {t.left, t.right}) {
+            if (apex <= 0) continue;
+            std::array<int32_t, 3> tri = {t.start, t.end, apex};
+            std::sort(tri.begin(), tri.end());
+            set.insert(tri);
+        }
+    }
+    return set;
+}
+
+int32_t TinVertexCount()
+{
+    std::vector<uint8_t> onOutline(static_cast<size_t>(g_RndCount) + 1, 0);
+    for (int32_t i = 1; i <= g_BndList[0]; ++i) onOutline[static_cast<size_t>(g_BndList[i])] = 1;
+    int32_t n = 0;
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        if (onOutline[static_cast<size_t>(k)] || (g_RndPoints[k].flag1 == 0 && g_RndPoints[k].flag2 == 0)) ++n;
+    return n;
+}
+
+std::string CheckTin(double slack)
+{
+    const int32_t n = g_BndList[0];
+    const int32_t lines = g_TriLineCount;
+    std::vector<uint8_t> vertex(static_cast<size_t>(g_RndCount) + 1, 0);
+    for (int32_t i = 1; i <= n; ++i) vertex[static_cast<size_t>(g_BndList[i])] = 1;
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        if (g_RndPoints[k].flag1 == 0 && g_RndPoints[k].flag2 == 0) vertex[static_cast<size_t>(k)] = 1;
+    auto isVertex = [&](int32_t k) { return k >= 1 && k <= g_RndCount && vertex[static_cast<size_t>(k)]; };
+    auto P = [](int32_t k) -> const stRndPoint& { return g_RndPoints[k]; };
+
+    // Sides, outline, vertices, repeated lines.
+    std::map<std::array<int32_t, 3>, int> sidesOf;
+    std::set<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t i = 1; i <= lines; ++i) {
+        const stTriLine& t = g_TriLines[i];
+        if (!isVertex(t.start) || !isVertex(t.end)) return Describe("an end that is no TIN vertex", i);
+        if (i <= n && (t.start != g_BndList[i] || t.end != g_BndList[i + 1] || t.left != TRI_NO_SIDE))
+            return Describe("not the outline line", i);
+        if (i > n && (!isVertex(t.left) || Side(P(t.start), P(t.end), P(t.left)) <= 0))
+            return Describe("left apex missing or not on the left", i);
+        if (!isVertex(t.right) || Side(P(t.start), P(t.end), P(t.right)) >= 0)
+            return Describe("right apex missing or not on the right", i);
+        if (!pairs.insert({std::min(t.start, t.end), std::max(t.start, t.end)}).second)
+            return Describe("repeated line", i);
+        for (const int32_t apex : {t.left, t.right}) {
+            if (apex <= 0) continue;
+            std::array<int32_t, 3> tri = {t.start, t.end, apex};
+            std::sort(tri.begin(), tri.end());
+            ++sidesOf[tri];
+        }
+    }
+    for (const auto& [tri, sides] : sidesOf) {
+        if (sides != 3) {
+            std::ostringstream s;
+            s << "triangle " << tri[0] << "-" << tri[1] << "-" << tri[2] << " described by " << sides << " lines";
+            return s.str();
+        }
+    }
+
+    // Crossings and points inside lines, by a sweep along X.
+    std::vector<int32_t> order(static_cast<size_t>(lines));
+    for (int32_t i = 0; i < lines; ++i) order[static_cast<size_t>(i)] = i + 1;
+    auto lo = [&](int32_t i) { return std::min(P(g_TriLines[i].start).X, P(g_TriLines[i].end).X); };
+    auto hi = [&](int32_t i) { return std::max(P(g_TriLines[i].start).X, P(g_TriLines[i].end).X); };
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return lo(a) < lo(b); });
+    for (size_t a = 0; a < order.size(); ++a) {
+        const stTriLine& s = g_TriLines[order[a]];
+        for (size_t b = a + 1; b < order.size() && lo(order[b]) <= hi(order[a]); ++b) {
+            const stTriLine& t = g_TriLines[order[b]];
+            if (s.start == t.start || s.start == t.end || s.end == t.start || s.end == t.end) continue;
+            if (Cross(P(s.start), P(s.end), P(t.start), P(t.end)))
+                return Describe("crosses line " + std::to_string(order[b]) + ",", order[a]);
+        }
+    }
+    for (int32_t i = 1; i <= lines; ++i) {
+        const stTriLine& t = g_TriLines[i];
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            if (isVertex(k) && k != t.start && k != t.end && InsideSegment(P(t.start), P(t.end), P(k)))
+                return Describe("point " + std::to_string(k) + " inside", i);
+    }
+
+    // Empty circles among the vertices each triangle can see.
+    for (const auto& [tri, sides] : sidesOf) {
+        const stRndPoint &a = P(tri[0]), &b = P(tri[1]), &c = P(tri[2]);
+        const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
+        const double d = 2 * (bx * cy - by * cx);
+        const double ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d;
+        const double uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d;
+        const double r = std::hypot(ux, uy);
+        stRndPoint centroid{};
+        centroid.X = (a.X + b.X + c.X) / 3;
+        centroid.Y = (a.Y + b.Y + c.Y) / 3;
+        for (int32_t k = 1; k <= g_RndCount; ++k) {
+            if (!isVertex(k) || k == tri[0] || k == tri[1] || k == tri[2]) continue;
+            const double dist = std::hypot(P(k).X - (a.X + ux), P(k).Y - (a.Y + uy));
+            if (r - dist <= slack * r + slack) continue;
+            if (CrossesOutline(P(k), centroid)) continue;
+            std::ostringstream s;
+            s << "point " << k << " inside the circle of " << tri[0] << "-" << tri[1] << "-" << tri[2] << " by "
+              << r - dist;
+            return s.str();
+        }
+    }
+    return "";
+}

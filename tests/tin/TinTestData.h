@@ -1,0 +1,52 @@
+#pragma once
+// Point sets made in code for the TIN tests, their loading into the document's
+// arrays, and the checks of what a TIN must be (consistent sides, no crossing,
+// empty circles among the points visible from each triangle).
+
+#include "app/DataStore.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+struct Site {
+    double x, y;   // X northing, Y easting
+};
+
+// Uniform points strictly inside (lo, hi)^2.
+std::vector<Site> UniformSites(int n, double lo, double hi, unsigned seed);
+// A square lattice 1..n x 1..n (many co-circular quadruples).
+std::vector<Site> LatticeSites(int n);
+// Gaussian clusters kept strictly inside (lo, hi)^2.
+std::vector<Site> ClusteredSites(int clusters, int perCluster, double sigma, double lo, double hi, unsigned seed);
+// A square of side 100 with nine notches 80 deep cut from one side; the tips of
+// its ten teeth lie on one line.
+std::vector<Site> CombOutline();
+// The square (0,0)-(side,side), counter-clockwise on the map.
+std::vector<Site> SquareOutline(double side);
+
+// The document: ring points 1..r (outline points, state 0x01) then the sites;
+// g_BndList lists the ring in the order given, closed. The line array gets room
+// for four lines a point.
+void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites);
+// What the TIN command does before CalcTin: counter-clockwise outline, points
+// outside it marked.
+void PrepareOutline();
+
+// Triangles of the document's lines, each as its sorted point numbers.
+std::set<std::array<int32_t, 3>> TriangleSet();
+
+// Vertices a complete TIN of the document must use: the outline points and the
+// points with exclusion flag 0 and TIN work mark 0.
+int32_t TinVertexCount();
+
+// The first rule the document's TIN breaks, "" when it keeps them all:
+// lines 1..N are the outline; every line has its right apex on its right and its
+// left apex (or none, outline lines) on its left; every triangle is described by
+// exactly its three lines; no line is repeated; only TIN vertices are used; no two
+// lines cross and no point lies inside a line; no vertex lies inside a triangle's
+// circumcircle by more than `slack` (of the radius, plus slack metres) unless an
+// outline line hides it from the triangle.
+std::string CheckTin(double slack = 1e-4);

@@ -1,0 +1,123 @@
+#pragma once
+// The advancing-front triangulation on any arrays: the points inside an outline
+// become TIN lines. CalcTin (tin/Tin.h) runs it on the document with progress,
+// prompts and messages; tests and benchmarks call it directly.
+
+#include <cstdint>
+#include <memory>
+
+struct stRndPoint;
+struct stTriLine;
+
+constexpr int TIN_GRID_CELLS = 400;               // cells along each axis of the point grid
+constexpr int TIN_JITTER_PAIRS = 64;
+constexpr double TIN_JITTER_UNIT = 2.3284912109375e-10;   // one step of a 15-bit draw
+
+// The plan extent of the outline points outline[1..outline[0]].
+struct stOutlineBox {
+    double minX, maxX, minY, maxY;
+};
+stOutlineBox OutlineBox(const stRndPoint* points, const int32_t* outline);
+
+// The orientation tolerance used while triangulating, from the duplicate-point
+// distance: |tolerance + 0.0005| reduced by factors of 0.08 to at most 5e-7, and
+// 2e-8 for the default distance 0.001.
+double TinEpsilonFromTolerance(double tolerance);
+
+// How a run ended.
+enum class TinStop {
+    Complete,            // every line closed
+    NoOutline,           // fewer than three outline points, or an entry that names no point
+    RepeatedOutlinePoint,// two consecutive equal outline entries (stopA names the point)
+    NoMemory,            // work memory not available; nothing was changed
+    NoRoom,              // the outline lines alone reach the line limit
+    NoPoint,             // no point on the search side of base line stopA -> stopB
+    LineLimit,           // the line count reached 5 x points or the room of the line array
+    Aborted,             // the progress callback asked to stop
+    CrossingDeclined,    // every point for base line stopA -> stopB crossed the outline and no was answered
+};
+
+struct stTinFrontResult {
+    TinStop stop = TinStop::NoOutline;
+    int32_t lineCount = 0;       // lines written when the front stopped (the outline lines first)
+    int32_t stopA = 0;           // base line or point the stop refers to
+    int32_t stopB = 0;
+    int32_t usablePoints = 0;    // W: points with exclusion flag 0 and TIN work mark 0
+    int32_t gridHits = 0;        // searches that stopped on a single cell
+};
+
+// What the run does after a triangle.
+enum class TinGoOn {
+    Continue,
+    ShowLines,           // copy the lines so far into the line array, then go on
+    Stop,                // end the run (TinStop::Aborted)
+};
+
+// What the run reports while it works. The defaults go on without asking.
+class ITinFrontEvents {
+public:
+    virtual ~ITinFrontEvents() = default;
+    // The front is about to advance; expectedLines = 3W - N - 3.
+    virtual void FrontStarted(int64_t expectedLines) { (void)expectedLines; }
+    // After every triangle: lineCount lines exist, a -> b (point numbers) was the
+    // base line. The line array holds them only after ShowLines or the end.
+    virtual TinGoOn TriangleClosed(int32_t lineCount, int32_t a, int32_t b, int32_t gridHits)
+    {
+        (void)lineCount, (void)a, (void)b, (void)gridHits;
+        return TinGoOn::Continue;
+    }
+    // The lines so far are in the line array (after ShowLines).
+    virtual void LinesShown() {}
+    // Every point on the search side of base line a -> b would make a line that
+    // crosses the outline: true closes the triangle with the nearest of them, false
+    // stops the run (TinStop::CrossingDeclined).
+    virtual bool AcceptCrossing(int32_t a, int32_t b)
+    {
+        (void)a, (void)b;
+        return true;
+    }
+    // The front stopped, whatever the reason.
+    virtual void FrontEnded() {}
+};
+
+// One triangulation of the usable points inside an outline.
+//
+// Inputs: points 1..pointCount (X northing, Y easting; a point takes part when
+// its TIN work mark flag2 is 0 and its exclusion flag flag1 is 0 or it is an
+// outline point), the outline list (count N, point numbers, a closing copy of the
+// first), counter-clockwise on the map so that the interior lies on the side
+// s < 0 of each outline line.
+// Output: lines 1..lineCount of the line array of `capacity` records; outline
+// line i is line i. Work marks 2 are written on points whose fan is complete.
+// The coordinates of the points are never changed: the jitter is applied to a
+// working copy.
+//
+// Steps in order: Check, Allocate, BuildTinPointGrid, InitTinFrontFromOutline,
+// TriangulateFront. Each step assumes the earlier ones succeeded.
+class CTinFront {
+public:
+    CTinFront(stRndPoint* points, int32_t pointCount, const int32_t* outline, stTriLine* lines,
+              int32_t capacity);
+    ~CTinFront();
+    CTinFront(const CTinFront&) = delete;
+    CTinFront& operator=(const CTinFront&) = delete;
+
+    // The whole input before anything is changed: Complete when it can run, else
+    // NoOutline, RepeatedOutlinePoint (point in *repeated) or NoRoom.
+    TinStop Check(int32_t* repeated) const;
+    // false when a block of work memory cannot be had (none is kept then).
+    bool Allocate();
+    void BuildTinPointGrid();
+    void InitTinFrontFromOutline();
+    stTinFrontResult TriangulateFront(double eps, ITinFrontEvents* events);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+// Every step in order (tests and benchmarks): a CTinFront run with the epsilon
+// of the tolerance.
+stTinFrontResult TriangulateOutline(stRndPoint* points, int32_t pointCount, const int32_t* outline,
+                                    stTriLine* lines, int32_t capacity, double tolerance,
+                                    ITinFrontEvents* events = nullptr);
