@@ -25,7 +25,7 @@ bool MbcsIsBoundary(const char* text, size_t pos)
 {
     size_t i = 0;
     while (text[i] != '\0' && i < pos) i += MbcsCharLen(text + i);
-    return i == pos || text[i] == '\0';
+    return i <= pos;   // beyond pos: the walk stepped over it inside a character
 }
 
 const char* MbcsFindChar(const char* text, char c)

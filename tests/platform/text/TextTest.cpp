@@ -111,6 +111,9 @@ TEST(Mbcs, SearchesStepOverTrailBytes)
     EXPECT_EQ(MbcsFindChar("ab", 'z'), nullptr);
     EXPECT_TRUE(MbcsIsBoundary("表a", 2));
     EXPECT_FALSE(MbcsIsBoundary("表a", 1));
+    EXPECT_FALSE(MbcsIsBoundary("a表", 2));   // inside the last character
+    EXPECT_TRUE(MbcsIsBoundary("a表", 3));
+    EXPECT_TRUE(MbcsIsBoundary("a表", 7));
     EXPECT_EQ(MbcsCharAt("表"), 0x955Cu);
     EXPECT_EQ(MbcsCharLen("\x95"), 1u);   // lead byte before the end is one broken character
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The main view: the plan or 3D picture of the data.
+
+#include "platform/afx/Afx.h"
+
+class CTerravaView : public CView {
+    DECLARE_DYNCREATE(CTerravaView)
+public:
+    CTerravaView();
+    ~CTerravaView() override;
+    void OnDraw(CDC* dc) override;
+};
+
+// The main view while it exists.
+extern CTerravaView* g_MainView;

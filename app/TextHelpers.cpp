@@ -1,0 +1,151 @@
+// Shift-JIS text helpers and number formatting.
+
+#include "TextHelpers.h"
+
+#include "platform/text/Mbcs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int FORMAT_DECIMAL_MAX_D = 6;
+constexpr double POW10[FORMAT_DECIMAL_MAX_D + 2] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
+// Where the tokenizer goes on: the delimiter that ended the last token, or null
+// when the text is used up.
+char* g_TokenDelimiter = nullptr;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// text with "," inserted into its first run of digits.
+std::string WithThousandsSeparators(std::string_view text)
+{
+    const size_t first = text.find_first_of("0123456789");
+    if (first == std::string_view::npos) return std::string(text);
+    size_t end = first;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    std::string out(text.substr(0, first));
+    for (size_t i = first; i < end; ++i) {
+        out += text[i];
+        const size_t following = end - i - 1;
+        if (following > 0 && following % 3 == 0) out += ',';
+    }
+    out += text.substr(end);
+    return out;
+}
+
+} // namespace
+
+// ---- Shift-JIS text -----------------------------------------------------------
+
+// The walk from the start finds the true character boundaries; looking only at the
+// bytes around the cut would take a trail byte in the lead range (the second byte
+// of "ン", 0x83 0x93) for a lead byte.
+void TruncateSjisString(char* text, int n)
+{
+    if (n < 1) return;
+    const size_t limit = static_cast<size_t>(n);
+    if (std::strlen(text) < limit) return;
+    size_t pos = 0;
+    bool loneLead = false;
+    while (pos < limit) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (IsSjisLeadByte(c) && IsSjisTrailByte(static_cast<unsigned char>(text[pos + 1]))) {
+            if (pos + 2 > limit) break;
+            pos += 2;
+            loneLead = false;
+        } else {
+            loneLead = IsSjisLeadByte(c);
+            pos += 1;
+        }
+    }
+    if (loneLead) --pos;
+    text[pos] = '\0';
+}
+
+void TruncateSjisCString(CString& text, int n)
+{
+    if (n <= 0) return;
+    std::string buffer = text.str();
+    TruncateSjisString(buffer.data(), n);
+    text = buffer.c_str();
+}
+
+char* NextMbcsToken(char* text, const char* delimiters)
+{
+    char* start;
+    if (text) {
+        start = text;
+    } else {
+        if (!g_TokenDelimiter) return nullptr;
+        start = g_TokenDelimiter + 1;
+    }
+    const char delimiter = delimiters ? delimiters[0] : '\0';
+    char* p = start;
+    while (*p != '\0' && *p != delimiter) p += MbcsCharLen(p);
+    if (*p != '\0') {
+        *p = '\0';
+        g_TokenDelimiter = p;
+    } else {
+        g_TokenDelimiter = nullptr;
+    }
+    return start;
+}
+
+// ---- Numbers --------------------------------------------------------------------
+
+void InsertThousandsSeparators(char* text)
+{
+    const std::string out = WithThousandsSeparators(text);
+    if (out.size() >= THOUSANDS_MAX_BYTES) return;
+    std::memcpy(text, out.c_str(), out.size() + 1);
+}
+
+void FormatWithSeparators(CString& text)
+{
+    text = WithThousandsSeparators(text.str()).c_str();
+}
+
+int CountDecimals(const char* text)
+{
+    std::string s(text);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    while (!s.empty() && s.back() == '.') s.pop_back();
+    const size_t point = s.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(s.size() - point - 1);
+}
+
+// v = |x| 10^d + 0.5 is cut digit by digit from its largest power p = 10^(i-1),
+// i digits in all, never fewer than d + 1, so at least one digit stands before the
+// point.
+int FormatDecimalFast(char* out, int d, double x)
+{
+    d = std::clamp(d, 0, FORMAT_DECIMAL_MAX_D);
+    double v = std::fabs(x) * POW10[d] + 0.5;
+    if (!std::isfinite(v)) v = 0.5;
+    const bool negative = x < 0.0 && v >= 1.0;
+
+    int i = d + 1;
+    double p = POW10[d + 1];
+    while (i < FORMAT_DECIMAL_MAX_DIGITS && p <= v) {
+        ++i;
+        p *= 10.0;
+    }
+    p /= 10.0;
+
+    char* w = out;
+    if (negative) *w++ = '-';
+    for (int k = 0; k < i; ++k) {
+        if (d > 0 && k == i - d) *w++ = '.';
+        const double digit = std::clamp(std::floor(v / p), 0.0, 9.0);
+        v -= digit * p;
+        p /= 10.0;
+        *w++ = static_cast<char>('0' + static_cast<int>(digit));
+    }
+    *w = '\0';
+    return static_cast<int>(w - out);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Shift-JIS-safe truncation and tokenising, thousands separators, the decimals of
+// a number text, and the fixed-decimal formatter of the point files and labels.
+// Lead bytes are 0x81-0x9F and 0xE0-0xFC, trail bytes 0x40-0xFC without 0x7F.
+
+#include "platform/base/CString.h"
+
+// Cuts text to at most n bytes (n >= 1) on a character boundary: a double-byte
+// character that the cut would split goes, and the text never ends in a lone lead
+// byte. Shorter text is left as it is.
+void TruncateSjisString(char* text, int n);
+// The same on a CString; n <= 0 leaves it unchanged.
+void TruncateSjisCString(CString& text, int n);
+
+// A strtok that knows double-byte characters: the first character of delimiters
+// separates tokens, a trail byte equal to it never does, and two delimiters in a
+// row give an empty token. Pass the text first, then null for the next tokens;
+// null once the text is used up. One text at a time: the position is kept here.
+char* NextMbcsToken(char* text, const char* delimiters);
+
+// Inserts "," every three digits into the first run of digits, in place:
+// "-1234567.891" becomes "-1,234,567.891". A result longer than
+// THOUSANDS_MAX_BYTES - 1 bytes is not made; the text is then left as it is.
+constexpr int THOUSANDS_MAX_BYTES = 256;
+void InsertThousandsSeparators(char* text);
+// The same on a CString, without the length limit.
+void FormatWithSeparators(CString& text);
+
+// Significant decimals of a number text: "1.500" gives 1, "2.000" 0, "0.125" 3.
+int CountDecimals(const char* text);
+
+// Writes x with d decimals (0..6), rounded half away from zero, into out and
+// returns the characters written (sign, digits and point; the text is
+// zero-terminated). A value that rounds to zero has no sign; non-finite values
+// are written as zero; at most FORMAT_DECIMAL_MAX_DIGITS digits, each 0-9.
+constexpr int FORMAT_DECIMAL_MAX_DIGITS = 24;
+constexpr int FORMAT_DECIMAL_MAX_BYTES = FORMAT_DECIMAL_MAX_DIGITS + 3;   // sign, point, zero
+int FormatDecimalFast(char* out, int d, double x);

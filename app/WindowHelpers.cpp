@@ -1,0 +1,54 @@
+#include "app/WindowHelpers.h"
+
+#include "app/TerravaView.h"
+#include "ui/ShadowDlg.h"
+
+int PumpPendingMessages()
+{
+    if (IUiHost* host = GetUiHost()) host->ProcessEvents();
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        bool more = true;
+        if (CWinApp* app = AfxGetApp()) {
+            more = app->PumpMessage() != FALSE;
+        } else if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            more = msg.message != WM_QUIT;
+            if (more && !AfxWalkPreTranslate(&msg)) DispatchMessage(&msg);
+        }
+        if (!more) {
+            PostQuitMessage(0);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void PlaceDialogOnView(CWnd* dialog, int horizontal, int vertical)
+{
+    if (!g_MainView || !IsWindow(g_MainView->GetSafeHwnd()) || !dialog || !IsWindow(dialog->GetSafeHwnd())) return;
+    CRect view, box;
+    g_MainView->GetWindowRect(&view);
+    dialog->GetWindowRect(&box);
+    const int fx = GetSystemMetrics(SM_CXDLGFRAME), fy = GetSystemMetrics(SM_CYDLGFRAME);
+    int x = box.left, y = box.top;
+    switch (horizontal) {
+    case 0: x = view.left + 2 * fx; break;
+    case 6: x = (view.left + view.right) / 2 - box.Width() / 2; break;
+    case 2: x = view.right - box.Width() - 2 * fx; break;
+    default: break;
+    }
+    switch (vertical) {
+    case 0: y = view.top + 2 * fy; break;
+    case 6: y = (view.top + view.bottom) / 2 - box.Height() / 2; break;
+    case 8: y = view.bottom - box.Height() - 2 * fy; break;
+    default: break;
+    }
+    dialog->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dialog->Invalidate();
+}
+
+int ShowShadowMessage(const char* title, const char* text, unsigned style)
+{
+    CShadowDlg dlg(title, text, style);
+    return static_cast<int>(dlg.DoModal());
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Helpers every long computation and every command uses with windows: the
+// message pump between work steps, placing a dialog over the main view, and
+// message boxes centred on the main view.
+
+class CWnd;
+
+// Lets waiting messages run (input, repaints, timers). 1 when the queue is
+// empty again, 0 when a quit message was met (it is posted again, so the main
+// loop still ends).
+int PumpPendingMessages();
+// Moves dialog over the main view: horizontal 0 left, 6 centre, 2 right;
+// vertical 0 top, 6 centre, 8 bottom; any other code leaves that axis alone.
+void PlaceDialogOnView(CWnd* dialog, int horizontal, int vertical);
+// A message box centred on the main view with title as its caption; returns
+// the button pressed.
+int ShowShadowMessage(const char* title, const char* text, unsigned style);

@@ -1,0 +1,5 @@
+// The working copy of the main background image.
+
+#include "BackImage.h"
+
+stBackImage g_MainImage;

@@ -1,0 +1,3 @@
+#include "contour/ContourProgress.h"
+
+double g_ContourCurrentLevel = 0.0;

@@ -1,0 +1,5 @@
+// The elevation colouring parameters of the document.
+
+#include "ElevColorParams.h"
+
+stElevColorParams g_ElevColorParams;

@@ -1,0 +1,5 @@
+// The georeference of the background drawing.
+
+#include "DxfStore.h"
+
+stDxfGeoref g_DxfGeoref;

@@ -1,0 +1,58 @@
+#pragma once
+// Helpers the files of platform/fs share; not for callers outside the module.
+
+#include "platform/base/Win32Types.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+struct stat;
+struct WIN32_FILE_ATTRIBUTE_DATA;
+
+namespace fsdetail {
+
+// ASCII letters to lower case; other bytes (UTF-8 or CP932) as they are.
+inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// How many of want bytes the disk takes now: all of them, unless a full disk is
+// simulated (FsTestSwitches.h); the bytes granted are used up.
+size_t ClaimDiskBytes(size_t want);
+// Bytes a simulated full disk still takes, or -1 when none is simulated.
+int64_t SimulatedDiskRoom();
+
+// Writes n bytes at offset (at the descriptor's own position when offset is
+// negative), retrying short writes. Returns the bytes written; when fewer than n,
+// errno says why (ENOSPC on a simulated full disk).
+size_t WriteAll(int fd, const char* data, size_t n, int64_t offset);
+
+// ERROR_FILE_NOT_FOUND when the folder of a missing native path exists, else
+// ERROR_PATH_NOT_FOUND.
+DWORD MissingPathError(const std::string& native);
+// Last error for a failed call on a native path.
+DWORD ErrorForPath(int err, const std::string& native);
+
+// Folder part of a native path without the final separator ("." when none).
+std::string ParentOf(const std::string& native);
+// True when the last character of a CP932 text is '\' or '/' (a trail byte
+// 0x5C does not count).
+bool EndsWithSeparator(const char* cp932);
+
+// Copies text into a caller's buffer the way the Windows calls that return a
+// length do: the length without the terminator when it fits, else the size
+// needed with the terminator (and nothing copied).
+DWORD CopyOutString(const std::string& text, char* out, DWORD size);
+
+// Folder creation with every missing parent; true when the folder exists.
+bool MakeFolders(const std::string& native, mode_t mode);
+
+// Attributes, times and size of a file as the search and attribute calls give them.
+void FillAttributeData(const struct stat& st, WIN32_FILE_ATTRIBUTE_DATA* data);
+
+// Random bits from the system, for unique names.
+uint64_t RandomBits();
+
+// Windows file time (100 ns steps since 1601) of a POSIX time.
+uint64_t FileTimeFromTimespec(const struct timespec& t);
+
+} // namespace fsdetail

@@ -1,0 +1,443 @@
+// The INI store and the profile calls over it.
+
+#include "Profile.h"
+
+#include "FsInternal.h"
+#include "KnownFolders.h"
+#include "Path.h"
+#include "platform/base/WinError.h"
+#include "platform/text/Mbcs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+bool SameName(const std::string& a, const char* b) { return MbcsCompareNoCase(a.c_str(), b ? b : "") == 0; }
+
+bool ReadWholeFile(const std::string& native, std::string* bytes)
+{
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[16384];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof(buf))) > 0) bytes->append(buf, static_cast<size_t>(n));
+    close(fd);
+    return n == 0;
+}
+
+// Writes bytes to a temporary file beside native and renames it over native.
+bool ReplaceFile(const std::string& native, const std::string& bytes)
+{
+    std::string tmp = native + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (stat(native.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+    bool ok = fsdetail::WriteAll(fd, bytes.data(), bytes.size(), -1) == bytes.size() && fdatasync(fd) == 0;
+    const int err = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), native.c_str()) == 0) return true;
+    unlink(tmp.c_str());
+    errno = err;
+    return false;
+}
+
+// Signed decimal, or hex after "0x", up to the first other character.
+int LeadingNumber(const std::string& s)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    int base = 10;
+    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    uint32_t v = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else break;
+        v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
+    }
+    return static_cast<int>(negative ? 0u - v : v);
+}
+
+// '\' separators of a CP932 path as '/', leaving trail bytes alone.
+std::string SlashSeparators(const char* cp932)
+{
+    std::string s;
+    for (const char* p = cp932; *p; p = MbcsNext(p)) {
+        const size_t n = MbcsCharLen(p);
+        s += (n == 1 && *p == '\\') ? std::string("/") : std::string(p, n);
+    }
+    return s;
+}
+
+// The CP932 path of a profile file: a bare name lives in the application's config folder.
+std::string ProfileFile(const char* file)
+{
+    if (!file) return {};
+    if (MbcsFindChar(file, '\\') || MbcsFindChar(file, '/')) return file;
+    char folder[MAX_PATH];
+    const UINT n = GetWindowsDirectory(folder, sizeof(folder));
+    if (n == 0 || n >= sizeof(folder)) return {};
+    return std::string(folder) + "/" + file;
+}
+
+// Copies a list of names, each ended by '\0', the list by another.
+DWORD CopyList(const std::vector<std::string>& names, char* out, DWORD size)
+{
+    if (!out || size == 0) return 0;
+    std::string all;
+    for (const std::string& n : names) {
+        all += n;
+        all += '\0';
+    }
+    if (all.size() + 1 <= size) {
+        std::memcpy(out, all.data(), all.size());
+        out[all.size()] = '\0';
+        return static_cast<DWORD>(all.size());
+    }
+    if (size < 2) {
+        out[0] = '\0';
+        return 0;
+    }
+    std::memcpy(out, all.data(), size - 2);
+    out[size - 2] = '\0';
+    out[size - 1] = '\0';
+    return size - 2;
+}
+
+DWORD CopyValue(const std::string& value, char* out, DWORD size)
+{
+    if (!out || size == 0) return 0;
+    size_t n = value.size();
+    if (n > size - 1) {   // cut on a character boundary
+        n = 0;
+        while (n < value.size() && n + MbcsCharLen(value.c_str() + n) <= size - 1) n += MbcsCharLen(value.c_str() + n);
+    }
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+std::mutex g_profileLock;
+std::string g_profilePath;   // CP932
+
+// Loads the file, lets change edit it and saves it; the profile lock is held.
+template <typename Change>
+BOOL EditFile(const std::string& path, Change change)
+{
+    if (path.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    IniFile ini;
+    ini.Load(path.c_str());
+    change(ini);
+    if (!ini.Save(path.c_str())) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WriteEntry(const std::string& path, const char* section, const char* key, const char* value)
+{
+    if (!section) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return EditFile(path, [&](IniFile& ini) {
+        if (!key)
+            ini.DeleteSection(section);
+        else if (!value)
+            ini.DeleteKey(section, key);
+        else
+            ini.SetString(section, key, value);
+    });
+}
+
+} // namespace
+
+// ---- IniFile ----------------------------------------------------------------
+
+bool IniFile::Load(const char* pathCp932)
+{
+    m_preamble.clear();
+    m_sections.clear();
+    std::string bytes;
+    const std::string native = ResolveExistingPath(pathCp932);
+    if (native.empty() || !ReadWholeFile(native, &bytes)) return false;
+    Parse(bytes);
+    return true;
+}
+
+bool IniFile::Save(const char* pathCp932) const
+{
+    const std::string native = ResolvePath(pathCp932);
+    if (native.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    return ReplaceFile(native, Serialize());
+}
+
+void IniFile::Parse(const std::string& bytes)
+{
+    m_preamble.clear();
+    m_sections.clear();
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t j = bytes.find('\n', i);
+        if (j == std::string::npos) j = bytes.size();
+        std::string line = bytes.substr(i, j - i);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        i = j + 1;
+        const std::string t = Trim(line);
+        if (!t.empty() && t[0] == '[') {
+            const size_t close = t.find(']');
+            m_sections.push_back({Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
+            continue;
+        }
+        const size_t eq = t.find('=');
+        Line l;
+        if (!m_sections.empty() && t[0] != ';' && eq != std::string::npos && eq > 0) {
+            l.key = Trim(t.substr(0, eq));
+            l.value = Trim(t.substr(eq + 1));
+        } else {
+            l.value = line;
+        }
+        (m_sections.empty() ? m_preamble : m_sections.back().lines).push_back(std::move(l));
+    }
+}
+
+std::string IniFile::Serialize() const
+{
+    std::string out;
+    auto put = [&out](const std::vector<Line>& lines) {
+        for (const Line& l : lines) out += (l.key.empty() ? l.value : l.key + "=" + l.value) + "\r\n";
+    };
+    put(m_preamble);
+    for (const Section& s : m_sections) {
+        out += "[" + s.name + "]\r\n";
+        put(s.lines);
+    }
+    return out;
+}
+
+const IniFile::Section* IniFile::Find(const char* section) const
+{
+    for (const Section& s : m_sections)
+        if (SameName(s.name, section)) return &s;
+    return nullptr;
+}
+
+IniFile::Section* IniFile::Find(const char* section)
+{
+    return const_cast<Section*>(static_cast<const IniFile*>(this)->Find(section));
+}
+
+bool IniFile::GetString(const char* section, const char* key, std::string* value) const
+{
+    const Section* s = Find(section);
+    if (!s) return false;
+    for (const Line& l : s->lines) {
+        if (l.key.empty() || !SameName(l.key, key)) continue;
+        const std::string& v = l.value;
+        const bool quoted = v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0];
+        *value = quoted ? v.substr(1, v.size() - 2) : v;
+        return true;
+    }
+    return false;
+}
+
+std::string IniFile::GetString(const char* section, const char* key, const char* def) const
+{
+    std::string v;
+    return GetString(section, key, &v) ? v : std::string(def ? def : "");
+}
+
+int IniFile::GetInt(const char* section, const char* key, int def) const
+{
+    std::string v;
+    return GetString(section, key, &v) ? LeadingNumber(v) : def;
+}
+
+void IniFile::SetString(const char* section, const char* key, const char* value)
+{
+    Section* s = Find(section);
+    if (!s) {
+        m_sections.push_back({section, {}});
+        s = &m_sections.back();
+    }
+    size_t insertAt = s->lines.size();
+    for (size_t i = 0; i < s->lines.size(); ++i) {
+        Line& l = s->lines[i];
+        if (l.key.empty()) continue;
+        if (SameName(l.key, key)) {
+            l.value = value;
+            return;
+        }
+        insertAt = i + 1;
+    }
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{key, value});
+}
+
+void IniFile::SetInt(const char* section, const char* key, int value)
+{
+    SetString(section, key, std::to_string(value).c_str());
+}
+
+bool IniFile::DeleteKey(const char* section, const char* key)
+{
+    Section* s = Find(section);
+    if (!s) return false;
+    for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
+        if (!it->key.empty() && SameName(it->key, key)) {
+            s->lines.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IniFile::DeleteSection(const char* section)
+{
+    for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
+        if (SameName(it->name, section)) {
+            m_sections.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> IniFile::SectionNames() const
+{
+    std::vector<std::string> names;
+    for (const Section& s : m_sections) names.push_back(s.name);
+    return names;
+}
+
+std::vector<std::string> IniFile::KeyNames(const char* section) const
+{
+    std::vector<std::string> names;
+    if (const Section* s = Find(section))
+        for (const Line& l : s->lines)
+            if (!l.key.empty()) names.push_back(l.key);
+    return names;
+}
+
+// ---- Private profiles -------------------------------------------------------
+
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, DWORD size,
+                              const char* file)
+{
+    IniFile ini;
+    ini.Load(ProfileFile(file).c_str());
+    if (!section) return CopyList(ini.SectionNames(), out, size);
+    if (!key) return CopyList(ini.KeyNames(section), out, size);
+    std::string value;
+    if (!ini.GetString(section, key, &value)) value = Trim(def ? def : "");
+    return CopyValue(value, out, size);
+}
+
+UINT GetPrivateProfileInt(const char* section, const char* key, INT def, const char* file)
+{
+    IniFile ini;
+    ini.Load(ProfileFile(file).c_str());
+    return static_cast<UINT>(ini.GetInt(section, key, def));
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file)
+{
+    std::lock_guard<std::mutex> guard(g_profileLock);
+    return WriteEntry(ProfileFile(file), section, key, value);
+}
+
+// ---- The application profile ------------------------------------------------
+
+void SetProfileLocation(const char* key, const char* app)
+{
+    char config[MAX_PATH];
+    std::lock_guard<std::mutex> guard(g_profileLock);
+    g_profilePath.clear();
+    if (!key || !app || SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, config) != S_OK) return;
+    g_profilePath = std::string(config) + "/" + SlashSeparators(key) + "/" + app + ".ini";
+}
+
+std::string GetProfilePath()
+{
+    std::lock_guard<std::mutex> guard(g_profileLock);
+    return g_profilePath;
+}
+
+CString GetProfileString(const char* section, const char* entry, const char* def)
+{
+    IniFile ini;
+    ini.Load(GetProfilePath().c_str());
+    return CString(ini.GetString(section, entry, def));
+}
+
+UINT GetProfileInt(const char* section, const char* entry, int def)
+{
+    IniFile ini;
+    ini.Load(GetProfilePath().c_str());
+    return static_cast<UINT>(ini.GetInt(section, entry, def));
+}
+
+BOOL WriteProfileString(const char* section, const char* entry, const char* value)
+{
+    std::lock_guard<std::mutex> guard(g_profileLock);
+    if (!g_profilePath.empty() && !MakeSureDirectoryPathExists(g_profilePath.c_str())) return FALSE;
+    return WriteEntry(g_profilePath, section, entry, value);
+}
+
+BOOL WriteProfileInt(const char* section, const char* entry, int value)
+{
+    return WriteProfileString(section, entry, std::to_string(value).c_str());
+}
+
+BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>* data)
+{
+    const std::string hex = GetProfileString(section, entry, "").str();
+    if (hex.empty() || hex.size() % 2 != 0 || !data) return FALSE;
+    std::vector<BYTE> bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        unsigned v = 0;
+        if (std::sscanf(hex.c_str() + i, "%2X", &v) != 1) return FALSE;
+        bytes.push_back(static_cast<BYTE>(v));
+    }
+    *data = std::move(bytes);
+    return TRUE;
+}
+
+BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT bytes)
+{
+    std::string hex;
+    char buf[4];
+    for (UINT i = 0; i < bytes; ++i) {
+        std::snprintf(buf, sizeof(buf), "%02X", data[i]);
+        hex += buf;
+    }
+    return WriteProfileString(section, entry, hex.c_str());
+}

@@ -1,0 +1,420 @@
+#include "HeadlessUi.h"
+
+#include "platform/gdi/Surface.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/text/Cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+std::string ToUtf8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
+
+std::string WindowTextUtf8(HWND hwnd)
+{
+    char buf[4096];
+    GetWindowText(hwnd, buf, sizeof(buf));
+    return ToUtf8(buf);
+}
+
+// Test paths may be given as UTF-8 (file system names) or CP932; the program
+// expects CP932.
+std::string ToProgramPath(const std::string& path)
+{
+    bool ok = true;
+    std::string cp = Utf8ToCp932(path, &ok);
+    return ok ? cp : path;
+}
+
+} // namespace
+
+// ---- Dialog driver -----------------------------------------------------------------------
+
+int DialogDriver::TemplateId() const { return GetDialogTemplateId(m_dialog); }
+
+HWND DialogDriver::Item(int id) const
+{
+    HWND h = GetDlgItem(m_dialog, id);
+    if (!h) ADD_FAILURE() << "dialog " << TemplateId() << " has no control " << id;
+    return h;
+}
+
+void DialogDriver::Click(int id)
+{
+    HWND h = Item(id);
+    if (!h || !IsWindowVisible(h)) return;
+    UserInputClick(h);
+    m_ui.Pump();
+}
+
+void DialogDriver::SetText(int id, const std::string& utf8)
+{
+    HWND h = Item(id);
+    if (!h) return;
+    UserInputFocus(h);
+    UserInputEditText(h, Utf8ToCp932(utf8));
+    m_ui.Pump();
+}
+
+void DialogDriver::SetCheck(int id, bool checked)
+{
+    HWND h = Item(id);
+    if (!h) return;
+    if ((SendMessage(h, BM_GETCHECK, 0, 0) == BST_CHECKED) != checked) Click(id);
+}
+
+void DialogDriver::Select(int id, int index)
+{
+    HWND h = Item(id);
+    if (!h) return;
+    UserInputSelect(h, index);
+    m_ui.Pump();
+}
+
+void DialogDriver::PressKey(int vk)
+{
+    HWND target = GetFocus();
+    if (!target || (target != m_dialog && !IsChild(m_dialog, target))) target = m_dialog;
+    UserInputKey(target, WM_KEYDOWN, vk);
+    UserInputKey(target, WM_KEYUP, vk);
+    m_ui.Pump();
+}
+
+void DialogDriver::Close()
+{
+    UserInputClose(m_dialog);
+    m_ui.Pump();
+}
+
+std::string DialogDriver::Text(int id) const
+{
+    HWND h = Item(id);
+    return h ? WindowTextUtf8(h) : std::string();
+}
+
+std::string DialogDriver::Caption() const { return WindowTextUtf8(m_dialog); }
+
+int DialogDriver::Check(int id) const
+{
+    HWND h = Item(id);
+    return h ? static_cast<int>(SendMessage(h, BM_GETCHECK, 0, 0)) : -1;
+}
+
+bool DialogDriver::IsEnabled(int id) const
+{
+    HWND h = Item(id);
+    return h && IsWindowEnabled(h);
+}
+
+bool DialogDriver::IsVisible(int id) const
+{
+    HWND h = Item(id);
+    return h && IsWindowVisible(h);
+}
+
+bool DialogDriver::IsEnded() const { return !IsWindow(m_dialog) || IsDialogEnded(m_dialog); }
+
+// ---- The kit -------------------------------------------------------------------------------
+
+HeadlessUi::HeadlessUi(bool withPeer)
+{
+    m_previous = GetUiHost();
+    if (withPeer) {
+        static int argc = 1;
+        static char arg0[] = "tests";
+        static char* argv[] = {arg0, nullptr};
+        StartQtPeer(argc, argv);
+        m_peer = GetQtUiHost();
+    }
+    SetClock(&clock);
+    SetKeyStateHook([this](int vk, bool async) -> int {
+        if (async) ++m_keyPolls[vk];
+        bool down = false;
+        if (auto it = m_keyAtPoll.find(vk); it != m_keyAtPoll.end() && async)
+            down = m_keyPolls[vk] >= it->second;
+        if (auto it = m_keyDown.find(vk); it != m_keyDown.end()) down = down || it->second;
+        return down ? 0x8000 : 0;
+    });
+    SetUiHost(this);
+}
+
+HeadlessUi::~HeadlessUi()
+{
+    // Windows left open belong to the test that made them; they go with the kit.
+    for (HWND h : AllWindows())
+        if (IsWindow(h) && !(GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)) DestroyWindow(h);
+    SetKeyStateHook(nullptr);
+    ResetClock();
+    SetUiHost(m_previous);
+    if (!m_expectProblems)
+        for (const std::string& p : m_problems) ADD_FAILURE() << p;
+}
+
+void HeadlessUi::Problem(const std::string& what)
+{
+    m_problems.push_back(what);
+}
+
+void HeadlessUi::OnModal(int templateId, std::function<void(DialogDriver&)> script)
+{
+    m_scripts[templateId] = std::move(script);
+}
+
+void HeadlessUi::NextModalResults(std::vector<INT_PTR> results)
+{
+    m_modalResults.insert(m_modalResults.end(), results.begin(), results.end());
+}
+
+void HeadlessUi::AnswerMessageBoxes(std::vector<int> answers)
+{
+    m_answers.insert(m_answers.end(), answers.begin(), answers.end());
+}
+
+void HeadlessUi::NextFileDialog(std::vector<std::string> paths)
+{
+    for (std::string& p : paths) p = ToProgramPath(p);
+    m_files.emplace_back(true, std::move(paths));
+}
+
+void HeadlessUi::NextFileDialogCancel() { m_files.emplace_back(false, std::vector<std::string>{}); }
+void HeadlessUi::NextColor(COLORREF color) { m_colors.emplace_back(true, color); }
+void HeadlessUi::NextColorCancel() { m_colors.emplace_back(false, 0); }
+void HeadlessUi::NextFolder(const std::string& folder) { m_folders.push_back(ToProgramPath(folder)); }
+void HeadlessUi::NextPopupChoice(UINT id) { m_popupChoices.push_back(id); }
+
+bool HeadlessUi::IsTimerArmed(HWND hwnd, UINT_PTR id, UINT* period) const
+{
+    auto it = m_timers.find({hwnd, id});
+    if (it == m_timers.end()) return false;
+    if (period) *period = it->second.period;
+    return true;
+}
+
+void HeadlessUi::FireTimer(HWND hwnd, UINT_PTR id)
+{
+    if (!IsTimerArmed(hwnd, id)) {
+        ADD_FAILURE() << "timer " << id << " is not armed";
+        return;
+    }
+    UserInputTimer(hwnd, id);
+    Pump();
+}
+
+void HeadlessUi::AdvanceClock(uint64_t ms)
+{
+    const uint64_t end = clock.NowMs() + ms;
+    for (;;) {
+        // The earliest timer due before the end fires at its time.
+        auto next = m_timers.end();
+        for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
+            if (it->second.due <= end && (next == m_timers.end() || it->second.due < next->second.due)) next = it;
+        if (next == m_timers.end()) break;
+        const auto key = next->first;
+        if (next->second.due > clock.NowMs()) clock.Advance(next->second.due - clock.NowMs());
+        next->second.due += next->second.period;
+        UserInputTimer(key.first, key.second);
+        Pump();
+    }
+    if (end > clock.NowMs()) clock.Advance(end - clock.NowMs());
+}
+
+void HeadlessUi::SetKeyDown(int vk, bool down)
+{
+    m_keyDown[vk] = down;
+    UserSetKeyState(vk, down);
+}
+
+void HeadlessUi::KeyDownAtPoll(int vk, int n)
+{
+    m_keyAtPoll[vk] = n;
+    m_keyPolls[vk] = 0;
+}
+
+int HeadlessUi::KeyPolls(int vk) const { return m_keyPolls[vk]; }
+
+void HeadlessUi::Pump()
+{
+    for (int round = 0; round < 100; ++round) {
+        if (m_peer) m_peer->ProcessEvents();
+        UserDispatchPosted();
+        UserPaintPending();
+        MSG m;
+        if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) || m.message == WM_QUIT) break;
+    }
+}
+
+void HeadlessUi::RunIdle()
+{
+    Pump();
+    if (CWinApp* app = AfxGetApp()) app->RunIdle();
+    Pump();
+}
+
+CmdUIState HeadlessUi::QueryCmdUI(CCmdTarget* target, UINT id, bool autoDisable)
+{
+    class RecordingCmdUI : public CCmdUI {
+    public:
+        CmdUIState state;
+        void Enable(BOOL on) override
+        {
+            m_bEnableChanged = TRUE;
+            state.enabled = on != FALSE;
+        }
+        void SetCheck(int check) override { state.checked = check; }
+        void SetText(LPCSTR text) override
+        {
+            state.text = Cp932ToUtf8(text ? text : "");
+            state.textSet = true;
+        }
+    } ui;
+    ui.m_nID = id;
+    ui.state.handled = ui.DoUpdate(target, autoDisable ? TRUE : FALSE) != FALSE;
+    return ui.state;
+}
+
+uint32_t HeadlessUi::SurfacePixel(HWND hwnd, int x, int y)
+{
+    UpdateWindow(hwnd);
+    Surface* s = UserWindowSurface(hwnd);
+    if (!s || x < 0 || y < 0 || x >= s->Width() || y >= s->Height()) {
+        ADD_FAILURE() << "no pixel (" << x << ", " << y << ") on the window's surface";
+        return 0;
+    }
+    return s->Pixel(x, y) & 0x00FFFFFF;
+}
+
+// ---- IUiHost -----------------------------------------------------------------------------------
+
+IWindowPeer* HeadlessUi::CreatePeer(HWND hwnd) { return m_peer ? m_peer->CreatePeer(hwnd) : nullptr; }
+
+void HeadlessUi::ProcessEvents()
+{
+    if (m_peer) m_peer->ProcessEvents();
+}
+
+void HeadlessUi::WaitForEvents()
+{
+    // Nothing arrives by itself in a test: a loop that waits is a test fault.
+    Problem("a message loop waited for input that no script provides");
+    PostQuitMessage(0);
+}
+
+void HeadlessUi::RunModalLoop(HWND modal, const std::function<bool()>& done)
+{
+    const int id = GetDialogTemplateId(modal);
+    Pump();
+    if (!m_modalResults.empty()) {
+        INT_PTR r = m_modalResults.front();
+        m_modalResults.pop_front();
+        EndDialog(modal, r);
+        return;
+    }
+    auto it = m_scripts.find(id);
+    if (it == m_scripts.end()) {
+        Problem("modal dialog " + std::to_string(id) + " \"" + WindowTextUtf8(modal) + "\" opened without a script");
+        return;
+    }
+    ++m_modalDepth;
+    DialogDriver driver(*this, modal);
+    auto script = it->second;   // the script may replace itself
+    script(driver);
+    --m_modalDepth;
+    Pump();
+    if (!done()) Problem("modal dialog " + std::to_string(id) + " still open after its script");
+}
+
+int HeadlessUi::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    MessageBoxRecord rec;
+    rec.text = ToUtf8(text);
+    rec.caption = ToUtf8(caption);
+    rec.type = type;
+    rec.owner = owner;
+    if (owner) GetWindowRect(owner, &rec.ownerRect);
+    const std::vector<int> buttons = MessageBoxButtons(type);
+    if (!m_answers.empty()) {
+        rec.answer = m_answers.front();
+        m_answers.pop_front();
+        if (std::find(buttons.begin(), buttons.end(), rec.answer) == buttons.end())
+            Problem("answer " + std::to_string(rec.answer) + " is no button of the box \"" + rec.text + "\"");
+    } else {
+        rec.answer = MessageBoxDefaultButton(type);
+        if (buttons.size() > 1) Problem("unanswered question: \"" + rec.text + "\"");
+    }
+    m_boxes.push_back(rec);
+    return rec.answer;
+}
+
+FileDialogResult HeadlessUi::FileDialog(const FileDialogRequest& request)
+{
+    m_fileRequests.push_back(request);
+    FileDialogResult r;
+    if (m_files.empty()) {
+        Problem("file dialog \"" + ToUtf8(request.title) + "\" opened without an answer");
+        return r;
+    }
+    auto next = std::move(m_files.front());
+    m_files.pop_front();
+    r.ok = next.first;
+    r.paths = std::move(next.second);
+    r.filterIndex = request.filterIndex;
+    return r;
+}
+
+bool HeadlessUi::ChooseColor(HWND, COLORREF* color, COLORREF*)
+{
+    if (m_colors.empty()) {
+        Problem("colour dialog opened without an answer");
+        return false;
+    }
+    auto next = m_colors.front();
+    m_colors.pop_front();
+    if (next.first) *color = next.second;
+    return next.first;
+}
+
+bool HeadlessUi::BrowseFolder(const FolderDialogRequest& request, std::string* folder)
+{
+    if (m_folders.empty()) {
+        Problem("folder dialog \"" + ToUtf8(request.title) + "\" opened without an answer");
+        return false;
+    }
+    *folder = m_folders.front();
+    m_folders.pop_front();
+    return !folder->empty();
+}
+
+UINT HeadlessUi::TrackPopupMenu(HMENU, int, int, HWND)
+{
+    if (m_popupChoices.empty()) {
+        Problem("pop-up menu opened without a choice");
+        return 0;
+    }
+    UINT id = m_popupChoices.front();
+    m_popupChoices.pop_front();
+    return id;
+}
+
+void HeadlessUi::TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs)
+{
+    m_timers[{hwnd, id}] = Timer{elapseMs, clock.NowMs() + elapseMs};
+}
+
+void HeadlessUi::TimerKilled(HWND hwnd, UINT_PTR id) { m_timers.erase({hwnd, id}); }
+
+void HeadlessUi::CursorChanged(HCURSOR cursor)
+{
+    m_cursor = cursor;
+    if (m_peer) m_peer->CursorChanged(cursor);
+}
+
+void HeadlessUi::WarpCursor(int, int) {}
+
+bool HeadlessUi::ClipboardGet(std::string* text)
+{
+    if (!m_hasClipboard) return false;
+    *text = m_clipboard;
+    return true;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// A stand-in for the user in tests: scripts for modal dialogs by template id,
+// answers to message boxes with a transcript of their texts (UTF-8, to compare
+// with u8"" literals), answers to file, colour and folder dialogs and pop-up
+// menus, timers fired by hand or by a fake clock, the key state ('Q' down at
+// the Nth poll), idle runs and reading back the pixels a window painted.
+// With the Qt peer (offscreen) the windows are real widgets too.
+
+#include "platform/afx/AfxCore.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/user/UiHost.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class HeadlessUi;
+
+// Drives one open dialog from a script.
+class DialogDriver {
+public:
+    DialogDriver(HeadlessUi& ui, HWND dialog) : m_ui(ui), m_dialog(dialog) {}
+    HWND Handle() const { return m_dialog; }
+    int TemplateId() const;
+    HWND Item(int id) const;
+    // A click as the user makes it (nothing happens on a disabled or hidden control).
+    void Click(int id);
+    void SetText(int id, const std::string& utf8);
+    void SetCheck(int id, bool checked);
+    void Select(int id, int index);
+    void PressKey(int vk);
+    void PressEnter() { PressKey(VK_RETURN); }
+    void PressEscape() { PressKey(VK_ESCAPE); }
+    void Close();
+    std::string Text(int id) const;   // UTF-8
+    std::string Caption() const;      // UTF-8
+    int Check(int id) const;
+    bool IsEnabled(int id) const;
+    bool IsVisible(int id) const;
+    bool IsEnded() const;
+
+private:
+    HeadlessUi& m_ui;
+    HWND m_dialog;
+};
+
+struct MessageBoxRecord {
+    std::string text;      // UTF-8
+    std::string caption;   // UTF-8
+    UINT type = 0;
+    HWND owner = nullptr;
+    RECT ownerRect{};      // the owner's window rectangle when the box showed
+    int answer = 0;
+};
+
+struct CmdUIState {
+    bool handled = false;   // an update handler answered
+    bool enabled = true;
+    int checked = 0;
+    std::string text;       // UTF-8; empty when not set
+    bool textSet = false;
+};
+
+class HeadlessUi : public IUiHost {
+public:
+    // withPeer: windows also get Qt widgets (offscreen), so that what the peer
+    // draws can be grabbed; without it no widget exists at all.
+    explicit HeadlessUi(bool withPeer = false);
+    ~HeadlessUi() override;
+    HeadlessUi(const HeadlessUi&) = delete;
+    HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+    // ---- Scripts
+    // Runs script whenever a modal dialog of templateId opens (until replaced).
+    void OnModal(int templateId, std::function<void(DialogDriver&)> script);
+    // The next modal dialogs answered with these results, in order (any template).
+    void NextModalResults(std::vector<INT_PTR> results);
+    // Answers for the next message boxes, in order. Unanswered boxes with one
+    // button are answered with it; unanswered questions fail the test.
+    void AnswerMessageBoxes(std::vector<int> answers);
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+    void ClearMessageBoxes() { m_boxes.clear(); }
+    // Next file dialog: choose these paths (CP932 or plain ASCII), or cancel.
+    void NextFileDialog(std::vector<std::string> paths);
+    void NextFileDialogCancel();
+    const std::vector<FileDialogRequest>& FileDialogs() const { return m_fileRequests; }
+    void NextColor(COLORREF color);
+    void NextColorCancel();
+    void NextFolder(const std::string& folder);
+    void NextPopupChoice(UINT id);
+
+    // ---- Time, timers and keys
+    FakeClock clock;
+    bool IsTimerArmed(HWND hwnd, UINT_PTR id, UINT* period = nullptr) const;
+    // Delivers one tick of a timer now (as the peer would) and dispatches it.
+    void FireTimer(HWND hwnd, UINT_PTR id);
+    // Moves the fake clock and fires the timers that came due, in time order.
+    void AdvanceClock(uint64_t ms);
+    void SetKeyDown(int vk, bool down);
+    // The key reads as down from the nth poll of GetAsyncKeyState (1 = first).
+    void KeyDownAtPoll(int vk, int n);
+    int KeyPolls(int vk) const;
+
+    // ---- Running
+    // Dispatches posted messages, runs idle work and paints what is due.
+    void Pump();
+    void RunIdle();
+    // Update-UI of a command as a menu would see it, routed from target.
+    CmdUIState QueryCmdUI(CCmdTarget* target, UINT id, bool autoDisable = true);
+    // 0x00RRGGBB of a window's painted surface at client (x, y); paints first.
+    uint32_t SurfacePixel(HWND hwnd, int x, int y);
+    // Failures the kit saw (unscripted modals and questions); tests may expect some.
+    std::vector<std::string> Problems() const { return m_problems; }
+    void ExpectProblems() { m_expectProblems = true; }
+
+    // ---- IUiHost
+    IWindowPeer* CreatePeer(HWND hwnd) override;
+    void ProcessEvents() override;
+    void WaitForEvents() override;
+    void Wake() override {}
+    void RunModalLoop(HWND modal, const std::function<bool()>& done) override;
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+    FileDialogResult FileDialog(const FileDialogRequest& request) override;
+    bool ChooseColor(HWND owner, COLORREF* color, COLORREF* customColors) override;
+    bool BrowseFolder(const FolderDialogRequest& request, std::string* folder) override;
+    UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) override;
+    void TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs) override;
+    void TimerKilled(HWND hwnd, UINT_PTR id) override;
+    void CursorChanged(HCURSOR cursor) override;
+    void WarpCursor(int x, int y) override;
+    void ClipboardSet(const std::string& text) override { m_clipboard = text; m_hasClipboard = true; }
+    bool ClipboardGet(std::string* text) override;
+    SIZE ScreenSize() override { return {1920, 1080}; }
+
+    HCURSOR Cursor() const { return m_cursor; }
+    // Clipboard text as the program left it (CP932).
+    const std::string& ClipboardText() const { return m_clipboard; }
+
+private:
+    void Problem(const std::string& what);
+
+    IUiHost* m_previous = nullptr;
+    IUiHost* m_peer = nullptr;
+    std::map<int, std::function<void(DialogDriver&)>> m_scripts;
+    std::deque<INT_PTR> m_modalResults;
+    std::deque<int> m_answers;
+    std::vector<MessageBoxRecord> m_boxes;
+    std::deque<std::pair<bool, std::vector<std::string>>> m_files;
+    std::vector<FileDialogRequest> m_fileRequests;
+    std::deque<std::pair<bool, COLORREF>> m_colors;
+    std::deque<std::string> m_folders;
+    std::deque<UINT> m_popupChoices;
+    struct Timer {
+        UINT period;
+        uint64_t due;
+    };
+    std::map<std::pair<HWND, UINT_PTR>, Timer> m_timers;
+    std::map<int, bool> m_keyDown;
+    std::map<int, int> m_keyAtPoll;
+    mutable std::map<int, int> m_keyPolls;
+    HCURSOR m_cursor = nullptr;
+    std::string m_clipboard;
+    bool m_hasClipboard = false;
+    std::vector<std::string> m_problems;
+    bool m_expectProblems = false;
+    int m_modalDepth = 0;
+};

@@ -1,0 +1,141 @@
+// Message boxes (modal to their owner) and the text clipboard.
+
+#include "platform/user/WindowImpl.h"
+
+#include "platform/kernel/GlobalMemory.h"
+
+#include <cstring>
+
+namespace {
+
+struct Clipboard {
+    bool open = false;
+    bool changed = false;
+    bool hasText = false;
+    std::string text;             // CP932
+    HGLOBAL handedOut = nullptr;  // block given by GetClipboardData, owned here
+};
+
+Clipboard& Clip()
+{
+    static Clipboard* c = new Clipboard;
+    return *c;
+}
+
+void FreeHandedOut(Clipboard& c)
+{
+    if (c.handedOut) GlobalFree(c.handedOut);
+    c.handedOut = nullptr;
+}
+
+} // namespace
+
+std::vector<int> MessageBoxButtons(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+int MessageBoxDefaultButton(UINT type)
+{
+    const std::vector<int> buttons = MessageBoxButtons(type);
+    size_t index = (type & MB_DEFMASK) >> 8;
+    return buttons[index < buttons.size() ? index : 0];
+}
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    HWND top = owner ? TopLevelOf(owner) : nullptr;
+    const bool disable = top && IsWindowEnabled(top);
+    if (disable) EnableWindow(top, FALSE);
+    IUiHost* host = User().host;
+    const std::string t = text ? text : "";
+    const std::string c = caption ? caption : "エラー";
+    int answer = host ? host->MessageBox(top, t, c, type) : MessageBoxDefaultButton(type);
+    if (disable && IsWindow(top)) EnableWindow(top, TRUE);
+    if (top && IsWindow(top) && IsWindowVisible(top)) SetActiveWindow(top);
+    return answer;
+}
+
+BOOL OpenClipboard(HWND)
+{
+    Clipboard& c = Clip();
+    if (c.open) return FALSE;
+    c.open = true;
+    c.changed = false;
+    if (IUiHost* host = User().host) {
+        std::string text;
+        if (host->ClipboardGet(&text)) {
+            c.text = text;
+            c.hasText = true;
+        }
+    }
+    return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+    Clipboard& c = Clip();
+    if (!c.open) return FALSE;
+    FreeHandedOut(c);
+    c.text.clear();
+    c.hasText = false;
+    c.changed = true;
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data)
+{
+    Clipboard& c = Clip();
+    if (!c.open || format != CF_TEXT || !data) return nullptr;
+    HGLOBAL block = static_cast<HGLOBAL>(data);
+    const char* p = static_cast<const char*>(GlobalLock(block));
+    if (!p) return nullptr;
+    c.text.assign(p, strnlen(p, GlobalSize(block)));
+    GlobalUnlock(block);
+    GlobalFree(block);   // the clipboard owns the block from here
+    c.hasText = true;
+    c.changed = true;
+    return data;
+}
+
+HANDLE GetClipboardData(UINT format)
+{
+    Clipboard& c = Clip();
+    if (!c.open || format != CF_TEXT || !c.hasText) return nullptr;
+    FreeHandedOut(c);
+    c.handedOut = GlobalAlloc(GMEM_MOVEABLE, c.text.size() + 1);
+    if (!c.handedOut) return nullptr;
+    char* p = static_cast<char*>(GlobalLock(c.handedOut));
+    std::memcpy(p, c.text.c_str(), c.text.size() + 1);
+    GlobalUnlock(c.handedOut);
+    return c.handedOut;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    Clipboard& c = Clip();
+    if (!c.open) {
+        if (IUiHost* host = User().host) {
+            std::string text;
+            return format == CF_TEXT && host->ClipboardGet(&text);
+        }
+    }
+    return format == CF_TEXT && c.hasText;
+}
+
+BOOL CloseClipboard()
+{
+    Clipboard& c = Clip();
+    if (!c.open) return FALSE;
+    c.open = false;
+    if (c.changed && User().host) User().host->ClipboardSet(c.text);
+    c.changed = false;
+    return TRUE;
+}

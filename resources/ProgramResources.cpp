@@ -1,0 +1,13 @@
+#include "resources/ProgramResources.h"
+
+void RegisterTerravaResources()
+{
+    RegisterStringTable();
+    RegisterDialogTemplates();
+}
+
+void RegisterVistolaResources()
+{
+    RegisterStringTable();
+    RegisterDialogTemplates();
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Registration of the resources (strings, dialog templates, menus) of the two
+// programs. Each program calls its own at start-up; tests call what they need.
+
+void RegisterStringTable();
+void RegisterDialogTemplates();
+void RegisterTerravaResources();
+void RegisterVistolaResources();

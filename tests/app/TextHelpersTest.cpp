@@ -1,0 +1,174 @@
+// Shift-JIS truncation and tokenising (double-byte characters whose trail byte
+// looks like a lead byte or a backslash), thousands separators, decimals of a
+// number text and the fixed-decimal formatter. Text is CP932 bytes, as the
+// literals here compile to.
+
+#include "app/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+TEST(TruncateSjisString, CutsOnCharacterBoundaries)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int n;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"inside a double-byte character", "あい", 3, "あ"},
+        {"on the boundary", "あい", 4, "あい"},
+        {"single bytes", "abc", 2, "ab"},
+        {"shorter than n", "ab", 5, "ab"},
+        {"after a single byte", "aあ", 2, "a"},
+        {"trail byte in the lead range, cut after it", "ンン", 2, "ン"},
+        {"trail byte in the lead range, cut inside", "ンン", 3, "ン"},
+        {"trail byte 0x81", "メメ", 2, "メ"},
+        {"one byte of a double-byte character", "あ", 1, ""},
+        {"half-width katakana are single bytes", "ｱｲｳ", 2, "ｱｲ"},
+        {"lone lead byte at the end", "ab\x82", 3, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[64];
+        std::strcpy(buffer, c.text);
+        TruncateSjisString(buffer, c.n);
+        EXPECT_EQ(std::string(buffer), c.expected);
+    }
+}
+
+TEST(TruncateSjisCString, CutsTheStringAndIgnoresNoLength)
+{
+    CString text("あいう");
+    TruncateSjisCString(text, 5);
+    EXPECT_EQ(text, "あい");
+    TruncateSjisCString(text, 0);
+    EXPECT_EQ(text, "あい");
+}
+
+TEST(NextMbcsToken, EmptyTokensAndDoubleByteDelimiterBytes)
+{
+    char text[] = "a,b,,c";
+    EXPECT_STREQ(NextMbcsToken(text, ","), "a");
+    EXPECT_STREQ(NextMbcsToken(nullptr, ","), "b");
+    EXPECT_STREQ(NextMbcsToken(nullptr, ","), "");
+    EXPECT_STREQ(NextMbcsToken(nullptr, ","), "c");
+    EXPECT_EQ(NextMbcsToken(nullptr, ","), nullptr);
+    EXPECT_EQ(NextMbcsToken(nullptr, ","), nullptr);
+
+    char path[] = "aソ\\b";            // the trail byte of ソ is 0x5C, a backslash
+    EXPECT_STREQ(NextMbcsToken(path, "\\"), "aソ");
+    EXPECT_STREQ(NextMbcsToken(nullptr, "\\"), "b");
+    EXPECT_EQ(NextMbcsToken(nullptr, "\\"), nullptr);
+
+    char trailing[] = "x,";            // only the first delimiter character counts
+    EXPECT_STREQ(NextMbcsToken(trailing, ",;"), "x");
+    EXPECT_STREQ(NextMbcsToken(nullptr, ",;"), "");
+    EXPECT_EQ(NextMbcsToken(nullptr, ",;"), nullptr);
+}
+
+TEST(InsertThousandsSeparators, FirstRunOfDigits)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"12345", "12,345"},
+        {"x 1000000 y", "x 1,000,000 y"},
+        {"5", "5"},
+        {"123", "123"},
+        {"1234", "1,234"},
+        {"12a345", "12a345"},
+        {"-1234567.891", "-1,234,567.891"},
+        {"no digits", "no digits"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char buffer[THOUSANDS_MAX_BYTES];
+        std::strcpy(buffer, c.text);
+        InsertThousandsSeparators(buffer);
+        EXPECT_STREQ(buffer, c.expected);
+    }
+}
+
+TEST(InsertThousandsSeparators, ResultTooLongLeavesTheTextAsItWas)
+{
+    const std::string text = std::string(250, 'x') + "12345";   // 255 bytes; 256 with the separator
+    char buffer[THOUSANDS_MAX_BYTES + 16];
+    std::strcpy(buffer, text.c_str());
+    InsertThousandsSeparators(buffer);
+    EXPECT_EQ(std::string(buffer), text);
+
+    CString long_text((std::string(300, 'y') + "1234").c_str());
+    FormatWithSeparators(long_text);
+    EXPECT_EQ(long_text, (std::string(300, 'y') + "1,234").c_str());
+}
+
+TEST(CountDecimals, SignificantDecimals)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {{"1.500", 1}, {"2.000", 0}, {"100", 0}, {"0.125", 3}, {"10.", 0}, {"", 0}, {"-3.40", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CountDecimals(c.text), c.expected);
+    }
+}
+
+TEST(FormatDecimalFast, FixedDecimalsAndRounding)
+{
+    struct Case {
+        const char* name;
+        int d;
+        double x;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"two decimals", 2, 3.14159, "3.14"},
+        {"rounds to zero: no sign", 2, -0.004, "0.00"},
+        {"rounds to one unit: sign kept", 2, -0.005, "-0.01"},
+        {"trailing zero", 2, 0.5, "0.50"},
+        {"no decimals rounds half up", 0, 1234.5, "1235"},
+        {"half away from zero", 2, 0.125, "0.13"},
+        {"negative", 3, -12.3456, "-12.346"},
+        {"zero", 0, 0.0, "0"},
+        {"six decimals", 6, 1.0, "1.000000"},
+        {"large negative elevation", 3, -100000.0, "-100000.000"},
+        {"coordinate", 4, 123456789.1234, "123456789.1234"},
+        {"not a number", 2, std::numeric_limits<double>::quiet_NaN(), "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[FORMAT_DECIMAL_MAX_BYTES];
+        const int n = FormatDecimalFast(buffer, c.d, c.x);
+        EXPECT_STREQ(buffer, c.expected);
+        EXPECT_EQ(n, static_cast<int>(std::strlen(buffer)));
+    }
+}
+
+TEST(FormatDecimalFast, HugeValuesStayDigitsWithinTheBuffer)
+{
+    for (double x : {1e23, 5e25, -1e300, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(x);
+        char buffer[FORMAT_DECIMAL_MAX_BYTES + 8];
+        std::memset(buffer, '#', sizeof(buffer));
+        const int n = FormatDecimalFast(buffer, 2, x);
+        ASSERT_LT(n, FORMAT_DECIMAL_MAX_BYTES);
+        EXPECT_EQ(buffer[n], '\0');
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE((buffer[i] >= '0' && buffer[i] <= '9') || buffer[i] == '.' || buffer[i] == '-') << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// INI profiles: exact bytes on disk (CP932, CR LF), Japanese values, keys and
+// sections without regard to case, files written by other tools, the private
+// profile calls, a full disk leaving the old file whole, and the application
+// profile under the XDG config folder.
+
+#include "FsTestHelpers.h"
+#include "platform/base/WinError.h"
+#include "platform/fs/KnownFolders.h"
+#include "platform/fs/Profile.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* expected;   // null: absent
+    int number;             // GetInt with default -1
+};
+
+const char kWrittenElsewhere[] =
+    "; settings\n"
+    "[Display]\n"
+    "  Width = 640 \n"
+    "Title=\"  quoted  \"\n"
+    "Hex=0x1F\n"
+    "Mixed=12abc\n"
+    "Word=abc\n"
+    "; Hidden=1\n"
+    "[Recent File List]\r\n"
+    "File1=C:\\現場\\表.TRI\r\n";
+
+const ParseCase kParseCases[] = {
+    {"blanks trimmed", "display", "WIDTH", "640", 640},
+    {"one pair of quotes removed", "Display", "title", "  quoted  ", 0},
+    {"hex number", "Display", "Hex", "0x1F", 31},
+    {"number up to the first other character", "Display", "Mixed", "12abc", 12},
+    {"no digits is zero", "Display", "Word", "abc", 0},
+    {"commented key is absent", "Display", "Hidden", nullptr, -1},
+    {"CR LF section, value with trail byte 0x5C", "recent file list", "file1", "C:\\現場\\表.TRI", 0},
+    {"missing section", "None", "Width", nullptr, -1},
+};
+
+} // namespace
+
+TEST(IniFile, RoundTripWithJapaneseValuesAndKeysInAnyCase)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("site.ini");
+    IniFile ini;
+    ini.SetString("設定", "Name", "測量現場①");
+    ini.SetInt("設定", "Count", -5);
+    ini.SetString("Recent File List", "File1", "C:\\ソフト\\a.TRI");
+    ini.SetString("設定", "NAME", "現場～");   // the same key
+    ASSERT_TRUE(ini.Save(path.c_str()));
+    EXPECT_EQ(ReadFileBytes(path), "[設定]\r\nName=現場～\r\nCount=-5\r\n[Recent File List]\r\nFile1=C:\\ソフト\\a.TRI\r\n");
+
+    IniFile back;
+    ASSERT_TRUE(back.Load(dir.File("SITE.INI").c_str()));
+    EXPECT_EQ(back.GetString("設定", "name", ""), "現場～");
+    EXPECT_EQ(back.GetInt("設定", "COUNT", 0), -5);
+    EXPECT_EQ(back.GetString("RECENT FILE LIST", "file1", ""), "C:\\ソフト\\a.TRI");
+    EXPECT_EQ(back.GetString("設定", "none", "dflt"), "dflt");
+    EXPECT_EQ(back.SectionNames(), (std::vector<std::string>{"設定", "Recent File List"}));
+    EXPECT_EQ(back.KeyNames("設定"), (std::vector<std::string>{"Name", "Count"}));
+}
+
+TEST(IniFile, ReadsFilesWrittenElsewhereAndKeepsTheirComments)
+{
+    IniFile ini;
+    ini.Parse(kWrittenElsewhere);
+    for (const auto& c : kParseCases) {
+        SCOPED_TRACE(c.name);
+        std::string value;
+        EXPECT_EQ(ini.GetString(c.section, c.key, &value), c.expected != nullptr);
+        if (c.expected) EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(ini.GetInt(c.section, c.key, -1), c.number);
+    }
+    ini.SetString("display", "width", "800");
+    ini.SetString("Display", "Height", "600");
+    ini.DeleteKey("Display", "Word");
+    EXPECT_EQ(ini.Serialize(),
+              "; settings\r\n[Display]\r\nWidth=800\r\nTitle=\"  quoted  \"\r\nHex=0x1F\r\nMixed=12abc\r\nHeight=600\r\n"
+              "; Hidden=1\r\n[Recent File List]\r\nFile1=C:\\現場\\表.TRI\r\n");
+}
+
+TEST(PrivateProfile, EntryPoints)
+{
+    TestTempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.File("cfg").c_str());
+    const std::string file = dir.File("p.ini");
+    EXPECT_TRUE(WritePrivateProfileString("Main", "Path", "D:\\表\\", file.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("Main", "Size", "12", file.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("Other", "x", "1", file.c_str()));
+    char out[64];
+    EXPECT_EQ(GetPrivateProfileString("MAIN", "path", "", out, sizeof(out), file.c_str()), 6u);
+    EXPECT_STREQ(out, "D:\\表\\");
+    EXPECT_EQ(GetPrivateProfileString("Main", "none", "def  ", out, sizeof(out), file.c_str()), 3u);
+    EXPECT_STREQ(out, "def");
+    EXPECT_EQ(GetPrivateProfileString("Main", "Path", "", out, 4, file.c_str()), 3u);   // cut, 表 kept whole
+    EXPECT_STREQ(out, "D:\\");
+    EXPECT_EQ(GetPrivateProfileInt("main", "SIZE", 0, file.c_str()), 12u);
+    EXPECT_EQ(GetPrivateProfileInt("main", "none", 7, file.c_str()), 7u);
+
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", out, sizeof(out), file.c_str()), 11u);
+    EXPECT_EQ(std::string(out, 12), std::string("Main\0Other\0", 11) + '\0');
+    EXPECT_EQ(GetPrivateProfileString("Main", nullptr, "", out, sizeof(out), file.c_str()), 10u);
+    EXPECT_EQ(std::string(out, 11), std::string("Path\0Size\0", 10) + '\0');
+
+    EXPECT_TRUE(WritePrivateProfileString("Main", "Size", nullptr, file.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("Other", nullptr, nullptr, file.c_str()));
+    EXPECT_EQ(ReadFileBytes(file), "[Main]\r\nPath=D:\\表\\\r\n");
+
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", "bare.ini"));   // no folder: the app config folder
+    EXPECT_EQ(ReadFileBytes(dir.File("cfg/terrava/bare.ini")), "[S]\r\nk=v\r\n");
+}
+
+TEST(PrivateProfile, FullDiskLeavesTheOldFileWhole)
+{
+    DiskFullGuard guard;
+    TestTempDir dir;
+    const std::string file = dir.File("keep.ini");
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "old", file.c_str()));
+    SimulateDiskFullAfterBytes(5);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "new value", file.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(file), "[A]\r\nk=old\r\n");
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"keep.ini"});
+}
+
+TEST(AppProfile, LivesUnderTheConfigFolder)
+{
+    TestTempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.File("cfg").c_str());
+    SetProfileLocation(nullptr, nullptr);
+    EXPECT_EQ(GetProfileString("S", "k", "dflt"), "dflt");
+    EXPECT_FALSE(WriteProfileString("S", "k", "v"));
+
+    SetProfileLocation("Maker\\Terrava", "terrava");
+    EXPECT_EQ(GetProfilePath(), dir.File("cfg/Maker/Terrava/terrava.ini"));
+    EXPECT_TRUE(WriteProfileString("Recent File List", "File1", "C:\\現場\\a.TRI"));
+    EXPECT_TRUE(WriteProfileInt("Settings", "Zoom", 150));
+    const BYTE placement[] = {0x00, 0x5C, 0xFF, 0x10};
+    EXPECT_TRUE(WriteProfileBinary("Settings", "Placement", placement, sizeof(placement)));
+    EXPECT_EQ(GetProfileString("recent file list", "FILE1"), "C:\\現場\\a.TRI");
+    EXPECT_EQ(GetProfileInt("SETTINGS", "zoom", 0), 150u);
+    std::vector<BYTE> back;
+    EXPECT_TRUE(GetProfileBinary("Settings", "Placement", &back));
+    EXPECT_EQ(back, std::vector<BYTE>(placement, placement + sizeof(placement)));
+    EXPECT_FALSE(GetProfileBinary("Settings", "none", &back));
+    EXPECT_TRUE(WriteProfileString("Settings", nullptr, nullptr));
+    EXPECT_EQ(ReadFileBytes(dir.File("cfg/Maker/Terrava/terrava.ini")),
+              "[Recent File List]\r\nFile1=C:\\現場\\a.TRI\r\n");
+    SetProfileLocation(nullptr, nullptr);
+}

@@ -1,0 +1,87 @@
+// The decimal-places dialog and the centred message box, run headless with
+// scripted clicks and answers.
+
+#include "app/TerravaView.h"
+#include "app/WindowHelpers.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/Utf8.h"
+#include "ui/SyosuSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SmallDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterTerravaResources(); }
+    HeadlessUi ui;
+};
+
+} // namespace
+
+TEST_F(SmallDialogsTest, DecimalPlacesDialogReturnsThePlacesOrZero)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DialogDriver&)> script;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"start untouched gives 3", [](DialogDriver& d) { d.Click(1793); }, 3},
+        {"two places", [](DialogDriver& d) { d.Click(1636); d.Click(1793); }, 2},
+        {"one place by Enter", [](DialogDriver& d) { d.Click(1633); d.PressEnter(); }, 1},
+        {"stop gives 0 whatever was chosen", [](DialogDriver& d) { d.Click(1633); d.Click(1072); }, 0},
+        {"Escape cancels", [](DialogDriver& d) { d.PressEscape(); }, 0},
+        {"the close box cancels", [](DialogDriver& d) { d.Close(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.OnModal(2110, c.script);
+        CSyosuSet dlg;
+        EXPECT_EQ(dlg.DoModal(), c.result);
+    }
+}
+
+TEST_F(SmallDialogsTest, DecimalPlacesDialogKeepsFourToSixHiddenAndReadsTheFlag)
+{
+    ui.OnModal(2110, [](DialogDriver& d) {
+        EXPECT_EQ(d.Caption(), U8(u8"小数桁設定"));
+        EXPECT_EQ(d.Check(1637), BST_CHECKED);
+        for (int id : {1638, 1639, 1640}) {
+            EXPECT_FALSE(d.IsVisible(id)) << id;
+            EXPECT_FALSE(d.IsEnabled(id)) << id;
+        }
+        d.Click(1639);   // hidden: the user cannot reach it
+        d.Click(1122);
+        d.Click(1793);
+    });
+    CSyosuSet dlg;
+    EXPECT_EQ(dlg.DoModal(), 3);
+    EXPECT_EQ(dlg.m_HolesOnly, 1);
+}
+
+TEST_F(SmallDialogsTest, ShadowMessageUsesTheCallersCaptionOnlyForItsBox)
+{
+    CWinApp app("Terrava");
+    // A main view to centre on.
+    auto* view = new CTerravaView;
+    ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(ShowShadowMessage("確認", "三角網計算できなかった箇所があります。", MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox("後のメッセージ"), IDOK);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[0].caption, U8(u8"確認"));
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"三角網計算できなかった箇所があります。"));
+    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(ui.MessageBoxes()[1].caption, "Terrava");
+    // The box was owned by the zero-size dialog placed at the view's centre.
+    const RECT r = ui.MessageBoxes()[0].ownerRect;
+    EXPECT_NE(ui.MessageBoxes()[0].owner, view->m_hWnd);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 250);
+    EXPECT_EQ(r.right, 300);
+    EXPECT_EQ(r.bottom, 250);
+    view->DestroyWindow();
+}

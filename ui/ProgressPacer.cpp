@@ -1,0 +1,29 @@
+#include "ui/ProgressPacer.h"
+
+#include "app/WindowHelpers.h"
+#include "ui/Progress.h"
+
+CProgressPacer::CProgressPacer(CProgressBar* bar, HWND window, DWORD intervalMs)
+    : m_bar(bar), m_window(window), m_interval(intervalMs), m_last(timeGetTime())
+{
+}
+
+bool CProgressPacer::Tick(uint64_t done)
+{
+    const DWORD now = timeGetTime();
+    if (now - m_last <= m_interval) return false;
+    m_last = now;
+    if (m_bar) {
+        if (!m_bar->m_strMessage.IsEmpty()) m_bar->Resize();
+        m_bar->SetPos(done);
+    }
+    if (m_window && IsWindow(m_window)) {
+        InvalidateRect(m_window, nullptr, FALSE);
+        UpdateWindow(m_window);
+    }
+    if (PumpPendingMessages() == 0) m_quit = true;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    return true;
+}
+
+bool CProgressPacer::AbortKey(int vk) const { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
