@@ -6,6 +6,7 @@
 #include "StrokeFont.h"
 #include "ViewProjection.h"
 #include "app/StartValues.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/kernel/GlobalMemory.h"
 
 #include <algorithm>
@@ -31,28 +32,44 @@ void FreeBlock(T*& p)
 }
 
 // ---- The bitmap ---------------------------------------------------------------------
-// A top-down 32-bit picture of the rounded size. Its pixel block is the only
-// part of the target that belongs to the graphics layer.
+// A top-down 32-bit DIB section of the rounded size selected into a memory
+// device context; the primitives write its pixel memory directly.
 
 bool CreateTargetBitmap(stRenderTarget* t, int roundedW, int roundedH)
 {
-    t->bmi.width = roundedW;
-    t->bmi.height = -roundedH;
-    t->pixels = static_cast<uint32_t*>(AllocBlock(static_cast<size_t>(roundedW) * roundedH * 4));
-    return t->pixels != nullptr;
+    BITMAPINFOHEADER& h = t->bmi.bmiHeader;
+    t->bmi = BITMAPINFO{};
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = roundedW;
+    h.biHeight = -roundedH;
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(static_cast<size_t>(roundedW) * roundedH * 4);
+    t->hdc = CreateCompatibleDC(nullptr);
+    if (!t->hdc) return false;
+    void* bits = nullptr;
+    t->hBitmap = CreateDIBSection(t->hdc, &t->bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!t->hBitmap) return false;
+    t->pixels = static_cast<uint32_t*>(bits);
+    t->hOldBitmap = SelectObject(t->hdc, t->hBitmap);
+    return true;
 }
 
 void DestroyTargetBitmap(stRenderTarget* t)
 {
-    FreeBlock(t->pixels);
+    if (t->hdc && t->hOldBitmap) SelectObject(t->hdc, t->hOldBitmap);
+    if (t->hBitmap) DeleteObject(t->hBitmap);
+    if (t->hdc) DeleteDC(t->hdc);
     t->hdc = nullptr;
     t->hBitmap = nullptr;
     t->hOldBitmap = nullptr;
+    t->pixels = nullptr;
 }
 
 bool TargetBitmapIs(const stRenderTarget* t, int roundedW, int roundedH)
 {
-    return t->bmi.width == roundedW && t->bmi.height == -roundedH;
+    return t->bmi.bmiHeader.biWidth == roundedW && t->bmi.bmiHeader.biHeight == -roundedH;
 }
 
 // ---- Sizes --------------------------------------------------------------------------
@@ -317,7 +334,7 @@ void AllocDepthBuffers(stRenderTarget* target)
     FreeBlock(target->edgeRecords);
     FreeBlock(target->depth);
     target->depthState = TARGET_DEPTH_NONE;
-    const int rw = target->bmi.width, rh = -target->bmi.height;
+    const int rw = target->bmi.bmiHeader.biWidth, rh = -target->bmi.bmiHeader.biHeight;
     if (rw <= 2 || rh <= 2) return;
     const size_t depthBytes = static_cast<size_t>(rw) * rh * sizeof(float);
     target->depth = static_cast<float*>(AllocBlock(depthBytes));

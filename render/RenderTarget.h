@@ -9,26 +9,19 @@
 // and a larger value is nearer. Both axes are allocated rounded up to a
 // multiple of 256 pixels, so that small resizes keep the buffers.
 
-#include "platform/base/Win32Types.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <cstdint>
 
 struct stViewProj;
 struct stSpanEnd;
 
-// Stand-in for the bitmap header until the bitmap comes from the GDI layer:
-// the size of the pixel block, height negative for a top-down picture.
-struct stTargetBitmapInfo {
-    int32_t width;
-    int32_t height;
-};
-
 struct stRenderTarget {
-    HDC hdc;                // memory device context holding the bitmap
-    HBITMAP hBitmap;        // the bitmap of the pixels
+    HDC hdc;                // memory device context compatible with the screen
+    HBITMAP hBitmap;        // the DIB section, selected into hdc
     HGDIOBJ hOldBitmap;     // the bitmap the selection displaced
-    uint32_t* pixels;
-    stTargetBitmapInfo bmi;
+    uint32_t* pixels;       // the DIB section's pixel memory
+    BITMAPINFO bmi;         // 32 bits per pixel, rounded size, negative height (top-down)
     int32_t clipLeft, clipTop, clipRight, clipBottom;  // line clip rectangle, inclusive
     int32_t width, height;  // visible size asked for
     int32_t centreX, centreY;

@@ -2,6 +2,9 @@
 // outcodes, the pick ray, plan and 3D segment clipping, the plane pick.
 #include "ViewProjection.h"
 
+#include "app/DataStore.h"
+#include "platform/user/WinUser.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -173,11 +176,6 @@ double Dot3(const double* a, const double* b)
 
 stViewProj g_ViewProj;
 
-int RenderIconWidth()
-{
-    return 32;
-}
-
 // ---- Set-up -------------------------------------------------------------------------
 
 void SetupCameraProjection(stViewProj* vp)
@@ -324,7 +322,7 @@ void SetupViewProjection(stViewProj* vp, int mode, const RECT* clip)
 
 stViewProj* InitMarkerSizes(stViewProj* vp)
 {
-    const int size = RenderIconWidth() * 7 / 32;
+    const int size = GetSystemMetrics(SM_CXICON) * 7 / 32;
     for (int32_t& s : vp->iconMarkerSizes) s = size;
     return vp;
 }
@@ -349,9 +347,7 @@ int ProjectPoint3D(const stViewProj* vp, const double* world, POINT* out)
 
 int ProjectPointSized3D(const stViewProj* vp, const stRndPoint* pt, POINT* out, int* size)
 {
-    // The point record begins with X, Y and Z as doubles.
-    const auto* xyz = reinterpret_cast<const double*>(pt);
-    return Project3D(vp, xyz[0], xyz[1], xyz[2], &out->x, &out->y, size);
+    return Project3D(vp, pt->X, pt->Y, pt->Z, &out->x, &out->y, size);
 }
 
 int ProjectXYZ(const stViewProj* vp, double X, double Y, double Z, int* x, int* y, int* size)

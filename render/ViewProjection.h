@@ -89,9 +89,6 @@ struct stViewProj {
 
 extern stViewProj g_ViewProj;  // the main view's projection
 
-// Width of the system icon in pixels; sizes given in 1/32 of it scale with the display.
-int RenderIconWidth();
-
 // ---- Set-up -------------------------------------------------------------------------
 void SetupCameraProjection(stViewProj* vp);
 // clip: (left, top, right, bottom) inclusive, or null for the default rectangle.
