@@ -8,6 +8,7 @@
 #include "platform/afx/AfxWin.h"
 #include "platform/base/Collections.h"
 #include "platform/base/CString.h"
+#include "platform/gdi/AfxGdi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/GlobalMemory.h"

@@ -66,7 +66,7 @@ struct AfxMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    UINT id;        // command or control id (WM_COMMAND, WM_NOTIFY, update-UI)
+    UINT cmdId;     // command or control id (WM_COMMAND, WM_NOTIFY, update-UI)
     int code;       // notification code
     void* extra;    // CCmdUI* for update-UI, NMHDR* for WM_NOTIFY
     LRESULT* result;
@@ -125,9 +125,9 @@ protected:                                               \
 #define ON_COMMAND(id, memberFxn) \
     {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AFX_HANDLER(_this->memberFxn(); return true;)},
 #define ON_COMMAND_EX(id, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AFX_HANDLER(return _this->memberFxn(_m.id) != 0;)},
+    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AFX_HANDLER(return _this->memberFxn(_m.cmdId) != 0;)},
 #define ON_COMMAND_RANGE(id, idLast, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), AFX_HANDLER(_this->memberFxn(_m.id); return true;)},
+    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), AFX_HANDLER(_this->memberFxn(_m.cmdId); return true;)},
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                       \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(id),             \
      AFX_HANDLER(_this->memberFxn(static_cast<CCmdUI*>(_m.extra)); return true;)},
@@ -137,7 +137,7 @@ protected:                                               \
 #define ON_CONTROL(code, id, memberFxn) \
     {WM_COMMAND, static_cast<int>(code), static_cast<UINT>(id), static_cast<UINT>(id), AFX_HANDLER(_this->memberFxn(); return true;)},
 #define ON_CONTROL_RANGE(code, id, idLast, memberFxn) \
-    {WM_COMMAND, static_cast<int>(code), static_cast<UINT>(id), static_cast<UINT>(idLast), AFX_HANDLER(_this->memberFxn(_m.id); return true;)},
+    {WM_COMMAND, static_cast<int>(code), static_cast<UINT>(id), static_cast<UINT>(idLast), AFX_HANDLER(_this->memberFxn(_m.cmdId); return true;)},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, id, memberFxn)
 #define ON_BN_SETFOCUS(id, memberFxn) ON_CONTROL(BN_SETFOCUS, id, memberFxn)
@@ -166,7 +166,7 @@ protected:                                               \
      AFX_HANDLER(_this->memberFxn(static_cast<NMHDR*>(_m.extra), _m.result); return true;)},
 #define ON_NOTIFY_RANGE(code, id, idLast, memberFxn)                                              \
     {WM_NOTIFY, static_cast<int>(code), static_cast<UINT>(id), static_cast<UINT>(idLast),        \
-     AFX_HANDLER(_this->memberFxn(_m.id, static_cast<NMHDR*>(_m.extra), _m.result); return true;)},
+     AFX_HANDLER(_this->memberFxn(_m.cmdId, static_cast<NMHDR*>(_m.extra), _m.result); return true;)},
 // Reflected to the control itself: code with id 0 in the control's own map.
 constexpr UINT AFX_REFLECT_NOTIFY = 0xFFFFFFFE;
 constexpr UINT AFX_REFLECT_COMMAND = 0xFFFFFFFD;

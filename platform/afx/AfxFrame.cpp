@@ -2,8 +2,10 @@
 
 #include "platform/afx/AfxDialog.h"
 #include "platform/fs/FileApi.h"
+#include "platform/kernel/KernelObject.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/Profile.h"
+#include "platform/gdi/AfxGdi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 #include "platform/user/UiHost.h"

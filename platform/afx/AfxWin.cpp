@@ -1,6 +1,7 @@
 #include "AfxWin.h"
 
 #include "platform/afx/AfxFrame.h"
+#include "platform/gdi/AfxGdi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/UiHost.h"
 

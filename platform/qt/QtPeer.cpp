@@ -1,5 +1,7 @@
 #include "QtPeer.h"
 
+#include "platform/user/UiHost.h"
+
 #include "platform/kernel/Startup.h"
 
 #include <QApplication>
@@ -22,3 +24,5 @@ bool StartQtPeer(int& argc, char** argv)
 void StopQtPeer() { g_app.reset(); }
 
 bool IsQtPeerRunning() { return g_app != nullptr; }
+
+IUiHost* GetQtUiHost() { return nullptr; }

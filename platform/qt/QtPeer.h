@@ -8,3 +8,6 @@
 bool StartQtPeer(int& argc, char** argv);
 void StopQtPeer();
 bool IsQtPeerRunning();
+// The peer as the window system's host (null until started): the testkit
+// hands it the windows and lets it run events.
+class IUiHost* GetQtUiHost();

@@ -1,5 +1,6 @@
 #include "HeadlessUi.h"
 
+#include "platform/afx/AfxFrame.h"
 #include "platform/gdi/Surface.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/text/Cp932.h"

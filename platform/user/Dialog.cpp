@@ -5,6 +5,7 @@
 
 #include "platform/user/WindowImpl.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 
 #include <algorithm>
@@ -208,6 +209,12 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_INITDIALOG: return TRUE;
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }

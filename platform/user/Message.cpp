@@ -4,6 +4,7 @@
 
 #include "platform/user/WindowImpl.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/kernel/Clock.h"
 
 #include <array>
@@ -322,7 +323,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         if ((w->style & WS_CHILD) && w->parent) return SendMessage(w->parent, msg, wParam, lParam);
         return 0;
-    case WM_ERASEBKGND: return 0;
+    case WM_ERASEBKGND: {
+        // The class brush, or a system colour given as its index + 1.
+        HBRUSH brush = w->cls->wc.hbrBackground;
+        if (!brush) return 0;
+        const uintptr_t v = reinterpret_cast<uintptr_t>(brush);
+        if (v > 0 && v <= 31) brush = GetSysColorBrush(static_cast<int>(v - 1));
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        return 1;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -419,6 +430,11 @@ void UserInputTimer(HWND hwnd, UINT_PTR id) { QueueTimerMessage(hwnd, id); }
 void SetKeyStateHook(KeyStateHook hook) { g_keyHook = std::move(hook); }
 void SetPreTranslateHook(PreTranslateHook hook) { g_preTranslate = hook; }
 void SetIdleHook(IdleHook hook) { g_idle = hook; }
+
+void UserRunIdle()
+{
+    if (g_idle) g_idle();
+}
 
 void UserSetKeyState(int vk, bool down)
 {

@@ -4,6 +4,12 @@
 
 #include "platform/user/WindowImpl.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Surface.h"
+
+#include <algorithm>
+#include <unordered_map>
+
 namespace {
 
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -21,6 +27,54 @@ void AddInvalid(WindowData* w, const RECT* rect, bool erase)
     if (erase) w->eraseBackground = true;
 }
 
+void DeleteSurface(Surface* s) { delete s; }
+
+// The window's surface at its current client size (kept pixels where both sizes
+// overlap).
+Surface* EnsureSurface(WindowData* w)
+{
+    const int cx = std::max<int>(1, w->rect.right - w->rect.left);
+    const int cy = std::max<int>(1, w->rect.bottom - w->rect.top);
+    if (!w->surface) {
+        w->surface = std::unique_ptr<Surface, void (*)(Surface*)>(new Surface(cx, cy), DeleteSurface);
+        w->surface->Fill(GetSysColor(COLOR_BTNFACE));
+    } else if (w->surface->Width() != cx || w->surface->Height() != cy) {
+        w->surface->Resize(cx, cy);
+    }
+    return w->surface.get();
+}
+
+// Device contexts handed out by GetDC, by the window they draw on.
+std::unordered_map<HDC, HWND>& WindowDCs()
+{
+    static auto* m = new std::unordered_map<HDC, HWND>;
+    return *m;
+}
+
+HDC SurfaceDC(WindowData* w, const RECT* clip)
+{
+    HDC dc = CreateSurfaceDC(EnsureSurface(w));
+    if (dc && clip) {
+        HRGN rgn = CreateRectRgn(clip->left, clip->top, clip->right, clip->bottom);
+        SetDCSystemClip(dc, rgn);
+        DeleteObject(rgn);
+    }
+    if (dc && w->font) SelectObject(dc, w->font);
+    return dc;
+}
+
+// Sends WM_ERASEBKGND for the pending erase of a window.
+void EraseNow(HWND hwnd)
+{
+    WindowData* w = FindWindowData(hwnd);
+    if (!w || !w->eraseBackground) return;
+    w->eraseBackground = false;
+    const RECT clip = w->invalid;
+    HDC dc = SurfaceDC(w, &clip);
+    SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    DeleteDC(dc);
+}
+
 } // namespace
 
 void ReleaseWindowSurface(WindowData* w)
@@ -29,7 +83,11 @@ void ReleaseWindowSurface(WindowData* w)
     w->invalid = {};
 }
 
-Surface* UserWindowSurface(HWND) { return nullptr; }
+Surface* UserWindowSurface(HWND hwnd)
+{
+    WindowData* w = FindWindowData(hwnd);
+    return w ? EnsureSurface(w) : nullptr;
+}
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
@@ -62,6 +120,10 @@ BOOL UpdateWindow(HWND hwnd)
     WindowData* w = FindWindowData(hwnd);
     if (!w) return FALSE;
     if (IsEmptyRect(w->invalid) || !IsWindowVisible(hwnd)) return TRUE;
+    // The background is erased before the paint message, as showing a
+    // window does, so that what a handler draws through GetDC stays.
+    EraseNow(hwnd);
+    if (!IsWindow(hwnd)) return TRUE;
     SendMessage(hwnd, WM_PAINT, 0, 0);
     // A window procedure that does not validate would be painted forever.
     if (WindowData* again = FindWindowData(hwnd)) again->invalid = {};
@@ -88,18 +150,48 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     WindowData* w = FindWindowData(hwnd);
     if (!w || !ps) return nullptr;
     *ps = PAINTSTRUCT{};
+    if (w->eraseBackground) {
+        EraseNow(hwnd);
+        w = FindWindowData(hwnd);
+        if (!w) return nullptr;
+        ps->fErase = FALSE;
+    }
     ps->rcPaint = w->invalid;
-    ps->fErase = w->eraseBackground ? TRUE : FALSE;
+    if (IsEmptyRect(ps->rcPaint)) ps->rcPaint = {0, 0, 0, 0};
     w->invalid = {};
-    w->eraseBackground = false;
-    return nullptr;
+    ps->hdc = SurfaceDC(w, &ps->rcPaint);
+    return ps->hdc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) { return IsWindow(hwnd); }
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    if (ps && ps->hdc) DeleteDC(ps->hdc);
+    if (!IsWindow(hwnd)) return FALSE;
+    NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Surface), ps ? &ps->rcPaint : nullptr);
+    return TRUE;
+}
 
-HDC GetDC(HWND) { return nullptr; }
+HDC GetDC(HWND hwnd)
+{
+    WindowData* w = FindWindowData(hwnd);
+    if (!w) return nullptr;
+    HDC dc = SurfaceDC(w, nullptr);
+    if (dc) WindowDCs()[dc] = hwnd;
+    return dc;
+}
+
 HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
-int ReleaseDC(HWND, HDC) { return 1; }
+
+int ReleaseDC(HWND hwnd, HDC dc)
+{
+    auto& dcs = WindowDCs();
+    auto it = dcs.find(dc);
+    if (it == dcs.end()) return 0;
+    dcs.erase(it);
+    DeleteDC(dc);
+    if (IsWindow(hwnd)) NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Surface));
+    return 1;
+}
 
 void UserPaintPending()
 {

@@ -178,6 +178,8 @@ void SetPreTranslateHook(PreTranslateHook hook);
 // Run by the queue when it has nothing left (the framework's idle handler).
 using IdleHook = void (*)();
 void SetIdleHook(IdleHook hook);
+// Runs the idle handler once (hosts call it when their event loop is about to wait).
+void UserRunIdle();
 // Called for every new window right after it exists and before its first
 // message: the framework attaches its object and its window procedure here.
 using CreateHook = void (*)(HWND hwnd, const CREATESTRUCT* cs);

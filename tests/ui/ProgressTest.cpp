@@ -6,6 +6,7 @@
 #include "frame/MainFrm.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -64,7 +65,10 @@ TEST_F(ProgressTest, BarFollowsItsSizeAndLeavesTheIdlePrompt)
         int size;
         int right;
     };
-    const Case cases[] = {{"40 percent", 40, pane.left + pane.Width() * 40 / 100}, {"empty", 0, pane.left}, {"full", 100, pane.right}};
+    // The right edge moves left by (100 - size) percent of the pane, truncated.
+    const Case cases[] = {{"40 percent", 40, static_cast<int>(pane.right - pane.Width() * 60 / 100)},
+                          {"empty", 0, static_cast<int>(pane.left)},
+                          {"full", 100, static_cast<int>(pane.right)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
