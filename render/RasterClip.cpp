@@ -255,15 +255,15 @@ void FillClippedEdges(stRasterContext* ctx, stRasterVertex* const* verts, int n)
     if (e > 2) FillClippedPolygon(ctx, e);
 }
 
-// The viewing axis meets the triangle's plane in front of the eye at a point
-// inside the triangle.
+// The viewing axis meets the triangle's plane in front of the near plane at a
+// point inside the triangle.
 bool AxisInsideTriangle(const stRasterContext* ctx)
 {
     const Vec3 p = Pos(ctx->triP), q = Pos(ctx->triQ), r = Pos(ctx->triR);
     const Vec3 n = Cross(Sub(q, p), Sub(r, p));
     if (n.z == 0.0) return false;
     const double t = Dot(n, p) / n.z;
-    if (!(t > 0.0)) return false;
+    if (!(t >= ctx->nearZ)) return false;
     const Vec3 c = {0.0, 0.0, t};
     const Vec3 corners[3] = {p, q, r};
     for (int i = 0; i < 3; ++i) {
@@ -348,27 +348,37 @@ int RasterizeClipped(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q,
     stRasterVertex* cut[3];  // near vertex made on the edge leaving tri[i]
     for (int i = 0; i < 3; ++i) cut[i] = ClipEdge(ctx, tri[i], tri[(i + 1) % 3]);
 
-    // Cut by the near plane with the cut wholly on the screen: the part in front
-    // is the triangle or quadrilateral of the vertices in front and the two cuts.
-    if (ctx->nearVertexA.code == 0 && ctx->nearVertexB.code == 0) {
-        stRasterVertex* poly[4];
-        int n = 0;
+    // Cut by the near plane: the part in front is the triangle or quadrilateral
+    // of the vertices in front and the two cuts, in the triangle's winding; its
+    // edges, the cut among them, are clipped to the screen like any others.
+    // (Building the polygon from the triangle's own edges would join the two
+    // cut points by a straight line on the screen, and would take screen
+    // corners behind the near plane whenever the cut leaves the screen.)
+    stRasterVertex* poly[4] = {p, q, r, nullptr};
+    int n = 3;
+    if (ctx->nearVertexA.code != RASTER_FREE_NEAR_VERTEX && ctx->nearVertexB.code != RASTER_FREE_NEAR_VERTEX) {
+        n = 0;
         for (int i = 0; i < 3 && n < 4; ++i) {
             if (tri[i]->code != RASTER_CODE_NEAR) poly[n++] = tri[i];
             if (cut[i] && n < 4) poly[n++] = cut[i];
         }
         for (int i = 0; i < n; ++i) ClipEdge(ctx, poly[i], poly[(i + 1) % n]);
-        FillClippedEdges(ctx, poly, n);
-        return RASTER_DRAWN_CLIPPED;
     }
 
-    if (p->startCode != 0 && q->startCode != 0 && r->startCode != 0) {
-        if ((p->startCode & q->startCode & r->startCode) != 0) return RASTER_INVISIBLE;
-        if (!AxisInsideTriangle(ctx)) return RASTER_INVISIBLE;
+    // No edge reaches the screen: the polygon lies off one side, or covers the
+    // whole screen when the viewing axis meets the triangle.
+    bool anyOnScreen = false;
+    int shared = ~0;
+    for (int i = 0; i < n; ++i) {
+        anyOnScreen |= poly[i]->startCode == 0;
+        shared &= poly[i]->startCode;
+    }
+    if (!anyOnScreen) {
+        if (shared != 0 || !AxisInsideTriangle(ctx)) return RASTER_INVISIBLE;
         FillWholeScreen(ctx);
         return RASTER_DRAWN_CLIPPED;
     }
-    FillClippedEdges(ctx, tri, 3);
+    FillClippedEdges(ctx, poly, n);
     return RASTER_DRAWN_CLIPPED;
 }
 

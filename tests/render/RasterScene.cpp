@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,20 +37,43 @@ void Prepare(stRenderTarget* target, stRasterContext* ctx, int w, int h, stViewP
 
 }  // namespace
 
+namespace {
+
+struct Ray {
+    Vec3d origin, dir;
+};
+
+Ray PixelRay(const stRasterContext& ctx, double rx, double ry)
+{
+    const double F = ctx.rasterFocal;
+    const Vec3d d{(rx - ctx.rasterCenterX) / F, (ry - ctx.rasterCenterY) / F, 1.0};
+    if (ctx.parallel) return {{d.x / ctx.parScale, d.y / ctx.parScale, 0.0}, {0.0, 0.0, 1.0}};
+    return {{0.0, 0.0, 0.0}, d};
+}
+
+// Ray parameter of the hit with the triangle's plane (NaN when parallel to it).
+double PlaneHit(const Ray& ray, const Vec3d& a, const Vec3d& b, const Vec3d& c)
+{
+    const Vec3d n = Cross(Sub(b, a), Sub(c, a));
+    return Dot(n, Sub(a, ray.origin)) / Dot(n, ray.dir);
+}
+
+}  // namespace
+
+double PlaneDepth(const stRasterContext& ctx, const Vec3d& a, const Vec3d& b, const Vec3d& c, double rx, double ry)
+{
+    const Ray ray = PixelRay(ctx, rx, ry);
+    return ray.origin.z + PlaneHit(ray, a, b, c) * ray.dir.z;
+}
+
 std::optional<double> RayHit(const stRasterContext& ctx, const Vec3d& a, const Vec3d& b, const Vec3d& c, double rx,
                              double ry)
 {
-    const double F = ctx.rasterFocal;
-    Vec3d origin{0.0, 0.0, 0.0}, dir{(rx - ctx.rasterCenterX) / F, (ry - ctx.rasterCenterY) / F, 1.0};
-    if (ctx.parallel) {
-        origin = {dir.x / ctx.parScale, dir.y / ctx.parScale, 0.0};
-        dir = {0.0, 0.0, 1.0};
-    }
+    const Ray ray = PixelRay(ctx, rx, ry);
+    const double t = PlaneHit(ray, a, b, c);
+    if (!std::isfinite(t)) return std::nullopt;
+    const Vec3d p = {ray.origin.x + t * ray.dir.x, ray.origin.y + t * ray.dir.y, ray.origin.z + t * ray.dir.z};
     const Vec3d n = Cross(Sub(b, a), Sub(c, a));
-    const double nd = Dot(n, dir);
-    if (nd == 0.0) return std::nullopt;
-    const double t = Dot(n, Sub(a, origin)) / nd;
-    const Vec3d p = {origin.x + t * dir.x, origin.y + t * dir.y, origin.z + t * dir.z};
     const Vec3d corners[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
         const double s = Dot(Cross(Sub(corners[(i + 1) % 3], corners[i]), Sub(p, corners[i])), n);
@@ -121,20 +147,65 @@ void RasterScene::SavePng(const std::string& name) const
     WritePng(RenderOutputPath(name), CopyImage(target.pixels, target.width, target.height, target.stride));
 }
 
+namespace {
+
+// The triangle's part in front of z = minZ, projected to raster coordinates.
+std::vector<std::pair<double, double>> ScreenPolygon(const stRasterContext& ctx, const Vec3d& a, const Vec3d& b,
+                                                     const Vec3d& c, double minZ)
+{
+    minZ = std::max(minZ, 1e-9);
+    const Vec3d in[3] = {a, b, c};
+    std::vector<Vec3d> kept;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3d& s = in[i];
+        const Vec3d& e = in[(i + 1) % 3];
+        if (s.z >= minZ) kept.push_back(s);
+        if ((s.z >= minZ) != (e.z >= minZ)) {
+            const double t = (minZ - s.z) / (e.z - s.z);
+            kept.push_back({s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t, minZ});
+        }
+    }
+    std::vector<std::pair<double, double>> out;
+    const double F = ctx.rasterFocal;
+    for (const Vec3d& v : kept) {
+        const double px = ctx.parallel ? v.x * ctx.parScale : v.x / v.z;
+        const double py = ctx.parallel ? v.y * ctx.parScale : v.y / v.z;
+        out.push_back({px * F + ctx.rasterCenterX, py * F + ctx.rasterCenterY});
+    }
+    return out;
+}
+
+// Distance of (x, y) from the boundary of a convex polygon: negative inside.
+double SignedDistance(const std::vector<std::pair<double, double>>& poly, double x, double y)
+{
+    const size_t n = poly.size();
+    double area = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        area += poly[i].first * poly[(i + 1) % n].second - poly[(i + 1) % n].first * poly[i].second;
+    const double sign = area >= 0.0 ? 1.0 : -1.0;
+    double d = -1e30;
+    for (size_t i = 0; i < n; ++i) {
+        const double x0 = poly[i].first, y0 = poly[i].second;
+        const double ex = poly[(i + 1) % n].first - x0, ey = poly[(i + 1) % n].second - y0;
+        const double len = std::hypot(ex, ey);
+        if (len == 0.0) continue;
+        d = std::max(d, -sign * (ex * (y - y0) - ey * (x - x0)) / len);  // > 0 outside this edge
+    }
+    return d;
+}
+
+}  // namespace
+
 int RasterScene::CoverageErrors(const Vec3d& a, const Vec3d& b, const Vec3d& c, uint32_t color, double minZ) const
 {
-    const double offsets[5][2] = {{0, 0}, {0.75, 0}, {-0.75, 0}, {0, 0.75}, {0, -0.75}};
+    const auto poly = ScreenPolygon(ctx, a, b, c, minZ);
     int errors = 0;
     for (int ry = 0; ry < target.height; ++ry)
         for (int rx = 0; rx < target.width; ++rx) {
-            int inside = 0;
-            for (const auto& o : offsets) {
-                const auto z = RayHit(ctx, a, b, c, rx + o[0], ry + o[1]);
-                inside += z && *z >= minZ;
-            }
+            const double d = poly.size() < 3 ? 1e30 : SignedDistance(poly, rx, ry);
             const bool drawn =
                 target.pixels[static_cast<size_t>(target.boundsBottom - ry) * target.stride + rx] == color;
-            if ((inside == 5 && !drawn) || (inside == 0 && drawn)) {
+            if ((d < -COVERAGE_MARGIN && !drawn) || (d > COVERAGE_MARGIN && drawn)) {
                 if (errors < 10) ADD_FAILURE() << "pixel (" << rx << ", " << ry << ") drawn " << drawn;
                 ++errors;
             }

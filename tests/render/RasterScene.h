@@ -10,6 +10,7 @@
 #include <string>
 
 constexpr uint32_t RASTER_PAPER = 0x00000000u;
+constexpr double COVERAGE_MARGIN = 1.25;  // pixels
 
 struct Vec3d {
     double x, y, z;
@@ -20,6 +21,9 @@ struct Vec3d {
 // eye through (rx - cx, ry - cy, F); parallel rays run along z.
 std::optional<double> RayHit(const stRasterContext& ctx, const Vec3d& a, const Vec3d& b, const Vec3d& c, double rx,
                              double ry);
+
+// Camera depth where that ray meets the triangle's plane (inside or not).
+double PlaneDepth(const stRasterContext& ctx, const Vec3d& a, const Vec3d& b, const Vec3d& c, double rx, double ry);
 
 // A render target of w x h pixels with depth buffers and a rasteriser bound to
 // it without a projection; vertices are given in camera coordinates.
@@ -47,10 +51,12 @@ public:
     void Clear();
     void SavePng(const std::string& name) const;
 
-    // Pixels that disagree with the exact coverage of the camera triangle:
-    // a pixel whose centre and four points 0.75 pixel around it all lie on
-    // the triangle (in front of minZ) must hold `color`, one whose five points
-    // all miss it must not; pixels on an edge may go either way.
+    // Pixels that disagree with the exact coverage of the camera triangle's
+    // part in front of minZ: a pixel whose centre lies inside its projection
+    // farther than COVERAGE_MARGIN from the outline must hold `color`, one
+    // outside by more than that must not; pixels on the outline may go either
+    // way (vertices snap to pixel centres, clipped ones onto the screen's edge
+    // pixels).
     int CoverageErrors(const Vec3d& a, const Vec3d& b, const Vec3d& c, uint32_t color, double minZ = 0.0) const;
 };
 
