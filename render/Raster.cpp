@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 using namespace raster;
 
 namespace {
+
+static_assert(offsetof(stRasterContext, yMin) == offsetof(stRasterContext, xMax) + 3 * sizeof(double));
+static_assert(offsetof(stRasterContext, parYMin) == offsetof(stRasterContext, parXMax) + 3 * sizeof(double));
 
 constexpr double NEAR_Z = 0.01;           // camera z of the near plane
 constexpr double FOV_DEFAULT = 56.0;      // degrees, for a field of view below FOV_UNSET
@@ -21,7 +25,14 @@ constexpr double FOV_MIN = 0.01, FOV_MAX = 120.0;
 constexpr double EDGE_INSET = 0.3;        // the lower limits lie this far inside the first pixel
 constexpr float PERSPECTIVE_RATIO = 0.05f;  // depth ratio above which textures are perspective-correct
 
-enum class SetupKind { Untextured, Affine, Perspective };
+enum class SetupKind { Flat, Untextured, Affine, Perspective };
+
+// The flat members write ctx->color alone: their rows need no end colours.
+bool IsFlatSpan(SpanRoutine span)
+{
+    return span == DrawSpanFlat || span == DrawSpanFlatShaded || span == DrawSpanFlatBlend ||
+           span == DrawSpanFlatShadedBlend;
+}
 
 // Reciprocal depth a vertex hands to the spans: its own, or that of the biased depth.
 float SpanRhw(stRasterContext* ctx, const stRasterVertex* v, int lane)
@@ -49,9 +60,10 @@ EdgeVertex ToEdgeVertex(const stRasterVertex* v, float rhw)
 template <SetupKind Kind>
 void SetupTriangle(stRasterContext* ctx, const EdgeVertex* v, bool caseA, SpanRoutine span)
 {
-    constexpr int attrs = Kind == SetupKind::Untextured ? EDGE_COLOR14
-                          : Kind == SetupKind::Affine   ? EDGE_UV
-                                                        : EDGE_PERSP;
+    constexpr int attrs = Kind == SetupKind::Flat         ? 0
+                          : Kind == SetupKind::Untextured ? EDGE_COLOR14
+                          : Kind == SetupKind::Affine     ? EDGE_UV
+                                                          : EDGE_PERSP;
     stSpanEnd* ends = ctx->target->edgeRecords;
     const float* recip = ctx->target->recip;
     const EdgeVertex& low = v[0];
@@ -59,8 +71,8 @@ void SetupTriangle(stRasterContext* ctx, const EdgeVertex* v, bool caseA, SpanRo
     const EdgeVertex& top = caseA ? v[2] : v[1];
     stSpanEnd* longSide = ends + (caseA ? 1 : 0);
     stSpanEnd* shortSide = ends + (caseA ? 0 : 1);
-    const auto putLong = [longSide](int row, const EdgeVertex& e) { StoreEnd(longSide + 2 * row, e); };
-    const auto putShort = [shortSide](int row, const EdgeVertex& e) { StoreEnd(shortSide + 2 * row, e); };
+    const auto putLong = [longSide](int row, const EdgeVertex& e) { StoreEnd<attrs>(longSide + 2 * row, e); };
+    const auto putShort = [shortSide](int row, const EdgeVertex& e) { StoreEnd<attrs>(shortSide + 2 * row, e); };
 
     WalkEdge<attrs>(recip, low, top, putLong);
     putLong(top.y, top.y > low.y ? top : low);
@@ -96,7 +108,10 @@ int RasterizeUnclipped(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* 
     for (int i = 0; i < 3; ++i) v[i] = ToEdgeVertex(o[i], SpanRhw(ctx, o[i], i));
 
     if (!ctx->texData) {
-        SetupTriangle<SetupKind::Untextured>(ctx, v, caseA, ctx->spanA);
+        if (IsFlatSpan(ctx->spanA))
+            SetupTriangle<SetupKind::Flat>(ctx, v, caseA, ctx->spanA);
+        else
+            SetupTriangle<SetupKind::Untextured>(ctx, v, caseA, ctx->spanA);
     } else if (ctx->parallel || !NeedsPerspective(p, q, r)) {
         SetupTriangle<SetupKind::Affine>(ctx, v, caseA, ctx->spanA);
     } else {
@@ -254,10 +269,13 @@ void BuildShadeTables()
 
 void TransformToCamera(const stViewProj* proj, stRasterVertex* a, stRasterVertex* b, stRasterVertex* c)
 {
-    const double* M = proj->camMatrix;
+    // Matrix and eye read once: the vertex stores could alias them.
+    double M[9];
+    std::copy(proj->camMatrix, proj->camMatrix + 9, M);
+    const double eyeY = proj->eyeY, eyeZ = proj->eyeZ, eyeX = proj->eyeX;
     for (stRasterVertex* v : {a, b, c}) {
         if (!v) continue;
-        const double dy = v->x - proj->eyeY, dz = v->y - proj->eyeZ, dx = v->z - proj->eyeX;
+        const double dy = v->x - eyeY, dz = v->y - eyeZ, dx = v->z - eyeX;
         v->x = M[0] * dy + M[1] * dz + M[2] * dx;
         v->y = M[3] * dy + M[4] * dz + M[5] * dx;
         v->z = M[6] * dy + M[7] * dz + M[8] * dx;
@@ -268,29 +286,22 @@ void ProjectRasterVertex(const stRasterContext* ctx, stRasterVertex* v)
 {
     const double z = v->z;
     v->zf = static_cast<float>(z);
-    v->code = 0;
     if (z < ctx->nearZ) {
         v->code = RASTER_CODE_NEAR;
         v->px = v->py = 0.0;
         return;
     }
-    v->rhwD = 1.0 / z;
-    v->rhw = static_cast<float>(v->rhwD);
-    double xMax, xMin, yMax, yMin;
-    if (ctx->parallel) {
-        v->px = v->x * ctx->parScale;
-        v->py = v->y * ctx->parScale;
-        xMax = ctx->parXMax, xMin = ctx->parXMin, yMax = ctx->parYMax, yMin = ctx->parYMin;
-    } else {
-        v->px = v->x / z;
-        v->py = v->y / z;
-        xMax = ctx->xMax, xMin = ctx->xMin, yMax = ctx->yMax, yMin = ctx->yMin;
-    }
-    int code = 0;
-    if (v->px >= xMax) code |= RASTER_CODE_RIGHT;
-    else if (v->px <= xMin) code |= RASTER_CODE_LEFT;
-    if (v->py >= yMax) code |= RASTER_CODE_TOP;
-    else if (v->py <= yMin) code |= RASTER_CODE_BOTTOM;
+    const double rhw = 1.0 / z;
+    v->rhwD = rhw;
+    v->rhw = static_cast<float>(rhw);
+    // Limits in the order xMax, yMax, xMin, yMin; x/z is taken as x * (1/z).
+    const double* L = ctx->parallel ? &ctx->parXMax : &ctx->xMax;
+    const double f = ctx->parallel ? ctx->parScale : rhw;
+    const double px = v->x * f, py = v->y * f;
+    v->px = px;
+    v->py = py;
+    int code = px >= L[0] ? RASTER_CODE_RIGHT : px <= L[2] ? RASTER_CODE_LEFT : 0;
+    code |= py >= L[1] ? RASTER_CODE_TOP : py <= L[3] ? RASTER_CODE_BOTTOM : 0;
     v->code = code;
 }
 
@@ -305,7 +316,8 @@ int RasterizeTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q
     const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     if (ctx->parallel ? nz < 0.0 : nx * p->x + ny * p->y + nz * p->z < 0.0) return RASTER_DRAWN;
 
-    if ((p->code | q->code | r->code) == 0) return RasterizeUnclipped(ctx, p, q, r);
+    if ((p->code | q->code | r->code) == 0) [[likely]]
+        return RasterizeUnclipped(ctx, p, q, r);
     if ((p->code & q->code & r->code) != 0) return RASTER_INVISIBLE;
     return RasterizeClipped(ctx, p, q, r);
 }

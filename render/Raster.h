@@ -93,11 +93,11 @@ struct stRasterContext {
     int32_t parallel;      // 1: side view (parallel projection)
     double nearZ;          // 0.01
     double invNearZ;       // 100
-    double xMax, yMax, xMin, yMin;  // x/z and y/z on the screen (perspective)
+    double xMax, yMax, xMin, yMin;  // x/z and y/z on the screen (perspective); kept in this order
     double rasterCenterYD, rasterCenterXD;
     double rasterFocal;    // F, pixels
     double depthBias;
-    double parXMax, parYMax, parXMin, parYMin;
+    double parXMax, parYMax, parXMin, parYMin;  // the same for the parallel projection, same order
     double parScale;       // invViewSize of the projection
     double parViewSize;
     int32_t biasOn;        // vertex reciprocals are taken of z + biasVec

@@ -47,10 +47,11 @@ int YCode(double py, const Limits& L)
     return py >= L.yMax ? RASTER_CODE_TOP : py <= L.yMin ? RASTER_CODE_BOTTOM : 0;
 }
 
-// Screen coordinate (x/z, or x * parScale in the parallel view) of a camera coordinate.
+// Screen coordinate (x/z, or x * parScale in the parallel view) of a camera
+// coordinate, computed as ProjectRasterVertex does so that shared edges agree.
 double ScreenCoord(const stRasterContext* ctx, double c, double z)
 {
-    return ctx->parallel ? c * ctx->parScale : c / z;
+    return ctx->parallel ? c * ctx->parScale : c * (1.0 / z);
 }
 
 // Colour of m and o mixed with the 8-bit weight w of o, on the red-blue and

@@ -48,10 +48,23 @@ inline int16_t AddSat16(int16_t a, int32_t b)
 }
 
 // Each of the four bytes of a and b weighted by wa and wb (2.14 fixed point),
-// shifted right by `shift` and saturated to 0..255.
+// shifted right by `shift` and saturated to 0..255: the bytes widened to
+// 16-bit lanes, multiplied and added pairwise into 32 bits, shifted, and
+// packed back with saturation.
 inline uint32_t BlendBytes(uint32_t a, uint32_t b, int32_t wa, int32_t wb, int shift)
 {
     if (a == b && shift == 14) return a;  // wa + wb is exactly WEIGHT_ONE on every walk
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ca = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero);
+    const __m128i cb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(ca, cb);
+    const __m128i w = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wa) & 0xFFFF) |
+                                                      (static_cast<uint32_t>(wb) << 16)));
+    const __m128i sum = _mm_sra_epi32(_mm_madd_epi16(pairs, w), _mm_cvtsi32_si128(shift));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+#else
     uint32_t out = 0;
     for (int s = 0; s < 32; s += 8) {
         const int32_t v = (static_cast<int32_t>((a >> s) & 0xFF) * wa + static_cast<int32_t>((b >> s) & 0xFF) * wb) >>
@@ -59,6 +72,7 @@ inline uint32_t BlendBytes(uint32_t a, uint32_t b, int32_t wa, int32_t wb, int s
         out |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << s;
     }
     return out;
+#endif
 }
 
 // Index of g_RecipTable for a 16.16 perspective index, held within the table.
@@ -90,14 +104,19 @@ enum EdgeAttrs : int {
     EDGE_COLOR8 = 8,   // colours with an 8-bit weight (polygons)
 };
 
+// Writes the end values a walk with the given attributes produces (all of
+// them for Attrs = -1).
+template <int Attrs = -1>
 inline void StoreEnd(stSpanEnd* e, const EdgeVertex& v)
 {
     e->x = v.x;
     e->rhw = v.rhw;
-    e->u = v.u;
-    e->v = v.v;
-    e->persIndex = v.pers;
-    e->color = v.color;
+    if constexpr ((Attrs & (EDGE_UV | EDGE_PERSP)) != 0) {
+        e->u = v.u;
+        e->v = v.v;
+    }
+    if constexpr ((Attrs & EDGE_PERSP) != 0) e->persIndex = v.pers;
+    if constexpr ((Attrs & (EDGE_COLOR14 | EDGE_COLOR8)) != 0) e->color = v.color;
 }
 
 // Walks the edge lo -> hi over the rows lo.y .. hi.y - 1, handing each row and

@@ -97,16 +97,20 @@ void DrawSpans(stRasterContext* ctx, int first, int last)
         write(px, Blend ? HalfOf(c) : c);
     };
 
+    uint32_t* const pixels = t->pixels;
+    float* const depth = t->depth;
+    const int bottom = t->boundsBottom, right = t->boundsRight;
+    const size_t stride = static_cast<size_t>(t->stride);
     for (int r = first; r <= last; ++r) {
-        if (r < 0 || r > t->boundsBottom) return;
+        if (r < 0 || r > bottom) return;
         stSpanEnd& R = ends[2 * r];
         stSpanEnd& L = ends[2 * r + 1];
         int len = R.x - L.x;
-        if (len < 0 || L.x < 0 || L.x > t->boundsRight) return;
-        len = std::min(len, t->boundsRight - L.x);
-        const size_t at = static_cast<size_t>(t->boundsBottom - r) * t->stride + L.x;
-        uint32_t* px = t->pixels + at;
-        float* dp = t->depth + at;
+        if (len < 0 || L.x < 0 || L.x > right) return;
+        len = std::min(len, right - L.x);
+        const size_t at = static_cast<size_t>(bottom - r) * stride + L.x;
+        uint32_t* px = pixels + at;
+        float* dp = depth + at;
 
         if constexpr (Src == Source::Gouraud) {
             if (shadeOn) {
@@ -114,9 +118,18 @@ void DrawSpans(stRasterContext* ctx, int first, int last)
                 R.color = ShadeColor(shadeRow, R.color);
             }
         }
+        float rhw = L.rhw;
+        if constexpr (Src == Source::Flat) {
+            if (len == 0) {  // one pixel: no set-up
+                if (std::bit_cast<uint32_t>(rhw) >= std::bit_cast<uint32_t>(*dp)) {
+                    *dp = rhw;
+                    write(px, flat);
+                }
+                continue;
+            }
+        }
         const float rcp = recip[len];
         const float rhwStep = (R.rhw - L.rhw) * rcp;
-        float rhw = L.rhw;
 
         if constexpr (Src == Source::Flat) {
             for (int i = 0; i <= len; ++i, rhw += rhwStep) {

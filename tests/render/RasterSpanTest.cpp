@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -113,6 +114,23 @@ TEST(SpanRoutines, Colours)
         DrawSpanGouraud(&s.ctx, 0, 0);
         const int expected[5] = {0, 63, 127, 191, 255};
         for (int i = 0; i < 5; ++i) EXPECT_EQ(s.Pixel(10 + i, 0), static_cast<uint32_t>(expected[i] * 0x010101)) << i;
+    }
+    {
+        SCOPED_TRACE("Gouraud over 7 pixels: weights step by 2731 and end beyond 1, bytes saturate");
+        Spans s;
+        const uint32_t left = 0x8000FF00u, right = 0x00FF00FFu;
+        s.Row(0, {3, 0.5f, left}, {9, 0.5f, right});
+        DrawSpanGouraud(&s.ctx, 0, 0);
+        for (int i = 0; i <= 6; ++i) {
+            const int wl = 16384 - 2731 * i, wr = 2731 * i;
+            uint32_t expected = 0;
+            for (int sh = 0; sh < 32; sh += 8) {
+                const int v = (static_cast<int>((left >> sh) & 0xFF) * wl + static_cast<int>((right >> sh) & 0xFF) * wr) >> 14;
+                expected |= static_cast<uint32_t>(std::min(std::max(v, 0), 255)) << sh;
+            }
+            EXPECT_EQ(s.Pixel(3 + i, 0), expected) << i;
+        }
+        EXPECT_EQ(s.Pixel(9, 0), right);
     }
     {
         SCOPED_TRACE("Gouraud shades both end colours first");
