@@ -82,8 +82,8 @@ void SetupTriangle(stRasterContext* ctx, const EdgeVertex* v, bool caseA, SpanRo
     span(ctx, low.y, top.y);
 }
 
-// Texture coordinates differ enough in depth across the triangle to need the
-// perspective-correct set-up.
+// The depths across the triangle differ enough for affine texture
+// coordinates to show: |1 - zP/zQ| + |1 - zQ/zR| above PERSPECTIVE_RATIO.
 bool NeedsPerspective(const stRasterVertex* p, const stRasterVertex* q, const stRasterVertex* r)
 {
     return std::fabs(1.0f - p->zf * q->rhw) + std::fabs(1.0f - q->zf * r->rhw) > PERSPECTIVE_RATIO;
@@ -103,7 +103,8 @@ int RasterizeUnclipped(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* 
     const stRasterVertex* o[3] = {tri[first], tri[(first + 1) % 3], tri[(first + 2) % 3]};
     const bool caseA = o[1]->py < o[2]->py;
 
-    // Perspective-texture weights need the untouched reciprocals; take them before biasing.
+    // Depth along the edges from the (biased) reciprocals; the perspective
+    // weights below use the vertices' own.
     EdgeVertex v[3];
     for (int i = 0; i < 3; ++i) v[i] = ToEdgeVertex(o[i], SpanRhw(ctx, o[i], i));
 
@@ -142,11 +143,15 @@ void PutLineSpan(stSpanEnd* ends, int row, int xa, float rhwA, int xb, float rhw
     right->rhw = rhwB;
 }
 
-// Scans the line a -> b (a not above b) into the span records. An x-major line
-// gives each of its rows a span from the row's first pixel to the first pixel
-// of the next row; a y-major line one pixel per row. Reciprocal depth is
-// linear along the major axis. The steps never pass b, and the last row ends
-// at b.
+// Scans the line a -> b (a not above b) into the span records. A line within
+// one row is one span. An x-major line (|dx| > dy) gives each of its rows a
+// span from the row's first pixel to the first pixel of the next row; its
+// error starts at |dx|/4 - dy, loses dy per column and gains |dx| per row. A
+// y-major line gives each row one pixel and steps a column when its error,
+// starting at dy/4 - |dx| and losing |dx| per row, drops to 0 or below (then
+// gaining dy). Those starts can step once more than the line has rows or
+// columns: the steps stop at b, and the last row ends at b. Reciprocal depth
+// is linear along the major axis.
 void ScanLine(stRasterContext* ctx, const stRasterVertex& a, const stRasterVertex& b)
 {
     stSpanEnd* ends = ctx->target->edgeRecords;

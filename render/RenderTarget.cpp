@@ -175,28 +175,21 @@ bool ClipLine(const stRenderTarget* t, int& x1, int& y1, int& x2, int& y2)
         by = ay + (R - ax) * (by - ay) / (bx - ax);
         bx = R;
     }
+    // Rows: the end with the smaller y is cut at the top, the other at the bottom.
+    int64_t *loX = &ax, *loY = &ay, *hiX = &bx, *hiY = &by;
     if (by < ay) {
-        if (by < T) {
-            if (ay <= T) return false;
-            bx = ax - (ay - T) * (ax - bx) / (ay - by);
-            by = T;
-        }
-        if (ay > B) {
-            if (by >= B) return false;
-            ax = bx + (B - by) * (ax - bx) / (ay - by);
-            ay = B;
-        }
-    } else {
-        if (ay < T) {
-            if (by <= T) return false;
-            ax = bx - (by - T) * (bx - ax) / (by - ay);
-            ay = T;
-        }
-        if (by > B) {
-            if (ay >= B) return false;
-            bx = ax + (B - ay) * (bx - ax) / (by - ay);
-            by = B;
-        }
+        std::swap(loX, hiX);
+        std::swap(loY, hiY);
+    }
+    if (*loY < T) {
+        if (*hiY <= T) return false;
+        *loX = *hiX - (*hiY - T) * (*hiX - *loX) / (*hiY - *loY);
+        *loY = T;
+    }
+    if (*hiY > B) {
+        if (*loY >= B) return false;
+        *hiX = *loX + (B - *loY) * (*hiX - *loX) / (*hiY - *loY);
+        *hiY = B;
     }
     x1 = static_cast<int>(ax);
     y1 = static_cast<int>(ay);

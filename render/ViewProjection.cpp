@@ -152,6 +152,25 @@ void PointAt(const double* a, const double* b, int k, double v, double* out)
     out[o] = a[o] + (b[o] - a[o]) * (v - a[k]) / (b[k] - a[k]);
 }
 
+constexpr int KX = 0, KY = 1;  // coordinates of a plan point {X, Y}
+
+// Clips the current ends a and b of the plan segment p1-p2 to lo..hi in
+// coordinate k; false when both lie on one side of it. Every replacement lies
+// on the segment as given, not on an already shortened one.
+bool ClipToWindow(const double* p1, const double* p2, double* a, double* b, int k, double lo, double hi)
+{
+    if ((a[k] <= lo && b[k] <= lo) || (a[k] >= hi && b[k] >= hi)) return false;
+    if (a[k] < lo)
+        PointAt(p1, p2, k, lo, a);
+    else if (b[k] < lo)
+        PointAt(p1, p2, k, lo, b);
+    if (b[k] > hi)
+        PointAt(p1, p2, k, hi, b);
+    else if (a[k] > hi)
+        PointAt(p1, p2, k, hi, a);
+    return true;
+}
+
 // Moves p1 or p2 (eye-relative, three components) onto the plane where the
 // linear function e vanishes. Returns false when both ends are outside (e >= 0).
 bool ClipByValue(double* p1, double* p2, double e1, double e2)
@@ -394,31 +413,10 @@ void CalcPickRayDirection(const stViewProj* vp, int dx, int dy, double* dirY, do
 
 int ClipProjectSegment2D(const stViewProj* vp, const double* p1, const double* p2, POINT* out1, POINT* out2)
 {
-    // Points as (X, Y); every replacement lies on the segment as given.
-    constexpr int KX = 0, KY = 1;
+    // Points as {X, Y}; clipped in easting (Y) first, then in northing (X).
     double a[2] = {p1[0], p1[1]}, b[2] = {p2[0], p2[1]};
-    if ((a[KY] <= vp->winYMin && b[KY] <= vp->winYMin) || (a[KY] >= vp->winYMax && b[KY] >= vp->winYMax))
-        return SEGMENT_OUTSIDE_2D;
-    if (a[KY] < vp->winYMin)
-        PointAt(p1, p2, KY, vp->winYMin, a);
-    else if (b[KY] < vp->winYMin)
-        PointAt(p1, p2, KY, vp->winYMin, b);
-    if (b[KY] > vp->winYMax)
-        PointAt(p1, p2, KY, vp->winYMax, b);
-    else if (a[KY] > vp->winYMax)
-        PointAt(p1, p2, KY, vp->winYMax, a);
-
-    if ((a[KX] <= vp->winXMin && b[KX] <= vp->winXMin) || (a[KX] >= vp->winXMax && b[KX] >= vp->winXMax))
-        return SEGMENT_OUTSIDE_2D;
-    if (a[KX] < vp->winXMin)
-        PointAt(p1, p2, KX, vp->winXMin, a);
-    else if (b[KX] < vp->winXMin)
-        PointAt(p1, p2, KX, vp->winXMin, b);
-    if (b[KX] > vp->winXMax)
-        PointAt(p1, p2, KX, vp->winXMax, b);
-    else if (a[KX] > vp->winXMax)
-        PointAt(p1, p2, KX, vp->winXMax, a);
-
+    if (!ClipToWindow(p1, p2, a, b, KY, vp->winYMin, vp->winYMax)) return SEGMENT_OUTSIDE_2D;
+    if (!ClipToWindow(p1, p2, a, b, KX, vp->winXMin, vp->winXMax)) return SEGMENT_OUTSIDE_2D;
     ProjectPlan(vp, a[KX], a[KY], &out1->x, &out1->y);
     ProjectPlan(vp, b[KX], b[KY], &out2->x, &out2->y);
     return 0;

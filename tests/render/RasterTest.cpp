@@ -41,6 +41,26 @@ uint32_t Shaded(uint32_t color, int level)
     return out;
 }
 
+// A triangle given by raster positions (perhaps off the screen) and depths.
+struct KnownTriangle {
+    const char* name;
+    double p[3], q[3], r[3];  // raster x, raster y, depth
+};
+
+// Draws each triangle alone and checks its result and its coverage.
+void CheckCoverage(const std::vector<KnownTriangle>& cases, int result)
+{
+    for (const KnownTriangle& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterScene scene;
+        scene.ctx.color = INK;
+        const stRasterVertex a = scene.At(c.p[0], c.p[1], c.p[2]), b = scene.At(c.q[0], c.q[1], c.q[2]),
+                             d = scene.At(c.r[0], c.r[1], c.r[2]);
+        EXPECT_EQ(scene.Triangle(a, b, d), result);
+        EXPECT_EQ(scene.CoverageErrors(Pos(a), Pos(b), Pos(d), INK), 0);
+    }
+}
+
 }  // namespace
 
 // ---- Binding ----------------------------------------------------------------------------
@@ -138,27 +158,13 @@ TEST(RasterizeTriangle, CoverageOfKnownTriangles)
                 if (scene.Pixel(x, r) == INK) drawn.insert({x, r});
         EXPECT_EQ(drawn, expected);
     }
-    struct Case {
-        const char* name;
-        double p[3], q[3], r[3];  // raster x, raster y, depth
-    };
-    const Case cases[] = {
-        {"middle vertex on the right", {30.2, 20.7, 3}, {200.4, 90.1, 5}, {60.9, 230.3, 9}},
-        {"middle vertex on the left", {120.5, 10.2, 6}, {240.1, 200.8, 4}, {20.3, 140.6, 7}},
-        {"flat bottom", {20, 30, 5}, {220, 30, 5}, {100, 200, 5}},
-        {"flat top", {100, 30, 5}, {220, 200, 8}, {20, 200, 3}},
-        {"sliver", {10.4, 10.2, 5}, {250.2, 140.7, 5}, {11.9, 12.4, 5}},
-        {"tall and thin", {128.3, 1.2, 5}, {131.7, 254.6, 5}, {127.1, 250.1, 5}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RasterScene scene;
-        scene.ctx.color = INK;
-        const stRasterVertex a = scene.At(c.p[0], c.p[1], c.p[2]), b = scene.At(c.q[0], c.q[1], c.q[2]),
-                             d = scene.At(c.r[0], c.r[1], c.r[2]);
-        EXPECT_EQ(scene.Triangle(a, b, d), RASTER_DRAWN);
-        EXPECT_EQ(scene.CoverageErrors(Pos(a), Pos(b), Pos(d), INK), 0);
-    }
+    CheckCoverage({{"middle vertex on the right", {30.2, 20.7, 3}, {200.4, 90.1, 5}, {60.9, 230.3, 9}},
+                   {"middle vertex on the left", {120.5, 10.2, 6}, {240.1, 200.8, 4}, {20.3, 140.6, 7}},
+                   {"flat bottom", {20, 30, 5}, {220, 30, 5}, {100, 200, 5}},
+                   {"flat top", {100, 30, 5}, {220, 200, 8}, {20, 200, 3}},
+                   {"sliver", {10.4, 10.2, 5}, {250.2, 140.7, 5}, {11.9, 12.4, 5}},
+                   {"tall and thin", {128.3, 1.2, 5}, {131.7, 254.6, 5}, {127.1, 250.1, 5}}},
+                  RASTER_DRAWN);
 }
 
 TEST(RasterizeTriangle, DepthAtChosenPixels)
@@ -392,26 +398,12 @@ TEST(RasterizeTriangle, NearCutColourIsProportional)
 
 TEST(RasterizeTriangle, ScreenSideClipping)
 {
-    struct Case {
-        const char* name;
-        double p[3], q[3], r[3];  // raster x, raster y (may lie off the screen), depth
-    };
-    const Case cases[] = {
-        {"one corner beyond the right edge", {100, 60, 5}, {400, 120, 5}, {120, 200, 5}},
-        {"out right, back in at the top", {60, 40, 5}, {400, 300, 5}, {80, 200, 5}},
-        {"out right, back in at the left", {60, 40, 4}, {500, 300, 6}, {-150, 210, 5}},
-        {"around the bottom-left corner", {-100, 100, 5}, {-50, -200, 7}, {200, -20, 6}},
-        {"corners off every side", {-300, -300, 5}, {600, -200, 6}, {100, 700, 7}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RasterScene scene;
-        scene.ctx.color = INK;
-        const stRasterVertex a = scene.At(c.p[0], c.p[1], c.p[2]), b = scene.At(c.q[0], c.q[1], c.q[2]),
-                             d = scene.At(c.r[0], c.r[1], c.r[2]);
-        EXPECT_EQ(scene.Triangle(a, b, d), RASTER_DRAWN_CLIPPED);
-        EXPECT_EQ(scene.CoverageErrors(Pos(a), Pos(b), Pos(d), INK), 0);
-    }
+    CheckCoverage({{"one corner beyond the right edge", {100, 60, 5}, {400, 120, 5}, {120, 200, 5}},
+                   {"out right, back in at the top", {60, 40, 5}, {400, 300, 5}, {80, 200, 5}},
+                   {"out right, back in at the left", {60, 40, 4}, {500, 300, 6}, {-150, 210, 5}},
+                   {"around the bottom-left corner", {-100, 100, 5}, {-50, -200, 7}, {200, -20, 6}},
+                   {"corners off every side", {-300, -300, 5}, {600, -200, 6}, {100, 700, 7}}},
+                  RASTER_DRAWN_CLIPPED);
     {
         SCOPED_TRACE("the quadrilateral's extra vertices lie in the last column");
         RasterScene scene;
