@@ -487,6 +487,9 @@ TEST(DrawRasterLine, Spans)
         {"steep", {30, 30}, {35, 90}, 61, true},
         {"shallow: consecutive spans share a column", {10, 10}, {110, 14}, 105, false},
         {"clipped at the left edge", {-50, 100}, {50, 100}, 51, false},
+        // Error starts that would step past the end: kept inside the target.
+        {"steep, ending in the last column", {250, 40}, {255, 48}, 9, true},
+        {"shallow, ending on the top row", {100, 254}, {102, 255}, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
