@@ -1,6 +1,7 @@
 #pragma once
 // The main view: the plan or 3D picture of the data.
 
+#include "app/UndoHistory.h"
 #include "platform/afx/Afx.h"
 
 class CTerravaView : public CView {
@@ -9,6 +10,8 @@ public:
     CTerravaView();
     ~CTerravaView() override;
     void OnDraw(CDC* dc) override;
+
+    CUndoHistory m_Undo;             // emptied, with its files, when the view goes
 };
 
 // The main view while it exists.

@@ -4,10 +4,12 @@ void RegisterTerravaResources()
 {
     RegisterStringTable();
     RegisterDialogTemplates();
+    RegisterMenus();
 }
 
 void RegisterVistolaResources()
 {
     RegisterStringTable();
     RegisterDialogTemplates();
+    RegisterMenus();
 }

@@ -4,5 +4,6 @@
 
 void RegisterStringTable();
 void RegisterDialogTemplates();
+void RegisterMenus();
 void RegisterTerravaResources();
 void RegisterVistolaResources();

@@ -30,6 +30,13 @@ TemporaryMap& Temporary() { return PerThread<TemporaryMap>(); }
 PermanentDcMap& PermanentDcs() { return PerThread<PermanentDcMap>(); }
 TemporaryDcMap& TemporaryDcs() { return PerThread<TemporaryDcMap>(); }
 
+// Drops the map's entry for key when it names owner.
+template <class Map, class Key, class Owner> void Forget(Map& map, Key key, const Owner* owner)
+{
+    const auto it = map.find(key);
+    if (it != map.end() && it->second == owner) map.erase(it);
+}
+
 template <class T> T* WrapperOf(HGDIOBJ obj)
 {
     if (!obj) return nullptr;
@@ -75,10 +82,7 @@ BOOL CGdiObject::Attach(HGDIOBJ obj)
 HGDIOBJ CGdiObject::Detach()
 {
     HGDIOBJ h = m_hObject;
-    if (h) {
-        auto it = Permanent().find(h);
-        if (it != Permanent().end() && it->second == this) Permanent().erase(it);
-    }
+    Forget(Permanent(), h, this);
     m_hObject = nullptr;
     return h;
 }
@@ -86,7 +90,8 @@ HGDIOBJ CGdiObject::Detach()
 BOOL CGdiObject::DeleteObject()
 {
     if (!m_hObject) return FALSE;
-    const bool owned = Permanent().count(m_hObject) && Permanent()[m_hObject] == this;
+    const auto it = Permanent().find(m_hObject);
+    const bool owned = it != Permanent().end() && it->second == this;
     HGDIOBJ h = Detach();
     return owned ? ::DeleteObject(h) : TRUE;
 }
@@ -222,10 +227,7 @@ BOOL CDC::Attach(HDC hdc)
 HDC CDC::Detach()
 {
     HDC h = m_hDC;
-    if (h) {
-        auto it = PermanentDcs().find(h);
-        if (it != PermanentDcs().end() && it->second == this) PermanentDcs().erase(it);
-    }
+    Forget(PermanentDcs(), h, this);
     m_hDC = m_hAttribDC = nullptr;
     return h;
 }
@@ -252,68 +254,33 @@ CBrush* CDC::GetCurrentBrush() const { return WrapperOf<CBrush>(::GetCurrentObje
 CFont* CDC::GetCurrentFont() const { return WrapperOf<CFont>(::GetCurrentObject(m_hDC, OBJ_FONT)); }
 CBitmap* CDC::GetCurrentBitmap() const { return WrapperOf<CBitmap>(::GetCurrentObject(m_hDC, OBJ_BITMAP)); }
 
-CPoint CDC::SetBrushOrg(int x, int y)
+namespace {
+
+// The point an "Ex" call writes through its last argument.
+template <class F> CPoint PointFrom(F&& call)
 {
-    POINT old{};
-    ::SetBrushOrgEx(m_hDC, x, y, &old);
-    return old;
+    POINT p{};
+    call(&p);
+    return p;
 }
 
-CPoint CDC::SetViewportOrg(int x, int y)
-{
-    POINT old{};
-    ::SetViewportOrgEx(m_hDC, x, y, &old);
-    return old;
-}
+}  // namespace
 
+CPoint CDC::SetBrushOrg(int x, int y) { return PointFrom([&](POINT* p) { ::SetBrushOrgEx(m_hDC, x, y, p); }); }
+CPoint CDC::SetViewportOrg(int x, int y) { return PointFrom([&](POINT* p) { ::SetViewportOrgEx(m_hDC, x, y, p); }); }
 CPoint CDC::OffsetViewportOrg(int dx, int dy)
 {
-    POINT old{};
-    ::OffsetViewportOrgEx(m_hDC, dx, dy, &old);
-    return old;
+    return PointFrom([&](POINT* p) { ::OffsetViewportOrgEx(m_hDC, dx, dy, p); });
 }
-
-CPoint CDC::GetViewportOrg() const
-{
-    POINT p{};
-    ::GetViewportOrgEx(m_hDC, &p);
-    return p;
-}
-
-CPoint CDC::SetWindowOrg(int x, int y)
-{
-    POINT old{};
-    ::SetWindowOrgEx(m_hDC, x, y, &old);
-    return old;
-}
-
+CPoint CDC::GetViewportOrg() const { return PointFrom([&](POINT* p) { ::GetViewportOrgEx(m_hDC, p); }); }
+CPoint CDC::SetWindowOrg(int x, int y) { return PointFrom([&](POINT* p) { ::SetWindowOrgEx(m_hDC, x, y, p); }); }
 CPoint CDC::OffsetWindowOrg(int dx, int dy)
 {
-    POINT old{};
-    ::OffsetWindowOrgEx(m_hDC, dx, dy, &old);
-    return old;
+    return PointFrom([&](POINT* p) { ::OffsetWindowOrgEx(m_hDC, dx, dy, p); });
 }
-
-CPoint CDC::GetWindowOrg() const
-{
-    POINT p{};
-    ::GetWindowOrgEx(m_hDC, &p);
-    return p;
-}
-
-CPoint CDC::MoveTo(int x, int y)
-{
-    POINT old{};
-    ::MoveToEx(m_hDC, x, y, &old);
-    return old;
-}
-
-CPoint CDC::GetCurrentPosition() const
-{
-    POINT p{};
-    ::GetCurrentPositionEx(m_hDC, &p);
-    return p;
-}
+CPoint CDC::GetWindowOrg() const { return PointFrom([&](POINT* p) { ::GetWindowOrgEx(m_hDC, p); }); }
+CPoint CDC::MoveTo(int x, int y) { return PointFrom([&](POINT* p) { ::MoveToEx(m_hDC, x, y, p); }); }
+CPoint CDC::GetCurrentPosition() const { return PointFrom([&](POINT* p) { ::GetCurrentPositionEx(m_hDC, p); }); }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
 {

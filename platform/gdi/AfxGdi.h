@@ -150,6 +150,7 @@ public:
     int SaveDC() { return ::SaveDC(m_hDC); }
     BOOL RestoreDC(int saved) { return ::RestoreDC(m_hDC, saved); }
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
+    BOOL IsPrinting() const { return FALSE; }
 
     // ---- Objects ----
     CPen* SelectObject(CPen* pen);
@@ -217,6 +218,10 @@ public:
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
     CPoint GetCurrentPosition() const;
     BOOL Polyline(const POINT* pts, int count) { return ::Polyline(m_hDC, pts, count); }
+    BOOL PolyPolyline(const POINT* pts, const DWORD* counts, int polylines)
+    {
+        return ::PolyPolyline(m_hDC, pts, counts, static_cast<DWORD>(polylines));
+    }
     BOOL Polygon(const POINT* pts, int count) { return ::Polygon(m_hDC, pts, count); }
     BOOL PolyPolygon(const POINT* pts, const INT* counts, int polygons) { return ::PolyPolygon(m_hDC, pts, counts, polygons); }
     BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }

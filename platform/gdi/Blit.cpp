@@ -2,8 +2,10 @@
 // AlphaBlend, and drawing caller rows (StretchDIBits, SetDIBitsToDevice).
 //
 // All of them run through one row loop: for each destination row inside the
-// clip, the source row is sampled (nearest pixel; the stretch modes all sample
-// the same way), converted to the destination's values (ValueConverter: a
+// clip, the source row is sampled (the nearest pixel, i * source size / target
+// size rounded down; a shrink in BLACKONWHITE or WHITEONBLACK mode ANDs or ORs
+// the whole block of source pixels instead, so thin lines survive; HALFTONE
+// samples like COLORONCOLOR), converted to the destination's values (ValueConverter: a
 // monochrome device source takes the destination's text and background
 // colours, a colour source onto a monochrome device target gives 1 where it
 // equals the source context's background colour), and combined. Destination

@@ -72,6 +72,15 @@ template <class R, class F> R WithDc(HDC hdc, R fail, F&& f)
     return dc ? f(*dc) : fail;
 }
 
+// The clip combined with a logical rectangle.
+int ClipWithRect(HDC hdc, int left, int top, int right, int bottom, RegionData::Op op)
+{
+    return WithDc(hdc, ERROR, [&](DcObj& dc) {
+        RegionData rect = ToDeviceRegion(dc, RegionData::FromRect(left, top, right, bottom));
+        return SetClip(dc, RegionData::Combine(CurrentClip(dc), rect, op));
+    });
+}
+
 BOOL SetOrigin(HDC hdc, POINT DcState::*which, int x, int y, bool relative, POINT* old)
 {
     return WithDc(hdc, FALSE, [&](DcObj& dc) {
@@ -411,18 +420,12 @@ int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode)
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
 {
-    return WithDc(hdc, ERROR, [&](DcObj& dc) {
-        RegionData rect = ToDeviceRegion(dc, RegionData::FromRect(left, top, right, bottom));
-        return SetClip(dc, RegionData::Combine(CurrentClip(dc), rect, RegionData::Op::And));
-    });
+    return ClipWithRect(hdc, left, top, right, bottom, RegionData::Op::And);
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
 {
-    return WithDc(hdc, ERROR, [&](DcObj& dc) {
-        RegionData rect = ToDeviceRegion(dc, RegionData::FromRect(left, top, right, bottom));
-        return SetClip(dc, RegionData::Combine(CurrentClip(dc), rect, RegionData::Op::Diff));
-    });
+    return ClipWithRect(hdc, left, top, right, bottom, RegionData::Op::Diff);
 }
 
 int OffsetClipRgn(HDC hdc, int dx, int dy)

@@ -21,8 +21,9 @@ DWORD GetObjectType(HGDIOBJ obj);
 
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
-// Geometric and cosmetic pens. PS_USERSTYLE uses the dash array (in pixels,
-// times the width for geometric pens); the brush gives only the colour.
+// Geometric and cosmetic pens. PS_USERSTYLE takes the dash array in pixels
+// (on, off, on, ...); the brush gives only the colour. End caps count for wide
+// pens; joins are always round.
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
@@ -176,8 +177,8 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
                  const INT* dx);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size);
 BOOL GetTextExtentPointA(HDC hdc, LPCSTR text, int length, SIZE* size);
-// Characters of text that fit in maxExtent (fit, when asked) and the extent of
-// each prefix in bytes (dx, one entry per byte, when given).
+// How much of text fits in maxExtent (fit, in bytes, whole characters only)
+// and the extent up to each character (dx, one entry per byte, when given).
 BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int length, int maxExtent, int* fit, int* dx, SIZE* size);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm);
 int GetTextFaceA(HDC hdc, int count, LPSTR face);

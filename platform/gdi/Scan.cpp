@@ -129,45 +129,49 @@ RegionData RowShape::ToRegion() const
     return r;
 }
 
-RowShape EllipseShape(int left, int top, int right, int bottom)
+namespace {
+
+// A figure of one interval per row inside the box, each row inset(w, h, j)
+// pixels in from both sides; rows outside [rowMin, rowMax) are left out.
+template <class Inset>
+RowShape BoxShape(int left, int top, int right, int bottom, int rowMin, int rowMax, Inset inset)
 {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     RowShape s;
-    s.top = top;
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return s;
-    for (int j = 0; j < h; ++j) {
-        int inset = EllipseInset(w, h, j);
-        if (j == (h - 1) / 2 || j == h / 2) inset = 0;
-        s.x0.push_back(left + inset);
-        s.x1.push_back(right - inset);
+    const int first = static_cast<int>(std::clamp<int64_t>(int64_t(rowMin) - top, 0, h));
+    const int last = static_cast<int>(std::clamp<int64_t>(int64_t(rowMax) - top, 0, h));
+    s.top = top + first;
+    for (int j = first; j < last; ++j) {
+        const int in = inset(w, h, j);
+        s.x0.push_back(left + in);
+        s.x1.push_back(right - in);
     }
     return s;
 }
 
-RowShape RoundRectShape(int left, int top, int right, int bottom, int ew, int eh)
+}  // namespace
+
+RowShape EllipseShape(int left, int top, int right, int bottom, int rowMin, int rowMax)
 {
-    if (left > right) std::swap(left, right);
-    if (top > bottom) std::swap(top, bottom);
-    RowShape s;
-    s.top = top;
-    const int w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0) return s;
-    ew = std::clamp(std::abs(ew), 0, w);
-    eh = std::clamp(std::abs(eh), 0, h);
-    for (int j = 0; j < h; ++j) {
-        int inset = 0;
-        if (ew > 1 && eh > 1) {
-            // Upper corners take the upper half rows of the corner ellipse, lower
-            // corners its lower half rows.
-            if (j < eh / 2) inset = EllipseInset(ew, eh, j);
-            else if (j >= h - eh / 2) inset = EllipseInset(ew, eh, eh - (h - j));
-        }
-        s.x0.push_back(left + inset);
-        s.x1.push_back(right - inset);
-    }
-    return s;
+    return BoxShape(left, top, right, bottom, rowMin, rowMax, [](int w, int h, int j) {
+        return (j == (h - 1) / 2 || j == h / 2) ? 0 : EllipseInset(w, h, j);
+    });
+}
+
+RowShape RoundRectShape(int left, int top, int right, int bottom, int ew, int eh, int rowMin, int rowMax)
+{
+    return BoxShape(left, top, right, bottom, rowMin, rowMax, [ew, eh](int w, int h, int j) {
+        const int cw = std::clamp(std::abs(ew), 0, w), ch = std::clamp(std::abs(eh), 0, h);
+        if (cw <= 1 || ch <= 1) return 0;
+        // Upper corners take the upper half rows of the corner ellipse, lower
+        // corners its lower half rows.
+        if (j < ch / 2) return EllipseInset(cw, ch, j);
+        if (j >= h - ch / 2) return EllipseInset(cw, ch, ch - (h - j));
+        return 0;
+    });
 }
 
 RegionData OutlineOf(const RegionData& r)
@@ -187,45 +191,51 @@ int LineLength(POINT a, POINT b)
     return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
-void LinePixels(POINT a, POINT b, const RECT& box, const std::function<void(int, int, int)>& f)
+LineWalk::LineWalk(POINT a, POINT b, const RECT& box)
 {
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
-    const int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
-    if (n == 0) return;
-    const int64_t major0 = xMajor ? a.x : a.y, minor0 = xMajor ? a.y : a.x;
-    const int64_t majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
-    const int64_t dMinor = xMajor ? dy : dx;
-    const int64_t lo = xMajor ? box.left : box.top, hi = xMajor ? box.right : box.bottom;
-    const int64_t minorLo = xMajor ? box.top : box.left, minorHi = xMajor ? box.bottom : box.right;
+    m_xMajor = std::llabs(dx) >= std::llabs(dy);
+    m_n = m_xMajor ? std::llabs(dx) : std::llabs(dy);
+    if (m_n == 0) return;
+    m_major0 = m_xMajor ? a.x : a.y;
+    m_minor0 = m_xMajor ? a.y : a.x;
+    m_step = (m_xMajor ? dx : dy) > 0 ? 1 : -1;
+    m_dMinor = m_xMajor ? dy : dx;
+    const int64_t lo = m_xMajor ? box.left : box.top, hi = m_xMajor ? box.right : box.bottom;
+    m_minorLo = m_xMajor ? box.top : box.left;
+    m_minorHi = m_xMajor ? box.bottom : box.right;
 
     // Index range whose major coordinate lies in the box.
-    int64_t i0 = 0, i1 = n;
-    if (majorStep > 0) {
-        i0 = std::max<int64_t>(i0, lo - major0);
-        i1 = std::min<int64_t>(i1, hi - major0);
+    m_i0 = 0;
+    m_i1 = m_n;
+    if (m_step > 0) {
+        m_i0 = std::max<int64_t>(m_i0, lo - m_major0);
+        m_i1 = std::min<int64_t>(m_i1, hi - m_major0);
     } else {
-        i0 = std::max<int64_t>(i0, major0 - (hi - 1));
-        i1 = std::min<int64_t>(i1, major0 - lo + 1);
+        m_i0 = std::max<int64_t>(m_i0, m_major0 - (hi - 1));
+        m_i1 = std::min<int64_t>(m_i1, m_major0 - lo + 1);
     }
-    // Narrow by the minor axis too (the minor coordinate is monotonic in i).
-    if (dMinor != 0 && i0 < i1) {
-        const double slope = static_cast<double>(dMinor) / static_cast<double>(n);
-        double t0 = (static_cast<double>(minorLo - minor0) - 1.0) / slope;
-        double t1 = (static_cast<double>(minorHi - minor0) + 1.0) / slope;
+    // Narrowed by the minor axis too (the minor coordinate is monotonic in i),
+    // with a pixel to spare for rounding.
+    if (m_dMinor != 0 && m_i0 < m_i1) {
+        const double slope = static_cast<double>(m_dMinor) / static_cast<double>(m_n);
+        double t0 = (static_cast<double>(m_minorLo - m_minor0) - 1.0) / slope;
+        double t1 = (static_cast<double>(m_minorHi - m_minor0) + 1.0) / slope;
         if (t0 > t1) std::swap(t0, t1);
         t0 = std::clamp(t0, -1e15, 1e15);
         t1 = std::clamp(t1, -1e15, 1e15);
-        i0 = std::max<int64_t>(i0, static_cast<int64_t>(std::floor(t0)) - 1);
-        i1 = std::min<int64_t>(i1, static_cast<int64_t>(std::ceil(t1)) + 2);
+        m_i0 = std::max<int64_t>(m_i0, static_cast<int64_t>(std::floor(t0)) - 1);
+        m_i1 = std::min<int64_t>(m_i1, static_cast<int64_t>(std::ceil(t1)) + 2);
     }
-    for (int64_t i = i0; i < i1; ++i) {
-        const int64_t major = major0 + i * majorStep;
-        const int64_t minor = minor0 + FloorDiv(i128(2) * i * dMinor + n, i128(2) * n);
-        if (minor < minorLo || minor >= minorHi) continue;
-        const int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
-        f(static_cast<int>(i), x, y);
-    }
+}
+
+bool LineWalk::At(int64_t i, int* x, int* y) const
+{
+    const int64_t major = m_major0 + i * m_step;
+    const int64_t minor = m_minor0 + FloorDiv(i128(2) * i * m_dMinor + m_n, i128(2) * m_n);
+    *x = static_cast<int>(m_xMajor ? major : minor);
+    *y = static_cast<int>(m_xMajor ? minor : major);
+    return minor >= m_minorLo && minor < m_minorHi;
 }
 
 void WideOutline::AddPolygon(std::vector<FixPoint> poly)

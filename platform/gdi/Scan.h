@@ -44,18 +44,31 @@ struct RowShape {
 // The ellipse inside the box [left, right) x [top, bottom): pixels whose point
 // lies in the ellipse with the box's centre and half sizes; the middle rows
 // always span the box's width and every row holds at least its middle pixels,
-// so the figure touches all four sides.
-RowShape EllipseShape(int left, int top, int right, int bottom);
+// so the figure touches all four sides. Only rows in [rowMin, rowMax) are made.
+RowShape EllipseShape(int left, int top, int right, int bottom, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 // A rectangle with its corners cut by quarters of an ellipse of size ew x eh.
-RowShape RoundRectShape(int left, int top, int right, int bottom, int ew, int eh);
+RowShape RoundRectShape(int left, int top, int right, int bottom, int ew, int eh, int rowMin = INT32_MIN,
+                        int rowMax = INT32_MAX);
 // The one-pixel outline of a region: its pixels with a 4-neighbour outside.
 RegionData OutlineOf(const RegionData& r);
 
 // Pixels of the line from a towards b, without b itself (Bresenham over the
-// longer axis; a tie on the shorter axis goes to the larger coordinate). Calls
-// f(i, x, y) for the i-th pixel, only for pixels in box (exclusive right and
-// bottom), skipping quickly over what lies outside.
-void LinePixels(POINT a, POINT b, const RECT& box, const std::function<void(int, int, int)>& f);
+// longer axis; a tie on the shorter axis goes to the larger coordinate). The
+// walk is narrowed to the indices whose pixels can lie in box (exclusive right
+// and bottom); At gives pixel i and whether it lies in the box.
+class LineWalk {
+public:
+    LineWalk(POINT a, POINT b, const RECT& box);
+    int64_t Begin() const { return m_i0; }
+    int64_t End() const { return m_i1; }
+    bool At(int64_t i, int* x, int* y) const;
+
+private:
+    bool m_xMajor = true;
+    int64_t m_n = 0, m_major0 = 0, m_minor0 = 0, m_step = 1, m_dMinor = 0;
+    int64_t m_minorLo = 0, m_minorHi = 0;
+    int64_t m_i0 = 0, m_i1 = 0;
+};
 // Number of pixels a line from a to b has (without b).
 int LineLength(POINT a, POINT b);
 

@@ -186,9 +186,10 @@ void Stroke(Canvas& c, const std::vector<POINT>& pts, bool closed)
     for (size_t i = 0; i < segments; ++i) {
         const POINT a = pts[i], b = pts[(i + 1) % n];
         const int64_t start = c.dc.styleStep;
-        LinePixels(a, b, box, [&](int k, int x, int y) {
-            runs.Add(x, y, dashes.On(start + k) ? &ink : gapPaint);
-        });
+        const LineWalk walk(a, b, box);
+        int x, y;
+        for (int64_t k = walk.Begin(); k < walk.End(); ++k)
+            if (walk.At(k, &x, &y)) runs.Add(x, y, dashes.On(start + k) ? &ink : gapPaint);
         runs.Flush();
         c.dc.styleStep += LineLength(a, b);
     }
@@ -232,12 +233,16 @@ RECT OuterBox(const PenObj& pen, const RECT& r)
 
 RECT Deflated(RECT r, int d) { return {r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 
-// Ellipse-like figures: shape(box) gives the filled figure of a box. One-pixel
-// pens outline the figure's own edge pixels; wider pens fill the ring between
-// the outer box and the box one pen width inside.
-template <class ShapeOf> void DrawBoxFigure(Canvas& c, RECT box, ShapeOf shape)
+// Ellipse-like figures: shape(box, inset, rowMin, rowMax) gives the filled
+// figure of a box (its rows in the range). One-pixel pens outline the figure's
+// own edge pixels; wider pens fill the ring between the outer box and the box
+// one pen width inside. Rows beyond the clip (but for one on each side, which
+// the outline looks at) are not made.
+template <class ShapeOf> void DrawBoxFigure(Canvas& c, RECT box, ShapeOf shapeOf)
 {
     if (box.right <= box.left || box.bottom <= box.top) return;
+    const RECT clipBox = c.clip->Box();
+    auto shape = [&](const RECT& b, int inset) { return shapeOf(b, inset, clipBox.top - 1, clipBox.bottom + 1); };
     const PenObj* pen = c.dc.st.pen.get();
     if (IsNullPen(pen)) {
         FillWithBrush(c, shape(RECT{box.left, box.top, box.right - 1, box.bottom - 1}, 0));
@@ -302,8 +307,10 @@ BOOL DrawArcFigure(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, 
     const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
     double a0 = std::atan2(cy - s.y, s.x - cx), a1 = std::atan2(cy - e.y, e.x - cx);
     if (dc->st.arcDirection == AD_CLOCKWISE) std::swap(a0, a1);
-    const RegionData figure = EllipseShape(box.left, box.top, box.right, box.bottom).ToRegion();
-    const RegionData outline = OutlineOf(figure);
+    const RECT clipBox = c.clip->Box();
+    const RegionData figure =
+        EllipseShape(box.left, box.top, box.right, box.bottom, clipBox.top - 1, clipBox.bottom + 1).ToRegion();
+    const RegionData outline = RegionData::Combine(OutlineOf(figure), *c.clip, Op::And);
     // Ends of the arc on the ellipse, for the radii and the chord.
     const double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
     auto onEllipse = [&](double a) {
@@ -312,7 +319,7 @@ BOOL DrawArcFigure(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, 
     const POINT p0 = onEllipse(a0), p1 = onEllipse(a1);
     const POINT centre{static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))};
     if (kind != ArcKind::Arc) {
-        RegionData inside = RegionData::Combine(figure, outline, Op::Diff);
+        RegionData inside = RegionData::Combine(RegionData::Combine(figure, outline, Op::Diff), *c.clip, Op::And);
         if (kind == ArcKind::Pie) {
             inside = SectorOf(inside, cx, cy, a0, a1);
         } else {
@@ -350,6 +357,19 @@ template <class F> BOOL WithCanvas(HDC hdc, F&& f)
     Canvas c(*dc);
     if (c.Ok()) f(c);
     return TRUE;
+}
+
+// Fills the device region regionOf(canvas) gives with a brush (or a system
+// colour index + 1), whatever the mixing mode.
+template <class RegionOf> BOOL PaintWithBrush(HDC hdc, HBRUSH brush, RegionOf regionOf)
+{
+    GDI_LOCK;
+    BrushObj* b = ResolveBrush(brush);
+    if (!b) return FALSE;
+    return WithCanvas(hdc, [&](Canvas& c) {
+        Paint paint;
+        if (BrushPaint(c.dc, b, c.v, R2_COPYPEN, &paint)) FillRegion(c.v, *c.clip, regionOf(c), paint);
+    });
 }
 
 // The pixels a region leaves when every pixel within w columns or h rows of
@@ -498,8 +518,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
     return WithCanvas(hdc, [&](Canvas& c) {
-        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [](const RECT& b, int) {
-            return EllipseShape(b.left, b.top, b.right, b.bottom).ToRegion();
+        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [](const RECT& b, int, int lo, int hi) {
+            return EllipseShape(b.left, b.top, b.right, b.bottom, lo, hi).ToRegion();
         });
     });
 }
@@ -507,8 +527,9 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
 {
     return WithCanvas(hdc, [&](Canvas& c) {
-        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [&](const RECT& b, int inset) {
-            return RoundRectShape(b.left, b.top, b.right, b.bottom, width - 2 * inset, height - 2 * inset).ToRegion();
+        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [&](const RECT& b, int inset, int lo, int hi) {
+            return RoundRectShape(b.left, b.top, b.right, b.bottom, std::max(0, width - 2 * inset),
+                                  std::max(0, height - 2 * inset), lo, hi).ToRegion();
         });
     });
 }
@@ -569,29 +590,15 @@ BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     if (!rect) return FALSE;
-    GDI_LOCK;
-    BrushObj* b = ResolveBrush(brush);
-    if (!b) return FALSE;
-    return WithCanvas(hdc, [&](Canvas& c) {
-        RECT r = *rect;
-        OffsetRect(&r, c.dc.OffsetX(), c.dc.OffsetY());
-        Paint paint;
-        if (BrushPaint(c.dc, b, c.v, R2_COPYPEN, &paint)) FillDeviceRect(c.v, *c.clip, r, paint);
-    });
+    return PaintWithBrush(hdc, brush, [&](Canvas& c) { return ToDeviceRegion(c.dc, RegionData::FromRect(*rect)); });
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) return FALSE;
-    GDI_LOCK;
-    BrushObj* b = ResolveBrush(brush);
-    if (!b) return FALSE;
-    return WithCanvas(hdc, [&](Canvas& c) {
-        RECT r = *rect;
-        OffsetRect(&r, c.dc.OffsetX(), c.dc.OffsetY());
-        const RegionData ring = RegionData::Combine(RegionData::FromRect(r), RegionData::FromRect(Deflated(r, 1)), Op::Diff);
-        Paint paint;
-        if (BrushPaint(c.dc, b, c.v, R2_COPYPEN, &paint)) FillRegion(c.v, *c.clip, ring, paint);
+    return PaintWithBrush(hdc, brush, [&](Canvas& c) {
+        const RegionData ring = RegionData::Combine(RegionData::FromRect(*rect), RegionData::FromRect(Deflated(*rect, 1)), Op::Diff);
+        return ToDeviceRegion(c.dc, ring);
     });
 }
 
@@ -609,12 +616,8 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush)
 {
     GDI_LOCK;
     RegionObj* r = FindRegion(rgn);
-    BrushObj* b = ResolveBrush(brush);
-    if (!r || !b) return FALSE;
-    return WithCanvas(hdc, [&](Canvas& c) {
-        Paint paint;
-        if (BrushPaint(c.dc, b, c.v, R2_COPYPEN, &paint)) FillRegion(c.v, *c.clip, ToDeviceRegion(c.dc, r->data), paint);
-    });
+    if (!r) return FALSE;
+    return PaintWithBrush(hdc, brush, [&](Canvas& c) { return ToDeviceRegion(c.dc, r->data); });
 }
 
 BOOL PaintRgn(HDC hdc, HRGN rgn)
@@ -633,12 +636,9 @@ BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height)
 {
     GDI_LOCK;
     RegionObj* r = FindRegion(rgn);
-    BrushObj* b = ResolveBrush(brush);
-    if (!r || !b || width < 1 || height < 1) return FALSE;
-    return WithCanvas(hdc, [&](Canvas& c) {
-        const RegionData frame = RegionData::Combine(r->data, Eroded(r->data, width, height), Op::Diff);
-        Paint paint;
-        if (BrushPaint(c.dc, b, c.v, R2_COPYPEN, &paint)) FillRegion(c.v, *c.clip, ToDeviceRegion(c.dc, frame), paint);
+    if (!r || width < 1 || height < 1) return FALSE;
+    return PaintWithBrush(hdc, brush, [&](Canvas& c) {
+        return ToDeviceRegion(c.dc, RegionData::Combine(r->data, Eroded(r->data, width, height), Op::Diff));
     });
 }
 
@@ -654,7 +654,11 @@ BOOL InvertRgn(HDC hdc, HRGN rgn)
 
 // ---- Pixels ----------------------------------------------------------------------------
 
-COLORREF GetPixel(HDC hdc, int x, int y)
+namespace {
+
+// Runs f(view, device x, device y) for a logical pixel inside the clip, or gives
+// CLR_INVALID.
+template <class F> COLORREF AtPixel(HDC hdc, int x, int y, F&& f)
 {
     GDI_LOCK;
     DcObj* dc = FindDc(hdc);
@@ -662,20 +666,24 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     Canvas c(*dc);
     const POINT p = dc->ToDevice(x, y);
     if (!c.Ok() || !c.clip->Contains(p.x, p.y)) return CLR_INVALID;
-    return ValueToColor(c.v, GetValue(c.v, p.x, p.y));
+    return f(c.v, p.x, p.y);
+}
+
+}  // namespace
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    return AtPixel(hdc, x, y, [](const PixelView& v, int dx, int dy) { return ValueToColor(v, GetValue(v, dx, dy)); });
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
-    GDI_LOCK;
-    DcObj* dc = FindDc(hdc);
-    if (!dc) return CLR_INVALID;
-    Canvas c(*dc);
-    const POINT p = dc->ToDevice(x, y);
-    if (!c.Ok() || !c.clip->Contains(p.x, p.y)) return CLR_INVALID;
-    const uint32_t value = ColorToValue(c.v, color);
-    WriteRow(c.v, p.y, p.x, 1, &value);
-    return ValueToColor(c.v, value);
+    // SetPixel writes whatever the mixing mode; it gives the colour it could set.
+    return AtPixel(hdc, x, y, [color](const PixelView& v, int dx, int dy) {
+        const uint32_t value = ColorToValue(v, color);
+        WriteRow(v, dy, dx, 1, &value);
+        return ValueToColor(v, value);
+    });
 }
 
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }

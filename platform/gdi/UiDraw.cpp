@@ -1,5 +1,15 @@
 // The window system's drawing helpers: system colours and their brushes, 3-D
 // edges, the focus rectangle and DrawState.
+//
+// DrawEdge draws the outer border first and the inner one a pixel further in;
+// each border's top and left lines stop short of the far corners, which its
+// bottom and right lines take. Raised: outer 3DLIGHT over 3DDKSHADOW, inner
+// 3DHILIGHT over 3DSHADOW; sunken the other way round. BF_FLAT and BF_MONO draw
+// both sides alike (shadow and face, frame and window); BF_SOFT and
+// BF_DIAGONAL are not drawn differently. DrawState's disabled look embosses the
+// image's shape (dark pixels of a bitmap, opaque ones of an icon, the glyphs
+// of text): 3DHILIGHT one pixel right and down, 3DSHADOW on top. DST_COMPLEX
+// calls the drawing procedure at the position and draws no disabled look.
 
 #include "GdiInternal.h"
 

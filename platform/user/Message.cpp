@@ -6,6 +6,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Clock.h"
+#include "platform/res/Icons.h"
 
 #include <array>
 #include <atomic>
@@ -616,16 +617,39 @@ bool IsSystemCursor(HCURSOR cursor)
     return v >= kSystemCursorBase && v < kResourceCursorBase;
 }
 
+// An icon handle carries its resource id (low 16 bits) and its size.
+HICON MakeIconHandle(UINT id, int size)
+{
+    InstallIconLookup();
+    const uintptr_t s = static_cast<uintptr_t>(std::clamp(size, 1, 1024));
+    return reinterpret_cast<HICON>(kIconBase + (s << 16) + (id & 0xFFFF));
+}
+
 HICON LoadIcon(HINSTANCE, LPCSTR name)
 {
     if (!IS_INTRESOURCE(name)) return nullptr;
-    return reinterpret_cast<HICON>(kIconBase + reinterpret_cast<uintptr_t>(name));
+    return MakeIconHandle(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), GetSystemMetrics(SM_CXICON));
+}
+
+HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int, UINT)
+{
+    if (!IS_INTRESOURCE(name)) return nullptr;
+    const UINT id = static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
+    if (type == IMAGE_ICON) return MakeIconHandle(id, cx > 0 ? cx : GetSystemMetrics(SM_CXICON));
+    if (type == IMAGE_CURSOR) return LoadCursor(instance, name);
+    return nullptr;
 }
 
 UINT IconIdOf(HICON icon)
 {
     const uintptr_t v = reinterpret_cast<uintptr_t>(icon);
-    return v >= kIconBase ? static_cast<UINT>(v - kIconBase) : 0;
+    return v >= kIconBase ? static_cast<UINT>((v - kIconBase) & 0xFFFF) : 0;
+}
+
+int IconSizeOf(HICON icon)
+{
+    const uintptr_t v = reinterpret_cast<uintptr_t>(icon);
+    return v >= kIconBase ? static_cast<int>(((v - kIconBase) >> 16) & 0xFFFF) : 0;
 }
 
 BOOL DestroyIcon(HICON) { return TRUE; }

@@ -305,7 +305,12 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 UINT CursorIdOf(HCURSOR cursor);
 bool IsSystemCursor(HCURSOR cursor);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// Icons (IMAGE_ICON) at a given size and cursors; bitmaps come from the drawing layer.
+HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_SHARED = 0x8000;
 UINT IconIdOf(HICON icon);
+int IconSizeOf(HICON icon);
 BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
 

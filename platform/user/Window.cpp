@@ -308,6 +308,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
     NotifyPeer(hwnd, PeerChange::Text | PeerChange::Geometry | PeerChange::Enabled | PeerChange::Style |
                          PeerChange::Visible);
+    // A window born visible has everything still to paint.
+    if (style & WS_VISIBLE) InvalidateRect(hwnd, nullptr, TRUE);
     if ((style & WS_VISIBLE) && !child && !(style & WS_DISABLED)) SetActiveWindow(hwnd);
     return FindWindowData(hwnd) ? hwnd : nullptr;
 }

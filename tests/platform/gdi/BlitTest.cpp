@@ -211,8 +211,16 @@ TEST(BitBlt, OneBitDibSectionSourceUsesItsColourTable)
     EXPECT_EQ(to.Pixel(1, 0), RGB(255, 0, 255));
 }
 
-TEST(Drawing, OnOneBitTargetsColoursGoToTheNearestEntry)
+TEST(Drawing, OnIndexedTargetsColoursGoToTheNearestEntry)
 {
+    const std::vector<RGBQUAD> four = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 255, 255, 0}};
+    DibCanvas indexed(4, 1, 8, true, kWhite, four);
+    SetPixel(indexed.dc, 0, 0, RGB(255, 128, 0));   // orange: nearest is red (entry 1)
+    SetPixel(indexed.dc, 1, 0, RGB(20, 200, 40));   // green, entry 2
+    EXPECT_EQ(indexed.bits[0], 1);
+    EXPECT_EQ(indexed.bits[1], 2);
+    EXPECT_EQ(indexed.bits[2], 3);                  // the white paper
+
     const std::vector<RGBQUAD> table = {{0, 0, 0, 0}, {255, 0, 255, 0}};
     DibCanvas mask(16, 2, 1, true, kBlack, table);
     HBRUSH light = CreateSolidBrush(RGB(250, 240, 250));

@@ -223,6 +223,16 @@ TEST(Ellipse, StaysInsideItsBoxAndTouchesEachSide)
     }
 }
 
+TEST(Ellipse, HugeFigureAroundTheTargetFillsIt)
+{
+    DibCanvas canvas(10, 10);
+    SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+    Ellipse(canvas.dc, -2000000, -2000000, 2000000, 2000000);
+    RoundRect(canvas.dc, -3000000, -3000000, 3000000, 3000000, 50000, 50000);
+    EXPECT_EQ(canvas.InkBox(), (RECT{0, 0, 10, 10}));
+    EXPECT_EQ(canvas.Pixel(0, 0), kBlack);
+}
+
 TEST(Ellipse, SmallCircleIsRoundAndSymmetric)
 {
     DibCanvas canvas(8, 8);

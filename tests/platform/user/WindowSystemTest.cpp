@@ -365,3 +365,38 @@ TEST_F(WindowSystemTest, UpdateUiDisablesMenuItemsAndBlocksTheirCommands)
     EXPECT_FALSE(state.handled);
     frame->DestroyWindow();
 }
+
+namespace {
+
+// A frame whose timer runs a command, as the backup timer does.
+class CTimerFrame : public CFrameWnd {
+public:
+    int saves = 0;
+    void OnSave() { ++saves; }
+    void OnTimer(UINT_PTR id)
+    {
+        if (id == 99) SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTimerFrame, CFrameWnd)
+    ON_WM_TIMER()
+    ON_COMMAND(ID_FILE_SAVE, OnSave)
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST_F(WindowSystemTest, TimerRunsACommandOfTheFrame)
+{
+    auto* frame = new CTimerFrame;
+    ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    frame->SetTimer(99, 300000);
+    ui.AdvanceClock(299999);
+    EXPECT_EQ(frame->saves, 0);
+    ui.AdvanceClock(1);
+    EXPECT_EQ(frame->saves, 1);
+    ui.AdvanceClock(600000);
+    EXPECT_EQ(frame->saves, 3);
+    frame->DestroyWindow();
+}

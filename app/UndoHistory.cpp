@@ -1,0 +1,682 @@
+#include "app/UndoHistory.h"
+
+#include "app/DataStore.h"
+#include "app/PacketFile.h"
+#include "app/StartValues.h"
+#include "platform/afx/Afx.h"
+#include "platform/fs/DiskSpace.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileMapping.h"
+#include "platform/fs/TempFiles.h"
+#include "platform/kernel/KernelObject.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr uint32_t UNDO_POINT_BYTES = 64;
+constexpr uint32_t UNDO_TRI_LINE_BYTES = 20;
+constexpr uint32_t UNDO_OUTLINE_BYTES = 4;
+constexpr uint32_t UNDO_MARKED_POINT_BYTES = 72;
+constexpr uint32_t UNDO_POINT_VALUE_BYTES = 32;
+constexpr int32_t UNDO_HEADER_SLACK = 2;         // header and end record beyond the count
+constexpr int PROGRESS_PER_FILE = 100;
+constexpr int PROGRESS_BAR_PERCENT = 40;
+const char* const TEMP_PREFIX = "tmp";
+
+// Kind 4: a marked point with its index.
+struct stUndoMarkedPoint {
+    int32_t index;
+    int32_t unused;
+    stRndPoint point;
+};
+static_assert(sizeof(stUndoMarkedPoint) == UNDO_MARKED_POINT_BYTES);
+
+// Kind 5: the values of a marked point that the point tools change.
+struct stUndoPointValues {
+    int32_t index;
+    int32_t unused;
+    double Z;
+    int16_t flag1;
+    int16_t flag3;
+    char name[RND_NAME_BYTES];
+};
+static_assert(sizeof(stUndoPointValues) == UNDO_POINT_VALUE_BYTES);
+
+// Result of bringing a snapshot back.
+enum RestoreResult { RESTORE_NOTHING = -1, RESTORE_PART = 0, RESTORE_ALL = 1 };
+
+bool IsMarked(const stRndPoint& p) { return (p.state & RND_STATE_MARKED) != 0; }
+
+// A count from a header that leaves room for its record 0 and end record in int32.
+bool CountFits(int64_t count) { return count >= 0 && count <= INT32_MAX - UNDO_HEADER_SLACK; }
+
+// A header record: the count in its first four bytes, the rest zero.
+bool WriteHeader(CUndoTempFile& file, int32_t count)
+{
+    unsigned char header[UNDO_MARKED_POINT_BYTES] = {};
+    std::memcpy(header, &count, sizeof(count));
+    return file.Write(header);
+}
+
+int32_t ReadHeader(const unsigned char* record)
+{
+    int32_t count;
+    std::memcpy(&count, record, sizeof(count));
+    return count;
+}
+
+bool WriteCountAtStart(HANDLE file, uint64_t count)
+{
+    const LARGE_INTEGER start{};
+    DWORD written = 0;
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
+           WriteFile(file, &count, sizeof(count), &written, nullptr) && written == sizeof(count);
+}
+
+} // namespace
+
+uint32_t UndoRecordSize(int32_t kind)
+{
+    switch (kind) {
+    case UNDO_KIND_POINTS: return UNDO_POINT_BYTES;
+    case UNDO_KIND_TRI_LINES: return UNDO_TRI_LINE_BYTES;
+    case UNDO_KIND_OUTLINE: return UNDO_OUTLINE_BYTES;
+    case UNDO_KIND_MARKED_POINTS: return UNDO_MARKED_POINT_BYTES;
+    case UNDO_KIND_POINT_VALUES: return UNDO_POINT_VALUE_BYTES;
+    default: return 0;
+    }
+}
+
+// ---- Snapshot files --------------------------------------------------------
+
+CUndoTempFile::CUndoTempFile(int32_t kind)
+    : m_kind(kind), m_file(INVALID_HANDLE_VALUE), m_recordSize(UndoRecordSize(kind))
+{
+    char folder[MAX_PATH];
+    const DWORD length = GetTempPath(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH) {
+        m_status = UNDO_STATUS_NO_TEMP_FOLDER;
+        return;
+    }
+    m_tempFolder = folder;
+    const DWORD attributes = GetFileAttributes(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        m_status = UNDO_STATUS_NO_TEMP_FOLDER;
+}
+
+CUndoTempFile::~CUndoTempFile()
+{
+    m_writer.reset();
+    m_reader.reset();
+    if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file);
+    // The name was made with the file, so it goes even when opening it failed.
+    if (!m_path.IsEmpty()) DeleteFile(m_path);
+}
+
+bool CUndoTempFile::HasDiskRoom(uint64_t bytes) const
+{
+    ULARGE_INTEGER available{}, total{};
+    if (!GetDiskFreeSpaceEx(m_tempFolder, &available, &total, nullptr)) return false;
+    if (bytes > available.QuadPart) return false;
+    const uint64_t freeMiB = (available.QuadPart - bytes) >> 20;
+    const uint64_t totalMiB = total.QuadPart >> 20;
+    if (totalMiB == 0) return false;
+    return static_cast<double>(freeMiB) / static_cast<double>(totalMiB) > g_Tenth;
+}
+
+bool CUndoTempFile::Create(uint64_t bytes)
+{
+    m_writer.reset();
+    m_reader.reset();
+    if (m_status != UNDO_STATUS_OK) return false;
+    if (m_file != INVALID_HANDLE_VALUE || PacketRecords(m_recordSize) == 0) {
+        m_status = UNDO_STATUS_IO_FAILED;
+        return false;
+    }
+    if (!HasDiskRoom(bytes)) {
+        m_status = UNDO_STATUS_DISK_FULL;
+        return false;
+    }
+    char name[MAX_PATH];
+    if (GetTempFileName(m_tempFolder, TEMP_PREFIX, 0, name) == 0) {
+        m_status = UNDO_STATUS_IO_FAILED;
+        return false;
+    }
+    m_path = name;
+    m_file = CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (m_file == INVALID_HANDLE_VALUE) {
+        m_status = UNDO_STATUS_IO_FAILED;
+        return false;
+    }
+    if (bytes != 0) {
+        // A mapping of the full size extends the file before the first record.
+        HANDLE mapping = CreateFileMapping(m_file, nullptr, PAGE_READWRITE, static_cast<DWORD>(bytes >> 32),
+                                           static_cast<DWORD>(bytes), nullptr);
+        if (!mapping) {
+            m_status = UNDO_STATUS_IO_FAILED;
+            return false;
+        }
+        CloseHandle(mapping);
+    }
+    m_writer = std::make_unique<CPacketFileOut>(m_file, m_recordSize);
+    m_reader = std::make_unique<CPacketFileIn>(m_file, m_recordSize);
+    m_status = UNDO_STATUS_OK;
+    return true;
+}
+
+bool CUndoTempFile::BeginWrite(uint64_t capacityRecords)
+{
+    m_mode = UNDO_MODE_WRITING;
+    m_count = 0;
+    if (m_recordSize != 0 && capacityRecords > std::numeric_limits<uint64_t>::max() / m_recordSize) {
+        m_status = UNDO_STATUS_IO_FAILED;
+        return false;
+    }
+    if (!Create(m_recordSize * capacityRecords)) return false;
+    if (!WriteCountAtStart(m_file, 0)) {
+        m_status = UNDO_STATUS_IO_FAILED;
+        return false;
+    }
+    return true;
+}
+
+bool CUndoTempFile::Write(const void* record)
+{
+    if (m_mode != UNDO_MODE_WRITING) {
+        m_status = UNDO_STATUS_WRONG_MODE;
+        return false;
+    }
+    if (!m_writer) {
+        m_status = UNDO_STATUS_NO_STREAM;
+        return false;
+    }
+    if (!m_writer->Put(record)) {
+        m_status = UNDO_STATUS_IO_FAILED;
+        return false;
+    }
+    ++m_count;
+    return true;
+}
+
+bool CUndoTempFile::BeginRead(uint64_t* records)
+{
+    m_mode = UNDO_MODE_READING;
+    if (!m_reader) {
+        m_status = UNDO_STATUS_NO_STREAM;
+        return false;
+    }
+    const LARGE_INTEGER start{};
+    LARGE_INTEGER size{};
+    uint64_t count = 0;
+    DWORD read = 0;
+    if (!SetFilePointerEx(m_file, start, nullptr, FILE_BEGIN) ||
+        !ReadFile(m_file, &count, sizeof(count), &read, nullptr) || read != sizeof(count) ||
+        !GetFileSizeEx(m_file, &size) || size.QuadPart < static_cast<LONGLONG>(sizeof(count)) ||
+        count > (static_cast<uint64_t>(size.QuadPart) - sizeof(count)) / m_recordSize) {
+        m_status = UNDO_STATUS_IO_FAILED;
+        return false;
+    }
+    m_reader->Reset();
+    m_count = count;
+    *records = count;
+    m_status = UNDO_STATUS_OK;
+    return true;
+}
+
+bool CUndoTempFile::Read(void* record)
+{
+    if (!m_reader) {
+        m_status = UNDO_STATUS_NO_STREAM;
+        return false;
+    }
+    if (m_mode != UNDO_MODE_READING) {
+        m_status = UNDO_STATUS_WRONG_MODE;
+        return false;
+    }
+    if (m_count == 0 || !m_reader->Get(record)) {
+        m_status = UNDO_STATUS_IO_FAILED;
+        return false;
+    }
+    --m_count;
+    m_status = UNDO_STATUS_OK;
+    return true;
+}
+
+bool CUndoTempFile::Finish()
+{
+    if (m_mode == UNDO_MODE_WRITING) {
+        if (!m_writer || !m_writer->Flush() || !WriteCountAtStart(m_file, m_count)) {
+            m_status = UNDO_STATUS_IO_FAILED;
+            return false;
+        }
+    }
+    m_status = UNDO_STATUS_OK;
+    m_mode = UNDO_MODE_IDLE;
+    return true;
+}
+
+// ---- Steps -----------------------------------------------------------------
+
+CUndoEntry::CUndoEntry(std::vector<int32_t> kinds, const char* name)
+    : m_before(std::make_unique<CUndoSnapshot>(name)), m_after(std::make_unique<CUndoSnapshot>(name)),
+      m_kinds(std::move(kinds))
+{
+}
+
+// The busy state around a save or restore: wait cursor, main window disabled, a
+// grey progress bar in the status bar that the record loops move.
+class CUndoHistory::BusyScope {
+public:
+    BusyScope(CUndoHistory& history, const char* text, uint64_t maximum) : m_history(history)
+    {
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        m_main = AfxGetMainWnd();
+        if (m_main && IsWindow(m_main->GetSafeHwnd())) m_main->EnableWindow(FALSE);
+        m_bar = std::make_unique<CProgressBar>(text, PROGRESS_BAR_PERCENT, maximum);
+        if (m_bar->m_hWnd) m_bar->SetBarColor(history.m_barColor);
+        m_pacer = std::make_unique<CProgressPacer>(m_bar.get());
+        history.m_activeBar = m_bar.get();
+        history.m_pacer = m_pacer.get();
+    }
+    ~BusyScope()
+    {
+        m_pacer.reset();
+        m_bar.reset();
+        m_history.m_activeBar = nullptr;
+        m_history.m_pacer = nullptr;
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        if (m_main && IsWindow(m_main->GetSafeHwnd())) m_main->EnableWindow(TRUE);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    CUndoHistory& m_history;
+    CWnd* m_main = nullptr;
+    std::unique_ptr<CProgressBar> m_bar;
+    std::unique_ptr<CProgressPacer> m_pacer;
+};
+
+CUndoHistory::CUndoHistory() : m_barColor(RGB(173, 173, 173)) { m_entries.reserve(UNDO_MAX_STEPS); }
+
+CUndoHistory::~CUndoHistory() { Clear(); }
+
+void CUndoHistory::ClampCursor()
+{
+    const int32_t last = static_cast<int32_t>(2 * m_entries.size()) - 1;
+    m_cursor = m_entries.empty() ? 0 : std::clamp(m_cursor, 0, last);
+}
+
+void CUndoHistory::Pace(uint64_t recordNo, uint64_t total)
+{
+    if (!m_activeBar || !m_pacer) return;
+    const uint64_t share = std::min<uint64_t>(PROGRESS_PER_FILE, recordNo * PROGRESS_PER_FILE / std::max<uint64_t>(total, 1));
+    m_pacer->Tick(static_cast<uint64_t>(m_progressBase) + share);
+}
+
+CUndoEntry* CUndoHistory::BeginStep(std::vector<int32_t> kinds, const char* name)
+{
+    m_pending = std::make_unique<CUndoEntry>(std::move(kinds), name);
+    return m_pending.get();
+}
+
+bool CUndoHistory::SaveSnapshot(CUndoEntry* entry)
+{
+    if (m_entries.size() >= UNDO_MAX_STEPS || !entry || !entry->m_before) return false;
+    entry->m_before->m_files.clear();
+    entry->m_saved = SaveKinds(entry->m_kinds, *entry->m_before);
+    return entry->m_saved;
+}
+
+bool CUndoHistory::Push(CUndoEntry* entry)
+{
+    for (const auto& held : m_entries)
+        if (held.get() == entry) return false;   // pushed before
+    std::unique_ptr<CUndoEntry> owned;
+    if (entry && entry == m_pending.get()) {
+        owned = std::move(m_pending);
+    } else {
+        m_pending.reset();
+        owned.reset(entry);
+    }
+    if (!owned || !owned->m_saved) return false;
+    ClampCursor();
+    // The steps that were undone go, then the oldest while the history is full.
+    const size_t keep = std::min(m_entries.size(), static_cast<size_t>((m_cursor + 1) / 2));
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(keep), m_entries.end());
+    while (m_entries.size() >= UNDO_MAX_STEPS) m_entries.erase(m_entries.begin());
+    m_entries.push_back(std::move(owned));
+    m_cursor = static_cast<int32_t>(2 * m_entries.size()) - 1;
+    return true;
+}
+
+bool CUndoHistory::CanUndo()
+{
+    ClampCursor();
+    return !m_entries.empty() && m_cursor > 0;
+}
+
+bool CUndoHistory::CanRedo()
+{
+    ClampCursor();
+    const int32_t last = static_cast<int32_t>(2 * m_entries.size()) - 1;
+    if (m_entries.empty() || m_cursor >= last) return false;
+    const CUndoEntry& next = *m_entries[static_cast<size_t>((m_cursor + 1) / 2)];
+    return next.m_after && next.m_after->m_files.size() == next.m_kinds.size() && !next.m_kinds.empty();
+}
+
+bool CUndoHistory::GetUndoName(CString& name)
+{
+    name.Empty();
+    if (!CanUndo()) return false;
+    name = m_entries[static_cast<size_t>((m_cursor + 1) / 2 - 1)]->m_before->m_name;
+    return true;
+}
+
+bool CUndoHistory::Undo()
+{
+    if (!CanUndo()) return false;
+    const size_t e = static_cast<size_t>((m_cursor + 1) / 2 - 1);
+    const int32_t back = (m_cursor % 2 != 0) ? 1 : 2;
+    const int result = RestoreSnapshot(m_entries[e]->m_before.get());
+    if (result == RESTORE_NOTHING) return false;
+    m_cursor -= back;
+    return result == RESTORE_ALL;
+}
+
+bool CUndoHistory::Redo()
+{
+    if (!CanRedo()) return false;
+    const size_t e = static_cast<size_t>((m_cursor + 1) / 2);
+    const int32_t forward = (m_cursor % 2 != 0) ? 2 : 1;
+    const int result = RestoreSnapshot(m_entries[e]->m_after.get());
+    if (result == RESTORE_NOTHING) return false;
+    m_cursor += forward;
+    return result == RESTORE_ALL;
+}
+
+void CUndoHistory::Clear()
+{
+    m_entries.clear();
+    m_pending.reset();
+    m_cursor = 0;
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+bool CUndoHistory::SaveKinds(const std::vector<int32_t>& kinds, CUndoSnapshot& snapshot)
+{
+    if (kinds.empty()) return false;
+    BusyScope busy(*this, "履歴を保存中... ", PROGRESS_PER_FILE * kinds.size());
+    bool ok = true;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        m_progressBase = static_cast<int64_t>(PROGRESS_PER_FILE * k);
+        if (auto file = SaveKind(kinds[k]))
+            snapshot.m_files.push_back(std::move(file));
+        else
+            ok = false;
+    }
+    return ok;
+}
+
+std::unique_ptr<CUndoTempFile> CUndoHistory::SaveKind(int32_t kind)
+{
+    auto file = std::make_unique<CUndoTempFile>(kind);
+    bool written = false;
+    switch (kind) {
+    case UNDO_KIND_POINTS: written = WritePoints(*file); break;
+    case UNDO_KIND_TRI_LINES: written = WriteTriLines(*file); break;
+    case UNDO_KIND_OUTLINE: written = WriteOutline(*file); break;
+    case UNDO_KIND_MARKED_POINTS: written = WriteMarkedPoints(*file); break;
+    case UNDO_KIND_POINT_VALUES: written = WritePointValues(*file); break;
+    default: break;
+    }
+    if (!written) return nullptr;
+    return file;
+}
+
+// Each writer: the file at its full size, the placeholder count, the records one
+// by one, then Finish, whose closing flush and count write must succeed too.
+
+bool CUndoHistory::WritePoints(CUndoTempFile& file)
+{
+    const int32_t n = g_RndCount;
+    if (!CountFits(n) || !g_RndPoints) return false;
+    if (!file.BeginWrite(static_cast<uint64_t>(n) + UNDO_HEADER_SLACK) || !WriteHeader(file, n)) return false;
+    for (int32_t i = 0; i <= n; ++i) {
+        if (!file.Write(&g_RndPoints[i])) return false;
+        Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(n));
+    }
+    return file.Finish();
+}
+
+bool CUndoHistory::WriteTriLines(CUndoTempFile& file)
+{
+    const int32_t m = g_TriLineCount;
+    if (!CountFits(m) || !g_TriLines) return false;
+    if (!file.BeginWrite(static_cast<uint64_t>(m) + UNDO_HEADER_SLACK) || !WriteHeader(file, m)) return false;
+    for (int32_t i = 0; i <= m; ++i) {
+        if (!file.Write(&g_TriLines[i])) return false;
+        Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(m));
+    }
+    return file.Finish();
+}
+
+bool CUndoHistory::WriteOutline(CUndoTempFile& file)
+{
+    if (!g_BndList) return false;
+    const int32_t k = g_BndList[0];
+    if (k < 0 || k > BND_LIST_MAX_POINTS) return false;
+    if (!file.BeginWrite(static_cast<uint64_t>(k) + UNDO_HEADER_SLACK)) return false;
+    for (int32_t i = 0; i <= k; ++i) {
+        if (!file.Write(&g_BndList[i])) return false;
+        Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(k));
+    }
+    return file.Finish();
+}
+
+bool CUndoHistory::WriteMarkedPoints(CUndoTempFile& file)
+{
+    const int32_t n = g_RndCount;
+    if (!CountFits(n) || !g_RndPoints) return false;
+    if (!file.BeginWrite(static_cast<uint64_t>(n) + UNDO_HEADER_SLACK) || !WriteHeader(file, n)) return false;
+    for (int32_t i = 0; i <= n; ++i) {
+        if (IsMarked(g_RndPoints[i])) {
+            stUndoMarkedPoint record{i, 0, g_RndPoints[i]};
+            if (!file.Write(&record)) return false;
+        }
+        Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(n));
+    }
+    return file.Finish();
+}
+
+bool CUndoHistory::WritePointValues(CUndoTempFile& file)
+{
+    const int32_t n = g_RndCount;
+    if (!CountFits(n) || !g_RndPoints) return false;
+    if (!file.BeginWrite(static_cast<uint64_t>(n) + UNDO_HEADER_SLACK)) return false;
+    for (int32_t i = 0; i <= n; ++i) {
+        const stRndPoint& p = g_RndPoints[i];
+        if (IsMarked(p)) {
+            stUndoPointValues record{i, 0, p.Z, p.flag1, p.flag3, {}};
+            std::memcpy(record.name, p.name, RND_NAME_BYTES);
+            if (!file.Write(&record)) return false;
+        }
+        Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(n));
+    }
+    return file.Finish();
+}
+
+// ---- Restoring -------------------------------------------------------------
+// Every file of a snapshot is checked, and every array made large enough, before
+// any record is copied back: a damaged file or an array that cannot grow leaves
+// all data as they were. A read that fails later leaves what was copied so far.
+
+struct CUndoHistory::Restore {
+    CUndoTempFile* file = nullptr;
+    uint64_t records = 0;     // R from the file
+    int32_t count = 0;        // n, m or k from the header
+};
+
+bool CUndoHistory::CheckFile(Restore& r)
+{
+    CUndoTempFile& file = *r.file;
+    if (!file.BeginRead(&r.records)) return false;
+    const uint64_t R = r.records;
+    unsigned char header[UNDO_MARKED_POINT_BYTES];
+    switch (file.m_kind) {
+    case UNDO_KIND_POINTS:
+    case UNDO_KIND_TRI_LINES:
+        if (R == 0 || !file.Read(header)) return false;
+        r.count = ReadHeader(header);
+        return CountFits(r.count) && R == static_cast<uint64_t>(r.count) + UNDO_HEADER_SLACK;
+    case UNDO_KIND_MARKED_POINTS:
+        if (R == 0 || !file.Read(header)) return false;
+        r.count = ReadHeader(header);
+        return CountFits(r.count) && R - 1 <= static_cast<uint64_t>(r.count) + 1;
+    case UNDO_KIND_OUTLINE:
+        if (R == 0 || !g_BndList || !file.Read(&r.count)) return false;
+        return r.count >= 0 && r.count <= BND_LIST_MAX_POINTS && R == static_cast<uint64_t>(r.count) + 1;
+    case UNDO_KIND_POINT_VALUES:
+        return R == 0 || g_RndPoints;
+    default:
+        return false;
+    }
+}
+
+bool CUndoHistory::MakeRoom(const Restore& r)
+{
+    const int32_t need = r.count + UNDO_HEADER_SLACK;   // record 0, the records, the end record
+    switch (r.file->m_kind) {
+    case UNDO_KIND_POINTS:
+    case UNDO_KIND_MARKED_POINTS:
+        if (g_RndCapacity >= need && g_RndPoints) return true;
+        if (ResizeRndArray(need) != 0) return false;
+        g_RndCapacity = need;
+        return true;
+    case UNDO_KIND_TRI_LINES:
+        if (g_TriLineCapacity >= need && g_TriLines) return true;
+        if (ResizeTriLineArray(need) != 0) return false;
+        g_TriLineCapacity = need;
+        return true;
+    default:
+        return true;
+    }
+}
+
+int CUndoHistory::RestoreSnapshot(CUndoSnapshot* snapshot)
+{
+    if (!snapshot || snapshot->m_files.empty()) return RESTORE_NOTHING;
+    BusyScope busy(*this, "復元中... ", PROGRESS_PER_FILE * snapshot->m_files.size());
+    std::vector<Restore> plan;
+    for (const auto& file : snapshot->m_files) {
+        Restore r;
+        r.file = file.get();
+        if (!r.file || !CheckFile(r)) return RESTORE_NOTHING;
+        plan.push_back(r);
+    }
+    for (const Restore& r : plan)
+        if (!MakeRoom(r)) return RESTORE_NOTHING;
+    bool ok = true;
+    for (size_t k = 0; k < plan.size(); ++k) {
+        m_progressBase = static_cast<int64_t>(PROGRESS_PER_FILE * k);
+        Restore& r = plan[k];
+        bool restored = false;
+        switch (r.file->m_kind) {
+        case UNDO_KIND_POINTS: restored = RestorePoints(r); break;
+        case UNDO_KIND_TRI_LINES: restored = RestoreTriLines(r); break;
+        case UNDO_KIND_OUTLINE: restored = RestoreOutline(r); break;
+        case UNDO_KIND_MARKED_POINTS: restored = RestoreMarkedPoints(r); break;
+        case UNDO_KIND_POINT_VALUES: restored = RestorePointValues(r); break;
+        default: break;
+        }
+        ok = r.file->Finish() && restored && ok;
+    }
+    return ok ? RESTORE_ALL : RESTORE_PART;
+}
+
+bool CUndoHistory::RestorePoints(Restore& r)
+{
+    const int32_t n = r.count;
+    g_RndCount = n;
+    WriteRndEndRecord(g_RndPoints, n);
+    for (int32_t i = 0; i <= n; ++i) {
+        if (!r.file->Read(&g_RndPoints[i])) return false;
+        Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(n));
+    }
+    return true;
+}
+
+bool CUndoHistory::RestoreTriLines(Restore& r)
+{
+    const int32_t m = r.count;
+    g_TriLineCount = m;
+    if (m >= 3) g_TriValid = 1;
+    WriteTriLineEndRecord(g_TriLines, m);
+    for (int32_t i = 0; i <= m; ++i) {
+        if (!r.file->Read(&g_TriLines[i])) return false;
+        Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(m));
+    }
+    return true;
+}
+
+bool CUndoHistory::RestoreOutline(Restore& r)
+{
+    const int32_t k = r.count;
+    g_BndList[0] = k;
+    for (int32_t i = 1; i <= k; ++i) {
+        if (!r.file->Read(&g_BndList[i])) return false;
+        Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(k));
+    }
+    // The closing copy the list carries after its last counted entry.
+    if (k >= 1 && k + 1 < BND_LIST_ENTRIES) g_BndList[k + 1] = g_BndList[1];
+    return true;
+}
+
+bool CUndoHistory::RestoreMarkedPoints(Restore& r)
+{
+    const int32_t n = r.count;
+    for (uint64_t j = 1; j < r.records; ++j) {
+        stUndoMarkedPoint record;
+        if (!r.file->Read(&record) || record.index < 0 || record.index > n) return false;
+        g_RndPoints[record.index] = record.point;
+        Pace(static_cast<uint64_t>(record.index), static_cast<uint64_t>(n));
+    }
+    g_RndCount = n;
+    WriteRndEndRecord(g_RndPoints, n);
+    return true;
+}
+
+bool CUndoHistory::RestorePointValues(Restore& r)
+{
+    for (uint64_t j = 0; j < r.records; ++j) {
+        stUndoPointValues record;
+        if (!r.file->Read(&record) || record.index < 0 || record.index > g_RndCount) return false;
+        stRndPoint& p = g_RndPoints[record.index];
+        p.Z = record.Z;
+        p.flag1 = record.flag1;
+        p.flag3 = record.flag3;
+        std::memcpy(p.name, record.name, RND_NAME_BYTES);
+        Pace(static_cast<uint64_t>(record.index), static_cast<uint64_t>(g_RndCount));
+    }
+    return true;
+}
+
+// ---- Producers -------------------------------------------------------------
+
+CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,
+                          const char* optionText)
+{
+    CUndoEntry* entry = history.BeginStep(std::move(kinds), name);
+    if (entry && history.SaveSnapshot(entry)) return entry;
+    history.Clear();
+    CString text;
+    text.Format("\"%s\" を有効にするには, ディスクの空き容量を増やしてください。", optionText ? optionText : "");
+    AfxMessageBox(text, MB_ICONERROR);
+    return nullptr;
+}
