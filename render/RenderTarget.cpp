@@ -204,30 +204,22 @@ template <class Plot>
 void StepLine(int x1, int y1, int x2, int y2, Plot plot)
 {
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+    const bool xMajor = dy < dx;
     int x = x1, y = y1;
-    if (dy < dx) {
-        int err = dx / 2;
-        for (int i = 0; i <= dx; ++i) {
-            plot(x, y, i, true);
-            err -= dy;
-            if (err < 0) {
-                y += sy;
-                err += dx;
-            }
-            x += sx;
+    int& major = xMajor ? x : y;
+    int& minor = xMajor ? y : x;
+    const int majorStep = (xMajor ? x2 >= x1 : y2 >= y1) ? 1 : -1;
+    const int minorStep = (xMajor ? y2 >= y1 : x2 >= x1) ? 1 : -1;
+    const int n = xMajor ? dx : dy, d = xMajor ? dy : dx;
+    int err = n / 2;
+    for (int i = 0; i <= n; ++i) {
+        plot(x, y, i, xMajor);
+        err -= d;
+        if (err < 0) {
+            minor += minorStep;
+            err += n;
         }
-    } else {
-        int err = dy / 2;
-        for (int i = 0; i <= dy; ++i) {
-            plot(x, y, i, false);
-            err -= dx;
-            if (err < 0) {
-                x += sx;
-                err += dy;
-            }
-            y += sy;
-        }
+        major += majorStep;
     }
 }
 

@@ -61,6 +61,17 @@ void CheckCoverage(const std::vector<KnownTriangle>& cases, int result)
     }
 }
 
+// Screen-space weights of pixel (x, y) in the raster triangle (sx, sy); false
+// within 2 % of an edge.
+bool InsideWeights(const double* sx, const double* sy, int x, int y, double* w)
+{
+    const double det = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+    w[1] = ((x - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (y - sy[0])) / det;
+    w[2] = ((sx[1] - sx[0]) * (y - sy[0]) - (x - sx[0]) * (sy[1] - sy[0])) / det;
+    w[0] = 1.0 - w[1] - w[2];
+    return w[0] >= 0.02 && w[1] >= 0.02 && w[2] >= 0.02;
+}
+
 }  // namespace
 
 // ---- Binding ----------------------------------------------------------------------------
@@ -214,16 +225,13 @@ TEST(RasterizeTriangle, ColourSetups)
         scene.Triangle(scene.At(sx[0], sy[0], 3, cols[0]), scene.At(sx[1], sy[1], 3, cols[1]),
                        scene.At(sx[2], sy[2], 3, cols[2]));
         for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.Pixel(static_cast<int>(sx[i]), static_cast<int>(sy[i])), cols[i]);
-        const double det = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
         int worst = 0;
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
-                const double w1 = ((x - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (y - sy[0])) / det;
-                const double w2 = ((sx[1] - sx[0]) * (y - sy[0]) - (x - sx[0]) * (sy[1] - sy[0])) / det;
-                const double w0 = 1.0 - w1 - w2;
-                if (w0 < 0.02 || w1 < 0.02 || w2 < 0.02) continue;  // edge pixels
+                double w[3];
+                if (!InsideWeights(sx, sy, x, y, w)) continue;
                 const uint32_t p = scene.Pixel(x, y);
-                const double expected[3] = {255 * w2, 255 * w1, 255 * w0};  // blue, green, red bytes
+                const double expected[3] = {255 * w[2], 255 * w[1], 255 * w[0]};  // blue, green, red bytes
                 for (int k = 0; k < 3; ++k)
                     worst = std::max(worst, static_cast<int>(std::fabs(((p >> (8 * k)) & 0xFF) - expected[k])));
             }
@@ -279,16 +287,13 @@ TEST(RasterizeTriangle, TexturedSetups)
         scene.Triangle(vs[0], vs[1], vs[2]);
         // Exact perspective-correct coordinates: u/z and 1/z are linear on the screen.
         const Vec3d a = Pos(vs[0]), b = Pos(vs[1]), d = Pos(vs[2]);
-        const double det = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
         double worst = 0.0;
         int checked = 0;
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
-                const double w1 = ((x - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (y - sy[0])) / det;
-                const double w2 = ((sx[1] - sx[0]) * (y - sy[0]) - (x - sx[0]) * (sy[1] - sy[0])) / det;
-                const double w0 = 1.0 - w1 - w2;
-                if (w0 < 0.02 || w1 < 0.02 || w2 < 0.02) continue;
-                const double q[3] = {w0 / a.z, w1 / b.z, w2 / d.z};
+                double w[3];
+                if (!InsideWeights(sx, sy, x, y, w)) continue;
+                const double q[3] = {w[0] / a.z, w[1] / b.z, w[2] / d.z};
                 const double qs = q[0] + q[1] + q[2];
                 const double eu = (q[0] * u[0] + q[1] * u[1] + q[2] * u[2]) / qs;
                 const double ev = (q[0] * v[0] + q[1] * v[1] + q[2] * v[2]) / qs;
