@@ -272,44 +272,6 @@ void BuildShadeTables()
     }
 }
 
-void TransformToCamera(const stViewProj* proj, stRasterVertex* a, stRasterVertex* b, stRasterVertex* c)
-{
-    // Matrix and eye read once: the vertex stores could alias them.
-    double M[9];
-    std::copy(proj->camMatrix, proj->camMatrix + 9, M);
-    const double eyeY = proj->eyeY, eyeZ = proj->eyeZ, eyeX = proj->eyeX;
-    for (stRasterVertex* v : {a, b, c}) {
-        if (!v) continue;
-        const double dy = v->x - eyeY, dz = v->y - eyeZ, dx = v->z - eyeX;
-        v->x = M[0] * dy + M[1] * dz + M[2] * dx;
-        v->y = M[3] * dy + M[4] * dz + M[5] * dx;
-        v->z = M[6] * dy + M[7] * dz + M[8] * dx;
-    }
-}
-
-void ProjectRasterVertex(const stRasterContext* ctx, stRasterVertex* v)
-{
-    const double z = v->z;
-    v->zf = static_cast<float>(z);
-    if (z < ctx->nearZ) {
-        v->code = RASTER_CODE_NEAR;
-        v->px = v->py = 0.0;
-        return;
-    }
-    const double rhw = 1.0 / z;
-    v->rhwD = rhw;
-    v->rhw = static_cast<float>(rhw);
-    // Limits in the order xMax, yMax, xMin, yMin; x/z is taken as x * (1/z).
-    const double* L = ctx->parallel ? &ctx->parXMax : &ctx->xMax;
-    const double f = ctx->parallel ? ctx->parScale : rhw;
-    const double px = v->x * f, py = v->y * f;
-    v->px = px;
-    v->py = py;
-    int code = px >= L[0] ? RASTER_CODE_RIGHT : px <= L[2] ? RASTER_CODE_LEFT : 0;
-    code |= py >= L[1] ? RASTER_CODE_TOP : py <= L[3] ? RASTER_CODE_BOTTOM : 0;
-    v->code = code;
-}
-
 // ---- Primitives ---------------------------------------------------------------------
 
 int RasterizeTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r)

@@ -11,10 +11,11 @@
 // state of the call in progress.
 
 #include "RenderTarget.h"
+#include "ViewProjection.h"
 
 #include <cstdint>
+#include <initializer_list>
 
-struct stViewProj;
 struct stRasterContext;
 
 // One end of a row span: row r of the target's span records holds the right end
@@ -124,9 +125,11 @@ extern uint8_t g_ShadeTable[64 * 256];   // row L maps a byte c to c * (L + 16) 
 // ---- Set-up and vertices ------------------------------------------------------------
 void BindRasterContext(stRasterContext* ctx, stRenderTarget* target, double fovDeg, const stViewProj* proj);
 void BuildShadeTables();
-// World (Y, Z, X) in x, y, z becomes camera (x, y, z).
+// World (Y, Z, X) in x, y, z becomes camera (x, y, z): camMatrix applied to
+// the position relative to the eye.
 void TransformToCamera(const stViewProj* proj, stRasterVertex* a, stRasterVertex* b = nullptr,
                        stRasterVertex* c = nullptr);
+// zf, code, rhw, rhwD, px and py of a vertex in camera coordinates.
 void ProjectRasterVertex(const stRasterContext* ctx, stRasterVertex* v);
 
 // ---- Primitives ---------------------------------------------------------------------
@@ -156,3 +159,43 @@ void DrawSpanTexAffine(stRasterContext* ctx, int first, int last);
 void DrawSpanTexPersp(stRasterContext* ctx, int first, int last);
 void DrawSpanTexAffineBlend(stRasterContext* ctx, int first, int last);
 void DrawSpanTexPerspBlend(stRasterContext* ctx, int first, int last);
+
+// ---- Vertex operations, inline: they run for every vertex of a frame -------------------
+
+inline void TransformToCamera(const stViewProj* proj, stRasterVertex* a, stRasterVertex* b, stRasterVertex* c)
+{
+    // Matrix and eye read once: the vertex stores could alias them.
+    const double* m = proj->camMatrix;
+    const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
+    const double eyeY = proj->eyeY, eyeZ = proj->eyeZ, eyeX = proj->eyeX;
+    for (stRasterVertex* v : {a, b, c}) {
+        if (!v) continue;
+        const double dy = v->x - eyeY, dz = v->y - eyeZ, dx = v->z - eyeX;
+        v->x = m0 * dy + m1 * dz + m2 * dx;
+        v->y = m3 * dy + m4 * dz + m5 * dx;
+        v->z = m6 * dy + m7 * dz + m8 * dx;
+    }
+}
+
+inline void ProjectRasterVertex(const stRasterContext* ctx, stRasterVertex* v)
+{
+    const double z = v->z;
+    v->zf = static_cast<float>(z);
+    if (z < ctx->nearZ) {
+        v->code = RASTER_CODE_NEAR;
+        v->px = v->py = 0.0;
+        return;
+    }
+    const double rhw = 1.0 / z;
+    v->rhwD = rhw;
+    v->rhw = static_cast<float>(rhw);
+    // Limits in the order xMax, yMax, xMin, yMin; x/z is taken as x * (1/z).
+    const double* L = ctx->parallel ? &ctx->parXMax : &ctx->xMax;
+    const double f = ctx->parallel ? ctx->parScale : rhw;
+    const double px = v->x * f, py = v->y * f;
+    v->px = px;
+    v->py = py;
+    int code = px >= L[0] ? RASTER_CODE_RIGHT : px <= L[2] ? RASTER_CODE_LEFT : 0;
+    code |= py >= L[1] ? RASTER_CODE_TOP : py <= L[3] ? RASTER_CODE_BOTTOM : 0;
+    v->code = code;
+}
