@@ -1,6 +1,7 @@
 #include "frame/MainFrm.h"
 
 CMainFrame* g_MainFrame = nullptr;
+CStatusBar* g_StatusBar = nullptr;
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -13,6 +14,7 @@ CMainFrame::CMainFrame() { g_MainFrame = this; }
 CMainFrame::~CMainFrame()
 {
     if (g_MainFrame == this) g_MainFrame = nullptr;
+    if (g_StatusBar == &m_wndStatusBar) g_StatusBar = nullptr;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs)
@@ -21,5 +23,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     static const UINT kIndicators[] = {ID_SEPARATOR};
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 1)) return -1;
     m_wndStatusBar.SetPaneText(0, LoadStringOrEmpty(AFX_IDS_IDLEMESSAGE));
+    g_StatusBar = &m_wndStatusBar;
     return 0;
 }

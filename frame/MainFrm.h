@@ -19,3 +19,5 @@ protected:
 
 // The main frame while it exists.
 extern CMainFrame* g_MainFrame;
+// The frame's status bar once it has a window; pane 0 shows prompts.
+extern CStatusBar* g_StatusBar;

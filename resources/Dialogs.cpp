@@ -6,6 +6,9 @@
 #include "platform/res/Resources.h"
 #include "platform/user/WinUser.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 // The shared progress window: painted text only.
@@ -53,9 +56,95 @@ const DialogTemplate kDecimalPlaces = [] {
     return t;
 }();
 
+// The main command bar: 19 owner-drawn icon buttons in a row; the bar lays
+// them out itself and adds the exaggeration label and field at run time.
+const DialogTemplate kTopBar = [] {
+    DialogTemplate t;
+    t.id = 179;
+    t.style = WS_CHILD;
+    const int ids[] = {57601, 57603, 2425, 2239, 2423, 167, 2227, 2475, 2224, 2225,
+                       2226, 2228, 2231, 2230, 2266, 2297, 2233, 2385, 2416};
+    short x = 0;
+    for (int id : ids) {
+        t.controls.push_back(OwnerDrawButton(id).At(x, 0, 30, 20));
+        x += 30;
+    }
+    t.cx = x;
+    t.cy = 20;
+    return t;
+}();
+
+// The layer bar: 26 owner-drawn caption buttons in a row, laid out by the bar.
+const DialogTemplate kUnderBar = [] {
+    DialogTemplate t;
+    t.id = 176;
+    t.style = WS_CHILD;
+    const std::pair<int, const char*> buttons[] = {
+        {2425, "拡大"}, {2423, "全体"}, {2239, "前面"}, {2363, "座標"}, {2348, "点名"}, {2339, "標高"},
+        {2338, "等高"}, {2359, "簡易"}, {2299, "三角"}, {2347, "メ線"}, {2346, "メ標"}, {2366, "メ土"},
+        {2364, "路線"}, {2341, "路名"}, {2342, "路横"}, {2365, "スライス"}, {2340, "方眼"}, {2241, "背景"},
+        {2265, "DXF"}, {2240, "段彩"}, {2391, "フラグ"}, {2388, "傾斜"}, {2367, "簡断"}, {2270, "流水"},
+        {2349, "２点"}, {2415, "水位"},
+    };
+    short x = 0;
+    for (const auto& [id, caption] : buttons) {
+        t.controls.push_back(OwnerDrawButton(id, caption).At(x, 0, 30, 12));
+        x += 30;
+    }
+    t.cx = x;
+    t.cy = 12;
+    return t;
+}();
+
+// A side bar: caption buttons 12 dialog units apart in one column (the bar
+// lays them out itself).
+DialogTemplate SideBar(int id, short cx, short cy, std::initializer_list<std::pair<int, const char*>> buttons)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.style = WS_CHILD;
+    t.cx = cx;
+    t.cy = cy;
+    short y = 0;
+    for (const auto& [button, caption] : buttons) {
+        t.controls.push_back(OwnerDrawButton(button, caption).At(0, y, cx, 12));
+        y += 12;
+    }
+    return t;
+}
+
+const DialogTemplate kSideBars[] = {
+    SideBar(177, 40, 84, {{2407, " 地  形 "}, {2257, " 断  面 "}, {2343, " 計  画 "}, {2314, "メッシュ"},
+                          {2255, "スライス"}, {397, " 出来形 "}, {2234, " その他 "}}),
+    SideBar(178, 60, 324, {{2337, "重複点"}, {2334, "外周指定"}, {2331, "自動外周"}, {2330, "外周全削除"},
+                           {2333, "部分削除"}, {2332, "部分変更"}, {2399, "三角網計算"}, {2403, "三角網編集"},
+                           {2283, "部分計算"}, {2282, "中抜登録"}, {2281, "中抜削除"}, {2280, "中抜解除"},
+                           {2279, "中抜反転"}, {2247, "等高線"}, {2353, "点編集"}, {2351, "マウス"}, {2349, "２点間"},
+                           {2352, "オフセット"}, {2350, "４点交点"}, {2358, "平  行"}, {2355, "有効無効"},
+                           {2354, "一括編集"}, {2369, "ラスター追跡"}, {2371, "一覧表"}, {2367, "簡易断面"},
+                           {2409, "ベクトル作成"}}),
+    SideBar(218, 60, 196, {{2313, "メッシュ登録"}, {2300, "計算範囲"}, {2301, "標高計算"}, {2304, "標高編集"},
+                           {2317, "メッシュ土量"}, {2345, "プラス杭"}, {2305, "縦横断"}, {2322, "横断テキスト"},
+                           {2321, "横断表示"}, {2291, "縦断表示"}, {2326, "平均土量"}, {2311, "メッシュ作画"},
+                           {2323, "横断図"}, {2292, "縦断図"}, {2274, "メッシュグラフ"}}),
+    SideBar(219, 60, 248, {{2289, "IP 一覧"}, {2290, "IP 入力"}, {2288, "IP 挿入"}, {2287, "IP 編集"},
+                           {2286, "IP 削除"}, {2345, "プラス杭"}, {2376, "路線計算"}, {2380, "任意断面"},
+                           {2379, "路線一覧"}, {2377, "路線削除"}, {2420, "曲線要素"}, {2405, "三角網縦横断"},
+                           {2251, "等高線縦横断"}, {2321, "横断表示"}, {2291, "縦断表示"}, {2326, "平均土量"},
+                           {2322, "横断テキスト"}, {2292, "縦断図"}, {2323, "横断図"}}),
+    SideBar(220, 60, 96, {{2252, "面積計算"}, {2256, "有効無効"}, {2250, "面積情報"}, {2237, "面積一覧"},
+                          {2248, "数量計算"}, {2249, "数量一覧"}, {2403, "三角網編集"}, {2353, "点編集"}}),
+    SideBar(221, 60, 48, {{2295, "縦断計画"}, {2296, "拡幅片勾配"}, {2383, "定規図"}, {2315, "横断計画"}}),
+    SideBar(222, 60, 48, {{419, "点 密 度"}, {399, " 土  工 "}, {412, "舗 装 工"}, {413, "浚 渫 工"}}),
+    SideBar(223, 60, 60, {{2422, "座標変換"}, {2370, "変化量出力"}, {2267, "TIN変換"}, {2258, "データクリーナ"},
+                          {2419, "XYZメッシュ"}}),
+};
+
 } // namespace
 
 void RegisterDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces}) RegisterDialogTemplate(t);
+    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kTopBar, &kUnderBar})
+        RegisterDialogTemplate(t);
+    for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
 }

@@ -5,6 +5,7 @@ void RegisterTerravaResources()
     RegisterStringTable();
     RegisterDialogTemplates();
     RegisterMenus();
+    RegisterBarMenus();
 }
 
 void RegisterVistolaResources()

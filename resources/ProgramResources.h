@@ -5,5 +5,7 @@
 void RegisterStringTable();
 void RegisterDialogTemplates();
 void RegisterMenus();
+// The drop-down menus of the bar buttons.
+void RegisterBarMenus();
 void RegisterTerravaResources();
 void RegisterVistolaResources();

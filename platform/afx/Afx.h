@@ -2,6 +2,7 @@
 // Everything the application code uses of the framework layer: types, window
 // system, drawing, the framework classes and dialogs.
 
+#include "platform/afx/AfxCmn.h"
 #include "platform/afx/AfxCore.h"
 #include "platform/afx/AfxDialog.h"
 #include "platform/afx/AfxFrame.h"

@@ -197,6 +197,10 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format);
 // ---- Frames, focus, state and system colours ----------------------------------
 BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags);
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
+// The face of a push button (DFC_BUTTON with DFCS_BUTTONPUSH): button face
+// inside a raised edge, or a sunken one with DFCS_PUSHED, DFCS_CHECKED or
+// DFCS_FLAT. Other kinds are not drawn (FALSE).
+BOOL DrawFrameControl(HDC hdc, RECT* rect, UINT type, UINT state);
 // DST_TEXT, DST_PREFIXTEXT, DST_BITMAP, DST_ICON (through the icon lookup) and
 // DST_COMPLEX; DSS_DISABLED embosses, DSS_MONO draws the image's shape in brush.
 BOOL DrawStateA(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wData, int x, int y, int cx,

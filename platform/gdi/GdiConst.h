@@ -317,6 +317,14 @@ constexpr UINT DSS_HIDEPREFIX = 0x0200;
 constexpr UINT DSS_PREFIXONLY = 0x0400;
 constexpr UINT DSS_RIGHT = 0x8000;
 
+// DrawFrameControl: push buttons only.
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_INACTIVE = 0x0100;
+constexpr UINT DFCS_PUSHED = 0x0200;
+constexpr UINT DFCS_CHECKED = 0x0400;
+constexpr UINT DFCS_FLAT = 0x4000;
+
 // ---- System colours ---------------------------------------------------------
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;

@@ -1,13 +1,73 @@
 #pragma once
 // The Qt peer's face to the rest of the program. No Qt type appears here: the
 // programs and the testkit start and stop the peer through these calls only.
+//
+// A program calls StartQtPeer, installs the host with SetUiHost(GetQtUiHost()),
+// runs its message loop, destroys its windows and calls StopQtPeer. The testkit
+// (HeadlessUi with a peer) starts the peer and installs itself as the host,
+// handing the window peers and event runs on to this one.
 
-// Creates the application object (offscreen when QT_QPA_PLATFORM says so) and
+#include "platform/base/Win32Types.h"
+
+#include <string>
+
+// Creates the application object (offscreen when QT_QPA_PLATFORM says so),
 // puts numeric formatting back to the C locale, which Qt takes from the
-// environment. False when no display can be opened.
+// environment, installs the dialog font (IPAPGothic, 12 pixels) and hooks the
+// posted queue and the idle run into Qt's event loop. False when no display
+// can be opened.
 bool StartQtPeer(int& argc, char** argv);
+// Ends the peer; the host is uninstalled first when it is the installed one.
+// Windows still open lose their widgets.
 void StopQtPeer();
 bool IsQtPeerRunning();
-// The peer as the window system's host (null until started): the testkit
-// hands it the windows and lets it run events.
+// The peer as the window system's host (null until started).
 class IUiHost* GetQtUiHost();
+
+// Renders a window with its children as the screen would show them into a PNG
+// file (folders are created); false when the window has no widget or the file
+// cannot be written.
+bool GrabWindowToPng(HWND hwnd, const char* utf8Path);
+
+// ---- Probes for tests ------------------------------------------------------------
+// What the widget of a window shows, and user actions made on the widget itself,
+// so that tests see the peer's side without including Qt.
+
+struct PeerWidgetState {
+    std::string widgetClass;   // Qt class name ("QPushButton", ...); "SurfaceWidget" for surfaces
+    std::string text;          // UTF-8: caption, label, edit or current combo text
+    bool visible = false;      // shown on the (offscreen) screen
+    bool enabled = false;
+    int check = -1;            // 0, 1, 2 for check boxes and radio buttons
+    int index = -1;            // current combo item or list row
+    int count = 0;             // combo or list items
+    int value = 0;             // progress or slider position
+    int minimum = 0;
+    int maximum = 0;
+    int x = 0, y = 0, width = 0, height = 0;   // in the parent's client area (screen for top-levels)
+};
+// False when the window has no widget.
+bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out);
+// 0x00RRGGBB of the window's widget as grabbed, at client point (x, y); 0 outside.
+unsigned PeerGrabPixel(HWND hwnd, int x, int y);
+// A click on a button widget, as its user makes it.
+bool PeerSimulateClick(HWND hwnd);
+// The close box of a top-level window.
+bool PeerSimulateClose(HWND hwnd);
+// A key pressed and released on the window's widget: virtual-key code and the
+// text it types (UTF-8, may be empty).
+bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text);
+// Typing text into the window's widget one character at a time.
+bool PeerSimulateTyping(HWND hwnd, const char* utf8Text);
+// The user picking an item of a combo or list widget.
+bool PeerSimulateSelect(HWND hwnd, int index);
+// A left click (or double click) at client point (x, y) of the window's widget.
+bool PeerSimulateMouseClick(HWND hwnd, int x, int y, bool doubleClick);
+// The menu bar of a top-level window as text: pop-ups as "Title[...]", items
+// separated by '|', separators as "-", disabled items and pop-ups with "!"
+// after their text, checked items starting with "*" (UTF-8, texts as shown
+// with their '&' and tab).
+std::string PeerDescribeMenuBar(HWND hwnd);
+// Opens the menu-bar pop-ups that lead to command id (each one's update runs as
+// it opens) and chooses the command; false when no enabled item has that id.
+bool PeerChooseMenuItem(HWND hwnd, UINT id);

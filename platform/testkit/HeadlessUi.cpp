@@ -29,6 +29,18 @@ std::string ToProgramPath(const std::string& path)
     return ok ? cp : path;
 }
 
+void CollectMenuIds(HMENU menu, std::vector<UINT>* ids)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            CollectMenuIds(sub, ids);
+            continue;
+        }
+        const UINT id = GetMenuItemID(menu, i);
+        if (id != 0 && id != static_cast<UINT>(-1)) ids->push_back(id);
+    }
+}
+
 } // namespace
 
 // ---- Dialog driver -----------------------------------------------------------------------
@@ -387,8 +399,13 @@ bool HeadlessUi::BrowseFolder(const FolderDialogRequest& request, std::string* f
     return !folder->empty();
 }
 
-UINT HeadlessUi::TrackPopupMenu(HMENU, int, int, HWND)
+UINT HeadlessUi::TrackPopupMenu(HMENU menu, int x, int y, HWND owner)
 {
+    PopupRecord record;
+    record.at = {x, y};
+    record.owner = owner;
+    CollectMenuIds(menu, &record.ids);
+    m_popups.push_back(std::move(record));
     if (m_popupChoices.empty()) {
         Problem("pop-up menu opened without a choice");
         return 0;

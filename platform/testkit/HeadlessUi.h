@@ -56,6 +56,14 @@ struct MessageBoxRecord {
     int answer = 0;
 };
 
+// A pop-up menu the program opened: its command ids (sub-menus depth-first,
+// separators left out), where and for which owner.
+struct PopupRecord {
+    std::vector<UINT> ids;
+    POINT at{};
+    HWND owner = nullptr;
+};
+
 struct CmdUIState {
     bool handled = false;   // an update handler answered
     bool enabled = true;
@@ -91,6 +99,7 @@ public:
     void NextColorCancel();
     void NextFolder(const std::string& folder);
     void NextPopupChoice(UINT id);
+    const std::vector<PopupRecord>& Popups() const { return m_popups; }
 
     // ---- Time, timers and keys
     FakeClock clock;
@@ -153,6 +162,7 @@ private:
     std::deque<std::pair<bool, COLORREF>> m_colors;
     std::deque<std::string> m_folders;
     std::deque<UINT> m_popupChoices;
+    std::vector<PopupRecord> m_popups;
     struct Timer {
         UINT period;
         uint64_t due;

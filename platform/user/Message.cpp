@@ -350,7 +350,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         g_keyReachedDefault = true;
         return 0;
     case WM_NCHITTEST: return HTCLIENT;
-    case WM_MOUSEACTIVATE: return 1;   // MA_ACTIVATE
+    case WM_MOUSEACTIVATE:
+        // A child asks its parent first; a parent's answer other than 0 stands.
+        if ((w->style & WS_CHILD) && w->parent) {
+            LRESULT r = SendMessage(w->parent, msg, wParam, lParam);
+            if (r) return r;
+        }
+        return MA_ACTIVATE;
+    case WM_RBUTTONUP: {
+        // The context menu request follows the release of the right button.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &p);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+        return 0;
+    }
     case WM_GETMINMAXINFO:
     case WM_NCDESTROY:
     case WM_DESTROY:
@@ -496,6 +509,7 @@ void UserInputMouse(HWND hwnd, UINT msg, UINT keys, int x, int y)
         x = local.x;
         y = local.y;
     }
+    NoteMouseInput(hwnd, msg);
     if (!TopLevelAcceptsInput(hwnd)) return;
     WindowData* w = FindWindowData(hwnd);
     if (!(w->cls->wc.style & CS_DBLCLKS)) {
@@ -510,7 +524,13 @@ void UserInputMouse(HWND hwnd, UINT msg, UINT keys, int x, int y)
                             msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
     if (buttonDown) {
         HWND top = TopLevelOf(hwnd);
-        if (u.active != top) SetActiveWindow(top);
+        // The window under the click decides about activation first; the
+        // "eat" answers swallow the click.
+        const LRESULT how = SendMessage(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                                        MAKELPARAM(HTCLIENT, static_cast<WORD>(msg)));
+        if (!IsWindow(hwnd)) return;
+        if ((how == MA_ACTIVATE || how == MA_ACTIVATEANDEAT) && u.active != top) SetActiveWindow(top);
+        if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) return;
     }
     if (!IsWindow(hwnd)) return;
     if (msg == WM_MOUSEMOVE || buttonDown) {

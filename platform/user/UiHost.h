@@ -121,6 +121,8 @@ IUiHost* GetUiHost();
 // keys are MK_* flags. The cursor position and button states follow.
 void UserInputMouse(HWND hwnd, UINT msg, UINT keys, int x, int y);
 void UserInputWheel(HWND hwnd, int delta, UINT keys, int screenX, int screenY);
+// The mouse left every window of the program (windows tracking leave hear of it).
+void UserInputMouseGone();
 // A key went down or up (WM_KEYDOWN/WM_KEYUP/WM_SYSKEYDOWN/WM_SYSKEYUP). Returns
 // true when the system consumed it; false lets a native control of the peer
 // handle it (typing into an edit).

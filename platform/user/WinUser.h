@@ -397,6 +397,7 @@ constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;
+constexpr UINT TPM_VERTICAL = 0x0040;   // keep clear of the exclusion rectangle vertically
 
 HMENU CreateMenu();
 // A menu built from the program's menu resource (MAKEINTRESOURCE id).
@@ -770,6 +771,12 @@ constexpr int SB_THUMBTRACK = 5;
 constexpr int SB_TOP = 6;
 constexpr int SB_BOTTOM = 7;
 constexpr int SB_ENDSCROLL = 8;
+
+// Answers to WM_MOUSEACTIVATE
+constexpr LRESULT MA_ACTIVATE = 1;
+constexpr LRESULT MA_ACTIVATEANDEAT = 2;
+constexpr LRESULT MA_NOACTIVATE = 3;
+constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 
 // Hit tests and set-cursor codes
 constexpr int HTERROR = -2;

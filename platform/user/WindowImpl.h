@@ -143,3 +143,7 @@ void ReleaseWindowSurface(WindowData* w);
 void PurgeQueuedMessages(HWND hwnd);
 // A key or character message reached the default handling of a control.
 void MarkKeyReachedDefault();
+// Mouse input reached target: every other tracked window stops being tracked
+// (with WM_MOUSELEAVE when it asked for leave), and a move restarts target's
+// hover wait when the mouse left the hover rectangle.
+void NoteMouseInput(HWND target, UINT msg);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Recorder {
     {
         if (msg == WM_COMMAND && log)
             log->push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(static_cast<SHORT>(HIWORD(wParam))));
+        if (msg == WM_CONTEXTMENU && log) log->push_back("contextmenu");
         if (msg == WM_SIZE && log)
             log->push_back("size " + std::to_string(LOWORD(lParam)) + "x" + std::to_string(HIWORD(lParam)));
         return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -399,4 +401,31 @@ TEST_F(WindowSystemTest, TimerRunsACommandOfTheFrame)
     ui.AdvanceClock(600000);
     EXPECT_EQ(frame->saves, 3);
     frame->DestroyWindow();
+}
+
+namespace {
+
+class CPlainView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+};
+
+} // namespace
+
+TEST_F(WindowSystemTest, ClickingAViewGivesItTheFocusAndRightReleaseAsksForAMenu)
+{
+    HWND top = MakeRecorderWindow();
+    HWND edit = Child(top, WC_EDIT, 0, 20);
+    SetFocus(edit);
+    auto* view = new CPlainView;
+    ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 30, 200, 100, top, nullptr));
+    UserInputMouse(view->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 10, 10);
+    UserInputMouse(view->m_hWnd, WM_LBUTTONUP, 0, 10, 10);
+    EXPECT_EQ(GetFocus(), view->m_hWnd);
+    log.clear();
+    UserInputMouse(view->m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, 10, 10);
+    UserInputMouse(view->m_hWnd, WM_RBUTTONUP, 0, 10, 10);
+    // The view does not take the request: it goes up to the top-level window.
+    EXPECT_NE(std::find(log.begin(), log.end(), "contextmenu"), log.end());
+    view->DestroyWindow();
 }

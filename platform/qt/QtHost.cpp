@@ -1,0 +1,360 @@
+// The host services of the Qt peer: event runs, the wake-up for the posted
+// queue and the idle run, modal loops, message boxes, file, colour and folder
+// dialogs, timers, cursors, the clipboard and the screen size.
+
+#include "QtHost.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/fs/Path.h"
+#include "platform/gdi/Surface.h"
+
+#include <map>
+
+namespace qtpeer {
+
+namespace {
+
+// Posted by Wake: the UI thread drains the posted queue.
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF ColorRefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+QString ButtonText(int id)
+{
+    switch (id) {
+    case IDOK: return QStringLiteral("OK");
+    case IDCANCEL: return QStringLiteral("キャンセル");
+    case IDABORT: return QStringLiteral("中止(&A)");
+    case IDRETRY: return QStringLiteral("再試行(&R)");
+    case IDIGNORE: return QStringLiteral("無視(&I)");
+    case IDYES: return QStringLiteral("はい(&Y)");
+    case IDNO: return QStringLiteral("いいえ(&N)");
+    default: return QString::number(id);
+    }
+}
+
+QMessageBox::ButtonRole ButtonRole(int id)
+{
+    switch (id) {
+    case IDOK: return QMessageBox::AcceptRole;
+    case IDCANCEL: return QMessageBox::RejectRole;
+    case IDYES: return QMessageBox::YesRole;
+    case IDNO: return QMessageBox::NoRole;
+    case IDABORT: return QMessageBox::RejectRole;
+    default: return QMessageBox::ActionRole;
+    }
+}
+
+QMessageBox::Icon BoxIcon(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// "Text files (*.txt)" + "*.txt;*.csv" -> "Text files (*.txt *.csv)": the
+// description keeps its words, the patterns come from the list.
+QString FilterText(const std::string& description, const std::string& patterns)
+{
+    QString desc = FromCp932(description).trimmed();
+    if (desc.endsWith(u')')) {
+        const qsizetype open = desc.lastIndexOf(u'(');
+        if (open >= 0) desc = desc.left(open).trimmed();
+    }
+    QStringList list = FromCp932(patterns).split(u';', Qt::SkipEmptyParts);
+    for (QString& p : list) p = p.trimmed();
+    const QString joined = list.join(u' ');
+    return desc.isEmpty() ? joined : desc + QStringLiteral(" (") + joined + u')';
+}
+
+QString NativeDir(const std::string& cp932) { return QString::fromStdString(NativePath(cp932.c_str())); }
+
+// A cursor of the program's own resources, drawn until they exist as images:
+// a crosshair with its hot spot in the middle.
+QCursor ProgramCursor(UINT id)
+{
+    static auto* cache = new std::map<UINT, QCursor>;   // kept past Qt's end at exit
+    auto it = cache->find(id);
+    if (it != cache->end()) return it->second;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    for (int pass = 0; pass < 2; ++pass) {
+        p.setPen(QPen(pass == 0 ? Qt::white : Qt::black, pass == 0 ? 3 : 1));
+        p.drawLine(16, 2, 16, 13);
+        p.drawLine(16, 19, 16, 30);
+        p.drawLine(2, 16, 13, 16);
+        p.drawLine(19, 16, 30, 16);
+    }
+    p.end();
+    return cache->emplace(id, QCursor(pixmap, 16, 16)).first->second;
+}
+
+bool IsBusyCursor(HCURSOR cursor)
+{
+    const UINT id = CursorIdOf(cursor);
+    return IsSystemCursor(cursor) && (id == 32514 || id == 32650);
+}
+
+QCursor CursorFor(HCURSOR cursor)
+{
+    if (!cursor) return QCursor(Qt::BlankCursor);
+    if (!IsSystemCursor(cursor)) return ProgramCursor(CursorIdOf(cursor));
+    switch (CursorIdOf(cursor)) {
+    case 32513: return QCursor(Qt::IBeamCursor);
+    case 32514: return QCursor(Qt::WaitCursor);
+    case 32515: return QCursor(Qt::CrossCursor);
+    case 32516: return QCursor(Qt::UpArrowCursor);
+    case 32642: return QCursor(Qt::SizeFDiagCursor);
+    case 32643: return QCursor(Qt::SizeBDiagCursor);
+    case 32644: return QCursor(Qt::SizeHorCursor);
+    case 32645: return QCursor(Qt::SizeVerCursor);
+    case 32646: return QCursor(Qt::SizeAllCursor);
+    case 32648: return QCursor(Qt::ForbiddenCursor);
+    case 32649: return QCursor(Qt::PointingHandCursor);
+    case 32650: return QCursor(Qt::BusyCursor);
+    default: return QCursor(Qt::ArrowCursor);
+    }
+}
+
+} // namespace
+
+QtUiHost::QtUiHost() { qApp->installEventFilter(this); }
+
+QtUiHost::~QtUiHost()
+{
+    if (qApp) qApp->removeEventFilter(this);
+    for (auto& [key, timer] : m_timers) delete timer;
+    for (auto& [hwnd, w] : m_windows)
+        if (w->kind == WidgetKind::TopLevel && w->widget) delete w->widget.data();   // children go with them
+    if (m_overrideCursor) QGuiApplication::restoreOverrideCursor();
+}
+
+// ---- Event runs ---------------------------------------------------------------------
+
+void QtUiHost::HookEventLoop()
+{
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { RunIdle(); });
+}
+
+// The program's idle work runs when Qt has nothing left and is about to wait,
+// in the main loop and in modal ones, once at a time, and once after each
+// round of input or posted messages (what the idle work posts itself does not
+// start another round, or a handler that posts would keep the loop busy).
+void QtUiHost::RunIdle()
+{
+    if (m_inIdle || !m_idleDue || GetUiHost() != this) return;
+    m_inIdle = true;
+    m_idleDue = false;
+    UserRunIdle();
+    m_inIdle = false;
+    MSG m;
+    if (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_QUIT) {
+        m_wakeFromIdle = true;
+        Wake();
+    }
+}
+
+void QtUiHost::Wake()
+{
+    if (m_wakePending.exchange(true)) return;
+    QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+}
+
+bool QtUiHost::event(QEvent* event)
+{
+    if (event->type() != kWakeEvent) return QObject::event(event);
+    m_wakePending = false;
+    if (!m_wakeFromIdle) m_idleDue = true;
+    m_wakeFromIdle = false;
+    if (GetUiHost() == this) {
+        UserDispatchPosted();
+        UserPaintPending();
+    }
+    return true;
+}
+
+void QtUiHost::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtUiHost::WaitForEvents() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+void QtUiHost::RunModalLoop(HWND, const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    while (!done()) {
+        // A quit message ends the modal run; it stays queued for the main loop.
+        if (!UserDispatchPosted()) break;
+        UserPaintPending();
+        if (done()) break;
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// ---- Boxes and dialogs ------------------------------------------------------------------
+
+int QtUiHost::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    QMessageBox box(BoxIcon(type), FromCp932(caption), FromCp932(text), QMessageBox::NoButton, OuterWidget(owner));
+    box.setTextFormat(Qt::PlainText);
+    const std::vector<int> ids = MessageBoxButtons(type);
+    const int defaultId = MessageBoxDefaultButton(type);
+    std::map<QAbstractButton*, int> idOf;
+    QPushButton* escape = nullptr;
+    for (int id : ids) {
+        QPushButton* button = box.addButton(ButtonText(id), ButtonRole(id));
+        idOf[button] = id;
+        if (id == defaultId) box.setDefaultButton(button);
+        // Escape answers Cancel, or the only button; a Yes/No question needs a choice.
+        if (id == IDCANCEL || ids.size() == 1) escape = button;
+    }
+    box.setEscapeButton(escape);
+    box.exec();
+    auto it = idOf.find(box.clickedButton());
+    return it != idOf.end() ? it->second : (escape ? idOf[escape] : defaultId);
+}
+
+FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
+{
+    FileDialogResult result;
+    QFileDialog dialog(OuterWidget(request.owner), FromCp932(request.title));
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (request.open)
+        dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
+                                               : request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters;
+    for (const auto& [description, patterns] : request.filters) filters << FilterText(description, patterns);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+    if (!request.initialDir.empty()) dialog.setDirectory(NativeDir(request.initialDir));
+    if (!request.fileName.empty()) dialog.selectFile(NativeDir(request.fileName));
+    if (!request.defaultExt.empty()) {
+        QString ext = FromCp932(request.defaultExt);
+        while (ext.startsWith(u'.')) ext.remove(0, 1);
+        dialog.setDefaultSuffix(ext);
+    }
+    result.filterIndex = request.filterIndex;
+    if (dialog.exec() != QDialog::Accepted) return result;
+    for (const QString& path : dialog.selectedFiles()) result.paths.push_back(ToCp932(path));
+    result.ok = !result.paths.empty();
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0) result.filterIndex = static_cast<int>(chosen) + 1;
+    return result;
+}
+
+bool QtUiHost::ChooseColor(HWND owner, COLORREF* color, COLORREF* customColors)
+{
+    QColorDialog dialog(ColorOf(color ? *color : 0), OuterWidget(owner));
+    if (customColors)
+        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+            QColorDialog::setCustomColor(i, ColorOf(customColors[i]));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (color) *color = ColorRefOf(dialog.selectedColor());
+    if (customColors)
+        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+            customColors[i] = ColorRefOf(QColorDialog::customColor(i));
+    return true;
+}
+
+bool QtUiHost::BrowseFolder(const FolderDialogRequest& request, std::string* folder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(OuterWidget(request.owner), FromCp932(request.title),
+                                                             NativeDir(request.initialDir));
+    if (chosen.isEmpty()) return false;
+    if (folder) *folder = ToCp932(chosen);
+    return true;
+}
+
+// ---- Timers ---------------------------------------------------------------------------------
+
+void QtUiHost::TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs)
+{
+    QTimer*& timer = m_timers[{hwnd, id}];
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [hwnd, id] { UserInputTimer(hwnd, id); });
+    }
+    timer->start(static_cast<int>(elapseMs));
+}
+
+void QtUiHost::TimerKilled(HWND hwnd, UINT_PTR id)
+{
+    auto it = m_timers.find({hwnd, id});
+    if (it == m_timers.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    m_timers.erase(it);
+}
+
+// ---- Cursor -------------------------------------------------------------------------------------
+
+// The busy cursors cover the whole application (an override cursor), as a long
+// operation shows them; any other cursor goes to the surface widget the mouse
+// was last over, since the core sets it there in answer to mouse moves. Native
+// controls keep their own cursors.
+void QtUiHost::CursorChanged(HCURSOR cursor)
+{
+    const QCursor shape = CursorFor(cursor);
+    if (IsBusyCursor(cursor)) {
+        if (m_overrideCursor)
+            QGuiApplication::changeOverrideCursor(shape);
+        else
+            QGuiApplication::setOverrideCursor(shape);
+        m_overrideCursor = true;
+        return;
+    }
+    if (m_overrideCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        m_overrideCursor = false;
+    }
+    if (m_mouseWidget) m_mouseWidget->setCursor(shape);
+}
+
+void QtUiHost::WarpCursor(int x, int y) { QCursor::setPos(x, y); }
+
+// ---- Clipboard and screen -----------------------------------------------------------------------
+
+void QtUiHost::ClipboardSet(const std::string& text) { QGuiApplication::clipboard()->setText(FromCp932(text)); }
+
+bool QtUiHost::ClipboardGet(std::string* text)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return false;
+    if (text) *text = ToCp932(data->text());
+    return true;
+}
+
+SIZE QtUiHost::ScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize(1920, 1080);
+    SetGdiScreenSize(size.width(), size.height());
+    return {size.width(), size.height()};
+}
+
+} // namespace qtpeer

@@ -1,0 +1,292 @@
+// Pictures of windows as the peer shows them, and the probes tests use to read
+// the widgets and to act on them as a user would.
+
+#include "QtPeer.h"
+
+#include "QtHost.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+
+#include <functional>
+#include <vector>
+
+using namespace qtpeer;
+
+namespace {
+
+PeerWindow* Record(HWND hwnd)
+{
+    QtUiHost* host = QtUiHost::Instance();
+    return host ? host->Find(hwnd) : nullptr;
+}
+
+// The widget of the window's client area: a top-level's surface, else the widget.
+QWidget* ClientWidget(HWND hwnd)
+{
+    PeerWindow* w = Record(hwnd);
+    if (!w) return nullptr;
+    return w->kind == WidgetKind::TopLevel ? w->client.data() : w->widget.data();
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QString Describe(const QList<QAction*>& actions)
+{
+    QStringList parts;
+    for (QAction* a : actions) {
+        if (a->isSeparator()) {
+            parts << QStringLiteral("-");
+            continue;
+        }
+        QString item = (a->isChecked() ? QStringLiteral("*") : QString()) + a->text();
+        if (!a->isEnabled()) item += u'!';
+        if (QMenu* menu = a->menu()) item += u'[' + Describe(menu->actions()) + u']';
+        parts << item;
+    }
+    return parts.join(u'|');
+}
+
+// Positions leading from menu to command id through its pop-ups.
+bool PathTo(HMENU menu, UINT id, std::vector<int>* path)
+{
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        path->push_back(i);
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            if (PathTo(sub, id, path)) return true;
+        } else if (GetMenuItemID(menu, i) == id) {
+            return true;
+        }
+        path->pop_back();
+    }
+    return false;
+}
+
+} // namespace
+
+bool GrabWindowToPng(HWND hwnd, const char* utf8Path)
+{
+    QtUiHost* host = QtUiHost::Instance();
+    QWidget* widget = host ? host->OuterWidget(hwnd) : nullptr;
+    if (!widget || !utf8Path) return false;
+    UserPaintPending();
+    const QString path = QString::fromUtf8(utf8Path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return widget->grab().save(path, "PNG");
+}
+
+bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out)
+{
+    PeerWindow* w = Record(hwnd);
+    QWidget* widget = w ? w->widget.data() : nullptr;
+    if (!widget || !out) return false;
+    PeerWidgetState s;
+    s.widgetClass = dynamic_cast<SurfaceWidget*>(widget) ? "SurfaceWidget" : widget->metaObject()->className();
+    s.visible = widget->isVisible();
+    s.enabled = widget->isEnabled();
+    const QRect g = widget->geometry();
+    s.x = g.x();
+    s.y = g.y();
+    s.width = g.width();
+    s.height = g.height();
+    QString text;
+    if (w->kind == WidgetKind::TopLevel) {
+        text = widget->windowTitle();
+        const QRect client(widget->geometry().topLeft() + w->client->pos(), w->client->size());
+        s.y = client.y();
+        s.height = client.height();
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        text = check->text();
+        s.check = static_cast<int>(check->checkState()) == Qt::PartiallyChecked ? 2 : check->isChecked() ? 1 : 0;
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        text = button->text();
+        if (button->isCheckable()) s.check = button->isChecked() ? 1 : 0;
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        text = group->title();
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        text = label->text();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        text = edit->text();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        text = plain->toPlainText();
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        text = combo->currentText();
+        s.index = combo->currentIndex();
+        s.count = combo->count();
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        s.index = list->currentRow();
+        s.count = list->count();
+        if (list->currentItem()) text = list->currentItem()->text();
+    } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        s.value = bar->value();
+        s.minimum = bar->minimum();
+        s.maximum = bar->maximum();
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+        s.value = slider->value();
+        s.minimum = slider->minimum();
+        s.maximum = slider->maximum();
+    }
+    s.text = text.toStdString();
+    *out = s;
+    return true;
+}
+
+unsigned PeerGrabPixel(HWND hwnd, int x, int y)
+{
+    QWidget* widget = ClientWidget(hwnd);
+    if (!widget) return 0;
+    UserPaintPending();
+    const QImage image = widget->grab().toImage();
+    if (!image.rect().contains(x, y)) return 0;
+    return image.pixel(x, y) & 0x00FFFFFFu;
+}
+
+bool PeerSimulateClick(HWND hwnd)
+{
+    PeerWindow* w = Record(hwnd);
+    auto* button = w ? qobject_cast<QAbstractButton*>(w->widget.data()) : nullptr;
+    if (!button) return false;
+    button->click();
+    return true;
+}
+
+bool PeerSimulateClose(HWND hwnd)
+{
+    PeerWindow* w = Record(hwnd);
+    if (!w || w->kind != WidgetKind::TopLevel || !w->widget) return false;
+    w->widget->close();
+    return true;
+}
+
+bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text)
+{
+    QPointer<QWidget> target = ClientWidget(hwnd);
+    if (!target) return false;
+    const int key = QtKeyOf(vk);
+    const QString text = QString::fromUtf8(utf8Text ? utf8Text : "");
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    if (target) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+    }
+    return true;
+}
+
+bool PeerSimulateTyping(HWND hwnd, const char* utf8Text)
+{
+    if (!ClientWidget(hwnd)) return false;
+    for (char32_t cp : QString::fromUtf8(utf8Text ? utf8Text : "").toUcs4()) {
+        int vk = 0;
+        if (cp >= 'a' && cp <= 'z') vk = static_cast<int>(cp - 'a' + 'A');
+        else if ((cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9')) vk = static_cast<int>(cp);
+        else if (cp == ' ') vk = VK_SPACE;
+        if (!PeerSimulateKey(hwnd, vk, QString::fromUcs4(&cp, 1).toUtf8().constData())) return false;
+    }
+    return true;
+}
+
+bool PeerSimulateSelect(HWND hwnd, int index)
+{
+    PeerWindow* w = Record(hwnd);
+    if (!w) return false;
+    if (auto* combo = qobject_cast<QComboBox*>(w->widget.data())) {
+        if (index < 0 || index >= combo->count()) return false;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        return true;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(w->widget.data())) {
+        if (index < 0 || index >= list->count()) return false;
+        if (list->selectionMode() == QAbstractItemView::SingleSelection) {
+            list->setCurrentRow(index);
+        } else {
+            list->item(index)->setSelected(!list->item(index)->isSelected());
+            emit list->clicked(list->model()->index(index, 0));
+        }
+        return true;
+    }
+    return false;
+}
+
+bool PeerSimulateMouseClick(HWND hwnd, int x, int y, bool doubleClick)
+{
+    QPointer<QWidget> target = ClientWidget(hwnd);
+    if (!target) return false;
+    const QPoint at(x, y);
+    // Qt gives the focus on the window system's own clicks only; a simulated one does it here.
+    if (target->focusPolicy() & Qt::ClickFocus) target->setFocus(Qt::MouseFocusReason);
+    SendMouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    if (target) SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    if (doubleClick && target) SendMouse(target, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    if (doubleClick && target) SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    return true;
+}
+
+std::string PeerDescribeMenuBar(HWND hwnd)
+{
+    QtUiHost* host = QtUiHost::Instance();
+    PeerWindow* w = Record(hwnd);
+    if (!w) return std::string();
+    if (w->menuSyncQueued) host->SyncMenuBar(hwnd);
+    if (!w->menuBar || w->menuBar->isHidden()) return std::string();
+    return Describe(w->menuBar->actions()).toStdString();
+}
+
+bool PeerChooseMenuItem(HWND hwnd, UINT id)
+{
+    QtUiHost* host = QtUiHost::Instance();
+    PeerWindow* w = Record(hwnd);
+    if (!w) return false;
+    if (w->menuSyncQueued) host->SyncMenuBar(hwnd);
+    std::vector<int> path;
+    const HMENU menu = GetMenu(hwnd);
+    if (!w->menuBar || !menu || !PathTo(menu, id, &path)) return false;
+    // The bar's first level by pop-up (the bar leaves separators out); within a
+    // pop-up every item is one action, so positions match.
+    QAction* action = nullptr;
+    const HMENU first = GetSubMenu(menu, path[0]);
+    for (QAction* a : w->menuBar->actions()) {
+        QMenu* popup = a->menu();
+        const bool match = first ? popup && popup->property(kMenuHandleProperty).value<quintptr>() ==
+                                                reinterpret_cast<quintptr>(first)
+                                 : !popup && a->data().toUInt() == id;
+        if (match) {
+            action = a;
+            break;
+        }
+    }
+    for (size_t level = 1; action && level <= path.size(); ++level) {
+        if (!action->isEnabled()) return false;
+        QPointer<QMenu> popup = action->menu();
+        if (!popup) break;
+        emit popup->aboutToShow();   // the program updates the pop-up's items
+        if (!popup || level == path.size()) return false;
+        const QList<QAction*> items = popup->actions();
+        action = path[level] < items.size() ? items[path[level]] : nullptr;
+    }
+    if (!action || action->menu() || !action->isEnabled() || action->data().toUInt() != id) return false;
+    action->trigger();
+    return true;
+}

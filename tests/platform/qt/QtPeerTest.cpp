@@ -1,0 +1,354 @@
+// The Qt peer offscreen: it draws the windows (a dialog with its Japanese
+// texts, the pixels a window painted), the widgets follow the program's
+// changes silently, and what a user does on a widget reaches the program once,
+// through the same rules as the core's own input.
+
+#include "platform/afx/Afx.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/qt/QtPeer.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "ui/SyosuSet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+PeerWidgetState State(HWND hwnd)
+{
+    PeerWidgetState s;
+    EXPECT_TRUE(PeerWidgetStateOf(hwnd, &s)) << "no widget";
+    return s;
+}
+
+// A top-level window that records its children's notifications ("id:code"),
+// menu commands and menu openings, and paints itself in g_fill.
+struct Recorder {
+    static std::vector<std::string>* log;
+    static COLORREF fill;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg == WM_COMMAND && log)
+            log->push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(static_cast<SHORT>(HIWORD(wParam))));
+        if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && log) log->push_back("scroll " + std::to_string(LOWORD(wParam)));
+        if (msg == WM_INITMENUPOPUP) {
+            if (log) log->push_back("opening");
+            HMENU menu = reinterpret_cast<HMENU>(wParam);
+            EnableMenuItem(menu, 101, MF_ENABLED);
+            CheckMenuItem(menu, 100, MF_CHECKED);
+        }
+        if (msg == WM_PAINT) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            HBRUSH brush = CreateSolidBrush(fill);
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(dc, &r, brush);
+            DeleteObject(brush);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+};
+std::vector<std::string>* Recorder::log = nullptr;
+COLORREF Recorder::fill = RGB(0, 0, 0);
+
+void RegisterClassOnce(const char* name, WNDPROC proc)
+{
+    WNDCLASS wc{};
+    if (GetClassInfo(nullptr, name, &wc)) return;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    RegisterClass(&wc);
+}
+
+HWND Child(HWND parent, const char* cls, DWORD style, int id, const char* text = "", RECT r = {10, 10, 110, 34})
+{
+    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                          r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr,
+                          nullptr);
+}
+
+class QtPeerTest : public ::testing::Test {
+protected:
+    QtPeerTest() : ui(true) {}
+    void SetUp() override
+    {
+        Recorder::log = &log;
+        RegisterClassOnce("PeerTestRecorder", Recorder::Proc);
+    }
+    void TearDown() override { Recorder::log = nullptr; }
+    HWND MakeTop(int width = 400, int height = 300)
+    {
+        return CreateWindowEx(0, "PeerTestRecorder", "peer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, width, height,
+                              nullptr, nullptr, nullptr, nullptr);
+    }
+    HeadlessUi ui;
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST_F(QtPeerTest, DecimalPlacesDialogIsDrawnAndDrivenThroughItsWidgets)
+{
+    RegisterTerravaResources();
+    const std::string png = std::string(TERRAVA_ARTIFACTS_DIR) + "/dialog2110.png";
+    struct Case {
+        const char* name;
+        std::function<void(DialogDriver&)> script;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"grabbed, then started",
+         [&](DialogDriver& d) {
+             EXPECT_EQ(State(d.Handle()).text, U8(u8"小数桁設定"));
+             EXPECT_EQ(State(d.Item(1637)).check, 1);   // set by the dialog's initialisation
+             EXPECT_EQ(State(d.Item(1633)).text, U8(u8"１桁"));
+             EXPECT_FALSE(State(d.Item(1638)).visible);
+             EXPECT_TRUE(State(d.Item(1793)).visible);
+             ASSERT_TRUE(GrabWindowToPng(d.Handle(), png.c_str()));
+             PeerSimulateClick(d.Item(1793));
+         },
+         3},
+        {"two places by the widgets", [](DialogDriver& d) {
+             PeerSimulateClick(d.Item(1636));
+             EXPECT_EQ(State(d.Item(1637)).check, 0);   // the core keeps the group exclusive
+             PeerSimulateClick(d.Item(1793));
+         }, 2},
+        {"Enter typed on a radio button starts", [](DialogDriver& d) { PeerSimulateKey(d.Item(1633), VK_RETURN, "\r"); }, 3},
+        {"Escape typed cancels", [](DialogDriver& d) { PeerSimulateKey(d.Item(1633), VK_ESCAPE, "\x1b"); }, 0},
+        {"the close box cancels and the window stays", [](DialogDriver& d) {
+             PeerSimulateClose(d.Handle());
+             EXPECT_TRUE(State(d.Handle()).visible);   // hidden by the core, not by Qt's close
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.OnModal(2110, c.script);
+        CSyosuSet dlg;
+        EXPECT_EQ(dlg.DoModal(), c.result);
+    }
+    // A dialog of some 150 x 80 units with text in it, not an empty picture.
+    EXPECT_GT(ReadFileBytes(png).size(), 3000u);
+}
+
+TEST_F(QtPeerTest, WidgetsFollowTheProgramSilentlyAndReportTheUserOnce)
+{
+    HWND top = MakeTop();
+    HWND push = Child(top, WC_BUTTON, BS_PUSHBUTTON, 9, "push");
+    HWND check = Child(top, WC_BUTTON, BS_AUTOCHECKBOX, 10, "check");
+    HWND plainCheck = Child(top, WC_BUTTON, BS_CHECKBOX, 16, "plain");
+    HWND edit = Child(top, WC_EDIT, ES_AUTOHSCROLL, 13);
+    HWND combo = Child(top, WC_COMBOBOX, CBS_DROPDOWNLIST, 14, "", {10, 40, 110, 140});
+    HWND list = Child(top, WC_LISTBOX, LBS_NOTIFY, 15, "", {120, 40, 220, 140});
+    HWND progress = Child(top, PROGRESS_CLASS, 0, 17);
+    HWND slider = Child(top, TRACKBAR_CLASS, 0, 18);
+    HWND memo = Child(top, WC_EDIT, ES_MULTILINE, 19, "", {230, 40, 330, 140});
+    for (const char* item : {"a", "b"}) {
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendMessage(slider, TBM_SETRANGE, 0, MAKELPARAM(0, 10));
+    ui.Pump();
+
+    const std::string en = std::to_string(EN_CHANGE), upd = std::to_string(EN_UPDATE);
+    auto coreText = [](HWND h) {
+        char buf[64];
+        GetWindowText(h, buf, sizeof(buf));
+        return std::string(buf);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<void()> expect;
+        std::vector<std::string> notifications;
+    };
+    const Case cases[] = {
+        // The program's changes reach the widgets and notify nothing more than the core's rules.
+        {"SetWindowText", [&] { SetWindowText(push, "実行"); }, [&] { EXPECT_EQ(State(push).text, U8(u8"実行")); }, {}},
+        {"BM_SETCHECK", [&] { SendMessage(check, BM_SETCHECK, BST_CHECKED, 0); },
+         [&] { EXPECT_EQ(State(check).check, 1); }, {}},
+        {"CB_SETCURSEL", [&] { SendMessage(combo, CB_SETCURSEL, 1, 0); },
+         [&] { EXPECT_EQ(State(combo).index, 1); EXPECT_EQ(State(combo).text, "b"); }, {}},
+        {"LB_SETCURSEL", [&] { SendMessage(list, LB_SETCURSEL, 1, 0); },
+         [&] { EXPECT_EQ(State(list).count, 2); EXPECT_EQ(State(list).index, 1); }, {}},
+        {"EnableWindow", [&] { EnableWindow(push, FALSE); }, [&] { EXPECT_FALSE(State(push).enabled); }, {}},
+        {"ShowWindow", [&] { ShowWindow(push, SW_HIDE); }, [&] { EXPECT_FALSE(State(push).visible); }, {}},
+        {"MoveWindow", [&] { MoveWindow(edit, 20, 200, 150, 22, TRUE); },
+         [&] {
+             const PeerWidgetState s = State(edit);
+             EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height}), (std::vector<int>{20, 200, 150, 22}));
+         },
+         {}},
+        {"PBM_SETPOS", [&] { SendMessage(progress, PBM_SETPOS, 40, 0); }, [&] { EXPECT_EQ(State(progress).value, 40); }, {}},
+        {"TBM_SETPOS", [&] { SendMessage(slider, TBM_SETPOS, TRUE, 7); },
+         [&] { EXPECT_EQ(State(slider).value, 7); EXPECT_EQ(State(slider).maximum, 10); }, {}},
+        {"SetWindowText on an edit changes it", [&] { SetWindowText(edit, "1"); },
+         [&] { EXPECT_EQ(State(edit).text, "1"); }, {"13:" + upd, "13:" + en}},
+        // The user's actions on the widgets.
+        {"a click on an auto check box", [&] { PeerSimulateClick(check); },
+         [&] { EXPECT_EQ(State(check).check, 0); }, {"10:0"}},
+        {"Space typed on a check box is one click, taken by the core", [&] { PeerSimulateKey(check, VK_SPACE, " "); },
+         [&] { EXPECT_EQ(State(check).check, 1); }, {"10:0"}},
+        {"a click on a plain check box leaves the check to the program", [&] { PeerSimulateClick(plainCheck); },
+         [&] { EXPECT_EQ(State(plainCheck).check, 0); }, {"16:0"}},
+        {"typing into an edit at the caret the program set", [&] {
+             SendMessage(edit, EM_SETSEL, 1, 1);
+             PeerSimulateTyping(edit, "23");
+         },
+         [&] { EXPECT_EQ(coreText(edit), "123"); EXPECT_EQ(State(edit).text, "123"); },
+         {"13:" + upd, "13:" + en, "13:" + upd, "13:" + en}},
+        {"typing into a multi-line edit keeps its CR LF line ends", [&] {
+             SetWindowText(memo, "a\r\nb");
+             PeerSimulateTyping(memo, "x");
+         },
+         [&] { EXPECT_EQ(coreText(memo), "xa\r\nb"); EXPECT_EQ(State(memo).text, "xa\nb"); },
+         {"19:" + upd, "19:" + en, "19:" + upd, "19:" + en}},
+        {"a click on an edit gives it the focus", [&] { PeerSimulateMouseClick(edit, 5, 5, false); },
+         [&] { EXPECT_EQ(GetFocus(), edit); }, {"13:" + std::to_string(EN_SETFOCUS)}},
+        {"picking a combo item", [&] { PeerSimulateSelect(combo, 0); },
+         [&] { EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0); },
+         {"14:" + std::to_string(CBN_SELCHANGE), "14:" + std::to_string(CBN_SELENDOK)}},
+        {"picking a list row", [&] { PeerSimulateSelect(list, 0); },
+         [&] { EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0); }, {"15:" + std::to_string(LBN_SELCHANGE)}},
+        {"a key the slider handles", [&] { PeerSimulateKey(slider, VK_RIGHT, ""); },
+         [&] { EXPECT_EQ(SendMessage(slider, TBM_GETPOS, 0, 0), 8); },
+         {"scroll " + std::to_string(TB_LINEDOWN), "scroll " + std::to_string(TB_ENDTRACK)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.act();
+        ui.Pump();
+        c.expect();
+        EXPECT_EQ(log, c.notifications);
+    }
+}
+
+TEST_F(QtPeerTest, SurfacesShowWhatTheWindowPainted)
+{
+    RegisterClassOnce("PeerTestPainted", Recorder::Proc);
+    Recorder::fill = RGB(200, 30, 60);
+    HWND top = MakeTop();
+    HWND painted = Child(top, "PeerTestPainted", 0, 20, "", {100, 100, 140, 130});
+    EXPECT_EQ(State(painted).widgetClass, "SurfaceWidget");
+    EXPECT_EQ(PeerGrabPixel(painted, 5, 5), 0xC81E3Cu);
+    EXPECT_EQ(PeerGrabPixel(top, 5, 5), 0xC81E3Cu);
+    // A repaint the program asks for shows its new pixels.
+    Recorder::fill = RGB(10, 120, 240);
+    InvalidateRect(painted, nullptr, TRUE);
+    ui.Pump();
+    EXPECT_EQ(PeerGrabPixel(painted, 20, 20), 0x0A78F0u);
+    // An owner-drawn button is a surface too; a mouse click on it is one click.
+    HWND owner = Child(top, WC_BUTTON, BS_OWNERDRAW, 21, "", {10, 10, 60, 40});
+    EXPECT_EQ(State(owner).widgetClass, "SurfaceWidget");
+    log.clear();
+    PeerSimulateMouseClick(owner, 5, 5, false);
+    ui.Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"21:0"}));
+}
+
+TEST_F(QtPeerTest, MenuBarShowsTheMenuAndItsUpdates)
+{
+    HWND top = MakeTop();
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 100, "開く(&O)\tCtrl+O");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING | MF_GRAYED, 101, "保存(&S)");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ファイル(&F)");
+    SetMenu(top, bar);
+    ui.Pump();
+    EXPECT_EQ(PeerDescribeMenuBar(top), U8(u8"ファイル(&F)[開く(&O)\tCtrl+O|-|保存(&S)!]"));
+    // The client area stays where the program put it, below the bar.
+    EXPECT_EQ(State(top).y, 60);
+    EXPECT_EQ(State(top).height, 300);
+
+    // Opening the pop-up runs the program's update first; the choice is one command.
+    log.clear();
+    EXPECT_TRUE(PeerChooseMenuItem(top, 101));
+    EXPECT_EQ(log, (std::vector<std::string>{"opening", "101:0"}));
+    EXPECT_EQ(PeerDescribeMenuBar(top), U8(u8"ファイル(&F)[*開く(&O)\tCtrl+O|-|保存(&S)]"));
+
+    ModifyMenu(bar, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(file), "表示(&V)");
+    ui.Pump();
+    EXPECT_EQ(PeerDescribeMenuBar(top).rfind(U8(u8"表示(&V)["), 0), 0u);
+}
+
+namespace {
+
+bool g_postedSeen = false;
+
+LRESULT CALLBACK PostedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_APP) g_postedSeen = true;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// An application whose idle work tells a waiting thread that the UI thread is
+// about to wait.
+class CIdleSignalApp : public CWinApp {
+public:
+    CIdleSignalApp() : CWinApp("peer test") {}
+    std::promise<void>* idle = nullptr;
+    BOOL OnIdle(LONG count) override
+    {
+        if (count == 0 && idle) {
+            idle->set_value();
+            idle = nullptr;
+        }
+        return FALSE;
+    }
+};
+
+} // namespace
+
+TEST_F(QtPeerTest, ModalRunWakesForWhatAnotherThreadPosts)
+{
+    RegisterClassOnce("PeerTestPosted", PostedProc);
+    HWND target = CreateWindowEx(0, "PeerTestPosted", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    CIdleSignalApp app;
+    AfxInitWindowLayer();
+    IUiHost* peer = GetQtUiHost();
+    ASSERT_NE(peer, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> post;
+        bool posted;
+        bool quitLeft;
+    };
+    const Case cases[] = {
+        {"a message is dispatched and ends the run", [&] { PostMessage(target, WM_APP, 0, 0); }, true, false},
+        {"a quit ends the run and stays queued for the main loop", [] { PostQuitMessage(3); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_postedSeen = false;
+        // The other thread posts once the UI thread ran its idle work, that is
+        // once the loop is about to wait: only the wake-up can end the wait.
+        std::promise<void> idle;
+        std::future<void> waiting = idle.get_future();
+        app.idle = &idle;
+        SetUiHost(peer);   // the peer's own loop, as the program runs it
+        std::thread poster([&] {
+            waiting.wait();
+            c.post();
+        });
+        peer->RunModalLoop(nullptr, [] { return g_postedSeen; });
+        poster.join();
+        SetUiHost(&ui);
+        EXPECT_EQ(g_postedSeen, c.posted);
+        MSG m{};
+        EXPECT_EQ(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message == WM_QUIT, c.quitLeft);
+    }
+    DestroyWindow(target);
+}

@@ -1,0 +1,74 @@
+#include "ui/SideDlgBars.h"
+
+namespace {
+
+constexpr int S = BAR_SEPARATOR;
+
+constexpr int kCategoryButtons[] = {2407, 2257, 2343, 2314, 2255, 397, 2234, S};
+constexpr int kGeoButtons[] = {2337, 2334, 2331, 2330, 2333, 2332, S, 2399, 2403, S, 2283, 2282, 2281, 2280, 2279, S,
+                               2247, 2353, 2351, 2349, 2352, 2350, 2358, 2355, 2354, 2369, 2371, 2367, 2409, S};
+constexpr int kMeshButtons[] = {2313, 2300, 2301, 2304, S, 2317, 2345, 2305, 2322, S, 2321, 2291, S, 2326, S,
+                                2311, 2323, 2292, 2274, S};
+constexpr int kDanmenButtons[] = {2289, 2290, 2288, 2287, 2286, 2345, S, 2376, S, 2380, 2379, 2377, 2420, S,
+                                  2405, 2251, S, 2321, 2291, 2326, S, 2322, 2292, 2323, S};
+constexpr int kSliceButtons[] = {2252, 2256, 2250, 2237, 2248, 2249, 2403, 2353, S};
+constexpr int kPlanButtons[] = {2295, 2296, 2383, 2315, S};
+constexpr int kDekigataButtons[] = {419, 399, 412, 413, S};
+constexpr int kOtherButtons[] = {2422, 2370, 2267, 2258, 2419, S};
+
+// Buttons whose caption stands out: vector creation, and the data converters.
+constexpr int kGeoSpecial[] = {2409};
+constexpr int kOtherSpecial[] = {2258, 2267, 2419};
+
+constexpr int kCategoryRemoved[] = {397};   // the as-built bar is not offered
+constexpr std::span<const int> kNone;
+constexpr double kCategoryWidthUnits = 48;
+constexpr double kToolWidthUnits = 74;
+
+constexpr COLORREF kSpecialTextColor = RGB(181, 230, 29);
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CSideDlgBar, CKEZDialogBar)
+
+BOOL CSideDlgBar::UpdateButtons()
+{
+    for (int id : m_RemovedIds) RemoveButton(id);
+    CompactSeparators();
+    ColorButtons(m_SpecialTextIds, kSpecialTextColor);
+
+    // One column of touching buttons; a separator leaves a 2-unit gap.
+    const int width = Units(m_dButtonWidthUnits);
+    int y = Units(10);
+    for (stMenuInfo& e : m_Buttons) {
+        if (e.nID == BAR_SEPARATOR) {
+            y += Units(2);
+            continue;
+        }
+        if (!e.pButton) continue;
+        if (e.pButton->m_hWnd) e.pButton->SetWindowPos(nullptr, 0, y, width, Units(22), SWP_NOZORDER | SWP_SHOWWINDOW);
+        y += Units(22);
+    }
+    m_nBarWidth = width;
+    m_nBarHeight = y;
+    return TRUE;
+}
+
+#define IMPLEMENT_SIDE_BAR(className, buttons, widthUnits, special, removed)    \
+    IMPLEMENT_BAR_COMMANDS(className)                                           \
+    IMPLEMENT_DYNAMIC(className, CSideDlgBar)                                   \
+    BEGIN_MESSAGE_MAP(className, CSideDlgBar)                                   \
+        ON_BAR_COMMANDS()                                                       \
+    END_MESSAGE_MAP()                                                           \
+    className::className() : CSideDlgBar(widthUnits, special, removed) { BuildButtons(buttons, s_nFirstID, s_nLastID); }
+
+IMPLEMENT_SIDE_BAR(CSideCategoryDlgBar, kCategoryButtons, kCategoryWidthUnits, kNone, kCategoryRemoved)
+IMPLEMENT_SIDE_BAR(CSideGeoDlgBar, kGeoButtons, kToolWidthUnits, kGeoSpecial, kNone)
+IMPLEMENT_SIDE_BAR(CSideMeshDlgBar, kMeshButtons, kToolWidthUnits, kNone, kNone)
+IMPLEMENT_SIDE_BAR(CSideDanmenDlgBar, kDanmenButtons, kToolWidthUnits, kNone, kNone)
+IMPLEMENT_SIDE_BAR(CSideSliceDlgBar, kSliceButtons, kToolWidthUnits, kNone, kNone)
+IMPLEMENT_SIDE_BAR(CSidePlanDlgBar, kPlanButtons, kToolWidthUnits, kNone, kNone)
+IMPLEMENT_SIDE_BAR(CSideDekigataDlgBar, kDekigataButtons, kToolWidthUnits, kNone, kNone)
+IMPLEMENT_SIDE_BAR(CSideOtherDlgBar, kOtherButtons, kToolWidthUnits, kOtherSpecial, kNone)
+
+#undef IMPLEMENT_SIDE_BAR
