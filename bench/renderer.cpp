@@ -76,7 +76,8 @@ struct Frame {
     }
     ~Frame() { ReleaseRenderTarget(&target); }
 
-    // Draws every triangle; returns how many were drawn (not culled or invisible).
+    // Draws every triangle; returns how many were not wholly off the screen
+    // (back faces, culled, count as in view).
     int Draw(SpanRoutine span, const Terrain& t)
     {
         std::memset(target.depth, 0, static_cast<size_t>(target.stride) * RoundTargetSide(HEIGHT) * sizeof(float));
@@ -118,16 +119,16 @@ void Run(benchmark::State& state, double elevation, double scale, SpanRoutine sp
 {
     const Terrain& terrain = SharedTerrain();
     Frame frame(elevation, 0.4, scale);
-    int drawn = 0;
+    int inView = 0;
     for (auto _ : state) {
-        drawn = frame.Draw(span, terrain);
+        inView = frame.Draw(span, terrain);
         benchmark::DoNotOptimize(frame.target.pixels[0]);
     }
     int written = 0;  // pixels of the frame the terrain covers
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x) written += frame.target.depth[static_cast<size_t>(y) * frame.target.stride + x] > 0;
     state.counters["triangles"] = 2.0 * (POINTS - 1) * (POINTS - 1);
-    state.counters["drawn"] = drawn;
+    state.counters["in_view"] = inView;
     state.counters["covered_%"] = 100.0 * written / (WIDTH * HEIGHT);
 }
 
