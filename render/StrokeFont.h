@@ -4,6 +4,8 @@
 // 32-unit grid, x to the right and y upwards, baseline at about y = 3 and cap
 // height at about y = 28.
 
+#include "platform/base/Win32Types.h"
+
 #include <array>
 #include <cstdint>
 
@@ -108,3 +110,31 @@ static_assert(sizeof(stStrokeTextStyle) == 40);
 // leftward direction is turned round so text never runs right to left; a zero
 // vector gives the identity.
 void SetStrokeTextDirection(stStrokeTextStyle* style, double dx, double dy);
+
+// Fills a style from sizes in 1/32 of the system icon width: character height,
+// character width and pitch. Character width 4..80 pixels, height 5..100,
+// pitch 1..100; centred along the text, baseline 0.3 cells across.
+void InitStrokeTextStyle(stStrokeTextStyle* style, int heightUnits, int widthUnits, int pitchUnits);
+
+// ---- Drawers ------------------------------------------------------------------------
+// Screen coordinates, y downwards. Characters without a glyph draw nothing; the
+// Shift-JIS drawers then advance by the previous character's advance.
+
+// Single-byte text from the segment table into g_RenderTarget, up to the first
+// byte outside 32..127, advancing style->pitch per character.
+void DrawStrokeTextAscii(const stStrokeTextStyle* style, uint32_t color, const char* text, float x, float y);
+// Shift-JIS text into g_RenderTarget, advancing glyph advance * alongScale + gap.
+void DrawStrokeTextStyled(const stStrokeTextStyle* style, uint32_t color, const char* text, float x, float y);
+// Unrotated single-byte label at (x, y) from the view centre of g_ViewProj, y
+// upwards; glyph units scaled by width * 0.0666 across and height * 0.04 up,
+// 1.3 * width pixels per character.
+void DrawStrokeLabelAscii(const char* text, int x, int y, int height, int width, uint32_t color);
+// Unrotated Shift-JIS label at (originX + x, originY - y).
+void DrawStrokeLabel(const char* text, int x, int y, int height, int width, uint32_t color, int originX,
+                     int originY);
+// Shift-JIS text on a device context with its current pen: along (dx, dy)
+// (normalised; (1, 0) when dy is 0), size pixels per 32 units, spacing pixels
+// between characters. alignAlong 0.5 centres the text on (x, y); alignAcross
+// 0.5 centres it across, 1.8 puts it below and -0.2 above the point.
+void DrawStrokeTextRotated(HDC dc, const char* text, double x, double y, double dx, double dy, double size,
+                           double spacing, double alignAlong, double alignAcross);
