@@ -3,6 +3,7 @@
 // simulated full disk switched off again, and small file probes.
 
 #include "platform/fs/FsTestSwitches.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,31 +13,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-// Sets (or, with null, removes) an environment variable until the end of scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // Ends any simulated full disk when the test ends, passed or not.
 struct DiskFullGuard {

@@ -1,0 +1,65 @@
+// The shared initial folder of the file dialogs and the multi-select limit.
+
+#include "app/FileHelpers.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "ui/FileDialogs.h"
+
+#include <gtest/gtest.h>
+
+TEST(FileDialogs, InitialFolderComesFromTheWorkFolderFile)
+{
+    TestTempDir tmp;
+    ScopedEnv data("XDG_DATA_HOME", tmp.Path().c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", (tmp.Path() + "/config").c_str());
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"a line with a trailing separator is the folder", "D:\\work\\site\\\r\n", "D:\\work\\site\\"},
+        {"a line without one gives its parent", "D:\\work\\site\r\n", "D:\\work\\"},
+        {"forward slashes", "/home/u/site/\n", "/home/u/site/"},
+    };
+    char dataFolder[MAX_PATH];
+    ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(std::string(dataFolder) + WORK_FOLDER_FILE, c.line));
+        LoadFileDialogInitialDir();
+        EXPECT_STREQ(g_WorkFolder, c.folder);
+        CKEZFileDialog dlg(TRUE);
+        EXPECT_STREQ(dlg.m_ofn.lpstrInitialDir, c.folder);
+    }
+    std::remove((std::string(dataFolder) + WORK_FOLDER_FILE).c_str());
+    LoadFileDialogInitialDir();
+    EXPECT_STREQ(g_WorkFolder, "");
+}
+
+TEST(FileDialogs, MultiSelectRefusesMoreThanAThousandFiles)
+{
+    HeadlessUi ui;
+    for (int count : {1000, 1001}) {
+        SCOPED_TRACE(count);
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) paths.push_back("/data/p" + std::to_string(i) + ".RND");
+        ui.NextFileDialog(paths);
+        CKEZFileDialogEx dlg(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, "ランダムファイル (*.RND)|*.RND||");
+        const INT_PTR result = dlg.DoModal();
+        if (count == 1000) {
+            EXPECT_EQ(result, IDOK);
+            std::vector<CString> names;
+            CollectSelectedFileNames(dlg, names);
+            ASSERT_EQ(names.size(), 1000u);
+            EXPECT_EQ(names[999], "/data/p999.RND");
+        } else {
+            EXPECT_EQ(result, CKEZFileDialogEx::TOO_MANY_FILES);
+            ASSERT_FALSE(ui.MessageBoxes().empty());
+            EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"選択したファイルが多すぎます。1000個以下にしてください。"));
+        }
+    }
+    EXPECT_TRUE(ui.FileDialogs().front().multiSelect);
+}
