@@ -220,7 +220,7 @@ template <typename Visit>
 stFileCheck ForEachRecord(FILE* fp, int64_t count, size_t recordBytes, const stFileProgress& progress,
                           uint64_t progressBase, Visit visit)
 {
-    std::vector<unsigned char> block(RECORD_BLOCK * recordBytes);
+    std::vector<unsigned char> block(static_cast<size_t>(std::min<int64_t>(count, RECORD_BLOCK)) * recordBytes);
     int64_t done = 0;
     while (done < count) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(RECORD_BLOCK, count - done));
@@ -245,7 +245,7 @@ double ParseDoubleFast(const char* text) { return ParseDoubleImpl(Cursor<false>{
 int32_t ParseIntSpan(const char* text, const char* end) { return ParseIntImpl(Cursor<true>{text, end}); }
 double ParseDoubleSpan(const char* text, const char* end) { return ParseDoubleImpl(Cursor<true>{text, end}); }
 
-double ParseCoordinateNumber(const char* text, const char* end, const char** next)
+double ParseCoordinateNumber(const char* text, const char* end)
 {
     const char* p = text;
     while (p < end && IsBlank(*p)) ++p;
@@ -259,10 +259,7 @@ double ParseCoordinateNumber(const char* text, const char* end, const char** nex
         while (p < end && IsDigit(*p)) ++p;
         digits = digits || p > frac;
     }
-    if (!digits) {
-        if (next) *next = text;
-        return 0.0;
-    }
+    if (!digits) return 0.0;
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         if (q < end && (*q == '-' || *q == '+')) ++q;
@@ -270,7 +267,6 @@ double ParseCoordinateNumber(const char* text, const char* end, const char** nex
         while (q < end && IsDigit(*q)) ++q;
         if (q > expDigits) p = q;
     }
-    if (next) *next = p;
     // The checked text is handed to strtod (LC_NUMERIC is "C"), which rounds once.
     char buffer[COORD_NUMBER_MAX + 1];
     const size_t n = std::min<size_t>(static_cast<size_t>(p - start), COORD_NUMBER_MAX);
@@ -287,7 +283,7 @@ void ParseCoordinateLine(const char* line, const char* end, double* x, double* y
         *f = 0.0;
         if (!p) continue;
         const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
-        *f = ParseCoordinateNumber(p, comma ? comma : end, nullptr);
+        *f = ParseCoordinateNumber(p, comma ? comma : end);
         p = comma ? comma + 1 : nullptr;
     }
 }
@@ -310,7 +306,6 @@ bool CLineReader::Fill()
         m_failed = m_fp && std::ferror(m_fp);
         return false;
     }
-    if (std::memchr(m_buf.data() + m_end, '\0', got)) m_sawNul = true;
     m_end += got;
     return true;
 }
@@ -323,7 +318,6 @@ bool CLineReader::Next(const char** line, size_t* length)
         if (const void* nl = std::memchr(b, '\n', avail)) {
             size_t n = static_cast<size_t>(static_cast<const char*>(nl) - b);
             m_begin += n + 1;
-            m_consumed += n + 1;
             if (n > 0 && b[n - 1] == '\r') --n;
             *line = b;
             *length = n;
@@ -334,7 +328,6 @@ bool CLineReader::Next(const char** line, size_t* length)
             const size_t n = m_end - m_begin;
             *line = m_buf.data() + m_begin;
             *length = n;
-            m_consumed += n;
             m_begin = m_end;
             return true;
         }

@@ -52,17 +52,18 @@ struct stFileProgress {
 // 0 when no digit comes. Values beyond 32 bits wrap as the digits accumulate.
 int32_t ParseIntFast(const char* text);
 // Blanks and tabs, one sign, digits, a '.' and more digits; no exponent ("1e3"
-// gives 1); 0 when no digit comes. Up to 19 significant digits the result is
-// the double nearest to the decimal text.
+// gives 1); 0 when no digit comes. Up to 15 significant digits the result is
+// the double nearest to the decimal text (every number the point writer makes
+// has at most 15 digits); digits beyond the 19th are dropped.
 double ParseDoubleFast(const char* text);
 // The same over [text, end): the characters at end and beyond are not read.
 int32_t ParseIntSpan(const char* text, const char* end);
 double ParseDoubleSpan(const char* text, const char* end);
 
 // A number of a coordinate text: blanks skipped, one sign, digits with an optional
-// '.' and an exponent ("1.5E+02"); 0 when no number starts there. Reads nothing
-// beyond end; *next (may be null) gets the first character after the number.
-double ParseCoordinateNumber(const char* text, const char* end, const char** next);
+// '.' and an exponent ("1.5E+02"); 0 when no number starts there (no "nan", "inf"
+// or hexadecimal). Reads nothing beyond end.
+double ParseCoordinateNumber(const char* text, const char* end);
 // The first three comma-separated fields of a coordinate line (X northing, Y
 // easting, Z); a missing field is 0.
 void ParseCoordinateLine(const char* line, const char* end, double* x, double* y, double* z);
@@ -77,16 +78,13 @@ public:
     // The next line, or false at the end of the stream (or a read error, see Failed).
     bool Next(const char** line, size_t* length);
     bool Failed() const { return m_failed; }
-    bool SawNul() const { return m_sawNul; }
-    uint64_t Position() const { return m_consumed; }   // bytes handed out so far, line ends included
 
 private:
     bool Fill();
     FILE* m_fp;
     std::vector<char> m_buf;
     size_t m_begin = 0, m_end = 0;
-    uint64_t m_consumed = 0;
-    bool m_eof = false, m_failed = false, m_sawNul = false;
+    bool m_eof = false, m_failed = false;
 };
 
 // True when the line holds nothing but blanks, tabs, CR and Ctrl-Z.
@@ -127,7 +125,10 @@ bool FormatRndLine(const stRndPoint* point, char* line);
 // The header (5 lines with CR LF) into out; returns its bytes.
 int FormatRndHeader(int32_t zone, char* out);
 
-// Fills a point from one line (without its end). The whole record is rewritten.
+// Fills a point from one line (without its end); the whole record is rewritten.
+// The name ends at a control character; a colour name ("#" and six characters)
+// whose eighth character the line end took gets RND_COLOR_NAME_FILL there; a
+// double-byte character cut by the eighth column and blanks at the end go.
 void ParseRndLine(const char* line, size_t length, stRndPoint* point);
 
 struct stRndReadCount {
