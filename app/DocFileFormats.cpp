@@ -39,12 +39,18 @@ struct Cursor {
     bool More() const { return !Bounded || p < end; }
 };
 
+// Skips blanks and tabs and one sign; true when the sign was a minus.
+template <bool Bounded>
+bool SkipBlanksAndSign(Cursor<Bounded>& c)
+{
+    while (c.More() && IsBlank(*c.p)) ++c.p;
+    return c.More() && (*c.p == '-' || *c.p == '+') && *c.p++ == '-';
+}
+
 template <bool Bounded>
 int32_t ParseIntImpl(Cursor<Bounded> c)
 {
-    while (c.More() && IsBlank(*c.p)) ++c.p;
-    bool negative = false;
-    if (c.More() && (*c.p == '-' || *c.p == '+')) negative = *c.p++ == '-';
+    const bool negative = SkipBlanksAndSign(c);
     uint32_t value = 0;
     bool digits = false;
     while (c.More() && IsDigit(*c.p)) {
@@ -61,9 +67,7 @@ int32_t ParseIntImpl(Cursor<Bounded> c)
 template <bool Bounded>
 double ParseDoubleImpl(Cursor<Bounded> c)
 {
-    while (c.More() && IsBlank(*c.p)) ++c.p;
-    bool negative = false;
-    if (c.More() && (*c.p == '-' || *c.p == '+')) negative = *c.p++ == '-';
+    const bool negative = SkipBlanksAndSign(c);
     uint64_t mantissa = 0;
     int scale = 0;          // power of ten the mantissa is multiplied by
     bool digits = false;
@@ -539,6 +543,17 @@ stFileCheck ReadTriRecords(FILE* fp, int32_t m, int32_t n, stTriLine* dest, cons
                              line.right = read.right;
                              return stFileCheck{};
                          });
+}
+
+stFileCheck ReadTriHeader(FILE* fp, int32_t header[4])
+{
+    const int64_t bytes = StreamBytes(fp);
+    std::rewind(fp);
+    if (!ReadExact(fp, header, TRI_HEADER_BYTES)) return ShortRead(fp, 0);
+    const int32_t m = header[TRI_HEADER_COUNT];
+    if (m < 0) return Damage(FILE_BAD_COUNT, 0);
+    if (TRI_HEADER_BYTES + static_cast<int64_t>(TRI_RECORD_BYTES) * m > bytes) return Damage(FILE_TRUNCATED, 0);
+    return {};
 }
 
 int64_t StreamBytes(FILE* fp)

@@ -190,6 +190,10 @@ stFileCheck CheckTriRecords(FILE* fp, int32_t m, int32_t n, const stFileProgress
 stFileCheck ReadTriRecords(FILE* fp, int32_t m, int32_t n, stTriLine* dest, const stFileProgress& progress = {},
                            uint64_t progressBase = 0);
 
+// The header of a TIN file from the stream's start; refused when it is short, its
+// count is below zero or the file cannot hold that many records.
+stFileCheck ReadTriHeader(FILE* fp, int32_t header[4]);
+
 // Bytes of a stream (its position is kept); -1 when it cannot be told.
 int64_t StreamBytes(FILE* fp);
 

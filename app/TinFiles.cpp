@@ -41,6 +41,16 @@ int32_t FindPointNear(double x, double y)
     return 0;
 }
 
+// Opens the companion of g_DataFilePath with ext for writing into path; null
+// (with its message) when it cannot be made.
+FILE* OpenCompanionForWriting(const char* ext, const char* mode, char* path)
+{
+    CompanionPath(g_DataFilePath, ext, path);
+    FILE* fp = kfopen(path, mode);
+    if (!fp) ShowWriteFailed(path);
+    return fp;
+}
+
 // fclose that reports whether everything written reached the file.
 bool CloseWritten(FILE* fp)
 {
@@ -55,12 +65,8 @@ bool CloseWritten(FILE* fp)
 int WriteBndFile()
 {
     char path[MAX_PATH];
-    CompanionPath(g_DataFilePath, ".BND", path);
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) {
-        ShowWriteFailed(path);
-        return 1;
-    }
+    FILE* fp = OpenCompanionForWriting(".BND", "wt", path);
+    if (!fp) return 1;
     const int32_t count = g_BndList ? g_BndList[0] : 0;
     if (count == 0) {
         std::fclose(fp);
@@ -140,12 +146,8 @@ void ReadBndText(FILE* fp)
 int WriteTriFile()
 {
     char path[MAX_PATH];
-    CompanionPath(g_DataFilePath, ".TRI", path);
-    FILE* fp = kfopen(path, "wb");
-    if (!fp) {
-        ShowWriteFailed(path);
-        return 1;
-    }
+    FILE* fp = OpenCompanionForWriting(".TRI", "wb", path);
+    if (!fp) return 1;
     if (!g_TriValid) {
         std::fclose(fp);
         kremove(path);
@@ -180,39 +182,26 @@ int WriteTriFile()
 
 bool ReadTriBinary(FILE* fp, int32_t* count, int32_t n, int32_t capacity, stTriLine* dest, stFileCheck* why)
 {
-    stFileCheck check;
-    if (why) *why = check;
+    if (why) *why = stFileCheck{};
     if (!fp || !dest) return false;
     const int64_t bytes = StreamBytes(fp);
     CFileProgress progress("", static_cast<uint64_t>(std::max<int64_t>(bytes, 0)) * 2);
-    std::rewind(fp);
-    int32_t header[4];
-    if (std::fread(header, sizeof(header), 1, fp) != 1) {
-        check.damage = FILE_TRUNCATED;
-    } else {
-        const int32_t m = header[TRI_HEADER_COUNT];
-        if (m < 0) check.damage = FILE_BAD_COUNT;
-        else if (TRI_HEADER_BYTES + static_cast<int64_t>(TRI_RECORD_BYTES) * m > bytes) check.damage = FILE_TRUNCATED;
-        if (!check.Sound() || m == 0 || static_cast<int64_t>(m) + 2 > capacity) {
-            if (why) *why = check;
-            return false;
-        }
+    int32_t header[4] = {};
+    stFileCheck check = ReadTriHeader(fp, header);
+    const int32_t m = header[TRI_HEADER_COUNT];
+    if (check.Sound() && (m == 0 || static_cast<int64_t>(m) + 2 > capacity)) return false;
+    if (check.Sound()) {
         progress.Bar().m_strMessage = " 三角網データ読込中";
         // Pass 1 checks every record, pass 2 stores them: a refused file leaves dest as it was.
         check = CheckTriRecords(fp, m, n, progress.Progress(), 0);
-        if (check.Sound()) {
-            std::fseek(fp, TRI_HEADER_BYTES, SEEK_SET);
-            check = ReadTriRecords(fp, m, n, dest, progress.Progress(), static_cast<uint64_t>(bytes));
-            if (!check.Sound()) {
-                // The file changed between the passes: leave an empty TIN, not a mixed one.
-                *count = 0;
-                dest[0] = stTriLine{TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, dest[0].flag};
-            } else {
-                *count = m;
-                stTriLine& end = dest[m];
-                end.start = end.end = end.left = end.right = TRI_END_MARK;
-            }
-        }
+    }
+    if (check.Sound()) {
+        std::fseek(fp, TRI_HEADER_BYTES, SEEK_SET);
+        check = ReadTriRecords(fp, m, n, dest, progress.Progress(), static_cast<uint64_t>(bytes));
+        // A file that changed between the passes leaves an empty TIN, not a mixed one.
+        *count = check.Sound() ? m : 0;
+        stTriLine& end = dest[*count];
+        end.start = end.end = end.left = end.right = TRI_END_MARK;
     }
     if (why) *why = check;
     return check.Sound();
@@ -221,23 +210,14 @@ bool ReadTriBinary(FILE* fp, int32_t* count, int32_t n, int32_t capacity, stTriL
 int ReadTriFile(FILE* fp, const char* path)
 {
     if (!fp) return -1;
-    const int64_t bytes = StreamBytes(fp);
-    std::rewind(fp);
-    int32_t header[4];
-    stFileCheck check;
-    if (std::fread(header, sizeof(header), 1, fp) != 1) {
-        check.damage = FILE_TRUNCATED;
+    int32_t header[4] = {};
+    stFileCheck check = ReadTriHeader(fp, header);
+    if (!check.Sound()) {
         ShowFileRefused(path, check);
         return -1;
     }
     const int32_t m = header[TRI_HEADER_COUNT];
     if (m == 0) return -1;
-    if (m < 0) check.damage = FILE_BAD_COUNT;
-    else if (TRI_HEADER_BYTES + static_cast<int64_t>(TRI_RECORD_BYTES) * m > bytes) check.damage = FILE_TRUNCATED;
-    if (!check.Sound()) {
-        ShowFileRefused(path, check);
-        return -1;
-    }
 
     const int32_t capacity = CalcTriLineLoadCapacity(m, g_RndCount, g_TriLineCapacity);
     if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0)) {

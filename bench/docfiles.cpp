@@ -51,6 +51,13 @@ void MakePoints()
     g_RndValid = -1;
 }
 
+// The throughput figure, and the file goes.
+void Finish(benchmark::State& state, int64_t bytes)
+{
+    state.SetBytesProcessed(state.iterations() * bytes);
+    unlink(BenchPath().c_str());
+}
+
 int64_t WriteBenchFile()
 {
     CFile file;
@@ -68,8 +75,7 @@ void BM_WriteRndFile(benchmark::State& state)
     int64_t bytes = 0;
     for (auto _ : state) bytes = WriteBenchFile();
     if (bytes == 0) state.SkipWithError("the write failed");
-    state.SetBytesProcessed(state.iterations() * bytes);
-    unlink(BenchPath().c_str());
+    Finish(state, bytes);
 }
 
 void BM_ReadRndText(benchmark::State& state)
@@ -84,8 +90,7 @@ void BM_ReadRndText(benchmark::State& state)
         std::fclose(fp);
         if (!whole || pair.count != kPoints) state.SkipWithError("the read failed");
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
-    unlink(BenchPath().c_str());
+    Finish(state, bytes);
 }
 
 void BM_LoadRndDocument(benchmark::State& state)
@@ -96,8 +101,7 @@ void BM_LoadRndDocument(benchmark::State& state)
         std::snprintf(g_DataFilePath, MAX_PATH, "%s", BenchPath().c_str());
         if (LoadRndDocument() != -1 || g_RndCount != kPoints) state.SkipWithError("the load failed");
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
-    unlink(BenchPath().c_str());
+    Finish(state, bytes);
 }
 
 } // namespace

@@ -12,11 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFuzzStream in(data, size);
     if (!in.get()) return 0;
     constexpr int32_t points = 64;
-    int32_t header[4];
-    if (std::fread(header, sizeof(header), 1, in.get()) != 1) return 0;
+    int32_t header[4] = {};
+    if (!ReadTriHeader(in.get(), header).Sound()) return 0;
     const int32_t m = header[TRI_HEADER_COUNT];
-    if (m <= 0 || TRI_HEADER_BYTES + static_cast<int64_t>(TRI_RECORD_BYTES) * m > StreamBytes(in.get())) return 0;
-    if (!CheckTriRecords(in.get(), m, points).Sound()) return 0;
+    if (m == 0 || !CheckTriRecords(in.get(), m, points).Sound()) return 0;
     std::fseek(in.get(), TRI_HEADER_BYTES, SEEK_SET);
     std::vector<stTriLine> lines(static_cast<size_t>(m) + 2);
     if (!ReadTriRecords(in.get(), m, points, lines.data()).Sound()) std::abort();

@@ -16,6 +16,7 @@
 #include "platform/fs/Path.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -25,7 +26,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,16 +57,8 @@ class DocumentFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(m_cwd, sizeof(m_cwd)), nullptr);
         RegisterTerravaResources();
-        FreeDocumentArrays();
-        g_RndCapacity = 10000;
-        g_TriLineCapacity = 40000;
-        g_DxfVertexCapacity = 1000;
-        g_DxfBlockCapacity = 1000;
-        g_RndCount = 0;
-        g_TriLineCount = 0;
-        InitDocumentData();
+        ResetDocumentArrays();
         g_RndValid = g_TriValid = g_TriFlag = g_PlaneZone = 0;
         g_DataFilePath[0] = g_DataName[0] = g_DataFolder[0] = '\0';
         g_ContourValid = g_ShowContours = 0;
@@ -77,8 +69,6 @@ protected:
     {
         SimulateDiskFull(false);
         FreeDocumentArrays();
-        // A load makes the data folder current; the scratch folder goes.
-        EXPECT_EQ(chdir(m_cwd), 0);
     }
 
     static void SetPath(char* out, const std::string& path) { std::snprintf(out, MAX_PATH, "%s", path.c_str()); }
@@ -177,9 +167,9 @@ protected:
         return all;
     }
 
+    KeepCurrentFolder keepFolder;
     HeadlessUi ui;
     TestTempDir dir;
-    char m_cwd[4096] = {};
 };
 
 bool Exists(const std::string& path) { return PathFileExists(path.c_str()) != FALSE; }

@@ -12,6 +12,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -93,21 +93,11 @@ class BadFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(m_cwd, sizeof(m_cwd)), nullptr);
         RegisterTerravaResources();
-        FreeDocumentArrays();
-        g_RndCapacity = 100;
-        g_TriLineCapacity = 100;
-        g_DxfVertexCapacity = 10;
-        g_DxfBlockCapacity = 10;
-        InitDocumentData();
+        ResetDocumentArrays(100, 100, 10);
     }
-    void TearDown() override
-    {
-        FreeDocumentArrays();
-        EXPECT_EQ(chdir(m_cwd), 0);
-    }
-    char m_cwd[4096] = {};
+    void TearDown() override { FreeDocumentArrays(); }
+    KeepCurrentFolder keepFolder;
 };
 
 } // namespace
