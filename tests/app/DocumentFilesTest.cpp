@@ -10,12 +10,15 @@
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
 #include "frame/BackupSettings.h"
+#include "frame/MainFrm.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
+#include "ui/Progress.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -69,6 +72,15 @@ protected:
     {
         SimulateDiskFull(false);
         FreeDocumentArrays();
+        // The globals the files set go back to their start, for the tests that follow.
+        g_RndCount = g_TriLineCount = 0;
+        g_RndValid = g_TriValid = g_TriFlag = g_PlaneZone = 0;
+        g_DataFilePath[0] = g_DataName[0] = g_DataFolder[0] = '\0';
+        g_ContourValid = g_ShowContours = 0;
+        g_ContourTempPath1[0] = g_ContourTempPath2[0] = g_ParamFilePath[0] = g_BackupFilePath[0] = '\0';
+        g_BackupPrompt = 0;
+        g_BackupInterval = 60;
+        g_BackupToWorkFolder = 1;
     }
 
     static void SetPath(char* out, const std::string& path) { std::snprintf(out, MAX_PATH, "%s", path.c_str()); }
@@ -571,4 +583,71 @@ TEST_F(DocumentFiles, ElevationRangeSetsTheContourDefaults)
         EXPECT_EQ(g_ContourInterval, c.interval);
         EXPECT_EQ(g_ContourIndexInterval, c.index);
     }
+}
+
+// ---- With the main frame -------------------------------------------------------------------------------
+
+namespace {
+
+class DocumentFilesInFrame : public DocumentFiles {
+protected:
+    void SetUp() override
+    {
+        DocumentFiles::SetUp();
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 600, nullptr,
+                                    nullptr));
+        app.m_pMainWnd = frame;
+        ui.Pump();
+    }
+    void TearDown() override
+    {
+        app.m_pMainWnd = nullptr;
+        if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        DocumentFiles::TearDown();
+    }
+    CWinApp app{"Terrava"};
+    CMainFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(DocumentFilesInFrame, FrameIsEnabledAgainAfterEveryReadAndWrite)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    const std::string vew = dir.File("site.VEW");
+    ASSERT_TRUE(WriteFileBytes(dir.File("bad.VEW"), std::string("\xFF\xFF\xFF\xFF", 4)));
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        int result;
+    };
+    const Case cases[] = {
+        {"points saved", [&] { return SaveDocument(path); }, -1},
+        {"points loaded", [&] { return LoadDocument(path); }, -1},
+        {"snapshot written", [&] { return WriteVewFile(kfopen(vew.c_str(), "wb")); }, 0},
+        {"snapshot read", [&] { return ReadVewFile(vew.c_str()); }, 0},
+        {"snapshot refused", [&] { return ReadVewFile(dir.File("bad.VEW").c_str()); }, -1},
+        {"point too wide refused", [&] { g_RndPoints[1].Z = 1e9; return SaveDocument(path); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.run(), c.result);
+        EXPECT_TRUE(frame->IsWindowEnabled());
+        EXPECT_EQ(g_ActiveProgressBar, nullptr);
+    }
+    // The two refusals, one message each.
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+}
+
+TEST_F(DocumentFilesInFrame, PointCountShowsInTheStatusBarAfterARead)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    FILE* fp = kfopen(path.c_str(), "rt");
+    ASSERT_EQ(ReadRndFromStream(fp), 0);
+    std::fclose(fp);
+    EXPECT_EQ(Cp932ToUtf8(frame->m_wndStatusBar.GetPaneText(0).GetString()), U8(u8"6 点"));
 }
