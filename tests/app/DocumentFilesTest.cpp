@@ -15,6 +15,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
+#include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
@@ -291,27 +292,47 @@ TEST_F(DocumentFiles, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
 
 TEST_F(DocumentFiles, ArrayTooSmallGrowsAndTheFileIsReadAgain)
 {
-    std::string text = "********************\r\n********************\r\n********************\r\n"
-                       "********************\r\n********************\r\n";
-    for (int i = 1; i <= 15; ++i) {
-        char line[RND_LINE_BYTES];
-        stRndPoint p{};
-        std::snprintf(p.name, RND_NAME_BYTES, "Q%d", i);
-        p.X = i;
-        ASSERT_TRUE(FormatRndLine(&p, line));
-        text.append(line, RND_LINE_BYTES);
+    struct Case {
+        const char* name;
+        int points;
+        int failGrowth;          // forced failures of the global memory when the array grows
+        int result;
+        int32_t capacity, count;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"five points too many", 15, 0, -1, 22, 15, 0},
+        {"one point too many", 11, 0, -1, 19, 11, 0},
+        {"array cannot grow", 15, 1, 0, 5000, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "********************\r\n********************\r\n********************\r\n"
+                           "********************\r\n********************\r\n";
+        for (int i = 1; i <= c.points; ++i) {
+            char line[RND_LINE_BYTES];
+            stRndPoint p{};
+            std::snprintf(p.name, RND_NAME_BYTES, "Q%d", i);
+            p.X = i;
+            ASSERT_TRUE(FormatRndLine(&p, line));
+            text.append(line, RND_LINE_BYTES);
+        }
+        const std::string path = dir.File("small.RND");
+        ASSERT_TRUE(WriteFileBytes(path, text));
+        ui.ClearMessageBoxes();
+        g_RndCapacity = 10;
+        ASSERT_EQ(ResizeRndArray(10 + RND_READ_HEADROOM), 0);
+        FailNextGlobalAllocations(c.failGrowth);
+        EXPECT_EQ(LoadDocument(path), c.result);
+        FailNextGlobalAllocations(0);
+        EXPECT_EQ(g_RndCapacity, c.capacity);
+        ASSERT_EQ(g_RndCount, c.count);
+        for (int i = 1; i <= c.count; ++i) EXPECT_EQ(g_RndPoints[i].X, i);
+        EXPECT_EQ(g_RndPoints[c.count + 1].clipCode, RND_END_MARK);
+        EXPECT_EQ(g_TriValid, 0);   // no companions
+        EXPECT_EQ(g_BndList[0], 0);
+        EXPECT_EQ(ui.MessageBoxes().size(), c.messages);
     }
-    const std::string path = dir.File("fifteen.RND");
-    ASSERT_TRUE(WriteFileBytes(path, text));
-    g_RndCapacity = 10;
-    ASSERT_EQ(ResizeRndArray(10 + RND_READ_HEADROOM), 0);
-    ASSERT_EQ(LoadDocument(path), -1);
-    EXPECT_EQ(g_RndCapacity, 22);
-    ASSERT_EQ(g_RndCount, 15);
-    for (int i = 1; i <= 15; ++i) EXPECT_EQ(g_RndPoints[i].X, i);
-    EXPECT_EQ(g_RndPoints[16].clipCode, RND_END_MARK);
-    EXPECT_EQ(g_TriValid, 0);   // no companions
-    EXPECT_EQ(g_BndList[0], 0);
 }
 
 TEST_F(DocumentFiles, RefusedTinLeavesThePointsLoadedWithoutTin)
@@ -487,6 +508,21 @@ TEST_F(DocumentFiles, OutlineTextTakesPointsWithinAMillimetre)
     EXPECT_EQ(g_RndPoints[5].X, 10.0011);
     for (int i : {1, 2, 4, 5}) EXPECT_EQ(g_RndPoints[i].state, RND_STATE_OUTLINE) << i;
     EXPECT_EQ(g_RndPoints[6].clipCode, RND_END_MARK);
+}
+
+TEST_F(DocumentFiles, OutlineTextStopsAtAFullOutlineList)
+{
+    g_RndCount = 0;
+    WriteRndEndRecord(g_RndPoints, 0);
+    g_BndList[0] = BND_FILE_MAX_POINTS - 1;
+    const std::string path = dir.File("outline.txt");
+    ASSERT_TRUE(WriteFileBytes(path, "1,1\n2,2\n3,3\n"));
+    ReadBndText(kfopen(path.c_str(), "rt"));
+    EXPECT_EQ(g_BndList[0], BND_FILE_MAX_POINTS);
+    EXPECT_EQ(g_BndList[BND_FILE_MAX_POINTS], 1);
+    EXPECT_EQ(g_BndList[BND_FILE_MAX_POINTS + 1], g_BndList[1]);
+    EXPECT_EQ(g_RndCount, 1);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
 }
 
 // ---- Contour companions and backup settings -----------------------------------------------------------
