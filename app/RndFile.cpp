@@ -185,7 +185,10 @@ int ReadRndFromStream(FILE* fp)
     CDocFileBusy busy;
     g_PlaneZone = 0;
     if (!fp) return -1;
-    if (!EnsureReadRoom(g_RndCapacity)) return -1;
+    if (!EnsureReadRoom(g_RndCapacity)) {
+        ShowNoMemory();
+        return -1;
+    }
 
     stRndReadCount pair;
     if (!ReadRndText(fp, &pair, &g_PlaneZone, g_RndCapacity, &g_RndPoints[1])) {

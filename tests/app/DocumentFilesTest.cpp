@@ -10,7 +10,6 @@
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
 #include "frame/BackupSettings.h"
-#include "frame/MainFrm.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
@@ -21,6 +20,7 @@
 #include "resources/ProgramResources.h"
 #include "ui/Progress.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -627,23 +627,8 @@ namespace {
 
 class DocumentFilesInFrame : public DocumentFiles {
 protected:
-    void SetUp() override
-    {
-        DocumentFiles::SetUp();
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 600, nullptr,
-                                    nullptr));
-        app.m_pMainWnd = frame;
-        ui.Pump();
-    }
-    void TearDown() override
-    {
-        app.m_pMainWnd = nullptr;
-        if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        DocumentFiles::TearDown();
-    }
-    CWinApp app{"Terrava"};
-    CMainFrame* frame = nullptr;
+    CTestFrame testFrame{ui};
+    CMainFrame* frame = testFrame.frame;
 };
 
 } // namespace
