@@ -81,6 +81,14 @@ void ShowWriteFailed(const char* path)
 
 void ShowNoMemory() { AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR); }
 
+void ShowTinNoMemory() { AfxMessageBox("三角網用のメモリを確保できませんでした。", MB_OK); }
+
+bool CloseWrittenStream(FILE* fp)
+{
+    const bool ok = !std::ferror(fp);
+    return std::fclose(fp) == 0 && ok;
+}
+
 int32_t RndBlockRecords()
 {
     if (!g_RndPointsMem) return 0;

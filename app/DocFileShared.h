@@ -37,6 +37,11 @@ void CompanionPath(const char* path, const char* ext, char* out);
 void ShowFileRefused(const char* path, const stFileCheck& why);
 void ShowWriteFailed(const char* path);
 void ShowNoMemory();
+// "三角網用のメモリを確保できませんでした。": the TIN-line array cannot grow for a file.
+void ShowTinNoMemory();
+
+// fclose of a written stream: true when everything written reached the file.
+bool CloseWrittenStream(FILE* fp);
 
 // Records the point block holds (0 without a block).
 int32_t RndBlockRecords();

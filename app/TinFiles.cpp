@@ -17,8 +17,6 @@ namespace {
 constexpr size_t WRITE_BLOCK_RECORDS = 65536;
 constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit included
 
-const char TRI_MEMORY_MESSAGE[] = "三角網用のメモリを確保できませんでした。";
-
 void ClearOutlineList()
 {
     if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
@@ -51,12 +49,6 @@ FILE* OpenCompanionForWriting(const char* ext, const char* mode, char* path)
     return fp;
 }
 
-// fclose that reports whether everything written reached the file.
-bool CloseWritten(FILE* fp)
-{
-    const bool ok = !std::ferror(fp);
-    return (std::fclose(fp) == 0) && ok;
-}
 
 } // namespace
 
@@ -77,7 +69,7 @@ int WriteBndFile()
     for (int i = 0; ok && i < RND_HEADER_LINES; ++i) ok = std::fprintf(fp, "%s\n", DOC_ASTERISK_LINE) > 0;
     ok = ok && std::fprintf(fp, "%s\n", BND_TITLE) > 0;
     for (int32_t i = 0; ok && i <= count; ++i) ok = std::fprintf(fp, "%6d\n", static_cast<int>(g_BndList[i])) > 0;
-    if (!CloseWritten(fp) || !ok) {
+    if (!CloseWrittenStream(fp) || !ok) {
         ShowWriteFailed(path);
         return 1;
     }
@@ -173,7 +165,7 @@ int WriteTriFile()
             progress.Pacer().Tick(static_cast<uint64_t>(i));
         }
     }
-    if (!CloseWritten(fp) || !ok) {
+    if (!CloseWrittenStream(fp) || !ok) {
         ShowWriteFailed(path);
         return 1;
     }
@@ -221,7 +213,7 @@ int ReadTriFile(FILE* fp, const char* path)
 
     const int32_t capacity = CalcTriLineLoadCapacity(m, g_RndCount, g_TriLineCapacity);
     if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0)) {
-        AfxMessageBox(TRI_MEMORY_MESSAGE, MB_OK);
+        ShowTinNoMemory();
         return -1;
     }
     g_TriLineCapacity = capacity;

@@ -21,8 +21,6 @@ namespace {
 constexpr size_t WRITE_BLOCK_BYTES = 1 << 20;
 constexpr int32_t VEW_RND_SPARE = 100;        // records beyond the snapshot's points when the array grows
 
-const char TRI_MEMORY_MESSAGE[] = "三角網用のメモリを確保できませんでした。";
-
 static_assert(sizeof(stBackupSettings::path) == BACKUP_FILE_PATH_BYTES);
 
 // Buffered writes into a stream; the first failure sticks.
@@ -80,7 +78,7 @@ bool MakeRoomForSnapshot(const stVewLayout& layout)
     if (layout.lines > 0) {
         const int32_t capacity = CalcTriLineLoadCapacity(layout.lines, layout.points, g_TriLineCapacity);
         if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0) || !g_TriLines) {
-            AfxMessageBox(TRI_MEMORY_MESSAGE, MB_OK);
+            ShowTinNoMemory();
             return false;
         }
         g_TriLineCapacity = capacity;
@@ -122,9 +120,8 @@ int WriteVewFile(FILE* fp, const char* path)
         out.Int32(g_BndList[i]);
         out.Item();
     }
-    const bool written = out.Flush() && !std::ferror(fp);
-    const bool closed = std::fclose(fp) == 0;
-    if (written && closed) return 0;
+    const bool written = out.Flush();
+    if (CloseWrittenStream(fp) && written) return 0;
     ShowWriteFailed(path);
     return -1;
 }
@@ -254,10 +251,8 @@ int WriteBackupSettings()
     if (!fp) return 0;
     const bool ok = std::fprintf(fp, "%d\n%d\n%s\n%d\n", static_cast<int>(g_BackupPrompt),
                                  static_cast<int>(g_BackupInterval), g_BackupFilePath,
-                                 g_BackupToWorkFolder ? 1 : 0) > 0 &&
-                    !std::ferror(fp);
-    const bool closed = std::fclose(fp) == 0;
-    return (ok && closed) ? -1 : 0;
+                                 g_BackupToWorkFolder ? 1 : 0) > 0;
+    return (CloseWrittenStream(fp) && ok) ? -1 : 0;
 }
 
 int ReadBackupSettings()
