@@ -413,6 +413,41 @@ TEST_F(DocumentFiles, SnapshotWithoutPointsOrTin)
     EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
 }
 
+TEST_F(DocumentFiles, SnapshotWithoutRoomLeavesTheDataAsTheyWere)
+{
+    MakeSite();
+    const std::string path = dir.File("site.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(path.c_str(), "wb")), 0);
+    struct Case {
+        const char* name;
+        int32_t rndCapacity, triCapacity;
+        const char8_t* message;
+    };
+    const Case cases[] = {
+        {"points", kSiteCount + 1, 100, u8"メモリーが不足しています。"},
+        {"TIN lines", 100, kSiteLineCount + 1, u8"三角網用のメモリを確保できませんでした。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays(c.rndCapacity, c.triCapacity);
+        g_RndCount = 2;
+        g_RndPoints[1].X = 1.0;
+        g_TriLineCount = 1;
+        g_TriLines[1] = stTriLine{1, 2, TRI_NO_SIDE, 1, 0};
+        g_BndList[0] = 0;
+        ui.ClearMessageBoxes();
+        FailNextGlobalAllocations(1);
+        EXPECT_EQ(ReadVewFile(path.c_str()), -1);
+        FailNextGlobalAllocations(0);
+        EXPECT_EQ(g_RndCount, 2);
+        EXPECT_EQ(g_RndPoints[1].X, 1.0);
+        EXPECT_EQ(g_TriLineCount, 1);
+        EXPECT_EQ(g_TriLines[1].end, 2);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(c.message));
+    }
+}
+
 // ---- Writers report what failed -------------------------------------------------------------------
 
 TEST_F(DocumentFiles, EveryWriterReportsAFailedWrite)
