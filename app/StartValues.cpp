@@ -53,7 +53,9 @@ COLORREF g_StripeColorHigh = 0xFFFFFF;
 // ---- Zero at start --------------------------------------------------------------
 
 int32_t g_DataModified = 0;
+int32_t g_RndValid = 0;
 int32_t g_TriValid = 0;
+int32_t g_TriFlag = 0;
 int32_t g_RedrawFlags = 0;
 int32_t g_RndDotSize = 0;
 double g_ViewCenterX = 0.0;

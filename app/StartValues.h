@@ -15,10 +15,12 @@ inline constexpr double g_RadToDeg = 1.0 / g_DegToRad;        // 180 / pi
 inline constexpr double g_Tenth = 0.1;
 
 extern int32_t g_DataModified;      // non-zero: the document has unsaved changes (the program sets -1)
+extern int32_t g_RndValid;          // non-zero: a point set is loaded (the program sets -1)
 
 // ---- Subsystem 2: TIN --------------------------------------------------------
 
 extern int32_t g_TriValid;          // non-zero: a TIN exists
+extern int32_t g_TriFlag;           // hole inversion: 0 holes as marked, 1 inverted; kept in the TIN files
 extern double g_TriEpsilon;         // orientation tolerance of the triangulation
 extern double g_TriEpsilonSq;       // g_TriEpsilon squared
 extern double g_TriEpsilonNeg;      // -g_TriEpsilon

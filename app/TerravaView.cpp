@@ -12,3 +12,5 @@ CTerravaView::~CTerravaView()
 }
 
 void CTerravaView::OnDraw(CDC*) {}
+
+void ClearUndoHistoryOfMainView() {}

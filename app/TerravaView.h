@@ -16,3 +16,7 @@ public:
 
 // The main view while it exists.
 extern CTerravaView* g_MainView;
+
+// Empties the undo history of the main view (a new point set makes its steps
+// meaningless). The view keeps no history yet, so this does nothing.
+void ClearUndoHistoryOfMainView();

@@ -15,6 +15,31 @@ namespace {
 constexpr int FORMAT_DECIMAL_MAX_D = 6;
 constexpr double POW10[FORMAT_DECIMAL_MAX_D + 2] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
+constexpr double EXACT_INTEGER_LIMIT = 9007199254740992.0;   // 2^53: every integer below is a double
+
+// The digits of n with a '.' before the last d of them, at least d + 1 digits
+// (leading zeros), after a '-' when negative; returns the characters written.
+// Integer digits are exact and cheap, where dividing the double by powers of
+// ten costs a division per digit.
+int FormatScaledInteger(char* out, int d, uint64_t n, bool negative)
+{
+    char digits[FORMAT_DECIMAL_MAX_DIGITS];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count < d + 1) digits[count++] = '0';
+    char* w = out;
+    if (negative) *w++ = '-';
+    for (int k = count - 1; k >= 0; --k) {
+        *w++ = digits[k];
+        if (k == d && d > 0) *w++ = '.';
+    }
+    *w = '\0';
+    return static_cast<int>(w - out);
+}
+
 // Where the tokenizer goes on: the delimiter that ended the last token, or null
 // when the text is used up.
 char* g_TokenDelimiter = nullptr;
@@ -128,6 +153,7 @@ int FormatDecimalFast(char* out, int d, double x)
     double v = std::fabs(x) * POW10[d] + 0.5;
     if (!std::isfinite(v)) v = 0.5;
     const bool negative = x < 0.0 && v >= 1.0;
+    if (v < EXACT_INTEGER_LIMIT) return FormatScaledInteger(out, d, static_cast<uint64_t>(v), negative);
 
     int i = d + 1;
     double p = POW10[d + 1];

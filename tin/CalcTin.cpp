@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <memory>
 
-int32_t g_TriFlag = 0;
 
 namespace {
 

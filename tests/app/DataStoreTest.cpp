@@ -12,6 +12,7 @@
 #include "mesh/MeshModel.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/TestSwitches.h"
+#include "tests/support/DocumentArrays.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,7 @@ namespace {
 // leaves nothing allocated behind.
 class DataStore : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        FreeDocumentArrays();
-        g_RndCapacity = 10000;
-        g_TriLineCapacity = 40000;
-        g_DxfVertexCapacity = 1000;
-        g_DxfBlockCapacity = 1000;
-        g_RndCount = 0;
-        g_TriLineCount = 0;
-        InitDocumentData();
-    }
+    void SetUp() override { ResetDocumentArrays(); }
     void TearDown() override
     {
         FailNextGlobalAllocations(0);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -154,6 +155,26 @@ TEST(FormatDecimalFast, FixedDecimalsAndRounding)
         const int n = FormatDecimalFast(buffer, c.d, c.x);
         EXPECT_STREQ(buffer, c.expected);
         EXPECT_EQ(n, static_cast<int>(std::strlen(buffer)));
+    }
+}
+
+TEST(FormatDecimalFast, AgreesWithPrintfAwayFromHalves)
+{
+    // printf rounds the exact binary value; the two may differ only where the
+    // scaled value lies within rounding noise of a half unit.
+    std::mt19937_64 rng(42);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        const int d = i % 7;
+        const double x = unit(rng) * std::pow(10.0, i % 13);
+        char fast[FORMAT_DECIMAL_MAX_BYTES], reference[64];
+        FormatDecimalFast(fast, d, x);
+        std::snprintf(reference, sizeof(reference), "%.*f", d, x);
+        if (std::strcmp(reference, "-0") == 0 || std::strspn(reference, "-0.") == std::strlen(reference))
+            std::snprintf(reference, sizeof(reference), "%.*f", d, 0.0);
+        if (std::strcmp(fast, reference) == 0) continue;
+        const double scaled = std::fabs(x) * std::pow(10.0, d);
+        EXPECT_NEAR(scaled - std::floor(scaled), 0.5, 1e-6 * std::max(1.0, scaled)) << x << " " << d << " " << fast;
     }
 }
 

@@ -5,8 +5,8 @@
 #include "app/DataStore.h"
 #include "frame/MainFrm.h"
 #include "platform/testkit/HeadlessUi.h"
-#include "resources/ProgramResources.h"
 #include "platform/text/Cp932.h"
+#include "tests/support/TestFrame.h"
 #include "tests/support/Utf8.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -17,26 +17,12 @@ namespace {
 
 class ProgressTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        RegisterTerravaResources();
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 600, nullptr,
-                                    nullptr));
-        app.m_pMainWnd = frame;
-        ui.Pump();
-    }
-    void TearDown() override
-    {
-        app.m_pMainWnd = nullptr;
-        if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-    }
     CStatusBar& Bar() { return frame->m_wndStatusBar; }
     std::string PaneText(int i) { return Cp932ToUtf8(Bar().GetPaneText(i).GetString()); }
 
     HeadlessUi ui;
-    CWinApp app{"Terrava"};
-    CMainFrame* frame = nullptr;
+    CTestFrame testFrame{ui};
+    CMainFrame* frame = testFrame.frame;
 };
 
 } // namespace

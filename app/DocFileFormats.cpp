@@ -1,0 +1,709 @@
+// Bytes of the document files to records and back, checked against the file's
+// size and the point count before anything is stored.
+
+#include "DocFileFormats.h"
+
+#include "app/TextHelpers.h"
+#include "platform/text/Mbcs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int MAX_EXACT_POW10 = 22;                 // 10^22 is the largest power of ten a double holds exactly
+constexpr uint64_t MAX_EXACT_MANTISSA = 1ull << 53;
+constexpr uint64_t MANTISSA_DIGIT_LIMIT = 1000000000000000000ull;   // 10^18: one more digit still fits
+constexpr size_t RECORD_BLOCK = 65536;              // records per block read
+constexpr int COORD_NUMBER_MAX = 127;               // longest number text of a coordinate field
+constexpr char CTRL_Z = 0x1A;
+constexpr uint64_t PROGRESS_EVERY = 4096;           // points between two progress steps
+
+const double POW10[MAX_EXACT_POW10 + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// ---- Number parsing ----------------------------------------------------------
+
+// Text [p, end) when Bounded; up to the first character that ends the number
+// otherwise (a zero byte always does).
+template <bool Bounded>
+struct Cursor {
+    const char* p;
+    const char* end;
+    bool More() const { return !Bounded || p < end; }
+};
+
+// Skips blanks and tabs and one sign; true when the sign was a minus.
+template <bool Bounded>
+bool SkipBlanksAndSign(Cursor<Bounded>& c)
+{
+    while (c.More() && IsBlank(*c.p)) ++c.p;
+    return c.More() && (*c.p == '-' || *c.p == '+') && *c.p++ == '-';
+}
+
+template <bool Bounded>
+int32_t ParseIntImpl(Cursor<Bounded> c)
+{
+    const bool negative = SkipBlanksAndSign(c);
+    uint32_t value = 0;
+    bool digits = false;
+    while (c.More() && IsDigit(*c.p)) {
+        value = value * 10u + static_cast<uint32_t>(*c.p++ - '0');
+        digits = true;
+    }
+    if (!digits) return 0;
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+// Digits go into a 64-bit mantissa (19 significant digits); the value is the
+// mantissa scaled by a power of ten, exact for short texts because both factors
+// are exact and one division rounds once.
+template <bool Bounded>
+double ParseDoubleImpl(Cursor<Bounded> c)
+{
+    const bool negative = SkipBlanksAndSign(c);
+    uint64_t mantissa = 0;
+    int scale = 0;          // power of ten the mantissa is multiplied by
+    bool digits = false;
+    while (c.More() && IsDigit(*c.p)) {
+        if (mantissa < MANTISSA_DIGIT_LIMIT)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*c.p - '0');
+        else
+            ++scale;
+        ++c.p;
+        digits = true;
+    }
+    if (c.More() && *c.p == '.') {
+        ++c.p;
+        while (c.More() && IsDigit(*c.p)) {
+            if (mantissa < MANTISSA_DIGIT_LIMIT) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*c.p - '0');
+                --scale;
+            }
+            ++c.p;
+            digits = true;
+        }
+    }
+    if (!digits) return 0.0;
+    double value = static_cast<double>(mantissa);
+    if (scale < 0 && -scale <= MAX_EXACT_POW10 && mantissa <= MAX_EXACT_MANTISSA)
+        value /= POW10[-scale];
+    else if (scale != 0)
+        value *= std::pow(10.0, scale);
+    return negative ? -value : value;
+}
+
+void ClearRecord(stRndPoint* p) { std::memset(p, 0, sizeof(*p)); }
+
+void EndRecordAfter(stRndPoint* dest, int32_t count)
+{
+    ClearRecord(&dest[count]);
+    dest[count].clipCode = RND_END_MARK;
+}
+
+void TriEndRecord(stTriLine* line)
+{
+    line->start = line->end = line->left = line->right = TRI_END_MARK;
+}
+
+// ---- Point lines -----------------------------------------------------------------
+
+// A number field [field, fieldEnd) read from its third column on; when the text
+// there continues to the left (digits and a '.', perhaps a sign before them),
+// from where it starts, never before the field. Columns beyond the line are blank.
+double ParseRndNumber(const char* line, size_t length, size_t field, size_t fieldEnd)
+{
+    const size_t end = std::min(length, fieldEnd);
+    size_t start = field + RND_NUMBER_SKIP;
+    if (start >= end) return 0.0;
+    if (IsDigit(line[start]) || line[start] == '.') {
+        while (start > field && (IsDigit(line[start - 1]) || line[start - 1] == '.')) --start;
+        if (start > field && (line[start - 1] == '-' || line[start - 1] == '+')) --start;
+    }
+    return ParseDoubleSpan(line + start, line + end);
+}
+
+// A flag: 0 when its column is '0' or beyond the line, else the integer that
+// starts there, read up to the next flag's column.
+int32_t ParseRndFlag(const char* line, size_t length, size_t col, size_t colEnd)
+{
+    if (col >= length || line[col] == '0') return 0;
+    return ParseIntSpan(line + col, line + std::min(length, colEnd));
+}
+
+// The name field of a record as text: up to its first control character, never
+// beyond its 12 bytes.
+void NameText(const char* field, char* out)
+{
+    size_t n = 0;
+    while (n < RND_NAME_BYTES && static_cast<unsigned char>(field[n]) >= 0x20) {
+        out[n] = field[n];
+        ++n;
+    }
+    out[n] = '\0';
+}
+
+// Writes text right-aligned so that it ends before column fieldEnd; false (and
+// '*' in the field) when it is wider than the field.
+bool PlaceNumber(char* line, int field, int fieldEnd, int decimals, double value)
+{
+    char text[FORMAT_DECIMAL_MAX_BYTES + 8];
+    if (!std::isfinite(value)) {
+        std::memset(line + field, '*', static_cast<size_t>(fieldEnd - field));
+        return false;
+    }
+    const int n = FormatDecimalFast(text, decimals, value);
+    if (n > fieldEnd - field) {
+        std::memset(line + field, '*', static_cast<size_t>(fieldEnd - field));
+        return false;
+    }
+    std::memcpy(line + fieldEnd - n, text, static_cast<size_t>(n));
+    return true;
+}
+
+// A flag digit at col; values beyond 0..9 take up to width columns from col on.
+bool PlaceFlag(char* line, int col, int width, int32_t value)
+{
+    if (value >= 0 && value <= 9) {
+        line[col] = static_cast<char>('0' + value);
+        return true;
+    }
+    char text[16];
+    const auto r = std::to_chars(text, text + sizeof(text), value);
+    const int n = static_cast<int>(r.ptr - text);
+    if (n > width) {
+        std::memset(line + col, '*', static_cast<size_t>(width));
+        return false;
+    }
+    std::memcpy(line + col, text, static_cast<size_t>(n));
+    return true;
+}
+
+// ---- Binary records --------------------------------------------------------------------
+
+int32_t Int32At(const unsigned char* p)
+{
+    int32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+bool ReadExact(FILE* fp, void* out, size_t bytes) { return std::fread(out, 1, bytes, fp) == bytes; }
+
+bool ReadInt32(FILE* fp, int32_t* v) { return ReadExact(fp, v, sizeof(*v)); }
+
+stFileCheck Damage(int32_t kind, int64_t record)
+{
+    stFileCheck c;
+    c.damage = kind;
+    c.record = record;
+    return c;
+}
+
+// Truncated or a read error, whichever the stream says.
+stFileCheck ShortRead(FILE* fp, int64_t record)
+{
+    return Damage(std::ferror(fp) ? FILE_READ_ERROR : FILE_TRUNCATED, record);
+}
+
+bool InRange(int32_t v, int32_t n)
+{
+    const int64_t a = v < 0 ? -static_cast<int64_t>(v) : v;
+    return a >= 1 && a <= n;
+}
+
+// Reads `count` fixed-size records in blocks and hands each to visit(record, index).
+// A short read gives TRUNCATED (or READ_ERROR) at the first missing record.
+template <typename Visit>
+stFileCheck ForEachRecord(FILE* fp, int64_t count, size_t recordBytes, const stFileProgress& progress,
+                          uint64_t progressBase, Visit visit)
+{
+    std::vector<unsigned char> block(static_cast<size_t>(std::min<int64_t>(count, RECORD_BLOCK)) * recordBytes);
+    int64_t done = 0;
+    while (done < count) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(RECORD_BLOCK, count - done));
+        const size_t got = std::fread(block.data(), recordBytes, want, fp);
+        for (size_t i = 0; i < got; ++i) {
+            const stFileCheck c = visit(block.data() + i * recordBytes, done + static_cast<int64_t>(i) + 1);
+            if (!c.Sound()) return c;
+        }
+        if (got < want) return ShortRead(fp, done + static_cast<int64_t>(got) + 1);
+        done += static_cast<int64_t>(got);
+        progress.Step(progressBase + static_cast<uint64_t>(done) * recordBytes);
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- Number parsers ------------------------------------------------------------------
+
+int32_t ParseIntFast(const char* text) { return ParseIntImpl(Cursor<false>{text, nullptr}); }
+double ParseDoubleFast(const char* text) { return ParseDoubleImpl(Cursor<false>{text, nullptr}); }
+int32_t ParseIntSpan(const char* text, const char* end) { return ParseIntImpl(Cursor<true>{text, end}); }
+double ParseDoubleSpan(const char* text, const char* end) { return ParseDoubleImpl(Cursor<true>{text, end}); }
+
+double ParseCoordinateNumber(const char* text, const char* end)
+{
+    const char* p = text;
+    while (p < end && IsBlank(*p)) ++p;
+    const char* start = p;
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* digitsFrom = p;
+    while (p < end && IsDigit(*p)) ++p;
+    bool digits = p > digitsFrom;
+    if (p < end && *p == '.') {
+        const char* frac = ++p;
+        while (p < end && IsDigit(*p)) ++p;
+        digits = digits || p > frac;
+    }
+    if (!digits) return 0.0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < end && (*q == '-' || *q == '+')) ++q;
+        const char* expDigits = q;
+        while (q < end && IsDigit(*q)) ++q;
+        if (q > expDigits) p = q;
+    }
+    // The checked text is handed to strtod (LC_NUMERIC is "C"), which rounds once.
+    char buffer[COORD_NUMBER_MAX + 1];
+    const size_t n = std::min<size_t>(static_cast<size_t>(p - start), COORD_NUMBER_MAX);
+    std::memcpy(buffer, start, n);
+    buffer[n] = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+void ParseCoordinateLine(const char* line, const char* end, double* x, double* y, double* z)
+{
+    double* fields[3] = {x, y, z};
+    const char* p = line;
+    for (double* f : fields) {
+        *f = 0.0;
+        if (!p) continue;
+        const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+        *f = ParseCoordinateNumber(p, comma ? comma : end);
+        p = comma ? comma + 1 : nullptr;
+    }
+}
+
+// ---- Lines ------------------------------------------------------------------------------
+
+CLineReader::CLineReader(FILE* fp, size_t blockBytes) : m_fp(fp), m_buf(std::max<size_t>(blockBytes, 256)) {}
+
+bool CLineReader::Fill()
+{
+    if (m_begin > 0) {
+        std::memmove(m_buf.data(), m_buf.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (m_end == m_buf.size()) m_buf.resize(m_buf.size() * 2);   // one line longer than the block
+    const size_t got = m_fp ? std::fread(m_buf.data() + m_end, 1, m_buf.size() - m_end, m_fp) : 0;
+    if (got == 0) {
+        m_eof = true;
+        m_failed = m_fp && std::ferror(m_fp);
+        return false;
+    }
+    m_end += got;
+    return true;
+}
+
+bool CLineReader::Next(const char** line, size_t* length)
+{
+    for (;;) {
+        const char* b = m_buf.data() + m_begin;
+        const size_t avail = m_end - m_begin;
+        if (const void* nl = std::memchr(b, '\n', avail)) {
+            size_t n = static_cast<size_t>(static_cast<const char*>(nl) - b);
+            m_begin += n + 1;
+            if (n > 0 && b[n - 1] == '\r') --n;
+            *line = b;
+            *length = n;
+            return true;
+        }
+        if (m_eof || !Fill()) {
+            if (m_begin == m_end) return false;
+            const size_t n = m_end - m_begin;
+            *line = m_buf.data() + m_begin;
+            *length = n;
+            m_begin = m_end;
+            return true;
+        }
+    }
+}
+
+bool IsBlankLine(const char* line, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const char c = line[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != CTRL_Z) return false;
+    }
+    return true;
+}
+
+// ---- Random-point text -----------------------------------------------------------------
+
+bool FormatRndLine(const stRndPoint* point, char* line)
+{
+    std::memset(line, ' ', RND_LINE_CHARS);
+    line[RND_LINE_CHARS] = '\r';
+    line[RND_LINE_CHARS + 1] = '\n';
+
+    char name[RND_NAME_BYTES + 1];
+    NameText(point->name, name);
+    TruncateSjisString(name, RND_NAME_CHARS);
+    std::memcpy(line, name, std::strlen(name));
+
+    bool exact = PlaceNumber(line, RND_X_FIELD, RND_Y_FIELD, RND_XY_DECIMALS, point->X);
+    exact = PlaceNumber(line, RND_Y_FIELD, RND_Z_FIELD, RND_XY_DECIMALS, point->Y) && exact;
+    exact = PlaceNumber(line, RND_Z_FIELD, RND_Z_FIELD_END, RND_Z_DECIMALS, point->Z) && exact;
+    exact = PlaceFlag(line, RND_FLAG1_COL, RND_FLAG2_COL - RND_FLAG1_COL, point->flag1) && exact;
+    exact = PlaceFlag(line, RND_FLAG2_COL, RND_FLAG3_COL - RND_FLAG2_COL, point->flag2) && exact;
+    exact = PlaceFlag(line, RND_FLAG3_COL, RND_LINE_CHARS - RND_FLAG3_COL, point->flag3) && exact;
+    return exact;
+}
+
+int FormatRndHeader(int32_t zone, char* out)
+{
+    char* w = out;
+    for (int i = 0; i < RND_HEADER_LINES; ++i) {
+        if (i == 0 && zone != 0) {
+            w += std::snprintf(w, 16, "%s%2d\r\n", RND_ZONE_TAG, static_cast<int>(zone));
+        } else {
+            std::memcpy(w, DOC_ASTERISK_LINE, RND_HEADER_ASTERISKS);
+            w += RND_HEADER_ASTERISKS;
+            *w++ = '\r';
+            *w++ = '\n';
+        }
+    }
+    return static_cast<int>(w - out);
+}
+
+void ParseRndLine(const char* line, size_t length, stRndPoint* point)
+{
+    ClearRecord(point);
+
+    // The name: columns 0-7 up to the first control character. A colour name
+    // ("#" and six digits) that lost its intensity character to the line end
+    // gets a printable one, so that it stays a colour name.
+    char name[RND_NAME_CHARS + 1] = {};
+    size_t n = 0;
+    while (n < RND_NAME_CHARS && n < length && static_cast<unsigned char>(line[n]) >= 0x20) {
+        name[n] = line[n];
+        ++n;
+    }
+    if (n == RND_NAME_CHARS - 1 && name[0] == '#') name[n++] = RND_COLOR_NAME_FILL;
+    TruncateSjisString(name, RND_NAME_CHARS);
+    n = std::strlen(name);
+    while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
+    std::memcpy(point->name, name, n);
+
+    point->X = ParseRndNumber(line, length, RND_X_FIELD, RND_Y_FIELD);
+    point->Y = ParseRndNumber(line, length, RND_Y_FIELD, RND_Z_FIELD);
+    point->Z = ParseRndNumber(line, length, RND_Z_FIELD, RND_Z_FIELD_END);
+    point->flag1 = static_cast<int16_t>(ParseRndFlag(line, length, RND_FLAG1_COL, RND_FLAG2_COL));
+    point->flag2 = static_cast<uint8_t>(ParseRndFlag(line, length, RND_FLAG2_COL, RND_FLAG3_COL));
+    point->flag3 = static_cast<int16_t>(ParseRndFlag(line, length, RND_FLAG3_COL, length));
+}
+
+bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capacity, stRndPoint* dest,
+                  const stFileProgress& progress)
+{
+    result->count = 0;
+    result->linesLeft = -1;
+    if (!fp || !dest || capacity < 0) return false;
+    std::rewind(fp);
+    CLineReader lines(fp);
+    const char* line;
+    size_t length;
+    for (int i = 0; i < RND_HEADER_LINES && lines.Next(&line, &length); ++i) {
+        const std::string_view header(line, length);
+        if (header.find(RND_ZONE_TAG) != std::string_view::npos) *zone = ParseIntSpan(line + 2, line + length);
+    }
+
+    int32_t count = 0;
+    while (lines.Next(&line, &length)) {
+        if (IsBlankLine(line, length)) continue;
+        ParseRndLine(line, length, &dest[count]);
+        ++count;
+        if (count > capacity) {
+            int64_t left = 0;
+            while (lines.Next(&line, &length))
+                if (!IsBlankLine(line, length)) ++left;
+            EndRecordAfter(dest, count);
+            result->count = count;
+            result->linesLeft = static_cast<int32_t>(std::min<int64_t>(left, std::numeric_limits<int32_t>::max()));
+            return false;
+        }
+        if (static_cast<uint64_t>(count) % PROGRESS_EVERY == 0) progress.Step(static_cast<uint64_t>(count));
+    }
+    EndRecordAfter(dest, count);
+    result->count = count;
+    if (lines.Failed()) return false;
+    result->linesLeft = 0;
+    return true;
+}
+
+stFileCheck CheckRndStream(FILE* fp)
+{
+    stFileCheck check;
+    std::rewind(fp);
+    std::vector<char> block(1 << 20);
+    int64_t lines = 0;
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), fp);
+        if (got == 0) break;
+        if (const void* nul = std::memchr(block.data(), '\0', got)) {
+            const char* at = static_cast<const char*>(nul);
+            lines += std::count(static_cast<const char*>(block.data()), at, '\n');
+            check = Damage(FILE_NOT_TEXT, lines + 1);
+            break;
+        }
+        lines += std::count(block.data(), block.data() + got, '\n');
+    }
+    if (check.Sound() && std::ferror(fp)) check = Damage(FILE_READ_ERROR, 0);
+    std::clearerr(fp);
+    std::rewind(fp);
+    return check;
+}
+
+// ---- Outline list --------------------------------------------------------------------
+
+stFileCheck ReadBndList(FILE* fp, int32_t pointCount, int32_t* list)
+{
+    CLineReader lines(fp, 1 << 16);
+    const char* line;
+    size_t length;
+    for (int i = 0; i < BND_HEADER_LINES; ++i)
+        if (!lines.Next(&line, &length)) break;
+
+    std::vector<int32_t> entries;
+    int32_t count = 0;
+    int64_t i = 0;
+    while (lines.Next(&line, &length)) {
+        if (length == 0 || static_cast<unsigned char>(line[0]) < 0x20 || IsBlankLine(line, length)) break;
+        const int32_t v = ParseIntSpan(line, line + length);
+        if (i == 0) {
+            if (v < 0 || v > BND_FILE_MAX_POINTS) return Damage(FILE_BAD_COUNT, 0);
+            count = v;
+            entries.reserve(static_cast<size_t>(count));
+        } else {
+            if (i > count) return Damage(FILE_BAD_ENTRY, i);
+            if (v < 1 || v > pointCount) return Damage(FILE_BAD_INDEX, i);
+            entries.push_back(v);
+        }
+        ++i;
+    }
+    if (lines.Failed()) return Damage(FILE_READ_ERROR, i);
+    if (static_cast<int64_t>(entries.size()) != count) return Damage(FILE_TRUNCATED, i);
+
+    list[0] = count;
+    std::copy(entries.begin(), entries.end(), list + 1);
+    if (count > 0) list[count + 1] = list[1];
+    return {};
+}
+
+// ---- Binary TIN -----------------------------------------------------------------------
+
+bool TriLineInRange(const stTriLine& line, int32_t n)
+{
+    const bool ends = line.start != TRI_NO_SIDE && line.end != TRI_NO_SIDE && InRange(line.start, n) &&
+                      InRange(line.end, n);
+    const bool left = line.left == TRI_NO_SIDE || line.left == 0 || InRange(line.left, n);
+    const bool right = line.right == 0 || (line.right != TRI_NO_SIDE && InRange(line.right, n));
+    return ends && left && right;
+}
+
+stFileCheck CheckTriRecords(FILE* fp, int32_t m, int32_t n, const stFileProgress& progress, uint64_t progressBase)
+{
+    return ForEachRecord(fp, m, TRI_RECORD_BYTES, progress, progressBase,
+                         [n](const unsigned char* r, int64_t index) {
+                             const stTriLine line{Int32At(r), Int32At(r + 4), Int32At(r + 8), Int32At(r + 12), 0};
+                             return TriLineInRange(line, n) ? stFileCheck{} : Damage(FILE_BAD_INDEX, index);
+                         });
+}
+
+stFileCheck ReadTriRecords(FILE* fp, int32_t m, int32_t n, stTriLine* dest, const stFileProgress& progress,
+                           uint64_t progressBase)
+{
+    return ForEachRecord(fp, m, TRI_RECORD_BYTES, progress, progressBase,
+                         [n, dest](const unsigned char* r, int64_t index) {
+                             const stTriLine read{Int32At(r), Int32At(r + 4), Int32At(r + 8), Int32At(r + 12), 0};
+                             if (!TriLineInRange(read, n)) return Damage(FILE_BAD_INDEX, index);
+                             stTriLine& line = dest[index - 1];
+                             line.start = read.start;
+                             line.end = read.end;
+                             line.left = read.left;
+                             line.right = read.right;
+                             return stFileCheck{};
+                         });
+}
+
+stFileCheck ReadTriHeader(FILE* fp, int32_t header[4])
+{
+    const int64_t bytes = StreamBytes(fp);
+    std::rewind(fp);
+    if (!ReadExact(fp, header, TRI_HEADER_BYTES)) return ShortRead(fp, 0);
+    const int32_t m = header[TRI_HEADER_COUNT];
+    if (m < 0) return Damage(FILE_BAD_COUNT, 0);
+    if (TRI_HEADER_BYTES + static_cast<int64_t>(TRI_RECORD_BYTES) * m > bytes) return Damage(FILE_TRUNCATED, 0);
+    return {};
+}
+
+int64_t StreamBytes(FILE* fp)
+{
+    const off_t at = ftello(fp);
+    if (at < 0 || fseeko(fp, 0, SEEK_END) != 0) return -1;
+    const off_t size = ftello(fp);
+    if (fseeko(fp, at, SEEK_SET) != 0) return -1;
+    return size;
+}
+
+// ---- Viewer snapshot ---------------------------------------------------------------------
+
+stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress)
+{
+    const int64_t bytes = StreamBytes(fp);
+    std::rewind(fp);
+    int32_t n = 0;
+    if (!ReadInt32(fp, &n)) return ShortRead(fp, 0);
+    if (n < 0) return Damage(FILE_BAD_COUNT, 0);
+    if (VewFileBytes(n, 0, 0) > bytes) return Damage(FILE_TRUNCATED, 0);
+
+    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, [](const unsigned char* r, int64_t index) {
+        double xyz[3];
+        std::memcpy(xyz, r + RND_NAME_BYTES, sizeof(xyz));
+        const bool finite = std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+        return finite ? stFileCheck{} : Damage(FILE_BAD_VALUE, index);
+    });
+    if (!c.Sound()) return c;
+
+    unsigned char header[TRI_HEADER_BYTES];
+    if (!ReadExact(fp, header, sizeof(header))) return ShortRead(fp, 0);
+    const int32_t m = Int32At(header + 4 * TRI_HEADER_COUNT);
+    if (VewFileBytes(n, m, 0) > bytes) return Damage(FILE_TRUNCATED, 0);
+    if (m > 0) {
+        c = CheckTriRecords(fp, m, n, progress, static_cast<uint64_t>(VewFileBytes(n, 0, 0) - 4));
+        if (!c.Sound()) return c;
+    }
+
+    int32_t k = 0;
+    if (!ReadInt32(fp, &k)) return ShortRead(fp, 0);
+    if (k < 0 || k > BND_FILE_MAX_POINTS) return Damage(FILE_BAD_COUNT, 0);
+    if (VewFileBytes(n, m, k) > bytes) return Damage(FILE_TRUNCATED, 0);
+    c = ForEachRecord(fp, k, 4, progress, static_cast<uint64_t>(VewFileBytes(n, m, 0)),
+                      [n](const unsigned char* r, int64_t index) {
+                          const int32_t e = Int32At(r);
+                          return (e >= 1 && e <= n) ? stFileCheck{} : Damage(FILE_BAD_INDEX, index);
+                      });
+    if (!c.Sound()) return c;
+
+    layout->points = n;
+    layout->triFlag = Int32At(header + 4 * TRI_HEADER_FLAG);
+    layout->lines = m;
+    layout->outline = k;
+    return {};
+}
+
+stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* points, stTriLine* lines,
+                           int32_t* list, const stFileProgress& progress)
+{
+    const int32_t n = layout.points, m = layout.lines > 0 ? layout.lines : 0, k = layout.outline;
+    std::rewind(fp);
+    int32_t stored = 0;
+    if (!ReadInt32(fp, &stored) || stored != n) return ShortRead(fp, 0);
+
+    ClearRecord(&points[0]);
+    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, [points](const unsigned char* r, int64_t index) {
+        stRndPoint& p = points[index];
+        ClearRecord(&p);
+        char name[RND_NAME_BYTES + 1];
+        std::memcpy(name, r, RND_NAME_BYTES);
+        name[RND_NAME_BYTES] = '\0';
+        TruncateSjisString(name, VEW_NAME_CHARS);
+        std::memcpy(p.name, name, std::strlen(name));
+        std::memcpy(&p.X, r + RND_NAME_BYTES, 3 * sizeof(double));
+        std::memcpy(&p.flag1, r + RND_NAME_BYTES + 24, sizeof(int16_t));
+        std::memcpy(&p.flag3, r + RND_NAME_BYTES + 26, sizeof(int16_t));
+        return stFileCheck{};
+    });
+    if (!c.Sound()) return c;
+    EndRecordAfter(points + 1, n);
+
+    unsigned char header[TRI_HEADER_BYTES];
+    if (!ReadExact(fp, header, sizeof(header))) return ShortRead(fp, 0);
+    if (Int32At(header + 4 * TRI_HEADER_COUNT) != layout.lines) return Damage(FILE_BAD_COUNT, 0);
+    if (m > 0) {
+        c = ReadTriRecords(fp, m, n, lines + 1, progress, static_cast<uint64_t>(VewFileBytes(n, 0, 0) - 4));
+        if (!c.Sound()) return c;
+        TriEndRecord(&lines[m + 1]);
+    }
+
+    int32_t storedK = 0;
+    if (!ReadInt32(fp, &storedK) || storedK != k) return ShortRead(fp, 0);
+    std::memset(list, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
+    c = ForEachRecord(fp, k, 4, progress, static_cast<uint64_t>(VewFileBytes(n, m, 0)),
+                      [n, list, points](const unsigned char* r, int64_t index) {
+                          const int32_t e = Int32At(r);
+                          if (e < 1 || e > n) return Damage(FILE_BAD_INDEX, index);
+                          list[index] = e;
+                          points[e].state = RND_STATE_OUTLINE;
+                          return stFileCheck{};
+                      });
+    if (!c.Sound()) return c;
+    list[0] = k;
+    if (k > 0) list[k + 1] = list[1];
+    return {};
+}
+
+void FormatVewPoint(const stRndPoint& point, unsigned char* out)
+{
+    std::memset(out, 0, RND_NAME_BYTES);
+    std::memcpy(out, point.name, strnlen(point.name, RND_NAME_BYTES));
+    std::memcpy(out + RND_NAME_BYTES, &point.X, 3 * sizeof(double));
+    std::memcpy(out + RND_NAME_BYTES + 24, &point.flag1, sizeof(int16_t));
+    std::memcpy(out + RND_NAME_BYTES + 26, &point.flag3, sizeof(int16_t));
+}
+
+// ---- Contour level index -------------------------------------------------------------------
+
+stFileCheck ReadContourLevels(FILE* fp, double levels[CONTOUR_LEVEL_HEADER_RECORDS])
+{
+    unsigned char head[CONTOUR_LEVEL_RECORD_BYTES * CONTOUR_LEVEL_HEADER_RECORDS];
+    if (!ReadExact(fp, head, sizeof(head))) return ShortRead(fp, 0);
+    double read[CONTOUR_LEVEL_HEADER_RECORDS];
+    for (int i = 0; i < CONTOUR_LEVEL_HEADER_RECORDS; ++i) {
+        std::memcpy(&read[i], head + i * CONTOUR_LEVEL_RECORD_BYTES, sizeof(double));
+        if (!std::isfinite(read[i])) return Damage(FILE_BAD_VALUE, i + 1);
+    }
+    std::copy(read, read + CONTOUR_LEVEL_HEADER_RECORDS, levels);
+    return {};
+}
+
+// ---- Backup settings --------------------------------------------------------------------------
+
+void ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
+{
+    CLineReader lines(fp, 4096);
+    const char* line;
+    size_t length;
+    if (lines.Next(&line, &length)) s->prompt = ParseIntSpan(line, line + length);
+    if (lines.Next(&line, &length)) {
+        const int32_t interval = ParseIntSpan(line, line + length);
+        if (interval > 0) s->interval = interval;
+    }
+    // The limits count the line end, as the lines were counted when written.
+    if (lines.Next(&line, &length) && length >= 1 && length + 1 <= BACKUP_LINE_MAX) {
+        std::memcpy(s->path, line, length);
+        s->path[length] = '\0';
+    }
+    s->toWorkFolder = 0;
+    if (lines.Next(&line, &length) && length + 1 <= BACKUP_LINE_MAX && ParseIntSpan(line, line + length) == 1)
+        s->toWorkFolder = 1;
+}

@@ -1,0 +1,266 @@
+#pragma once
+// Layouts of the document files and the routines that turn their bytes into
+// records and back: the random-point text (".RND"), the outline list (".BND"),
+// the binary TIN (".TRI"), the viewer snapshot (".VEW"), the contour level index,
+// the backup settings and the coordinate texts. Nothing here touches a global,
+// a window or a message: the callers in DocumentFiles.h do, and the tests and
+// fuzz targets call these directly.
+//
+// Every reader checks what it reads against the file's size and the counts it
+// was given before it writes a destination record, so a damaged file is refused
+// (a stFileCheck names what is wrong) and leaves the destination as it was.
+
+#include "app/DataStore.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// ---- What a reader found wrong ------------------------------------------------
+
+enum eFileDamage : int32_t {
+    FILE_SOUND = 0,
+    FILE_TRUNCATED,          // ends before what its counts promise
+    FILE_BAD_COUNT,          // a count below zero or beyond what the format allows
+    FILE_BAD_INDEX,          // a point index outside 1..n (or a missing-side mark where a point must be)
+    FILE_BAD_VALUE,          // a coordinate or level that is not a finite number
+    FILE_NOT_TEXT,           // a text file holding NUL bytes
+    FILE_BAD_ENTRY,          // an outline list whose entries disagree with its count
+    FILE_READ_ERROR,         // the system reported a read error
+};
+
+struct stFileCheck {
+    int32_t damage = FILE_SOUND;
+    int64_t record = 0;      // 1-based record, line or entry where it was found; 0 = the header
+    bool Sound() const { return damage == FILE_SOUND; }
+};
+
+// Progress of a long read or write: done is the work so far in the reader's own
+// unit (bytes of the file, records). A null step does nothing.
+struct stFileProgress {
+    void (*step)(void* context, uint64_t done) = nullptr;
+    void* context = nullptr;
+    void Step(uint64_t done) const
+    {
+        if (step) step(context, done);
+    }
+};
+
+// ---- Number parsers -------------------------------------------------------------
+
+// Blanks and tabs, one sign, then decimal digits up to the first other character;
+// 0 when no digit comes. Values beyond 32 bits wrap as the digits accumulate.
+int32_t ParseIntFast(const char* text);
+// Blanks and tabs, one sign, digits, a '.' and more digits; no exponent ("1e3"
+// gives 1); 0 when no digit comes. Up to 15 significant digits the result is
+// the double nearest to the decimal text (every number the point writer makes
+// has at most 15 digits); digits beyond the 19th are dropped.
+double ParseDoubleFast(const char* text);
+// The same over [text, end): the characters at end and beyond are not read.
+int32_t ParseIntSpan(const char* text, const char* end);
+double ParseDoubleSpan(const char* text, const char* end);
+
+// A number of a coordinate text: blanks skipped, one sign, digits with an optional
+// '.' and an exponent ("1.5E+02"); 0 when no number starts there (no "nan", "inf"
+// or hexadecimal). Reads nothing beyond end.
+double ParseCoordinateNumber(const char* text, const char* end);
+// The first three comma-separated fields of a coordinate line (X northing, Y
+// easting, Z); a missing field is 0.
+void ParseCoordinateLine(const char* line, const char* end, double* x, double* y, double* z);
+
+// ---- Lines of a text stream -------------------------------------------------------
+
+// Whole lines of any length from a stream read in large blocks; the line end
+// (LF or CR LF) is not part of the line. Works on text and binary streams.
+class CLineReader {
+public:
+    explicit CLineReader(FILE* fp, size_t blockBytes = 1 << 20);
+    // The next line, or false at the end of the stream (or a read error, see Failed).
+    bool Next(const char** line, size_t* length);
+    bool Failed() const { return m_failed; }
+
+private:
+    bool Fill();
+    FILE* m_fp;
+    std::vector<char> m_buf;
+    size_t m_begin = 0, m_end = 0;
+    bool m_eof = false, m_failed = false;
+};
+
+// True when the line holds nothing but blanks, tabs, CR and Ctrl-Z.
+bool IsBlankLine(const char* line, size_t length);
+
+// ---- Random-point text ".RND" ---------------------------------------------------------
+//
+// Five header lines ("BL%2d" with the plane zone, or asterisks, then asterisks),
+// then one 61-column line per point ended by CR LF:
+//   0-7 name (left-aligned)   8-23 X, 4 decimals   24-39 Y, 4 decimals
+//   40-51 Z, 3 decimals       54 flag1   57 flag2   60 flag3 (one digit each)
+// Numbers end at the last column of their field and are read from the third
+// column of the field on; a number whose text fills the first two columns as
+// well is read from where it starts (never before its field), so every value
+// whose text fits its field reads back as written. Flags outside 0..9 use the
+// blank columns after their digit column (flag1 up to 3 characters at 54-56,
+// flag2 at 57-59); flag3 has its one column.
+
+constexpr int RND_HEADER_LINES = 5;
+constexpr int RND_LINE_CHARS = 61;
+constexpr int RND_LINE_BYTES = RND_LINE_CHARS + 2;           // with CR LF
+constexpr int RND_NAME_CHARS = 8;
+constexpr int RND_X_FIELD = 8, RND_Y_FIELD = 24, RND_Z_FIELD = 40, RND_Z_FIELD_END = 52;
+constexpr int RND_NUMBER_SKIP = 2;                            // columns of a field before its reading column
+constexpr int RND_XY_DECIMALS = 4, RND_Z_DECIMALS = 3;
+constexpr int RND_FLAG1_COL = 54, RND_FLAG2_COL = 57, RND_FLAG3_COL = 60;
+constexpr char DOC_ASTERISK_LINE[] = "********************";   // header line of the program's text files
+constexpr int RND_HEADER_ASTERISKS = sizeof(DOC_ASTERISK_LINE) - 1;
+constexpr char RND_ZONE_TAG[] = "BL";
+constexpr char RND_COLOR_NAME_FILL = '!';                     // stands for a missing intensity character
+constexpr int32_t RND_READ_HEADROOM = 32;                     // records a reader's destination holds beyond its capacity
+
+// The 61 columns and CR LF of a point into line (63 bytes, not terminated).
+// False when a value has no exact text in its field (a number wider than its
+// field, a value that is not finite, a flag outside what its columns hold); the
+// line then carries '*' in that field and must not be written.
+bool FormatRndLine(const stRndPoint* point, char* line);
+// The header (5 lines with CR LF) into out; returns its bytes.
+int FormatRndHeader(int32_t zone, char* out);
+
+// Fills a point from one line (without its end); the whole record is rewritten.
+// The name ends at a control character; a colour name ("#" and six characters)
+// whose eighth character the line end took gets RND_COLOR_NAME_FILL there; a
+// double-byte character cut by the eighth column and blanks at the end go.
+void ParseRndLine(const char* line, size_t length, stRndPoint* point);
+
+struct stRndReadCount {
+    int32_t count = 0;       // points stored
+    int32_t linesLeft = 0;   // lines not stored when the capacity was exceeded; -1 when nothing was read
+};
+
+// Reads a point file from its start: the zone from a header line holding "BL",
+// then every non-blank line as a point into dest[0], dest[1], ... (dest is record 1
+// of an array). True when the file was read to its end. When more than capacity
+// points come, false with the points stored and the lines left (dest must hold
+// capacity + 2 records: the point beyond the capacity and the end record).
+// After the last stored point the end record follows. Blank lines are skipped.
+// progress gets the points stored.
+bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capacity, stRndPoint* dest,
+                  const stFileProgress& progress = {});
+// A point file must be text: FILE_NOT_TEXT when it holds a NUL byte.
+stFileCheck CheckRndStream(FILE* fp);
+
+// ---- Outline list ".BND" ----------------------------------------------------------------
+//
+// Five asterisk lines, "BOUND1", then "%6d" lines: the count N and the N point
+// indices. The closing copy of the list is not written.
+
+constexpr int BND_HEADER_LINES = 6;
+constexpr char BND_TITLE[] = "BOUND1";
+constexpr int32_t BND_FILE_MAX_POINTS = BND_LIST_MAX_POINTS - 1;   // room for the closing copy
+
+// Reads the list into list[0..N] (list holds BND_LIST_ENTRIES) with the closing
+// copy at N + 1. Refused unless N is 0..BND_FILE_MAX_POINTS, exactly N entries
+// follow and each is a point 1..pointCount; list is written only when sound.
+// The list ends at the end of the file or at the first empty, blank or
+// control-character line.
+stFileCheck ReadBndList(FILE* fp, int32_t pointCount, int32_t* list);
+
+// ---- Binary TIN ".TRI" ------------------------------------------------------------------
+//
+// Header {0, g_TriFlag, m, 1}, then m records {start, end, left, right} (int32,
+// little-endian). The same header and records sit inside the viewer snapshot.
+
+constexpr int TRI_HEADER_BYTES = 16;
+constexpr int TRI_RECORD_BYTES = 16;
+constexpr int TRI_HEADER_FLAG = 1;     // header field of g_TriFlag
+constexpr int TRI_HEADER_COUNT = 2;    // header field of m
+constexpr int32_t TRI_HEADER_LAST = 1;
+
+// A line's fields against a point count n: start and end are points 1..n (hole
+// marks negate them), left is a point or TRI_NO_SIDE, right a point; 0 in an apex
+// field (a triangle not yet found) is kept.
+bool TriLineInRange(const stTriLine& line, int32_t n);
+
+// Checks m records that start at the stream's position: each in range of n, all
+// present. The stream is left after them.
+stFileCheck CheckTriRecords(FILE* fp, int32_t m, int32_t n, const stFileProgress& progress = {},
+                            uint64_t progressBase = 0);
+// Reads m records from the stream's position into dest[0..m-1], checking each
+// again (the file may have changed since it was checked); the flag fields are
+// left alone. A refused record stops the read: the records before it are stored.
+stFileCheck ReadTriRecords(FILE* fp, int32_t m, int32_t n, stTriLine* dest, const stFileProgress& progress = {},
+                           uint64_t progressBase = 0);
+
+// The header of a TIN file from the stream's start; refused when it is short, its
+// count is below zero or the file cannot hold that many records.
+stFileCheck ReadTriHeader(FILE* fp, int32_t header[4]);
+
+// Bytes of a stream (its position is kept); -1 when it cannot be told.
+int64_t StreamBytes(FILE* fp);
+
+// ---- Viewer snapshot ".VEW" -----------------------------------------------------------
+//
+//   n, n points {name[12], X, Y, Z, flag1 int16, flag3 int16} (40 bytes),
+//   the TIN header and m lines, k, k outline entries (int32).
+// m of 0 or less means no TIN and no lines.
+
+constexpr int VEW_POINT_BYTES = 40;
+constexpr int VEW_NAME_CHARS = 9;      // characters a name keeps on reading
+
+struct stVewLayout {
+    int32_t points = 0;
+    int32_t triFlag = 0;
+    int32_t lines = 0;       // m as stored (0 or less: no TIN)
+    int32_t outline = 0;     // k
+};
+
+constexpr int64_t VewFileBytes(int64_t n, int64_t m, int64_t k)
+{
+    return 4 + VEW_POINT_BYTES * n + TRI_HEADER_BYTES + TRI_RECORD_BYTES * (m > 0 ? m : 0) + 4 + 4 * k;
+}
+
+// Pass 1 over a whole snapshot: the counts against the file's size, every point
+// finite, every line and outline entry in range. progress gets the bytes checked.
+stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress = {});
+// Pass 2 after a sound check (each index is checked again): the points into points[1..n] with the end record
+// after them (names cut to VEW_NAME_CHARS on a character boundary; all other
+// fields 0 but state 1 on outline points), the lines into lines[1..m] with their
+// end record, the outline into list[0..k + 1]. The arrays hold n + 2 and m + 2
+// records and BND_LIST_ENTRIES entries. progress gets the bytes read.
+stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* points, stTriLine* lines,
+                           int32_t* list, const stFileProgress& progress = {});
+// One point as the snapshot stores it (40 bytes): the name field with the bytes
+// after its zero cleared.
+void FormatVewPoint(const stRndPoint& point, unsigned char* out);
+
+// ---- Contour level index -----------------------------------------------------------------
+//
+// The level index begins with four records of a double and an int32 (12 bytes,
+// unpadded): lowest and highest level, interval and index interval.
+
+constexpr int CONTOUR_LEVEL_RECORD_BYTES = 12;
+constexpr int CONTOUR_LEVEL_HEADER_RECORDS = 4;
+
+// The four doubles; refused when the file is shorter or one is not finite.
+stFileCheck ReadContourLevels(FILE* fp, double levels[CONTOUR_LEVEL_HEADER_RECORDS]);
+
+// ---- Backup settings ---------------------------------------------------------------------
+//
+// Four text lines: reminder switch, interval in minutes, backup path, the
+// backup-to-work-folder switch (0 or 1).
+
+constexpr int BACKUP_PATH_BYTES = 272;
+constexpr int BACKUP_LINE_MAX = 259;          // longest line kept, its line end counted
+constexpr int32_t BACKUP_INTERVAL_DEFAULT = 60;
+
+struct stBackupSettings {
+    int32_t prompt = 0;
+    int32_t interval = BACKUP_INTERVAL_DEFAULT;
+    char path[BACKUP_PATH_BYTES] = {};
+    uint8_t toWorkFolder = 1;
+};
+
+// Reads the lines into s: line 1 the switch; line 2 the interval when above 0;
+// line 3 the path when it holds 1 to BACKUP_LINE_MAX - 1 characters; line 4 the
+// work-folder switch (0 unless the line reads 1). A missing line leaves its
+// setting (the fourth: 0).
+void ReadBackupSettingsText(FILE* fp, stBackupSettings* s);

@@ -1,0 +1,97 @@
+// Busy state, progress and messages of the document files.
+
+#include "app/DocFileShared.h"
+
+#include "app/DataStore.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/Path.h"
+#include "platform/kernel/GlobalMemory.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int PROGRESS_WIDTH_PERCENT = 40;
+constexpr UINT IDS_NO_MEMORY = 5378;     // "メモリーが不足しています。"
+
+void EnableMainFrame(BOOL enable)
+{
+    if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(enable);
+}
+
+CString DamageText(const stFileCheck& why)
+{
+    const long long at = static_cast<long long>(why.record);
+    CString text;
+    switch (why.damage) {
+    case FILE_TRUNCATED: text.Format("ファイルが途中で終わっています（レコード %lld）。", at); break;
+    case FILE_BAD_COUNT: text = "件数が範囲外です。"; break;
+    case FILE_BAD_INDEX: text.Format("レコード %lld の点番号が範囲外です。", at); break;
+    case FILE_BAD_VALUE: text.Format("レコード %lld の値が数値ではありません。", at); break;
+    case FILE_NOT_TEXT: text.Format("テキストファイルではありません（%lld 行目）。", at); break;
+    case FILE_BAD_ENTRY: text.Format("点数より多い点番号があります（%lld 行目）。", at); break;
+    default: text = "読み込み中にエラーが発生しました。"; break;
+    }
+    return text;
+}
+
+const char* NameOrUnnamed(const char* path) { return (path && *path) ? path : "(名前なし)"; }
+
+} // namespace
+
+CDocFileBusy::CDocFileBusy()
+{
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    EnableMainFrame(FALSE);
+}
+
+CDocFileBusy::~CDocFileBusy()
+{
+    EnableMainFrame(TRUE);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+CFileProgress::CFileProgress(const char* message, uint64_t maximum)
+    : m_bar(message, PROGRESS_WIDTH_PERCENT, maximum), m_pace(&m_bar)
+{
+}
+
+void CFileProgress::Step(void* self, uint64_t done) { static_cast<CFileProgress*>(self)->m_pace.Tick(done); }
+
+void CompanionPath(const char* path, const char* ext, char* out)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
+    _splitpath(path, drive, dir, name, nullptr);
+    std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext);
+}
+
+void ShowFileRefused(const char* path, const stFileCheck& why)
+{
+    CString text;
+    text.Format("%s\nは壊れているため読み込みませんでした。\n%s", NameOrUnnamed(path), DamageText(why).GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+void ShowWriteFailed(const char* path)
+{
+    CString text;
+    text.Format("%s\nに書き込めませんでした。", NameOrUnnamed(path));
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+void ShowNoMemory() { AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR); }
+
+void ShowTinNoMemory() { AfxMessageBox("三角網用のメモリを確保できませんでした。", MB_OK); }
+
+bool CloseWrittenStream(FILE* fp)
+{
+    const bool ok = !std::ferror(fp);
+    return std::fclose(fp) == 0 && ok;
+}
+
+int32_t RndBlockRecords()
+{
+    if (!g_RndPointsMem) return 0;
+    const SIZE_T records = GlobalSize(g_RndPointsMem) / sizeof(stRndPoint);
+    return records > INT32_MAX ? INT32_MAX : static_cast<int32_t>(records);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The document's own files: the random points (".RND") with their outline
+// (".BND") and TIN (".TRI") companions, the viewer snapshot (".VEW", also the
+// backups), the contour companions (".CT1"/".CT2") and the backup settings file.
+// These routines read and write the global arrays, show the progress bar and
+// report failures in message boxes; the byte layouts are in DocFileFormats.h.
+//
+// Rules every reader keeps: a file is checked whole (counts against its size,
+// every index against the point count) before an array changes, so a damaged
+// file is refused with a message that names the file and what is wrong, and the
+// data held before stay as they were. Every writer reports a failed write
+// (the file could not be made, the disk is full, a value has no exact text) with
+// a message and its failure result.
+
+#include "app/DocFileFormats.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class CArchive;
+
+// ---- Document paths and the elevation range ----------------------------------------
+
+extern char g_DataFilePath[MAX_PATH];   // the current data file; empty when none
+extern char g_DataName[MAX_PATH];       // its name without folder and extension
+extern char g_DataFolder[MAX_PATH];     // its drive and folder, without the trailing separator
+extern char g_ProgramFolder[MAX_PATH];  // the folder of the program, with its trailing separator
+extern double g_RndZMin;                // elevation range of the points that take part in the TIN
+extern double g_RndZMax;
+
+// Over the points whose flag1 and flag2 are 0: g_RndZMin and g_RndZMax (kept when
+// none qualifies); then the contour defaults: low and high are the integer parts
+// of the range, the interval 1 below 50 m of range, 2 below 100 m, else 5, and
+// the index interval 5 times the interval.
+void SetElevationRangeAndContourDefaults();
+
+// ---- Random-point text ".RND" ----------------------------------------------------------
+
+// Writes the header and every point through the storing archive. -1 written; 0
+// nothing to write (g_RndValid 0); 1 failed: the file could not be written or a
+// point has a value without an exact text in its columns (message shown; the
+// file is incomplete).
+int WriteRndFile(CArchive& ar);
+
+// ReadRndLines with the status-bar progress (" count / capacity"). dest is record
+// 1 of an array holding capacity + 2 records from there on.
+bool ReadRndText(FILE* fp, stRndReadCount* pair, int32_t* zone, int32_t capacity, stRndPoint* dest);
+
+// Reads the points of an open text stream into g_RndPoints (the undo history is
+// emptied first; g_PlaneZone from the header). 0 read (g_RndCount set); a
+// positive number of lines still to read (the array must grow by them and the
+// file be read again); -1 failed (null stream, no room, a read error).
+int ReadRndFromStream(FILE* fp);
+
+// A point file must be text: -1 with a message when it holds NUL bytes, else 0
+// (also when it does not open: the load reports that). The document calls it
+// before it sizes the arrays for a new file.
+int CheckRndFile(const char* path);
+
+// Loads g_DataFilePath with its ".tri" and ".bnd" companions (found in any
+// letter case), the elevation range and the contour defaults, and makes the
+// data folder the current folder. -1 loaded; 0 failed: a refused file changes
+// nothing but g_DataFilePath (emptied); an unreadable one leaves no points; no
+// memory for the points shows "メモリーが不足しています。".
+int LoadRndDocument();
+
+// ---- Outline ".BND" and TIN ".TRI" ----------------------------------------------------------
+
+// Writes g_BndList to the ".BND" of g_DataFilePath. -1 written; 0 empty outline
+// (the file is deleted); 1 failed (message shown).
+int WriteBndFile();
+// Reads the outline from an open text stream (path names the file in messages).
+// The list is emptied first. 0 read (outline points get state 1); -1 for a null
+// stream or a refused file (message shown; the outline stays empty).
+int ReadBndFile(FILE* fp, const char* path = nullptr);
+
+// Writes the TIN to the ".TRI" of g_DataFilePath. 0 written; -1 no TIN
+// (g_TriValid 0: the file is deleted); 1 failed (message shown).
+int WriteTriFile();
+// Reads the TIN from an open binary stream into g_TriLines, growing the array
+// when needed, and g_TriFlag from its header. 0 read; -1 for a null stream, a
+// count of 0, an array that cannot grow ("三角網用のメモリを確保できませんでした。")
+// or a refused file (message shown); the lines and their count then stay as
+// they were.
+int ReadTriFile(FILE* fp, const char* path = nullptr);
+// Reads a whole TIN file into dest (record 1 of an array of capacity records)
+// and writes the end record after it. False when there is no destination, the
+// count is 0 or less or does not fit (count + 2 > capacity), or the file is
+// refused (why, when given, says what is wrong); dest is then unchanged. Only a
+// file that changes while it is read leaves an empty TIN in dest (count 0).
+bool ReadTriBinary(FILE* fp, int32_t* count, int32_t n, int32_t capacity, stTriLine* dest,
+                   stFileCheck* why = nullptr);
+
+// Reads an outline given as coordinate lines ("X,Y[,Z]") into the emptied
+// g_BndList: each vertex takes the first point within 0.001 m in plan (its
+// flags 1 and 2 cleared, state 1) or a new point. Stops at the end, an empty
+// line or a full outline list (message shown). Closes the stream.
+void ReadBndText(FILE* fp);
+
+// ---- Viewer snapshot ".VEW", contour companions, backup settings ----------------------------
+
+// Writes the points, the TIN (none while g_TriValid is 0) and the outline into
+// an open binary stream and closes it. 0 written; -1 failed (message naming
+// path, when given).
+int WriteVewFile(FILE* fp, const char* path = nullptr);
+// Replaces points, TIN and outline by a snapshot, then copies its ".ct1" over the
+// contour work file and sets the elevation range and the contour defaults.
+// 0 read; -1 not opened (no message: the callers report it), refused or no
+// memory (message shown; the data stay as they were).
+int ReadVewFile(const char* path);
+
+// Copies the two contour work files to the ".CT1" and ".CT2" of path. 0 copied;
+// -1 no contours; 1 a copy failed (message shown).
+int CopyContourFiles(const char* path);
+// Copies the ".ct1"/".ct2" of g_DataFilePath over the contour work files and
+// reads the four contour parameters from the level index.
+void LoadContFiles();
+
+// The four lines of the parameter file g_ParamFilePath. Write: -1 written, 0 not
+// (cannot open or write). Read: -1 read, 0 the file cannot be opened.
+int WriteBackupSettings();
+int ReadBackupSettings();

@@ -1,0 +1,279 @@
+// The random-point file of a document: writing it through the document's
+// archive, reading it with the count-grow-reread protocol, and the document load
+// that reads the points with their TIN and outline companions.
+
+#include "app/DocumentFiles.h"
+
+#include "app/DocFileShared.h"
+#include "app/Geodesy.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "app/TextHelpers.h"
+#include "contour/ContourState.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/KnownFolders.h"
+#include "platform/fs/Path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr size_t WRITE_BLOCK_LINES = 16384;       // lines formatted before one write
+constexpr uint64_t WRITE_PROGRESS_EVERY = 1024;   // points between two progress steps
+constexpr int32_t REGROW_SPARE = 8;               // records added to the lines still to read
+constexpr int32_t FALLBACK_RND_CAPACITY = 5000;   // capacities after a point array that could not grow
+constexpr int32_t FALLBACK_TRI_CAPACITY = 20000;
+constexpr double CONTOUR_RANGE_FINE = 50.0;       // range below which the interval is 1 m
+constexpr double CONTOUR_RANGE_MEDIUM = 100.0;    // below which it is 2 m, else 5 m
+constexpr double CONTOUR_INDEX_FACTOR = 5.0;
+constexpr char POINT_COUNT_UNIT[] = "点";
+
+// The read's progress text " count / capacity", both with separators.
+struct stRndReadProgress {
+    CFileProgress* progress;
+    int32_t capacity;
+};
+
+void StepRndRead(void* context, uint64_t count)
+{
+    auto* p = static_cast<stRndReadProgress*>(context);
+    if (!p->progress->Pacer().Tick(count)) return;
+    char done[32], room[32];
+    std::snprintf(done, sizeof(done), "%llu", static_cast<unsigned long long>(count));
+    std::snprintf(room, sizeof(room), "%d", static_cast<int>(p->capacity));
+    InsertThousandsSeparators(done);
+    InsertThousandsSeparators(room);
+    CProgressBar& bar = p->progress->Bar();
+    bar.m_strMessage.Format(" %s / %s", done, room);
+    bar.Resize();
+}
+
+void ShowPointCount(int32_t count)
+{
+    if (!g_MainFrame || !IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd())) return;
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), "%d", static_cast<int>(count));
+    InsertThousandsSeparators(digits);
+    CString text;
+    text.Format("%s %s", digits, POINT_COUNT_UNIT);
+    g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
+}
+
+// The point that cannot be written, for the message.
+void ShowPointNotWritable(const char* path, int32_t index, const stRndPoint& p)
+{
+    char name[RND_NAME_BYTES + 1] = {};
+    std::memcpy(name, p.name, strnlen(p.name, RND_NAME_BYTES));
+    CString text;
+    text.Format("%s\nに書き込めませんでした。\n点 %d（%s）の座標またはフラグが桁に収まりません。", path,
+                static_cast<int>(index), name);
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+// Room for capacity + headroom records before a read.
+bool EnsureReadRoom(int32_t capacity)
+{
+    const int64_t need = static_cast<int64_t>(capacity) + RND_READ_HEADROOM;
+    if (need <= RndBlockRecords() && g_RndPoints) return true;
+    if (need > std::numeric_limits<int32_t>::max()) return false;
+    return ResizeRndArray(static_cast<int32_t>(need)) == 0 && g_RndPoints;
+}
+
+// After a point array that could not grow: small empty arrays, as after a start.
+void FallBackToEmptyArrays()
+{
+    g_RndCapacity = FALLBACK_RND_CAPACITY;
+    ResizeRndArray(FALLBACK_RND_CAPACITY);
+    g_TriLineCapacity = FALLBACK_TRI_CAPACITY;
+    ResizeTriLineArray(FALLBACK_TRI_CAPACITY);
+    g_RndCount = 0;
+    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, 0);
+}
+
+} // namespace
+
+// ---- Paths and elevation range ----------------------------------------------------------
+
+char g_DataFilePath[MAX_PATH] = {};
+char g_DataName[MAX_PATH] = {};
+char g_DataFolder[MAX_PATH] = {};
+char g_ProgramFolder[MAX_PATH] = {};
+double g_RndZMin = 0.0;
+double g_RndZMax = 0.0;
+
+void SetElevationRangeAndContourDefaults()
+{
+    bool any = false;
+    double low = 0.0, high = 0.0;
+    for (int32_t i = 1; g_RndPoints && i <= g_RndCount && g_RndPoints[i].clipCode != RND_END_MARK; ++i) {
+        const stRndPoint& p = g_RndPoints[i];
+        if (p.flag1 != 0 || p.flag2 != 0) continue;
+        if (!any || p.Z < low) low = p.Z;
+        if (!any || p.Z > high) high = p.Z;
+        any = true;
+    }
+    if (any) {
+        g_RndZMin = low;
+        g_RndZMax = high;
+    }
+    g_ContourLow = std::trunc(g_RndZMin);
+    g_ContourHigh = std::trunc(g_RndZMax);
+    const double range = std::fabs(g_ContourHigh - g_ContourLow);
+    g_ContourInterval = range < CONTOUR_RANGE_FINE ? 1.0 : range < CONTOUR_RANGE_MEDIUM ? 2.0 : 5.0;
+    g_ContourIndexInterval = CONTOUR_INDEX_FACTOR * std::trunc(g_ContourInterval);
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+int WriteRndFile(CArchive& ar)
+{
+    if (!g_RndValid) return 0;
+    CFile* file = ar.GetFile();
+    const CString path = file ? file->GetFilePath() : CString();
+    CDocFileBusy busy;
+
+    char header[RND_HEADER_LINES * (RND_HEADER_ASTERISKS + 2)];
+    const int headerBytes = FormatRndHeader(g_PlaneZone, header);
+    if (!file || !file->Write(header, static_cast<UINT>(headerBytes))) {
+        ShowWriteFailed(path);
+        return 1;
+    }
+
+    CFileProgress progress("ランダム点保存中 ", static_cast<uint64_t>(std::max(g_RndCount, 0)));
+    std::vector<char> block(WRITE_BLOCK_LINES * RND_LINE_BYTES);
+    size_t used = 0;
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        if (!FormatRndLine(&g_RndPoints[i], block.data() + used)) {
+            ShowPointNotWritable(path, i, g_RndPoints[i]);
+            return 1;
+        }
+        used += RND_LINE_BYTES;
+        if (used == block.size() || i == g_RndCount) {
+            if (!file->Write(block.data(), static_cast<UINT>(used))) {
+                ShowWriteFailed(path);
+                return 1;
+            }
+            used = 0;
+        }
+        if (static_cast<uint64_t>(i) % WRITE_PROGRESS_EVERY == 0) progress.Pacer().Tick(static_cast<uint64_t>(i));
+    }
+    return -1;
+}
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+bool ReadRndText(FILE* fp, stRndReadCount* pair, int32_t* zone, int32_t capacity, stRndPoint* dest)
+{
+    if (!dest) {
+        pair->count = 0;
+        pair->linesLeft = -1;
+        return false;
+    }
+    CFileProgress progress("", static_cast<uint64_t>(std::max(capacity, 0)));
+    stRndReadProgress step{&progress, capacity};
+    return ReadRndLines(fp, pair, zone, capacity, dest, {&StepRndRead, &step});
+}
+
+int ReadRndFromStream(FILE* fp)
+{
+    ClearUndoHistoryOfMainView();
+    CDocFileBusy busy;
+    g_PlaneZone = 0;
+    if (!fp) return -1;
+    if (!EnsureReadRoom(g_RndCapacity)) {
+        ShowNoMemory();
+        return -1;
+    }
+
+    stRndReadCount pair;
+    if (!ReadRndText(fp, &pair, &g_PlaneZone, g_RndCapacity, &g_RndPoints[1])) {
+        if (pair.linesLeft > 0) return pair.linesLeft;
+        // All points were stored, but one beyond the capacity: grow by one and read again.
+        if (pair.count > g_RndCapacity) return 1;
+        // A read error: what was stored is not the file; leave no points.
+        g_RndCount = 0;
+        WriteRndEndRecord(g_RndPoints, 0);
+        return -1;
+    }
+    g_RndCount = pair.count;
+    ShowPointCount(g_RndCount);
+    LimitPointDisplayMode();
+    return 0;
+}
+
+int CheckRndFile(const char* path)
+{
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return 0;
+    const stFileCheck check = CheckRndStream(fp);
+    std::fclose(fp);
+    if (check.Sound()) return 0;
+    ShowFileRefused(path, check);
+    return -1;
+}
+
+int LoadRndDocument()
+{
+    if (CheckRndFile(g_DataFilePath) != 0) {
+        g_DataFilePath[0] = '\0';
+        return 0;
+    }
+    g_DataName[0] = '\0';
+    g_TriValid = 0;
+    g_RndValid = 0;
+
+    for (;;) {
+        FILE* fp = kfopen(g_DataFilePath, "rt");
+        const int result = ReadRndFromStream(fp);
+        if (fp) std::fclose(fp);
+        if (result == 0) break;
+        if (result < 0) {
+            g_TriValid = 0;
+            g_RndValid = 0;
+            g_DataFilePath[0] = '\0';
+            return 0;
+        }
+        const int64_t capacity = static_cast<int64_t>(g_RndCapacity) + result + REGROW_SPARE;
+        if (capacity + RND_READ_HEADROOM > std::numeric_limits<int32_t>::max() ||
+            ResizeRndArray(static_cast<int32_t>(capacity + RND_READ_HEADROOM)) != 0) {
+            ShowNoMemory();
+            g_DataFilePath[0] = '\0';
+            FallBackToEmptyArrays();
+            return 0;
+        }
+        g_RndCapacity = static_cast<int32_t>(capacity);
+    }
+    g_RndValid = g_RndCount > 0 ? -1 : 0;
+
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
+    _splitpath(g_DataFilePath, drive, dir, name, nullptr);
+    std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
+    std::snprintf(g_DataFolder, sizeof(g_DataFolder), "%s%s", drive, dir);
+    const size_t folderLength = std::strlen(g_DataFolder);
+    if (folderLength > 0 && (g_DataFolder[folderLength - 1] == '\\' || g_DataFolder[folderLength - 1] == '/'))
+        g_DataFolder[folderLength - 1] = '\0';
+
+    char companion[MAX_PATH];
+    CompanionPath(g_DataFilePath, ".tri", companion);
+    FILE* tri = kfopen(companion, "rb");
+    g_TriValid = -1;
+    if (ReadTriFile(tri, companion) != 0) {
+        g_TriValid = 0;
+        g_TriLineCount = 0;
+    }
+    if (tri) std::fclose(tri);
+
+    CompanionPath(g_DataFilePath, ".bnd", companion);
+    FILE* bnd = kfopen(companion, "rt");
+    ReadBndFile(bnd, companion);
+    if (bnd) std::fclose(bnd);
+
+    SetElevationRangeAndContourDefaults();
+    if (g_DataFolder[0]) SetCurrentDirectory(g_DataFolder);
+    return -1;
+}

@@ -1,0 +1,230 @@
+// The outline (".BND") and TIN (".TRI") companions of a point file, and the
+// outline read from a text of coordinates.
+
+#include "app/DocumentFiles.h"
+
+#include "app/DocFileShared.h"
+#include "app/StartValues.h"
+#include "modes/AppendPoint.h"
+#include "platform/fs/FileStream.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t WRITE_BLOCK_RECORDS = 65536;
+constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit included
+
+void ClearOutlineList()
+{
+    if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
+}
+
+// Appends point to the outline list and keeps its closing copy.
+void AppendToOutline(int32_t point)
+{
+    const int32_t n = ++g_BndList[0];
+    g_BndList[n] = point;
+    g_BndList[n + 1] = g_BndList[1];
+}
+
+int32_t FindPointNear(double x, double y)
+{
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        const stRndPoint& p = g_RndPoints[i];
+        if (std::sqrt((p.Y - y) * (p.Y - y) + (p.X - x) * (p.X - x)) <= OUTLINE_MATCH_DISTANCE) return i;
+    }
+    return 0;
+}
+
+// Opens the companion of g_DataFilePath with ext for writing into path; null
+// (with its message) when it cannot be made.
+FILE* OpenCompanionForWriting(const char* ext, const char* mode, char* path)
+{
+    CompanionPath(g_DataFilePath, ext, path);
+    FILE* fp = kfopen(path, mode);
+    if (!fp) ShowWriteFailed(path);
+    return fp;
+}
+
+
+} // namespace
+
+// ---- Outline ".BND" ----------------------------------------------------------------------------
+
+int WriteBndFile()
+{
+    char path[MAX_PATH];
+    FILE* fp = OpenCompanionForWriting(".BND", "wt", path);
+    if (!fp) return 1;
+    const int32_t count = g_BndList ? g_BndList[0] : 0;
+    if (count == 0) {
+        std::fclose(fp);
+        kremove(path);
+        return 0;
+    }
+    bool ok = count > 0 && count <= BND_FILE_MAX_POINTS;
+    for (int i = 0; ok && i < RND_HEADER_LINES; ++i) ok = std::fprintf(fp, "%s\n", DOC_ASTERISK_LINE) > 0;
+    ok = ok && std::fprintf(fp, "%s\n", BND_TITLE) > 0;
+    for (int32_t i = 0; ok && i <= count; ++i) ok = std::fprintf(fp, "%6d\n", static_cast<int>(g_BndList[i])) > 0;
+    if (!CloseWrittenStream(fp) || !ok) {
+        ShowWriteFailed(path);
+        return 1;
+    }
+    return -1;
+}
+
+int ReadBndFile(FILE* fp, const char* path)
+{
+    ClearOutlineList();
+    if (!fp || !g_BndList) return -1;
+    const stFileCheck check = ReadBndList(fp, g_RndCount, g_BndList);
+    if (!check.Sound()) {
+        ClearOutlineList();
+        ShowFileRefused(path, check);
+        return -1;
+    }
+    for (int32_t i = 1; i <= g_BndList[0]; ++i) g_RndPoints[g_BndList[i]].state = RND_STATE_OUTLINE;
+    return 0;
+}
+
+void ReadBndText(FILE* fp)
+{
+    if (!fp) return;
+    if (!g_BndList) {
+        std::fclose(fp);
+        return;
+    }
+    CLineReader lines(fp, 1 << 16);
+    const char* line;
+    size_t length;
+    while (lines.Next(&line, &length) && length > 0) {
+        if (g_BndList[0] >= BND_FILE_MAX_POINTS) {
+            CString text;
+            text.Format("外周点が %d 点を超えるため、残りの座標は読み込みませんでした。", BND_FILE_MAX_POINTS);
+            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+            break;
+        }
+        double x, y, z;
+        ParseCoordinateLine(line, line + length, &x, &y, &z);
+        int32_t point = FindPointNear(x, y);
+        if (point) {
+            stRndPoint& p = g_RndPoints[point];
+            p.flag1 = 0;
+            p.flag2 = 0;
+            p.state = RND_STATE_OUTLINE;
+        } else {
+            point = AppendPointAtScreenPos(0, 0);
+            if (!point) continue;
+            g_RndCount += 1;
+            stRndPoint& p = g_RndPoints[point];
+            p.X = x;
+            p.Y = y;
+            p.Z = z;
+            p.flag1 = 0;
+            p.flag2 = 0;
+            p.state = RND_STATE_OUTLINE;
+            p.name[0] = '\0';
+        }
+        AppendToOutline(point);
+    }
+    std::fclose(fp);
+}
+
+// ---- TIN ".TRI" ------------------------------------------------------------------------------------
+
+int WriteTriFile()
+{
+    char path[MAX_PATH];
+    FILE* fp = OpenCompanionForWriting(".TRI", "wb", path);
+    if (!fp) return 1;
+    if (!g_TriValid) {
+        std::fclose(fp);
+        kremove(path);
+        return -1;
+    }
+    CDocFileBusy busy;
+    CFileProgress progress("三角網保存中 ", static_cast<uint64_t>(std::max(g_TriLineCount, 0)));
+    const int32_t header[4] = {0, g_TriFlag, g_TriLineCount, TRI_HEADER_LAST};
+    bool ok = std::fwrite(header, sizeof(header), 1, fp) == 1;
+
+    std::vector<int32_t> block(WRITE_BLOCK_RECORDS * 4);
+    size_t used = 0;
+    for (int32_t i = 1; ok && i <= g_TriLineCount; ++i) {
+        const stTriLine& line = g_TriLines[i];
+        int32_t* r = block.data() + used * 4;
+        r[0] = line.start;
+        r[1] = line.end;
+        r[2] = line.left;
+        r[3] = line.right;
+        if (++used == WRITE_BLOCK_RECORDS || i == g_TriLineCount) {
+            ok = std::fwrite(block.data(), TRI_RECORD_BYTES, used, fp) == used;
+            used = 0;
+            progress.Pacer().Tick(static_cast<uint64_t>(i));
+        }
+    }
+    if (!CloseWrittenStream(fp) || !ok) {
+        ShowWriteFailed(path);
+        return 1;
+    }
+    return 0;
+}
+
+bool ReadTriBinary(FILE* fp, int32_t* count, int32_t n, int32_t capacity, stTriLine* dest, stFileCheck* why)
+{
+    if (why) *why = stFileCheck{};
+    if (!fp || !dest) return false;
+    const int64_t bytes = StreamBytes(fp);
+    CFileProgress progress("", static_cast<uint64_t>(std::max<int64_t>(bytes, 0)) * 2);
+    int32_t header[4] = {};
+    stFileCheck check = ReadTriHeader(fp, header);
+    const int32_t m = header[TRI_HEADER_COUNT];
+    if (check.Sound() && (m == 0 || static_cast<int64_t>(m) + 2 > capacity)) return false;
+    if (check.Sound()) {
+        progress.Bar().m_strMessage = " 三角網データ読込中";
+        // Pass 1 checks every record, pass 2 stores them: a refused file leaves dest as it was.
+        check = CheckTriRecords(fp, m, n, progress.Progress(), 0);
+    }
+    if (check.Sound()) {
+        std::fseek(fp, TRI_HEADER_BYTES, SEEK_SET);
+        check = ReadTriRecords(fp, m, n, dest, progress.Progress(), static_cast<uint64_t>(bytes));
+        // A file that changed between the passes leaves an empty TIN, not a mixed one.
+        *count = check.Sound() ? m : 0;
+        stTriLine& end = dest[*count];
+        end.start = end.end = end.left = end.right = TRI_END_MARK;
+    }
+    if (why) *why = check;
+    return check.Sound();
+}
+
+int ReadTriFile(FILE* fp, const char* path)
+{
+    if (!fp) return -1;
+    int32_t header[4] = {};
+    stFileCheck check = ReadTriHeader(fp, header);
+    if (!check.Sound()) {
+        ShowFileRefused(path, check);
+        return -1;
+    }
+    const int32_t m = header[TRI_HEADER_COUNT];
+    if (m == 0) return -1;
+
+    const int32_t capacity = CalcTriLineLoadCapacity(m, g_RndCount, g_TriLineCapacity);
+    if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0)) {
+        ShowTinNoMemory();
+        return -1;
+    }
+    g_TriLineCapacity = capacity;
+
+    CDocFileBusy busy;
+    int32_t count = 0;
+    if (!ReadTriBinary(fp, &count, g_RndCount, g_TriLineCapacity, &g_TriLines[1], &check)) {
+        if (!check.Sound()) ShowFileRefused(path, check);
+        return -1;
+    }
+    g_TriLineCount = count;
+    g_TriFlag = header[TRI_HEADER_FLAG];
+    return 0;
+}

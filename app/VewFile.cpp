@@ -1,0 +1,274 @@
+// The viewer snapshot (points, TIN and outline in one binary file, also the
+// backups), the contour companions of a data file and the backup settings file.
+
+#include "app/DocumentFiles.h"
+
+#include "app/DocFileShared.h"
+#include "app/StartValues.h"
+#include "contour/ContourState.h"
+#include "frame/BackupSettings.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr size_t WRITE_BLOCK_BYTES = 1 << 20;
+constexpr int32_t VEW_RND_SPARE = 100;        // records beyond the snapshot's points when the array grows
+
+static_assert(sizeof(stBackupSettings::path) == BACKUP_FILE_PATH_BYTES);
+
+// Buffered writes into a stream; the first failure sticks.
+class CBlockWriter {
+public:
+    CBlockWriter(FILE* fp, CFileProgress& progress) : m_fp(fp), m_progress(progress) { m_buf.reserve(WRITE_BLOCK_BYTES); }
+    void Put(const void* data, size_t bytes)
+    {
+        const auto* p = static_cast<const char*>(data);
+        m_buf.insert(m_buf.end(), p, p + bytes);
+        if (m_buf.size() >= WRITE_BLOCK_BYTES) Flush();
+    }
+    void Int32(int32_t v) { Put(&v, sizeof(v)); }
+    // One item (point, line or entry) done.
+    void Item()
+    {
+        if (++m_items % 1024 == 0) m_progress.Pacer().Tick(m_items);
+    }
+    bool Flush()
+    {
+        if (m_ok && !m_buf.empty()) m_ok = std::fwrite(m_buf.data(), 1, m_buf.size(), m_fp) == m_buf.size();
+        m_buf.clear();
+        return m_ok;
+    }
+
+private:
+    FILE* m_fp;
+    CFileProgress& m_progress;
+    std::vector<char> m_buf;
+    uint64_t m_items = 0;
+    bool m_ok = true;
+};
+
+// Copies a companion over a work file and gives the copy normal attributes.
+bool CopyOverWorkFile(const char* from, const char* workFile)
+{
+    if (!workFile[0] || !CopyFile(from, workFile, FALSE)) return false;
+    SetFileAttributes(workFile, FILE_ATTRIBUTE_NORMAL);
+    return true;
+}
+
+// Room for a snapshot: n points and m lines with record 0 and the end record.
+// False (with its message) when an array cannot grow; the data stay usable.
+bool MakeRoomForSnapshot(const stVewLayout& layout)
+{
+    const int64_t needPoints = static_cast<int64_t>(layout.points) + 2;
+    if (g_RndCapacity < needPoints || RndBlockRecords() < needPoints || !g_RndPoints) {
+        const int64_t capacity = static_cast<int64_t>(layout.points) + VEW_RND_SPARE;
+        if (capacity > std::numeric_limits<int32_t>::max() || ResizeRndArray(static_cast<int32_t>(capacity)) != 0) {
+            ShowNoMemory();
+            return false;
+        }
+        g_RndCapacity = static_cast<int32_t>(capacity);
+    }
+    if (layout.lines > 0) {
+        const int32_t capacity = CalcTriLineLoadCapacity(layout.lines, layout.points, g_TriLineCapacity);
+        if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0) || !g_TriLines) {
+            ShowTinNoMemory();
+            return false;
+        }
+        g_TriLineCapacity = capacity;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Viewer snapshot ---------------------------------------------------------------------------
+
+int WriteVewFile(FILE* fp, const char* path)
+{
+    if (!fp) return -1;
+    CDocFileBusy busy;
+    const int32_t n = std::max(g_RndCount, 0);
+    const int32_t m = g_TriValid ? std::max(g_TriLineCount, 0) : 0;
+    const int32_t k = g_BndList ? std::clamp(g_BndList[0], 0, BND_FILE_MAX_POINTS) : 0;
+    CFileProgress progress("書き込み中... ", static_cast<uint64_t>(n) + m + k);
+    CBlockWriter out(fp, progress);
+
+    out.Int32(n);
+    unsigned char record[VEW_POINT_BYTES];
+    for (int32_t i = 1; i <= n; ++i) {
+        FormatVewPoint(g_RndPoints[i], record);
+        out.Put(record, sizeof(record));
+        out.Item();
+    }
+    const int32_t header[4] = {0, g_TriFlag, m, TRI_HEADER_LAST};
+    out.Put(header, sizeof(header));
+    for (int32_t i = 1; i <= m; ++i) {
+        const stTriLine& line = g_TriLines[i];
+        const int32_t fields[4] = {line.start, line.end, line.left, line.right};
+        out.Put(fields, sizeof(fields));
+        out.Item();
+    }
+    out.Int32(k);
+    for (int32_t i = 1; i <= k; ++i) {
+        out.Int32(g_BndList[i]);
+        out.Item();
+    }
+    const bool written = out.Flush();
+    if (CloseWrittenStream(fp) && written) return 0;
+    ShowWriteFailed(path);
+    return -1;
+}
+
+int ReadVewFile(const char* path)
+{
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return -1;
+    const int32_t countBefore = g_RndCount;
+    CDocFileBusy busy;
+    const int64_t bytes = std::max<int64_t>(StreamBytes(fp), 0);
+    CFileProgress progress("読み込み中... ", static_cast<uint64_t>(bytes) * 2);
+
+    // Pass 1 checks the whole file; nothing changes before it is found sound.
+    stVewLayout layout;
+    stFileCheck check = CheckVewFile(fp, &layout, progress.Progress());
+    if (!check.Sound() || !g_BndList || !MakeRoomForSnapshot(layout)) {
+        std::fclose(fp);
+        if (!check.Sound()) ShowFileRefused(path, check);
+        return -1;
+    }
+
+    struct stShifted {   // pass 2's bytes follow pass 1's on the bar
+        CFileProgress* progress;
+        uint64_t base;
+    } shifted{&progress, static_cast<uint64_t>(bytes)};
+    const stFileProgress pass2{[](void* c, uint64_t done) {
+                                   auto* s = static_cast<stShifted*>(c);
+                                   s->progress->Pacer().Tick(s->base + done);
+                               },
+                               &shifted};
+    check = ReadVewContent(fp, layout, g_RndPoints, g_TriLines, g_BndList, pass2);
+    std::fclose(fp);
+    if (!check.Sound()) {
+        // The file changed between the passes: what was stored is not the file.
+        g_RndCount = 0;
+        WriteRndEndRecord(g_RndPoints, 0);
+        g_RndValid = 0;
+        g_TriLineCount = 0;
+        g_TriValid = 0;
+        std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
+        ShowFileRefused(path, check);
+        return -1;
+    }
+
+    g_RndCount = layout.points;
+    g_RndValid = -1;
+    g_TriFlag = layout.triFlag;
+    g_TriLineCount = std::max(layout.lines, 0);
+    g_TriValid = layout.lines > 0 ? -1 : 0;
+
+    g_ContourValid = 0;
+    g_ShowContours = 0;
+    char companion[MAX_PATH];
+    CompanionPath(path, ".ct1", companion);
+    if (PathFileExists(companion) && CopyOverWorkFile(companion, g_ContourTempPath1)) g_ContourValid = -1;
+    SetElevationRangeAndContourDefaults();
+    if (g_RndCount != countBefore) LimitPointDisplayMode();
+    return 0;
+}
+
+// ---- Contour companions ----------------------------------------------------------------------------
+
+int CopyContourFiles(const char* path)
+{
+    if (!g_ContourValid) return -1;
+    char ct1[MAX_PATH], ct2[MAX_PATH];
+    CompanionPath(path, ".CT1", ct1);
+    CompanionPath(path, ".CT2", ct2);
+    if (!CopyFile(g_ContourTempPath1, ct1, FALSE)) {
+        ShowWriteFailed(ct1);
+        return 1;
+    }
+    if (!CopyFile(g_ContourTempPath2, ct2, FALSE)) {
+        ShowWriteFailed(ct2);
+        return 1;
+    }
+    return 0;
+}
+
+void LoadContFiles()
+{
+    char name[_MAX_FNAME];
+    _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
+    std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
+
+    g_ContourValid = 0;
+    g_ShowContours = 0;
+    char ct1[MAX_PATH], ct2[MAX_PATH];
+    CompanionPath(g_DataFilePath, ".ct1", ct1);
+    CompanionPath(g_DataFilePath, ".ct2", ct2);
+    bool levelsCopied = false;
+    if (PathFileExists(ct1)) {
+        if (!CopyOverWorkFile(ct1, g_ContourTempPath1)) {
+            ShowWriteFailed(g_ContourTempPath1);
+            return;
+        }
+        g_ContourValid = -1;
+        g_ShowContours = -1;
+        if (PathFileExists(ct2)) {
+            levelsCopied = CopyOverWorkFile(ct2, g_ContourTempPath2);
+            if (!levelsCopied) ShowWriteFailed(g_ContourTempPath2);
+        }
+    }
+
+    FILE* fp = g_ContourTempPath2[0] ? kfopen(g_ContourTempPath2, "rb") : nullptr;
+    if (!fp) return;
+    double levels[CONTOUR_LEVEL_HEADER_RECORDS];
+    const stFileCheck check = ReadContourLevels(fp, levels);
+    std::fclose(fp);
+    if (!check.Sound()) {
+        // A work file left from before says nothing; a copied companion that is damaged does.
+        if (levelsCopied) ShowFileRefused(ct2, check);
+        return;
+    }
+    g_ContourLow = levels[0];
+    g_ContourHigh = levels[1];
+    g_ContourInterval = levels[2];
+    g_ContourIndexInterval = levels[3];
+}
+
+// ---- Backup settings -------------------------------------------------------------------------------
+
+int WriteBackupSettings()
+{
+    FILE* fp = kfopen(g_ParamFilePath, "wt");
+    if (!fp) return 0;
+    const bool ok = std::fprintf(fp, "%d\n%d\n%s\n%d\n", static_cast<int>(g_BackupPrompt),
+                                 static_cast<int>(g_BackupInterval), g_BackupFilePath,
+                                 g_BackupToWorkFolder ? 1 : 0) > 0;
+    return (CloseWrittenStream(fp) && ok) ? -1 : 0;
+}
+
+int ReadBackupSettings()
+{
+    FILE* fp = kfopen(g_ParamFilePath, "rt");
+    if (!fp) return 0;
+    stBackupSettings s;
+    s.prompt = g_BackupPrompt;
+    s.interval = g_BackupInterval;
+    std::memcpy(s.path, g_BackupFilePath, sizeof(s.path));
+    s.toWorkFolder = g_BackupToWorkFolder;
+    ReadBackupSettingsText(fp, &s);
+    std::fclose(fp);
+    g_BackupPrompt = s.prompt;
+    g_BackupInterval = s.interval;
+    std::memcpy(g_BackupFilePath, s.path, sizeof(g_BackupFilePath));
+    g_BackupToWorkFolder = s.toWorkFolder;
+    return -1;
+}

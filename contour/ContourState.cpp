@@ -1,0 +1,10 @@
+#include "contour/ContourState.h"
+
+int32_t g_ContourValid = 0;
+int32_t g_ShowContours = 0;
+double g_ContourLow = 0.0;
+double g_ContourHigh = 0.0;
+double g_ContourInterval = 0.0;
+double g_ContourIndexInterval = 0.0;
+char g_ContourTempPath1[MAX_PATH] = {};
+char g_ContourTempPath2[MAX_PATH] = {};

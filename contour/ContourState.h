@@ -1,0 +1,17 @@
+#pragma once
+// The contour state the document files set: the contour parameters, their
+// switches and the two contour work files (the polyline stream and the level
+// index) that the ".CT1"/".CT2" companions copy.
+
+#include "platform/base/Win32Types.h"
+
+#include <cstdint>
+
+extern int32_t g_ContourValid;              // non-zero: the work files hold contours
+extern int32_t g_ShowContours;              // non-zero: contour lines are drawn
+extern double g_ContourLow;                 // lowest level
+extern double g_ContourHigh;                // highest level
+extern double g_ContourInterval;            // interval between levels
+extern double g_ContourIndexInterval;       // interval of the index contours
+extern char g_ContourTempPath1[MAX_PATH];   // work file: the contour polyline stream
+extern char g_ContourTempPath2[MAX_PATH];   // work file: the level index

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the document-file readers with clang into
+# build-fuzz/ and runs each for the given number of seconds (default 60),
+# starting from the fixture files of the matching kind. Not part of the tests.
+#   ./fuzz.sh [seconds] [target...]      e.g. ./fuzz.sh 300 FuzzVewFile
+set -euo pipefail
+cd "$(dirname "$0")"
+
+SECONDS_EACH=${1:-60}
+shift || true
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  echo "installing clang and its fuzzer runtime"
+  export DEBIAN_FRONTEND=noninteractive
+  as_root apt-get update -qq
+  as_root apt-get install -y -qq --no-install-recommends clang libclang-rt-dev cmake ninja-build >/dev/null
+fi
+
+cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j 2
+
+# Seeds of each target: fixture files of its kind, good and bad.
+seeds_of() {
+  case "$1" in
+    FuzzRndText) ls tests/app/data/*.RND tests/app/data/bad/*.RND ;;
+    FuzzBndList) ls tests/app/data/*.bnd tests/app/data/bad/*.BND ;;
+    FuzzTriFile) ls tests/app/data/bad/*.TRI ;;
+    FuzzVewFile) ls tests/app/data/bad/*.VEW ;;
+    FuzzContourLevels) ls tests/app/data/bad/*.CT2 ;;
+    FuzzSettingsText) ls tests/app/data/bad/*.para ;;
+    *) true ;;
+  esac 2>/dev/null
+}
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for t in build-fuzz/Fuzz*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+fi
+status=0
+for t in "${targets[@]}"; do
+  corpus=build-fuzz/corpus/$t
+  mkdir -p "$corpus"
+  for s in $(seeds_of "$t"); do cp -n "$s" "$corpus/" 2>/dev/null || true; done
+  echo "== $t: ${SECONDS_EACH} s"
+  if ! (cd build-fuzz && "./$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$t-" \
+        "corpus/$t" 2>&1 | tail -n 4); then
+    echo "$t found a failure (see build-fuzz/$t-*)"; status=1
+  fi
+done
+exit $status

@@ -1,0 +1,483 @@
+// The byte layouts of the document files without globals or windows: number
+// parsing, the point line in both directions (values as wide as their columns,
+// hand-made lines), the read protocol of the point text, the outline list, TIN
+// line ranges, coordinate lines and the backup settings text. In-memory streams.
+
+#include "app/DocFileFormats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A read-only stream over bytes (not empty).
+class MemFile {
+public:
+    explicit MemFile(std::string bytes) : m_bytes(std::move(bytes))
+    {
+        m_fp = fmemopen(m_bytes.data(), m_bytes.size(), "rb");
+    }
+    ~MemFile()
+    {
+        if (m_fp) std::fclose(m_fp);
+    }
+    FILE* get() const { return m_fp; }
+
+private:
+    std::string m_bytes;
+    FILE* m_fp = nullptr;
+};
+
+stRndPoint Point(const char* name, double x, double y, double z, int flag1 = 0, int flag2 = 0, int flag3 = 0)
+{
+    stRndPoint p{};
+    std::strncpy(p.name, name, RND_NAME_BYTES);
+    p.X = x;
+    p.Y = y;
+    p.Z = z;
+    p.flag1 = static_cast<int16_t>(flag1);
+    p.flag2 = static_cast<uint8_t>(flag2);
+    p.flag3 = static_cast<int16_t>(flag3);
+    return p;
+}
+
+std::string Line(const stRndPoint& p, bool* exact = nullptr)
+{
+    char line[RND_LINE_BYTES];
+    const bool ok = FormatRndLine(&p, line);
+    if (exact) *exact = ok;
+    return std::string(line, RND_LINE_BYTES);
+}
+
+stRndPoint Parse(const std::string& line)
+{
+    stRndPoint p;
+    std::memset(&p, 0x5A, sizeof(p));   // stale bytes that a read must not keep
+    ParseRndLine(line.data(), line.size(), &p);
+    return p;
+}
+
+// Columns 0..n-1 of a hand-made line, blanks where nothing is placed.
+std::string Columns(std::initializer_list<std::pair<int, const char*>> parts)
+{
+    std::string line;
+    for (const auto& [col, text] : parts) {
+        if (line.size() < static_cast<size_t>(col)) line.resize(static_cast<size_t>(col), ' ');
+        line.replace(static_cast<size_t>(col), std::strlen(text), text);
+    }
+    return line;
+}
+
+std::string Header(const char* first = "********************")
+{
+    std::string h = std::string(first) + "\r\n";
+    for (int i = 1; i < RND_HEADER_LINES; ++i) h += "********************\r\n";
+    return h;
+}
+
+std::string PointLines(int count, const char* eol = "\r\n")
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "P%d", i);
+        text += Line(Point(name, i, 2.0 * i, 0.5 * i)).substr(0, RND_LINE_CHARS) + eol;
+    }
+    return text;
+}
+
+} // namespace
+
+// ---- Number parsers ------------------------------------------------------------------
+
+TEST(NumberParsers, FastParsersKeepTheirRules)
+{
+    struct DoubleCase {
+        const char* text;
+        double value;
+    };
+    const DoubleCase doubles[] = {{" -12.50", -12.5}, {"+.5", 0.5},      {"abc", 0.0},       {"1e3", 1.0},
+                                  {"\t3.25x", 3.25},  {"-", 0.0},        {".", 0.0},         {"12345.6789", 12345.6789},
+                                  {"-0.0001", -0.0001}, {"0000.125", 0.125},
+                                  {"123456789012345678901234", 1.2345678901234568e23}};
+    for (const auto& c : doubles) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(ParseDoubleFast(c.text), c.value);
+    }
+    struct IntCase {
+        const char* text;
+        int32_t value;
+    };
+    for (const IntCase& c : {IntCase{"  -42x", -42}, IntCase{"x1", 0}, IntCase{"+7", 7}, IntCase{"", 0}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseIntFast(c.text), c.value);
+    }
+    const char digits[] = "12345";
+    EXPECT_DOUBLE_EQ(ParseDoubleSpan(digits, digits + 3), 123.0);
+    EXPECT_EQ(ParseIntSpan(digits, digits + 2), 12);
+    // Short decimal texts give the nearest double, as the writer's texts need.
+    EXPECT_EQ(ParseDoubleFast("9876543.2109"), 9876543.2109);
+    EXPECT_EQ(ParseDoubleFast("-0.3"), -0.3);
+}
+
+TEST(NumberParsers, CoordinateLinesReadExponentsAndMissingFields)
+{
+    struct Case {
+        const char* line;
+        double x, y, z;
+    };
+    const Case cases[] = {
+        {"1.5,2.5,3.5", 1.5, 2.5, 3.5},
+        {" -1.5E+02 , 2 ", -150.0, 2.0, 0.0},
+        {"abc,1", 0.0, 1.0, 0.0},
+        {"", 0.0, 0.0, 0.0},
+        {"nan,inf,0x10", 0.0, 0.0, 0.0},
+        {"7,8,9,10", 7.0, 8.0, 9.0},
+        {"1e,2.e1,.5", 1.0, 20.0, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        double x = -1, y = -1, z = -1;
+        ParseCoordinateLine(c.line, c.line + std::strlen(c.line), &x, &y, &z);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(z, c.z);
+    }
+}
+
+// ---- The point line ----------------------------------------------------------------------
+
+TEST(RndLine, WritesTheFixedColumns)
+{
+    bool exact = false;
+    EXPECT_EQ(Line(Point("ABC", 12345.6789, -9876.54321, 12.3456, 1, 0, 2), &exact),
+              "ABC     "
+              "      12345.6789"
+              "      -9876.5432"
+              "      12.346"
+              "  1  0  2\r\n");
+    EXPECT_TRUE(exact);
+    // The name stops at a control character; a double-byte character the eighth
+    // column would split is left out.
+    EXPECT_EQ(Line(Point("AB\tCD", 0, 0, 0)).substr(0, 8), "AB      ");
+    EXPECT_EQ(Line(Point("ABCDEFG\x93\x5F", 0, 0, 0)).substr(0, 8), "ABCDEFG ");
+}
+
+TEST(RndLine, ValuesAsWideAsTheirFieldsReadBackUnchanged)
+{
+    struct Case {
+        const char* name;
+        stRndPoint point;
+    };
+    const Case cases[] = {
+        {"X of 15 characters", Point("W1", -123456789.1234, 1, 1)},
+        {"X of 16 characters", Point("W2", 12345678901.2345, 1, 1)},
+        {"Y of 16 characters", Point("W3", 1, -1234567890.1234, 1)},
+        {"Z of -100000", Point("W4", 1, 1, -100000.0)},
+        {"Z of 12 characters", Point("W5", 1, 1, -1234567.891)},
+        {"X and Y both 16 characters", Point("W6", 99999999999.9999, 88888888888.8888, 1)},
+        {"flags beyond one digit", Point("W7", 1, 1, 1, 12, 255, 9)},
+        {"negative flag", Point("W8", 1, 1, 1, -1, 0, 0)},
+        {"flag of three characters", Point("W9", 1, 1, 1, 999, 100, 0)},
+        {"flags 8 and 9", Point("WA", 1, 1, 1, 8, 9, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool exact = false;
+        const std::string line = Line(c.point, &exact);
+        ASSERT_TRUE(exact) << line;
+        const stRndPoint back = Parse(line.substr(0, RND_LINE_CHARS));
+        EXPECT_NEAR(back.X, c.point.X, 0.5e-4 + std::fabs(c.point.X) * 1e-15);
+        EXPECT_NEAR(back.Y, c.point.Y, 0.5e-4 + std::fabs(c.point.Y) * 1e-15);
+        EXPECT_NEAR(back.Z, c.point.Z, 0.5e-3);
+        EXPECT_EQ(back.flag1, c.point.flag1);
+        EXPECT_EQ(back.flag2, c.point.flag2);
+        EXPECT_EQ(back.flag3, c.point.flag3);
+        EXPECT_STREQ(back.name, c.point.name);
+        EXPECT_EQ(Line(back), line);
+    }
+}
+
+TEST(RndLine, ValuesWithoutAnExactTextAreRefused)
+{
+    struct Case {
+        const char* name;
+        stRndPoint point;
+    };
+    const Case cases[] = {
+        {"X of 17 characters", Point("R1", 100000000000.0, 0, 0)},
+        {"negative X of 17 characters", Point("R2", -10000000000.0, 0, 0)},
+        {"Z of 14 characters", Point("R3", 0, 0, -100000000.0)},
+        {"X not a number", Point("R4", std::nan(""), 0, 0)},
+        {"Y infinite", Point("R5", 0, INFINITY, 0)},
+        {"flag1 of four characters", Point("R6", 0, 0, 0, 1000)},
+        {"flag1 of -100", Point("R7", 0, 0, 0, -100)},
+        {"flag3 of two digits", Point("R8", 0, 0, 0, 0, 0, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool exact = true;
+        const std::string line = Line(c.point, &exact);
+        EXPECT_FALSE(exact);
+        EXPECT_NE(line.find('*'), std::string::npos);
+        EXPECT_EQ(line.substr(RND_LINE_CHARS), "\r\n");
+    }
+}
+
+TEST(RndLine, RandomValuesRoundTripAtTheWrittenPrecision)
+{
+    std::mt19937_64 rng(20240611);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> magnitude(0, 10);
+    for (int i = 0; i < 5000; ++i) {
+        const double scaleXY = std::pow(10.0, magnitude(rng)), scaleZ = std::pow(10.0, magnitude(rng) % 6);
+        const stRndPoint p = Point("R", unit(rng) * scaleXY, unit(rng) * scaleXY, unit(rng) * scaleZ);
+        bool exact = false;
+        const std::string line = Line(p, &exact);
+        ASSERT_TRUE(exact) << line;
+        const stRndPoint back = Parse(line.substr(0, RND_LINE_CHARS));
+        ASSERT_EQ(Line(back), line) << "value " << p.X << " " << p.Y << " " << p.Z;
+    }
+}
+
+TEST(RndLine, HandMadeLinesRead)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* pointName;
+        double x, y, z;
+        int flag1, flag2, flag3;
+    };
+    const Case cases[] = {
+        {"numbers not aligned inside their fields",
+         Columns({{0, "P1"}, {10, "123.5"}, {26, " -7.25"}, {42, "5.5"}, {54, "1"}, {57, "0"}, {60, "3"}}), "P1",
+         123.5, -7.25, 5.5, 1, 0, 3},
+        {"X starting in the first column of its field", Columns({{0, "P2"}, {8, "1.5"}, {30, "2"}}), "P2", 1.5, 2.0,
+         0.0, 0, 0, 0},
+        {"short line", Columns({{0, "P3"}, {10, "    1.5"}}), "P3", 1.5, 0.0, 0.0, 0, 0, 0},
+        {"colour name that lost its intensity to the line end", "#FF8000", "#FF8000!", 0, 0, 0, 0, 0, 0},
+        {"colour name followed by a tab", Columns({{0, "#FF8000\t"}, {20, "4"}}), "#FF8000!", 4, 0, 0, 0, 0, 0},
+        {"colour name with intensity", Columns({{0, "#00FF00K"}, {20, "1"}}), "#00FF00K", 1, 0, 0, 0, 0, 0},
+        {"name of eight blanks", Columns({{8, "       1.0"}}), "", 1, 0, 0, 0, 0, 0},
+        {"flags 0 and 7", Columns({{0, "F"}, {54, "0"}, {57, "7"}}), "F", 0, 0, 0, 0, 7, 0},
+        {"blank flag columns", Columns({{0, "G"}, {57, "2"}}), "G", 0, 0, 0, 0, 2, 0},
+        {"double-byte name", Columns({{0, "点１"}, {20, "1"}}), "点１", 1, 0, 0, 0, 0, 0},
+        {"double-byte character cut by the name columns", Columns({{0, "ABCDEFG点"}, {20, "1"}}), "ABCDEFG", 1, 0, 0,
+         0, 0, 0},
+        {"name longer than its columns", Columns({{0, "ABCDEFGHIJ"}, {20, "12.5"}}), "ABCDEFGH", 12.5, 0, 0, 0, 0, 0},
+        {"Y text running into the X field's end", Columns({{0, "H"}, {20, "1.25"}, {24, "12345678901.2345"}}), "H",
+         1.25, 12345678901.2345, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const stRndPoint p = Parse(c.line);
+        EXPECT_STREQ(p.name, c.pointName);
+        EXPECT_EQ(std::string(p.name, RND_NAME_BYTES), std::string(c.pointName) +
+                                                           std::string(RND_NAME_BYTES - std::strlen(c.pointName), '\0'));
+        EXPECT_DOUBLE_EQ(p.X, c.x);
+        EXPECT_DOUBLE_EQ(p.Y, c.y);
+        EXPECT_DOUBLE_EQ(p.Z, c.z);
+        EXPECT_EQ(p.flag1, c.flag1);
+        EXPECT_EQ(p.flag2, c.flag2);
+        EXPECT_EQ(p.flag3, c.flag3);
+        EXPECT_EQ(p.clipCode, 0);
+        EXPECT_EQ(p.state, 0);
+        EXPECT_EQ(p.work[0], 0);
+    }
+}
+
+// ---- Reading a point text ----------------------------------------------------------------
+
+TEST(RndText, CapacityTooSmallReportsTheLinesLeft)
+{
+    struct Case {
+        const char* name;
+        int points;
+        int32_t capacity;
+        bool whole;
+        int32_t stored, left;
+    };
+    const Case cases[] = {
+        {"fits", 15, 22, true, 15, 0},
+        {"five too many", 15, 10, false, 11, 4},
+        {"one too many", 11, 10, false, 11, 0},
+        {"empty", 0, 10, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemFile file(Header() + PointLines(c.points));
+        std::vector<stRndPoint> dest(static_cast<size_t>(c.capacity) + 2);
+        stRndReadCount pair;
+        int32_t zone = 0;
+        EXPECT_EQ(ReadRndLines(file.get(), &pair, &zone, c.capacity, dest.data()), c.whole);
+        EXPECT_EQ(pair.count, c.stored);
+        EXPECT_EQ(pair.linesLeft, c.left);
+        EXPECT_EQ(dest[static_cast<size_t>(pair.count)].clipCode, RND_END_MARK);
+        for (int i = 0; i < pair.count; ++i) ASSERT_EQ(dest[static_cast<size_t>(i)].X, i + 1.0);
+    }
+}
+
+TEST(RndText, HeaderZoneLineEndsAndBlankLines)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t zone;
+        int32_t count;
+    };
+    const std::string lines = PointLines(3);
+    const Case cases[] = {
+        {"zone line", Header("BL 9") + lines, 9, 3},
+        {"zone of two digits", Header("BL12") + lines, 12, 3},
+        {"asterisks only", Header() + lines, -7, 3},
+        {"LF line ends", Header() + PointLines(3, "\n"), -7, 3},
+        {"blank lines and a Ctrl-Z", Header() + "\r\n" + lines + "   \r\n\t\n" + "\x1A", -7, 3},
+        {"last line without its end", Header() + lines.substr(0, lines.size() - 2), -7, 3},
+        {"header only", Header(), -7, 0},
+        {"short header", "BL 5\r\n", 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemFile file(c.text);
+        std::vector<stRndPoint> dest(12);
+        stRndReadCount pair;
+        int32_t zone = -7;
+        EXPECT_TRUE(ReadRndLines(file.get(), &pair, &zone, 10, dest.data()));
+        EXPECT_EQ(zone, c.zone);
+        EXPECT_EQ(pair.count, c.count);
+        if (c.count == 3) EXPECT_DOUBLE_EQ(dest[2].Z, 1.5);
+    }
+}
+
+TEST(RndText, HeaderWithTheZoneOrAsterisks)
+{
+    char out[RND_HEADER_LINES * 24];
+    std::string zero(out, static_cast<size_t>(FormatRndHeader(0, out)));
+    EXPECT_EQ(zero, Header());
+    std::string twelve(out, static_cast<size_t>(FormatRndHeader(12, out)));
+    EXPECT_EQ(twelve, Header("BL12"));
+    std::string nine(out, static_cast<size_t>(FormatRndHeader(9, out)));
+    EXPECT_EQ(nine.substr(0, 6), "BL 9\r\n");
+}
+
+TEST(RndText, NulBytesMakeItNoPointFile)
+{
+    MemFile good(Header() + PointLines(2));
+    EXPECT_TRUE(CheckRndStream(good.get()).Sound());
+    MemFile bad(Header() + PointLines(2) + std::string("P3\0\0\0", 5) + "\r\n");
+    const stFileCheck c = CheckRndStream(bad.get());
+    EXPECT_EQ(c.damage, FILE_NOT_TEXT);
+    EXPECT_EQ(c.record, 8);
+}
+
+// ---- Outline list -------------------------------------------------------------------------
+
+TEST(BndList, CountAndEntriesMustAgree)
+{
+    const std::string head = "********************\n********************\n********************\n"
+                             "********************\n********************\nBOUND1\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        int32_t damage;
+        int64_t record;
+        std::vector<int32_t> list;   // elements 0..N+1 when sound (0 alone for N = 0)
+    };
+    const Case cases[] = {
+        {"four points", "     4\n     1\n     2\n     3\n     4\n", FILE_SOUND, 0, {4, 1, 2, 3, 4, 1}},
+        {"CR LF and a blank line after", "3\r\n5\r\n6\r\n7\r\n  \r\n", FILE_SOUND, 0, {3, 5, 6, 7, 5}},
+        {"header only", "", FILE_SOUND, 0, {0}},
+        {"entry beyond the points", "3\n1\n11\n2\n", FILE_BAD_INDEX, 2, {}},
+        {"negative entry", "2\n1\n-2\n", FILE_BAD_INDEX, 2, {}},
+        {"entry 0", "2\n0\n1\n", FILE_BAD_INDEX, 1, {}},
+        {"fewer entries than the count", "4\n1\n2\n", FILE_TRUNCATED, 3, {}},
+        {"more entries than the count", "2\n1\n2\n3\n", FILE_BAD_ENTRY, 3, {}},
+        {"count beyond the list", "199999\n1\n", FILE_BAD_COUNT, 0, {}},
+        {"negative count", "-1\n", FILE_BAD_COUNT, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemFile file(head + c.body);
+        std::vector<int32_t> list(BND_LIST_ENTRIES, 77);
+        const stFileCheck check = ReadBndList(file.get(), 10, list.data());
+        EXPECT_EQ(check.damage, c.damage);
+        EXPECT_EQ(check.record, c.record);
+        if (c.damage == FILE_SOUND) {
+            const std::vector<int32_t> got(list.begin(), list.begin() + static_cast<long>(c.list.size()));
+            EXPECT_EQ(got, c.list);
+        } else {
+            EXPECT_EQ(list[0], 77);   // nothing written
+        }
+    }
+}
+
+// ---- TIN lines -------------------------------------------------------------------------------
+
+TEST(TriLines, FieldsMustNamePointsOfTheSet)
+{
+    struct Case {
+        const char* name;
+        stTriLine line;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {"plain", {1, 2, 3, 4, 0}, true},
+        {"outline line", {1, 2, TRI_NO_SIDE, 3, 0}, true},
+        {"hole marks", {-1, -2, -3, -4, 0}, true},
+        {"apex not found yet", {1, 2, 0, 0, 0}, true},
+        {"start 0", {0, 2, 3, 4, 0}, false},
+        {"end beyond the points", {1, 11, 3, 4, 0}, false},
+        {"negated end beyond the points", {1, -11, 3, 4, 0}, false},
+        {"left beyond the points", {1, 2, 11, 4, 0}, false},
+        {"left of the negated missing mark", {1, 2, 999999999, 4, 0}, false},
+        {"right missing", {1, 2, 3, TRI_NO_SIDE, 0}, false},
+        {"start missing", {TRI_NO_SIDE, 2, 3, 4, 0}, false},
+        {"lowest int32", {INT32_MIN, 2, 3, 4, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TriLineInRange(c.line, 10), c.inRange);
+    }
+}
+
+// ---- Backup settings ----------------------------------------------------------------------------
+
+TEST(BackupSettingsText, LinesSetWhatTheyHold)
+{
+    const std::string longPath(300, 'a');
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t prompt, interval;
+        const char* path;
+        uint8_t toWorkFolder;
+    };
+    const Case cases[] = {
+        {"zero interval and an empty path", "0\n0\n\n2\n", 0, 45, "/old/b.$BK", 0},
+        {"all four", "1\n30\n/home/u/b.$BK\n1\n", 1, 30, "/home/u/b.$BK", 1},
+        {"CR LF", "1\r\n30\r\n/home/u/b.$BK\r\n1\r\n", 1, 30, "/home/u/b.$BK", 1},
+        {"path on the last line without its end", "1\n30\n/p/b.$BK", 1, 30, "/p/b.$BK", 0},
+        {"path too long", "1\n30\n" + longPath + "\n1\n", 1, 30, "/old/b.$BK", 1},
+        {"first line only", "1\n", 1, 45, "/old/b.$BK", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemFile file(c.text);
+        stBackupSettings s;
+        s.prompt = 9;
+        s.interval = 45;
+        std::strcpy(s.path, "/old/b.$BK");
+        s.toWorkFolder = 1;
+        ReadBackupSettingsText(file.get(), &s);
+        EXPECT_EQ(s.prompt, c.prompt);
+        EXPECT_EQ(s.interval, c.interval);
+        EXPECT_STREQ(s.path, c.path);
+        EXPECT_EQ(s.toWorkFolder, c.toWorkFolder);
+    }
+}

@@ -1,0 +1,709 @@
+// The document's files through the global arrays: a point set with its TIN and
+// outline saved and loaded back byte for byte, hand-made files, companions in
+// any letter case, the regrow of a small array, the viewer snapshot, contour
+// companions, backup settings, and every writer reporting a failed write.
+// Headless: message boxes are answered and recorded; no main frame.
+
+#include "app/DocumentFiles.h"
+
+#include "app/Geodesy.h"
+#include "app/StartValues.h"
+#include "contour/ContourState.h"
+#include "frame/BackupSettings.h"
+#include "platform/afx/Afx.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "platform/fs/Path.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "ui/Progress.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestFrame.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SamplePoint {
+    const char* name;
+    double x, y, z;
+    int flag1, flag2, flag3;
+};
+
+// Names and values of every kind the files must keep: a colour name, a
+// double-byte name, numbers as wide as their columns, flags beyond one digit.
+const SamplePoint kSite[] = {
+    {"BM1", 1000.0, 2000.0, 50.125, 0, 0, 0},
+    {"#FF8000A", -35000.1234, 12000.5, -3.5, 0, 0, 3},
+    {"測点１", 12345678901.2345, -1234567890.1234, -100000.0, 1, 0, 0},
+    {"P4", 10.0, 20.0, 30.0, 12, 1, 2},
+    {"", 0.5, 0.25, 0.125, 0, 0, 0},
+    {"ABCDEFGH", 5.0, 5.0, 5.0, 0, 0, 1},
+};
+constexpr int32_t kSiteCount = static_cast<int32_t>(std::size(kSite));
+const stTriLine kSiteLines[] = {
+    {1, 2, TRI_NO_SIDE, 3, 0}, {2, 3, TRI_NO_SIDE, 1, 0}, {3, 1, 4, 2, 0}, {-4, -5, -6, -1, 0}, {5, 6, 0, 4, 0},
+};
+constexpr int32_t kSiteLineCount = static_cast<int32_t>(std::size(kSiteLines));
+const std::vector<int32_t> kSiteOutline = {3, 1, 2, 3};
+
+class DocumentFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays();
+        g_RndValid = g_TriValid = g_TriFlag = g_PlaneZone = 0;
+        g_DataFilePath[0] = g_DataName[0] = g_DataFolder[0] = '\0';
+        g_ContourValid = g_ShowContours = 0;
+        SetPath(g_ContourTempPath1, dir.File("kez1.tmp"));
+        SetPath(g_ContourTempPath2, dir.File("kez2.tmp"));
+    }
+    void TearDown() override
+    {
+        SimulateDiskFull(false);
+        FreeDocumentArrays();
+        // The globals the files set go back to their start, for the tests that follow.
+        g_RndCount = g_TriLineCount = 0;
+        g_RndValid = g_TriValid = g_TriFlag = g_PlaneZone = 0;
+        g_DataFilePath[0] = g_DataName[0] = g_DataFolder[0] = '\0';
+        g_ContourValid = g_ShowContours = 0;
+        g_ContourTempPath1[0] = g_ContourTempPath2[0] = g_ParamFilePath[0] = g_BackupFilePath[0] = '\0';
+        g_BackupPrompt = 0;
+        g_BackupInterval = 60;
+        g_BackupToWorkFolder = 1;
+    }
+
+    static void SetPath(char* out, const std::string& path) { std::snprintf(out, MAX_PATH, "%s", path.c_str()); }
+
+    static void MakeSite()
+    {
+        for (int32_t i = 1; i <= kSiteCount; ++i) {
+            const SamplePoint& s = kSite[i - 1];
+            stRndPoint& p = g_RndPoints[i];
+            ClearRndPoint(&p);
+            std::strncpy(p.name, s.name, RND_NAME_BYTES);
+            p.X = s.x;
+            p.Y = s.y;
+            p.Z = s.z;
+            p.flag1 = static_cast<int16_t>(s.flag1);
+            p.flag2 = static_cast<uint8_t>(s.flag2);
+            p.flag3 = static_cast<int16_t>(s.flag3);
+        }
+        g_RndCount = kSiteCount;
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+        for (int32_t i = 1; i <= kSiteLineCount; ++i) g_TriLines[i] = kSiteLines[i - 1];
+        g_TriLineCount = kSiteLineCount;
+        std::copy(kSiteOutline.begin(), kSiteOutline.end(), g_BndList);
+        g_BndList[kSiteOutline[0] + 1] = g_BndList[1];
+        for (size_t i = 1; i < kSiteOutline.size(); ++i) g_RndPoints[kSiteOutline[i]].state = RND_STATE_OUTLINE;
+        g_RndValid = -1;
+        g_TriValid = -1;
+        g_TriFlag = 1;
+        g_PlaneZone = 9;
+    }
+
+    // Forgets everything the files hold, as before opening another document.
+    static void ForgetSite()
+    {
+        for (int32_t i = 0; i <= kSiteCount + 1; ++i) std::memset(&g_RndPoints[i], 0x5A, sizeof(stRndPoint));
+        g_RndCount = 0;
+        g_TriLineCount = 0;
+        g_RndValid = g_TriValid = g_TriFlag = g_PlaneZone = 0;
+        std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
+    }
+
+    // The document's storing order: points through the archive, then TIN and outline.
+    static int SaveDocument(const std::string& path)
+    {
+        SetPath(g_DataFilePath, path);
+        CFile file;
+        if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return 99;
+        CArchive ar(&file, CArchive::store);
+        const int rnd = WriteRndFile(ar);
+        file.Close();
+        if (rnd != -1) return rnd;
+        WriteTriFile();
+        WriteBndFile();
+        return -1;
+    }
+
+    static int LoadDocument(const std::string& path)
+    {
+        SetPath(g_DataFilePath, path);
+        return LoadRndDocument();
+    }
+
+    static void ExpectSite(int nameChars)
+    {
+        ASSERT_EQ(g_RndCount, kSiteCount);
+        for (int32_t i = 1; i <= kSiteCount; ++i) {
+            SCOPED_TRACE(i);
+            const SamplePoint& s = kSite[i - 1];
+            const stRndPoint& p = g_RndPoints[i];
+            EXPECT_EQ(std::string(p.name), std::string(s.name).substr(0, static_cast<size_t>(nameChars)));
+            EXPECT_NEAR(p.X, s.x, 0.5e-4 + std::fabs(s.x) * 1e-15);
+            EXPECT_NEAR(p.Y, s.y, 0.5e-4 + std::fabs(s.y) * 1e-15);
+            EXPECT_NEAR(p.Z, s.z, 0.5e-3);
+            EXPECT_EQ(p.flag1, s.flag1);
+            EXPECT_EQ(p.flag3, s.flag3);
+            const bool outline = i <= 3;
+            EXPECT_EQ(p.state, outline ? RND_STATE_OUTLINE : 0);
+        }
+        EXPECT_EQ(g_RndPoints[kSiteCount + 1].clipCode, RND_END_MARK);
+        ASSERT_EQ(g_TriLineCount, kSiteLineCount);
+        for (int32_t i = 1; i <= kSiteLineCount; ++i) {
+            const stTriLine& a = g_TriLines[i];
+            const stTriLine& b = kSiteLines[i - 1];
+            EXPECT_TRUE(a.start == b.start && a.end == b.end && a.left == b.left && a.right == b.right) << "line " << i;
+        }
+        EXPECT_EQ(g_TriLines[kSiteLineCount + 1].start, TRI_END_MARK);
+        EXPECT_EQ(g_TriFlag, 1);
+        EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + kSiteOutline.size()), kSiteOutline);
+        EXPECT_EQ(g_BndList[kSiteOutline[0] + 1], g_BndList[1]);
+    }
+
+    std::string Messages() const
+    {
+        std::string all;
+        for (const auto& m : ui.MessageBoxes()) all += m.text + "|";
+        return all;
+    }
+
+    KeepCurrentFolder keepFolder;
+    HeadlessUi ui;
+    TestTempDir dir;
+};
+
+bool Exists(const std::string& path) { return PathFileExists(path.c_str()) != FALSE; }
+
+} // namespace
+
+// ---- Point files with their companions -------------------------------------------------------
+
+TEST_F(DocumentFiles, PointSetWithTinAndOutlineRoundTripsByteForByte)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    const std::string rnd = ReadFileBytes(path), tri = ReadFileBytes(dir.File("site.TRI")),
+                      bnd = ReadFileBytes(dir.File("site.BND"));
+    EXPECT_EQ(rnd.size(), 6u + 4 * 22 + kSiteCount * RND_LINE_BYTES);
+    EXPECT_EQ(rnd.substr(0, 6), "BL 9\r\n");
+    EXPECT_EQ(tri.size(), static_cast<size_t>(TRI_HEADER_BYTES + TRI_RECORD_BYTES * kSiteLineCount));
+    EXPECT_EQ(bnd, "********************\r\n********************\r\n********************\r\n"
+                   "********************\r\n********************\r\nBOUND1\r\n"
+                   "     3\r\n     1\r\n     2\r\n     3\r\n");
+
+    ForgetSite();
+    ASSERT_EQ(LoadDocument(path), -1);
+    EXPECT_EQ(g_RndValid, -1);
+    EXPECT_NE(g_TriValid, 0);
+    EXPECT_EQ(g_PlaneZone, 9);
+    EXPECT_STREQ(g_DataName, "site");
+    EXPECT_EQ(std::string(g_DataFolder), dir.Path());
+    ExpectSite(RND_NAME_CHARS);
+
+    ASSERT_EQ(SaveDocument(path), -1);
+    EXPECT_EQ(ReadFileBytes(path), rnd);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.BND")), bnd);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
+TEST_F(DocumentFiles, HandMadeFileReadsAtItsPrecision)
+{
+    for (const char* name : {"handmade_lf_endings.RND", "handmade_lf_endings.bnd"})
+        ASSERT_TRUE(WriteFileBytes(dir.File(name), ReadFileBytes(TestDataPath("app", name))));
+    const std::string path = dir.File("handmade_lf_endings.RND");
+    ASSERT_EQ(LoadDocument(path), -1);
+
+    struct Expected {
+        const char* name;
+        double x, y, z;
+        int flag1, flag2, flag3;
+    };
+    const Expected expected[] = {
+        {"P1", 100.125, -200.5, 10.25, 1, 0, 2},
+        {"#FF8000A", 1.0, 2.0, 3.0, 0, 0, 0},
+        {"#00FF00!", 4.5, 5.5, 6.5, 0, 0, 0},
+        {"測点１", -12345.6789, 98765.4321, -100000.0, 0, 0, 0},
+        {"SHORT", 7.0, 8.0, 0.0, 0, 0, 0},
+        {"TAIL", 9.0, 1.0, 2.0, 0, 0, 1},
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(g_RndCount, static_cast<int32_t>(std::size(expected)));
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            SCOPED_TRACE(expected[i].name);
+            const stRndPoint& p = g_RndPoints[i + 1];
+            EXPECT_STREQ(p.name, expected[i].name);
+            EXPECT_DOUBLE_EQ(p.X, expected[i].x);
+            EXPECT_DOUBLE_EQ(p.Y, expected[i].y);
+            EXPECT_DOUBLE_EQ(p.Z, expected[i].z);
+            EXPECT_EQ(p.flag1, expected[i].flag1);
+            EXPECT_EQ(p.flag2, expected[i].flag2);
+            EXPECT_EQ(p.flag3, expected[i].flag3);
+        }
+        EXPECT_EQ(g_PlaneZone, 9);
+        EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + 5), (std::vector<int32_t>{3, 1, 2, 4, 1}));
+    };
+    check("as read");
+    const std::string copy = dir.File("copy.RND");
+    ASSERT_EQ(SaveDocument(copy), -1);
+    ForgetSite();
+    ASSERT_EQ(LoadDocument(copy), -1);
+    check("after a save");
+}
+
+TEST_F(DocumentFiles, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
+{
+    struct Case {
+        const char* tri;
+        const char* bnd;
+    };
+    for (const Case& c : {Case{"site.TRI", "site.BND"}, Case{"site.tri", "site.bnd"}, Case{"site.Tri", "site.bNd"}}) {
+        SCOPED_TRACE(c.tri);
+        TestTempDir folder;
+        MakeSite();
+        const std::string path = folder.File("site.RND");
+        ASSERT_EQ(SaveDocument(path), -1);
+        ASSERT_EQ(krename(folder.File("site.TRI").c_str(), folder.File(c.tri).c_str()), 0);
+        ASSERT_EQ(krename(folder.File("site.BND").c_str(), folder.File(c.bnd).c_str()), 0);
+        ForgetSite();
+        ASSERT_EQ(LoadDocument(path), -1);
+        ExpectSite(RND_NAME_CHARS);
+        // Saving again writes the companions under the names they have.
+        ASSERT_EQ(SaveDocument(path), -1);
+        EXPECT_TRUE(Exists(folder.File(c.tri)));
+        EXPECT_FALSE(ReadFileBytes(folder.File(c.bnd)).empty());
+    }
+}
+
+TEST_F(DocumentFiles, ArrayTooSmallGrowsAndTheFileIsReadAgain)
+{
+    struct Case {
+        const char* name;
+        int points;
+        int failGrowth;          // forced failures of the global memory when the array grows
+        int result;
+        int32_t capacity, count;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"five points too many", 15, 0, -1, 22, 15, 0},
+        {"one point too many", 11, 0, -1, 19, 11, 0},
+        {"array cannot grow", 15, 1, 0, 5000, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "********************\r\n********************\r\n********************\r\n"
+                           "********************\r\n********************\r\n";
+        for (int i = 1; i <= c.points; ++i) {
+            char line[RND_LINE_BYTES];
+            stRndPoint p{};
+            std::snprintf(p.name, RND_NAME_BYTES, "Q%d", i);
+            p.X = i;
+            ASSERT_TRUE(FormatRndLine(&p, line));
+            text.append(line, RND_LINE_BYTES);
+        }
+        const std::string path = dir.File("small.RND");
+        ASSERT_TRUE(WriteFileBytes(path, text));
+        ui.ClearMessageBoxes();
+        g_RndCapacity = 10;
+        ASSERT_EQ(ResizeRndArray(10 + RND_READ_HEADROOM), 0);
+        FailNextGlobalAllocations(c.failGrowth);
+        EXPECT_EQ(LoadDocument(path), c.result);
+        FailNextGlobalAllocations(0);
+        EXPECT_EQ(g_RndCapacity, c.capacity);
+        ASSERT_EQ(g_RndCount, c.count);
+        for (int i = 1; i <= c.count; ++i) EXPECT_EQ(g_RndPoints[i].X, i);
+        EXPECT_EQ(g_RndPoints[c.count + 1].clipCode, RND_END_MARK);
+        EXPECT_EQ(g_TriValid, 0);   // no companions
+        EXPECT_EQ(g_BndList[0], 0);
+        EXPECT_EQ(ui.MessageBoxes().size(), c.messages);
+    }
+}
+
+TEST_F(DocumentFiles, RefusedTinLeavesThePointsLoadedWithoutTin)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    std::string tri = ReadFileBytes(dir.File("site.TRI"));
+    tri.resize(tri.size() - 5);
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.TRI"), tri));
+    ForgetSite();
+    ASSERT_EQ(LoadDocument(path), -1);
+    EXPECT_EQ(g_RndCount, kSiteCount);
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(g_BndList[0], 3);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("site.tri"), std::string::npos);
+}
+
+// ---- Viewer snapshot ---------------------------------------------------------------------------
+
+TEST_F(DocumentFiles, SnapshotRoundTripsAndCutsNamesToNineCharacters)
+{
+    MakeSite();
+    std::strcpy(g_RndPoints[4].name, "ABCDEFGHIJK");             // 11 characters
+    std::memcpy(g_RndPoints[5].name, "測点１２３", 10);           // double-byte, 10 bytes
+    const std::string path = dir.File("site.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(path.c_str(), "wb"), path.c_str()), 0);
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(VewFileBytes(kSiteCount, kSiteLineCount, 3)));
+
+    ForgetSite();
+    ASSERT_EQ(ReadVewFile(path.c_str()), 0);
+    EXPECT_STREQ(g_RndPoints[4].name, "ABCDEFGHI");
+    EXPECT_STREQ(g_RndPoints[5].name, "測点１２");
+    std::strcpy(g_RndPoints[4].name, "P4");
+    g_RndPoints[5].name[0] = '\0';
+    ExpectSite(VEW_NAME_CHARS);
+    EXPECT_EQ(g_RndValid, -1);
+    EXPECT_NE(g_TriValid, 0);
+
+    // Names that fit come back as they were, so the file is written the same.
+    std::strcpy(g_RndPoints[4].name, "ABCDEFGHI");
+    std::strcpy(g_RndPoints[5].name, "測点１２");
+    const std::string again = dir.File("again.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(again.c_str(), "wb"), again.c_str()), 0);
+    ForgetSite();
+    ASSERT_EQ(ReadVewFile(again.c_str()), 0);
+    const std::string third = dir.File("third.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(third.c_str(), "wb"), third.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(third), ReadFileBytes(again));
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
+TEST_F(DocumentFiles, SnapshotWithoutPointsOrTin)
+{
+    MakeSite();
+    g_TriValid = 0;   // stale lines are not a TIN
+    const std::string noTin = dir.File("notin.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(noTin.c_str(), "wb")), 0);
+    EXPECT_EQ(ReadFileBytes(noTin).size(), static_cast<size_t>(VewFileBytes(kSiteCount, 0, 3)));
+    ASSERT_EQ(ReadVewFile(noTin.c_str()), 0);
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+
+    g_RndCount = 0;
+    g_BndList[0] = 0;
+    const std::string empty = dir.File("empty.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(empty.c_str(), "wb")), 0);
+    MakeSite();
+    ASSERT_EQ(ReadVewFile(empty.c_str()), 0);
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_EQ(g_RndValid, -1);
+    EXPECT_EQ(g_RndPoints[1].clipCode, RND_END_MARK);
+    EXPECT_EQ(g_BndList[0], 0);
+    EXPECT_EQ(ReadVewFile(dir.File("missing.VEW").c_str()), -1);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
+TEST_F(DocumentFiles, SnapshotWithoutRoomLeavesTheDataAsTheyWere)
+{
+    MakeSite();
+    const std::string path = dir.File("site.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(path.c_str(), "wb")), 0);
+    struct Case {
+        const char* name;
+        int32_t rndCapacity, triCapacity;
+        const char8_t* message;
+    };
+    const Case cases[] = {
+        {"points", kSiteCount + 1, 100, u8"メモリーが不足しています。"},
+        {"TIN lines", 100, kSiteLineCount + 1, u8"三角網用のメモリを確保できませんでした。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays(c.rndCapacity, c.triCapacity);
+        g_RndCount = 2;
+        g_RndPoints[1].X = 1.0;
+        g_TriLineCount = 1;
+        g_TriLines[1] = stTriLine{1, 2, TRI_NO_SIDE, 1, 0};
+        g_BndList[0] = 0;
+        ui.ClearMessageBoxes();
+        FailNextGlobalAllocations(1);
+        EXPECT_EQ(ReadVewFile(path.c_str()), -1);
+        FailNextGlobalAllocations(0);
+        EXPECT_EQ(g_RndCount, 2);
+        EXPECT_EQ(g_RndPoints[1].X, 1.0);
+        EXPECT_EQ(g_TriLineCount, 1);
+        EXPECT_EQ(g_TriLines[1].end, 2);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(c.message));
+    }
+}
+
+// ---- Writers report what failed -------------------------------------------------------------------
+
+TEST_F(DocumentFiles, EveryWriterReportsAFailedWrite)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::function<int()> write;
+        int failed;
+        size_t messages;
+    };
+    const std::string site = dir.File("site.RND");
+    const std::string noFolder = dir.File("no/such/folder/site.RND");
+    auto vew = [](const std::string& path) { return WriteVewFile(kfopen(path.c_str(), "wb"), path.c_str()); };
+    const Case cases[] = {
+        {"points on a full disk", [] { SimulateDiskFull(true); }, [&] { return SaveDocument(site); }, 1, 1},
+        {"points filling the disk on the way", [] { SimulateDiskFullAfterBytes(200); },
+         [&] { return SaveDocument(site); }, 1, 1},
+        {"point too wide for its columns", [] { g_RndPoints[2].X = 1e12; }, [&] { return SaveDocument(site); }, 1, 1},
+        {"TIN on a full disk", [&] { SetPath(g_DataFilePath, site); SimulateDiskFull(true); }, [] { return WriteTriFile(); },
+         1, 1},
+        {"TIN without its folder", [&] { SetPath(g_DataFilePath, noFolder); }, [] { return WriteTriFile(); }, 1, 1},
+        {"outline on a full disk", [&] { SetPath(g_DataFilePath, site); SimulateDiskFull(true); },
+         [] { return WriteBndFile(); }, 1, 1},
+        {"outline without its folder", [&] { SetPath(g_DataFilePath, noFolder); }, [] { return WriteBndFile(); }, 1, 1},
+        {"snapshot on a full disk", [] { SimulateDiskFullAfterBytes(100); }, [&] { return vew(dir.File("s.VEW")); }, -1,
+         1},
+        {"contours on a full disk",
+         [&] {
+             WriteFileBytes(g_ContourTempPath1, std::string(100, 'c'));
+             WriteFileBytes(g_ContourTempPath2, std::string(48, 'l'));
+             g_ContourValid = -1;
+             SimulateDiskFull(true);
+         },
+         [&] { return CopyContourFiles(site.c_str()); }, 1, 1},
+        {"backup settings on a full disk", [&] { SetPath(g_ParamFilePath, dir.File("Terrava_para")); SimulateDiskFull(true); },
+         [] { return WriteBackupSettings(); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeSite();
+        ui.ClearMessageBoxes();
+        c.setup();
+        EXPECT_EQ(c.write(), c.failed);
+        SimulateDiskFull(false);
+        EXPECT_EQ(ui.MessageBoxes().size(), c.messages) << Messages();
+    }
+}
+
+TEST_F(DocumentFiles, EmptyCompanionsAreDeleted)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    ASSERT_EQ(krename(dir.File("site.TRI").c_str(), dir.File("site.tri").c_str()), 0);
+    g_TriValid = 0;
+    g_BndList[0] = 0;
+    EXPECT_EQ(WriteTriFile(), -1);
+    EXPECT_EQ(WriteBndFile(), 0);
+    EXPECT_FALSE(Exists(dir.File("site.tri")));
+    EXPECT_FALSE(Exists(dir.File("site.BND")));
+}
+
+// ---- Outline from coordinates ----------------------------------------------------------------------
+
+TEST_F(DocumentFiles, OutlineTextTakesPointsWithinAMillimetre)
+{
+    const double points[][3] = {{0, 0, 1}, {10, 0, 2}, {10, 10, 3}};
+    for (int i = 1; i <= 3; ++i) {
+        ClearRndPoint(&g_RndPoints[i]);
+        g_RndPoints[i].X = points[i - 1][0];
+        g_RndPoints[i].Y = points[i - 1][1];
+        g_RndPoints[i].Z = points[i - 1][2];
+        g_RndPoints[i].flag1 = 1;
+        g_RndPoints[i].flag2 = 1;
+    }
+    g_RndCount = 3;
+    WriteRndEndRecord(g_RndPoints, 3);
+    const std::string path = dir.File("outline.txt");
+    ASSERT_TRUE(WriteFileBytes(path, "0.0005,0.0005,9\r\n"   // 0.0007 m from point 1
+                                     "10.001,0\r\n"          // exactly 0.001 m from point 2
+                                     "5,5,7\n"               // no point: a new one
+                                     "10.0011,10\n"          // beyond the millimetre: a new one
+                                     "\n"
+                                     "0,0\n"));              // after the empty line: not read
+    ReadBndText(kfopen(path.c_str(), "rt"));
+    EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + 6), (std::vector<int32_t>{4, 1, 2, 4, 5, 1}));
+    ASSERT_EQ(g_RndCount, 5);
+    EXPECT_EQ(g_RndPoints[1].flag1, 0);
+    EXPECT_EQ(g_RndPoints[2].flag2, 0);
+    EXPECT_EQ(g_RndPoints[3].flag1, 1);
+    EXPECT_EQ(g_RndPoints[4].Z, 7.0);
+    EXPECT_EQ(g_RndPoints[5].X, 10.0011);
+    for (int i : {1, 2, 4, 5}) EXPECT_EQ(g_RndPoints[i].state, RND_STATE_OUTLINE) << i;
+    EXPECT_EQ(g_RndPoints[6].clipCode, RND_END_MARK);
+}
+
+TEST_F(DocumentFiles, OutlineTextStopsAtAFullOutlineList)
+{
+    g_RndCount = 0;
+    WriteRndEndRecord(g_RndPoints, 0);
+    g_BndList[0] = BND_FILE_MAX_POINTS - 1;
+    const std::string path = dir.File("outline.txt");
+    ASSERT_TRUE(WriteFileBytes(path, "1,1\n2,2\n3,3\n"));
+    ReadBndText(kfopen(path.c_str(), "rt"));
+    EXPECT_EQ(g_BndList[0], BND_FILE_MAX_POINTS);
+    EXPECT_EQ(g_BndList[BND_FILE_MAX_POINTS], 1);
+    EXPECT_EQ(g_BndList[BND_FILE_MAX_POINTS + 1], g_BndList[1]);
+    EXPECT_EQ(g_RndCount, 1);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+// ---- Contour companions and backup settings -----------------------------------------------------------
+
+TEST_F(DocumentFiles, ContourCompanionsCopyTheWorkFilesBothWays)
+{
+    std::string levels;
+    for (double v : {12.0, 87.0, 2.0, 10.0}) {
+        levels.append(reinterpret_cast<const char*>(&v), sizeof(v));
+        levels.append(4, '\0');
+    }
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, "contour stream"));
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath2, levels));
+    const std::string path = dir.File("site.RND");
+    EXPECT_EQ(CopyContourFiles(path.c_str()), -1);   // no contours yet
+    g_ContourValid = -1;
+    ASSERT_EQ(CopyContourFiles(path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.CT1")), "contour stream");
+    ASSERT_EQ(krename(dir.File("site.CT2").c_str(), dir.File("site.ct2").c_str()), 0);
+
+    WriteFileBytes(g_ContourTempPath1, "");
+    WriteFileBytes(g_ContourTempPath2, "");
+    g_ContourValid = 0;
+    SetPath(g_DataFilePath, path);
+    LoadContFiles();
+    EXPECT_STREQ(g_DataName, "site");
+    EXPECT_EQ(g_ContourValid, -1);
+    EXPECT_EQ(g_ShowContours, -1);
+    EXPECT_EQ(ReadFileBytes(g_ContourTempPath1), "contour stream");
+    EXPECT_EQ(g_ContourLow, 12.0);
+    EXPECT_EQ(g_ContourHigh, 87.0);
+    EXPECT_EQ(g_ContourInterval, 2.0);
+    EXPECT_EQ(g_ContourIndexInterval, 10.0);
+}
+
+TEST_F(DocumentFiles, BackupSettingsRoundTrip)
+{
+    SetPath(g_ParamFilePath, dir.File("Terrava_para"));
+    EXPECT_EQ(ReadBackupSettings(), 0);   // no file yet
+    g_BackupPrompt = 1;
+    g_BackupInterval = 25;
+    SetPath(g_BackupFilePath, dir.File("Terrava_backup.$BK"));
+    g_BackupToWorkFolder = 1;
+    ASSERT_EQ(WriteBackupSettings(), -1);
+    EXPECT_EQ(ReadFileBytes(g_ParamFilePath), "1\r\n25\r\n" + dir.File("Terrava_backup.$BK") + "\r\n1\r\n");
+    g_BackupPrompt = 0;
+    g_BackupInterval = 60;
+    g_BackupFilePath[0] = '\0';
+    g_BackupToWorkFolder = 0;
+    ASSERT_EQ(ReadBackupSettings(), -1);
+    EXPECT_EQ(g_BackupPrompt, 1);
+    EXPECT_EQ(g_BackupInterval, 25);
+    EXPECT_EQ(std::string(g_BackupFilePath), dir.File("Terrava_backup.$BK"));
+    EXPECT_EQ(g_BackupToWorkFolder, 1);
+}
+
+// ---- Elevation range -----------------------------------------------------------------------------------
+
+TEST_F(DocumentFiles, ElevationRangeSetsTheContourDefaults)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> z;
+        double low, high, interval, index;
+    };
+    const Case cases[] = {
+        {"range below 50 m", {10.7, 59.2}, 10, 59, 1, 5},
+        {"range of 50 m", {-20.5, 30.9}, -20, 30, 2, 10},
+        {"range of 100 m", {0.0, 100.0}, 0, 100, 5, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RndCount = 0;
+        for (double z : c.z) {
+            stRndPoint& p = g_RndPoints[++g_RndCount];
+            ClearRndPoint(&p);
+            p.Z = z;
+        }
+        // An excluded point and a TIN work mark take no part.
+        stRndPoint& excluded = g_RndPoints[++g_RndCount];
+        ClearRndPoint(&excluded);
+        excluded.Z = 5000.0;
+        excluded.flag1 = 1;
+        stRndPoint& marked = g_RndPoints[++g_RndCount];
+        ClearRndPoint(&marked);
+        marked.Z = -5000.0;
+        marked.flag2 = 1;
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+        SetElevationRangeAndContourDefaults();
+        EXPECT_EQ(g_RndZMin, c.z.front());
+        EXPECT_EQ(g_RndZMax, c.z.back());
+        EXPECT_EQ(g_ContourLow, c.low);
+        EXPECT_EQ(g_ContourHigh, c.high);
+        EXPECT_EQ(g_ContourInterval, c.interval);
+        EXPECT_EQ(g_ContourIndexInterval, c.index);
+    }
+}
+
+// ---- With the main frame -------------------------------------------------------------------------------
+
+namespace {
+
+class DocumentFilesInFrame : public DocumentFiles {
+protected:
+    CTestFrame testFrame{ui};
+    CMainFrame* frame = testFrame.frame;
+};
+
+} // namespace
+
+TEST_F(DocumentFilesInFrame, FrameIsEnabledAgainAfterEveryReadAndWrite)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    const std::string vew = dir.File("site.VEW");
+    ASSERT_TRUE(WriteFileBytes(dir.File("bad.VEW"), std::string("\xFF\xFF\xFF\xFF", 4)));
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        int result;
+    };
+    const Case cases[] = {
+        {"points saved", [&] { return SaveDocument(path); }, -1},
+        {"points loaded", [&] { return LoadDocument(path); }, -1},
+        {"snapshot written", [&] { return WriteVewFile(kfopen(vew.c_str(), "wb")); }, 0},
+        {"snapshot read", [&] { return ReadVewFile(vew.c_str()); }, 0},
+        {"snapshot refused", [&] { return ReadVewFile(dir.File("bad.VEW").c_str()); }, -1},
+        {"point too wide refused", [&] { g_RndPoints[1].Z = 1e9; return SaveDocument(path); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.run(), c.result);
+        EXPECT_TRUE(frame->IsWindowEnabled());
+        EXPECT_EQ(g_ActiveProgressBar, nullptr);
+    }
+    // The two refusals, one message each.
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+}
+
+TEST_F(DocumentFilesInFrame, PointCountShowsInTheStatusBarAfterARead)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    FILE* fp = kfopen(path.c_str(), "rt");
+    ASSERT_EQ(ReadRndFromStream(fp), 0);
+    std::fclose(fp);
+    EXPECT_EQ(Cp932ToUtf8(frame->m_wndStatusBar.GetPaneText(0).GetString()), U8(u8"6 点"));
+}
