@@ -1,28 +1,404 @@
 #include "frame/MainFrm.h"
 
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "app/TextHelpers.h"
+#include "contour/ContourState.h"
+#include "frame/BackupSettings.h"
+#include "modes/PickLists.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileMapping.h"
+#include "platform/fs/KnownFolders.h"
+#include "platform/fs/Path.h"
+#include "platform/kernel/KernelObject.h"
+#include "platform/kernel/Module.h"
+#include "ui/AlphaMessage.h"
+#include "ui/BackupMsg.h"
+#include "ui/FileDialogs.h"
+
+#include <cstring>
+
 CMainFrame* g_MainFrame = nullptr;
 CStatusBar* g_StatusBar = nullptr;
+HWND g_MainFrameHwnd = nullptr;
+HINSTANCE g_AppInstance = nullptr;
+HANDLE g_BirdsEyeMapping = nullptr;
+char g_TempPath4[MAX_PATH] = "";
+char g_TempPath5[MAX_PATH] = "";
+char g_QdnTempPath[MAX_PATH] = "";
+
+namespace {
+
+constexpr const char* kFrameClass = "KEZ_VISTOLA";
+constexpr const char* kBirdsEyeShared = "R5MOX_PARAMFILE";
+constexpr UINT kStatusPanes[] = {ID_SEPARATOR, 104, 105, 106, 107, 109, 110, 111};
+
+// Menu items this build does not offer (deleted by id; 2298 keeps a sub-menu it may have).
+constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, 389};
+constexpr UINT kLineNumberCommand = 2298;
+
+// Strings of the status-bar tip.
+constexpr UINT IDS_TIP_WIDTH = 5414;
+constexpr UINT IDS_TIP_HEIGHT = 5587;
+constexpr UINT IDS_TIP_POINTS = 5111;
+constexpr const char* kVersion = "5.18AA";
+
+void DeleteIfPresent(const char* path)
+{
+    if (path && *path) DeleteFile(path);
+}
+
+} // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_TIMER()
+    ON_WM_MOUSEWHEEL()
+    ON_NOTIFY(TTN_NEEDTEXTA, 0, OnToolTipNeedText)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() { g_MainFrame = this; }
+// ---- Construction and creation -----------------------------------------------------
 
-CMainFrame::~CMainFrame()
+CMainFrame::CMainFrame()
 {
-    if (g_MainFrame == this) g_MainFrame = nullptr;
-    if (g_StatusBar == &m_wndStatusBar) g_StatusBar = nullptr;
+    InitEllipsoidBessel(&m_Ellipsoid);
+    m_PlanLock = 0;
+    m_CurrentSideBar = 0;
+    g_MainFrame = this;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+    WNDCLASS existing;
+    if (!GetClassInfo(cs.hInstance, kFrameClass, &existing)) {
+        WNDCLASS wc{};
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = ::DefWindowProc;
+        wc.hInstance = cs.hInstance;
+        wc.hIcon = ::LoadIcon(cs.hInstance, MAKEINTRESOURCE(128));
+        wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kFrameClass;
+        if (!RegisterClass(&wc)) return FALSE;
+    }
+    cs.dwExStyle |= 0x00000010;   // WS_EX_ACCEPTFILES
+    cs.lpszClass = kFrameClass;
+    return TRUE;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    static const UINT kIndicators[] = {ID_SEPARATOR};
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 1)) return -1;
+    if (!m_wndTopBar.Create(this, IDD_TOP_BAR, WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_ALIGN_TOP | CBRS_FLYBY |
+                                                   CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC,
+                            IDD_TOP_BAR))
+        return -1;
+    if (!m_wndUnderBar.Create(this, IDD_UNDER_BAR, WS_CHILD | CBRS_GRIPPER | CBRS_ALIGN_BOTTOM | CBRS_TOOLTIPS,
+                              IDD_UNDER_BAR))
+        return -1;
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators(kStatusPanes, static_cast<int>(std::size(kStatusPanes))))
+        return -1;
     m_wndStatusBar.SetPaneText(0, LoadStringOrEmpty(AFX_IDS_IDLEMESSAGE));
     g_StatusBar = &m_wndStatusBar;
+    // The side bars are constructed but never created: docking takes the bars that exist.
+    for (CControlBar* bar : std::initializer_list<CControlBar*>{&m_wndTopBar, &m_wndCategoryBar, &m_wndGeoBar,
+                                                                 &m_wndMeshBar, &m_wndSectionBar, &m_wndSliceBar,
+                                                                 &m_wndPlanBar, &m_wndOtherBar, &m_wndAsBuiltBar,
+                                                                 &m_wndUnderBar})
+        if (bar->m_hWnd) DockControlBar(bar);
+    HideSideBars();
+    g_AppInstance = cs->hInstance;
+    g_MainFrameHwnd = m_hWnd;
+
+    g_BirdsEyeMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1024, kBirdsEyeShared);
+    InitDocumentData();
+
+    // The program folder: the executable's drive and folder.
+    char exe[MAX_PATH];
+    GetModuleFileName(nullptr, exe, 250);
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT];
+    _splitpath(exe, drive, dir, name, ext);
+    std::snprintf(g_ProgramFolder, MAX_PATH, "%s%s", drive, dir);
+
+    LoadFileDialogInitialDir();
+    if (!g_WorkFolder[0] || !PathFileExists(g_WorkFolder)) {
+        char documents[MAX_PATH];
+        if (SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents) == S_OK) {
+            std::snprintf(g_WorkFolder, MAX_PATH, "%s/", documents);
+            if (WriteWorkFolderFile()) {
+                CString msg;
+                msg.Format("%s\n%s", "前回の作業フォルダが存在しないので以下が設定されます。", g_WorkFolder);
+                ::MessageBox(m_hWnd, msg, "", MB_OK);
+            }
+        }
+    }
+    SetCurrentDirectory(g_WorkFolder);
+
+    MakeTempFileName("kez$1", g_ContourTempPath1);
+    MakeTempFileName("kez$2", g_ContourTempPath2);
+    MakeTempFileName("kez$4", g_TempPath4);
+    MakeTempFileName("kez$5", g_TempPath5);
+    MakeTempFileName("kez$6", g_QdnTempPath);
+    std::snprintf(g_BackupFilePath, sizeof(g_BackupFilePath), "%s%s", g_ProgramFolder, "Terrava_backup.$BK");
+    std::snprintf(g_ParamFilePath, MAX_PATH, "%s%s", g_ProgramFolder, "Terrava_para");
+
+    ClearOutline();
+    ResetSelection();
+    g_DataSize = 20.0;
+    g_ViewCenterX = g_ViewCenterY = 0.0;
+    g_ViewScale = 25.6;
+
+    RemovePrototypeMenu();
+    RemoveUnusedMenuCommands();
+    ReadBackupSettings();
+    if (g_BackupPrompt) SetTimer(FRAME_TIMER_BACKUP, static_cast<UINT>(g_BackupInterval) * 60000u);
     return 0;
+}
+
+void CMainFrame::PostNcDestroy()
+{
+    if (HWND viewer3D = ::FindWindow("TOLV8_95", nullptr)) ::SendMessage(viewer3D, WM_TIMER, 299, 0);
+    if (HWND plotter = ::FindWindow("WEX_DARN", nullptr)) ::SendMessage(plotter, WM_COMMAND, ID_APP_EXIT, 0);
+    CFrameWnd::PostNcDestroy();
+}
+
+CMainFrame::~CMainFrame()
+{
+    g_MainFrame = nullptr;
+    g_StatusBar = nullptr;
+    g_MainFrameHwnd = nullptr;
+    if (g_BirdsEyeMapping) CloseHandle(g_BirdsEyeMapping);
+    g_BirdsEyeMapping = nullptr;
+    FreeDocumentArrays();
+    for (const char* p : {g_ContourTempPath1, g_ContourTempPath2, g_TempPath4, g_TempPath5, g_QdnTempPath})
+        DeleteIfPresent(p);
+    for (const char* cls : {"KEZ_PELMO", "KEZ_VORIK", "KEZ_LOSSIV", "KEZ_GUSTEL"})
+        if (HWND w = ::FindWindow(cls, nullptr)) ::SendMessage(w, WM_COMMAND, ID_APP_EXIT, 0);
+}
+
+// ---- Side bars ---------------------------------------------------------------------
+
+void CMainFrame::HideSideBars()
+{
+    for (CControlBar* bar : std::initializer_list<CControlBar*>{&m_wndGeoBar, &m_wndMeshBar, &m_wndSectionBar,
+                                                                 &m_wndSliceBar, &m_wndPlanBar, &m_wndOtherBar,
+                                                                 &m_wndAsBuiltBar})
+        if (bar->m_hWnd) ShowControlBar(bar, FALSE, TRUE);
+}
+
+void CMainFrame::UpdateSideBarsCmdUI()
+{
+    for (CControlBar* bar : std::initializer_list<CControlBar*>{&m_wndGeoBar, &m_wndMeshBar, &m_wndSectionBar,
+                                                                 &m_wndSliceBar, &m_wndPlanBar, &m_wndOtherBar,
+                                                                 &m_wndAsBuiltBar})
+        if (bar->m_hWnd && bar->IsVisible()) bar->OnUpdateCmdUI(this, TRUE);
+}
+
+// ---- Menu helpers -------------------------------------------------------------------
+
+CMenu* FindSubMenuByText(CMenu* menu, int* position, const char* text)
+{
+    if (position) *position = -1;
+    if (!menu || !menu->m_hMenu) return nullptr;
+    const int count = static_cast<int>(menu->GetMenuItemCount());
+    for (int i = 0; i < count; ++i) {
+        CString item;
+        menu->GetMenuString(static_cast<UINT>(i), item, MF_BYPOSITION);
+        CMenu* sub = menu->GetSubMenu(i);
+        if (item == text) {
+            if (position) *position = i;
+            return sub;
+        }
+        if (sub) {
+            int inner = -1;
+            CMenu* found = FindSubMenuByText(sub, &inner, text);
+            if (inner >= 0) {
+                if (position) *position = inner;
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void FindMenuTextByCommand(CMenu* menu, UINT id, CString& text)
+{
+    if (!menu || !menu->m_hMenu) return;
+    const int count = static_cast<int>(menu->GetMenuItemCount());
+    for (int i = 0; i < count; ++i) {
+        if (menu->GetMenuItemID(i) == id) {
+            menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            break;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (CMenu* sub = menu->GetSubMenu(i)) FindMenuTextByCommand(sub, id, text);
+}
+
+bool GetMenuItemTextIfId(CMenu* menu, int position, UINT id, CString& text)
+{
+    if (!menu || menu->GetMenuItemID(position) != id) return false;
+    menu->GetMenuString(static_cast<UINT>(position), text, MF_BYPOSITION);
+    return true;
+}
+
+void SetBarHelpText(CKEZDialogBar* bar, const stBarHelpText& entry)
+{
+    bool found = false;
+    for (stBarHelpText& e : bar->m_HelpTable)
+        if (e.nID == entry.nID) {
+            e.text = entry.text;
+            found = true;
+        }
+    if (!found) bar->m_HelpTable.push_back(entry);
+}
+
+void CMainFrame::RemovePrototypeMenu()
+{
+    CMenu* menu = GetMenu();
+    int position = -1;
+    FindSubMenuByText(menu, &position, "プロトタイプ");
+    if (position >= 0 && menu) menu->DeleteMenu(static_cast<UINT>(position), MF_BYPOSITION);
+    DrawMenuBar();
+}
+
+void CMainFrame::RemoveAsBuiltMenu()
+{
+    CMenu* menu = GetMenu();
+    int position = -1;
+    FindSubMenuByText(menu, &position, "出来形");
+    if (position >= 0 && menu) menu->DeleteMenu(static_cast<UINT>(position), MF_BYPOSITION);
+    DrawMenuBar();
+}
+
+void CMainFrame::RemoveUnusedMenuCommands()
+{
+    CMenu* menu = GetMenu();
+    if (!menu) return;
+    for (UINT id : kUnusedCommands) menu->DeleteMenu(id, MF_BYCOMMAND);
+    menu->RemoveMenu(kLineNumberCommand, MF_BYCOMMAND);
+    DrawMenuBar();
+}
+
+// ---- Timers, keys, wheel ---------------------------------------------------------------
+
+void CMainFrame::Show3DControls()
+{
+    CTopDlgBar& bar = m_wndTopBar;
+    if (!bar.m_hWnd) return;
+    const bool on = (g_View3D == 1);
+    for (CWnd* w : std::initializer_list<CWnd*>{&bar.m_HeightScaleEdit, &bar.m_HeightScaleLabel}) {
+        if (!w->m_hWnd) continue;
+        w->EnableWindow(on);
+        w->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    }
+    if (bar.m_HeightScaleEdit.m_hWnd) bar.m_HeightScaleEdit.SetValue(g_HeightScale);
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    switch (id) {
+    case FRAME_TIMER_3D_CONTROLS: Show3DControls(); break;
+    case FRAME_TIMER_REDRAW:
+        if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+        break;
+    case FRAME_TIMER_REARM_BACKUP:
+        KillTimer(FRAME_TIMER_BACKUP);
+        if (g_BackupPrompt) SetTimer(FRAME_TIMER_BACKUP, static_cast<UINT>(g_BackupInterval) * 60000u);
+        break;
+    case FRAME_TIMER_BACKUP:
+        if (!g_BackupMsg) {
+            CDocument* doc = GetActiveDocument();
+            if (doc && doc->IsModified()) new CBackupMsg(this);
+        }
+        break;
+    case FRAME_TIMER_SAVE:
+        if (CDocument* doc = GetActiveDocument()) doc->DoFileSave();
+        break;
+    case FRAME_TIMER_SAVE_AS:
+        if (CDocument* doc = GetActiveDocument()) doc->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr, nullptr);
+        break;
+    case FRAME_TIMER_TIN:
+        SendMessage(WM_COMMAND, 2399);
+        break;
+    default: break;
+    }
+    CFrameWnd::OnTimer(id);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    // Enter in the vertical-exaggeration field takes its value (the key goes on).
+    CNumSpinEdit& edit = m_wndTopBar.m_HeightScaleEdit;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && edit.m_hWnd && ::GetFocus() == edit.m_hWnd &&
+        edit.IsWindowVisible() && edit.IsWindowEnabled()) {
+        edit.ApplyLimits();
+        g_HeightScale = GetWindowDouble(&edit);
+        if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+    }
+    return CFrameWnd::PreTranslateMessage(msg);
+}
+
+BOOL CMainFrame::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    CNumSpinEdit& edit = m_wndTopBar.m_HeightScaleEdit;
+    if (edit.m_hWnd && ::GetFocus() == edit.m_hWnd) {
+        g_HeightScale = GetWindowDouble(&edit);
+        if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
+            g_RedrawFlags = -1;
+            g_MainView->InvalidateRect(nullptr, FALSE);
+            g_MainView->UpdateWindow();
+        }
+    }
+    return CFrameWnd::OnMouseWheel(flags, delta, point);
+}
+
+void CMainFrame::OnToolTipNeedText(NMHDR* nm, LRESULT* result)
+{
+    *result = 1;
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(nm);
+    if (!(info->uFlags & TTF_IDISHWND) || !m_wndStatusBar.m_hWnd ||
+        ::GetDlgCtrlID(reinterpret_cast<HWND>(nm->idFrom)) != m_wndStatusBar.GetDlgCtrlID())
+        return;
+    CString text, part;
+    text.Format(LoadStringOrEmpty(IDS_TIP_WIDTH), g_ViewWidth / g_ViewScale);
+    part.Format(LoadStringOrEmpty(IDS_TIP_HEIGHT), g_ViewHeight / g_ViewScale);
+    text += "  " + part;
+    if (g_RndCount > 0) {
+        char buf[256];
+        std::snprintf(buf, sizeof(buf), LoadStringOrEmpty(IDS_TIP_POINTS), g_RndCount);
+        InsertThousandsSeparators(buf);
+        text += CString("  ") + buf;
+    }
+    text += CString("  [ver. ") + kVersion + "]";
+    std::strncpy(info->szText, text.Left(79), 79);
+    info->szText[79] = '\0';
+}
+
+// ---- Size and title -------------------------------------------------------------------
+
+void CMainFrame::OnSize(UINT type, int cx, int cy)
+{
+    CFrameWnd::OnSize(type, cx, cy);
+    if (!m_wndStatusBar.m_hWnd) return;
+    const int w = static_cast<int>(cx * 0.7 * 0.125);
+    m_wndStatusBar.SetPaneInfo(0, ID_SEPARATOR, SBPS_NOBORDERS | SBPS_STRETCH, cx - 8 * w);
+    for (int i = 1; i < 8; ++i) m_wndStatusBar.SetPaneInfo(i, kStatusPanes[i], SBPS_STRETCH, w);
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    CDocument* doc = GetActiveDocument();
+    if (!doc) {
+        CFrameWnd::OnUpdateFrameTitle(addToTitle);
+        return;
+    }
+    SetWindowText(doc->GetTitle() + " - Vistola");
 }

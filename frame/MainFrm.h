@@ -1,19 +1,67 @@
 #pragma once
-// The main window of the program: its frame with the command bars and the
-// status bar.
+// The main window of the program: the frame with the menu, the command bars
+// and the status bar. Creating it prepares what every other part takes for
+// granted (global arrays, work folder, temporary file names, parameter and
+// backup files, the shared memory of the 3D program, the save reminder);
+// destroying it releases all of that again.
 
+#include "app/Geodesy.h"
 #include "platform/afx/Afx.h"
+#include "ui/SideDlgBars.h"
+#include "ui/TopDlgBar.h"
+#include "ui/UnderDlgBar.h"
+
+#include <cstdint>
+
+// Frame timer ids: messages with these ids are commands, whether a timer or
+// another window sent them.
+constexpr UINT_PTR FRAME_TIMER_REARM_BACKUP = 96;
+constexpr UINT_PTR FRAME_TIMER_SAVE_AS = 97;
+constexpr UINT_PTR FRAME_TIMER_SAVE = 98;
+constexpr UINT_PTR FRAME_TIMER_BACKUP = 99;
+constexpr UINT_PTR FRAME_TIMER_TIN = 100;
+constexpr UINT_PTR FRAME_TIMER_3D_CONTROLS = 353;
+constexpr UINT_PTR FRAME_TIMER_REDRAW = 3811;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
     ~CMainFrame() override;
-    // The status bar whose pane 0 shows messages and progress.
+
+    stEllipsoid m_Ellipsoid{};          // for the latitude and longitude panes
+    uint8_t m_PlanLock = 0;             // 1 while the polygon selection shape forbids the plan/3D switch
+    CSideCategoryDlgBar m_wndCategoryBar;
+    CSideGeoDlgBar m_wndGeoBar;
+    CSideDanmenDlgBar m_wndSectionBar;
+    CUnderDlgBar m_wndUnderBar;
+    CTopDlgBar m_wndTopBar;
     CStatusBar m_wndStatusBar;
+    CSideMeshDlgBar m_wndMeshBar;
+    CSideSliceDlgBar m_wndSliceBar;
+    CSidePlanDlgBar m_wndPlanBar;
+    CSideOtherDlgBar m_wndOtherBar;
+    CSideDekigataDlgBar m_wndAsBuiltBar;
+    int32_t m_CurrentSideBar = 0;       // 0 none, 1 geo, 2 mesh, 3 section, 4 slice, 5 plan, 6 as-built, 7 other
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void PostNcDestroy() override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+
+    void HideSideBars();
+    void UpdateSideBarsCmdUI();
+    void RemovePrototypeMenu();
+    void RemoveAsBuiltMenu();
+    void RemoveUnusedMenuCommands();
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnToolTipNeedText(NMHDR* nm, LRESULT* result);
+    void Show3DControls();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -21,3 +69,20 @@ protected:
 extern CMainFrame* g_MainFrame;
 // The frame's status bar once it has a window; pane 0 shows prompts.
 extern CStatusBar* g_StatusBar;
+extern HWND g_MainFrameHwnd;
+extern HINSTANCE g_AppInstance;
+// The 1024-byte shared memory the 3D program reads; null when it could not be made.
+extern HANDLE g_BirdsEyeMapping;
+extern char g_TempPath4[MAX_PATH];
+extern char g_TempPath5[MAX_PATH];
+extern char g_QdnTempPath[MAX_PATH];
+
+// Depth-first search of a menu for an item with this text: its sub-menu, with
+// *position set to the item's position in the menu that holds it; null (and -1)
+// when there is none, null when the item has no sub-menu.
+CMenu* FindSubMenuByText(CMenu* menu, int* position, const char* text);
+// The text of the first item with this command id, searched level by level.
+void FindMenuTextByCommand(CMenu* menu, UINT id, CString& text);
+bool GetMenuItemTextIfId(CMenu* menu, int position, UINT id, CString& text);
+// Replaces the hover text of a bar button (or adds it).
+void SetBarHelpText(CKEZDialogBar* bar, const stBarHelpText& entry);

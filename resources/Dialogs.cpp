@@ -140,11 +140,28 @@ const DialogTemplate kSideBars[] = {
                           {2419, "XYZメッシュ"}}),
 };
 
+// The save reminder: three buttons in one row.
+const DialogTemplate kBackupMsg = [] {
+    DialogTemplate t;
+    t.id = 1989;
+    t.caption = "ランダムファイル保存確認";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    t.cx = 190;
+    t.cy = 24;
+    t.controls = {
+        Push(1747, "上書保存").At(5, 5, 50, 14),
+        Push(1748, "名前を付けて保存").At(58, 5, 70, 14),
+        Push(1749, "一時ファイルに保存").At(131, 5, 55, 14),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
 {
     for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
+    RegisterDialogTemplate(&kBackupMsg);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
 }

@@ -20,6 +20,8 @@ public:
                                     nullptr));
         app.m_pMainWnd = frame;
         ui.Pump();
+        // What the frame said at start-up (a new work folder) is not the test's.
+        ui.ClearMessageBoxes();
     }
     ~CTestFrame()
     {

@@ -41,3 +41,35 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
+
+namespace {
+
+// Every test program runs with its own home, data and configuration folders,
+// so that nothing a test does (work-folder file, profile, documents folder)
+// touches the user's own.
+class PrivateHomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/terrava-home-XXXXXX";
+        if (!mkdtemp(tmpl.data())) return;
+        m_home = tmpl;
+        setenv("HOME", m_home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_home + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_home + "/.config").c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!m_home.empty()) std::filesystem::remove_all(m_home, ec);
+    }
+
+private:
+    std::string m_home;
+};
+
+const auto* const g_privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHomeEnvironment);
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "ui/BackupMsg.h"
+
+#include "app/DocumentFiles.h"
+#include "app/TerravaView.h"
+#include "frame/BackupSettings.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/FileStream.h"
+
+CBackupMsg* g_BackupMsg = nullptr;
+
+namespace {
+constexpr UINT IDD_BACKUP_MSG = 1989;
+constexpr int IDC_SAVE = 1747, IDC_SAVE_AS = 1748, IDC_BACKUP = 1749, IDC_DISMISS = 1453;
+constexpr UINT_PTR kCloseTimer = 1;
+constexpr UINT kCloseAfterMs = 20000;
+
+void SendFrameTimer(UINT_PTR id)
+{
+    if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->SendMessage(WM_TIMER, id);
+}
+} // namespace
+
+BEGIN_MESSAGE_MAP(CBackupMsg, CDialogEx)
+    ON_BN_CLICKED(IDC_SAVE, OnSave)
+    ON_BN_CLICKED(IDC_SAVE_AS, OnSaveAs)
+    ON_BN_CLICKED(IDC_BACKUP, OnBackup)
+    ON_COMMAND(IDC_DISMISS, OnDismiss)
+    ON_WM_TIMER()
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+CBackupMsg::CBackupMsg(CWnd* parent) : CDialogEx(IDD_BACKUP_MSG, parent)
+{
+    g_BackupMsg = this;
+    Create(IDD_BACKUP_MSG, parent);
+}
+
+BOOL CBackupMsg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
+        CRect view, me;
+        g_MainView->GetClientRect(&view);
+        g_MainView->ClientToScreen(&view);
+        GetWindowRect(&me);
+        SetWindowPos(nullptr, view.left, view.bottom - me.Height(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetTimer(kCloseTimer, kCloseAfterMs);
+    return TRUE;
+}
+
+void CBackupMsg::OnSave()
+{
+    KillTimer(kCloseTimer);
+    SendFrameTimer(FRAME_TIMER_SAVE);
+    DestroyWindow();
+}
+
+void CBackupMsg::OnSaveAs()
+{
+    KillTimer(kCloseTimer);
+    SendFrameTimer(FRAME_TIMER_SAVE_AS);
+    DestroyWindow();
+}
+
+void CBackupMsg::OnBackup()
+{
+    KillTimer(kCloseTimer);
+    FILE* fp = kfopen(g_BackupFilePath, "wb");
+    // The snapshot writer closes the stream itself.
+    const bool ok = fp && WriteVewFile(fp, g_BackupFilePath) == 0;
+    if (!ok) AfxMessageBox("一時ファイルが作成できません", MB_OK);
+    WriteBackupSettings();
+    DestroyWindow();
+}
+
+void CBackupMsg::OnTimer(UINT_PTR id)
+{
+    if (id != kCloseTimer) {
+        CDialogEx::OnTimer(id);
+        return;
+    }
+    KillTimer(kCloseTimer);
+    g_BackupMsg = nullptr;
+    DestroyWindow();
+}
+
+void CBackupMsg::OnClose()
+{
+    g_BackupMsg = nullptr;
+    DestroyWindow();
+}
+
+void CBackupMsg::OnCancel()
+{
+    g_BackupMsg = nullptr;
+    DestroyWindow();
+}
+
+void CBackupMsg::PostNcDestroy()
+{
+    if (g_BackupMsg == this) g_BackupMsg = nullptr;
+    delete this;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The save reminder: a small modeless strip over the lower left of the view
+// offering to save the points, save them under a new name, or write a backup
+// snapshot; it closes itself after 20 seconds.
+
+#include "platform/afx/Afx.h"
+
+class CBackupMsg : public CDialogEx {
+public:
+    explicit CBackupMsg(CWnd* parent);
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+    void PostNcDestroy() override;
+
+protected:
+    void OnSave();
+    void OnSaveAs();
+    void OnBackup();
+    void OnDismiss() { DestroyWindow(); }
+    void OnTimer(UINT_PTR id);
+    void OnClose();
+    DECLARE_MESSAGE_MAP()
+};
+
+// The open reminder; null when none is open.
+extern CBackupMsg* g_BackupMsg;
