@@ -48,8 +48,13 @@ double Dist3Squared(const double* a, const double* b)
     return dx * dx + dy * dy + dz * dz;
 }
 
+// A corner of a triangle being clipped.
+struct Corner {
+    double X, Y, Z;
+};
+
 // A point of the plan edge e1 -> e2 at parameter t, with its height.
-void PointOnEdge(const stRndPoint& e1, const stRndPoint& e2, double t, double out[3])
+void PointOnEdge(const Corner& e1, const Corner& e2, double t, double out[3])
 {
     out[0] = e1.X + t * (e2.X - e1.X);
     out[1] = e1.Y + t * (e2.Y - e1.Y);
@@ -57,12 +62,12 @@ void PointOnEdge(const stRndPoint& e1, const stRndPoint& e2, double t, double ou
 }
 
 // Strictly inside the triangle: the same strict sign against all three edges.
-bool StrictlyInside(const stRndPoint* v[3], double x, double y)
+bool StrictlyInside(const Corner v[3], double x, double y)
 {
     int neg = 0, pos = 0;
     for (int k = 0; k < 3; ++k) {
-        const stRndPoint& a = *v[k];
-        const stRndPoint& b = *v[(k + 1) % 3];
+        const Corner& a = v[k];
+        const Corner& b = v[(k + 1) % 3];
         const double s = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
         neg += s < 0.0;
         pos += s > 0.0;
@@ -70,27 +75,56 @@ bool StrictlyInside(const stRndPoint* v[3], double x, double y)
     return neg == 3 || pos == 3;
 }
 
-// The end (x, y) as a piece point with the plane height, when strictly inside.
-bool EndInside(const stRndPoint* v[3], double x, double y, double out[3])
+// The end (x, y) as a piece point with the plane height, when strictly inside and
+// inside by the test of PointInTriangleZ.
+bool EndInside(const Corner v[3], double x, double y, double out[3])
 {
     if (!StrictlyInside(v, x, y)) return false;
-    double z = 0.0;
-    if (PointInTriangleZ(v[0], v[1], v[2], x, y, &z) <= TRI_POINT_OUTSIDE) return false;
+    if (ClassifyPointInTriangle(v[0].X, v[0].Y, v[1].X, v[1].Y, v[2].X, v[2].Y, x, y) <= TRI_POINT_OUTSIDE) return false;
     out[0] = x;
     out[1] = y;
-    out[2] = z;
+    out[2] = TrianglePlaneZ(v[0].X, v[0].Y, v[0].Z, v[1].X, v[1].Y, v[1].Z, v[2].X, v[2].Y, v[2].Z, x, y);
     return true;
 }
 
+// Box units at or below and at or above v (box units from the origin), kept
+// within the range of the box fields.
+uint16_t BoxUnitDown(double v) { return static_cast<uint16_t>(std::clamp(std::floor(v), 0.0, 65535.0)); }
+uint16_t BoxUnitUp(double v) { return static_cast<uint16_t>(std::clamp(std::ceil(v), 0.0, 65535.0)); }
+
 bool IsPlanPointClass(char c) { return c == 'C' || c == 'F' || c == 'H' || c == 'N'; }
+
+// Triangles of plan points: the first name characters of start and end, ANDed,
+// give '_', and the second characters of all three corners are a plan class.
+bool IsPlanTriangle(const stRndPoint* points, const stTriLine& l)
+{
+    const stRndPoint& a = points[l.start];
+    const stRndPoint& b = points[l.end];
+    const stRndPoint& r = points[l.right];
+    return static_cast<char>(a.name[0] & b.name[0]) == '_' && IsPlanPointClass(a.name[1]) &&
+           IsPlanPointClass(b.name[1]) && IsPlanPointClass(r.name[1]);
+}
+
+// The whole box lies on one side of the line through (x0, y0) along (dx, dy).
+bool BoxBesideLine(const stTriGridBox& b, double x0, double y0, double dx, double dy)
+{
+    int neg = 0, pos = 0;
+    for (const double cx : {static_cast<double>(b.minX), static_cast<double>(b.maxX)}) {
+        for (const double cy : {static_cast<double>(b.minY), static_cast<double>(b.maxY)}) {
+            const double s = dx * (cy - y0) - dy * (cx - x0);
+            neg += s < 0.0;
+            pos += s > 0.0;
+        }
+    }
+    return neg == 4 || pos == 4;
+}
 
 } // namespace
 
 // ---- Building and releasing ------------------------------------------------
 
 CTriMeshSearch::CTriMeshSearch()
-    : m_TriangleList(sizeof(stTriGridEntry)), m_CellTable(sizeof(stTriGridCell)),
-      m_CornerList(sizeof(stTriGridCorners)), m_HeightList(sizeof(stTriGridHeights))
+    : m_TriangleList(sizeof(stTriGridSlot)), m_CellTable(sizeof(stTriGridCell)), m_BoxList(sizeof(stTriGridBox))
 {
 }
 
@@ -98,14 +132,12 @@ CTriMeshSearch::~CTriMeshSearch() { Release(); }
 
 void CTriMeshSearch::Release()
 {
-    m_TriangleList.Resize(sizeof(stTriGridEntry), 0);
+    m_TriangleList.Resize(sizeof(stTriGridSlot), 0);
     m_CellTable.Resize(sizeof(stTriGridCell), 0);
-    m_CornerList.Resize(sizeof(stTriGridCorners), 0);
-    m_HeightList.Resize(sizeof(stTriGridHeights), 0);
+    m_BoxList.Resize(sizeof(stTriGridBox), 0);
     m_Cells = nullptr;
-    m_Entries = nullptr;
-    m_Corners = nullptr;
-    m_Heights = nullptr;
+    m_Slots = nullptr;
+    m_Boxes = nullptr;
     m_Ready = 0;
 }
 
@@ -210,15 +242,17 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         slots += m_Cells[c].count;
         m_Cells[c].count = 0;
     }
-    if (!m_TriangleList.Resize(sizeof(stTriGridEntry), static_cast<uint64_t>(slots) + 16) ||
-        !m_CornerList.Resize(sizeof(stTriGridCorners), static_cast<uint64_t>(slots) + 1) ||
-        !m_HeightList.Resize(sizeof(stTriGridHeights), static_cast<uint64_t>(slots) + 1)) {
+    if (!m_TriangleList.Resize(sizeof(stTriGridSlot), static_cast<uint64_t>(slots) + 1) ||
+        !m_BoxList.Resize(sizeof(stTriGridBox), static_cast<uint64_t>(slots) + 1)) {
         Release();
         return 1;
     }
-    m_Entries = m_TriangleList.Records<stTriGridEntry>();
-    m_Corners = m_CornerList.Records<stTriGridCorners>();
-    m_Heights = m_HeightList.Records<stTriGridHeights>();
+    m_Slots = m_TriangleList.Records<stTriGridSlot>();
+    m_Boxes = m_BoxList.Records<stTriGridBox>();
+    m_InvBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
+    const double filterMargin = u * TRI_GRID_FILTER_MARGIN;
+    auto unitsX = [&](double v) { return (v - m_OriginX) * m_InvBoxUnit; };
+    auto unitsY = [&](double v) { return (v - m_OriginY) * m_InvBoxUnit; };
 
     for (int64_t k = 1; k <= lineCount; ++k) {
         const int cell = cellOf(k);
@@ -233,12 +267,14 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             if (border && n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right)
                 border |= TRI_BORDER_SECOND_SIDE;
         }
-        m_Entries[slot] = stTriGridEntry{static_cast<int32_t>(k), border};
         const stRndPoint& a = points[l.start];
         const stRndPoint& b = points[l.end];
         const stRndPoint& r = points[l.right];
-        m_Corners[slot] = stTriGridCorners{a.X, a.Y, b.X, b.Y, r.X, r.Y};
-        m_Heights[slot] = stTriGridHeights{a.Z, b.Z, r.Z};
+        m_Slots[slot] = stTriGridSlot{a.X, a.Y, b.X, b.Y, r.X, r.Y, a.Z, b.Z, r.Z, static_cast<int32_t>(k), border};
+        m_Boxes[slot] = stTriGridBox{BoxUnitDown(unitsX(std::min({a.X, b.X, r.X}) - filterMargin)),
+                                     BoxUnitUp(unitsX(std::max({a.X, b.X, r.X}) + filterMargin)),
+                                     BoxUnitDown(unitsY(std::min({a.Y, b.Y, r.Y}) - filterMargin)),
+                                     BoxUnitUp(unitsY(std::max({a.Y, b.Y, r.Y}) + filterMargin))};
     }
 
     for (int c = 0; c < TRI_GRID_CELLS; ++c) {
@@ -269,36 +305,55 @@ bool CTriMeshSearch::CellOf(double v, double origin, int* cell) const
     return true;
 }
 
+// Asking for every cache line of the boxes at once lets the memory fetch them side
+// by side instead of one after the other as the scan reaches them.
+void CTriMeshSearch::PrefetchBoxes(const stTriGridCell& c) const
+{
+    const char* boxes = reinterpret_cast<const char*>(m_Boxes + c.first);
+    const int64_t bytes = static_cast<int64_t>(c.count) * static_cast<int64_t>(sizeof(stTriGridBox));
+    for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(boxes + b);
+}
+
+void CTriMeshSearch::PrefetchRange(const stTriGridCell& own) const
+{
+    for (int gx = own.ixLow; gx <= own.ixHigh; ++gx)
+        for (int gy = own.iyLow; gy <= own.iyHigh; ++gy) PrefetchBoxes(m_Cells[gx * TRI_GRID_SIDE + gy]);
+}
+
+int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) const
+{
+    const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
+    const int64_t end = static_cast<int64_t>(c.first) + c.count;
+    for (int64_t s = c.first; s < end; ++s) {
+        const stTriGridBox& b = m_Boxes[s];
+        if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
+        const stTriGridSlot& t = m_Slots[s];
+        if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) > TRI_POINT_OUTSIDE) return s;
+    }
+    return 0;
+}
+
 int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
 {
     int ix = 0, iy = 0;
     if (!m_Ready || !CellOf(x, m_OriginX, &ix) || !CellOf(y, m_OriginY, &iy)) return 0;
     const stTriGridCell& own = m_Cells[ix * TRI_GRID_SIDE + iy];
-
-    // The first slot of a cell whose triangle holds the point.
-    auto scan = [&](const stTriGridCell& c) -> int64_t {
-        const int64_t end = static_cast<int64_t>(c.first) + c.count;
-        for (int64_t s = c.first; s < end; ++s) {
-            const stTriGridCorners& t = m_Corners[s];
-            if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) > TRI_POINT_OUTSIDE) return s;
-        }
-        return 0;
-    };
-    int64_t slot = scan(own);
+    PrefetchBoxes(own);
+    int64_t slot = ScanCell(own, x, y);
+    if (!slot) PrefetchRange(own);
     for (int gx = own.ixLow; gx <= own.ixHigh && !slot; ++gx) {
         for (int gy = own.iyLow; gy <= own.iyHigh && !slot; ++gy) {
             if (gx == ix && gy == iy) continue;
-            slot = scan(m_Cells[gx * TRI_GRID_SIDE + gy]);
+            slot = ScanCell(m_Cells[gx * TRI_GRID_SIDE + gy], x, y);
         }
     }
     if (slot) {
-        const stTriGridCorners& t = m_Corners[slot];
-        const stTriGridHeights& h = m_Heights[slot];
-        *z = TrianglePlaneZ(t.ax, t.ay, h.az, t.bx, t.by, h.bz, t.cx, t.cy, h.cz, x, y);
-        return m_Entries[slot].line;
+        const stTriGridSlot& t = m_Slots[slot];
+        *z = TrianglePlaneZ(t.ax, t.ay, t.az, t.bx, t.by, t.bz, t.cx, t.cy, t.cz, x, y);
+        return t.line;
     }
     slot = FindBorderSlot(x, y, own, z);
-    return slot ? m_Entries[slot].line : 0;
+    return slot ? m_Slots[slot].line : 0;
 }
 
 int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
@@ -306,6 +361,8 @@ int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
     int ix = 0, iy = 0;
     if (!m_Ready || !CellOf(x, m_OriginX, &ix) || !CellOf(y, m_OriginY, &iy)) return 0;
     const stTriGridCell& own = m_Cells[ix * TRI_GRID_SIDE + iy];
+    PrefetchRange(own);
+    const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
     int64_t best = 0;
     double bestZ = 0.0;
     for (int gx = own.ixLow; gx <= own.ixHigh; ++gx) {
@@ -313,10 +370,11 @@ int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
             const stTriGridCell& c = m_Cells[gx * TRI_GRID_SIDE + gy];
             const int64_t end = static_cast<int64_t>(c.first) + c.count;
             for (int64_t s = c.first; s < end; ++s) {
-                const stTriGridCorners& t = m_Corners[s];
+                const stTriGridBox& b = m_Boxes[s];
+                if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
+                const stTriGridSlot& t = m_Slots[s];
                 if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) <= TRI_POINT_OUTSIDE) continue;
-                const stTriGridHeights& h = m_Heights[s];
-                const double zs = TrianglePlaneZ(t.ax, t.ay, h.az, t.bx, t.by, h.bz, t.cx, t.cy, h.cz, x, y);
+                const double zs = TrianglePlaneZ(t.ax, t.ay, t.az, t.bx, t.by, t.bz, t.cx, t.cy, t.cz, x, y);
                 if (!best || zs < bestZ) {
                     best = s;
                     bestZ = zs;
@@ -326,10 +384,10 @@ int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
     }
     if (best) {
         *z = bestZ;
-        return m_Entries[best].line;
+        return m_Slots[best].line;
     }
     const int64_t slot = FindBorderSlot(x, y, own, z);
-    return slot ? m_Entries[slot].line : 0;
+    return slot ? m_Slots[slot].line : 0;
 }
 
 // A border side A -> B of length L with unit direction d holds P when
@@ -343,8 +401,8 @@ int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& 
             const stTriGridCell& c = m_Cells[gx * TRI_GRID_SIDE + gy];
             const int64_t end = static_cast<int64_t>(c.first) + c.count;
             for (int64_t s = c.first; s < end; ++s) {
-                if (!(m_Entries[s].border & TRI_BORDER_FIRST_SIDE)) continue;
-                const stTriGridCorners& t = m_Corners[s];
+                const stTriGridSlot& t = m_Slots[s];
+                if (!(t.border & TRI_BORDER_FIRST_SIDE)) continue;
                 const double ex = t.bx - t.ax, ey = t.by - t.ay;
                 const double len = std::sqrt(ex * ex + ey * ey);
                 if (len == 0.0) continue;
@@ -355,8 +413,7 @@ int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& 
                 if (!(along >= 0.0 && along <= 1.0)) continue;
                 const double e = (ex * (y - t.ay) - ey * (x - t.ax)) / len;
                 if (!(e >= 0.0 && e < TRI_BORDER_TOL_REL * len + TRI_BORDER_TOL_ABS)) continue;
-                const stTriGridHeights& h = m_Heights[s];
-                *z = h.az + (((x - t.ax) * dx + (y - t.ay) * dy) / len) * (h.bz - h.az);
+                *z = t.az + (((x - t.ax) * dx + (y - t.ay) * dy) / len) * (t.bz - t.az);
                 return s;
             }
         }
@@ -366,18 +423,18 @@ int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& 
 
 // ---- One triangle against a segment ------------------------------------------
 
-int ClipSegmentToTriangle(const stRndPoint* A, const stRndPoint* B, const stRndPoint* C, double px, double py,
-                          double qx, double qy, double piece[2][3], int borderFlags)
+namespace {
+
+int ClipSegment(const Corner v[3], double px, double py, double qx, double qy, double piece[2][3], int borderFlags)
 {
-    const stRndPoint* v[3] = {A, B, C};
     const int sideBits[3] = {TRI_BORDER_FIRST_SIDE, TRI_BORDER_SECOND_SIDE, 0};
     const double dx = qx - px, dy = qy - py;
     int found = 0;
     int firstEdge = -1;
     for (int k = 0; k < 3; ++k) {
         if (found == 2) return TRI_CLIP_CROSSING;
-        const stRndPoint& e1 = *v[k];
-        const stRndPoint& e2 = *v[(k + 1) % 3];
+        const Corner& e1 = v[k];
+        const Corner& e2 = v[(k + 1) % 3];
         const double ex = e2.X - e1.X, ey = e2.Y - e1.Y;
         if (ex == 0.0 && ey == 0.0) continue;
         const double sp = ex * (py - e1.Y) - ey * (px - e1.X);
@@ -418,6 +475,15 @@ int ClipSegmentToTriangle(const stRndPoint* A, const stRndPoint* B, const stRndP
     }
     if (EndInside(v, px, py, piece[0]) && EndInside(v, qx, qy, piece[1])) return TRI_CLIP_INSIDE;
     return TRI_CLIP_NONE;
+}
+
+} // namespace
+
+int ClipSegmentToTriangle(const stRndPoint* A, const stRndPoint* B, const stRndPoint* C, double px, double py,
+                          double qx, double qy, double piece[2][3], int borderFlags)
+{
+    const Corner v[3] = {{A->X, A->Y, A->Z}, {B->X, B->Y, B->Z}, {C->X, C->Y, C->Z}};
+    return ClipSegment(v, px, py, qx, qy, piece, borderFlags);
 }
 
 // ---- Segments through the grid ------------------------------------------------
@@ -493,22 +559,24 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
     double nearest = 0.0;             // distance of the nearest first point so far
     double nearestPoint[4] = {};
 
+    // The segment's box in box units: triangles whose box misses it cut nothing.
+    const double ux1 = (std::min(x1, x2) - m_OriginX) * m_InvBoxUnit, ux2 = (std::max(x1, x2) - m_OriginX) * m_InvBoxUnit;
+    const double uy1 = (std::min(y1, y2) - m_OriginY) * m_InvBoxUnit, uy2 = (std::max(y1, y2) - m_OriginY) * m_InvBoxUnit;
+    const double ux0 = (x1 - m_OriginX) * m_InvBoxUnit, uy0 = (y1 - m_OriginY) * m_InvBoxUnit;
+    const double udx = dx * m_InvBoxUnit, udy = dy * m_InvBoxUnit;
     for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
         for (int iy = low[ix]; iy <= high[ix]; ++iy) {
             const stTriGridCell& c = m_Cells[ix * TRI_GRID_SIDE + iy];
             const int64_t end = static_cast<int64_t>(c.first) + c.count;
             for (int64_t s = c.first; s < end; ++s) {
-                const stTriLine& l = m_Lines[m_Entries[s].line];
-                const stRndPoint* a = &m_Points[l.start];
-                const stRndPoint* b = &m_Points[l.end];
-                const stRndPoint* r = &m_Points[l.right];
-                if (m_ClassFilter && (static_cast<char>(a->name[0] & b->name[0]) != '_' ||
-                                      !IsPlanPointClass(a->name[1]) || !IsPlanPointClass(b->name[1]) ||
-                                      !IsPlanPointClass(r->name[1])))
-                    continue;
+                const stTriGridBox& box = m_Boxes[s];
+                if (box.maxX < ux1 || box.minX > ux2 || box.maxY < uy1 || box.minY > uy2) continue;
+                if (BoxBesideLine(box, ux0, uy0, udx, udy)) continue;
+                const stTriGridSlot& t = m_Slots[s];
+                if (m_ClassFilter && !IsPlanTriangle(m_Points, m_Lines[t.line])) continue;
+                const Corner v[3] = {{t.ax, t.ay, t.az}, {t.bx, t.by, t.bz}, {t.cx, t.cy, t.cz}};
                 double raw[2][3];
-                if (ClipSegmentToTriangle(a, b, r, x1, y1, x2, y2, raw, m_Entries[s].border) == TRI_CLIP_NONE)
-                    continue;
+                if (ClipSegment(v, x1, y1, x2, y2, raw, t.border) == TRI_CLIP_NONE) continue;
                 ++found;
                 if (!callbackMode && !bufferMode) continue;
                 double p[2][4];

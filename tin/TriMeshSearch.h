@@ -11,9 +11,11 @@
 // also by that border's tolerance band) reaches into the cell, so the triangle
 // under a point is found in the neighbour range of the point's cell.
 //
-// Next to each cell's list of line numbers the grid keeps the plan corners and the
-// heights of the same triangles in the same order, so a query reads contiguous
-// memory instead of three point records per candidate.
+// Each cell's triangles lie one after another as slots holding the owning line,
+// the plan corners and the heights, with a compact plan box of each in a list
+// beside them: a query reads the boxes of a few cells and the slots of the few
+// triangles whose box holds the point, instead of three point records per
+// candidate. The order of the search, and so its results, stay the same.
 
 #include "app/MemVector.h"
 
@@ -46,23 +48,28 @@ struct stTriGridCell {
 };
 static_assert(sizeof(stTriGridCell) == 16);
 
-// Bits of stTriGridEntry::border.
+// Bits of stTriGridSlot::border.
 constexpr int32_t TRI_BORDER_FIRST_SIDE = 1;    // start -> end is the TIN border (left apex TRI_NO_SIDE)
 constexpr int32_t TRI_BORDER_SECOND_SIDE = 2;   // the next line runs end -> right apex on the border too
 
-struct stTriGridEntry {
-    int32_t line;       // owning line of the triangle
-    int32_t border;     // TRI_BORDER_ bits
-};
-static_assert(sizeof(stTriGridEntry) == 8);
-
-// Plan corners (start, end, right apex) and their heights, by slot.
-struct stTriGridCorners {
+// One stored triangle: plan corners and heights of its start, end and right apex,
+// its owning line and TRI_BORDER_ bits.
+struct stTriGridSlot {
     double ax, ay, bx, by, cx, cy;
-};
-struct stTriGridHeights {
     double az, bz, cz;
+    int32_t line;
+    int32_t border;
 };
+static_assert(sizeof(stTriGridSlot) == 80);
+
+// Plan box of a slot's triangle in box units of the grid's side / TRI_GRID_BOX_UNITS
+// from its origin, widened by TRI_GRID_FILTER_MARGIN cells and rounded outward: a
+// cheap first test that every point the exact test finds in the triangle passes.
+struct stTriGridBox {
+    uint16_t minX, maxX, minY, maxY;
+};
+constexpr double TRI_GRID_BOX_UNITS = 65000.0;        // the grid's side; the rest is room outside
+constexpr double TRI_GRID_FILTER_MARGIN = 1.0 / 64.0;
 
 class CTriMeshSearch {
 public:
@@ -101,26 +108,29 @@ public:
 protected:
     // Cell coordinate along one axis; false outside the grid (or not a number).
     bool CellOf(double v, double origin, int* cell) const;
+    void PrefetchBoxes(const stTriGridCell& c) const;
+    void PrefetchRange(const stTriGridCell& own) const;
+    // The first slot of cell c whose triangle holds (x, y); 0 for none.
+    int64_t ScanCell(const stTriGridCell& c, double x, double y) const;
     // The first slot of the border-tolerance search that holds (x, y); 0 for none.
     int64_t FindBorderSlot(double x, double y, const stTriGridCell& cell, double* z) const;
 
-    CMemVector m_TriangleList;        // stTriGridEntry by slot (1-based)
+    CMemVector m_TriangleList;        // stTriGridSlot by slot (1-based)
     CMemVector m_CellTable;           // stTriGridCell by cell number
-    CMemVector m_CornerList;          // stTriGridCorners by slot
-    CMemVector m_HeightList;          // stTriGridHeights by slot
+    CMemVector m_BoxList;             // stTriGridBox by slot
     uint8_t m_Ready = 0;
     const stRndPoint* m_Points = nullptr;
     int64_t m_PointCount = 0;
     const stTriLine* m_Lines = nullptr;
     int64_t m_LineCount = 0;
     stTriGridCell* m_Cells = nullptr;
-    stTriGridEntry* m_Entries = nullptr;
-    stTriGridCorners* m_Corners = nullptr;
-    stTriGridHeights* m_Heights = nullptr;
+    stTriGridSlot* m_Slots = nullptr;
+    stTriGridBox* m_Boxes = nullptr;
     double m_OriginX = 0.0, m_OriginY = 0.0;
     double m_InvCellX = 0.0, m_InvCellY = 0.0;
     double m_MinX = 0.0, m_MinY = 0.0, m_MaxX = 0.0, m_MaxY = 0.0;
     double m_CellSize = 0.0;
+    double m_InvBoxUnit = 0.0;        // box units a metre
 };
 
 // ---- Cutting the TIN along plan segments --------------------------------------
