@@ -309,7 +309,8 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
         *above += up;
         *below += down;
         if (!list) continue;
-        for (const stRndPoint* p : corner) std::fprintf(list, VOLUME_POINT_FORMAT, p->name, p->X, p->Y, p->Z, p->Z - DL);
+        for (const stRndPoint* p : corner)
+            std::fprintf(list, VOLUME_POINT_FORMAT, p->name, p->X, p->Y, p->Z, p->Z - DL);
         std::fprintf(list, lineFormat.c_str(), area, up + down);
     }
     if (list) {

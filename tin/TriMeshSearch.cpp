@@ -80,7 +80,8 @@ bool StrictlyInside(const Corner v[3], double x, double y)
 bool EndInside(const Corner v[3], double x, double y, double out[3])
 {
     if (!StrictlyInside(v, x, y)) return false;
-    if (ClassifyPointInTriangle(v[0].X, v[0].Y, v[1].X, v[1].Y, v[2].X, v[2].Y, x, y) <= TRI_POINT_OUTSIDE) return false;
+    if (ClassifyPointInTriangle(v[0].X, v[0].Y, v[1].X, v[1].Y, v[2].X, v[2].Y, x, y) <= TRI_POINT_OUTSIDE)
+        return false;
     out[0] = x;
     out[1] = y;
     out[2] = TrianglePlaneZ(v[0].X, v[0].Y, v[0].Z, v[1].X, v[1].Y, v[1].Z, v[2].X, v[2].Y, v[2].Z, x, y);
@@ -194,8 +195,8 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             maxY = std::max(maxY, q.Y);
         }
     }
-    const double u =
-        std::max(maxX - minX + TRI_GRID_EXTENT_PAD, maxY - minY + TRI_GRID_EXTENT_PAD) * TRI_GRID_GROWTH / TRI_GRID_SIDE;
+    const double side = std::max(maxX - minX, maxY - minY) + TRI_GRID_EXTENT_PAD;
+    const double u = side * TRI_GRID_GROWTH / TRI_GRID_SIDE;
     m_CellSize = u;
     m_InvCellX = m_InvCellY = 1.0 / u;
     m_OriginX = (minX + maxX) / 2.0 - u * (TRI_GRID_SIDE / 2);
@@ -228,11 +229,13 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         // A border side's tolerance band reaches beyond the triangle.
         if (lines[k].left == TRI_NO_SIDE)
             margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
+        auto cellX = [&](double v) { return static_cast<uint16_t>(ClampCell((v - m_OriginX) * m_InvCellX)); };
+        auto cellY = [&](double v) { return static_cast<uint16_t>(ClampCell((v - m_OriginY) * m_InvCellY)); };
         CellBox& box = boxes[cell];
-        box.ixLow = std::min<uint16_t>(box.ixLow, ClampCell((std::min({a.X, b.X, c.X}) - margin - m_OriginX) * m_InvCellX));
-        box.ixHigh = std::max<uint16_t>(box.ixHigh, ClampCell((std::max({a.X, b.X, c.X}) + margin - m_OriginX) * m_InvCellX));
-        box.iyLow = std::min<uint16_t>(box.iyLow, ClampCell((std::min({a.Y, b.Y, c.Y}) - margin - m_OriginY) * m_InvCellY));
-        box.iyHigh = std::max<uint16_t>(box.iyHigh, ClampCell((std::max({a.Y, b.Y, c.Y}) + margin - m_OriginY) * m_InvCellY));
+        box.ixLow = std::min(box.ixLow, cellX(std::min({a.X, b.X, c.X}) - margin));
+        box.ixHigh = std::max(box.ixHigh, cellX(std::max({a.X, b.X, c.X}) + margin));
+        box.iyLow = std::min(box.iyLow, cellY(std::min({a.Y, b.Y, c.Y}) - margin));
+        box.iyHigh = std::max(box.iyHigh, cellY(std::max({a.Y, b.Y, c.Y}) + margin));
     }
 
     int64_t slots = 0;
@@ -297,9 +300,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 
 // ---- Height under a point --------------------------------------------------
 
-bool CTriMeshSearch::CellOf(double v, double origin, int* cell) const
+bool CTriMeshSearch::CellOf(double v, double origin, double inverseCell, int* cell) const
 {
-    const double f = (v - origin) * m_InvCellX;
+    const double f = (v - origin) * inverseCell;
     if (!(f >= 0.0 && f < TRI_GRID_SIDE)) return false;
     *cell = static_cast<int>(f);
     return true;
@@ -320,6 +323,19 @@ void CTriMeshSearch::PrefetchRange(const stTriGridCell& own) const
         for (int gy = own.iyLow; gy <= own.iyHigh; ++gy) PrefetchBoxes(m_Cells[gx * TRI_GRID_SIDE + gy]);
 }
 
+template <class F>
+void CTriMeshSearch::ForEachRangeSlot(const stTriGridCell& own, F f) const
+{
+    for (int gx = own.ixLow; gx <= own.ixHigh; ++gx) {
+        for (int gy = own.iyLow; gy <= own.iyHigh; ++gy) {
+            const stTriGridCell& c = m_Cells[gx * TRI_GRID_SIDE + gy];
+            const int64_t end = static_cast<int64_t>(c.first) + c.count;
+            for (int64_t s = c.first; s < end; ++s)
+                if (f(s)) return;
+        }
+    }
+}
+
 int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) const
 {
     const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
@@ -333,11 +349,18 @@ int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) con
     return 0;
 }
 
+const stTriGridCell* CTriMeshSearch::CellAt(double x, double y, int* ix, int* iy) const
+{
+    if (!m_Ready || !CellOf(x, m_OriginX, m_InvCellX, ix) || !CellOf(y, m_OriginY, m_InvCellY, iy)) return nullptr;
+    return &m_Cells[*ix * TRI_GRID_SIDE + *iy];
+}
+
 int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
 {
     int ix = 0, iy = 0;
-    if (!m_Ready || !CellOf(x, m_OriginX, &ix) || !CellOf(y, m_OriginY, &iy)) return 0;
-    const stTriGridCell& own = m_Cells[ix * TRI_GRID_SIDE + iy];
+    const stTriGridCell* cell = CellAt(x, y, &ix, &iy);
+    if (!cell) return 0;
+    const stTriGridCell& own = *cell;
     PrefetchBoxes(own);
     int64_t slot = ScanCell(own, x, y);
     if (!slot) PrefetchRange(own);
@@ -359,34 +382,29 @@ int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
 int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
 {
     int ix = 0, iy = 0;
-    if (!m_Ready || !CellOf(x, m_OriginX, &ix) || !CellOf(y, m_OriginY, &iy)) return 0;
-    const stTriGridCell& own = m_Cells[ix * TRI_GRID_SIDE + iy];
-    PrefetchRange(own);
+    const stTriGridCell* cell = CellAt(x, y, &ix, &iy);
+    if (!cell) return 0;
+    PrefetchRange(*cell);
     const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
     int64_t best = 0;
     double bestZ = 0.0;
-    for (int gx = own.ixLow; gx <= own.ixHigh; ++gx) {
-        for (int gy = own.iyLow; gy <= own.iyHigh; ++gy) {
-            const stTriGridCell& c = m_Cells[gx * TRI_GRID_SIDE + gy];
-            const int64_t end = static_cast<int64_t>(c.first) + c.count;
-            for (int64_t s = c.first; s < end; ++s) {
-                const stTriGridBox& b = m_Boxes[s];
-                if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
-                const stTriGridSlot& t = m_Slots[s];
-                if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) <= TRI_POINT_OUTSIDE) continue;
-                const double zs = TrianglePlaneZ(t.ax, t.ay, t.az, t.bx, t.by, t.bz, t.cx, t.cy, t.cz, x, y);
-                if (!best || zs < bestZ) {
-                    best = s;
-                    bestZ = zs;
-                }
-            }
+    ForEachRangeSlot(*cell, [&](int64_t s) {
+        const stTriGridBox& b = m_Boxes[s];
+        if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) return false;
+        const stTriGridSlot& t = m_Slots[s];
+        if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) <= TRI_POINT_OUTSIDE) return false;
+        const double zs = TrianglePlaneZ(t.ax, t.ay, t.az, t.bx, t.by, t.bz, t.cx, t.cy, t.cz, x, y);
+        if (!best || zs < bestZ) {
+            best = s;
+            bestZ = zs;
         }
-    }
+        return false;
+    });
     if (best) {
         *z = bestZ;
         return m_Slots[best].line;
     }
-    const int64_t slot = FindBorderSlot(x, y, own, z);
+    const int64_t slot = FindBorderSlot(x, y, *cell, z);
     return slot ? m_Slots[slot].line : 0;
 }
 
@@ -396,29 +414,25 @@ int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
 // the height is then interpolated along the side at P's projection.
 int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& own, double* z) const
 {
-    for (int gx = own.ixLow; gx <= own.ixHigh; ++gx) {
-        for (int gy = own.iyLow; gy <= own.iyHigh; ++gy) {
-            const stTriGridCell& c = m_Cells[gx * TRI_GRID_SIDE + gy];
-            const int64_t end = static_cast<int64_t>(c.first) + c.count;
-            for (int64_t s = c.first; s < end; ++s) {
-                const stTriGridSlot& t = m_Slots[s];
-                if (!(t.border & TRI_BORDER_FIRST_SIDE)) continue;
-                const double ex = t.bx - t.ax, ey = t.by - t.ay;
-                const double len = std::sqrt(ex * ex + ey * ey);
-                if (len == 0.0) continue;
-                const double dx = ex / len, dy = ey / len;
-                const double along = ((x - (t.ax - TRI_BORDER_END_TOL * dx)) * dx +
-                                      (y - (t.ay - TRI_BORDER_END_TOL * dy)) * dy) /
-                                     (len + 2.0 * TRI_BORDER_END_TOL);
-                if (!(along >= 0.0 && along <= 1.0)) continue;
-                const double e = (ex * (y - t.ay) - ey * (x - t.ax)) / len;
-                if (!(e >= 0.0 && e < TRI_BORDER_TOL_REL * len + TRI_BORDER_TOL_ABS)) continue;
-                *z = t.az + (((x - t.ax) * dx + (y - t.ay) * dy) / len) * (t.bz - t.az);
-                return s;
-            }
-        }
-    }
-    return 0;
+    int64_t found = 0;
+    ForEachRangeSlot(own, [&](int64_t s) {
+        const stTriGridSlot& t = m_Slots[s];
+        if (!(t.border & TRI_BORDER_FIRST_SIDE)) return false;
+        const double ex = t.bx - t.ax, ey = t.by - t.ay;
+        const double len = std::sqrt(ex * ex + ey * ey);
+        if (len == 0.0) return false;
+        const double dx = ex / len, dy = ey / len;
+        const double along =
+            ((x - (t.ax - TRI_BORDER_END_TOL * dx)) * dx + (y - (t.ay - TRI_BORDER_END_TOL * dy)) * dy) /
+            (len + 2.0 * TRI_BORDER_END_TOL);
+        if (!(along >= 0.0 && along <= 1.0)) return false;
+        const double e = (ex * (y - t.ay) - ey * (x - t.ax)) / len;
+        if (!(e >= 0.0 && e < TRI_BORDER_TOL_REL * len + TRI_BORDER_TOL_ABS)) return false;
+        *z = t.az + (((x - t.ax) * dx + (y - t.ay) * dy) / len) * (t.bz - t.az);
+        found = s;
+        return true;
+    });
+    return found;
 }
 
 // ---- One triangle against a segment ------------------------------------------
@@ -560,9 +574,11 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
     double nearestPoint[4] = {};
 
     // The segment's box in box units: triangles whose box misses it cut nothing.
-    const double ux1 = (std::min(x1, x2) - m_OriginX) * m_InvBoxUnit, ux2 = (std::max(x1, x2) - m_OriginX) * m_InvBoxUnit;
-    const double uy1 = (std::min(y1, y2) - m_OriginY) * m_InvBoxUnit, uy2 = (std::max(y1, y2) - m_OriginY) * m_InvBoxUnit;
-    const double ux0 = (x1 - m_OriginX) * m_InvBoxUnit, uy0 = (y1 - m_OriginY) * m_InvBoxUnit;
+    auto unitsX = [&](double v) { return (v - m_OriginX) * m_InvBoxUnit; };
+    auto unitsY = [&](double v) { return (v - m_OriginY) * m_InvBoxUnit; };
+    const double ux1 = unitsX(std::min(x1, x2)), ux2 = unitsX(std::max(x1, x2));
+    const double uy1 = unitsY(std::min(y1, y2)), uy2 = unitsY(std::max(y1, y2));
+    const double ux0 = unitsX(x1), uy0 = unitsY(y1);
     const double udx = dx * m_InvBoxUnit, udy = dy * m_InvBoxUnit;
     for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
         for (int iy = low[ix]; iy <= high[ix]; ++iy) {

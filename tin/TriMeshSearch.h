@@ -107,7 +107,13 @@ public:
 
 protected:
     // Cell coordinate along one axis; false outside the grid (or not a number).
-    bool CellOf(double v, double origin, int* cell) const;
+    bool CellOf(double v, double origin, double inverseCell, int* cell) const;
+    // The cell of (x, y) with its coordinates; null without a grid or outside it.
+    const stTriGridCell* CellAt(double x, double y, int* ix, int* iy) const;
+    // f(slot) for the slots of the neighbour range of own in search order (cells ix
+    // ascending, iy ascending, own cell in place) until f returns true.
+    template <class F>
+    void ForEachRangeSlot(const stTriGridCell& own, F f) const;
     void PrefetchBoxes(const stTriGridCell& c) const;
     void PrefetchRange(const stTriGridCell& own) const;
     // The first slot of cell c whose triangle holds (x, y); 0 for none.

@@ -10,19 +10,10 @@
 
 namespace {
 
-stRndPoint Point(double X, double Y, double Z)
-{
-    stRndPoint p{};
-    p.X = X;
-    p.Y = Y;
-    p.Z = Z;
-    return p;
-}
-
 // Triangle (0, 0, 10), (4, 0, 14), (0, 4, 18): the plane z = 10 + x + 2 y.
 TEST(PointInTriangleZ, ResultByPosition)
 {
-    const stRndPoint a = Point(0, 0, 10), b = Point(4, 0, 14), c = Point(0, 4, 18);
+    const stRndPoint a{0, 0, 10}, b{4, 0, 14}, c{0, 4, 18};
     struct Case {
         const char* name;
         double x, y;
@@ -54,7 +45,7 @@ TEST(PointInTriangleZ, ResultByPosition)
 
 TEST(PointInTriangleZ, NoPlanAreaIsOutside)
 {
-    const stRndPoint a = Point(0, 0, 1), b = Point(2, 2, 2), c = Point(4, 4, 3), d = Point(0, 0, 5);
+    const stRndPoint a{0, 0, 1}, b{2, 2, 2}, c{4, 4, 3}, d{0, 0, 5};
     double z = -1.0;
     EXPECT_EQ(PointInTriangleZ(&a, &b, &c, 1.0, 1.0, &z), TRI_POINT_OUTSIDE);   // collinear, point on it
     EXPECT_EQ(PointInTriangleZ(&a, &d, &b, 1.0, 1.0, &z), TRI_POINT_OUTSIDE);   // two corners in one place

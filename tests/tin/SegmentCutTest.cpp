@@ -16,19 +16,10 @@ namespace {
 
 constexpr double EPS = 1e-9;
 
-stRndPoint P(double X, double Y, double Z)
-{
-    stRndPoint p{};
-    p.X = X;
-    p.Y = Y;
-    p.Z = Z;
-    return p;
-}
-
 // Triangle A (0, 0), B (0, 4), C (4, 0) in TIN order, z = X + Y.
 TEST(ClipSegmentToTriangle, Cases)
 {
-    const stRndPoint A = P(0, 0, 0), B = P(0, 4, 4), C = P(4, 0, 4);
+    const stRndPoint A{0, 0, 0}, B{0, 4, 4}, C{4, 0, 4};
     struct Case {
         const char* name;
         double px, py, qx, qy;
@@ -107,7 +98,8 @@ class SegmentCut : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tin = JitteredGrid(20, 20, 5.0, 1.0, 17, [](double x, double y) { return 10.0 + 0.2 * x - 0.1 * y + 0.001 * x * y; });
+        tin = JitteredGrid(20, 20, 5.0, 1.0, 17,
+                           [](double x, double y) { return 10.0 + 0.2 * x - 0.1 * y + 0.001 * x * y; });
         grid.m_FourValues = 1;
         grid.m_PieceStride = 64;
         ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);

@@ -110,6 +110,18 @@ TestTin JitteredGrid(int nx, int ny, double spacing, double jitter, uint32_t see
     return tin;
 }
 
+TestTin SquareTin(double side, const std::function<double(double, double)>& height)
+{
+    TestTin tin;
+    int32_t id[4];
+    const double corner[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    for (int k = 0; k < 4; ++k) id[k] = tin.AddPoint(corner[k][0], corner[k][1], height(corner[k][0], corner[k][1]));
+    tin.AddTriangle(id[0], id[1], id[2]);
+    tin.AddTriangle(id[0], id[2], id[3]);
+    tin.MakeLines();
+    return tin;
+}
+
 std::vector<uint8_t> ExpectedOwners(const TestTin& tin)
 {
     std::vector<uint8_t> owners(tin.lines.size() - 1, 0);

@@ -26,6 +26,14 @@ struct TestTin {
     void MakeLines(uint32_t seed = 1);
 };
 
+// A plan point of a table of cases and the height expected there (found), or none.
+struct HeightCase {
+    const char* name;
+    double x, y;
+    bool found;
+    double z;
+};
+
 // Side value of (x, y) against a -> b: negative on the TIN side of a border line.
 double SideValue(const stRndPoint& a, const stRndPoint& b, double x, double y);
 
@@ -35,6 +43,9 @@ double SideValue(const stRndPoint& a, const stRndPoint& b, double x, double y);
 // every cell convex, so the triangles never overlap.
 TestTin JitteredGrid(int nx, int ny, double spacing, double jitter, uint32_t seed,
                      const std::function<double(double, double)>& height, double x0 = 0.0, double y0 = 0.0);
+
+// The square (0, 0)-(side, side) split along its diagonal (0, 0)-(side, side).
+TestTin SquareTin(double side, const std::function<double(double, double)>& height);
 
 // The owning line of each line's right triangle as the rule defines it, worked out
 // independently: the lowest-numbered line that has the triangle on its right.

@@ -16,16 +16,10 @@ namespace {
 
 constexpr double EPS = 1e-9;
 
-// 2 x 2 square split along its diagonal (0,0)-(2,2), z = 10 + X + Y.
+// 2 x 2 square, z = 10 + X + Y.
 TestTin PlanarSquare()
 {
-    TestTin tin;
-    const int32_t a = tin.AddPoint(0, 0, 10), b = tin.AddPoint(2, 0, 12), c = tin.AddPoint(2, 2, 14),
-                  d = tin.AddPoint(0, 2, 12);
-    tin.AddTriangle(a, b, c);
-    tin.AddTriangle(a, c, d);
-    tin.MakeLines();
-    return tin;
+    return SquareTin(2.0, [](double x, double y) { return 10.0 + x + y; });
 }
 
 TEST(InterpolateTriangleZ, InsideOnBoundaryAndRejected)
@@ -59,19 +53,13 @@ TEST(InterpolateTriangleZ, InsideOnBoundaryAndRejected)
 TEST(TinFindTriangleZ, PlanarSquare)
 {
     const TestTin tin = PlanarSquare();
-    struct Case {
-        const char* name;
-        double x, y;
-        bool found;
-        double z;
-    };
-    const Case cases[] = {
+    const HeightCase cases[] = {
         {"inside", 1.5, 0.5, true, 12.0},
         {"on the diagonal", 1.0, 1.0, true, 12.0},
         {"on a corner", 2.0, 2.0, true, 14.0},
         {"outside", 3.0, 3.0, false, -1.0},
     };
-    for (const Case& c : cases) {
+    for (const HeightCase& c : cases) {
         SCOPED_TRACE(c.name);
         double z = -1.0;
         const int line = TinFindTriangleZ(c.x, c.y, tin.points.data(), tin.lines.data(), tin.LineCount(), &z, nullptr);
@@ -127,39 +115,30 @@ TEST(TinInterpolateZ, WritesTheEditPoint)
     g_RndCount = g_TriLineCount = 0;
 }
 
-stRndPoint P(double X, double Y, double Z)
-{
-    stRndPoint p{};
-    p.X = X;
-    p.Y = Y;
-    p.Z = Z;
-    return p;
-}
-
 TEST(IntersectSegmentTriangle, HitsAndMisses)
 {
     // The plane z = 1 over the triangle (0,0), (4,0), (0,4).
-    const stRndPoint t1 = P(0, 0, 1), t2 = P(4, 0, 1), t3 = P(0, 4, 1);
+    const stRndPoint t1{0, 0, 1}, t2{4, 0, 1}, t3{0, 4, 1};
     struct Case {
         const char* name;
         int planeOnly;
-        stRndPoint s1, s2;
+        stRndPoint s1, s2;   // X, Y, Z
         int result;
         double x, y, z;
     };
     const Case cases[] = {
-        {"vertical through the triangle", 0, P(1, 1, 0), P(1, 1, 5), 1, 1, 1, 1},
-        {"slanted through the triangle", 0, P(0.5, 0.5, 0), P(1.5, 1.5, 2), 1, 1, 1, 1},
-        {"line misses the triangle", 0, P(3, 3, 0), P(3, 3, 5), 0, 0, 0, 0},
-        {"plane only: outside the triangle", 1, P(3, 3, 0), P(3, 3, 5), 1, 3, 3, 1},
-        {"segment ends above the plane", 0, P(1, 1, 2), P(1, 1, 5), 0, 0, 0, 0},
-        {"plane only: the line beyond the segment", 1, P(1, 1, 2), P(1, 1, 5), 1, 1, 1, 1},
-        {"starts within 0.001 of a vertex", 0, P(0.0005, 0.0005, 1.0005), P(1, 1, -3), 0, 0, 0, 0},
-        {"in the plane of the triangle", 1, P(1, 1, 1), P(2, 1, 1), 0, 0, 0, 0},
+        {"vertical through the triangle", 0, {1, 1, 0}, {1, 1, 5}, 1, 1, 1, 1},
+        {"slanted through the triangle", 0, {0.5, 0.5, 0}, {1.5, 1.5, 2}, 1, 1, 1, 1},
+        {"line misses the triangle", 0, {3, 3, 0}, {3, 3, 5}, 0, 0, 0, 0},
+        {"plane only: outside the triangle", 1, {3, 3, 0}, {3, 3, 5}, 1, 3, 3, 1},
+        {"segment ends above the plane", 0, {1, 1, 2}, {1, 1, 5}, 0, 0, 0, 0},
+        {"plane only: the line beyond the segment", 1, {1, 1, 2}, {1, 1, 5}, 1, 1, 1, 1},
+        {"starts within 0.001 of a vertex", 0, {0.0005, 0.0005, 1.0005}, {1, 1, -3}, 0, 0, 0, 0},
+        {"in the plane of the triangle", 1, {1, 1, 1}, {2, 1, 1}, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stRndPoint hit = P(-9, -9, -9);
+        stRndPoint hit{-9, -9, -9};
         std::strcpy(hit.name, "OLD");
         const int r = IntersectSegmentTriangle(c.planeOnly, &t1, &t2, &t3, &c.s1, &c.s2, &hit);
         EXPECT_EQ(r, c.result);

@@ -394,7 +394,8 @@ TEST_F(TinAreaCommandTest, ComputesCopiesAndShowsTheResult)
         EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(c.text));
         ASSERT_EQ(ui.MessageBoxes().size(), 2u);
         EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"計算リストファイルを作成しますか"));
-        EXPECT_EQ(ui.MessageBoxes()[1].text, U8(c.text) + "\n" + U8(u8"計算結果をクリップボードにコピーしました。"));
+        EXPECT_EQ(ui.MessageBoxes()[1].text,
+                  U8(c.text) + "\n" + U8(u8"計算結果をクリップボードにコピーしました。"));
         EXPECT_EQ(ui.MessageBoxes()[1].caption, U8(c.caption));
         EXPECT_NEAR(*c.result, c.surface == TIN_AREA_SURFACE ? 116.9970563519642 : 100.0, 1e-9);
         EXPECT_EQ(!ReadFileBytes(list).empty(), c.list);

@@ -81,7 +81,10 @@ void CheckFindZ(const CTriMeshSearch& grid, const TestTin& tin, const std::vecto
     }
 }
 
-double Terrain(double x, double y) { return 50.0 + 0.01 * x * x - 0.3 * y + 2.0 * std::sin(x * 0.1) * std::cos(y * 0.07); }
+double Terrain(double x, double y)
+{
+    return 50.0 + 0.01 * x * x - 0.3 * y + 2.0 * std::sin(x * 0.1) * std::cos(y * 0.07);
+}
 
 TEST(TriMeshSearch, FindZEqualsBruteForce)
 {
@@ -161,7 +164,8 @@ TEST(TriMeshSearch, FindZInRangeTakesTheLowerSurface)
     TestTin tin = JitteredGrid(10, 10, 10.0, 2.0, 8, [](double x, double y) { return 20.0 + 0.1 * x + 0.05 * y; });
     const int32_t a = tin.AddPoint(30, 20, 45, "B1"), b = tin.AddPoint(70, 20, 47, "B2");
     const int32_t c = tin.AddPoint(70, 80, 47, "B3"), d = tin.AddPoint(30, 80, 45, "B4");
-    const int32_t e = tin.AddPoint(40, 30, 5, "T1"), f = tin.AddPoint(60, 30, 5, "T2"), g = tin.AddPoint(50, 60, 5, "T3");
+    const int32_t e = tin.AddPoint(40, 30, 5, "T1"), f = tin.AddPoint(60, 30, 5, "T2");
+    const int32_t g = tin.AddPoint(50, 60, 5, "T3");
     tin.AddTriangle(a, b, c);
     tin.AddTriangle(a, c, d);
     tin.AddTriangle(e, f, g);   // a tunnel floor below the ground
@@ -183,10 +187,12 @@ TEST(TriMeshSearch, FindZInRangeTakesTheLowerSurface)
         for (const auto& h : ref.holding) lowest = std::min(lowest, h.second);
         ASSERT_NE(low, 0);
         EXPECT_NEAR(z, lowest, Z_TOL);
-        const bool anyHolds = std::any_of(ref.holding.begin(), ref.holding.end(),
-                                          [&](const auto& h) { return h.first == any && std::fabs(h.second - zAny) < Z_TOL; });
+        const bool anyHolds = std::any_of(ref.holding.begin(), ref.holding.end(), [&](const auto& h) {
+            return h.first == any && std::fabs(h.second - zAny) < Z_TOL;
+        });
         EXPECT_TRUE(anyHolds);
-        if (ref.holding.size() > 1 && std::fabs(ref.holding.front().second - ref.holding.back().second) > 1.0) ++overlaps;
+        const double spread = std::fabs(ref.holding.front().second - ref.holding.back().second);
+        if (ref.holding.size() > 1 && spread > 1.0) ++overlaps;
     }
     EXPECT_GT(overlaps, 300);
 
@@ -210,22 +216,12 @@ TEST(TriMeshSearch, FindZInRangeTakesTheLowerSurface)
 // to (0, 0) has the TIN on its right, at Y > 0, and the outside at Y < 0.
 TEST(TriMeshSearch, BorderToleranceBand)
 {
-    TestTin tin;
-    const int32_t a = tin.AddPoint(0, 0, 0), b = tin.AddPoint(10, 0, 10), c = tin.AddPoint(10, 10, 10),
-                  d = tin.AddPoint(0, 10, 0);
-    tin.AddTriangle(a, b, c);
-    tin.AddTriangle(a, c, d);
-    tin.MakeLines();
+    const TestTin tin = SquareTin(10.0, [](double x, double) { return x; });
+    const int32_t b = 2;   // the corner (10, 0)
     CTriMeshSearch grid;
     ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
     // Band of the sides of length 10: outside by less than 0.0105.
-    struct Case {
-        const char* name;
-        double x, y;
-        bool found;
-        double z;
-    };
-    const Case cases[] = {
+    const HeightCase cases[] = {
         {"inside", 4.0, 1.0, true, 4.0},
         {"on the border side", 4.0, 0.0, true, 4.0},
         {"0.01 outside", 4.0, -0.01, true, 4.0},
@@ -234,7 +230,7 @@ TEST(TriMeshSearch, BorderToleranceBand)
         {"0.0006 beyond the end", -0.0006, -0.001, false, 0.0},
         {"far outside", 4.0, -3.0, false, 0.0},
     };
-    for (const Case& c0 : cases) {
+    for (const HeightCase& c0 : cases) {
         SCOPED_TRACE(c0.name);
         double z = -1.0;
         const int32_t line = grid.FindZ(c0.x, c0.y, &z);
