@@ -184,23 +184,24 @@ void BM_FindZRows(benchmark::State& state)
 }
 BENCHMARK(BM_FindZRows);
 
-// Section lines of 60 m at random places and directions, every piece counted.
+// Section lines of 60 m at random places and directions, every stretch counted.
 void BM_IntersectSegment(benchmark::State& state)
 {
     const CTriMeshSearchODN& grid = Grid();
     const auto q = RandomPlanPoints();
     std::vector<double> buffer(8 * 4096);
     size_t k = 0;
-    int64_t pieces = 0;
+    int64_t stretches = 0;
     for (auto _ : state) {
         const double a = k * 0.7;
         const double x = std::clamp(q[k].first, 30100.0, 31900.0), y = std::clamp(q[k].second, -11900.0, -10100.0);
-        pieces += grid.IntersectSegment(x, y, x + 60.0 * std::cos(a), y + 60.0 * std::sin(a), buffer.data(), 4096, 1,
-                                        1, 0.001, 0);
+        stretches += grid.IntersectSegment(x, y, x + 60.0 * std::cos(a), y + 60.0 * std::sin(a), buffer.data(), 4096,
+                                           1, 1, 0.001, 0);
         k = (k + 1) & (QUERIES - 1);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["pieces"] = benchmark::Counter(static_cast<double>(pieces), benchmark::Counter::kAvgIterations);
+    state.counters["stretches"] =
+        benchmark::Counter(static_cast<double>(stretches), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_IntersectSegment);
 

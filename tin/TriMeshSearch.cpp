@@ -17,7 +17,7 @@ constexpr double SEGMENT_MIN_SQUARED_LENGTH = 1e-28;   // shorter segments cut n
 constexpr double NEAREST_REPEAT_DISTANCE = 1e-5;       // callback mode: a later start is sent again
 constexpr double CHAIN_CLOSE_SQUARED = 0.5;            // ends this near continue the chain
 constexpr double CHAIN_SAME_SQUARED = 1e-28;           // ends this near stop the search at once
-constexpr int CHAIN_REPAIR_MIN_PIECES = 32;
+constexpr int CHAIN_REPAIR_MIN_STRETCHES = 32;
 constexpr int CHAIN_REPAIR_MIN_STEPS = 8;
 constexpr double CHAIN_STEP_MIN = 1e-8;                // shorter steps do not count in the average
 constexpr double CHAIN_STEP_PAD = 0.001;
@@ -75,7 +75,7 @@ bool StrictlyInside(const Corner v[3], double x, double y)
     return neg == 3 || pos == 3;
 }
 
-// The end (x, y) as a piece point with the plane height, when strictly inside and
+// The end (x, y) as a stretch point with the plane height, when strictly inside and
 // inside by the test of PointInTriangleZ.
 bool EndInside(const Corner v[3], double x, double y, double out[3])
 {
@@ -439,7 +439,7 @@ int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& 
 
 namespace {
 
-int ClipSegment(const Corner v[3], double px, double py, double qx, double qy, double piece[2][3], int borderFlags)
+int ClipSegment(const Corner v[3], double px, double py, double qx, double qy, double stretch[2][3], int borderFlags)
 {
     const int sideBits[3] = {TRI_BORDER_FIRST_SIDE, TRI_BORDER_SECOND_SIDE, 0};
     const double dx = qx - px, dy = qy - py;
@@ -462,8 +462,8 @@ int ClipSegment(const Corner v[3], double px, double py, double qx, double qy, d
             const double lo = std::clamp(std::min(tp, tq), 0.0, 1.0);
             const double hi = std::clamp(std::max(tp, tq), 0.0, 1.0);
             if (hi - lo < TRI_CLIP_VERTEX_PARAM) return TRI_CLIP_NONE;
-            PointOnEdge(e1, e2, sameWay ? lo : hi, piece[0]);
-            PointOnEdge(e1, e2, sameWay ? hi : lo, piece[1]);
+            PointOnEdge(e1, e2, sameWay ? lo : hi, stretch[0]);
+            PointOnEdge(e1, e2, sameWay ? hi : lo, stretch[1]);
             return TRI_CLIP_INSIDE;
         }
         if (sp * sq > 0.0) continue;
@@ -475,40 +475,40 @@ int ClipSegment(const Corner v[3], double px, double py, double qx, double qy, d
         if (!(t >= 0.0 && t < 1.0)) continue;
         // Through the vertex the previous edge ended at: that crossing is this one.
         if (found == 1 && t < TRI_CLIP_VERTEX_PARAM && firstEdge == k - 1) {
-            PointOnEdge(e1, e2, t, piece[0]);
+            PointOnEdge(e1, e2, t, stretch[0]);
             continue;
         }
-        PointOnEdge(e1, e2, t, piece[found]);
+        PointOnEdge(e1, e2, t, stretch[found]);
         if (found == 0) firstEdge = k;
         ++found;
     }
     if (found == 2) return TRI_CLIP_CROSSING;
     if (found == 1) {
-        if (EndInside(v, px, py, piece[1]) || EndInside(v, qx, qy, piece[1])) return TRI_CLIP_ONE_END;
+        if (EndInside(v, px, py, stretch[1]) || EndInside(v, qx, qy, stretch[1])) return TRI_CLIP_ONE_END;
         return TRI_CLIP_NONE;
     }
-    if (EndInside(v, px, py, piece[0]) && EndInside(v, qx, qy, piece[1])) return TRI_CLIP_INSIDE;
+    if (EndInside(v, px, py, stretch[0]) && EndInside(v, qx, qy, stretch[1])) return TRI_CLIP_INSIDE;
     return TRI_CLIP_NONE;
 }
 
 } // namespace
 
 int ClipSegmentToTriangle(const stRndPoint* A, const stRndPoint* B, const stRndPoint* C, double px, double py,
-                          double qx, double qy, double piece[2][3], int borderFlags)
+                          double qx, double qy, double stretch[2][3], int borderFlags)
 {
     const Corner v[3] = {{A->X, A->Y, A->Z}, {B->X, B->Y, B->Z}, {C->X, C->Y, C->Z}};
-    return ClipSegment(v, px, py, qx, qy, piece, borderFlags);
+    return ClipSegment(v, px, py, qx, qy, stretch, borderFlags);
 }
 
 // ---- Segments through the grid ------------------------------------------------
 
-int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double y2, void* buffer, int maxPieces,
+int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double y2, void* buffer, int maxStretches,
                                         int side, int station, double value, int extra) const
 {
     if (!m_Ready) return 0;
     const double dx = x2 - x1, dy = y2 - y1;
     if (!(dx * dx + dy * dy >= SEGMENT_MIN_SQUARED_LENGTH)) return 0;
-    if (maxPieces <= 0 && !m_PieceCallback) return 0;
+    if (maxStretches <= 0 && !m_StretchCallback) return 0;
     if (std::max(x1, x2) < m_MinX || std::min(x1, x2) > m_MaxX || std::max(y1, y2) < m_MinY ||
         std::min(y1, y2) > m_MaxY)
         return 0;
@@ -542,7 +542,7 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
         addRange(m_Cells[ix1 * TRI_GRID_SIDE + iy1]);
     } else {
         // The cells each row's stretch of the segment passes, widened by one cell on
-        // either side against rounding; a larger area finds the same pieces.
+        // either side against rounding; a larger area finds the same stretches.
         const int rowLow = std::min(ix1, ix2), rowHigh = std::max(ix1, ix2);
         const int colLow = std::min(iy1, iy2), colHigh = std::max(iy1, iy2);
         for (int ix = rowLow; ix <= rowHigh; ++ix) {
@@ -562,10 +562,10 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
         }
     }
 
-    const bool callbackMode = maxPieces == 0 && m_PieceCallback;
-    const bool bufferMode = maxPieces >= 1 && buffer;
+    const bool callbackMode = maxStretches == 0 && m_StretchCallback;
+    const bool bufferMode = maxStretches >= 1 && buffer;
     const size_t pointBytes = (m_FourValues ? 4 : 3) * sizeof(double);
-    const size_t stride = std::max<size_t>(static_cast<size_t>(m_PieceStride), 2 * pointBytes);
+    const size_t stride = std::max<size_t>(static_cast<size_t>(m_StretchStride), 2 * pointBytes);
     auto slotPoint = [&](int slot, int which) {
         return reinterpret_cast<double*>(static_cast<char*>(buffer) + slot * stride + which * pointBytes);
     };
@@ -607,13 +607,13 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
                     std::memcpy(nearestPoint, p[0], sizeof(nearestPoint));
                 }
                 if (callbackMode) {
-                    m_PieceCallback(p[0], p[1], x1, y1, buffer, side, station, value, extra);
+                    m_StretchCallback(p[0], p[1], x1, y1, buffer, side, station, value, extra);
                     continue;
                 }
                 if (m_PointListMode) {
                     if (stored == 0) stored = 1;
                     if (nearer) std::memcpy(slotPoint(0, 0), p[0], pointBytes);
-                    if (stored < maxPieces) std::memcpy(slotPoint(stored++, 0), p[1], pointBytes);
+                    if (stored < maxStretches) std::memcpy(slotPoint(stored++, 0), p[1], pointBytes);
                 } else {
                     if (nearer && stored > 0) std::memcpy(slotPoint(stored, 0), slotPoint(0, 0), stride);
                     const int slot = nearer ? 0 : stored;
@@ -621,38 +621,38 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
                     std::memcpy(slotPoint(slot, 1), p[1], pointBytes);
                     ++stored;
                 }
-                if (stored >= maxPieces) return stored;
+                if (stored >= maxStretches) return stored;
             }
         }
     }
     if (callbackMode && found > 0 && nearest > NEAREST_REPEAT_DISTANCE)
-        m_PieceCallback(nearestPoint, nearestPoint, x1, y1, buffer, side, station, value, extra);
+        m_StretchCallback(nearestPoint, nearestPoint, x1, y1, buffer, side, station, value, extra);
     return bufferMode ? stored : found;
 }
 
-// ---- Chaining the pieces -------------------------------------------------------
+// ---- Chaining the stretches -------------------------------------------------------
 
 namespace {
 
-// Pieces of a caller's buffer: two points of pointBytes each at stride bytes.
-class PieceBuffer {
+// Stretches of a caller's buffer: two points of pointBytes each at stride bytes.
+class StretchBuffer {
 public:
-    PieceBuffer(void* buffer, size_t stride, size_t pointBytes)
+    StretchBuffer(void* buffer, size_t stride, size_t pointBytes)
         : m_base(static_cast<char*>(buffer)), m_stride(stride), m_pointBytes(pointBytes)
     {
     }
-    double* Point(int piece, int which) const
+    double* Point(int index, int which) const
     {
-        return reinterpret_cast<double*>(m_base + piece * m_stride + which * m_pointBytes);
+        return reinterpret_cast<double*>(m_base + index * m_stride + which * m_pointBytes);
     }
-    char* Piece(int piece) const { return m_base + piece * m_stride; }
+    char* Stretch(int index) const { return m_base + index * m_stride; }
     size_t Stride() const { return m_stride; }
     void Swap(int i, int j) const
     {
         if (i == j) return;
-        std::vector<char> t(Piece(i), Piece(i) + m_stride);
-        std::memcpy(Piece(i), Piece(j), m_stride);
-        std::memcpy(Piece(j), t.data(), m_stride);
+        std::vector<char> t(Stretch(i), Stretch(i) + m_stride);
+        std::memcpy(Stretch(i), Stretch(j), m_stride);
+        std::memcpy(Stretch(j), t.data(), m_stride);
     }
     void Reverse(int i) const
     {
@@ -670,27 +670,27 @@ private:
 
 } // namespace
 
-// For i = 1 .. count - 2, with R the second point of piece i - 1:
-// 1. Close search over pieces i .. count - 1: the nearest end within squared
+// For i = 1 .. count - 2, with R the second point of stretch i - 1:
+// 1. Close search over stretches i .. count - 1: the nearest end within squared
 //    distance CHAIN_CLOSE_SQUARED of R (a distance below CHAIN_SAME_SQUARED ends the
-//    search); its piece moves to slot i, turned when its second point is nearer.
-// 2. None close: the piece with the nearest end (the first of equals) moves to slot
+//    search); its stretch moves to slot i, turned when its second point is nearer.
+// 2. None close: the stretch with the nearest end (the first of equals) moves to slot
 //    i, turned when its second point is strictly nearer; markBreaks marks the jump.
-// Then the runs left far away are repaired, and the last piece is turned to start
+// Then the runs left far away are repaired, and the last stretch is turned to start
 // at the end nearer to its predecessor's second point.
 void CTriMeshSearchODN::ChainSegments(void* buffer, int count, int markBreaks) const
 {
     if (!buffer || count < 3) return;
     const size_t pointBytes = (m_FourValues ? 4 : 3) * sizeof(double);
-    const PieceBuffer pieces(buffer, std::max<size_t>(static_cast<size_t>(m_PieceStride), 2 * pointBytes),
+    const StretchBuffer stretches(buffer, std::max<size_t>(static_cast<size_t>(m_StretchStride), 2 * pointBytes),
                              pointBytes);
     for (int i = 1; i <= count - 2; ++i) {
-        const double* r = pieces.Point(i - 1, 1);
+        const double* r = stretches.Point(i - 1, 1);
         int best = -1;
         bool turn = false;
         double bestD = 0.0;
         for (int j = i; j < count; ++j) {
-            const double d1 = Dist3Squared(pieces.Point(j, 0), r), d2 = Dist3Squared(pieces.Point(j, 1), r);
+            const double d1 = Dist3Squared(stretches.Point(j, 0), r), d2 = Dist3Squared(stretches.Point(j, 1), r);
             const double d = std::min(d1, d2);
             if (d < CHAIN_CLOSE_SQUARED && (best < 0 || d < bestD)) {
                 best = j;
@@ -702,7 +702,7 @@ void CTriMeshSearchODN::ChainSegments(void* buffer, int count, int markBreaks) c
         const bool close = best >= 0;
         if (!close) {
             for (int j = i; j < count; ++j) {
-                const double d1 = Dist3Squared(pieces.Point(j, 0), r), d2 = Dist3Squared(pieces.Point(j, 1), r);
+                const double d1 = Dist3Squared(stretches.Point(j, 0), r), d2 = Dist3Squared(stretches.Point(j, 1), r);
                 const double d = std::min(d1, d2);
                 if (best < 0 || d < bestD) {
                     best = j;
@@ -711,36 +711,36 @@ void CTriMeshSearchODN::ChainSegments(void* buffer, int count, int markBreaks) c
                 }
             }
         }
-        pieces.Swap(i, best);
-        if (turn) pieces.Reverse(i);
-        if (!close && markBreaks && m_FourValues) pieces.Point(i, 0)[3] = -pieces.Point(i, 0)[3];
+        stretches.Swap(i, best);
+        if (turn) stretches.Reverse(i);
+        if (!close && markBreaks && m_FourValues) stretches.Point(i, 0)[3] = -stretches.Point(i, 0)[3];
     }
     RepairChainJumps(buffer, count);
-    const double* prev = pieces.Point(count - 2, 1);
-    if (Dist3Squared(pieces.Point(count - 1, 1), prev) < Dist3Squared(pieces.Point(count - 1, 0), prev))
-        pieces.Reverse(count - 1);
+    const double* prev = stretches.Point(count - 2, 1);
+    if (Dist3Squared(stretches.Point(count - 1, 1), prev) < Dist3Squared(stretches.Point(count - 1, 0), prev))
+        stretches.Reverse(count - 1);
 }
 
-// 1. Average step over the pieces j = 0 .. count - 2 whose length plus gap to the
-//    next piece exceeds CHAIN_STEP_MIN: the mean of (length + gap + CHAIN_STEP_PAD);
+// 1. Average step over the stretches j = 0 .. count - 2 whose length plus gap to the
+//    next stretch exceeds CHAIN_STEP_MIN: the mean of (length + gap + CHAIN_STEP_PAD);
 //    nothing is done unless at least CHAIN_REPAIR_MIN_STEPS count. A gap whose
 //    square exceeds T = (CHAIN_JUMP_FACTOR x average)^2 is a jump.
-// 2. At a jump after piece j the run starts at j + 1 and continues while the squared
-//    gaps stay below T / CHAIN_RUN_DIVISOR. Among pieces 0 .. j - 2 the one whose
+// 2. At a jump after stretch j the run starts at j + 1 and continues while the squared
+//    gaps stay below T / CHAIN_RUN_DIVISOR. Among stretches 0 .. j - 2 the one whose
 //    second point lies nearest the run's first point (squared distance below T) is
-//    sought; the run moves right behind it, the pieces between shifting up behind
+//    sought; the run moves right behind it, the stretches between shifting up behind
 //    the run. Scanning resumes where the run ended.
 void CTriMeshSearchODN::RepairChainJumps(void* buffer, int count) const
 {
-    if (m_PointListMode || count < CHAIN_REPAIR_MIN_PIECES) return;
+    if (m_PointListMode || count < CHAIN_REPAIR_MIN_STRETCHES) return;
     const size_t pointBytes = (m_FourValues ? 4 : 3) * sizeof(double);
-    const PieceBuffer pieces(buffer, std::max<size_t>(static_cast<size_t>(m_PieceStride), 2 * pointBytes),
+    const StretchBuffer stretches(buffer, std::max<size_t>(static_cast<size_t>(m_StretchStride), 2 * pointBytes),
                              pointBytes);
-    auto gap2 = [&](int j) { return Dist3Squared(pieces.Point(j, 1), pieces.Point(j + 1, 0)); };
+    auto gap2 = [&](int j) { return Dist3Squared(stretches.Point(j, 1), stretches.Point(j + 1, 0)); };
     double sum = 0.0;
     int steps = 0;
     for (int j = 0; j <= count - 2; ++j) {
-        const double step = std::sqrt(Dist3Squared(pieces.Point(j, 0), pieces.Point(j, 1))) + std::sqrt(gap2(j));
+        const double step = std::sqrt(Dist3Squared(stretches.Point(j, 0), stretches.Point(j, 1))) + std::sqrt(gap2(j));
         if (step > CHAIN_STEP_MIN) {
             sum += step + CHAIN_STEP_PAD;
             ++steps;
@@ -759,21 +759,21 @@ void CTriMeshSearchODN::RepairChainJumps(void* buffer, int count) const
         int target = -1;
         double bestD = jump;
         for (int k = 0; k <= j - 2; ++k) {
-            const double d = Dist3Squared(pieces.Point(k, 1), pieces.Point(start, 0));
+            const double d = Dist3Squared(stretches.Point(k, 1), stretches.Point(start, 0));
             if (d < bestD) {
                 bestD = d;
                 target = k;
             }
         }
         if (target >= 0) {
-            // Pieces target + 1 .. last become run, then target + 1 .. start - 1.
-            const size_t runBytes = (last - start + 1) * pieces.Stride();
+            // Stretches target + 1 .. last become run, then target + 1 .. start - 1.
+            const size_t runBytes = (last - start + 1) * stretches.Stride();
             std::unique_ptr<char[]> copy(new (std::nothrow) char[runBytes]);
             if (copy) {
-                std::memcpy(copy.get(), pieces.Piece(start), runBytes);
-                std::memmove(pieces.Piece(target + 1 + (last - start + 1)), pieces.Piece(target + 1),
-                             (start - target - 1) * pieces.Stride());
-                std::memcpy(pieces.Piece(target + 1), copy.get(), runBytes);
+                std::memcpy(copy.get(), stretches.Stretch(start), runBytes);
+                std::memmove(stretches.Stretch(target + 1 + (last - start + 1)), stretches.Stretch(target + 1),
+                             (start - target - 1) * stretches.Stride());
+                std::memcpy(stretches.Stretch(target + 1), copy.get(), runBytes);
             }
         }
         j = last - 1;

@@ -141,13 +141,13 @@ protected:
 
 // ---- Cutting the TIN along plan segments --------------------------------------
 
-// A piece is the part of a segment inside one triangle: two points of 3 doubles
+// A stretch is the part of a segment inside one triangle: two points of 3 doubles
 // (X, Y, Z) or, in the four-value layout, 4 (X, Y, Z and the plan distance from
 // the segment's start; ChainSegments marks a break by negating it).
-// The callback receives each piece's points as 4 doubles with the arguments of
+// The callback receives each stretch's points as 4 doubles with the arguments of
 // IntersectSegment passed through.
-typedef void (*TriPieceCallback)(const double* first, const double* second, double x1, double y1, void* buffer,
-                                 int side, int station, double value, int extra);
+typedef void (*TriStretchCallback)(const double* first, const double* second, double x1, double y1, void* buffer,
+                                   int side, int station, double value, int extra);
 
 // Results of ClipSegmentToTriangle.
 constexpr int TRI_CLIP_NONE = 0;
@@ -158,7 +158,7 @@ constexpr double TRI_CLIP_VERTEX_PARAM = 1e-16;   // edge parameters below this 
 constexpr double TRI_CLIP_COLLINEAR = 1e-28;      // side values within this lie on the edge's line
 
 // The part of the plan segment P -> Q inside triangle A B C (TIN order), as up to
-// two points with heights in piece[0], piece[1] (X, Y, Z):
+// two points with heights in stretch[0], stretch[1] (X, Y, Z):
 // 1. Crossings with the edges A-B, B-C, C-A in that order: P and Q on different
 //    sides of the edge's line (product of side values <= 0), the crossing on the
 //    edge from its first end (included) to its second (excluded), z along the
@@ -168,46 +168,46 @@ constexpr double TRI_CLIP_COLLINEAR = 1e-28;      // side values within this lie
 // 2. A segment on an edge's line (both side values within TRI_CLIP_COLLINEAR)
 //    running the edge's way, or on a border edge (borderFlags TRI_BORDER_FIRST_SIDE
 //    for A-B, TRI_BORDER_SECOND_SIDE for B-C; C-A only by direction) gives the
-//    overlap with the edge as the piece, TRI_CLIP_NONE when it is a single point.
+//    overlap with the edge as the stretch, TRI_CLIP_NONE when it is a single point.
 // 3. One crossing: the end (P first) strictly inside becomes the second point.
 // 4. No crossing: both ends strictly inside give P -> Q.
 // Heights of ends inside are the triangle's plane heights.
 int ClipSegmentToTriangle(const stRndPoint* A, const stRndPoint* B, const stRndPoint* C, double px, double py,
-                          double qx, double qy, double piece[2][3], int borderFlags);
+                          double qx, double qy, double stretch[2][3], int borderFlags);
 
 class CTriMeshSearchODN : public CTriMeshSearch {
 public:
     CTriMeshSearchODN() = default;
 
-    // The pieces of the segment (x1, y1) -> (x2, y2) in the TIN, in the order of the
+    // The stretches of the segment (x1, y1) -> (x2, y2) in the TIN, in the order of the
     // search area (the cells the segment crosses with their neighbour ranges, row
-    // by row). The nearer point of each piece comes first.
-    // - maxPieces 0 with a callback: every piece goes to the callback; afterwards,
-    //   when the nearest piece begins more than 1e-5 from (x1, y1), its first point
+    // by row). The nearer point of each stretch comes first.
+    // - maxStretches 0 with a callback: every stretch goes to the callback; afterwards,
+    //   when the nearest stretch begins more than 1e-5 from (x1, y1), its first point
     //   is sent once more as both points.
-    // - maxPieces >= 1 with a buffer: at most maxPieces pieces are stored at
-    //   m_PieceStride. Normally the piece nearest to (x1, y1) is kept in slot 0
+    // - maxStretches >= 1 with a buffer: at most maxStretches stretches are stored at
+    //   m_StretchStride. Normally the stretch nearest to (x1, y1) is kept in slot 0
     //   (the one it displaces goes to the end); in point-list mode slot 0 holds
-    //   the nearest first point and each piece adds its second point as the first
+    //   the nearest first point and each stretch adds its second point as the first
     //   point of the next slot (the count includes slot 0).
-    // - Otherwise the pieces are only counted.
+    // - Otherwise the stretches are only counted.
     // 0 without a grid, for a segment shorter than 1e-14, outside the grid, or with
-    // maxPieces <= 0 and no callback. side, station, value and extra only reach
+    // maxStretches <= 0 and no callback. side, station, value and extra only reach
     // the callback.
-    int IntersectSegment(double x1, double y1, double x2, double y2, void* buffer, int maxPieces, int side,
+    int IntersectSegment(double x1, double y1, double x2, double y2, void* buffer, int maxStretches, int side,
                          int station, double value, int extra) const;
 
-    // Orders count pieces of a buffer (m_PieceStride, m_FourValues) into one
-    // polyline, beginning with piece 0: each next piece is the one with an end
+    // Orders count stretches of a buffer (m_StretchStride, m_FourValues) into one
+    // polyline, beginning with stretch 0: each next stretch is the one with an end
     // within squared 3D distance 0.5 of the last point (the nearest), else the one
     // with the nearest end, turned to start there; with markBreaks (four-value
     // layout only) a jump is marked by negating the distance of its first point.
-    // Runs of pieces left far away are then moved behind the piece that ends next
-    // to them (not in point-list mode, and only from 32 pieces on).
+    // Runs of stretches left far away are then moved behind the stretch that ends next
+    // to them (not in point-list mode, and only from 32 stretches on).
     void ChainSegments(void* buffer, int count, int markBreaks) const;
 
-    TriPieceCallback m_PieceCallback = nullptr;
-    int64_t m_PieceStride = 48;       // bytes a piece: 48 for three values a point, 64 for four
+    TriStretchCallback m_StretchCallback = nullptr;
+    int64_t m_StretchStride = 48;     // bytes a stretch: 48 for three values a point, 64 for four
     int32_t m_ClassFilter = 0;        // plan points only: names "_?" with C, F, H or N second
     int32_t m_FourValues = 0;         // points carry the plan distance as a fourth value
     int32_t m_PointListMode = 0;

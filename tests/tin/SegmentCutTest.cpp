@@ -1,7 +1,7 @@
 // Cutting the TIN along plan segments: one triangle against a segment (crossings,
-// ends inside, vertices, edges run along), the pieces of a segment through the
+// ends inside, vertices, edges run along), the stretches of a segment through the
 // grid against brute force and against its own length, the buffer, point-list,
-// count and callback modes, and the chaining of pieces into one line.
+// count and callback modes, and the chaining of stretches into one line.
 
 #include "tin/TriMeshSearch.h"
 
@@ -25,7 +25,7 @@ TEST(ClipSegmentToTriangle, Cases)
         double px, py, qx, qy;
         int border;
         int result;
-        double piece[2][2];   // plan points; z = X + Y
+        double stretch[2][2];   // plan points; z = X + Y
     };
     const Case cases[] = {
         {"crosses two edges", 1, -1, 1, 5, 0, TRI_CLIP_CROSSING, {{1, 3}, {1, 0}}},
@@ -43,23 +43,23 @@ TEST(ClipSegmentToTriangle, Cases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        double piece[2][3] = {};
-        const int r = ClipSegmentToTriangle(&A, &B, &C, c.px, c.py, c.qx, c.qy, piece, c.border);
+        double stretch[2][3] = {};
+        const int r = ClipSegmentToTriangle(&A, &B, &C, c.px, c.py, c.qx, c.qy, stretch, c.border);
         EXPECT_EQ(r, c.result);
         if (r == TRI_CLIP_NONE) continue;
         for (int k = 0; k < 2; ++k) {
-            EXPECT_NEAR(piece[k][0], c.piece[k][0], EPS);
-            EXPECT_NEAR(piece[k][1], c.piece[k][1], EPS);
-            EXPECT_NEAR(piece[k][2], c.piece[k][0] + c.piece[k][1], EPS);
+            EXPECT_NEAR(stretch[k][0], c.stretch[k][0], EPS);
+            EXPECT_NEAR(stretch[k][1], c.stretch[k][1], EPS);
+            EXPECT_NEAR(stretch[k][2], c.stretch[k][0] + c.stretch[k][1], EPS);
         }
     }
 }
 
-struct Piece {
+struct Stretch {
     double p[2][4];
 };
 
-bool Before(const Piece& a, const Piece& b)
+bool Before(const Stretch& a, const Stretch& b)
 {
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 2; ++i)
@@ -67,10 +67,10 @@ bool Before(const Piece& a, const Piece& b)
     return false;
 }
 
-// The pieces of every stored triangle, nearer point first, as the grid should report them.
-std::vector<Piece> BrutePieces(const TestTin& tin, double x1, double y1, double x2, double y2)
+// The stretches of every stored triangle, nearer point first, as the grid should report them.
+std::vector<Stretch> BruteStretches(const TestTin& tin, double x1, double y1, double x2, double y2)
 {
-    std::vector<Piece> out;
+    std::vector<Stretch> out;
     const std::vector<uint8_t> owners = ExpectedOwners(tin);
     for (int32_t i = 1; i <= tin.LineCount(); ++i) {
         const stTriLine& l = tin.lines[i];
@@ -83,7 +83,7 @@ std::vector<Piece> BrutePieces(const TestTin& tin, double x1, double y1, double 
         if (ClipSegmentToTriangle(&tin.points[l.start], &tin.points[l.end], &tin.points[l.right], x1, y1, x2, y2, raw,
                                   border) == TRI_CLIP_NONE)
             continue;
-        Piece p;
+        Stretch p;
         for (int k = 0; k < 2; ++k) {
             for (int j = 0; j < 3; ++j) p.p[k][j] = raw[k][j];
             p.p[k][3] = std::hypot(raw[k][0] - x1, raw[k][1] - y1);
@@ -101,13 +101,13 @@ protected:
         tin = JitteredGrid(20, 20, 5.0, 1.0, 17,
                            [](double x, double y) { return 10.0 + 0.2 * x - 0.1 * y + 0.001 * x * y; });
         grid.m_FourValues = 1;
-        grid.m_PieceStride = 64;
+        grid.m_StretchStride = 64;
         ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
     }
-    std::vector<Piece> Cut(double x1, double y1, double x2, double y2, int maxPieces = 10000)
+    std::vector<Stretch> Cut(double x1, double y1, double x2, double y2, int maxStretches = 10000)
     {
-        std::vector<Piece> buffer(maxPieces + 1);
-        const int n = grid.IntersectSegment(x1, y1, x2, y2, buffer.data(), maxPieces, 1, 1, 0.001, 0);
+        std::vector<Stretch> buffer(maxStretches + 1);
+        const int n = grid.IntersectSegment(x1, y1, x2, y2, buffer.data(), maxStretches, 1, 1, 0.001, 0);
         buffer.resize(n);
         return buffer;
     }
@@ -116,19 +116,19 @@ protected:
     CTriMeshSearchODN grid;
 };
 
-TEST_F(SegmentCut, PiecesEqualBruteForceAndTileTheSegment)
+TEST_F(SegmentCut, StretchesEqualBruteForceAndTileTheSegment)
 {
     std::mt19937 rng(23);
     std::uniform_real_distribution<double> pos(0.5, 99.5);
     for (int k = 0; k < 300; ++k) {
         const double x1 = pos(rng), y1 = pos(rng), x2 = pos(rng), y2 = pos(rng);
         SCOPED_TRACE(testing::Message() << "(" << x1 << ", " << y1 << ") -> (" << x2 << ", " << y2 << ")");
-        std::vector<Piece> got = Cut(x1, y1, x2, y2);
-        std::vector<Piece> want = BrutePieces(tin, x1, y1, x2, y2);
+        std::vector<Stretch> got = Cut(x1, y1, x2, y2);
+        std::vector<Stretch> want = BruteStretches(tin, x1, y1, x2, y2);
         ASSERT_EQ(got.size(), want.size());
         EXPECT_EQ(grid.IntersectSegment(x1, y1, x2, y2, nullptr, 1, 1, 1, 0.001, 0), static_cast<int>(want.size()));
-        // Slot 0 holds the piece that begins nearest the start.
-        for (const Piece& p : got) EXPECT_LE(got[0].p[0][3], p.p[0][3]);
+        // Slot 0 holds the stretch that begins nearest the start.
+        for (const Stretch& p : got) EXPECT_LE(got[0].p[0][3], p.p[0][3]);
         std::sort(got.begin(), got.end(), Before);
         std::sort(want.begin(), want.end(), Before);
         double length = 0.0;
@@ -162,7 +162,7 @@ TEST_F(SegmentCut, RunningAlongTheBorderGivesItsSidesOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double length = 0.0;
-        for (const Piece& p : Cut(c.x1, c.y1, c.x2, c.y2)) length += p.p[1][3] - p.p[0][3];
+        for (const Stretch& p : Cut(c.x1, c.y1, c.x2, c.y2)) length += p.p[1][3] - p.p[0][3];
         EXPECT_NEAR(length, c.length, 1e-9);
     }
 }
@@ -170,35 +170,35 @@ TEST_F(SegmentCut, RunningAlongTheBorderGivesItsSidesOnce)
 TEST_F(SegmentCut, BufferPointListCountAndCallbackModes)
 {
     const double x1 = 3.3, y1 = 4.1, x2 = 71.0, y2 = 55.5;
-    const std::vector<Piece> all = Cut(x1, y1, x2, y2);
+    const std::vector<Stretch> all = Cut(x1, y1, x2, y2);
     ASSERT_GT(all.size(), 10u);
 
     EXPECT_EQ(Cut(x1, y1, x2, y2, 3).size(), 3u);   // room for three: the first three found
 
     grid.m_PointListMode = 1;
-    std::vector<Piece> points(all.size() + 2);
+    std::vector<Stretch> points(all.size() + 2);
     const int n = grid.IntersectSegment(x1, y1, x2, y2, points.data(), 1000, 1, 1, 0.001, 0);
     grid.m_PointListMode = 0;
     ASSERT_EQ(n, static_cast<int>(all.size()) + 1);
     EXPECT_NEAR(points[0].p[0][3], 0.0, EPS);   // the start lies in the TIN
     std::vector<double> seconds, listed;
-    for (const Piece& p : all) seconds.push_back(p.p[1][3]);
+    for (const Stretch& p : all) seconds.push_back(p.p[1][3]);
     for (int i = 1; i < n; ++i) listed.push_back(points[i].p[0][3]);
     std::sort(seconds.begin(), seconds.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(seconds, listed);
 
-    // Callback mode: every piece, then the nearest first point once more when the
+    // Callback mode: every stretch, then the nearest first point once more when the
     // segment starts off the TIN.
-    static std::vector<Piece> received;
+    static std::vector<Stretch> received;
     received.clear();
-    grid.m_PieceCallback = [](const double* a, const double* b, double, double, void*, int side, int station,
+    grid.m_StretchCallback = [](const double* a, const double* b, double, double, void*, int side, int station,
                               double value, int extra) {
         EXPECT_EQ(side, 2);
         EXPECT_EQ(station, 7);
         EXPECT_EQ(value, 0.5);
         EXPECT_EQ(extra, 9);
-        Piece p;
+        Stretch p;
         std::copy(a, a + 4, p.p[0]);
         std::copy(b, b + 4, p.p[1]);
         received.push_back(p);
@@ -209,10 +209,10 @@ TEST_F(SegmentCut, BufferPointListCountAndCallbackModes)
     const int offStart = grid.IntersectSegment(-20.0, y1, x2, y2, nullptr, 0, 2, 7, 0.5, 9);
     EXPECT_EQ(offStart, static_cast<int>(received.size()) - 1);
     ASSERT_FALSE(received.empty());
-    const Piece& repeat = received.back();
+    const Stretch& repeat = received.back();
     EXPECT_GT(repeat.p[0][3], 1e-5);
     for (int j = 0; j < 4; ++j) EXPECT_EQ(repeat.p[0][j], repeat.p[1][j]);
-    grid.m_PieceCallback = nullptr;
+    grid.m_StretchCallback = nullptr;
 }
 
 TEST_F(SegmentCut, NothingToCut)
@@ -220,17 +220,17 @@ TEST_F(SegmentCut, NothingToCut)
     struct Case {
         const char* name;
         double x1, y1, x2, y2;
-        int maxPieces;
+        int maxStretches;
     };
     const Case cases[] = {
         {"zero length", 50.0, 50.0, 50.0, 50.0, 100},
         {"wholly outside the grid", 500.0, 0.0, 600.0, 90.0, 100},
         {"no room and no callback", 10.0, 10.0, 60.0, 60.0, 0},
     };
-    std::vector<Piece> buffer(100);
+    std::vector<Stretch> buffer(100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(grid.IntersectSegment(c.x1, c.y1, c.x2, c.y2, buffer.data(), c.maxPieces, 1, 1, 0.001, 0), 0);
+        EXPECT_EQ(grid.IntersectSegment(c.x1, c.y1, c.x2, c.y2, buffer.data(), c.maxStretches, 1, 1, 0.001, 0), 0);
     }
     CTriMeshSearchODN empty;
     EXPECT_EQ(empty.IntersectSegment(10.0, 10.0, 60.0, 60.0, buffer.data(), 100, 1, 1, 0.001, 0), 0);
@@ -244,7 +244,7 @@ TEST(SegmentCutFilter, OnlyTrianglesOfPlanPoints)
         std::snprintf(tin.points[p].name, RND_NAME_BYTES, "%s", tin.points[p].X <= 20.0 ? "_F1" : "G1");
     CTriMeshSearchODN grid;
     ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
-    std::vector<Piece> buffer(100);
+    std::vector<Stretch> buffer(100);
     EXPECT_EQ(grid.IntersectSegment(1.0, 5.0, 39.0, 5.0, buffer.data(), 100, 1, 1, 0.001, 0), 8);
     grid.m_ClassFilter = 1;
     const int n = grid.IntersectSegment(1.0, 5.0, 39.0, 5.0, buffer.data(), 100, 1, 1, 0.001, 0);
@@ -254,24 +254,24 @@ TEST(SegmentCutFilter, OnlyTrianglesOfPlanPoints)
 
 // ---- Chaining ----------------------------------------------------------------
 
-// A chainer of four-value pieces.
+// A chainer of four-value stretches.
 struct FourValueChainer : CTriMeshSearchODN {
     FourValueChainer()
     {
         m_FourValues = 1;
-        m_PieceStride = sizeof(Piece);
+        m_StretchStride = sizeof(Stretch);
     }
 };
 
-Piece Seg(double x1, double y1, double x2, double y2, double d = 1.0)
+Stretch Seg(double x1, double y1, double x2, double y2, double d = 1.0)
 {
-    return Piece{{{x1, y1, 0.0, d}, {x2, y2, 0.0, d}}};
+    return Stretch{{{x1, y1, 0.0, d}, {x2, y2, 0.0, d}}};
 }
 
-TEST(ChainSegments, ShuffledPiecesBecomeOneLineAndGapsAreMarked)
+TEST(ChainSegments, ShuffledStretchesBecomeOneLineAndGapsAreMarked)
 {
-    // A zigzag of 12 pieces with one gap of 2 m after the eighth.
-    std::vector<Piece> line;
+    // A zigzag of 12 stretches with one gap of 2 m after the eighth.
+    std::vector<Stretch> line;
     double x = 0.0;
     for (int i = 0; i < 12; ++i) {
         line.push_back(Seg(x, i % 2, x + 1.0, (i + 1) % 2, 1.0 + i));
@@ -279,42 +279,42 @@ TEST(ChainSegments, ShuffledPiecesBecomeOneLineAndGapsAreMarked)
     }
     for (const int mark : {0, 1}) {
         SCOPED_TRACE(mark ? "breaks marked" : "breaks not marked");
-        std::vector<Piece> pieces = line;
+        std::vector<Stretch> stretches = line;
         std::mt19937 rng(mark + 3);
-        std::shuffle(pieces.begin() + 1, pieces.end(), rng);
-        for (size_t i = 1; i < pieces.size(); ++i)
-            if (rng() & 1) std::swap(pieces[i].p[0], pieces[i].p[1]);
-        FourValueChainer().ChainSegments(pieces.data(), static_cast<int>(pieces.size()), mark);
+        std::shuffle(stretches.begin() + 1, stretches.end(), rng);
+        for (size_t i = 1; i < stretches.size(); ++i)
+            if (rng() & 1) std::swap(stretches[i].p[0], stretches[i].p[1]);
+        FourValueChainer().ChainSegments(stretches.data(), static_cast<int>(stretches.size()), mark);
         int breaks = 0;
-        for (size_t i = 0; i < pieces.size(); ++i) {
+        for (size_t i = 0; i < stretches.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_NEAR(pieces[i].p[0][0], line[i].p[0][0], EPS);
-            EXPECT_NEAR(pieces[i].p[1][0], line[i].p[1][0], EPS);
-            breaks += pieces[i].p[0][3] < 0.0;
+            EXPECT_NEAR(stretches[i].p[0][0], line[i].p[0][0], EPS);
+            EXPECT_NEAR(stretches[i].p[1][0], line[i].p[1][0], EPS);
+            breaks += stretches[i].p[0][3] < 0.0;
         }
         EXPECT_EQ(breaks, mark ? 1 : 0);
-        if (mark) EXPECT_LT(pieces[8].p[0][3], 0.0);
+        if (mark) EXPECT_LT(stretches[8].p[0][3], 0.0);
     }
 }
 
-TEST(ChainSegments, RunLeftFarAwayMovesBehindThePieceItContinues)
+TEST(ChainSegments, RunLeftFarAwayMovesBehindTheStretchItContinues)
 {
-    // A straight line of 60 pieces along X and a branch of 10 pieces along Y that
-    // starts at the end of piece 9 but is reached only after the line's far end.
-    std::vector<Piece> pieces;
-    for (int i = 0; i < 60; ++i) pieces.push_back(Seg(i, 0, i + 1, 0));
+    // A straight line of 60 stretches along X and a branch of 10 stretches along Y that
+    // starts at the end of stretch 9 but is reached only after the line's far end.
+    std::vector<Stretch> stretches;
+    for (int i = 0; i < 60; ++i) stretches.push_back(Seg(i, 0, i + 1, 0));
     // The branch starts 1 m off the line: not close enough to be chained after the
-    // line's piece 9, so the nearest-end chain reaches it last, after a jump.
-    for (int i = 0; i < 10; ++i) pieces.push_back(Seg(10, i + 1, 10, i + 2));
+    // line's stretch 9, so the nearest-end chain reaches it last, after a jump.
+    for (int i = 0; i < 10; ++i) stretches.push_back(Seg(10, i + 1, 10, i + 2));
     FourValueChainer chainer;
-    chainer.ChainSegments(pieces.data(), static_cast<int>(pieces.size()), 0);
-    // Pieces 0..9 of the line, then the branch, then the rest of the line.
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(pieces[i].p[0][0], i) << i;
+    chainer.ChainSegments(stretches.data(), static_cast<int>(stretches.size()), 0);
+    // Stretches 0..9 of the line, then the branch, then the rest of the line.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(stretches[i].p[0][0], i) << i;
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(pieces[10 + i].p[0][0], 10.0) << i;
-        EXPECT_EQ(pieces[10 + i].p[0][1], i + 1.0) << i;
+        EXPECT_EQ(stretches[10 + i].p[0][0], 10.0) << i;
+        EXPECT_EQ(stretches[10 + i].p[0][1], i + 1.0) << i;
     }
-    for (int i = 10; i < 60; ++i) EXPECT_EQ(pieces[10 + i].p[0][0], i) << i;
+    for (int i = 10; i < 60; ++i) EXPECT_EQ(stretches[10 + i].p[0][0], i) << i;
 }
 
 } // namespace
