@@ -1,0 +1,322 @@
+// The TIN search grid against brute force over every triangle: heights at random
+// plan points, on lines, on vertices and just outside the border (with the
+// border tolerance), the lower of two overlapping surfaces, hole marks and
+// damaged lines left out, and a build that runs out of memory. Pure computation.
+
+#include "tin/TriMeshSearch.h"
+
+#include "platform/kernel/TestSwitches.h"
+#include "sections/TrianglePoint.h"
+#include "tests/tin/TestTin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr double Z_TOL = 1e-9;
+
+// What a search over all triangles finds at (x, y).
+struct BruteResult {
+    std::vector<std::pair<int32_t, double>> holding;   // owning line and plane height, line order
+    std::vector<std::pair<int32_t, double>> border;    // border lines whose band holds the point
+};
+
+// The stored triangles: owned, corners all point numbers.
+std::vector<int32_t> StoredLines(const TestTin& tin)
+{
+    const std::vector<uint8_t> owners = ExpectedOwners(tin);
+    std::vector<int32_t> stored;
+    for (int32_t i = 1; i <= tin.LineCount(); ++i) {
+        const stTriLine& l = tin.lines[i];
+        if (owners[i] && l.start > 0 && l.end > 0 && l.right > 0) stored.push_back(i);
+    }
+    return stored;
+}
+
+BruteResult BruteForce(const TestTin& tin, const std::vector<int32_t>& stored, double x, double y)
+{
+    BruteResult r;
+    for (const int32_t i : stored) {
+        const stTriLine& l = tin.lines[i];
+        const stRndPoint &a = tin.points[l.start], &b = tin.points[l.end], &c = tin.points[l.right];
+        double z = 0.0;
+        if (PointInTriangleZ(&a, &b, &c, x, y, &z) > TRI_POINT_OUTSIDE) r.holding.push_back({i, z});
+        if (l.left != TRI_NO_SIDE) continue;
+        // Within 0.001 L + 0.0005 outside the side, and no more than 0.0005 beyond its ends.
+        const double len = std::hypot(b.X - a.X, b.Y - a.Y);
+        const double along = ((x - a.X) * (b.X - a.X) + (y - a.Y) * (b.Y - a.Y)) / len;
+        const double out = SideValue(a, b, x, y) / len;
+        if (along >= -0.0005 && along <= len + 0.0005 && out >= 0.0 && out < 0.001 * len + 0.0005)
+            r.border.push_back({i, a.Z + along / len * (b.Z - a.Z)});
+    }
+    return r;
+}
+
+// FindZ's answer checked against brute force: a triangle holding the point when
+// there is one (the only one in the interior), else a border band holding it,
+// else nothing; heights equal.
+void CheckFindZ(const CTriMeshSearch& grid, const TestTin& tin, const std::vector<int32_t>& stored, double x,
+                double y)
+{
+    const BruteResult ref = BruteForce(tin, stored, x, y);
+    double z = -12345.0;
+    const int32_t line = grid.FindZ(x, y, &z);
+    if (!ref.holding.empty()) {
+        const auto hit = std::find_if(ref.holding.begin(), ref.holding.end(),
+                                      [&](const auto& h) { return h.first == line; });
+        ASSERT_NE(hit, ref.holding.end()) << "line " << line << " does not hold (" << x << ", " << y << ")";
+        EXPECT_NEAR(z, ref.holding.front().second, Z_TOL);
+        EXPECT_NEAR(z, hit->second, Z_TOL);
+    } else if (!ref.border.empty()) {
+        const auto hit = std::find_if(ref.border.begin(), ref.border.end(),
+                                      [&](const auto& h) { return h.first == line; });
+        ASSERT_NE(hit, ref.border.end()) << "line " << line << " has no band holding (" << x << ", " << y << ")";
+        EXPECT_NEAR(z, hit->second, Z_TOL);
+    } else {
+        EXPECT_EQ(line, 0) << "(" << x << ", " << y << ")";
+        EXPECT_EQ(z, -12345.0);
+    }
+}
+
+double Terrain(double x, double y)
+{
+    return 50.0 + 0.01 * x * x - 0.3 * y + 2.0 * std::sin(x * 0.1) * std::cos(y * 0.07);
+}
+
+TEST(TriMeshSearch, FindZEqualsBruteForce)
+{
+    struct Case {
+        const char* name;
+        int nx, ny;
+        double spacing, jitter, x0, y0;
+    };
+    // Coordinates of survey size far from the origin, a long narrow strip, and a
+    // TIN smaller than one cell of a metre.
+    const Case cases[] = {
+        {"jittered grid far from the origin", 30, 24, 10.0, 2.0, -35000.0, 12000.0},
+        {"long narrow strip", 200, 3, 2.0, 0.4, 0.0, 0.0},
+        {"tiny TIN", 6, 6, 0.01, 0.002, 5.0, 5.0},
+    };
+    std::mt19937 rng(42);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestTin tin = JitteredGrid(c.nx, c.ny, c.spacing, c.jitter, 11, [&](double x, double y) {
+            return Terrain(x - c.x0, y - c.y0);
+        }, c.x0, c.y0);
+        const std::vector<int32_t> stored = StoredLines(tin);
+        CTriMeshSearch grid;
+        ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+
+        const double w = c.nx * c.spacing, h = c.ny * c.spacing;
+        std::uniform_real_distribution<double> u01(0.0, 1.0);
+        // Random points over the TIN and a margin around it.
+        for (int k = 0; k < 3000; ++k)
+            CheckFindZ(grid, tin, stored, c.x0 - 0.1 * w + 1.2 * w * u01(rng), c.y0 - 0.1 * h + 1.2 * h * u01(rng));
+        // Points on lines and on vertices.
+        for (int k = 0; k < 1500; ++k) {
+            const stTriLine& l = tin.lines[1 + rng() % tin.LineCount()];
+            const stRndPoint &a = tin.points[l.start], &b = tin.points[l.end];
+            const double t = (k % 5 == 0) ? 0.0 : u01(rng);
+            CheckFindZ(grid, tin, stored, a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y));
+        }
+        // Points just inside and just outside the border, up to beyond its band.
+        for (int k = 0; k < 1500; ++k) {
+            const stTriLine& l = tin.lines[1 + rng() % tin.LineCount()];
+            if (l.left != TRI_NO_SIDE) continue;
+            const stRndPoint &a = tin.points[l.start], &b = tin.points[l.end];
+            const double len = std::hypot(b.X - a.X, b.Y - a.Y);
+            const double t = -0.0006 / len + (1.0 + 0.0012 / len) * u01(rng);
+            const double out = (1.3 * u01(rng) - 0.1) * (0.001 * len + 0.0005);
+            // Outward unit normal of a -> b: the side where SideValue is positive.
+            const double nx = -(b.Y - a.Y) / len, ny = (b.X - a.X) / len;
+            CheckFindZ(grid, tin, stored, a.X + t * (b.X - a.X) + out * nx, a.Y + t * (b.Y - a.Y) + out * ny);
+        }
+    }
+}
+
+TEST(TriMeshSearch, InteriorPointsGiveTheOneHoldingLine)
+{
+    const TestTin tin = JitteredGrid(40, 40, 5.0, 1.0, 3, Terrain);
+    const std::vector<int32_t> stored = StoredLines(tin);
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> pos(0.0, 200.0);
+    int compared = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const double x = pos(rng), y = pos(rng);
+        const BruteResult ref = BruteForce(tin, stored, x, y);
+        if (ref.holding.size() != 1) continue;
+        double z = 0.0;
+        EXPECT_EQ(grid.FindZ(x, y, &z), ref.holding[0].first);
+        EXPECT_DOUBLE_EQ(z, ref.holding[0].second);   // the same plane routine on the same corners
+        ++compared;
+    }
+    EXPECT_GT(compared, 1900);
+}
+
+// A bridge deck over the middle of a ground TIN: two surfaces over one area.
+TEST(TriMeshSearch, FindZInRangeTakesTheLowerSurface)
+{
+    TestTin tin = JitteredGrid(10, 10, 10.0, 2.0, 8, [](double x, double y) { return 20.0 + 0.1 * x + 0.05 * y; });
+    const int32_t a = tin.AddPoint(30, 20, 45, "B1"), b = tin.AddPoint(70, 20, 47, "B2");
+    const int32_t c = tin.AddPoint(70, 80, 47, "B3"), d = tin.AddPoint(30, 80, 45, "B4");
+    const int32_t e = tin.AddPoint(40, 30, 5, "T1"), f = tin.AddPoint(60, 30, 5, "T2");
+    const int32_t g = tin.AddPoint(50, 60, 5, "T3");
+    tin.AddTriangle(a, b, c);
+    tin.AddTriangle(a, c, d);
+    tin.AddTriangle(e, f, g);   // a tunnel floor below the ground
+    tin.MakeLines(4);
+    const std::vector<int32_t> stored = StoredLines(tin);
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> pos(-5.0, 105.0);
+    int overlaps = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const double x = pos(rng), y = pos(rng);
+        const BruteResult ref = BruteForce(tin, stored, x, y);
+        double z = -1.0, zAny = -1.0;
+        const int32_t low = grid.FindZInRange(x, y, &z);
+        const int32_t any = grid.FindZ(x, y, &zAny);
+        if (ref.holding.empty()) continue;
+        double lowest = ref.holding.front().second;
+        for (const auto& h : ref.holding) lowest = std::min(lowest, h.second);
+        ASSERT_NE(low, 0);
+        EXPECT_NEAR(z, lowest, Z_TOL);
+        const bool anyHolds = std::any_of(ref.holding.begin(), ref.holding.end(), [&](const auto& h) {
+            return h.first == any && std::fabs(h.second - zAny) < Z_TOL;
+        });
+        EXPECT_TRUE(anyHolds);
+        const double spread = std::fabs(ref.holding.front().second - ref.holding.back().second);
+        if (ref.holding.size() > 1 && spread > 1.0) ++overlaps;
+    }
+    EXPECT_GT(overlaps, 300);
+
+    struct Case {
+        const char* name;
+        double x, y, lowest;
+    };
+    const Case cases[] = {
+        {"ground under the deck", 50.0, 70.0, 20.0 + 5.0 + 3.5},
+        {"tunnel floor under the ground", 50.0, 40.0, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double z = 0.0;
+        ASSERT_NE(grid.FindZInRange(c.x, c.y, &z), 0);
+        EXPECT_NEAR(z, c.lowest, 0.5);   // the ground is jittered, the plane is not
+    }
+}
+
+// The border tolerance on a hand-made square, z = X: the border side from (10, 0)
+// to (0, 0) has the TIN on its right, at Y > 0, and the outside at Y < 0.
+TEST(TriMeshSearch, BorderToleranceBand)
+{
+    const TestTin tin = SquareTin(10.0, [](double x, double) { return x; });
+    const int32_t b = 2;   // the corner (10, 0)
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    // Band of the sides of length 10: outside by less than 0.0105.
+    const HeightCase cases[] = {
+        {"inside", 4.0, 1.0, true, 4.0},
+        {"on the border side", 4.0, 0.0, true, 4.0},
+        {"0.01 outside", 4.0, -0.01, true, 4.0},
+        {"0.0106 outside", 4.0, -0.0106, false, 0.0},
+        {"0.0004 beyond the end, just outside", 10.0004, -0.001, true, 10.0004},
+        {"0.0006 beyond the end", -0.0006, -0.001, false, 0.0},
+        {"far outside", 4.0, -3.0, false, 0.0},
+    };
+    for (const HeightCase& c0 : cases) {
+        SCOPED_TRACE(c0.name);
+        double z = -1.0;
+        const int32_t line = grid.FindZ(c0.x, c0.y, &z);
+        EXPECT_EQ(line != 0, c0.found);
+        EXPECT_NEAR(z, c0.found ? c0.z : -1.0, Z_TOL);
+        if (line && c0.y < 0.0) {
+            EXPECT_EQ(tin.lines[line].left, TRI_NO_SIDE);
+            EXPECT_EQ(tin.lines[line].start, b);
+        }
+    }
+}
+
+// A long border side next to small triangles: its band reaches further than the
+// triangles' own cells, and the grid still finds it.
+TEST(TriMeshSearch, BandOfALongBorderSideIsFound)
+{
+    TestTin tin = JitteredGrid(60, 60, 1.0, 0.2, 21, [](double x, double) { return x; });
+    // A sliver along X = 0 from (0, -2000) to (0, 2000) extends the TIN far to both sides.
+    const int32_t p = tin.AddPoint(0.0, -2000.0, 0.0), q = tin.AddPoint(0.0, 2000.0, 0.0),
+                  r = tin.AddPoint(0.5, 0.0, 1.0);
+    tin.AddTriangle(p, q, r);
+    tin.MakeLines(2);
+    const std::vector<int32_t> stored = StoredLines(tin);
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    // The side p -> q has the TIN on its right (X > 0): its band lies at X < 0, up to 4.0005 wide.
+    for (const double y : {-1500.0, -3.0, 0.0, 31.0, 1999.0}) {
+        for (const double out : {0.5, 2.0, 3.9, 4.2}) {
+            SCOPED_TRACE(testing::Message() << "Y " << y << ", outside by " << out);
+            CheckFindZ(grid, tin, stored, -out, y);
+        }
+    }
+}
+
+TEST(TriMeshSearch, HoleMarksAndDamagedLinesAreLeftOut)
+{
+    TestTin tin = JitteredGrid(6, 6, 10.0, 2.0, 5, [](double, double) { return 7.0; });
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    double z = 0.0;
+    const int32_t line = grid.FindZ(31.0, 29.0, &z);
+    ASSERT_NE(line, 0);
+    // The owning line's start marked as a hole: that triangle is no longer found.
+    const std::array<int32_t, 3> corners{tin.lines[line].start, tin.lines[line].end, tin.lines[line].right};
+    tin.lines[line].start = -tin.lines[line].start;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    const int32_t after = grid.FindZ(31.0, 29.0, &z);
+    if (after) {   // a point on a side may still lie in a neighbour
+        const stTriLine& l = tin.lines[after];
+        const stRndPoint &a = tin.points[l.start], &b = tin.points[l.end], &c = tin.points[l.right];
+        EXPECT_GT(PointInTriangleZ(&a, &b, &c, 31.0, 29.0, nullptr), TRI_POINT_OUTSIDE);
+        EXPECT_NE((std::array<int32_t, 3>{l.start, l.end, l.right}), corners);
+    }
+    // Point numbers beyond the array and apices that are no points are never read.
+    for (int32_t i = 1; i <= tin.LineCount(); i += 3) tin.lines[i].right = tin.PointCount() + 1000;
+    tin.lines[2].start = TRI_NO_SIDE;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    for (double x = -5.0; x < 65.0; x += 0.7) grid.FindZ(x, 30.0, &z);
+}
+
+TEST(TriMeshSearch, EmptyFailedAndReleasedGridsFindNothing)
+{
+    const TestTin tin = JitteredGrid(4, 4, 10.0, 2.0, 1, [](double, double) { return 3.0; });
+    double z = -1.0;
+    CTriMeshSearch grid;
+    EXPECT_EQ(grid.FindZ(5.0, 5.0, &z), 0);   // never built
+
+    FailNextVirtualCommits(3);   // every attempt at the first block
+    EXPECT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 1);
+    FailNextVirtualCommits(0);
+    EXPECT_FALSE(grid.IsBuilt());
+    EXPECT_EQ(grid.FindZ(5.0, 5.0, &z), 0);
+    EXPECT_EQ(grid.FindZInRange(5.0, 5.0, &z), 0);
+
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), 0), 0);
+    EXPECT_EQ(grid.FindZ(0.0, 0.0, &z), 0);
+
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    EXPECT_NE(grid.FindZ(5.0, 5.0, &z), 0);
+    EXPECT_NEAR(z, 3.0, Z_TOL);
+    EXPECT_EQ(grid.FindZ(std::nan(""), 5.0, &z), 0);
+    EXPECT_EQ(grid.FindZ(1e300, 5.0, &z), 0);
+    grid.Release();
+    z = -1.0;
+    EXPECT_EQ(grid.FindZ(5.0, 5.0, &z), 0);
+    EXPECT_EQ(z, -1.0);
+}
+
+} // namespace

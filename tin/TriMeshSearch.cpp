@@ -1,0 +1,781 @@
+#include "tin/TriMeshSearch.h"
+
+#include "app/DataStore.h"
+#include "sections/TrianglePoint.h"
+#include "tin/LineTriangleIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr double SEGMENT_MIN_SQUARED_LENGTH = 1e-28;   // shorter segments cut nothing
+constexpr double NEAREST_REPEAT_DISTANCE = 1e-5;       // callback mode: a later start is sent again
+constexpr double CHAIN_CLOSE_SQUARED = 0.5;            // ends this near continue the chain
+constexpr double CHAIN_SAME_SQUARED = 1e-28;           // ends this near stop the search at once
+constexpr int CHAIN_REPAIR_MIN_STRETCHES = 32;
+constexpr int CHAIN_REPAIR_MIN_STEPS = 8;
+constexpr double CHAIN_STEP_MIN = 1e-8;                // shorter steps do not count in the average
+constexpr double CHAIN_STEP_PAD = 0.001;
+constexpr double CHAIN_JUMP_FACTOR = 20.0;             // a jump: (20 x average step)^2
+constexpr double CHAIN_RUN_DIVISOR = 16.0;             // a run continues below jump / 16
+
+// Cell box of a triangle in the temporary table of the build.
+struct CellBox {
+    uint16_t ixLow, ixHigh, iyLow, iyHigh;
+};
+
+int ClampCell(double f)
+{
+    if (!(f >= 0.0)) return 0;
+    if (f >= TRI_GRID_SIDE - 1) return TRI_GRID_SIDE - 1;
+    return static_cast<int>(f);
+}
+
+bool IsStoredTriangle(const stTriLine& l, int64_t pointCount)
+{
+    return l.start > 0 && l.end > 0 && l.right > 0 && l.start <= pointCount && l.end <= pointCount &&
+           l.right <= pointCount;
+}
+
+double Dist3Squared(const double* a, const double* b)
+{
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// A corner of a triangle being clipped.
+struct Corner {
+    double X, Y, Z;
+};
+
+// A point of the plan edge e1 -> e2 at parameter t, with its height.
+void PointOnEdge(const Corner& e1, const Corner& e2, double t, double out[3])
+{
+    out[0] = e1.X + t * (e2.X - e1.X);
+    out[1] = e1.Y + t * (e2.Y - e1.Y);
+    out[2] = e1.Z + t * (e2.Z - e1.Z);
+}
+
+// Strictly inside the triangle: the same strict sign against all three edges.
+bool StrictlyInside(const Corner v[3], double x, double y)
+{
+    int neg = 0, pos = 0;
+    for (int k = 0; k < 3; ++k) {
+        const Corner& a = v[k];
+        const Corner& b = v[(k + 1) % 3];
+        const double s = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
+        neg += s < 0.0;
+        pos += s > 0.0;
+    }
+    return neg == 3 || pos == 3;
+}
+
+// The end (x, y) as a stretch point with the plane height, when strictly inside and
+// inside by the test of PointInTriangleZ.
+bool EndInside(const Corner v[3], double x, double y, double out[3])
+{
+    if (!StrictlyInside(v, x, y)) return false;
+    if (ClassifyPointInTriangle(v[0].X, v[0].Y, v[1].X, v[1].Y, v[2].X, v[2].Y, x, y) <= TRI_POINT_OUTSIDE)
+        return false;
+    out[0] = x;
+    out[1] = y;
+    out[2] = TrianglePlaneZ(v[0].X, v[0].Y, v[0].Z, v[1].X, v[1].Y, v[1].Z, v[2].X, v[2].Y, v[2].Z, x, y);
+    return true;
+}
+
+// Box units at or below and at or above v (box units from the origin), kept
+// within the range of the box fields.
+uint16_t BoxUnitDown(double v) { return static_cast<uint16_t>(std::clamp(std::floor(v), 0.0, 65535.0)); }
+uint16_t BoxUnitUp(double v) { return static_cast<uint16_t>(std::clamp(std::ceil(v), 0.0, 65535.0)); }
+
+bool IsPlanPointClass(char c) { return c == 'C' || c == 'F' || c == 'H' || c == 'N'; }
+
+// Triangles of plan points: the first name characters of start and end, ANDed,
+// give '_', and the second characters of all three corners are a plan class.
+bool IsPlanTriangle(const stRndPoint* points, const stTriLine& l)
+{
+    const stRndPoint& a = points[l.start];
+    const stRndPoint& b = points[l.end];
+    const stRndPoint& r = points[l.right];
+    return static_cast<char>(a.name[0] & b.name[0]) == '_' && IsPlanPointClass(a.name[1]) &&
+           IsPlanPointClass(b.name[1]) && IsPlanPointClass(r.name[1]);
+}
+
+// The whole box lies on one side of the line through (x0, y0) along (dx, dy).
+bool BoxBesideLine(const stTriGridBox& b, double x0, double y0, double dx, double dy)
+{
+    int neg = 0, pos = 0;
+    for (const double cx : {static_cast<double>(b.minX), static_cast<double>(b.maxX)}) {
+        for (const double cy : {static_cast<double>(b.minY), static_cast<double>(b.maxY)}) {
+            const double s = dx * (cy - y0) - dy * (cx - x0);
+            neg += s < 0.0;
+            pos += s > 0.0;
+        }
+    }
+    return neg == 4 || pos == 4;
+}
+
+} // namespace
+
+// ---- Building and releasing ------------------------------------------------
+
+CTriMeshSearch::CTriMeshSearch()
+    : m_TriangleList(sizeof(stTriGridSlot)), m_CellTable(sizeof(stTriGridCell)), m_BoxList(sizeof(stTriGridBox))
+{
+}
+
+CTriMeshSearch::~CTriMeshSearch() { Release(); }
+
+void CTriMeshSearch::Release()
+{
+    m_TriangleList.Resize(sizeof(stTriGridSlot), 0);
+    m_CellTable.Resize(sizeof(stTriGridCell), 0);
+    m_BoxList.Resize(sizeof(stTriGridBox), 0);
+    m_Cells = nullptr;
+    m_Slots = nullptr;
+    m_Boxes = nullptr;
+    m_Ready = 0;
+}
+
+// 1. Owner flags of the lines; every cell empty with itself as neighbour range.
+// 2. Extent over both ends of every line; u = max(X extent, Y extent) padded by
+//    TRI_GRID_EXTENT_PAD, times TRI_GRID_GROWTH / TRI_GRID_SIDE; the grid is the
+//    square of side TRI_GRID_SIDE x u centred on the extent.
+// 3. Pass 1 counts each stored triangle in its centroid's cell and widens that
+//    cell's box to the cells of the triangle's box; the cells get consecutive slot
+//    ranges from slot 1; pass 2 fills the slots in line order.
+// 4. Every cell inside the box of a cell C with triangles takes C into its range.
+int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, const stTriLine* lines,
+                              int64_t lineCount)
+{
+    Release();
+    if (!points || !lines || lineCount < 0) lineCount = 0;
+    if (pointCount < 0) pointCount = 0;
+    m_Points = points;
+    m_PointCount = pointCount;
+    m_Lines = lines;
+    m_LineCount = lineCount;
+
+    std::unique_ptr<uint8_t[]> owners(new (std::nothrow) uint8_t[lineCount + 16]);
+    std::unique_ptr<CellBox[]> boxes(new (std::nothrow) CellBox[TRI_GRID_CELLS]);
+    if (!owners || !boxes || !m_CellTable.Resize(sizeof(stTriGridCell), TRI_GRID_CELL_RECORDS) ||
+        !BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, owners.get())) {
+        Release();
+        return 1;
+    }
+    m_Cells = m_CellTable.Records<stTriGridCell>();
+    for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
+        for (int iy = 0; iy < TRI_GRID_SIDE; ++iy) {
+            const auto x = static_cast<uint16_t>(ix), y = static_cast<uint16_t>(iy);
+            m_Cells[ix * TRI_GRID_SIDE + iy] = stTriGridCell{0, 0, y, y, x, x};
+            boxes[ix * TRI_GRID_SIDE + iy] = CellBox{x, x, y, y};
+        }
+    }
+
+    bool any = false;
+    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+    for (int64_t k = 1; k <= lineCount; ++k) {
+        for (const int32_t v : {lines[k].start, lines[k].end}) {
+            const int32_t p = TriPoint(v);
+            if (p < 1 || p > pointCount) continue;
+            const stRndPoint& q = points[p];
+            if (!any) {
+                minX = maxX = q.X;
+                minY = maxY = q.Y;
+                any = true;
+            }
+            minX = std::min(minX, q.X);
+            maxX = std::max(maxX, q.X);
+            minY = std::min(minY, q.Y);
+            maxY = std::max(maxY, q.Y);
+        }
+    }
+    const double side = std::max(maxX - minX, maxY - minY) + TRI_GRID_EXTENT_PAD;
+    const double u = side * TRI_GRID_GROWTH / TRI_GRID_SIDE;
+    m_CellSize = u;
+    m_InvCellX = m_InvCellY = 1.0 / u;
+    m_OriginX = (minX + maxX) / 2.0 - u * (TRI_GRID_SIDE / 2);
+    m_OriginY = (minY + maxY) / 2.0 - u * (TRI_GRID_SIDE / 2);
+    m_MinX = m_OriginX;
+    m_MinY = m_OriginY;
+    m_MaxX = m_OriginX + u * TRI_GRID_SIDE;
+    m_MaxY = m_OriginY + u * TRI_GRID_SIDE;
+
+    // The cell of line k's triangle, or -1 when the line stores none.
+    auto cellOf = [&](int64_t k) -> int {
+        if (!owners[k] || !IsStoredTriangle(lines[k], pointCount)) return -1;
+        const stRndPoint& a = points[lines[k].start];
+        const stRndPoint& b = points[lines[k].end];
+        const stRndPoint& c = points[lines[k].right];
+        const double fx = ((a.X + b.X + c.X) / 3.0 - m_OriginX) * m_InvCellX;
+        const double fy = ((a.Y + b.Y + c.Y) / 3.0 - m_OriginY) * m_InvCellY;
+        if (!(fx >= 0.0 && fy >= 0.0 && fx < TRI_GRID_SIDE && fy < TRI_GRID_SIDE)) return -1;
+        return static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
+    };
+
+    for (int64_t k = 1; k <= lineCount; ++k) {
+        const int cell = cellOf(k);
+        if (cell < 0) continue;
+        ++m_Cells[cell].count;
+        const stRndPoint& a = points[lines[k].start];
+        const stRndPoint& b = points[lines[k].end];
+        const stRndPoint& c = points[lines[k].right];
+        double margin = u * TRI_GRID_BOX_MARGIN;
+        // A border side's tolerance band reaches beyond the triangle.
+        if (lines[k].left == TRI_NO_SIDE)
+            margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
+        auto cellX = [&](double v) { return static_cast<uint16_t>(ClampCell((v - m_OriginX) * m_InvCellX)); };
+        auto cellY = [&](double v) { return static_cast<uint16_t>(ClampCell((v - m_OriginY) * m_InvCellY)); };
+        CellBox& box = boxes[cell];
+        box.ixLow = std::min(box.ixLow, cellX(std::min({a.X, b.X, c.X}) - margin));
+        box.ixHigh = std::max(box.ixHigh, cellX(std::max({a.X, b.X, c.X}) + margin));
+        box.iyLow = std::min(box.iyLow, cellY(std::min({a.Y, b.Y, c.Y}) - margin));
+        box.iyHigh = std::max(box.iyHigh, cellY(std::max({a.Y, b.Y, c.Y}) + margin));
+    }
+
+    int64_t slots = 0;
+    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+        if (m_Cells[c].count == 0) continue;
+        m_Cells[c].first = static_cast<int32_t>(slots + 1);
+        slots += m_Cells[c].count;
+        m_Cells[c].count = 0;
+    }
+    if (!m_TriangleList.Resize(sizeof(stTriGridSlot), static_cast<uint64_t>(slots) + 1) ||
+        !m_BoxList.Resize(sizeof(stTriGridBox), static_cast<uint64_t>(slots) + 1)) {
+        Release();
+        return 1;
+    }
+    m_Slots = m_TriangleList.Records<stTriGridSlot>();
+    m_Boxes = m_BoxList.Records<stTriGridBox>();
+    m_InvBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
+    const double filterMargin = u * TRI_GRID_FILTER_MARGIN;
+    auto unitsX = [&](double v) { return (v - m_OriginX) * m_InvBoxUnit; };
+    auto unitsY = [&](double v) { return (v - m_OriginY) * m_InvBoxUnit; };
+
+    for (int64_t k = 1; k <= lineCount; ++k) {
+        const int cell = cellOf(k);
+        if (cell < 0) continue;
+        stTriGridCell& c = m_Cells[cell];
+        const int64_t slot = c.first + c.count++;
+        const stTriLine& l = lines[k];
+        int32_t border = 0;
+        if (l.left == TRI_NO_SIDE) border |= TRI_BORDER_FIRST_SIDE;
+        if (k < lineCount) {
+            const stTriLine& n = lines[k + 1];
+            if (border && n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right)
+                border |= TRI_BORDER_SECOND_SIDE;
+        }
+        const stRndPoint& a = points[l.start];
+        const stRndPoint& b = points[l.end];
+        const stRndPoint& r = points[l.right];
+        m_Slots[slot] = stTriGridSlot{a.X, a.Y, b.X, b.Y, r.X, r.Y, a.Z, b.Z, r.Z, static_cast<int32_t>(k), border};
+        m_Boxes[slot] = stTriGridBox{BoxUnitDown(unitsX(std::min({a.X, b.X, r.X}) - filterMargin)),
+                                     BoxUnitUp(unitsX(std::max({a.X, b.X, r.X}) + filterMargin)),
+                                     BoxUnitDown(unitsY(std::min({a.Y, b.Y, r.Y}) - filterMargin)),
+                                     BoxUnitUp(unitsY(std::max({a.Y, b.Y, r.Y}) + filterMargin))};
+    }
+
+    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+        if (m_Cells[c].count == 0) continue;
+        const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+        const CellBox& box = boxes[c];
+        for (int ix = box.ixLow; ix <= box.ixHigh; ++ix) {
+            for (int iy = box.iyLow; iy <= box.iyHigh; ++iy) {
+                stTriGridCell& d = m_Cells[ix * TRI_GRID_SIDE + iy];
+                d.ixLow = std::min(d.ixLow, cx);
+                d.ixHigh = std::max(d.ixHigh, cx);
+                d.iyLow = std::min(d.iyLow, cy);
+                d.iyHigh = std::max(d.iyHigh, cy);
+            }
+        }
+    }
+    m_Ready = 1;
+    return 0;
+}
+
+// ---- Height under a point --------------------------------------------------
+
+bool CTriMeshSearch::CellOf(double v, double origin, double inverseCell, int* cell) const
+{
+    const double f = (v - origin) * inverseCell;
+    if (!(f >= 0.0 && f < TRI_GRID_SIDE)) return false;
+    *cell = static_cast<int>(f);
+    return true;
+}
+
+// Asking for every cache line of the boxes at once lets the memory fetch them side
+// by side instead of one after the other as the scan reaches them.
+void CTriMeshSearch::PrefetchBoxes(const stTriGridCell& c) const
+{
+    const char* boxes = reinterpret_cast<const char*>(m_Boxes + c.first);
+    const int64_t bytes = static_cast<int64_t>(c.count) * static_cast<int64_t>(sizeof(stTriGridBox));
+    for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(boxes + b);
+}
+
+void CTriMeshSearch::PrefetchRange(const stTriGridCell& own) const
+{
+    for (int gx = own.ixLow; gx <= own.ixHigh; ++gx)
+        for (int gy = own.iyLow; gy <= own.iyHigh; ++gy) PrefetchBoxes(m_Cells[gx * TRI_GRID_SIDE + gy]);
+}
+
+template <class F>
+void CTriMeshSearch::ForEachRangeSlot(const stTriGridCell& own, F f) const
+{
+    for (int gx = own.ixLow; gx <= own.ixHigh; ++gx) {
+        for (int gy = own.iyLow; gy <= own.iyHigh; ++gy) {
+            const stTriGridCell& c = m_Cells[gx * TRI_GRID_SIDE + gy];
+            const int64_t end = static_cast<int64_t>(c.first) + c.count;
+            for (int64_t s = c.first; s < end; ++s)
+                if (f(s)) return;
+        }
+    }
+}
+
+int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) const
+{
+    const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
+    const int64_t end = static_cast<int64_t>(c.first) + c.count;
+    for (int64_t s = c.first; s < end; ++s) {
+        const stTriGridBox& b = m_Boxes[s];
+        if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
+        const stTriGridSlot& t = m_Slots[s];
+        if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) > TRI_POINT_OUTSIDE) return s;
+    }
+    return 0;
+}
+
+const stTriGridCell* CTriMeshSearch::CellAt(double x, double y, int* ix, int* iy) const
+{
+    if (!m_Ready || !CellOf(x, m_OriginX, m_InvCellX, ix) || !CellOf(y, m_OriginY, m_InvCellY, iy)) return nullptr;
+    return &m_Cells[*ix * TRI_GRID_SIDE + *iy];
+}
+
+int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
+{
+    int ix = 0, iy = 0;
+    const stTriGridCell* cell = CellAt(x, y, &ix, &iy);
+    if (!cell) return 0;
+    const stTriGridCell& own = *cell;
+    PrefetchBoxes(own);
+    int64_t slot = ScanCell(own, x, y);
+    if (!slot) PrefetchRange(own);
+    for (int gx = own.ixLow; gx <= own.ixHigh && !slot; ++gx) {
+        for (int gy = own.iyLow; gy <= own.iyHigh && !slot; ++gy) {
+            if (gx == ix && gy == iy) continue;
+            slot = ScanCell(m_Cells[gx * TRI_GRID_SIDE + gy], x, y);
+        }
+    }
+    if (slot) {
+        const stTriGridSlot& t = m_Slots[slot];
+        *z = TrianglePlaneZ(t.ax, t.ay, t.az, t.bx, t.by, t.bz, t.cx, t.cy, t.cz, x, y);
+        return t.line;
+    }
+    slot = FindBorderSlot(x, y, own, z);
+    return slot ? m_Slots[slot].line : 0;
+}
+
+int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
+{
+    int ix = 0, iy = 0;
+    const stTriGridCell* cell = CellAt(x, y, &ix, &iy);
+    if (!cell) return 0;
+    PrefetchRange(*cell);
+    const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
+    int64_t best = 0;
+    double bestZ = 0.0;
+    ForEachRangeSlot(*cell, [&](int64_t s) {
+        const stTriGridBox& b = m_Boxes[s];
+        if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) return false;
+        const stTriGridSlot& t = m_Slots[s];
+        if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) <= TRI_POINT_OUTSIDE) return false;
+        const double zs = TrianglePlaneZ(t.ax, t.ay, t.az, t.bx, t.by, t.bz, t.cx, t.cy, t.cz, x, y);
+        if (!best || zs < bestZ) {
+            best = s;
+            bestZ = zs;
+        }
+        return false;
+    });
+    if (best) {
+        *z = bestZ;
+        return m_Slots[best].line;
+    }
+    const int64_t slot = FindBorderSlot(x, y, *cell, z);
+    return slot ? m_Slots[slot].line : 0;
+}
+
+// A border side A -> B of length L with unit direction d holds P when
+//   t = ((P - (A - TRI_BORDER_END_TOL d)) . d) / (L + 2 TRI_BORDER_END_TOL) lies in [0, 1] and
+//   e = s(P) / L (the distance outside the TIN) satisfies 0 <= e < TRI_BORDER_TOL_REL L + TRI_BORDER_TOL_ABS;
+// the height is then interpolated along the side at P's projection.
+int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& own, double* z) const
+{
+    int64_t found = 0;
+    ForEachRangeSlot(own, [&](int64_t s) {
+        const stTriGridSlot& t = m_Slots[s];
+        if (!(t.border & TRI_BORDER_FIRST_SIDE)) return false;
+        const double ex = t.bx - t.ax, ey = t.by - t.ay;
+        const double len = std::sqrt(ex * ex + ey * ey);
+        if (len == 0.0) return false;
+        const double dx = ex / len, dy = ey / len;
+        const double along =
+            ((x - (t.ax - TRI_BORDER_END_TOL * dx)) * dx + (y - (t.ay - TRI_BORDER_END_TOL * dy)) * dy) /
+            (len + 2.0 * TRI_BORDER_END_TOL);
+        if (!(along >= 0.0 && along <= 1.0)) return false;
+        const double e = (ex * (y - t.ay) - ey * (x - t.ax)) / len;
+        if (!(e >= 0.0 && e < TRI_BORDER_TOL_REL * len + TRI_BORDER_TOL_ABS)) return false;
+        *z = t.az + (((x - t.ax) * dx + (y - t.ay) * dy) / len) * (t.bz - t.az);
+        found = s;
+        return true;
+    });
+    return found;
+}
+
+// ---- One triangle against a segment ------------------------------------------
+
+namespace {
+
+int ClipSegment(const Corner v[3], double px, double py, double qx, double qy, double stretch[2][3], int borderFlags)
+{
+    const int sideBits[3] = {TRI_BORDER_FIRST_SIDE, TRI_BORDER_SECOND_SIDE, 0};
+    const double dx = qx - px, dy = qy - py;
+    int found = 0;
+    int firstEdge = -1;
+    for (int k = 0; k < 3; ++k) {
+        if (found == 2) return TRI_CLIP_CROSSING;
+        const Corner& e1 = v[k];
+        const Corner& e2 = v[(k + 1) % 3];
+        const double ex = e2.X - e1.X, ey = e2.Y - e1.Y;
+        if (ex == 0.0 && ey == 0.0) continue;
+        const double sp = ex * (py - e1.Y) - ey * (px - e1.X);
+        const double sq = ex * (qy - e1.Y) - ey * (qx - e1.X);
+        if (std::fabs(sp) <= TRI_CLIP_COLLINEAR && std::fabs(sq) <= TRI_CLIP_COLLINEAR) {
+            const bool sameWay = dx * ex + dy * ey > 0.0;
+            if (!sameWay && !(borderFlags & sideBits[k])) continue;
+            const double len2 = ex * ex + ey * ey;
+            const double tp = ((px - e1.X) * ex + (py - e1.Y) * ey) / len2;
+            const double tq = ((qx - e1.X) * ex + (qy - e1.Y) * ey) / len2;
+            const double lo = std::clamp(std::min(tp, tq), 0.0, 1.0);
+            const double hi = std::clamp(std::max(tp, tq), 0.0, 1.0);
+            if (hi - lo < TRI_CLIP_VERTEX_PARAM) return TRI_CLIP_NONE;
+            PointOnEdge(e1, e2, sameWay ? lo : hi, stretch[0]);
+            PointOnEdge(e1, e2, sameWay ? hi : lo, stretch[1]);
+            return TRI_CLIP_INSIDE;
+        }
+        if (sp * sq > 0.0) continue;
+        // The edge parameter of the crossing, from the edge ends' sides of P -> Q.
+        const double d1 = dx * (e1.Y - py) - dy * (e1.X - px);
+        const double d2 = dx * (e2.Y - py) - dy * (e2.X - px);
+        if (d1 == d2) continue;
+        const double t = d1 / (d1 - d2);
+        if (!(t >= 0.0 && t < 1.0)) continue;
+        // Through the vertex the previous edge ended at: that crossing is this one.
+        if (found == 1 && t < TRI_CLIP_VERTEX_PARAM && firstEdge == k - 1) {
+            PointOnEdge(e1, e2, t, stretch[0]);
+            continue;
+        }
+        PointOnEdge(e1, e2, t, stretch[found]);
+        if (found == 0) firstEdge = k;
+        ++found;
+    }
+    if (found == 2) return TRI_CLIP_CROSSING;
+    if (found == 1) {
+        if (EndInside(v, px, py, stretch[1]) || EndInside(v, qx, qy, stretch[1])) return TRI_CLIP_ONE_END;
+        return TRI_CLIP_NONE;
+    }
+    if (EndInside(v, px, py, stretch[0]) && EndInside(v, qx, qy, stretch[1])) return TRI_CLIP_INSIDE;
+    return TRI_CLIP_NONE;
+}
+
+} // namespace
+
+int ClipSegmentToTriangle(const stRndPoint* A, const stRndPoint* B, const stRndPoint* C, double px, double py,
+                          double qx, double qy, double stretch[2][3], int borderFlags)
+{
+    const Corner v[3] = {{A->X, A->Y, A->Z}, {B->X, B->Y, B->Z}, {C->X, C->Y, C->Z}};
+    return ClipSegment(v, px, py, qx, qy, stretch, borderFlags);
+}
+
+// ---- Segments through the grid ------------------------------------------------
+
+int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double y2, void* buffer, int maxStretches,
+                                        int side, int station, double value, int extra) const
+{
+    if (!m_Ready) return 0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    if (!(dx * dx + dy * dy >= SEGMENT_MIN_SQUARED_LENGTH)) return 0;
+    if (maxStretches <= 0 && !m_StretchCallback) return 0;
+    if (std::max(x1, x2) < m_MinX || std::min(x1, x2) > m_MaxX || std::max(y1, y2) < m_MinY ||
+        std::min(y1, y2) > m_MaxY)
+        return 0;
+
+    // The part of the segment inside the grid's bounds.
+    double t0 = 0.0, t1 = 1.0;
+    auto clip = [&](double p, double q) {   // keeps the part where p t <= q
+        if (p == 0.0) return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        return t0 <= t1;
+    };
+    if (!clip(-dx, x1 - m_MinX) || !clip(dx, m_MaxX - x1) || !clip(-dy, y1 - m_MinY) || !clip(dy, m_MaxY - y1))
+        return 0;
+    const double ax = x1 + t0 * dx, ay = y1 + t0 * dy, bx = x1 + t1 * dx, by = y1 + t1 * dy;
+    const int ix1 = ClampCell((ax - m_OriginX) * m_InvCellX), iy1 = ClampCell((ay - m_OriginY) * m_InvCellY);
+    const int ix2 = ClampCell((bx - m_OriginX) * m_InvCellX), iy2 = ClampCell((by - m_OriginY) * m_InvCellY);
+
+    // Search area: per row ix the iy interval [low[ix], high[ix]] (empty when low > high).
+    int low[TRI_GRID_SIDE], high[TRI_GRID_SIDE];
+    std::fill(low, low + TRI_GRID_SIDE, TRI_GRID_SIDE);
+    std::fill(high, high + TRI_GRID_SIDE, -1);
+    auto addRange = [&](const stTriGridCell& c) {
+        for (int r = c.ixLow; r <= c.ixHigh; ++r) {
+            low[r] = std::min<int>(low[r], c.iyLow);
+            high[r] = std::max<int>(high[r], c.iyHigh);
+        }
+    };
+    if (ix1 == ix2 && iy1 == iy2) {
+        addRange(m_Cells[ix1 * TRI_GRID_SIDE + iy1]);
+    } else {
+        // The cells each row's stretch of the segment passes, widened by one cell on
+        // either side against rounding; a larger area finds the same stretches.
+        const int rowLow = std::min(ix1, ix2), rowHigh = std::max(ix1, ix2);
+        const int colLow = std::min(iy1, iy2), colHigh = std::max(iy1, iy2);
+        for (int ix = rowLow; ix <= rowHigh; ++ix) {
+            double ya = ay, yb = by;
+            if (bx != ax) {
+                const double xa = m_OriginX + ix * m_CellSize, xb = xa + m_CellSize;
+                double ta = (xa - ax) / (bx - ax), tb = (xb - ax) / (bx - ax);
+                if (ta > tb) std::swap(ta, tb);
+                ta = std::clamp(ta, 0.0, 1.0);
+                tb = std::clamp(tb, 0.0, 1.0);
+                ya = ay + ta * (by - ay);
+                yb = ay + tb * (by - ay);
+            }
+            const int c1 = std::max(colLow, ClampCell((std::min(ya, yb) - m_OriginY) * m_InvCellY) - 1);
+            const int c2 = std::min(colHigh, ClampCell((std::max(ya, yb) - m_OriginY) * m_InvCellY) + 1);
+            for (int iy = c1; iy <= c2; ++iy) addRange(m_Cells[ix * TRI_GRID_SIDE + iy]);
+        }
+    }
+
+    const bool callbackMode = maxStretches == 0 && m_StretchCallback;
+    const bool bufferMode = maxStretches >= 1 && buffer;
+    const size_t pointBytes = (m_FourValues ? 4 : 3) * sizeof(double);
+    const size_t stride = std::max<size_t>(static_cast<size_t>(m_StretchStride), 2 * pointBytes);
+    auto slotPoint = [&](int slot, int which) {
+        return reinterpret_cast<double*>(static_cast<char*>(buffer) + slot * stride + which * pointBytes);
+    };
+    int found = 0, stored = 0;
+    double nearest = 0.0;             // distance of the nearest first point so far
+    double nearestPoint[4] = {};
+
+    // The segment's box in box units: triangles whose box misses it cut nothing.
+    auto unitsX = [&](double v) { return (v - m_OriginX) * m_InvBoxUnit; };
+    auto unitsY = [&](double v) { return (v - m_OriginY) * m_InvBoxUnit; };
+    const double ux1 = unitsX(std::min(x1, x2)), ux2 = unitsX(std::max(x1, x2));
+    const double uy1 = unitsY(std::min(y1, y2)), uy2 = unitsY(std::max(y1, y2));
+    const double ux0 = unitsX(x1), uy0 = unitsY(y1);
+    const double udx = dx * m_InvBoxUnit, udy = dy * m_InvBoxUnit;
+    for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
+        for (int iy = low[ix]; iy <= high[ix]; ++iy) {
+            const stTriGridCell& c = m_Cells[ix * TRI_GRID_SIDE + iy];
+            const int64_t end = static_cast<int64_t>(c.first) + c.count;
+            for (int64_t s = c.first; s < end; ++s) {
+                const stTriGridBox& box = m_Boxes[s];
+                if (box.maxX < ux1 || box.minX > ux2 || box.maxY < uy1 || box.minY > uy2) continue;
+                if (BoxBesideLine(box, ux0, uy0, udx, udy)) continue;
+                const stTriGridSlot& t = m_Slots[s];
+                if (m_ClassFilter && !IsPlanTriangle(m_Points, m_Lines[t.line])) continue;
+                const Corner v[3] = {{t.ax, t.ay, t.az}, {t.bx, t.by, t.bz}, {t.cx, t.cy, t.cz}};
+                double raw[2][3];
+                if (ClipSegment(v, x1, y1, x2, y2, raw, t.border) == TRI_CLIP_NONE) continue;
+                ++found;
+                if (!callbackMode && !bufferMode) continue;
+                double p[2][4];
+                for (int k = 0; k < 2; ++k) {
+                    std::memcpy(p[k], raw[k], sizeof(raw[k]));
+                    p[k][3] = std::hypot(raw[k][0] - x1, raw[k][1] - y1);
+                }
+                if (p[1][3] < p[0][3]) std::swap(p[0], p[1]);
+                const bool nearer = found == 1 || p[0][3] < nearest;
+                if (nearer) {
+                    nearest = p[0][3];
+                    std::memcpy(nearestPoint, p[0], sizeof(nearestPoint));
+                }
+                if (callbackMode) {
+                    m_StretchCallback(p[0], p[1], x1, y1, buffer, side, station, value, extra);
+                    continue;
+                }
+                if (m_PointListMode) {
+                    if (stored == 0) stored = 1;
+                    if (nearer) std::memcpy(slotPoint(0, 0), p[0], pointBytes);
+                    if (stored < maxStretches) std::memcpy(slotPoint(stored++, 0), p[1], pointBytes);
+                } else {
+                    if (nearer && stored > 0) std::memcpy(slotPoint(stored, 0), slotPoint(0, 0), stride);
+                    const int slot = nearer ? 0 : stored;
+                    std::memcpy(slotPoint(slot, 0), p[0], pointBytes);
+                    std::memcpy(slotPoint(slot, 1), p[1], pointBytes);
+                    ++stored;
+                }
+                if (stored >= maxStretches) return stored;
+            }
+        }
+    }
+    if (callbackMode && found > 0 && nearest > NEAREST_REPEAT_DISTANCE)
+        m_StretchCallback(nearestPoint, nearestPoint, x1, y1, buffer, side, station, value, extra);
+    return bufferMode ? stored : found;
+}
+
+// ---- Chaining the stretches -------------------------------------------------------
+
+namespace {
+
+// Stretches of a caller's buffer: two points of pointBytes each at stride bytes.
+class StretchBuffer {
+public:
+    StretchBuffer(void* buffer, size_t stride, size_t pointBytes)
+        : m_base(static_cast<char*>(buffer)), m_stride(stride), m_pointBytes(pointBytes)
+    {
+    }
+    double* Point(int index, int which) const
+    {
+        return reinterpret_cast<double*>(m_base + index * m_stride + which * m_pointBytes);
+    }
+    char* Stretch(int index) const { return m_base + index * m_stride; }
+    size_t Stride() const { return m_stride; }
+    void Swap(int i, int j) const
+    {
+        if (i == j) return;
+        std::vector<char> t(Stretch(i), Stretch(i) + m_stride);
+        std::memcpy(Stretch(i), Stretch(j), m_stride);
+        std::memcpy(Stretch(j), t.data(), m_stride);
+    }
+    void Reverse(int i) const
+    {
+        double t[4];
+        std::memcpy(t, Point(i, 0), m_pointBytes);
+        std::memcpy(Point(i, 0), Point(i, 1), m_pointBytes);
+        std::memcpy(Point(i, 1), t, m_pointBytes);
+    }
+
+private:
+    char* m_base;
+    size_t m_stride;
+    size_t m_pointBytes;
+};
+
+} // namespace
+
+// For i = 1 .. count - 2, with R the second point of stretch i - 1:
+// 1. Close search over stretches i .. count - 1: the nearest end within squared
+//    distance CHAIN_CLOSE_SQUARED of R (a distance below CHAIN_SAME_SQUARED ends the
+//    search); its stretch moves to slot i, turned when its second point is nearer.
+// 2. None close: the stretch with the nearest end (the first of equals) moves to slot
+//    i, turned when its second point is strictly nearer; markBreaks marks the jump.
+// Then the runs left far away are repaired, and the last stretch is turned to start
+// at the end nearer to its predecessor's second point.
+void CTriMeshSearchODN::ChainSegments(void* buffer, int count, int markBreaks) const
+{
+    if (!buffer || count < 3) return;
+    const size_t pointBytes = (m_FourValues ? 4 : 3) * sizeof(double);
+    const StretchBuffer stretches(buffer, std::max<size_t>(static_cast<size_t>(m_StretchStride), 2 * pointBytes),
+                             pointBytes);
+    for (int i = 1; i <= count - 2; ++i) {
+        const double* r = stretches.Point(i - 1, 1);
+        int best = -1;
+        bool turn = false;
+        double bestD = 0.0;
+        for (int j = i; j < count; ++j) {
+            const double d1 = Dist3Squared(stretches.Point(j, 0), r), d2 = Dist3Squared(stretches.Point(j, 1), r);
+            const double d = std::min(d1, d2);
+            if (d < CHAIN_CLOSE_SQUARED && (best < 0 || d < bestD)) {
+                best = j;
+                bestD = d;
+                turn = d2 < d1;
+                if (d < CHAIN_SAME_SQUARED) break;
+            }
+        }
+        const bool close = best >= 0;
+        if (!close) {
+            for (int j = i; j < count; ++j) {
+                const double d1 = Dist3Squared(stretches.Point(j, 0), r), d2 = Dist3Squared(stretches.Point(j, 1), r);
+                const double d = std::min(d1, d2);
+                if (best < 0 || d < bestD) {
+                    best = j;
+                    bestD = d;
+                    turn = d2 < d1;
+                }
+            }
+        }
+        stretches.Swap(i, best);
+        if (turn) stretches.Reverse(i);
+        if (!close && markBreaks && m_FourValues) stretches.Point(i, 0)[3] = -stretches.Point(i, 0)[3];
+    }
+    RepairChainJumps(buffer, count);
+    const double* prev = stretches.Point(count - 2, 1);
+    if (Dist3Squared(stretches.Point(count - 1, 1), prev) < Dist3Squared(stretches.Point(count - 1, 0), prev))
+        stretches.Reverse(count - 1);
+}
+
+// 1. Average step over the stretches j = 0 .. count - 2 whose length plus gap to the
+//    next stretch exceeds CHAIN_STEP_MIN: the mean of (length + gap + CHAIN_STEP_PAD);
+//    nothing is done unless at least CHAIN_REPAIR_MIN_STEPS count. A gap whose
+//    square exceeds T = (CHAIN_JUMP_FACTOR x average)^2 is a jump.
+// 2. At a jump after stretch j the run starts at j + 1 and continues while the squared
+//    gaps stay below T / CHAIN_RUN_DIVISOR. Among stretches 0 .. j - 2 the one whose
+//    second point lies nearest the run's first point (squared distance below T) is
+//    sought; the run moves right behind it, the stretches between shifting up behind
+//    the run. Scanning resumes where the run ended.
+void CTriMeshSearchODN::RepairChainJumps(void* buffer, int count) const
+{
+    if (m_PointListMode || count < CHAIN_REPAIR_MIN_STRETCHES) return;
+    const size_t pointBytes = (m_FourValues ? 4 : 3) * sizeof(double);
+    const StretchBuffer stretches(buffer, std::max<size_t>(static_cast<size_t>(m_StretchStride), 2 * pointBytes),
+                             pointBytes);
+    auto gap2 = [&](int j) { return Dist3Squared(stretches.Point(j, 1), stretches.Point(j + 1, 0)); };
+    double sum = 0.0;
+    int steps = 0;
+    for (int j = 0; j <= count - 2; ++j) {
+        const double step = std::sqrt(Dist3Squared(stretches.Point(j, 0), stretches.Point(j, 1))) + std::sqrt(gap2(j));
+        if (step > CHAIN_STEP_MIN) {
+            sum += step + CHAIN_STEP_PAD;
+            ++steps;
+        }
+    }
+    if (steps < CHAIN_REPAIR_MIN_STEPS) return;
+    const double average = sum / steps;
+    const double jump = (CHAIN_JUMP_FACTOR * average) * (CHAIN_JUMP_FACTOR * average);
+    const double runLimit = jump / CHAIN_RUN_DIVISOR;
+
+    for (int j = 0; j <= count - 2; ++j) {
+        if (!(gap2(j) > jump)) continue;
+        const int start = j + 1;
+        int last = start;
+        while (last + 1 < count && gap2(last) < runLimit) ++last;
+        int target = -1;
+        double bestD = jump;
+        for (int k = 0; k <= j - 2; ++k) {
+            const double d = Dist3Squared(stretches.Point(k, 1), stretches.Point(start, 0));
+            if (d < bestD) {
+                bestD = d;
+                target = k;
+            }
+        }
+        if (target >= 0) {
+            // Stretches target + 1 .. last become run, then target + 1 .. start - 1.
+            const size_t runBytes = (last - start + 1) * stretches.Stride();
+            std::unique_ptr<char[]> copy(new (std::nothrow) char[runBytes]);
+            if (copy) {
+                std::memcpy(copy.get(), stretches.Stretch(start), runBytes);
+                std::memmove(stretches.Stretch(target + 1 + (last - start + 1)), stretches.Stretch(target + 1),
+                             (start - target - 1) * stretches.Stride());
+                std::memcpy(stretches.Stretch(target + 1), copy.get(), runBytes);
+            }
+        }
+        j = last - 1;
+    }
+}

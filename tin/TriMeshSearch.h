@@ -1,0 +1,217 @@
+#pragma once
+// The TIN search grid: which triangle lies under a plan point and at what height,
+// and where a plan segment cuts the TIN (sections). Build once, query many times,
+// from several threads at once if need be.
+//
+// The grid is a fixed TRI_GRID_SIDE x TRI_GRID_SIDE square of cells of side u over
+// the TIN's extent. Each triangle (the right triangle of its owning line, see
+// BuildLineTriangleIndex) is stored once, in the cell of its centroid. The
+// neighbour range of a cell is the smallest rectangle of cells holding every
+// triangle whose box (enlarged by u / 1024, and for a triangle on the TIN border
+// also by that border's tolerance band) reaches into the cell, so the triangle
+// under a point is found in the neighbour range of the point's cell.
+//
+// Each cell's triangles lie one after another as slots holding the owning line,
+// the plan corners and the heights, with a compact plan box of each in a list
+// beside them: a query reads the boxes of a few cells and the slots of the few
+// triangles whose box holds the point, instead of three point records per
+// candidate. The order of the search, and so its results, stay the same.
+
+#include "app/MemVector.h"
+
+#include <cstdint>
+#include <mutex>
+
+struct stRndPoint;
+struct stTriLine;
+
+constexpr int TRI_GRID_SIDE = 256;                       // cells along X and along Y
+constexpr int TRI_GRID_CELLS = TRI_GRID_SIDE * TRI_GRID_SIDE;
+constexpr int TRI_GRID_CELL_RECORDS = 65600;            // cell table records (TRI_GRID_CELLS used)
+constexpr double TRI_GRID_EXTENT_PAD = 0.05;            // added to both extents before sizing
+constexpr double TRI_GRID_GROWTH = 1.02;                // the grid's side over the padded extent
+constexpr double TRI_GRID_BOX_MARGIN = 1.0 / 1024.0;    // triangle boxes widened by this many cells
+
+// Border tolerance of FindZ: a point outside the TIN border side A -> B (length L)
+// by less than TRI_BORDER_TOL_REL x L + TRI_BORDER_TOL_ABS, and not beyond its ends
+// by more than TRI_BORDER_END_TOL, takes the height of the side.
+constexpr double TRI_BORDER_TOL_REL = 0.001;
+constexpr double TRI_BORDER_TOL_ABS = 0.0005;
+constexpr double TRI_BORDER_END_TOL = 0.0005;
+
+// Cell (ix, iy) is record TRI_GRID_SIDE x ix + iy; ix counts along X (northing),
+// iy along Y (easting).
+struct stTriGridCell {
+    int32_t first;      // first slot of the cell's triangles; slots start at 1
+    int32_t count;      // triangles stored in the cell
+    uint16_t iyLow, iyHigh, ixLow, ixHigh;   // neighbour range, the cell itself included
+};
+static_assert(sizeof(stTriGridCell) == 16);
+
+// Bits of stTriGridSlot::border.
+constexpr int32_t TRI_BORDER_FIRST_SIDE = 1;    // start -> end is the TIN border (left apex TRI_NO_SIDE)
+constexpr int32_t TRI_BORDER_SECOND_SIDE = 2;   // the next line runs end -> right apex on the border too
+
+// One stored triangle: plan corners and heights of its start, end and right apex,
+// its owning line and TRI_BORDER_ bits.
+struct stTriGridSlot {
+    double ax, ay, bx, by, cx, cy;
+    double az, bz, cz;
+    int32_t line;
+    int32_t border;
+};
+static_assert(sizeof(stTriGridSlot) == 80);
+
+// Plan box of a slot's triangle in box units of the grid's side / TRI_GRID_BOX_UNITS
+// from its origin, widened by TRI_GRID_FILTER_MARGIN cells and rounded outward: a
+// cheap first test that every point the exact test finds in the triangle passes.
+struct stTriGridBox {
+    uint16_t minX, maxX, minY, maxY;
+};
+constexpr double TRI_GRID_BOX_UNITS = 65000.0;        // the grid's side; the rest is room outside
+constexpr double TRI_GRID_FILTER_MARGIN = 1.0 / 64.0;
+
+class CTriMeshSearch {
+public:
+    CTriMeshSearch();
+    virtual ~CTriMeshSearch();
+    CTriMeshSearch(const CTriMeshSearch&) = delete;
+    CTriMeshSearch& operator=(const CTriMeshSearch&) = delete;
+
+    // Indexes the triangles of lines[1..lineCount] over points[1..pointCount]. Only
+    // owned triangles whose start, end and right apex are point numbers (above 0
+    // and at most pointCount; a hole mark keeps a triangle out) are stored. The grid
+    // refers to both arrays until Release: rebuild it when they change or move.
+    // 0 when built, 1 when memory cannot be had (the object is then empty).
+    int BuildGrid(const stRndPoint* points, int64_t pointCount, const stTriLine* lines, int64_t lineCount);
+
+    // The owning line of the triangle holding (x, y) and its plane height in z; 0
+    // when there is none (z untouched). Search order: the point's own cell, then
+    // the rest of its neighbour range (ix ascending, iy ascending within); the first
+    // triangle that reports the point inside or on its boundary wins. Without one,
+    // the border tolerance: the first listed border side (same order, own cell in
+    // place) whose band holds the point gives its line and the height along it.
+    int32_t FindZ(double x, double y, double* z) const;
+    // As FindZ, but of all triangles holding the point the one with the strictly
+    // lowest height (the first of equals) wins: the lower of two overlapping
+    // surfaces. The neighbour range is walked once in order, own cell in place.
+    int32_t FindZInRange(double x, double y, double* z) const;
+
+    // Frees the grid; queries return 0 until the next build.
+    void Release();
+    bool IsBuilt() const { return m_Ready != 0; }
+
+    // For callers that share one object between threads and need to serialise
+    // their own use; the queries never take it.
+    std::mutex m_Lock;
+
+protected:
+    // Cell coordinate along one axis; false outside the grid (or not a number).
+    bool CellOf(double v, double origin, double inverseCell, int* cell) const;
+    // The cell of (x, y) with its coordinates; null without a grid or outside it.
+    const stTriGridCell* CellAt(double x, double y, int* ix, int* iy) const;
+    // f(slot) for the slots of the neighbour range of own in search order (cells ix
+    // ascending, iy ascending, own cell in place) until f returns true.
+    template <class F>
+    void ForEachRangeSlot(const stTriGridCell& own, F f) const;
+    void PrefetchBoxes(const stTriGridCell& c) const;
+    void PrefetchRange(const stTriGridCell& own) const;
+    // The first slot of cell c whose triangle holds (x, y); 0 for none.
+    int64_t ScanCell(const stTriGridCell& c, double x, double y) const;
+    // The first slot of the border-tolerance search that holds (x, y); 0 for none.
+    int64_t FindBorderSlot(double x, double y, const stTriGridCell& cell, double* z) const;
+
+    CMemVector m_TriangleList;        // stTriGridSlot by slot (1-based)
+    CMemVector m_CellTable;           // stTriGridCell by cell number
+    CMemVector m_BoxList;             // stTriGridBox by slot
+    uint8_t m_Ready = 0;
+    const stRndPoint* m_Points = nullptr;
+    int64_t m_PointCount = 0;
+    const stTriLine* m_Lines = nullptr;
+    int64_t m_LineCount = 0;
+    stTriGridCell* m_Cells = nullptr;
+    stTriGridSlot* m_Slots = nullptr;
+    stTriGridBox* m_Boxes = nullptr;
+    double m_OriginX = 0.0, m_OriginY = 0.0;
+    double m_InvCellX = 0.0, m_InvCellY = 0.0;
+    double m_MinX = 0.0, m_MinY = 0.0, m_MaxX = 0.0, m_MaxY = 0.0;
+    double m_CellSize = 0.0;
+    double m_InvBoxUnit = 0.0;        // box units a metre
+};
+
+// ---- Cutting the TIN along plan segments --------------------------------------
+
+// A stretch is the part of a segment inside one triangle: two points of 3 doubles
+// (X, Y, Z) or, in the four-value layout, 4 (X, Y, Z and the plan distance from
+// the segment's start; ChainSegments marks a break by negating it).
+// The callback receives each stretch's points as 4 doubles with the arguments of
+// IntersectSegment passed through.
+typedef void (*TriStretchCallback)(const double* first, const double* second, double x1, double y1, void* buffer,
+                                   int side, int station, double value, int extra);
+
+// Results of ClipSegmentToTriangle.
+constexpr int TRI_CLIP_NONE = 0;
+constexpr int TRI_CLIP_INSIDE = 2;       // both ends inside, or the overlap with an edge
+constexpr int TRI_CLIP_ONE_END = 3;      // one crossing and one end inside
+constexpr int TRI_CLIP_CROSSING = 4;     // two crossings
+constexpr double TRI_CLIP_VERTEX_PARAM = 1e-16;   // edge parameters below this lie at the first end
+constexpr double TRI_CLIP_COLLINEAR = 1e-28;      // side values within this lie on the edge's line
+
+// The part of the plan segment P -> Q inside triangle A B C (TIN order), as up to
+// two points with heights in stretch[0], stretch[1] (X, Y, Z):
+// 1. Crossings with the edges A-B, B-C, C-A in that order: P and Q on different
+//    sides of the edge's line (product of side values <= 0), the crossing on the
+//    edge from its first end (included) to its second (excluded), z along the
+//    edge. A second crossing at the very first end of its edge (parameter below
+//    TRI_CLIP_VERTEX_PARAM) replaces the first, so a vertex counts once. Two
+//    crossings before the last edge end the test.
+// 2. A segment on an edge's line (both side values within TRI_CLIP_COLLINEAR)
+//    running the edge's way, or on a border edge (borderFlags TRI_BORDER_FIRST_SIDE
+//    for A-B, TRI_BORDER_SECOND_SIDE for B-C; C-A only by direction) gives the
+//    overlap with the edge as the stretch, TRI_CLIP_NONE when it is a single point.
+// 3. One crossing: the end (P first) strictly inside becomes the second point.
+// 4. No crossing: both ends strictly inside give P -> Q.
+// Heights of ends inside are the triangle's plane heights.
+int ClipSegmentToTriangle(const stRndPoint* A, const stRndPoint* B, const stRndPoint* C, double px, double py,
+                          double qx, double qy, double stretch[2][3], int borderFlags);
+
+class CTriMeshSearchODN : public CTriMeshSearch {
+public:
+    CTriMeshSearchODN() = default;
+
+    // The stretches of the segment (x1, y1) -> (x2, y2) in the TIN, in the order of the
+    // search area (the cells the segment crosses with their neighbour ranges, row
+    // by row). The nearer point of each stretch comes first.
+    // - maxStretches 0 with a callback: every stretch goes to the callback; afterwards,
+    //   when the nearest stretch begins more than 1e-5 from (x1, y1), its first point
+    //   is sent once more as both points.
+    // - maxStretches >= 1 with a buffer: at most maxStretches stretches are stored at
+    //   m_StretchStride. Normally the stretch nearest to (x1, y1) is kept in slot 0
+    //   (the one it displaces goes to the end); in point-list mode slot 0 holds
+    //   the nearest first point and each stretch adds its second point as the first
+    //   point of the next slot (the count includes slot 0).
+    // - Otherwise the stretches are only counted.
+    // 0 without a grid, for a segment shorter than 1e-14, outside the grid, or with
+    // maxStretches <= 0 and no callback. side, station, value and extra only reach
+    // the callback.
+    int IntersectSegment(double x1, double y1, double x2, double y2, void* buffer, int maxStretches, int side,
+                         int station, double value, int extra) const;
+
+    // Orders count stretches of a buffer (m_StretchStride, m_FourValues) into one
+    // polyline, beginning with stretch 0: each next stretch is the one with an end
+    // within squared 3D distance 0.5 of the last point (the nearest), else the one
+    // with the nearest end, turned to start there; with markBreaks (four-value
+    // layout only) a jump is marked by negating the distance of its first point.
+    // Runs of stretches left far away are then moved behind the stretch that ends next
+    // to them (not in point-list mode, and only from 32 stretches on).
+    void ChainSegments(void* buffer, int count, int markBreaks) const;
+
+    TriStretchCallback m_StretchCallback = nullptr;
+    int64_t m_StretchStride = 48;     // bytes a stretch: 48 for three values a point, 64 for four
+    int32_t m_ClassFilter = 0;        // plan points only: names "_?" with C, F, H or N second
+    int32_t m_FourValues = 0;         // points carry the plan distance as a fourth value
+    int32_t m_PointListMode = 0;
+
+protected:
+    void RepairChainJumps(void* buffer, int count) const;
+};
