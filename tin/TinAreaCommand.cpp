@@ -8,6 +8,8 @@
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "ui/Progress.h"
+#include "ui/FileDialogs.h"
+#include "ui/OwnerDrawButtons.h"
 #include "ui/SyosuSet.h"
 
 #include <cstring>
@@ -39,24 +41,6 @@ AreaCommand CommandFor(int surface)
             5629 /* 水平面積計算終了 */, &g_HorizontalAreaResult};
 }
 
-// Text onto the clipboard as CF_TEXT; false when no memory block could be had.
-bool PutTextOnClipboard(const char* text)
-{
-    if (!OpenClipboard(nullptr)) return false;
-    EmptyClipboard();
-    const size_t size = std::strlen(text) + 1;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (!block) {
-        CloseClipboard();
-        return false;
-    }
-    std::memcpy(GlobalLock(block), text, size);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-    return true;
-}
-
 } // namespace
 
 void RunTinAreaCommand(CWnd* frame, int surface)
@@ -67,9 +51,8 @@ void RunTinAreaCommand(CWnd* frame, int surface)
     bool writeList = false;
     CString listPath;
     if (AfxMessageBox(LoadStringOrEmpty(IDS_ASK_LIST_FILE), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        CFileDialog save(FALSE, "TXT", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                         LoadStringOrEmpty(IDS_TEXT_FILTER), frame);
-        save.m_ofn.lpstrInitialDir = g_WorkFolder;
+        CKEZFileDialog save(FALSE, "TXT", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                            LoadStringOrEmpty(IDS_TEXT_FILTER), frame);
         if (save.DoModal() != IDOK) return;
         writeList = true;
         listPath = save.GetPathName();
@@ -98,7 +81,7 @@ void RunTinAreaCommand(CWnd* frame, int surface)
     text.Format(format.GetString(), *cmd.result);
     if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
     g_ProgressHwnd = nullptr;
-    PutTextOnClipboard(text.GetString());
+    CopyTextToClipboard(text.GetString());
     text += "\n";
     text += COPIED_NOTE;
     if (frame) frame->MessageBox(text, LoadStringOrEmpty(cmd.caption), MB_ICONINFORMATION);
