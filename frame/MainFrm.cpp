@@ -120,12 +120,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     g_BirdsEyeMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1024, kBirdsEyeShared);
     InitDocumentData();
 
-    // The program folder: the executable's drive and folder.
-    char exe[MAX_PATH];
-    GetModuleFileName(nullptr, exe, 250);
-    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT];
-    _splitpath(exe, drive, dir, name, ext);
-    std::snprintf(g_ProgramFolder, MAX_PATH, "%s%s", drive, dir);
+    // The program folder: the executable's drive and folder (read from only).
+    std::snprintf(g_ProgramFolder, MAX_PATH, "%s", GetProgramFolder());
 
     LoadFileDialogInitialDir();
     if (!g_WorkFolder[0] || !PathFileExists(g_WorkFolder)) {
@@ -146,8 +142,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     MakeTempFileName("kez$4", g_TempPath4);
     MakeTempFileName("kez$5", g_TempPath5);
     MakeTempFileName("kez$6", g_QdnTempPath);
-    std::snprintf(g_BackupFilePath, sizeof(g_BackupFilePath), "%s%s", g_ProgramFolder, "Terrava_backup.$BK");
-    std::snprintf(g_ParamFilePath, MAX_PATH, "%s%s", g_ProgramFolder, "Terrava_para");
+    // The program folder may not be written: the parameter and backup files
+    // live in the per-user data folder.
+    char userFolder[MAX_PATH] = "";
+    if (GetUserDataFolder(userFolder) == 0) std::snprintf(userFolder, sizeof(userFolder), "%s", g_ProgramFolder);
+    std::snprintf(g_BackupFilePath, sizeof(g_BackupFilePath), "%s%s", userFolder, "Terrava_backup.$BK");
+    std::snprintf(g_ParamFilePath, MAX_PATH, "%s%s", userFolder, "Terrava_para");
 
     ClearOutline();
     ResetSelection();

@@ -1,0 +1,170 @@
+// The main frame's start-up and shutdown, its timers used as commands, the
+// status-bar panes and the title, and the save reminder. Headless, fake clock,
+// private home folder.
+
+#include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
+#include "app/StartValues.h"
+#include "contour/ContourState.h"
+#include "frame/BackupSettings.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/Path.h"
+#include "platform/kernel/Module.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "ui/BackupMsg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        SetProgramFolderForTesting(programFolder.Path().c_str());
+        g_BackupPrompt = 0;
+        g_BackupInterval = 60;
+    }
+    void TearDown() override
+    {
+        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        SetProgramFolderForTesting(nullptr);
+    }
+    void Start()
+    {
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        app.m_pMainWnd = frame;
+        ui.Pump();
+    }
+    HeadlessUi ui;
+    CWinApp app{"Terrava"};
+    TestTempDir programFolder;
+    CMainFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, FirstStartChoosesTheDocumentsFolderOnce)
+{
+    char dataFolder[MAX_PATH];
+    ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+    std::remove((std::string(dataFolder) + WORK_FOLDER_FILE).c_str());
+    Start();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"前回の作業フォルダが存在しないので以下が設定されます。"), 0), 0u);
+    const std::string folder = g_WorkFolder;
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(PathFileExists(g_WorkFolder));
+    frame->DestroyWindow();
+    ui.ClearMessageBoxes();
+    Start();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(std::string(g_WorkFolder), folder);
+    EXPECT_EQ(g_DataSize, 20.0);
+    EXPECT_EQ(g_ViewScale, 25.6);
+}
+
+TEST_F(MainFrameTest, TemporaryFilesAreNamedInOrderAndDeletedAtShutdown)
+{
+    Start();
+    const char* paths[] = {g_ContourTempPath1, g_ContourTempPath2, g_TempPath4, g_TempPath5, g_QdnTempPath};
+    const char* tags[] = {"kez$1", "kez$2", "kez$4", "kez$5", "kez$6"};
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(tags[i]);
+        EXPECT_NE(std::string(paths[i]).find(tags[i]), std::string::npos);
+        names.emplace_back(paths[i]);
+    }
+    ASSERT_TRUE(WriteFileBytes(names[0], "x"));   // one of them exists, the others never were
+    // Written files go to the per-user data folder, never the program folder.
+    char dataFolder[MAX_PATH];
+    ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+    EXPECT_EQ(std::string(g_ParamFilePath), std::string(dataFolder) + "Terrava_para");
+    EXPECT_EQ(std::string(g_BackupFilePath), std::string(dataFolder) + "Terrava_backup.$BK");
+    EXPECT_EQ(std::string(g_ProgramFolder), programFolder.Path() + "/");
+    frame->DestroyWindow();
+    for (const std::string& n : names) EXPECT_FALSE(PathFileExists(n.c_str())) << n;
+}
+
+TEST_F(MainFrameTest, BackupTimerFollowsTheParameterFile)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        bool armed;
+        UINT period;
+    };
+    const Case cases[] = {
+        {"reminder off", "0\n60\n\n1\n", false, 0},
+        {"every 5 minutes", "1\n5\n\n1\n", true, 300000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char dataFolder[MAX_PATH];
+        ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+        ASSERT_TRUE(WriteFileBytes(std::string(dataFolder) + "Terrava_para", c.file));
+        Start();
+        UINT period = 0;
+        EXPECT_EQ(ui.IsTimerArmed(frame->m_hWnd, FRAME_TIMER_BACKUP, &period), c.armed);
+        if (c.armed) EXPECT_EQ(period, c.period);
+        frame->DestroyWindow();
+    }
+}
+
+TEST_F(MainFrameTest, ReminderClosesAfterTwentySecondsOrWritesTheBackup)
+{
+    Start();
+    new CBackupMsg(frame);
+    ASSERT_NE(g_BackupMsg, nullptr);
+    HWND reminder = g_BackupMsg->m_hWnd;
+    EXPECT_TRUE(IsWindowVisible(reminder));
+    ui.AdvanceClock(19999);
+    EXPECT_NE(g_BackupMsg, nullptr);
+    ui.AdvanceClock(1);
+    EXPECT_EQ(g_BackupMsg, nullptr);
+    EXPECT_FALSE(IsWindow(reminder));
+
+    // "一時ファイルに保存" writes the snapshot and the parameter file, then closes.
+    new CBackupMsg(frame);
+    ASSERT_NE(g_BackupMsg, nullptr);
+    UserInputClick(GetDlgItem(g_BackupMsg->m_hWnd, 1749));
+    ui.Pump();
+    EXPECT_EQ(g_BackupMsg, nullptr);
+    EXPECT_TRUE(PathFileExists(g_BackupFilePath));
+    const std::string params = ReadFileBytes(g_ParamFilePath);
+    EXPECT_NE(params.find("Terrava_backup.$BK"), std::string::npos);
+    EXPECT_TRUE(ui.MessageBoxes().empty() || ui.MessageBoxes().back().text.find(U8(u8"一時ファイル")) == std::string::npos);
+}
+
+TEST_F(MainFrameTest, PanesAndMenu)
+{
+    Start();
+    frame->MoveWindow(0, 0, 1000, 600);
+    UINT id, style;
+    int width;
+    frame->m_wndStatusBar.GetPaneInfo(0, id, style, width);
+    EXPECT_EQ(width, 304);
+    EXPECT_EQ(style, SBPS_NOBORDERS | SBPS_STRETCH);
+    for (int i = 1; i < 8; ++i) {
+        frame->m_wndStatusBar.GetPaneInfo(i, id, style, width);
+        EXPECT_EQ(width, 87) << i;
+    }
+    // Removed at start-up: the prototype menu and the commands this build lacks.
+    CMenu* menu = frame->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    int position = -1;
+    EXPECT_EQ(FindSubMenuByText(menu, &position, "プロトタイプ"), nullptr);
+    EXPECT_EQ(position, -1);
+    for (UINT removed : {2196u, 2208u, 2398u, 389u, 2298u})
+        EXPECT_EQ(menu->GetMenuState(removed, MF_BYCOMMAND), static_cast<UINT>(-1)) << removed;
+    EXPECT_NE(FindSubMenuByText(menu, &position, "三角網"), nullptr);
+    CString text;
+    FindMenuTextByCommand(menu, 2399, text);
+    EXPECT_EQ(text, "三角網計算");
+}
