@@ -66,3 +66,13 @@ extern int32_t g_BackImageBrightness;    // percent; below 100 dims the backgrou
 extern COLORREF g_StripeColorLow;        // stripe ramp colours of the colour picker
 extern COLORREF g_StripeColorMid;
 extern COLORREF g_StripeColorHigh;
+
+// Zero-start switches of the view (non-zero on).
+extern int32_t g_ShowElevColor;          // the TIN in elevation colours (display file "v012")
+extern int32_t g_ShowGrid;               // coordinate grid
+extern int32_t g_ShowPointNames;
+extern int32_t g_ShowElevations;
+extern int32_t g_ShowSimpleContours;     // contours traced on the TIN while drawing
+extern int32_t g_RndDepthSort;           // 3D: points drawn with the depth test
+extern int32_t g_RndIntensityMode;       // colour names drawn as greys of their intensity character
+extern int32_t g_FitRange;               // points the extents take: 0 all, 1 those of the TIN, 2 the outline's

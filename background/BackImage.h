@@ -3,6 +3,8 @@
 // image. Ground positions here are (x, y) = (easting, northing); image control
 // points are (column, row counted from the bottom row) in pixels.
 
+#include "platform/base/Win32Types.h"
+
 #include <cstdint>
 
 constexpr int BACK_IMAGE_RECORD_BYTES = 624;
@@ -40,3 +42,12 @@ struct stBackImage {
 static_assert(sizeof(stBackImage) == BACK_IMAGE_RECORD_BYTES);
 
 extern stBackImage g_MainImage;
+
+// The pixels of the main image (moveable memory, locked while a frame is drawn;
+// null when no image is loaded), its palette (0x00RRGGBB) and its switches.
+extern HGLOBAL g_MainImageBits;
+extern uint32_t g_MainImagePalette[256];
+extern int32_t g_ShowBackImage;      // non-zero: the main image is shown
+extern int32_t g_MainImageMode;      // 3D display option of the main image
+extern int32_t g_TileShown;          // the live map-tile layer is on
+extern int32_t g_TileGridShown;      // the requested tile area is drawn as a grid

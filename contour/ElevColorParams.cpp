@@ -3,3 +3,4 @@
 #include "ElevColorParams.h"
 
 stElevColorParams g_ElevColorParams;
+stElevColorParams g_ElevColorParamsSaved;

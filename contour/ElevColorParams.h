@@ -59,3 +59,4 @@ struct stElevColorParams {
 };
 
 extern stElevColorParams g_ElevColorParams;
+extern stElevColorParams g_ElevColorParamsSaved;   // the defaults the data extents set last

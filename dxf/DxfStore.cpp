@@ -3,3 +3,4 @@
 #include "DxfStore.h"
 
 stDxfGeoref g_DxfGeoref;
+int32_t g_ShowBackDxf = 0;

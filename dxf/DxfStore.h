@@ -58,3 +58,4 @@ struct stDxfGeoref {
 };
 
 extern stDxfGeoref g_DxfGeoref;
+extern int32_t g_ShowBackDxf;   // non-zero: the background drawing is shown

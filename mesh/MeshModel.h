@@ -53,6 +53,13 @@ extern int32_t g_MeshElevValid;             // current elevations computed
 extern int32_t g_MeshPlanValid;             // plan elevations computed
 extern int32_t g_MeshVolumeValid;           // cell volumes computed
 extern int32_t g_MeshVolumeMethod;          // 0 four-point average, 1 one-point, 2 four-point prism
+extern int32_t g_ShowMesh;                  // the mesh layer is drawn
+
+// The mesh frame: a rectangle of length L along the direction rotated by the
+// angle (degrees) and width W across it, from the origin node.
+extern double g_MeshOriginX, g_MeshOriginY;
+extern double g_MeshRotation;
+extern double g_MeshLength, g_MeshWidth;
 
 extern char g_MeshFileName[MESH_NAME_BYTES];     // last mesh file read
 extern char g_MeshVolFileName[MESH_NAME_BYTES];  // last mesh volume file written

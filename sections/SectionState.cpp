@@ -1,0 +1,3 @@
+#include "SectionState.h"
+
+int32_t g_ShowSections = 0;

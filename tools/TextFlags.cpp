@@ -1,0 +1,3 @@
+#include "TextFlags.h"
+
+int32_t g_ShowTextFlags = 0;

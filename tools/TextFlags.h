@@ -1,0 +1,6 @@
+#pragma once
+// Switches of the text flags that other subsystems read.
+
+#include <cstdint>
+
+extern int32_t g_ShowTextFlags;  // non-zero: the text flags are drawn
