@@ -152,7 +152,13 @@ void PutLineSpan(stSpanEnd* ends, int row, int xa, float rhwA, int xb, float rhw
 // gaining dy). Those starts can step once more than the line has rows or
 // columns: the steps stop at b, and the last row ends at b. Reciprocal depth
 // is linear along the major axis.
-void ScanLine(stRasterContext* ctx, const stRasterVertex& a, const stRasterVertex& b)
+// One end of a 3D line on the raster.
+struct LineEnd {
+    int32_t sx, sy;
+    float rhw;
+};
+
+void ScanLine(stRasterContext* ctx, const LineEnd& a, const LineEnd& b)
 {
     stSpanEnd* ends = ctx->target->edgeRecords;
     const float* recip = ctx->target->recip;
@@ -291,7 +297,9 @@ int RasterizeTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q
 
 int DrawRasterLine(stRasterContext* ctx, stRasterVertex* a, stRasterVertex* b)
 {
-    stRasterVertex ea = *a, eb = *b;
+    const stRasterVertex* va = a;
+    const stRasterVertex* vb = b;
+    stRasterVertex ea, eb;
     if ((a->code | b->code) != 0) {
         if ((a->code & b->code) != 0) return RASTER_INVISIBLE;
         ctx->nearVertexA.code = ctx->nearVertexB.code = RASTER_FREE_NEAR_VERTEX;
@@ -300,15 +308,19 @@ int DrawRasterLine(stRasterContext* ctx, stRasterVertex* a, stRasterVertex* b)
         ea = ClippedLineEnd(ctx, a->edgeStart, a->edgeStartUV);
         eb = ClippedLineEnd(ctx, b->edgeEnd, b->edgeEndUV);
         if ((ea.code & eb.code) != 0) return RASTER_INVISIBLE;
+        va = &ea;
+        vb = &eb;
     }
     const double F = ctx->rasterFocal;
-    for (stRasterVertex* v : {&ea, &eb}) {
-        v->sx = std::clamp(RoundEven(v->px * F) + ctx->rasterCenterX, 0, ctx->rasterWidth - 1);
-        v->sy = std::clamp(RoundEven(v->py * F) + ctx->rasterCenterY, 0, ctx->rasterHeight - 1);
-        if (ctx->biasOn) v->rhw = 1.0f / (v->zf + ctx->biasVec[0]);
+    LineEnd ends[2];
+    for (int k = 0; k < 2; ++k) {
+        const stRasterVertex* v = k ? vb : va;
+        ends[k].sx = std::clamp(RoundEven(v->px * F) + ctx->rasterCenterX, 0, ctx->rasterWidth - 1);
+        ends[k].sy = std::clamp(RoundEven(v->py * F) + ctx->rasterCenterY, 0, ctx->rasterHeight - 1);
+        ends[k].rhw = ctx->biasOn ? 1.0f / (v->zf + ctx->biasVec[0]) : v->rhw;
     }
-    if (ea.sy > eb.sy) std::swap(ea, eb);
-    ScanLine(ctx, ea, eb);
-    DrawSpanFlat(ctx, ea.sy, eb.sy);
+    if (ends[0].sy > ends[1].sy) std::swap(ends[0], ends[1]);
+    ScanLine(ctx, ends[0], ends[1]);
+    DrawSpanFlat(ctx, ends[0].sy, ends[1].sy);
     return RASTER_DRAWN;
 }

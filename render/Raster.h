@@ -117,6 +117,11 @@ struct stRasterContext {
     stRasterVertex *triP, *triQ, *triR;
     SpanRoutine spanA;     // untextured and affinely textured triangles
     SpanRoutine spanB;     // perspective-textured triangles and every clipped polygon
+    // Non-zero: the spans write only raster rows rowFirst..rowLast, so that
+    // threads with their own context and span records can share one target,
+    // each drawing its band of rows.
+    int32_t rowBand;
+    int32_t rowFirst, rowLast;
 };
 
 extern stRasterContext g_Raster;         // bound to g_RenderTarget and g_ViewProj

@@ -101,12 +101,17 @@ void DrawSpans(stRasterContext* ctx, int first, int last)
     float* const depth = t->depth;
     const int bottom = t->boundsBottom, right = t->boundsRight;
     const size_t stride = static_cast<size_t>(t->stride);
+    // A band draws its own rows only; the rows before it are still read for the
+    // stop rule, so that the band stops where a whole drawing would.
+    const int drawFrom = ctx->rowBand ? std::max(first, ctx->rowFirst) : first;
+    if (ctx->rowBand) last = std::min(last, ctx->rowLast);
     for (int r = first; r <= last; ++r) {
         if (r < 0 || r > bottom) return;
         stSpanEnd& R = ends[2 * r];
         stSpanEnd& L = ends[2 * r + 1];
         int len = R.x - L.x;
         if (len < 0 || L.x < 0 || L.x > right) return;
+        if (r < drawFrom) continue;
         len = std::min(len, right - L.x);
         const size_t at = static_cast<size_t>(bottom - r) * stride + L.x;
         uint32_t* px = pixels + at;
