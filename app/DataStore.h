@@ -42,6 +42,8 @@ constexpr int RND_NAME_BYTES = 12;              // name field, zero-terminated
 constexpr int RND_WORK_SCREEN_X = 0;            // projected screen position
 constexpr int RND_WORK_SCREEN_Y = 1;
 constexpr int RND_WORK_MARKER_SIZE = 2;         // perspective marker size
+constexpr int RND_WORK_TEX_U = 3;               // texture column and row of the surface drawing (floats)
+constexpr int RND_WORK_TEX_V = 4;
 
 // One random point; 64 bytes, copied whole into undo files.
 struct stRndPoint {

@@ -1,0 +1,179 @@
+// Parallel drawing of the points, the TIN edges and the simple contours.
+
+#include "ParallelLayers.h"
+
+#include "ColorTable.h"
+#include "PointColors.h"
+#include "RenderTarget.h"
+#include "ViewProjection.h"
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "contour/ElevColorParams.h"
+#include "points/VisiblePoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int INDEX_EVERY = 5;   // every fifth level is an index contour
+
+int32_t PointsToDraw()
+{
+    const int32_t n = g_RndPoints ? g_RndCount : 0;
+    return g_VisiblePointCount > 0 ? std::min(n, g_VisiblePointCount) : n;
+}
+
+// The point of a line end, or null for a number outside the points.
+const stRndPoint* LinePoint(int32_t v)
+{
+    const int32_t i = TriPoint(v);
+    return i >= 1 && i <= g_RndCount ? &g_RndPoints[i] : nullptr;
+}
+
+bool Drawable(const stRndPoint* p)
+{
+    return p && !(p->state & RND_STATE_NO_TIN);
+}
+
+// One projected segment into the target in screen coordinates; a and b {X, Y, Z}.
+void DrawContourSegment(const stViewProj* vp, const double* a, const double* b, uint32_t color)
+{
+    POINT p1, p2;
+    const int r = vp->is3D ? ClipProjectSegment3DPts(vp, a, b, &p1, &p2) : ClipProjectSegment2D(vp, a, b, &p1, &p2);
+    if (r == (vp->is3D ? SEGMENT_OUTSIDE_3D : SEGMENT_OUTSIDE_2D)) return;
+    const stFrameLine line{p1.x, p1.y, p2.x, p2.y, color};
+    DrawTargetLine(&g_RenderTarget, &line);
+}
+
+// The level lines of one triangle (corners {X, Y, Z}).
+void ContourTriangle(const stViewProj* vp, const double (*t)[3], double a, double b)
+{
+    const double zLo = std::min({t[0][2], t[1][2], t[2][2]});
+    const double zHi = std::max({t[0][2], t[1][2], t[2][2]});
+    const double first = std::ceil(zLo / a) * a;
+    int counter = b > 0.0 ? static_cast<int>(std::floor((first - std::floor(first / b) * b) / a)) : 1;
+    if (counter == 0) counter = INDEX_EVERY;
+    const uint32_t* pal = g_DisplayPixelColors;
+    for (int64_t j = 0;; ++j) {
+        const double v = first + static_cast<double>(j) * a;
+        if (v > zHi) break;
+        uint32_t color;
+        if (counter < INDEX_EVERY) {
+            color = pal[PAL_SIMPLE_CONTOUR];
+            ++counter;
+        } else {
+            color = pal[PAL_SIMPLE_CONTOUR_INDEX];
+            counter = 1;
+        }
+        double cross[3][3];
+        int n = 0;
+        for (int e = 0; e < 3; ++e) {
+            const double* p = t[e];
+            const double* q = t[(e + 1) % 3];
+            if (p[2] == q[2] || v < std::min(p[2], q[2]) || v > std::max(p[2], q[2])) continue;
+            const double s = (v - p[2]) / (q[2] - p[2]);
+            cross[n][0] = p[0] + (q[0] - p[0]) * s;
+            cross[n][1] = p[1] + (q[1] - p[1]) * s;
+            cross[n][2] = v;
+            ++n;
+        }
+        if (n >= 2) DrawContourSegment(vp, cross[0], cross[1], color);
+        if (n == 3) DrawContourSegment(vp, cross[1], cross[2], color);
+    }
+}
+
+}  // namespace
+
+void DrawPointsParallel()
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const stViewProj* vp = &g_ViewProj;
+    const stRndPoint* pts = g_RndPoints;
+    const int32_t n = PointsToDraw();
+    const int size = g_RndDotSize;
+#pragma omp parallel for schedule(static)
+    for (int32_t i = 1; i <= n; ++i) {
+        POINT s;
+        uint32_t color;
+        if (ProjectPoint(vp, &pts[i].X, &s) != 0 || !RndPointColor(pts[i], &color)) continue;
+        PutTargetPoint(&g_RenderTarget, s.x, s.y, color, size);
+    }
+}
+
+void DrawPointsDepthParallel()
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const stViewProj* vp = &g_ViewProj;
+    stRndPoint* pts = g_RndPoints;
+    const int32_t n = PointsToDraw();
+    const int size = g_RndDotSize;
+    const bool labels = g_ShowPointNames || g_ShowElevations;
+    const double* m = vp->camMatrix;
+    const double bias = POINT_DEPTH_BIAS * vp->viewSizeFifth + vp->depthConst;
+#pragma omp parallel for schedule(static)
+    for (int32_t i = 1; i <= n; ++i) {
+        stRndPoint& p = pts[i];
+        POINT s;
+        uint32_t color;
+        // A point off the screen or behind the eye is outside for its label too.
+        if (ProjectPoint3D(vp, &p.X, &s) != 0) {
+            if (labels) p.clipCode = POINT_OUTSIDE;
+            continue;
+        }
+        if (!RndPointColor(p, &color)) continue;
+        const auto depth = static_cast<float>(m[6] * p.Y + m[7] * p.Z + m[8] * p.X + bias);
+        const int r = size == POINT_SIZE_3X3 ? PutTargetDot3x3Depth(&g_RenderTarget, s.x, s.y, color, depth)
+                                             : PutTargetPointDepth(&g_RenderTarget, s.x, s.y, color, depth, size);
+        if (labels) p.clipCode = static_cast<uint8_t>(r);
+    }
+}
+
+void DrawTinEdgesParallel()
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+    const stViewProj* vp = &g_ViewProj;
+    const stTriLine* lines = g_TriLines;
+    const int32_t count = lines && g_RndPoints ? g_TriLineCount : 0;
+    const uint32_t tin = g_DisplayPixelColors[PAL_TIN], hole = g_DisplayPixelColors[PAL_TIN_HOLE];
+    const bool named = g_ElevColorParams.UseVertexColors != 0;
+#pragma omp parallel for schedule(static)
+    for (int32_t i = 1; i <= count; ++i) {
+        const stTriLine& l = lines[i];
+        const stRndPoint* a = LinePoint(l.start);
+        const stRndPoint* b = LinePoint(l.end);
+        if (!Drawable(a) || !Drawable(b)) continue;
+        POINT p1, p2;
+        if (vp->is3D) {
+            if (ClipProjectSegment3DPts(vp, &a->X, &b->X, &p1, &p2) == SEGMENT_OUTSIDE_3D) continue;
+        } else if (ClipProjectSegment2D(vp, &a->X, &b->X, &p1, &p2) == SEGMENT_OUTSIDE_2D) {
+            continue;
+        }
+        uint32_t ca, cb;
+        if (named && NameColor(a->name, &ca) && NameColor(b->name, &cb))
+            DrawTargetLineCentred2(&g_RenderTarget, p1, p2, ca, cb);
+        else
+            DrawTargetLineCentred(&g_RenderTarget, p1, p2, l.start < 0 ? hole : tin);
+    }
+}
+
+void DrawSimpleContoursParallel(const uint8_t* mask)
+{
+    const double a = g_SimpleContourInterval, b = g_SimpleContourIndex;
+    if (a <= 0.0) return;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const stViewProj* vp = &g_ViewProj;
+    const stTriLine* lines = g_TriLines;
+    const int32_t count = lines && g_RndPoints ? g_TriLineCount : 0;
+#pragma omp parallel for schedule(static)
+    for (int32_t i = 1; i <= count; ++i) {
+        if (mask && !mask[i]) continue;
+        const stTriLine& l = lines[i];
+        if (l.right == TRI_NO_SIDE) continue;
+        const stRndPoint* c[3] = {LinePoint(l.start), LinePoint(l.end), LinePoint(l.right)};
+        if (!Drawable(c[0]) || !Drawable(c[1]) || !Drawable(c[2])) continue;
+        const double t[3][3] = {{c[0]->X, c[0]->Y, c[0]->Z}, {c[1]->X, c[1]->Y, c[1]->Z}, {c[2]->X, c[2]->Y, c[2]->Z}};
+        ContourTriangle(vp, t, a, b);
+    }
+}

@@ -1,0 +1,335 @@
+// The scene drawing of the main view: the redraw word, the drag rule and the
+// order of the layers.
+
+#include "Scene.h"
+
+#include "ColorTable.h"
+#include "ParallelLayers.h"
+#include "Raster.h"
+#include "RenderTarget.h"
+#include "SceneLayers.h"
+#include "SurfacePass.h"
+#include "TinOwners.h"
+#include "ViewHistory.h"
+#include "ViewProjection.h"
+#include "ViewState.h"
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "background/BackImage.h"
+#include "contour/ContourState.h"
+#include "contour/ElevColorParams.h"
+#include "dxf/DxfStore.h"
+#include "mesh/MeshModel.h"
+#include "modes/PickLists.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/user/WinUser.h"
+#include "sections/SectionState.h"
+#include "tin/Tin.h"
+#include "tools/TextFlags.h"
+#include "ui/Progress.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr int MARKER_SMALLEST = 7;            // a smaller marker size is taken as unset
+constexpr int MARKER_UNSET = 9;
+constexpr int OWNER_SPARE = 16;               // owner bytes beyond the last line
+constexpr int PAL_BUSY_MARKED = 249;          // points during a long calculation: with state bits
+constexpr int PAL_BUSY_PLAIN = 255;           //                                   without
+constexpr uint32_t UNPLACED_LABEL_COLOR = 0xFF4040;
+constexpr double UNPLACED_LABEL_HEIGHT = 0.02;  // of the image's diagonal
+constexpr char UNPLACED_LABEL[] = "画像座標未設定";
+
+bool KeyDown(int vk)
+{
+    return GetAsyncKeyState(vk) < 0;
+}
+
+bool PointsLoaded()
+{
+    return g_RndValid && g_RndCount > 0 && g_RndPoints;
+}
+
+// No points, no alignment, station or drawing record and no mesh frame.
+bool NothingLoaded()
+{
+    return !PointsLoaded() && g_IpCount <= 0 && g_RsnStationCount <= 0 && g_OtherRsnStationCount <= 0 &&
+           g_OtherIpCount <= 0 && g_DxfVertexCount <= 0 && !g_MeshValid;
+}
+
+bool ImageLoaded()
+{
+    return g_MainImage.source != 0;
+}
+
+bool ImageShown()
+{
+    return g_ShowBackImage && ImageLoaded();
+}
+
+void FillTarget(stRenderTarget* t, uint32_t color)
+{
+    if (!t->pixels) return;
+    for (int y = 0; y < t->height; ++y) std::fill_n(t->pixels + static_cast<size_t>(y) * t->stride, t->width, color);
+}
+
+// ---- The main image as texture ---------------------------------------------------------
+
+// Locks the main image's pixels into g_MainImageTexture for this frame.
+bool LockMainImageTexture()
+{
+    g_MainImageTexture = stTextureDesc{};
+    if (!g_MainImageBits || !ImageLoaded()) return false;
+    const void* bits = GlobalLock(g_MainImageBits);
+    if (!bits) return false;
+    stTextureDesc& t = g_MainImageTexture;
+    t.pixels = bits;
+    t.width = g_MainImage.width;
+    t.height = g_MainImage.height;
+    t.stride = g_MainImage.stride;
+    t.bitsPerPixel = g_MainImage.is1Bit ? 1 : g_MainImage.is8Bit ? 8 : 32;
+    std::copy(g_MainImagePalette, g_MainImagePalette + 256, t.palette);
+    if (g_MainImage.is1Bit) {
+        t.palette[0] = g_DisplayPixelColors[PAL_MONO_CLEAR];
+        t.palette[1] = g_DisplayPixelColors[PAL_MONO_SET];
+    }
+    return true;
+}
+
+void UnlockMainImageTexture(bool locked)
+{
+    if (locked) GlobalUnlock(g_MainImageBits);
+    g_MainImageTexture = stTextureDesc{};
+}
+
+// "画像座標未設定" over an image that is shown but not placed: at the middle of
+// its first two corners, raised by half the text height; the height 0.02 of
+// the distance from the first to the fourth corner.
+void DrawUnplacedImageLabel()
+{
+    const double* a = g_MainImage.cornerNW;
+    const double* b = g_MainImage.cornerNE;
+    const double* d = g_MainImage.cornerSE;
+    const double H = UNPLACED_LABEL_HEIGHT * std::hypot(d[0] - a[0], d[1] - a[1]);
+    const double east = (a[0] + b[0]) / 2.0, north = (a[1] + b[1]) / 2.0 + H / 2.0;
+    if (!g_View3D)
+        DrawWorldText(UNPLACED_LABEL, UNPLACED_LABEL_COLOR, east, north, H, 0.0, 0.0, 0.5);
+    else if (g_MainImageMode)
+        DrawWorldText3D(UNPLACED_LABEL, UNPLACED_LABEL_COLOR, east, north, g_ViewCenterZ, H, 0.0, 0.0);
+}
+
+// ---- Outline and pick chains -------------------------------------------------------------
+
+// Segments entry k -> k + 1 for k = 1..count, up to the first following entry
+// that names no point.
+void DrawChain(const int32_t* list, int32_t capacity, uint32_t color)
+{
+    const int32_t count = list[0];
+    if (count < 2 || list[1] < 1 || list[1] > g_RndCount) return;
+    const stViewProj* vp = &g_ViewProj;
+    for (int32_t k = 1; k <= count && k + 1 < capacity; ++k) {
+        const int32_t next = list[k + 1];
+        if (next < 1 || next > g_RndCount) break;
+        const stRndPoint &a = g_RndPoints[list[k]], &b = g_RndPoints[next];
+        POINT p1, p2;
+        const int r = vp->is3D ? ClipProjectSegment3DPts(vp, &a.X, &b.X, &p1, &p2)
+                               : ClipProjectSegment2D(vp, &a.X, &b.X, &p1, &p2);
+        if (r != 0) continue;
+        const stFrameLine line{p1.x, p1.y, p2.x, p2.y, color};
+        DrawTargetLine(&g_RenderTarget, &line);
+    }
+}
+
+void DrawChains()
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    if (!g_RndPoints) return;
+    const uint32_t* pal = g_DisplayPixelColors;
+    if (g_ShowRnd && g_BndList) DrawChain(g_BndList, BND_LIST_ENTRIES, pal[PAL_OUTLINE]);
+    DrawChain(g_PickList, PICK_LIST_ENTRIES, pal[PAL_RND_PICK1]);
+    DrawChain(g_PickList2, PICK_LIST2_ENTRIES, pal[PAL_RND_PICK2]);
+}
+
+// ---- Labels --------------------------------------------------------------------------------
+
+void DrawLabelLayers(int32_t word, bool held, int pointsSwitch, bool textFlags3D)
+{
+    stViewProj* vp = &g_ViewProj;
+    vp->markerSize = vp->markerSizes[0];
+    const RECT clip{g_RenderTarget.clipLeft, g_RenderTarget.clipTop, g_RenderTarget.clipRight,
+                    g_RenderTarget.clipBottom};
+    SetupViewProjection(vp, VIEW_MODE_SCREEN, &clip);
+    const bool drawn3D = g_PointsDrawn3D != 0;
+    const bool named = g_ShowPointNames || g_ShowElevations;
+    if ((word & REDRAW_LABELS) && !held && !(g_ShowRnd && !named && !drawn3D)) {
+        if (named || !drawn3D) DrawPointsAndLabels(drawn3D ? 1 : 0);
+    } else if (pointsSwitch && !drawn3D && !g_ProgressHwnd && g_RndPoints) {
+        DrawPointsParallel();
+    }
+    if (g_ShowTextFlags) DrawTextFlags(textFlags3D ? 1 : 0);
+    DrawAlignmentLayer(held ? 1 : 0);
+    if (g_MeshElevValid) DrawMeshLayer();
+}
+
+// ---- Line layers and marks ---------------------------------------------------------------------
+
+void DrawLineLayers(int32_t word, bool held, const uint8_t* owners)
+{
+    g_LineLayersDrawn = 0;
+    if ((word & REDRAW_LINE_LAYERS) && !held) {
+        g_LineLayersDrawn = -1;
+        if (g_ShowSimpleContours && g_TriValid && g_SimpleContourInterval > 0.0) DrawSimpleContoursParallel(owners);
+        if ((g_ElevColorParams.SlopeLineFlags & 1) && g_TriValid) DrawSlopeArrows(owners);
+        if (g_ShowContours && g_ContourValid) DrawContourFileLines();
+        if (g_ShowSliceContours && g_SliceContourValid) DrawSliceContours();
+    }
+    if (g_ShowSections && g_View3D == 1) {
+        g_ViewProj.markerSize = g_ViewProj.markerSizes[3];
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+        DrawSections3D();
+    }
+    if (g_View3D) DrawOrientationGizmo();
+    DrawViewMarks();
+    if (!g_View3D && g_TileShown && g_TileGridShown) DrawMapTileGrid();
+}
+
+// R14: points as single pixels while a long calculation runs.
+void DrawBusyPoints()
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    if (!g_RndPoints) return;
+    const uint32_t marked = g_DisplayPixelColors[PAL_BUSY_MARKED], plain = g_DisplayPixelColors[PAL_BUSY_PLAIN];
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        POINT s;
+        if (ProjectPoint(&g_ViewProj, &g_RndPoints[i].X, &s) != 0) continue;
+        PutTargetPoint(&g_RenderTarget, s.x, s.y, g_RndPoints[i].state ? marked : plain, POINT_SIZE_1);
+    }
+}
+
+using OwnerBytes = std::unique_ptr<uint8_t[]>;
+
+// One owner byte per TIN line; null when it cannot be had.
+OwnerBytes BuildOwners()
+{
+    OwnerBytes o(new (std::nothrow) uint8_t[static_cast<size_t>(std::max(g_TriLineCount, 0)) + OWNER_SPARE]());
+    if (o && !FillTinOwnerBytes(o.get())) o.reset();
+    ResetTinEdgeMarks();
+    return o;
+}
+
+// The full rebuild R1..R16; false when it ends early (no depth buffers, or
+// nothing loaded) and the frame goes to its last step.
+bool Rebuild(int32_t word, bool held, int pointsSwitch, OwnerBytes* owners, bool* textFlags3D)
+{
+    const bool is3D = g_View3D != 0;
+    const bool image = ImageShown();
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    FillTarget(&g_RenderTarget, g_DisplayPixelColors[PAL_BACKGROUND]);
+    g_PointsDrawn3D = 0;
+    if (!is3D && g_TileShown) DrawMapTiles(0);
+    const bool locked = LockMainImageTexture();
+    if (image) {
+        if (!is3D) DrawBackgroundImages();
+        if (g_MainImage.placeState == BACK_IMAGE_UNPLACED) DrawUnplacedImageLabel();
+    }
+    if (!is3D && g_TileShown && g_TileGridShown) DrawMapTileGrid();
+
+    // The pass kind: a TIN with slope lines needs only the owner bytes (-1); the
+    // surface is drawn (1) for the image in 3D, the colouring when no button is
+    // held, and in 3D also for depth-sorted points or the colouring while a button
+    // is held (then without a TIN only the depth buffer is prepared).
+    int f = 0;
+    if (g_TriValid) {
+        f = g_ElevColorParams.SlopeLineFlags ? -1 : 0;
+        if (g_MainImageBits && image && is3D) f = 1;
+        if (!held && g_ShowElevColor) f = 1;
+    }
+    bool raisedBySort = false;
+    if (is3D && (g_RndDepthSort || image || g_ShowElevColor)) {
+        raisedBySort = f != 1;
+        f = 1;
+    }
+    const int w = image || g_ShowElevColor ? SURFACE_DEPTH_FULL
+                  : raisedBySort           ? SURFACE_DEPTH_POINTS
+                                           : SURFACE_DEPTH_NONE;
+    if (f != 0 && g_TriValid) *owners = BuildOwners();
+
+    if (!(g_ShowElevColor && g_ElevColorParams.ColorScheme == ELEV_SCHEME_CLASSES && !g_DataModified))
+        g_ElevColorParams.UseVertexColors &= 1;
+    if (g_ShowGrid) DrawCoordinateGrid(is3D ? 1 : 0);
+
+    stSurfacePassResult pass{true, false, false};
+    if (f == 1) pass = DrawTinSurfacePass(owners->get(), w, pointsSwitch);
+    UnlockMainImageTexture(locked);
+    if (!pass.depthReady) return false;
+    *textFlags3D = pass.flagsDrawn3D;
+
+    if (g_ProgressHwnd) DrawBusyPoints();
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+    if ((word & REDRAW_EDGES) && g_ShowTri && g_TriValid && !pass.edgesDrawn) DrawTinEdgesParallel();
+    return !NothingLoaded();
+}
+
+}  // namespace
+
+int32_t g_LineLayersDrawn = 0;
+int32_t g_PointsDrawn3D = 0;
+stTextureDesc g_MainImageTexture;
+
+int DrawScene(HWND hwnd, HDC hdc)
+{
+    stViewProj* vp = &g_ViewProj;
+    if (vp->markerSize < MARKER_SMALLEST) vp->markerSize = MARKER_UNSET;
+    const bool held = KeyDown(VK_LBUTTON) || KeyDown(VK_RBUTTON) || KeyDown(VK_XBUTTON1);
+    const int rounding = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+
+    int pointsSwitch = g_ShowRnd;
+    if (held && !g_ShowTri && !g_ShowRnd && !g_ShowMesh && !g_ShowSections)
+        pointsSwitch = !g_View3D && ImageShown() ? 0 : -1;
+
+    if (NothingLoaded() && !ImageShown() && !g_TileShown) {
+        if (hwnd && hdc) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        }
+        FillTarget(&g_RenderTarget, g_DisplayPixelColors[PAL_BACKGROUND]);
+        LoadViewIntoProjection();
+        std::fesetround(rounding);
+        return 0;
+    }
+
+    BuildShadeTables();
+    if (!g_ProjectionLoaded) g_RedrawFlags = REDRAW_ALL;
+    LoadViewIntoProjection();
+
+    const int32_t word = g_RedrawFlags;
+    OwnerBytes owners;
+    if (word == REDRAW_CHAINS) {
+        DrawChains();
+    } else if (word != REDRAW_KEEP) {
+        PushViewHistory();
+        ApplyViewToProjection(0);
+        if (word == REDRAW_LABELS) {
+            DrawLabelLayers(word, false, pointsSwitch, false);
+        } else {
+            bool textFlags3D = false;
+            if (Rebuild(word, held, pointsSwitch, &owners, &textFlags3D)) {
+                if (word & REDRAW_CHAINS) DrawChains();
+                DrawLabelLayers(word, held, pointsSwitch, textFlags3D);
+                DrawLineLayers(word, held, owners.get());
+            }
+        }
+    }
+    if (g_ShowBackDxf) DrawBackgroundDxf();
+    std::fesetround(rounding);
+    return 1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The picture of the main view: which layers to draw into g_RenderTarget and in
+// what order, decided by the redraw word, the display switches and the mouse.
+//
+// Order of a full rebuild: background, map tiles and images, coordinate grid,
+// the TIN surface (colouring, shading, edges and points with depth, water), the
+// TIN edges, the outline and pick chains, points and labels, text flags, the
+// alignment and mesh layers, contours and slope lines, 3D sections and marks,
+// and last the background drawing. While a mouse button is held the heavy
+// layers are left out; the idle handler repaints in full afterwards.
+
+#include "ElevColorTable.h"
+
+#include "platform/gdi/GdiTypes.h"
+
+#include <cstdint>
+
+// The redraw word g_RedrawFlags (app/StartValues.h).
+constexpr int32_t REDRAW_ALL = -1;        // rebuild everything
+constexpr int32_t REDRAW_KEEP = 0;        // keep the last picture
+constexpr int32_t REDRAW_CHAINS = 0x01;   // the outline and pick chains; the value 1 alone draws only them on top
+constexpr int32_t REDRAW_EDGES = 0x04;    // the TIN edges
+constexpr int32_t REDRAW_LABELS = 0x08;   // the labels; the value 8 alone draws only them on top
+constexpr int32_t REDRAW_LINE_LAYERS = 0x10;  // contours traced on the TIN, slope lines, contour files
+
+extern int32_t g_LineLayersDrawn;     // -1: the last rebuild drew the line layers; 0: left out (drag)
+extern int32_t g_PointsDrawn3D;       // -1: this rebuild drew the points with depth
+extern stTextureDesc g_MainImageTexture;  // the main image as texture while a frame is drawn
+
+// Draws the scene for the view window hwnd and its device context hdc (either
+// may be null). 0 when nothing is loaded (the window is filled white and the
+// target with the background colour), else 1.
+int DrawScene(HWND hwnd, HDC hdc);

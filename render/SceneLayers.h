@@ -1,0 +1,54 @@
+#pragma once
+// Layers of the scene whose drawing is not written yet, each at its place in the
+// scene's order: every one of them draws nothing and reports nothing drawn, so
+// the frame is complete without them. The work that draws a layer replaces its
+// function here.
+
+#include "platform/base/Win32Types.h"
+
+#include <cstdint>
+
+struct stBackImage;
+struct stTextureDesc;
+
+// ---- Background images and map tiles --------------------------------------------------
+void DrawMapTiles(int mode);
+void DrawMapTileGrid();
+void DrawBackgroundImages();
+// 3D only: the main image draped as a textured grid.
+void DrawBackgroundImage3D(HGLOBAL bits, const stBackImage* image);
+// 3D: the main image as the texture of the TIN triangles that owners marks
+// (one byte per TIN line); with shading on the owner byte carries the shade level.
+void DrapeImageOnTin(const uint8_t* owners, const stTextureDesc* texture, int shading);
+
+// ---- Texts lying on the ground ------------------------------------------------------------
+// Plan view; angle in degrees from the easting axis; align: the part of the text
+// before the anchor (0 starts there, 0.5 centres). 0 when the text ends.
+int DrawWorldText(const char* text, uint32_t color, double easting, double northing, double height, double spacing,
+                  double angleDeg, double align);
+void DrawWorldText3D(const char* text, uint32_t color, double easting, double northing, double elevation,
+                     double height, double spacing, double angleDeg);
+
+// ---- Layers over the surface ----------------------------------------------------------------
+void DrawCoordinateGrid(int elevationLabels);
+// Points one by one with their names and elevations; labelsOnly when the depth
+// pass drew the points and left their visibility in the clip-code bytes.
+void DrawPointsAndLabels(int labelsOnly);
+// 3D depth pass of the text flags: non-zero when it decided their visibility.
+int DrawTextFlags3D();
+void DrawTextFlags(int visibilityKnown);
+int DrawAlignmentLayer(uint8_t dragging);
+void DrawMeshLayer();
+// owners: one byte per TIN line, lines with 0 skipped; null takes every line.
+void DrawSlopeArrows(const uint8_t* owners);
+int DrawContourFileLines();
+void DrawSliceContours();
+void DrawSections3D();
+void DrawOrientationGizmo();
+void DrawViewMarks();
+void DrawBackgroundDxf();
+
+// ---- Picking ---------------------------------------------------------------------------
+// The TIN triangle under the pixel (dx, dy from the screen centre, dy upwards) in
+// 3D: the number of the line that owns it and the hit point; 0 when none.
+int PickTinSurface3D(int dx, int dy, double* X, double* Y, double* Z);
