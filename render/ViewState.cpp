@@ -96,14 +96,18 @@ int ProjectPlanXY(double X, double Y, int32_t* x, int32_t* y)
     return ProjectPointXY(&g_ViewProj, p, x, y);
 }
 
-void Rotation(int axis, double a, double* r)
+// m := m R or, with pre, R m, for the rotation R by angle a about axis 0 (X), 1 (Y) or 2 (Z).
+void Turn(int axis, double a, double* m, bool pre)
 {
     const double c = std::cos(a), s = std::sin(a);
     const double rx[9] = {1, 0, 0, 0, c, -s, 0, s, c};
     const double ry[9] = {c, 0, s, 0, 1, 0, -s, 0, c};
     const double rz[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
-    const double* src = axis == 0 ? rx : axis == 1 ? ry : rz;
-    std::copy(src, src + 9, r);
+    const double* r = axis == 0 ? rx : axis == 1 ? ry : rz;
+    if (pre)
+        MatMul3x3(m, r, m);
+    else
+        MatMul3x3(m, m, r);
 }
 
 void Normalize3(double* v)
@@ -437,37 +441,27 @@ void MatMul3x3T(double* out, const double* a, const double* b)
 
 void RotateMatX(double angle, double* m)
 {
-    double r[9];
-    Rotation(0, angle, r);
-    MatMul3x3(m, m, r);
+    Turn(0, angle, m, false);
 }
 
 void RotateMatY(double angle, double* m)
 {
-    double r[9];
-    Rotation(1, angle, r);
-    MatMul3x3(m, m, r);
+    Turn(1, angle, m, false);
 }
 
 void RotateMatZ(double angle, double* m)
 {
-    double r[9];
-    Rotation(2, angle, r);
-    MatMul3x3(m, m, r);
+    Turn(2, angle, m, false);
 }
 
 void PreRotateMatX(double angle, double* m)
 {
-    double r[9];
-    Rotation(0, angle, r);
-    MatMul3x3(m, r, m);
+    Turn(0, angle, m, true);
 }
 
 void PreRotateMatY(double angle, double* m)
 {
-    double r[9];
-    Rotation(1, angle, r);
-    MatMul3x3(m, r, m);
+    Turn(1, angle, m, true);
 }
 
 void OrthonormalizeMat(double* m)

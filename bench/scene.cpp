@@ -1,0 +1,150 @@
+// Time of a full redraw of the main view: a terrain of 1,000,000 points
+// (a jittered 1000 x 1000 grid, 1 m apart) with its TIN made by CalcTin (about
+// 2,000,000 triangles), drawn at 1920 x 1080 in the plan and the 3D view, with
+// elevation colouring and hill shading, the points and the TIN edges, and the
+// surface alone. The owner flags of the TIN are kept between frames (the TIN
+// does not change), so the first frame, which makes them, is reported apart.
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/EditState.h"
+#include "app/StartValues.h"
+#include "contour/ElevColorParams.h"
+#include "modes/PickLists.h"
+#include "render/ColorTable.h"
+#include "render/DataExtents.h"
+#include "render/ElevColorTable.h"
+#include "render/RenderTarget.h"
+#include "render/Scene.h"
+#include "render/TinOwners.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
+#include "tin/Tin.h"
+#include "viewer/SilentRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <time.h>
+
+namespace {
+
+constexpr int SIDE = 1000;                  // points per side
+constexpr int WIDTH = 1920, HEIGHT = 1080;
+
+double Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double Height(double X, double Y)
+{
+    return 30.0 + 12.0 * std::sin(X / 110.0) * std::cos(Y / 80.0) + 3.0 * std::sin(X / 9.0 + Y / 13.0);
+}
+
+// The terrain document with its TIN, made once.
+bool MakeTerrain()
+{
+    const int32_t count = 4 + SIDE * SIDE;
+    g_RndCapacity = count + 2;
+    g_TriLineCapacity = 4 * count;
+    InitDocumentData();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    const double corners[4][2] = {{0, 0}, {0, SIDE}, {SIDE, SIDE}, {SIDE, 0}};
+    for (int32_t k = 1; k <= count; ++k) {
+        stRndPoint& p = g_RndPoints[k];
+        ClearRndPoint(&p);
+        if (k <= 4) {
+            p.X = corners[k - 1][0];
+            p.Y = corners[k - 1][1];
+            p.state = RND_STATE_OUTLINE;
+        } else {
+            const int i = (k - 5) / SIDE, j = (k - 5) % SIDE;
+            p.X = i + 0.5 + jitter(rng);
+            p.Y = j + 0.5 + jitter(rng);
+        }
+        p.Z = Height(p.X, p.Y);
+    }
+    WriteRndEndRecord(g_RndPoints, count);
+    g_RndCount = count;
+    g_RndValid = -1;
+    g_BndList[0] = 4;
+    for (int32_t i = 1; i <= 4; ++i) g_BndList[i] = i;
+    g_BndList[5] = 1;
+    OrientPolygonCcw(g_BndList);
+    MarkPointsOutsideOutline();
+    g_TriEditMode = TRI_EDIT_QUIET;
+    g_SilentRun = 1;
+    CalcTin();
+    g_SilentRun = 0;
+    SetElevationRangeAndContourDefaults();
+    return g_TriValid != 0;
+}
+
+void Prepare(int view3D, bool pointsAndEdges)
+{
+    static const bool made = MakeTerrain();
+    (void)made;
+    CreateRenderTarget(WIDTH, HEIGHT, &g_RenderTarget, &g_ViewProj);
+    g_ViewWidth = WIDTH;
+    g_ViewHeight = HEIGHT;
+    PackDisplayColors();
+    CalcDataExtents(0);
+    g_ViewScale = 1.0;   // the whole terrain on the screen
+    g_View3D = view3D;
+    g_ViewElevation = -0.7;
+    g_ViewAzimuth = 0.4;
+    g_ShowElevColor = -1;
+    g_ElevColorParams.Shading = 1;
+    BuildElevationColorBuffer();
+    g_ShowRnd = g_ShowTri = pointsAndEdges ? -1 : 0;
+    g_RndDotSize = POINT_SIZE_1;
+}
+
+void Run(benchmark::State& state, int view3D, bool pointsAndEdges)
+{
+    Prepare(view3D, pointsAndEdges);
+    ForgetTinOwnerBytes();
+    g_RedrawFlags = REDRAW_ALL;
+    const double t0 = Now();
+    DrawScene(nullptr, nullptr);
+    const double first = Now() - t0;
+    for (auto _ : state) {
+        g_RedrawFlags = REDRAW_ALL;
+        DrawScene(nullptr, nullptr);
+        benchmark::DoNotOptimize(g_RenderTarget.pixels[0]);
+    }
+    state.counters["first_frame_ms"] = first * 1e3;
+    state.counters["points"] = g_RndCount;
+    state.counters["lines"] = g_TriLineCount;
+}
+
+void BM_PlanColouredPointsEdges(benchmark::State& state)
+{
+    Run(state, 0, true);
+}
+void BM_3DColouredPointsEdges(benchmark::State& state)
+{
+    Run(state, 1, true);
+}
+void BM_PlanColouredSurface(benchmark::State& state)
+{
+    Run(state, 0, false);
+}
+void BM_3DColouredSurface(benchmark::State& state)
+{
+    Run(state, 1, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlanColouredPointsEdges)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_3DColouredPointsEdges)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlanColouredSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_3DColouredSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,240 @@
+// The data extents: the box over each kind of loaded data, its size and centre,
+// the view fitted to it, the elevation range the TIN narrows, the colouring
+// defaults and the water level, and the refit after one edited point.
+
+#include "SceneFixture.h"
+
+#include "alignment/IpPoints.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "background/BackImage.h"
+#include "contour/ElevColorParams.h"
+#include "dxf/DxfStore.h"
+#include "mesh/MeshModel.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "render/DataExtents.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+std::vector<stRndPoint> Points(std::initializer_list<std::array<double, 3>> xyz)
+{
+    std::vector<stRndPoint> pts(1);
+    for (const auto& p : xyz) pts.push_back(MakePoint(p[0], p[1], p[2]));
+    return pts;
+}
+
+void PlaceImage(double x0, double y0, double x1, double y1)
+{
+    // Corners as (easting, northing).
+    g_MainImage.cornerNW[0] = g_MainImage.cornerSW[0] = y0;
+    g_MainImage.cornerNE[0] = g_MainImage.cornerSE[0] = y1;
+    g_MainImage.cornerNW[1] = g_MainImage.cornerNE[1] = x1;
+    g_MainImage.cornerSW[1] = g_MainImage.cornerSE[1] = x0;
+    g_MainImage.placeState = BACK_IMAGE_PLACED;
+}
+
+void LoadDxfVertices(std::initializer_list<std::array<double, 2>> xy)
+{
+    ASSERT_EQ(ResizeDxfVertexArray(static_cast<int32_t>(xy.size()) + 2), 0);
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    int32_t i = 0;
+    for (const auto& p : xy) {
+        v[++i] = stDxfVertex{};
+        v[i].X = p[0];
+        v[i].Y = p[1];
+        v[i].Z = 1000.0;   // drawing elevations never enter the range
+    }
+    GlobalUnlock(g_DxfVertices);
+    g_DxfVertexCount = i;
+}
+
+class DataExtentsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadPoints({{}});
+        ResetSceneState();
+        g_MainImage.placeState = BACK_IMAGE_UNPLACED;
+        g_MeshValid = 0;
+    }
+    void TearDown() override
+    {
+        g_MainImage.placeState = BACK_IMAGE_UNPLACED;
+        g_MeshValid = 0;
+        g_DxfVertexCount = 0;
+        g_IpCount = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(DataExtentsTest, BoxSizeAndFitForEachKindOfData)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> load;
+        double size, centreX, centreY, centreZ;
+    };
+    const Case cases[] = {
+        {"one point", [] { LoadPoints(Points({{100, 200, 5}})); }, 1.0, 100, 200, 5},
+        {"points span 100 x 50 x 10", [] { LoadPoints(Points({{0, 50, 10}, {100, 0, 20}})); }, 120.0, 50, 25, 15},
+        {"outline range with one entry takes all points",
+         [] {
+             LoadPoints(Points({{0, 0, 0}, {10, 0, 0}, {40, 0, 0}}));
+             g_FitRange = 2;
+             g_BndList[0] = 1;
+             g_BndList[1] = 2;
+         },
+         48.0, 20, 0, 0},
+        {"outline range takes the outline's points",
+         [] {
+             LoadPoints(Points({{0, 0, 0}, {10, 0, 0}, {40, 0, 0}}));
+             g_FitRange = 2;
+             g_BndList[0] = 2;
+             g_BndList[1] = 1;
+             g_BndList[2] = 2;
+         },
+         12.0, 5, 0, 0},
+        {"calculation range without usable points: zeros",
+         [] {
+             auto pts = Points({{10, 10, 10}, {20, 20, 20}});
+             pts[1].flag1 = 1;
+             pts[2].flag2 = 1;
+             LoadPoints(pts);
+             g_FitRange = 1;
+         },
+         1.0, 0, 0, 0},
+        {"a placed image under points: the points' box",
+         [] {
+             LoadPoints(Points({{10, 10, 1}, {20, 30, 3}}));
+             PlaceImage(-500, -500, 500, 500);
+         },
+         24.0, 15, 20, 2},
+        {"an image alone: its corners, elevations 0",
+         [] { PlaceImage(0, 0, 100, 40); }, 120.0, 50, 20, 0},
+        {"a drawing alone: its plan box, elevations 0",
+         [] { LoadDxfVertices({{0, 0}, {30, 80}}); }, 96.0, 15, 40, 0},
+        {"IPs widen the points' box",
+         [] {
+             LoadPoints(Points({{0, 0, 0}, {10, 10, 0}}));
+             g_IpPoints[1] = stIpPoint{};
+             g_IpPoints[1].x = 50;
+             g_IpPoints[1].y = 10;
+             g_IpCount = 1;
+         },
+         60.0, 25, 5, 0},
+        {"a mesh frame turned 90 degrees with cell elevations",
+         [] {
+             g_MeshValid = 1;
+             g_MeshOriginX = 100;
+             g_MeshOriginY = 0;
+             g_MeshRotation = 90;
+             g_MeshLength = 20;
+             g_MeshWidth = 10;
+             g_MeshElevValid = 1;
+             g_MeshCellCount = 2;
+             ASSERT_EQ(ResizeMeshCellArray(4), 0);
+             auto* cells = static_cast<stMeshCell*>(GlobalLock(g_MeshCellsMem));
+             cells[1].Z = 4;
+             cells[2].Z = 9;
+             GlobalUnlock(g_MeshCellsMem);
+         },
+         24.0, 105, -10, 6.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.load();
+        CalcDataExtents(0);
+        EXPECT_NEAR(g_DataSize, c.size, 1e-9);
+        EXPECT_NEAR(g_DataCenterX, c.centreX, 1e-9);
+        EXPECT_NEAR(g_DataCenterY, c.centreY, 1e-9);
+        EXPECT_NEAR(g_DataCenterZ, c.centreZ, 1e-9);
+        EXPECT_DOUBLE_EQ(g_ViewCenterX, g_DataCenterX);
+        EXPECT_DOUBLE_EQ(g_ViewCenterY, g_DataCenterY);
+        EXPECT_DOUBLE_EQ(g_ViewScale, FIT_SCALE_PIXELS / c.size);
+        EXPECT_EQ(g_View3D, 0);
+        TearDown();
+    }
+}
+
+TEST_F(DataExtentsTest, NothingLoadedChangesNothing)
+{
+    g_DataSize = 33.0;
+    g_ViewScale = 7.0;
+    g_DataZRange[0] = g_DataZRange[1] = 5.0;
+    CalcDataExtents(0);
+    EXPECT_EQ(g_DataSize, 33.0);
+    EXPECT_EQ(g_ViewScale, 7.0);
+    EXPECT_EQ(g_DataZRange[1], 0.0);
+}
+
+TEST_F(DataExtentsTest, TinNarrowsTheElevationRangeAndColouringDefaultsFollow)
+{
+    // Points 0..10 m high; the TIN's lines start only at the points of 3 and 9 m.
+    LoadPoints(Points({{0, 0, 0}, {100, 0, 3}, {0, 100, 9}, {100, 100, 10}}));
+    g_TriLines[1] = {2, 3, TRI_NO_SIDE, 1, 0};
+    g_TriLines[2] = {3, 2, TRI_NO_SIDE, 4, 0};
+    g_TriLines[3] = {2, 1, TRI_NO_SIDE, 3, 0};
+    g_TriLineCount = 3;
+    g_ElevColorParams.WaterMode = 1;
+    CalcDataExtents(0);
+    const stElevColorParams& p = g_ElevColorParams;
+    EXPECT_EQ(p.DataMinZ, 3.0);
+    EXPECT_EQ(p.DataMaxZ, 9.0);
+    EXPECT_EQ(p.LowElev, 3.0);
+    EXPECT_EQ(p.HighElev, 9.0);
+    EXPECT_EQ(p.CentreElev, 6.0);
+    EXPECT_EQ(p.WaterLevel, 6.0);
+    EXPECT_EQ(p.WaterMode, 0);
+    EXPECT_EQ(p.PlaneX, 50.0);
+    EXPECT_EQ(p.PlaneH, 6.0);
+    EXPECT_EQ(g_ElevColorParamsSaved.HighElev, 9.0);
+    EXPECT_EQ(g_DataZRange[0], 3.0);
+    EXPECT_EQ(g_DataZRange[1], 9.0);
+    EXPECT_NEAR(g_DataCenterZ, 5.0, 1e-12) << "centre and size keep the points' range";
+    EXPECT_NEAR(g_DataSize, 120.0, 1e-12);
+    EXPECT_EQ(g_ViewCenterZ, 0.0);
+
+    // Keeping the view: only a water level outside the range moves, to its middle.
+    g_ElevColorParams.WaterLevel = 100.0;
+    g_ElevColorParams.HighElev = 55.0;
+    g_ViewScale = 3.0;
+    CalcDataExtents(1);
+    EXPECT_EQ(g_ElevColorParams.WaterLevel, 6.0);
+    EXPECT_EQ(g_ElevColorParams.HighElev, 55.0);
+    EXPECT_EQ(g_ViewScale, 3.0);
+}
+
+TEST_F(DataExtentsTest, EditedPointRefitsOnlyBeyondTheCentralSquare)
+{
+    LoadPoints(Points({{0, 0, 5}, {100, 100, 6}}));
+    CalcDataExtents(0);   // size 120, centre (50, 50): half extent h = 50
+    struct Case {
+        const char* name;
+        double X, Z;
+        bool refit;
+    };
+    const Case cases[] = {
+        {"at the centre + h exactly", 100.0, 7.0, false},
+        {"beyond it", 100.5, 2.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RndPoints[2].X = c.X;
+        g_RndPoints[2].Z = c.Z;
+        g_FitRange = 1;
+        g_RedrawFlags = 0;
+        const double before = g_DataSize;
+        UpdateExtentsForPoint(2);
+        EXPECT_EQ(g_FitRange, c.refit ? 0 : 1);
+        EXPECT_EQ(g_RedrawFlags, c.refit ? -1 : 0);
+        EXPECT_EQ(g_DataSize != before, c.refit);
+        EXPECT_LE(g_RndZMin, c.Z);
+        EXPECT_GE(g_RndZMax, c.Z);
+    }
+}
