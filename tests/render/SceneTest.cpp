@@ -340,6 +340,34 @@ TEST_F(SceneTest, RedrawWordsDrawOnlyWhatTheySay)
     }
 }
 
+TEST_F(SceneTest, PickChainEndsAtTheFirstEntryThatNamesNoPoint)
+{
+    // A triangle of points 1 (0, 0), 2 (0, 10), 3 (10, 10); the middles of its sides.
+    LoadPoints({{}, MakePoint(0, 0, 0), MakePoint(0, 10, 0), MakePoint(10, 10, 0)});
+    g_ShowRnd = 0;
+    g_ViewCenterX = g_ViewCenterY = 5.0;
+    g_ViewScale = 10.0;
+    const POINT middles[3] = {PlanPixel(0, 5), PlanPixel(5, 10), PlanPixel(5, 5)};
+    struct Case {
+        const char* name;
+        std::vector<int32_t> list;   // count, entries, the entry after them
+        bool sides[3];
+    };
+    const Case cases[] = {
+        {"open: count - 1 segments", {3, 1, 2, 3, 0}, {true, true, false}},
+        {"closed by the first point again", {3, 1, 2, 3, 1}, {true, true, true}},
+        {"an entry beyond the points ends it", {3, 1, 2, 99999, 1}, {true, false, false}},
+        {"a negative entry ends it", {3, 1, -2, 3, 1}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::copy(c.list.begin(), c.list.end(), g_PickList);
+        ASSERT_EQ(Draw(), 1);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Pixel(middles[k].x, middles[k].y) == Pal(PAL_RND_PICK1), c.sides[k]) << "side " << k;
+    }
+}
+
 TEST_F(SceneTest, NothingLoadedFillsTheBackground)
 {
     LoadPoints({{}});
@@ -508,22 +536,24 @@ TEST(SurfaceValues, TextureRowsOfElevations)
 
 TEST(SurfaceValues, ShadeLevelsAndSlopeRows)
 {
-    // Triangles on the right of lines 1 -> 2: level, 45 degrees and vertical.
+    // Triangles on the right of lines 1 -> 2: level, 45 degrees and vertical ...
     std::vector<stRndPoint> pts = {{}, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(5, -10, 0),
-                                   MakePoint(5, -10, 10), MakePoint(0, 0, 10)};
+                                   MakePoint(5, -10, 10), MakePoint(0, 0, 10), MakePoint(20, 0, 0)};
+    // ... and one without area, taken as level.
     std::vector<stTriLine> lines = {{}, {1, 2, TRI_NO_SIDE, 3, 0}, {1, 2, TRI_NO_SIDE, 4, 0},
-                                    {1, 2, TRI_NO_SIDE, 5, 0}};
+                                    {1, 2, TRI_NO_SIDE, 5, 0}, {1, 2, TRI_NO_SIDE, 6, 0}};
     stElevColorParams p{};
     p.Shading = 1;
     p.ColorScheme = ELEV_SCHEME_SLOPE;
     p.MaxSlopeAngle = 30.0;
     p.LightAzimuth = 0.0;
     p.LightAltitude = 90.0;   // straight from above
-    uint8_t owners[4] = {0, 1, 1, 1};
-    ShadeTriangles(owners, pts.data(), 5, lines.data(), 3, p);
+    uint8_t owners[5] = {0, 1, 1, 1, 1};
+    ShadeTriangles(owners, pts.data(), 6, lines.data(), 4, p);
     EXPECT_EQ(owners[1], 63);
     EXPECT_EQ(owners[2], static_cast<uint8_t>(std::cos(45 * DEG) * 63.7));
     EXPECT_EQ(owners[3], 19) << "the light never falls below 0.3";
+    EXPECT_EQ(owners[4], 63);
     auto row = [&](int i) {
         float f;
         std::memcpy(&f, &lines[i].flag, sizeof f);
