@@ -20,15 +20,16 @@
 #include "contour/ElevColorParams.h"
 #include "tools/TextFlags.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
-#include <numbers>
-#include <new>
-#include <vector>
-#include <climits>
 #include <initializer_list>
-#include <omp.h>
+#include <new>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -529,7 +530,8 @@ void DrawWaterPlane()
     UseSpans(ctx, span, span);
     UseTexture(ctx, nullptr);
     const double h = g_DataSize / 2.0, cx = g_DataCenterX, cy = g_DataCenterY;
-    const double corner[WATER_SQUARE_CORNERS][2] = {{cx - h, cy - h}, {cx - h, cy + h}, {cx + h, cy + h}, {cx + h, cy - h}};
+    const double corner[WATER_SQUARE_CORNERS][2] = {
+        {cx - h, cy - h}, {cx - h, cy + h}, {cx + h, cy + h}, {cx + h, cy - h}};
     const VertexMaker maker = MakeVertexMaker(ctx, false);
     // 3D: the fan's apex lies under the eye, so that the plane reaches the viewer;
     // plan: the square's centre.
@@ -567,12 +569,13 @@ stSurfacePassResult DrawTinSurfacePass(uint8_t* owners, int depthMode, int point
     if (target->depthState != TARGET_DEPTH_READY) return result;
     result.depthReady = true;
     ClearBias(ctx);
-    const bool tin = owners && g_TriLines && g_RndPoints && g_TriLineCount > 0 &&
-                     ProjectFramePoints(MakeVertexMaker(ctx, p.WaterMode != 0));
+    const bool framed = g_TriLines && g_RndPoints && g_TriLineCount > 0 &&
+                        ProjectFramePoints(MakeVertexMaker(ctx, p.WaterMode != 0));
+    const bool tin = owners && framed;
     if (tin && (p.Shading || p.ColorScheme == ELEV_SCHEME_SLOPE))
         ShadeTriangles(owners, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, p);
 
-    if (tin && is3D && g_ShowTri && g_TriValid && depthMode != SURFACE_DEPTH_NONE) {
+    if (framed && is3D && g_ShowTri && g_TriValid && depthMode != SURFACE_DEPTH_NONE) {
         DrawEdgesWithDepth(ctx, depthMode);
         result.edgesDrawn = true;
     }

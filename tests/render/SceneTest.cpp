@@ -271,7 +271,10 @@ TEST_F(SceneTest, PointsLieAtTheirProjectedPositions)
         const stRndPoint& q = g_RndPoints[i];
         const double d[3] = {q.Y - cam.eyeY, q.Z - cam.eyeZ, q.X - cam.eyeX};
         double c[3];
-        for (int r = 0; r < 3; ++r) c[r] = cam.camMatrix[3 * r] * d[0] + cam.camMatrix[3 * r + 1] * d[1] + cam.camMatrix[3 * r + 2] * d[2];
+        for (int r = 0; r < 3; ++r) {
+            const double* row = cam.camMatrix + 3 * r;
+            c[r] = row[0] * d[0] + row[1] * d[1] + row[2] * d[2];
+        }
         const POINT s{static_cast<LONG>(std::nearbyint(W / 2 + cam.focal * c[0] / c[2])),
                       static_cast<LONG>(std::nearbyint(H / 2 - cam.focal * c[1] / c[2]))};
         if (!Inside(s, 2)) continue;
