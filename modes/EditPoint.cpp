@@ -1,0 +1,3 @@
+#include "modes/EditPoint.h"
+
+stRndPoint g_EditPoint{};

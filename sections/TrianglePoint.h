@@ -1,0 +1,52 @@
+#pragma once
+// Plan position of a point against a triangle of random-point records, and the
+// height of the triangle's plane there. The search grid of the TIN and the
+// section drawing test millions of points with it, so the test itself is inline.
+
+#include <cstdint>
+
+struct stRndPoint;
+
+// Results of PointInTriangleZ.
+constexpr int TRI_POINT_OUTSIDE = 1;      // outside, or the triangle has no plan area
+constexpr int TRI_POINT_INSIDE = 2;
+constexpr int TRI_POINT_ON_EDGE = 3;
+constexpr int TRI_POINT_ON_VERTEX = 4;    // on two edges; a tiny triangle may report 5
+constexpr double TRI_POINT_SIDE_TOL = 1e-14;   // |cross product| at most this counts as on the edge
+
+// The test on bare coordinates (x northing, y easting, as the records hold them).
+// For each edge P -> Q the cross product (Qx - Px)(y - Py) - (Qy - Py)(x - Px) is
+// negative, positive or, within TRI_POINT_SIDE_TOL, zero. The point is inside when
+// no two edges disagree in sign (a zero agrees with both), so either orientation of
+// the triangle works; each zero edge is an edge the point lies on. A triangle whose
+// doubled area is exactly 0 is outside whatever the point.
+inline int ClassifyPointInTriangle(double ax, double ay, double bx, double by, double cx, double cy, double x,
+                                   double y)
+{
+    const double ab = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+    const double bc = (cx - bx) * (y - by) - (cy - by) * (x - bx);
+    const double ca = (ax - cx) * (y - cy) - (ay - cy) * (x - cx);
+    const bool neg = ab < -TRI_POINT_SIDE_TOL || bc < -TRI_POINT_SIDE_TOL || ca < -TRI_POINT_SIDE_TOL;
+    const bool pos = ab > TRI_POINT_SIDE_TOL || bc > TRI_POINT_SIDE_TOL || ca > TRI_POINT_SIDE_TOL;
+    if (neg && pos) return TRI_POINT_OUTSIDE;
+    if ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax) == 0.0) return TRI_POINT_OUTSIDE;
+    return TRI_POINT_INSIDE + (ab >= -TRI_POINT_SIDE_TOL && ab <= TRI_POINT_SIDE_TOL) +
+           (bc >= -TRI_POINT_SIDE_TOL && bc <= TRI_POINT_SIDE_TOL) +
+           (ca >= -TRI_POINT_SIDE_TOL && ca <= TRI_POINT_SIDE_TOL);
+}
+
+// Height at (x, y) of the plane through (ax, ay, az), (bx, by, bz), (cx, cy, cz);
+// the triangle must have plan area. Exact at the first corner.
+inline double TrianglePlaneZ(double ax, double ay, double az, double bx, double by, double bz, double cx,
+                             double cy, double cz, double x, double y)
+{
+    const double d = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    const double gx = ((bz - az) * (cy - ay) - (cz - az) * (by - ay)) / d;
+    const double gy = ((bx - ax) * (cz - az) - (cx - ax) * (bz - az)) / d;
+    return az + gx * (x - ax) + gy * (y - ay);
+}
+
+// ClassifyPointInTriangle on the records' X and Y; unless the point is outside, z
+// (when given) receives the height of the plane through the three records there.
+int PointInTriangleZ(const stRndPoint* a, const stRndPoint* b, const stRndPoint* c, double x, double y,
+                     double* z);

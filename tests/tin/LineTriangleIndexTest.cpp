@@ -1,0 +1,101 @@
+// Owner flags and side counts of the TIN lines: one owner for every triangle of
+// generated TINs, counts of the lines that describe each side's triangle, a
+// triangle that no line owns, and damaged records that name no points.
+
+#include "tin/LineTriangleIndex.h"
+
+#include "tests/tin/TestTin.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Lines that have triangle (a, b, c) (any rotation) on the given side.
+int LinesDescribing(const TestTin& tin, std::array<int32_t, 3> t, bool right)
+{
+    int n = 0;
+    for (int32_t i = 1; i <= tin.LineCount(); ++i) {
+        const stTriLine& l = tin.lines[i];
+        for (int k = 0; k < 3; ++k) {
+            if (l.start == t[k] && l.end == t[(k + 1) % 3] && (right ? l.right : l.left) == t[(k + 2) % 3]) ++n;
+        }
+    }
+    return n;
+}
+
+TEST(BuildLineTriangleIndex, GeneratedTinsHaveOneOwnerPerTriangleAndExactCounts)
+{
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const TestTin tin = JitteredGrid(7, 5, 10.0, 2.0, seed, [](double, double) { return 0.0; });
+        const int32_t n = tin.LineCount();
+        std::vector<uint8_t> owners(n + 1, 9);
+        std::vector<int32_t> right(n + 1, -1), left(n + 1, -1);
+        ASSERT_EQ(BuildLineTriangleIndex(tin.lines.data(), n, tin.PointCount(), right.data(), left.data(),
+                                         owners.data()),
+                  -1);
+        EXPECT_EQ(owners, ExpectedOwners(tin));
+        int owned = 0;
+        for (int32_t i = 1; i <= n; ++i) owned += owners[i];
+        EXPECT_EQ(owned, static_cast<int>(tin.triangles.size()));
+        for (int32_t i = 1; i <= n; ++i) {
+            const stTriLine& l = tin.lines[i];
+            EXPECT_EQ(right[i], LinesDescribing(tin, {l.start, l.end, l.right}, true));
+            EXPECT_EQ(left[i], l.left == TRI_NO_SIDE ? 0 : LinesDescribing(tin, {l.start, l.end, l.left}, false));
+        }
+    }
+}
+
+TEST(BuildLineTriangleIndex, TriangleOwnedByNoLineCountsThreeOnTheLeft)
+{
+    // Triangle 1-2-3 and, on the other side of 2-3, triangle 2-4-3 described only
+    // from its left: three lines with it on their left, none with it on the right.
+    TestTin tin;
+    tin.AddPoint(0, 0, 0);
+    tin.AddPoint(0, 4, 0);
+    tin.AddPoint(4, 0, 0);
+    tin.AddPoint(4, 4, 0);
+    tin.lines = {stTriLine{},
+                 {1, 2, TRI_NO_SIDE, 3, 0},
+                 {2, 3, 4, 1, 0},
+                 {3, 1, TRI_NO_SIDE, 2, 0},
+                 {3, 4, 2, TRI_NO_SIDE, 0},
+                 {4, 2, 3, TRI_NO_SIDE, 0},
+                 {-1, -1, -1, -1, 0}};
+    const int32_t n = tin.LineCount();
+    std::vector<uint8_t> owners(n + 1);
+    std::vector<int32_t> left(n + 1);
+    ASSERT_EQ(BuildLineTriangleIndex(tin.lines.data(), n, tin.PointCount(), nullptr, left.data(), owners.data()), -1);
+    EXPECT_EQ(owners, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0}));   // lines 4 and 5 have no right triangle
+    EXPECT_EQ(left[2], 3);
+    EXPECT_EQ(left[4], 3);
+    EXPECT_EQ(left[5], 3);
+    EXPECT_EQ(left[1], 0);
+}
+
+TEST(BuildLineTriangleIndex, HoleMarksAreReadThroughAndDamagedLinesOwnNothing)
+{
+    TestTin tin = JitteredGrid(3, 3, 5.0, 1.0, 7, [](double, double) { return 0.0; });
+    const std::vector<uint8_t> expected = ExpectedOwners(tin);
+    const int32_t n = tin.LineCount();
+    for (int32_t i = 1; i <= n; ++i) {   // hole marks on every line of one point
+        if (tin.lines[i].start == 6) tin.lines[i].start = -6;
+        if (tin.lines[i].end == 6) tin.lines[i].end = -6;
+    }
+    std::vector<uint8_t> owners(n + 1);
+    ASSERT_EQ(BuildLineTriangleIndex(tin.lines.data(), n, tin.PointCount(), nullptr, nullptr, owners.data()), -1);
+    EXPECT_EQ(owners, expected);
+
+    tin.lines[1].right = TRI_NO_SIDE;
+    tin.lines[2].end = tin.PointCount() + 5;
+    tin.lines[3].right = 0;
+    std::vector<int32_t> right(n + 1);
+    ASSERT_EQ(BuildLineTriangleIndex(tin.lines.data(), n, tin.PointCount(), right.data(), nullptr, owners.data()), -1);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(owners[i], 0) << i;
+    EXPECT_EQ(right[1], 0);
+    EXPECT_EQ(BuildLineTriangleIndex(tin.lines.data(), n, tin.PointCount(), nullptr, nullptr, nullptr), -1);
+}
+
+} // namespace

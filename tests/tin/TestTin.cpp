@@ -1,0 +1,125 @@
+#include "tests/tin/TestTin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+
+int32_t TestTin::AddPoint(double X, double Y, double Z, const char* name)
+{
+    stRndPoint p{};
+    p.X = X;
+    p.Y = Y;
+    p.Z = Z;
+    std::strncpy(p.name, name, RND_NAME_BYTES - 1);
+    points.push_back(p);
+    return PointCount();
+}
+
+double SideValue(const stRndPoint& a, const stRndPoint& b, double x, double y)
+{
+    return (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
+}
+
+void TestTin::AddTriangle(int32_t a, int32_t b, int32_t c)
+{
+    if (SideValue(points[a], points[b], points[c].X, points[c].Y) > 0.0) std::swap(a, b);
+    triangles.push_back({a, b, c});
+}
+
+namespace {
+std::pair<int32_t, int32_t> SideKey(int32_t a, int32_t b) { return {std::min(a, b), std::max(a, b)}; }
+} // namespace
+
+void TestTin::MakeLines(uint32_t seed)
+{
+    // Each side (low, high) with the triangles on it and their apices.
+    struct Side {
+        std::vector<std::pair<size_t, int32_t>> uses;   // triangle, apex
+    };
+    std::map<std::pair<int32_t, int32_t>, Side> sides;
+    std::vector<std::pair<int32_t, int32_t>> order;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        for (int k = 0; k < 3; ++k) {
+            const int32_t a = triangles[t][k], b = triangles[t][(k + 1) % 3];
+            const auto key = SideKey(a, b);
+            if (!sides.count(key)) order.push_back(key);
+            sides[key].uses.push_back({t, triangles[t][(k + 2) % 3]});
+        }
+    }
+    std::vector<stTriLine> border, inner;
+    for (const auto& key : order) {
+        const Side& s = sides[key];
+        if (s.uses.size() == 1) {
+            // Along the triangle's own rotation, so the triangle is on the right.
+            const auto& tri = triangles[s.uses[0].first];
+            int k = 0;
+            while (SideKey(tri[k], tri[(k + 1) % 3]) != key) ++k;
+            border.push_back(stTriLine{tri[k], tri[(k + 1) % 3], TRI_NO_SIDE, tri[(k + 2) % 3], 0});
+            continue;
+        }
+        stTriLine l{key.first, key.second, TRI_NO_SIDE, 0, 0};
+        for (const auto& use : s.uses) {
+            const bool right = SideValue(points[key.first], points[key.second], points[use.second].X,
+                                         points[use.second].Y) < 0.0;
+            (right ? l.right : l.left) = use.second;
+        }
+        inner.push_back(l);
+    }
+    std::mt19937 rng(seed);
+    std::shuffle(inner.begin(), inner.end(), rng);
+    lines.assign(1, stTriLine{});
+    lines.insert(lines.end(), border.begin(), border.end());
+    lines.insert(lines.end(), inner.begin(), inner.end());
+    lines.push_back(stTriLine{TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, 0});
+}
+
+TestTin JitteredGrid(int nx, int ny, double spacing, double jitter, uint32_t seed,
+                     const std::function<double(double, double)>& height, double x0, double y0)
+{
+    TestTin tin;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> shift(-jitter, jitter);
+    std::vector<int32_t> id((nx + 1) * (ny + 1));
+    for (int i = 0; i <= nx; ++i) {
+        for (int j = 0; j <= ny; ++j) {
+            const bool inner = i > 0 && i < nx && j > 0 && j < ny;
+            const double X = x0 + i * spacing + (inner ? shift(rng) : 0.0);
+            const double Y = y0 + j * spacing + (inner ? shift(rng) : 0.0);
+            char name[16];
+            std::snprintf(name, sizeof(name), "P%d", i * (ny + 1) + j + 1);
+            id[i * (ny + 1) + j] = tin.AddPoint(X, Y, height(X, Y), name);
+        }
+    }
+    for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < ny; ++j) {
+            const int32_t a = id[i * (ny + 1) + j], b = id[(i + 1) * (ny + 1) + j];
+            const int32_t c = id[(i + 1) * (ny + 1) + j + 1], d = id[i * (ny + 1) + j + 1];
+            if (rng() & 1) {
+                tin.AddTriangle(a, b, c);
+                tin.AddTriangle(a, c, d);
+            } else {
+                tin.AddTriangle(a, b, d);
+                tin.AddTriangle(b, c, d);
+            }
+        }
+    }
+    tin.MakeLines(seed);
+    return tin;
+}
+
+std::vector<uint8_t> ExpectedOwners(const TestTin& tin)
+{
+    std::vector<uint8_t> owners(tin.lines.size() - 1, 0);
+    std::set<std::array<int32_t, 3>> seen;
+    for (int32_t i = 1; i <= tin.LineCount(); ++i) {
+        const stTriLine& l = tin.lines[i];
+        if (l.right == TRI_NO_SIDE || l.right == 0) continue;
+        std::array<int32_t, 3> key{TriPoint(l.start), TriPoint(l.end), TriPoint(l.right)};
+        std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());   // one rotation
+        if (seen.insert(key).second) owners[i] = 1;
+    }
+    return owners;
+}

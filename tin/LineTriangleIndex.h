@@ -1,0 +1,28 @@
+#pragma once
+// Which line owns each TIN triangle, and how completely the triangles on either
+// side of every line are described. Consumers that need each triangle once
+// enumerate (start, end, right apex) of the owning lines.
+
+#include <cstdint>
+
+struct stTriLine;
+
+// For line S -> E with right apex R, the lines E -> R with right apex S and R -> S
+// with right apex E describe the same triangle in the same rotation; likewise the
+// lines E -> L and L -> S with left apices S and E for the left apex L.
+//
+// lines is 1-based; point indices are read through their absolute values. The
+// outputs are optional (null: not wanted), each of lineCount + 1 entries, entry 0
+// left 0:
+// - ownerFlags[i] = 1 when line i owns the triangle on its right: no same-rotation
+//   line with a smaller number owns it, so each triangle on the right of at least
+//   one line has exactly one owner (the lowest-numbered of those lines).
+// - rightCounts[i] = 1 + the number of same-rotation lines of its right triangle.
+// - leftCounts[i] = the same for its left triangle. 3 means a triangle that no
+//   line owns.
+// A count is 0 when its apex is TRI_NO_SIDE or beyond pointCount. A line whose
+// start, end or right apex is not a point number (0, TRI_NO_SIDE or beyond
+// pointCount) owns nothing.
+// Result -1 when done, 0 when the work memory cannot be had (nothing written).
+int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t pointCount, int32_t* rightCounts,
+                           int32_t* leftCounts, uint8_t* ownerFlags);
