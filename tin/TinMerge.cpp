@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
@@ -81,46 +82,93 @@ private:
     std::vector<std::pair<uint64_t, int32_t>> m_keys;
 };
 
-// The edges of a closed point-number polygon (count, points, closing copy).
-class CPolygonEdges {
-public:
-    void Build(const int32_t* polygon)
-    {
-        const int32_t n = polygon[0];
-        m_keys.clear();
-        m_keys.reserve(static_cast<size_t>(std::max(n, 0)));
-        for (int32_t i = 1; i <= n; ++i) m_keys.push_back(PairKey(polygon[i], polygon[i < n ? i + 1 : 1]));
-        std::sort(m_keys.begin(), m_keys.end());
-    }
-    bool Has(int32_t a, int32_t b) const { return std::binary_search(m_keys.begin(), m_keys.end(), PairKey(a, b)); }
-
-private:
-    std::vector<uint64_t> m_keys;
-};
-
 // Side value of p against the directed line a -> b: positive on its left (outside
-// an outline line).
+// an outline line), negative on its right (inside a counter-clockwise polygon).
 double SideOf(const stRndPoint& a, const stRndPoint& b, const stRndPoint& p)
 {
     return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
 }
 
-// Whether an old line stays after the merge (Compaction in the header).
-bool KeepsOldLine(const stRndPoint* points, int32_t pointCount, const stTriLine& l, const CPolygonEdges& edges)
+// A closed counter-clockwise point-number polygon (count, points, closing copy):
+// its edges, and on which side of it a chord between two of its points runs.
+class CBoundaryPolygon {
+public:
+    void Build(const stRndPoint* points, int32_t pointCount, const int32_t* polygon)
+    {
+        m_points = points;
+        m_polygon = polygon;
+        const int32_t n = polygon[0];
+        m_edges.clear();
+        m_edges.reserve(static_cast<size_t>(std::max(n, 0)));
+        m_entry.assign(static_cast<size_t>(pointCount) + 1, 0);
+        for (int32_t i = 1; i <= n; ++i) {
+            m_edges.push_back(PairKey(polygon[i], Next(i)));
+            int32_t& entry = m_entry[static_cast<size_t>(polygon[i])];
+            entry = entry == 0 ? i : TWICE;
+        }
+        std::sort(m_edges.begin(), m_edges.end());
+    }
+    bool HasEdge(int32_t a, int32_t b) const { return std::binary_search(m_edges.begin(), m_edges.end(), PairKey(a, b)); }
+
+    // Whether the chord s - e (both polygon points, no polygon edge, crossing no
+    // edge) lies inside: at an end that appears once in the polygon, whether the
+    // chord leaves it into the interior angle; otherwise by its midpoint.
+    bool ChordInside(int32_t s, int32_t e) const
+    {
+        for (const auto& [from, to] : {std::pair{s, e}, std::pair{e, s}}) {
+            const int32_t i = m_entry[static_cast<size_t>(from)];
+            if (i == TWICE) continue;
+            const stRndPoint &p = m_points[from], &q = m_points[to];
+            const stRndPoint &prev = m_points[Previous(i)], &next = m_points[Next(i)];
+            const bool rightOfOut = SideOf(p, next, q) < 0, rightOfIn = SideOf(prev, p, q) < 0;
+            return SideOf(prev, p, next) < 0 ? rightOfOut && rightOfIn : rightOfOut || rightOfIn;
+        }
+        return MidpointInside(s, e);
+    }
+
+private:
+    static constexpr int32_t TWICE = -1;   // a point the polygon passes twice
+
+    int32_t Next(int32_t i) const { return m_polygon[i < m_polygon[0] ? i + 1 : 1]; }
+    int32_t Previous(int32_t i) const { return m_polygon[i > 1 ? i - 1 : m_polygon[0]]; }
+    bool MidpointInside(int32_t s, int32_t e) const
+    {
+        const int32_t n = m_polygon[0];
+        std::vector<double> xs(static_cast<size_t>(n) + 1), ys(static_cast<size_t>(n) + 1);
+        for (int32_t i = 0; i <= n; ++i) {
+            const stRndPoint& p = m_points[m_polygon[i < n ? i + 1 : 1]];
+            xs[static_cast<size_t>(i)] = p.X;
+            ys[static_cast<size_t>(i)] = p.Y;
+        }
+        const double x = (m_points[s].X + m_points[e].X) / 2, y = (m_points[s].Y + m_points[e].Y) / 2;
+        return TestPointInPolygon(xs.data(), ys.data(), n + 1, x, y, 1) != POLY_OUTSIDE;
+    }
+
+    const stRndPoint* m_points = nullptr;
+    const int32_t* m_polygon = nullptr;
+    std::vector<uint64_t> m_edges;
+    std::vector<int32_t> m_entry;   // entry number in the polygon, 0 for other points
+};
+
+// Whether an old line stays after the merge (Compaction in the header). A line
+// between two polygon points stays when it is no polygon edge and runs outside
+// the polygon; the other lines go when both ends are inside the area.
+bool KeepsOldLine(const stRndPoint* points, int32_t pointCount, const stTriLine& l, const CBoundaryPolygon& polygon)
 {
     if (!IsPoint(l.start, pointCount) || !IsPoint(l.end, pointCount)) return true;
     const int32_t s = TriPoint(l.start), e = TriPoint(l.end);
-    auto has = [&](int32_t v, uint8_t bit) { return IsPoint(v, pointCount) && (points[TriPoint(v)].state & bit); };
-    if (has(s, AREA_BOUNDARY) && has(e, AREA_BOUNDARY))
-        return !(edges.Has(s, e) || l.left == TRI_NO_SIDE || (has(l.left, AREA_INSIDE) && has(l.right, AREA_INSIDE)));
+    auto has = [&](int32_t k, uint8_t bit) { return (points[k].state & bit) != 0; };
+    if (has(s, AREA_BOUNDARY) && has(e, AREA_BOUNDARY)) return !(polygon.HasEdge(s, e) || polygon.ChordInside(s, e));
     return !(has(s, AREA_INSIDE) && has(e, AREA_INSIDE));
 }
 
 void ClearOutlineBit(stRndPoint* points, int32_t k) { points[k].state = static_cast<uint8_t>(points[k].state & ~RND_STATE_OUTLINE); }
 
-// Step 1 of the merge on the new lines.
+// Step 1 of the merge on the new lines. keep[j] is 1 for the old lines that stay:
+// only they can still own the old triangle beyond a polygon edge (the old line
+// on that edge is dropped, and so is the one on a neighbouring edge of a notch).
 void MergeBoundary(stRndPoint* points, int32_t pointCount, const stTriLine* oldLines, const CPairIndex& oldIndex,
-                   stTriLine* lines, int32_t newCount, const CPairIndex& newIndex, bool fullForm)
+                   const uint8_t* keep, stTriLine* lines, int32_t newCount, const CPairIndex& newIndex, bool fullForm)
 {
     for (int32_t i = 1; i <= newCount; ++i) {
         stTriLine& line = lines[i];
@@ -143,7 +191,7 @@ void MergeBoundary(stRndPoint* points, int32_t pointCount, const stTriLine* oldL
         auto oldRuns = [&](int32_t from, int32_t to, int32_t right) {
             return oldIndex.Find(from, to, [&](int32_t k) {
                 const stTriLine& o = oldLines[k];
-                return TriPoint(o.start) == from && o.right != TRI_NO_SIDE && TriPoint(o.right) == right;
+                return keep[k] && TriPoint(o.start) == from && o.right != TRI_NO_SIDE && TriPoint(o.right) == right;
             }) != 0;
         };
         if (oldRuns(f, u, t) || oldRuns(t, f, u)) continue;
@@ -296,10 +344,10 @@ int32_t MergeTinLines(stRndPoint* points, int32_t pointCount, const stTriLine* o
 {
     std::vector<uint8_t> keep;
     CPairIndex oldIndex, newIndex;
-    CPolygonEdges edges;
+    CBoundaryPolygon boundary;
     try {
         keep.assign(static_cast<size_t>(oldCount) + 1, 0);
-        edges.Build(polygon);
+        boundary.Build(points, pointCount, polygon);
         oldIndex.Build(oldLines, oldCount);
         newIndex.Build(lines, newCount);
     } catch (const std::bad_alloc&) {
@@ -307,10 +355,10 @@ int32_t MergeTinLines(stRndPoint* points, int32_t pointCount, const stTriLine* o
     }
     int32_t kept = 0;
     for (int32_t i = 1; i <= oldCount; ++i)
-        if ((keep[static_cast<size_t>(i)] = KeepsOldLine(points, pointCount, oldLines[i], edges) ? 1 : 0)) ++kept;
+        if ((keep[static_cast<size_t>(i)] = KeepsOldLine(points, pointCount, oldLines[i], boundary) ? 1 : 0)) ++kept;
     if (static_cast<int64_t>(kept) + newCount + 2 > capacity) return -1;
 
-    MergeBoundary(points, pointCount, oldLines, oldIndex, lines, newCount, newIndex, fullForm);
+    MergeBoundary(points, pointCount, oldLines, oldIndex, keep.data(), lines, newCount, newIndex, fullForm);
 
     std::memmove(lines + 1 + kept, lines + 1, sizeof(stTriLine) * static_cast<size_t>(newCount));
     int32_t to = 0;

@@ -11,16 +11,17 @@
 //    polygon) takes the old triangle beyond it from the first old line joining t
 //    and u. Running the same way, the old line's left apex becomes the new left
 //    apex. Running the other way, the old right apex F becomes the new left apex;
-//    when no remaining old line owns the triangle u-t-F (F -> u with right apex t,
-//    or t -> F with right apex u), the new line is turned round into u -> t with
-//    left apex D (its former right apex) and right apex F, so that it owns that
-//    triangle, and a new line D -> t with right apex u is made to own the new
-//    triangle (a new line t -> D with left apex u is turned round if need be).
-//    The full form (whole TIN) also clears state bit 0x01 of t and u.
+//    when no old line that stays (step 2) owns the triangle u-t-F (F -> u with
+//    right apex t, or t -> F with right apex u), the new line is turned round into
+//    u -> t with left apex D (its former right apex) and right apex F, so that it
+//    owns that triangle, and a new line D -> t with right apex u is made to own
+//    the new triangle (a new line t -> D with left apex u is turned round if need
+//    be). The full form (whole TIN) also clears state bit 0x01 of t and u.
 // 2. Compaction: an old line with both ends on the polygon goes when it is a
-//    polygon edge, has no left triangle or has both apexes inside the area; any
-//    other old line goes when both its ends are inside the area. The old lines
-//    that stay keep their order and the new lines follow them.
+//    polygon edge or runs inside the polygon (judged by the interior angle the
+//    polygon makes at its end); any other old line goes when both its ends are
+//    inside the area. The old lines that stay keep their order and the new
+//    lines follow them.
 // A new TIN is merged only when CalcTin finished it (g_TriValid set): a run that
 // stopped early leaves the existing TIN as it was.
 
