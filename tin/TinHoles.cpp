@@ -187,13 +187,27 @@ void CutTinByHole(int32_t ringSize)
     if (!ring.Prepare(ringSize)) return;
     // Numbers of marked lines (negative) and TRI_NO_SIDE are neither in nor on.
     auto cls = [&](int32_t v) { return v > 0 ? ring.Class(v) : HOLE_POINT_OUT; };
+    // The triangle s, e, apex is cut away: its apex is in, or on the ring with the
+    // centroid inside or on it.
+    auto cutAway = [&](int32_t s, int32_t e, int32_t apex) {
+        const uint8_t c = cls(apex);
+        if (c != HOLE_POINT_ON) return c == HOLE_POINT_IN;
+        const stRndPoint &a = g_RndPoints[s], &b = g_RndPoints[e], &p = g_RndPoints[apex];
+        return ring.Covers((a.X + b.X + p.X) / 3, (a.Y + b.Y + p.Y) / 3);
+    };
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
         stTriLine& l = g_TriLines[i];
         const uint8_t cs = cls(l.start), ce = cls(l.end);
         bool removed = (cs == HOLE_POINT_IN && ce != HOLE_POINT_OUT) || (cs == HOLE_POINT_ON && ce == HOLE_POINT_IN);
         if (cs == HOLE_POINT_ON && ce == HOLE_POINT_ON) {
-            if (cls(l.right) != HOLE_POINT_OUT) removed = true;
-            else if (cls(l.left) != HOLE_POINT_OUT) l.left = l.right;
+            // A line along the ring keeps the triangle that stays, named in both apex
+            // fields and on its right; it goes with both its triangles.
+            const bool noLeft = l.left == TRI_NO_SIDE;
+            const bool rightCut = cutAway(l.start, l.end, l.right);
+            const bool leftCut = !noLeft && cutAway(l.start, l.end, l.left);
+            if (rightCut && (noLeft || leftCut)) removed = true;
+            else if (rightCut) l = stTriLine{l.end, l.start, l.left, l.left, l.flag};
+            else if (leftCut) l.left = l.right;
         }
         l.flag = removed ? 1 : 0;
     }

@@ -27,11 +27,12 @@ void MarkLinesInSelectionPolygon(int32_t ringSize, int32_t release);
 // Lines whose right triangle lies inside the ring: every corner in or on and at
 // least one in; with all three on the ring, when the centroid is inside or on it.
 void MarkTrianglesInSelectionPolygon(int32_t ringSize);
-// Removes the lines inside the ring (judged as MarkLinesInSelectionPolygon does,
-// except that a line between two ring points goes when its right apex is in or
-// on; when only its left apex is, the left field takes the right apex). Numbers
-// of marked lines count as neither in nor on. The kept lines close up with the
-// end record after them; then the pick list is emptied.
+// Removes the lines inside the ring (both ends in, or one in and one on). A line
+// between two ring points goes when the triangles on both its sides are cut away
+// (apex in, or on the ring with the centroid inside); when one of them stays, the
+// line stays with that triangle on its right and in both apex fields. Numbers of
+// marked lines count as neither in nor on. The kept lines close up with the end
+// record after them; then the pick list is emptied.
 void CutTinByHole(int32_t ringSize);
 
 // Release all holes after the question "中抜を全て解除します。\nよろしいですか？";
