@@ -77,6 +77,7 @@ void TinDocTest::OpenProgressWindow()
 {
     g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(114), frame->m_hWnd, ProgressDlgProc, 0);
     ASSERT_NE(g_ProgressHwnd, nullptr);
+    SetActiveWindow(g_ProgressHwnd);
 }
 
 namespace {
