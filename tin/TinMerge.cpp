@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -58,13 +59,14 @@ uint64_t PairKey(int32_t a, int32_t b)
 
 // Lines by the unordered pair of their end points, each pair's lines in line
 // order: the merge's "first line joining t and u" without a scan of all lines.
+// Only the lines `take` accepts are indexed (all when it is empty).
 class CPairIndex {
 public:
-    void Build(const stTriLine* lines, int32_t count)
+    void Build(const stTriLine* lines, int32_t count, const std::function<bool(const stTriLine&)>& take = {})
     {
         m_keys.clear();
-        m_keys.reserve(static_cast<size_t>(count));
-        for (int32_t i = 1; i <= count; ++i) m_keys.push_back({PairKey(TriPoint(lines[i].start), TriPoint(lines[i].end)), i});
+        for (int32_t i = 1; i <= count; ++i)
+            if (!take || take(lines[i])) m_keys.push_back({PairKey(TriPoint(lines[i].start), TriPoint(lines[i].end)), i});
         std::sort(m_keys.begin(), m_keys.end());
     }
     // The first line joining a and b (any direction) for which match holds; 0 when none.
@@ -348,8 +350,14 @@ int32_t MergeTinLines(stRndPoint* points, int32_t pointCount, const stTriLine* o
     try {
         keep.assign(static_cast<size_t>(oldCount) + 1, 0);
         boundary.Build(points, pointCount, polygon);
-        oldIndex.Build(oldLines, oldCount);
-        newIndex.Build(lines, newCount);
+        // Every pair the boundary merge asks for has an end on the polygon.
+        auto touchesPolygon = [&](const stTriLine& l) {
+            for (const int32_t v : {l.start, l.end})
+                if (IsPoint(v, pointCount) && (points[TriPoint(v)].state & AREA_BOUNDARY)) return true;
+            return false;
+        };
+        oldIndex.Build(oldLines, oldCount, touchesPolygon);
+        newIndex.Build(lines, newCount, touchesPolygon);
     } catch (const std::bad_alloc&) {
         return -1;
     }
