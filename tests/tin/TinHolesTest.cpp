@@ -5,9 +5,12 @@
 
 #include "app/StartValues.h"
 #include "modes/PickLists.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tin/Tin.h"
+#include "tin/HoleText.h"
+#include "tin/TinCheck.h"
 #include "tin/TinHoles.h"
 #include "ui/Progress.h"
 
@@ -55,6 +58,7 @@ protected:
     }
 
     std::vector<int32_t> ring;
+    TestTempDir dir;
 };
 
 const char* const kRings[] = {"lattice, square ring", "lattice, ring with a notch", "random points, round ring"};
@@ -117,8 +121,10 @@ TEST_F(TinHolesTest, MarkedInvertedAndReleasedHolesComeBackToTheTin)
          [](int32_t n) { MarkLinesInSelectionPolygon(n, 1); }},
         {"by triangles, all released", [](int32_t n) { MarkTrianglesInSelectionPolygon(n); },
          [this](int32_t) {
+             g_DataModified = 0;
              ui.AnswerMessageBoxes({IDOK});
              ReleaseHoles();
+             EXPECT_EQ(g_DataModified, -1);
          }},
     };
     for (const Case& c : cases) {
@@ -131,9 +137,11 @@ TEST_F(TinHolesTest, MarkedInvertedAndReleasedHolesComeBackToTheTin)
         const std::vector<stTriLine> marked = LineRecords();
         ASSERT_FALSE(SameLineRecords(marked, tin));
 
+        g_DataModified = 0;
         ui.AnswerMessageBoxes({IDOK});
         InvertHoles();
         EXPECT_EQ(g_TriFlag, 1);
+        EXPECT_EQ(g_DataModified, -1);
         for (int32_t i = 1; i <= g_TriLineCount; ++i) {
             const stTriLine &now = g_TriLines[i], &was = marked[static_cast<size_t>(i - 1)];
             ASSERT_EQ(now.start, -was.start);
@@ -147,7 +155,6 @@ TEST_F(TinHolesTest, MarkedInvertedAndReleasedHolesComeBackToTheTin)
         c.release(size);
         EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
         EXPECT_EQ(g_TriFlag, 0);
-        EXPECT_EQ(g_DataModified, -1);
     }
 }
 
@@ -249,6 +256,37 @@ TEST_F(TinHolesTest, CuttingRemovesTheTinInsideTheRingAndKeepsEveryTriangleOutsi
             for (int k = 0; k < 3; ++k) EXPECT_TRUE(sides.count({t[k], t[(k + 1) % 3]}) || sides.count({t[(k + 1) % 3], t[k]}));
         EXPECT_EQ(g_PickList[0], 0);
         EXPECT_EQ(g_RndPoints[ring[1]].state & RND_STATE_PICK1, 0);
+    }
+}
+
+// Lines written by merges of other TINs may carry TRI_NO_SIDE on their right, and
+// every outline line carries it on its left: no operation reads it as a point.
+TEST_F(TinHolesTest, ANumberThatNamesNoPointIsNeverLookedUp)
+{
+    struct Case {
+        const char* name;
+        std::function<void(int32_t size)> run;
+        bool leftAlone;                  // the lines without a right triangle keep their signs
+    };
+    const Case cases[] = {
+        {"marking by triangles", [](int32_t n) { MarkTrianglesInSelectionPolygon(n); }, true},
+        {"cutting", [](int32_t n) { CutTinByHole(n); }, true},
+        {"writing the hole rims",
+         [this](int32_t n) {
+             MarkLinesInSelectionPolygon(n, 0);
+             EXPECT_EQ(WriteHoleText(dir.File("rims.HOL").c_str()), 0);
+         },
+         false},
+        {"the bad-triangle check", [](int32_t) { EXPECT_GE(CheckBadTriangles(0), 0); }, false},
+        {"the orientation repair", [](int32_t) { RepairTinOrientation(1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t size = Prepare(0);
+        for (int32_t i = 1; i <= g_TriLineCount; i += 9) g_TriLines[i].right = TRI_NO_SIDE;
+        c.run(size);
+        for (int32_t i = 1; i <= g_TriLineCount && c.leftAlone; ++i)
+            if (g_TriLines[i].right == TRI_NO_SIDE) EXPECT_GT(g_TriLines[i].start, 0) << i;
     }
 }
 

@@ -129,6 +129,18 @@ TEST_F(TinMergeTest, TinCommandAsksAndRefusesAsWritten)
              ExpectWholeTinOf(v, 4);
              EXPECT_EQ(WorkMarksLeft(), "");
          }},
+        {"existing TIN, No without work memory",
+         [&] {
+             withTin();
+             FailNextGlobalAllocations(1);
+         },
+         {IDNO},
+         {u8"三角網が既に作成されています。\n\n既存の三角網を残さない場合は「はい」\n既存の三角網を残す場合は「いいえ」\n計算しない場合は「キャンセル」を選択してくだい。",
+          u8"メモリ不足で実行できません。"},
+         [&] {
+             unchanged();
+             EXPECT_EQ(WorkMarksLeft(), "");
+         }},
         {"calculation already running", [&] { withTin(); g_TinCalcRunning = -1; g_EditOp = 7; }, {}, {},
          [&] {
              EXPECT_EQ(g_EditOp, 0);
