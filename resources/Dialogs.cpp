@@ -56,6 +56,39 @@ const DialogTemplate kDecimalPlaces = [] {
     return t;
 }();
 
+// The kind of a hole polygon, asked before the hole is applied.
+const DialogTemplate kHoleKind = [] {
+    DialogTemplate t;
+    t.id = 2033;
+    t.caption = "中抜登録";
+    t.controls = {
+        Group(IDC_STATIC, "種別"),
+        Radio(1666, "等高線", WS_GROUP | WS_TABSTOP),
+        Radio(1699, "面積体積"),
+        Radio(1637, "三角網削除\n（トンネル開口部）"),
+        DefPush(1065, "OK").Style(WS_GROUP),
+    };
+    return t;
+}();
+
+// Holes by the kind of ground of the triangles (modeless).
+const DialogTemplate kHoleSet = [] {
+    DialogTemplate t;
+    t.id = 2021;
+    t.caption = "中抜登録";
+    t.controls = {
+        Check(1118, "現況"),
+        Check(1133, "計画 (_C,_F)"),
+        Check(1129, "法 (_N)"),
+        Check(1147, "水面 (_W)"),
+        Check(1108, "建物 (_H)"),
+        Push(1068, "中抜登録"),
+        Push(1062, "解除"),
+        Push(1063, "閉じる"),
+    };
+    return t;
+}();
+
 // The main command bar: 19 owner-drawn icon buttons in a row; the bar lays
 // them out itself and adds the exaggeration label and field at run time.
 const DialogTemplate kTopBar = [] {
@@ -160,7 +193,7 @@ const DialogTemplate kBackupMsg = [] {
 
 void RegisterDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kTopBar, &kUnderBar})
+    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kBackupMsg);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
