@@ -189,6 +189,26 @@ const DialogTemplate kBackupMsg = [] {
     return t;
 }();
 
+// The version box.
+const DialogTemplate kAbout = [] {
+    DialogTemplate t;
+    t.id = 1983;
+    t.caption = "バージョン情報";
+    t.cx = 200;
+    t.cy = 100;
+    t.controls = {
+        Control(CtlKind::Icon, IDC_STATIC, "128").At(10, 10, 20, 20),
+        Label(1782, "").At(40, 10, 150, 10),
+        Label(1970, "").At(40, 22, 150, 10),
+        Label(1966, "").At(40, 34, 150, 10),
+        Label(1286, "").At(40, 46, 150, 10),
+        Label(1967, "").At(40, 58, 150, 10),
+        OwnerDrawButton(1052, "プログラムの場所を開く").At(10, 76, 110, 16),
+        DefPush(IDOK, "OK").At(140, 76, 50, 16),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
@@ -196,5 +216,6 @@ void RegisterDialogTemplates()
     for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kBackupMsg);
+    RegisterDialogTemplate(&kAbout);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
 }
