@@ -122,6 +122,65 @@ void CEventModeParent::ActivateFront()
     if (!m_Modes.empty() && m_Modes.front().mode) m_Modes.front().mode->Activate();
 }
 
+void CEventModeParent::Draw()
+{
+    if (CEventModeBase* mode = Front()) mode->Draw();
+}
+
+void CEventModeParent::DrawOverlay(CDC* dc)
+{
+    if (CEventModeBase* mode = Front()) mode->DrawOverlay(dc);
+}
+
+void CEventModeParent::LButtonDown(UINT flags, POINT point)
+{
+    if (CEventModeBase* mode = Front()) mode->LButtonDown(flags, point);
+}
+
+void CEventModeParent::LButtonUp(UINT flags, POINT point)
+{
+    CEventModeBase* mode = Front();
+    if (!mode) return;
+    mode->LButtonUp(flags, point);
+    // The mode may have ended the modes itself; only the same front entry goes.
+    if (Front() == mode && mode->m_OneShot) {
+        m_Modes.erase(m_Modes.begin());
+        delete mode;
+        ActivateFront();
+    }
+}
+
+void CEventModeParent::MouseMove(UINT flags, POINT point)
+{
+    if (CEventModeBase* mode = Front()) mode->MouseMove(flags, point);
+}
+
+void CEventModeParent::LButtonDblClk(UINT flags, POINT point)
+{
+    if (CEventModeBase* mode = Front()) mode->LButtonDblClk(flags, point);
+}
+
+void CEventModeParent::RButtonDblClk(UINT flags, POINT point)
+{
+    if (CEventModeBase* mode = Front()) mode->RButtonDblClk(flags, point);
+}
+
+void CEventModeParent::KeyDown(UINT key, uint8_t* handled)
+{
+    if (CEventModeBase* mode = Front()) mode->KeyDown(key, handled);
+}
+
+int CEventModeParent::SetCursor()
+{
+    CEventModeBase* mode = Front();
+    return mode ? mode->SetCursor() : 0;
+}
+
+void CEventModeParent::Timer(UINT_PTR id)
+{
+    if (CEventModeBase* mode = Front()) mode->Timer(id);
+}
+
 CEventModeParent* MainModeHolder() { return g_MainView ? &g_MainView->m_Modes : nullptr; }
 
 void CloseModelessWindows()

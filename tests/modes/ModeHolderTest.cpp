@@ -31,6 +31,13 @@ TEST(ModeHolder, KeepsTheCurrentModeInFrontAndRefusesWhatItCannotMake)
     EXPECT_TRUE(modes.HasMode(MODE_SAMPLE));
     modes.RemoveMode(MODE_TRI_CALC);
     EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
+    EXPECT_TRUE(modes.PushOneShotMode(MODE_TRI_CALC));
+    modes.MouseMove(0, {5, 5});                           // other events leave a one-shot mode
+    EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
+    modes.LButtonUp(0, {5, 5});                           // its button-up ends it
+    EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
+    modes.LButtonUp(0, {5, 5});
+    EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
     EXPECT_FALSE(modes.StartMode(63, nullptr, true));     // no such mode: all modes end
     EXPECT_EQ(modes.FrontModeId(), 0);
     EXPECT_FALSE(modes.HasMode(MODE_SAMPLE));
