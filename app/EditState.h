@@ -1,9 +1,20 @@
 #pragma once
-// What the editing tools are doing: the state word of the outline, hole and TIN
-// tools and the two picked points that the view highlights.
+// What the editing tools are doing: the state words of the interaction modes and
+// the picked points that the view highlights.
 
 #include <cstdint>
 
+extern int32_t g_EditOp;            // operation of the current mode; 0 none
+extern int32_t g_RndEditMode;       // active random-point edit; 0 none
 extern int32_t g_TriEditMode;       // active outline, hole or TIN edit; 0 none
 extern int32_t g_PickPointA;        // first picked point of the current chain; 0 none
 extern int32_t g_PickPointB;        // end point of a stretch; 0 none
+extern int32_t g_PickPointC;        // third and fourth picks (a selected line's apexes); 0 none
+extern int32_t g_PickPointD;
+extern int32_t g_PickHoleA;         // the two picks of the hole and line-flip modes; 0 none
+extern int32_t g_PickHoleB;
+
+// The three state words to 0 (every command that starts a new task does this).
+void ClearEditState();
+// The four picked points A to D to 0.
+void ClearPickedPoints();

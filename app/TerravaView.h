@@ -2,6 +2,7 @@
 // The main view: the plan or 3D picture of the data.
 
 #include "app/UndoHistory.h"
+#include "modes/ModeHolder.h"
 #include "platform/afx/Afx.h"
 
 class CTerravaView : public CView {
@@ -12,6 +13,7 @@ public:
     void OnDraw(CDC* dc) override;
 
     CUndoHistory m_Undo;             // emptied, with its files, when the view goes
+    CEventModeParent m_Modes;        // the interaction modes that receive the view's events
 };
 
 // The main view while it exists.

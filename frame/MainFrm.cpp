@@ -61,6 +61,18 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_TIMER()
     ON_WM_MOUSEWHEEL()
     ON_NOTIFY(TTN_NEEDTEXTA, 0, OnToolTipNeedText)
+    ON_COMMAND(ID_TIN_CALC, OnTinCalc)
+    ON_UPDATE_COMMAND_UI(ID_TIN_CALC, OnUpdateTinCalc)
+    ON_COMMAND(ID_TIN_BAD_TRIANGLES, OnBadTriangleCheck)
+    ON_UPDATE_COMMAND_UI(ID_TIN_BAD_TRIANGLES, OnUpdateNeedsTin)
+    ON_COMMAND(ID_TIN_RELEASE_HOLES, OnReleaseHoles)
+    ON_UPDATE_COMMAND_UI(ID_TIN_RELEASE_HOLES, OnUpdateNeedsTin)
+    ON_COMMAND(ID_TIN_INVERT_HOLES, OnInvertHoles)
+    ON_UPDATE_COMMAND_UI(ID_TIN_INVERT_HOLES, OnUpdateNeedsTin)
+    ON_COMMAND(ID_TIN_SURFACE_AREA, OnSurfaceArea)
+    ON_UPDATE_COMMAND_UI(ID_TIN_SURFACE_AREA, OnUpdateNeedsTin)
+    ON_COMMAND(ID_TIN_HORIZONTAL_AREA, OnHorizontalArea)
+    ON_UPDATE_COMMAND_UI(ID_TIN_HORIZONTAL_AREA, OnUpdateNeedsTin)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------
@@ -325,9 +337,7 @@ void CMainFrame::OnTimer(UINT_PTR id)
     case FRAME_TIMER_SAVE_AS:
         if (CDocument* doc = GetActiveDocument()) doc->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr, nullptr);
         break;
-    case FRAME_TIMER_TIN:
-        SendMessage(WM_COMMAND, 2399);
-        break;
+    case FRAME_TIMER_TIN: OnTinCalc(); break;
     default: break;
     }
     CFrameWnd::OnTimer(id);

@@ -6,6 +6,7 @@
 // destroying it releases all of that again.
 
 #include "app/Geodesy.h"
+#include "tin/TinReports.h"
 #include "platform/afx/Afx.h"
 #include "ui/SideDlgBars.h"
 #include "ui/TopDlgBar.h"
@@ -22,6 +23,13 @@ constexpr UINT_PTR FRAME_TIMER_BACKUP = 99;
 constexpr UINT_PTR FRAME_TIMER_TIN = 100;
 constexpr UINT_PTR FRAME_TIMER_3D_CONTROLS = 353;
 constexpr UINT_PTR FRAME_TIMER_REDRAW = 3811;
+
+// Commands of the TIN menu.
+constexpr UINT ID_TIN_CALC = 2399;
+constexpr UINT ID_TIN_BAD_TRIANGLES = 2400;
+constexpr UINT ID_TIN_RELEASE_HOLES = 2280;
+constexpr UINT ID_TIN_INVERT_HOLES = 2279;
+
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -62,6 +70,16 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnToolTipNeedText(NMHDR* nm, LRESULT* result);
     void Show3DControls();
+
+    // TIN menu (MainFrmTin.cpp)
+    void OnTinCalc();
+    void OnUpdateTinCalc(CCmdUI* ui);
+    void OnBadTriangleCheck();
+    void OnUpdateNeedsTin(CCmdUI* ui);
+    void OnReleaseHoles();
+    void OnInvertHoles();
+    void OnSurfaceArea();
+    void OnHorizontalArea();
     DECLARE_MESSAGE_MAP()
 };
 

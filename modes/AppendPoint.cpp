@@ -1,12 +1,24 @@
 #include "modes/AppendPoint.h"
 
 #include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "modes/EditPoint.h"
+#include "tin/TinHeight.h"
 
-int32_t AppendPointAtScreenPos(int, int)
+int32_t AppendPointAtScreenPos(int x, int y)
 {
+    const int centreX = g_ViewWidth / 2, centreY = g_ViewHeight / 2;
+    g_EditPoint.Z = 0.0;
+    if (g_ViewScale != 0.0) {
+        g_EditPoint.Y = (x - centreX) / g_ViewScale + g_ViewCenterY;
+        g_EditPoint.X = (centreY - y) / g_ViewScale + g_ViewCenterX;
+    }
+    if (x != 0 || y != 0) TinInterpolateZ(g_EditPoint.X, g_EditPoint.Y);
     if (EnsureRndAppendRoom() != 0 || !g_RndPoints) return 0;
+    g_EditPoint.clipCode = 0;
+    g_EditPoint.state = 0;
     const int32_t index = g_RndCount + 1;
-    ClearRndPoint(&g_RndPoints[index]);
+    g_RndPoints[index] = g_EditPoint;
     WriteRndEndRecord(g_RndPoints, index);
     return index;
 }

@@ -26,7 +26,7 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/user/WinUser.h"
 #include "sections/SectionState.h"
-#include "tin/Tin.h"
+#include "tin/TinHoles.h"
 #include "tools/TextFlags.h"
 #include "ui/Progress.h"
 

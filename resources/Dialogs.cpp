@@ -56,6 +56,39 @@ const DialogTemplate kDecimalPlaces = [] {
     return t;
 }();
 
+// The kind of a hole polygon, asked before the hole is applied.
+const DialogTemplate kHoleKind = [] {
+    DialogTemplate t;
+    t.id = 2033;
+    t.caption = "中抜登録";
+    t.controls = {
+        Group(IDC_STATIC, "種別"),
+        Radio(1666, "等高線", WS_GROUP | WS_TABSTOP),
+        Radio(1699, "面積体積"),
+        Radio(1637, "三角網削除\n（トンネル開口部）"),
+        DefPush(1065, "OK").Style(WS_GROUP),
+    };
+    return t;
+}();
+
+// Holes by the kind of ground of the triangles (modeless).
+const DialogTemplate kHoleSet = [] {
+    DialogTemplate t;
+    t.id = 2021;
+    t.caption = "中抜登録";
+    t.controls = {
+        Check(1118, "現況"),
+        Check(1133, "計画 (_C,_F)"),
+        Check(1129, "法 (_N)"),
+        Check(1147, "水面 (_W)"),
+        Check(1108, "建物 (_H)"),
+        Push(1068, "中抜登録"),
+        Push(1062, "解除"),
+        Push(1063, "閉じる"),
+    };
+    return t;
+}();
+
 // The main command bar: 19 owner-drawn icon buttons in a row; the bar lays
 // them out itself and adds the exaggeration label and field at run time.
 const DialogTemplate kTopBar = [] {
@@ -156,12 +189,33 @@ const DialogTemplate kBackupMsg = [] {
     return t;
 }();
 
+// The version box.
+const DialogTemplate kAbout = [] {
+    DialogTemplate t;
+    t.id = 1983;
+    t.caption = "バージョン情報";
+    t.cx = 200;
+    t.cy = 100;
+    t.controls = {
+        Control(CtlKind::Icon, IDC_STATIC, "128").At(10, 10, 20, 20),
+        Label(1782, "").At(40, 10, 150, 10),
+        Label(1970, "").At(40, 22, 150, 10),
+        Label(1966, "").At(40, 34, 150, 10),
+        Label(1286, "").At(40, 46, 150, 10),
+        Label(1967, "").At(40, 58, 150, 10),
+        OwnerDrawButton(1052, "プログラムの場所を開く").At(10, 76, 110, 16),
+        DefPush(IDOK, "OK").At(140, 76, 50, 16),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kTopBar, &kUnderBar})
+    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kBackupMsg);
+    RegisterDialogTemplate(&kAbout);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
 }

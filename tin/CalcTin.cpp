@@ -12,6 +12,8 @@
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "tin/TinFront.h"
+#include "tin/TinUi.h"
+#include "ui/AlphaMessage.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 #include "viewer/SilentRun.h"
@@ -38,24 +40,9 @@ constexpr int SM_MOUSE_BUTTONS_SWAPPED = 23;       // system metric: non-zero wh
 constexpr int PROGRESS_BAR_PERCENT = 40;
 constexpr UINT INFO_STYLE = MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL;
 
-HWND MainFrameWindow() { return (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) ? g_MainFrame->m_hWnd : nullptr; }
-
 void RedrawMainFrame()
 {
-    if (MainFrameWindow()) g_MainFrame->RedrawWindow();
-}
-
-void RedrawMainView()
-{
-    if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
-        g_MainView->Invalidate(FALSE);
-        g_MainView->UpdateWindow();
-    }
-}
-
-void SetStatusText(const char* text)
-{
-    if (MainFrameWindow()) g_MainFrame->SetMessageText(text);
+    if (TinMessageOwner()) g_MainFrame->RedrawWindow();
 }
 
 void ClearPicks()
@@ -73,7 +60,7 @@ void DestroyProgressWindow()
 // system-modal, information icon; nothing in a silent run.
 void ShowInfo(const char* text)
 {
-    if (!g_SilentRun) MessageBox(MainFrameWindow(), text, "", INFO_STYLE);
+    if (!g_SilentRun) MessageBox(TinMessageOwner(), text, "", INFO_STYLE);
 }
 
 void ShowInfo(UINT id, int32_t a, int32_t b)
@@ -135,7 +122,7 @@ public:
         if (g_SilentRun) return true;
         CString caption;
         caption.Format(LoadStringOrEmpty(IDS_BETWEEN_POINTS), a, b);
-        const int answer = MessageBox(MainFrameWindow(), LoadStringOrEmpty(IDS_CROSSES_OUTLINE), caption,
+        const int answer = MessageBox(TinMessageOwner(), LoadStringOrEmpty(IDS_CROSSES_OUTLINE), caption,
                                       MB_OKCANCEL | MB_ICONINFORMATION | MB_SYSTEMMODAL);
         return answer == IDOK;
     }
@@ -157,7 +144,7 @@ private:
         TinGoOn go = TinGoOn::Continue;
         if (!g_ProgressHwnd || !IsWindow(g_ProgressHwnd)) return go;
         const HWND active = GetActiveWindow();
-        if (active && (active == g_ProgressHwnd || active == MainFrameWindow())) {
+        if (active && (active == g_ProgressHwnd || active == TinMessageOwner())) {
             if (m_pacer->AbortKey('Q')) {
                 const int answer = g_SilentRun ? IDOK
                                                : MessageBox(g_ProgressHwnd, LoadStringOrEmpty(IDS_ABORT_QUESTION), "",
@@ -166,7 +153,7 @@ private:
                     g_RedrawFlags = -1;
                     ClearPicks();
                     FrontEnded();
-                    SetStatusText("");
+                    SetTinStatusText("");
                     return TinGoOn::Stop;
                 }
                 RedrawMainFrame();
@@ -230,12 +217,12 @@ void CalcTin()
     g_TriFlag = 0;
     RedrawMainFrame();
 
-    SetStatusText(LoadStringOrEmpty(IDS_SPLITTING_POINTS));
+    SetTinStatusText(LoadStringOrEmpty(IDS_SPLITTING_POINTS));
     front.BuildTinPointGrid();
     front.InitTinFrontFromOutline();
     g_TriLineCount = g_BndList[0];
 
-    SetStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));
+    SetTinStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));
     const double savedEps = g_TriEpsilon, savedEpsSq = g_TriEpsilonSq, savedEpsNeg = g_TriEpsilonNeg;
     g_TriEpsilon = TinEpsilonFromTolerance(g_DupTolerance);
     g_TriEpsilonSq = g_TriEpsilon * g_TriEpsilon;
@@ -252,7 +239,7 @@ void CalcTin()
         WriteEndRecord(run.lineCount);
         g_TriValid = -1;
         ClearPicks();
-        SetStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));   // the bar took it away; the caller replaces it
+        SetTinStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));   // the bar took it away; the caller replaces it
         if (g_TriEditMode != TRI_EDIT_KEEP_MARKS) {
             if (g_TriEditMode != TRI_EDIT_QUIET) ShowTimingMessage(events.Elapsed(), run.lineCount);
             ResetClosedMarks();
@@ -265,7 +252,7 @@ void CalcTin()
         g_ShowTri = -1;
         g_RedrawFlags = -1;
         DestroyProgressWindow();
-        SetStatusText("");
+        SetTinStatusText("");
         ClearPicks();
         ShowInfo(IDS_STOPPED_AT, run.stopA, run.stopB);
         break;

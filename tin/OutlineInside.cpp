@@ -21,8 +21,8 @@
 #include "tin/Tin.h"
 
 #include "app/DataStore.h"
-#include "platform/kernel/GlobalMemory.h"
 #include "tin/TinFront.h"
+#include "tin/WorkBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,23 +103,6 @@ bool MeetsYSide(const stOutlineSegment& s, double c, double lo, double hi)
     return x >= lo && x <= hi;
 }
 
-template <typename T>
-struct GlobalBlock {
-    HGLOBAL handle = nullptr;
-    T* data = nullptr;
-    explicit GlobalBlock(size_t n)
-    {
-        handle = GlobalAlloc(GMEM_FIXED, n * sizeof(T));
-        data = handle ? static_cast<T*>(GlobalLock(handle)) : nullptr;
-    }
-    ~GlobalBlock()
-    {
-        if (handle) GlobalFree(handle);
-    }
-    GlobalBlock(const GlobalBlock&) = delete;
-    GlobalBlock& operator=(const GlobalBlock&) = delete;
-};
-
 } // namespace
 
 int IsOutsideOutline(const stOutlineSegment* segments, int32_t count, const stRndPoint& p)
@@ -161,9 +144,9 @@ void MarkPointsOutsideOutline()
         const stOutlineSegment s = OutlineSegment(bnd, i);
         for (int r = 0; r < FRAME_CELLS; ++r) listed += inRowList(s, r);
     }
-    GlobalBlock<stOutlineSegment> store(static_cast<size_t>(listed) + SPARE_SEGMENTS);
-    GlobalBlock<int32_t> codes(FRAME_CELLS * FRAME_CELLS);
-    if (!store.data || !codes.data) {
+    CWorkBlock<stOutlineSegment> store(static_cast<size_t>(listed) + SPARE_SEGMENTS);
+    CWorkBlock<int32_t> codes(FRAME_CELLS * FRAME_CELLS);
+    if (!store.Data() || !codes.Data()) {
         for (int32_t k = 1; k <= g_RndCount; ++k) {
             stRndPoint& p = g_RndPoints[k];
             if (p.state & RND_STATE_OUTLINE) p.flag2 = MARK_INSIDE;
@@ -179,7 +162,7 @@ void MarkPointsOutsideOutline()
         rowFirst[r] = used;
         for (int32_t i = 1; i <= n; ++i) {
             const stOutlineSegment s = OutlineSegment(bnd, i);
-            if (inRowList(s, r)) store.data[used++] = s;
+            if (inRowList(s, r)) store.Data()[used++] = s;
         }
         rowCount[r] = used - rowFirst[r];
     }
@@ -210,9 +193,9 @@ void MarkPointsOutsideOutline()
                 stRndPoint centre{};
                 centre.X = xLo + rowH / 2;
                 centre.Y = yLo + colW / 2;
-                code = IsOutsideOutline(store.data + rowFirst[r], rowCount[r], centre) ? CODE_OUTSIDE : CODE_INSIDE;
+                code = IsOutsideOutline(store.Data() + rowFirst[r], rowCount[r], centre) ? CODE_OUTSIDE : CODE_INSIDE;
             }
-            codes.data[r * FRAME_CELLS + c] = code;
+            codes.Data()[r * FRAME_CELLS + c] = code;
         }
     }
 
@@ -228,11 +211,11 @@ void MarkPointsOutsideOutline()
         const int r = static_cast<int>(rf);
         const double cf = std::floor((p.Y - ylo) / colW);
         if (cf >= 0 && cf < FRAME_CELLS) {
-            const int code = codes.data[r * FRAME_CELLS + static_cast<int>(cf)];
+            const int code = codes.Data()[r * FRAME_CELLS + static_cast<int>(cf)];
             if (code == CODE_INSIDE) p.flag2 = MARK_INSIDE;
             if (code != CODE_CROSSED) continue;
         }
-        if (rowCount[r] > 0) p.flag2 = IsOutsideOutline(store.data + rowFirst[r], rowCount[r], p) ? MARK_OUTSIDE
+        if (rowCount[r] > 0) p.flag2 = IsOutsideOutline(store.Data() + rowFirst[r], rowCount[r], p) ? MARK_OUTSIDE
                                                                                                    : MARK_INSIDE;
     }
 }

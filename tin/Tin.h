@@ -35,7 +35,3 @@ void MarkPointsOutsideOutline();
 // 1 when point p is outside the polygon the segments belong to or lies on one
 // of them, 0 when it is inside (the outline counter-clockwise).
 int IsOutsideOutline(const stOutlineSegment* segments, int32_t count, const stRndPoint& p);
-
-// Marks the ends of hole lines: every point's attribute byte 0, then 1 on each
-// point that a line with a negated start or end names; every line's flag field 0.
-void ResetTinEdgeMarks();

@@ -58,7 +58,7 @@
 #include "tin/TinFront.h"
 
 #include "app/DataStore.h"
-#include "platform/kernel/GlobalMemory.h"
+#include "tin/WorkBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,34 +96,8 @@ struct XY {
 
 inline double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
 
-// A work array in the layer's global memory (so tests can make it fail).
 template <typename T>
-class WorkBlock {
-public:
-    WorkBlock() = default;
-    ~WorkBlock() { Free(); }
-    WorkBlock(const WorkBlock&) = delete;
-    WorkBlock& operator=(const WorkBlock&) = delete;
-    bool Allocate(size_t n)
-    {
-        Free();
-        m_handle = GlobalAlloc(GMEM_FIXED, n * sizeof(T));
-        m_data = m_handle ? static_cast<T*>(GlobalLock(m_handle)) : nullptr;
-        return m_data != nullptr;
-    }
-    void Free()
-    {
-        if (m_handle) GlobalFree(m_handle);
-        m_handle = nullptr;
-        m_data = nullptr;
-    }
-    T* Data() const { return m_data; }
-    T& operator[](size_t i) const { return m_data[i]; }
-
-private:
-    HGLOBAL m_handle = nullptr;
-    T* m_data = nullptr;
-};
+using WorkBlock = CWorkBlock<T>;
 
 // One cell of the point grid: its run of working numbers and its centre.
 struct stTinGridCell {

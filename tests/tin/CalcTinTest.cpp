@@ -6,13 +6,12 @@
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
-#include "frame/MainFrm.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
-#include "resources/ProgramResources.h"
 #include "tests/support/Utf8.h"
+#include "tests/tin/TinDocFixture.h"
 #include "tests/tin/TinTestData.h"
 #include "tin/Tin.h"
 #include "tin/TinFront.h"
@@ -51,55 +50,11 @@ private:
     uint64_t m_ms = 0;
 };
 
-class CalcTinTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterTerravaResources();
-        FreeDocumentArrays();
-        g_RndCapacity = 10000;
-        g_TriLineCapacity = 40000;
-        InitDocumentData();
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 600, nullptr,
-                                    nullptr));
-        app.m_pMainWnd = frame;
-        ui.Pump();
-        g_TriEditMode = 0;
-        g_SilentRun = 0;
-        g_DupTolerance = 0.001;
-    }
-    void TearDown() override
-    {
-        FailNextGlobalAllocations(0);
-        if (g_ProgressHwnd) DestroyWindow(g_ProgressHwnd);
-        app.m_pMainWnd = nullptr;
-        if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        FreeDocumentArrays();
-        g_TriLineCount = 0;
-        g_RndCount = 0;
-        g_TriEditMode = 0;
-        g_SilentRun = 0;
-    }
-    void OpenProgressWindow()
-    {
-        g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(114), frame->m_hWnd, ProgressDlgProc, 0);
-        ASSERT_NE(g_ProgressHwnd, nullptr);
-        SetActiveWindow(g_ProgressHwnd);
-    }
-    std::vector<std::string> BoxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const MessageBoxRecord& r : ui.MessageBoxes()) texts.push_back(r.text);
-        return texts;
-    }
-    std::string StatusText() { return Cp932ToUtf8(frame->m_wndStatusBar.GetPaneText(0).GetString()); }
+// Read by the tests that need time to pass while CalcTin runs; it lives as
+// long as the program, so no fixture outlives it.
+SteppingClock stepping;
 
-    SteppingClock stepping;   // outlives ui, which puts the real clock back
-    HeadlessUi ui;
-    CWinApp app{"Terrava"};
-    CMainFrame* frame = nullptr;
-};
+class CalcTinTest : public TinDocTest {};
 
 // ---- The TIN ---------------------------------------------------------------------
 

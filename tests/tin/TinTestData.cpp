@@ -36,6 +36,17 @@ bool CrossesOutline(const stRndPoint& a, const stRndPoint& b)
     return false;
 }
 
+// 1 for the points a TIN may use: the outline points and the points with
+// exclusion flag 0 and TIN work mark 0.
+std::vector<uint8_t> TinVertexFlags()
+{
+    std::vector<uint8_t> vertex(static_cast<size_t>(g_RndCount) + 1, 0);
+    for (int32_t i = 1; i <= g_BndList[0]; ++i) vertex[static_cast<size_t>(g_BndList[i])] = 1;
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        if (g_RndPoints[k].flag1 == 0 && g_RndPoints[k].flag2 == 0) vertex[static_cast<size_t>(k)] = 1;
+    return vertex;
+}
+
 std::string Describe(const std::string& rule, int32_t line)
 {
     std::ostringstream s;
@@ -131,8 +142,8 @@ std::set<std::array<int32_t, 3>> TriangleSet()
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
         const stTriLine& t = g_TriLines[i];
         for (const int32_t apex : {t.left, t.right}) {
-            if (apex <= 0) continue;
-            std::array<int32_t, 3> tri = {t.start, t.end, apex};
+            if (apex == TRI_NO_SIDE || apex == 0) continue;
+            std::array<int32_t, 3> tri = {TriPoint(t.start), TriPoint(t.end), TriPoint(apex)};
             std::sort(tri.begin(), tri.end());
             set.insert(tri);
         }
@@ -142,34 +153,31 @@ std::set<std::array<int32_t, 3>> TriangleSet()
 
 int32_t TinVertexCount()
 {
-    std::vector<uint8_t> onOutline(static_cast<size_t>(g_RndCount) + 1, 0);
-    for (int32_t i = 1; i <= g_BndList[0]; ++i) onOutline[static_cast<size_t>(g_BndList[i])] = 1;
-    int32_t n = 0;
-    for (int32_t k = 1; k <= g_RndCount; ++k)
-        if (onOutline[static_cast<size_t>(k)] || (g_RndPoints[k].flag1 == 0 && g_RndPoints[k].flag2 == 0)) ++n;
-    return n;
+    const std::vector<uint8_t> vertex = TinVertexFlags();
+    return static_cast<int32_t>(std::count(vertex.begin(), vertex.end(), 1));
 }
 
-std::string CheckTin(double slack)
+namespace {
+
+// The rules of CheckTin but the empty circles; the triangles with the number of
+// line sides that name each go into sidesOf.
+std::string CheckTinRecords(bool outlineFirst, std::map<std::array<int32_t, 3>, int>& sidesOf)
 {
-    const int32_t n = g_BndList[0];
+    const int32_t n = outlineFirst ? g_BndList[0] : 0;
     const int32_t lines = g_TriLineCount;
-    std::vector<uint8_t> vertex(static_cast<size_t>(g_RndCount) + 1, 0);
-    for (int32_t i = 1; i <= n; ++i) vertex[static_cast<size_t>(g_BndList[i])] = 1;
-    for (int32_t k = 1; k <= g_RndCount; ++k)
-        if (g_RndPoints[k].flag1 == 0 && g_RndPoints[k].flag2 == 0) vertex[static_cast<size_t>(k)] = 1;
+    const std::vector<uint8_t> vertex = TinVertexFlags();
     auto isVertex = [&](int32_t k) { return k >= 1 && k <= g_RndCount && vertex[static_cast<size_t>(k)]; };
     auto P = [](int32_t k) -> const stRndPoint& { return g_RndPoints[k]; };
 
     // Sides, outline, vertices, repeated lines.
-    std::map<std::array<int32_t, 3>, int> sidesOf;
     std::set<std::pair<int32_t, int32_t>> pairs;
     for (int32_t i = 1; i <= lines; ++i) {
         const stTriLine& t = g_TriLines[i];
         if (!isVertex(t.start) || !isVertex(t.end)) return Describe("an end that is no TIN vertex", i);
         if (i <= n && (t.start != g_BndList[i] || t.end != g_BndList[i + 1] || t.left != TRI_NO_SIDE))
             return Describe("not the outline line", i);
-        if (i > n && (!isVertex(t.left) || Side(P(t.start), P(t.end), P(t.left)) <= 0))
+        if (i > n && (outlineFirst || t.left != TRI_NO_SIDE) &&
+            (!isVertex(t.left) || Side(P(t.start), P(t.end), P(t.left)) <= 0))
             return Describe("left apex missing or not on the left", i);
         if (!isVertex(t.right) || Side(P(t.start), P(t.end), P(t.right)) >= 0)
             return Describe("right apex missing or not on the right", i);
@@ -211,6 +219,24 @@ std::string CheckTin(double slack)
             if (isVertex(k) && k != t.start && k != t.end && InsideSegment(P(t.start), P(t.end), P(k)))
                 return Describe("point " + std::to_string(k) + " inside", i);
     }
+    return "";
+}
+
+} // namespace
+
+std::string CheckTinLines()
+{
+    std::map<std::array<int32_t, 3>, int> sidesOf;
+    return CheckTinRecords(false, sidesOf);
+}
+
+std::string CheckTin(double slack)
+{
+    std::map<std::array<int32_t, 3>, int> sidesOf;
+    if (std::string problem = CheckTinRecords(true, sidesOf); !problem.empty()) return problem;
+    const std::vector<uint8_t> vertex = TinVertexFlags();
+    auto isVertex = [&](int32_t k) { return k >= 1 && k <= g_RndCount && vertex[static_cast<size_t>(k)]; };
+    auto P = [](int32_t k) -> const stRndPoint& { return g_RndPoints[k]; };
 
     // Empty circles among the vertices each triangle can see.
     for (const auto& [tri, sides] : sidesOf) {

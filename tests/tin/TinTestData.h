@@ -35,7 +35,8 @@ void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
 // outside it marked.
 void PrepareOutline();
 
-// Triangles of the document's lines, each as its sorted point numbers.
+// Triangles of the document's lines (hole marks read through), each as its
+// sorted point numbers.
 std::set<std::array<int32_t, 3>> TriangleSet();
 
 // Vertices a complete TIN of the document must use: the outline points and the
@@ -50,3 +51,8 @@ int32_t TinVertexCount();
 // circumcircle by more than `slack` (of the radius, plus slack metres) unless an
 // outline line hides it from the triangle.
 std::string CheckTin(double slack = 1e-4);
+
+// CheckTin's rules for any TIN line records, such as a merged TIN: the outline
+// lines need not come first (a line without a left triangle is a border line)
+// and the circles are not checked.
+std::string CheckTinLines();

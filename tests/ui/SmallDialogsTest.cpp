@@ -5,8 +5,12 @@
 #include "app/WindowHelpers.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "ui/SyosuSet.h"
+#include "ui/AboutDlg.h"
+#include "app/DocumentFiles.h"
+#include "platform/kernel/TestSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +88,28 @@ TEST_F(SmallDialogsTest, ShadowMessageUsesTheCallersCaptionOnlyForItsBox)
     EXPECT_EQ(r.right, 300);
     EXPECT_EQ(r.bottom, 250);
     view->DestroyWindow();
+}
+
+TEST_F(SmallDialogsTest, AboutBoxShowsTheFixedTextsAndOpensTheProgramFolder)
+{
+    std::vector<LaunchRecord> launches;
+    SetProcessLauncherForTesting([&](const LaunchRecord& r) {
+        launches.push_back(r);
+        return true;
+    });
+    TestTempDir folder;
+    std::snprintf(g_ProgramFolder, MAX_PATH, "%s/", folder.Path().c_str());
+    ui.OnModal(1983, [](DialogDriver& d) {
+        EXPECT_EQ(d.Caption(), U8(u8"tests_ui  バージョン情報"));   // the executable's own name
+        EXPECT_EQ(d.Text(1970), "Version : 5.18AA");
+        EXPECT_EQ(d.Text(1286), "Date : 2019-2-12");
+        d.Click(1052);
+        d.Click(IDOK);
+    });
+    CAboutDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    SetProcessLauncherForTesting(nullptr);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].verb, "explore");
+    EXPECT_EQ(launches[0].argv.back(), folder.Path() + "/");
 }

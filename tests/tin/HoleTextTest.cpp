@@ -1,0 +1,165 @@
+// Hole coordinate texts: holes written as the rims of the hole lines and read
+// back by the kind chosen in the hole dialog, the match tolerance, a vertex that
+// matches no point, and files that cannot be written. Headless; files in a
+// private scratch folder.
+
+#include "modes/PickLists.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "tests/tin/TinDocFixture.h"
+#include "tin/HoleText.h"
+#include "tin/TinHoles.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr int HOLE_KIND_DIALOG = 2033;
+
+class HoleTextTest : public TinDocTest {
+protected:
+    // A lattice TIN with two square rings apart from each other.
+    void Prepare()
+    {
+        MakeTin(SquareOutline(31), LatticeSites(30));
+        ringA = RegionRing([](double x, double y) { return x > 4 && x < 10 && y > 5 && y < 12; });
+        ringB = RegionRing([](double x, double y) { return x > 15 && x < 27 && y > 18 && y < 22; });
+        ASSERT_GE(ringA.size(), 5u);
+        ASSERT_GE(ringB.size(), 5u);
+    }
+    // The text of a ring: "X,Y,Z" lines, the X of every vertex moved by dx, and "E".
+    static std::string RingText(const std::vector<int32_t>& ring, double dx = 0)
+    {
+        std::ostringstream s;
+        for (size_t i = 1; i < ring.size(); ++i) {
+            const stRndPoint& p = g_RndPoints[ring[i]];
+            char line[96];
+            std::snprintf(line, sizeof(line), "%.4f,%.4f,%.3f\r\n", p.X + dx, p.Y, p.Z);
+            s << line;
+        }
+        s << "E\r\n";
+        return s.str();
+    }
+    bool Read(const std::string& text)
+    {
+        const std::string path = dir.File("holes.HOL");
+        EXPECT_TRUE(WriteFileBytes(path, text));
+        return ReadHoleText(kfopen(path.c_str(), "rt"));
+    }
+
+    TestTempDir dir;
+    std::vector<int32_t> ringA, ringB;
+};
+
+void ApplyRing(const std::vector<int32_t>& ring, void (*op)(int32_t size))
+{
+    SetPickList(ring);
+    op(ring[0] + 1);
+}
+
+TEST_F(HoleTextTest, ReadingAppliesEveryHoleByTheKindChosenInTheDialog)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DialogDriver&)> script;
+        void (*op)(int32_t size);
+    };
+    const Case cases[] = {
+        {"contour, OK untouched", [](DialogDriver& d) { d.Click(1065); },
+         [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); }},
+        {"area and volume", [](DialogDriver& d) { d.Click(1699); d.Click(1065); }, MarkTrianglesInSelectionPolygon},
+        {"TIN deletion, closed with Escape", [](DialogDriver& d) { d.Click(1637); d.PressEscape(); }, CutTinByHole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        const std::vector<stTriLine> tin = LineRecords();
+        ApplyRing(ringA, c.op);
+        ApplyRing(ringB, c.op);
+        const std::vector<stTriLine> expected = LineRecords();
+        std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+        g_TriLineCount = static_cast<int32_t>(tin.size());
+
+        ui.OnModal(HOLE_KIND_DIALOG, [&](DialogDriver& d) {
+            EXPECT_EQ(d.Caption(), U8(u8"中抜登録"));
+            EXPECT_EQ(d.Check(1666), BST_CHECKED);
+            c.script(d);
+        });
+        EXPECT_TRUE(Read(RingText(ringA, 0.0005) + RingText(ringB)));
+        EXPECT_TRUE(SameLineRecords(LineRecords(), expected));
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        EXPECT_EQ(g_PickList[0], 0);
+    }
+}
+
+TEST_F(HoleTextTest, AVertexThatMatchesNoPointStopsTheReadingAfterTheHolesBefore)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    const std::vector<stTriLine> onlyA = LineRecords();
+    std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+
+    ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+    EXPECT_FALSE(Read(RingText(ringA) + RingText(ringB, 0.001)));   // 0.001 is not within the tolerance
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"中抜になるランダム点が見つかりません。")});
+    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(SameLineRecords(LineRecords(), onlyA));
+}
+
+TEST_F(HoleTextTest, WrittenHolesReadBackToTheSameHoleLines)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    ApplyRing(ringB, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    const std::vector<stTriLine> holes = LineRecords();
+    ClearPointSelection();
+
+    const std::string path = dir.File("written.HOL");
+    ASSERT_EQ(WriteHoleText(path.c_str()), HOLE_TEXT_WRITTEN);
+    const std::string text = ReadFileBytes(path);
+    size_t rings = 0, lines = 0;
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    for (size_t at = 0; (at = text.find("E\r\n", at)) != std::string::npos; at += 3) ++rings;
+    EXPECT_EQ(rings, 2u);
+    EXPECT_EQ(lines, ringA.size() - 1 + ringB.size() - 1 + 2);   // each vertex once, the first twice, "E"
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) ASSERT_EQ(g_TriLines[i].flag, 0);
+
+    std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+    ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+    EXPECT_TRUE(ReadHoleText(kfopen(path.c_str(), "rt")));
+    EXPECT_TRUE(SameLineRecords(LineRecords(), holes));
+}
+
+TEST_F(HoleTextTest, WritingReportsNoHolesAndFilesThatCannotBeWritten)
+{
+    struct Case {
+        const char* name;
+        bool holes;
+        std::string path;
+        bool diskFull;
+        int result;
+    };
+    const Case cases[] = {
+        {"no hole lines", false, dir.File("none.HOL"), false, HOLE_TEXT_NO_HOLES},
+        {"a folder that does not exist", true, dir.File("missing/holes.HOL"), false, HOLE_TEXT_NOT_WRITTEN},
+        {"a full disk", true, dir.File("full.HOL"), true, HOLE_TEXT_NOT_WRITTEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        if (c.holes) ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+        SimulateDiskFull(c.diskFull);
+        EXPECT_EQ(WriteHoleText(c.path.c_str()), c.result);
+        SimulateDiskFull(false);
+        if (!c.holes) EXPECT_EQ(ReadFileBytes(c.path), "");
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) ASSERT_EQ(g_TriLines[i].flag, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "tin/HoleText.h"
+
+#include "app/DataStore.h"
+#include "modes/PickLists.h"
+#include "platform/afx/Afx.h"
+#include "platform/fs/FileStream.h"
+#include "platform/res/Resources.h"
+#include "points/HoleSel.h"
+#include "tin/TinHoles.h"
+#include "tin/TinUi.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_HOLE_POINT_NOT_FOUND = 5675;   // "中抜になるランダム点が見つかりません。"
+constexpr int TEXT_LINE_BYTES = 256;              // a line of at most 255 characters
+constexpr double HOLE_MATCH_TOL = 0.001;          // metres in X and in Y, strict
+constexpr int COORDINATE_CHARS = 64;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at the start of a field: blanks skipped, an optional sign,
+// digits with an optional point and exponent; 0 when no number starts there.
+double ReadDecimal(const char* p)
+{
+    while (*p == ' ' || *p == '\t') ++p;
+    char text[COORDINATE_CHARS];
+    int n = 0;
+    auto take = [&](char c) {
+        if (n < COORDINATE_CHARS - 1) text[n++] = c;
+    };
+    if (*p == '-') take(*p++);
+    else if (*p == '+') ++p;
+    bool digits = false;
+    for (; IsDigit(*p); ++p, digits = true) take(*p);
+    if (*p == '.') {
+        take(*p++);
+        for (; IsDigit(*p); ++p, digits = true) take(*p);
+    }
+    if (!digits) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (IsDigit(*q)) {
+            take('e');
+            if (p[1] == '-') take('-');
+            for (; IsDigit(*q); ++q) take(*q);
+        }
+    }
+    double value = 0.0;
+    const auto r = std::from_chars(text, text + n, value);
+    return r.ec == std::errc() ? value : 0.0;
+}
+
+// Field i (0-based) of a comma-separated line; 0 when the line has fewer fields.
+double Field(const char* line, int i)
+{
+    const char* p = line;
+    for (; i > 0; --i) {
+        p = std::strchr(p, ',');
+        if (!p) return 0.0;
+        ++p;
+    }
+    return ReadDecimal(p);
+}
+
+// The first point within the tolerance of (x, y) on both axes; 0 when none.
+int32_t FindHolePoint(double x, double y)
+{
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        if (std::fabs(g_RndPoints[k].X - x) < HOLE_MATCH_TOL && std::fabs(g_RndPoints[k].Y - y) < HOLE_MATCH_TOL)
+            return k;
+    return 0;
+}
+
+void AppendToPickList(int32_t k)
+{
+    int32_t& c = g_PickList[0];
+    if (c + 2 >= PICK_LIST_ENTRIES) return;
+    g_PickList[++c] = k;
+    g_PickList[c + 1] = g_PickList[1];
+}
+
+// Applies the hole collected in g_PickList by its kind and empties the list.
+void FinishHole(int32_t kind)
+{
+    const int32_t ringSize = g_PickList[0] + 1;
+    if (kind == HOLE_KIND_TIN_DELETE) CutTinByHole(ringSize);
+    else if (kind == HOLE_KIND_AREA_VOLUME) MarkTrianglesInSelectionPolygon(ringSize);
+    else MarkLinesInSelectionPolygon(ringSize, 0);
+    std::memset(g_PickList, 0, sizeof(int32_t) * static_cast<size_t>(g_PickList[0] + 2));
+}
+
+bool IsEmptyLine(const char* line) { return line[0] == '\0' || line[0] == '\n'; }
+
+bool IsPointNumber(int32_t v) { return v != TRI_NO_SIDE && TriPoint(v) >= 1 && TriPoint(v) <= g_RndCount; }
+int Attr(int32_t v) { return IsPointNumber(v) ? g_RndPoints[TriPoint(v)].attr : 0; }
+
+// Rim lines get flag 1: both ends end hole lines, and the two sides differ.
+void MarkRimLines()
+{
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        const bool endsOnHoles = Attr(l.start) == 1 && Attr(l.end) == 1;
+        const bool rim = (l.left == TRI_NO_SIDE && Attr(l.right) == 1) || Attr(l.left) + Attr(l.right) == 1;
+        l.flag = endsOnHoles && rim ? 1 : 0;
+    }
+}
+
+void ClearLineFlags()
+{
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) g_TriLines[i].flag = 0;
+}
+
+// Follows the rim lines (flag 1, in `rim`) from line k until the chain comes back
+// to its first point; the ring in `ring` (count, points, closing copy). False
+// when the chain cannot be continued.
+bool TraceRim(const std::vector<int32_t>& rim, int32_t k, std::vector<int32_t>& ring)
+{
+    stTriLine& first = g_TriLines[k];
+    first.flag = 0;
+    std::vector<int32_t> chain = {TriPoint(first.start), TriPoint(first.end)};
+    while (chain.back() != chain.front()) {
+        if (chain.size() >= static_cast<size_t>(BND_LIST_MAX_POINTS)) return false;
+        const int32_t p = chain.back(), previous = chain[chain.size() - 2];
+        bool found = false;
+        for (const int32_t j : rim) {
+            stTriLine& l = g_TriLines[j];
+            if (l.flag != 1) continue;
+            const int32_t s = TriPoint(l.start), e = TriPoint(l.end);
+            if (s != p && e != p) continue;
+            l.flag = 0;
+            const int32_t other = s == p ? e : s;
+            if (other != previous) chain.push_back(other);
+            found = true;
+            break;
+        }
+        if (!found) return false;
+    }
+    chain.pop_back();
+    const int32_t n = static_cast<int32_t>(chain.size());
+    ring.assign(static_cast<size_t>(n) + 2, 0);
+    ring[0] = n;
+    std::copy(chain.begin(), chain.end(), ring.begin() + 1);
+    ring[static_cast<size_t>(n) + 1] = ring[1];
+    OrientPolygonCcw(ring.data());
+    ring[static_cast<size_t>(n) + 1] = ring[1];
+    return true;
+}
+
+} // namespace
+
+bool ReadHoleText(FILE* fp)
+{
+    if (!fp) return false;
+    ClearPointSelection();
+    CHoleSel dialog;
+    dialog.DoModal();
+    const int32_t kind = dialog.m_Kind;
+    char line[TEXT_LINE_BYTES];
+    while (std::fgets(line, sizeof(line), fp) && !IsEmptyLine(line)) {
+        if (std::strchr(line, 'E')) {
+            FinishHole(kind);
+            continue;
+        }
+        const int32_t k = FindHolePoint(Field(line, 0), Field(line, 1));
+        if (!k) {
+            TinMessageBox(LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND), MB_OK | MB_ICONERROR);
+            std::fclose(fp);
+            return false;
+        }
+        AppendToPickList(k);
+    }
+    std::fclose(fp);
+    FinishHole(kind);
+    ClearPointSelection();
+    return true;
+}
+
+int WriteHoleText(const char* path)
+{
+    bool anyHole = false;
+    for (int32_t i = 1; i <= g_TriLineCount && !anyHole; ++i) anyHole = g_TriLines[i].start < 0 || g_TriLines[i].end < 0;
+    if (!anyHole) {
+        ClearLineFlags();
+        return HOLE_TEXT_NO_HOLES;
+    }
+    ResetTinEdgeMarks();
+    MarkRimLines();
+    FILE* fp = kfopen(path, "wt");
+    if (!fp) {
+        ClearLineFlags();
+        return HOLE_TEXT_NOT_WRITTEN;
+    }
+    ClearPointSelection();
+
+    std::vector<int32_t> rim, ring;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i)
+        if (g_TriLines[i].flag == 1) rim.push_back(i);
+    for (const int32_t k : rim) {
+        if (g_TriLines[k].flag != 1 || !TraceRim(rim, k, ring)) continue;
+        for (int32_t i = 1; i <= ring[0] + 1; ++i) {
+            const stRndPoint& p = g_RndPoints[ring[static_cast<size_t>(i)]];
+            std::fprintf(fp, "%.3f,%.3f,%.3f\n", p.X, p.Y, p.Z);
+        }
+        std::fputs("E\n", fp);
+    }
+    const bool failed = std::ferror(fp) != 0;
+    const bool closed = std::fclose(fp) == 0;
+    ClearPointSelection();
+    ClearLineFlags();
+    return failed || !closed ? HOLE_TEXT_NOT_WRITTEN : HOLE_TEXT_WRITTEN;
+}
