@@ -23,4 +23,5 @@ extern stIpPoint g_IpPoints[IP_TABLE_SIZE + 1];
 extern int32_t g_IpCount;
 extern stIpPoint g_OtherIpPoints[IP_TABLE_SIZE + 1];
 extern int32_t g_OtherIpCount;
+extern int32_t g_ShowIpNames;            // IP names are labelled
 extern int32_t g_RsnCalcMode;            // station naming; RSN_FROM_IP_LIST as noted

@@ -1,16 +1,379 @@
 #include "app/TerravaView.h"
 
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "background/BackImage.h"
+#include "app/EditState.h"
+#include "frame/MainFrm.h"
+#include "mesh/MeshModel.h"
+#include "render/ColorTable.h"
+#include "render/RenderTarget.h"
+#include "render/Scene.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
+#include "ui/AlphaMessage.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
 CTerravaView* g_MainView = nullptr;
+HWND g_MainViewHwnd = nullptr;
+int32_t g_ViewPainting = 0;
+double g_ClickWorldX = 0.0, g_ClickWorldY = 0.0;
+POINT g_ClickScreenPos{};
+int32_t g_CursorWorldValid = 0;
+double g_CursorWorldX = 0.0, g_CursorWorldY = 0.0, g_CursorWorldZ = 0.0;
+
+namespace {
+
+constexpr double WHEEL_ZOOM = 1.2;
+constexpr double MAX_METRES_PER_PIXEL = 5000.0;
+constexpr double MIN_HEIGHT_SCALE = 0.1;
+constexpr double MAX_HEIGHT_SCALE = 50.0;
+constexpr int CLICK_SLOP = 2;             // a release within this many pixels of the press is a click
+
+bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
+
+bool AnyModifierHeld() { return KeyHeld(VK_SHIFT) || KeyHeld(VK_MENU) || KeyHeld(VK_CONTROL); }
+
+// Something to point at: points, alignments, stations, a drawing, a mesh or an
+// image. The mouse-move test also counts the other alignment.
+bool DataPresent(bool countOtherIps)
+{
+    return g_RndValid || g_IpCount > 0 || g_RsnStationCount > 0 || g_OtherRsnStationCount > 0 ||
+           g_DxfVertexCount > 0 || g_MeshValid || g_MainImage.source != 0 || (countOtherIps && g_OtherIpCount > 0);
+}
+
+// The height exaggeration one wheel notch away: steps of 1, 0.5 below 10, 0.3
+// below 5 and 0.1 below 2, kept within 0.1 and 50.
+double StepHeightScale(double scale, short delta)
+{
+    if (delta == 0) return scale;
+    double step = 1.0;
+    if (scale < 2.0) step = 0.1;
+    else if (scale < 5.0) step = 0.3;
+    else if (scale < 10.0) step = 0.5;
+    scale += delta > 0 ? step : -step;
+    if (scale <= MIN_HEIGHT_SCALE) return MIN_HEIGHT_SCALE;
+    if (scale >= MAX_HEIGHT_SCALE) return MAX_HEIGHT_SCALE;
+    return scale;
+}
+
+// Elevation on a screen row of the side view: the camera's up axis is the
+// exaggerated vertical, one pixel is viewSize / focal metres of it.
+double SideViewElevationAtRow(int y)
+{
+    const stViewProj& vp = g_ViewProj;
+    const double up = vp.rotMatrix[4] * vp.heightScale;
+    if (vp.focal == 0.0 || std::fabs(up) < 1e-12) return vp.eyeZ;
+    const double p = vp.viewSize / vp.focal;
+    return vp.eyeZ + (vp.screenCenterY - y) * p / up;
+}
+
+// Moves the cursor by dy pixels and back, so that its shape is asked for again.
+void NudgeCursor(int dy)
+{
+    POINT p;
+    if (!GetCursorPos(&p)) return;
+    SetCursorPos(p.x, p.y + dy);
+    SetCursorPos(p.x, p.y);
+}
+
+void SendFrameTimer(UINT_PTR id)
+{
+    if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->SendMessage(WM_TIMER, id);
+}
+
+} // namespace
+
+void ViewPixelToWorld(int x, int y, double* X, double* Y)
+{
+    const int halfW = g_ViewWidth / 2, halfH = g_ViewHeight / 2;
+    *Y = g_ViewCenterY - (halfW - x) / g_ViewScale;
+    *X = (halfH - y) / g_ViewScale + g_ViewCenterX;
+}
+
+void ClearUndoHistoryOfMainView()
+{
+    if (g_MainView) g_MainView->m_Undo.Clear();
+}
 
 IMPLEMENT_DYNCREATE(CTerravaView, CView)
 
-CTerravaView::CTerravaView() { g_MainView = this; }
+BEGIN_MESSAGE_MAP(CTerravaView, CView)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_KEYDOWN()
+    ON_WM_RBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_MBUTTONDOWN()
+    ON_WM_SETCURSOR()
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CTerravaView::CTerravaView()
+    : m_LastMouseX(VIEW_NO_POSITION), m_LastMouseY(VIEW_NO_POSITION), m_PressX(VIEW_NO_POSITION),
+      m_PressY(VIEW_NO_POSITION)
+{
+    g_MainView = this;
+    g_ShowTri = -1;
+}
 
 CTerravaView::~CTerravaView()
 {
+    g_TileShown = 0;
+    HideAlphaMessage();
     if (g_MainView == this) g_MainView = nullptr;
+    if (g_MainViewHwnd == m_hWnd) g_MainViewHwnd = nullptr;
+    ReleaseRenderTarget(&g_RenderTarget);
+    m_Undo.Clear();
 }
 
-void CTerravaView::OnDraw(CDC*) {}
+void CTerravaView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    g_MainViewHwnd = m_hWnd;
+    CView::OnUpdate(sender, hint, hintObject);
+}
 
-void ClearUndoHistoryOfMainView() {}
+void CTerravaView::RedrawFull()
+{
+    g_RedrawFlags = -1;
+    InvalidateRect(nullptr, FALSE);
+    UpdateWindow();
+}
+
+// ---- Painting -----------------------------------------------------------------------------
+
+void CTerravaView::OnDraw(CDC* dc)
+{
+    if (!GetDocument()) return;
+    if (g_SideView) g_ViewElevation = 0.0;
+    CAlphaPaintDC overlay;
+    BeginAlphaMessagePaint(&overlay, &dc, this);
+    g_ViewPainting = -1;
+
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    if (w > 0 && h > 0) {
+        CreateRenderTarget(w, h + 1, &g_RenderTarget, &g_ViewProj);
+        PackDisplayColors();
+        g_ViewWidth = w;
+        g_ViewHeight = h;
+        if (DrawScene(m_hWnd, dc->GetSafeHdc())) {
+            m_Modes.Draw();
+            if (g_RenderTarget.hdc) BitBlt(dc->GetSafeHdc(), 0, 0, w + 1, h + 1, g_RenderTarget.hdc, 0, 0, SRCCOPY);
+        }
+    }
+    m_Modes.DrawOverlay(dc);
+    g_RedrawFlags = 0;
+    g_ViewPainting = 0;
+    EndAlphaMessagePaint(&overlay);
+}
+
+BOOL CTerravaView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CTerravaView::OnSize(UINT type, int cx, int cy)
+{
+    CView::OnSize(type, cx, cy);
+    if (cx > 1 && cy > 1) CreateRenderTarget(cx, cy + 1, &g_RenderTarget, &g_ViewProj);
+    RedrawFull();
+    GetWindowRect(&m_WindowRect);
+}
+
+// ---- Mouse ----------------------------------------------------------------------------------
+
+void CTerravaView::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (PressAlphaMessage(point)) return;
+    if (DataPresent(false)) ViewPixelToWorld(point.x, point.y, &g_ClickWorldX, &g_ClickWorldY);
+    m_Modes.LButtonDown(flags, point);
+    m_PressX = point.x;
+    m_PressY = point.y;
+    CView::OnLButtonDown(flags, point);
+}
+
+void CTerravaView::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (HitTestAlphaMessage(point)) return;
+    g_ClickScreenPos = point;
+    ClientToScreen(&g_ClickScreenPos);
+    const bool click = m_PressX != VIEW_NO_POSITION && std::abs(point.x - m_PressX) <= CLICK_SLOP &&
+                       std::abs(point.y - m_PressY) <= CLICK_SLOP;
+    m_PressX = m_PressY = VIEW_NO_POSITION;
+    if (!g_View3D || !AnyModifierHeld() || click) {
+        m_Modes.LButtonUp(flags, point);
+        NudgeCursor(3);
+    } else {
+        // A 3D rotation drag ended.
+        RedrawFull();
+    }
+    CView::OnLButtonUp(flags, point);
+}
+
+void CTerravaView::OnMouseMove(UINT flags, CPoint point)
+{
+    g_CursorWorldValid = 0;
+    if (DataPresent(true)) {
+        g_CursorWorldValid = -1;
+        ViewPixelToWorld(point.x, point.y, &g_CursorWorldX, &g_CursorWorldY);
+        if (g_SideView) g_CursorWorldZ = SideViewElevationAtRow(point.y);
+    }
+    if (TrackAlphaMessageHover(point)) {
+        CView::OnMouseMove(flags, point);
+        return;
+    }
+    const double dx = (m_LastMouseX - point.x) * std::numbers::pi;
+    const double dy = (m_LastMouseY - point.y) * std::numbers::pi;
+    const double w = g_ViewWidth > 0 ? g_ViewWidth : 1;
+    const bool dragging = m_LastMouseX != VIEW_NO_POSITION;
+
+    if (flags == MK_MBUTTON && g_View3D) {
+        if (dragging) {
+            g_ViewAzimuth += 3.0 * dx / w;
+            g_ViewElevation += 1.5 * dy / w;
+            RedrawFull();
+        }
+    } else if (flags & MK_RBUTTON) {
+        if (g_View3D && !g_SideView && g_RotCenterMode > 1) g_RotCenterMode = 1;
+        if (dragging) PanViewByPixels(point.x - m_LastMouseX, point.y - m_LastMouseY);
+        RedrawFull();
+    } else if ((flags & MK_LBUTTON) && g_View3D && (KeyHeld(VK_SHIFT) || KeyHeld(VK_MENU) || KeyHeld(VK_CONTROL))) {
+        if (dragging) {
+            if (KeyHeld(VK_SHIFT) || KeyHeld(VK_MENU)) g_ViewAzimuth += dx / w;
+            else g_ViewRoll += dx / w;
+            g_ViewElevation += 0.5 * dy / w;
+        }
+        RedrawViewFull(this);
+    } else {
+        m_Modes.MouseMove(flags, point);
+    }
+    m_LastMouseX = point.x;
+    m_LastMouseY = point.y;
+    CView::OnMouseMove(flags, point);
+}
+
+BOOL CTerravaView::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    double f = delta > 0 ? WHEEL_ZOOM : 1.0 / WHEEL_ZOOM;
+    if (KeyHeld(VK_MENU) && g_View3D) {
+        g_HeightScale = StepHeightScale(g_HeightScale, delta);
+        if (g_StatusBar && g_StatusBar->m_hWnd) {
+            CString text;
+            text.Format("高さ倍率 [%4.1f]", g_HeightScale);
+            g_StatusBar->SetPaneText(0, text);
+        }
+        SendFrameTimer(FRAME_TIMER_3D_CONTROLS);
+    } else {
+        if (delta < 0 && 1.0 / (g_ViewScale * f) > MAX_METRES_PER_PIXEL) f = 1.0;
+        if (!g_View3D) {
+            // The world point under the cursor keeps its pixel.
+            CPoint cursor = point;
+            ScreenToClient(&cursor);
+            const double cx = cursor.x - g_ViewWidth / 2, cy = cursor.y - g_ViewHeight / 2;
+            const double scale = g_ViewScale;
+            g_ViewCenterY -= cx / (scale * f) - cx / scale;
+            g_ViewCenterX += cy / (scale * f) - cy / scale;
+        }
+        g_ViewScale *= f;
+    }
+    RedrawFull();
+    (void)flags;
+    return TRUE;
+}
+
+void CTerravaView::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    m_Modes.LButtonDblClk(flags, point);
+    CView::OnLButtonDblClk(flags, point);
+}
+
+void CTerravaView::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    m_Modes.RButtonDblClk(flags, point);
+    CView::OnRButtonDblClk(flags, point);
+}
+
+void CTerravaView::OnRButtonDown(UINT flags, CPoint point)
+{
+    m_LastMouseX = point.x;
+    m_LastMouseY = point.y;
+    CView::OnRButtonDown(flags, point);
+}
+
+void CTerravaView::OnRButtonUp(UINT flags, CPoint point)
+{
+    if (g_PickHoleA || g_PickHoleB) {
+        g_PickPointC = 0;
+        g_PickPointB = 0;
+        g_PickPointA = 0;
+        g_PickHoleA = 0;
+        g_PickHoleB = 0;
+    }
+    InvalidateRect(nullptr, FALSE);
+    UpdateWindow();
+    NudgeCursor(1);
+    CView::OnRButtonUp(flags, point);
+}
+
+void CTerravaView::OnMButtonDown(UINT flags, CPoint point)
+{
+    if (!(KeyHeld(VK_MENU) && !g_View3D) && g_HeightScale != 1.0) {
+        g_HeightScale = 1.0;
+        SendFrameTimer(FRAME_TIMER_3D_CONTROLS);
+        RedrawFull();
+    }
+    CView::OnMButtonDown(flags, point);
+}
+
+// ---- Keys, cursor, timers -----------------------------------------------------------------
+
+void CTerravaView::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    m_KeyHandled = 0;
+    m_Modes.KeyDown(key, &m_KeyHandled);
+    if (!m_KeyHandled) {
+        switch (key) {
+        case VK_LEFT: NavigateViewByKey(-1, 0); break;
+        case VK_UP: NavigateViewByKey(0, 1); break;
+        case VK_RIGHT: NavigateViewByKey(1, 0); break;
+        case VK_DOWN: NavigateViewByKey(0, -1); break;
+        case 'D':
+            if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd))
+                g_MainFrame->SendMessage(WM_COMMAND, ID_DELETE_UNUSED_POINTS);
+            break;
+        default: break;
+        }
+    }
+    CView::OnKeyDown(key, repeat, flags);
+}
+
+BOOL CTerravaView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (hitTest == HTCLIENT) {
+        if (g_ViewPainting) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+            return FALSE;
+        }
+        if (m_Modes.SetCursor() == 1) return FALSE;
+    }
+    return CView::OnSetCursor(wnd, hitTest, message);
+}
+
+void CTerravaView::OnTimer(UINT_PTR id)
+{
+    m_Modes.Timer(id);
+    if (id == VIEW_TIMER_REDRAW) {
+        KillTimer(id);
+        RedrawFull();
+    }
+    CView::OnTimer(id);
+}

@@ -1,11 +1,35 @@
 // Entry point of the main program.
 
+#include "app/TerravaApp.h"
 #include "app/Version.h"
+#include "platform/fs/TempFiles.h"
 #include "platform/kernel/Startup.h"
 #include "platform/qt/QtPeer.h"
+#include "platform/text/Cp932.h"
+#include "platform/user/UiHost.h"
+#include "resources/ProgramResources.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// An argument as the program's character set holds it; a file name becomes an
+// absolute path first, since the program changes its current folder.
+CString ProgramArgument(const char* utf8)
+{
+    std::string text(utf8);
+    if (!text.empty() && text[0] != '-') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(text, error);
+        if (!error) text = absolute.string();
+    }
+    return CString(Utf8ToCp932(text).c_str());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,7 +40,27 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    if (!StartQtPeer(argc, argv)) return 1;
+    if (!StartQtPeer(argc, argv)) {
+        std::fprintf(stderr, "terrava: no display can be opened\n");
+        return 1;
+    }
+    SetUiHost(GetQtUiHost());
+    RegisterTerravaResources();
+    RemoveStaleTempFiles();
+
+    int result = 1;
+    {
+        CTerravaApp app;
+        std::vector<CString> arguments;
+        for (int i = 1; i < argc; ++i) arguments.push_back(ProgramArgument(argv[i]));
+        app.SetArguments(std::move(arguments));
+        if (app.InitInstance()) {
+            result = app.Run();
+        } else {
+            if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
+            app.ExitInstance();
+        }
+    }
     StopQtPeer();
-    return 0;
+    return result;
 }

@@ -4,6 +4,7 @@ int32_t g_ContourValid = 0;
 int32_t g_ShowContours = 0;
 int32_t g_SliceContourValid = 0;
 int32_t g_ShowSliceContours = 0;
+int32_t g_SliceContourCount = 0;
 double g_ContourLow = 0.0;
 double g_ContourHigh = 0.0;
 double g_ContourInterval = 0.0;

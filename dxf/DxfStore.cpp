@@ -4,3 +4,4 @@
 
 stDxfGeoref g_DxfGeoref;
 int32_t g_ShowBackDxf = 0;
+int32_t g_DxfElementCount = 0;

@@ -59,3 +59,4 @@ struct stDxfGeoref {
 
 extern stDxfGeoref g_DxfGeoref;
 extern int32_t g_ShowBackDxf;   // non-zero: the background drawing is shown
+extern int32_t g_DxfElementCount;  // elements of the background drawing

@@ -26,6 +26,8 @@ CStatusBar* g_StatusBar = nullptr;
 HWND g_MainFrameHwnd = nullptr;
 HINSTANCE g_AppInstance = nullptr;
 HANDLE g_BirdsEyeMapping = nullptr;
+int32_t g_BirdsEyeAutoUpdate = 0;
+HWND g_Tolv3DWindow = nullptr;
 char g_TempPath4[MAX_PATH] = "";
 char g_TempPath5[MAX_PATH] = "";
 char g_QdnTempPath[MAX_PATH] = "";
@@ -73,6 +75,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_TIN_SURFACE_AREA, OnUpdateNeedsTin)
     ON_COMMAND(ID_TIN_HORIZONTAL_AREA, OnHorizontalArea)
     ON_UPDATE_COMMAND_UI(ID_TIN_HORIZONTAL_AREA, OnUpdateNeedsTin)
+    ON_COMMAND(ID_VIEW_WHOLE, OnViewWhole)
+    ON_COMMAND(ID_VIEW_PREVIOUS, OnViewPrevious)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------

@@ -29,6 +29,9 @@ constexpr UINT ID_TIN_CALC = 2399;
 constexpr UINT ID_TIN_BAD_TRIANGLES = 2400;
 constexpr UINT ID_TIN_RELEASE_HOLES = 2280;
 constexpr UINT ID_TIN_INVERT_HOLES = 2279;
+// Commands of the view menu.
+constexpr UINT ID_VIEW_WHOLE = 2423;
+constexpr UINT ID_VIEW_PREVIOUS = 2239;
 
 
 class CMainFrame : public CFrameWnd {
@@ -63,6 +66,11 @@ public:
     void RemoveAsBuiltMenu();
     void RemoveUnusedMenuCommands();
 
+    // Replaces the data by the viewer snapshot at path with its companions,
+    // fits the view and chooses the colouring. False (message shown, the data
+    // as they were) when the snapshot cannot be read.
+    bool OpenViewerData(const char* path);
+
 protected:
     int OnCreate(LPCREATESTRUCT cs);
     void OnSize(UINT type, int cx, int cy);
@@ -80,6 +88,10 @@ protected:
     void OnInvertHoles();
     void OnSurfaceArea();
     void OnHorizontalArea();
+
+    // View menu (MainFrmData.cpp)
+    void OnViewWhole();
+    void OnViewPrevious();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -91,6 +103,10 @@ extern HWND g_MainFrameHwnd;
 extern HINSTANCE g_AppInstance;
 // The 1024-byte shared memory the 3D program reads; null when it could not be made.
 extern HANDLE g_BirdsEyeMapping;
+// The 3D viewing program: whether every full redraw is published to it, and its
+// window while one is known.
+extern int32_t g_BirdsEyeAutoUpdate;
+extern HWND g_Tolv3DWindow;
 extern char g_TempPath4[MAX_PATH];
 extern char g_TempPath5[MAX_PATH];
 extern char g_QdnTempPath[MAX_PATH];

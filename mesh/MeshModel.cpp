@@ -12,6 +12,8 @@ int32_t g_MeshPlanValid = 0;
 int32_t g_MeshVolumeValid = 0;
 int32_t g_MeshVolumeMethod = 0;
 int32_t g_ShowMesh = 0;
+int32_t g_ShowMeshElev = 0;
+int32_t g_ShowMeshVolume = 0;
 double g_MeshOriginX = 0.0, g_MeshOriginY = 0.0;
 double g_MeshRotation = 0.0;
 double g_MeshLength = 0.0, g_MeshWidth = 0.0;

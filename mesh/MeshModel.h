@@ -54,6 +54,8 @@ extern int32_t g_MeshPlanValid;             // plan elevations computed
 extern int32_t g_MeshVolumeValid;           // cell volumes computed
 extern int32_t g_MeshVolumeMethod;          // 0 four-point average, 1 one-point, 2 four-point prism
 extern int32_t g_ShowMesh;                  // the mesh layer is drawn
+extern int32_t g_ShowMeshElev;              // mesh elevations are labelled
+extern int32_t g_ShowMeshVolume;            // mesh cell volumes are labelled
 
 // The mesh frame: a rectangle of length L along the direction rotated by the
 // angle (degrees) and width W across it, from the origin node.

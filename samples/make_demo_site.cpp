@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         g_BndList[k + 1] = g_RndCount;
     }
     g_BndList[kOutlinePoints + 1] = g_BndList[1];
-    g_BndList[0] = kOutlinePoints + 1;
+    g_BndList[0] = kOutlinePoints;
     // Survey lines every 6.5 m across the site, a point every 6-9 m along each.
     int serial = 0;
     for (double dx = -kRadiusX + 5; dx < kRadiusX - 5; dx += 6.5) {

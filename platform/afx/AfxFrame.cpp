@@ -463,16 +463,32 @@ BOOL CDocument::OnOpenDocument(LPCSTR path)
 
 BOOL CDocument::OnSaveDocument(LPCSTR path)
 {
+    // The document is written beside the target and put in its place only when
+    // the whole write succeeded: a failed save leaves the old file as it was.
+    const CString temp = CString(path) + ".saving";
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite)) {
         CString msg;
         msg.Format("%s に保存できませんでした。", path);
         AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    file.SetFilePath(path);
     CArchive ar(&file, CArchive::store);
     ar.m_pDocument = this;
     Serialize(ar);
+    file.Close();
+    if (ar.Failed()) {
+        DeleteFile(temp);
+        return FALSE;
+    }
+    if (!MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFile(temp);
+        CString msg;
+        msg.Format("%s に保存できませんでした。", path);
+        AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     SetModifiedFlag(FALSE);
     return TRUE;
 }

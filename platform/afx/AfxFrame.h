@@ -43,6 +43,9 @@ public:
     ULONGLONG GetLength() const;
     ULONGLONG Seek(LONGLONG offset, UINT from);
     CString GetFilePath() const { return m_path; }
+    // The name the file reports (a save writes a temporary file under the
+    // target's name).
+    void SetFilePath(LPCSTR path) { m_path = path; }
     CString GetFileName() const;
     HANDLE m_hFile = nullptr;
 
@@ -57,11 +60,16 @@ public:
     BOOL IsStoring() const { return m_mode == store; }
     BOOL IsLoading() const { return m_mode == load; }
     CFile* GetFile() const { return m_file; }
+    // Serialize marks a write or read that did not complete; a save then keeps
+    // the file that was there before.
+    void SetFailed() { m_failed = true; }
+    bool Failed() const { return m_failed; }
     CDocument* m_pDocument = nullptr;
 
 private:
     CFile* m_file;
     UINT m_mode;
+    bool m_failed = false;
 };
 
 // ---- Application ------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -355,6 +356,18 @@ SIZE QtUiHost::ScreenSize()
     const QSize size = screen ? screen->size() : QSize(1920, 1080);
     SetGdiScreenSize(size.width(), size.height());
     return {size.width(), size.height()};
+}
+
+int QtUiHost::MenuBarHeight()
+{
+    // The height every menu bar of this peer takes, measured once on a bar with one item.
+    static const int height = [] {
+        QMenuBar probe;
+        probe.setNativeMenuBar(false);
+        probe.addMenu(QStringLiteral("X"));
+        return probe.sizeHint().height();
+    }();
+    return height;
 }
 
 } // namespace qtpeer

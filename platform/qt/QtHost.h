@@ -110,6 +110,7 @@ public:
     void ClipboardSet(const std::string& text) override;
     bool ClipboardGet(std::string* text) override;
     SIZE ScreenSize() override;
+    int MenuBarHeight() override;
 
     // Connects the idle run to the event dispatcher (after the application exists).
     void HookEventLoop();

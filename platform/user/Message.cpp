@@ -717,7 +717,7 @@ int GetSystemMetrics(int index)
     case SM_CXSMICON: case SM_CYSMICON: return 16;
     case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;
     case SM_CYCAPTION: return 23;
-    case SM_CYMENU: return 20;
+    case SM_CYMENU: return User().host ? User().host->MenuBarHeight() : 20;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
     case SM_CXFRAME: case SM_CYFRAME: return 4;

@@ -107,6 +107,8 @@ public:
     virtual bool ClipboardGet(std::string* text) = 0;
     // Size of the screen in pixels.
     virtual SIZE ScreenSize() = 0;
+    // Height of a window's menu bar, which sits above its client area.
+    virtual int MenuBarHeight() { return 20; }
 };
 
 // Installs the host (null: none). The host outlives every window it peers.

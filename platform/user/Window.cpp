@@ -439,7 +439,9 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
         SIZE screen = User().host ? User().host->ScreenSize() : SIZE{1920, 1080};
         w->maximized = true;
         w->minimized = false;
-        SetWindowPos(hwnd, nullptr, 0, 0, screen.cx, screen.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The client area fills the screen below the menu bar.
+        const int bar = GetMenu(hwnd) ? GetSystemMetrics(SM_CYMENU) : 0;
+        SetWindowPos(hwnd, nullptr, 0, bar, screen.cx, screen.cy - bar, SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (top && (cmdShow == SW_MINIMIZE || cmdShow == SW_SHOWMINIMIZED)) {
         w->minimized = true;
     } else if (top && cmdShow == SW_RESTORE) {

@@ -13,6 +13,11 @@ std::string TestDataPath(const char* folder, const char* name)
     return std::string(TERRAVA_TESTS_DIR) + "/" + folder + "/data/" + name;
 }
 
+std::string SampleFilePath(const char* name)
+{
+    return std::string(TERRAVA_TESTS_DIR) + "/../samples/" + name;
+}
+
 TestTempDir::TestTempDir()
 {
     const char* base = std::getenv("TMPDIR");

@@ -6,6 +6,8 @@
 
 // Path of a fixture file under tests/<folder>/data/.
 std::string TestDataPath(const char* folder, const char* name);
+// Path of a file of the program's samples/ folder.
+std::string SampleFilePath(const char* name);
 
 // A fresh empty folder for the running test (removed with its contents when
 // the object goes), as a path that ends without a separator.

@@ -229,7 +229,7 @@ TEST_F(BarsTest, ClicksGoToTheFrameAndUpdateRulesSetTheLooks)
 
     // Disabled by a rule, or for want of any handler; the bar asks the frame too.
     EXPECT_FALSE(Top().IsButtonEnabled(2239));
-    EXPECT_FALSE(Top().IsButtonEnabled(2423));
+    EXPECT_FALSE(Top().IsButtonEnabled(2475));
     EXPECT_TRUE(Top().IsButtonEnabled(2227));
     EXPECT_FALSE(ui.QueryCmdUI(&Top(), 2239).enabled);
     Click(Button(Top(), 2239), 5, 5);

@@ -1,0 +1,193 @@
+#include "app/TerravaApp.h"
+
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "app/TerravaDoc.h"
+#include "app/TerravaView.h"
+#include "background/BackImage.h"
+#include "contour/ContourState.h"
+#include "contour/ElevColorParams.h"
+#include "frame/MainFrm.h"
+#include "mesh/MeshModel.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/Path.h"
+#include "platform/kernel/Module.h"
+#include "platform/kernel/Process.h"
+#include "platform/text/Cp932.h"
+#include "render/Scene.h"
+#include "tools/TextFlags.h"
+#include "ui/AboutDlg.h"
+#include "ui/AlphaMessage.h"
+#include "ui/NotAvailable.h"
+
+#include <cstdio>
+#include <cstring>
+
+#ifndef TERRAVA_BUILD_HOST
+#define TERRAVA_BUILD_HOST "unknown"
+#endif
+
+namespace {
+
+constexpr UINT MAIN_RESOURCE = 128;      // the full editing menu, its icon and accelerators
+constexpr int RECENT_FILES = 4;
+constexpr char REGISTRY_KEY[] = "KEZ Vistola64";
+constexpr char VERBOSE_OPTION[] = "-verbose";
+
+bool EndsWithSeparator(const CString& path)
+{
+    return !path.IsEmpty() && (path.Right(1) == "\\" || path.Right(1) == "/");
+}
+
+bool MouseButtonHeld()
+{
+    return GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0;
+}
+
+// After a drag drew only the light layers, these layers ask for a full picture.
+bool HeavyLayersShown()
+{
+    return g_ShowIpNames || g_ShowTextFlags || g_ShowSimpleContours || g_ShowPointNames || g_ShowElevations ||
+           g_ShowSliceContours || g_ShowContours || g_ShowElevColor || g_ElevColorParams.SlopeLineFlags ||
+           !g_ShowRnd || g_ShowMeshElev || g_ShowMeshVolume || (g_ShowBackImage && g_View3D == 1);
+}
+
+} // namespace
+
+std::vector<CString> ListFolderFiles(const char* folder, const char* pattern)
+{
+    CString path(folder);
+    if (!EndsWithSeparator(path)) path += "\\";
+    path += pattern;
+    std::vector<CString> names;
+    WIN32_FIND_DATA data;
+    HANDLE find = FindFirstFile(path, &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        // No match is an empty list; anything else is worth a line on the console.
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) std::puts(Cp932ToUtf8("ファイル一覧を取得できませんでした").c_str());
+        return names;
+    }
+    do {
+        if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) continue;
+        names.emplace_back(data.cFileName);
+    } while (FindNextFile(find, &data));
+    FindClose(find);
+    return names;
+}
+
+CString HelpFilePath(const char* programFolder, const char* programFile)
+{
+    char name[_MAX_FNAME];
+    _splitpath(programFile, nullptr, nullptr, name, nullptr);
+    CString base(name);
+    base.Replace("_d", "");
+    CString path(programFolder);
+    if (!path.IsEmpty() && !EndsWithSeparator(path)) path += "\\";
+    return path + base + ".pdf";
+}
+
+BEGIN_MESSAGE_MAP(CTerravaApp, CWinApp)
+    ON_COMMAND(ID_APP_ABOUT_BOX, OnAppAbout)
+    ON_COMMAND(ID_APP_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+CTerravaApp::CTerravaApp() : CWinApp("Terrava") {}
+
+CString CTerravaApp::BuildStamp()
+{
+    CString stamp;
+    stamp.Format("%s \n%d.%d.%d (%d:%d:%d)", TERRAVA_BUILD_HOST, 2019, 2, 12, 18, 0, 13);
+    return stamp;
+}
+
+CString CTerravaApp::DocumentArgument() const
+{
+    for (const CString& arg : m_Arguments)
+        if (!arg.IsEmpty() && arg[0] != '-') return arg;
+    return CString();
+}
+
+BOOL CTerravaApp::InitInstance()
+{
+    CWinApp::InitInstance();
+    m_nCmdShow = SW_SHOWMAXIMIZED;
+    SetRegistryKey(REGISTRY_KEY);
+    LoadStdProfileSettings(RECENT_FILES);
+
+    AddDocTemplate(new CSingleDocTemplate(MAIN_RESOURCE, RUNTIME_CLASS(CTerravaDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CTerravaView)));
+
+    const CString document = DocumentArgument();
+    if (document.IsEmpty()) {
+        OnFileNew();
+        if (!g_MainDoc) return FALSE;
+    } else if (!OpenDocumentFile(document)) {
+        return FALSE;
+    }
+
+    for (const CString& arg : m_Arguments) {
+        if (arg == VERBOSE_OPTION) {
+            AfxMessageBox(BuildStamp(), MB_OK);
+            break;
+        }
+    }
+
+    // A data set made for distribution: the one viewer snapshot of the program folder.
+    if (std::strlen(g_DataFilePath) < 3 && g_RndCount == 0 && g_MainDoc) {
+        const std::vector<CString> snapshots = ListFolderFiles(g_ProgramFolder, "*.VEW");
+        if (snapshots.size() == 1) {
+            CString path(g_ProgramFolder);
+            if (!EndsWithSeparator(path)) path += "\\";
+            path += snapshots.front();
+            std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
+            g_MainDoc->OnOpenDocument(path);
+        }
+    }
+
+    // Its alignment set beside it cannot be read yet: say so.
+    char name[_MAX_FNAME];
+    _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
+    if (name[0]) {
+        CString alignment(g_ProgramFolder);
+        if (!EndsWithSeparator(alignment)) alignment += "\\";
+        alignment += CString(name) + ".ALG";
+        if (PathFileExists(alignment)) ReportUnreadCompanions({alignment});
+    }
+
+    if (m_pMainWnd) {
+        m_pMainWnd->ShowWindow(SW_SHOW);
+        m_pMainWnd->UpdateWindow();
+    }
+    return TRUE;
+}
+
+BOOL CTerravaApp::OnIdle(LONG count)
+{
+    if (g_LineLayersDrawn == 0 && !MouseButtonHeld()) {
+        g_LineLayersDrawn = -1;
+        if (HeavyLayersShown() && g_MainView) RedrawViewFull(g_MainView);
+    }
+    return CWinApp::OnIdle(count);
+}
+
+int CTerravaApp::ExitInstance() { return CWinApp::ExitInstance(); }
+
+void CTerravaApp::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CTerravaApp::OnHelp()
+{
+    char program[MAX_PATH];
+    GetModuleFileName(nullptr, program, sizeof(program));
+    const CString help = HelpFilePath(g_ProgramFolder, program);
+    if (PathFileExists(help)) {
+        ShellExecute(nullptr, "open", help, nullptr, nullptr, SW_SHOWNORMAL);
+    } else {
+        AfxMessageBox(help + "  is not exist.", MB_OK);
+    }
+}

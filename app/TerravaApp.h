@@ -1,0 +1,44 @@
+#pragma once
+// The application: the document template that ties the document, the main
+// frame and the view together, the command line, a lone viewer snapshot in the
+// program folder, the full repaint after a drag, About and Help.
+
+#include "platform/afx/Afx.h"
+
+#include <string>
+#include <vector>
+
+constexpr UINT ID_APP_HELP = 57667;
+constexpr UINT ID_APP_ABOUT_BOX = 57664;
+
+class CTerravaApp : public CWinApp {
+public:
+    CTerravaApp();
+
+    // The arguments after the program name, in the program's character set.
+    void SetArguments(std::vector<CString> arguments) { m_Arguments = std::move(arguments); }
+
+    BOOL InitInstance() override;
+    BOOL OnIdle(LONG count) override;
+    int ExitInstance() override;
+
+    void OnAppAbout();
+    void OnHelp();
+
+    // The first argument that is not an option: the document to open.
+    CString DocumentArgument() const;
+    // The build stamp "-verbose" shows.
+    static CString BuildStamp();
+
+    std::vector<CString> m_Arguments;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Names (without folder) of the plain, visible files of folder that match
+// pattern, in the order the folder lists them. Empty when the folder cannot
+// be listed.
+std::vector<CString> ListFolderFiles(const char* folder, const char* pattern);
+// The help file: the program folder, the program's name without extension
+// and without any "_d", and ".pdf".
+CString HelpFilePath(const char* programFolder, const char* programFile);

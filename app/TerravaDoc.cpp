@@ -1,0 +1,485 @@
+#include "app/TerravaDoc.h"
+
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "app/DocFileShared.h"
+#include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "background/BackImage.h"
+#include "contour/ContourState.h"
+#include "contour/ElevColorParams.h"
+#include "dxf/DxfStore.h"
+#include "frame/MainFrm.h"
+#include "modes/ModeHolder.h"
+#include "modes/PickLists.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
+#include "platform/res/Resources.h"
+#include "render/DataExtents.h"
+#include "render/ElevColorTable.h"
+#include "render/ViewHistory.h"
+#include "render/ViewState.h"
+#include "tools/TextFlags.h"
+#include "ui/AlphaMessage.h"
+#include "ui/FileDialogs.h"
+#include "ui/NotAvailable.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+CTerravaDoc* g_MainDoc = nullptr;
+
+namespace {
+
+constexpr UINT IDS_RND_FILTER = 5401;
+constexpr UINT IDS_RND_OPEN_TITLE = 5402;
+constexpr UINT IDS_RND_SAVE_TITLE = 5403;
+constexpr UINT IDS_DISTRIBUTION_TITLE = 5728;
+constexpr UINT IDS_TITLE_PREFIX = 5816;
+constexpr int TITLE_PREFIX_MAX = 511;
+constexpr char NO_NAME[] = "No_Name";
+constexpr char DISTRIBUTION_NAME[] = "DATA1";
+constexpr double START_ELEVATION = -0.2;     // the 3D tilt a newly loaded data set is seen at
+
+// The file's extension in upper case, dot included; empty without one.
+CString UpperExtension(const char* path)
+{
+    char ext[_MAX_EXT];
+    _splitpath(path, nullptr, nullptr, nullptr, ext);
+    CString upper(ext);
+    upper.MakeUpper();
+    return upper;
+}
+
+// Drive, folder and name of path: the base every companion name extends.
+CString DataBase(const char* path)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
+    _splitpath(path, drive, dir, name, nullptr);
+    CString base;
+    base.Format("%s%s%s", drive, dir, name);
+    return base;
+}
+
+CString ProgramFolderFile(const char* name)
+{
+    CString path(g_ProgramFolder);
+    if (!path.IsEmpty() && path.Right(1) != "\\" && path.Right(1) != "/") path += "\\";
+    return path + name;
+}
+
+bool FileOpensForReading(const CString& path)
+{
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return false;
+    std::fclose(fp);
+    return true;
+}
+
+// Adds path to the list of unread companions when the file exists.
+void NoteIfPresent(std::vector<CString>& unread, const CString& path)
+{
+    if (FileOpensForReading(path)) unread.push_back(path);
+}
+
+// The background drawing emptied; the label, grid and image switches off; the
+// main image unplaced and its pixels freed.
+void ResetDrawingAndSwitches()
+{
+    g_DxfElementCount = 0;
+    g_DxfVertexCount = 0;
+    g_DxfBlockCount = 0;
+    g_FitRange = 0;
+    g_ShowElevations = 0;
+    g_ShowGrid = 0;
+    g_ShowPointNames = 0;
+    g_ShowSimpleContours = 0;
+    g_MainImage.placeState = BACK_IMAGE_UNPLACED;
+    g_MainImage.source = 0;
+    g_ShowBackImage = 0;
+    if (g_MainImageBits) {
+        GlobalFree(g_MainImageBits);
+        g_MainImageBits = nullptr;
+    }
+}
+
+// Extensions of the background image kinds 1 to 4.
+constexpr const char* IMAGE_EXTENSIONS[] = {"", ".TIF", ".BMP", ".PNG", ".JPG"};
+
+// The kind of the image beside a data file: looked for only with an ".MPI"
+// placement or a world-file image; the first of TIF, BMP, PNG, JPG; 0 none.
+int32_t ImageKindBeside(const char* dataPath)
+{
+    const CString base = DataBase(dataPath);
+    if (!FileOpensForReading(base + ".MPI") && !HasWorldFileImage(dataPath)) return 0;
+    for (int32_t kind = 1; kind <= 4; ++kind)
+        if (FileOpensForReading(base + IMAGE_EXTENSIONS[kind])) return kind;
+    return 0;
+}
+
+void DeleteContourWorkFiles()
+{
+    if (g_ContourTempPath1[0]) DeleteFile(g_ContourTempPath1);
+    if (g_ContourTempPath2[0]) DeleteFile(g_ContourTempPath2);
+}
+
+// The data extents with a fitted view, the start tilt and an empty history.
+void RefitView()
+{
+    CalcDataExtents(0);
+    g_ViewElevation = START_ELEVATION;
+    ClearViewHistory();
+}
+
+void SetColoringStartKeys()
+{
+    g_ElevColorImage.placeState = BACK_IMAGE_UNPLACED;
+    g_ElevColorImage.source = 0;
+    g_ShowElevColor = 0;
+    g_ElevColorParams.BandTextColor = 0;
+    g_ElevColorParams.Shading = 1;
+    g_ElevColorParams.ColorScheme = 0;
+    g_ElevColorParams.InclinedReference = 0;
+}
+
+// The colour buffer built with the colouring switched on for the time of the build.
+void BuildColoringWith(int32_t keptSwitch)
+{
+    g_ShowElevColor = 1;
+    BuildElevationColorBuffer();
+    g_ShowElevColor = keptSwitch;
+}
+
+void EndModesOfView()
+{
+    if (CEventModeParent* holder = MainModeHolder()) holder->ResetModes();
+}
+
+void Send3DControlsTimer()
+{
+    if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->SendMessage(WM_TIMER, FRAME_TIMER_3D_CONTROLS);
+}
+
+// The 3D viewing program of the same user, told to end when a new data set is
+// loaded.
+void EndBirdsEyeProgram()
+{
+    if (HWND birdsEye = FindWindow("TOLV8_95", nullptr)) {
+        ::SendMessage(birdsEye, WM_TIMER, 299, 0);
+        g_BirdsEyeAutoUpdate = 0;
+    }
+    g_Tolv3DWindow = nullptr;
+}
+
+void LoadPointFile(CArchive& ar)
+{
+    if (g_IpCount > 0 || g_RsnStationCount > 0) {
+        g_IpCount = 0;
+        g_RsnStationCount = 0;
+    }
+    ResetLayersForNewData();
+
+    const CString path = ar.GetFile()->GetFilePath();
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
+    // The reader's capacity from the file length (62 bytes a line), with room
+    // behind it; a longer file grows the array while it is read.
+    const ULONGLONG length = ar.GetFile()->GetLength();
+    const int64_t capacity = static_cast<int64_t>(length / RND_LINE_BYTES) + 16;
+    if (capacity + 32 < INT32_MAX && ResizeRndArray(static_cast<int32_t>(capacity + 32)) == 0)
+        g_RndCapacity = static_cast<int32_t>(capacity);
+    if (!LoadRndDocument()) {
+        // Not read: the document takes no name, and the failure reaches the framework.
+        ar.SetFailed();
+    }
+    LoadDataSetCompanions();
+    Send3DControlsTimer();
+    if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE);
+}
+
+void StorePointFile(CArchive& ar)
+{
+    const int written = WriteRndFile(ar);
+    if (written == 1) {
+        ar.SetFailed();
+        return;
+    }
+    if (written != -1) return;   // no points: an empty file and no companions
+    const CString path = ar.GetFile()->GetFilePath();
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
+    WriteTriFile();
+    WriteBndFile();
+    CopyContourFiles(g_DataFilePath);
+    char name[_MAX_FNAME];
+    _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
+    std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
+    if (g_MainDoc) g_MainDoc->SetTitle(g_DataName);
+}
+
+} // namespace
+
+// ---- Companion files -------------------------------------------------------------------------
+
+bool HasWorldFileImage(const char* dataPath)
+{
+    const CString base = DataBase(dataPath);
+    for (const char* ext : {".tif", ".jpg", ".bmp", ".png"}) {
+        CString worldFile;
+        if (FindWorldFileForImage(base + ext, worldFile) != IMAGE_KIND_NONE) return true;
+    }
+    return false;
+}
+
+void ProbeCompanionFiles(int32_t* imageKind, int32_t* dxf, int32_t* contours, int32_t* display)
+{
+    const CString base = DataBase(g_DataFilePath);
+    *imageKind = ImageKindBeside(g_DataFilePath);
+    *dxf = FileOpensForReading(base + ".DXF") ? 1 : 0;
+    *contours = FileOpensForReading(base + ".CT1") ? 1 : 0;
+    *display = FileOpensForReading(base + ".CDF") ? 1 : 0;
+}
+
+void ResetLayersForNewData()
+{
+    CloseModelessWindows();
+    DeleteContourWorkFiles();
+    ResetSelection();
+    ResetDrawingAndSwitches();
+    g_ShowTextFlags = 0;
+    SetColoringStartKeys();
+}
+
+void LoadDataSetCompanions()
+{
+    g_ContourValid = 0;
+    g_ShowContours = 0;
+    g_SliceContourCount = 0;
+    g_SliceContourValid = 0;
+    g_ShowSliceContours = 0;
+    g_ShowRnd = 1;
+
+    CReadFile found;
+    ProbeCompanionFiles(&found.m_ImageKind, &found.m_Dxf, &found.m_Contours, &found.m_DisplayFile);
+    LoadProbedCompanions(found);
+    RefitView();
+
+    if (g_RndValid) {
+        if (g_MainDoc) g_MainDoc->SetTitle(g_DataName);
+        EndBirdsEyeProgram();
+    }
+    // The display settings of the data set cannot be read yet: it is shown as
+    // one without them.
+    ChooseColouringAfterLoad(false);
+    Send3DControlsTimer();
+}
+
+void LoadProbedCompanions(const CReadFile& found)
+{
+    const CString base = DataBase(g_DataFilePath);
+    std::vector<CString> unread;
+    NoteIfPresent(unread, base + ".TFG");
+    if (found.m_ImageKind) unread.push_back(base + IMAGE_EXTENSIONS[found.m_ImageKind]);
+    if (found.m_Contours) LoadContFiles();
+    if (found.m_Dxf) unread.push_back(base + ".DXF");
+    if (found.m_DisplayFile) unread.push_back(base + ".CDF");
+    SetColoringStartKeys();
+    ReportUnreadCompanions(unread);
+}
+
+void ChooseColouringAfterLoad(bool displayFileRead)
+{
+    if (!displayFileRead) {
+        g_ShowTri = 0;
+        g_View3D = 1;
+        g_ShowRnd = 0;
+    }
+    const bool imageLoaded = g_MainImageBits != nullptr && g_MainImage.source != 0;
+    if (imageLoaded || g_TriValid) {
+        int32_t kept = g_ShowElevColor;
+        if (!displayFileRead) {
+            g_ElevColorParams.ColorScheme = 2;
+            g_ElevColorParams.PlannedOnly = (imageLoaded && !g_MainImage.is1Bit) ? 1 : 0;
+            kept = 1;
+        }
+        BuildColoringWith(kept);
+        if (!g_TriValid) g_ShowRnd = 1;
+    } else {
+        g_ShowRnd = 1;
+    }
+}
+
+BOOL PromptRndSaveName(CString& path)
+{
+    CString proposed;
+    proposed.Format("%s.RND", NO_NAME);
+    CKEZFileDialog dlg(FALSE, "RND", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       LoadStringOrEmpty(IDS_RND_FILTER));
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_SAVE_TITLE);
+    if (dlg.DoModal() != IDOK) return FALSE;
+    path = dlg.GetPathName();
+    return TRUE;
+}
+
+// ---- The document -------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CTerravaDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CTerravaDoc, CDocument)
+    ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+    ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+    ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
+END_MESSAGE_MAP()
+
+CTerravaDoc::CTerravaDoc() { g_MainDoc = this; }
+
+CTerravaDoc::~CTerravaDoc()
+{
+    if (g_MainDoc == this) g_MainDoc = nullptr;
+}
+
+void CTerravaDoc::SetTitle(LPCSTR title)
+{
+    CString prefix = LoadStringOrEmpty(IDS_TITLE_PREFIX);
+    if (prefix.GetLength() > TITLE_PREFIX_MAX) prefix = prefix.Left(TITLE_PREFIX_MAX);
+    CDocument::SetTitle(prefix + title);
+}
+
+BOOL CTerravaDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument()) return FALSE;
+    EndModesOfView();
+    SetTitle(NO_NAME);
+    CloseModelessWindows();
+    DeleteContourWorkFiles();
+    ResetSelection();
+
+    // The distribution data set of the program folder, when it has one.
+    std::vector<CString> unread;
+    ReadVewFile(ProgramFolderFile("DATA1.VEW"));
+    NoteIfPresent(unread, ProgramFolderFile("DATA1.TFG"));
+    ResetDrawingAndSwitches();
+    const CString data1 = ProgramFolderFile(DISTRIBUTION_NAME);
+    if (const int32_t kind = ImageKindBeside(data1 + ".RND")) unread.push_back(data1 + IMAGE_EXTENSIONS[kind]);
+    SetColoringStartKeys();
+    RefitView();
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
+
+    g_View3D = 1;
+    if (g_TriValid) {
+        g_ShowRnd = 0;
+        g_ShowTri = 0;
+        g_ElevColorParams.ColorScheme = 2;
+        g_ShowElevColor = 1;
+        BuildElevationColorBuffer();
+    }
+    NoteIfPresent(unread, ProgramFolderFile("DATA1.CDF"));
+    SetTitle(LoadStringOrEmpty(IDS_DISTRIBUTION_TITLE));
+    ReportUnreadCompanions(unread);
+    return TRUE;
+}
+
+BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
+{
+    EndModesOfView();
+    const CString ext = UpperExtension(path);
+    if (std::strstr(path, ".SIM")) {
+        ReportNotAvailableYet("SIMAファイルの読み込み");
+        return FALSE;
+    }
+    // A point file that is not text is refused before anything is replaced.
+    if (ext != ".VEW" && ext != ".ALG" && CheckRndFile(path) != 0) return FALSE;
+    return CDocument::OnOpenDocument(path);
+}
+
+void CTerravaDoc::Serialize(CArchive& ar)
+{
+    const CString path = ar.GetFile()->GetFilePath();
+    const CString ext = UpperExtension(path);
+    if (ar.IsLoading()) {
+        if (ext == ".VEW") {
+            std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
+            if (!g_MainFrame || !g_MainFrame->OpenViewerData(g_DataFilePath)) ar.SetFailed();
+        } else if (ext == ".ALG") {
+            ReportNotAvailableYet("路線ファイルの読み込み");
+            ar.SetFailed();
+        } else {
+            LoadPointFile(ar);
+        }
+        return;
+    }
+    if (ext == ".ALG") {
+        ReportNotAvailableYet("路線ファイルの保存");
+        ar.SetFailed();
+        return;
+    }
+    StorePointFile(ar);
+}
+
+BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
+{
+    const bool keepModified = IsModified() && UpperExtension(path) != ".RND";
+    const BOOL result = CDocument::OnSaveDocument(path);
+    if (keepModified) {
+        SetModifiedFlag(TRUE);
+        g_DataModified = 0;
+    }
+    if (result && !keepModified) g_DataModified = 0;
+    return result;
+}
+
+BOOL CTerravaDoc::DoSave(LPCSTR path, BOOL replace)
+{
+    CString name = path ? path : "";
+    if (name.IsEmpty() && !PromptRndSaveName(name)) return FALSE;
+    AfxGetApp()->BeginWaitCursor();
+    const BOOL saved = OnSaveDocument(name);
+    AfxGetApp()->EndWaitCursor();
+    if (!saved) return FALSE;
+    if (replace) SetPathName(name);
+    return TRUE;
+}
+
+void CTerravaDoc::OnFileOpen()
+{
+    EndModesOfView();
+    CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       LoadStringOrEmpty(IDS_RND_FILTER));
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_OPEN_TITLE);
+    if (dlg.DoModal() == IDOK) {
+        const CString path = dlg.GetPathName();
+        // The framework's open: the current data stay when the file is refused.
+        if (AfxGetApp()->OpenDocumentFile(path)) {
+            g_RotCenterMode = 0;
+            LimitPointDisplayMode();
+            if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+        }
+    }
+    UpdateAllViews(nullptr);
+}
+
+void CTerravaDoc::OnFileSave() { DoFileSave(); }
+
+void CTerravaDoc::OnFileSaveAs()
+{
+    char name[_MAX_FNAME];
+    _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
+    CString proposed = name;
+    if (proposed.IsEmpty()) proposed = GetTitle();
+    if (proposed.IsEmpty()) proposed = NO_NAME;
+    proposed += ".RND";
+    CKEZFileDialog dlg(FALSE, "RND", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       LoadStringOrEmpty(IDS_RND_FILTER));
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_SAVE_TITLE);
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    if (!OnSaveDocument(path)) return;
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
+    SetPathName(path);
+}
+
+void CTerravaDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(g_RndValid != 0); }

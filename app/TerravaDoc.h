@@ -1,0 +1,75 @@
+#pragma once
+// The document: decides by extension which readers and writers run when a data
+// set is opened, saved or made new, reads the companion files of a data set in
+// their order, and titles the main window. The data themselves live in the
+// global arrays.
+
+#include "platform/afx/Afx.h"
+
+#include <cstdint>
+
+class CTerravaDoc : public CDocument {
+    DECLARE_DYNCREATE(CTerravaDoc)
+public:
+    CTerravaDoc();
+    ~CTerravaDoc() override;
+
+    void Serialize(CArchive& ar) override;
+    void SetTitle(LPCSTR title) override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCSTR path) override;
+    BOOL OnSaveDocument(LPCSTR path) override;
+    BOOL DoSave(LPCSTR path, BOOL replace = TRUE) override;
+
+protected:
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnUpdateFileSave(CCmdUI* ui);
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The document while it exists.
+extern CTerravaDoc* g_MainDoc;
+
+// Which companions of a data set are read: the background image kind (0 none,
+// 1 TIF, 2 BMP, 3 PNG, 4 JPG), the background drawing, the contour files, the
+// slice contours (never set) and the display file.
+class CReadFile {
+public:
+    int32_t m_ImageKind = 0;
+    int32_t m_Dxf = 0;
+    int32_t m_Contours = 0;
+    int32_t m_SliceContours = 0;
+    int32_t m_DisplayFile = 0;
+};
+
+// True when an image of the data's name (".tif", ".jpg", ".bmp", ".png") has a
+// world file beside it.
+bool HasWorldFileImage(const char* dataPath);
+// The companions beside g_DataFilePath: the image kind (looked for only with an
+// ".MPI" placement or a world-file image) and the ".DXF", ".CT1" and ".CDF" flags.
+void ProbeCompanionFiles(int32_t* imageKind, int32_t* dxf, int32_t* contours, int32_t* display);
+// The save dialog of an unnamed point file (proposes No_Name.RND); TRUE with
+// the chosen path when the user confirmed it.
+BOOL PromptRndSaveName(CString& path);
+
+// What a new data set replaces before its companions are read: the section
+// blocks of the alignment, tool windows, contour work files, picked points,
+// contours and slice contours, the drawing, the display switches and the
+// background image.
+void ResetLayersForNewData();
+// Reads the companions a probe found beside g_DataFilePath (contours; the others
+// are reported as not readable yet) and sets the elevation-colouring keys to
+// their start values.
+void LoadProbedCompanions(const CReadFile& found);
+// After the points of a data set were read for g_DataFilePath: contours and
+// slice contours dropped, the companions probed and read, the view fitted with
+// an empty history, the 3D viewing program told to end, the colouring chosen
+// and the 3D controls of the bars updated.
+void LoadDataSetCompanions();
+// After a data set was read: the display switches and the elevation colouring
+// for a data set without display settings (3D view, colouring by elevation when
+// a TIN exists), and the 3D controls of the bars.
+void ChooseColouringAfterLoad(bool displayFileRead);

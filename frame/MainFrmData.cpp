@@ -1,0 +1,47 @@
+// The frame's data commands: the viewer snapshot with its companions, and the
+// view over the whole data or the previous view.
+
+#include "frame/MainFrm.h"
+
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "app/TerravaDoc.h"
+#include "app/TerravaView.h"
+#include "platform/fs/Path.h"
+#include "render/ViewHistory.h"
+#include "ui/AlphaMessage.h"
+
+#include <cstdio>
+
+bool CMainFrame::OpenViewerData(const char* pathIn)
+{
+    // A copy: callers may pass g_DataFilePath itself, which is rewritten below.
+    const CString copy(pathIn);
+    const char* path = copy.GetString();
+    if (ReadVewFile(path) != 0) {
+        AfxMessageBox("Vistolaファイルが読み込みできません", MB_OK);
+        return false;
+    }
+    if (g_RsnStationCount > 0 || g_IpCount > 0) {
+        g_RsnStationCount = 0;
+        g_IpCount = 0;
+    }
+    char name[_MAX_FNAME];
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path);
+    _splitpath(path, nullptr, nullptr, name, nullptr);
+    std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
+    ResetLayersForNewData();
+    LoadDataSetCompanions();
+    g_RedrawFlags = -1;
+    return true;
+}
+
+void CMainFrame::OnViewWhole() { ResetViewToExtents(); }
+
+void CMainFrame::OnViewPrevious()
+{
+    RestorePreviousView();
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+}

@@ -1,0 +1,390 @@
+// The program as a user starts it: the application, its document and view in
+// the main frame. Opening, the TIN command, saving and reopening, save as, the
+// title, bad files, the repaint after a drag, the lone viewer snapshot of the
+// program folder and the exit. Headless, private home and program folders.
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "app/TerravaApp.h"
+#include "app/TerravaDoc.h"
+#include "app/TerravaView.h"
+#include "contour/ContourState.h"
+#include "contour/ElevColorParams.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
+#include "platform/kernel/Module.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "render/RenderTarget.h"
+#include "render/Scene.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t DEMO_POINTS = 2946;
+constexpr int32_t DEMO_OUTLINE = 48;
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        SetProgramFolderForTesting((programFolder.Path() + "/").c_str());
+        // The program starts without data.
+        g_RndCount = 0;
+        g_RndValid = 0;
+        g_TriValid = 0;
+        g_TriLineCount = 0;
+        g_DataFilePath[0] = '\0';
+    }
+    void TearDown() override
+    {
+        if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        SetProgramFolderForTesting(nullptr);
+    }
+    // Starts the program with these arguments; what it said at start-up is kept.
+    bool Start(std::vector<CString> arguments = {})
+    {
+        app.SetArguments(std::move(arguments));
+        const bool started = app.InitInstance();
+        ui.Pump();
+        return started;
+    }
+    // The demo site copied into the data folder under name (".RND" and ".BND").
+    std::string CopyDemo(const std::string& name = "site")
+    {
+        std::filesystem::copy_file(SampleFilePath("demo_site.RND"), data.File(name + ".RND"));
+        std::filesystem::copy_file(SampleFilePath("demo_site.BND"), data.File(name + ".BND"));
+        return data.File(name + ".RND");
+    }
+    void Command(UINT id)
+    {
+        app.m_pMainWnd->SendMessage(WM_COMMAND, id);
+        ui.Pump();
+    }
+    std::string Title() const
+    {
+        char text[512];
+        GetWindowText(app.m_pMainWnd->m_hWnd, text, sizeof(text));
+        return Cp932ToUtf8(text);
+    }
+
+    HeadlessUi ui;
+    CTerravaApp app;
+    TestTempDir programFolder;
+    TestTempDir data;
+};
+
+} // namespace
+
+TEST_F(DocumentTest, OpenComputeTinSaveAndReopenKeepThePointsOutlineAndTin)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_EQ(Title(), U8(u8"3Dビュワー Terrava - site.RND - Vistola"));
+
+    ui.ClearMessageBoxes();
+    Command(ID_TIN_CALC);
+    ASSERT_EQ(g_TriValid, -1);
+    const int32_t lines = g_TriLineCount;
+    EXPECT_EQ(lines, 3 * DEMO_POINTS - DEMO_OUTLINE - 3);   // every point is a vertex
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);                // the time it took
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"三角網作成終了"), 0), 0u);
+
+    g_DataModified = -1;
+    g_MainDoc->SetModifiedFlag(TRUE);
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    EXPECT_EQ(g_DataModified, 0);
+    EXPECT_TRUE(PathFileExists(data.File("site.TRI").c_str()));
+    EXPECT_FALSE(PathFileExists(data.File("site.RND.saving").c_str()));
+
+    // Reopened, the TIN comes back and the surface is coloured by elevation.
+    g_RndCount = 0;
+    g_TriLineCount = 0;
+    g_TriValid = 0;
+    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+    ui.Pump();
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+    EXPECT_EQ(g_TriLineCount, lines);
+    EXPECT_EQ(g_TriValid, -1);
+    EXPECT_EQ(g_ShowElevColor, 1);
+    EXPECT_EQ(g_ElevColorParams.ColorScheme, 2u);
+
+    // The picture shows the surface: the site's pixels are coloured and shaded.
+    g_MainView->RedrawFull();
+    const uint32_t background = g_RenderTarget.pixels[0];
+    int coloured = 0, samples = 0;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < g_RenderTarget.height; y += 4) {
+        for (int x = 0; x < g_RenderTarget.width; x += 4, ++samples) {
+            const uint32_t pixel = g_RenderTarget.pixels[y * g_RenderTarget.stride + x] & 0xFFFFFF;
+            if (pixel == (background & 0xFFFFFF)) continue;
+            ++coloured;
+            colours.insert(pixel);
+        }
+    }
+    EXPECT_GT(coloured, samples / 10);
+    EXPECT_GT(colours.size(), 10u);
+}
+
+TEST_F(DocumentTest, SaveAsAndUnnamedSaveAskForTheNameAndTitleTheWindow)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Title(), U8(u8"3Dビュワー Terrava - 配布用データ - Vistola"));
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_FILE_SAVE).enabled);   // nothing to save yet
+
+    const std::string path = CopyDemo();
+    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+    ui.Pump();
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_FILE_SAVE).enabled);
+    ui.NextFileDialog({data.File("copy.RND")});
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(ui.FileDialogs()[0].fileName, "site.RND");
+    EXPECT_EQ(Cp932ToUtf8(ui.FileDialogs()[0].title), U8(u8"ランダムファイルの保存"));
+    EXPECT_EQ(ReadFileBytes(data.File("copy.RND")), ReadFileBytes(path));
+    EXPECT_EQ(Title(), U8(u8"3Dビュワー Terrava - copy.RND - Vistola"));
+    EXPECT_EQ(std::string(g_DataFilePath), data.File("copy.RND"));
+
+    // A document without a name proposes No_Name.RND and takes the chosen name.
+    g_MainDoc->m_strPathName.Empty();
+    ui.NextFileDialog({data.File("named.RND")});
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(ui.FileDialogs().size(), 2u);
+    EXPECT_EQ(ui.FileDialogs()[1].fileName, "No_Name.RND");
+    EXPECT_EQ(ReadFileBytes(data.File("named.RND")), ReadFileBytes(path));
+    EXPECT_EQ(std::string(g_MainDoc->GetPathName()), data.File("named.RND"));
+    EXPECT_EQ(Title(), U8(u8"3Dビュワー Terrava - named.RND - Vistola"));
+
+    // Cancelled, nothing is written.
+    g_MainDoc->m_strPathName.Empty();
+    ui.NextFileDialogCancel();
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(std::string(g_MainDoc->GetPathName()), "");
+}
+
+TEST_F(DocumentTest, ARefusedFileOrAFailedSaveKeepsWhatTheUserHad)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    const std::string title = Title();
+
+    // A point file that is not text is refused before anything changes.
+    const std::string bad = data.File("bad.RND");
+    ASSERT_TRUE(WriteFileBytes(bad, std::string("**\0\0binary\0", 12)));
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(app.OpenDocumentFile(bad.c_str()), nullptr);
+    ui.Pump();
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(std::string(g_DataFilePath), path);
+
+    // A save that runs out of disk leaves the file as it was and the document modified.
+    const std::string before = ReadFileBytes(path);
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.ClearMessageBoxes();
+    SimulateDiskFull(true);
+    Command(ID_FILE_SAVE);
+    SimulateDiskFull(false);
+    EXPECT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(g_MainDoc->IsModified());
+    EXPECT_FALSE(PathFileExists((path + ".saving").c_str()));
+}
+
+TEST_F(DocumentTest, ALoneViewerSnapshotOfTheProgramFolderOpensAtStartUp)
+{
+    // The snapshots are made from the demo site before the program starts.
+    InitDocumentData();
+    const std::string demo = CopyDemo();
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", demo.c_str());
+    ASSERT_EQ(LoadRndDocument(), -1);
+    const std::string snapshot = data.File("demo.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(snapshot.c_str(), "wb"), snapshot.c_str()), 0);
+    g_RndCount = 0;
+    g_RndValid = 0;
+    g_DataFilePath[0] = '\0';
+
+    const std::string copy = programFolder.File("one.VEW");
+    std::filesystem::copy_file(snapshot, copy);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(std::string(g_DataFilePath), copy);
+}
+
+TEST_F(DocumentTest, TwoViewerSnapshotsInTheProgramFolderOpenNeither)
+{
+    ASSERT_TRUE(WriteFileBytes(programFolder.File("a.VEW"), "x"));
+    ASSERT_TRUE(WriteFileBytes(programFolder.File("b.VEW"), "x"));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(DocumentTest, IdleRepaintsOnceAfterADragWhenHeavyLayersAreShown)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    struct Case {
+        const char* name;
+        int32_t showRnd, showElevColor;
+        bool held;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"points only", 1, 0, false, false},
+        {"points hidden", 0, 0, false, true},
+        {"elevation colours", 1, 1, false, true},
+        {"button still held", 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ShowRnd = c.showRnd;
+        g_ShowElevColor = c.showElevColor;
+        g_LineLayersDrawn = 0;
+        g_RedrawFlags = REDRAW_LABELS;   // left as it is unless the view repaints
+        ui.SetKeyDown(VK_LBUTTON, c.held);
+        app.OnIdle(0);
+        ui.SetKeyDown(VK_LBUTTON, false);
+        EXPECT_EQ(g_LineLayersDrawn, c.held ? 0 : -1);
+        EXPECT_EQ(g_RedrawFlags, c.repaints ? 0 : REDRAW_LABELS);
+    }
+}
+
+TEST_F(DocumentTest, ExitAsksForUnsavedChangesAndRemovesTheWorkFiles)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string workFile = g_ContourTempPath1;
+    ASSERT_TRUE(WriteFileBytes(workFile, "contours"));
+    g_MainDoc->SetModifiedFlag(TRUE);
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_APP_EXIT);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(IsWindow(app.m_pMainWnd->m_hWnd));   // cancelled: still running
+
+    ui.AnswerMessageBoxes({IDNO});
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(PathFileExists(workFile.c_str()));
+}
+
+TEST_F(DocumentTest, VerboseShowsTheBuildStampOnceAndHelpNamesAMissingFile)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str(), "-verbose", "-verbose"}));
+    int stamps = 0;
+    for (const auto& box : ui.MessageBoxes()) stamps += box.text == std::string(CTerravaApp::BuildStamp());
+    EXPECT_EQ(stamps, 1);
+    EXPECT_NE(std::string(CTerravaApp::BuildStamp()).find("\n2019.2.12 (18:0:13)"), std::string::npos);
+
+    ui.ClearMessageBoxes();
+    Command(ID_APP_HELP);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(".pdf  is not exist."), std::string::npos);
+
+    EXPECT_EQ(std::string(HelpFilePath("/opt/t/", "/opt/t/terrava_d")), "/opt/t/terrava.pdf");
+    EXPECT_EQ(std::string(HelpFilePath("/opt/t/", "/opt/t/terrava")), "/opt/t/terrava.pdf");
+}
+
+TEST_F(DocumentTest, WheelZoomsAboutTheCursorAndAltWheelStepsTheHeightScale)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const HWND view = g_MainView->m_hWnd;
+    auto wheel = [&](short delta, POINT at) {
+        ClientToScreen(view, &at);
+        SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(at.x, at.y));
+    };
+
+    // Plan view: the world point under the cursor keeps its pixel.
+    g_View3D = 0;
+    const POINT at{100, 80};
+    double X0, Y0, X1, Y1;
+    ViewPixelToWorld(at.x, at.y, &X0, &Y0);
+    const double scale = g_ViewScale;
+    wheel(120, at);
+    EXPECT_DOUBLE_EQ(g_ViewScale, scale * 1.2);
+    ViewPixelToWorld(at.x, at.y, &X1, &Y1);
+    EXPECT_NEAR(X1, X0, 1e-6);
+    EXPECT_NEAR(Y1, Y0, 1e-6);
+    // At 5000 m a pixel a notch towards the user zooms out no further.
+    g_ViewScale = 0.0002;
+    wheel(-120, at);
+    EXPECT_EQ(g_ViewScale, 0.0002);
+    wheel(120, at);
+    EXPECT_DOUBLE_EQ(g_ViewScale, 0.0002 * 1.2);
+
+    // Alt + wheel in 3D steps the height exaggeration.
+    struct Case {
+        double before;
+        short delta;
+        double after;
+    };
+    const Case cases[] = {{1.9, 120, 2.0}, {2.0, 120, 2.3}, {4.9, 120, 5.2}, {10.0, -120, 9.0},
+                          {0.1, -120, 0.1}, {49.5, 120, 50.0}, {3.0, 0, 3.0}};
+    g_View3D = 1;
+    ui.SetKeyDown(VK_MENU, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        g_HeightScale = c.before;
+        const double viewScale = g_ViewScale;
+        wheel(c.delta, at);
+        EXPECT_NEAR(g_HeightScale, c.after, 1e-9);
+        EXPECT_EQ(g_ViewScale, viewScale);
+    }
+    ui.SetKeyDown(VK_MENU, false);
+    EXPECT_EQ(std::string(g_StatusBar->GetPaneText(0)), "高さ倍率 [ 3.0]");
+}
+
+TEST_F(DocumentTest, MiddleButtonResetsTheHeightScaleAndShiftClicksReachTheMode)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const HWND view = g_MainView->m_hWnd;
+    struct Case {
+        int view3D;
+        bool alt;
+        double after;
+    };
+    for (const Case& c : {Case{1, true, 1.0}, Case{0, true, 2.5}, Case{0, false, 1.0}}) {
+        SCOPED_TRACE(c.view3D * 10 + c.alt);
+        g_View3D = c.view3D;
+        g_HeightScale = 2.5;
+        ui.SetKeyDown(VK_MENU, c.alt);
+        SendMessage(view, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(50, 50));
+        ui.SetKeyDown(VK_MENU, false);
+        EXPECT_EQ(g_HeightScale, c.after);
+    }
+
+    // In 3D a Shift click still reaches the current mode; a Shift drag rotates instead.
+    g_View3D = 1;
+    CEventModeParent& modes = g_MainView->m_Modes;
+    ui.SetKeyDown(VK_SHIFT, true);
+    ASSERT_TRUE(modes.PushOneShotMode(MODE_TRI_CALC));
+    SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(40, 40));
+    SendMessage(view, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(80, 70));
+    EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
+    SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(40, 40));
+    SendMessage(view, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(41, 42));
+    EXPECT_EQ(modes.FrontModeId(), 0);
+    ui.SetKeyDown(VK_SHIFT, false);
+}
