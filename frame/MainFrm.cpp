@@ -122,6 +122,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         !m_wndStatusBar.SetIndicators(kStatusPanes, static_cast<int>(std::size(kStatusPanes))))
         return -1;
     m_wndStatusBar.SetPaneText(0, LoadStringOrEmpty(AFX_IDS_IDLEMESSAGE));
+    if (m_StatusTip.Create(this)) m_StatusTip.AddWindowTool(this, &m_wndStatusBar);
     g_StatusBar = &m_wndStatusBar;
     // The side bars are constructed but never created: docking takes the bars that exist.
     for (CControlBar* bar : std::initializer_list<CControlBar*>{&m_wndTopBar, &m_wndCategoryBar, &m_wndGeoBar,
@@ -349,6 +350,7 @@ void CMainFrame::OnTimer(UINT_PTR id)
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
+    if (m_StatusTip.m_hWnd && msg->hwnd == m_wndStatusBar.m_hWnd) m_StatusTip.RelayEvent(msg);
     // Enter in the vertical-exaggeration field takes its value (the key goes on).
     CNumSpinEdit& edit = m_wndTopBar.m_HeightScaleEdit;
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && edit.m_hWnd && ::GetFocus() == edit.m_hWnd &&

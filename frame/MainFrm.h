@@ -48,6 +48,7 @@ public:
     CUnderDlgBar m_wndUnderBar;
     CTopDlgBar m_wndTopBar;
     CStatusBar m_wndStatusBar;
+    CToolTipCtrl m_StatusTip;           // the view's extents and the point count over the status bar
     CSideMeshDlgBar m_wndMeshBar;
     CSideSliceDlgBar m_wndSliceBar;
     CSidePlanDlgBar m_wndPlanBar;

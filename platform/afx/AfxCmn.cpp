@@ -30,6 +30,13 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR toolId
     return static_cast<BOOL>(SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
 }
 
+BOOL CToolTipCtrl::AddWindowTool(CWnd* owner, CWnd* tool, LPCSTR text)
+{
+    TOOLINFO ti = ToolInfo(tool, text, nullptr, 0);
+    ti.hwnd = owner->GetSafeHwnd();
+    return static_cast<BOOL>(SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+}
+
 void CToolTipCtrl::DelTool(CWnd* wnd, UINT_PTR toolId)
 {
     TOOLINFO ti = ToolInfo(wnd, nullptr, nullptr, toolId);

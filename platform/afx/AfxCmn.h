@@ -14,6 +14,8 @@ public:
     // and that window hears TTN_NEEDTEXT; otherwise the tool is rect (client
     // coordinates of wnd) with id. text may be LPSTR_TEXTCALLBACK.
     BOOL AddTool(CWnd* wnd, LPCSTR text = LPSTR_TEXTCALLBACK, LPCRECT rect = nullptr, UINT_PTR toolId = 0);
+    // The window tool is the tool (TTF_IDISHWND); owner hears TTN_NEEDTEXT.
+    BOOL AddWindowTool(CWnd* owner, CWnd* tool, LPCSTR text = LPSTR_TEXTCALLBACK);
     void DelTool(CWnd* wnd, UINT_PTR toolId = 0);
     void UpdateTipText(LPCSTR text, CWnd* wnd, UINT_PTR toolId = 0);
     int GetToolCount() const { return static_cast<int>(SendMessage(TTM_GETTOOLCOUNT)); }

@@ -3,6 +3,7 @@
 #include "platform/afx/AfxFrame.h"
 #include "platform/gdi/AfxGdi.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/CommCtrl.h"
 #include "platform/user/UiHost.h"
 
 #include <map>
@@ -465,7 +466,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     }
     AFX_NOTIFY notify{result, nm};
     const int code = static_cast<int>(MAKELONG(static_cast<WORD>(nm->code), static_cast<WORD>(WM_NOTIFY)));
-    return OnCmdMsg(static_cast<UINT>(nm->idFrom), code, &notify, nullptr);
+    // A tool named by its window asks for its text under the id 0: the handler
+    // finds the window in the notification.
+    UINT id = static_cast<UINT>(nm->idFrom);
+    if (nm->code == TTN_NEEDTEXTA && (reinterpret_cast<NMTTDISPINFO*>(nm)->uFlags & TTF_IDISHWND)) id = 0;
+    return OnCmdMsg(id, code, &notify, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)

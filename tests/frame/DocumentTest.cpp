@@ -3,90 +3,22 @@
 // title, bad files, the repaint after a drag, the lone viewer snapshot of the
 // program folder and the exit. Headless, private home and program folders.
 
-#include "app/DataStore.h"
-#include "app/DocumentFiles.h"
-#include "app/StartValues.h"
-#include "app/TerravaApp.h"
-#include "app/TerravaDoc.h"
-#include "app/TerravaView.h"
+#include "tests/frame/ProgramFixture.h"
+
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
-#include "frame/MainFrm.h"
-#include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
-#include "platform/kernel/Module.h"
-#include "platform/testkit/HeadlessUi.h"
-#include "platform/text/Cp932.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
-#include "resources/ProgramResources.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <set>
-#include <string>
-#include <vector>
 
 namespace {
 
-constexpr int32_t DEMO_POINTS = 2946;
-constexpr int32_t DEMO_OUTLINE = 48;
-
-class DocumentTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterTerravaResources();
-        SetProgramFolderForTesting((programFolder.Path() + "/").c_str());
-        // The program starts without data.
-        g_RndCount = 0;
-        g_RndValid = 0;
-        g_TriValid = 0;
-        g_TriLineCount = 0;
-        g_DataFilePath[0] = '\0';
-    }
-    void TearDown() override
-    {
-        if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
-        app.m_pMainWnd = nullptr;
-        SetProgramFolderForTesting(nullptr);
-    }
-    // Starts the program with these arguments; what it said at start-up is kept.
-    bool Start(std::vector<CString> arguments = {})
-    {
-        app.SetArguments(std::move(arguments));
-        const bool started = app.InitInstance();
-        ui.Pump();
-        return started;
-    }
-    // The demo site copied into the data folder under name (".RND" and ".BND").
-    std::string CopyDemo(const std::string& name = "site")
-    {
-        std::filesystem::copy_file(SampleFilePath("demo_site.RND"), data.File(name + ".RND"));
-        std::filesystem::copy_file(SampleFilePath("demo_site.BND"), data.File(name + ".BND"));
-        return data.File(name + ".RND");
-    }
-    void Command(UINT id)
-    {
-        app.m_pMainWnd->SendMessage(WM_COMMAND, id);
-        ui.Pump();
-    }
-    std::string Title() const
-    {
-        char text[512];
-        GetWindowText(app.m_pMainWnd->m_hWnd, text, sizeof(text));
-        return Cp932ToUtf8(text);
-    }
-
-    HeadlessUi ui;
-    CTerravaApp app;
-    TestTempDir programFolder;
-    TestTempDir data;
-};
+class DocumentTest : public ProgramTest {};
 
 } // namespace
 
