@@ -28,7 +28,6 @@
 #include "ui/NotAvailable.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 CTerravaDoc* g_MainDoc = nullptr;
@@ -44,6 +43,10 @@ constexpr int TITLE_PREFIX_MAX = 511;
 constexpr char NO_NAME[] = "No_Name";
 constexpr char DISTRIBUTION_NAME[] = "DATA1";
 constexpr double START_ELEVATION = -0.2;     // the 3D tilt a newly loaded data set is seen at
+
+// Set by a save whose points were written but a companion (TIN, outline,
+// contours) was not: the document then stays modified.
+bool s_CompanionWriteFailed = false;
 
 // The file's extension in upper case, dot included; empty without one.
 CString UpperExtension(const char* path)
@@ -210,9 +213,11 @@ void StorePointFile(CArchive& ar)
     if (written != -1) return;   // no points: an empty file and no companions
     const CString path = ar.GetFile()->GetFilePath();
     std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
-    WriteTriFile();
-    WriteBndFile();
-    CopyContourFiles(g_DataFilePath);
+    // Each writer reports its own failure; the save then does not count as complete.
+    const bool triFailed = WriteTriFile() == 1;
+    const bool bndFailed = WriteBndFile() == 1;
+    const bool contoursFailed = CopyContourFiles(g_DataFilePath) == 1;
+    s_CompanionWriteFailed = triFailed || bndFailed || contoursFailed;
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
@@ -387,7 +392,7 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
 {
     EndModesOfView();
     const CString ext = UpperExtension(path);
-    if (std::strstr(path, ".SIM")) {
+    if (ext.Left(4) == ".SIM") {
         ReportNotAvailableYet("SIMAファイルの読み込み");
         return FALSE;
     }
@@ -423,12 +428,19 @@ void CTerravaDoc::Serialize(CArchive& ar)
 BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
 {
     const bool keepModified = IsModified() && UpperExtension(path) != ".RND";
-    const BOOL result = CDocument::OnSaveDocument(path);
+    s_CompanionWriteFailed = false;
+    BOOL result = CDocument::OnSaveDocument(path);
     if (keepModified) {
         SetModifiedFlag(TRUE);
         g_DataModified = 0;
     }
     if (result && !keepModified) g_DataModified = 0;
+    if (result && s_CompanionWriteFailed) {
+        // The points are on disk, the rest is not: nothing may treat the data as saved.
+        SetModifiedFlag(TRUE);
+        g_DataModified = -1;
+        result = FALSE;
+    }
     return result;
 }
 

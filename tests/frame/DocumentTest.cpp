@@ -142,6 +142,34 @@ TEST_F(DocumentTest, ARefusedFileOrAFailedSaveKeepsWhatTheUserHad)
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_TRUE(g_MainDoc->IsModified());
     EXPECT_FALSE(PathFileExists((path + ".saving").c_str()));
+
+    // The points written but not the TIN beside them: the save does not count.
+    ui.ClearMessageBoxes();
+    Command(ID_TIN_CALC);
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.ClearMessageBoxes();
+    SimulateDiskFullAfterBytes(before.size() + 64);
+    EXPECT_FALSE(g_MainDoc->OnSaveDocument(path.c_str()));
+    SimulateDiskFull(false);
+    EXPECT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_TRUE(g_MainDoc->IsModified());
+    EXPECT_EQ(g_DataModified, -1);
+}
+
+TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)
+{
+    std::filesystem::create_directory(data.File("survey.SIMPLE"));
+    const std::string inFolder = data.File("survey.SIMPLE/site.RND");
+    std::filesystem::copy_file(SampleFilePath("demo_site.RND"), inFolder);
+    ASSERT_TRUE(Start({inFolder.c_str()}));
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+
+    const std::string sima = data.File("site.sim");
+    ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\n"));
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);   // not available yet; the points stay
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
 }
 
 TEST_F(DocumentTest, ALoneViewerSnapshotOfTheProgramFolderOpensAtStartUp)
