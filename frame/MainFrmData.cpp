@@ -38,7 +38,12 @@ bool CMainFrame::OpenViewerData(const char* pathIn)
     return true;
 }
 
-void CMainFrame::OnViewWhole() { ResetViewToExtents(); }
+void CMainFrame::OnViewWhole()
+{
+    ResetViewToExtents();
+    // The whole view is the plan view: the 3D controls of the top bar go.
+    SendMessage(WM_TIMER, FRAME_TIMER_3D_CONTROLS);
+}
 
 void CMainFrame::OnViewPrevious()
 {

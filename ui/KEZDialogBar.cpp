@@ -491,7 +491,9 @@ void CKEZDialogBar::ShowDropDownMenu(stDropDownInfo* dropDown, RECT* rect)
 
 CSize CKEZDialogBar::BarTextExtent(const char* text)
 {
+    // A bar made without a font measures with the standard interface font.
     CFont* font = GetFont();
+    if (!font) font = CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
     LOGFONT lf{};
     CFont copy;
     if (!font || !font->GetLogFont(&lf) || !copy.CreateFontIndirect(&lf)) return CSize(0, 0);

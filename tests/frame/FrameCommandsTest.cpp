@@ -42,6 +42,9 @@ TEST_F(FrameCommandsTest, TimerMessagesRunTheirCommands)
         EXPECT_EQ(HeightField().IsWindowEnabled() != FALSE, view3D == 1);
         EXPECT_EQ(HeightField().GetValue(), 2.5);
     }
+    CRect field;
+    HeightField().GetWindowRect(&field);
+    EXPECT_GE(field.Height(), 12);   // sized for its text
 
     // 3811: a full repaint.
     g_RedrawFlags = REDRAW_LABELS;
