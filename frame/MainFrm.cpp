@@ -103,7 +103,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
         wc.lpszClassName = kFrameClass;
         if (!RegisterClass(&wc)) return FALSE;
     }
-    cs.dwExStyle |= 0x00000010;   // WS_EX_ACCEPTFILES
+    cs.dwExStyle |= WS_EX_ACCEPTFILES;   // files dropped from the desktop open as documents
     cs.lpszClass = kFrameClass;
     return TRUE;
 }

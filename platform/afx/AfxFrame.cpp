@@ -947,6 +947,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_DESTROY()
     ON_WM_INITMENUPOPUP()
     ON_WM_SETFOCUS()
+    ON_WM_DROPFILES()
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
@@ -1162,6 +1163,26 @@ void CFrameWnd::OnSetFocus(CWnd* old)
         m_pViewActive->SetFocus();
     else
         CWnd::OnSetFocus(old);
+}
+
+void CFrameWnd::OnDropFiles(HDROP drop)
+{
+    // The paths are taken and the handle let go before any file opens: an open
+    // may ask questions and run other messages meanwhile.
+    std::vector<std::string> paths;
+    const UINT count = ::DragQueryFile(drop, kDragQueryFileCount, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::string path(::DragQueryFile(drop, i, nullptr, 0) + 1, '\0');
+        path.resize(::DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(std::move(path));
+    }
+    ::DragFinish(drop);
+    CWinApp* app = AfxGetApp();
+    if (!app || !IsWindowEnabled() || paths.empty()) return;
+    SetForegroundWindow();
+    // A single-document program keeps one document: a second file would only replace the first.
+    if (dynamic_cast<CSingleDocTemplate*>(app->GetFirstDocTemplate())) paths.resize(1);
+    for (const std::string& path : paths) app->OpenDocumentFile(path.c_str());
 }
 
 void CFrameWnd::OnClose()

@@ -401,6 +401,11 @@ public:
     void OnDestroy();
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     void OnSetFocus(CWnd* old);
+    // Files dropped on the frame: it comes to the front and opens them through
+    // the application's OpenDocumentFile (a single-document program the first
+    // only). A drop that arrives while the frame is disabled under a modal
+    // dialog opens nothing.
+    void OnDropFiles(HDROP drop);
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 

@@ -746,7 +746,7 @@ void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return static_cast<int>(Default()); }
 UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
-void CWnd::OnDropFiles(HANDLE) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
 
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis)
 {

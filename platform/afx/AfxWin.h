@@ -5,6 +5,7 @@
 // delete itself in PostNcDestroy.
 
 #include "platform/afx/AfxCore.h"
+#include "platform/user/ShellApi.h"
 
 class CDC;
 class CFont;
@@ -92,7 +93,7 @@ class CScrollBar;
     AFX_WM_RESULT(WM_MOUSEACTIVATE, _this->OnMouseActivate(CWnd::FromHandle(reinterpret_cast<HWND>(_m.wParam)),  \
                                                           LOWORD(static_cast<uintptr_t>(_m.lParam)), HIWORD(static_cast<uintptr_t>(_m.lParam))))
 #define ON_WM_GETDLGCODE() AFX_WM_RESULT(WM_GETDLGCODE, _this->OnGetDlgCode())
-#define ON_WM_DROPFILES() AFX_WM(WM_DROPFILES, _this->OnDropFiles(reinterpret_cast<HANDLE>(_m.wParam));)
+#define ON_WM_DROPFILES() AFX_WM(WM_DROPFILES, _this->OnDropFiles(reinterpret_cast<HDROP>(_m.wParam));)
 
 // ---- CMenu -----------------------------------------------------------------------------
 
@@ -253,6 +254,8 @@ public:
     void DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
     BOOL BringWindowToTop() { return ::BringWindowToTop(m_hWnd); }
     BOOL FlashWindow(BOOL invert) { return ::FlashWindow(m_hWnd, invert); }
+    // Files dropped from the desktop come as WM_DROPFILES (ON_WM_DROPFILES).
+    void DragAcceptFiles(BOOL accept = TRUE) { ::DragAcceptFiles(m_hWnd, accept); }
 
     // ---- Painting
     void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
@@ -329,7 +332,7 @@ public:
     void OnCaptureChanged(CWnd* wnd);
     int OnMouseActivate(CWnd* top, UINT hitTest, UINT message);
     UINT OnGetDlgCode();
-    void OnDropFiles(HANDLE drop);
+    void OnDropFiles(HDROP drop);
 
     DECLARE_MESSAGE_MAP()
 

@@ -28,6 +28,8 @@
 #include <unordered_map>
 
 class QApplication;
+class QDragMoveEvent;
+class QDropEvent;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
@@ -158,6 +160,12 @@ public:
 
     // ---- Input (QtInput.cpp)
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A drag entering or moving over top-level window top: accepted, as a
+    // copy, when it carries local files and the window under it takes them.
+    void DragOver(HWND top, QDragMoveEvent* event);
+    // The drop: its local files go to the core at the point in the client area
+    // of the window under it.
+    void Drop(HWND top, QDropEvent* event);
 
 protected:
     bool event(QEvent* event) override;
@@ -175,6 +183,10 @@ private:
     void ApplyImage(PeerWindow& w);
     void ApplyFont(PeerWindow& w);
     void ApplyFocus(PeerWindow& w);
+    void ApplyDropAcceptance(HWND hwnd);
+    // The window under pos of top-level window top (pos in its widget's
+    // coordinates), with pos in that window's client area.
+    HWND DropWindowAt(HWND top, const QPoint& pos, POINT* client);
     void ConnectInput(PeerWindow& w);
     void RunIdle();
     bool KeyEvent(HWND hwnd, QKeyEvent* event);

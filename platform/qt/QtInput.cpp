@@ -10,20 +10,28 @@
 // never reaches the widget; the rest gets the native widget's own editing.
 // Qt's own default-button and Escape handling never runs: windows are plain
 // widgets, not QDialogs, and Enter and Escape reach the core's dialog keys.
+//
+// Drops: local files dragged from another program onto a window that takes
+// them (the core's UserDropTarget) are taken as a copy and handed to
+// UserInputDropFiles as UTF-8 paths; other URLs are left out.
 
 #include "QtHost.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include "platform/text/Cp932.h"
@@ -160,6 +168,25 @@ std::vector<unsigned> CharCodes(const QKeyEvent* event)
         if (unsigned code = Cp932Code(cp)) codes.push_back(code);
     }
     return codes;
+}
+
+// The local files a drag carries, as UTF-8 paths.
+std::vector<std::string> LocalFiles(const QMimeData* mime)
+{
+    std::vector<std::string> paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+// Files are only ever copied from the program that drags them: a move it
+// proposes (Shift held, or its default) would have it remove its file.
+bool TakeAsCopy(QDropEvent* event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction)) return false;
+    event->setDropAction(Qt::CopyAction);
+    return true;
 }
 
 } // namespace
@@ -387,6 +414,44 @@ bool QtUiHost::MouseEvent(HWND hwnd, QWidget* widget, QEvent* event)
     const QPoint p = mouse->position().toPoint();
     UserInputMouse(hwnd, msg, keys, p.x(), p.y());
     return true;
+}
+
+// ---- Drops of files ---------------------------------------------------------------------------
+
+HWND QtUiHost::DropWindowAt(HWND top, const QPoint& pos, POINT* client)
+{
+    QWidget* topWidget = OuterWidget(top);
+    if (!topWidget) return nullptr;
+    QWidget* under = topWidget->childAt(pos);
+    HWND h = under ? HwndOf(under) : nullptr;
+    if (!h) h = top;   // the menu bar, or a part of no window
+    PeerWindow* w = Find(h);
+    QWidget* area = w && w->client ? w->client.data() : topWidget;
+    const QPoint local = area == topWidget ? pos : area->mapFrom(topWidget, pos);
+    *client = {local.x(), local.y()};
+    return h;
+}
+
+void QtUiHost::DragOver(HWND top, QDragMoveEvent* event)
+{
+    POINT client;
+    const HWND h = DropWindowAt(top, event->position().toPoint(), &client);
+    if (h && UserDropTarget(h) && !LocalFiles(event->mimeData()).empty() && TakeAsCopy(event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void QtUiHost::Drop(HWND top, QDropEvent* event)
+{
+    IdleDue();
+    POINT client;
+    const HWND h = DropWindowAt(top, event->position().toPoint(), &client);
+    const std::vector<std::string> paths = LocalFiles(event->mimeData());
+    if (h && !paths.empty() && TakeAsCopy(event) && UserInputDropFiles(h, paths, client))
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace qtpeer

@@ -10,6 +10,7 @@
 #include "platform/base/Win32Types.h"
 
 #include <string>
+#include <vector>
 
 // Creates the application object (offscreen when QT_QPA_PLATFORM says so),
 // puts numeric formatting back to the C locale, which Qt takes from the
@@ -63,6 +64,16 @@ bool PeerSimulateTyping(HWND hwnd, const char* utf8Text);
 bool PeerSimulateSelect(HWND hwnd, int index);
 // A left click (or double click) at client point (x, y) of the window's widget.
 bool PeerSimulateMouseClick(HWND hwnd, int x, int y, bool doubleClick);
+// A drag of urls (UTF-8 URL texts, "file:///..." for local files) from another
+// program, with their text as well, offering a copy or a move and proposing
+// the move (Shift held): it enters the window's widget at client point (x, y), moves there and
+// is dropped.
+struct PeerDropOutcome {
+    bool accepted = false;   // the drag was taken as it entered and moved
+    bool dropped = false;    // the drop was taken
+    bool copied = false;     // as a copy, so the other program keeps its file
+};
+PeerDropOutcome PeerSimulateFileDrop(HWND hwnd, int x, int y, const std::vector<std::string>& urls);
 // The menu bar of a top-level window as text: pop-ups as "Title[...]", items
 // separated by '|', separators as "-", disabled items and pop-ups with "!"
 // after their text, checked items starting with "*" (UTF-8, texts as shown

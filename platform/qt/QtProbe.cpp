@@ -10,6 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,11 +21,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSlider>
+#include <QUrl>
 
 #include <functional>
 #include <vector>
@@ -289,4 +294,38 @@ bool PeerChooseMenuItem(HWND hwnd, UINT id)
     if (!action || action->menu() || !action->isEnabled() || action->data().toUInt() != id) return false;
     action->trigger();
     return true;
+}
+
+PeerDropOutcome PeerSimulateFileDrop(HWND hwnd, int x, int y, const std::vector<std::string>& urls)
+{
+    PeerDropOutcome out;
+    QWidget* target = ClientWidget(hwnd);
+    if (!target) return out;
+    QMimeData mime;
+    QList<QUrl> list;
+    QStringList text;
+    for (const std::string& url : urls) {
+        list << QUrl(QString::fromStdString(url));
+        text << list.back().toString();
+    }
+    mime.setUrls(list);
+    mime.setText(text.join(u'\n'));   // file managers offer the names as text too
+    const QPoint at(x, y);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    // Shift held proposes the move; Qt hands each event on to the widget that
+    // takes drops, as with a real drag.
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, shift);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, shift);
+    move.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), offered, &mime, Qt::LeftButton, shift);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(target, &drop);
+    out.accepted = enter.isAccepted() && move.isAccepted();
+    out.dropped = drop.isAccepted();
+    out.copied = out.dropped && drop.dropAction() == Qt::CopyAction;
+    return out;
 }

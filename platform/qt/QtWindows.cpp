@@ -8,10 +8,14 @@
 
 #include "QtHost.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -203,10 +207,37 @@ protected:
             if (QtUiHost* host = QtUiHost::Instance()) host->TopLevelActivated(m_hwnd);
         return QWidget::event(event);
     }
+    // Drags of files over any window inside come here (child widgets take no drops).
+    void dragEnterEvent(QDragEnterEvent* event) override { dragMoveEvent(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (QtUiHost* host = QtUiHost::Instance()) host->DragOver(m_hwnd, event);
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (QtUiHost* host = QtUiHost::Instance()) host->Drop(m_hwnd, event);
+    }
 
 private:
     HWND m_hwnd;
 };
+
+// True when the window or one inside it accepts dropped files.
+bool TreeAcceptsFiles(HWND hwnd)
+{
+    if (ExStyleOf(hwnd) & WS_EX_ACCEPTFILES) return true;
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (TreeAcceptsFiles(c)) return true;
+    return false;
+}
+
+// The system's edits take no drops: files dragged over one go on to the window
+// that accepts them.
+void RefuseDrops(QWidget* edit)
+{
+    edit->setAcceptDrops(false);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(edit)) area->viewport()->setAcceptDrops(false);
+}
 
 // Window flags from the Win32 frame styles.
 Qt::WindowFlags TopLevelFlags(HWND hwnd)
@@ -382,8 +413,8 @@ void QtUiHost::CreateWidgets(PeerWindow& w)
             g->setFocusPolicy(Qt::NoFocus);
         });
         break;
-    case WidgetKind::LineEdit: widget = new QLineEdit(parent); break;
-    case WidgetKind::TextEdit: widget = new QPlainTextEdit(parent); break;
+    case WidgetKind::LineEdit: widget = Make<QLineEdit>(parent, RefuseDrops); break;
+    case WidgetKind::TextEdit: widget = Make<QPlainTextEdit>(parent, RefuseDrops); break;
     case WidgetKind::Label: widget = Make<QLabel>(parent, [](auto* l) { l->setTextFormat(Qt::PlainText); }); break;
     case WidgetKind::ComboBox:
         widget = Make<QComboBox>(parent, [](auto* c) { c->setInsertPolicy(QComboBox::NoInsert); });
@@ -592,6 +623,7 @@ void QtUiHost::ApplyStyle(PeerWindow& w)
         if (editable && !combo->isEditable()) {
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
+            RefuseDrops(combo->lineEdit());
             const HWND h = hwnd;
             connect(combo->lineEdit(), &QLineEdit::textEdited, this,
                     [this, h](const QString& text) { FromUser(h, [&] { UserInputEditText(h, ToCp932(text)); }); });
@@ -625,6 +657,20 @@ void QtUiHost::ApplyStyle(PeerWindow& w)
     case WidgetKind::RadioButton:
     case WidgetKind::GroupBox: break;
     }
+    ApplyDropAcceptance(hwnd);
+}
+
+// The top-level widget takes drags while its window or one inside accepts
+// files; the core decides where a drag may drop (UserDropTarget).
+void QtUiHost::ApplyDropAcceptance(HWND hwnd)
+{
+    const HWND root = GetAncestor(hwnd, GA_ROOT);
+    PeerWindow* top = Find(root);
+    if (!top || !top->widget) return;
+    const bool accepts = (ExStyleOf(hwnd) & WS_EX_ACCEPTFILES) != 0;
+    // Only a window that differs from what the top-level widget shows needs a
+    // look over the whole tree (a child that stopped accepting, say).
+    if (accepts != top->widget->acceptDrops()) top->widget->setAcceptDrops(accepts || TreeAcceptsFiles(root));
 }
 
 void QtUiHost::ApplyFont(PeerWindow& w)

@@ -258,6 +258,13 @@ void HeadlessUi::Pump()
     }
 }
 
+bool HeadlessUi::DropFiles(HWND hwnd, const std::vector<std::string>& utf8Paths, POINT at)
+{
+    const bool taken = UserInputDropFiles(hwnd, utf8Paths, at);
+    Pump();
+    return taken;
+}
+
 void HeadlessUi::RunIdle()
 {
     Pump();

@@ -117,6 +117,9 @@ public:
     // Dispatches posted messages, runs idle work and paints what is due.
     void Pump();
     void RunIdle();
+    // Files (UTF-8 paths) dropped from the desktop at client point at of hwnd,
+    // then a pump; false when no window took the drop.
+    bool DropFiles(HWND hwnd, const std::vector<std::string>& utf8Paths, POINT at = {10, 10});
     // Update-UI of a command as a menu would see it, routed from target.
     CmdUIState QueryCmdUI(CCmdTarget* target, UINT id, bool autoDisable = true);
     // 0x00RRGGBB of a window's painted surface at client (x, y); paints first.

@@ -168,9 +168,10 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
         if (!have) return FALSE;
         // A message for a window that has gone is dropped, as if never posted.
         if (found.hwnd && !IsWindow(found.hwnd)) {
-            if (!(removeFlags & PM_REMOVE)) {
+            if (removeFlags & PM_REMOVE)
+                ReleaseUnreadMessage(found);
+            else
                 PurgeQueuedMessages(found.hwnd);
-            }
             continue;
         }
         if (msg) *msg = found;
@@ -240,16 +241,21 @@ bool UserDispatchPosted()
 
 void PurgeQueuedMessages(HWND hwnd)
 {
-    PostedQueue& q = Queue();
-    std::lock_guard<std::mutex> guard(q.lock);
-    for (auto it = q.messages.begin(); it != q.messages.end();) {
-        if (it->hwnd == hwnd) {
-            if (it->message == WM_TIMER) q.pendingTimers.erase({it->hwnd, it->wParam});
-            it = q.messages.erase(it);
-        } else {
-            ++it;
+    std::vector<MSG> purged;
+    {
+        PostedQueue& q = Queue();
+        std::lock_guard<std::mutex> guard(q.lock);
+        for (auto it = q.messages.begin(); it != q.messages.end();) {
+            if (it->hwnd == hwnd) {
+                if (it->message == WM_TIMER) q.pendingTimers.erase({it->hwnd, it->wParam});
+                purged.push_back(*it);
+                it = q.messages.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    for (const MSG& m : purged) ReleaseUnreadMessage(m);
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

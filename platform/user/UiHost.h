@@ -157,6 +157,16 @@ void UserInputMenuCommand(HWND hwnd, UINT id);
 void UserInputMenuOpening(HWND hwnd, HMENU popup, int position);
 // A timer of the host fired.
 void UserInputTimer(HWND hwnd, UINT_PTR id);
+// Files dropped from the desktop (UTF-8 paths) at client point of hwnd:
+// WM_DROPFILES is posted to the window that takes the drop (UserDropTarget)
+// with an HDROP of the paths in CP932 and the point in that window's client
+// coordinates. False, with nothing posted, when no window takes the drop or
+// no path is given.
+bool UserInputDropFiles(HWND hwnd, const std::vector<std::string>& utf8Paths, POINT clientPoint);
+// The window a drop of files on hwnd goes to: hwnd itself or its nearest
+// ancestor that accepts files; null when none does, or while the top-level
+// window is disabled (a modal dialog runs over it).
+HWND UserDropTarget(HWND hwnd);
 // The host saw a key or button go down or up (also while no window of ours has
 // the focus, where it can tell).
 void UserSetKeyState(int vk, bool down);

@@ -141,6 +141,9 @@ void KillWindowTimers(HWND hwnd);
 void ReleaseWindowSurface(WindowData* w);
 // Removes pending posted messages for a window that goes away.
 void PurgeQueuedMessages(HWND hwnd);
+// A posted message dropped unread lets go of what it carries (the files of
+// WM_DROPFILES).
+void ReleaseUnreadMessage(const MSG& m);
 // A key or character message reached the default handling of a control.
 void MarkKeyReachedDefault();
 // Mouse input reached target: every other tracked window stops being tracked

@@ -1,11 +1,13 @@
 // The Qt peer offscreen: it draws the windows (a dialog with its Japanese
 // texts, the pixels a window painted), the widgets follow the program's
 // changes silently, and what a user does on a widget reaches the program once,
-// through the same rules as the core's own input.
+// through the same rules as the core's own input (files dragged from another
+// program too).
 
 #include "platform/afx/Afx.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/qt/QtPeer.h"
+#include "platform/text/Cp932.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/TestSupport.h"
@@ -30,7 +32,8 @@ PeerWidgetState State(HWND hwnd)
 }
 
 // A top-level window that records its children's notifications ("id:code"),
-// menu commands and menu openings, and paints itself in g_fill.
+// menu commands and menu openings and the files dropped on it ("drop path|path
+// @x,y", UTF-8), and paints itself in g_fill.
 struct Recorder {
     static std::vector<std::string>* log;
     static COLORREF fill;
@@ -39,6 +42,19 @@ struct Recorder {
         if (msg == WM_COMMAND && log)
             log->push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(static_cast<SHORT>(HIWORD(wParam))));
         if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && log) log->push_back("scroll " + std::to_string(LOWORD(wParam)));
+        if (msg == WM_DROPFILES && log) {
+            const auto drop = reinterpret_cast<HDROP>(wParam);
+            std::string entry = "drop";
+            for (UINT i = 0; i < DragQueryFile(drop, kDragQueryFileCount, nullptr, 0); ++i) {
+                char path[MAX_PATH];
+                DragQueryFile(drop, i, path, sizeof(path));
+                entry += (i ? "|" : " ") + Cp932ToUtf8(path);
+            }
+            POINT p{};
+            DragQueryPoint(drop, &p);
+            log->push_back(entry + " @" + std::to_string(p.x) + "," + std::to_string(p.y));
+            DragFinish(drop);
+        }
         if (msg == WM_INITMENUPOPUP) {
             if (log) log->push_back("opening");
             HMENU menu = reinterpret_cast<HMENU>(wParam);
@@ -255,6 +271,50 @@ TEST_F(QtPeerTest, SurfacesShowWhatTheWindowPainted)
     PeerSimulateMouseClick(owner, 5, 5, false);
     ui.Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"21:0"}));
+}
+
+TEST_F(QtPeerTest, LocalFilesDraggedOntoAWindowThatTakesThemDropAsACopy)
+{
+    HWND top = MakeTop();
+    HWND pane = Child(top, "PeerTestRecorder", 0, 30, "", {10, 10, 110, 60});
+    HWND edit = Child(top, WC_EDIT, ES_AUTOHSCROLL, 31, "", {120, 10, 220, 34});
+    ui.Pump();
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        HWND on;
+        std::vector<std::string> urls;
+        std::vector<std::string> log;   // empty: the drag is refused
+    };
+    const std::string local = "file:///tmp/c.RND", web = "https://example.com/x.RND";
+    const Case cases[] = {
+        {"a window that accepts no files refuses them", nullptr, pane, {local}, {}},
+        {"DragAcceptFiles reaches the widget; files over a window inside drop on the frame at its client point",
+         [&] { DragAcceptFiles(top, TRUE); }, pane,
+         {"file:///tmp/a%20b.RND", U8(u8"file:///tmp/表.RND")}, {U8(u8"drop /tmp/a b.RND|/tmp/表.RND @15,16")}},
+        {"only the local files of a drag count", nullptr, pane, {web, local}, {"drop /tmp/c.RND @15,16"}},
+        {"a drag without local files is refused", nullptr, pane, {web}, {}},
+        {"files over an edit go to the frame, not into its text", nullptr, edit, {local},
+         {"drop /tmp/c.RND @125,16"}},
+        {"nothing while a modal dialog keeps the frame disabled", [&] { EnableWindow(top, FALSE); }, pane, {local}, {}},
+        {"DragAcceptFiles takes them back", [&] { DragAcceptFiles(top, FALSE); }, pane, {local}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnableWindow(top, TRUE);
+        if (c.before) c.before();
+        log.clear();
+        const PeerDropOutcome outcome = PeerSimulateFileDrop(c.on, 5, 6, c.urls);
+        ui.Pump();
+        const bool taken = !c.log.empty();
+        EXPECT_EQ(outcome.accepted, taken);
+        EXPECT_EQ(outcome.dropped, taken);
+        // A file manager proposing a move is told it was a copy: it keeps its file.
+        EXPECT_EQ(outcome.copied, taken);
+        EXPECT_EQ(log, c.log);
+    }
+    EXPECT_EQ(State(edit).text, "");
 }
 
 TEST_F(QtPeerTest, MenuBarShowsTheMenuAndItsUpdates)
