@@ -22,6 +22,7 @@
 #include "platform/user/UiHost.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -201,6 +202,11 @@ private:
     HWND m_painting = nullptr;     // window whose surface is being shown
     HWND m_inputFrom = nullptr;    // window whose widget reports a user action
     int m_applying = 0;            // depth of the peer's own changes to widgets
+    // The last window the peer asked the window system to activate, and when:
+    // activations of other windows arriving shortly after are answers to
+    // earlier requests, not the user's.
+    HWND m_activationAsked = nullptr;
+    std::chrono::steady_clock::time_point m_activationAskedAt;
     QPointer<QWidget> m_mouseWidget;
     bool m_overrideCursor = false;
 };

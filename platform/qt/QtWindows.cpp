@@ -46,6 +46,9 @@ namespace qtpeer {
 
 namespace {
 
+// How long the window system may take to answer an activation the peer asked for.
+constexpr std::chrono::milliseconds kActivationAnswerTime{1000};
+
 constexpr const char* kHwndProperty = "terravaHwnd";
 constexpr unsigned kAllChanges = PeerChange::Style | PeerChange::Font | PeerChange::Text | PeerChange::Items |
                                  PeerChange::Selection | PeerChange::Check | PeerChange::Range |
@@ -901,6 +904,12 @@ void QtUiHost::TopLevelActivated(HWND hwnd)
         QMetaObject::invokeMethod(this, [this] { RaiseActiveWindow(); }, Qt::QueuedConnection);
         return;
     }
+    if (m_activationAsked) {
+        const bool ours = hwnd == m_activationAsked;
+        const bool recent = std::chrono::steady_clock::now() - m_activationAskedAt < kActivationAnswerTime;
+        if (ours || !recent) m_activationAsked = nullptr;
+        if (ours || recent) return;
+    }
     if (IsWindowVisible(hwnd) && GetActiveWindow() != hwnd) UserInputActivate(hwnd);
 }
 
@@ -910,6 +919,8 @@ void QtUiHost::RaiseActiveWindow()
     PeerWindow* w = Find(active);
     if (!w || w->kind != WidgetKind::TopLevel || !w->widget || !w->widget->isVisible()) return;
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->widget->raise();
+    m_activationAsked = active;
+    m_activationAskedAt = std::chrono::steady_clock::now();
     w->widget->activateWindow();
 }
 

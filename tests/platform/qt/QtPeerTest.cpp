@@ -412,3 +412,20 @@ TEST_F(QtPeerTest, ModalRunWakesForWhatAnotherThreadPosts)
     }
     DestroyWindow(target);
 }
+
+TEST_F(QtPeerTest, TwoTopLevelWindowsSettleOnTheLastOneActivated)
+{
+    // Each activation the peer asks for comes back from the window system later;
+    // one that is out of date must not take the activation back.
+    HWND first = MakeTop();
+    HWND second = MakeTop(200, 100);
+    ui.Pump();
+    ui.Pump();
+    EXPECT_EQ(GetActiveWindow(), second);
+    SetActiveWindow(first);
+    ui.Pump();
+    ui.Pump();
+    EXPECT_EQ(GetActiveWindow(), first);
+    DestroyWindow(second);
+    DestroyWindow(first);
+}
