@@ -9,6 +9,40 @@
 
 namespace {
 
+// The view menu's navigation, 3D and layer items, which both menus open their
+// 表示 menu with; each menu's own items follow.
+std::vector<MenuItemTemplate> ViewMenuItems(std::vector<MenuItemTemplate> own)
+{
+    std::vector<MenuItemTemplate> items = {
+        MenuItem("拡大", 2425),
+        MenuItem("縮小", 2426),
+        MenuItem("定拡", 2424),
+        MenuItem("全体", 2423),
+        MenuItem("前画面", 2239),
+        MenuItem("全体図", 2233),
+        MenuItem("初期化", 2229),
+        MenuSeparator(),
+        MenuItem("3D表示", 2227),
+        MenuItem("上に向ける", 2224),
+        MenuItem("下に向ける", 2225),
+        MenuItem("左に回転", 2226),
+        MenuItem("右に回転", 2228),
+        MenuItem("3D回転中心設定", 167),
+        MenuItem("側面表示", 2475),
+        MenuSeparator(),
+        MenuItem("ランダム点表示", 2363),
+        MenuItem("点名表示", 2348),
+        MenuItem("標高表示", 2339),
+        MenuItem("等高線表示", 2338),
+        MenuItem("三角網表示", 2299),
+        MenuItem("簡易線表示", 2359),
+        MenuItem("方眼表示", 2340),
+        MenuItem("背景画像表示", 2241),
+    };
+    items.insert(items.end(), own.begin(), own.end());
+    return items;
+}
+
 const MenuTemplate kFullMenu = {128, {
         Popup("ファイル", {
             MenuItem("ランダムデータを開く", 57601),
@@ -86,31 +120,7 @@ const MenuTemplate kFullMenu = {128, {
             MenuItem("元に戻す", 164),
             MenuItem("やり直し", 165),
         }),
-        Popup("表示", {
-            MenuItem("拡大", 2425),
-            MenuItem("縮小", 2426),
-            MenuItem("定拡", 2424),
-            MenuItem("全体", 2423),
-            MenuItem("前画面", 2239),
-            MenuItem("全体図", 2233),
-            MenuItem("初期化", 2229),
-            MenuSeparator(),
-            MenuItem("3D表示", 2227),
-            MenuItem("上に向ける", 2224),
-            MenuItem("下に向ける", 2225),
-            MenuItem("左に回転", 2226),
-            MenuItem("右に回転", 2228),
-            MenuItem("3D回転中心設定", 167),
-            MenuItem("側面表示", 2475),
-            MenuSeparator(),
-            MenuItem("ランダム点表示", 2363),
-            MenuItem("点名表示", 2348),
-            MenuItem("標高表示", 2339),
-            MenuItem("等高線表示", 2338),
-            MenuItem("三角網表示", 2299),
-            MenuItem("簡易線表示", 2359),
-            MenuItem("方眼表示", 2340),
-            MenuItem("背景画像表示", 2241),
+        Popup("表示", ViewMenuItems({
             MenuSeparator(),
             Popup("表示設定", {
                 MenuItem("段彩表示", 2240),
@@ -164,7 +174,7 @@ const MenuTemplate kFullMenu = {128, {
             MenuItem("緯度経度表示", 2214),
             MenuItem("テキストフラグ", 2218),
             MenuItem("水位変化シミュレーション", 2415),
-        }),
+        })),
         Popup("三角網", {
             MenuItem("三角網計算", 2399),
             MenuItem("三角網部分計算", 2283),
@@ -333,31 +343,7 @@ const MenuTemplate kViewerMenu = {129, {
             MenuSeparator(),
             MenuItem("終了", 57665),
         }),
-        Popup("表示", {
-            MenuItem("拡大", 2425),
-            MenuItem("縮小", 2426),
-            MenuItem("定拡", 2424),
-            MenuItem("全体", 2423),
-            MenuItem("前画面", 2239),
-            MenuItem("全体図", 2233),
-            MenuItem("初期化", 2229),
-            MenuSeparator(),
-            MenuItem("3D表示", 2227),
-            MenuItem("上に向ける", 2224),
-            MenuItem("下に向ける", 2225),
-            MenuItem("左に回転", 2226),
-            MenuItem("右に回転", 2228),
-            MenuItem("3D回転中心設定", 167),
-            MenuItem("側面表示", 2475),
-            MenuSeparator(),
-            MenuItem("ランダム点表示", 2363),
-            MenuItem("点名表示", 2348),
-            MenuItem("標高表示", 2339),
-            MenuItem("等高線表示", 2338),
-            MenuItem("三角網表示", 2299),
-            MenuItem("簡易線表示", 2359),
-            MenuItem("方眼表示", 2340),
-            MenuItem("背景画像表示", 2241),
+        Popup("表示", ViewMenuItems({
             MenuItem("段彩表示", 2240),
             MenuItem("テキストフラグ表示", 2391),
             MenuItem("傾斜線表示", 2388),
@@ -365,7 +351,7 @@ const MenuTemplate kViewerMenu = {129, {
             MenuItem("背景画像選択", 2242),
             MenuItem("光源設定", 2297),
             MenuItem("水位変化シミュレーション", 2415),
-        }),
+        })),
         Popup("ツール", {
             MenuItem("簡易断面", 2367),
             MenuItem("流水経路", 2270),
