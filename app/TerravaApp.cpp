@@ -167,7 +167,7 @@ BOOL CTerravaApp::OnIdle(LONG count)
 {
     if (g_LineLayersDrawn == 0 && !MouseButtonHeld()) {
         g_LineLayersDrawn = -1;
-        if (HeavyLayersShown() && g_MainView) RedrawViewFull(g_MainView);
+        if (HeavyLayersShown()) RedrawMainViewFull();
     }
     return CWinApp::OnIdle(count);
 }

@@ -199,7 +199,6 @@ void LoadPointFile(CArchive& ar)
         ar.SetFailed();
     }
     LoadDataSetCompanions();
-    Send3DControlsTimer();
     if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE);
 }
 
@@ -468,7 +467,7 @@ void CTerravaDoc::OnFileOpen()
         if (AfxGetApp()->OpenDocumentFile(path)) {
             g_RotCenterMode = 0;
             LimitPointDisplayMode();
-            if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+            RedrawMainViewFull();
         }
     }
     UpdateAllViews(nullptr);

@@ -143,13 +143,6 @@ void CTerravaView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     CView::OnUpdate(sender, hint, hintObject);
 }
 
-void CTerravaView::RedrawFull()
-{
-    g_RedrawFlags = -1;
-    InvalidateRect(nullptr, FALSE);
-    UpdateWindow();
-}
-
 // ---- Painting -----------------------------------------------------------------------------
 
 void CTerravaView::OnDraw(CDC* dc)
@@ -185,7 +178,7 @@ void CTerravaView::OnSize(UINT type, int cx, int cy)
 {
     CView::OnSize(type, cx, cy);
     if (cx > 1 && cy > 1) CreateRenderTarget(cx, cy + 1, &g_RenderTarget, &g_ViewProj);
-    RedrawFull();
+    RedrawViewFull(this);
     GetWindowRect(&m_WindowRect);
 }
 
@@ -214,7 +207,7 @@ void CTerravaView::OnLButtonUp(UINT flags, CPoint point)
         NudgeCursor(3);
     } else {
         // A 3D rotation drag ended.
-        RedrawFull();
+        RedrawViewFull(this);
     }
     CView::OnLButtonUp(flags, point);
 }
@@ -240,13 +233,13 @@ void CTerravaView::OnMouseMove(UINT flags, CPoint point)
         if (dragging) {
             g_ViewAzimuth += 3.0 * dx / w;
             g_ViewElevation += 1.5 * dy / w;
-            RedrawFull();
+            RedrawViewFull(this);
         }
     } else if (flags & MK_RBUTTON) {
         if (g_View3D && !g_SideView && g_RotCenterMode > 1) g_RotCenterMode = 1;
         if (dragging) PanViewByPixels(point.x - m_LastMouseX, point.y - m_LastMouseY);
-        RedrawFull();
-    } else if ((flags & MK_LBUTTON) && g_View3D && (KeyHeld(VK_SHIFT) || KeyHeld(VK_MENU) || KeyHeld(VK_CONTROL))) {
+        RedrawViewFull(this);
+    } else if ((flags & MK_LBUTTON) && g_View3D && AnyModifierHeld()) {
         if (dragging) {
             if (KeyHeld(VK_SHIFT) || KeyHeld(VK_MENU)) g_ViewAzimuth += dx / w;
             else g_ViewRoll += dx / w;
@@ -285,7 +278,7 @@ BOOL CTerravaView::OnMouseWheel(UINT flags, short delta, CPoint point)
         }
         g_ViewScale *= f;
     }
-    RedrawFull();
+    RedrawViewFull(this);
     (void)flags;
     return TRUE;
 }
@@ -329,7 +322,7 @@ void CTerravaView::OnMButtonDown(UINT flags, CPoint point)
     if (!(KeyHeld(VK_MENU) && !g_View3D) && g_HeightScale != 1.0) {
         g_HeightScale = 1.0;
         SendFrameTimer(FRAME_TIMER_3D_CONTROLS);
-        RedrawFull();
+        RedrawViewFull(this);
     }
     CView::OnMButtonDown(flags, point);
 }
@@ -373,7 +366,7 @@ void CTerravaView::OnTimer(UINT_PTR id)
     m_Modes.Timer(id);
     if (id == VIEW_TIMER_REDRAW) {
         KillTimer(id);
-        RedrawFull();
+        RedrawViewFull(this);
     }
     CView::OnTimer(id);
 }

@@ -22,9 +22,6 @@ public:
     void OnDraw(CDC* dc) override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
 
-    // Sets g_RedrawFlags to -1 and repaints without erasing.
-    void RedrawFull();
-
     uint8_t m_KeyHandled = 0;         // a mode sets it when it used the key
     int32_t m_LastMouseX, m_LastMouseY;   // last move or right press: the drag reference
     int32_t m_PressX, m_PressY;       // last left press; VIEW_NO_POSITION when none

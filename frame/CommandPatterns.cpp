@@ -9,11 +9,6 @@ namespace {
 
 bool WindowOpen(CWnd* const* window) { return window && *window && IsWindow((*window)->GetSafeHwnd()); }
 
-void RedrawMain()
-{
-    if (g_MainView) RedrawViewFull(g_MainView);
-}
-
 } // namespace
 
 bool ToggleViewMode(int modeId, CWnd** window, bool exclusive, const std::function<void()>& createWindow)
@@ -28,7 +23,7 @@ bool ToggleViewMode(int modeId, CWnd** window, bool exclusive, const std::functi
         if (createWindow) createWindow();
         modes.StartMode(modeId, WindowOpen(window) ? window : nullptr, exclusive);
     }
-    RedrawMain();
+    RedrawMainViewFull();
     return window ? WindowOpen(window) : modes.HasMode(modeId);
 }
 
@@ -43,7 +38,7 @@ void UpdateViewModeCheck(CCmdUI* ui, int modeId, CWnd* const* window)
 void ToggleDisplaySwitch(int32_t* flag)
 {
     *flag = *flag == 0 ? -1 : 0;
-    RedrawMain();
+    RedrawMainViewFull();
 }
 
 void UpdateDisplaySwitch(CCmdUI* ui, int32_t flag, bool enabled)

@@ -324,7 +324,7 @@ void CMainFrame::OnTimer(UINT_PTR id)
     switch (id) {
     case FRAME_TIMER_3D_CONTROLS: Show3DControls(); break;
     case FRAME_TIMER_REDRAW:
-        if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+        RedrawMainViewFull();
         break;
     case FRAME_TIMER_REARM_BACKUP:
         KillTimer(FRAME_TIMER_BACKUP);
@@ -357,7 +357,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
         edit.IsWindowVisible() && edit.IsWindowEnabled()) {
         edit.ApplyLimits();
         g_HeightScale = GetWindowDouble(&edit);
-        if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+        RedrawMainViewFull();
     }
     return CFrameWnd::PreTranslateMessage(msg);
 }
@@ -367,11 +367,7 @@ BOOL CMainFrame::OnMouseWheel(UINT flags, short delta, CPoint point)
     CNumSpinEdit& edit = m_wndTopBar.m_HeightScaleEdit;
     if (edit.m_hWnd && ::GetFocus() == edit.m_hWnd) {
         g_HeightScale = GetWindowDouble(&edit);
-        if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
-            g_RedrawFlags = -1;
-            g_MainView->InvalidateRect(nullptr, FALSE);
-            g_MainView->UpdateWindow();
-        }
+        RedrawMainViewFull();
     }
     return CFrameWnd::OnMouseWheel(flags, delta, point);
 }

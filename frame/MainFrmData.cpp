@@ -48,5 +48,5 @@ void CMainFrame::OnViewWhole()
 void CMainFrame::OnViewPrevious()
 {
     RestorePreviousView();
-    if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+    RedrawMainViewFull();
 }

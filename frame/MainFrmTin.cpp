@@ -41,7 +41,7 @@ bool CommandPrologue()
 
 void RedrawView()
 {
-    if (g_MainView && IsWindow(g_MainView->m_hWnd)) RedrawViewFull(g_MainView);
+    RedrawMainViewFull();
 }
 
 } // namespace

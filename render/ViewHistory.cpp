@@ -110,7 +110,7 @@ void ResetViewToExtents()
     // Before the view has a size the fit's own scale stays.
     const int side = std::min(g_ViewWidth, g_ViewHeight);
     if (side > 0) g_ViewScale = side / g_DataSize;
-    if (g_MainView) RedrawViewFull(g_MainView);
+    RedrawMainViewFull();
 }
 
 void UpdateExtentsForIp(int32_t i)

@@ -335,7 +335,7 @@ void NavigateViewByKey(int dx, int dy)
         g_ViewCenterX += n * a + c * b;
         g_ViewCenterY += c * a - n * b;
     }
-    RedrawViewFull(g_MainView);
+    RedrawMainViewFull();
 }
 
 void CenterView3DAtPixel(int dx, int dy)

@@ -18,10 +18,4 @@ void SetTinStatusText(const char* text)
     if (TinMessageOwner()) g_MainFrame->SetMessageText(text);
 }
 
-void RedrawMainViewFull()
-{
-    g_RedrawFlags = -1;
-    if (g_MainView) RedrawViewFull(g_MainView);
-}
-
 void ShowWaitCursor(bool wait) { SetCursor(LoadCursor(nullptr, wait ? IDC_WAIT : IDC_ARROW)); }

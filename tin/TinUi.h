@@ -4,6 +4,7 @@
 // nothing it cannot do while the frame or the view does not exist.
 
 #include "platform/base/Win32Types.h"
+#include "ui/AlphaMessage.h"   // RedrawMainViewFull
 
 // The main frame's window, or null.
 HWND TinMessageOwner();
@@ -11,7 +12,5 @@ HWND TinMessageOwner();
 int TinMessageBox(const char* text, UINT type);
 // The text of status-bar pane 0.
 void SetTinStatusText(const char* text);
-// g_RedrawFlags = -1 and the main view repainted at once.
-void RedrawMainViewFull();
 // The wait cursor, or the arrow back.
 void ShowWaitCursor(bool wait);

@@ -321,6 +321,8 @@ BOOL RedrawViewFull(CWnd* view)
     return TRUE;
 }
 
+BOOL RedrawMainViewFull() { return RedrawViewFull(g_MainView); }
+
 void RedrawMainView()
 {
     if (!g_MainView || !IsWindow(g_MainView->GetSafeHwnd())) return;

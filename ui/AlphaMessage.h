@@ -73,3 +73,5 @@ void BlendImages24(BYTE* out, const BYTE* first, const BYTE* second, size_t byte
 HBITMAP CreateDib24(CWnd* window, int width, int height, BYTE** bits);
 BOOL RedrawViewFull(CWnd* view);
 void RedrawMainView();
+// g_RedrawFlags = -1 and the main view, when there is one, repainted at once.
+BOOL RedrawMainViewFull();

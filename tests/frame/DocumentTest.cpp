@@ -13,6 +13,7 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "tests/support/Utf8.h"
+#include "ui/AlphaMessage.h"
 
 #include <set>
 
@@ -61,7 +62,7 @@ TEST_F(DocumentTest, OpenComputeTinSaveAndReopenKeepThePointsOutlineAndTin)
     EXPECT_EQ(g_ElevColorParams.ColorScheme, 2u);
 
     // The picture shows the surface: the site's pixels are coloured and shaded.
-    g_MainView->RedrawFull();
+    RedrawMainViewFull();
     const uint32_t background = g_RenderTarget.pixels[0];
     int coloured = 0, samples = 0;
     std::set<uint32_t> colours;
