@@ -5,7 +5,10 @@
 
 #include "platform/base/CString.h"
 
-extern char g_WorkFolder[MAX_PATH];   // the user's work folder, ending with a separator
+extern char g_WorkFolder[MAX_PATH];
+
+// folder, a separator unless it ends with one (or is empty), and name.
+CString JoinFolderPath(const char* folder, const char* name);   // the user's work folder, ending with a separator
 
 constexpr const char* USER_DATA_SUBFOLDER = "kez/";        // under the local application data folder
 constexpr const char* WORK_FOLDER_FILE = "kez_menu.fol";   // one line: the work folder

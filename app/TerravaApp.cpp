@@ -3,6 +3,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
@@ -36,11 +37,6 @@ constexpr int RECENT_FILES = 4;
 constexpr char REGISTRY_KEY[] = "KEZ Vistola64";
 constexpr char VERBOSE_OPTION[] = "-verbose";
 
-bool EndsWithSeparator(const CString& path)
-{
-    return !path.IsEmpty() && (path.Right(1) == "\\" || path.Right(1) == "/");
-}
-
 bool MouseButtonHeld()
 {
     return GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0;
@@ -58,9 +54,7 @@ bool HeavyLayersShown()
 
 std::vector<CString> ListFolderFiles(const char* folder, const char* pattern)
 {
-    CString path(folder);
-    if (!EndsWithSeparator(path)) path += "\\";
-    path += pattern;
+    const CString path = JoinFolderPath(folder, pattern);
     std::vector<CString> names;
     WIN32_FIND_DATA data;
     HANDLE find = FindFirstFile(path, &data);
@@ -83,9 +77,7 @@ CString HelpFilePath(const char* programFolder, const char* programFile)
     _splitpath(programFile, nullptr, nullptr, name, nullptr);
     CString base(name);
     base.Replace("_d", "");
-    CString path(programFolder);
-    if (!path.IsEmpty() && !EndsWithSeparator(path)) path += "\\";
-    return path + base + ".pdf";
+    return JoinFolderPath(programFolder, base + ".pdf");
 }
 
 BEGIN_MESSAGE_MAP(CTerravaApp, CWinApp)
@@ -138,9 +130,7 @@ BOOL CTerravaApp::InitInstance()
     if (std::strlen(g_DataFilePath) < 3 && g_RndCount == 0 && g_MainDoc) {
         const std::vector<CString> snapshots = ListFolderFiles(g_ProgramFolder, "*.VEW");
         if (snapshots.size() == 1) {
-            CString path(g_ProgramFolder);
-            if (!EndsWithSeparator(path)) path += "\\";
-            path += snapshots.front();
+            const CString path = JoinFolderPath(g_ProgramFolder, snapshots.front());
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
             g_MainDoc->OnOpenDocument(path);
         }
@@ -150,9 +140,7 @@ BOOL CTerravaApp::InitInstance()
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     if (name[0]) {
-        CString alignment(g_ProgramFolder);
-        if (!EndsWithSeparator(alignment)) alignment += "\\";
-        alignment += CString(name) + ".ALG";
+        const CString alignment = JoinFolderPath(g_ProgramFolder, CString(name) + ".ALG");
         if (PathFileExists(alignment)) ReportUnreadCompanions({alignment});
     }
 

@@ -61,19 +61,12 @@ CString UpperExtension(const char* path)
 // Drive, folder and name of path: the base every companion name extends.
 CString DataBase(const char* path)
 {
-    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
-    _splitpath(path, drive, dir, name, nullptr);
-    CString base;
-    base.Format("%s%s%s", drive, dir, name);
+    char base[MAX_PATH];
+    CompanionPath(path, "", base);
     return base;
 }
 
-CString ProgramFolderFile(const char* name)
-{
-    CString path(g_ProgramFolder);
-    if (!path.IsEmpty() && path.Right(1) != "\\" && path.Right(1) != "/") path += "\\";
-    return path + name;
-}
+CString ProgramFolderFile(const char* name) { return JoinFolderPath(g_ProgramFolder, name); }
 
 bool FileOpensForReading(const CString& path)
 {

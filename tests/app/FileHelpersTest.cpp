@@ -174,3 +174,22 @@ TEST(FindWorldFileForImage, SearchOrderPerImageKind)
 }
 
 } // namespace
+
+TEST(JoinFolderPath, AddsASeparatorOnlyWhereTheFolderHasNone)
+{
+    struct Case {
+        const char* folder;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"/data/", "/data/a.VEW"},
+        {"C:\\data\\", "C:\\data\\a.VEW"},
+        {"/data", "/data\\a.VEW"},
+        {"/\x95\x5C", "/\x95\x5C\\a.VEW"},   // 表: its second byte is 0x5C, not a separator
+        {"", "a.VEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(std::string(JoinFolderPath(c.folder, "a.VEW")), c.joined);
+    }
+}
