@@ -160,8 +160,6 @@ BOOL CTerravaApp::OnIdle(LONG count)
     return CWinApp::OnIdle(count);
 }
 
-int CTerravaApp::ExitInstance() { return CWinApp::ExitInstance(); }
-
 void CTerravaApp::OnAppAbout()
 {
     CAboutDlg about;

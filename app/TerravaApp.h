@@ -20,7 +20,6 @@ public:
 
     BOOL InitInstance() override;
     BOOL OnIdle(LONG count) override;
-    int ExitInstance() override;
 
     void OnAppAbout();
     void OnHelp();

@@ -3,7 +3,6 @@
 #include "app/TerravaView.h"
 #include "modes/ModeHolder.h"
 #include "ui/AlphaMessage.h"
-#include "ui/Progress.h"
 
 namespace {
 
@@ -27,24 +26,8 @@ bool ToggleViewMode(int modeId, CWnd** window, bool exclusive, const std::functi
     return window ? WindowOpen(window) : modes.HasMode(modeId);
 }
 
-void UpdateViewModeCheck(CCmdUI* ui, int modeId, CWnd* const* window)
-{
-    bool on = false;
-    if (window) on = WindowOpen(window);
-    else if (g_MainView) on = g_MainView->m_Modes.HasMode(modeId);
-    ui->SetCheck(on ? 1 : 0);
-}
-
 void ToggleDisplaySwitch(int32_t* flag)
 {
     *flag = *flag == 0 ? -1 : 0;
     RedrawMainViewFull();
 }
-
-void UpdateDisplaySwitch(CCmdUI* ui, int32_t flag, bool enabled)
-{
-    ui->Enable(enabled);
-    ui->SetCheck(flag != 0 ? 1 : 0);
-}
-
-bool ProgressWindowBusy() { return g_ProgressHwnd != nullptr; }
