@@ -164,11 +164,12 @@ uint32_t ApplyVKey(int key, double v)
     return bit;
 }
 
-// p key (1..40; p000 is not read back): the colour table entry it names takes
-// the COLORREF value, blue in bits 16-23.
+// p key: the colour table entry it names takes the COLORREF value, blue in bits
+// 16-23. p000 counts as a palette key but is not read back.
 uint32_t ApplyPKey(int key, uint32_t value)
 {
-    if (key < 1 || key >= PALETTE_KEY_COUNT) return 0;
+    if (key < 0 || key >= PALETTE_KEY_COUNT) return 0;
+    if (key == 0) return CDF_MASK_PALETTE;
     const int entry = g_PaletteIndex[key];
     if (entry >= 1 && entry <= 254) {
         stPaletteEntry& e = g_Palette[entry];
