@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         RegisterStringTable();
+        g_ElevColorParams = stElevColorParams{};
         ResetDocumentArrays(100, 100, 10);
         InitDisplayColors();
         g_ShowElevColor = 0;

@@ -33,6 +33,7 @@ class ColorMapPlaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        g_ElevColorParams = stElevColorParams{};
         ResetDocumentArrays(100, 100, 10);
         const double corners[4][2] = {{900, 1900}, {900, 2100}, {1100, 2100}, {1100, 1900}};
         for (int i = 0; i < 4; ++i) {
