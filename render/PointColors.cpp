@@ -77,7 +77,16 @@ bool RndPointColor(const stRndPoint& p, uint32_t* color)
 {
     const uint32_t* pal = g_DisplayPixelColors;
     uint32_t c = pal[p.flag2 ? PAL_RND_WORK : PAL_RND];
-    if (g_ColorNameMarker == '#') NameColor(p.name, &c);
+    if (g_ColorNameMarker == '#') {
+        // A colour tail counts behind any name (the point colouring writes it
+        // behind ordinary names); else a colour name gives its colour.
+        if (CacheValid(p.name)) {
+            const auto* b = reinterpret_cast<const uint8_t*>(p.name);
+            c = (uint32_t{b[11]} << 16) | (uint32_t{b[10]} << 8) | b[9];
+        } else {
+            NameColor(p.name, &c);
+        }
+    }
     if (p.flag1) {
         if (g_HideInvalidPoints) return false;
         c = pal[PAL_RND_FLAG1];

@@ -32,7 +32,8 @@ int DecodeNameColor(const char* name, int32_t* color);
 bool NameColor(const char* name, uint32_t* color);
 // Writes the cache of a colour name from its digits.
 void CacheNameColor(char* name);
-// The colour a point is drawn in (base, colour name, flags, state bits, darkening);
+// The colour a point is drawn in (base, colour tail behind any name or colour
+// name, flags, state bits, darkening);
 // false when it is not drawn (its first file flag set while invalid points are hidden).
 bool RndPointColor(const stRndPoint& p, uint32_t* color);
 uint32_t PointClass(const char* name);

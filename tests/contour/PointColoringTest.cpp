@@ -110,6 +110,9 @@ TEST(PointColoring, ColourNamesAndTails)
     EXPECT_EQ(Tail(tails[1]), 0xFFFF01u) << "blue, green, red with their lowest bit set";
     EXPECT_EQ(Name(tails[2]), "LONGNAME") << "byte 8 ends the name";
     EXPECT_EQ(Tail(tails[2]), 0xFF0101u);
+    g_ColorNameMarker = '#';
+    EXPECT_TRUE(RndPointColor(tails[1], &shown));
+    EXPECT_EQ(shown, 0xFFFF01u) << "the points are drawn in their tail colours";
 }
 
 TEST(PointColoring, KeepingExistingColourNames)
