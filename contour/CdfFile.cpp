@@ -14,6 +14,7 @@
 #include "platform/fs/TempFiles.h"
 #include "platform/res/Resources.h"
 #include "render/ColorTable.h"
+#include "render/PointColors.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 
@@ -56,21 +57,13 @@ void SetCode(T& field, int32_t v, int count)
     if (v >= 0 && v < count) field = static_cast<T>(v);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
-}
-
 // Up to six characters of hexadecimal digits, last character lowest; the value
 // ends at the line's end, and any other character counts 0.
 uint32_t ReadHex6(const char* s)
 {
     uint32_t v = 0;
     for (int i = 0; i < CDF_HEX_DIGITS && s[i] && s[i] != '\n' && s[i] != '\r'; ++i)
-        v = v * 16 + static_cast<uint32_t>(HexValue(s[i]));
+        v = v * 16 + static_cast<uint32_t>(HexDigitValue(s[i]));
     return v;
 }
 

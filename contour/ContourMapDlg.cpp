@@ -60,15 +60,7 @@ constexpr PresetButton PRESETS[STRIPE_PRESET_COUNT] = {
     {2490, "ヒートマップ"}, {1973, "白黒階調"}, {1717, "迷彩階調"},
 };
 
-constexpr int EDIT_CHARS = 60;
 constexpr int OWNER_INSET_X = 80, OWNER_INSET_Y = 50;   // placement without a main view
-
-void SetNumber(CWnd* dlg, int id, const char* format, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    dlg->SetDlgItemText(id, text);
-}
 
 void Enable(CWnd* dlg, int id, bool enable)
 {
@@ -271,20 +263,20 @@ void CContourMap::UpdateColorMapControls()
     const bool inclined = p.InclinedReference != 0;
     if (stripes)
         for (int i = 1; i <= STRIPE_BOUNDARIES; ++i)
-            SetNumber(this, BOUNDARY_LABELS[i - 1], "%4.3f", StripeBoundary(i, p, inclined));
+            SetDlgItemNumber(this, BOUNDARY_LABELS[i - 1], "%4.3f", StripeBoundary(i, p, inclined));
     if (inclined)
         SetDlgItemText(IDC_CENTRE, "");
     else
-        SetNumber(this, IDC_CENTRE, " %5.3f", p.CentreElev);
-    SetNumber(this, IDC_HIGH, " %5.3f", ShownHighElev(p));
-    SetNumber(this, IDC_LOW, " %5.3f", ShownLowElev(p));
-    SetNumber(this, IDC_WATER_LEVEL, " %5.3f", p.WaterLevel);
+        SetDlgItemNumber(this, IDC_CENTRE, " %5.3f", p.CentreElev);
+    SetDlgItemNumber(this, IDC_HIGH, " %5.3f", ShownHighElev(p));
+    SetDlgItemNumber(this, IDC_LOW, " %5.3f", ShownLowElev(p));
+    SetDlgItemNumber(this, IDC_WATER_LEVEL, " %5.3f", p.WaterLevel);
     if (p.ElevStep > 0.0)
-        SetNumber(this, IDC_STEP, " %5.3f", p.ElevStep);
+        SetDlgItemNumber(this, IDC_STEP, " %5.3f", p.ElevStep);
     else
         SetDlgItemText(IDC_STEP, "");
-    SetNumber(this, IDC_DATA_MAX, LoadStringOrEmpty(IDS_DATA_MAX), p.DataMaxZ);
-    SetNumber(this, IDC_DATA_MIN, LoadStringOrEmpty(IDS_DATA_MIN), p.DataMinZ);
+    SetDlgItemNumber(this, IDC_DATA_MAX, LoadStringOrEmpty(IDS_DATA_MAX), p.DataMaxZ);
+    SetDlgItemNumber(this, IDC_DATA_MIN, LoadStringOrEmpty(IDS_DATA_MIN), p.DataMinZ);
 
     const bool ranges = p.ColorScheme == ELEV_SCHEME_STRIPES || p.ColorScheme == ELEV_SCHEME_GRADIENT;
     for (int id : {IDC_HORIZONTAL, IDC_INCLINED, IDC_STEP, IDC_HIGH, IDC_LOW}) Enable(this, id, ranges);
@@ -302,8 +294,7 @@ void CContourMap::UpdateColorMapControls()
 BOOL CContourMap::PreTranslateMessage(MSG* msg)
 {
     if (IsWindow(m_Tips.m_hWnd)) m_Tips.RelayEvent(msg);
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+    if (TabOnEnterSwallowEscape(msg)) return TRUE;
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -342,10 +333,8 @@ void CContourMap::OnLButtonUp(UINT, CPoint point)
 
 void CContourMap::OnEditKilled(UINT id)
 {
-    char text[EDIT_CHARS + 1] = {};
-    GetDlgItemText(static_cast<int>(id), text, sizeof(text));
-    if (!text[0] && id != IDC_STEP) return;
-    const double v = std::atof(text);
+    double v = 0.0;
+    if (!GetDlgItemNumber(this, static_cast<int>(id), &v) && id != IDC_STEP) return;
     stElevColorParams& p = g_ElevColorParams;
     bool changed = false;
     switch (id) {

@@ -21,28 +21,10 @@ constexpr int PLANE_EDITS[] = {IDC_PLANE_X, IDC_PLANE_Y, IDC_PLANE_H, IDC_PLANE_
 constexpr int IDC_MAX_SLOPE = 1429, IDC_TWO_COLOR = 1097, IDC_SLOPE_LINES = 1169;
 constexpr int IDC_STEEP = 1451, IDC_GENTLE = 1450;
 constexpr int CLASS_LABELS[10] = {1880, 1891, 1893, 1894, 1895, 1896, 1897, 1898, 1899, 1881};
-constexpr int EDIT_CHARS = 60;
 
 // Light dial colours (COLORREF).
 constexpr COLORREF DIAL_OUTER = 0x80FF00, DIAL_MIDDLE = 0x008000, DIAL_INNER = 0x808080;
 constexpr COLORREF WHITE = 0xFFFFFF, BLACK = 0x000000;
-
-void SetText(CWnd* page, int id, const char* format, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    page->SetDlgItemText(id, text);
-}
-
-// The text of an edit as a number; false when it is empty.
-bool ReadNumber(CWnd* page, int id, double* v)
-{
-    char text[EDIT_CHARS + 1] = {};
-    page->GetDlgItemText(id, text, sizeof(text));
-    if (!text[0]) return false;
-    *v = std::atof(text);
-    return true;
-}
 
 void Circle(CDC* dc, int cx, int cy, int r) { dc->Ellipse(cx - r, cy - r, cx + r, cy + r); }
 
@@ -56,8 +38,7 @@ END_MESSAGE_MAP()
 
 BOOL CColorMapPage::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+    if (TabOnEnterSwallowEscape(msg)) return TRUE;
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -169,12 +150,12 @@ void CPage51::OnPaint()
 void CPage51::ShowPlaneValues()
 {
     const stElevColorParams& p = g_ElevColorParams;
-    SetText(this, IDC_PLANE_X, " %10.3f", p.PlaneX);
-    SetText(this, IDC_PLANE_Y, " %10.3f", p.PlaneY);
-    SetText(this, IDC_PLANE_H, "%8.3f", p.PlaneH);
-    SetText(this, IDC_PLANE_DIRECTION, "%7.3f", WrapDegrees(p.PlaneDirection));
-    SetText(this, IDC_PLANE_SLOPE, "%7.3f", p.PlaneSlope);
-    SetText(this, IDC_PLANE_PERCENT, "%7.3f", SlopePercent(p.PlaneSlope));
+    SetDlgItemNumber(this, IDC_PLANE_X, " %10.3f", p.PlaneX);
+    SetDlgItemNumber(this, IDC_PLANE_Y, " %10.3f", p.PlaneY);
+    SetDlgItemNumber(this, IDC_PLANE_H, "%8.3f", p.PlaneH);
+    SetDlgItemNumber(this, IDC_PLANE_DIRECTION, "%7.3f", WrapDegrees(p.PlaneDirection));
+    SetDlgItemNumber(this, IDC_PLANE_SLOPE, "%7.3f", p.PlaneSlope);
+    SetDlgItemNumber(this, IDC_PLANE_PERCENT, "%7.3f", SlopePercent(p.PlaneSlope));
 }
 
 void CPage51::EnablePlanePage(bool inclined)
@@ -192,7 +173,7 @@ void CPage51::OnPlaneEdited(UINT id)
 {
     stElevColorParams& p = g_ElevColorParams;
     double v = 0.0;
-    if (ReadNumber(this, static_cast<int>(id), &v)) {
+    if (GetDlgItemNumber(this, static_cast<int>(id), &v)) {
         double* field = nullptr;
         switch (id) {
         case IDC_PLANE_X: field = &p.PlaneX; break;
@@ -264,9 +245,9 @@ BOOL CPage53::OnInitDialog()
     const stElevColorParams& p = g_ElevColorParams;
     CheckDlgButton(IDC_TWO_COLOR, p.TwoColorSlope ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_SLOPE_LINES, p.SlopeLineFlags ? BST_CHECKED : BST_UNCHECKED);
-    SetText(this, IDC_MAX_SLOPE, " %5.1f", p.MaxSlopeAngle);
-    SetText(this, IDC_STEEP, "%4.2f", p.SteepSlopeAngle);
-    SetText(this, IDC_GENTLE, "%4.2f", p.GentleSlopeAngle);
+    SetDlgItemNumber(this, IDC_MAX_SLOPE, " %5.1f", p.MaxSlopeAngle);
+    SetDlgItemNumber(this, IDC_STEEP, "%4.2f", p.SteepSlopeAngle);
+    SetDlgItemNumber(this, IDC_GENTLE, "%4.2f", p.GentleSlopeAngle);
     return TRUE;
 }
 
@@ -282,17 +263,17 @@ void CPage53::OnPaint()
     CPaintScope paint(this);
     if (!paint.Dc()) return;
     PaintSwatches(paint.Dc());
-    for (int k = 1; k <= 10; ++k) SetText(this, CLASS_LABELS[k - 1], " %5.1f", SlopeClassEnd(k, g_ElevColorParams));
+    for (int k = 1; k <= 10; ++k) SetDlgItemNumber(this, CLASS_LABELS[k - 1], " %5.1f", SlopeClassEnd(k, g_ElevColorParams));
 }
 
 void CPage53::OnMaxSlopeEdited()
 {
     stElevColorParams& p = g_ElevColorParams;
     double v = 0.0;
-    if (ReadNumber(this, IDC_MAX_SLOPE, &v)) {
+    if (GetDlgItemNumber(this, IDC_MAX_SLOPE, &v)) {
         v = ClampMaxSlopeAngle(v);
         if (v != p.MaxSlopeAngle) p.MaxSlopeAngle = v;
-        SetText(this, IDC_MAX_SLOPE, " %5.1f", p.MaxSlopeAngle);
+        SetDlgItemNumber(this, IDC_MAX_SLOPE, " %5.1f", p.MaxSlopeAngle);
         RepaintMainView(true);
     }
     Invalidate(FALSE);
@@ -315,15 +296,15 @@ void CPage53::OnSlopeLines()
 void CPage53::OnSteepEdited()
 {
     double v = 0.0;
-    ReadNumber(this, IDC_STEEP, &v);
+    GetDlgItemNumber(this, IDC_STEEP, &v);
     g_ElevColorParams.SteepSlopeAngle = ClampSlopeLineAngle(v);
-    SetText(this, IDC_STEEP, "%4.2f", g_ElevColorParams.SteepSlopeAngle);
+    SetDlgItemNumber(this, IDC_STEEP, "%4.2f", g_ElevColorParams.SteepSlopeAngle);
 }
 
 void CPage53::OnGentleEdited()
 {
     double v = 0.0;
-    ReadNumber(this, IDC_GENTLE, &v);
+    GetDlgItemNumber(this, IDC_GENTLE, &v);
     g_ElevColorParams.GentleSlopeAngle = ClampSlopeLineAngle(v);
-    SetText(this, IDC_GENTLE, "%4.2f", g_ElevColorParams.GentleSlopeAngle);
+    SetDlgItemNumber(this, IDC_GENTLE, "%4.2f", g_ElevColorParams.GentleSlopeAngle);
 }

@@ -20,14 +20,6 @@ namespace {
 constexpr int IDC_MAX = 1880, IDC_MIN = 1891;
 constexpr int IDC_CENTRE = 1368, IDC_HIGH = 1370, IDC_LOW = 1369;
 constexpr int IDC_KEEP_COLORS = 1076, IDC_RENAME = 1085, IDC_CLEAR_ALL = 1048;
-constexpr int EDIT_CHARS = 60;
-
-void SetNumber(CWnd* dlg, int id, const char* format, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    dlg->SetDlgItemText(id, text);
-}
 
 CWnd** ModeSlot() { return reinterpret_cast<CWnd**>(&g_ContourRndDlg); }
 
@@ -61,8 +53,8 @@ BOOL CContourRnd::OnInitDialog()
     double high, low;
     PointZRange(g_RndPoints, g_RndPoints ? g_RndCount : 0, &high, &low);
     StartPointColorRange(g_ElevColorParams, high, low);
-    SetNumber(this, IDC_MAX, "%10.3f", high);
-    SetNumber(this, IDC_MIN, "%10.3f", low);
+    SetDlgItemNumber(this, IDC_MAX, "%10.3f", high);
+    SetDlgItemNumber(this, IDC_MIN, "%10.3f", low);
     m_Overwrite = 1;
     m_Rename = 0;
     CheckDlgButton(IDC_KEEP_COLORS, BST_UNCHECKED);
@@ -74,33 +66,30 @@ BOOL CContourRnd::OnInitDialog()
 
 BOOL CContourRnd::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+    if (TabOnEnterSwallowEscape(msg)) return TRUE;
     return CDialogEx::PreTranslateMessage(msg);
 }
 
 void CContourRnd::ShowRange()
 {
     const stElevColorParams& p = g_ElevColorParams;
-    SetNumber(this, IDC_CENTRE, " %5.3f", p.CentreElev);
-    SetNumber(this, IDC_HIGH, " %5.3f", p.HighElev);
-    SetNumber(this, IDC_LOW, " %5.3f", p.LowElev);
+    SetDlgItemNumber(this, IDC_CENTRE, " %5.3f", p.CentreElev);
+    SetDlgItemNumber(this, IDC_HIGH, " %5.3f", p.HighElev);
+    SetDlgItemNumber(this, IDC_LOW, " %5.3f", p.LowElev);
 }
 
 void CContourRnd::ShowPointRange()
 {
     double high, low;
     PointZRange(g_RndPoints, g_RndPoints ? g_RndCount : 0, &high, &low);
-    SetNumber(this, IDC_MAX, "%10.3f", high);
-    SetNumber(this, IDC_MIN, "%10.3f", low);
+    SetDlgItemNumber(this, IDC_MAX, "%10.3f", high);
+    SetDlgItemNumber(this, IDC_MIN, "%10.3f", low);
 }
 
 void CContourRnd::OnRangeEdited(UINT id)
 {
-    char text[EDIT_CHARS + 1] = {};
-    GetDlgItemText(static_cast<int>(id), text, sizeof(text));
-    if (!text[0]) return;
-    const double v = std::atof(text);
+    double v = 0.0;
+    if (!GetDlgItemNumber(this, static_cast<int>(id), &v)) return;
     stElevColorParams& p = g_ElevColorParams;
     switch (id) {
     case IDC_CENTRE: EditCentreElev(p, v); break;

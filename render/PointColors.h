@@ -20,6 +20,9 @@ constexpr int NAME_CACHE_BYTE = 8;         // first byte of the cached colour
 constexpr uint32_t POINT_CLASS_C = 1, POINT_CLASS_F = 2, POINT_CLASS_N = 4, POINT_CLASS_H = 8, POINT_CLASS_W = 16;
 constexpr uint32_t POINT_CLASS_OTHER = 32;
 
+// Value of a hexadecimal digit of either case; 0 for any other character.
+int HexDigitValue(char c);
+
 // Grey levels of the intensity characters '#' to '}'.
 extern const uint8_t g_IntensityGreyTable[INTENSITY_COUNT];
 

@@ -2,6 +2,13 @@
 
 #include "ui/ColorSwatches.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr int NUMBER_CHARS = 60;   // characters of an edit read as a number
+} // namespace
+
 BEGIN_MESSAGE_MAP(CSwatchFrame, CStatic)
     ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
@@ -65,3 +72,26 @@ CPaintScope::CPaintScope(CWnd* window) : m_Window(window->m_hWnd)
 }
 
 CPaintScope::~CPaintScope() { ::EndPaint(m_Window, &m_Paint); }
+
+bool GetDlgItemNumber(CWnd* dialog, int id, double* v)
+{
+    char text[NUMBER_CHARS + 1] = {};
+    dialog->GetDlgItemText(id, text, sizeof(text));
+    if (!text[0]) return false;
+    *v = std::atof(text);
+    return true;
+}
+
+void SetDlgItemNumber(CWnd* dialog, int id, const char* format, double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, v);
+    dialog->SetDlgItemText(id, text);
+}
+
+bool TabOnEnterSwallowEscape(MSG* msg)
+{
+    if (msg->message != WM_KEYDOWN) return false;
+    if (msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
+    return msg->wParam == VK_ESCAPE;
+}

@@ -4,7 +4,8 @@
 // released over them. The set keeps each swatch's client rectangle (empty when
 // the dialog lacks the control), taken once when the dialog starts, and passes
 // a button release on a swatch on to the dialog, as a frame that takes no
-// input would.
+// input would. With them the small helpers such dialogs share: numbers in
+// edits and labels, and keys that must not end a modeless window.
 
 #include "platform/afx/Afx.h"
 
@@ -42,6 +43,15 @@ CRect DialogItemRect(CWnd* dialog, int id);
 // The system colour chooser, fully open, starting from *color (COLORREF); true
 // with the chosen colour on OK, false (colour unchanged) on Cancel.
 bool ChooseSwatchColor(CWnd* owner, COLORREF* color);
+
+// The text of control id as a number (up to 60 characters, decimal
+// conversion; text that is no number gives 0); false, v untouched, when empty.
+bool GetDlgItemNumber(CWnd* dialog, int id, double* v);
+// Control id shows v in a print format ("%5.3f" and its kind).
+void SetDlgItemNumber(CWnd* dialog, int id, const char* format, double v);
+// Keys of a modeless window whose Enter moves on like Tab and whose Escape does
+// nothing: rewrites Enter, and returns true for an Escape to be swallowed.
+bool TabOnEnterSwallowEscape(MSG* msg);
 
 // BeginPaint and EndPaint of a window for the time of a scope.
 class CPaintScope {

@@ -36,13 +36,6 @@ constexpr int IDC_EXPORT = 1309;
 constexpr int FOLD_MARGIN = 10;            // pixels below the last control shown
 constexpr double ANGLE_MAX = 90.0;
 
-void SetLabel(CWnd* dialog, int id, const char* format, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    dialog->SetDlgItemText(id, text);
-}
-
 // The bottom of the main view's client area, in screen coordinates.
 bool MainViewClientBottom(int* bottom)
 {
@@ -102,11 +95,11 @@ void CStripeDisp::OnPaint()
     if (!paint.Dc() || p.ColorScheme != ELEV_SCHEME_STRIPES) return;
     for (int i = 0; i < m_Bands.Count(); ++i)
         if (m_Bands.Rect(i).left > 0) m_Bands.Fill(paint.Dc(), i, SwapRedBlue(static_cast<uint32_t>(p.StripeColors[i])));
-    for (int i = 1; i <= STRIPE_BOUNDARIES; ++i) SetLabel(this, STRIPE_LABELS[i - 1], "%4.3f", StripeBoundary(i, p));
+    for (int i = 1; i <= STRIPE_BOUNDARIES; ++i) SetDlgItemNumber(this, STRIPE_LABELS[i - 1], "%4.3f", StripeBoundary(i, p));
     m_Outside.Fill(paint.Dc(), 0, SwapRedBlue(static_cast<uint32_t>(p.StripeColors[ELEV_STRIPE_ABOVE])));
     m_Outside.Fill(paint.Dc(), 1, SwapRedBlue(static_cast<uint32_t>(p.StripeColors[ELEV_STRIPE_BELOW])));
-    SetLabel(this, IDC_TOP_LABEL, "%4.3f", p.HighElev);
-    SetLabel(this, IDC_BOTTOM_LABEL, "%4.3f", p.LowElev);
+    SetDlgItemNumber(this, IDC_TOP_LABEL, "%4.3f", p.HighElev);
+    SetDlgItemNumber(this, IDC_BOTTOM_LABEL, "%4.3f", p.LowElev);
 }
 
 // ---- Slope legend --------------------------------------------------------------------------
@@ -139,8 +132,8 @@ BOOL CSlopeDisp::OnInitDialog()
     m_MinAngle = 0.0;
     m_MaxAngle = ANGLE_MAX;
     m_Layer = m_Color = 0;
-    SetLabel(this, IDC_MIN_ANGLE, "%.1f", m_MinAngle);
-    SetLabel(this, IDC_MAX_ANGLE, "%.1f", m_MaxAngle);
+    SetDlgItemNumber(this, IDC_MIN_ANGLE, "%.1f", m_MinAngle);
+    SetDlgItemNumber(this, IDC_MAX_ANGLE, "%.1f", m_MaxAngle);
     SetDlgItemInt(IDC_LAYER, 0);
     SetDlgItemInt(IDC_COLOR, 0);
     if (CWnd* fold = GetDlgItem(IDC_FOLD)) fold->ShowWindow(SW_HIDE);
@@ -172,7 +165,7 @@ void CSlopeDisp::ReadAngle(int id, double* angle)
     CString text;
     GetDlgItemText(id, text);
     *angle = std::clamp(std::atof(text), 0.0, ANGLE_MAX);
-    SetLabel(this, id, "%.1f", *angle);
+    SetDlgItemNumber(this, id, "%.1f", *angle);
 }
 
 void CSlopeDisp::ReadNumber(int id, int32_t* number)
@@ -197,7 +190,7 @@ void CSlopeDisp::OnPaint()
     }
     for (int k = 1; k <= 10; ++k) {
         if (!GetDlgItem(SLOPE_LABELS[k - 1])) break;
-        SetLabel(this, SLOPE_LABELS[k - 1], " %5.1f", SlopeClassEnd(k, p));
+        SetDlgItemNumber(this, SLOPE_LABELS[k - 1], " %5.1f", SlopeClassEnd(k, p));
     }
 }
 
