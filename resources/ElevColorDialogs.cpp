@@ -149,11 +149,11 @@ const DialogTemplate kPage51 = [] {
              Edit(1321).At(20, 152, 80, 11),
              Label(IDC_STATIC, "方向(度)").At(6, 166, 36, 9),
              Edit(1324).At(44, 164, 56, 11),
-             Label(IDC_STATIC, "傾斜(度)").At(6, 178, 36, 9),
-             Edit(1325).At(44, 176, 26, 11),
-             Label(IDC_STATIC, "(%)").At(6, 190, 36, 9),
-             Edit(1326).At(44, 188, 26, 11),
-             Check(1076, "マウス 目標点 ON").Style(BS_PUSHLIKE).At(72, 176, 30, 23),
+             Label(IDC_STATIC, "傾斜(度)").At(6, 178, 32, 9),
+             Edit(1325).At(38, 176, 27, 11),
+             Label(IDC_STATIC, "(%)").At(66, 178, 11, 9),
+             Edit(1326).At(77, 176, 25, 11),
+             Check(1076, "マウス 目標点 ON").Style(BS_PUSHLIKE).At(6, 191, 94, 14),
          })
         t.controls.push_back(c);
     return t;
@@ -257,15 +257,15 @@ const DialogTemplate kSlopeDisp = [] {
     }
     for (const DialogControl& c : {
              Check(1116, "DXF出力").At(4, 148, 54, 10).Hidden(),
-             Label(IDC_STATIC, "最小角").At(4, 162, 26, 9),
-             Edit(1408).At(32, 160, 26, 11),
-             Label(IDC_STATIC, "最大角").At(4, 175, 26, 9),
-             Edit(1407).At(32, 173, 26, 11),
-             Label(IDC_STATIC, "レイヤ").At(4, 188, 26, 9),
-             Edit(1386).At(32, 186, 26, 11),
-             Label(IDC_STATIC, "色番号").At(4, 201, 26, 9),
-             Edit(1356).At(32, 199, 26, 11),
-             Push(1309, "出力開始").At(4, 214, 54, 14),
+             Label(IDC_STATIC, "最小角").At(4, 174, 26, 9),
+             Edit(1408).At(32, 172, 26, 11),
+             Label(IDC_STATIC, "最大角").At(4, 187, 26, 9),
+             Edit(1407).At(32, 185, 26, 11),
+             Label(IDC_STATIC, "レイヤ").At(4, 200, 26, 9),
+             Edit(1386).At(32, 198, 26, 11),
+             Label(IDC_STATIC, "色番号").At(4, 213, 26, 9),
+             Edit(1356).At(32, 211, 26, 11),
+             Push(1309, "出力開始").At(4, 226, 54, 14),
          })
         t.controls.push_back(c);
     return t;
