@@ -190,6 +190,11 @@ TEST_F(ColorCommandsTest, ViewerDataOpenTheLegendOfTheirColouringOnce)
     g_DataFilePath[0] = '\0';
     ASSERT_TRUE(Start());
 
+    ASSERT_TRUE(WriteFileBytes(data.File("view.CDF"), "d001, 0\r\nv012, 1\r\n"));
+    Reopen(snapshot);
+    EXPECT_NE(g_StripeDisp, nullptr);
+    EXPECT_EQ(g_SlopeDisp, nullptr);
+
     ASSERT_TRUE(WriteFileBytes(data.File("view.CDF"), "d001, 3\r\nd013, 0\r\nv012, 1\r\n"));
     Reopen(snapshot);
     EXPECT_EQ(g_ShowElevColor, 1);
