@@ -29,5 +29,5 @@ void StartColorMapMode()
 {
     CEventModeParent* holder = MainModeHolder();
     if (!holder || holder->HasMode(MODE_CONT_MAP)) return;
-    holder->StartMode(MODE_CONT_MAP, reinterpret_cast<CWnd**>(&g_ContourMapDlg), false);
+    holder->StartMode(MODE_CONT_MAP, &g_ContourMapDlg, false);
 }

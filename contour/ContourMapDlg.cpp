@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-CContourMap* g_ContourMapDlg = nullptr;
+CWnd* g_ContourMapDlg = nullptr;
 
 namespace {
 
@@ -509,13 +509,13 @@ void CContourMap::OnCancel()
 
 void DrawColorMapPlaneMarker(CDC* dc)
 {
-    if (g_ContourMapDlg) g_ContourMapDlg->m_PlaneTool.Draw(dc, g_ContourMapDlg->m_Page51 && g_ContourMapDlg->m_Page51->m_MouseTarget);
+    if (CContourMap* map = ColorMapDialog()) map->m_PlaneTool.Draw(dc, map->m_Page51 && map->m_Page51->m_MouseTarget);
 }
 
 void OnColorMapMouse(UINT msg, UINT flags, POINT point)
 {
-    if (!g_ContourMapDlg) return;
-    g_ContourMapDlg->m_PlaneTool.OnMouse(msg, flags, point, g_ContourMapDlg->m_Page51 && g_ContourMapDlg->m_Page51->m_MouseTarget);
+    if (CContourMap* map = ColorMapDialog())
+        map->m_PlaneTool.OnMouse(msg, flags, point, map->m_Page51 && map->m_Page51->m_MouseTarget);
 }
 
 void SaveDisplayFileWithDialog(CWnd* owner)

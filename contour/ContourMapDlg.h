@@ -78,8 +78,10 @@ private:
     CToolTipCtrl m_Tips;
 };
 
-// The colour map while it is open.
-extern CContourMap* g_ContourMapDlg;
+// The colour map while it is open. A window pointer, as the mode holder binds
+// tool windows by the address of such a pointer; ColorMapDialog gives the class.
+extern CWnd* g_ContourMapDlg;
+inline CContourMap* ColorMapDialog() { return static_cast<CContourMap*>(g_ContourMapDlg); }
 
 // The colour-map mode's overlay and mouse: the plane marker of the open colour
 // map (nothing without one).

@@ -13,15 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-CContourRnd* g_ContourRndDlg = nullptr;
+CWnd* g_ContourRndDlg = nullptr;
 
 namespace {
 
 constexpr int IDC_MAX = 1880, IDC_MIN = 1891;
 constexpr int IDC_CENTRE = 1368, IDC_HIGH = 1370, IDC_LOW = 1369;
 constexpr int IDC_KEEP_COLORS = 1076, IDC_RENAME = 1085, IDC_CLEAR_ALL = 1048;
-
-CWnd** ModeSlot() { return reinterpret_cast<CWnd**>(&g_ContourRndDlg); }
 
 } // namespace
 
@@ -160,5 +158,5 @@ void TogglePointColoring()
         delete dlg;
         return;
     }
-    holder->StartMode(MODE_RND_COLOR, ModeSlot(), true);
+    holder->StartMode(MODE_RND_COLOR, &g_ContourRndDlg, true);
 }

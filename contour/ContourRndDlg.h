@@ -38,8 +38,9 @@ private:
     CSwatchSet m_Swatches;
 };
 
-// The point colouring window while it is open.
-extern CContourRnd* g_ContourRndDlg;
+// The point colouring window while it is open (a window pointer, as the mode
+// holder binds it).
+extern CWnd* g_ContourRndDlg;
 
 // Command 2240 without a TIN: closes the point colouring window when it runs,
 // otherwise opens it bound to the view's point-colouring mode.

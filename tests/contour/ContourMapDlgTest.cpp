@@ -166,7 +166,7 @@ TEST_F(ContourMapDlgTest, StripeColoursFromThreeColours)
 TEST_F(ContourMapDlgTest, InclinedReferenceShowsOffsetsAndLeavesTheCentreEmpty)
 {
     DialogDriver d = Open();
-    EXPECT_FALSE(g_ContourMapDlg->m_Page51->GetDlgItem(1314)->IsWindowEnabled());
+    EXPECT_FALSE(ColorMapDialog()->m_Page51->GetDlgItem(1314)->IsWindowEnabled());
     d.Click(1640);
     EXPECT_EQ(g_ElevColorParams.InclinedReference, 1u);
     EXPECT_EQ(d.Text(IDC_CENTRE), "");
@@ -174,7 +174,7 @@ TEST_F(ContourMapDlgTest, InclinedReferenceShowsOffsetsAndLeavesTheCentreEmpty)
     EXPECT_EQ(d.Text(IDC_HIGH), " 10.000");
     EXPECT_EQ(d.Text(IDC_LOW), " -10.000");
     EXPECT_EQ(d.Text(1880), "-9.000");
-    EXPECT_TRUE(g_ContourMapDlg->m_Page51->GetDlgItem(1314)->IsWindowEnabled());
+    EXPECT_TRUE(ColorMapDialog()->m_Page51->GetDlgItem(1314)->IsWindowEnabled());
 
     Type(d, IDC_HIGH, "4", IDC_LOW);
     EXPECT_DOUBLE_EQ(g_ElevColorParams.HighElev, 24) << "the offset from the centre";
@@ -189,7 +189,7 @@ TEST_F(ContourMapDlgTest, CancelKeepsTheWaterLevelAndRestoresTheScheme)
     DialogDriver d = Open();
     d.Click(1637);
     EXPECT_EQ(g_ElevColorParams.ColorScheme, ELEV_SCHEME_CLASSES);
-    EXPECT_TRUE(g_ContourMapDlg->m_Page52->IsWindowVisible());
+    EXPECT_TRUE(ColorMapDialog()->m_Page52->IsWindowVisible());
     Type(d, IDC_WATER_LEVEL, "55", IDC_CENTRE);
     d.Click(1159);   // 水面 表示
     EXPECT_EQ(g_ElevColorParams.WaterMode, 1);
@@ -234,7 +234,7 @@ TEST_F(ContourMapDlgTest, LoadingSettingsChangesOnlyColours)
     const stElevColorParams& p = g_ElevColorParams;
     EXPECT_EQ(p.ColorScheme, ELEV_SCHEME_SLOPE);
     EXPECT_EQ(d.Check(1638), 1);
-    EXPECT_TRUE(g_ContourMapDlg->m_Page53->IsWindowVisible());
+    EXPECT_TRUE(ColorMapDialog()->m_Page53->IsWindowVisible());
     EXPECT_EQ(d.Check(1640), 1);
     EXPECT_EQ(p.SlopeColors[0], 0x123456);
     EXPECT_DOUBLE_EQ(g_ViewCenterX, centreX);
@@ -269,7 +269,7 @@ TEST_F(ContourMapDlgTest, PageEditsWrapAndClamp)
 {
     g_ElevColorParams.ColorScheme = ELEV_SCHEME_SLOPE;
     DialogDriver d = Open();
-    DialogDriver slope(ui, g_ContourMapDlg->m_Page53->m_hWnd);
+    DialogDriver slope(ui, ColorMapDialog()->m_Page53->m_hWnd);
     Type(slope, 1429, "0", 1097);
     EXPECT_DOUBLE_EQ(g_ElevColorParams.MaxSlopeAngle, 0.001);
     Type(slope, 1429, "500", 1097);
@@ -278,7 +278,7 @@ TEST_F(ContourMapDlgTest, PageEditsWrapAndClamp)
 
     d.Click(1636);   // gradient
     d.Click(1640);   // inclined
-    DialogDriver plane(ui, g_ContourMapDlg->m_Page51->m_hWnd);
+    DialogDriver plane(ui, ColorMapDialog()->m_Page51->m_hWnd);
     Type(plane, 1324, "-30", 1325);
     EXPECT_DOUBLE_EQ(g_ElevColorParams.PlaneDirection, 330);
     EXPECT_EQ(plane.Text(1324), "330.000");
