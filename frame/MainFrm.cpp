@@ -77,6 +77,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_TIN_HORIZONTAL_AREA, OnUpdateNeedsTin)
     ON_COMMAND(ID_VIEW_WHOLE, OnViewWhole)
     ON_COMMAND(ID_VIEW_PREVIOUS, OnViewPrevious)
+    ON_COMMAND(ID_VIEW_ELEV_COLOR, OnElevColor)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ELEV_COLOR, OnUpdateElevColor)
+    ON_COMMAND(ID_FILE_SAVE_DISPLAY, OnSaveDisplayFile)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_DISPLAY, OnUpdateSaveDisplayFile)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------

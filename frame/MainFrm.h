@@ -32,6 +32,9 @@ constexpr UINT ID_TIN_INVERT_HOLES = 2279;
 // Commands of the view menu.
 constexpr UINT ID_VIEW_WHOLE = 2423;
 constexpr UINT ID_VIEW_PREVIOUS = 2239;
+// Commands of the elevation colouring (MainFrmColor.cpp).
+constexpr UINT ID_VIEW_ELEV_COLOR = 2240;
+constexpr UINT ID_FILE_SAVE_DISPLAY = 2260;
 
 
 class CMainFrame : public CFrameWnd {
@@ -93,6 +96,12 @@ protected:
     // View menu (MainFrmData.cpp)
     void OnViewWhole();
     void OnViewPrevious();
+
+    // Elevation colouring (MainFrmColor.cpp)
+    void OnElevColor();
+    void OnUpdateElevColor(CCmdUI* ui);
+    void OnSaveDisplayFile();
+    void OnUpdateSaveDisplayFile(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -4,6 +4,8 @@
 
 void RegisterStringTable();
 void RegisterDialogTemplates();
+// The dialogs of the elevation colouring (RegisterDialogTemplates calls it).
+void RegisterElevColorDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();
