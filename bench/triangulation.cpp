@@ -162,14 +162,8 @@ double TimeTin(bool searchFront)
         CalcTin();
         return Now() - t0;
     }
-    // The search front on the same arrays, with the steps CalcTin takes.
-    CTinFront front(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity);
-    front.PreferSearchFront();
-    int32_t repeated = 0;
-    if (front.Check(&repeated) != TinStop::Complete || !front.Allocate()) return 0;
-    front.BuildTinPointGrid();
-    front.InitTinFrontFromOutline();
-    const stTinFrontResult r = front.TriangulateFront(TinEpsilonFromTolerance(g_DupTolerance), nullptr);
+    const stTinFrontResult r = TriangulateOutline(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity,
+                                                  g_DupTolerance, nullptr, true);
     g_TriLineCount = r.lineCount;
     g_TriValid = r.stop == TinStop::Complete ? -1 : 0;
     return Now() - t0;

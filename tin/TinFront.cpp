@@ -1076,9 +1076,11 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
 }
 
 stTinFrontResult TriangulateOutline(stRndPoint* points, int32_t pointCount, const int32_t* outline,
-                                    stTriLine* lines, int32_t capacity, double tolerance, ITinFrontEvents* events)
+                                    stTriLine* lines, int32_t capacity, double tolerance, ITinFrontEvents* events,
+                                    bool searchFront)
 {
     CTinFront front(points, pointCount, outline, lines, capacity);
+    if (searchFront) front.PreferSearchFront();
     stTinFrontResult result;
     result.stop = front.Check(&result.stopA);
     if (result.stop != TinStop::Complete) return result;

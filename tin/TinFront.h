@@ -138,7 +138,7 @@ private:
 };
 
 // Every step in order (tests and benchmarks): a CTinFront run with the epsilon
-// of the tolerance.
+// of the tolerance, on the search front alone when searchFront is set.
 stTinFrontResult TriangulateOutline(stRndPoint* points, int32_t pointCount, const int32_t* outline,
                                     stTriLine* lines, int32_t capacity, double tolerance,
-                                    ITinFrontEvents* events = nullptr);
+                                    ITinFrontEvents* events = nullptr, bool searchFront = false);
