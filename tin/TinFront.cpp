@@ -192,19 +192,23 @@ double TinEpsilonFromTolerance(double tolerance)
 
 namespace {
 
-struct TinSearchFront {
-    TinSearchFront(stRndPoint* p, int32_t n, const int32_t* o, stTriLine* l, int32_t c)
+// The arrays a run works on.
+struct TinInputs {
+    TinInputs(stRndPoint* p, int32_t n, const int32_t* o, stTriLine* l, int32_t c)
         : pts(p), count(n), bnd(o), outlineCount(o ? o[0] : 0), out(l), capacity(c)
     {
     }
 
-    // ---- Inputs and output
     stRndPoint* pts;
     int32_t count;
     const int32_t* bnd;
     int32_t outlineCount;
     stTriLine* out;
     int32_t capacity;
+};
+
+struct TinSearchFront : TinInputs {
+    explicit TinSearchFront(const TinInputs& inputs) : TinInputs(inputs) {}
 
     // ---- Work memory. Points by working number 1..pointsInUse, lines by line number.
     WorkBlock<int32_t> cellList;        // cells of the ring being searched
@@ -992,18 +996,8 @@ stTinFrontResult TinSearchFront::TriangulateFront(double epsilon, ITinFrontEvent
 
 // The mesh front when the input allows, else the search front; the search front
 // allocates its work memory only when it takes over.
-struct CTinFront::Impl {
-    Impl(stRndPoint* p, int32_t n, const int32_t* o, stTriLine* l, int32_t c)
-        : pts(p), count(n), bnd(o), outlineCount(o ? o[0] : 0), out(l), capacity(c)
-    {
-    }
-
-    stRndPoint* pts;
-    int32_t count;
-    const int32_t* bnd;
-    int32_t outlineCount;
-    stTriLine* out;
-    int32_t capacity;
+struct CTinFront::Impl : TinInputs {
+    using TinInputs::TinInputs;
     bool searchOnly = false;
     std::unique_ptr<CTinMeshFront> mesh;
 };
@@ -1061,7 +1055,7 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
         m->mesh.reset();
         if (made) return result;
     }
-    TinSearchFront search(m->pts, m->count, m->bnd, m->out, m->capacity);
+    TinSearchFront search(*m);
     if (!search.Allocate()) {
         if (events && announced) events->FrontEnded();
         result.stop = TinStop::NoMemory;
