@@ -27,6 +27,7 @@ constexpr double LINE_NEAR_AXIS = 2500.0;      // the cursor between the ends in
 constexpr double LINE_SCORE_MAX = 300.0;       // 3D line pick: a quarter of the squared pixel distance
 constexpr double GRAZING_RAY = 1e-8;           // |n . d| below it: the ray runs along the triangle
 constexpr int32_t MIN_PICK_LINES = 5;
+constexpr int64_t PARALLEL_FROM = 16384;       // shorter scans run on the calling thread alone
 constexpr int32_t OFF_SCREEN = std::numeric_limits<int32_t>::min();
 constexpr double NO_HIT = std::numeric_limits<double>::infinity();
 
@@ -38,11 +39,11 @@ template <typename Candidate, typename Body, typename Better>
 Candidate BestOverRange(int32_t first, int32_t last, const Candidate& none, Body body, Better better)
 {
     if (last < first) return none;
+    const int64_t span = static_cast<int64_t>(last) - first + 1;
     std::vector<Candidate> found(static_cast<size_t>(std::max(1, omp_get_max_threads())), none);
-#pragma omp parallel
+#pragma omp parallel if (span >= PARALLEL_FROM)
     {
         const int t = omp_get_thread_num(), n = omp_get_num_threads();
-        const int64_t span = static_cast<int64_t>(last) - first + 1;
         const auto lo = static_cast<int32_t>(first + span * t / n);
         const auto hi = static_cast<int32_t>(first + span * (t + 1) / n - 1);
         Candidate c = none;
@@ -98,7 +99,7 @@ bool NearerHit(const SurfaceHit& a, const SurfaceHit& b) { return a.key < b.key;
 std::vector<POINT> ProjectAllPoints3D(const stViewProj* vp, const stRndPoint* pts, int32_t count)
 {
     std::vector<POINT> screen(static_cast<size_t>(count) + 1);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
     for (int32_t i = 1; i <= count; ++i) {
         const double w[3] = {pts[i].X, pts[i].Y, pts[i].Z};
         POINT p{};
@@ -182,7 +183,7 @@ SurfaceHit PickSurfaceSide(int dx, int dy)
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_RndCount;
     std::vector<Vec3> camera(static_cast<size_t>(count) + 1);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
     for (int32_t i = 1; i <= count; ++i) {
         stRasterVertex v{};
         v.x = pts[i].Y;
