@@ -23,7 +23,7 @@ inline std::vector<std::string>& TestModeLog()
 
 // Per mode id: what a recording mode does when it receives an event (the
 // event's name as in the log: "down", "up", "move", "dblclk", "rdblclk",
-// "key", "timer", "activate", "end", "cursor").
+// "key", "timer", "cursor", "drawback", "overlay", "update", "activate", "end").
 inline std::map<int, std::function<void(const std::string& event)>>& TestModeHooks()
 {
     static std::map<int, std::function<void(const std::string&)>> hooks;
@@ -53,6 +53,9 @@ public:
     }
     void OnKeyDown(UINT, UINT, UINT) override { Record("key"); }
     void OnTimer(UINT_PTR) override { Record("timer"); }
+    void DrawBackBuffer() override { Record("drawback"); }
+    void DrawOverlay(CDC*) override { Record("overlay"); }
+    void UpdateCommandUI() override { Record("update"); }
     void Activate() override { Record("activate"); }
     void OnEnd() override { Record("end"); }
 
