@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 using namespace projection_detail;
@@ -28,7 +30,6 @@ constexpr double LINE_SCORE_MAX = 300.0;       // 3D line pick: a quarter of the
 constexpr double GRAZING_RAY = 1e-8;           // |n . d| below it: the ray runs along the triangle
 constexpr int32_t MIN_PICK_LINES = 5;
 constexpr int64_t PARALLEL_FROM = 16384;       // shorter scans run on the calling thread alone
-constexpr int32_t OFF_SCREEN = std::numeric_limits<int32_t>::min();
 constexpr double NO_HIT = std::numeric_limits<double>::infinity();
 
 // The best candidate over the indices first..last. body(lo, hi, c) scans lo..hi
@@ -94,19 +95,46 @@ struct SurfaceHit {
 
 bool NearerHit(const SurfaceHit& a, const SurfaceHit& b) { return a.key < b.key; }
 
-// Screen positions (centred, y upwards) of points 1..count; OFF_SCREEN in x for
-// a point whose outcode is not 0.
-std::vector<POINT> ProjectAllPoints3D(const stViewProj* vp, const stRndPoint* pts, int32_t count)
+// Where each point lies against the pixel being picked, one byte a point: a
+// triangle whose three corners share a side bit cannot hold the pixel, so most
+// lines are refused reading these bytes alone. A corner exactly level with the
+// pixel has no bit on that axis.
+constexpr uint8_t SIDE_LEFT = 1, SIDE_RIGHT = 2, SIDE_BELOW = 4, SIDE_ABOVE = 8;
+constexpr uint8_t SIDE_ANY = SIDE_LEFT | SIDE_RIGHT | SIDE_BELOW | SIDE_ABOVE;
+constexpr uint8_t SIDE_UNUSABLE = 16;          // off the screen, or not in front of the eye
+
+template <typename T>
+uint8_t SideOf(T x, T y, T px, T py)
 {
-    std::vector<POINT> screen(static_cast<size_t>(count) + 1);
-#pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
-    for (int32_t i = 1; i <= count; ++i) {
-        const double w[3] = {pts[i].X, pts[i].Y, pts[i].Z};
-        POINT p{};
-        if (ProjectPoint3D(vp, w, &p) != 0) p.x = OFF_SCREEN;
-        screen[static_cast<size_t>(i)] = p;
+    return static_cast<uint8_t>((x < px ? SIDE_LEFT : 0) | (x > px ? SIDE_RIGHT : 0) | (y < py ? SIDE_BELOW : 0) |
+                                (y > py ? SIDE_ABOVE : 0));
+}
+
+// Whether the corners' bytes leave the triangle a chance of holding the pixel.
+bool MayHold(uint8_t a, uint8_t b, uint8_t c) { return !((a | b | c) & SIDE_UNUSABLE) && !(a & b & c & SIDE_ANY); }
+
+// Per-point buffers of the surface pick, kept between picks (UI thread only).
+struct stSurfaceWork {
+    std::unique_ptr<uint8_t[]> side;
+    std::unique_ptr<POINT[]> screen;           // perspective: centred pixels
+    std::unique_ptr<Vec3[]> camera;            // side view: (camera y, depth, camera x)
+    size_t capacity = 0;
+
+    bool Reserve(size_t n)
+    {
+        if (n <= capacity) return true;
+        side.reset(new (std::nothrow) uint8_t[n]);
+        screen.reset(new (std::nothrow) POINT[n]);
+        camera.reset(new (std::nothrow) Vec3[n]);
+        capacity = side && screen && camera ? n : 0;
+        return capacity != 0;
     }
-    return screen;
+};
+
+stSurfaceWork& SurfaceWork()
+{
+    static stSurfaceWork work;
+    return work;
 }
 
 // 2D cross product (b - a) x (c - a) in exact integers.
@@ -121,6 +149,7 @@ int64_t Cross2(const POINT& a, const POINT& b, const POINT& c)
 // holds the pixel (edges included).
 SurfaceHit PickSurfacePerspective(int dx, int dy)
 {
+    const SurfaceHit none{0, NO_HIT, 0, 0, 0};
     const stPickCamera& cam = g_PickCamera;
     const double a = dx / cam.focal, b = dy / cam.focal;
     const double n = std::sqrt(a * a + b * b + 1.0);
@@ -136,19 +165,28 @@ SurfaceHit PickSurfacePerspective(int dx, int dy)
     const stRndPoint* pts = g_RndPoints;
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_RndCount;
-    const std::vector<POINT> screen = ProjectAllPoints3D(vp, pts, count);
+    stSurfaceWork& work = SurfaceWork();
+    if (!work.Reserve(static_cast<size_t>(count) + 1)) return none;
+    uint8_t* side = work.side.get();
+    POINT* screen = work.screen.get();
     const POINT pixel{dx, dy};
+
+    const stViewProj proj = *vp;
+#pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t sx = 0, sy = 0;
+        const bool shown = Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0;
+        screen[i] = {sx, sy};
+        side[i] = shown ? SideOf(sx, sy, dx, dy) : SIDE_UNUSABLE;
+    }
 
     auto scan = [&](int32_t lo, int32_t hi, SurfaceHit& best) {
         for (int32_t i = lo; i <= hi; ++i) {
             const stTriLine& line = lines[i];
             const int32_t i1 = LinePoint(line.start, count), i2 = LinePoint(line.end, count);
             const int32_t i3 = LinePoint(line.right, count);
-            if (!i1 || !i2 || !i3) continue;
-            const POINT& p1 = screen[static_cast<size_t>(i1)];
-            const POINT& p2 = screen[static_cast<size_t>(i2)];
-            const POINT& p3 = screen[static_cast<size_t>(i3)];
-            if (p1.x == OFF_SCREEN || p2.x == OFF_SCREEN || p3.x == OFF_SCREEN) continue;
+            if (!i1 || !i2 || !i3 || !MayHold(side[i1], side[i2], side[i3])) continue;
+            const POINT &p1 = screen[i1], &p2 = screen[i2], &p3 = screen[i3];
             // Facing the eye and not degenerate, then the pixel on the inner side
             // of each edge.
             if (Cross2(p2, p3, p1) < 1) continue;
@@ -164,7 +202,7 @@ SurfaceHit PickSurfacePerspective(int dx, int dy)
                 best = {i, t, eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z};
         }
     };
-    return BestOverRange(1, g_TriLineCount, SurfaceHit{0, NO_HIT, 0, 0, 0}, scan, NearerHit);
+    return BestOverRange(1, g_TriLineCount, none, scan, NearerHit);
 }
 
 // Side view: camera x, y of the pixel through the side-view limits of the
@@ -172,8 +210,9 @@ SurfaceHit PickSurfacePerspective(int dx, int dy)
 // pixel strictly inside; the hit nearest the eye wins.
 SurfaceHit PickSurfaceSide(int dx, int dy)
 {
+    const SurfaceHit none{0, NO_HIT, 0, 0, 0};
     const stRasterContext& r = g_Raster;
-    if (r.rasterWidth <= 0 || r.rasterHeight <= 0) return {0, NO_HIT, 0, 0, 0};
+    if (r.rasterWidth <= 0 || r.rasterHeight <= 0) return none;
     const double px = (r.parXMax - r.parXMin) * r.parViewSize * dx / r.rasterWidth;
     const double py = (r.parYMax - r.parYMin) * r.parViewSize * dy / r.rasterHeight;
 
@@ -182,7 +221,10 @@ SurfaceHit PickSurfaceSide(int dx, int dy)
     const stRndPoint* pts = g_RndPoints;
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_RndCount;
-    std::vector<Vec3> camera(static_cast<size_t>(count) + 1);
+    stSurfaceWork& work = SurfaceWork();
+    if (!work.Reserve(static_cast<size_t>(count) + 1)) return none;
+    uint8_t* side = work.side.get();
+    Vec3* camera = work.camera.get();
 #pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
     for (int32_t i = 1; i <= count; ++i) {
         stRasterVertex v{};
@@ -190,7 +232,8 @@ SurfaceHit PickSurfaceSide(int dx, int dy)
         v.y = pts[i].Z;
         v.z = pts[i].X;
         TransformToCamera(vp, &v);
-        camera[static_cast<size_t>(i)] = {v.y, v.z, v.x};   // stored as (y, depth, x)
+        camera[i] = {v.y, v.z, v.x};
+        side[i] = v.z > 0.0 ? SideOf(v.x, v.y, px, py) : SIDE_UNUSABLE;
     }
     const Vec3 eye{g_PickCamera.eyeY, g_PickCamera.eyeZ, g_PickCamera.eyeX};
 
@@ -199,11 +242,8 @@ SurfaceHit PickSurfaceSide(int dx, int dy)
             const stTriLine& line = lines[i];
             const int32_t i1 = LinePoint(line.start, count), i2 = LinePoint(line.end, count);
             const int32_t i3 = LinePoint(line.right, count);
-            if (!i1 || !i2 || !i3) continue;
-            const Vec3& c1 = camera[static_cast<size_t>(i1)];
-            const Vec3& c2 = camera[static_cast<size_t>(i2)];
-            const Vec3& c3 = camera[static_cast<size_t>(i3)];
-            if (c1.z <= 0.0 || c2.z <= 0.0 || c3.z <= 0.0) continue;
+            if (!i1 || !i2 || !i3 || !MayHold(side[i1], side[i2], side[i3])) continue;
+            const Vec3 &c1 = camera[i1], &c2 = camera[i2], &c3 = camera[i3];
             // Edge function of a -> b at (x, y): positive on the inner side of a
             // triangle that faces the eye.
             auto edge = [](const Vec3& a, const Vec3& b, double x, double y) {
@@ -222,7 +262,7 @@ SurfaceHit PickSurfaceSide(int dx, int dy)
             if (dist2 < best.key) best = {i, dist2, hit.x, hit.y, hit.z};
         }
     };
-    return BestOverRange(1, g_TriLineCount, SurfaceHit{0, NO_HIT, 0, 0, 0}, scan, NearerHit);
+    return BestOverRange(1, g_TriLineCount, none, scan, NearerHit);
 }
 
 } // namespace
@@ -242,17 +282,25 @@ int32_t PickNearestPoint(int x, int y, int32_t radius2)
         int32_t index;
         int64_t d2;
     };
-    auto scan = [&](int32_t lo, int32_t hi, Candidate& best) {
-        const bool is3D = vp->is3D != 0;
-        for (int32_t i = lo; i <= hi; ++i) {
-            const stRndPoint& p = pts[i];
-            int32_t sx = 0, sy = 0;
-            const int code = is3D ? Project3D(vp, p.X, p.Y, p.Z, &sx, &sy, nullptr) : ProjectPlan(vp, p.X, p.Y, &sx, &sy);
-            if (code != 0) continue;
+    auto scan = [&](int32_t lo, int32_t hi, Candidate& result) {
+        // The projection and the best so far in locals of this thread: nothing
+        // the loop stores can change them behind the compiler's back.
+        const stViewProj proj = *vp;
+        Candidate best = result;
+        auto consider = [&](int32_t i, int32_t sx, int32_t sy) {
             const int64_t ex = static_cast<int64_t>(sx) - x, ey = static_cast<int64_t>(sy) - y;
             const int64_t d2 = ex * ex + ey * ey;
             if (d2 < best.d2) best = {i, d2};
+        };
+        int32_t sx = 0, sy = 0;
+        if (proj.is3D) {
+            for (int32_t i = lo; i <= hi; ++i)
+                if (Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0) consider(i, sx, sy);
+        } else {
+            for (int32_t i = lo; i <= hi; ++i)
+                if (ProjectPlan(&proj, pts[i].X, pts[i].Y, &sx, &sy) == 0) consider(i, sx, sy);
         }
+        result = best;
     };
     const Candidate best = BestOverRange(1, count, Candidate{0, radius2}, scan,
                                          [](const Candidate& a, const Candidate& b) { return a.d2 < b.d2; });

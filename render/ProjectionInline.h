@@ -12,13 +12,15 @@
 namespace projection_detail {
 
 // Nearest integer, ties to even, held within the int32 range so that a far-off
-// point still gets the outcode of its side.
+// point still gets the outcode of its side. Within the range, adding and
+// taking away 1.5 * 2^52 rounds as nearbyint does in the default rounding mode,
+// without a call into the maths library (projections run for every point).
 inline int32_t RoundPixel(double v)
 {
-    v = std::nearbyint(v);
     if (!(v > -2.0e9)) return -2000000000;  // also NaN
     if (v > 2.0e9) return 2000000000;
-    return static_cast<int32_t>(v);
+    constexpr double ROUNDER = 6755399441055744.0;
+    return static_cast<int32_t>((v + ROUNDER) - ROUNDER);
 }
 
 inline int Outcode(const stViewProj* vp, int32_t x, int32_t y)
