@@ -6,25 +6,20 @@
 // 1920 x 1080, at 1 and 4 threads. Each iteration picks at eight cursor
 // positions across the screen; times are per pick.
 
+#include "BenchSupport.h"
 #include "app/DataStore.h"
-#include "app/EditState.h"
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
 #include "render/DataExtents.h"
 #include "render/Picking.h"
 #include "render/RenderTarget.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
-#include "tin/Tin.h"
-#include "viewer/SilentRun.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <algorithm>
-#include <cmath>
 #include <random>
-#include <time.h>
 
 namespace {
 
@@ -34,13 +29,6 @@ constexpr int CURSORS = 8;
 
 enum class Document { None, Points1M, Points10M, Terrain };
 Document g_Loaded = Document::None;
-
-double Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 void Allocate(int32_t count, int32_t lines)
 {
@@ -69,47 +57,11 @@ void LoadRandomPoints(int32_t count)
     g_TriValid = 0;
 }
 
-// A jittered 1000 x 1000 grid, 1 m apart, over hills, with its TIN.
-void LoadTerrain()
-{
-    const int32_t count = 4 + TERRAIN_SIDE * TERRAIN_SIDE;
-    Allocate(count, 4 * count);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
-    const double corners[4][2] = {{0, 0}, {0, TERRAIN_SIDE}, {TERRAIN_SIDE, TERRAIN_SIDE}, {TERRAIN_SIDE, 0}};
-    for (int32_t k = 1; k <= count; ++k) {
-        stRndPoint& p = g_RndPoints[k];
-        ClearRndPoint(&p);
-        if (k <= 4) {
-            p.X = corners[k - 1][0];
-            p.Y = corners[k - 1][1];
-            p.state = RND_STATE_OUTLINE;
-        } else {
-            p.X = (k - 5) / TERRAIN_SIDE + 0.5 + jitter(rng);
-            p.Y = (k - 5) % TERRAIN_SIDE + 0.5 + jitter(rng);
-        }
-        p.Z = 30.0 + 12.0 * std::sin(p.X / 110.0) * std::cos(p.Y / 80.0) + 3.0 * std::sin(p.X / 9.0 + p.Y / 13.0);
-    }
-    WriteRndEndRecord(g_RndPoints, count);
-    g_RndCount = count;
-    g_RndValid = -1;
-    g_BndList[0] = 4;
-    for (int32_t i = 1; i <= 4; ++i) g_BndList[i] = i;
-    g_BndList[5] = 1;
-    OrientPolygonCcw(g_BndList);
-    MarkPointsOutsideOutline();
-    g_TriEditMode = TRI_EDIT_QUIET;
-    g_SilentRun = 1;
-    CalcTin();
-    g_SilentRun = 0;
-    g_TriEditMode = 0;
-}
-
 void Load(Document d)
 {
     if (g_Loaded == d) return;
     if (d == Document::Terrain)
-        LoadTerrain();
+        LoadBenchTerrain(TERRAIN_SIDE);
     else
         LoadRandomPoints(d == Document::Points1M ? 1000000 : 10000000);
     g_Loaded = d;
@@ -140,11 +92,11 @@ double PlainPassSeconds()
 {
     double best = 1e9;
     for (int r = 0; r < 3; ++r) {
-        const double t0 = Now();
+        const double t0 = BenchNow();
         double sum = 0.0;
         for (int32_t i = 1; i <= g_RndCount; ++i) sum += g_RndPoints[i].X + g_RndPoints[i].Y;
         benchmark::DoNotOptimize(sum);
-        best = std::min(best, Now() - t0);
+        best = std::min(best, BenchNow() - t0);
     }
     return best;
 }
@@ -158,12 +110,12 @@ void BM_PickNearestPoint(benchmark::State& state)
     omp_set_num_threads(threads);
     const double plain = PlainPassSeconds();
     int i = 0, found = 0;
-    const double t0 = Now();
+    const double t0 = BenchNow();
     for (auto _ : state) {
         const POINT c = Cursor(i++ % CURSORS);
         found += PickNearestPoint(c.x, c.y, 4800) > 0;
     }
-    const double perPick = (Now() - t0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    const double perPick = (BenchNow() - t0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["threads"] = threads;
     state.counters["plain_pass_ms"] = plain * 1e3;
     state.counters["vs_plain_pass"] = perPick / plain;

@@ -110,8 +110,17 @@ uint8_t SideOf(T x, T y, T px, T py)
                                 (y > py ? SIDE_ABOVE : 0));
 }
 
-// Whether the corners' bytes leave the triangle a chance of holding the pixel.
-bool MayHold(uint8_t a, uint8_t b, uint8_t c) { return !((a | b | c) & SIDE_UNUSABLE) && !(a & b & c & SIDE_ANY); }
+// The corners of the triangle on the right of line, into corner[3], when their
+// bytes leave it a chance of holding the pixel.
+bool MayHoldPixel(const stTriLine& line, int32_t count, const uint8_t* side, int32_t* corner)
+{
+    corner[0] = LinePoint(line.start, count);
+    corner[1] = LinePoint(line.end, count);
+    corner[2] = LinePoint(line.right, count);
+    if (!corner[0] || !corner[1] || !corner[2]) return false;
+    const uint8_t a = side[corner[0]], b = side[corner[1]], c = side[corner[2]];
+    return !((a | b | c) & SIDE_UNUSABLE) && !(a & b & c & SIDE_ANY);
+}
 
 // Per-point buffers of the surface pick, kept between picks (UI thread only).
 struct stSurfaceWork {
@@ -147,9 +156,8 @@ int64_t Cross2(const POINT& a, const POINT& b, const POINT& c)
 // Perspective view: the ray from the picking camera's eye through the pixel,
 // against every triangle that lies wholly on the screen, faces the eye and
 // holds the pixel (edges included).
-SurfaceHit PickSurfacePerspective(int dx, int dy)
+SurfaceHit PickSurfacePerspective(int dx, int dy, stSurfaceWork& work)
 {
-    const SurfaceHit none{0, NO_HIT, 0, 0, 0};
     const stPickCamera& cam = g_PickCamera;
     const double a = dx / cam.focal, b = dy / cam.focal;
     const double n = std::sqrt(a * a + b * b + 1.0);
@@ -160,18 +168,13 @@ SurfaceHit PickSurfacePerspective(int dx, int dy)
                    R[2] * c[0] + R[5] * c[1] + R[8] * c[2]};
     const Vec3 eye{cam.eyeY, cam.eyeZ, cam.eyeX};
 
-    stViewProj* vp = &g_ViewProj;
-    SetupViewProjection(vp, VIEW_MODE_CENTRED);
     const stRndPoint* pts = g_RndPoints;
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_RndCount;
-    stSurfaceWork& work = SurfaceWork();
-    if (!work.Reserve(static_cast<size_t>(count) + 1)) return none;
     uint8_t* side = work.side.get();
     POINT* screen = work.screen.get();
     const POINT pixel{dx, dy};
-
-    const stViewProj proj = *vp;
+    const stViewProj proj = g_ViewProj;
 #pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
     for (int32_t i = 1; i <= count; ++i) {
         int32_t sx = 0, sy = 0;
@@ -181,11 +184,10 @@ SurfaceHit PickSurfacePerspective(int dx, int dy)
     }
 
     auto scan = [&](int32_t lo, int32_t hi, SurfaceHit& best) {
+        int32_t k[3];
         for (int32_t i = lo; i <= hi; ++i) {
-            const stTriLine& line = lines[i];
-            const int32_t i1 = LinePoint(line.start, count), i2 = LinePoint(line.end, count);
-            const int32_t i3 = LinePoint(line.right, count);
-            if (!i1 || !i2 || !i3 || !MayHold(side[i1], side[i2], side[i3])) continue;
+            if (!MayHoldPixel(lines[i], count, side, k)) continue;
+            const int32_t i1 = k[0], i2 = k[1], i3 = k[2];
             const POINT &p1 = screen[i1], &p2 = screen[i2], &p3 = screen[i3];
             // Facing the eye and not degenerate, then the pixel on the inner side
             // of each edge.
@@ -202,13 +204,13 @@ SurfaceHit PickSurfacePerspective(int dx, int dy)
                 best = {i, t, eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z};
         }
     };
-    return BestOverRange(1, g_TriLineCount, none, scan, NearerHit);
+    return BestOverRange(1, g_TriLineCount, SurfaceHit{0, NO_HIT, 0, 0, 0}, scan, NearerHit);
 }
 
 // Side view: camera x, y of the pixel through the side-view limits of the
 // rasteriser; each triangle in front of the eye that faces it and holds the
 // pixel strictly inside; the hit nearest the eye wins.
-SurfaceHit PickSurfaceSide(int dx, int dy)
+SurfaceHit PickSurfaceSide(int dx, int dy, stSurfaceWork& work)
 {
     const SurfaceHit none{0, NO_HIT, 0, 0, 0};
     const stRasterContext& r = g_Raster;
@@ -216,13 +218,10 @@ SurfaceHit PickSurfaceSide(int dx, int dy)
     const double px = (r.parXMax - r.parXMin) * r.parViewSize * dx / r.rasterWidth;
     const double py = (r.parYMax - r.parYMin) * r.parViewSize * dy / r.rasterHeight;
 
-    stViewProj* vp = &g_ViewProj;
-    SetupViewProjection(vp, VIEW_MODE_CENTRED);
+    const stViewProj* vp = &g_ViewProj;
     const stRndPoint* pts = g_RndPoints;
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_RndCount;
-    stSurfaceWork& work = SurfaceWork();
-    if (!work.Reserve(static_cast<size_t>(count) + 1)) return none;
     uint8_t* side = work.side.get();
     Vec3* camera = work.camera.get();
 #pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
@@ -238,11 +237,10 @@ SurfaceHit PickSurfaceSide(int dx, int dy)
     const Vec3 eye{g_PickCamera.eyeY, g_PickCamera.eyeZ, g_PickCamera.eyeX};
 
     auto scan = [&](int32_t lo, int32_t hi, SurfaceHit& best) {
+        int32_t k[3];
         for (int32_t i = lo; i <= hi; ++i) {
-            const stTriLine& line = lines[i];
-            const int32_t i1 = LinePoint(line.start, count), i2 = LinePoint(line.end, count);
-            const int32_t i3 = LinePoint(line.right, count);
-            if (!i1 || !i2 || !i3 || !MayHold(side[i1], side[i2], side[i3])) continue;
+            if (!MayHoldPixel(lines[i], count, side, k)) continue;
+            const int32_t i1 = k[0], i2 = k[1], i3 = k[2];
             const Vec3 &c1 = camera[i1], &c2 = camera[i2], &c3 = camera[i3];
             // Edge function of a -> b at (x, y): positive on the inner side of a
             // triangle that faces the eye.
@@ -394,7 +392,10 @@ int32_t PickTinLine3D(int x, int y)
 int32_t PickTinSurface3D(int dx, int dy, double* X, double* Y, double* Z)
 {
     if (g_TriLineCount < 1 || !g_TriLines || !g_RndPoints || g_RndCount < 1) return 0;
-    const SurfaceHit hit = g_ViewProj.sideView ? PickSurfaceSide(dx, dy) : PickSurfacePerspective(dx, dy);
+    stSurfaceWork& work = SurfaceWork();
+    if (!work.Reserve(static_cast<size_t>(g_RndCount) + 1)) return 0;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+    const SurfaceHit hit = g_ViewProj.sideView ? PickSurfaceSide(dx, dy, work) : PickSurfacePerspective(dx, dy, work);
     if (!hit.line) return 0;
     *X = hit.X;
     *Y = hit.Y;
