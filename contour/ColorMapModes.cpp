@@ -4,6 +4,8 @@
 
 #include "contour/ContourMapDlg.h"
 #include "contour/ElevColorRules.h"
+#include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "platform/afx/Afx.h"
 
 void CEModeRndColor::Activate() { RepaintMainView(false); }
@@ -12,15 +14,15 @@ void CEModeContMap::Activate() { RepaintMainView(false); }
 
 void CEModeContMap::DrawOverlay(CDC* dc) { DrawColorMapPlaneMarker(dc); }
 
-void CEModeContMap::LButtonDown(UINT flags, POINT point) { OnColorMapMouse(WM_LBUTTONDOWN, flags, point); }
+void CEModeContMap::OnLButtonDown(UINT flags, CPoint point) { OnColorMapMouse(WM_LBUTTONDOWN, flags, point); }
 
-void CEModeContMap::LButtonUp(UINT flags, POINT point) { OnColorMapMouse(WM_LBUTTONUP, flags, point); }
+void CEModeContMap::OnLButtonUp(UINT flags, CPoint point) { OnColorMapMouse(WM_LBUTTONUP, flags, point); }
 
-void CEModeContMap::LButtonDblClk(UINT flags, POINT point) { OnColorMapMouse(WM_LBUTTONDBLCLK, flags, point); }
+void CEModeContMap::OnLButtonDblClk(UINT flags, CPoint point) { OnColorMapMouse(WM_LBUTTONDBLCLK, flags, point); }
 
-void CEModeContMap::RButtonDblClk(UINT flags, POINT point) { OnColorMapMouse(WM_LBUTTONDBLCLK, flags, point); }
+void CEModeContMap::OnRButtonDblClk(UINT flags, CPoint point) { OnColorMapMouse(WM_LBUTTONDBLCLK, flags, point); }
 
-void CEModeContMap::MouseMove(UINT flags, POINT point)
+void CEModeContMap::OnMouseMove(UINT flags, CPoint point)
 {
     if (flags & MK_LBUTTON) OnColorMapMouse(WM_MOUSEMOVE, flags, point);
 }

@@ -5,10 +5,8 @@
 // passes the left button's events to the colour map's plane tool and draws its
 // marker over the view; it runs while the colour map has the focus.
 
-#include "modes/ModeHolder.h"
-
-constexpr int MODE_RND_COLOR = 37;
-constexpr int MODE_CONT_MAP = 38;
+#include "modes/ModeBase.h"
+#include "modes/ModeFactory.h"
 
 class CEModeRndColor : public CEventModeBase {
 public:
@@ -19,12 +17,12 @@ class CEModeContMap : public CEventModeBase {
 public:
     void Activate() override;
     void DrawOverlay(CDC* dc) override;
-    void LButtonDown(UINT flags, POINT point) override;
-    void LButtonUp(UINT flags, POINT point) override;
-    void LButtonDblClk(UINT flags, POINT point) override;
-    void RButtonDblClk(UINT flags, POINT point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
     // Passed on only while the left button is held.
-    void MouseMove(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
 };
 
 // The mode holder of the main view runs the colour-map mode with the colour

@@ -13,6 +13,7 @@
 #include "platform/res/Resources.h"
 #include "render/DataExtents.h"
 #include "render/ElevColorTable.h"
+#include "render/Picking.h"
 #include "ui/ElevLegends.h"
 #include "ui/FileDialogs.h"
 #include "ui/GcolSet.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-CWnd* g_ContourMapDlg = nullptr;
 
 namespace {
 
@@ -196,6 +196,7 @@ BOOL CContourMap::OnInitDialog()
     m_Page51 = static_cast<CPage51*>(pages[0]);
     m_Page52 = static_cast<CPage52*>(pages[1]);
     m_Page53 = static_cast<CPage53*>(pages[2]);
+    m_PlaneTool.m_Pick3D = PickTinSurface3D;
     m_PlaneTool.m_ShowValues = [this] {
         if (m_Page51) m_Page51->ShowPlaneValues();
     };

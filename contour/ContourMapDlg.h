@@ -10,6 +10,7 @@
 
 #include "contour/ColorMapPlane.h"
 #include "contour/ElevColorParams.h"
+#include "modes/ToolWindows.h"
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxCmn.h"
 #include "ui/ColorSwatches.h"
@@ -80,7 +81,6 @@ private:
 
 // The colour map while it is open. A window pointer, as the mode holder binds
 // tool windows by the address of such a pointer; ColorMapDialog gives the class.
-extern CWnd* g_ContourMapDlg;
 inline CContourMap* ColorMapDialog() { return static_cast<CContourMap*>(g_ContourMapDlg); }
 
 // The colour-map mode's overlay and mouse: the plane marker of the open colour

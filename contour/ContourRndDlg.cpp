@@ -8,6 +8,7 @@
 #include "contour/ElevColorParams.h"
 #include "contour/ElevColorRules.h"
 #include "contour/PointColoring.h"
+#include "modes/ModeHolder.h"
 #include "ui/AlphaMessage.h"
 
 #include <cstdio>
