@@ -83,6 +83,29 @@ TEST_F(ColorCommandsTest, ColouringSwitchWithATinOpensClosesAndReopensTheColourM
     EXPECT_EQ(g_ContourMapDlg, nullptr);
 }
 
+TEST_F(ColorCommandsTest, ClicksOnTheViewReachTheColourMapsPlaneTool)
+{
+    StartWithTin();
+    g_View3D = 0;
+    stElevColorParams& p = g_ElevColorParams;
+    p.InclinedReference = 1;
+    p.ColorScheme = ELEV_SCHEME_STRIPES;
+    p.PlaneX = g_ViewCenterX;
+    p.PlaneY = g_ViewCenterY;
+    Command(ID_VIEW_ELEV_COLOR);
+    ASSERT_NE(ColorMapDialog(), nullptr);
+    ASSERT_TRUE(Modes()->HasMode(MODE_CONT_MAP));
+
+    // The plane point lies at the view's centre: a press there starts its drag.
+    const CPoint centre(g_ViewWidth / 2, g_ViewHeight / 2);
+    Modes()->OnLButtonDown(MK_LBUTTON, centre);
+    EXPECT_EQ(ColorMapDialog()->m_PlaneTool.m_DragMode, PLANE_DRAG_POINT);
+    Modes()->OnLButtonUp(0, centre);
+    EXPECT_EQ(ColorMapDialog()->m_PlaneTool.m_DragMode, PLANE_DRAG_NONE);
+    Command(ID_VIEW_ELEV_COLOR);
+    EXPECT_FALSE(Modes()->HasMode(MODE_CONT_MAP));
+}
+
 TEST_F(ColorCommandsTest, ColouringSwitchWithoutATinTogglesThePointColouring)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
