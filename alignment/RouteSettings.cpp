@@ -29,7 +29,7 @@ void InitRouteSectionSettings()
     g_OdnSource = g_OdnInterpolation = g_JdnCrossCalc = g_OdnPlanOnly = 0;
 
     g_OdnViewWidth = g_OdnViewHeight = g_OdnSftViewWidth = g_OdnSftViewHeight = ODN_DEFAULT_EXTENT;
-    g_OdnBlockMem = g_OdnSftBlockMem = nullptr;
+    FreeOdnBlocks();
     g_OdnCapacity = g_OdnSftCapacity = ODN_START_CAPACITY;
     g_OdnCount = g_OdnExtraRecords = g_OdnSftCount = g_OdnSftExtra = 0;
     g_OdnCurrent = g_OdnSelLeft = g_OdnSelRight = g_OdnEditMode = g_OdnViewTool = 0;

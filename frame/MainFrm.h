@@ -32,6 +32,16 @@ constexpr UINT ID_TIN_INVERT_HOLES = 2279;
 // Commands of the view menu.
 constexpr UINT ID_VIEW_WHOLE = 2423;
 constexpr UINT ID_VIEW_PREVIOUS = 2239;
+// Commands of the alignment files (ファイル > 縦横断, 縦横断データ外部出力).
+constexpr UINT ID_ROUTE_READ = 2268;
+constexpr UINT ID_ROUTE_READ_OTHER = 2375;
+constexpr UINT ID_ROUTE_CLEAR_OTHER = 2374;
+constexpr UINT ID_ROUTE_SIMA_READ = 2381;
+constexpr UINT ID_ROUTE_SIMA_WRITE = 2285;
+constexpr UINT ID_JDN_SIMA_WRITE = 2293;
+constexpr UINT ID_ODN_SIMA_WRITE = 2325;
+constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
+constexpr UINT ID_STATION_TEXT = 2382;
 
 
 class CMainFrame : public CFrameWnd {
@@ -93,6 +103,21 @@ protected:
     // View menu (MainFrmData.cpp)
     void OnViewWhole();
     void OnViewPrevious();
+
+    // Alignment files (MainFrmRoute.cpp)
+    void OnRouteRead();
+    void OnRouteReadOther();
+    void OnRouteClearOther();
+    void OnUpdateRouteClearOther(CCmdUI* ui);
+    void OnRouteSimaRead();
+    void OnRouteSimaWrite();
+    void OnUpdateRouteSimaWrite(CCmdUI* ui);
+    void OnJdnSimaWrite();
+    void OnOdnSimaWrite();
+    void OnUpdateNeedsSections(CCmdUI* ui);
+    void OnCurveElementText();
+    void OnStationText();
+    void OnUpdateStationText(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -69,6 +69,20 @@ inline const stOdnPoint* OdnRow(const stOdnStation* s, int32_t r)
                                                ODN_ROW_BYTES * r);
 }
 
+// Rows 1..count of one side of a station with extra continuation records that
+// its records have room for (row 0 is the centre).
+inline int32_t RowsWithRoom(int32_t count, int32_t extra, size_t headerBytes, size_t rowBytes, size_t recordBytes)
+{
+    if (extra < 0 || count <= 0) return 0;
+    const int64_t room =
+        static_cast<int64_t>(((static_cast<uint64_t>(extra) + 1) * recordBytes - headerBytes) / rowBytes) - 1;
+    return static_cast<int32_t>(count < room ? count : room);
+}
+inline int32_t OdnRowsHeld(const stOdnStation* s, int32_t count)
+{
+    return RowsWithRoom(count, s->extraRecords, ODN_HEADER_BYTES, ODN_ROW_BYTES, ODN_RECORD_BYTES);
+}
+
 // Continuation records a station needs for this many points on its fuller side:
 // one more as soon as 256 (extra + 1) < points + 2.
 inline int32_t OdnExtraRecordsFor(int32_t points)

@@ -3,7 +3,9 @@
 #include "sections/SectionStore.h"
 
 #include "platform/kernel/GlobalMemory.h"
+#include "app/DataStore.h"
 #include "sections/QdnSection.h"
+#include "sections/SectionState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,15 +175,6 @@ struct Ranges {
     }
 };
 
-// Rows 1..count of one side that the station's records have room for.
-int32_t RowsWithRoom(int32_t count, int32_t extra, size_t headerBytes, size_t rowBytes, size_t recordBytes)
-{
-    const int64_t room = static_cast<int64_t>((static_cast<size_t>(extra) + 1) * recordBytes - headerBytes) /
-                             static_cast<int64_t>(rowBytes) -
-                         1;
-    return static_cast<int32_t>(std::clamp<int64_t>(count, 0, room));
-}
-
 } // namespace
 
 // ---- Blocks --------------------------------------------------------------------
@@ -190,6 +183,25 @@ int ResizeOdnBlocks() { return Resize(OdnBlock()); }
 int ResizeOdnSftBlocks() { return Resize(SftBlock()); }
 void ClearOdnBlocks() { Clear(OdnBlock(), true); }
 void ClearOdnSftBlocks() { Clear(SftBlock(), false); }
+
+void FreeOdnBlocks()
+{
+    for (HGLOBAL* mem : {&g_OdnBlockMem, &g_OdnSftBlockMem}) {
+        if (*mem) GlobalFree(*mem);
+        *mem = nullptr;
+    }
+}
+
+void ClearSectionData()
+{
+    ClearOdnBlocks();
+    ClearOdnSftBlocks();
+    g_SectionsComputed = 0;
+    g_ShowSections = 0;
+    g_OdnShownCount = 0;
+    g_OdnCurrent = 0;
+    g_ProfilePointCount = 0;
+}
 
 stOdnStation* GetOdnRecord(void* block, int32_t n)
 {
@@ -236,6 +248,17 @@ stOdnSftStation* COdn_PIndex::Station(int32_t i) const
     return IndexedStation<stOdnSftStation>(m_Table, m_Count, m_Block, ODN_SFT_RECORD_BYTES, m_Capacity, i);
 }
 
+std::vector<const stOdnStation*> ListOdnStations(void* block)
+{
+    std::vector<const stOdnStation*> list;
+    if (!block) return list;
+    const int32_t count = std::min(g_OdnCount, g_OdnCapacity - g_OdnExtraRecords);
+    const COdnIndex index(block, count);
+    for (int32_t i = 1; i <= count; ++i)
+        if (const stOdnStation* s = index.Station(i)) list.push_back(s);
+    return list;
+}
+
 // ---- Extents ---------------------------------------------------------------------
 
 void CalcOdnExtents()
@@ -252,10 +275,8 @@ void CalcOdnExtents()
     for (int32_t i = 1; i <= g_OdnCount; ++i) {
         const stOdnStation* s = index.Station(i);
         if (!s) continue;
-        const int32_t left = RowsWithRoom(s->leftCount, s->extraRecords, ODN_HEADER_BYTES, ODN_ROW_BYTES,
-                                          ODN_RECORD_BYTES);
-        const int32_t right = RowsWithRoom(s->rightCount, s->extraRecords, ODN_HEADER_BYTES, ODN_ROW_BYTES,
-                                           ODN_RECORD_BYTES);
+        const int32_t left = OdnRowsHeld(s, s->leftCount);
+        const int32_t right = OdnRowsHeld(s, s->rightCount);
         for (int32_t k = 1; k <= left; ++k) r.Add(OdnRow(s, k)->leftHeight, OdnRow(s, k)->leftOffset);
         for (int32_t k = 1; k <= right; ++k) r.Add(OdnRow(s, k)->rightHeight, OdnRow(s, k)->rightOffset);
     }

@@ -13,6 +13,7 @@
 #include "sections/SectionRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr size_t ODN_BLOCK_SPARE_BYTES = 8192;
 constexpr int32_t ODN_START_CAPACITY = 500;
@@ -40,6 +41,12 @@ int ResizeOdnSftBlocks();
 // records 0. Nothing without a block.
 void ClearOdnBlocks();
 void ClearOdnSftBlocks();
+
+// Both blocks freed (handles null).
+void FreeOdnBlocks();
+// What a newly loaded data set leaves of the sections: both blocks cleared,
+// no section data, none shown, no longitudinal line.
+void ClearSectionData();
 
 // Station n of a locked block by walking from record 1; null for a null block,
 // n outside 1..capacity - extra records, or a walk that would leave the block.
@@ -91,6 +98,10 @@ public:
     uint8_t* m_Block = nullptr;
     int32_t m_Capacity = 0;
 };
+
+// Stations 1..g_OdnCount of a locked block, in order, leaving out those whose
+// records would not lie inside it.
+std::vector<const stOdnStation*> ListOdnStations(void* block);
 
 // Height range and width of all sections: the width is the largest of the
 // offset range and twice either extreme offset, so a section from -30 to 10 is
