@@ -240,7 +240,9 @@ bool ParseJdnCross(std::string_view text, std::vector<stProfilePoint>* out, bool
         p.secondHeight = ColumnDouble(line, 37, 48);
         p.groundHeight = ColumnDouble(line, 25, 36);
         p.chainage = ColumnDouble(line, 13, 24);
-        CopyName(p.name, PROFILE_NAME_BYTES, ColumnText(line, 1, 12, 12));
+        std::string name = ColumnText(line, 1, 12, 12);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        CopyName(p.name, PROFILE_NAME_BYTES, name);
         out->push_back(p);
     }
     return true;

@@ -871,7 +871,7 @@ void CStationPass::ClipStakes()
 
 bool RoomInStationBlock(void*, int64_t records)
 {
-    if (records <= g_RsnStationCapacity) return true;
+    if (records <= g_RsnStationCapacity && g_RsnStations) return true;
     if (records > INT32_MAX || ResizeRsnArray(static_cast<int32_t>(records)) != 0) return false;
     g_RsnStationCapacity = static_cast<int32_t>(records);
     return true;
