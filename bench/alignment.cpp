@@ -6,6 +6,7 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/StationCalc.h"
 #include "app/DataStore.h"
+#include "platform/fs/FileStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,24 @@ void MakeAlignment()
     g_PlusStationCount = 0;
 }
 
+// The station file beside BenchPath() and its size.
+std::string RsnPath()
+{
+    std::string rsn = BenchPath();
+    rsn.replace(rsn.size() - 3, 3, "RSN");
+    return rsn;
+}
+
+long FileBytes(const std::string& path)
+{
+    FILE* fp = kfopen(path.c_str(), "rb");
+    if (!fp) return 0;
+    std::fseek(fp, 0, SEEK_END);
+    const long bytes = std::ftell(fp);
+    std::fclose(fp);
+    return bytes;
+}
+
 void BM_CalcAlignmentStations(benchmark::State& state)
 {
     MakeAlignment();
@@ -70,13 +89,7 @@ void BM_WriteRsnFile(benchmark::State& state)
     MakeAlignment();
     CalcAlignmentStations();
     for (auto _ : state) WriteRsnFile(BenchPath().c_str());
-    std::string rsn = BenchPath();
-    rsn.replace(rsn.size() - 3, 3, "RSN");
-    FILE* fp = std::fopen(rsn.c_str(), "rb");
-    std::fseek(fp, 0, SEEK_END);
-    const long bytes = std::ftell(fp);
-    std::fclose(fp);
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetBytesProcessed(state.iterations() * FileBytes(RsnPath()));
 }
 BENCHMARK(BM_WriteRsnFile)->Unit(benchmark::kMillisecond);
 
@@ -85,15 +98,10 @@ void BM_ReadRsnFile(benchmark::State& state)
     MakeAlignment();
     CalcAlignmentStations();
     WriteRsnFile(BenchPath().c_str());
-    std::string rsn = BenchPath();
-    rsn.replace(rsn.size() - 3, 3, "RSN");
-    FILE* fp = std::fopen(rsn.c_str(), "rb");
-    std::fseek(fp, 0, SEEK_END);
-    const long bytes = std::ftell(fp);
-    std::fclose(fp);
+    const long bytes = FileBytes(RsnPath());
     for (auto _ : state) ReadRsnFile(BenchPath().c_str());
     state.SetBytesProcessed(state.iterations() * bytes);
-    unlink(rsn.c_str());
+    unlink(RsnPath().c_str());
 }
 BENCHMARK(BM_ReadRsnFile)->Unit(benchmark::kMillisecond);
 

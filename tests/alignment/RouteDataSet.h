@@ -9,6 +9,7 @@
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
 #include "app/DataStore.h"
+#include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "sections/QdnSection.h"
@@ -120,7 +121,7 @@ protected:
         g_ProfilePoints[2] = stProfilePoint{50.0, 11.25, 0.0, 50.0, 0.0, 2, "NO1"};
         g_ProfilePointCount = 2;
 
-        FILE* fp = std::fopen(g_QdnTempPath, "wb");
+        FILE* fp = kfopen(g_QdnTempPath, "wb");
         stQdnSection& q = g_QdnPageBuffer;
         std::memset(static_cast<void*>(&q), 0, sizeof(q));
         q.number = 7;

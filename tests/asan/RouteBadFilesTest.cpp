@@ -12,6 +12,7 @@
 #include "alignment/SectionFiles.h"
 #include "alignment/SimaFiles.h"
 #include "app/DataStore.h"
+#include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "sections/QdnSection.h"
@@ -92,7 +93,7 @@ void MakeHeldData(const std::string& paging)
     g_ProfilePoints[1] = stProfilePoint{10.0, 1.0, 0.0, 10.0, 0.0, -1, "A"};
     g_ProfilePoints[2] = stProfilePoint{20.0, 2.0, 0.0, 20.0, 0.0, 2, "B"};
     std::snprintf(g_QdnTempPath, sizeof(g_QdnTempPath), "%s", paging.c_str());
-    FILE* fp = std::fopen(g_QdnTempPath, "wb");
+    FILE* fp = kfopen(g_QdnTempPath, "wb");
     std::memset(static_cast<void*>(&g_QdnPageBuffer), 0, sizeof(g_QdnPageBuffer));
     g_QdnPageBuffer.number = 5;
     WriteQdnPage(fp, g_QdnPageBuffer);
