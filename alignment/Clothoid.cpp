@@ -38,36 +38,21 @@ stPlanVec UnitOr(stPlanVec to, stPlanVec from, stPlanVec fallback)
     return Length(d) > 1e-12 ? Unit(d) : fallback;
 }
 
-void StoreGroup1(stIpPoint& e, const stClothoidValues& v)
-{
-    e.l1 = v.l;
-    e.dr1 = v.dr;
-    e.xm1 = v.xm;
-    e.x1 = v.x;
-    e.y1 = v.y;
-    e.so1 = v.so;
-    e.tk1 = v.tk;
-    e.tl1 = v.tl;
-    e.tau1 = v.tau;
-    e.tau1Dms = Dms(v.tau);
-    e.sigma1 = v.sigma;
-    e.sigma1Dms = Dms(v.sigma);
-}
+// The fields of one clothoid group of the record, in the order of StoreGroup.
+using GroupFields = double stIpPoint::*[12];
+constexpr GroupFields GROUP1 = {&stIpPoint::l1,      &stIpPoint::dr1,  &stIpPoint::xm1,       &stIpPoint::x1,
+                                &stIpPoint::y1,      &stIpPoint::so1,  &stIpPoint::tk1,       &stIpPoint::tl1,
+                                &stIpPoint::tau1Dms, &stIpPoint::tau1, &stIpPoint::sigma1Dms, &stIpPoint::sigma1};
+constexpr GroupFields GROUP2 = {&stIpPoint::l2,      &stIpPoint::dr2,  &stIpPoint::xm2,       &stIpPoint::x2,
+                                &stIpPoint::y2,      &stIpPoint::so2,  &stIpPoint::tk2,       &stIpPoint::tl2,
+                                &stIpPoint::tau2Dms, &stIpPoint::tau2, &stIpPoint::sigma2Dms, &stIpPoint::sigma2};
 
-void StoreGroup2(stIpPoint& e, const stClothoidValues& v)
+// Stores a group's element values (D is its caller's).
+void StoreGroup(stIpPoint& e, const GroupFields& fields, const stClothoidValues& v)
 {
-    e.l2 = v.l;
-    e.dr2 = v.dr;
-    e.xm2 = v.xm;
-    e.x2 = v.x;
-    e.y2 = v.y;
-    e.so2 = v.so;
-    e.tk2 = v.tk;
-    e.tl2 = v.tl;
-    e.tau2 = v.tau;
-    e.tau2Dms = Dms(v.tau);
-    e.sigma2 = v.sigma;
-    e.sigma2Dms = Dms(v.sigma);
+    const double values[12] = {v.l,  v.dr, v.xm, v.x, v.y, v.so, v.tk, v.tl, Dms(v.tau), v.tau, Dms(v.sigma),
+                               v.sigma};
+    for (int i = 0; i < 12; ++i) e.*fields[i] = values[i];
 }
 
 void SetPoint(stStationPoint* out, stPlanVec centre, stPlanVec left, stPlanVec right)
@@ -153,8 +138,8 @@ int32_t CalcClothoidCurveElements(const stIpPoint& p, stIpPoint& e, const stIpPo
     if (!(theta >= 0.0)) return CLOTHOID_NEGATIVE_ARC;
     const double lc = theta * r;
 
-    StoreGroup1(e, v1);
-    StoreGroup2(e, v2);
+    StoreGroup(e, GROUP1, v1);
+    StoreGroup(e, GROUP2, v2);
     e.d1 = d1;
     e.d2 = d2;
     e.theta = theta;
@@ -251,8 +236,8 @@ int32_t CalcEggElements(const stIpPoint& p, stIpPoint& e, const stIpPoint& n)
     const double dx = e.ke1X - e.ke2X, dy = e.ke1Y - e.ke2Y;
     if (std::hypot(dx, dy) < EGG_KE_MIN_DISTANCE || !std::isfinite(dx) || !std::isfinite(dy))
         return CLOTHOID_EGG_NO_DIRECTION;
-    StoreGroup1(e, v1);
-    StoreGroup2(e, v2);
+    StoreGroup(e, GROUP1, v1);
+    StoreGroup(e, GROUP2, v2);
     e.circleCl = std::fabs(v2.l - v1.l);
 
     const double phi = std::atan(dy / dx);

@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <numbers>
@@ -70,35 +71,13 @@ double DmsOf(double degrees)
 // An interval position equal to a stretch's end up to rounding.
 bool SamePosition(double d, double t) { return std::fabs(d - t) <= 1e-9 * std::max(1.0, std::fabs(t)); }
 
-// Where a station of a stretch lies: centre and stakes at a chainage.
-class CPlacement {
-public:
-    virtual ~CPlacement() = default;
-    // 0, or the id of the message that stops the computation.
-    virtual int32_t At(double c, bool plusStation, stStationPoint* out) const = 0;
-};
-
-// A straight from p (chainage e) in direction u; stakes square to u.
-class CStraight : public CPlacement {
-public:
-    CStraight(stPlanVec p, double e, stPlanVec u, double w0, double w1) : m_p(p), m_e(e), m_u(u), m_w0(w0), m_w1(w1)
-    {
-    }
-    int32_t At(double c, bool, stStationPoint* out) const override
-    {
-        const stPlanVec centre = m_p + (c - m_e) * m_u;
-        const stPlanVec n = LeftNormal(m_u);
-        const stPlanVec l = centre + m_w0 * n, r = centre - m_w1 * n;
-        *out = {centre.x, centre.y, l.x, l.y, r.x, r.y};
-        return 0;
-    }
-
-private:
-    stPlanVec m_p;
-    double m_e;
-    stPlanVec m_u;
-    double m_w0, m_w1;
-};
+// Stakes square to the unit direction u at a centre.
+stStationPoint SquareTo(stPlanVec centre, stPlanVec u, double w0, double w1)
+{
+    const stPlanVec n = LeftNormal(u);
+    const stPlanVec l = centre + w0 * n, r = centre - w1 * n;
+    return {centre.x, centre.y, l.x, l.y, r.x, r.y};
+}
 
 // Stakes through the circle centre: the left stake lies away from it on a right
 // turn, towards it on a left one.
@@ -111,84 +90,31 @@ void StakesThroughCentre(stPlanVec centre, stPlanVec circle, double radius, int3
     *out = {centre.x, centre.y, l.x, l.y, r.x, r.y};
 }
 
-// A circular arc from its start point (chainage c0) whose chord leaves in
-// azimuth az0 + offset ± phi.
-class CArc : public CPlacement {
-public:
-    CArc(const stIpPoint& e, stPlanVec start, double c0, double az0, double extra, double w0, double w1)
-        : m_e(e), m_start(start), m_c0(c0), m_az0(az0), m_extra(extra), m_w0(w0), m_w1(w1)
-    {
-    }
-    int32_t At(double c, bool, stStationPoint* out) const override
-    {
-        const double r = m_e.radius;
-        const double phi = (c - m_c0) / (2.0 * r);
-        const double turn = m_extra + phi;
-        const double az = m_e.turnSide == TURN_RIGHT ? m_az0 + turn : m_az0 - turn;
-        const stPlanVec centre = m_start + (2.0 * r * std::sin(phi)) * Direction(az);
-        StakesThroughCentre(centre, {m_e.centreX, m_e.centreY}, r, m_e.turnSide, m_w0, m_w1, out);
-        return 0;
-    }
+// Where a station of a stretch lies: centre and stakes at chainage c (plus: a
+// plus station); 0, or the id of the message that stops the computation.
+using CPlacement = std::function<int32_t(double c, bool plus, stStationPoint* out)>;
 
-private:
-    const stIpPoint& m_e;
-    stPlanVec m_start;
-    double m_c0, m_az0, m_extra, m_w0, m_w1;
-};
-
-class CFirstClothoid : public CPlacement {
-public:
-    CFirstClothoid(const stIpPoint& p, const stIpPoint& e, double w0, double w1) : m_p(p), m_e(e), m_w0(w0), m_w1(w1)
-    {
-    }
-    int32_t At(double c, bool, stStationPoint* out) const override
-    {
-        PointOnFirstClothoid(m_p, m_e, c, m_w0, m_w1, out);
-        return 0;
-    }
-
-private:
-    const stIpPoint& m_p;
-    const stIpPoint& m_e;
-    double m_w0, m_w1;
-};
-
-class CSecondClothoid : public CPlacement {
-public:
-    CSecondClothoid(const stIpPoint& e, const stIpPoint& n, double w0, double w1) : m_e(e), m_n(n), m_w0(w0), m_w1(w1)
-    {
-    }
-    int32_t At(double c, bool, stStationPoint* out) const override
-    {
-        PointOnSecondClothoid(m_e, m_n, c, m_w0, m_w1, out);
-        return 0;
-    }
-
-private:
-    const stIpPoint& m_e;
-    const stIpPoint& m_n;
-    double m_w0, m_w1;
-};
-
-class CEgg : public CPlacement {
-public:
-    CEgg(const stIpPoint& e, double w0, double w1) : m_e(e), m_w0(w0), m_w1(w1) {}
-    int32_t At(double c, bool plusStation, stStationPoint* out) const override
-    {
-        return PointOnEgg(m_e, c, m_w0, m_w1, plusStation, out);
-    }
-
-private:
-    const stIpPoint& m_e;
-    double m_w0, m_w1;
-};
-
-// Stakes square to the unit direction u at a centre.
-stStationPoint SquareTo(stPlanVec centre, stPlanVec u, double w0, double w1)
+// A straight from p (chainage e) in direction u; stakes square to u.
+CPlacement Straight(stPlanVec p, double e, stPlanVec u, double w0, double w1)
 {
-    const stPlanVec n = LeftNormal(u);
-    const stPlanVec l = centre + w0 * n, r = centre - w1 * n;
-    return {centre.x, centre.y, l.x, l.y, r.x, r.y};
+    return [=](double c, bool, stStationPoint* out) {
+        *out = SquareTo(p + (c - e) * u, u, w0, w1);
+        return 0;
+    };
+}
+
+// A circular arc from its start point (chainage c0) whose chord leaves in
+// azimuth az0 + extra + phi on a right turn, az0 - (extra + phi) on a left one.
+CPlacement Arc(const stIpPoint& e, stPlanVec start, double c0, double az0, double extra, double w0, double w1)
+{
+    return [&e, start, c0, az0, extra, w0, w1](double c, bool, stStationPoint* out) {
+        const double r = e.radius;
+        const double phi = (c - c0) / (2.0 * r);
+        const double az = e.turnSide == TURN_RIGHT ? az0 + (extra + phi) : az0 - (extra + phi);
+        const stPlanVec centre = start + (2.0 * r * std::sin(phi)) * Direction(az);
+        StakesThroughCentre(centre, {e.centreX, e.centreY}, r, e.turnSide, w0, w1, out);
+        return 0;
+    };
 }
 
 // The element pass and the station pass over one alignment.
@@ -217,7 +143,8 @@ private:
     bool Stop(int32_t id, int32_t ipA = 0, int32_t ipB = 0);
     // Runs the stretch (s, t) with interval stations of kind; false when a
     // placement stopped the run. spChainage/spIp: a simple curve's SP.
-    bool Stretch(double s, double t, int32_t kind, const CPlacement& place, double spChainage = NAN, int32_t spIp = 0);
+    bool Stretch(double s, double t, int32_t kind, const CPlacement& place, double spChainage = NAN,
+                 int32_t spIp = 0);
     // Plus stations pending before the position d of the stretch (s, t).
     bool MergePlus(double d, double s, double t, const CPlacement& place);
     bool AddPlus(double b, const CPlacement& place);
@@ -245,6 +172,9 @@ private:
     void MainPointName(char* out, int which, int32_t number) const;
     // The last station takes a main point's role when the point lies within tol.
     bool Coincides(stPlanVec point) const { return HasStation() && Distance(point, LastCentre()) < m_s.tol; }
+    // When it does, its kind becomes roles[0], [1] or [2] for a BP, KA2 or EC
+    // station, else roles[3]; true then.
+    bool TakeRole(stPlanVec point, const int32_t (&roles)[4]);
 
     stIpPoint* m_ip;
     int32_t m_n;
@@ -478,7 +408,7 @@ int64_t CStationPass::FirstPosition(double s) const
 bool CStationPass::AddPlus(double b, const CPlacement& place)
 {
     stStationPoint p{};
-    if (const int32_t failed = place.At(b, true, &p)) return Stop(failed);
+    if (const int32_t failed = place(b, true, &p)) return Stop(failed);
     stRsnStation& s = Add(RSN_KIND_PLUS, m_i, b, p);
     FormatName(s.name, RSN_NAME_BYTES, "+%.3f", b - std::trunc(b / m_s.pitch) * m_s.pitch);
     return true;
@@ -525,7 +455,7 @@ bool CStationPass::Stretch(double s, double t, int32_t kind, const CPlacement& p
             bound = t;
             if (m_s.spOutput == 1) {
                 stStationPoint p{};
-                place.At(spChainage, false, &p);
+                place(spChainage, false, &p);
                 FormatName(Add(RSN_KIND_PLUS, m_i, spChainage, p).name, RSN_NAME_BYTES, "SP%d", m_ip[spIp].number);
             }
             if (!MergePlus(d, s, bound, place)) return false;
@@ -539,7 +469,7 @@ bool CStationPass::Stretch(double s, double t, int32_t kind, const CPlacement& p
         CountPosition(k);
         if (d - s > m_s.tol) {
             stStationPoint p{};
-            if (const int32_t failed = place.At(d, false, &p)) return Stop(failed);
+            if (const int32_t failed = place(d, false, &p)) return Stop(failed);
             IntervalName(Add(kind, m_i, d, p).name, d, m_i);
         }
     }
@@ -556,7 +486,7 @@ bool CStationPass::BeforeBp()
     stRsnStation& first = Add(RSN_KIND_EXT_START, 0, s0, SquareTo(s0Point, u, m_s.w0, m_s.w1));
     FormatName(first.name, RSN_NAME_BYTES, "IP-1");
 
-    const CStraight place(s0Point, s0, u, m_s.w0, m_s.w1);
+    const CPlacement place = Straight(s0Point, s0, u, m_s.w0, m_s.w1);
     const int32_t number = m_i;   // plus stations here carry the number before the first interval
     for (int64_t k = static_cast<int64_t>(std::trunc(s0 / m_s.pitch));; ++k) {
         if (!Spend()) return false;
@@ -565,7 +495,7 @@ bool CStationPass::BeforeBp()
         if (d >= m_s.startChainage - BEFORE_BP_STOP) break;
         if (d > s0 && std::fabs(d - Last().chainage) > m_s.tol) {
             stStationPoint p{};
-            place.At(d, false, &p);
+            place(d, false, &p);
             Add(RSN_KIND_BEFORE_BP, number, d, p);
         }
     }
@@ -591,22 +521,33 @@ void CStationPass::Bp()
     m_runPoint = Pos(bp);
 }
 
+// The kinds a station takes when a main point falls on it: after a BP, a KA2, an
+// EC, and any other.
+constexpr int32_t KA1_ROLES[4] = {RSN_KIND_BP_KA1, RSN_KIND_KA2_KA1, RSN_KIND_EC_KA1, RSN_KIND_KA1};
+constexpr int32_t KE1_ROLES[4] = {RSN_KIND_BP_KE1, RSN_KIND_KA2_KE1, RSN_KIND_EC_KE1, RSN_KIND_KE1};
+constexpr int32_t EP_ROLES[4] = {RSN_KIND_EP, RSN_KIND_KA2_EP, RSN_KIND_EC_EP, RSN_KIND_EP};
+
+bool CStationPass::TakeRole(stPlanVec point, const int32_t (&roles)[4])
+{
+    if (!Coincides(point)) return false;
+    stRsnStation& last = Last();
+    last.kind = last.kind == RSN_KIND_BP ? roles[0]
+                : last.kind == RSN_KIND_KA2 ? roles[1]
+                : last.kind == RSN_KIND_EC ? roles[2]
+                                           : roles[3];
+    return true;
+}
+
 bool CStationPass::SimpleCurve(int32_t r)
 {
     const stIpPoint& e = m_ip[r];
     const stPlanVec bc{e.ke1X, e.ke1Y}, ec{e.ke2X, e.ke2Y}, circle{e.centreX, e.centreY};
-    if (Coincides(bc)) {
-        stRsnStation& last = Last();
-        last.kind = last.kind == RSN_KIND_BP ? RSN_KIND_BP_KE1
-                    : last.kind == RSN_KIND_KA2 ? RSN_KIND_KA2_KE1
-                    : last.kind == RSN_KIND_EC ? RSN_KIND_EC_KE1
-                                               : RSN_KIND_KE1;
-    } else {
+    if (!TakeRole(bc, KE1_ROLES)) {
         stStationPoint p{};
         StakesThroughCentre(bc, circle, e.radius, e.turnSide, m_s.w0, m_s.w1, &p);
         FormatName(Add(RSN_KIND_KE1, m_i, e.ke1Chainage, p).name, RSN_NAME_BYTES, "BC%d", e.number);
     }
-    const CArc arc(e, bc, e.ke1Chainage, Azimuth(Pos(e) - bc), 0.0, m_s.w0, m_s.w1);
+    const CPlacement arc = Arc(e, bc, e.ke1Chainage, Azimuth(Pos(e) - bc), 0.0, m_s.w0, m_s.w1);
     if (!Stretch(e.ke1Chainage, e.ke2Chainage, RSN_KIND_ARC, arc, e.spChainage, r)) return false;
     stStationPoint p{};
     StakesThroughCentre(ec, circle, e.radius, e.turnSide, m_s.w0, m_s.w1, &p);
@@ -625,30 +566,21 @@ bool CStationPass::ClothoidCurve(int32_t r)
     const stPlanVec circle{e.centreX, e.centreY};
     const stPlanVec legIn = Unit(Pos(e) - Pos(p));
 
-    if (Coincides(ka1)) {
-        stRsnStation& last = Last();
-        last.kind = last.kind == RSN_KIND_BP ? RSN_KIND_BP_KA1
-                    : last.kind == RSN_KIND_KA2 ? RSN_KIND_KA2_KA1
-                    : last.kind == RSN_KIND_EC ? RSN_KIND_EC_KA1
-                                               : RSN_KIND_KA1;
-    } else {
+    if (!TakeRole(ka1, KA1_ROLES))
         MainPointName(Add(RSN_KIND_KA1, m_i, e.ka1Chainage, SquareTo(ka1, legIn, m_s.w0, m_s.w1)).name, 0, e.number);
-    }
-    if (!Stretch(e.ka1Chainage, e.ke1Chainage, RSN_KIND_CLOTHOID1, CFirstClothoid(p, e, m_s.w0, m_s.w1)))
-        return false;
+    const double w0 = m_s.w0, w1 = m_s.w1;
+    const CPlacement first = [&p, &e, w0, w1](double c, bool, stStationPoint* out) {
+        PointOnFirstClothoid(p, e, c, w0, w1, out);
+        return 0;
+    };
+    if (!Stretch(e.ka1Chainage, e.ke1Chainage, RSN_KIND_CLOTHOID1, first)) return false;
 
-    if (Coincides(ke1)) {
-        stRsnStation& last = Last();
-        last.kind = last.kind == RSN_KIND_BP ? RSN_KIND_BP_KE1
-                    : last.kind == RSN_KIND_KA2 ? RSN_KIND_KA2_KE1
-                    : last.kind == RSN_KIND_EC ? RSN_KIND_EC_KE1
-                                               : RSN_KIND_KE1;
-    } else {
+    if (!TakeRole(ke1, KE1_ROLES)) {
         stStationPoint sp{};
         StakesThroughCentre(ke1, circle, e.radius, e.turnSide, m_s.w0, m_s.w1, &sp);
         MainPointName(Add(RSN_KIND_KE1, m_i, e.ke1Chainage, sp).name, 1, e.number);
     }
-    const CArc arc(e, ke1, e.ke1Chainage, Azimuth(legIn), e.tau1, m_s.w0, m_s.w1);
+    const CPlacement arc = Arc(e, ke1, e.ke1Chainage, Azimuth(legIn), e.tau1, w0, w1);
     if (!Stretch(e.ke1Chainage, e.ke2Chainage, RSN_KIND_ARC, arc)) return false;
 
     const int32_t ke2Kind = e.a2 > 0.0 ? RSN_KIND_KE2 : RSN_KIND_EC;
@@ -659,8 +591,11 @@ bool CStationPass::ClothoidCurve(int32_t r)
         StakesThroughCentre(ke2, circle, e.radius, e.turnSide, m_s.w0, m_s.w1, &sp);
         MainPointName(Add(ke2Kind, m_i, e.ke2Chainage, sp).name, 2, e.number);
     }
-    if (!Stretch(e.ke2Chainage, e.ka2Chainage, RSN_KIND_CLOTHOID2, CSecondClothoid(e, n, m_s.w0, m_s.w1)))
-        return false;
+    const CPlacement second = [&e, &n, w0, w1](double c, bool, stStationPoint* out) {
+        PointOnSecondClothoid(e, n, c, w0, w1, out);
+        return 0;
+    };
+    if (!Stretch(e.ke2Chainage, e.ka2Chainage, RSN_KIND_CLOTHOID2, second)) return false;
 
     if (!Coincides(ka2)) {
         const bool atN = std::fabs(ka2.x - n.x) <= KA2_NEAR_N && std::fabs(ka2.y - n.y) <= KA2_NEAR_N;
@@ -753,17 +688,14 @@ bool CStationPass::Ep()
 {
     const stIpPoint& ep = m_ip[m_n];
     const stPlanVec u = Unit(Pos(ep) - Pos(m_ip[m_n - 1]));
-    if (Coincides(Pos(ep))) {
-        stRsnStation& last = Last();
-        last.kind = last.kind == RSN_KIND_KA2 ? RSN_KIND_KA2_EP : last.kind == RSN_KIND_EC ? RSN_KIND_EC_EP : RSN_KIND_EP;
-    } else {
+    if (!TakeRole(Pos(ep), EP_ROLES)) {
         FormatName(Add(RSN_KIND_EP, m_i, ep.chainage, SquareTo(Pos(ep), u, m_s.w0, m_s.w1)).name, RSN_NAME_BYTES,
                    "%s", ep.name);
     }
     if (m_s.ext1 <= 0.0) return true;
     const double e = ep.chainage;
     const double t = e + m_s.ext1;
-    const CStraight place(Pos(ep), e, u, m_s.w0, m_s.w1);
+    const CPlacement place = Straight(Pos(ep), e, u, m_s.w0, m_s.w1);
     int64_t k = m_endK;
     if (m_lastCountedK != NO_POSITION) k = std::max(k, m_lastCountedK + 1);
     for (;; ++k) {
@@ -777,7 +709,7 @@ bool CStationPass::Ep()
         CountPosition(k);
         if (d - e > m_s.tol) {
             stStationPoint p{};
-            place.At(d, false, &p);
+            place(d, false, &p);
             IntervalName(Add(RSN_KIND_STRAIGHT, m_i, d, p).name, d, m_i);
         }
     }
@@ -804,7 +736,7 @@ bool CStationPass::StationPass(int64_t need)
                                                                                      : e.chainage;
         stPlanVec u = Unit(Pos(e) - m_runPoint);
         if (Length(Pos(e) - m_runPoint) <= 1e-12) u = Unit(Pos(e) - Pos(m_ip[r - 1]));
-        const CStraight straight(m_runPoint, m_runChainage, u, m_s.w0, m_s.w1);
+        const CPlacement straight = Straight(m_runPoint, m_runChainage, u, m_s.w0, m_s.w1);
         if (!Stretch(m_runChainage, t, RSN_KIND_STRAIGHT, straight)) return false;
 
         switch (r == m_n ? CURVE_EP : e.curveType) {
@@ -812,7 +744,11 @@ bool CStationPass::StationPass(int64_t need)
             if (!Ep()) return false;
             break;
         case CURVE_EGG: {
-            if (!Stretch(e.ka1Chainage, e.ka2Chainage, RSN_KIND_PLUS, CEgg(e, m_s.w0, m_s.w1))) return false;
+            const double w0 = m_s.w0, w1 = m_s.w1;
+            const CPlacement egg = [&e, w0, w1](double c, bool plus, stStationPoint* out) {
+                return PointOnEgg(e, c, w0, w1, plus, out);
+            };
+            if (!Stretch(e.ka1Chainage, e.ka2Chainage, RSN_KIND_PLUS, egg)) return false;
             m_runChainage = e.ka2Chainage;
             m_runPoint = {e.ka2X, e.ka2Y};
             break;

@@ -128,37 +128,6 @@ S* Lookup(void* block, int32_t n, size_t recordBytes, int32_t capacity, int32_t 
     return reinterpret_cast<S*>(static_cast<uint8_t*>(block) + recordBytes * static_cast<size_t>(record));
 }
 
-// Builds table[1..count]: the first record of each station, its entries left 0
-// where a walk would leave the block.
-template <typename S>
-int32_t* BuildTable(const uint8_t* block, size_t recordBytes, int32_t capacity, int32_t count)
-{
-    if (count <= 0) return nullptr;
-    auto* table = new (std::nothrow) int32_t[static_cast<size_t>(count) + 2]();
-    if (!table || !block) return table;
-    int64_t record = 1;
-    for (int32_t i = 1; i <= count && record < capacity; ++i) {
-        table[i] = static_cast<int32_t>(record);
-        const S* s = reinterpret_cast<const S*>(block + recordBytes * static_cast<size_t>(record));
-        if (s->extraRecords < 0) break;
-        record += 1 + static_cast<int64_t>(s->extraRecords);
-    }
-    return table;
-}
-
-template <typename S>
-S* IndexedStation(const int32_t* table, int32_t count, uint8_t* block, size_t recordBytes, int32_t capacity,
-                  int32_t i)
-{
-    if (!block || i < 1 || i > count) return nullptr;
-    const int32_t record =
-        table ? table[i] : FirstRecordOf<S>(block, recordBytes, capacity, i);
-    if (record <= 0) return nullptr;
-    S* s = reinterpret_cast<S*>(block + recordBytes * static_cast<size_t>(record));
-    if (s->extraRecords < 0 || static_cast<int64_t>(record) + s->extraRecords >= capacity) return nullptr;
-    return s;
-}
-
 // Height and offset ranges over every row of stations 1..count.
 struct Ranges {
     double low = 0.0, high = 0.0, minOffset = 0.0, maxOffset = 0.0;
@@ -222,31 +191,48 @@ COdnBlockLock::~COdnBlockLock()
 
 // ---- Index tables ----------------------------------------------------------------
 
-COdnIndex::COdnIndex(void* block, int32_t count)
-    : m_Count(count), m_Block(static_cast<uint8_t*>(block)), m_Capacity(g_OdnCapacity)
+template <typename S>
+constexpr size_t RecordBytesOf = std::is_same_v<S, stOdnStation> ? ODN_RECORD_BYTES : ODN_SFT_RECORD_BYTES;
+
+template <typename S>
+COdnIndexTable<S>::COdnIndexTable(void* block, int32_t count, int32_t capacity)
+    : m_Count(count), m_Block(static_cast<uint8_t*>(block)), m_Capacity(capacity)
 {
-    m_Table = BuildTable<stOdnStation>(m_Block, ODN_RECORD_BYTES, m_Capacity, count);
+    if (count <= 0) return;
+    m_Table = new (std::nothrow) int32_t[static_cast<size_t>(count) + 2]();
+    if (!m_Table || !m_Block) return;
+    int64_t record = 1;
+    for (int32_t i = 1; i <= count && record < capacity; ++i) {
+        m_Table[i] = static_cast<int32_t>(record);
+        const S* s = reinterpret_cast<const S*>(m_Block + RecordBytesOf<S> * static_cast<size_t>(record));
+        if (s->extraRecords < 0) break;
+        record += 1 + static_cast<int64_t>(s->extraRecords);
+    }
 }
 
-COdnIndex::~COdnIndex() { delete[] m_Table; }
-
-stOdnStation* COdnIndex::Station(int32_t i) const
+template <typename S>
+COdnIndexTable<S>::~COdnIndexTable()
 {
-    return IndexedStation<stOdnStation>(m_Table, m_Count, m_Block, ODN_RECORD_BYTES, m_Capacity, i);
+    delete[] m_Table;
 }
 
-COdn_PIndex::COdn_PIndex(void* block, int32_t count)
-    : m_Count(count), m_Block(static_cast<uint8_t*>(block)), m_Capacity(g_OdnSftCapacity)
+template <typename S>
+S* COdnIndexTable<S>::Station(int32_t i) const
 {
-    m_Table = BuildTable<stOdnSftStation>(m_Block, ODN_SFT_RECORD_BYTES, m_Capacity, count);
+    if (!m_Block || i < 1 || i > m_Count) return nullptr;
+    // Without a table the station is found by walking.
+    const int32_t record = m_Table ? m_Table[i] : FirstRecordOf<S>(m_Block, RecordBytesOf<S>, m_Capacity, i);
+    if (record <= 0) return nullptr;
+    S* s = reinterpret_cast<S*>(m_Block + RecordBytesOf<S> * static_cast<size_t>(record));
+    if (s->extraRecords < 0 || static_cast<int64_t>(record) + s->extraRecords >= m_Capacity) return nullptr;
+    return s;
 }
 
-COdn_PIndex::~COdn_PIndex() { delete[] m_Table; }
+template class COdnIndexTable<stOdnStation>;
+template class COdnIndexTable<stOdnSftStation>;
 
-stOdnSftStation* COdn_PIndex::Station(int32_t i) const
-{
-    return IndexedStation<stOdnSftStation>(m_Table, m_Count, m_Block, ODN_SFT_RECORD_BYTES, m_Capacity, i);
-}
+COdnIndex::COdnIndex(void* block, int32_t count) : COdnIndexTable(block, count, g_OdnCapacity) {}
+COdn_PIndex::COdn_PIndex(void* block, int32_t count) : COdnIndexTable(block, count, g_OdnSftCapacity) {}
 
 std::vector<const stOdnStation*> ListOdnStations(void* block)
 {
@@ -261,25 +247,50 @@ std::vector<const stOdnStation*> ListOdnStations(void* block)
 
 // ---- Extents ---------------------------------------------------------------------
 
+namespace {
+
+// Height range and width over stations 1..count of a locked block; false
+// without a first station. Rows are read as far as each station holds them.
+template <typename Index, typename S>
+bool SectionRanges(void* block, int32_t count, double (*centreHeight)(const S&), Ranges* r)
+{
+    const Index index(block, count);
+    const S* first = index.Station(1);
+    if (!first) return false;
+    r->low = r->high = centreHeight(*first);
+    for (int32_t i = 1; i <= count; ++i) {
+        S* s = index.Station(i);
+        if (!s) continue;
+        if constexpr (std::is_same_v<S, stOdnStation>) {
+            for (int32_t k = 1, n = OdnRowsHeld(s, s->leftCount); k <= n; ++k)
+                r->Add(OdnRow(s, k)->leftHeight, OdnRow(s, k)->leftOffset);
+            for (int32_t k = 1, n = OdnRowsHeld(s, s->rightCount); k <= n; ++k)
+                r->Add(OdnRow(s, k)->rightHeight, OdnRow(s, k)->rightOffset);
+        } else {
+            auto held = [s](int32_t c) {
+                return RowsWithRoom(c, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES, ODN_SFT_RECORD_BYTES);
+            };
+            for (int32_t k = 1, n = held(s->leftCount); k <= n; ++k)
+                r->Add(OdnSftRow(s, k)->leftHeight, OdnSftRow(s, k)->leftOffset);
+            for (int32_t k = 1, n = held(s->rightCount); k <= n; ++k)
+                r->Add(OdnSftRow(s, k)->rightHeight, OdnSftRow(s, k)->rightOffset);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void CalcOdnExtents()
 {
     g_OdnViewHeight = g_OdnViewWidth = ODN_DEFAULT_EXTENT;
     if (g_OdnCount <= 0) return;
     COdnBlockLock lock(g_OdnBlockMem);
-    if (!lock.Block()) return;
-    const COdnIndex index(lock.Block(), g_OdnCount);
-    const stOdnStation* first = index.Station(1);
-    if (!first) return;
     Ranges r;
-    r.low = r.high = first->groundHeight;
-    for (int32_t i = 1; i <= g_OdnCount; ++i) {
-        const stOdnStation* s = index.Station(i);
-        if (!s) continue;
-        const int32_t left = OdnRowsHeld(s, s->leftCount);
-        const int32_t right = OdnRowsHeld(s, s->rightCount);
-        for (int32_t k = 1; k <= left; ++k) r.Add(OdnRow(s, k)->leftHeight, OdnRow(s, k)->leftOffset);
-        for (int32_t k = 1; k <= right; ++k) r.Add(OdnRow(s, k)->rightHeight, OdnRow(s, k)->rightOffset);
-    }
+    if (!lock.Block() ||
+        !SectionRanges<COdnIndex, stOdnStation>(lock.Block(), g_OdnCount,
+                                                [](const stOdnStation& s) { return s.groundHeight; }, &r))
+        return;
     g_OdnViewHeight = r.high - r.low;
     g_OdnViewWidth = r.Width();
     if (g_OdnViewHeight < EXTENT_MIN_HEIGHT) g_OdnViewHeight = g_OdnViewWidth = ODN_DEFAULT_EXTENT;
@@ -290,22 +301,11 @@ void CalcOdnSftExtents()
     g_OdnSftViewHeight = g_OdnSftViewWidth = ODN_DEFAULT_EXTENT;
     if (g_OdnSftCount <= 0) return;
     COdnBlockLock lock(g_OdnSftBlockMem);
-    if (!lock.Block()) return;
-    const COdn_PIndex index(lock.Block(), g_OdnSftCount);
-    stOdnSftStation* first = index.Station(1);
-    if (!first) return;
     Ranges r;
-    r.low = r.high = first->centreHeight;
-    for (int32_t i = 1; i <= g_OdnSftCount; ++i) {
-        stOdnSftStation* s = index.Station(i);
-        if (!s) continue;
-        const int32_t left = RowsWithRoom(s->leftCount, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES,
-                                          ODN_SFT_RECORD_BYTES);
-        const int32_t right = RowsWithRoom(s->rightCount, s->extraRecords, ODN_SFT_HEADER_BYTES,
-                                           ODN_SFT_ROW_BYTES, ODN_SFT_RECORD_BYTES);
-        for (int32_t k = 1; k <= left; ++k) r.Add(OdnSftRow(s, k)->leftHeight, OdnSftRow(s, k)->leftOffset);
-        for (int32_t k = 1; k <= right; ++k) r.Add(OdnSftRow(s, k)->rightHeight, OdnSftRow(s, k)->rightOffset);
-    }
+    if (!lock.Block() ||
+        !SectionRanges<COdn_PIndex, stOdnSftStation>(lock.Block(), g_OdnSftCount,
+                                                     [](const stOdnSftStation& s) { return s.centreHeight; }, &r))
+        return;
     g_OdnSftViewHeight = r.high - r.low;
     g_OdnSftViewWidth = r.Width();
     if (g_OdnSftViewHeight < EXTENT_MIN_HEIGHT && g_OdnViewHeight < EXTENT_MIN_HEIGHT)

@@ -67,16 +67,17 @@ private:
     void* m_block;
 };
 
-// Record numbers of stations 1..count of a locked block, built once for a pass
-// over the stations. Station(i) is null for i outside 1..count and for a station
-// whose records would not lie inside the block's capacity.
-class COdnIndex {
+// Record numbers of stations 1..count of a locked block of Station records,
+// built once for a pass over the stations. Station(i) is null for i outside
+// 1..count and for a station whose records would not lie inside the block.
+template <typename StationRecord>
+class COdnIndexTable {
 public:
-    COdnIndex(void* block, int32_t count);
-    virtual ~COdnIndex();
-    COdnIndex(const COdnIndex&) = delete;
-    COdnIndex& operator=(const COdnIndex&) = delete;
-    stOdnStation* Station(int32_t i) const;
+    COdnIndexTable(void* block, int32_t count, int32_t capacity);
+    virtual ~COdnIndexTable();
+    COdnIndexTable(const COdnIndexTable&) = delete;
+    COdnIndexTable& operator=(const COdnIndexTable&) = delete;
+    StationRecord* Station(int32_t i) const;
 
     int32_t* m_Table = nullptr;   // entry i: record number of station i's first record
     int32_t m_Count = 0;
@@ -84,19 +85,16 @@ public:
     int32_t m_Capacity = 0;
 };
 
-// The same over the shift-section block.
-class COdn_PIndex {
+// Over the cross-section block (records of g_OdnCapacity).
+class COdnIndex : public COdnIndexTable<stOdnStation> {
+public:
+    COdnIndex(void* block, int32_t count);
+};
+
+// Over the shift-section block (records of g_OdnSftCapacity).
+class COdn_PIndex : public COdnIndexTable<stOdnSftStation> {
 public:
     COdn_PIndex(void* block, int32_t count);
-    virtual ~COdn_PIndex();
-    COdn_PIndex(const COdn_PIndex&) = delete;
-    COdn_PIndex& operator=(const COdn_PIndex&) = delete;
-    stOdnSftStation* Station(int32_t i) const;
-
-    int32_t* m_Table = nullptr;
-    int32_t m_Count = 0;
-    uint8_t* m_Block = nullptr;
-    int32_t m_Capacity = 0;
 };
 
 // Stations 1..g_OdnCount of a locked block, in order, leaving out those whose

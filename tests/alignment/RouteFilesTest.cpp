@@ -141,20 +141,24 @@ TEST_F(RouteFilesTest, SectionFilesReadBackOntoTheStations)
     const std::string base = File("set.ALG");
     ASSERT_EQ(WriteOdnJdnFiles(base.c_str()), -1);
     ASSERT_EQ(WriteQdnFile(base.c_str()), -1);
+    // Every value of a section that the files carry back, left offsets negative.
+    auto describe = [](const stOdnStation* s) {
+        std::vector<double> v{s->chainage, s->groundHeight, s->planHeight, s->centreX, s->centreY,
+                              double(s->leftCount), double(s->rightCount)};
+        for (int32_t r = 1; r <= s->leftCount; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            v.insert(v.end(), {-std::fabs(p->leftOffset), p->leftHeight, p->leftX, p->leftY, double(p->leftNamed)});
+        }
+        for (int32_t r = 1; r <= s->rightCount; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            v.insert(v.end(), {p->rightOffset, p->rightHeight, p->rightX, p->rightY, double(p->rightNamed)});
+        }
+        return v;
+    };
     std::vector<std::vector<double>> before;
     {
         COdnBlockLock lock(g_OdnBlockMem);
-        for (const stOdnStation* s : ListOdnStations(lock.Block())) {
-            std::vector<double> v{s->chainage, s->groundHeight, s->planHeight, s->centreX, s->centreY,
-                                  double(s->leftCount), double(s->rightCount)};
-            for (int32_t r = 1; r <= s->leftCount; ++r)
-                v.insert(v.end(), {-std::fabs(OdnRow(s, r)->leftOffset), OdnRow(s, r)->leftHeight, OdnRow(s, r)->leftX,
-                                   OdnRow(s, r)->leftY, double(OdnRow(s, r)->leftNamed)});
-            for (int32_t r = 1; r <= s->rightCount; ++r)
-                v.insert(v.end(), {OdnRow(s, r)->rightOffset, OdnRow(s, r)->rightHeight, OdnRow(s, r)->rightX,
-                                   OdnRow(s, r)->rightY, double(OdnRow(s, r)->rightNamed)});
-            before.push_back(v);
-        }
+        for (const stOdnStation* s : ListOdnStations(lock.Block())) before.push_back(describe(s));
     }
     ClearSectionData();
     g_QdnCount = 0;
@@ -169,15 +173,7 @@ TEST_F(RouteFilesTest, SectionFilesReadBackOntoTheStations)
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
         SCOPED_TRACE(i);
-        const stOdnStation* s = after[i];
-        std::vector<double> v{s->chainage, s->groundHeight, s->planHeight, s->centreX, s->centreY,
-                              double(s->leftCount), double(s->rightCount)};
-        for (int32_t r = 1; r <= s->leftCount; ++r)
-            v.insert(v.end(), {OdnRow(s, r)->leftOffset, OdnRow(s, r)->leftHeight, OdnRow(s, r)->leftX,
-                               OdnRow(s, r)->leftY, double(OdnRow(s, r)->leftNamed)});
-        for (int32_t r = 1; r <= s->rightCount; ++r)
-            v.insert(v.end(), {OdnRow(s, r)->rightOffset, OdnRow(s, r)->rightHeight, OdnRow(s, r)->rightX,
-                               OdnRow(s, r)->rightY, double(OdnRow(s, r)->rightNamed)});
+        const std::vector<double> v = describe(after[i]);
         ASSERT_EQ(v.size(), before[i].size());
         for (size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], before[i][k], 5e-4) << k;
     }
