@@ -280,7 +280,12 @@ void ApplyAlgFile(const char* path, const stAlgFile& file)
     g_RsnCalcMode = s.calcMode;
     g_MainPointNaming = s.mainNaming;
     g_IpCount = static_cast<int32_t>(file.ips.size());
-    for (int32_t i = 1; i <= g_IpCount; ++i) CopyIpInput(g_IpPoints[i], file.ips[static_cast<size_t>(i - 1)]);
+    // The curve values of the alignment before do not belong to these IPs: they
+    // come from the curve-element file or the next station computation.
+    for (int32_t i = 1; i <= g_IpCount; ++i) {
+        g_IpPoints[i] = stIpPoint{};
+        CopyIpInput(g_IpPoints[i], file.ips[static_cast<size_t>(i - 1)]);
+    }
     if (file.ipsCut) Info(IDS_IP_LIMIT);
     // Without its "++++++++" line the file has no stationing lengths and no
     // plus stations: those of the alignment before are not kept with it.

@@ -32,9 +32,10 @@ stAlgSettings AlgSettingsFromGlobals();
 // when it is missing or damaged.
 bool LoadAlgFile(const char* path, stAlgFile* out);
 // Puts a checked file into the document's alignment: g_DefaultSaveName, the
-// settings, the IPs (their input fields), the stationing lengths and the plus
-// stations (both cleared when the file has no "++++++++" line); the messages of
-// an IP table or plus-station list cut at its limit.
+// settings, the IPs (their input fields; their curve values cleared), the
+// stationing lengths and the plus stations (both cleared when the file has no
+// "++++++++" line); the messages of an IP table or plus-station list cut at its
+// limit.
 void ApplyAlgFile(const char* path, const stAlgFile& file);
 
 // Writes the alignment into the archive's file.
