@@ -51,6 +51,9 @@ struct PeerWidgetState {
 bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out);
 // 0x00RRGGBB of the window's widget as grabbed, at client point (x, y); 0 outside.
 unsigned PeerGrabPixel(HWND hwnd, int x, int y);
+// A text of Qt's own widgets as the peer shows it (UTF-8), for a source text
+// of a Qt class ("QFileDialog", "&Open").
+std::string PeerQtText(const char* context, const char* text);
 // A click on a button widget, as its user makes it.
 bool PeerSimulateClick(HWND hwnd);
 // The close box of a top-level window.
