@@ -39,6 +39,7 @@ struct PeerWidgetState {
     std::string text;          // UTF-8: caption, label, edit or current combo text
     bool visible = false;      // shown on the (offscreen) screen
     bool enabled = false;
+    bool toolTip = false;      // a tool-tip window: above every window, never activated
     int check = -1;            // 0, 1, 2 for check boxes and radio buttons
     int index = -1;            // current combo item or list row
     int count = 0;             // combo or list items

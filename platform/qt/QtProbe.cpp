@@ -110,6 +110,7 @@ bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out)
     s.widgetClass = dynamic_cast<SurfaceWidget*>(widget) ? "SurfaceWidget" : widget->metaObject()->className();
     s.visible = widget->isVisible();
     s.enabled = widget->isEnabled();
+    s.toolTip = widget->isWindow() && widget->windowType() == Qt::ToolTip;
     const QRect g = widget->geometry();
     s.x = g.x();
     s.y = g.y();

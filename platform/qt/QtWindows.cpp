@@ -234,11 +234,17 @@ void RefuseDrops(QWidget* edit)
     if (auto* area = qobject_cast<QAbstractScrollArea*>(edit)) area->viewport()->setAcceptDrops(false);
 }
 
-// Window flags from the Win32 frame styles.
+// Window flags from the Win32 frame styles. A frameless pop-up tool window
+// that stays on top (a tool tip) is a Qt tool tip: the window system keeps it
+// above every other window and never activates it, which a plain frameless
+// window on top does not get without a window manager.
 Qt::WindowFlags TopLevelFlags(HWND hwnd)
 {
     const DWORD style = StyleOf(hwnd);
     const DWORD ex = ExStyleOf(hwnd);
+    constexpr DWORD kTipExStyles = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    if ((style & WS_POPUP) && !(style & (WS_CAPTION | WS_THICKFRAME)) && (ex & kTipExStyles) == kTipExStyles)
+        return Qt::ToolTip;
     Qt::WindowFlags flags = (ex & WS_EX_TOOLWINDOW) ? Qt::Tool : (GetWindow(hwnd, GW_OWNER) ? Qt::Dialog : Qt::Window);
     if ((style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;

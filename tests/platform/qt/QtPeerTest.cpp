@@ -273,6 +273,31 @@ TEST_F(QtPeerTest, SurfacesShowWhatTheWindowPainted)
     EXPECT_EQ(log, (std::vector<std::string>{"21:0"}));
 }
 
+TEST_F(QtPeerTest, ToolTipsAreToolTipWindowsAboveTheProgram)
+{
+    HWND top = MakeTop();
+    CWnd* owner = CWnd::FromHandle(top);
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(owner));
+    ASSERT_TRUE(tip.AddTool(owner, "ヒント"));
+    UserInputMouse(top, WM_MOUSEMOVE, 0, 30, 30);
+    MSG move{top, WM_MOUSEMOVE, 0, MAKELPARAM(30, 30)};
+    tip.RelayEvent(&move);
+    tip.Update();
+    ui.Pump();
+    const PeerWidgetState shown = State(tip.m_hWnd);
+    EXPECT_TRUE(shown.visible);
+    EXPECT_TRUE(shown.toolTip);
+    EXPECT_FALSE(State(top).toolTip);
+    tip.DestroyWindow();
+}
+
+TEST_F(QtPeerTest, QtsOwnTextsAreJapanese)
+{
+    EXPECT_EQ(PeerQtText("QFileDialog", "File &name:"), U8(u8"ファイル名(&N):"));
+    EXPECT_EQ(PeerQtText("QPlatformTheme", "Cancel"), U8(u8"キャンセル"));
+}
+
 TEST_F(QtPeerTest, LocalFilesDraggedOntoAWindowThatTakesThemDropAsACopy)
 {
     HWND top = MakeTop();
