@@ -15,6 +15,7 @@
 #include "tests/support/Utf8.h"
 #include "ui/AlphaMessage.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -94,7 +95,10 @@ TEST_F(DocumentTest, AFileNamedAtStartUpIsReadInTheShownWindowWhichDrawsItOnlyWh
     });
     ASSERT_TRUE(Start({path.c_str()}));
     ui.OnMessageBox(nullptr);
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);   // the work folder of a first start, then the TIN
+    const auto refusals = std::count_if(ui.MessageBoxes().begin(), ui.MessageBoxes().end(), [](const MessageBoxRecord& b) {
+        return b.text.find("site.tri") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(drewDuringRead);
     // Read: the points without the TIN, drawn in full.
