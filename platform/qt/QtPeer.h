@@ -66,6 +66,9 @@ bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text);
 bool PeerSimulateTyping(HWND hwnd, const char* utf8Text);
 // The user picking an item of a combo or list widget.
 bool PeerSimulateSelect(HWND hwnd, int index);
+// A turn of the mouse wheel by angleDelta (120 a notch, less for a fine wheel)
+// at client point (x, y) of the window's widget.
+bool PeerSimulateWheel(HWND hwnd, int x, int y, int angleDelta);
 // A left click (or double click) at client point (x, y) of the window's widget.
 bool PeerSimulateMouseClick(HWND hwnd, int x, int y, bool doubleClick);
 // A drag of urls (UTF-8 URL texts, "file:///..." for local files) from another

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -247,6 +248,17 @@ bool PeerSimulateMouseClick(HWND hwnd, int x, int y, bool doubleClick)
     if (target) SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
     if (doubleClick && target) SendMouse(target, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
     if (doubleClick && target) SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    return true;
+}
+
+bool PeerSimulateWheel(HWND hwnd, int x, int y, int angleDelta)
+{
+    QWidget* target = ClientWidget(hwnd);
+    if (!target) return false;
+    const QPointF at(x, y);
+    QWheelEvent event(at, QPointF(target->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
     return true;
 }
 
