@@ -57,7 +57,8 @@ wait_for() {
   local end=$((SECONDS + limit))
   until "$@"; do
     [ $SECONDS -lt $end ] || fail "no $what after ${limit}s"
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $what"
+    # A program that has just ended may have met the wait after all.
+    kill -0 "$pid" 2>/dev/null || "$@" || fail "the program ended while waiting for $what"
     sleep 0.1
   done
 }
