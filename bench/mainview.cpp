@@ -150,10 +150,17 @@ void BM_OpenFromCommandLine(benchmark::State& state)
 {
     for (auto _ : state) {
         const std::string data = g_session.folder + "/terrain.RND";
-        if (!std::filesystem::exists(data) && !WriteBenchTerrain(data)) {
+        const int32_t rndStart = g_RndCapacity, triStart = g_TriLineCapacity;
+        if (!WriteBenchTerrain(data)) {
             state.SkipWithError("the terrain could not be written");
             return;
         }
+        // The program starts as a user's does: small arrays, nothing loaded.
+        FreeDocumentArrays();
+        g_RndCapacity = rndStart;
+        g_TriLineCapacity = triStart;
+        g_RndCount = g_TriLineCount = 0;
+        g_RndValid = g_TriValid = 0;
         g_session.app = new CTerravaApp;
         g_session.app->SetArguments({CString(data.c_str())});
         g_session.host->shownAt = 0.0;
