@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts terrava on a file or on the demo site.
+# The demo site is copied into the user's data folder on the first run and the
+# copy is opened, so saving it never writes into the checkout.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,7 +13,16 @@ cmake --build "$BUILD_DIR" -j "$(nproc)" --target terrava
 if [ $# -gt 0 ]; then
   exec "$BUILD_DIR/terrava" "$@"
 fi
-if [ -d samples ] && ls samples/*.RND >/dev/null 2>&1; then
-  exec "$BUILD_DIR/terrava" "$(ls samples/*.RND | head -1)"
+# The program's per-user data folder: $XDG_DATA_HOME when it is an absolute path.
+data_home=${XDG_DATA_HOME:-}
+case "$data_home" in /*) ;; *) data_home="$HOME/.local/share" ;; esac
+demo_dir="$data_home/kez/demo"
+if [ ! -e "$demo_dir/demo_site.RND" ] && [ -f samples/demo_site.RND ]; then
+  mkdir -p "$demo_dir"
+  cp samples/demo_site.RND samples/demo_site.BND "$demo_dir/"
+  echo "the demo site was copied to $demo_dir"
+fi
+if [ -e "$demo_dir/demo_site.RND" ]; then
+  exec "$BUILD_DIR/terrava" "$demo_dir/demo_site.RND"
 fi
 exec "$BUILD_DIR/terrava"

@@ -9,6 +9,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/WindowHelpers.h"
 #include "background/BackImage.h"
 #include "contour/CdfFile.h"
 #include "contour/ContourState.h"
@@ -23,6 +24,7 @@
 #include "platform/res/Resources.h"
 #include "render/DataExtents.h"
 #include "render/ElevColorTable.h"
+#include "render/Scene.h"
 #include "render/ViewHistory.h"
 #include "render/ViewState.h"
 #include "sections/SectionStore.h"
@@ -36,6 +38,7 @@
 #include <vector>
 
 CTerravaDoc* g_MainDoc = nullptr;
+int32_t g_DataSetLoading = 0;
 
 namespace {
 
@@ -403,6 +406,8 @@ BOOL CTerravaDoc::OnNewDocument()
 
 BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
 {
+    // A data set named at start-up: the window first, the read with its progress in it.
+    ShowMainWindowNow();
     EndModesOfView();
     const CString ext = UpperExtension(path);
     if (ext.Left(4) == ".SIM") {
@@ -411,7 +416,13 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     }
     // A point file that is not text is refused before anything is replaced.
     if (ext != ".VEW" && ext != ".ALG" && CheckRndFile(path) != 0) return FALSE;
-    return CDocument::OnOpenDocument(path);
+    ++g_DataSetLoading;
+    const BOOL opened = CDocument::OnOpenDocument(path);
+    --g_DataSetLoading;
+    // Whatever was read, the view draws the arrays as they are now.
+    g_RedrawFlags = REDRAW_ALL;
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
+    return opened;
 }
 
 void CTerravaDoc::Serialize(CArchive& ar)

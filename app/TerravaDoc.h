@@ -36,6 +36,9 @@ constexpr UINT ID_FILE_SAVE_ALG = 2269;   // 縦横断データ保存
 
 // The document while it exists.
 extern CTerravaDoc* g_MainDoc;
+// Non-zero while the document reads a data set into the arrays, which are not
+// whole meanwhile: the view draws none of them until the read has ended.
+extern int32_t g_DataSetLoading;
 
 // Which companions of a data set are read: the background image kind (0 none,
 // 1 TIF, 2 BMP, 3 PNG, 4 JPG), the background drawing, the contour files, the

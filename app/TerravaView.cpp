@@ -3,6 +3,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/TerravaDoc.h"
 #include "background/BackImage.h"
 #include "app/EditState.h"
 #include "frame/MainFrm.h"
@@ -147,7 +148,8 @@ void CTerravaView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
 
 void CTerravaView::OnDraw(CDC* dc)
 {
-    if (!GetDocument()) return;
+    // While a data set is read the view keeps what it shows; the read ends with a full redraw.
+    if (!GetDocument() || g_DataSetLoading) return;
     if (g_SideView) g_ViewElevation = 0.0;
     CAlphaPaintDC overlay;
     BeginAlphaMessagePaint(&overlay, &dc, this);

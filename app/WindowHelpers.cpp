@@ -23,6 +23,17 @@ int PumpPendingMessages()
     return 1;
 }
 
+void ShowMainWindowNow()
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    if (!main || !IsWindow(main->GetSafeHwnd()) || main->IsWindowVisible()) return;
+    main->ShowWindow(app->m_nCmdShow);
+    main->UpdateWindow();
+    // The peer puts the window on the screen; the program's queue waits.
+    if (IUiHost* host = GetUiHost()) host->ProcessEvents();
+}
+
 void PlaceDialogOnView(CWnd* dialog, int horizontal, int vertical)
 {
     if (!g_MainView || !IsWindow(g_MainView->GetSafeHwnd()) || !dialog || !IsWindow(dialog->GetSafeHwnd())) return;

@@ -9,6 +9,10 @@ class CWnd;
 // empty again, 0 when a quit message was met (it is posted again, so the main
 // loop still ends).
 int PumpPendingMessages();
+// Shows the main window at once, with its first paint, while it is still
+// hidden: a data set named at start-up is read after the window is on the
+// screen, so that the read's progress shows in it. Nothing when it shows.
+void ShowMainWindowNow();
 // Moves dialog over the main view: horizontal 0 left, 6 centre, 2 right;
 // vertical 0 top, 6 centre, 8 bottom; any other code leaves that axis alone.
 void PlaceDialogOnView(CWnd* dialog, int horizontal, int vertical);

@@ -6,7 +6,7 @@
 // 1920 x 1080, at 1 and 4 threads. Each iteration picks at eight cursor
 // positions across the screen; times are per pick.
 
-#include "BenchSupport.h"
+#include "BenchTerrain.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "render/DataExtents.h"

@@ -5,7 +5,8 @@
 // surface alone. The owner flags of the TIN are kept between frames (the TIN
 // does not change), so the first frame, which makes them, is reported apart.
 
-#include "BenchSupport.h"
+#include "BenchTerrain.h"
+
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
@@ -23,21 +24,11 @@
 
 namespace {
 
-constexpr int SIDE = 1000;                  // points per side
 constexpr int WIDTH = 1920, HEIGHT = 1080;
-
-// The terrain document with its TIN, made once.
-bool MakeTerrain()
-{
-    const bool made = LoadBenchTerrain(SIDE);
-    SetElevationRangeAndContourDefaults();
-    return made;
-}
 
 void Prepare(int view3D, bool pointsAndEdges)
 {
-    static const bool made = MakeTerrain();
-    (void)made;
+    MakeBenchTerrain();
     CreateRenderTarget(WIDTH, HEIGHT, &g_RenderTarget, &g_ViewProj);
     g_ViewWidth = WIDTH;
     g_ViewHeight = HEIGHT;

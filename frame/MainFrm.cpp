@@ -51,6 +51,9 @@ constexpr UINT IDS_TIP_HEIGHT = 5587;
 constexpr UINT IDS_TIP_POINTS = 5111;
 constexpr const char* kVersion = "5.18AA";
 
+constexpr UINT ID_VIEW_ROTATION_CENTRE = 167;
+constexpr const char* kRotationCentreHelp = "3D回転中心を指定";
+
 void DeleteIfPresent(const char* path)
 {
     if (path && *path) DeleteFile(path);
@@ -173,6 +176,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     if (!m_wndUnderBar.Create(this, IDD_UNDER_BAR, WS_CHILD | CBRS_GRIPPER | CBRS_ALIGN_BOTTOM | CBRS_TOOLTIPS,
                               IDD_UNDER_BAR))
         return -1;
+    // The rotation centre's button has no string-table entry: its help is the
+    // frame's, which its update rule changes while a centre is in use.
+    SetBarHelpText(&m_wndTopBar, stBarHelpText{ID_VIEW_ROTATION_CENTRE, kRotationCentreHelp});
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(kStatusPanes, static_cast<int>(std::size(kStatusPanes))))
         return -1;

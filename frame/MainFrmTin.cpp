@@ -43,7 +43,13 @@ void RedrawView()
 
 } // namespace
 
-void CMainFrame::OnTinCalc() { RunTinCommand(); }
+void CMainFrame::OnTinCalc()
+{
+    RunTinCommand();
+    // The calculation leaves its progress text in the first pane; the command
+    // has ended, so the pane says "レディ" again, as after every long command.
+    SetMessageText(AFX_IDS_IDLEMESSAGE);
+}
 
 void CMainFrame::OnUpdateTinCalc(CCmdUI* ui)
 {

@@ -6,6 +6,7 @@ void RegisterTerravaResources()
     RegisterDialogTemplates();
     RegisterMenus();
     RegisterBarMenus();
+    RegisterProgramIcons();
 }
 
 void RegisterVistolaResources()
@@ -13,4 +14,5 @@ void RegisterVistolaResources()
     RegisterStringTable();
     RegisterDialogTemplates();
     RegisterMenus();
+    RegisterProgramIcons();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Registration of the resources (strings, dialog templates, menus) of the two
+// Registration of the resources (strings, dialog templates, menus, icons) of the two
 // programs. Each program calls its own at start-up; tests call what they need.
 
 void RegisterStringTable();
@@ -9,5 +9,7 @@ void RegisterElevColorDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();
+// The icon set (rendered at build time from resources/icons).
+void RegisterProgramIcons();
 void RegisterTerravaResources();
 void RegisterVistolaResources();

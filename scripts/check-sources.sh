@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Seams the compiler cannot see: Qt only in platform/qt, and files opened only
-# through the layer (build tools run by hand, such as resources/strokefont, open
-# their inputs directly).
+# through the layer (build tools, such as resources/strokefont and resources/icons,
+# open their inputs and outputs directly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +16,7 @@ if [ -n "$qt" ]; then
 fi
 
 raw=$(grep -rnE '\b(fopen|ifstream|ofstream|fstream)\b' $dirs --include='*.h' --include='*.cpp' \
-  | grep -vE '^(platform/|tests/support/|bench/|resources/strokefont/)' || true)
+  | grep -vE '^(platform/|tests/support/|bench/|resources/strokefont/|resources/icons/)' || true)
 if [ -n "$raw" ]; then
   echo "files opened around the layer (use kfopen or the file API of platform/fs):"; echo "$raw"; fail=1
 fi

@@ -10,7 +10,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-dev libjpeg-dev libpng-dev zlib1g-dev libxml2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic hershey-fonts-data
+  qt6-translations-l10n
   locales
+  # the smoke test on a virtual X server: the server, mouse and keys, screenshots
+  xvfb xauth xdotool imagemagick
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 

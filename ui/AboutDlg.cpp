@@ -9,6 +9,10 @@ namespace {
 constexpr UINT IDD_ABOUT = 1983;
 constexpr int IDC_OPEN_FOLDER = 1052, IDC_PRODUCT = 1782, IDC_VERSION = 1970, IDC_EXTRA = 1966, IDC_DATE = 1286;
 constexpr UINT IDI_OPEN_FOLDER = 180;
+constexpr intptr_t SHELL_EXECUTE_FAILED_MAX = 32;   // ShellExecute's results up to this are errors
+constexpr char kNoOpener[] = "プログラムの場所を開けませんでした。\n"
+                             "フォルダを開くプログラム（xdg-open）がインストールされていません。\n\n%s";
+constexpr char kNotOpened[] = "プログラムの場所を開けませんでした。\n\n%s";
 } // namespace
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialogEx)
@@ -26,7 +30,7 @@ void CAboutDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAboutDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    m_OpenFolder.SetIconAndText(IDI_OPEN_FOLDER, 0.5, 0.5);
+    m_OpenFolder.SetIconAndText(IDI_OPEN_FOLDER, 16, 16);
     CString text;
     text.Format("Product : %s", "Corventis");
     SetDlgItemText(IDC_PRODUCT, text);
@@ -47,6 +51,12 @@ BOOL CAboutDlg::OnInitDialog()
 
 void CAboutDlg::OnOpenFolder()
 {
-    // The folder goes to the file manager as one argument: no quoting needed.
-    ShellExecute(m_hWnd, "explore", g_ProgramFolder, nullptr, nullptr, SW_SHOWNORMAL);
+    // The folder goes to the desktop's opener as one argument (no shell, no
+    // quoting). When nothing opens it, the user learns why and where it is.
+    const auto result = reinterpret_cast<intptr_t>(
+        ShellExecute(m_hWnd, "explore", g_ProgramFolder, nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > SHELL_EXECUTE_FAILED_MAX) return;
+    CString text;
+    text.Format(result == SE_ERR_NOASSOC ? kNoOpener : kNotOpened, g_ProgramFolder);
+    MessageBox(text, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }

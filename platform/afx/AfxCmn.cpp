@@ -5,7 +5,9 @@ IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
 {
     InitCommonControls();
-    return CreateEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0, 0, 0, parent->GetSafeHwnd(), nullptr);
+    // A tip floats above every window and never takes the activation.
+    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0, 0, 0,
+                    parent->GetSafeHwnd(), nullptr);
 }
 
 TOOLINFO CToolTipCtrl::ToolInfo(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR toolId)

@@ -122,6 +122,20 @@ std::vector<uint8_t> OpaqueOf(BitmapObj& mask, int w, int h)
     return out;
 }
 
+// The drawn shape of an icon without a mask: its pixels at least half opaque
+// (alpha in the top byte).
+std::vector<uint8_t> AlphaShapeOf(BitmapObj& bm, int w, int h)
+{
+    PixelView v = bm.View();
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h, 0);
+    if (v.bpp != 32) return out;
+    for (int y = 0; y < h && y < v.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(v.Row(y));
+        for (int x = 0; x < w && x < v.width; ++x) out[static_cast<size_t>(y) * w + x] = (row[x] >> 24) >= 128 ? 1 : 0;
+    }
+    return out;
+}
+
 void Emboss(Canvas& c, const std::vector<uint8_t>& shape, int w, int h, int x, int y)
 {
     PaintMask(c, shape, w, h, x + 1, y + 1, Sys(COLOR_3DHILIGHT));
@@ -134,6 +148,20 @@ void BlitBitmap(HDC hdc, HBITMAP bitmap, int x, int y, int w, int h, DWORD rop)
     HDC mem = CreateCompatibleDC(hdc);
     HGDIOBJ old = SelectObject(mem, bitmap);
     BitBlt(hdc, x, y, w, h, mem, 0, 0, rop);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
+// Lays a bitmap of premultiplied pixels (alpha in the top byte) over the context.
+void BlendBitmap(HDC hdc, HBITMAP bitmap, int x, int y, int w, int h, int sw, int sh)
+{
+    HDC mem = CreateCompatibleDC(hdc);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    BLENDFUNCTION blend{};
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = 255;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    AlphaBlend(hdc, x, y, w, h, mem, 0, 0, sw, sh, blend);
     SelectObject(mem, old);
     DeleteDC(mem);
 }
@@ -303,7 +331,9 @@ BOOL DrawStateA(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM w
         if (disabled || (flags & DSS_MONO)) {
             Canvas c(*dc);
             if (!c.Ok()) return TRUE;
-            const std::vector<uint8_t> shape = mk ? OpaqueOf(*mk, w, h) : InkOf(*bm, w, h);
+            const std::vector<uint8_t> shape = mk                      ? OpaqueOf(*mk, w, h)
+                                               : kind == DST_ICON ? AlphaShapeOf(*bm, w, h)
+                                                                  : InkOf(*bm, w, h);
             const POINT p = dc->ToDevice(x, y);
             if (disabled) {
                 Emboss(c, shape, w, h, p.x, p.y);
@@ -313,9 +343,12 @@ BOOL DrawStateA(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM w
             return TRUE;
         }
         if (mk) {
-            // An icon: keep the screen where the mask is set, then lay the colours.
+            // An icon with a mask: keep the screen where the mask is set, then lay the colours.
             BlitBitmap(hdc, mask, x, y, w, h, SRCAND);
             if (bm) BlitBitmap(hdc, color, x, y, w, h, SRCINVERT);
+        } else if (kind == DST_ICON) {
+            // An icon without one: its colours carry their coverage.
+            BlendBitmap(hdc, color, x, y, w, h, bm->width, bm->height);
         } else {
             BlitBitmap(hdc, color, x, y, w, h, SRCCOPY);
         }

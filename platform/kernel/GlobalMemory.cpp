@@ -126,6 +126,18 @@ bool Resize(Block& b, size_t bytes, bool mayMove, bool zero)
     }
     if (bytes > b.capacity) {
         if (!mayMove) return false;
+        if (zero && b.size < bytes / 2) {
+            // Mostly new room: fresh zeroed memory (for large blocks the system's
+            // own zero pages, touched only when written) and a copy of the old
+            // contents, rather than clearing the whole new tail by hand.
+            char* data = NewBytes(bytes, true);
+            if (!data) return false;
+            std::memcpy(data, b.data, b.size);
+            std::free(b.data);
+            b.data = data;
+            b.size = b.capacity = bytes;
+            return true;
+        }
         char* data = static_cast<char*>(std::realloc(b.data, bytes));
         if (!data) return false;
         b.data = data;

@@ -191,6 +191,8 @@ private:
     void ConnectInput(PeerWindow& w);
     void RunIdle();
     bool KeyEvent(HWND hwnd, QKeyEvent* event);
+    // The whole notches of a wheel turn over hwnd, parts kept for the next turn.
+    int WheelNotches(HWND hwnd, int delta);
     bool MouseEvent(HWND hwnd, QWidget* widget, QEvent* event);
 
     std::unordered_map<HWND, std::unique_ptr<PeerWindow>> m_windows;
@@ -208,6 +210,8 @@ private:
     HWND m_activationAsked = nullptr;
     std::chrono::steady_clock::time_point m_activationAskedAt;
     QPointer<QWidget> m_mouseWidget;
+    HWND m_wheelWindow = nullptr;   // where the wheel's parts of a notch were gathered
+    int m_wheelRest = 0;
     bool m_overrideCursor = false;
 };
 

@@ -305,6 +305,21 @@ void QtUiHost::ConnectInput(PeerWindow& w)
 
 // ---- The event filter -------------------------------------------------------------------------
 
+// Wheels and touch pads that scroll finely report parts of a notch; the
+// programs step once per wheel message, so the parts are gathered into whole
+// notches (multiples of 120) for the window they are over. A turn the other
+// way, or to another window, starts again.
+int QtUiHost::WheelNotches(HWND hwnd, int delta)
+{
+    if (delta == 0) return 0;
+    if (hwnd != m_wheelWindow || (m_wheelRest != 0 && (m_wheelRest > 0) != (delta > 0))) m_wheelRest = 0;
+    m_wheelWindow = hwnd;
+    m_wheelRest += delta;
+    const int whole = m_wheelRest / WHEEL_DELTA * WHEEL_DELTA;
+    m_wheelRest -= whole;
+    return whole;
+}
+
 bool QtUiHost::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -347,9 +362,8 @@ bool QtUiHost::eventFilter(QObject* watched, QEvent* event)
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (const HWND h = ExactHwndOf(watched); h && SurfaceOf(h) == watched) {
             const QPoint global = wheel->globalPosition().toPoint();
-            if (wheel->angleDelta().y() != 0)
-                UserInputWheel(h, wheel->angleDelta().y(), MouseKeys(wheel->buttons(), wheel->modifiers()), global.x(),
-                               global.y());
+            if (const int notches = WheelNotches(h, wheel->angleDelta().y()))
+                UserInputWheel(h, notches, MouseKeys(wheel->buttons(), wheel->modifiers()), global.x(), global.y());
             return true;
         }
         const HWND h = HwndOf(watched);

@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Startup.h"
@@ -36,6 +39,19 @@ bool DisplayAvailable()
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (display && *display) || (wayland && *wayland && !(platform && *platform));
+}
+
+// Qt's own texts (the file dialog's labels, the colour dialog, context menus of
+// edits) in Japanese like every other text of the programs, whatever the
+// user's locale. Without the translation installed they stay English.
+void InstallJapaneseQtTexts()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -68,6 +84,7 @@ bool StartQtPeer(int& argc, char** argv)
     font.setPixelSize(kDialogFontPixels);
     QApplication::setFont(font);
     SetDialogPalette();
+    InstallJapaneseQtTexts();
     g_host = new qtpeer::QtUiHost;
     g_host->HookEventLoop();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) g_host->ScreenSize();
@@ -88,6 +105,11 @@ void StopQtPeer()
 bool IsQtPeerRunning() { return g_app != nullptr; }
 
 IUiHost* GetQtUiHost() { return g_host; }
+
+std::string PeerQtText(const char* context, const char* text)
+{
+    return QCoreApplication::translate(context, text).toStdString();
+}
 
 namespace qtpeer {
 

@@ -39,6 +39,7 @@ struct PeerWidgetState {
     std::string text;          // UTF-8: caption, label, edit or current combo text
     bool visible = false;      // shown on the (offscreen) screen
     bool enabled = false;
+    bool toolTip = false;      // a tool-tip window: above every window, never activated
     int check = -1;            // 0, 1, 2 for check boxes and radio buttons
     int index = -1;            // current combo item or list row
     int count = 0;             // combo or list items
@@ -51,6 +52,9 @@ struct PeerWidgetState {
 bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out);
 // 0x00RRGGBB of the window's widget as grabbed, at client point (x, y); 0 outside.
 unsigned PeerGrabPixel(HWND hwnd, int x, int y);
+// A text of Qt's own widgets as the peer shows it (UTF-8), for a source text
+// of a Qt class ("QFileDialog", "&Open").
+std::string PeerQtText(const char* context, const char* text);
 // A click on a button widget, as its user makes it.
 bool PeerSimulateClick(HWND hwnd);
 // The close box of a top-level window.
@@ -62,6 +66,9 @@ bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text);
 bool PeerSimulateTyping(HWND hwnd, const char* utf8Text);
 // The user picking an item of a combo or list widget.
 bool PeerSimulateSelect(HWND hwnd, int index);
+// A turn of the mouse wheel by angleDelta (120 a notch, less for a fine wheel)
+// at client point (x, y) of the window's widget.
+bool PeerSimulateWheel(HWND hwnd, int x, int y, int angleDelta);
 // A left click (or double click) at client point (x, y) of the window's widget.
 bool PeerSimulateMouseClick(HWND hwnd, int x, int y, bool doubleClick);
 // A drag of urls (UTF-8 URL texts, "file:///..." for local files) from another

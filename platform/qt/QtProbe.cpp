@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -110,6 +111,7 @@ bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out)
     s.widgetClass = dynamic_cast<SurfaceWidget*>(widget) ? "SurfaceWidget" : widget->metaObject()->className();
     s.visible = widget->isVisible();
     s.enabled = widget->isEnabled();
+    s.toolTip = widget->isWindow() && widget->windowType() == Qt::ToolTip;
     const QRect g = widget->geometry();
     s.x = g.x();
     s.y = g.y();
@@ -246,6 +248,17 @@ bool PeerSimulateMouseClick(HWND hwnd, int x, int y, bool doubleClick)
     if (target) SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
     if (doubleClick && target) SendMouse(target, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
     if (doubleClick && target) SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    return true;
+}
+
+bool PeerSimulateWheel(HWND hwnd, int x, int y, int angleDelta)
+{
+    QWidget* target = ClientWidget(hwnd);
+    if (!target) return false;
+    const QPointF at(x, y);
+    QWheelEvent event(at, QPointF(target->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
     return true;
 }
 

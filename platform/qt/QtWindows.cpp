@@ -37,6 +37,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Surface.h"
+#include "platform/res/Icons.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,24 +160,15 @@ int CharPosition(HWND hwnd, int byteOffset, bool multiLine)
     return static_cast<int>(prefix.size());
 }
 
-// A picture for an icon of the program, drawn from its id until the program's
-// icons exist as images: a rounded square in a colour of its own with the id.
-QPixmap IconPicture(UINT id, int size)
+// The picture of a program icon at its handle's size.
+QPixmap IconPicture(HICON icon)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = QColor::fromHsv(static_cast<int>((id * 47) % 360), 150, 200);
-    p.setBrush(colour);
-    p.setPen(colour.darker(150));
-    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1.0, size - 1.0), size / 8.0, size / 8.0);
-    QFont font = QApplication::font();
-    font.setPixelSize(std::max(6, size / 3));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::number(id));
-    return pixmap;
+    const int size = std::max(1, IconSizeOf(icon));
+    std::vector<uint32_t> pixels;
+    RenderProgramIcon(IconIdOf(icon), size, &pixels);
+    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), size, size, size * 4,
+                       QImage::Format_ARGB32_Premultiplied);
+    return QPixmap::fromImage(image.copy());
 }
 
 // Top-level windows: the close box and the user's moves and resizes go to the
@@ -242,11 +234,17 @@ void RefuseDrops(QWidget* edit)
     if (auto* area = qobject_cast<QAbstractScrollArea*>(edit)) area->viewport()->setAcceptDrops(false);
 }
 
-// Window flags from the Win32 frame styles.
+// Window flags from the Win32 frame styles. A frameless pop-up tool window
+// that stays on top (a tool tip) is a Qt tool tip: the window system keeps it
+// above every other window and never activates it, which a plain frameless
+// window on top does not get without a window manager.
 Qt::WindowFlags TopLevelFlags(HWND hwnd)
 {
     const DWORD style = StyleOf(hwnd);
     const DWORD ex = ExStyleOf(hwnd);
+    constexpr DWORD kTipExStyles = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    if ((style & WS_POPUP) && !(style & (WS_CAPTION | WS_THICKFRAME)) && (ex & kTipExStyles) == kTipExStyles)
+        return Qt::ToolTip;
     Qt::WindowFlags flags = (ex & WS_EX_TOOLWINDOW) ? Qt::Tool : (GetWindow(hwnd, GW_OWNER) ? Qt::Dialog : Qt::Window);
     if ((style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -822,17 +820,17 @@ void QtUiHost::ApplyImage(PeerWindow& w)
     const DWORD style = StyleOf(w.hwnd);
     if (auto* label = qobject_cast<QLabel*>(w.widget.data())) {
         if ((style & SS_TYPEMASK) != SS_ICON) return;
-        const UINT id = IconIdOf(reinterpret_cast<HICON>(SendMessage(w.hwnd, STM_GETICON, 0, 0)));
-        if (id)
-            label->setPixmap(IconPicture(id, GetSystemMetrics(SM_CXICON)));
+        const auto icon = reinterpret_cast<HICON>(SendMessage(w.hwnd, STM_GETICON, 0, 0));
+        if (IconSizeOf(icon) > 0)
+            label->setPixmap(IconPicture(icon));
         else
             label->clear();
     } else if (auto* button = qobject_cast<QPushButton*>(w.widget.data())) {
         if (!(style & (BS_ICON | BS_BITMAP))) return;
-        const UINT id = IconIdOf(reinterpret_cast<HICON>(SendMessage(w.hwnd, BM_GETIMAGE, IMAGE_ICON, 0)));
-        const int size = GetSystemMetrics(SM_CXICON);
-        button->setIcon(id ? QIcon(IconPicture(id, size)) : QIcon());
-        button->setIconSize(QSize(size, size));
+        const auto icon = reinterpret_cast<HICON>(SendMessage(w.hwnd, BM_GETIMAGE, IMAGE_ICON, 0));
+        const int size = IconSizeOf(icon);
+        button->setIcon(size ? QIcon(IconPicture(icon)) : QIcon());
+        if (size) button->setIconSize(QSize(size, size));
     }
 }
 

@@ -1,40 +1,56 @@
+// The registered icon pictures, scaled to the size asked for, and the colour
+// bitmap (alpha in the top byte) the drawing layer blends an icon with.
+
 #include "Icons.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
+#include <mutex>
 
 namespace {
 
-uint32_t Hsv(double h, double s, double v)
+constexpr UINT PLACEHOLDER_ID = 0;
+
+struct Registry {
+    std::mutex lock;
+    std::map<UINT, std::map<int, const uint32_t*>> images;   // id -> size -> pixels
+    std::map<HICON, HBITMAP> bitmaps;                          // made once per handle
+};
+
+Registry& Icons()
 {
-    const double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2) - 1)), m = v - c;
-    double r = 0, g = 0, b = 0;
-    if (h < 60) { r = c; g = x; }
-    else if (h < 120) { r = x; g = c; }
-    else if (h < 180) { g = c; b = x; }
-    else if (h < 240) { g = x; b = c; }
-    else if (h < 300) { r = x; b = c; }
-    else { r = c; b = x; }
-    auto to8 = [&](double t) { return static_cast<uint32_t>(std::lround((t + m) * 255)); };
-    return (to8(r) << 16) | (to8(g) << 8) | to8(b);
+    static auto* r = new Registry;   // kept past static destruction: windows may paint late
+    return *r;
 }
 
-uint32_t Grey(uint32_t c)
+// Area-weighted scaling of a premultiplied picture: each target pixel is the
+// mean of the source area it covers.
+void Scale(const uint32_t* src, int from, int to, std::vector<uint32_t>* out)
 {
-    const uint32_t y = (((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11) / 100;
-    const uint32_t g = 128 + y / 3;
-    return (g << 16) | (g << 8) | g;
-}
-
-// Colour and mask bitmaps of each icon handle, made once.
-std::map<HICON, std::pair<HBITMAP, HBITMAP>>& Made()
-{
-    static auto* m = new std::map<HICON, std::pair<HBITMAP, HBITMAP>>;
-    return *m;
+    out->assign(static_cast<size_t>(to) * to, 0);
+    const double f = static_cast<double>(from) / to;
+    for (int y = 0; y < to; ++y) {
+        for (int x = 0; x < to; ++x) {
+            double sum[4] = {0, 0, 0, 0}, weight = 0;
+            const double x0 = x * f, x1 = (x + 1) * f, y0 = y * f, y1 = (y + 1) * f;
+            for (int sy = static_cast<int>(y0); sy < from && sy < y1; ++sy) {
+                const double wy = std::min(y1, sy + 1.0) - std::max(y0, static_cast<double>(sy));
+                for (int sx = static_cast<int>(x0); sx < from && sx < x1; ++sx) {
+                    const double w = wy * (std::min(x1, sx + 1.0) - std::max(x0, static_cast<double>(sx)));
+                    const uint32_t p = src[static_cast<size_t>(sy) * from + sx];
+                    for (int c = 0; c < 4; ++c) sum[c] += w * ((p >> (8 * c)) & 0xFF);
+                    weight += w;
+                }
+            }
+            uint32_t v = 0;
+            for (int c = 0; c < 4; ++c)
+                v |= static_cast<uint32_t>(std::min(255.0, sum[c] / weight + 0.5)) << (8 * c);
+            (*out)[static_cast<size_t>(y) * to + x] = v;
+        }
+    }
 }
 
 HBITMAP MakeBitmap(int size, const std::vector<uint32_t>& pixels)
@@ -54,58 +70,65 @@ HBITMAP MakeBitmap(int size, const std::vector<uint32_t>& pixels)
 
 bool Lookup(HICON icon, HBITMAP* color, HBITMAP* mask)
 {
-    const UINT id = IconIdOf(icon);
-    if (!id) return false;
-    auto& made = Made();
-    auto it = made.find(icon);
-    if (it == made.end()) {
-        const int size = IconSizeOf(icon);
-        std::vector<uint32_t> pixels;
-        std::vector<bool> transparent;
-        RenderProgramIcon(id, size, false, &pixels, &transparent);
-        std::vector<uint32_t> maskPixels(pixels.size());
-        for (size_t i = 0; i < pixels.size(); ++i) maskPixels[i] = transparent[i] ? 0xFFFFFF : 0;
-        it = made.emplace(icon, std::make_pair(MakeBitmap(size, pixels), MakeBitmap(size, maskPixels))).first;
+    const int size = IconSizeOf(icon);
+    if (size <= 0) return false;
+    Registry& r = Icons();
+    HBITMAP made = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        auto it = r.bitmaps.find(icon);
+        if (it != r.bitmaps.end()) made = it->second;
     }
-    *color = it->second.first;
-    *mask = it->second.second;
-    return *color && *mask;
+    if (!made) {
+        std::vector<uint32_t> pixels;
+        RenderProgramIcon(IconIdOf(icon), size, &pixels);
+        made = MakeBitmap(size, pixels);
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.bitmaps.emplace(icon, made);
+    }
+    *color = made;
+    *mask = nullptr;   // the colour bitmap's alpha says what is drawn
+    return made != nullptr;
 }
 
 } // namespace
 
-void RenderProgramIcon(UINT id, int size, bool disabled, std::vector<uint32_t>* pixels, std::vector<bool>* mask)
+void RegisterIconImages(const IconImage* images, size_t count)
+{
+    Registry& r = Icons();
+    std::lock_guard<std::mutex> guard(r.lock);
+    for (size_t i = 0; i < count; ++i)
+        if (images[i].size > 0 && images[i].pixels) r.images[images[i].id][images[i].size] = images[i].pixels;
+    for (auto& [icon, bitmap] : r.bitmaps) DeleteObject(bitmap);
+    r.bitmaps.clear();
+}
+
+bool HasIconImage(UINT id)
+{
+    Registry& r = Icons();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.images.count(id) != 0;
+}
+
+void RenderProgramIcon(UINT id, int size, std::vector<uint32_t>* pixels)
 {
     size = std::max(size, 1);
     pixels->assign(static_cast<size_t>(size) * size, 0);
-    mask->assign(static_cast<size_t>(size) * size, true);
-    // Hue from the id; the golden angle keeps neighbouring ids apart.
-    const double hue = std::fmod(id * 137.508, 360.0);
-    const uint32_t tile = Hsv(hue, 0.55, 0.85), edge = Hsv(hue, 0.7, 0.45), mark = 0xFFFFFF;
-    const double r = size * 0.2, half = size / 2.0;
-    const int shape = static_cast<int>(id % 4);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            // Rounded tile with a one-pixel darker edge.
-            const double cx = std::clamp(x + 0.5, r, size - r), cy = std::clamp(y + 0.5, r, size - r);
-            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-            if (d > r) continue;
-            uint32_t c = (d > r - 1.0 || x == 0 || y == 0 || x == size - 1 || y == size - 1) ? edge : tile;
-            // An inner mark chosen by the id: disc, diamond, bar or cross.
-            const double u = (x + 0.5 - half) / half, v = (y + 0.5 - half) / half;
-            bool inMark = false;
-            switch (shape) {
-            case 0: inMark = u * u + v * v < 0.16; break;
-            case 1: inMark = std::fabs(u) + std::fabs(v) < 0.45; break;
-            case 2: inMark = std::fabs(v) < 0.12 && std::fabs(u) < 0.55; break;
-            default: inMark = (std::fabs(u) < 0.1 || std::fabs(v) < 0.1) && std::fabs(u) < 0.5 && std::fabs(v) < 0.5; break;
-            }
-            if (inMark) c = mark;
-            const size_t i = static_cast<size_t>(y) * size + x;
-            (*pixels)[i] = disabled ? Grey(c) : c;
-            (*mask)[i] = false;
-        }
+    Registry& r = Icons();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.images.find(id);
+    if (it == r.images.end()) it = r.images.find(PLACEHOLDER_ID);
+    if (it == r.images.end() || it->second.empty()) return;
+    const std::map<int, const uint32_t*>& sizes = it->second;
+    auto exact = sizes.find(size);
+    if (exact != sizes.end()) {
+        std::copy(exact->second, exact->second + pixels->size(), pixels->begin());
+        return;
     }
+    // The nearest larger picture, else the largest.
+    auto larger = sizes.upper_bound(size);
+    if (larger == sizes.end()) larger = std::prev(sizes.end());
+    Scale(larger->second, larger->first, size, pixels);
 }
 
 void InstallIconLookup() { SetIconBitmapsLookup(Lookup); }

@@ -1,16 +1,30 @@
 #pragma once
-// Icons of the programs by resource id, drawn procedurally until artwork
-// exists: a rounded tile whose colour and inner mark follow from the id, so
-// that different commands look different. Any size; a disabled variant greys
-// the tile.
+// Icons of the programs by resource id. The pictures are tables of pixels the
+// programs register at start-up (their icon set is rendered at build time);
+// an icon is shown at any size, from the registered picture of that size or,
+// when there is none, scaled from the nearest larger one. An id without a
+// picture of its own shows the set's placeholder (id 0); before anything is
+// registered every icon is empty.
 
 #include "platform/base/Win32Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// Pixels (0x00RRGGBB) and mask (true = transparent) of icon id at size x size.
-void RenderProgramIcon(UINT id, int size, bool disabled, std::vector<uint32_t>* pixels, std::vector<bool>* mask);
+// One picture: size x size premultiplied 0xAARRGGBB pixels, top row first.
+struct IconImage {
+    UINT id;
+    int size;
+    const uint32_t* pixels;
+};
+
+// Adds pictures (the tables stay the caller's and must outlive every use).
+void RegisterIconImages(const IconImage* images, size_t count);
+// True when a picture of this id itself is registered (at any size).
+bool HasIconImage(UINT id);
+// The picture of icon id at size x size, premultiplied 0xAARRGGBB.
+void RenderProgramIcon(UINT id, int size, std::vector<uint32_t>* pixels);
 // Lets the drawing layer find icons (DrawState with DST_ICON); done on first use
 // of LoadIcon or LoadImage.
 void InstallIconLookup();

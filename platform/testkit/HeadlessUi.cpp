@@ -353,6 +353,7 @@ int HeadlessUi::MessageBox(HWND owner, const std::string& text, const std::strin
     rec.type = type;
     rec.owner = owner;
     if (owner) GetWindowRect(owner, &rec.ownerRect);
+    if (m_onBox) m_onBox(rec);
     const std::vector<int> buttons = MessageBoxButtons(type);
     if (!m_answers.empty()) {
         rec.answer = m_answers.front();

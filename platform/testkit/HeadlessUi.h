@@ -90,6 +90,10 @@ public:
     // button are answered with it; unanswered questions fail the test.
     void AnswerMessageBoxes(std::vector<int> answers);
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+    // Runs action whenever a message box shows, before it is answered (until
+    // replaced; an empty function ends it): a look at the program while the box
+    // stands in its way.
+    void OnMessageBox(std::function<void(const MessageBoxRecord&)> action) { m_onBox = std::move(action); }
     void ClearMessageBoxes() { m_boxes.clear(); }
     // Next file dialog: choose these paths (CP932 or plain ASCII), or cancel.
     void NextFileDialog(std::vector<std::string> paths);
@@ -160,6 +164,7 @@ private:
     std::deque<INT_PTR> m_modalResults;
     std::deque<int> m_answers;
     std::vector<MessageBoxRecord> m_boxes;
+    std::function<void(const MessageBoxRecord&)> m_onBox;
     std::deque<std::pair<bool, std::vector<std::string>>> m_files;
     std::vector<FileDialogRequest> m_fileRequests;
     std::deque<std::pair<bool, COLORREF>> m_colors;

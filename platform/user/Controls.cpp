@@ -9,6 +9,7 @@
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 
@@ -598,6 +599,17 @@ LRESULT TrackbarProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM l
 LRESULT StaticProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_CREATE:
+        // An icon static made from a template names its icon resource in its text.
+        if ((w->style & SS_TYPEMASK) == SS_ICON && !w->control.image) {
+            char* end = nullptr;
+            const unsigned long id = std::strtoul(w->text.c_str(), &end, 10);
+            if (id > 0 && id <= 0xFFFF && end && *end == '\0') {
+                w->control.image = LoadIcon(nullptr, MAKEINTRESOURCE(static_cast<UINT>(id)));
+                NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Image));
+            }
+        }
+        break;
     case STM_SETICON:
     case STM_SETIMAGE: {
         HANDLE old = w->control.image;

@@ -15,6 +15,7 @@
 #include "tests/support/Utf8.h"
 #include "ui/AlphaMessage.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -76,6 +77,34 @@ TEST_F(DocumentTest, OpenComputeTinSaveAndReopenKeepThePointsOutlineAndTin)
     }
     EXPECT_GT(coloured, samples / 10);
     EXPECT_GT(colours.size(), 10u);
+}
+
+TEST_F(DocumentTest, AFileNamedAtStartUpIsReadInTheShownWindowWhichDrawsItOnlyWhenRead)
+{
+    // A damaged TIN beside the points: its refusal comes in the middle of the read.
+    const std::string path = CopyDemo();
+    std::filesystem::copy_file(TestDataPath("app", "bad/truncated_record.TRI"), data.File("site.TRI"));
+    bool shown = false, drewDuringRead = true;
+    ui.OnMessageBox([&](const MessageBoxRecord& box) {
+        if (box.text.find("site.tri") == std::string::npos) return;
+        shown = app.m_pMainWnd && app.m_pMainWnd->IsWindowVisible();
+        g_RedrawFlags = REDRAW_ALL;
+        g_MainView->InvalidateRect(nullptr, FALSE);
+        g_MainView->UpdateWindow();
+        drewDuringRead = g_RedrawFlags != REDRAW_ALL;
+    });
+    ASSERT_TRUE(Start({path.c_str()}));
+    ui.OnMessageBox(nullptr);
+    const auto refusals = std::count_if(ui.MessageBoxes().begin(), ui.MessageBoxes().end(), [](const MessageBoxRecord& b) {
+        return b.text.find("site.tri") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(drewDuringRead);
+    // Read: the points without the TIN, drawn in full.
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_EQ(g_RedrawFlags, 0);
 }
 
 TEST_F(DocumentTest, SaveAsAndUnnamedSaveAskForTheNameAndTitleTheWindow)

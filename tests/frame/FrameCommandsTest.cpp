@@ -75,11 +75,12 @@ TEST_F(FrameCommandsTest, TimerMessagesRunTheirCommands)
     Timer(FRAME_TIMER_SAVE_AS);
     EXPECT_EQ(ReadFileBytes(data.File("other.RND")), ReadFileBytes(path));
 
-    // 100: the TIN command.
+    // 100: the TIN command; its progress text goes when it ends.
     ui.ClearMessageBoxes();
     Timer(FRAME_TIMER_TIN);
     EXPECT_EQ(g_TriValid, -1);
     EXPECT_EQ(g_TriLineCount, 3 * DEMO_POINTS - DEMO_OUTLINE - 3);
+    EXPECT_EQ(Cp932ToUtf8(g_StatusBar->GetPaneText(0).GetString()), U8(u8"レディ"));
 
     // 96: the reminder timer follows the settings again.
     for (int prompt : {1, 0}) {

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 namespace {
 
 class MainFrameTest : public ::testing::Test {
@@ -167,4 +171,33 @@ TEST_F(MainFrameTest, PanesAndMenu)
     CString text;
     FindMenuTextByCommand(menu, 2399, text);
     EXPECT_EQ(text, "三角網計算");
+}
+
+TEST_F(MainFrameTest, EveryBarButtonHasAPromptAndATip)
+{
+    Start();
+    // Entries the bars' own rules leave without a tip: a text flag switch and the
+    // as-built selector, which the category bar removes.
+    const std::set<int> promptOnly = {2391, 397};
+    CKEZDialogBar* bars[] = {&frame->m_wndTopBar, &frame->m_wndUnderBar, &frame->m_wndCategoryBar, &frame->m_wndGeoBar,
+                             &frame->m_wndMeshBar, &frame->m_wndSectionBar, &frame->m_wndSliceBar, &frame->m_wndPlanBar,
+                             &frame->m_wndAsBuiltBar, &frame->m_wndOtherBar};
+    for (CKEZDialogBar* bar : bars) {
+        for (const stMenuInfo& e : bar->m_Buttons) {
+            if (e.nID == BAR_SEPARATOR || !e.pButton) continue;   // a removed button shows nothing
+            SCOPED_TRACE(e.nID);
+            // The rotation centre's help comes from the frame's help table.
+            if (e.nID == 167) {
+                ASSERT_EQ(frame->m_wndTopBar.m_HelpTable.size(), 1u);
+                EXPECT_EQ(frame->m_wndTopBar.m_HelpTable[0].text, "3D回転中心を指定");
+                continue;
+            }
+            const char* entry = FindString(static_cast<UINT>(e.nID));
+            ASSERT_NE(entry, nullptr);
+            const std::string text = entry;
+            const size_t newline = text.find('\n');
+            EXPECT_GT(std::min(newline, text.size()), 0u);
+            if (!promptOnly.count(e.nID)) EXPECT_LT(newline + 1, text.size());
+        }
+    }
 }

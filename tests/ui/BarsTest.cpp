@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,14 +237,22 @@ TEST_F(BarsTest, ClicksGoToTheFrameAndUpdateRulesSetTheLooks)
     ui.Pump();
     EXPECT_EQ(frame->commands.size(), 1u);
 
-    // An icon button draws its disabled icon while disabled, 2 units in.
+    // An icon button draws its disabled icon while disabled, 2 units in, over the button face.
     auto showsIcon = [&](HWND button, UINT iconId) {
         std::vector<uint32_t> pixels;
-        std::vector<bool> mask;
-        RenderProgramIcon(iconId, 32, false, &pixels, &mask);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-                if (!mask[y * 32 + x] && ui.SurfacePixel(button, 2 + x, 2 + y) != pixels[y * 32 + x]) return false;
+        RenderProgramIcon(iconId, 32, &pixels);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const uint32_t faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const uint32_t p = pixels[y * 32 + x], alpha = p >> 24;
+                uint32_t expected = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    expected |= std::min<uint32_t>(255, ((p >> shift) & 0xFF) + ((faceRgb >> shift) & 0xFF) * (255 - alpha) / 255)
+                                << shift;
+                if (ui.SurfacePixel(button, 2 + x, 2 + y) != expected) return false;
+            }
+        }
         return true;
     };
     EXPECT_TRUE(showsIcon(Button(Top(), 2425), 184));

@@ -92,24 +92,66 @@ TEST_F(SmallDialogsTest, ShadowMessageUsesTheCallersCaptionOnlyForItsBox)
 
 TEST_F(SmallDialogsTest, AboutBoxShowsTheFixedTextsAndOpensTheProgramFolder)
 {
-    std::vector<LaunchRecord> launches;
-    SetProcessLauncherForTesting([&](const LaunchRecord& r) {
-        launches.push_back(r);
-        return true;
-    });
     TestTempDir folder;
     std::snprintf(g_ProgramFolder, MAX_PATH, "%s/", folder.Path().c_str());
-    ui.OnModal(1983, [](DialogDriver& d) {
-        EXPECT_EQ(d.Caption(), U8(u8"tests_ui  バージョン情報"));   // the executable's own name
-        EXPECT_EQ(d.Text(1970), "Version : 5.18AA");
-        EXPECT_EQ(d.Text(1286), "Date : 2019-2-12");
-        d.Click(1052);
-        d.Click(IDOK);
-    });
-    CAboutDlg dlg;
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    SetProcessLauncherForTesting(nullptr);
-    ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].verb, "explore");
-    EXPECT_EQ(launches[0].argv.back(), folder.Path() + "/");
+    struct Case {
+        const char* name;
+        bool opened;                  // the desktop's opener is there
+        const char8_t* message;       // the start of the message shown; empty: none
+    };
+    const Case cases[] = {
+        {"opened by the desktop", true, u8""},
+        {"no opener installed", false, u8"プログラムの場所を開けませんでした。\nフォルダを開くプログラム（xdg-open）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LaunchRecord> launches;
+        SetProcessLauncherForTesting([&](const LaunchRecord& r) {
+            launches.push_back(r);
+            return c.opened;
+        });
+        ui.ClearMessageBoxes();
+        ui.OnModal(1983, [](DialogDriver& d) {
+            EXPECT_EQ(d.Caption(), U8(u8"tests_ui  バージョン情報"));   // the executable's own name
+            EXPECT_EQ(d.Text(1970), "Version : 5.18AA");
+            EXPECT_EQ(d.Text(1286), "Date : 2019-2-12");
+            // The program icon where the template puts it, the button's small icon inside the button.
+            HWND icon = nullptr;
+            for (HWND w = GetWindow(d.Handle(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                if ((GetWindowLongPtr(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = w;
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(IconIdOf(reinterpret_cast<HICON>(SendMessage(icon, STM_GETICON, 0, 0))), 128u);
+            RECT placed;
+            GetWindowRect(icon, &placed);
+            MapWindowPoints(nullptr, d.Handle(), reinterpret_cast<POINT*>(&placed), 2);
+            RECT expected{10, 10, 30, 30};
+            MapDialogRect(d.Handle(), &expected);
+            EXPECT_EQ(placed.left, expected.left);
+            EXPECT_EQ(placed.top, expected.top);
+            const auto* button = dynamic_cast<CSXButton*>(CWnd::FromHandle(d.Item(1052)));
+            ASSERT_NE(button, nullptr);
+            RECT face;
+            GetClientRect(d.Item(1052), &face);
+            EXPECT_EQ(button->m_IconWidth, 16);
+            EXPECT_EQ(button->m_IconHeight, 16);
+            EXPECT_GE(button->m_IconPos.y, 0);
+            EXPECT_LE(button->m_IconPos.y + button->m_IconHeight, face.bottom);
+            d.Click(1052);
+            d.Click(IDOK);
+        });
+        CAboutDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        SetProcessLauncherForTesting(nullptr);
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_EQ(launches[0].verb, "explore");
+        EXPECT_EQ(launches[0].argv, (std::vector<std::string>{"xdg-open", folder.Path() + "/"}));
+        const std::u8string message = c.message;
+        if (message.empty()) {
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+        } else {
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(c.message), 0), 0u);
+            EXPECT_NE(ui.MessageBoxes()[0].text.find(folder.Path()), std::string::npos);   // where to look instead
+        }
+    }
 }

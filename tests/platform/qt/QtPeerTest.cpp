@@ -42,6 +42,7 @@ struct Recorder {
         if (msg == WM_COMMAND && log)
             log->push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(static_cast<SHORT>(HIWORD(wParam))));
         if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && log) log->push_back("scroll " + std::to_string(LOWORD(wParam)));
+        if (msg == WM_MOUSEWHEEL && log) log->push_back("wheel " + std::to_string(static_cast<SHORT>(HIWORD(wParam))));
         if (msg == WM_DROPFILES && log) {
             const auto drop = reinterpret_cast<HDROP>(wParam);
             std::string entry = "drop";
@@ -271,6 +272,55 @@ TEST_F(QtPeerTest, SurfacesShowWhatTheWindowPainted)
     PeerSimulateMouseClick(owner, 5, 5, false);
     ui.Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"21:0"}));
+}
+
+TEST_F(QtPeerTest, ToolTipsAreToolTipWindowsAboveTheProgram)
+{
+    HWND top = MakeTop();
+    CWnd* owner = CWnd::FromHandle(top);
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(owner));
+    ASSERT_TRUE(tip.AddTool(owner, "ヒント"));
+    UserInputMouse(top, WM_MOUSEMOVE, 0, 30, 30);
+    MSG move{top, WM_MOUSEMOVE, 0, MAKELPARAM(30, 30)};
+    tip.RelayEvent(&move);
+    tip.Update();
+    ui.Pump();
+    const PeerWidgetState shown = State(tip.m_hWnd);
+    EXPECT_TRUE(shown.visible);
+    EXPECT_TRUE(shown.toolTip);
+    EXPECT_FALSE(State(top).toolTip);
+    tip.DestroyWindow();
+}
+
+TEST_F(QtPeerTest, FineWheelTurnsReachTheWindowAsWholeNotches)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> turns;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"a mouse's notches, one message each", {120, -120}, {"wheel 120", "wheel -120"}},
+        {"a fine wheel's thirds make one notch", {40, 40, 40, 40}, {"wheel 120"}},
+        {"parts of a turn the other way start again", {-60, 100, 100}, {"wheel 120"}},
+        {"a fast turn of three notches at once", {360}, {"wheel 360"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = MakeTop();   // another window: nothing left over from the last case
+        log.clear();
+        for (int turn : c.turns) PeerSimulateWheel(top, 50, 50, turn);
+        ui.Pump();
+        EXPECT_EQ(log, c.heard);
+        DestroyWindow(top);
+    }
+}
+
+TEST_F(QtPeerTest, QtsOwnTextsAreJapanese)
+{
+    EXPECT_EQ(PeerQtText("QFileDialog", "File &name:"), U8(u8"ファイル名(&N):"));
+    EXPECT_EQ(PeerQtText("QPlatformTheme", "Cancel"), U8(u8"キャンセル"));
 }
 
 TEST_F(QtPeerTest, LocalFilesDraggedOntoAWindowThatTakesThemDropAsACopy)

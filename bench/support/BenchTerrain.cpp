@@ -1,0 +1,95 @@
+#include "BenchTerrain.h"
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/EditState.h"
+#include "app/StartValues.h"
+#include "modes/PickLists.h"
+#include "platform/afx/Afx.h"
+#include "tin/Tin.h"
+#include "viewer/SilentRun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <time.h>
+
+namespace {
+
+double Height(double X, double Y)
+{
+    return 30.0 + 12.0 * std::sin(X / 110.0) * std::cos(Y / 80.0) + 3.0 * std::sin(X / 9.0 + Y / 13.0);
+}
+
+} // namespace
+
+double BenchNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+bool LoadBenchTerrain(int side)
+{
+    const int SIDE = side;
+    const int32_t count = 4 + SIDE * SIDE;
+    FreeDocumentArrays();
+    g_RndCapacity = count + 2;
+    g_TriLineCapacity = 4 * count;
+    InitDocumentData();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    const double corners[4][2] = {{0, 0}, {0, 1.0 * SIDE}, {1.0 * SIDE, 1.0 * SIDE}, {1.0 * SIDE, 0}};
+    for (int32_t k = 1; k <= count; ++k) {
+        stRndPoint& p = g_RndPoints[k];
+        ClearRndPoint(&p);
+        if (k <= 4) {
+            p.X = corners[k - 1][0];
+            p.Y = corners[k - 1][1];
+            p.state = RND_STATE_OUTLINE;
+        } else {
+            const int i = (k - 5) / SIDE, j = (k - 5) % SIDE;
+            p.X = i + 0.5 + jitter(rng);
+            p.Y = j + 0.5 + jitter(rng);
+        }
+        // Millimetres, as a survey file holds them: what is written reads back the same.
+        p.X = std::round(p.X * 1000.0) / 1000.0;
+        p.Y = std::round(p.Y * 1000.0) / 1000.0;
+        p.Z = std::round(Height(p.X, p.Y) * 1000.0) / 1000.0;
+        std::snprintf(p.name, sizeof(p.name), "P%d", k);
+    }
+    WriteRndEndRecord(g_RndPoints, count);
+    g_RndCount = count;
+    g_RndValid = -1;
+    g_BndList[0] = 4;
+    for (int32_t i = 1; i <= 4; ++i) g_BndList[i] = i;
+    g_BndList[5] = 1;
+    OrientPolygonCcw(g_BndList);
+    MarkPointsOutsideOutline();
+    g_TriEditMode = TRI_EDIT_QUIET;
+    g_SilentRun = 1;
+    CalcTin();
+    g_SilentRun = 0;
+    g_TriEditMode = 0;
+    SetElevationRangeAndContourDefaults();
+    return g_TriValid != 0;
+}
+
+bool MakeBenchTerrain()
+{
+    static const bool made = LoadBenchTerrain(BENCH_TERRAIN_SIDE);
+    return made;
+}
+
+bool WriteBenchTerrain(const std::string& path)
+{
+    if (!MakeBenchTerrain()) return false;
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.c_str());
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
+    CArchive ar(&file, CArchive::store);
+    const int rnd = WriteRndFile(ar);
+    file.Close();
+    return rnd == -1 && WriteTriFile() == 0 && WriteBndFile() == -1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the benchmarks share: a monotonic clock for their own timings, and the
+// terrain they draw and pick on: a jittered side x side grid of points 1 m apart
+// (rolling heights, millimetre coordinates) inside a square outline, with the
+// TIN CalcTin makes of them, made in the document's global arrays.
+
+#include <string>
+
+constexpr int BENCH_TERRAIN_SIDE = 1000;   // points per side
+
+// Seconds on the monotonic clock.
+double BenchNow();
+// Fills the document's arrays with a terrain of side x side points and its TIN;
+// false when the TIN could not be made.
+bool LoadBenchTerrain(int side);
+// Fills the document's arrays with the 1000 x 1000 terrain and its TIN once per process;
+// false when the TIN could not be made.
+bool MakeBenchTerrain();
+// Writes the terrain as a data set (".RND" with its ".TRI" and ".BND") to path;
+// false when a file could not be written.
+bool WriteBenchTerrain(const std::string& path);
