@@ -77,6 +77,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_TIN_HORIZONTAL_AREA, OnUpdateNeedsTin)
     ON_COMMAND(ID_VIEW_WHOLE, OnViewWhole)
     ON_COMMAND(ID_VIEW_PREVIOUS, OnViewPrevious)
+    ON_COMMAND(ID_VIEW_SIMPLE_CONTOURS, OnSimpleContours)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SIMPLE_CONTOURS, OnUpdateSimpleContours)
+    ON_COMMAND(ID_VIEW_SLOPE_LINES, OnSlopeLines)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SLOPE_LINES, OnUpdateSlopeLines)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------

@@ -32,6 +32,9 @@ constexpr UINT ID_TIN_INVERT_HOLES = 2279;
 // Commands of the view menu.
 constexpr UINT ID_VIEW_WHOLE = 2423;
 constexpr UINT ID_VIEW_PREVIOUS = 2239;
+// Display switches of the contour tools.
+constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
+constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
 
 
 class CMainFrame : public CFrameWnd {
@@ -93,6 +96,12 @@ protected:
     // View menu (MainFrmData.cpp)
     void OnViewWhole();
     void OnViewPrevious();
+
+    // Contour display switches (MainFrmContour.cpp)
+    void OnSimpleContours();
+    void OnUpdateSimpleContours(CCmdUI* ui);
+    void OnSlopeLines();
+    void OnUpdateSlopeLines(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 };
 

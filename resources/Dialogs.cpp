@@ -218,4 +218,5 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kBackupMsg);
     RegisterDialogTemplate(&kAbout);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
+    RegisterContourDialogTemplates();
 }

@@ -4,6 +4,8 @@
 
 void RegisterStringTable();
 void RegisterDialogTemplates();
+// The contour tools' dialogs (part of RegisterDialogTemplates).
+void RegisterContourDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();
