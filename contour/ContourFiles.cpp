@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "the work files are written as the records lie in memory");
 static_assert(sizeof(stContourIndexRec) == CONTOUR_LEVEL_RECORD_BYTES);
@@ -35,8 +36,8 @@ bool CContourWorkFiles::Open(const char* streamPath, const char* indexPath, bool
             CloseQuietly();
             return false;
         }
-        f->buffer.clear();
-        f->buffer.reserve(WRITE_BUFFER_BYTES);
+        f->buffer.resize(WRITE_BUFFER_BYTES);
+        f->used = 0;
     }
     if (append) {
         // New parts go after every part already in work file 1.
@@ -92,18 +93,18 @@ bool CContourWorkFiles::Close()
 bool CContourWorkFiles::Put(stOutFile& f, const void* bytes, size_t size)
 {
     if (Failed()) return false;
-    if (f.buffer.size() + size > WRITE_BUFFER_BYTES && !Flush(f)) return false;
-    const char* p = static_cast<const char*>(bytes);
-    f.buffer.insert(f.buffer.end(), p, p + size);
+    if (f.used + size > f.buffer.size() && !Flush(f)) return false;
+    std::memcpy(f.buffer.data() + f.used, bytes, size);
+    f.used += size;
     return true;
 }
 
 bool CContourWorkFiles::Flush(stOutFile& f)
 {
-    if (f.buffer.empty()) return true;
-    const size_t written = std::fwrite(f.buffer.data(), 1, f.buffer.size(), f.fp);
-    const bool ok = written == f.buffer.size();
-    f.buffer.clear();
+    if (f.used == 0) return true;
+    const size_t written = std::fwrite(f.buffer.data(), 1, f.used, f.fp);
+    const bool ok = written == f.used;
+    f.used = 0;
     return ok || Fail(f);
 }
 
@@ -118,6 +119,6 @@ void CContourWorkFiles::CloseQuietly()
     for (stOutFile* f : {&m_stream, &m_index}) {
         if (f->fp) std::fclose(f->fp);
         f->fp = nullptr;
-        f->buffer.clear();
+        f->used = 0;
     }
 }

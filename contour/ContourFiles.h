@@ -62,6 +62,7 @@ private:
         FILE* fp = nullptr;
         std::string path;
         std::vector<char> buffer;
+        size_t used = 0;
     };
     bool Put(stOutFile& f, const void* bytes, size_t size);
     bool Flush(stOutFile& f);

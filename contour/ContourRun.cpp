@@ -35,6 +35,7 @@ constexpr int IDC_CONTADD_APPEND = 1001;
 constexpr int PROGRESS_TEMPLATE = 114;
 constexpr int32_t PROGRESS_KIND_CONTOUR = 1;
 constexpr size_t SKIPPED_LEVELS_LISTED = 20;
+constexpr size_t LEVELS_PLANNED = 4096;        // levels whose crossings are counted in one pass
 
 constexpr const char* NO_TRACE_MEMORY =
     "スプライン計算領域が不足しています。\n点数を減らして保存し、再度読み込んで再計算してみてください。";
@@ -96,6 +97,23 @@ void OpenProgressWindow(HWND owner)
     ShowWindow(g_ProgressHwnd, SW_SHOW);
 }
 
+// The traced heights (level + tolerance) of up to count levels from level on, as
+// the run's loop steps through them; *levels gets how many levels that covers.
+std::vector<double> NextTracedHeights(double level, size_t count, size_t* levels)
+{
+    std::vector<double> heights;
+    *levels = 0;
+    while (*levels < count && !(level > g_ContourHigh || level > g_RndZMax)) {
+        if (level >= g_RndZMin) heights.push_back(level + g_ContourLevelTolerance);
+        ++*levels;
+        const double next = level + g_ContourInterval;
+        if (!(next > level)) break;
+        level = next;
+    }
+    if (*levels == 0) *levels = 1;
+    return heights;
+}
+
 // One message naming every level that could not be traced.
 void ShowSkippedLevels(HWND owner, const std::vector<double>& levels)
 {
@@ -147,6 +165,41 @@ void CContadd::OnCancel() { EndDialog(static_cast<int>(CONTADD_CANCEL)); }
 
 // ---- The run ------------------------------------------------------------------------------
 
+stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, const std::function<bool(uint64_t)>& stop)
+{
+    stContourLevels r;
+    g_ContourCurrentLevel = g_ContourLow;
+    size_t planned = 0;   // levels ahead whose heights are planned
+    for (uint64_t done = 0;; ++done) {
+        if (stop && stop(done)) {
+            r.stopped = true;
+            break;
+        }
+        const double level = g_ContourCurrentLevel;
+        if (level > g_ContourHigh || level > g_RndZMax) break;
+        if (planned == 0) {
+            const std::vector<double> heights = NextTracedHeights(level, LEVELS_PLANNED, &planned);
+            PlanContourHeights(heights.data(), static_cast<int32_t>(heights.size()));
+        }
+        --planned;
+        if (level >= g_RndZMin) {
+            if (TraceContourLevel(level + g_ContourLevelTolerance) == 0) {
+                const stContourLevelWrite w = WriteContourLevel(files, method, level);
+                r.splineLimit = r.splineLimit || w.splineLimit;
+                if (w.fileFailed) {
+                    r.fileFailed = true;
+                    break;
+                }
+            } else {
+                r.skipped.push_back(level);
+            }
+        }
+        g_ContourCurrentLevel += g_ContourInterval;
+        if (!(g_ContourCurrentLevel > level)) break;   // the interval no longer moves the level on
+    }
+    return r;
+}
+
 stContourRunResult RunContourCalculation(HWND owner)
 {
     stContourRunResult result;
@@ -183,8 +236,6 @@ stContourRunResult RunContourCalculation(HWND owner)
         AfxMessageBox(NO_SPLINE_MEMORY, MB_OK | MB_ICONINFORMATION);
         method = CONTOUR_METHOD_LINES;
     }
-    g_ContourCurrentLevel = g_ContourLow;
-
     CContourWorkFiles files;
     const double leading[CONTOUR_LEADING_RECORDS] = {g_ContourLow, g_ContourHigh, g_ContourInterval,
                                                      g_ContourIndexInterval};
@@ -200,27 +251,8 @@ stContourRunResult RunContourCalculation(HWND owner)
     OpenProgressWindow(owner);
     scope.BeginBusy();
     CProgressPacer pace(nullptr, g_ProgressHwnd);
-    bool splineLimit = false, stopped = false;
-    std::vector<double> skipped;
-    for (uint64_t levelNo = 0;; ++levelNo) {
-        if (pace.Tick(levelNo) && StopAsked(pace)) {
-            stopped = true;
-            break;
-        }
-        const double level = g_ContourCurrentLevel;
-        if (level > g_ContourHigh || level > g_RndZMax) break;
-        if (level >= g_RndZMin) {
-            if (TraceContourLevel(level + g_ContourLevelTolerance) == 0) {
-                const stContourLevelWrite w = WriteContourLevel(files, method, level);
-                splineLimit = splineLimit || w.splineLimit;
-                if (w.fileFailed) break;
-            } else {
-                skipped.push_back(level);
-            }
-        }
-        g_ContourCurrentLevel += g_ContourInterval;
-        if (!(g_ContourCurrentLevel > level)) break;   // the interval no longer moves the level on
-    }
+    const stContourLevels levels =
+        WriteContourLevels(files, method, [&pace](uint64_t done) { return pace.Tick(done) && StopAsked(pace); });
     const bool written = files.Close();
     result.parts = files.PartCount();
     scope.EndBusy();
@@ -230,10 +262,10 @@ stContourRunResult RunContourCalculation(HWND owner)
         result.end = ContourRunEnd::FileFailed;
         return result;
     }
-    if (splineLimit) AfxMessageBox(LoadStringOrEmpty(IDS_SPLINE_LIMIT), MB_OK | MB_ICONINFORMATION);
-    if (!skipped.empty()) ShowSkippedLevels(owner, skipped);
-    MessageBox(owner, stopped ? RUN_STOPPED : LoadStringOrEmpty(IDS_FINISHED), "", CLOSING_STYLE);
-    result.end = stopped ? ContourRunEnd::Stopped : ContourRunEnd::Finished;
+    if (levels.splineLimit) AfxMessageBox(LoadStringOrEmpty(IDS_SPLINE_LIMIT), MB_OK | MB_ICONINFORMATION);
+    if (!levels.skipped.empty()) ShowSkippedLevels(owner, levels.skipped);
+    MessageBox(owner, levels.stopped ? RUN_STOPPED : LoadStringOrEmpty(IDS_FINISHED), "", CLOSING_STYLE);
+    result.end = levels.stopped ? ContourRunEnd::Stopped : ContourRunEnd::Finished;
     return result;
 }
 

@@ -7,6 +7,10 @@
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+class CContourWorkFiles;
 
 // Dialog 1994 "等高線データ置換、追加確認": ends with CONTADD_NEW, CONTADD_APPEND or
 // CONTADD_CANCEL (キャンセル and Escape). g_ContaddDlg while it is open.
@@ -43,6 +47,21 @@ struct stContourRunResult {
     bool filesOpened = false;    // the work files were opened for writing (new mode empties them)
     int32_t parts = 0;           // parts this run wrote
 };
+
+// What tracing the levels gave.
+struct stContourLevels {
+    bool splineLimit = false;      // a spline through the points reached its output limit
+    bool fileFailed = false;       // a work file could not be written (the files name it)
+    bool stopped = false;          // stop said so
+    std::vector<double> skipped;   // levels whose points found no memory
+};
+// Traces and writes the levels g_ContourLow, + g_ContourInterval, ... while they
+// are neither above g_ContourHigh nor above g_RndZMax, skipping those below
+// g_RndZMin; each is traced at the level + g_ContourLevelTolerance and written at
+// the level, g_ContourCurrentLevel following. stop, asked before each level with
+// the number of passes so far, ends the loop when it returns true. The caller has
+// the trace buffers (and for methods 1 and 2 the spline buffers) allocated.
+stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, const std::function<bool(uint64_t)>& stop);
 
 // Runs the calculation with the parameters of the contour dialog; owner owns the
 // messages and the progress window (it is disabled while the run lasts). Shows

@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr int MAX_HEIGHT_BUCKETS = 1 << 16;
 constexpr int32_t NO_POINT = -1;            // an absolute point number nothing equals
+constexpr int32_t NO_CROSSING = -1;
+constexpr int64_t PLAN_BUDGET = 4 << 20;    // crossings listed at a time (about 120 MB)
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
@@ -26,6 +27,13 @@ int32_t AbsApex(int32_t v) { return v == TRI_NO_SIDE ? NO_POINT : Abs(v); }
 bool SideOfAhead(int32_t a, int32_t b, int32_t f, int32_t g, int32_t t)
 {
     return (a == f && b == t) || (a == t && b == g) || (a == t && b == f) || (a == g && b == t);
+}
+
+// 1 strict crossing, 2 touch, 0 none.
+int8_t CrossingState(double zlo, double zhi, double h)
+{
+    if (zlo < h && h < zhi) return 1;
+    return (zlo == h || zhi == h) ? 2 : 0;
 }
 
 } // namespace
@@ -42,206 +50,243 @@ struct CContourTracer::stWalk {
     int32_t candidateStart = 0, candidateEnd = 0;
 };
 
-// ---- Preparing ------------------------------------------------------------------------
+// ---- Preparing and planning -------------------------------------------------------------
 
 bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount)
 {
     Release();
     if (!points || !lines || pointCount < 0 || lineCount < 0) return false;
-    const size_t p = static_cast<size_t>(pointCount), l = static_cast<size_t>(lineCount);
-    if (!m_startBegin.Allocate(p + 2) || !m_endBegin.Allocate(p + 2) || !m_startLines.Allocate(l + 1) ||
-        !m_endLines.Allocate(l + 1) || !m_stamp.Allocate(l + 1) || !m_state.Allocate(l + 1)) {
-        Release();
-        return false;
-    }
-    auto valid = [&](int32_t v) { return v != 0 && v != TRI_NO_SIDE && Abs(v) <= pointCount; };
-
-    // Per point, the lines that start and that end there, in line order (counting sort).
-    std::fill(m_startBegin.Data(), m_startBegin.Data() + p + 2, 0);
-    std::fill(m_endBegin.Data(), m_endBegin.Data() + p + 2, 0);
-    double zmin = 0.0, zmax = 0.0;
-    bool any = false;
-    int32_t usable = 0;
-    for (int32_t i = 1; i <= lineCount; ++i) {
-        const stTriLine& line = lines[i];
-        m_stamp[i] = 0;
-        if (!valid(line.start) || !valid(line.end)) continue;
-        ++m_startBegin[Abs(line.start) + 1];
-        ++m_endBegin[Abs(line.end) + 1];
-        ++usable;
-        const double zs = points[Abs(line.start)].Z, ze = points[Abs(line.end)].Z;
-        const double lo = std::min(zs, ze), hi = std::max(zs, ze);
-        if (!any || lo < zmin) zmin = lo;
-        if (!any || hi > zmax) zmax = hi;
-        any = true;
-    }
-    for (size_t k = 1; k <= p + 1; ++k) {
-        m_startBegin[k] += m_startBegin[k - 1];
-        m_endBegin[k] += m_endBegin[k - 1];
-    }
-    m_buckets = std::clamp(usable, 1, MAX_HEIGHT_BUCKETS);
-    m_zmin = zmin;
-    m_bucketScale = (any && zmax > zmin) ? m_buckets / (zmax - zmin) : 0.0;
-    if (!m_bucketBegin.Allocate(static_cast<size_t>(m_buckets) + 2) || !m_bucketLines.Allocate(l + 1)) {
-        Release();
-        return false;
-    }
-    std::fill(m_bucketBegin.Data(), m_bucketBegin.Data() + m_buckets + 2, 0);
+    if (!m_pointLists.Allocate(static_cast<size_t>(pointCount) + 1)) return false;
+    for (int32_t p = 0; p <= pointCount; ++p) m_pointLists[p].serial = 0;
     m_points = points;
     m_pointCount = pointCount;
-    for (int32_t i = 1; i <= lineCount; ++i) {
-        const stTriLine& line = lines[i];
-        if (!valid(line.start) || !valid(line.end)) continue;
-        ++m_bucketBegin[BucketOf(std::min(Height(line.start), Height(line.end))) + 1];
-    }
-    for (int b = 1; b <= m_buckets + 1; ++b) m_bucketBegin[b] += m_bucketBegin[b - 1];
-
-    // Fill in line order; the begin tables are used as cursors and moved back after.
-    for (int32_t i = 1; i <= lineCount; ++i) {
-        const stTriLine& line = lines[i];
-        if (!valid(line.start) || !valid(line.end)) continue;
-        m_startLines[m_startBegin[Abs(line.start)]++] = i;
-        m_endLines[m_endBegin[Abs(line.end)]++] = i;
-        m_bucketLines[m_bucketBegin[BucketOf(std::min(Height(line.start), Height(line.end)))]++] = i;
-    }
-    for (size_t k = p + 1; k >= 1; --k) {
-        m_startBegin[k] = m_startBegin[k - 1];
-        m_endBegin[k] = m_endBegin[k - 1];
-    }
-    m_startBegin[0] = m_endBegin[0] = 0;
-    for (int b = m_buckets + 1; b >= 1; --b) m_bucketBegin[b] = m_bucketBegin[b - 1];
-    m_bucketBegin[0] = 0;
-
     m_lines = lines;
     m_lineCount = lineCount;
     m_serial = 0;
-    m_haveCandidates = false;
-    m_count = 0;
-    m_crossings.clear();
     return true;
 }
 
 void CContourTracer::Release()
 {
-    for (CWorkBlock<int32_t>* b : {&m_startBegin, &m_startLines, &m_endBegin, &m_endLines, &m_bucketBegin,
-                                   &m_bucketLines, &m_stamp})
-        b->Free();
-    m_state.Free();
+    m_pointLists.Free();
     m_points = nullptr;
     m_lines = nullptr;
     m_pointCount = m_lineCount = 0;
-    m_candidates.clear();
-    m_crossings.clear();
-    m_haveCandidates = false;
+    m_planned.clear();
+    m_lists.clear();
+    m_single.clear();
+    m_listedFirst = m_listedEnd = 0;
+    m_crossings = nullptr;
+    m_crossingCount = 0;
     m_count = 0;
 }
 
 double CContourTracer::Height(int32_t v) const { return m_points[Abs(v)].Z; }
 
-// Bucket of a height: monotone in z, so a line whose lower end lies at or below h
-// sits in a bucket at or below BucketOf(h).
-int CContourTracer::BucketOf(double z) const
+// The lower and upper end height of a usable line.
+inline bool CContourTracer::LineHeights(const stTriLine& line, double* zlo, double* zhi) const
 {
-    const double b = std::floor((z - m_zmin) * m_bucketScale);
-    if (!(b > 0.0)) return 0;
-    return b >= m_buckets - 1 ? m_buckets - 1 : static_cast<int>(b);
+    for (const int32_t v : {line.start, line.end})
+        if (v == 0 || v == TRI_NO_SIDE || Abs(v) > m_pointCount) return false;
+    const double zs = Height(line.start), ze = Height(line.end);
+    if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
+    *zlo = std::min(zs, ze);
+    *zhi = std::max(zs, ze);
+    return true;
+}
+
+bool CContourTracer::PlanHeights(const double* heights, int32_t count)
+{
+    m_planned.clear();
+    m_lists.clear();
+    m_listedFirst = m_listedEnd = 0;
+    if (!m_lines) return false;
+    try {
+        for (int32_t i = 0; i < count; ++i)
+            if (std::isfinite(heights[i])) m_planned.push_back(heights[i]);
+        std::sort(m_planned.begin(), m_planned.end());
+        m_planned.erase(std::unique(m_planned.begin(), m_planned.end()), m_planned.end());
+        m_lists.resize(m_planned.size());
+    } catch (const std::bad_alloc&) {
+        m_planned.clear();
+        m_lists.clear();
+        return false;
+    }
+    const size_t n = m_planned.size();
+    m_plannedScale = n > 1 && m_planned.back() > m_planned.front()
+                         ? static_cast<double>(n - 1) / (m_planned.back() - m_planned.front())
+                         : 0.0;
+    return n == 0 || ListPlanned(0);
+}
+
+// The crossing of a line at height h. Away from flat lines its point is computed
+// from the line's lower-numbered end, so two walks that meet on one line share
+// the point, whatever their direction; on a flat line it is the first point of
+// the walk's line (Append).
+CContourTracer::stCrossing CContourTracer::MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const
+{
+    stCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right, NO_CROSSING, NO_CROSSING,
+                 CrossingState(zlo, zhi, h), zhi - zlo <= CONTOUR_FLAT_LINE};
+    if (!c.flat) {
+        const bool startFirst = Abs(line.start) < Abs(line.end);
+        const stRndPoint& a = m_points[Abs(startFirst ? line.start : line.end)];
+        const stRndPoint& b = m_points[Abs(startFirst ? line.end : line.start)];
+        const double t = (h - b.Z) / (a.Z - b.Z);
+        c.x = b.X + t * (a.X - b.X);
+        c.y = b.Y + t * (a.Y - b.Y);
+    }
+    return c;
+}
+
+// The first planned position at or after from whose height is not below z (the
+// end when none): from a guess by the mean spacing, corrected by comparisons
+// (a binary search when the guess is far off).
+inline size_t CContourTracer::FirstPlannedAtOrAbove(double z, size_t from) const
+{
+    const double* planned = m_planned.data();
+    const size_t n = m_planned.size();
+    const double guess = (z - planned[0]) * m_plannedScale;
+    size_t q = !(guess > static_cast<double>(from)) ? from : guess >= static_cast<double>(n) ? n : static_cast<size_t>(guess);
+    for (int steps = 0; steps < 4; ++steps) {
+        if (q > from && planned[q - 1] >= z) --q;
+        else if (q < n && planned[q] < z) ++q;
+        else return q;
+    }
+    return static_cast<size_t>(std::lower_bound(planned + from, planned + n, z) - planned);
+}
+
+// Lists the crossings of the planned heights from position on in one pass over
+// the lines. When the budget is passed, the highest positions listed so far are
+// given up (at least the first stays), so those kept are complete.
+bool CContourTracer::ListPlanned(size_t position)
+{
+    for (auto& l : m_lists) l.clear();
+    m_listedFirst = m_listedEnd = 0;
+    size_t end = m_planned.size();
+    int64_t total = 0;
+    double zlo = 0, zhi = 0;
+    try {
+        for (int32_t i = 1; i <= m_lineCount; ++i) {
+            const stTriLine& line = m_lines[i];
+            if (!LineHeights(line, &zlo, &zhi)) continue;
+            for (size_t q = FirstPlannedAtOrAbove(zlo, position); q < end && m_planned[q] <= zhi; ++q) {
+                m_lists[q].push_back(MakeCrossing(line, zlo, zhi, m_planned[q]));
+                if (++total <= PLAN_BUDGET) continue;
+                while (end > position + 1 && total > PLAN_BUDGET / 2) {
+                    --end;
+                    total -= static_cast<int64_t>(m_lists[end].size());
+                    std::vector<stCrossing>().swap(m_lists[end]);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        for (auto& l : m_lists) std::vector<stCrossing>().swap(l);
+        return false;
+    }
+    m_listedFirst = position;
+    m_listedEnd = end;
+    return true;
+}
+
+// The crossings of one height that was not planned, in one pass over the lines.
+bool CContourTracer::ListOne(double h)
+{
+    try {
+        m_single.clear();
+        double zlo = 0, zhi = 0;
+        for (int32_t i = 1; i <= m_lineCount; ++i) {
+            const stTriLine& line = m_lines[i];
+            if (!LineHeights(line, &zlo, &zhi)) continue;
+            if (CrossingState(zlo, zhi, h)) m_single.push_back(MakeCrossing(line, zlo, zhi, h));
+        }
+    } catch (const std::bad_alloc&) {
+        m_single.clear();
+        return false;
+    }
+    m_crossings = m_single.data();
+    m_crossingCount = static_cast<int32_t>(m_single.size());
+    return true;
 }
 
 // ---- One level ----------------------------------------------------------------------------
 
-// The candidates become the lines whose lower end lies in a bucket up to h's
-// (every line with its lower end at or below h) and whose upper end is not
-// below h, in line order.
-void CContourTracer::UpdateCandidates(double h)
+// The crossing lists of every point the level's crossings touch, each in crossing
+// order: built backwards, each crossing put in front.
+void CContourTracer::ListCrossings()
 {
-    if (!m_haveCandidates || h < m_lastHeight) {
-        m_candidates.clear();
-        m_nextBucket = 0;
-        m_haveCandidates = true;
+    for (int32_t k = m_crossingCount - 1; k >= 0; --k) {
+        stCrossing& c = m_crossings[k];
+        if (c.state < 0) c.state = static_cast<int8_t>(-c.state);   // traced before: fresh again
+        stPointLists& s = m_pointLists[Abs(c.start)];
+        if (s.serial != m_serial) s = {m_serial, NO_CROSSING, NO_CROSSING};
+        c.nextStart = s.start;
+        s.start = k;
+        stPointLists& e = m_pointLists[Abs(c.end)];
+        if (e.serial != m_serial) e = {m_serial, NO_CROSSING, NO_CROSSING};
+        c.nextEnd = e.end;
+        e.end = k;
     }
-    m_lastHeight = h;
-    const int last = h < m_zmin ? -1 : BucketOf(h);
-    m_fresh.clear();
-    for (; m_nextBucket <= last; ++m_nextBucket) {
-        for (int32_t i = m_bucketBegin[m_nextBucket]; i < m_bucketBegin[m_nextBucket + 1]; ++i) {
-            const stTriLine& line = m_lines[m_bucketLines[i]];
-            const double zs = Height(line.start), ze = Height(line.end);
-            const double zhi = std::max(zs, ze);
-            if (zhi >= h) m_fresh.push_back({std::min(zs, ze), zhi, m_bucketLines[i]});
-        }
-    }
-    auto byLine = [](const stActiveLine& a, const stActiveLine& b) { return a.line < b.line; };
-    std::sort(m_fresh.begin(), m_fresh.end(), byLine);
-    m_candidates.erase(std::remove_if(m_candidates.begin(), m_candidates.end(),
-                                      [h](const stActiveLine& a) { return a.zhi < h; }),
-                       m_candidates.end());
-    if (m_fresh.empty()) return;
-    m_merged.resize(m_candidates.size() + m_fresh.size());
-    std::merge(m_candidates.begin(), m_candidates.end(), m_fresh.begin(), m_fresh.end(), m_merged.begin(), byLine);
-    m_candidates.swap(m_merged);
 }
 
 int CContourTracer::Trace(double h, int32_t triFlag)
 {
     m_count = 0;
-    m_crossings.clear();
+    m_crossings = nullptr;
+    m_crossingCount = 0;
     if (!m_lines || std::isnan(h)) return 0;
+    const auto planned = std::lower_bound(m_planned.begin(), m_planned.end(), h);
+    if (planned != m_planned.end() && *planned == h) {
+        const size_t p = static_cast<size_t>(planned - m_planned.begin());
+        if ((p >= m_listedFirst && p < m_listedEnd) || ListPlanned(p)) {
+            m_crossings = m_lists[p].data();
+            m_crossingCount = static_cast<int32_t>(m_lists[p].size());
+        }
+    }
+    if (!m_crossings && !ListOne(h)) return -1;
     if (m_serial == INT32_MAX) {
-        std::fill(m_stamp.Data(), m_stamp.Data() + m_lineCount + 1, 0);
+        for (int32_t p = 0; p <= m_pointCount; ++p) m_pointLists[p].serial = 0;
         m_serial = 0;
     }
     ++m_serial;
     m_h = h;
     m_triFlag = triFlag;
     try {
-        UpdateCandidates(h);
-        for (const stActiveLine& a : m_candidates) {
-            int8_t state;
-            if (a.zlo < h && h < a.zhi) state = 1;
-            else if (a.zlo == h || a.zhi == h) state = 2;
-            else continue;
-            m_stamp[a.line] = m_serial;
-            m_state[a.line] = state;
-            m_crossings.push_back(a.line);
-        }
         // Every walk start and every step takes a crossing of its own and appends one
         // point; closing points, restarts and the ends on lines traced before add at
         // most four times as many again.
-        const size_t room = 5 * m_crossings.size() + 4;
+        const size_t room = 5 * static_cast<size_t>(m_crossingCount) + 4;
         m_x.resize(room);
         m_y.resize(room);
         m_from.resize(room);
         m_to.resize(room);
         m_pen.resize(room);
     } catch (const std::bad_alloc&) {
-        m_haveCandidates = false;
-        m_count = 0;
+        m_crossings = nullptr;
+        m_crossingCount = 0;
         return -1;
     }
+    ListCrossings();
     stWalk walk;
-    for (const int32_t k : m_crossings)
-        if (m_state[k] > 0) Walk(k, walk);
+    for (int32_t k = 0; k < m_crossingCount; ++k)
+        if (m_crossings[k].state > 0) Walk(k, walk);
     return 0;
 }
 
 // ---- The walk ----------------------------------------------------------------------------
 
-// The crossing point of line f-g at the traced height. Away from flat lines it is
-// computed from the line's lower-numbered end, so two walks that meet on one
-// line give the same point, whatever their direction.
-void CContourTracer::Append(int32_t f, int32_t g, int32_t pen, bool replaceLast)
+// The point of crossing k, reached on the line f-g of the walk.
+void CContourTracer::Append(int32_t k, int32_t f, int32_t g, int32_t pen, bool replaceLast)
 {
-    double t = 1.0;
-    int32_t a = f, b = g;
-    if (std::fabs(Height(f) - Height(g)) > CONTOUR_FLAT_LINE) {
-        if (Abs(g) < Abs(f)) std::swap(a, b);
-        t = (m_h - Height(b)) / (Height(a) - Height(b));
-    }
-    const stRndPoint& pa = m_points[Abs(a)];
-    const stRndPoint& pb = m_points[Abs(b)];
     if (!replaceLast || m_count == 0) ++m_count;
-    m_x[m_count] = pb.X + t * (pa.X - pb.X);
-    m_y[m_count] = pb.Y + t * (pa.Y - pb.Y);
+    const stCrossing& c = m_crossings[k];
+    if (c.flat) {
+        const stRndPoint& p = m_points[Abs(f)];
+        m_x[m_count] = p.X;
+        m_y[m_count] = p.Y;
+    } else {
+        m_x[m_count] = c.x;
+        m_y[m_count] = c.y;
+    }
     m_from[m_count] = f;
     m_to[m_count] = g;
     m_pen[m_count] = pen;
@@ -257,24 +302,24 @@ void CContourTracer::AppendCopy(int32_t index, int32_t from, int32_t to, int32_t
     m_pen[m_count] = pen;
 }
 
-// The lowest-numbered crossing line of this level joining points a and b (either
-// direction); 0 when there is none.
+// The first crossing of this level (in crossing order) joining points a and b,
+// either direction; NO_CROSSING when there is none.
 int32_t CContourTracer::CrossingLine(int32_t a, int32_t b) const
 {
     const int32_t pa = Abs(a), pb = Abs(b);
-    int32_t found = 0;
-    for (int32_t i = m_startBegin[pa]; i < m_startBegin[pa + 1]; ++i) {
-        const int32_t line = m_startLines[i];
-        if (IsCrossing(line) && Abs(m_lines[line].end) == pb) {
-            found = line;
+    const stPointLists& l = m_pointLists[pa];
+    if (l.serial != m_serial) return NO_CROSSING;
+    int32_t found = NO_CROSSING;
+    for (int32_t k = l.start; k != NO_CROSSING; k = m_crossings[k].nextStart) {
+        if (Abs(m_crossings[k].end) == pb) {
+            found = k;
             break;
         }
     }
-    for (int32_t i = m_endBegin[pa]; i < m_endBegin[pa + 1]; ++i) {
-        const int32_t line = m_endLines[i];
-        if (found && line > found) break;
-        if (IsCrossing(line) && Abs(m_lines[line].start) == pb) {
-            found = line;
+    for (int32_t k = l.end; k != NO_CROSSING && (found == NO_CROSSING || k < found);
+         k = m_crossings[k].nextEnd) {
+        if (Abs(m_crossings[k].start) == pb) {
+            found = k;
             break;
         }
     }
@@ -289,65 +334,65 @@ int32_t CContourTracer::HolePen(int32_t f, int32_t g, int32_t t, bool testT, con
         if (testT && t >= 0) return CONTOUR_PEN_DRAW;
     }
     const int32_t a = CrossingLine(f, g), b = CrossingLine(from.f, from.g);
-    if (!a || !b) return CONTOUR_PEN_MOVE;
-    const int32_t ends[4] = {m_lines[a].start, m_lines[a].end, m_lines[b].start, m_lines[b].end};
+    if (a == NO_CROSSING || b == NO_CROSSING) return CONTOUR_PEN_MOVE;
+    const stCrossing& ca = m_crossings[a];
+    const stCrossing& cb = m_crossings[b];
+    const int32_t ends[4] = {ca.start, ca.end, cb.start, cb.end};
     const int positive = static_cast<int>(std::count_if(ends, ends + 4, [](int32_t v) { return v > 0; }));
     return (inverted ? positive == 4 : positive > 0) ? CONTOUR_PEN_DRAW : CONTOUR_PEN_MOVE;
 }
 
-// The next crossing from the current line into the triangle ahead: its line
-// number with the new current line in *next, or 0. Notes touching crossings and
-// the first candidate on the way. With used, the first crossing already walked
-// that is a side of the triangle ahead, noting nothing.
+// The next crossing from the current line into the triangle ahead: its number
+// with the new current line in *next, or NO_CROSSING. Notes touching crossings
+// and the first candidate on the way. With used, the first crossing already
+// walked that is a side of the triangle ahead, noting nothing.
 int32_t CContourTracer::Scan(const stWalkLine& cur, stWalk& w, stWalkLine* next, bool used)
 {
     const int32_t fa = Abs(cur.f), ga = Abs(cur.g), ta = AbsApex(cur.t);
-    const struct {
-        const CWorkBlock<int32_t>* begin;
-        const CWorkBlock<int32_t>* lines;
-        int32_t point;
-    } lists[4] = {{&m_startBegin, &m_startLines, fa},
-                  {&m_startBegin, &m_startLines, ga},
-                  {&m_endBegin, &m_endLines, fa},
-                  {&m_endBegin, &m_endLines, ga}};
-    for (const auto& list : lists) {
-        for (int32_t i = (*list.begin)[list.point]; i < (*list.begin)[list.point + 1]; ++i) {
-            const int32_t c = (*list.lines)[i];
-            if (!IsCrossing(c) || (m_state[c] > 0) == used) continue;
-            const stTriLine& line = m_lines[c];
-            if (m_state[c] == 2) w.touch = cur;
+    const stPointLists& lf = m_pointLists[fa];
+    const stPointLists& lg = m_pointLists[ga];
+    const int32_t heads[4] = {lf.serial == m_serial ? lf.start : NO_CROSSING, lg.serial == m_serial ? lg.start : NO_CROSSING,
+                              lf.serial == m_serial ? lf.end : NO_CROSSING, lg.serial == m_serial ? lg.end : NO_CROSSING};
+    for (int list = 0; list < 4; ++list) {
+        const bool starts = list < 2;
+        for (int32_t k = heads[list]; k != NO_CROSSING;) {
+            const stCrossing& c = m_crossings[k];
+            const int32_t here = k;
+            k = starts ? c.nextStart : c.nextEnd;
+            if ((c.state > 0) == used) continue;
+            if (c.state == 2) w.touch = cur;
             if (w.candidateArmed && !used) {
-                w.candidateStart = line.start;
-                w.candidateEnd = line.end;
+                w.candidateStart = c.start;
+                w.candidateEnd = c.end;
                 w.haveCandidate = true;
                 w.candidateArmed = false;
             }
-            const int32_t s = Abs(line.start), e = Abs(line.end);
-            if (s == fa && e == ta) *next = {cur.f, line.end, line.right};
-            else if (s == ta && e == ga) *next = {line.start, cur.g, line.right};
-            else if (s == ta && e == fa) *next = {cur.f, line.start, line.left};
-            else if (s == ga && e == ta) *next = {line.end, cur.g, line.left};
+            const int32_t s = Abs(c.start), e = Abs(c.end);
+            if (s == fa && e == ta) *next = {cur.f, c.end, c.right};
+            else if (s == ta && e == ga) *next = {c.start, cur.g, c.right};
+            else if (s == ta && e == fa) *next = {cur.f, c.start, c.left};
+            else if (s == ga && e == ta) *next = {c.end, cur.g, c.left};
             else continue;
-            return c;
+            return here;
         }
     }
-    return 0;
+    return NO_CROSSING;
 }
 
 void CContourTracer::Walk(int32_t k, stWalk& w)
 {
-    const stTriLine& startLine = m_lines[k];
-    const int32_t s0 = startLine.start, e0 = startLine.end;
-    m_state[k] = static_cast<int8_t>(-m_state[k]);
+    stCrossing& startLine = m_crossings[k];
+    const int32_t s0 = startLine.start, e0 = startLine.end, l0 = startLine.left;
+    startLine.state = static_cast<int8_t>(-startLine.state);
     stWalkLine cur{s0, e0, startLine.right};
     w = stWalk{};
-    w.lastState = m_state[k];
+    w.lastState = startLine.state;
     const size_t room = m_x.size() - 1;
 
     for (;;) {
         // (Re)start: the start line's crossing with pen 3.
         if (static_cast<size_t>(m_count) + 1 > room) return;
-        Append(cur.f, cur.g, CONTOUR_PEN_MOVE, false);
+        Append(k, cur.f, cur.g, CONTOUR_PEN_MOVE, false);
         const int32_t firstIndex = m_count;
         const stWalkLine first = cur;
         w.candidateArmed = true;
@@ -356,12 +401,13 @@ void CContourTracer::Walk(int32_t k, stWalk& w)
         for (;;) {
             stWalkLine next{};
             const int32_t c = Scan(cur, w, &next, false);
-            if (c) {
+            if (c != NO_CROSSING) {
                 if (static_cast<size_t>(m_count) + 1 > room) return;
                 // The segment runs through the triangle ahead of the current line.
                 const int32_t pen = HolePen(next.f, next.g, next.t, true, cur);
-                Append(next.f, next.g, pen, w.vertexMode);
-                m_state[c] = static_cast<int8_t>(-m_state[c]);
+                Append(c, next.f, next.g, pen, w.vertexMode);
+                int8_t& state = m_crossings[c].state;
+                state = static_cast<int8_t>(-state);
                 w.reverse = false;
                 if (w.vertexMode) {
                     w.vertexMode = false;
@@ -370,14 +416,14 @@ void CContourTracer::Walk(int32_t k, stWalk& w)
                         w.lastState = -2;
                     } else {
                         cur = next;
-                        w.lastState = m_state[c];
+                        w.lastState = state;
                     }
-                } else if (m_state[c] == -2 && w.lastState == -2) {
+                } else if (state == -2 && w.lastState == -2) {
                     w.remembered = next;
                     cur = w.touch;
                     w.vertexMode = true;
                 } else {
-                    w.lastState = m_state[c];
+                    w.lastState = state;
                     cur = next;
                 }
                 continue;
@@ -402,11 +448,13 @@ void CContourTracer::Walk(int32_t k, stWalk& w)
             // Blocked by a line traced before: the walk ends on that line's crossing
             // point, so no segment is missing between the two. From a TIN point on
             // the level (a touching crossing) the earlier walk has drawn that segment.
-            if (w.lastState == -1 && Scan(cur, w, &next, true) && static_cast<size_t>(m_count) + 1 <= room)
-                Append(next.f, next.g, HolePen(next.f, next.g, next.t, true, cur), false);
+            if (w.lastState == -1 && static_cast<size_t>(m_count) + 1 <= room) {
+                const int32_t met = Scan(cur, w, &next, true);
+                if (met != NO_CROSSING) Append(met, next.f, next.g, HolePen(next.f, next.g, next.t, true, cur), false);
+            }
             if (w.reverse) return;
             w.reverse = true;
-            cur = {e0, s0, startLine.left};
+            cur = {e0, s0, l0};
             break;
         }
     }
@@ -501,6 +549,8 @@ int32_t AllocContourTraceBuffers()
     FreeContourTraceBuffers();
     return DocumentTracer().Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) ? 0 : -1;
 }
+
+void PlanContourHeights(const double* heights, int32_t count) { DocumentTracer().PlanHeights(heights, count); }
 
 void FreeContourTraceBuffers()
 {
