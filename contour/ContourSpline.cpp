@@ -22,8 +22,15 @@ stSplinePoint Along(const stSplinePoint& p, const stSplinePoint& q, double s)
     return {p.x + s * (q.x - p.x), p.y + s * (q.y - p.y)};
 }
 
+// Run points first..last by their index in the trace.
+struct stRunView {
+    const stSplinePoint* points;
+    int32_t first;
+    const stSplinePoint& operator[](int32_t i) const { return points[i - first]; }
+};
+
 // The point Q0 a closed run's curve starts from, ahead of its first point.
-stSplinePoint StartAhead(const stSplinePoint* p, int32_t first, int32_t last, double a)
+stSplinePoint StartAhead(const stRunView& p, int32_t first, int32_t last, double a)
 {
     const double d = Distance(p[last - 1], p[last]), e = Distance(p[first], p[first + 1]);
     if (d > SPLINE_MIN_STEP && e > SPLINE_MIN_STEP && d / e > SPLINE_LONG_RATIO)
@@ -33,7 +40,7 @@ stSplinePoint StartAhead(const stSplinePoint* p, int32_t first, int32_t last, do
 }
 
 // Appends the control points of run point i.
-void AddPointControls(const stSplinePoint* p, int32_t i, int32_t first, int32_t last, double a,
+void AddPointControls(const stRunView& p, int32_t i, int32_t first, int32_t last, double a,
                       std::vector<stSplinePoint>& out)
 {
     if (i == first) {
@@ -55,11 +62,12 @@ void AddPointControls(const stSplinePoint* p, int32_t i, int32_t first, int32_t 
     if (f > SPLINE_MIN_STEP && f < SPLINE_SHORT_RATIO) out.push_back(Along(p[i], p[i + 1], 2 * d / e));
 }
 
-// Run points as one array indexed like the input.
+// Run points first..last as one array, point i at index i - first.
 std::vector<stSplinePoint> RunPoints(const double* x, const double* y, int32_t first, int32_t last)
 {
-    std::vector<stSplinePoint> p(static_cast<size_t>(last) + 1);
-    for (int32_t i = first; i <= last; ++i) p[i] = {x[i], y[i]};
+    std::vector<stSplinePoint> p;
+    p.reserve(static_cast<size_t>(last - first) + 1);
+    for (int32_t i = first; i <= last; ++i) p.push_back({x[i], y[i]});
     return p;
 }
 
@@ -181,13 +189,10 @@ void BuildSplineKnots(int32_t n, int32_t closed)
 
 void BSplineBasis(double x, int32_t* span, int32_t n, const int32_t* t, double basis[4])
 {
-    int32_t f = 0;
-    for (int32_t i = n - 1; i >= 0; --i) {
-        if (x >= t[i]) {
-            f = i;
-            break;
-        }
-    }
+    // The knots do not decrease: the first of t[0..n-1] above x follows the span.
+    const int32_t above = static_cast<int32_t>(
+        std::upper_bound(t, t + std::max(n, 0), x, [](double v, int32_t knot) { return v < knot; }) - t);
+    const int32_t f = std::max(above - 1, 0);
     *span = f;
     double left[4] = {}, right[4] = {};
     basis[0] = 1.0;
@@ -250,9 +255,10 @@ std::vector<stSplinePoint> SplineControlPoints(const double* x, const double* y,
     if (last <= first) return out;
     const std::vector<stSplinePoint> p = RunPoints(x, y, first, last);
     const double a = 0.5 * length / (last - first);
-    if (closed) out.push_back(StartAhead(p.data(), first, last, a));
-    for (int32_t i = first; i <= last; ++i) AddPointControls(p.data(), i, first, last, a, out);
-    if (closed && Distance(p[first + 1], out.back()) > SPLINE_MIN_STEP) out.push_back(p[first + 1]);
+    const stRunView q{p.data(), first};
+    if (closed) out.push_back(StartAhead(q, first, last, a));
+    for (int32_t i = first; i <= last; ++i) AddPointControls(q, i, first, last, a, out);
+    if (closed && Distance(q[first + 1], out.back()) > SPLINE_MIN_STEP) out.push_back(q[first + 1]);
     return out;
 }
 
@@ -262,10 +268,11 @@ bool SplineThroughPointsOn(const double* x, const double* y, int32_t first, int3
     *count = 0;
     if (last <= first || m < 1) return true;
     const std::vector<stSplinePoint> p = RunPoints(x, y, first, last);
+    const stRunView q{p.data(), first};
     const double a = 0.5 * length / (last - first);
     CChunkOutput output(outX, outY, limit);
     std::vector<stSplinePoint> chunk;
-    if (closed) chunk.push_back(StartAhead(p.data(), first, last, a));
+    if (closed) chunk.push_back(StartAhead(q, first, last, a));
     bool firstChunk = true;
     for (int32_t i = first; i <= last; ++i) {
         if (chunk.size() > static_cast<size_t>(SPLINE_CHUNK_FLUSH)) {
@@ -277,11 +284,11 @@ bool SplineThroughPointsOn(const double* x, const double* y, int32_t first, int3
             chunk.erase(chunk.begin(), chunk.end() - 2);
             firstChunk = false;
         }
-        AddPointControls(p.data(), i, first, last, a, chunk);
+        AddPointControls(q, i, first, last, a, chunk);
     }
     bool tail = false;
-    if (closed && Distance(p[first + 1], chunk.back()) > SPLINE_MIN_STEP) {
-        chunk.push_back(p[first + 1]);
+    if (closed && Distance(q[first + 1], chunk.back()) > SPLINE_MIN_STEP) {
+        chunk.push_back(q[first + 1]);
         tail = true;
     }
     bool ok = true;
