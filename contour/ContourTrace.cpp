@@ -12,12 +12,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <omp.h>
 
 namespace {
 
 constexpr int32_t NO_POINT = -1;            // an absolute point number nothing equals
 constexpr int32_t NO_CROSSING = -1;
-constexpr int64_t PLAN_BUDGET = 4 << 20;    // crossings listed at a time (about 120 MB)
+constexpr int64_t PLAN_BUDGET = 4 << 20;    // crossings listed at a time (about 200 MB)
+constexpr int32_t PLAN_SAMPLE_STEP = 64;    // every 64th line estimates the size of the lists
+constexpr int PLAN_THREADS = 4;             // threads that share the pass over the lines...
+constexpr int32_t PLAN_THREAD_LINES = 200000;   // ...when there are at least this many lines
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
@@ -155,34 +159,88 @@ inline size_t CContourTracer::FirstPlannedAtOrAbove(double z, size_t from) const
     return static_cast<size_t>(std::lower_bound(planned + from, planned + n, z) - planned);
 }
 
-// Lists the crossings of the planned heights from position on in one pass over
-// the lines. When the budget is passed, the highest positions listed so far are
-// given up (at least the first stays), so those kept are complete.
-bool CContourTracer::ListPlanned(size_t position)
+// Lists the crossings of lines [from, to) at the planned heights from position
+// on into lists (by position, in line order). When its share of the budget is
+// passed, the highest positions listed so far are given up (at least the first
+// stays), so those kept are complete: *end tells where they stop.
+void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, int64_t budget,
+                               std::vector<std::vector<stCrossing>>& lists, size_t* end) const
 {
-    for (auto& l : m_lists) l.clear();
-    m_listedFirst = m_listedEnd = 0;
-    size_t end = m_planned.size();
-    int64_t total = 0;
     double zlo = 0, zhi = 0;
-    try {
-        for (int32_t i = 1; i <= m_lineCount; ++i) {
-            const stTriLine& line = m_lines[i];
-            if (!LineHeights(line, &zlo, &zhi)) continue;
-            for (size_t q = FirstPlannedAtOrAbove(zlo, position); q < end && m_planned[q] <= zhi; ++q) {
-                m_lists[q].push_back(MakeCrossing(line, zlo, zhi, m_planned[q]));
-                if (++total <= PLAN_BUDGET) continue;
-                while (end > position + 1 && total > PLAN_BUDGET / 2) {
-                    --end;
-                    total -= static_cast<int64_t>(m_lists[end].size());
-                    std::vector<stCrossing>().swap(m_lists[end]);
-                }
+    // Room for each list from a sample of the lines, so that few lists grow.
+    std::vector<int32_t> sampled(*end, 0);
+    for (int32_t i = from; i < to; i += PLAN_SAMPLE_STEP) {
+        if (!LineHeights(m_lines[i], &zlo, &zhi)) continue;
+        for (size_t q = FirstPlannedAtOrAbove(zlo, position); q < *end && m_planned[q] <= zhi; ++q) ++sampled[q];
+    }
+    for (size_t q = position; q < *end; ++q)
+        lists[q].reserve(std::min<size_t>(static_cast<size_t>(sampled[q]) * PLAN_SAMPLE_STEP * 5 / 4 + 16,
+                                          static_cast<size_t>(budget)));
+    int64_t total = 0;
+    for (int32_t i = from; i < to; ++i) {
+        const stTriLine& line = m_lines[i];
+        if (!LineHeights(line, &zlo, &zhi)) continue;
+        for (size_t q = FirstPlannedAtOrAbove(zlo, position); q < *end && m_planned[q] <= zhi; ++q) {
+            lists[q].push_back(MakeCrossing(line, zlo, zhi, m_planned[q]));
+            if (++total <= budget) continue;
+            while (*end > position + 1 && total > budget / 2) {
+                --*end;
+                total -= static_cast<int64_t>(lists[*end].size());
+                std::vector<stCrossing>().swap(lists[*end]);
             }
         }
-    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Lists the crossings of the planned heights from position on, in one pass over
+// the lines shared by up to PLAN_THREADS threads (each a stretch of lines; the
+// stretches' lists are joined in line order).
+bool CContourTracer::ListPlanned(size_t position)
+{
+    for (auto& l : m_lists) std::vector<stCrossing>().swap(l);
+    m_listedFirst = m_listedEnd = 0;
+    const size_t n = m_planned.size();
+    const int threads = m_lineCount < PLAN_THREAD_LINES ? 1 : std::clamp(omp_get_max_threads(), 1, PLAN_THREADS);
+    std::vector<std::vector<std::vector<stCrossing>>> parts(static_cast<size_t>(threads));
+    std::vector<size_t> ends(static_cast<size_t>(threads), n);
+    bool failed = false;
+#pragma omp parallel num_threads(threads)
+    {
+        const int t = omp_get_thread_num();
+        const int64_t lines = m_lineCount;
+        const int32_t from = static_cast<int32_t>(1 + lines * t / threads);
+        const int32_t to = static_cast<int32_t>(1 + lines * (t + 1) / threads);
+        try {
+            std::vector<std::vector<stCrossing>>& lists = t == 0 ? m_lists : parts[static_cast<size_t>(t)];
+            if (t != 0) lists.resize(n);
+            ListLines(from, to, position, PLAN_BUDGET / threads, lists, &ends[static_cast<size_t>(t)]);
+        } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+            failed = true;
+        }
+    }
+    const size_t end = *std::min_element(ends.begin(), ends.end());
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
+    for (size_t q = position; q < end; ++q) {
+        if (failed || threads == 1) continue;
+        try {
+            size_t size = m_lists[q].size();
+            for (int t = 1; t < threads; ++t) size += parts[static_cast<size_t>(t)][q].size();
+            m_lists[q].reserve(size);
+            for (int t = 1; t < threads; ++t) {
+                const std::vector<stCrossing>& part = parts[static_cast<size_t>(t)][q];
+                m_lists[q].insert(m_lists[q].end(), part.begin(), part.end());
+            }
+        } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+            failed = true;
+        }
+    }
+    if (failed) {
         for (auto& l : m_lists) std::vector<stCrossing>().swap(l);
         return false;
     }
+    for (size_t q = end; q < n; ++q) std::vector<stCrossing>().swap(m_lists[q]);
     m_listedFirst = position;
     m_listedEnd = end;
     return true;

@@ -114,6 +114,8 @@ private:
     stCrossing MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const;
     size_t FirstPlannedAtOrAbove(double z, size_t from) const;
     bool ListPlanned(size_t position);
+    void ListLines(int32_t from, int32_t to, size_t position, int64_t budget,
+                   std::vector<std::vector<stCrossing>>& lists, size_t* end) const;
     bool ListOne(double h);
     void ListCrossings();
     void Walk(int32_t k, stWalk& w);
