@@ -35,7 +35,8 @@ constexpr int IDC_CONTADD_APPEND = 1001;
 constexpr int PROGRESS_TEMPLATE = 114;
 constexpr int32_t PROGRESS_KIND_CONTOUR = 1;
 constexpr size_t SKIPPED_LEVELS_LISTED = 20;
-constexpr size_t LEVELS_PLANNED = 4096;        // levels whose crossings are counted in one pass
+constexpr size_t LEVELS_PLANNED = 4096;        // levels whose crossings are listed in one pass
+constexpr size_t LEVELS_AT_ONCE = 16;          // levels traced at once, on several threads
 
 constexpr const char* NO_TRACE_MEMORY =
     "スプライン計算領域が不足しています。\n点数を減らして保存し、再度読み込んで再計算してみてください。";
@@ -97,21 +98,22 @@ void OpenProgressWindow(HWND owner)
     ShowWindow(g_ProgressHwnd, SW_SHOW);
 }
 
-// The traced heights (level + tolerance) of up to count levels from level on, as
-// the run's loop steps through them; *levels gets how many levels that covers.
-std::vector<double> NextTracedHeights(double level, size_t count, size_t* levels)
+// The levels the run's loop traces (those not below g_RndZMin) among the next
+// count levels it steps through from level on; *steps gets how many levels
+// that covers (at least one).
+std::vector<double> NextTracedLevels(double level, size_t count, size_t* steps)
 {
-    std::vector<double> heights;
-    *levels = 0;
-    while (*levels < count && !(level > g_ContourHigh || level > g_RndZMax)) {
-        if (level >= g_RndZMin) heights.push_back(level + g_ContourLevelTolerance);
-        ++*levels;
+    std::vector<double> levels;
+    *steps = 0;
+    while (*steps < count && !(level > g_ContourHigh || level > g_RndZMax)) {
+        if (level >= g_RndZMin) levels.push_back(level);
+        ++*steps;
         const double next = level + g_ContourInterval;
         if (!(next > level)) break;
         level = next;
     }
-    if (*levels == 0) *levels = 1;
-    return heights;
+    if (*steps == 0) *steps = 1;
+    return levels;
 }
 
 // One message naming every level that could not be traced.
@@ -169,7 +171,10 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
 {
     stContourLevels r;
     g_ContourCurrentLevel = g_ContourLow;
-    size_t planned = 0;   // levels ahead whose heights are planned
+    size_t planned = 0;         // levels ahead whose heights are planned
+    std::vector<double> batch;  // levels traced at once, and where the loop is in them
+    std::vector<int> results;
+    size_t next = 0;
     for (uint64_t done = 0;; ++done) {
         if (stop && stop(done)) {
             r.stopped = true;
@@ -178,12 +183,22 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
         const double level = g_ContourCurrentLevel;
         if (level > g_ContourHigh || level > g_RndZMax) break;
         if (planned == 0) {
-            const std::vector<double> heights = NextTracedHeights(level, LEVELS_PLANNED, &planned);
+            std::vector<double> heights = NextTracedLevels(level, LEVELS_PLANNED, &planned);
+            for (double& h : heights) h += g_ContourLevelTolerance;
             PlanContourHeights(heights.data(), static_cast<int32_t>(heights.size()));
         }
-        --planned;
         if (level >= g_RndZMin) {
-            if (TraceContourLevel(level + g_ContourLevelTolerance) == 0) {
+            if (next == batch.size()) {
+                size_t steps = 0;
+                batch = NextTracedLevels(level, std::min(planned, LEVELS_AT_ONCE), &steps);
+                std::vector<double> heights(batch);
+                for (double& h : heights) h += g_ContourLevelTolerance;
+                TraceContourLevels(heights.data(), static_cast<int32_t>(heights.size()), results);
+                next = 0;
+            }
+            const size_t i = next++;
+            if (results[i] == 0) {
+                UseTracedLevel(static_cast<int32_t>(i));
                 const stContourLevelWrite w = WriteContourLevel(files, method, level);
                 r.splineLimit = r.splineLimit || w.splineLimit;
                 if (w.fileFailed) {
@@ -194,6 +209,7 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
                 r.skipped.push_back(level);
             }
         }
+        --planned;
         g_ContourCurrentLevel += g_ContourInterval;
         if (!(g_ContourCurrentLevel > level)) break;   // the interval no longer moves the level on
     }

@@ -5,9 +5,9 @@
 // arrays; the functions at the end run it on the document's TIN for the contour
 // calculation and hand the traced points to the work-file writer.
 
-#include "tin/WorkBlock.h"
-
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct stRndPoint;
@@ -23,16 +23,16 @@ constexpr int32_t CONTOUR_METHOD_SMOOTHING = 1;      // smoothing spline (the ru
 constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's points
 
 // Tracing levels on one TIN. The heights to trace are planned ahead: one pass
-// over the lines lists the crossings of every planned height, each height's in
-// line order, for as many heights from the lowest as a memory budget allows (the
-// rest get a pass of their own when their turn comes). Tracing a planned height
-// then costs about the number of lines it crosses; any other height costs one
-// pass over the lines.
-// Per height, the crossings are listed per point (crossings that start there,
-// crossings that end there, each in crossing order) under a level stamp, so
-// nothing is cleared between heights.
+// over the lines (shared by a few threads on a large TIN) lists the crossings of
+// every planned height, each height's in line order, for as many heights from
+// the lowest as a memory budget allows (the rest get a pass of their own when
+// their turn comes). Tracing a planned height then costs about the number of
+// lines it crosses, and several planned heights can be traced at once; any
+// other height costs one pass over the lines. Per height, the crossings are
+// listed per point (those that start there, those that end there, each in
+// crossing order) in a table sized by the height's crossings.
 //
-// Trace(h), with h the level plus the level tolerance:
+// Tracing height h, the level plus the level tolerance:
 // 1. A line crosses the level strictly when one end lies below h and the other
 //    above (state 1), and touches it when an end lies exactly at h (state 2).
 //    Crossings are numbered in line order.
@@ -59,96 +59,96 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // else when the crossing lines F'-G' and P exist and one of their four stored
 // ends is positive; with holes inverted (triFlag 1) only when both lines exist
 // and all four ends are positive. Signs are read as stored; every comparison of
-// points uses absolute values.
+// points uses absolute values. Crossing points away from flat lines are computed
+// from the line's lower-numbered end, so walks that meet on a line share the point.
+
+// A crossing of a level, as the plan lists it.
+struct stContourCrossing {
+    double x, y;                  // the crossing point (unless the line is flat)
+    int32_t start, end, left, right;
+    int8_t state;                 // 1 strict, 2 touch
+    bool flat;                    // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
+};
+
+// The traced points of one level, 1-based: 1..count.
+struct stContourTrace {
+    int32_t count = 0;
+    std::vector<double> x, y;
+    std::vector<int32_t> from, to;   // the two stored point numbers of the TIN line the point lies on
+    std::vector<int32_t> pen;
+};
+
+class CContourLevelWalk;
+
 class CContourTracer {
 public:
-    CContourTracer() = default;
+    CContourTracer();
+    ~CContourTracer();
     CContourTracer(const CContourTracer&) = delete;
     CContourTracer& operator=(const CContourTracer&) = delete;
 
     // points 1..pointCount and lines 1..lineCount (1-based). A line whose ends are
     // not point numbers or have no finite height is never a crossing. The arrays
-    // must stay as they are until Release. False when the memory for the point
-    // lists cannot be had (nothing kept).
+    // must stay as they are until Release.
     bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount);
     void Release();
     bool Prepared() const { return m_lines != nullptr; }
-    // The heights the next Trace calls will ask for, in any order. False when
-    // their plan found no memory (those heights are then traced one by one).
+    // The heights the next traces will ask for, in any order. False when their
+    // plan found no memory (those heights are then traced one by one).
     bool PlanHeights(const double* heights, int32_t count);
+    // How many crossings are listed at a time (the default keeps to about 160 MB).
+    void SetListBudget(int64_t crossings) { m_listBudget = crossings; }
 
     // Traces height h; triFlag 1: holes inverted. 0 when done (also when nothing
     // crosses), -1 when the memory for the level cannot be had (the trace is then
-    // empty).
+    // empty). The result stays until the next Trace.
     int Trace(double h, int32_t triFlag);
+    // Traces heights[0..count-1] at once, on up to four threads, into traces[i]
+    // (resized to count) with results[i] as Trace gives them.
+    void TraceMany(const double* heights, int32_t count, int32_t triFlag, std::vector<stContourTrace>& traces,
+                   std::vector<int>& results);
 
-    // The traced points of the last level, 1-based: 1..Count().
-    int32_t Count() const { return m_count; }
-    const double* X() const { return m_x.data(); }
-    const double* Y() const { return m_y.data(); }
-    const int32_t* From() const { return m_from.data(); }   // the two stored point numbers of the
-    const int32_t* To() const { return m_to.data(); }       // TIN line the point lies on
-    const int32_t* Pen() const { return m_pen.data(); }
-    // Lines the last level crossed.
-    int32_t CrossingCount() const { return m_crossingCount; }
+    // The last Trace's points, 1-based: 1..Count().
+    const stContourTrace& Last() const { return m_last; }
+    int32_t Count() const { return m_last.count; }
+    const double* X() const { return m_last.x.data(); }
+    const double* Y() const { return m_last.y.data(); }
+    const int32_t* From() const { return m_last.from.data(); }
+    const int32_t* To() const { return m_last.to.data(); }
+    const int32_t* Pen() const { return m_last.pen.data(); }
+    // Lines the last Trace crossed.
+    int32_t CrossingCount() const { return m_lastCrossings; }
 
 private:
-    // A crossing of the level; crossings are numbered from 0 in line order.
-    struct stCrossing {
-        double x, y;                  // the crossing point (unless the line is flat)
-        int32_t start, end, left, right;
-        int32_t nextStart, nextEnd;   // the next crossing in the lists of start and end point; -1 none
-        int8_t state;                 // 1 strict, 2 touch; negated once used
-        bool flat;                    // end heights closer than CONTOUR_FLAT_LINE
-    };
-    // The heads of a point's two crossing lists, valid while serial is the level's.
-    struct stPointLists {
-        int32_t serial, start, end;
-    };
-    struct stWalkLine {
-        int32_t f, g, t;
-    };
-    struct stWalk;
-
     bool LineHeights(const stTriLine& line, double* zlo, double* zhi) const;
-    stCrossing MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const;
+    stContourCrossing MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const;
     size_t FirstPlannedAtOrAbove(double z, size_t from) const;
     bool ListPlanned(size_t position);
     void ListLines(int32_t from, int32_t to, size_t position, int64_t budget,
-                   std::vector<std::vector<stCrossing>>& lists, size_t* end) const;
-    bool ListOne(double h);
-    void ListCrossings();
-    void Walk(int32_t k, stWalk& w);
-    int32_t Scan(const stWalkLine& cur, stWalk& w, stWalkLine* next, bool used);
-    int32_t CrossingLine(int32_t a, int32_t b) const;
-    int32_t HolePen(int32_t f, int32_t g, int32_t t, bool testT, const stWalkLine& from) const;
-    double Height(int32_t v) const;
-    void Append(int32_t k, int32_t f, int32_t g, int32_t pen, bool replaceLast);
-    void AppendCopy(int32_t index, int32_t from, int32_t to, int32_t pen);
+                   std::vector<std::vector<stContourCrossing>>& lists, size_t* end) const;
+    const std::vector<stContourCrossing>* PlannedCrossings(double h);
+    bool ListOne(double h, std::vector<stContourCrossing>& out) const;
+    int TraceWith(CContourLevelWalk& walk, const std::vector<stContourCrossing>* crossings, int32_t triFlag,
+                  stContourTrace& out);
 
     const stRndPoint* m_points = nullptr;
     const stTriLine* m_lines = nullptr;
     int32_t m_pointCount = 0;
     int32_t m_lineCount = 0;
-    CWorkBlock<stPointLists> m_pointLists;
-    int32_t m_serial = 0;
 
     // The planned heights in increasing order (with positions per metre by their
     // mean spacing, where the search for a height's position starts); the
     // crossings of positions m_listedFirst .. m_listedEnd - 1 listed in m_lists.
     std::vector<double> m_planned;
     double m_plannedScale = 0.0;
+    int64_t m_listBudget;
     size_t m_listedFirst = 0, m_listedEnd = 0;
-    std::vector<std::vector<stCrossing>> m_lists;
-    std::vector<stCrossing> m_single;
-    stCrossing* m_crossings = nullptr;   // the level being traced
-    int32_t m_crossingCount = 0;
+    std::vector<std::vector<stContourCrossing>> m_lists;
 
-    double m_h = 0.0;
-    int32_t m_triFlag = 0;
-    int32_t m_count = 0;
-    std::vector<double> m_x, m_y;
-    std::vector<int32_t> m_from, m_to, m_pen;
+    std::vector<std::unique_ptr<CContourLevelWalk>> m_walks;   // one per thread; the first serves Trace
+    std::vector<stContourCrossing> m_single;
+    stContourTrace m_last;
+    int32_t m_lastCrossings = 0;
 };
 
 // ---- The document's TIN ----------------------------------------------------------------
@@ -171,6 +171,11 @@ void PlanContourHeights(const double* heights, int32_t count);
 // Traces height h on the document's TIN with g_TriFlag and sets g_DataModified.
 // 0 when done, -1 when the level's points found no memory.
 int32_t TraceContourLevel(double height);
+// Traces heights[0..count-1] at once (planned ones on several threads); each
+// result as TraceContourLevel gives it. UseTracedLevel(i) then makes trace i the
+// traced points the writer reads.
+void TraceContourLevels(const double* heights, int32_t count, std::vector<int>& results);
+void UseTracedLevel(int32_t i);
 
 // What writing one level gave.
 struct stContourLevelWrite {

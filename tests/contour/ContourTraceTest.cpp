@@ -268,3 +268,53 @@ TEST_F(ContourTraceTest, LonePointsAndClosedTwoPointRunsNeverReachTheFiles)
         }
     }
 }
+
+// Planning the levels is only a faster way to the same traces: with any list
+// budget (several passes, levels given up and listed again), with the pass over
+// the lines shared by threads on a large TIN, and with levels traced at once.
+TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
+{
+    // 300 x 300 points: enough lines for the pass to be shared by threads.
+    const GridTin g = MakeGridTin(300, 300, 0, 0, 1, 1, [](double x, double y) {
+        return 20 + 6 * std::sin(x / 23) * std::cos(y / 31) + 0.01 * x + 0.003 * y;
+    }, [](int r, int c) { return (r * 7 + c * 3) % 5 == 0; });
+    LoadTin(g.points, g.triangles);
+    std::vector<double> heights;
+    for (double h = 14.05; h < 27; h += 0.75) heights.push_back(h);
+
+    CContourTracer alone;
+    ASSERT_TRUE(alone.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+    std::vector<stContourTrace> expected;
+    for (double h : heights) {
+        ASSERT_EQ(alone.Trace(h, 0), 0);
+        expected.push_back(alone.Last());
+    }
+    auto same = [](const stContourTrace& a, const stContourTrace& b) {
+        if (a.count != b.count) return false;
+        for (int32_t i = 1; i <= a.count; ++i)
+            if (a.x[i] != b.x[i] || a.y[i] != b.y[i] || a.from[i] != b.from[i] || a.to[i] != b.to[i] ||
+                a.pen[i] != b.pen[i])
+                return false;
+        return true;
+    };
+    for (const int64_t budget : {int64_t{4} << 20, int64_t{2500}, int64_t{1}}) {
+        SCOPED_TRACE(budget);
+        ASSERT_TRUE(tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+        tracer.SetListBudget(budget);
+        ASSERT_TRUE(tracer.PlanHeights(heights.data(), static_cast<int32_t>(heights.size())));
+        int32_t traced = 0;
+        for (size_t i = 0; i < heights.size(); ++i) {
+            ASSERT_EQ(tracer.Trace(heights[i], 0), 0);
+            EXPECT_TRUE(same(tracer.Last(), expected[i])) << heights[i];
+            traced += tracer.Count();
+        }
+        EXPECT_GT(traced, 10000);
+        std::vector<stContourTrace> many;
+        std::vector<int> results;
+        tracer.TraceMany(heights.data(), static_cast<int32_t>(heights.size()), 0, many, results);
+        for (size_t i = 0; i < heights.size(); ++i) {
+            EXPECT_EQ(results[i], 0);
+            EXPECT_TRUE(same(many[i], expected[i])) << heights[i];
+        }
+    }
+}
