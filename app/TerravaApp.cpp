@@ -136,12 +136,20 @@ BOOL CTerravaApp::InitInstance()
         }
     }
 
-    // Its alignment set beside it cannot be read yet: say so.
+    // Its alignment set beside it cannot be read yet: say so. Its display file
+    // beside it gives the view and the colouring.
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     if (name[0]) {
         const CString alignment = JoinFolderPath(g_ProgramFolder, CString(name) + ".ALG");
-        if (PathFileExists(alignment)) ReportUnreadCompanions({alignment});
+        if (PathFileExists(alignment)) {
+            ReportUnreadCompanions({alignment});
+            const CString display = JoinFolderPath(g_ProgramFolder, CString(name) + ".CDF");
+            if (PathFileExists(display)) {
+                ApplyDisplayFileAfterLoad(display);
+                RedrawMainViewFull();
+            }
+        }
     }
 
     if (m_pMainWnd) {

@@ -8,6 +8,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
+#include "contour/CdfFile.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfStore.h"
@@ -24,6 +25,7 @@
 #include "render/ViewState.h"
 #include "tools/TextFlags.h"
 #include "ui/AlphaMessage.h"
+#include "ui/ElevLegends.h"
 #include "ui/FileDialogs.h"
 #include "ui/NotAvailable.h"
 
@@ -191,8 +193,11 @@ void LoadPointFile(CArchive& ar)
         // Not read: the document takes no name, and the failure reaches the framework.
         ar.SetFailed();
     }
-    LoadDataSetCompanions();
-    if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE);
+    // A display file brings its own view; without one the view is fitted to the data.
+    if (LoadDataSetCompanions())
+        g_RedrawFlags = -1;
+    else if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd))
+        g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE);
 }
 
 void StorePointFile(CArchive& ar)
@@ -241,6 +246,7 @@ void ProbeCompanionFiles(int32_t* imageKind, int32_t* dxf, int32_t* contours, in
 
 void ResetLayersForNewData()
 {
+    CloseElevColorLegends();
     CloseModelessWindows();
     DeleteContourWorkFiles();
     ResetSelection();
@@ -249,7 +255,7 @@ void ResetLayersForNewData()
     SetColoringStartKeys();
 }
 
-void LoadDataSetCompanions()
+bool LoadDataSetCompanions()
 {
     g_ContourValid = 0;
     g_ShowContours = 0;
@@ -267,10 +273,9 @@ void LoadDataSetCompanions()
         if (g_MainDoc) g_MainDoc->SetTitle(g_DataName);
         EndBirdsEyeProgram();
     }
-    // The display settings of the data set cannot be read yet: it is shown as
-    // one without them.
-    ChooseColouringAfterLoad(false);
-    Send3DControlsTimer();
+    const bool displayRead = ApplyDisplayFileAfterLoad(DataBase(g_DataFilePath) + ".CDF");
+    if (g_ShowElevColor) OpenElevColorLegends(g_MainFrame, true);
+    return displayRead;
 }
 
 void LoadProbedCompanions(const CReadFile& found)
@@ -281,14 +286,22 @@ void LoadProbedCompanions(const CReadFile& found)
     if (found.m_ImageKind) unread.push_back(base + IMAGE_EXTENSIONS[found.m_ImageKind]);
     if (found.m_Contours) LoadContFiles();
     if (found.m_Dxf) unread.push_back(base + ".DXF");
-    if (found.m_DisplayFile) unread.push_back(base + ".CDF");
     SetColoringStartKeys();
     ReportUnreadCompanions(unread);
 }
 
-void ChooseColouringAfterLoad(bool displayFileRead)
+bool ApplyDisplayFileAfterLoad(const char* path)
 {
-    if (!displayFileRead) {
+    uint32_t mask = 0;
+    const bool read = ReadCdfFile(path, CDF_READ_ALL, &mask) != 0;
+    ChooseColouringAfterLoad(read, mask);
+    Send3DControlsTimer();
+    return read;
+}
+
+void ChooseColouringAfterLoad(bool displayFileRead, uint32_t viewMask)
+{
+    if (viewMask == 0) {
         g_ShowTri = 0;
         g_View3D = 1;
         g_ShowRnd = 0;
@@ -374,7 +387,7 @@ BOOL CTerravaDoc::OnNewDocument()
         g_ShowElevColor = 1;
         BuildElevationColorBuffer();
     }
-    NoteIfPresent(unread, ProgramFolderFile("DATA1.CDF"));
+    if (ReadCdfFile(ProgramFolderFile("DATA1.CDF"), CDF_READ_ALL)) BuildColoringWith(g_ShowElevColor);
     SetTitle(LoadStringOrEmpty(IDS_DISTRIBUTION_TITLE));
     ReportUnreadCompanions(unread);
     return TRUE;

@@ -66,10 +66,17 @@ void ResetLayersForNewData();
 void LoadProbedCompanions(const CReadFile& found);
 // After the points of a data set were read for g_DataFilePath: contours and
 // slice contours dropped, the companions probed and read, the view fitted with
-// an empty history, the 3D viewing program told to end, the colouring chosen
-// and the 3D controls of the bars updated.
-void LoadDataSetCompanions();
-// After a data set was read: the display switches and the elevation colouring
-// for a data set without display settings (3D view, colouring by elevation when
-// a TIN exists), and the 3D controls of the bars.
-void ChooseColouringAfterLoad(bool displayFileRead);
+// an empty history, the 3D viewing program told to end, the display file read
+// with the colouring chosen, the 3D controls of the bars updated and the
+// legend of the colouring opened. True when a display file was read.
+bool LoadDataSetCompanions();
+// The display file at path read with all its keys, then the colouring chosen
+// (ChooseColouringAfterLoad) and the 3D controls of the bars updated. True
+// when the file was read.
+bool ApplyDisplayFileAfterLoad(const char* path);
+// After a data set was read: without view and palette keys (viewMask 0) the
+// data are seen in 3D with the TIN and the points hidden; with a background
+// image or a TIN the colour table is built, and without a display file the
+// colouring is switched on in the bird's-eye scheme (planned surfaces only over
+// a colour image); without a TIN the points are shown.
+void ChooseColouringAfterLoad(bool displayFileRead, uint32_t viewMask);

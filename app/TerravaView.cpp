@@ -162,7 +162,7 @@ void CTerravaView::OnDraw(CDC* dc)
         g_ViewWidth = w;
         g_ViewHeight = h;
         if (DrawScene(m_hWnd, dc->GetSafeHdc())) {
-            m_Modes.Draw();
+            m_Modes.DrawBackBuffer();
             if (g_RenderTarget.hdc) BitBlt(dc->GetSafeHdc(), 0, 0, w + 1, h + 1, g_RenderTarget.hdc, 0, 0, SRCCOPY);
         }
     }
@@ -188,7 +188,7 @@ void CTerravaView::OnLButtonDown(UINT flags, CPoint point)
 {
     if (PressAlphaMessage(point)) return;
     if (DataPresent(false)) ViewPixelToWorld(point.x, point.y, &g_ClickWorldX, &g_ClickWorldY);
-    m_Modes.LButtonDown(flags, point);
+    m_Modes.OnLButtonDown(flags, point);
     m_PressX = point.x;
     m_PressY = point.y;
     CView::OnLButtonDown(flags, point);
@@ -203,7 +203,7 @@ void CTerravaView::OnLButtonUp(UINT flags, CPoint point)
                        std::abs(point.y - m_PressY) <= CLICK_SLOP;
     m_PressX = m_PressY = VIEW_NO_POSITION;
     if (!g_View3D || !AnyModifierHeld() || click) {
-        m_Modes.LButtonUp(flags, point);
+        m_Modes.OnLButtonUp(flags, point);
         NudgeCursor(3);
     } else {
         // A 3D rotation drag ended.
@@ -247,7 +247,7 @@ void CTerravaView::OnMouseMove(UINT flags, CPoint point)
         }
         RedrawViewFull(this);
     } else {
-        m_Modes.MouseMove(flags, point);
+        m_Modes.OnMouseMove(flags, point);
     }
     m_LastMouseX = point.x;
     m_LastMouseY = point.y;
@@ -285,13 +285,13 @@ BOOL CTerravaView::OnMouseWheel(UINT flags, short delta, CPoint point)
 
 void CTerravaView::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    m_Modes.LButtonDblClk(flags, point);
+    m_Modes.OnLButtonDblClk(flags, point);
     CView::OnLButtonDblClk(flags, point);
 }
 
 void CTerravaView::OnRButtonDblClk(UINT flags, CPoint point)
 {
-    m_Modes.RButtonDblClk(flags, point);
+    m_Modes.OnRButtonDblClk(flags, point);
     CView::OnRButtonDblClk(flags, point);
 }
 
@@ -332,7 +332,7 @@ void CTerravaView::OnMButtonDown(UINT flags, CPoint point)
 void CTerravaView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     m_KeyHandled = 0;
-    m_Modes.KeyDown(key, &m_KeyHandled);
+    m_Modes.OnKeyDown(key, repeat, flags);
     if (!m_KeyHandled) {
         switch (key) {
         case VK_LEFT: NavigateViewByKey(-1, 0); break;
@@ -356,14 +356,14 @@ BOOL CTerravaView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
             ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
             return FALSE;
         }
-        if (m_Modes.SetCursor() == 1) return FALSE;
+        if (m_Modes.OnSetCursor(wnd, hitTest, message) == 1) return FALSE;
     }
     return CView::OnSetCursor(wnd, hitTest, message);
 }
 
 void CTerravaView::OnTimer(UINT_PTR id)
 {
-    m_Modes.Timer(id);
+    m_Modes.OnTimer(id);
     if (id == VIEW_TIMER_REDRAW) {
         KillTimer(id);
         RedrawViewFull(this);

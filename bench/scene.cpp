@@ -5,12 +5,11 @@
 // surface alone. The owner flags of the TIN are kept between frames (the TIN
 // does not change), so the first frame, which makes them, is reported apart.
 
+#include "BenchSupport.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
-#include "app/EditState.h"
 #include "app/StartValues.h"
 #include "contour/ElevColorParams.h"
-#include "modes/PickLists.h"
 #include "render/ColorTable.h"
 #include "render/DataExtents.h"
 #include "render/ElevColorTable.h"
@@ -19,70 +18,20 @@
 #include "render/TinOwners.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
-#include "tin/Tin.h"
-#include "viewer/SilentRun.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <random>
-#include <time.h>
 
 namespace {
 
 constexpr int SIDE = 1000;                  // points per side
 constexpr int WIDTH = 1920, HEIGHT = 1080;
 
-double Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double Height(double X, double Y)
-{
-    return 30.0 + 12.0 * std::sin(X / 110.0) * std::cos(Y / 80.0) + 3.0 * std::sin(X / 9.0 + Y / 13.0);
-}
-
 // The terrain document with its TIN, made once.
 bool MakeTerrain()
 {
-    const int32_t count = 4 + SIDE * SIDE;
-    g_RndCapacity = count + 2;
-    g_TriLineCapacity = 4 * count;
-    InitDocumentData();
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
-    const double corners[4][2] = {{0, 0}, {0, SIDE}, {SIDE, SIDE}, {SIDE, 0}};
-    for (int32_t k = 1; k <= count; ++k) {
-        stRndPoint& p = g_RndPoints[k];
-        ClearRndPoint(&p);
-        if (k <= 4) {
-            p.X = corners[k - 1][0];
-            p.Y = corners[k - 1][1];
-            p.state = RND_STATE_OUTLINE;
-        } else {
-            const int i = (k - 5) / SIDE, j = (k - 5) % SIDE;
-            p.X = i + 0.5 + jitter(rng);
-            p.Y = j + 0.5 + jitter(rng);
-        }
-        p.Z = Height(p.X, p.Y);
-    }
-    WriteRndEndRecord(g_RndPoints, count);
-    g_RndCount = count;
-    g_RndValid = -1;
-    g_BndList[0] = 4;
-    for (int32_t i = 1; i <= 4; ++i) g_BndList[i] = i;
-    g_BndList[5] = 1;
-    OrientPolygonCcw(g_BndList);
-    MarkPointsOutsideOutline();
-    g_TriEditMode = TRI_EDIT_QUIET;
-    g_SilentRun = 1;
-    CalcTin();
-    g_SilentRun = 0;
+    const bool made = LoadBenchTerrain(SIDE);
     SetElevationRangeAndContourDefaults();
-    return g_TriValid != 0;
+    return made;
 }
 
 void Prepare(int view3D, bool pointsAndEdges)
@@ -110,9 +59,9 @@ void Run(benchmark::State& state, int view3D, bool pointsAndEdges)
     Prepare(view3D, pointsAndEdges);
     ForgetTinOwnerBytes();
     g_RedrawFlags = REDRAW_ALL;
-    const double t0 = Now();
+    const double t0 = BenchNow();
     DrawScene(nullptr, nullptr);
-    const double first = Now() - t0;
+    const double first = BenchNow() - t0;
     for (auto _ : state) {
         g_RedrawFlags = REDRAW_ALL;
         DrawScene(nullptr, nullptr);

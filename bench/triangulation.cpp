@@ -1,18 +1,25 @@
-// Seconds and peak memory of a whole TIN calculation (points marked inside the
-// outline, then triangulated) on one core: 1 and 4 million uniform random points
-// in a rectangular outline, and a million-point survey grid with noise. When
-// CGAL is at hand, its Delaunay triangulation of the same points is timed as
-// the reference and the ratio is reported.
+// A whole TIN calculation on one core (points marked inside the outline, then
+// triangulated): seconds, working memory a point above the loaded arrays, the
+// search grid built on the TIN and random height queries in it. Inputs: 100,000
+// to 10,000,000 uniform random points in a square outline, and 100,000 points
+// of survey rows inside a concave outline of 48 corners. When CGAL is at hand its
+// plain and constrained Delaunay triangulations of the same points (the outline
+// as constraints) and its point location are timed beside ours, with the ratios.
+// Set TIN_BENCH_SEARCH_FRONT=1 to time the search front instead of the mesh front,
+// TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles).
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "tin/Tin.h"
+#include "tin/TinFront.h"
+#include "tin/TriMeshSearch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -32,8 +39,10 @@ double Now()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-constexpr double SIDE = 1000.0;                 // metres, square outline
-constexpr int32_t OUTLINE_POINTS = 4;
+constexpr double SIDE = 1000.0;                 // metres, square of the sites
+constexpr int STAR_CORNERS = 48;                // corners of the concave outline
+constexpr int QUERIES = 1 << 20;
+constexpr int CGAL_QUERIES = 1 << 13;           // its location walks from afar: a sample
 
 struct Site {
     double x, y;
@@ -43,23 +52,41 @@ std::vector<Site> UniformSites(int32_t n)
 {
     std::mt19937_64 rng(12345);
     std::uniform_real_distribution<double> u(1.0, SIDE - 1.0);
-    std::vector<Site> s(n);
+    std::vector<Site> s(static_cast<size_t>(n));
     for (Site& p : s) p = {u(rng), u(rng)};
     return s;
 }
 
-// A rows x rows survey grid, 1 m apart, each shot off its node by up to 0.2 m.
-std::vector<Site> SurveyGridSites(int32_t n)
+// Survey rows: rows of shots 1/4 of the row spacing apart along the row, each off
+// its place by up to 0.1 of the spacing, over the square.
+std::vector<Site> SurveyRowSites(int32_t n)
 {
-    const int rows = static_cast<int>(std::sqrt(static_cast<double>(n)));
+    const int rows = static_cast<int>(std::sqrt(n / 4.0));
+    const int perRow = n / rows;
     std::mt19937_64 rng(777);
-    std::uniform_real_distribution<double> noise(-0.2, 0.2);
-    const double step = (SIDE - 4.0) / rows;
+    std::uniform_real_distribution<double> noise(-0.1, 0.1);
+    const double rowStep = (SIDE - 4.0) / rows, shotStep = (SIDE - 4.0) / perRow;
     std::vector<Site> s;
-    s.reserve(static_cast<size_t>(rows) * rows);
+    s.reserve(static_cast<size_t>(rows) * perRow);
     for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < rows; ++j) s.push_back({2.0 + (i + 0.5) * step + noise(rng) * step, 2.0 + (j + 0.5) * step + noise(rng) * step});
+        for (int j = 0; j < perRow; ++j)
+            s.push_back({2.0 + (i + 0.5) * rowStep + noise(rng) * rowStep, 2.0 + (j + 0.5) * shotStep + noise(rng) * shotStep});
     return s;
+}
+
+// Counter-clockwise on the map (X north, Y east): the square's corners, or a
+// star of 48 corners alternating between two radii about the square's centre.
+std::vector<Site> SquareOutline() { return {{0, 0}, {0, SIDE}, {SIDE, SIDE}, {SIDE, 0}}; }
+
+std::vector<Site> StarOutline()
+{
+    std::vector<Site> ring;
+    for (int k = 0; k < STAR_CORNERS; ++k) {
+        const double a = -2 * M_PI * k / STAR_CORNERS;
+        const double r = (k % 2 ? 0.30 : 0.49) * SIDE;
+        ring.push_back({SIDE / 2 + r * std::cos(a), SIDE / 2 + r * std::sin(a)});
+    }
+    return ring;
 }
 
 // Starts the peak-memory count afresh (Linux: "5" to clear_refs resets VmHWM).
@@ -71,106 +98,169 @@ void ResetPeak()
     }
 }
 
-long PeakMiB()
+long StatusKiB(const char* field)
 {
     long kb = 0;
+    const size_t len = std::strlen(field);
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof(line), f))
-            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+            if (std::strncmp(line, field, len) == 0) kb = std::atol(line + len);
         std::fclose(f);
     }
-    return kb / 1024;
+    return kb;
 }
 
-// The document: the four corners as the outline (counter-clockwise), then the sites.
-void LoadDocument(const std::vector<Site>& sites)
+// The document: the ring as the outline (its points first), then the sites; the
+// line array with room for four lines a point, touched so that it counts as
+// loaded.
+void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
 {
-    const int32_t count = OUTLINE_POINTS + static_cast<int32_t>(sites.size());
+    const auto outlinePoints = static_cast<int32_t>(ring.size());
+    const int32_t count = outlinePoints + static_cast<int32_t>(sites.size());
     g_RndCapacity = count + 2;
     g_TriLineCapacity = 4 * count;
     ResizeRndArray(g_RndCapacity);
     ResizeTriLineArray(g_TriLineCapacity);
-    const Site corners[OUTLINE_POINTS] = {{0, 0}, {0, SIDE}, {SIDE, SIDE}, {SIDE, 0}};
+    std::memset(static_cast<void*>(g_TriLines), 0, static_cast<size_t>(g_TriLineCapacity) * sizeof(stTriLine));
     for (int32_t k = 1; k <= count; ++k) {
         stRndPoint& p = g_RndPoints[k];
         ClearRndPoint(&p);
-        const Site& s = k <= OUTLINE_POINTS ? corners[k - 1] : sites[k - OUTLINE_POINTS - 1];
+        const Site& s = k <= outlinePoints ? ring[static_cast<size_t>(k - 1)] : sites[static_cast<size_t>(k - outlinePoints - 1)];
         p.X = s.x;
         p.Y = s.y;
-        if (k <= OUTLINE_POINTS) p.state = RND_STATE_OUTLINE;
+        if (k <= outlinePoints) p.state = RND_STATE_OUTLINE;
     }
     WriteRndEndRecord(g_RndPoints, count);
     g_RndCount = count;
-    g_BndList[0] = OUTLINE_POINTS;
-    for (int32_t i = 1; i <= OUTLINE_POINTS; ++i) g_BndList[i] = i;
-    g_BndList[OUTLINE_POINTS + 1] = 1;
+    g_BndList[0] = outlinePoints;
+    for (int32_t i = 1; i <= outlinePoints; ++i) g_BndList[i] = i;
+    g_BndList[outlinePoints + 1] = 1;
 }
 
-// The same points (the corners and the sites) through CGAL; 0 without it.
-double CgalSeconds(const std::vector<Site>& sites)
+// Random plan points in the outline's box.
+std::vector<double> Queries(const stOutlineBox& box)
 {
-#ifdef TERRAVA_BENCH_CGAL
-    std::vector<double> xy = {0, 0, 0, SIDE, SIDE, SIDE, SIDE, 0};
-    xy.reserve(xy.size() + 2 * sites.size());
-    for (const Site& s : sites) {
-        xy.push_back(s.x);
-        xy.push_back(s.y);
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> x(box.minX, box.maxX), y(box.minY, box.maxY);
+    std::vector<double> q(2 * QUERIES);
+    for (int i = 0; i < QUERIES; ++i) {
+        q[2 * i] = x(rng);
+        q[2 * i + 1] = y(rng);
     }
-    size_t faces = 0;
-    const double seconds = CgalDelaunaySeconds(xy.data(), xy.size() / 2, &faces);
-    benchmark::DoNotOptimize(faces);
-    return seconds;
-#else
-    (void)sites;
-    return 0.0;
-#endif
+    return q;
 }
 
-void RunTin(benchmark::State& state, const std::vector<Site>& sites)
+// One TIN calculation, as the TIN command runs it after the outline is set.
+double TimeTin(bool searchFront)
 {
-    ResetPeak();
-    InitDocumentData();
-    LoadDocument(sites);
-    g_TriEditMode = TRI_EDIT_QUIET;
-    double seconds = 0, markSeconds = 0;
-    for (auto _ : state) {
-        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = 0;
-        g_TriLineCount = 0;
-        const double t0 = Now();
-        MarkPointsOutsideOutline();
-        const double t1 = Now();
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = 0;
+    g_TriLineCount = 0;
+    const double t0 = Now();
+    MarkPointsOutsideOutline();
+    if (!searchFront) {
         CalcTin();
-        seconds = Now() - t0;
-        markSeconds = t1 - t0;
+        return Now() - t0;
+    }
+    const stTinFrontResult r = TriangulateOutline(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity,
+                                                  g_DupTolerance, nullptr, true);
+    g_TriLineCount = r.lineCount;
+    g_TriValid = r.stop == TinStop::Complete ? -1 : 0;
+    return Now() - t0;
+}
+
+void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::vector<Site>& sites)
+{
+    InitDocumentData();
+    LoadDocument(ring, sites);
+    g_TriEditMode = TRI_EDIT_QUIET;
+    const char* env = std::getenv("TIN_BENCH_SEARCH_FRONT");
+    const bool searchFront = env && env[0] == '1';
+    double seconds = 0;
+    long workKiB = 0;
+    for (auto _ : state) {
+        const long before = StatusKiB("VmRSS:");
+        ResetPeak();
+        seconds = TimeTin(searchFront);
+        workKiB = StatusKiB("VmHWM:") - before;
         state.SetIterationTime(seconds);
     }
+    const double n = g_RndCount;
+    state.counters["points"] = n;
     state.counters["lines"] = g_TriLineCount;
     state.counters["valid"] = g_TriValid != 0;
-    state.counters["seconds"] = seconds;
-    state.counters["marking_seconds"] = markSeconds;
-    state.counters["peak_MiB"] = static_cast<double>(PeakMiB());
-    const double cgal = CgalSeconds(sites);
-    if (cgal > 0) {
-        state.counters["cgal_seconds"] = cgal;
-        state.counters["ratio_to_cgal"] = seconds / cgal;
+    state.counters["tin_s"] = seconds;
+    state.counters["work_B_per_point"] = 1024.0 * static_cast<double>(workKiB) / n;
+    if (const char* only = std::getenv("TIN_BENCH_TIN_ONLY"); only && only[0] == '1') {
+        FreeDocumentArrays();
+        return;
     }
+
+    CTriMeshSearch grid;
+    const double g0 = Now();
+    grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+    const double gridSeconds = Now() - g0;
+    state.counters["grid_s"] = gridSeconds;
+    state.counters["grid_to_tin"] = gridSeconds / seconds;
+    const std::vector<double> q = Queries(OutlineBox(g_RndPoints, g_BndList));
+    const double q0 = Now();
+    int64_t found = 0;
+    for (int i = 0; i < QUERIES; ++i) {
+        double z;
+        found += grid.FindZ(q[2 * i], q[2 * i + 1], &z) != 0;
+    }
+    const double querySeconds = Now() - q0;
+    benchmark::DoNotOptimize(found);
+    state.counters["query_us"] = 1e6 * querySeconds / QUERIES;
+
+#ifdef TERRAVA_BENCH_CGAL
+    // The same vertices: the outline points and the points the TIN may use.
+    std::vector<double> xy;
+    std::vector<size_t> outline;
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        if (k > g_BndList[0] && p.flag2 != 0) continue;
+        if (k <= g_BndList[0]) outline.push_back(xy.size() / 2);
+        xy.push_back(p.X);
+        xy.push_back(p.Y);
+    }
+    grid.Release();
     FreeDocumentArrays();
+    size_t faces = 0;
+    const double plain = CgalDelaunaySeconds(xy.data(), xy.size() / 2, &faces);
+    const stCgalConstrained cdt =
+        CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(), q.data(), CGAL_QUERIES);
+    state.counters["cgal_plain_s"] = plain;
+    state.counters["cgal_cdt_s"] = cdt.seconds;
+    state.counters["ratio_plain"] = seconds / plain;
+    state.counters["ratio_cdt"] = seconds / cdt.seconds;
+    state.counters["cgal_locate_us"] = 1e6 * cdt.locateSeconds / CGAL_QUERIES;
+    state.counters["locate_ratio"] = (cdt.locateSeconds / CGAL_QUERIES) / (querySeconds / QUERIES);
+#else
+    FreeDocumentArrays();
+#endif
 }
 
 void BM_UniformRandom(benchmark::State& state)
 {
-    RunTin(state, UniformSites(static_cast<int32_t>(state.range(0))));
+    RunTin(state, SquareOutline(), UniformSites(static_cast<int32_t>(state.range(0))));
 }
 
-void BM_SurveyGridWithNoise(benchmark::State& state)
+void BM_SurveyRowsConcave(benchmark::State& state)
 {
-    RunTin(state, SurveyGridSites(static_cast<int32_t>(state.range(0))));
+    RunTin(state, StarOutline(), SurveyRowSites(static_cast<int32_t>(state.range(0))));
 }
 
 } // namespace
 
-BENCHMARK(BM_UniformRandom)->Arg(1000000)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_SurveyGridWithNoise)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_UniformRandom)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Arg(10000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_SurveyRowsConcave)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

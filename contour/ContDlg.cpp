@@ -7,7 +7,9 @@
 #include "app/TerravaView.h"
 #include "contour/ContourRun.h"
 #include "contour/ContourState.h"
+#include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
 #include "ui/AlphaMessage.h"
 #include "ui/NumSpinEdit.h"
@@ -63,8 +65,9 @@ stPointExtent PointsInUseExtent()
 
 } // namespace
 
-CContDlg* g_ContDlg = nullptr;
 int32_t g_ContourBusy = 0;
+
+CEModeCalcContour::CEModeCalcContour() { ClearEditState(); }
 
 void FillContourDefaults(double zmin, double zmax, double planDiagonal)
 {

@@ -4,13 +4,21 @@
 // smoothness, and the button that runs the calculation. A value applies when
 // its field loses the focus; Enter moves to the next field.
 
+#include "modes/ModeBase.h"
 #include "platform/afx/Afx.h"
 #include "ui/OwnerDrawButtons.h"
 
 #include <cstdint>
 
-constexpr int MODE_CALC_CONTOUR = 10;
+// Mode 10: keeps the contour dialog bound to the view. Made, it clears the edit
+// state words; it handles no input.
+class CEModeCalcContour : public CEventModeBase {
+public:
+    CEModeCalcContour();
+    void Activate() override {}
+};
 
+// The window's one instance is g_ContDlg (modes/ToolWindows.h).
 class CContDlg : public CDialogEx {
 public:
     // Creates the modeless window and sets g_ContDlg.
@@ -48,7 +56,6 @@ private:
     double FieldValue(int id);
 };
 
-extern CContDlg* g_ContDlg;
 // -1 while a contour run is in progress.
 extern int32_t g_ContourBusy;
 

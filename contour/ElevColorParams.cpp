@@ -4,3 +4,5 @@
 
 stElevColorParams g_ElevColorParams;
 stElevColorParams g_ElevColorParamsSaved;
+uint8_t g_StripeColorsLoaded = 0;
+uint8_t g_DisplayFileRead = 0;

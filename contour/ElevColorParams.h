@@ -59,4 +59,8 @@ struct stElevColorParams {
 };
 
 extern stElevColorParams g_ElevColorParams;
-extern stElevColorParams g_ElevColorParamsSaved;   // the defaults the data extents set last
+// The copy taken when the colour-map dialog opens and by a full data fit; the
+// dialog's Cancel restores from it. Copied by assignment, never by byte count.
+extern stElevColorParams g_ElevColorParamsSaved;
+extern uint8_t g_StripeColorsLoaded;    // a display file was read or the default ramp applied
+extern uint8_t g_DisplayFileRead;       // a display file was read since the last point colouring

@@ -2,28 +2,33 @@
 
 #include "app/TerravaView.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "ui/AlphaMessage.h"
+#include "ui/NotAvailable.h"
 
-namespace {
+bool ModeToolAvailable(int modeId, int windowDialog, const char* what)
+{
+    if (IsModeAvailable(modeId) && (windowDialog == 0 || IsToolWindowAvailable(windowDialog))) return true;
+    ReportNotAvailableYet(what);
+    return false;
+}
 
-bool WindowOpen(CWnd* const* window) { return window && *window && IsWindow((*window)->GetSafeHwnd()); }
-
-} // namespace
-
-bool ToggleViewMode(int modeId, CWnd** window, bool exclusive, const std::function<void()>& createWindow)
+bool ToggleViewMode(int modeId, const char* what, int windowDialog, WindowBinding binding)
 {
     if (!g_MainView) return false;
     CEventModeParent& modes = g_MainView->m_Modes;
-    const bool running = window ? WindowOpen(window) : modes.HasMode(modeId);
-    if (running) {
+    if (modes.HasMode(modeId)) {
         modes.RemoveMode(modeId);
-        if (WindowOpen(window)) (*window)->DestroyWindow();
-    } else {
-        if (createWindow) createWindow();
-        modes.StartMode(modeId, WindowOpen(window) ? window : nullptr, exclusive);
+        RedrawMainView();
+        return false;
     }
+    if (!ModeToolAvailable(modeId, windowDialog, what)) return false;
+    CWnd** window = nullptr;
+    if (windowDialog && MakeToolWindow(windowDialog, AfxGetMainWnd()) && binding != WindowBinding::None)
+        window = ToolWindowSlot(windowDialog);
+    modes.StartMode(modeId, window, binding != WindowBinding::Extra);
     RedrawMainViewFull();
-    return window ? WindowOpen(window) : modes.HasMode(modeId);
+    return modes.HasMode(modeId);
 }
 
 void ToggleDisplaySwitch(int32_t* flag)

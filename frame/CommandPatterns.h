@@ -1,21 +1,31 @@
 #pragma once
 // The shapes the frame's commands take: a mode toggle (the first press starts
-// an interaction mode with its tool window, the second ends both) and a display
-// switch (a renderer flag flipped between 0 and -1). Each ends with a full
-// redraw of the main view.
+// an interaction mode with its tool window, the second ends it) and a display
+// switch (a renderer flag flipped between 0 and -1).
 
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
-#include <functional>
 
-// Mode toggle for mode id. window: the global pointer of the mode's modeless
-// tool window (null for a mode without one); createWindow makes it on the first
-// press (its constructor fills the pointer). exclusive binds the window to the
-// mode, else it joins the windows that outlive a mode change. Nothing without
-// a main view. True when the mode (or its window) runs afterwards.
-bool ToggleViewMode(int modeId, CWnd** window = nullptr, bool exclusive = true,
-                    const std::function<void()>& createWindow = {});
+// How a mode toggle ties its tool window to the mode holder.
+enum class WindowBinding {
+    Bound,   // closed with the mode (the holder's bound window)
+    Extra,   // outlives a change of mode, closed by CloseModelessWindows
+    None,    // not given to the holder
+};
+
+// Mode toggle of mode id. When the mode runs it is ended (RemoveMode, which
+// also closes the bound window) and the view repainted. Otherwise the tool
+// window of windowDialog (0: none, modes/ToolWindows.h) is made, the mode is
+// started with it (StartMode, which ends every other mode) and the view
+// redrawn. A mode or window this version does not have yet is reported as not
+// available (naming what) and nothing changes. Nothing without a main view.
+// True when the mode runs afterwards.
+bool ToggleViewMode(int modeId, const char* what, int windowDialog = 0,
+                    WindowBinding binding = WindowBinding::Bound);
+// Whether the start of mode id (with the window of windowDialog, 0 none) can be
+// made; else reports what as not available yet.
+bool ModeToolAvailable(int modeId, int windowDialog, const char* what);
 
 // Flips a display flag (0 becomes -1, anything else 0) and redraws.
 void ToggleDisplaySwitch(int32_t* flag);

@@ -32,6 +32,32 @@ constexpr UINT ID_TIN_INVERT_HOLES = 2279;
 // Commands of the view menu.
 constexpr UINT ID_VIEW_WHOLE = 2423;
 constexpr UINT ID_VIEW_PREVIOUS = 2239;
+// Commands of the elevation colouring (MainFrmColor.cpp).
+constexpr UINT ID_VIEW_ELEV_COLOR = 2240;
+constexpr UINT ID_FILE_SAVE_DISPLAY = 2260;
+// Mode and tool-window commands (MainFrmModes.cpp).
+constexpr UINT ID_POINT_ADD_TWO_POINTS = 2349;   // 2349..2355: the point-editing modes
+constexpr UINT ID_POINT_ADD_FOUR_POINTS = 2350;
+constexpr UINT ID_POINT_ADD_MOUSE = 2351;
+constexpr UINT ID_POINT_ADD_OFFSET = 2352;
+constexpr UINT ID_POINT_EDIT = 2353;
+constexpr UINT ID_POINT_BATCH_EDIT = 2354;
+constexpr UINT ID_POINT_VALIDITY = 2355;
+constexpr UINT ID_POINT_ADD_PARALLEL = 2358;
+constexpr UINT ID_RASTER_TRACE = 2369;
+constexpr UINT ID_POINT_LIST = 2371;
+constexpr UINT ID_QUICK_SECTION = 2367;
+constexpr UINT ID_VECTOR_CREATE = 2409;
+constexpr UINT ID_CONTOUR_TOOL = 2247;
+constexpr UINT ID_TEXT_FLAGS = 2218;
+constexpr UINT ID_WATER_SIMULATION = 2415;
+constexpr UINT ID_TUNNEL = 2408;
+constexpr UINT ID_SOLAR_PANEL = 2478;
+constexpr UINT ID_MAIN_POINT_LIST = 405;
+constexpr UINT ID_REVERSE_STAKES = 421;
+constexpr UINT ID_SECTION_SHIFT = 2324;
+
+constexpr int32_t SIDE_BAR_AS_BUILT = 6;          // m_CurrentSideBar of the as-built bar
 // Display switches of the contour tools.
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
@@ -97,6 +123,15 @@ protected:
     void OnViewWhole();
     void OnViewPrevious();
 
+    // Elevation colouring (MainFrmColor.cpp)
+    void OnElevColor();
+    void OnUpdateElevColor(CCmdUI* ui);
+    void OnSaveDisplayFile();
+    void OnUpdateSaveDisplayFile(CCmdUI* ui);
+    // Mode and tool-window commands, the as-built bar (MainFrmModes.cpp)
+    void OnModeCommand(UINT id);
+    void OnUpdateModeCommand(CCmdUI* ui);
+    void OnShowAsBuiltBar();
     // Contour display switches (MainFrmContour.cpp)
     void OnSimpleContours();
     void OnUpdateSimpleContours(CCmdUI* ui);

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int MODE_BREAKLINE = 67;
-constexpr int MODE_PARTIAL_TIN_POINTS = 5;
-
 bool ModeActive(int id)
 {
     CEventModeParent* modes = MainModeHolder();
@@ -50,11 +47,11 @@ void CMainFrame::OnTinCalc() { RunTinCommand(); }
 
 void CMainFrame::OnUpdateTinCalc(CCmdUI* ui)
 {
-    if (ModeActive(MODE_BREAKLINE)) {
+    if (ModeActive(MODE_BREAK_LINE)) {
         ui->Enable(FALSE);
         return;
     }
-    ui->Enable(g_RndValid != 0 || ModeActive(MODE_PARTIAL_TIN_POINTS));
+    ui->Enable(g_RndValid != 0 || ModeActive(MODE_TRI_CALC));
 }
 
 void CMainFrame::OnBadTriangleCheck() { RunBadTriangleCheck(); }

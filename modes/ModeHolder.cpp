@@ -1,53 +1,58 @@
+// The mode holder: starting, pushing, removing and resetting modes with their
+// windows, forwarding the view's events, the one-shot rule, the side-bar flags
+// and closing the modeless tool windows.
+
 #include "modes/ModeHolder.h"
 
 #include "app/TerravaView.h"
-#include "platform/afx/Afx.h"
+#include "frame/MainFrm.h"
+#include "modes/ToolWindows.h"
 #include "ui/AlphaMessage.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
-// A mode that only takes the events away from the modes beneath it.
-class CEmptyMode : public CEventModeBase {
-public:
-    void Activate() override {}
-};
+bool WindowExists(CWnd* const* slot) { return slot && *slot && IsWindow((*slot)->GetSafeHwnd()); }
 
 // Destroys the window a slot points to when it exists and is enabled; a disabled
-// window (showing a modal dialog) is left.
+// window (showing a modal dialog) is left open.
 void CloseWindowIn(CWnd** slot)
 {
-    if (!slot || !*slot) return;
-    CWnd* window = *slot;
-    if (IsWindow(window->GetSafeHwnd()) && window->IsWindowEnabled()) window->DestroyWindow();
+    if (WindowExists(slot) && (*slot)->IsWindowEnabled()) (*slot)->DestroyWindow();
 }
 
 } // namespace
 
-CEventModeParent::CEventModeParent() { std::fill(std::begin(m_BarEnabled), std::end(m_BarEnabled), 1); }
+CEventModeParent::CDispatch::~CDispatch()
+{
+    if (--m_Holder.m_DispatchDepth > 0) return;
+    std::vector<CEventModeBase*> retired;
+    retired.swap(m_Holder.m_Retired);
+    for (CEventModeBase* mode : retired) delete mode;
+}
+
+CEventModeParent::CEventModeParent() { EnableAllBars(); }
 
 CEventModeParent::~CEventModeParent()
 {
+    CDispatch dispatch(*this);
     ResetModes();
     CloseExtraWindows();
 }
 
+// ---- Starting and ending -------------------------------------------------------------------
+
 CEventModeBase* CEventModeParent::CreateMode(int id)
 {
     if (HasMode(id)) return nullptr;
-    switch (id) {
-    case MODE_SAMPLE:
-    case MODE_TRI_CALC:
-        return new (std::nothrow) CEmptyMode;
-    default:
-        return nullptr;
-    }
+    CDispatch dispatch(*this);
+    return MakeModeObject(id);
 }
 
 bool CEventModeParent::StartMode(int id, CWnd** window, bool exclusive)
 {
+    CDispatch dispatch(*this);
     HideAlphaMessage();
     ResetModes();
     CEventModeBase* mode = CreateMode(id);
@@ -59,46 +64,60 @@ bool CEventModeParent::StartMode(int id, CWnd** window, bool exclusive)
             m_ExtraWindows.push_back(window);
         }
     }
-    if (mode) m_Modes.push_back({id, mode});
+    if (mode) {
+        AppendEntry(id, mode, false);
+        if (IsHeatMapMode(id)) SwitchToAsBuiltBar();
+    }
     ActivateFront();
     return mode || window || !exclusive;
 }
 
 bool CEventModeParent::PushOneShotMode(int id)
 {
+    CDispatch dispatch(*this);
     CEventModeBase* mode = CreateMode(id);
     if (!mode) return false;
     mode->m_OneShot = 1;
-    m_Modes.insert(m_Modes.begin(), {id, mode});
+    AppendEntry(id, mode, true);
     ActivateFront();
     return true;
 }
 
 void CEventModeParent::RemoveMode(int id)
 {
+    CDispatch dispatch(*this);
     HideAlphaMessage();
     CloseBoundWindow();
     m_BoundWindow = nullptr;
-    for (auto it = m_Modes.begin(); it != m_Modes.end();) {
-        if (it->id == id) {
-            delete it->mode;
-            it = m_Modes.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::vector<stModeEntry> ended;
+    const auto kept = std::stable_partition(m_Modes.begin(), m_Modes.end(),
+                                            [id](const stModeEntry& e) { return e.id != id; });
+    ended.assign(kept, m_Modes.end());
+    m_Modes.erase(kept, m_Modes.end());
+    EndEntries(ended);
+    if (IsHeatMapMode(id)) EnableAllBars();
     ActivateFront();
 }
 
 void CEventModeParent::ResetModes()
 {
+    CDispatch dispatch(*this);
     HideAlphaMessage();
     CloseBoundWindow();
     m_BoundWindow = nullptr;
-    std::vector<stModeEntry> modes;
-    modes.swap(m_Modes);
-    for (const stModeEntry& e : modes) delete e.mode;
-    std::fill(std::begin(m_BarEnabled), std::end(m_BarEnabled), 1);
+    std::vector<stModeEntry> ended;
+    ended.swap(m_Modes);
+    EndEntries(ended);
+    EnableAllBars();
+}
+
+bool CEventModeParent::ReactivateMode(int id)
+{
+    CDispatch dispatch(*this);
+    auto it = std::find_if(m_Modes.begin(), m_Modes.end(), [id](const stModeEntry& e) { return e.id == id; });
+    if (it == m_Modes.end()) return false;
+    it->mode->Activate();
+    return true;
 }
 
 bool CEventModeParent::HasMode(int id) const
@@ -115,6 +134,32 @@ void CEventModeParent::CloseExtraWindows()
     for (CWnd** slot : windows) CloseWindowIn(slot);
 }
 
+void CEventModeParent::SwitchToAsBuiltBar()
+{
+    std::fill(std::begin(m_BarEnabled), std::end(m_BarEnabled), 0);
+    m_BarEnabled[BAR_FLAG_AS_BUILT] = 1;
+    if (g_MainFrameHwnd && IsWindow(g_MainFrameHwnd)) ::SendMessage(g_MainFrameHwnd, WM_COMMAND, ID_SHOW_AS_BUILT_BAR, 0);
+}
+
+// ---- Inside the list -------------------------------------------------------------------------
+
+void CEventModeParent::AppendEntry(int id, CEventModeBase* mode, bool inFront)
+{
+    const stModeEntry entry{id, mode, m_NextSerial++};
+    m_Modes.insert(inFront ? m_Modes.begin() : m_Modes.end(), entry);
+}
+
+// Runs the end actions of modes already taken out of the list; the objects
+// are deleted when the outermost call into the holder returns.
+void CEventModeParent::EndEntries(std::vector<stModeEntry>& entries)
+{
+    for (const stModeEntry& e : entries) {
+        m_Retired.push_back(e.mode);
+        e.mode->OnEnd();
+    }
+    entries.clear();
+}
+
 void CEventModeParent::CloseBoundWindow() { CloseWindowIn(m_BoundWindow); }
 
 void CEventModeParent::ActivateFront()
@@ -122,68 +167,120 @@ void CEventModeParent::ActivateFront()
     if (!m_Modes.empty() && m_Modes.front().mode) m_Modes.front().mode->Activate();
 }
 
-void CEventModeParent::Draw()
+void CEventModeParent::EnableAllBars() { std::fill(std::begin(m_BarEnabled), std::end(m_BarEnabled), 1); }
+
+CEventModeBase* CEventModeParent::EventTarget()
 {
-    if (CEventModeBase* mode = Front()) mode->Draw();
+    if (m_Modes.empty()) return &m_NoMode;
+    return m_Modes.front().mode;
+}
+
+// ---- The view's events ------------------------------------------------------------------------
+
+void CEventModeParent::DrawBackBuffer()
+{
+    CDispatch dispatch(*this);
+    if (CEventModeBase* mode = EventTarget()) mode->DrawBackBuffer();
 }
 
 void CEventModeParent::DrawOverlay(CDC* dc)
 {
-    if (CEventModeBase* mode = Front()) mode->DrawOverlay(dc);
+    CDispatch dispatch(*this);
+    if (CEventModeBase* mode = EventTarget()) mode->DrawOverlay(dc);
 }
 
-void CEventModeParent::LButtonDown(UINT flags, POINT point)
+void CEventModeParent::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (CEventModeBase* mode = Front()) mode->LButtonDown(flags, point);
+    CDispatch dispatch(*this);
+    if (CEventModeBase* mode = EventTarget()) mode->OnLButtonDown(flags, point);
 }
 
-void CEventModeParent::LButtonUp(UINT flags, POINT point)
+void CEventModeParent::OnLButtonUp(UINT flags, CPoint point)
 {
-    CEventModeBase* mode = Front();
-    if (!mode) return;
-    mode->LButtonUp(flags, point);
-    // The mode may have ended the modes itself; only the same front entry goes.
-    if (Front() == mode && mode->m_OneShot) {
-        m_Modes.erase(m_Modes.begin());
-        delete mode;
-        ActivateFront();
+    CDispatch dispatch(*this);
+    if (m_Modes.empty()) {
+        m_NoMode.OnLButtonUp(flags, point);
+        return;
     }
+    const stModeEntry front = m_Modes.front();
+    if (!front.mode) return;
+    front.mode->OnLButtonUp(flags, point);
+    // The handler may have ended modes or started others; the object itself
+    // lives until this dispatch returns.
+    if (!front.mode->m_OneShot) return;
+    auto it = std::find_if(m_Modes.begin(), m_Modes.end(),
+                           [&](const stModeEntry& e) { return e.serial == front.serial; });
+    if (it == m_Modes.end()) return;
+    const bool wasFront = it == m_Modes.begin();
+    std::vector<stModeEntry> ended{*it};
+    m_Modes.erase(it);
+    EndEntries(ended);
+    if (wasFront) ActivateFront();
 }
 
-void CEventModeParent::MouseMove(UINT flags, POINT point)
+void CEventModeParent::OnMouseMove(UINT flags, CPoint point)
 {
-    if (CEventModeBase* mode = Front()) mode->MouseMove(flags, point);
+    CDispatch dispatch(*this);
+    if (CEventModeBase* mode = EventTarget()) mode->OnMouseMove(flags, point);
 }
 
-void CEventModeParent::LButtonDblClk(UINT flags, POINT point)
+void CEventModeParent::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    if (CEventModeBase* mode = Front()) mode->LButtonDblClk(flags, point);
+    CDispatch dispatch(*this);
+    if (CEventModeBase* mode = EventTarget()) mode->OnLButtonDblClk(flags, point);
 }
 
-void CEventModeParent::RButtonDblClk(UINT flags, POINT point)
+void CEventModeParent::OnRButtonDblClk(UINT flags, CPoint point)
 {
-    if (CEventModeBase* mode = Front()) mode->RButtonDblClk(flags, point);
+    CDispatch dispatch(*this);
+    if (CEventModeBase* mode = EventTarget()) mode->OnRButtonDblClk(flags, point);
 }
 
-void CEventModeParent::KeyDown(UINT key, uint8_t* handled)
+void CEventModeParent::OnKeyDown(UINT virtualKey, UINT repeat, UINT flags)
 {
-    if (CEventModeBase* mode = Front()) mode->KeyDown(key, handled);
+    CDispatch dispatch(*this);
+    if (CEventModeBase* mode = EventTarget()) mode->OnKeyDown(virtualKey, repeat, flags);
 }
 
-int CEventModeParent::SetCursor()
+int CEventModeParent::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
 {
-    CEventModeBase* mode = Front();
-    return mode ? mode->SetCursor() : 0;
+    CDispatch dispatch(*this);
+    CEventModeBase* mode = EventTarget();
+    return mode ? mode->OnSetCursor(window, hitTest, message) : 0;
 }
 
-void CEventModeParent::Timer(UINT_PTR id)
+void CEventModeParent::OnTimer(UINT_PTR timerId)
 {
-    if (CEventModeBase* mode = Front()) mode->Timer(id);
+    CDispatch dispatch(*this);
+    if (!m_Modes.empty() && m_Modes.front().mode) m_Modes.front().mode->OnTimer(timerId);
 }
+
+void CEventModeParent::UpdateCommandUI()
+{
+    CDispatch dispatch(*this);
+    if (!m_Modes.empty() && m_Modes.front().mode) m_Modes.front().mode->UpdateCommandUI();
+}
+
+// ---- The main view's holder -----------------------------------------------------------------
 
 CEventModeParent* MainModeHolder() { return g_MainView ? &g_MainView->m_Modes : nullptr; }
+
+bool RestartModeOnFocus(int id, CWnd** window)
+{
+    CEventModeParent* holder = MainModeHolder();
+    if (!holder || holder->HasMode(id)) return false;
+    holder->StartMode(id, window, false);
+    return true;
+}
 
 void CloseModelessWindows()
 {
     if (CEventModeParent* holder = MainModeHolder()) holder->CloseExtraWindows();
+    if (g_DxfoutHwnd) {
+        if (IsWindow(g_DxfoutHwnd)) ::DestroyWindow(g_DxfoutHwnd);
+        g_DxfoutHwnd = nullptr;
+    }
+    // These windows go whether or not they are enabled.
+    for (CWnd** slot : {&g_OdnSftDlg, &g_ContourMapDlg, &g_MoveRotateDlg, &g_VecCreateDlg, &g_CrossOdnDlg})
+        if (WindowExists(slot)) (*slot)->DestroyWindow();
 }

@@ -11,17 +11,9 @@ namespace {
 
 constexpr uint32_t DARK_MASK = 0x3F3F3F;   // each byte divided by 4
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
-}
-
 uint32_t HexByte(const char* s)
 {
-    return static_cast<uint32_t>(HexDigit(s[0]) * 16 + HexDigit(s[1]));
+    return static_cast<uint32_t>(HexDigitValue(s[0]) * 16 + HexDigitValue(s[1]));
 }
 
 bool CacheValid(const char* name)
@@ -31,6 +23,14 @@ bool CacheValid(const char* name)
 }
 
 }  // namespace
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
 
 const uint8_t g_IntensityGreyTable[INTENSITY_COUNT] = {
     64,  66,  68,  70,  72,  74,  76,  78,  80,  83,  85,  87,  89,  91,  94,  95,  98,  100, 102, 104, 106, 108, 110,
@@ -77,7 +77,16 @@ bool RndPointColor(const stRndPoint& p, uint32_t* color)
 {
     const uint32_t* pal = g_DisplayPixelColors;
     uint32_t c = pal[p.flag2 ? PAL_RND_WORK : PAL_RND];
-    if (g_ColorNameMarker == '#') NameColor(p.name, &c);
+    if (g_ColorNameMarker == '#') {
+        // A colour tail counts behind any name (the point colouring writes it
+        // behind ordinary names); else a colour name gives its colour.
+        if (CacheValid(p.name)) {
+            const auto* b = reinterpret_cast<const uint8_t*>(p.name);
+            c = (uint32_t{b[11]} << 16) | (uint32_t{b[10]} << 8) | b[9];
+        } else {
+            NameColor(p.name, &c);
+        }
+    }
     if (p.flag1) {
         if (g_HideInvalidPoints) return false;
         c = pal[PAL_RND_FLAG1];

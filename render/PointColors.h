@@ -20,6 +20,9 @@ constexpr int NAME_CACHE_BYTE = 8;         // first byte of the cached colour
 constexpr uint32_t POINT_CLASS_C = 1, POINT_CLASS_F = 2, POINT_CLASS_N = 4, POINT_CLASS_H = 8, POINT_CLASS_W = 16;
 constexpr uint32_t POINT_CLASS_OTHER = 32;
 
+// Value of a hexadecimal digit of either case; 0 for any other character.
+int HexDigitValue(char c);
+
 // Grey levels of the intensity characters '#' to '}'.
 extern const uint8_t g_IntensityGreyTable[INTENSITY_COUNT];
 
@@ -32,7 +35,8 @@ int DecodeNameColor(const char* name, int32_t* color);
 bool NameColor(const char* name, uint32_t* color);
 // Writes the cache of a colour name from its digits.
 void CacheNameColor(char* name);
-// The colour a point is drawn in (base, colour name, flags, state bits, darkening);
+// The colour a point is drawn in (base, colour tail behind any name or colour
+// name, flags, state bits, darkening);
 // false when it is not drawn (its first file flag set while invalid points are hidden).
 bool RndPointColor(const stRndPoint& p, uint32_t* color);
 uint32_t PointClass(const char* name);

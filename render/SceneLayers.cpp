@@ -43,8 +43,3 @@ void DrawSections3D() {}
 void DrawOrientationGizmo() {}
 void DrawViewMarks() {}
 void DrawBackgroundDxf() {}
-
-int PickTinSurface3D(int, int, double*, double*, double*)
-{
-    return 0;
-}

@@ -47,8 +47,3 @@ void DrawSections3D();
 void DrawOrientationGizmo();
 void DrawViewMarks();
 void DrawBackgroundDxf();
-
-// ---- Picking ---------------------------------------------------------------------------
-// The TIN triangle under the pixel (dx, dy from the screen centre, dy upwards) in
-// 3D: the number of the line that owns it and the hit point; 0 when none.
-int PickTinSurface3D(int dx, int dy, double* X, double* Y, double* Z);

@@ -5,7 +5,7 @@
 
 #include "Raster.h"
 #include "RenderTarget.h"
-#include "SceneLayers.h"
+#include "Picking.h"
 #include "ViewProjection.h"
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -33,6 +34,7 @@ constexpr int PIVOT_SLOTS = 8;
 constexpr double ZERO_HEIGHT = 1e-6;        // a station height this close to 0 counts as unset
 constexpr double SIDE_EXTRA_FACTOR = 2.0;   // side view: extra eye distance in data sizes
 constexpr int ICON_UNITS = 32;              // sizes are given in 1/32 of the icon width
+constexpr int ZOOM_RECT_MIN = 3;           // pixels: a zoom rectangle must be larger in one axis
 
 bool KeyDown(int vk)
 {
@@ -351,6 +353,20 @@ void CenterView3DAtPixel(int dx, int dy)
     const double a = dx / g_ViewScale, b = dy / g_ViewScale;
     g_ViewCenterX += n * a + c * b;
     g_ViewCenterY += c * a - n * b;
+}
+
+int ZoomToScreenRect(const RECT* rect)
+{
+    const int dx = std::abs(rect->right - rect->left), dy = std::abs(rect->bottom - rect->top);
+    if (dx <= ZOOM_RECT_MIN && dy <= ZOOM_RECT_MIN) return -1;
+    const int mx = (rect->right + rect->left) / 2, my = (rect->bottom + rect->top) / 2;
+    const int cx = g_ViewProj.screenCenterX, cy = g_ViewProj.screenCenterY;
+    if (g_View3D && g_TriValid)
+        CenterView3DAtPixel(mx - cx, cy - my);
+    else
+        PanViewByPixels(cx - mx, cy - my);
+    g_ViewScale /= std::max((dx + 1.0) / (g_ViewWidth + 1.0), (dy + 1.0) / (g_ViewHeight + 1.0));
+    return -1;
 }
 
 // ---- Projection wrappers ---------------------------------------------------------------------

@@ -81,6 +81,11 @@ void NavigateViewByKey(int dx, int dy);
 // 3D: the view centre to the TIN point under the pixel (dx, dy from the screen
 // centre, dy upwards), or moved by the turned offset when no triangle is hit.
 void CenterView3DAtPixel(int dx, int dy);
+// Zooms the main view to the rectangle (client pixels, either corner first):
+// its centre becomes the view centre (in 3D with a TIN the surface point under
+// it) and it fills the view. A rectangle of 3 pixels or less in both axes
+// changes nothing. Returns -1.
+int ZoomToScreenRect(const RECT* rect);
 
 // ---- Projection wrappers on g_ViewProj -------------------------------------------------------
 // Point and vertex wrappers give centred coordinates (y upwards) and always write

@@ -218,5 +218,6 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kBackupMsg);
     RegisterDialogTemplate(&kAbout);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
+    RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();
 }

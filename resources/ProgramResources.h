@@ -4,6 +4,8 @@
 
 void RegisterStringTable();
 void RegisterDialogTemplates();
+// The dialogs of the elevation colouring (RegisterDialogTemplates calls it).
+void RegisterElevColorDialogTemplates();
 // The contour tools' dialogs (part of RegisterDialogTemplates).
 void RegisterContourDialogTemplates();
 void RegisterMenus();

@@ -113,6 +113,17 @@ public:
         return PollKeys(lineCount, gridHits);
     }
 
+    // Before the first line only the outline lines exist; they are what the mouse
+    // button shows.
+    bool Preparing() override
+    {
+        m_pacer->SetWindow(g_ProgressHwnd);
+        if (!m_pacer->Tick(static_cast<uint64_t>(0))) return true;
+        const TinGoOn go = PollKeys(m_outlineCount, 0);
+        if (go == TinGoOn::ShowLines) LinesShown();
+        return go != TinGoOn::Stop;
+    }
+
     void LinesShown() override { RedrawMainView(); }
 
     bool AcceptCrossing(int32_t a, int32_t b) override
@@ -261,6 +272,10 @@ void CalcTin()
         WriteEndRecord(run.lineCount);
         ClearPicks();
         ShowInfo(LoadStringOrEmpty(IDS_LINE_LIMIT));
+        break;
+    case TinStop::NoMemory:
+        // The search front found no work memory: as before the start, no TIN.
+        if (!g_SilentRun) AfxMessageBox(LoadStringOrEmpty(IDS_NO_WORK_MEMORY), MB_ICONERROR);
         break;
     case TinStop::CrossingDeclined:
         g_RedrawFlags = -1;

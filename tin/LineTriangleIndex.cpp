@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int64_t PREFETCH_LINES = 16;   // lines ahead whose start lists are fetched early
+
 // The lines grouped by their start point, each group in line order (a counting
 // sort): the lines starting at point p are order[first[p] .. first[p + 1] - 1].
 struct StartIndex {
@@ -87,6 +89,18 @@ int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t po
     if (ownerFlags) {
         for (int64_t i = 0; i <= lineCount; ++i) ownerFlags[i] = 0;
         for (int64_t i = 1; i <= lineCount; ++i) {
+            // The start lists of lines a little ahead are asked for early, so that
+            // their fetches overlap.
+            if (i + PREFETCH_LINES <= lineCount) {
+                const stTriLine& ahead = lines[i + PREFETCH_LINES];
+                for (const int32_t v : {ahead.end, ahead.right}) {
+                    const int64_t p = std::llabs(v);
+                    if (v != TRI_NO_SIDE && p >= 1 && p <= pointCount) {
+                        __builtin_prefetch(&index.first[p]);
+                        __builtin_prefetch(&index.order[index.first[p]]);
+                    }
+                }
+            }
             const stTriLine& l = lines[i];
             if (!IsPointNumber(l.start, pointCount) || !IsPointNumber(l.end, pointCount) ||
                 !IsPointNumber(l.right, pointCount))

@@ -58,6 +58,7 @@
 #include "tin/TinFront.h"
 
 #include "app/DataStore.h"
+#include "tin/TinMeshFront.h"
 #include "tin/WorkBlock.h"
 
 #include <algorithm>
@@ -132,6 +133,15 @@ private:
     uint32_t m_state = 1;
 };
 
+// Records 1..capacity-1 cleared (the mesh front clears what follows its lines
+// when it ends), then outline line i as record i: open on the right, no side on
+// the left, flag 1.
+void WriteOutlineLines(stTriLine* out, int32_t capacity, const int32_t* bnd, bool clear = true)
+{
+    if (clear) std::memset(static_cast<void*>(out + 1), 0, (static_cast<size_t>(capacity) - 1) * sizeof(stTriLine));
+    for (int32_t i = 1; i <= bnd[0]; ++i) out[i] = stTriLine{bnd[i], bnd[i + 1], TRI_NO_SIDE, 0, 1};
+}
+
 } // namespace
 
 stOutlineBox OutlineBox(const stRndPoint* points, const int32_t* outline)
@@ -146,6 +156,23 @@ stOutlineBox OutlineBox(const stRndPoint* points, const int32_t* outline)
         box.maxY = std::max(box.maxY, p.Y);
     }
     return box;
+}
+
+stOutlineBox TinGridBox(const stRndPoint* points, const int32_t* outline)
+{
+    const auto [minX, maxX, minY, maxY] = OutlineBox(points, outline);
+    const double marginX = (maxX - minX) * GRID_MARGIN_SHARE + GRID_MARGIN;
+    const double marginY = (maxY - minY) * GRID_MARGIN_SHARE + GRID_MARGIN;
+    return stOutlineBox{minX - marginX, maxX + marginX, minY - marginY, maxY + marginY};
+}
+
+void TinJitterPairs(stTinOffset* pairs)
+{
+    JitterSequence draw;
+    for (int i = 0; i < TIN_JITTER_PAIRS; ++i) {
+        pairs[i].x = draw.Next() * TIN_JITTER_UNIT;
+        pairs[i].y = draw.Next() * TIN_JITTER_UNIT;
+    }
 }
 
 double TinEpsilonFromTolerance(double tolerance)
@@ -163,19 +190,25 @@ double TinEpsilonFromTolerance(double tolerance)
 
 // ---- Work state ------------------------------------------------------------------
 
-struct CTinFront::Impl {
-    Impl(stRndPoint* p, int32_t n, const int32_t* o, stTriLine* l, int32_t c)
+namespace {
+
+// The arrays a run works on.
+struct TinInputs {
+    TinInputs(stRndPoint* p, int32_t n, const int32_t* o, stTriLine* l, int32_t c)
         : pts(p), count(n), bnd(o), outlineCount(o ? o[0] : 0), out(l), capacity(c)
     {
     }
 
-    // ---- Inputs and output
     stRndPoint* pts;
     int32_t count;
     const int32_t* bnd;
     int32_t outlineCount;
     stTriLine* out;
     int32_t capacity;
+};
+
+struct TinSearchFront : TinInputs {
+    explicit TinSearchFront(const TinInputs& inputs) : TinInputs(inputs) {}
 
     // ---- Work memory. Points by working number 1..pointsInUse, lines by line number.
     WorkBlock<int32_t> cellList;        // cells of the ring being searched
@@ -223,7 +256,7 @@ struct CTinFront::Impl {
     bool Allocate();
     void BuildTinPointGrid();
     void InitTinFrontFromOutline();
-    stTinFrontResult TriangulateFront(double epsilon, ITinFrontEvents* events);
+    stTinFrontResult TriangulateFront(double epsilon, ITinFrontEvents* events, bool announce);
 
     void LinkTinLineToPoints(int32_t line);
     void SetRightApex(int32_t line, int32_t apex);
@@ -254,7 +287,9 @@ struct CTinFront::Impl {
     int ClampedIndex(double v, double origin, double extent) const;
 };
 
-bool CTinFront::Impl::Allocate()
+} // namespace
+
+bool TinSearchFront::Allocate()
 {
     const size_t perPoint = static_cast<size_t>(count) + 5;
     const bool ok = cellList.Allocate(GRID_CELL_COUNT + 4) && cells.Allocate(GRID_CELL_COUNT + 2) &&
@@ -277,7 +312,7 @@ bool CTinFront::Impl::Allocate()
 
 // ---- The point grid --------------------------------------------------------------
 
-int CTinFront::Impl::ClampedIndex(double v, double origin, double extent) const
+int TinSearchFront::ClampedIndex(double v, double origin, double extent) const
 {
     const double f = std::floor((v - origin) * GRID / extent);
     if (!(f >= 0)) return 0;
@@ -287,7 +322,7 @@ int CTinFront::Impl::ClampedIndex(double v, double origin, double extent) const
 // Grid cell of a working point: its cell in the grid, else the cell its stored
 // coordinates fall in, clamped to the grid (outline points that take no part
 // still bound the search box).
-void CTinFront::Impl::CellIndexOf(int32_t p, int* ix, int* iy) const
+void TinSearchFront::CellIndexOf(int32_t p, int* ix, int* iy) const
 {
     const int32_t c = cellOf[p];
     if (c > 0) {
@@ -299,15 +334,13 @@ void CTinFront::Impl::CellIndexOf(int32_t p, int* ix, int* iy) const
     *iy = ClampedIndex(pts[number[p]].Y, gridY0, extentY);
 }
 
-void CTinFront::Impl::BuildTinPointGrid()
+void TinSearchFront::BuildTinPointGrid()
 {
-    const auto [minX, maxX, minY, maxY] = OutlineBox(pts, bnd);
-    const double marginX = (maxX - minX) * GRID_MARGIN_SHARE + GRID_MARGIN;
-    const double marginY = (maxY - minY) * GRID_MARGIN_SHARE + GRID_MARGIN;
-    gridX0 = minX - marginX;
-    gridY0 = minY - marginY;
-    extentX = (maxX - minX) + 2 * marginX;
-    extentY = (maxY - minY) + 2 * marginY;
+    const stOutlineBox box = TinGridBox(pts, bnd);
+    gridX0 = box.minX;
+    gridY0 = box.minY;
+    extentX = box.maxX - box.minX;
+    extentY = box.maxY - box.minY;
     cellX = extentX / GRID;
     cellY = extentY / GRID;
     for (int i = 0; i <= GRID; ++i) {
@@ -390,21 +423,20 @@ void CTinFront::Impl::BuildTinPointGrid()
 
 // ---- Lines and their links ---------------------------------------------------------
 
-void CTinFront::Impl::InitTinFrontFromOutline()
+void TinSearchFront::InitTinFrontFromOutline()
 {
-    std::memset(static_cast<void*>(out + 1), 0, (static_cast<size_t>(capacity) - 1) * sizeof(stTriLine));
+    WriteOutlineLines(out, capacity, bnd);
     const size_t heads = (static_cast<size_t>(pointsInUse) + 1) * sizeof(int32_t);
     for (auto* b : {&startHead, &startTail, &endHead, &endTail, &openLines}) std::memset(b->Data(), 0, heads);
     std::memset(static_cast<void*>(lines.Data()), 0, sizeof(stTinLineNode));
     for (int32_t i = 1; i <= outlineCount; ++i) {
-        out[i] = stTriLine{bnd[i], bnd[i + 1], TRI_NO_SIDE, 0, 1};
         lines[i] = stTinLineNode{outline[i], outline[i + 1], TRI_NO_SIDE, 0, 0, 0};
     }
     lineCount = outlineCount;
     for (int32_t i = 1; i <= outlineCount; ++i) LinkTinLineToPoints(i);
 }
 
-void CTinFront::Impl::LinkTinLineToPoints(int32_t line)
+void TinSearchFront::LinkTinLineToPoints(int32_t line)
 {
     const int32_t s = lines[line].start, e = lines[line].end;
     if (lines[line].right == 0) {
@@ -419,14 +451,14 @@ void CTinFront::Impl::LinkTinLineToPoints(int32_t line)
     endTail[e] = line;
 }
 
-void CTinFront::Impl::AppendLine(int32_t s, int32_t e, int32_t left, int32_t right)
+void TinSearchFront::AppendLine(int32_t s, int32_t e, int32_t left, int32_t right)
 {
     const int32_t line = ++lineCount;
     lines[line] = stTinLineNode{s, e, left, right, 0, 0};
     LinkTinLineToPoints(line);
 }
 
-void CTinFront::Impl::SetRightApex(int32_t line, int32_t apex)
+void TinSearchFront::SetRightApex(int32_t line, int32_t apex)
 {
     stTinLineNode& t = lines[line];
     if (t.right == 0 && apex != 0) {
@@ -437,7 +469,7 @@ void CTinFront::Impl::SetRightApex(int32_t line, int32_t apex)
 }
 
 // The line s -> e, from s's start list; 0 when there is none.
-int32_t CTinFront::Impl::FindLine(int32_t s, int32_t e) const
+int32_t TinSearchFront::FindLine(int32_t s, int32_t e) const
 {
     for (int32_t l = startHead[s]; l; l = lines[l].nextStart)
         if (lines[l].end == e) return l;
@@ -446,7 +478,7 @@ int32_t CTinFront::Impl::FindLine(int32_t s, int32_t e) const
 
 // Lines first..last into the line array in point numbers; outline lines keep
 // their flag, the others have 0.
-void CTinFront::Impl::WriteLines(int32_t first, int32_t last) const
+void TinSearchFront::WriteLines(int32_t first, int32_t last) const
 {
     for (int32_t l = first; l <= last; ++l) {
         const stTinLineNode& t = lines[l];
@@ -459,7 +491,7 @@ void CTinFront::Impl::WriteLines(int32_t first, int32_t last) const
     }
 }
 
-bool CTinFront::Impl::AtLineLimit(int32_t n) const
+bool TinSearchFront::AtLineLimit(int32_t n) const
 {
     // The next triangle may append two lines and the end record follows the last.
     return static_cast<double>(n) >= 5.0 * static_cast<double>(count) ||
@@ -468,7 +500,7 @@ bool CTinFront::Impl::AtLineLimit(int32_t n) const
 
 // ---- The search ------------------------------------------------------------------
 
-void CTinFront::Impl::SetBaseLine(int32_t a, int32_t b)
+void TinSearchFront::SetBaseLine(int32_t a, int32_t b)
 {
     A = a;
     B = b;
@@ -486,7 +518,7 @@ void CTinFront::Impl::SetBaseLine(int32_t a, int32_t b)
     wy = (ax - bx) / 2;
 }
 
-void CTinFront::Impl::SetInitialSearchBox(int32_t a, int32_t b)
+void TinSearchFront::SetInitialSearchBox(int32_t a, int32_t b)
 {
     int ixa, iya, ixb, iyb;
     CellIndexOf(a, &ixa, &iya);
@@ -507,7 +539,7 @@ void CTinFront::Impl::SetInitialSearchBox(int32_t a, int32_t b)
 // The perimeter of the ring-0 box grown by `ring` cells, clipped to the grid:
 // the two rows first, then the two columns without their corners. False when
 // the ring lies wholly outside the grid.
-bool CTinFront::Impl::NextSearchRing(int ring)
+bool TinSearchFront::NextSearchRing(int ring)
 {
     const int x0 = boxX0 - ring, x1 = boxX1 + ring, y0 = boxY0 - ring, y1 = boxY1 + ring;
     listSize = 0;
@@ -532,7 +564,7 @@ bool CTinFront::Impl::NextSearchRing(int ring)
 // point is known, wholly beyond the distance bound. Neither drops a cell that
 // holds a point the search would take (the points of a cell lie within 0.51
 // diagonals of its centre), so the TIN does not depend on it.
-bool CTinFront::Impl::IsCellWorthSearching(const stTinGridCell& cell, bool haveBest) const
+bool TinSearchFront::IsCellWorthSearching(const stTinGridCell& cell, bool haveBest) const
 {
     const double dx = cell.centerX - mx, dy = cell.centerY - my;
     if ((wx * dx + wy * dy) * invH + cellReach <= 0) return false;
@@ -545,7 +577,7 @@ bool CTinFront::Impl::IsCellWorthSearching(const stTinGridCell& cell, bool haveB
 
 // The search-side part of the circle of value t (centre M + t w, radius
 // h sqrt(t^2 + 1)) lies strictly inside the searched box.
-bool CTinFront::Impl::IsBestCircleInsideBox(double t) const
+bool TinSearchFront::IsBestCircleInsideBox(double t) const
 {
     const double root = std::sqrt(t * t + 1);
     const double f = t + root;                  // cap height on the search side, in h
@@ -561,7 +593,7 @@ bool CTinFront::Impl::IsBestCircleInsideBox(double t) const
 
 // The point on the side s < 0 of A -> B with the smallest circle value, not
 // set aside; 0 when the whole grid holds none.
-int32_t CTinFront::Impl::Search()
+int32_t TinSearchFront::Search()
 {
     int32_t best = 0;
     double bestK = FAR_VALUE;
@@ -639,7 +671,7 @@ int32_t CTinFront::Impl::Search()
     }
 }
 
-void CTinFront::Impl::ResolveTie(int32_t p, double k, int32_t& best, double& bestK) const
+void TinSearchFront::ResolveTie(int32_t p, double k, int32_t& best, double& bestK) const
 {
     const bool pCrosses = CandidateCrossesLines(p);
     const bool bestCrosses = CandidateCrossesLines(best);
@@ -661,7 +693,7 @@ void CTinFront::Impl::ResolveTie(int32_t p, double k, int32_t& best, double& bes
 }
 
 // Of two co-circular points the one seen from M nearer the direction of B wins.
-bool CTinFront::Impl::PreferCurrentByDirection(int32_t p, int32_t best) const
+bool TinSearchFront::PreferCurrentByDirection(int32_t p, int32_t best) const
 {
     const double ux = xy[best].x - mx, uy = xy[best].y - my;
     const double vx = xy[p].x - mx, vy = xy[p].y - my;
@@ -672,7 +704,7 @@ bool CTinFront::Impl::PreferCurrentByDirection(int32_t p, int32_t best) const
 
 // Whether closing the triangle with p makes A-p or B-p cross a line: the other
 // two sides of every triangle at p, and the lines at A and at B.
-bool CTinFront::Impl::CandidateCrossesLines(int32_t p) const
+bool TinSearchFront::CandidateCrossesLines(int32_t p) const
 {
     for (int32_t l = startHead[p]; l; l = lines[l].nextStart) {
         const stTinLineNode& t = lines[l];
@@ -698,7 +730,7 @@ bool CTinFront::Impl::CandidateCrossesLines(int32_t p) const
 // Whether the line e-g crosses A-p or B-p. Cross products are compared with
 // eps^2; a line along A-p (or B-p) crosses only when A or p (B or p) lies
 // strictly inside it; a line that merely ends at p does not cross.
-bool CTinFront::Impl::LineCrossesNewEdges(int32_t e, int32_t g, int32_t p) const
+bool TinSearchFront::LineCrossesNewEdges(int32_t e, int32_t g, int32_t p) const
 {
     const double ex = xy[e].x, ey = xy[e].y, gx = xy[g].x, gy = xy[g].y;
     const double px = xy[p].x, py = xy[p].y;
@@ -729,7 +761,7 @@ bool CTinFront::Impl::LineCrossesNewEdges(int32_t e, int32_t g, int32_t p) const
 
 // Sets work mark 2 on v when the triangles around it are complete: v has lines
 // and none of them is open.
-void CTinFront::Impl::CheckPointFanClosed(int32_t v)
+void TinSearchFront::CheckPointFanClosed(int32_t v)
 {
     if (v < 1 || mark[v] == MARK_CLOSED || startHead[v] == 0 || openLines[v] != 0) return;
     mark[v] = MARK_CLOSED;
@@ -739,7 +771,7 @@ void CTinFront::Impl::CheckPointFanClosed(int32_t v)
 
 // Flag of outline line `line` (S -> E) closed with p: the points on its outer
 // side or on it, S and E aside, within 1.1 R^2 of the circle through S, E, p.
-void CTinFront::Impl::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
+void TinSearchFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
 {
     const int32_t s = lines[line].start, e = lines[line].end;
     const double sx = xy[s].x, sy = xy[s].y;
@@ -774,7 +806,7 @@ void CTinFront::Impl::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
 // range within that column covers, widened by a hair so that a segment on a
 // cell border counts in both. Outside the grid the border cells stand in.
 template <typename Fn>
-void CTinFront::Impl::ForEachCellOnSegment(double x1, double y1, double x2, double y2, Fn fn) const
+void TinSearchFront::ForEachCellOnSegment(double x1, double y1, double x2, double y2, Fn fn) const
 {
     const double loX = std::min(x1, x2), hiX = std::max(x1, x2);
     const int ix0 = ClampedIndex(loX - SLAB_MARGIN * cellX, gridX0, extentX);
@@ -794,7 +826,7 @@ void CTinFront::Impl::ForEachCellOnSegment(double x1, double y1, double x2, doub
 }
 
 // Outline lines by the cells they pass (a compressed row per cell).
-void CTinFront::Impl::BuildOutlineIndex()
+void TinSearchFront::BuildOutlineIndex()
 {
     outlineFirst.assign(static_cast<size_t>(GRID_CELL_COUNT) + 2, 0);
     auto each = [this](auto fn) {
@@ -823,7 +855,7 @@ void CTinFront::Impl::BuildOutlineIndex()
 
 // Whether any outline line passes a cell of the index rectangle, widened by one
 // cell (the working coordinates may stray a hair out of a point's cell).
-bool CTinFront::Impl::OutlineNear(int ix0, int ix1, int iy0, int iy1) const
+bool TinSearchFront::OutlineNear(int ix0, int ix1, int iy0, int iy1) const
 {
     ix0 = std::max(ix0 - 1, 0);
     iy0 = std::max(iy0 - 1, 0);
@@ -835,7 +867,7 @@ bool CTinFront::Impl::OutlineNear(int ix0, int ix1, int iy0, int iy1) const
 }
 
 // Whether A-p or B-p crosses an outline line.
-bool CTinFront::Impl::NewEdgeCrossesOutline(int32_t p) const
+bool TinSearchFront::NewEdgeCrossesOutline(int32_t p) const
 {
     return SegmentCrossesOutline(A, p) || SegmentCrossesOutline(B, p);
 }
@@ -843,7 +875,7 @@ bool CTinFront::Impl::NewEdgeCrossesOutline(int32_t p) const
 // Outline lines that share an end with a-b do not count; the others cross when
 // their ranges overlap by at least eps on both axes and the ends of each lie
 // strictly on both sides of the other.
-bool CTinFront::Impl::SegmentCrossesOutline(int32_t a, int32_t b) const
+bool TinSearchFront::SegmentCrossesOutline(int32_t a, int32_t b) const
 {
     const double x1 = xy[a].x, y1 = xy[a].y, x2 = xy[b].x, y2 = xy[b].y;
     const double loX = std::min(x1, x2), hiX = std::max(x1, x2), loY = std::min(y1, y2), hiY = std::max(y1, y2);
@@ -868,7 +900,7 @@ bool CTinFront::Impl::SegmentCrossesOutline(int32_t a, int32_t b) const
 
 // Marks only go from 0 to 2 during a run, so the first open outline point is
 // found by a cursor that never moves back.
-bool CTinFront::Impl::AnyOutlinePointOpen()
+bool TinSearchFront::AnyOutlinePointOpen()
 {
     while (openOutlineCursor <= outlineCount && mark[outline[openOutlineCursor]] != MARK_USABLE) ++openOutlineCursor;
     return openOutlineCursor <= outlineCount;
@@ -876,23 +908,19 @@ bool CTinFront::Impl::AnyOutlinePointOpen()
 
 // ---- The front -------------------------------------------------------------------
 
-stTinFrontResult CTinFront::Impl::TriangulateFront(double epsilon, ITinFrontEvents* events)
+stTinFrontResult TinSearchFront::TriangulateFront(double epsilon, ITinFrontEvents* events, bool announce)
 {
     eps = epsilon;
     eps2 = epsilon * epsilon;
     hits = 0;
 
-    XY jitter[TIN_JITTER_PAIRS];
-    JitterSequence draw;
-    for (XY& j : jitter) {
-        j.x = draw.Next() * TIN_JITTER_UNIT;
-        j.y = draw.Next() * TIN_JITTER_UNIT;
-    }
+    stTinOffset jitter[TIN_JITTER_PAIRS];
+    TinJitterPairs(jitter);
     xy[0] = XY{0, 0};
     mark[0] = MARK_USABLE;
     for (int32_t w = 1; w <= pointsInUse; ++w) {
         const int32_t k = number[w];
-        const XY& j = jitter[k % TIN_JITTER_PAIRS];
+        const stTinOffset& j = jitter[k % TIN_JITTER_PAIRS];
         xy[w] = XY{pts[k].X + j.x, pts[k].Y + j.y};
         mark[w] = pts[k].flag2;
         slot[w] = mark[w] == MARK_CLOSED ? SLOT_CLOSED : 0;
@@ -920,7 +948,7 @@ stTinFrontResult CTinFront::Impl::TriangulateFront(double epsilon, ITinFrontEven
     };
 
     const int64_t n = outlineCount;
-    if (events) events->FrontStarted(3 * static_cast<int64_t>(usable) - n - 3);
+    if (events && announce) events->FrontStarted(3 * static_cast<int64_t>(usable) - n - 3);
     if (AtLineLimit(lineCount)) return finish(TinStop::NoRoom);
 
     bool watch = true;
@@ -966,6 +994,14 @@ stTinFrontResult CTinFront::Impl::TriangulateFront(double epsilon, ITinFrontEven
 
 // ---- The class -------------------------------------------------------------------
 
+// The mesh front when the input allows, else the search front; the search front
+// allocates its work memory only when it takes over.
+struct CTinFront::Impl : TinInputs {
+    using TinInputs::TinInputs;
+    bool searchOnly = false;
+    std::unique_ptr<CTinMeshFront> mesh;
+};
+
 CTinFront::CTinFront(stRndPoint* points, int32_t pointCount, const int32_t* outline, stTriLine* lines,
                      int32_t capacity)
     : m(std::make_unique<Impl>(points, pointCount, outline, lines, capacity))
@@ -992,18 +1028,53 @@ TinStop CTinFront::Check(int32_t* repeated) const
     return TinStop::Complete;
 }
 
-bool CTinFront::Allocate() { return m->Allocate(); }
-void CTinFront::BuildTinPointGrid() { m->BuildTinPointGrid(); }
-void CTinFront::InitTinFrontFromOutline() { m->InitTinFrontFromOutline(); }
+void CTinFront::PreferSearchFront() { m->searchOnly = true; }
+
+bool CTinFront::Allocate()
+{
+    if (m->searchOnly) return true;
+    m->mesh = std::make_unique<CTinMeshFront>(m->pts, m->count, m->bnd, m->out, m->capacity);
+    if (m->mesh->Allocate()) return true;
+    m->mesh.reset();
+    return false;
+}
+
+void CTinFront::BuildTinPointGrid()
+{
+    if (m->mesh && !m->mesh->BuildGrid()) m->mesh.reset();
+}
+
+void CTinFront::InitTinFrontFromOutline() { WriteOutlineLines(m->out, m->capacity, m->bnd, !m->mesh); }
+
 stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events)
 {
-    return m->TriangulateFront(eps, events);
+    stTinFrontResult result;
+    bool announced = false;
+    if (m->mesh) {
+        const bool made = m->mesh->Run(eps, events, &result, &announced);
+        m->mesh.reset();
+        if (made) return result;
+    }
+    TinSearchFront search(*m);
+    if (!search.Allocate()) {
+        if (events && announced) events->FrontEnded();
+        result.stop = TinStop::NoMemory;
+        result.lineCount = m->outlineCount;
+        return result;
+    }
+    search.BuildTinPointGrid();
+    search.InitTinFrontFromOutline();
+    result = search.TriangulateFront(eps, events, !announced);
+    result.searchFront = true;
+    return result;
 }
 
 stTinFrontResult TriangulateOutline(stRndPoint* points, int32_t pointCount, const int32_t* outline,
-                                    stTriLine* lines, int32_t capacity, double tolerance, ITinFrontEvents* events)
+                                    stTriLine* lines, int32_t capacity, double tolerance, ITinFrontEvents* events,
+                                    bool searchFront)
 {
     CTinFront front(points, pointCount, outline, lines, capacity);
+    if (searchFront) front.PreferSearchFront();
     stTinFrontResult result;
     result.stop = front.Check(&result.stopA);
     if (result.stop != TinStop::Complete) return result;

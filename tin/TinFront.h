@@ -18,6 +18,16 @@ struct stOutlineBox {
     double minX, maxX, minY, maxY;
 };
 stOutlineBox OutlineBox(const stRndPoint* points, const int32_t* outline);
+// The box the point grid of a run covers: the outline's extent widened on each
+// side by 0.001 of its extent plus 1 m, per axis.
+stOutlineBox TinGridBox(const stRndPoint* points, const int32_t* outline);
+
+// One jitter offset: added to X and to Y.
+struct stTinOffset {
+    double x, y;
+};
+// The fixed sequence of TIN_JITTER_PAIRS offsets; point k takes offset k % 64.
+void TinJitterPairs(stTinOffset* pairs);
 
 // The orientation tolerance used while triangulating, from the duplicate-point
 // distance: |tolerance + 0.0005| reduced by factors of 0.08 to at most 5e-7, and
@@ -29,7 +39,7 @@ enum class TinStop {
     Complete,            // every line closed
     NoOutline,           // fewer than three outline points, or an entry that names no point
     RepeatedOutlinePoint,// two consecutive equal outline entries (stopA names the point)
-    NoMemory,            // work memory not available; nothing was changed
+    NoMemory,            // work memory not available; nothing was changed but the outline lines
     NoRoom,              // the outline lines alone reach the line limit
     NoPoint,             // no point on the search side of base line stopA -> stopB
     LineLimit,           // the line count reached 5 x points or the room of the line array
@@ -44,6 +54,7 @@ struct stTinFrontResult {
     int32_t stopB = 0;
     int32_t usablePoints = 0;    // W: points with exclusion flag 0 and TIN work mark 0
     int32_t gridHits = 0;        // searches that stopped on a single cell
+    bool searchFront = false;    // the search front made the lines (degenerate input, or asked for)
 };
 
 // What the run does after a triangle.
@@ -59,6 +70,9 @@ public:
     virtual ~ITinFrontEvents() = default;
     // The front is about to advance; expectedLines = 3W - N - 3.
     virtual void FrontStarted(int64_t expectedLines) { (void)expectedLines; }
+    // Every 65,536 points while the points are triangulated, before the first
+    // line is added: false stops the run (TinStop::Aborted, the outline lines only).
+    virtual bool Preparing() { return true; }
     // After every triangle: lineCount lines exist, a -> b (point numbers) was the
     // base line. The line array holds them only after ShowLines or the end.
     virtual TinGoOn TriangleClosed(int32_t lineCount, int32_t a, int32_t b, int32_t gridHits)
@@ -92,8 +106,13 @@ public:
 // The coordinates of the points are never changed: the jitter is applied to a
 // working copy.
 //
+// Two ways make the same TIN: normally the front is read from the constrained
+// Delaunay triangulation of the points (tin/TinMeshFront.h); degenerate points or
+// outlines go to the search front, which finds each triangle's point in a grid.
+//
 // Steps in order: Check, Allocate, BuildTinPointGrid, InitTinFrontFromOutline,
-// TriangulateFront. Each step assumes the earlier ones succeeded.
+// TriangulateFront. Each step assumes the earlier ones succeeded. TriangulateFront
+// ends with NoMemory when the search front takes over and finds no work memory.
 class CTinFront {
 public:
     CTinFront(stRndPoint* points, int32_t pointCount, const int32_t* outline, stTriLine* lines,
@@ -105,6 +124,8 @@ public:
     // The whole input before anything is changed: Complete when it can run, else
     // NoOutline, RepeatedOutlinePoint (point in *repeated) or NoRoom.
     TinStop Check(int32_t* repeated) const;
+    // Every run takes the search front (tests and benchmarks compare the two ways).
+    void PreferSearchFront();
     // false when a block of work memory cannot be had (none is kept then).
     bool Allocate();
     void BuildTinPointGrid();
@@ -117,7 +138,7 @@ private:
 };
 
 // Every step in order (tests and benchmarks): a CTinFront run with the epsilon
-// of the tolerance.
+// of the tolerance, on the search front alone when searchFront is set.
 stTinFrontResult TriangulateOutline(stRndPoint* points, int32_t pointCount, const int32_t* outline,
                                     stTriLine* lines, int32_t capacity, double tolerance,
-                                    ITinFrontEvents* events = nullptr);
+                                    ITinFrontEvents* events = nullptr, bool searchFront = false);

@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int64_t PREFETCH_LINES = 16;                  // lines ahead whose points are fetched early
 constexpr double SEGMENT_MIN_SQUARED_LENGTH = 1e-28;   // shorter segments cut nothing
 constexpr double NEAREST_REPEAT_DISTANCE = 1e-5;       // callback mode: a later start is sent again
 constexpr double CHAIN_CLOSE_SQUARED = 0.5;            // ends this near continue the chain
@@ -218,8 +219,23 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         return static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
     };
 
+    // The cell of every line's triangle, kept for the second pass. The points of
+    // lines a little ahead are asked for early, so that their fetches overlap.
+    std::unique_ptr<int32_t[]> cellOfLine(new (std::nothrow) int32_t[lineCount + 1]);
+    if (!cellOfLine) {
+        Release();
+        return 1;
+    }
+    auto prefetchPoints = [&](int64_t k) {
+        if (k > lineCount || !IsStoredTriangle(lines[k], pointCount)) return;
+        __builtin_prefetch(&points[lines[k].start]);
+        __builtin_prefetch(&points[lines[k].end]);
+        __builtin_prefetch(&points[lines[k].right]);
+    };
     for (int64_t k = 1; k <= lineCount; ++k) {
+        prefetchPoints(k + PREFETCH_LINES);
         const int cell = cellOf(k);
+        cellOfLine[k] = cell;
         if (cell < 0) continue;
         ++m_Cells[cell].count;
         const stRndPoint& a = points[lines[k].start];
@@ -258,7 +274,8 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     auto unitsY = [&](double v) { return (v - m_OriginY) * m_InvBoxUnit; };
 
     for (int64_t k = 1; k <= lineCount; ++k) {
-        const int cell = cellOf(k);
+        if (k + PREFETCH_LINES <= lineCount && cellOfLine[k + PREFETCH_LINES] >= 0) prefetchPoints(k + PREFETCH_LINES);
+        const int cell = cellOfLine[k];
         if (cell < 0) continue;
         stTriGridCell& c = m_Cells[cell];
         const int64_t slot = c.first + c.count++;

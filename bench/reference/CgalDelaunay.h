@@ -1,8 +1,20 @@
 #pragma once
-// CGAL's Delaunay triangulation as a reference timing: compiled apart, without
-// the program's character set, and only when CGAL is installed.
+// CGAL's triangulations as reference timings: compiled apart, without the
+// program's character set, and only when CGAL is installed.
 
 #include <cstddef>
 
 // Seconds to triangulate the n points (x, y pairs in xy); also the face count.
 double CgalDelaunaySeconds(const double* xy, size_t n, size_t* faces);
+
+// Times of CGAL's constrained Delaunay triangulation of the n points with the
+// closed polygon outline[0..outlineCount-1] (indices into the points) as
+// constraints, and of locating the queries (x, y pairs) in it one by one.
+struct stCgalConstrained {
+    double seconds = 0;
+    double locateSeconds = 0;
+    size_t faces = 0;
+    size_t located = 0;          // queries that fell in a finite face
+};
+stCgalConstrained CgalConstrainedDelaunay(const double* xy, size_t n, const size_t* outline, size_t outlineCount,
+                                          const double* queries, size_t queryCount);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sys/mman.h>
 #include <unordered_map>
 
 namespace {
@@ -52,10 +53,25 @@ bool AdmitRequest(size_t bytes)
     return true;
 }
 
+// Large blocks (the work arrays of the TIN and the like) ask for huge pages
+// where the system grants them on request: one fault maps 2 MB instead of 4 KB.
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
+constexpr size_t HUGE_BLOCK_MIN = 4 * HUGE_PAGE;
+
+void AdviseHugePages(char* data, size_t bytes)
+{
+    if (!data || bytes < HUGE_BLOCK_MIN) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) / HUGE_PAGE * HUGE_PAGE;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 char* NewBytes(size_t bytes, bool zero)
 {
     const size_t n = bytes ? bytes : 1;   // a 0-byte fixed block still has a unique address
-    return static_cast<char*>(zero ? std::calloc(1, n) : std::malloc(n));
+    char* data = static_cast<char*>(zero ? std::calloc(1, n) : std::malloc(n));
+    AdviseHugePages(data, n);
+    return data;
 }
 
 uintptr_t Key(HGLOBAL h) { return reinterpret_cast<uintptr_t>(h); }

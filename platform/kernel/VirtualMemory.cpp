@@ -120,6 +120,12 @@ bool Commit(Table& t, uintptr_t base, Reservation& r, uintptr_t start, uintptr_t
         return Fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_ADDRESS, false);
     for (size_t i = first; i < last; ++i) r.committed[i] = true;
     t.committedBytes += adding;
+    // Large commits ask for huge pages where the system grants them on request:
+    // one fault then maps 2 MB instead of 4 KB.
+    constexpr uintptr_t HUGE_PAGE = uintptr_t{2} << 20;
+    const uintptr_t hugeStart = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE, hugeEnd = end / HUGE_PAGE * HUGE_PAGE;
+    if (hugeEnd >= hugeStart + 4 * HUGE_PAGE)
+        madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
     return true;
 }
 

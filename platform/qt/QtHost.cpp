@@ -13,15 +13,16 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
 #include "platform/fs/Path.h"
 #include "platform/gdi/Surface.h"
+#include "platform/res/Cursors.h"
 
 #include <map>
 
@@ -89,25 +90,18 @@ QString FilterText(const std::string& description, const std::string& patterns)
 
 QString NativeDir(const std::string& cp932) { return QString::fromStdString(NativePath(cp932.c_str())); }
 
-// A cursor of the program's own resources, drawn until they exist as images:
-// a crosshair with its hot spot in the middle.
+// A cursor of the program's own resources (platform/res/Cursors.h).
 QCursor ProgramCursor(UINT id)
 {
     static auto* cache = new std::map<UINT, QCursor>;   // kept past Qt's end at exit
     auto it = cache->find(id);
     if (it != cache->end()) return it->second;
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    for (int pass = 0; pass < 2; ++pass) {
-        p.setPen(QPen(pass == 0 ? Qt::white : Qt::black, pass == 0 ? 3 : 1));
-        p.drawLine(16, 2, 16, 13);
-        p.drawLine(16, 19, 16, 30);
-        p.drawLine(2, 16, 13, 16);
-        p.drawLine(19, 16, 30, 16);
-    }
-    p.end();
-    return cache->emplace(id, QCursor(pixmap, 16, 16)).first->second;
+    std::vector<uint32_t> argb;
+    POINT hot{};
+    RenderProgramCursor(id, &argb, &hot);
+    const QImage image(reinterpret_cast<const uchar*>(argb.data()), PROGRAM_CURSOR_SIZE, PROGRAM_CURSOR_SIZE,
+                       PROGRAM_CURSOR_SIZE * 4, QImage::Format_ARGB32);
+    return cache->emplace(id, QCursor(QPixmap::fromImage(image.copy()), hot.x, hot.y)).first->second;
 }
 
 bool IsBusyCursor(HCURSOR cursor)

@@ -5,6 +5,7 @@
 // slope-line settings and their commands. Headless: scripted user, stepping clock.
 
 #include "app/DocumentFiles.h"
+#include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "contour/ContDlg.h"
@@ -15,6 +16,8 @@
 #include "contour/ElevColorParams.h"
 #include "contour/QuickSet.h"
 #include "frame/MainFrm.h"
+#include "modes/ModeFactory.h"
+#include "modes/ToolWindows.h"
 #include "platform/kernel/Clock.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
@@ -247,6 +250,37 @@ TEST_F(ContourDialogTest, EnterMovesOnAndRightClickOrEscapeCloses)
     DialogDriver again = OpenDialog();
     again.PressEscape();
     EXPECT_EQ(g_ContDlg, nullptr);
+}
+
+TEST_F(ContourDialogTest, TheContourCommandStartsAndEndsModeTenWithTheDialog)
+{
+    ASSERT_EQ(g_MainView, view);
+    CEventModeParent& modes = view->m_Modes;
+    EXPECT_TRUE(ui.QueryCmdUI(frame, ID_CONTOUR_TOOL).enabled);
+    g_EditOp = 7;
+    frame->SendMessage(WM_COMMAND, ID_CONTOUR_TOOL);
+    ASSERT_NE(g_ContDlg, nullptr);
+    EXPECT_TRUE(modes.HasMode(MODE_CALC_CONTOUR));
+    EXPECT_EQ(g_EditOp, 0);
+    EXPECT_EQ(ui.QueryCmdUI(frame, ID_CONTOUR_TOOL).checked, 1);
+
+    // Again: the mode ends and takes the dialog with it.
+    frame->SendMessage(WM_COMMAND, ID_CONTOUR_TOOL);
+    ui.Pump();
+    EXPECT_EQ(g_ContDlg, nullptr);
+    EXPECT_FALSE(modes.HasMode(MODE_CALC_CONTOUR));
+    EXPECT_EQ(ui.QueryCmdUI(frame, ID_CONTOUR_TOOL).checked, 0);
+
+    // Closing the dialog ends the mode.
+    frame->SendMessage(WM_COMMAND, ID_CONTOUR_TOOL);
+    ASSERT_NE(g_ContDlg, nullptr);
+    DialogDriver(ui, g_ContDlg->m_hWnd).PressEscape();
+    EXPECT_EQ(g_ContDlg, nullptr);
+    EXPECT_FALSE(modes.HasMode(MODE_CALC_CONTOUR));
+
+    g_TriValid = 0;
+    EXPECT_FALSE(ui.QueryCmdUI(frame, ID_CONTOUR_TOOL).enabled);
+    g_TriValid = -1;
 }
 
 // ---- The run ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "render/Scene.h"
 #include "ui/BackupMsg.h"
 #include "ui/NumSpinEdit.h"
+#include "tests/support/TestModes.h"
 #include "tests/support/Utf8.h"
 
 namespace {
@@ -144,28 +145,30 @@ TEST_F(FrameCommandsTest, ModeTogglesEndTheirModeOnTheSecondPressAndSwitchesFlip
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
     CEventModeParent& modes = g_MainView->m_Modes;
-    CWnd* tool = nullptr;
-    auto makeTool = [&] {
-        tool = new CWnd;
-        tool->CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr);
-    };
+    ScopedTestToolWindow<&g_ContDlg> tool(DLG_CONTOUR);
 
     g_RedrawFlags = REDRAW_LABELS;
-    EXPECT_TRUE(ToggleViewMode(MODE_SAMPLE, &tool, true, makeTool));
+    EXPECT_TRUE(ToggleViewMode(MODE_SAMPLE, "sample", DLG_CONTOUR, WindowBinding::Bound));
     EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
     EXPECT_EQ(g_RedrawFlags, 0);   // redrawn
-    const HWND toolHwnd = tool->m_hWnd;
-    EXPECT_FALSE(ToggleViewMode(MODE_SAMPLE, &tool, true, makeTool));
+    ASSERT_NE(g_ContDlg, nullptr);
+    EXPECT_FALSE(ToggleViewMode(MODE_SAMPLE, "sample", DLG_CONTOUR, WindowBinding::Bound));
     EXPECT_EQ(modes.FrontModeId(), 0);
-    EXPECT_FALSE(IsWindow(toolHwnd));
-    delete tool;
+    EXPECT_EQ(g_ContDlg, nullptr);   // the bound window went with the mode
 
     // The first press of another mode ends the one running.
-    EXPECT_TRUE(ToggleViewMode(MODE_SAMPLE));
-    EXPECT_TRUE(ToggleViewMode(MODE_TRI_CALC));
+    EXPECT_TRUE(ToggleViewMode(MODE_SAMPLE, "sample"));
+    EXPECT_TRUE(ToggleViewMode(MODE_TRI_CALC, "calc"));
     EXPECT_FALSE(modes.HasMode(MODE_SAMPLE));
     EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
-    EXPECT_FALSE(ToggleViewMode(MODE_TRI_CALC));
+
+    // A tool this version lacks says so and leaves the running one.
+    ui.ClearMessageBoxes();
+    EXPECT_FALSE(ToggleViewMode(MODE_RND_EDIT, "点編集"));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"点編集")), std::string::npos);
+    EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
+    EXPECT_FALSE(ToggleViewMode(MODE_TRI_CALC, "calc"));
 
     // Display switches: 0 becomes -1, anything else 0.
     for (auto [before, after] : {std::pair{0, -1}, {-1, 0}, {1, 0}}) {

@@ -1,16 +1,20 @@
-// The mode holder of the main view (starting, pushing, removing and resetting
-// modes, the bound and extra tool windows) and appending a point at a view
-// pixel with the TIN height under it. Headless.
+// The mode holder of the main view: the list of modes with the one-shot rule,
+// the bound and extra tool windows, the side-bar flags of the heat-map modes,
+// the factory's numbers, and appending a point at a view pixel with the TIN
+// height under it. Recording test modes stand in for the tools; headless.
 
 #include "modes/ModeHolder.h"
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "frame/MainFrm.h"
 #include "modes/AppendPoint.h"
 #include "modes/EditPoint.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "tests/support/TestModes.h"
+#include "ui/AlphaMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -18,70 +22,215 @@
 
 namespace {
 
-TEST(ModeHolder, KeepsTheCurrentModeInFrontAndRefusesWhatItCannotMake)
-{
+constexpr int TOOL = 11;       // a started tool
+constexpr int OTHER = 12;      // a second tool, or a one-shot mode over the first
+constexpr int HEAT_MAP = 65;
+
+// Records the commands a main frame receives.
+class CCommandSink : public CWnd {
+public:
+    std::vector<UINT> commands;
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+};
+
+class ModeHolderTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        view = new CTerravaView;   // the main view owns the holder that CloseModelessWindows reaches
+        ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+        sink.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+        g_MainFrameHwnd = sink.m_hWnd;
+    }
+    void TearDown() override
+    {
+        g_MainFrameHwnd = nullptr;
+        sink.DestroyWindow();
+        view->DestroyWindow();
+    }
+    CEventModeParent& Modes() { return view->m_Modes; }
+    CWnd** Open(int dialog)
+    {
+        MakeToolWindow(dialog, nullptr);
+        return ToolWindowSlot(dialog);
+    }
+
     HeadlessUi ui;
-    CEventModeParent modes;
-    EXPECT_EQ(modes.FrontModeId(), 0);
-    EXPECT_TRUE(modes.StartMode(MODE_SAMPLE, nullptr, false));
-    EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
-    EXPECT_TRUE(modes.PushOneShotMode(MODE_TRI_CALC));
-    EXPECT_FALSE(modes.PushOneShotMode(MODE_TRI_CALC));   // already in the list
-    EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
-    EXPECT_TRUE(modes.HasMode(MODE_SAMPLE));
-    modes.RemoveMode(MODE_TRI_CALC);
-    EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
-    EXPECT_TRUE(modes.PushOneShotMode(MODE_TRI_CALC));
-    modes.MouseMove(0, {5, 5});                           // other events leave a one-shot mode
-    EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
-    modes.LButtonUp(0, {5, 5});                           // its button-up ends it
-    EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
-    modes.LButtonUp(0, {5, 5});
-    EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
-    EXPECT_FALSE(modes.StartMode(63, nullptr, true));     // no such mode: all modes end
-    EXPECT_EQ(modes.FrontModeId(), 0);
-    EXPECT_FALSE(modes.HasMode(MODE_SAMPLE));
+    CWinApp app{"Terrava"};
+    CTerravaView* view = nullptr;
+    CCommandSink sink;
+    ScopedTestMode<TOOL> tool;
+    ScopedTestMode<OTHER> other;
+    ScopedTestMode<HEAT_MAP> heatMap;
+    ScopedTestToolWindow<&g_ContDlg> bound{DLG_CONTOUR};
+    ScopedTestToolWindow<&g_RndListDlg> extra{DLG_RND_LIST};
+};
+
+TEST_F(ModeHolderTest, EdgeCasesOfTheModeList)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ModeHolderTest&)> act;
+        std::function<void(ModeHolderTest&)> check;
+    };
+    const Case cases[] = {
+        {"empty list: the default mode takes the button-up, timers go nowhere",
+         [](ModeHolderTest& t) {
+             g_RedrawFlags = 0;
+             t.Modes().OnTimer(7);
+             t.Modes().OnLButtonUp(0, {5, 5});
+         },
+         [](ModeHolderTest& t) {
+             EXPECT_EQ(g_RedrawFlags, -1);
+             EXPECT_EQ(t.Modes().FrontModeId(), 0);
+             EXPECT_EQ(t.Modes().OnSetCursor(nullptr, HTCLIENT, WM_MOUSEMOVE), 0);
+         }},
+        {"removing an absent id hides the prompt, closes the bound window, activates the current mode",
+         [](ModeHolderTest& t) {
+             t.Modes().StartMode(TOOL, t.Open(DLG_CONTOUR), true);
+             ShowAlphaMessage("prompt");
+             t.Modes().RemoveMode(OTHER);
+         },
+         [](ModeHolderTest& t) {
+             EXPECT_EQ(g_AlphaMessageShown, 0);
+             EXPECT_EQ(g_ContDlg, nullptr);
+             EXPECT_EQ(CountLogged("11 activate"), 2);
+             EXPECT_EQ(t.Modes().FrontModeId(), TOOL);
+         }},
+        {"a refused one-shot push changes nothing",
+         [](ModeHolderTest& t) {
+             t.Modes().StartMode(TOOL, t.Open(DLG_CONTOUR), true);
+             ShowAlphaMessage("prompt");
+             EXPECT_FALSE(t.Modes().PushOneShotMode(TOOL));
+             EXPECT_FALSE(t.Modes().PushOneShotMode(63));
+         },
+         [](ModeHolderTest& t) {
+             EXPECT_EQ(g_AlphaMessageShown, 1);
+             EXPECT_NE(g_ContDlg, nullptr);
+             EXPECT_EQ(CountLogged("11 activate"), 1);
+             EXPECT_EQ(t.Modes().FrontModeId(), TOOL);
+         }},
+        {"a one-shot mode goes after its button-up and the tool beneath is activated again",
+         [](ModeHolderTest& t) {
+             t.Modes().StartMode(TOOL, nullptr, true);
+             ASSERT_TRUE(t.Modes().PushOneShotMode(OTHER));
+             t.Modes().OnMouseMove(MK_LBUTTON, {5, 5});
+             t.Modes().OnLButtonUp(0, {5, 5});
+             t.Modes().OnLButtonUp(0, {6, 6});
+         },
+         [](ModeHolderTest& t) {
+             EXPECT_EQ(TestModeLog(), (std::vector<std::string>{"11 activate", "12 activate", "12 move", "12 up",
+                                                                "12 end", "11 activate", "12 deleted", "11 up"}));
+             EXPECT_EQ(t.Modes().FrontModeId(), TOOL);
+         }},
+        {"a one-shot mode over no tool leaves the list empty",
+         [](ModeHolderTest& t) {
+             ASSERT_TRUE(t.Modes().PushOneShotMode(OTHER));
+             t.Modes().OnLButtonUp(0, {5, 5});
+         },
+         [](ModeHolderTest& t) {
+             EXPECT_EQ(t.Modes().FrontModeId(), 0);
+             EXPECT_EQ(CountLogged("12 deleted"), 1);
+         }},
+        {"starting 63 or 72 ends every mode; false only without a window when exclusive",
+         [](ModeHolderTest& t) {
+             t.Modes().StartMode(TOOL, nullptr, true);
+             EXPECT_FALSE(t.Modes().StartMode(63, nullptr, true));
+             t.Modes().StartMode(TOOL, nullptr, true);
+             EXPECT_TRUE(t.Modes().StartMode(72, nullptr, false));
+             EXPECT_FALSE(t.Modes().StartMode(0, nullptr, true));
+             EXPECT_TRUE(t.Modes().StartMode(72, t.Open(DLG_CONTOUR), true));
+         },
+         [](ModeHolderTest& t) {
+             EXPECT_EQ(t.Modes().FrontModeId(), 0);
+             EXPECT_EQ(CountLogged("11 end"), 2);
+             EXPECT_NE(g_ContDlg, nullptr);   // tied as asked
+         }},
+        {"a reset keeps the extra windows; CloseModelessWindows closes them",
+         [](ModeHolderTest& t) {
+             t.Modes().StartMode(TOOL, t.Open(DLG_RND_LIST), false);
+             t.Modes().StartMode(OTHER, t.Open(DLG_CONTOUR), true);
+             t.Modes().ResetModes();
+             EXPECT_NE(g_RndListDlg, nullptr);
+             EXPECT_EQ(g_ContDlg, nullptr);
+             CloseModelessWindows();
+         },
+         [](ModeHolderTest&) { EXPECT_EQ(g_RndListDlg, nullptr); }},
+        {"a heat-map mode leaves only the as-built bar until it is removed",
+         [](ModeHolderTest& t) {
+             t.Modes().StartMode(HEAT_MAP, nullptr, true);
+             EXPECT_EQ(t.sink.commands, std::vector<UINT>{ID_SHOW_AS_BUILT_BAR});
+             for (int f = 0; f < MODE_BAR_FLAGS; ++f) EXPECT_EQ(t.Modes().m_BarEnabled[f], f == BAR_FLAG_AS_BUILT) << f;
+             t.Modes().RemoveMode(HEAT_MAP);
+         },
+         [](ModeHolderTest& t) {
+             for (int f = 0; f < MODE_BAR_FLAGS; ++f) EXPECT_EQ(t.Modes().m_BarEnabled[f], 1) << f;
+         }},
+        {"the focus of a running tool's window changes nothing; of another it starts the tool",
+         [](ModeHolderTest& t) {
+             t.Modes().StartMode(TOOL, nullptr, true);
+             EXPECT_FALSE(RestartModeOnFocus(TOOL, t.Open(DLG_RND_LIST)));
+             EXPECT_EQ(CountLogged("11 activate"), 1);
+             CloseModelessWindows();
+             EXPECT_NE(g_RndListDlg, nullptr);   // never tied
+             EXPECT_TRUE(RestartModeOnFocus(OTHER, &g_RndListDlg));
+         },
+         [](ModeHolderTest& t) {
+             EXPECT_EQ(t.Modes().FrontModeId(), OTHER);
+             EXPECT_EQ(CountLogged("11 end"), 1);
+             CloseModelessWindows();
+             EXPECT_EQ(g_RndListDlg, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestModeLog().clear();
+        sink.commands.clear();
+        c.act(*this);
+        c.check(*this);
+        Modes().ResetModes();
+        CloseModelessWindows();
+        for (CWnd** slot : {&g_ContDlg, &g_RndListDlg})
+            if (*slot) (*slot)->DestroyWindow();
+    }
 }
 
-TEST(ModeHolder, ClosesTheBoundWindowWithTheModesAndTheExtraWindowsOnlyOnRequest)
+TEST_F(ModeHolderTest, DisabledWindowsStayOpenButAreUnbound)
 {
-    HeadlessUi ui;
-    CWinApp app("Terrava");
-    auto* view = new CTerravaView;   // the main view owns the holder that CloseModelessWindows reaches
-    ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
-    auto makeWindow = [] {
-        auto* w = new CWnd;
-        w->CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
-        return w;
+    CWnd** window = Open(DLG_CONTOUR);
+    (*window)->EnableWindow(FALSE);
+    Modes().StartMode(TOOL, window, true);
+    Modes().RemoveMode(TOOL);
+    EXPECT_NE(g_ContDlg, nullptr);
+    g_ContDlg->EnableWindow(TRUE);
+    Modes().ResetModes();                 // no longer bound: stays open
+    EXPECT_NE(g_ContDlg, nullptr);
+}
+
+TEST(ModeFactory, MakesExactlyTheNumbersOfTheTable)
+{
+    struct Case {
+        int id;
+        bool named;
+        bool made;
     };
-    CWnd* bound = makeWindow();
-    CWnd* extra = makeWindow();
-    CWnd* disabled = makeWindow();
-    const HWND boundHwnd = bound->m_hWnd, extraHwnd = extra->m_hWnd, disabledHwnd = disabled->m_hWnd;
-    CEventModeParent& modes = view->m_Modes;
-
-    modes.StartMode(MODE_SAMPLE, &extra, false);
-    modes.StartMode(MODE_SAMPLE, &bound, true);   // the extra window survives the reset inside
-    EXPECT_TRUE(IsWindow(extraHwnd));
-    modes.ResetModes();
-    EXPECT_FALSE(IsWindow(boundHwnd));
-    EXPECT_TRUE(IsWindow(extraHwnd));
-
-    disabled->EnableWindow(FALSE);
-    modes.StartMode(MODE_SAMPLE, &disabled, true);
-    modes.RemoveMode(MODE_SAMPLE);
-    EXPECT_TRUE(IsWindow(disabledHwnd));          // disabled: left open, but no longer bound
-    disabled->EnableWindow(TRUE);
-    modes.ResetModes();
-    EXPECT_TRUE(IsWindow(disabledHwnd));
-
-    CloseModelessWindows();
-    EXPECT_FALSE(IsWindow(extraHwnd));
-    disabled->DestroyWindow();
-    view->DestroyWindow();
-    delete bound;
-    delete extra;
-    delete disabled;
+    const Case cases[] = {{0, false, false},  {-1, false, false}, {63, false, false}, {72, false, false},
+                          {1, true, true},    {5, true, true},    {35, true, true},   {36, true, true},
+                          {59, true, true},   {64, true, true},   {11, true, false},  {71, true, false}};
+    HeadlessUi ui;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(*ModeClassName(c.id) != '\0', c.named);
+        EXPECT_EQ(IsModeAvailable(c.id), c.made);
+        CEventModeBase* mode = MakeModeObject(c.id);
+        EXPECT_EQ(mode != nullptr, c.made);
+        delete mode;
+    }
+    HideAlphaMessage();   // mode 64 showed its prompt
 }
 
 class AppendPointTest : public ::testing::Test {

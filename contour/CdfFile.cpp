@@ -1,0 +1,362 @@
+// Reading and writing the display file ".CDF".
+
+#include "contour/CdfFile.h"
+
+#include "app/StartValues.h"
+#include "background/BackImage.h"
+#include "contour/ContourState.h"
+#include "contour/ElevColorParams.h"
+#include "contour/ElevColorRules.h"
+#include "dxf/DxfStore.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/TempFiles.h"
+#include "platform/res/Resources.h"
+#include "render/ColorTable.h"
+#include "render/PointColors.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr UINT IDS_CDF_GRADIENT = 5177;    // ";グラデーション配色"
+constexpr UINT IDS_CDF_SLOPE = 5178;       // ";傾斜段彩配色"
+constexpr UINT IDS_CDF_STRIPES = 5179;     // ";縞段彩配色"
+constexpr UINT IDS_CDF_PARAMETERS = 5180;  // ";段彩パラメータ"
+constexpr UINT IDS_CDF_BIRDSEYE = 5181;    // ";鳥瞰図配色"
+
+constexpr char CDF_VERSION[] = "ver1.2";
+constexpr int CDF_LINE_CHARS = 79;         // longer lines are read in pieces
+constexpr int CDF_MIN_LINE = 5;            // shorter lines (line end included) are skipped
+constexpr int CDF_HEX_DIGITS = 6;
+
+// Colour keys: first key of each table and its length.
+constexpr int KEY_STRIPES = 101, KEY_GRADIENT = 201, KEY_BIRDSEYE = 301, KEY_SLOPE = 401;
+constexpr int KEY_STRIPE_BELOW = KEY_STRIPES + ELEV_STRIPE_BELOW;   // c122
+constexpr int KEY_STRIPE_ABOVE = KEY_STRIPES + ELEV_STRIPE_ABOVE;   // c123
+constexpr int KEY_STRIPE_SPARE = KEY_STRIPES + 23;                  // c124
+
+constexpr int SCHEME_COUNT = 4;            // ColorScheme 0-3
+constexpr int DOT_SIZE_CODES = 4;          // g_RndDotSize 0-3
+constexpr int REFERENCE_KINDS = 2;         // InclinedReference 0-1
+
+bool BackImageLoaded() { return g_MainImageBits != nullptr && g_MainImage.source != 0; }
+
+// Stores v in field when it is one of the count codes 0..count-1; otherwise the
+// field keeps its value (a wrong code would index past a table).
+template <typename T>
+void SetCode(T& field, int32_t v, int count)
+{
+    if (v >= 0 && v < count) field = static_cast<T>(v);
+}
+
+// Up to six characters of hexadecimal digits, last character lowest; the value
+// ends at the line's end, and any other character counts 0.
+uint32_t ReadHex6(const char* s)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < CDF_HEX_DIGITS && s[i] && s[i] != '\n' && s[i] != '\r'; ++i)
+        v = v * 16 + static_cast<uint32_t>(HexDigitValue(s[i]));
+    return v;
+}
+
+void ApplyDKey(int key, double v)
+{
+    stElevColorParams& p = g_ElevColorParams;
+    const int32_t n = TruncToInt32(v);
+    switch (key) {
+    case 1: SetCode(p.ColorScheme, n, SCHEME_COUNT); break;
+    case 2: p.BandTextColor = static_cast<uint32_t>(n); break;
+    case 3: p.Shading = n; break;
+    case 4: p.WaterMode = n; break;
+    case 5: p.WaterTransparent = static_cast<uint32_t>(n); break;
+    case 6: p.CentreElev = v; break;
+    case 7: p.HighElev = v; break;
+    case 8: p.LowElev = v; break;
+    case 9: p.ElevStep = v; break;
+    case 10: p.WaterLevel = v; break;
+    case 11: p.LightAzimuth = v; break;
+    case 12: p.LightAltitude = v; break;
+    case 13: p.TwoColorSlope = static_cast<uint32_t>(n); break;
+    case 14: p.PlannedOnly = static_cast<uint32_t>(n); break;
+    case 15: p.UseVertexColors = n; break;
+    case 21: SetCode(p.InclinedReference, n, REFERENCE_KINDS); break;
+    case 22: p.PlaneX = v; break;
+    case 23: p.PlaneY = v; break;
+    case 24: p.PlaneH = v; break;
+    case 25: p.PlaneDirection = v; break;
+    case 26: p.PlaneSlope = v; break;
+    default: break;
+    }
+}
+
+void ApplyCKey(int key, uint32_t color)
+{
+    stElevColorParams& p = g_ElevColorParams;
+    if (key >= KEY_STRIPES && key < KEY_STRIPES + ELEV_STRIPE_COLORS)
+        p.StripeColors[key - KEY_STRIPES] = static_cast<int32_t>(color);
+    else if (key >= KEY_GRADIENT && key < KEY_GRADIENT + ELEV_GRADIENT_COLORS)
+        p.GradientColors[key - KEY_GRADIENT] = color;
+    else if (key >= KEY_BIRDSEYE && key < KEY_BIRDSEYE + ELEV_BIRDSEYE_COLORS)
+        p.BirdsEyeColors[key - KEY_BIRDSEYE] = color;
+    else if (key >= KEY_SLOPE && key < KEY_SLOPE + ELEV_SLOPE_COLORS)
+        p.SlopeColors[key - KEY_SLOPE] = static_cast<int32_t>(color);
+}
+
+// One v key; returns the mask bit it reports (0 for an unknown key).
+uint32_t ApplyVKey(int key, double v)
+{
+    const int32_t n = TruncToInt32(v);
+    uint32_t bit = 0;
+    switch (key) {
+    case 1: g_ViewCenterX = v; bit = 0x1; break;
+    case 2: g_ViewCenterY = v; bit = 0x2; break;
+    case 3: g_ViewScale = v; bit = 0x4; break;
+    case 4: g_ViewAzimuth = v * g_DegToRad; bit = 0x8; break;
+    case 5: g_ViewElevation = v * g_DegToRad; bit = 0x10; break;
+    case 6: g_View3D = n; bit = 0x20; break;
+    case 7: g_ShowTri = n; bit = 0x40; break;
+    case 8: g_ShowRnd = n; bit = 0x80; break;
+    case 9: SetCode(g_RndDotSize, n, DOT_SIZE_CODES); bit = 0x100; break;
+    case 10: g_RndIntensityMode = n; bit = 0x200; break;
+    case 11: g_ShowBackImage = n; bit = 0x400; break;
+    case 12: g_ShowElevColor = n; bit = 0x400; break;
+    case 13: g_ShowContours = n; bit = 0x800; break;
+    case 14: g_ShowSliceContours = n; bit = 0x1000; break;
+    case 15: g_ShowBackDxf = n; bit = 0x2000; break;
+    case 16:
+        if (g_MainImageMode == 0 && n != 0) g_MainImageMode = n;
+        bit = 0x400;
+        break;
+    case 17: g_RndDepthSort = n; bit = 0x4000; break;
+    case 18:
+        g_SideView = n != 0 ? 1 : 0;
+        g_ViewRequestPending = 1;
+        bit = CDF_MASK_SIDE_VIEW;
+        break;
+    case 19:
+        g_RequestedTargetZ = v;
+        g_ViewRequestPending = 1;
+        bit = CDF_MASK_SIDE_VIEW;
+        break;
+    case 20:
+        g_RequestedSideViewOffset = v;
+        g_ViewRequestPending = 1;
+        bit = CDF_MASK_SIDE_VIEW;
+        break;
+    default: break;
+    }
+    if (!BackImageLoaded()) g_ShowBackImage = 0;
+    return bit;
+}
+
+// p key: the colour table entry it names takes the COLORREF value, blue in bits
+// 16-23. p000 counts as a palette key but is not read back.
+uint32_t ApplyPKey(int key, uint32_t value)
+{
+    if (key < 0 || key >= PALETTE_KEY_COUNT) return 0;
+    if (key == 0) return CDF_MASK_PALETTE;
+    const int entry = g_PaletteIndex[key];
+    if (entry >= 1 && entry <= 254) {
+        stPaletteEntry& e = g_Palette[entry];
+        e.blue = static_cast<uint8_t>(value >> 16);
+        e.green = static_cast<uint8_t>(value >> 8);
+        e.red = static_cast<uint8_t>(value);
+        e.reserved = 0;
+    }
+    return CDF_MASK_PALETTE;
+}
+
+// The comma that ends the key: the first one not directly followed by another
+// comma, at positions 0 .. length - 2; -1 when there is none.
+int KeyComma(const char* line, int length)
+{
+    for (int i = 0; i <= length - 2; ++i)
+        if (line[i] == ',' && line[i + 1] != ',') return i;
+    return -1;
+}
+
+// ---- Writing -----------------------------------------------------------------
+
+class CdfWriter {
+public:
+    void Line(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char buffer[256];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(buffer, sizeof(buffer), format, args);
+        va_end(args);
+        m_text += buffer;
+        m_text += "\r\n";
+    }
+    void Comment(UINT id) { Line("%s", LoadStringOrEmpty(id)); }
+    void Colors(int firstKey, const uint32_t* colors, int count)
+    {
+        for (int i = 0; i < count; ++i) Line("c%03d,%06X", firstKey + i, colors[i] & 0xFFFFFFu);
+    }
+    void Colors(int firstKey, const int32_t* colors, int count)
+    {
+        for (int i = 0; i < count; ++i) Line("c%03d,%06X", firstKey + i, static_cast<uint32_t>(colors[i]) & 0xFFFFFFu);
+    }
+    std::string Take() { return std::move(m_text); }
+
+private:
+    std::string m_text;
+};
+
+int AsInt(uint32_t v) { return static_cast<int>(v); }
+
+} // namespace
+
+// ---- Reading -------------------------------------------------------------------
+
+int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask)
+{
+    g_ViewRequestPending = 0;
+    if (mask) *mask = 0;
+    FILE* fp = kfopen(path, "rt");
+    if (!fp) return 0;
+
+    uint32_t bits = 0;
+    bool belowSeen = false, aboveSeen = false, spareSeen = false;
+    char line[CDF_LINE_CHARS + 1];
+    while (!std::feof(fp)) {
+        if (std::ferror(fp)) break;
+        if (!std::fgets(line, sizeof(line), fp)) break;
+        const int length = static_cast<int>(std::strlen(line));
+        if (line[0] == ';' || length < CDF_MIN_LINE) continue;
+        const int comma = KeyComma(line, length);
+        if (comma <= 0) continue;
+        line[comma] = '\0';
+        const int key = std::atoi(line + 1);
+        const char* value = line + comma + 1;
+        switch (line[0]) {
+        case 'd':
+            ApplyDKey(key, std::atof(value));
+            break;
+        case 'c':
+            ApplyCKey(key, ReadHex6(value));
+            belowSeen |= key == KEY_STRIPE_BELOW;
+            aboveSeen |= key == KEY_STRIPE_ABOVE;
+            spareSeen |= key == KEY_STRIPE_SPARE;
+            break;
+        case 'v':
+            if (flags & CDF_READ_VIEW) bits |= ApplyVKey(key, std::atof(value));
+            break;
+        case 'p':
+            if (flags & CDF_READ_PALETTE) bits |= ApplyPKey(key, ReadHex6(value));
+            break;
+        default:
+            break;
+        }
+    }
+    std::fclose(fp);
+
+    // Older files lack the out-of-range colours: the end bands stand in. A file
+    // that has c122 keeps it even without the spare c124.
+    stElevColorParams& p = g_ElevColorParams;
+    if (!aboveSeen) p.StripeColors[ELEV_STRIPE_ABOVE] = p.StripeColors[ELEV_STRIPE_BANDS - 1];
+    if (!spareSeen && !belowSeen) p.StripeColors[ELEV_STRIPE_BELOW] = p.StripeColors[0];
+    g_StripeColorsLoaded = 1;
+    g_DisplayFileRead = 1;
+    if (mask) *mask = bits;
+    return 1;
+}
+
+// ---- Writing -------------------------------------------------------------------
+
+std::string FormatCdfText()
+{
+    const stElevColorParams& p = g_ElevColorParams;
+    CdfWriter w;
+    w.Comment(IDS_CDF_PARAMETERS);
+    w.Line("%s", CDF_VERSION);
+    w.Line("d001,%2d", AsInt(p.ColorScheme));
+    w.Line("d002,%2d", AsInt(p.BandTextColor));
+    w.Line("d003,%2d", p.Shading);
+    w.Line("d004,%2d", p.WaterMode);
+    w.Line("d005,%2d", AsInt(p.WaterTransparent));
+    w.Line("d006,%10.3f", p.CentreElev);
+    w.Line("d007,%10.3f", p.HighElev);
+    w.Line("d008,%10.3f", p.LowElev);
+    w.Line("d009,%10.3f", p.ElevStep);
+    w.Line("d010,%10.3f", p.WaterLevel);
+    w.Line("d011,%7.3f", p.LightAzimuth);
+    w.Line("d012,%7.3f", p.LightAltitude);
+    w.Line("d013,%2d", AsInt(p.TwoColorSlope));
+    w.Line("d014,%2d", AsInt(p.PlannedOnly));
+    w.Line("d015,%2d", p.UseVertexColors != 0 ? 1 : 0);
+    w.Line("d021,%2d", AsInt(p.InclinedReference));
+    w.Line("d022,%12.5f", p.PlaneX);
+    w.Line("d023,%12.5f", p.PlaneY);
+    w.Line("d024,%8.4f", p.PlaneH);
+    w.Line("d025,%7.3f", p.PlaneDirection);
+    w.Line("d026,%7.3f", p.PlaneSlope);
+    w.Comment(IDS_CDF_STRIPES);
+    w.Colors(KEY_STRIPES, p.StripeColors, ELEV_STRIPE_COLORS);
+    w.Comment(IDS_CDF_GRADIENT);
+    w.Colors(KEY_GRADIENT, p.GradientColors, ELEV_GRADIENT_COLORS);
+    w.Comment(IDS_CDF_BIRDSEYE);
+    w.Colors(KEY_BIRDSEYE, p.BirdsEyeColors, ELEV_BIRDSEYE_USED);
+    w.Comment(IDS_CDF_SLOPE);
+    w.Colors(KEY_SLOPE, p.SlopeColors, ELEV_SLOPE_COLORS);
+
+    w.Line(";ViewParametars");
+    w.Line("v001,%14.4f", g_ViewCenterX);
+    w.Line("v002,%14.4f", g_ViewCenterY);
+    w.Line("v003,%12.5f", g_ViewScale);
+    w.Line("v004,%10.6f", g_ViewAzimuth * g_RadToDeg);
+    w.Line("v005,%10.6f", g_ViewElevation * g_RadToDeg);
+    w.Line("v006,%2d", g_View3D);
+    w.Line("v007,%2d", g_ShowTri);
+    w.Line("v008,%2d", g_ShowRnd);
+    w.Line("v009,%2d", g_RndDotSize);
+    w.Line("v010,%2d", g_RndIntensityMode);
+    w.Line("v011,%2d", g_ShowBackImage);
+    w.Line("v012,%2d", g_ShowElevColor);
+    w.Line("v013,%2d", g_ShowContours);
+    w.Line("v014,%2d", g_ShowSliceContours);
+    w.Line("v015,%2d", g_ShowBackDxf);
+    w.Line("v016,%2d", g_MainImageMode);
+    w.Line("v017,%2d", g_RndDepthSort);
+    if (g_View3D) {
+        w.Line("v018,%d", g_SideView != 0 ? 1 : 0);
+        w.Line("v019,%f", g_ViewProj.targetZ);
+        w.Line("v020,%f", g_SideViewOffset);
+    }
+
+    w.Line(";PaletteData");
+    for (int key = 0; key < PALETTE_KEY_COUNT; ++key) {
+        const stPaletteEntry& e = g_Palette[g_PaletteIndex[key]];
+        w.Line("p%03d,%06X", key, (uint32_t{e.blue} << 16) | (uint32_t{e.green} << 8) | e.red);
+    }
+    return w.Take();
+}
+
+int WriteCdfFile(const char* path)
+{
+    const std::string text = FormatCdfText();
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(path, drive, dir, nullptr, nullptr);
+    const std::string folder = std::string(drive) + dir;
+    // Written beside the target first, so that a failure leaves the old file whole.
+    char* temp = MakeUniqueTempName(folder.empty() ? "." : folder.c_str(), "cdf");
+    if (!temp) return -1;
+    bool ok = false;
+    if (FILE* fp = kfopen(temp, "wb")) {
+        ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+        ok = std::fclose(fp) == 0 && ok;
+    }
+    ok = ok && MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING);
+    if (!ok) DeleteFile(temp);
+    std::free(temp);
+    return ok ? 0 : -1;
+}

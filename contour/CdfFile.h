@@ -1,0 +1,45 @@
+#pragma once
+// The display file ".CDF": the elevation colouring parameters, the view state
+// and display switches of the main view and the user-settable entries of the
+// display colour table, as keyed text lines (CP932, CR LF) beside the data.
+//
+//   ;comment              ignored
+//   ver1.2                ignored
+//   d001, 2               group letter d/c/v/p, key number, comma, value
+//
+// d: colouring parameters (decimal), c: colours 0xRRGGBB (six hexadecimal
+// digits), v: view state and switches (decimal), p: display colour table
+// entries as COLORREF 0x00BBGGRR (six hexadecimal digits).
+
+#include <cstdint>
+#include <string>
+
+// Key groups a read applies besides d and c (which are always applied).
+constexpr uint32_t CDF_READ_COLORS_ONLY = 0;
+constexpr uint32_t CDF_READ_VIEW = 0x1;          // v keys
+constexpr uint32_t CDF_READ_PALETTE = 0x2;       // p keys
+constexpr uint32_t CDF_READ_ALL = 0xFFFFFFFFu;
+
+// Mask bits a read reports: one per v key (several keys share a bit) and one
+// for every p key. Callers test the mask for zero only.
+constexpr uint32_t CDF_MASK_PALETTE = 0x100;
+constexpr uint32_t CDF_MASK_SIDE_VIEW = 0x8000;  // v018-v020
+
+// Reads the display file at path. Returns 1 when the file was opened (whatever
+// it held), 0 when not; a file that cannot be opened changes nothing but the
+// cleared mask and the pending side-view request. Malformed lines are skipped
+// one by one and values that do not parse read as 0; no message is shown.
+// Afterwards g_StripeColorsLoaded and g_DisplayFileRead are set.
+//
+// v018-v020 do not change the view: they wait in g_ViewRequestPending,
+// g_RequestedTargetZ and g_RequestedSideViewOffset for the next 3D set-up.
+// Values that index tables (ColorScheme 0-3, g_RndDotSize 0-3,
+// InclinedReference 0-1) are taken only inside their range.
+int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask = nullptr);
+
+// The whole display file of the current values, as the bytes it is made of
+// (CP932, CR LF).
+std::string FormatCdfText();
+// Writes the whole display file to path: a complete file or none (a failed
+// write leaves an existing file as it was). 0 when written, -1 on failure.
+int WriteCdfFile(const char* path);

@@ -1,0 +1,141 @@
+// The table of mode numbers: class names and makers.
+
+#include "modes/ModeFactory.h"
+
+#include "contour/ColorMapModes.h"
+#include "contour/ContDlg.h"
+#include "modes/ModeBase.h"
+#include "modes/ViewModes.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr int MODE_HEAT_MAPS[] = {MODE_HMAP_LIST, MODE_HMAP_LIST_HOSOU, MODE_HMAP_LIST_SYUN, MODE_HMAP_LIST_PMITUDO};
+
+// Modes 1 and 5 only take the events away from the modes beneath them.
+class CEmptyMode : public CEventModeBase {
+public:
+    void Activate() override {}
+};
+
+struct stModeRow {
+    int id;
+    const char* className;
+    ModeMaker make;   // null: not in this version
+};
+
+// Every number 1..71 but 63, in order.
+stModeRow g_ModeTable[] = {
+    {MODE_SAMPLE, "CEModeSample", MakeMode<CEmptyMode>},
+    {MODE_OUTLINE_MOUSE, "CEModeOutlineMouse", nullptr},
+    {MODE_OUTLINE_DELETE, "CEModeOutlineDelete", nullptr},
+    {MODE_OUTLINE_MODIFY, "CEModeOutlineModify", nullptr},
+    {MODE_TRI_CALC, "CEModeTriCalc", MakeMode<CEmptyMode>},
+    {MODE_TRI_EDIT, "CEModeTriEdit", nullptr},
+    {MODE_TRI_PARTIAL_CALC, "CEModeTriPartialCalc", nullptr},
+    {MODE_HOLE_SET, "CEModeHoleSet", nullptr},
+    {MODE_HOLE_DEL, "CEModeHoleDel", nullptr},
+    {MODE_CALC_CONTOUR, "CEModeCalcContour", MakeMode<CEModeCalcContour>},
+    {MODE_RND_EDIT, "CEModeRndEdit", nullptr},
+    {MODE_RND_MOUSE, "CEModeRndMouse", nullptr},
+    {MODE_RND_2P, "CEModeRnd2p", nullptr},
+    {MODE_RND_OFFSET, "CEModeRndOffset", nullptr},
+    {MODE_RND_4P, "CEModeRnd4p", nullptr},
+    {MODE_RND_PARALLEL, "CEModeRndParallel", nullptr},
+    {MODE_RND_ON_OFF, "CEModeRndOnOff", nullptr},
+    {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", nullptr},
+    {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
+    {MODE_RND_LIST, "CEModeRndList", nullptr},
+    {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
+    {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
+    {MODE_MESH_SET, "CEModeMeshSet", nullptr},
+    {MODE_MESH_AREA, "CEModeMeshArea", nullptr},
+    {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", nullptr},
+    {MODE_IP_SET, "CEModeIPSet", nullptr},
+    {MODE_IP_INSERT, "CEModeIPInsert", nullptr},
+    {MODE_IP_EDIT, "CEModeIPEdit", nullptr},
+    {MODE_IP_DELETE, "CEModeIPDelete", nullptr},
+    {MODE_RSN_EDIT, "CEModeRsnEdit", nullptr},
+    {MODE_RSN_SET, "CEModeRsnSet", nullptr},
+    {MODE_RSN_DELETE, "CEModeRsnDelete", nullptr},
+    {MODE_CONT_USE, "CEModeContUse", nullptr},
+    {MODE_CONT_INFO, "CEModeContInfo", nullptr},
+    {MODE_ALL_VIEW, "CEModeAllView", MakeMode<CEModeAllView>},
+    {MODE_RECT_ZOOM, "CEModeRectZoom", MakeMode<CEModeRectZoom>},
+    {MODE_RND_COLOR, "CEModeRndColor", MakeMode<CEModeRndColor>},
+    {MODE_CONT_MAP, "CEModeContMap", MakeMode<CEModeContMap>},
+    {MODE_BMP_POS_SET, "CEModeBmpPosSet", nullptr},
+    {MODE_BACK_BMP_LIST, "CEModeBackBmpList", nullptr},
+    {MODE_DXF_POS_SET, "CEModeDxfPosSet", nullptr},
+    {MODE_DXF_INFO, "CEModeDxfInfo", nullptr},
+    {MODE_TEXT_FLG, "CEModeTextFlg", nullptr},
+    {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
+    {MODE_VOL_CALC, "CEModeVolCalc", nullptr},
+    {MODE_TOWER, "CEModeTower", nullptr},
+    {MODE_WATER_DIVIDE, "CEModeWaterDivide", nullptr},
+    {MODE_WATER_RUN, "CEModeWaterRun", nullptr},
+    {MODE_BLOCK_SELECT, "CEModeBlockSelect", nullptr},
+    {MODE_BLOCK_DELETE, "CEModeBlockDelete", nullptr},
+    {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
+    {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
+    {MODE_MOVE_ROTATE, "CEModeMoveRotate", nullptr},
+    {MODE_LINE_NUMBER, "CEModeLineNumber", nullptr},
+    {MODE_TRI_CROSS, "CEModeTriCross", nullptr},
+    {MODE_SIMA_OUT, "CEModeSimaOut", nullptr},
+    {MODE_SUNMAP_OUT, "CEModeSunmapOut", nullptr},
+    {MODE_MAIN_COLOR_SET, "CEModeMainColorSet", nullptr},
+    {MODE_SETTING, "CEModeSetting", MakeMode<CEModeSetting>},
+    {MODE_CROSS_ODN, "CEModeCrossOdn", nullptr},
+    {MODE_TRACE_MASTER, "CEModeTraceMaster", nullptr},
+    {MODE_SOLAR_PANEL, "CEModeSolarPanel", nullptr},
+    {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},
+    {MODE_HMAP_LIST, "CEModeHmapList", nullptr},
+    {MODE_IP_BASE_P, "CEModeIpBaseP", nullptr},
+    {MODE_BREAK_LINE, "CEModeBreakLine", nullptr},
+    {MODE_HMAP_LIST_HOSOU, "CEModeHmapList_hosou", nullptr},
+    {MODE_HMAP_LIST_SYUN, "CEModeHmapList_syun", nullptr},
+    {MODE_HMAP_LIST_PMITUDO, "CEModeHmapList_pmitudo", nullptr},
+    {MODE_HABA_GYAKU, "CEModeHabaGyaku", nullptr},
+};
+
+stModeRow* Row(int id)
+{
+    auto it = std::find_if(std::begin(g_ModeTable), std::end(g_ModeTable), [id](const stModeRow& r) { return r.id == id; });
+    return it == std::end(g_ModeTable) ? nullptr : it;
+}
+
+} // namespace
+
+bool IsHeatMapMode(int id)
+{
+    return std::find(std::begin(MODE_HEAT_MAPS), std::end(MODE_HEAT_MAPS), id) != std::end(MODE_HEAT_MAPS);
+}
+
+CEventModeBase* MakeModeObject(int id)
+{
+    const stModeRow* row = Row(id);
+    return row && row->make ? row->make() : nullptr;
+}
+
+bool IsModeAvailable(int id)
+{
+    const stModeRow* row = Row(id);
+    return row && row->make;
+}
+
+const char* ModeClassName(int id)
+{
+    const stModeRow* row = Row(id);
+    return row ? row->className : "";
+}
+
+ModeMaker SetModeMakerForTesting(int id, ModeMaker make)
+{
+    stModeRow* row = Row(id);
+    if (!row) return nullptr;
+    const ModeMaker old = row->make;
+    row->make = make;
+    return old;
+}

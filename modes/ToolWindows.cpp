@@ -1,0 +1,88 @@
+#include "modes/ToolWindows.h"
+
+#include "contour/ContDlg.h"
+
+#include <algorithm>
+#include <iterator>
+
+CWnd* g_RasVecDlg = nullptr;
+CWnd* g_RndListDlg = nullptr;
+CWnd* g_QuickOdnDlg = nullptr;
+CWnd* g_QodnParan2Dlg = nullptr;
+CWnd* g_VecCreateDlg = nullptr;
+CWnd* g_ContDlg = nullptr;
+CWnd* g_TextFlagDlg = nullptr;
+CWnd* g_WaterSimDlg = nullptr;
+CWnd* g_TunnelDlg = nullptr;
+CWnd* g_SolarPanelDlg = nullptr;
+CWnd* g_MainPointList = nullptr;
+CWnd* g_ReverseStakeDlg = nullptr;
+CWnd* g_OdnSftDlg = nullptr;
+CWnd* g_OudanDlg = nullptr;
+CWnd* g_AllViewDlg = nullptr;
+CWnd* g_ContourMapDlg = nullptr;
+CWnd* g_MoveRotateDlg = nullptr;
+CWnd* g_CrossOdnDlg = nullptr;
+HWND g_DxfoutHwnd = nullptr;
+
+namespace {
+
+struct stToolWindow {
+    int dialogId;
+    CWnd** slot;
+    ToolWindowMaker make;   // null: not in this version
+};
+
+stToolWindow g_ToolWindows[] = {
+    {DLG_RASTER_TRACE, &g_RasVecDlg, nullptr},
+    {DLG_RND_LIST, &g_RndListDlg, nullptr},
+    {DLG_QUICK_SECTION, &g_QuickOdnDlg, nullptr},
+    {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, nullptr},
+    {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
+    {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
+    {DLG_TEXT_FLAG, &g_TextFlagDlg, nullptr},
+    {DLG_WATER_SIM, &g_WaterSimDlg, nullptr},
+    {DLG_TUNNEL, &g_TunnelDlg, nullptr},
+    {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},
+    {DLG_MAIN_POINT_LIST, &g_MainPointList, nullptr},
+    {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, nullptr},
+    {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
+};
+
+stToolWindow* Find(int dialogId)
+{
+    auto it = std::find_if(std::begin(g_ToolWindows), std::end(g_ToolWindows),
+                           [dialogId](const stToolWindow& w) { return w.dialogId == dialogId; });
+    return it == std::end(g_ToolWindows) ? nullptr : it;
+}
+
+} // namespace
+
+CWnd** ToolWindowSlot(int dialogId)
+{
+    stToolWindow* w = Find(dialogId);
+    return w ? w->slot : nullptr;
+}
+
+bool IsToolWindowAvailable(int dialogId)
+{
+    stToolWindow* w = Find(dialogId);
+    return w && w->make;
+}
+
+bool MakeToolWindow(int dialogId, CWnd* parent)
+{
+    stToolWindow* w = Find(dialogId);
+    if (!w || !w->make) return false;
+    w->make(parent);
+    return *w->slot != nullptr;
+}
+
+ToolWindowMaker SetToolWindowMakerForTesting(int dialogId, ToolWindowMaker make)
+{
+    stToolWindow* w = Find(dialogId);
+    if (!w) return nullptr;
+    const ToolWindowMaker old = w->make;
+    w->make = make;
+    return old;
+}

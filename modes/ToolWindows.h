@@ -1,0 +1,62 @@
+#pragma once
+// The modeless tool windows that modes and frame commands open. Each keeps its
+// one instance in a global pointer: its constructor sets it when it creates the
+// window, its destruction clears it. The mode holder binds the addresses of
+// these pointers, never the windows, so a window that went away is unbound at
+// once. They are CWnd pointers so that the holder can bind any of them; a
+// window's own code casts to its class.
+//
+// The frame makes a window through the table below by its dialog id. A window
+// whose class this version does not have yet has no maker: its command says
+// so. How to add one: write the class, and in ToolWindows.cpp put a maker into
+// its row (a function that news the class with the given parent).
+
+#include "platform/afx/Afx.h"
+
+extern CWnd* g_RasVecDlg;         // CRasVecdlg, 2089 raster tracing
+extern CWnd* g_RndListDlg;        // CRndList, 2094 random-point list
+extern CWnd* g_QuickOdnDlg;       // CQuickOdnDlg, 2081 quick section
+extern CWnd* g_QodnParan2Dlg;     // CQodnParan2, 2540 extraction width
+extern CWnd* g_VecCreateDlg;      // CVecCreate, 2116 vector creation
+extern CWnd* g_ContDlg;           // CContDlg, 1995 contour parameters
+extern CWnd* g_TextFlagDlg;       // CTextFlg, 2111 text flags
+extern CWnd* g_WaterSimDlg;       // CWaterSM, 2120 water-level simulation
+extern CWnd* g_TunnelDlg;         // CTunnelDlg, 2115 tunnel development
+extern CWnd* g_SolarPanelDlg;     // CSolarPanel, 125 solar-panel layout
+extern CWnd* g_MainPointList;     // CIpList2, 172 main-point list
+extern CWnd* g_ReverseStakeDlg;   // CHaba_Gyaku, 174 reverse width stakes
+extern CWnd* g_OdnSftDlg;         // CODN_SFT, 2066 cross-section shift
+extern CWnd* g_OudanDlg;          // COudanDlg, 2062 cross sections
+extern CWnd* g_AllViewDlg;        // CAllViewDlg, 112 overview
+extern CWnd* g_ContourMapDlg;     // CContourMap, elevation colour map
+extern CWnd* g_MoveRotateDlg;     // CMoveRotate, move and rotate
+extern CWnd* g_CrossOdnDlg;       // CCrossOdn, cross-shaped section
+extern HWND g_DxfoutHwnd;         // CDxfout, the 3D-DXF export dialog
+
+constexpr int DLG_RASTER_TRACE = 2089;
+constexpr int DLG_RND_LIST = 2094;
+constexpr int DLG_QUICK_SECTION = 2081;
+constexpr int DLG_EXTRACTION_WIDTH = 2540;
+constexpr int DLG_VECTOR_CREATE = 2116;
+constexpr int DLG_CONTOUR = 1995;
+constexpr int DLG_TEXT_FLAG = 2111;
+constexpr int DLG_WATER_SIM = 2120;
+constexpr int DLG_TUNNEL = 2115;
+constexpr int DLG_SOLAR_PANEL = 125;
+constexpr int DLG_MAIN_POINT_LIST = 172;
+constexpr int DLG_REVERSE_STAKE = 174;
+constexpr int DLG_SECTION_SHIFT = 2066;
+
+// Creates the window (its constructor fills its global pointer); parent is the
+// main frame.
+using ToolWindowMaker = void (*)(CWnd* parent);
+
+// The global pointer of the window with this dialog id; null for an id not in
+// the table.
+CWnd** ToolWindowSlot(int dialogId);
+// Whether this version has the window's class.
+bool IsToolWindowAvailable(int dialogId);
+// Makes the window; true when its pointer holds a window afterwards.
+bool MakeToolWindow(int dialogId, CWnd* parent);
+// Tests put a window of their own into a row; returns the maker that was there.
+ToolWindowMaker SetToolWindowMakerForTesting(int dialogId, ToolWindowMaker make);

@@ -1,0 +1,404 @@
+// Picks of random points and TIN lines in the main view, and the TIN surface
+// under a pixel in 3D.
+
+#include "render/Picking.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "points/VisiblePoints.h"
+#include "render/ProjectionInline.h"
+#include "render/Raster.h"
+#include "render/ViewState.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+using namespace projection_detail;
+
+namespace {
+
+constexpr double LINE_RATIO_MIN = 0.8;         // plan line pick: |SE| / (|PS| + |PE|) must exceed it
+constexpr double LINE_NEAR_AXIS = 2500.0;      // the cursor between the ends in each axis, or near them
+constexpr double LINE_SCORE_MAX = 300.0;       // 3D line pick: a quarter of the squared pixel distance
+constexpr double GRAZING_RAY = 1e-8;           // |n . d| below it: the ray runs along the triangle
+constexpr int32_t MIN_PICK_LINES = 5;
+constexpr int64_t PARALLEL_FROM = 16384;       // shorter scans run on the calling thread alone
+constexpr double NO_HIT = std::numeric_limits<double>::infinity();
+
+// The best candidate over the indices first..last. body(lo, hi, c) scans lo..hi
+// in ascending order and replaces c only by a strictly better candidate; each
+// thread scans one contiguous block, and the blocks are combined in order the
+// same way, so the lowest index wins every tie at any thread count.
+template <typename Candidate, typename Body, typename Better>
+Candidate BestOverRange(int32_t first, int32_t last, const Candidate& none, Body body, Better better)
+{
+    if (last < first) return none;
+    const int64_t span = static_cast<int64_t>(last) - first + 1;
+    std::vector<Candidate> found(static_cast<size_t>(std::max(1, omp_get_max_threads())), none);
+#pragma omp parallel if (span >= PARALLEL_FROM)
+    {
+        const int t = omp_get_thread_num(), n = omp_get_num_threads();
+        const auto lo = static_cast<int32_t>(first + span * t / n);
+        const auto hi = static_cast<int32_t>(first + span * (t + 1) / n - 1);
+        Candidate c = none;
+        if (lo <= hi) body(lo, hi, c);
+        if (static_cast<size_t>(t) < found.size()) found[static_cast<size_t>(t)] = c;
+    }
+    Candidate best = none;
+    for (const Candidate& c : found)
+        if (better(c, best)) best = c;
+    return best;
+}
+
+// Points that are drawn and picked: 1..g_RndCount, or fewer while
+// g_VisiblePointCount limits them.
+int32_t PickablePointCount()
+{
+    if (!g_RndPoints) return 0;
+    if (g_VisiblePointCount > 0 && g_VisiblePointCount < g_RndCount) return g_VisiblePointCount;
+    return g_RndCount;
+}
+
+// The point index of a line field as the TIN picks read it (hole marks taken
+// as their absolute value); 0 when it names no point of 1..count.
+int32_t LinePoint(int32_t field, int32_t count)
+{
+    const int32_t v = TriPoint(field);
+    return v >= 1 && v <= count ? v : 0;
+}
+
+// World position in the order (Y, Z, X) of the camera vectors.
+struct Vec3 {
+    double y, z, x;
+};
+
+Vec3 World(const stRndPoint& p) { return {p.Y, p.Z, p.X}; }
+Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.y - b.y, a.z - b.z, a.x - b.x}; }
+double Dot(const Vec3& a, const Vec3& b) { return a.y * b.y + a.z * b.z + a.x * b.x; }
+Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+    return {a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, a.y * b.z - a.z * b.y};
+}
+
+struct SurfaceHit {
+    int32_t line;
+    double key;      // ray parameter (perspective) or squared eye distance (side view)
+    double X, Y, Z;
+};
+
+bool NearerHit(const SurfaceHit& a, const SurfaceHit& b) { return a.key < b.key; }
+
+// Where each point lies against the pixel being picked, one byte a point: a
+// triangle whose three corners share a side bit cannot hold the pixel, so most
+// lines are refused reading these bytes alone. A corner exactly level with the
+// pixel has no bit on that axis.
+constexpr uint8_t SIDE_LEFT = 1, SIDE_RIGHT = 2, SIDE_BELOW = 4, SIDE_ABOVE = 8;
+constexpr uint8_t SIDE_ANY = SIDE_LEFT | SIDE_RIGHT | SIDE_BELOW | SIDE_ABOVE;
+constexpr uint8_t SIDE_UNUSABLE = 16;          // off the screen, or not in front of the eye
+
+template <typename T>
+uint8_t SideOf(T x, T y, T px, T py)
+{
+    return static_cast<uint8_t>((x < px ? SIDE_LEFT : 0) | (x > px ? SIDE_RIGHT : 0) | (y < py ? SIDE_BELOW : 0) |
+                                (y > py ? SIDE_ABOVE : 0));
+}
+
+// The corners of the triangle on the right of line, into corner[3], when their
+// bytes leave it a chance of holding the pixel.
+bool MayHoldPixel(const stTriLine& line, int32_t count, const uint8_t* side, int32_t* corner)
+{
+    corner[0] = LinePoint(line.start, count);
+    corner[1] = LinePoint(line.end, count);
+    corner[2] = LinePoint(line.right, count);
+    if (!corner[0] || !corner[1] || !corner[2]) return false;
+    const uint8_t a = side[corner[0]], b = side[corner[1]], c = side[corner[2]];
+    return !((a | b | c) & SIDE_UNUSABLE) && !(a & b & c & SIDE_ANY);
+}
+
+// Per-point buffers of the surface pick, kept between picks (UI thread only).
+struct stSurfaceWork {
+    std::unique_ptr<uint8_t[]> side;
+    std::unique_ptr<POINT[]> screen;           // perspective: centred pixels
+    std::unique_ptr<Vec3[]> camera;            // side view: (camera y, depth, camera x)
+    size_t capacity = 0;
+
+    bool Reserve(size_t n)
+    {
+        if (n <= capacity) return true;
+        side.reset(new (std::nothrow) uint8_t[n]);
+        screen.reset(new (std::nothrow) POINT[n]);
+        camera.reset(new (std::nothrow) Vec3[n]);
+        capacity = side && screen && camera ? n : 0;
+        return capacity != 0;
+    }
+};
+
+stSurfaceWork& SurfaceWork()
+{
+    static stSurfaceWork work;
+    return work;
+}
+
+// 2D cross product (b - a) x (c - a) in exact integers.
+int64_t Cross2(const POINT& a, const POINT& b, const POINT& c)
+{
+    return (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(c.y) - a.y) -
+           (static_cast<int64_t>(b.y) - a.y) * (static_cast<int64_t>(c.x) - a.x);
+}
+
+// Perspective view: the ray from the picking camera's eye through the pixel,
+// against every triangle that lies wholly on the screen, faces the eye and
+// holds the pixel (edges included).
+SurfaceHit PickSurfacePerspective(int dx, int dy, stSurfaceWork& work)
+{
+    const stPickCamera& cam = g_PickCamera;
+    const double a = dx / cam.focal, b = dy / cam.focal;
+    const double n = std::sqrt(a * a + b * b + 1.0);
+    const double c[3] = {a / n, b / n, 1.0 / n};
+    const double* R = cam.rotMatrix;
+    const Vec3 dir{R[0] * c[0] + R[3] * c[1] + R[6] * c[2],
+                   (R[1] * c[0] + R[4] * c[1] + R[7] * c[2]) / g_HeightScale,
+                   R[2] * c[0] + R[5] * c[1] + R[8] * c[2]};
+    const Vec3 eye{cam.eyeY, cam.eyeZ, cam.eyeX};
+
+    const stRndPoint* pts = g_RndPoints;
+    const stTriLine* lines = g_TriLines;
+    const int32_t count = g_RndCount;
+    uint8_t* side = work.side.get();
+    POINT* screen = work.screen.get();
+    const POINT pixel{dx, dy};
+    const stViewProj proj = g_ViewProj;
+#pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t sx = 0, sy = 0;
+        const bool shown = Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0;
+        screen[i] = {sx, sy};
+        side[i] = shown ? SideOf(sx, sy, dx, dy) : SIDE_UNUSABLE;
+    }
+
+    auto scan = [&](int32_t lo, int32_t hi, SurfaceHit& best) {
+        int32_t k[3];
+        for (int32_t i = lo; i <= hi; ++i) {
+            if (!MayHoldPixel(lines[i], count, side, k)) continue;
+            const int32_t i1 = k[0], i2 = k[1], i3 = k[2];
+            const POINT &p1 = screen[i1], &p2 = screen[i2], &p3 = screen[i3];
+            // Facing the eye and not degenerate, then the pixel on the inner side
+            // of each edge.
+            if (Cross2(p2, p3, p1) < 1) continue;
+            if (Cross2(p2, pixel, p1) < 0 || Cross2(p3, pixel, p2) < 0 || Cross2(p1, pixel, p3) < 0) continue;
+            const Vec3 w1 = World(pts[i1]), w2 = World(pts[i2]), w3 = World(pts[i3]);
+            Vec3 nrm = Cross(Sub(w3, w2), Sub(w1, w2));
+            const double len = std::sqrt(Dot(nrm, nrm));
+            nrm = {nrm.y / len, nrm.z / len, nrm.x / len};
+            const double nd = Dot(nrm, dir);
+            if (!(std::fabs(nd) >= GRAZING_RAY)) continue;
+            const double t = -Dot(nrm, Sub(eye, w2)) / nd;
+            if (t < best.key)
+                best = {i, t, eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z};
+        }
+    };
+    return BestOverRange(1, g_TriLineCount, SurfaceHit{0, NO_HIT, 0, 0, 0}, scan, NearerHit);
+}
+
+// Side view: camera x, y of the pixel through the side-view limits of the
+// rasteriser; each triangle in front of the eye that faces it and holds the
+// pixel strictly inside; the hit nearest the eye wins.
+SurfaceHit PickSurfaceSide(int dx, int dy, stSurfaceWork& work)
+{
+    const SurfaceHit none{0, NO_HIT, 0, 0, 0};
+    const stRasterContext& r = g_Raster;
+    if (r.rasterWidth <= 0 || r.rasterHeight <= 0) return none;
+    const double px = (r.parXMax - r.parXMin) * r.parViewSize * dx / r.rasterWidth;
+    const double py = (r.parYMax - r.parYMin) * r.parViewSize * dy / r.rasterHeight;
+
+    const stViewProj* vp = &g_ViewProj;
+    const stRndPoint* pts = g_RndPoints;
+    const stTriLine* lines = g_TriLines;
+    const int32_t count = g_RndCount;
+    uint8_t* side = work.side.get();
+    Vec3* camera = work.camera.get();
+#pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
+    for (int32_t i = 1; i <= count; ++i) {
+        stRasterVertex v{};
+        v.x = pts[i].Y;
+        v.y = pts[i].Z;
+        v.z = pts[i].X;
+        TransformToCamera(vp, &v);
+        camera[i] = {v.y, v.z, v.x};
+        side[i] = v.z > 0.0 ? SideOf(v.x, v.y, px, py) : SIDE_UNUSABLE;
+    }
+    const Vec3 eye{g_PickCamera.eyeY, g_PickCamera.eyeZ, g_PickCamera.eyeX};
+
+    auto scan = [&](int32_t lo, int32_t hi, SurfaceHit& best) {
+        int32_t k[3];
+        for (int32_t i = lo; i <= hi; ++i) {
+            if (!MayHoldPixel(lines[i], count, side, k)) continue;
+            const int32_t i1 = k[0], i2 = k[1], i3 = k[2];
+            const Vec3 &c1 = camera[i1], &c2 = camera[i2], &c3 = camera[i3];
+            // Edge function of a -> b at (x, y): positive on the inner side of a
+            // triangle that faces the eye.
+            auto edge = [](const Vec3& a, const Vec3& b, double x, double y) {
+                return (y - a.y) * (b.x - a.x) - (x - a.x) * (b.y - a.y);
+            };
+            const double area = edge(c1, c2, c3.x, c3.y);
+            if (!(area > 0.0)) continue;
+            const double e12 = edge(c1, c2, px, py), e23 = edge(c2, c3, px, py), e31 = edge(c3, c1, px, py);
+            if (!(e12 > 0.0 && e23 > 0.0 && e31 > 0.0)) continue;
+            const double w1 = e23 / area, w2 = e31 / area, w3 = e12 / area;
+            const stRndPoint &a = pts[i1], &b = pts[i2], &c = pts[i3];
+            const Vec3 hit{w1 * a.Y + w2 * b.Y + w3 * c.Y, w1 * a.Z + w2 * b.Z + w3 * c.Z,
+                           w1 * a.X + w2 * b.X + w3 * c.X};
+            const Vec3 d = Sub(hit, eye);
+            const double dist2 = Dot(d, d);
+            if (dist2 < best.key) best = {i, dist2, hit.x, hit.y, hit.z};
+        }
+    };
+    return BestOverRange(1, g_TriLineCount, none, scan, NearerHit);
+}
+
+} // namespace
+
+// ---- Random points ---------------------------------------------------------------------------
+
+int32_t PickNearestPoint(int x, int y, int32_t radius2)
+{
+    const int32_t count = PickablePointCount();
+    if (count < 1) return 0;
+    stViewProj* vp = &g_ViewProj;
+    const RECT clip{0, 0, g_ViewWidth - 1, g_ViewHeight - 1};
+    SetupViewProjection(vp, VIEW_MODE_SCREEN, &clip);
+    const stRndPoint* pts = g_RndPoints;
+
+    struct Candidate {
+        int32_t index;
+        int64_t d2;
+    };
+    auto scan = [&](int32_t lo, int32_t hi, Candidate& result) {
+        // The projection and the best so far in locals of this thread: nothing
+        // the loop stores can change them behind the compiler's back.
+        const stViewProj proj = *vp;
+        Candidate best = result;
+        auto consider = [&](int32_t i, int32_t sx, int32_t sy) {
+            const int64_t ex = static_cast<int64_t>(sx) - x, ey = static_cast<int64_t>(sy) - y;
+            const int64_t d2 = ex * ex + ey * ey;
+            if (d2 < best.d2) best = {i, d2};
+        };
+        int32_t sx = 0, sy = 0;
+        if (proj.is3D) {
+            for (int32_t i = lo; i <= hi; ++i)
+                if (Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0) consider(i, sx, sy);
+        } else {
+            for (int32_t i = lo; i <= hi; ++i)
+                if (ProjectPlan(&proj, pts[i].X, pts[i].Y, &sx, &sy) == 0) consider(i, sx, sy);
+        }
+        result = best;
+    };
+    const Candidate best = BestOverRange(1, count, Candidate{0, radius2}, scan,
+                                         [](const Candidate& a, const Candidate& b) { return a.d2 < b.d2; });
+    return best.index;
+}
+
+// ---- TIN lines -------------------------------------------------------------------------------
+
+int32_t PickNearestTinLine(int x, int y)
+{
+    if (g_TriLineCount < MIN_PICK_LINES || !g_TriLines || !g_RndPoints) return 0;
+    stViewProj* vp = &g_ViewProj;
+    SetupViewProjection(vp, VIEW_MODE_SCREEN);
+    const double Yc = (x - vp->screenCenterX) / vp->scale + vp->centerY;
+    const double Xc = (vp->screenCenterY - y) / vp->scale + vp->centerX;
+    const double near = LINE_NEAR_AXIS / g_ViewScale;
+    const stRndPoint* pts = g_RndPoints;
+    const stTriLine* lines = g_TriLines;
+    const int32_t count = g_RndCount;
+
+    struct Candidate {
+        int32_t line;
+        double ratio;
+    };
+    auto scan = [&](int32_t lo, int32_t hi, Candidate& best) {
+        for (int32_t i = lo; i <= hi; ++i) {
+            const int32_t s = lines[i].start, e = lines[i].end;
+            if (s < 0 || e < 0 || s > count || e > count || s == 0 || e == 0) continue;
+            const stRndPoint &S = pts[s], &E = pts[e];
+            if ((E.X - Xc) * (S.X - Xc) > near || (E.Y - Yc) * (S.Y - Yc) > near) continue;
+            const double ratio = std::hypot(E.X - S.X, E.Y - S.Y) /
+                                 (std::hypot(S.X - Xc, S.Y - Yc) + std::hypot(E.X - Xc, E.Y - Yc));
+            if (ratio > best.ratio) best = {i, ratio};
+        }
+    };
+    const Candidate best = BestOverRange(1, g_TriLineCount, Candidate{0, LINE_RATIO_MIN}, scan,
+                                         [](const Candidate& a, const Candidate& b) { return a.ratio > b.ratio; });
+    if (best.line && lines[best.line].left < 0) return 0;
+    return best.line;
+}
+
+int32_t PickTinLine3D(int x, int y)
+{
+    if (g_TriLineCount < MIN_PICK_LINES || !g_TriValid || !g_TriLines || !g_RndPoints) return 0;
+    stViewProj* vp = &g_ViewProj;
+    double X, Y, Z;
+    const int32_t under = PickTinSurface3D(x - vp->screenCenterX, vp->screenCenterY - y, &X, &Y, &Z);
+    if (under <= 0) return 0;
+    const int32_t count = g_RndCount;
+    const stTriLine* lines = g_TriLines;
+    const int32_t corners[3] = {LinePoint(lines[under].start, count), LinePoint(lines[under].end, count),
+                                LinePoint(lines[under].right, count)};
+    auto isCorner = [&](int32_t v) { return v > 0 && (v == corners[0] || v == corners[1] || v == corners[2]); };
+    SetupViewProjection(vp, VIEW_MODE_SCREEN);
+    const stRndPoint* pts = g_RndPoints;
+
+    struct Candidate {
+        int32_t line;
+        double score;
+    };
+    auto scan = [&](int32_t lo, int32_t hi, Candidate& best) {
+        for (int32_t i = lo; i <= hi; ++i) {
+            const int32_t s = lines[i].start, e = lines[i].end;
+            if (!isCorner(s) || !isCorner(e)) continue;
+            const double w1[3] = {pts[s].X, pts[s].Y, pts[s].Z}, w2[3] = {pts[e].X, pts[e].Y, pts[e].Z};
+            POINT p1, p2;
+            if (ClipProjectSegment3DPts(vp, w1, w2, &p1, &p2) == SEGMENT_OUTSIDE_3D) continue;
+            if (p1.x == p2.x && p1.y == p2.y) continue;
+            const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
+            if ((x1 - x) * (x2 - x) > LINE_NEAR_AXIS || (y1 - y) * (y2 - y) > LINE_NEAR_AXIS) continue;
+            // The foot of the perpendicular from the cursor strictly inside.
+            if (!((x - x2) * (x1 - x2) + (y - y2) * (y1 - y2) > 0.0)) continue;
+            if (!((x1 - x) * (x1 - x2) + (y1 - y) * (y1 - y2) > 0.0)) continue;
+            // Heron: the triangle cursor-P1-P2 over its base gives the distance.
+            const double a = std::hypot(x1 - x, y1 - y), b = std::hypot(x2 - x, y2 - y);
+            const double c = std::hypot(x1 - x2, y1 - y2);
+            const double s2 = (a + b + c) / 2.0;
+            const double area = std::sqrt(std::max(0.0, s2 * (s2 - a) * (s2 - b) * (s2 - c)));
+            const double score = (area / c) * (area / c);
+            if (score < best.score) best = {i, score};
+        }
+    };
+    const Candidate best = BestOverRange(1, g_TriLineCount, Candidate{0, LINE_SCORE_MAX}, scan,
+                                         [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+    if (best.line && lines[best.line].left < 0) return 0;
+    return best.line;
+}
+
+// ---- TIN surface -----------------------------------------------------------------------------
+
+int32_t PickTinSurface3D(int dx, int dy, double* X, double* Y, double* Z)
+{
+    if (g_TriLineCount < 1 || !g_TriLines || !g_RndPoints || g_RndCount < 1) return 0;
+    stSurfaceWork& work = SurfaceWork();
+    if (!work.Reserve(static_cast<size_t>(g_RndCount) + 1)) return 0;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+    const SurfaceHit hit = g_ViewProj.sideView ? PickSurfaceSide(dx, dy, work) : PickSurfacePerspective(dx, dy, work);
+    if (!hit.line) return 0;
+    *X = hit.X;
+    *Y = hit.Y;
+    *Z = hit.Z;
+    return hit.line;
+}

@@ -1,0 +1,516 @@
+// The picks of the main view against plain searches written from their rules:
+// the nearest point on 100,000 points with repeated positions, and the TIN
+// surface and line picks on the shared terrain, in the plan, 3D and side views
+// at 1 to 8 threads; then the rules at their edges on hand-made TINs (a shared
+// edge in both 3D views, a grazing ray, exaggerated heights, the foot of the
+// perpendicular, lines with nothing on their left).
+
+#include "SceneFixture.h"
+
+#include "app/StartValues.h"
+#include "points/VisiblePoints.h"
+#include "render/Picking.h"
+#include "render/Raster.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
+#include <numbers>
+#include <random>
+
+namespace {
+
+constexpr int VIEW_W = 320, VIEW_H = 240;
+constexpr int THREAD_COUNTS[] = {1, 2, 3, 8};
+
+// ---- Plain searches ------------------------------------------------------------------------
+
+int32_t PlainPointPick(int x, int y, int32_t r2)
+{
+    const RECT clip{0, 0, g_ViewWidth - 1, g_ViewHeight - 1};
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN, &clip);
+    const int32_t count = g_VisiblePointCount > 0 && g_VisiblePointCount < g_RndCount ? g_VisiblePointCount : g_RndCount;
+    int64_t best = r2;
+    int32_t found = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        const double w[3] = {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z};
+        int sx, sy;
+        if (ProjectPointXY(&g_ViewProj, w, &sx, &sy) != 0) continue;
+        const int64_t d = int64_t(sx - x) * (sx - x) + int64_t(sy - y) * (sy - y);
+        if (d < best) {
+            best = d;
+            found = i;
+        }
+    }
+    return found;
+}
+
+struct Hit {
+    int32_t line = 0;
+    double X = 0, Y = 0, Z = 0;
+    int ties = 0;   // lines whose hit equalled the best one
+};
+
+struct V3 {
+    double y, z, x;
+};
+V3 W(const stRndPoint& p) { return {p.Y, p.Z, p.X}; }
+V3 Minus(V3 a, V3 b) { return {a.y - b.y, a.z - b.z, a.x - b.x}; }
+double Dot(V3 a, V3 b) { return a.y * b.y + a.z * b.z + a.x * b.x; }
+V3 Cross(V3 a, V3 b) { return {a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, a.y * b.z - a.z * b.y}; }
+
+// Perspective: every line's right triangle projected afresh; guardGrazing off
+// intersects rays that run along a triangle as well.
+Hit PlainSurfacePick(int dx, int dy, bool guardGrazing = true)
+{
+    Hit hit;
+    if (g_ViewProj.sideView) {
+        const stRasterContext& r = g_Raster;
+        const double px = (r.parXMax - r.parXMin) * r.parViewSize * dx / r.rasterWidth;
+        const double py = (r.parYMax - r.parYMin) * r.parViewSize * dy / r.rasterHeight;
+        const V3 eye{g_PickCamera.eyeY, g_PickCamera.eyeZ, g_PickCamera.eyeX};
+        double best = std::numeric_limits<double>::infinity();
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const int32_t k[3] = {TriPoint(g_TriLines[i].start), TriPoint(g_TriLines[i].end),
+                                  TriPoint(g_TriLines[i].right)};
+            if (k[0] < 1 || k[1] < 1 || k[2] < 1) continue;
+            stRasterVertex v[3]{};
+            for (int j = 0; j < 3; ++j) {
+                v[j].x = g_RndPoints[k[j]].Y;
+                v[j].y = g_RndPoints[k[j]].Z;
+                v[j].z = g_RndPoints[k[j]].X;
+            }
+            TransformToCamera(&g_ViewProj, &v[0], &v[1], &v[2]);
+            if (v[0].z <= 0 || v[1].z <= 0 || v[2].z <= 0) continue;
+            auto e = [](const stRasterVertex& a, const stRasterVertex& b, double x, double y) {
+                return (y - a.y) * (b.x - a.x) - (x - a.x) * (b.y - a.y);
+            };
+            const double area = e(v[0], v[1], v[2].x, v[2].y);
+            const double e12 = e(v[0], v[1], px, py), e23 = e(v[1], v[2], px, py), e31 = e(v[2], v[0], px, py);
+            if (!(area > 0 && e12 > 0 && e23 > 0 && e31 > 0)) continue;
+            const double w1 = e23 / area, w2 = e31 / area, w3 = e12 / area;
+            const stRndPoint &a = g_RndPoints[k[0]], &b = g_RndPoints[k[1]], &c = g_RndPoints[k[2]];
+            const V3 p{w1 * a.Y + w2 * b.Y + w3 * c.Y, w1 * a.Z + w2 * b.Z + w3 * c.Z, w1 * a.X + w2 * b.X + w3 * c.X};
+            const V3 d = Minus(p, eye);
+            const double dist = Dot(d, d);
+            if (dist == best) ++hit.ties;
+            if (dist < best) {
+                best = dist;
+                hit = {i, p.x, p.y, p.z, 1};
+            }
+        }
+        return hit;
+    }
+    const stPickCamera& cam = g_PickCamera;
+    const double a = dx / cam.focal, b = dy / cam.focal, n = std::sqrt(a * a + b * b + 1.0);
+    const double c[3] = {a / n, b / n, 1.0 / n};
+    const double* R = cam.rotMatrix;
+    const V3 dir{R[0] * c[0] + R[3] * c[1] + R[6] * c[2], (R[1] * c[0] + R[4] * c[1] + R[7] * c[2]) / g_HeightScale,
+                 R[2] * c[0] + R[5] * c[1] + R[8] * c[2]};
+    const V3 eye{cam.eyeY, cam.eyeZ, cam.eyeX};
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+    double best = std::numeric_limits<double>::infinity();
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const int32_t k[3] = {TriPoint(g_TriLines[i].start), TriPoint(g_TriLines[i].end),
+                              TriPoint(g_TriLines[i].right)};
+        if (k[0] < 1 || k[1] < 1 || k[2] < 1) continue;
+        POINT p[3];
+        bool onScreen = true;
+        for (int j = 0; j < 3; ++j) {
+            const double w[3] = {g_RndPoints[k[j]].X, g_RndPoints[k[j]].Y, g_RndPoints[k[j]].Z};
+            onScreen = ProjectPoint3D(&g_ViewProj, w, &p[j]) == 0 && onScreen;
+        }
+        if (!onScreen) continue;
+        auto cross = [](POINT u0, POINT u1, POINT v0, POINT v1) {
+            return int64_t(u1.x - u0.x) * (v1.y - v0.y) - int64_t(u1.y - u0.y) * (v1.x - v0.x);
+        };
+        const POINT q{dx, dy};
+        if (cross(p[1], p[2], p[1], p[0]) < 1) continue;
+        if (cross(p[1], q, p[1], p[0]) < 0 || cross(p[2], q, p[2], p[1]) < 0 || cross(p[0], q, p[0], p[2]) < 0)
+            continue;
+        const V3 w1 = W(g_RndPoints[k[0]]), w2 = W(g_RndPoints[k[1]]), w3 = W(g_RndPoints[k[2]]);
+        V3 nn = Cross(Minus(w3, w2), Minus(w1, w2));
+        const double len = std::sqrt(Dot(nn, nn));
+        nn = {nn.y / len, nn.z / len, nn.x / len};
+        const double nd = Dot(nn, dir);
+        if (guardGrazing && std::fabs(nd) < 1e-8) continue;
+        const double t = -Dot(nn, Minus(eye, w2)) / nd;
+        if (t == best) ++hit.ties;
+        if (t < best) {
+            best = t;
+            hit = {i, eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z, 1};
+        }
+    }
+    return hit;
+}
+
+// under: the plain surface pick at the cursor, when already made.
+int32_t PlainLinePick3D(int x, int y, const Hit* known = nullptr)
+{
+    if (g_TriLineCount < 5 || !g_TriValid) return 0;
+    const Hit under = known ? *known : PlainSurfacePick(x - g_ViewProj.screenCenterX, g_ViewProj.screenCenterY - y);
+    if (!under.line) return 0;
+    const stTriLine& t = g_TriLines[under.line];
+    const int32_t d = TriPoint(t.start), e = TriPoint(t.end), f = TriPoint(t.right);
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    double best = 300;
+    int32_t found = 0;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const int32_t s = g_TriLines[i].start, en = g_TriLines[i].end;
+        if ((s != d && s != e && s != f) || (en != d && en != e && en != f)) continue;
+        const double a3[3] = {g_RndPoints[s].X, g_RndPoints[s].Y, g_RndPoints[s].Z};
+        const double b3[3] = {g_RndPoints[en].X, g_RndPoints[en].Y, g_RndPoints[en].Z};
+        POINT p1, p2;
+        if (ClipProjectSegment3DPts(&g_ViewProj, a3, b3, &p1, &p2) == SEGMENT_OUTSIDE_3D) continue;
+        if (p1.x == p2.x && p1.y == p2.y) continue;
+        if (double(p1.x - x) * (p2.x - x) > 2500 || double(p1.y - y) * (p2.y - y) > 2500) continue;
+        if (!(double(x - p2.x) * (p1.x - p2.x) + double(y - p2.y) * (p1.y - p2.y) > 0)) continue;
+        if (!(double(p1.x - x) * (p1.x - p2.x) + double(p1.y - y) * (p1.y - p2.y) > 0)) continue;
+        // Distance of the cursor from the line through P1 and P2, squared, over 4.
+        const double cx = p2.x - p1.x, cy = p2.y - p1.y;
+        const double crossed = (x - p1.x) * cy - (y - p1.y) * cx;
+        const double score = crossed * crossed / (cx * cx + cy * cy) / 4.0;
+        if (score < best - 1e-9) {
+            best = score;
+            found = i;
+        }
+    }
+    return found && g_TriLines[found].left < 0 ? 0 : found;
+}
+
+int32_t PlainLinePickPlan(int x, int y)
+{
+    if (g_TriLineCount < 5) return 0;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const stViewProj& vp = g_ViewProj;
+    const double Yc = (x - vp.screenCenterX) / vp.scale + vp.centerY;
+    const double Xc = (vp.screenCenterY - y) / vp.scale + vp.centerX;
+    double best = 0.8;
+    int32_t found = 0;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const int32_t s = g_TriLines[i].start, e = g_TriLines[i].end;
+        if (s < 1 || e < 1) continue;
+        const stRndPoint &S = g_RndPoints[s], &E = g_RndPoints[e];
+        if ((E.X - Xc) * (S.X - Xc) > 2500 / g_ViewScale || (E.Y - Yc) * (S.Y - Yc) > 2500 / g_ViewScale) continue;
+        const double r = std::hypot(E.X - S.X, E.Y - S.Y) / (std::hypot(S.X - Xc, S.Y - Yc) + std::hypot(E.X - Xc, E.Y - Yc));
+        if (r > best) {
+            best = r;
+            found = i;
+        }
+    }
+    return found && g_TriLines[found].left < 0 ? 0 : found;
+}
+
+// ---- Fixture -------------------------------------------------------------------------------
+
+class PickingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Threads = omp_get_max_threads();
+        ResetSceneState();
+        MakeTarget(VIEW_W, VIEW_H);
+    }
+    void TearDown() override { omp_set_num_threads(m_Threads); }
+
+    // A 3D view (side view when side) on (X, Y) at elevation z.
+    static void View3D(double X, double Y, double z, double scale, double azimuth, double elevation, bool side)
+    {
+        g_View3D = 1;
+        g_SideView = side ? 1 : 0;
+        g_ViewCenterX = X;
+        g_ViewCenterY = Y;
+        g_ViewScale = scale;
+        g_ViewAzimuth = azimuth;
+        g_ViewElevation = elevation;
+        g_ViewRequestPending = 1;    // the look-at elevation as given
+        g_RequestedTargetZ = g_RequestedSideViewOffset = z;
+        SetupViewCamera();
+    }
+    static void Plan(double X, double Y, double scale)
+    {
+        g_View3D = g_SideView = 0;
+        g_ViewCenterX = X;
+        g_ViewCenterY = Y;
+        g_ViewScale = scale;
+        LoadViewIntoProjection();
+    }
+
+    int m_Threads = 1;
+};
+
+// A TIN of the given points (1..n) and lines (1..m).
+void LoadTin(const std::vector<stRndPoint>& points, const std::vector<stTriLine>& lines)
+{
+    std::vector<stRndPoint> pts = {stRndPoint{}};
+    pts.insert(pts.end(), points.begin(), points.end());
+    LoadPoints(pts);
+    std::copy(lines.begin(), lines.end(), g_TriLines + 1);
+    g_TriLineCount = static_cast<int32_t>(lines.size());
+    g_TriValid = -1;
+}
+
+// Points 1..4 of the square (0,0)-(10,10) at elevation z and its TIN in five
+// lines: four outline lines with nothing on their left, and the diagonal 3-1
+// (line 5) between the triangles 1-2-3 and 3-4-1; further points and lines
+// follow.
+void LoadSquare(double z, const std::vector<stRndPoint>& extraPoints = {}, const std::vector<stTriLine>& extraLines = {})
+{
+    std::vector<stRndPoint> pts = {MakePoint(0, 0, z), MakePoint(0, 10, z), MakePoint(10, 10, z), MakePoint(10, 0, z)};
+    pts.insert(pts.end(), extraPoints.begin(), extraPoints.end());
+    std::vector<stTriLine> lines = {{1, 2, TRI_NO_SIDE, 3, 0}, {2, 3, TRI_NO_SIDE, 1, 0}, {3, 4, TRI_NO_SIDE, 1, 0},
+                                    {4, 1, TRI_NO_SIDE, 3, 0}, {3, 1, 4, 2, 0}};
+    lines.insert(lines.end(), extraLines.begin(), extraLines.end());
+    LoadTin(pts, lines);
+}
+
+// Client pixel of a world point in the 3D view.
+POINT ClientPixel(double X, double Y, double Z)
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const double w[3] = {X, Y, Z};
+    POINT s{};
+    EXPECT_EQ(ProjectPoint3D(&g_ViewProj, w, &s), 0);
+    return s;
+}
+
+POINT Centred(const stRndPoint& p)
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+    const double w[3] = {p.X, p.Y, p.Z};
+    POINT s{};
+    EXPECT_EQ(ProjectPoint3D(&g_ViewProj, w, &s), 0);
+    return s;
+}
+
+}  // namespace
+
+// ---- Against the plain searches ------------------------------------------------------------
+
+TEST_F(PickingTest, NearestPointEqualsThePlainSearchInEveryViewAndThreadCount)
+{
+    // 100,000 points, each position taken by three numbers: ties everywhere.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> at(0.0, 400.0), height(0.0, 30.0);
+    std::vector<stRndPoint> pts(1);
+    while (pts.size() <= 100000) {
+        const stRndPoint p = MakePoint(std::floor(at(rng)), std::floor(at(rng)), height(rng));
+        for (int k = 0; k < 3 && pts.size() <= 100000; ++k) pts.push_back(p);
+    }
+    LoadPoints(pts);
+    struct View {
+        const char* name;
+        bool is3D, side;
+    };
+    for (const View& v : {View{"plan", false, false}, View{"3D", true, false}, View{"side", true, true}}) {
+        SCOPED_TRACE(v.name);
+        if (v.is3D)
+            View3D(200, 200, 15, 0.9, 0.4, -0.7, v.side);
+        else
+            Plan(200, 200, 0.7);
+        std::vector<std::pair<int, int>> cursors;
+        for (int x = 3; x < VIEW_W; x += 53)
+            for (int y = 5; y < VIEW_H; y += 41) cursors.emplace_back(x, y);
+        std::vector<int32_t> expected;
+        for (auto [x, y] : cursors) expected.push_back(PlainPointPick(x, y, 4800));
+        for (int threads : THREAD_COUNTS) {
+            omp_set_num_threads(threads);
+            for (size_t k = 0; k < cursors.size(); ++k)
+                ASSERT_EQ(PickNearestPoint(cursors[k].first, cursors[k].second, 4800), expected[k])
+                    << threads << " threads at " << cursors[k].first << ", " << cursors[k].second;
+        }
+        EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](int32_t i) { return i > 0; }), 10);
+    }
+}
+
+TEST_F(PickingTest, TinPicksEqualThePlainSearchesOnTheTerrain)
+{
+    LoadTerrain();
+    struct View {
+        const char* name;
+        bool side;
+    };
+    for (const View& v : {View{"3D", false}, View{"side", true}}) {
+        SCOPED_TRACE(v.name);
+        View3D(TERRAIN_EXTENT / 2, TERRAIN_EXTENT / 2, 30, 0.8, 0.5, -0.5, v.side);
+        std::vector<POINT> cursors;
+        for (int x = 30; x < VIEW_W; x += 110)
+            for (int y = 25; y < VIEW_H; y += 95) cursors.push_back({x, y});
+        int hits = 0;
+        for (const POINT& c : cursors) {
+            const int dx = c.x - g_ViewProj.screenCenterX, dy = g_ViewProj.screenCenterY - c.y;
+            const Hit plain = PlainSurfacePick(dx, dy);
+            const int32_t plainLine = v.side ? -1 : PlainLinePick3D(c.x, c.y, &plain);
+            hits += plain.line > 0;
+            for (int threads : {1, 3, 8}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads at " << c.x << ", " << c.y);
+                omp_set_num_threads(threads);
+                double X = -1, Y = -1, Z = -1;
+                ASSERT_EQ(PickTinSurface3D(dx, dy, &X, &Y, &Z), plain.line);
+                if (plain.line) {
+                    EXPECT_DOUBLE_EQ(X, plain.X);
+                    EXPECT_DOUBLE_EQ(Y, plain.Y);
+                    EXPECT_DOUBLE_EQ(Z, plain.Z);
+                    EXPECT_NEAR(Z, TerrainHeight(X, Y), 0.2);   // on the ground
+                }
+                if (!v.side) EXPECT_EQ(PickTinLine3D(c.x, c.y), plainLine);
+            }
+        }
+        EXPECT_GE(hits, static_cast<int>(cursors.size()) / 2);
+    }
+}
+
+TEST_F(PickingTest, PlanLinePickEqualsThePlainSearch)
+{
+    LoadTerrain();
+    Plan(TERRAIN_EXTENT / 2, TERRAIN_EXTENT / 2, 8.0);   // lines of about 8 pixels
+    int found = 0;
+    for (int x = 1; x < VIEW_W; x += 41)
+        for (int y = 2; y < VIEW_H; y += 31) {
+            const int32_t expected = PlainLinePickPlan(x, y);
+            found += expected > 0;
+            for (int threads : {1, 4, 8}) {
+                omp_set_num_threads(threads);
+                ASSERT_EQ(PickNearestTinLine(x, y), expected) << threads << " threads at " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(found, 10);
+}
+
+// ---- The rules at their edges ------------------------------------------------------------
+
+TEST_F(PickingTest, NearestPointRadiusCountAndVisibleLimit)
+{
+    LoadPoints({stRndPoint{}, MakePoint(0, 0, 0), MakePoint(0, 0, 0), MakePoint(0, 30, 0)});
+    Plan(0, 0, 1.0);
+    const int cx = VIEW_W / 2, cy = VIEW_H / 2;   // point 1 (and 2) lies here
+    EXPECT_EQ(PickNearestPoint(cx + 3, cy + 4, 25), 0);    // d = 25 = r2
+    EXPECT_EQ(PickNearestPoint(cx + 3, cy + 4, 26), 1);    // the lower of two at the same pixel
+    EXPECT_EQ(PickNearestPoint(cx + 30, cy, 4800), 3);
+    g_VisiblePointCount = 2;                               // point 3 hidden behind the end mark
+    EXPECT_EQ(PickNearestPoint(cx + 30, cy, 4800), 1);
+    g_VisiblePointCount = 0;
+    g_RndCount = 0;
+    EXPECT_EQ(PickNearestPoint(cx, cy, 4800), 0);
+}
+
+TEST_F(PickingTest, PixelOnASharedEdge)
+{
+    LoadSquare(5.0);
+    // Perspective, looking straight down: the pixel of corner 3 lies on the
+    // edges of both triangles, hit at the same ray parameter; the lowest line
+    // owning either wins.
+    View3D(5, 5, 5, 8.0, 0.0, -std::numbers::pi / 2, false);
+    const POINT corner = Centred(g_RndPoints[3]);
+    const Hit plain = PlainSurfacePick(corner.x, corner.y);
+    EXPECT_EQ(plain.ties, 5);
+    double X, Y, Z;
+    EXPECT_EQ(PickTinSurface3D(corner.x, corner.y, &X, &Y, &Z), 1);
+    EXPECT_NEAR(X, 10.0, 0.2);
+    EXPECT_NEAR(Y, 10.0, 0.2);
+    EXPECT_NEAR(Z, 5.0, 1e-9);
+
+    // Side view from the south: two upright triangles meet along the camera's
+    // axis at the centre pixel, which is strictly inside neither.
+    const std::vector<stRndPoint> wall = {MakePoint(50, 95, 10), MakePoint(50, 100, 5), MakePoint(50, 100, 15),
+                                          MakePoint(50, 105, 10)};
+    LoadSquare(0.0, wall, {{7, 6, 5, 8, 0}, {6, 7, 8, 5, 0}});
+    View3D(0, 100, 10, 2.0, 0.0, 0.0, true);
+    ASSERT_EQ(g_ViewProj.eyeY, 100.0);
+    EXPECT_EQ(PickTinSurface3D(0, 0, &X, &Y, &Z), 0);
+    EXPECT_EQ(PlainSurfacePick(0, 0).line, 0);
+    EXPECT_EQ(PickTinSurface3D(3, 1, &X, &Y, &Z), 6);   // beside the edge: the eastern triangle
+    EXPECT_NEAR(X, 50.0, 1e-9);
+}
+
+TEST_F(PickingTest, GrazingRayAndExaggeratedHeights)
+{
+    // An upright triangle leaning by 1e-7 m over 40 m, just east of the ray of
+    // the centre pixel and reaching up close to the eye: on the screen it holds
+    // the pixel, but the ray runs along it.
+    View3D(5, 5, 0, 8.0, 0.0, -std::numbers::pi / 2, false);
+    const double top = g_ViewProj.eyeZ - 0.05;
+    LoadTin({MakePoint(0, 5.0005, 0), MakePoint(10, 5.0005, 0), MakePoint(5, 5.0005 + 1e-7, top)},
+            {{1, 2, TRI_NO_SIDE, 3, 0}, {2, 1, TRI_NO_SIDE, 3, 0}});
+    ASSERT_GT(PlainSurfacePick(0, 0, false).line, 0);   // unguarded, it would be hit far away
+    double X, Y, Z;
+    EXPECT_EQ(PickTinSurface3D(0, 0, &X, &Y, &Z), 0);
+
+    // Height scale 2 on a slope: the hit is the ground point drawn at the
+    // pixel, with its elevation as stored.
+    LoadSquare(0.0);
+    for (int32_t k = 1; k <= 4; ++k) g_RndPoints[k].Z = 5.0 + 0.5 * g_RndPoints[k].X;
+    g_HeightScale = 2.0;
+    View3D(5, 5, 7.5, 8.0, 0.3, -1.0, false);
+    const POINT pixel{VIEW_W / 2 + 4, VIEW_H / 2 + 7};
+    ASSERT_GT(PickTinSurface3D(pixel.x - g_ViewProj.screenCenterX, g_ViewProj.screenCenterY - pixel.y, &X, &Y, &Z), 0);
+    EXPECT_NEAR(Z, 5.0 + 0.5 * X, 1e-9);
+    const POINT back = ClientPixel(X, Y, Z);
+    EXPECT_LE(std::abs(back.x - pixel.x) + std::abs(back.y - pixel.y), 1);
+}
+
+TEST_F(PickingTest, LinePicksRefuseWhatTheRulesExclude)
+{
+    // Fewer than five lines: nothing, even on a line.
+    LoadSquare(5.0);
+    g_TriLineCount = 4;
+    Plan(5, 5, 10.0);
+    EXPECT_EQ(PickNearestTinLine(VIEW_W / 2 + 1, VIEW_H / 2 - 1), 0);
+    View3D(5, 5, 5, 8.0, 0.0, -std::numbers::pi / 2, false);
+    EXPECT_EQ(PickTinLine3D(VIEW_W / 2 + 1, VIEW_H / 2 - 1), 0);
+
+    // Plan: on the outline line 1-2, which has nothing on its left: 0; on the
+    // diagonal: the diagonal.
+    LoadSquare(5.0);
+    Plan(5, 5, 10.0);
+    EXPECT_EQ(PickNearestTinLine(VIEW_W / 2, VIEW_H / 2 + 50), 0);
+    EXPECT_EQ(PickNearestTinLine(VIEW_W / 2 + 1, VIEW_H / 2 - 1), 5);
+
+    // 3D: a cursor exactly on the diagonal picks it (no distance lost to
+    // rounding).
+    double scale = 8.0;
+    POINT a, c;
+    int g = 1;
+    for (; g < 2 && scale < 12.0; scale += 0.1) {
+        View3D(5, 5, 5, scale, 0.2, -1.3, false);
+        a = ClientPixel(0, 0, 5);
+        c = ClientPixel(10, 10, 5);
+        g = std::gcd(std::abs(c.x - a.x), std::abs(c.y - a.y));
+    }
+    ASSERT_GE(g, 2);
+    const int k = g / 2;
+    EXPECT_EQ(PickTinLine3D(a.x + k * (c.x - a.x) / g, a.y + k * (c.y - a.y) / g), 5);
+
+    // A triangle A-B-C blunt at C; its side C-B a hole line (not taken). Beside C
+    // towards B the nearest line through the triangle's sides is A-C, whose
+    // perpendicular foot falls beyond C: it is never taken, and the next, A-B,
+    // has nothing on its left.
+    LoadTin({MakePoint(0, 0, 5), MakePoint(0, 10, 5), MakePoint(1, 5, 5), MakePoint(5, 5, 5)},
+            {{1, 2, TRI_NO_SIDE, 3, 0}, {-3, -2, -1, -4, 0}, {1, 3, 2, 4, 0}, {1, 4, 3, TRI_NO_SIDE, 0},
+             {4, 2, 3, TRI_NO_SIDE, 0}, {3, 4, 2, 1, 0}});
+    View3D(2.5, 5, 5, 25.0, 0.0, -std::numbers::pi / 2, false);
+    const double toB = 0.5 / std::hypot(1.0, 5.0), toA = 0.2 / std::hypot(1.0, 5.0);
+    const POINT beyond = ClientPixel(1 - toB - toA, 5 + 5 * toB - 5 * toA, 5);
+    double X, Y, Z;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+    ASSERT_EQ(PickTinSurface3D(beyond.x - g_ViewProj.screenCenterX, g_ViewProj.screenCenterY - beyond.y, &X, &Y, &Z), 1);
+    EXPECT_EQ(PickTinLine3D(beyond.x, beyond.y), 0);
+    const POINT middle = ClientPixel(0.4, 3.0, 5);   // beside A-C, its foot inside
+    EXPECT_EQ(PickTinLine3D(middle.x, middle.y), 3);
+
+    // Everywhere on the screen the same as the plain search.
+    int checked = 0;
+    for (int x = 0; x < VIEW_W; x += 4)
+        for (int y = 0; y < VIEW_H; y += 4) {
+            const int32_t expected = PlainLinePick3D(x, y);
+            ASSERT_EQ(PickTinLine3D(x, y), expected) << x << ", " << y;
+            checked += expected != 0;
+        }
+    EXPECT_GT(checked, 10);
+}

@@ -1,0 +1,230 @@
+// The two ways of the triangulation core against each other and against an
+// independent empty-circle check: the front read from the constrained Delaunay
+// triangulation must give the very lines of the search front, and degenerate
+// input must reach the search front with nothing half done.
+
+#include "app/DataStore.h"
+#include "tests/tin/TinDocFixture.h"
+#include "tests/tin/TinTestData.h"
+#include "tin/Tin.h"
+#include "tin/TinFront.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each point moves by at most this much in X and in Y while triangulating.
+constexpr double JITTER_REACH = 32767 * TIN_JITTER_UNIT;
+
+struct FrontRun {
+    stTinFrontResult result;
+    std::vector<stTriLine> lines;
+    std::vector<uint8_t> marks;
+};
+
+// Marks 2 (fan complete) back to 0, as CalcTin leaves them.
+std::vector<uint8_t> TakeClosedMarks()
+{
+    std::vector<uint8_t> marks;
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        marks.push_back(g_RndPoints[k].flag2);
+        if (g_RndPoints[k].flag2 == 2) g_RndPoints[k].flag2 = 0;
+    }
+    return marks;
+}
+
+// One run on the document's arrays; the marks it wrote are taken back.
+FrontRun Triangulate(bool searchFront, ITinFrontEvents* events = nullptr)
+{
+    FrontRun run;
+    run.result = TriangulateOutline(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity, 0.001,
+                                    events, searchFront);
+    g_TriLineCount = run.result.lineCount;
+    run.lines = LineRecords();
+    run.marks = TakeClosedMarks();
+    return run;
+}
+
+double Side(const stRndPoint& a, const stRndPoint& b, const stRndPoint& p)
+{
+    return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+}
+
+// The first inner line whose right apex lies inside the circle through its start,
+// end and left apex by more than the jitter can explain; "" when none. Computed
+// in long double on the stored coordinates, apart from the TIN's own predicates.
+std::string EmptyCircleViolation()
+{
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        if (l.left <= 0 || l.right <= 0) continue;
+        const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end], &c = g_RndPoints[l.left];
+        const stRndPoint& q = g_RndPoints[l.right];
+        const long double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
+        const long double d = 2 * (bx * cy - by * cx);
+        const long double ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d;
+        const long double uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d;
+        const long double r = std::sqrt(ux * ux + uy * uy);
+        const long double qx = q.X - a.X - ux, qy = q.Y - a.Y - uy;
+        const long double inside = r - std::sqrt(qx * qx + qy * qy);
+        // Moving the four points by the jitter changes the circle by a few times it.
+        if (inside > 8 * JITTER_REACH) {
+            std::ostringstream s;
+            s << "line " << i << ": apex " << l.right << " inside by " << static_cast<double>(inside);
+            return s.str();
+        }
+    }
+    return "";
+}
+
+// Whether any line properly crosses an outline line.
+std::string OutlineCrossing()
+{
+    const int32_t n = g_BndList[0];
+    for (int32_t i = n + 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        const stRndPoint &p = g_RndPoints[l.start], &q = g_RndPoints[l.end];
+        for (int32_t k = 1; k <= n; ++k) {
+            const int32_t s = g_BndList[k], e = g_BndList[k + 1];
+            if (s == l.start || s == l.end || e == l.start || e == l.end) continue;
+            const stRndPoint &a = g_RndPoints[s], &b = g_RndPoints[e];
+            if (Side(a, b, p) * Side(a, b, q) < 0 && Side(p, q, a) * Side(p, q, b) < 0)
+                return "line " + std::to_string(i) + " crosses outline line " + std::to_string(k);
+        }
+    }
+    return "";
+}
+
+// Survey rows, 1 m apart with a shot every 0.5 m, each off its place by up to
+// 5 cm, inside a star of 16 corners (concave), counter-clockwise on the map.
+void LoadSurveyRowsInStar()
+{
+    std::vector<Site> star;
+    for (int k = 0; k < 16; ++k) {
+        const double a = -2 * M_PI * k / 16, r = k % 2 ? 18.0 : 30.0;
+        star.push_back({32 + r * std::cos(a), 32 + r * std::sin(a)});
+    }
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> noise(-0.05, 0.05);
+    std::vector<Site> rows;
+    for (int i = 1; i < 64; ++i)
+        for (int j = 1; j < 128; ++j) rows.push_back({i + noise(rng), 0.5 * j + noise(rng)});
+    LoadDocument(star, rows);
+}
+
+struct PointSet {
+    const char* name;
+    std::function<void()> load;
+};
+
+class MeshFrontTest : public TinDocTest {};
+
+TEST_F(MeshFrontTest, MakesTheLinesOfTheSearchFrontWithEmptyCirclesInsideTheOutline)
+{
+    const PointSet sets[] = {
+        {"uniform random", [] { LoadDocument(SquareOutline(100), UniformSites(2000, 0.5, 99.5, 31)); }},
+        {"clustered", [] { LoadDocument(SquareOutline(100), ClusteredSites(6, 300, 2.0, 0.5, 99.5, 32)); }},
+        {"lattice, co-circular quadruples", [] { LoadDocument(SquareOutline(41), LatticeSites(40)); }},
+        {"concave comb", [] { LoadDocument(CombOutline(), UniformSites(2500, 0.3, 99.7, 33)); }},
+        {"survey rows in a star", LoadSurveyRowsInStar},
+    };
+    for (const PointSet& set : sets) {
+        SCOPED_TRACE(set.name);
+        set.load();
+        PrepareOutline();
+        const FrontRun mesh = Triangulate(false);
+        ASSERT_EQ(mesh.result.stop, TinStop::Complete);
+        EXPECT_FALSE(mesh.result.searchFront);
+        EXPECT_EQ(CheckTin(), "");
+        EXPECT_EQ(EmptyCircleViolation(), "");
+        EXPECT_EQ(OutlineCrossing(), "");
+        const int32_t v = TinVertexCount(), n = g_BndList[0];
+        EXPECT_EQ(g_TriLineCount, 3 * v - n - 3);
+
+        const FrontRun search = Triangulate(true);
+        ASSERT_EQ(search.result.stop, TinStop::Complete);
+        EXPECT_TRUE(search.result.searchFront);
+        EXPECT_TRUE(SameLineRecords(mesh.lines, search.lines));
+        EXPECT_EQ(mesh.marks, search.marks);
+        EXPECT_EQ(mesh.result.usablePoints, search.result.usablePoints);
+    }
+}
+
+// Early ends leave what the search front leaves: the lines so far in the same
+// order, the same marks.
+TEST_F(MeshFrontTest, StopsAtTheSameLineAsTheSearchFront)
+{
+    class StopAfter : public ITinFrontEvents {
+    public:
+        explicit StopAfter(int triangles) : m_left(triangles) {}
+        TinGoOn TriangleClosed(int32_t, int32_t, int32_t, int32_t) override
+        {
+            return --m_left > 0 ? TinGoOn::Continue : TinGoOn::Stop;
+        }
+
+    private:
+        int m_left;
+    };
+    LoadDocument(CombOutline(), UniformSites(800, 0.3, 99.7, 34));
+    PrepareOutline();
+    FrontRun runs[2];
+    for (const int way : {0, 1}) {
+        StopAfter stop(700);
+        runs[way] = Triangulate(way == 1, &stop);
+        for (int32_t i = g_TriLineCount + 1; i < g_TriLineCapacity; ++i)
+            ASSERT_EQ(g_TriLines[i].start, 0) << "record " << i << " not cleared";
+    }
+    const stTinFrontResult results[2] = {runs[0].result, runs[1].result};
+    EXPECT_EQ(results[0].stop, TinStop::Aborted);
+    EXPECT_EQ(results[1].stop, TinStop::Aborted);
+    EXPECT_EQ(results[0].stopA, results[1].stopA);
+    EXPECT_EQ(results[0].stopB, results[1].stopB);
+    EXPECT_TRUE(SameLineRecords(runs[0].lines, runs[1].lines));
+    EXPECT_EQ(runs[0].marks, runs[1].marks);
+}
+
+// Points on one spot with the same jitter, an outline that touches or crosses
+// itself: the search front makes the TIN (or stops) as it always did.
+TEST_F(MeshFrontTest, DegenerateInputGoesToTheSearchFront)
+{
+    const PointSet sets[] = {
+        {"two points on one spot",
+         [] {
+             std::vector<Site> sites = UniformSites(200, 1, 99, 35);
+             sites[64] = sites[0];   // point numbers 5 and 69: the same jitter offset
+             LoadDocument(SquareOutline(100), sites);
+         }},
+        {"outline touching itself at a corner",
+         [] {
+             // Two squares meeting at (10, 10): the outline passes that point twice.
+             LoadDocument({{0, 0}, {0, 10}, {10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 0}},
+                          UniformSites(150, 0.5, 19.5, 36));
+             const int32_t ring[] = {1, 2, 3, 4, 5, 6, 3, 7};
+             g_BndList[0] = 8;
+             for (int32_t i = 0; i < 8; ++i) g_BndList[i + 1] = ring[i];
+             g_BndList[9] = 1;
+         }},
+        {"outline crossing itself",
+         [] { LoadDocument({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, UniformSites(60, 0.5, 9.5, 5)); }},
+    };
+    for (const PointSet& set : sets) {
+        SCOPED_TRACE(set.name);
+        set.load();
+        PrepareOutline();
+        const FrontRun mesh = Triangulate(false);
+        const FrontRun search = Triangulate(true);
+        EXPECT_TRUE(mesh.result.searchFront);
+        EXPECT_EQ(mesh.result.stop, search.result.stop);
+        EXPECT_TRUE(SameLineRecords(mesh.lines, search.lines));
+        EXPECT_EQ(mesh.marks, search.marks);
+    }
+}
+
+} // namespace

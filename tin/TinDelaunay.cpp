@@ -1,0 +1,326 @@
+// Delaunay triangulation by insertion with flips, and forced edges.
+//
+// Rules and choices:
+// 1. The points are inserted in the caller's order (the TIN front gives them in
+//    the order of a space-filling curve over its cells, so that each point lies
+//    near the one before); each is located by walking from the last triangle
+//    made, across any edge that has the point strictly on its right.
+// 2. A point strictly inside a triangle splits it into three, a point on an edge
+//    splits the two triangles beside it into four; a point on a vertex is a
+//    duplicate and ends the triangulation (Degenerate). Then every edge opposite
+//    the new point is flipped while the point beyond it lies strictly inside the
+//    triangle's circle (exact predicates, so ties keep the edge).
+// 3. A frame of four corners, as far beyond the points as they are wide, holds
+//    every point strictly inside; triangles of the frame are never part of a TIN.
+// 4. Forcing an edge a-b: the edges it crosses are collected walking from a;
+//    each is flipped when its quadrilateral is strictly convex (else taken again
+//    later), and the new edges that still cross a-b are taken again; then the new
+//    edges are flipped back towards Delaunay, forced ones never. A vertex on a-b
+//    or a forced edge across it ends the forcing (Degenerate).
+
+#include "tin/TinDelaunay.h"
+
+#include "tin/TinPredicates.h"
+
+namespace {
+
+constexpr int32_t NONE = -1;
+
+inline uint64_t EdgeKey(int32_t u, int32_t v)
+{
+    const auto lo = static_cast<uint32_t>(std::min(u, v)), hi = static_cast<uint32_t>(std::max(u, v));
+    return (static_cast<uint64_t>(hi) << 32) | lo;
+}
+
+} // namespace
+
+size_t CTinDelaunay::HalfEdgesFor(int32_t vertices) { return 3 * (2 * (static_cast<size_t>(vertices) + 4) + 4); }
+
+void CTinDelaunay::Attach(int32_t* halfEdgeStarts, int32_t* halfEdgeTwins, int32_t* vertexEdges)
+{
+    tv = halfEdgeStarts;
+    tn = halfEdgeTwins;
+    m_vertexEdge = vertexEdges;
+    triangles = 0;
+    m_forced.clear();
+}
+
+double CTinDelaunay::Orient(int32_t a, int32_t b, int32_t c) const
+{
+    const stTinXY *pa = m_xy + a, *pb = m_xy + b, *pc = m_xy + c;
+    return TinOrient(pa->x, pa->y, pb->x, pb->y, pc->x, pc->y);
+}
+
+// ---- Insertion ---------------------------------------------------------------------
+
+// The triangle holding p, walking from t. *onEdges counts the edges p lies on and
+// *edge is the last of them.
+int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) const
+{
+    const double px = m_xy[p].x, py = m_xy[p].y;
+    int32_t from = NONE;                  // the half-edge entered through
+    for (;;) {
+        int zeros = 0;
+        int32_t zeroEdge = NONE;
+        int32_t next = NONE;
+        for (int i = 0; i < 3; ++i) {
+            const int32_t e = 3 * t + i;
+            if (e == from) continue;
+            const stTinXY& a = m_xy[tv[e]];
+            const stTinXY& b = m_xy[tv[TinNext(e)]];
+            const double s = TinOrient(a.x, a.y, b.x, b.y, px, py);
+            if (s < 0) {
+                next = e;
+                break;
+            }
+            if (s == 0) {
+                ++zeros;
+                zeroEdge = e;
+            }
+        }
+        if (next == NONE) {
+            *onEdges = zeros;
+            *edge = zeroEdge;
+            return t;
+        }
+        from = tn[next];
+        t = from / 3;
+    }
+}
+
+TinMeshResult CTinDelaunay::InsertPoint(int32_t p, int32_t* start)
+{
+    int onEdges = 0;
+    int32_t edge = NONE;
+    const int32_t t = Locate(p, *start, &onEdges, &edge);
+    if (onEdges >= 2) return TinMeshResult::Degenerate;
+    if (onEdges == 1) {
+        const int32_t a = tv[edge], b = tv[TinNext(edge)];
+        if ((m_xy[a].x == m_xy[p].x && m_xy[a].y == m_xy[p].y) || (m_xy[b].x == m_xy[p].x && m_xy[b].y == m_xy[p].y))
+            return TinMeshResult::Degenerate;
+        SplitEdge(edge, p);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            const stTinXY& v = m_xy[tv[3 * t + i]];
+            if (v.x == m_xy[p].x && v.y == m_xy[p].y) return TinMeshResult::Degenerate;
+        }
+        SplitTriangle(t, p);
+    }
+    Legalize(p);
+    *start = t;
+    return TinMeshResult::Done;
+}
+
+void CTinDelaunay::Relink(int32_t e, int32_t twin)
+{
+    tn[e] = twin;
+    if (twin != NONE) tn[twin] = e;
+}
+
+// Triangle [a, b, c] becomes [a, b, p], [b, c, p] and [c, a, p]; each has p last,
+// so the edge opposite p is its first half-edge.
+void CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
+{
+    const int32_t t1 = triangles++, t2 = triangles++;
+    const int32_t a = tv[3 * t], b = tv[3 * t + 1], c = tv[3 * t + 2];
+    const int32_t n1 = tn[3 * t + 1], n2 = tn[3 * t + 2];
+    tv[3 * t + 2] = p;
+    tv[3 * t1] = b, tv[3 * t1 + 1] = c, tv[3 * t1 + 2] = p;
+    tv[3 * t2] = c, tv[3 * t2 + 1] = a, tv[3 * t2 + 2] = p;
+    Relink(3 * t1, n1);
+    Relink(3 * t2, n2);
+    Relink(3 * t + 1, 3 * t1 + 2);
+    Relink(3 * t + 2, 3 * t2 + 1);
+    Relink(3 * t1 + 1, 3 * t2 + 2);
+    m_stack.push_back(3 * t);
+    m_stack.push_back(3 * t1);
+    m_stack.push_back(3 * t2);
+}
+
+// p on the edge a -> b of [a, b, c], whose twin lies in [b, a, d]: four triangles
+// [b, c, p], [c, a, p], [a, d, p] and [d, b, p].
+void CTinDelaunay::SplitEdge(int32_t e, int32_t p)
+{
+    const int32_t o = tn[e];
+    const int32_t t0 = e / 3, t2 = o / 3;
+    const int32_t t1 = triangles++, t3 = triangles++;
+    const int32_t a = tv[e], b = tv[TinNext(e)], c = tv[TinPrev(e)], d = tv[TinPrev(o)];
+    const int32_t nbc = tn[TinNext(e)], nca = tn[TinPrev(e)], nad = tn[TinNext(o)], ndb = tn[TinPrev(o)];
+    tv[3 * t0] = b, tv[3 * t0 + 1] = c, tv[3 * t0 + 2] = p;
+    tv[3 * t1] = c, tv[3 * t1 + 1] = a, tv[3 * t1 + 2] = p;
+    tv[3 * t2] = a, tv[3 * t2 + 1] = d, tv[3 * t2 + 2] = p;
+    tv[3 * t3] = d, tv[3 * t3 + 1] = b, tv[3 * t3 + 2] = p;
+    Relink(3 * t0, nbc);
+    Relink(3 * t1, nca);
+    Relink(3 * t2, nad);
+    Relink(3 * t3, ndb);
+    Relink(3 * t0 + 1, 3 * t1 + 2);
+    Relink(3 * t1 + 1, 3 * t2 + 2);
+    Relink(3 * t2 + 1, 3 * t3 + 2);
+    Relink(3 * t3 + 1, 3 * t0 + 2);
+    for (const int32_t t : {t0, t1, t2, t3}) m_stack.push_back(3 * t);
+}
+
+// Flips the edges on the stack (each the first half-edge of a triangle whose last
+// vertex is p) while the vertex beyond lies strictly inside the circle.
+void CTinDelaunay::Legalize(int32_t p)
+{
+    const double px = m_xy[p].x, py = m_xy[p].y;
+    while (!m_stack.empty()) {
+        const int32_t e = m_stack.back();
+        m_stack.pop_back();
+        const int32_t o = tn[e];
+        if (o == NONE) continue;
+        const stTinXY& u = m_xy[tv[e]];
+        const stTinXY& v = m_xy[tv[e + 1]];
+        const stTinXY& q = m_xy[tv[TinPrev(o)]];
+        if (TinInCircle(u.x, u.y, v.x, v.y, px, py, q.x, q.y) <= 0) continue;
+        Flip(e);
+        m_stack.push_back(e);
+        m_stack.push_back(3 * (o / 3));
+    }
+}
+
+// The edge u -> v of [u, v, p] with twin in [v, u, q] becomes p-q: the triangles
+// [u, q, p] (where u -> v was) and [q, v, p] (where its twin was).
+void CTinDelaunay::Flip(int32_t e)
+{
+    const int32_t o = tn[e];
+    const int32_t t1 = e / 3, t2 = o / 3;
+    const int32_t u = tv[e], v = tv[TinNext(e)], p = tv[TinPrev(e)], q = tv[TinPrev(o)];
+    const int32_t nvp = tn[TinNext(e)], npu = tn[TinPrev(e)], nuq = tn[TinNext(o)], nqv = tn[TinPrev(o)];
+    tv[3 * t1] = u, tv[3 * t1 + 1] = q, tv[3 * t1 + 2] = p;
+    tv[3 * t2] = q, tv[3 * t2 + 1] = v, tv[3 * t2 + 2] = p;
+    Relink(3 * t1, nuq);
+    Relink(3 * t1 + 2, npu);
+    Relink(3 * t2, nqv);
+    Relink(3 * t2 + 1, nvp);
+    Relink(3 * t1 + 1, 3 * t2 + 2);
+    if (m_tracking) {
+        int32_t* ve = m_vertexEdge;
+        ve[u] = 3 * t1;
+        ve[q] = 3 * t1 + 1;
+        ve[p] = 3 * t1 + 2;
+        ve[v] = 3 * t2 + 1;
+    }
+}
+
+// ---- Forced edges ------------------------------------------------------------------
+
+void CTinDelaunay::PrepareForcing(const uint8_t* endsForced)
+{
+    for (int32_t e = 3 * triangles - 1; e >= 0; --e) m_vertexEdge[tv[e]] = e;
+    m_endsForced = endsForced;
+    m_tracking = true;
+}
+
+bool CTinDelaunay::InForcedSet(int32_t u, int32_t v) const { return m_forced.count(EdgeKey(u, v)) != 0; }
+
+// Around u counter-clockwise: from u -> x to the half-edge leaving u after it.
+int32_t CTinDelaunay::FindHalfEdge(int32_t u, int32_t v) const
+{
+    const int32_t first = m_vertexEdge[u];
+    int32_t e = first;
+    do {
+        if (tv[TinNext(e)] == v) return e;
+        e = tn[TinPrev(e)];
+    } while (e != NONE && e != first);
+    if (e == NONE) {   // on the frame: go round the other way
+        e = first;
+        for (int32_t back = tn[e]; back != NONE; back = tn[e]) {
+            e = TinNext(back);
+            if (tv[TinNext(e)] == v) return e;
+        }
+    }
+    return NONE;
+}
+
+// The two triangles of e form a strictly convex quadrilateral.
+bool CTinDelaunay::ConvexQuad(int32_t e) const
+{
+    const int32_t o = tn[e];
+    const int32_t u = tv[e], v = tv[TinNext(e)], p = tv[TinPrev(e)], q = tv[TinPrev(o)];
+    return Orient(p, q, v) > 0 && Orient(q, p, u) > 0;
+}
+
+TinMeshResult CTinDelaunay::ForceEdge(int32_t a, int32_t b)
+{
+    struct Pair {
+        int32_t u, v;
+    };
+    if (FindHalfEdge(a, b) != NONE) {
+        m_forced.insert(EdgeKey(a, b));
+        return TinMeshResult::Done;
+    }
+    // The first edge crossed: in the triangle at a whose corner holds the direction of b.
+    std::vector<Pair> crossed;
+    const int32_t first = m_vertexEdge[a];
+    int32_t e = first, cross = NONE;
+    do {
+        const int32_t x = tv[TinNext(e)], y = tv[TinPrev(e)];
+        const double sx = Orient(a, b, x);
+        if (sx == 0 && (m_xy[x].x - m_xy[a].x) * (m_xy[b].x - m_xy[a].x) + (m_xy[x].y - m_xy[a].y) * (m_xy[b].y - m_xy[a].y) > 0)
+            return TinMeshResult::Degenerate;         // x on the segment
+        if (sx < 0 && Orient(a, b, y) > 0) {
+            cross = TinNext(e);                       // x -> y, x on the right of a -> b
+            break;
+        }
+        e = tn[TinPrev(e)];
+    } while (e != NONE && e != first);
+    if (cross == NONE) return TinMeshResult::Degenerate;
+    for (;;) {
+        const int32_t x = tv[cross], y = tv[TinNext(cross)];
+        if (IsForced(x, y)) return TinMeshResult::Degenerate;
+        crossed.push_back({x, y});
+        const int32_t o = tn[cross];
+        if (o == NONE) return TinMeshResult::Degenerate;
+        const int32_t w = tv[TinPrev(o)];
+        if (w == b) break;
+        const double s = Orient(a, b, w);
+        if (s == 0) return TinMeshResult::Degenerate;
+        cross = s > 0 ? TinNext(o) : TinPrev(o);     // x -> w or w -> y
+    }
+
+    // Flip the crossed edges away, then back towards Delaunay.
+    std::vector<Pair> made;
+    size_t head = 0;
+    while (head < crossed.size()) {
+        const Pair c = crossed[head++];
+        const int32_t h = FindHalfEdge(c.u, c.v);
+        if (h == NONE) return TinMeshResult::Degenerate;
+        if (!ConvexQuad(h)) {
+            crossed.push_back(c);
+            continue;
+        }
+        const int32_t p = tv[TinPrev(h)], q = tv[TinPrev(tn[h])];
+        Flip(h);
+        const bool stillCrosses = p != a && p != b && q != a && q != b && (Orient(a, b, p) > 0) != (Orient(a, b, q) > 0);
+        (stillCrosses ? crossed : made).push_back({p, q});
+        if (head > 64 && head * 2 > crossed.size()) {   // keep the queue short
+            crossed.erase(crossed.begin(), crossed.begin() + static_cast<std::ptrdiff_t>(head));
+            head = 0;
+        }
+    }
+    m_forced.insert(EdgeKey(a, b));
+    while (!made.empty()) {
+        const Pair c = made.back();
+        made.pop_back();
+        if (IsForced(c.u, c.v)) continue;
+        const int32_t h = FindHalfEdge(c.u, c.v);
+        if (h == NONE) continue;
+        const int32_t o = tn[h];
+        if (o == NONE) continue;
+        const stTinXY& u = m_xy[c.u];
+        const stTinXY& v = m_xy[c.v];
+        const stTinXY& p = m_xy[tv[TinPrev(h)]];
+        const stTinXY& q = m_xy[tv[TinPrev(o)]];
+        if (TinInCircle(u.x, u.y, v.x, v.y, p.x, p.y, q.x, q.y) <= 0) continue;
+        const int32_t pv = tv[TinPrev(h)], qv = tv[TinPrev(o)];
+        Flip(h);
+        made.push_back({c.u, qv});
+        made.push_back({qv, c.v});
+        made.push_back({c.v, pv});
+        made.push_back({pv, c.u});
+    }
+    return TinMeshResult::Done;
+}

@@ -1,0 +1,476 @@
+// The TIN front read from a finished triangulation.
+//
+// Rules and choices:
+// 1. Points: the usable points and the outline points inside the grid box of the
+//    outline (the box the search front uses) are counted into a square grid of
+//    2^k x 2^k cells with about two to eight points a cell, and take working
+//    numbers cell by cell along a Hilbert curve (in point order within a cell),
+//    so that points near in the plane are near in memory and in the order of
+//    insertion. Their jittered coordinates (the same 64 offset pairs the search
+//    front adds) are kept per working number; the points are never moved.
+// 2. Triangulation: the Delaunay triangulation of those points (exact
+//    predicates), then every outline line forced into it. The triangles reached
+//    from the inner side of the outline lines without crossing one are the TIN:
+//    the constrained Delaunay triangulation the search front builds line by line.
+// 3. Lines: the front is replayed on that triangulation in its own order. Line j
+//    (from 1, while lines remain after it) whose right triangle is still open
+//    closes it with the triangle's third point P; the lines A-P and P-B are
+//    appended unless they exist, the right apex of an existing one is set, and
+//    the fans of P, the left apex, B and A are tested. Every line, apex, mark,
+//    event, stop and limit is therefore the one of the search front, which never
+//    searches here (its single-cell hit count stays 0).
+// 4. Boundary-line count: as in the search front, over the grid points not yet
+//    closed.
+// 5. Degenerate input (two points on one spot, a point on an outline line, an
+//    outline that crosses, touches or repeats itself or runs clockwise) is left
+//    to the search front before anything is written: Run returns false.
+
+#include "tin/TinMeshFront.h"
+
+#include "app/DataStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t VERTEX_OUTLINE = 1;       // ends outline lines
+constexpr uint8_t VERTEX_STARTS = 2;        // a line starts here
+constexpr uint8_t VERTEX_CLOSED = 4;        // work mark 2: the fan of triangles is complete
+
+constexpr uint8_t TRI_OPEN = 0;             // not yet closed by the front (or outside the outline)
+constexpr uint8_t TRI_CLOSED = 1;
+constexpr double OUTLINE_AREA_TOLERANCE = 1e-12;   // of the sum of the area terms' sizes
+
+constexpr uint8_t MARK_USABLE = 0;
+constexpr uint8_t MARK_CLOSED = 2;
+
+constexpr size_t WORK_ALIGN = 64;          // bytes: each work array on its own cache lines
+constexpr int MAX_SIDE_BITS = 13;           // at most 8192 x 8192 cells
+constexpr double BEYOND_CIRCLE_SHARE = 1.1; // of R^2: the circle of the boundary-line count
+constexpr int WATCH_FIRST_SHARE = 4;        // boundary counts re-evaluated once lines exceed 4 N
+constexpr int WATCH_LAST_SHARE = 32;        // and ended at 32 N
+constexpr int WATCH_PERIOD = 32;            // lines between two re-evaluations
+constexpr int32_t LINES_PER_TRIANGLE = 2;
+
+// Cell (x, y) of the Hilbert curve's step d on a side x side grid.
+void HilbertCell(uint32_t side, uint32_t d, uint32_t* x, uint32_t* y)
+{
+    uint32_t cx = 0, cy = 0;
+    for (uint32_t s = 1; s < side; s *= 2) {
+        const uint32_t rx = 1 & (d / 2);
+        const uint32_t ry = 1 & (d ^ rx);
+        if (ry == 0) {
+            if (rx == 1) {
+                cx = s - 1 - cx;
+                cy = s - 1 - cy;
+            }
+            std::swap(cx, cy);
+        }
+        cx += s * rx;
+        cy += s * ry;
+        d /= 4;
+    }
+    *x = cx;
+    *y = cy;
+}
+
+} // namespace
+
+CTinMeshFront::CTinMeshFront(stRndPoint* points, int32_t pointCount, const int32_t* outline, stTriLine* lines,
+                             int32_t capacity)
+    : m_pts(points), m_count(pointCount), m_bnd(outline), m_outlineCount(outline[0]), m_out(lines),
+      m_capacity(capacity)
+{
+}
+
+bool CTinMeshFront::Allocate()
+{
+    int bits = 0;
+    while (bits < MAX_SIDE_BITS && (int64_t{4} << (2 * bits)) <= m_count / 2) ++bits;
+    m_side = 1 << bits;
+    const size_t cells = static_cast<size_t>(m_side) * m_side;
+    const size_t perPoint = static_cast<size_t>(m_count) + 5;
+    const size_t halfEdges = CTinDelaunay::HalfEdgesFor(m_count);
+    const size_t lines = 3 * perPoint + static_cast<size_t>(m_outlineCount) + 8;
+    // Each array starts on a cache line of its own.
+    size_t bytes = 0;
+    auto place = [&](size_t size) {
+        const size_t at = bytes;
+        bytes += (size + WORK_ALIGN - 1) / WORK_ALIGN * WORK_ALIGN;
+        return at;
+    };
+    const size_t working = place(perPoint * sizeof(int32_t)), number = place(perPoint * sizeof(int32_t));
+    const size_t xy = place((perPoint + 4) * sizeof(stTinXY)), flags = place(perPoint);
+    const size_t state = place(halfEdges / 3), lineEdge = place(lines * sizeof(int32_t));
+    const size_t cellFirst = place(cells * sizeof(int32_t)), cellEnd = place(cells * sizeof(int32_t));
+    const size_t tv = place(halfEdges * sizeof(int32_t)), tn = place(halfEdges * sizeof(int32_t));
+    if (!m_block.Allocate(bytes + WORK_ALIGN)) return false;
+    uint8_t* base = m_block.Data();
+    base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(base) % WORK_ALIGN) % WORK_ALIGN;
+    m_working = reinterpret_cast<int32_t*>(base + working);
+    m_number = reinterpret_cast<int32_t*>(base + number);
+    m_xy = reinterpret_cast<stTinXY*>(base + xy);
+    m_vertexFlags = base + flags;
+    m_triState = base + state;
+    m_lineEdge = reinterpret_cast<int32_t*>(base + lineEdge);
+    m_cellFirst = reinterpret_cast<int32_t*>(base + cellFirst);
+    m_cellEnd = reinterpret_cast<int32_t*>(base + cellEnd);
+    m_mesh.Attach(reinterpret_cast<int32_t*>(base + tv), reinterpret_cast<int32_t*>(base + tn), m_working);
+    return true;
+}
+
+int CTinMeshFront::ClampedIndex(double v, double origin, double extent) const
+{
+    const double f = std::floor((v - origin) * m_side / extent);
+    if (!(f >= 0)) return 0;
+    return f > m_side - 1 ? m_side - 1 : static_cast<int>(f);
+}
+
+// ---- Points in working order ---------------------------------------------------------
+
+bool CTinMeshFront::BuildGrid()
+{
+    for (int32_t i = 1; i <= m_outlineCount; ++i)
+        if (m_pts[m_bnd[i]].flag2 != MARK_USABLE) return false;
+    const stOutlineBox box = TinGridBox(m_pts, m_bnd);
+    m_gridX0 = box.minX;
+    m_gridY0 = box.minY;
+    m_extentX = box.maxX - box.minX;
+    m_extentY = box.maxY - box.minY;
+    const int32_t cells = m_side * m_side;
+    int32_t* working = m_working;
+    int32_t* cellEnd = m_cellEnd;
+    std::memset(cellEnd, 0, static_cast<size_t>(cells) * sizeof(int32_t));
+
+    // Cell of each point of the run (kept for now in `working`, 0 for none).
+    std::memset(working, 0, (static_cast<size_t>(m_count) + 1) * sizeof(int32_t));
+    for (int32_t i = 1; i <= m_outlineCount; ++i) working[m_bnd[i]] = -1;
+    const double scaleX = m_side / m_extentX, scaleY = m_side / m_extentY;
+    for (int32_t k = 1; k <= m_count; ++k) {
+        const stRndPoint& p = m_pts[k];
+        const bool outlinePoint = working[k] < 0;
+        working[k] = 0;
+        if ((p.flag1 != 0 && !outlinePoint) || p.flag2 != MARK_USABLE) continue;
+        const double fx = (p.X - m_gridX0) * scaleX, fy = (p.Y - m_gridY0) * scaleY;
+        if (!(fx >= 0 && fx < m_side && fy >= 0 && fy < m_side)) continue;
+        const int32_t c = static_cast<int32_t>(fx) * m_side + static_cast<int32_t>(fy);
+        working[k] = c + 1;
+        ++cellEnd[c];
+    }
+    // Cells along the curve get consecutive runs of working numbers.
+    int32_t* cellFirst = m_cellFirst;
+    int32_t next = 1;
+    for (int32_t d = 0; d < cells; ++d) {
+        uint32_t x, y;
+        HilbertCell(static_cast<uint32_t>(m_side), static_cast<uint32_t>(d), &x, &y);
+        const int32_t c = static_cast<int32_t>(x) * m_side + static_cast<int32_t>(y);
+        cellFirst[c] = next;
+        next += cellEnd[c];
+        cellEnd[c] = cellFirst[c];
+    }
+    m_vertices = next - 1;
+
+    stTinOffset jitter[TIN_JITTER_PAIRS];
+    TinJitterPairs(jitter);
+    int32_t* number = m_number;
+    stTinXY* xy = m_xy;
+    for (int32_t k = 1; k <= m_count; ++k) {
+        const int32_t c = working[k] - 1;
+        if (c < 0) continue;
+        const int32_t w = cellEnd[c]++;
+        working[k] = w;
+        number[w] = k;
+        const stTinOffset& j = jitter[k % TIN_JITTER_PAIRS];
+        xy[w] = stTinXY{m_pts[k].X + j.x, m_pts[k].Y + j.y};
+    }
+    number[0] = 0;
+    m_outline.resize(static_cast<size_t>(m_outlineCount) + 2);
+    m_outline[0] = m_outlineCount;
+    for (int32_t i = 1; i <= m_outlineCount + 1; ++i) m_outline[i] = working[m_bnd[i]];
+    return true;
+}
+
+// ---- Triangulation -------------------------------------------------------------------
+
+// Every outline line becomes an edge of the triangulation, and m_lineEdge of
+// outline line i its half-edge; false when the outline repeats a point, crosses
+// itself or has a point on one of its lines.
+bool CTinMeshFront::ForceOutline()
+{
+    uint8_t* flags = m_vertexFlags;
+    for (int32_t i = 1; i <= m_outlineCount; ++i) {
+        const int32_t v = m_outline[i];
+        if (flags[v] & VERTEX_OUTLINE) return false;
+        flags[v] |= VERTEX_OUTLINE | VERTEX_STARTS;
+    }
+    m_mesh.PrepareForcing(flags);
+    for (int32_t i = 1; i <= m_outlineCount; ++i)
+        if (m_mesh.ForceEdge(m_outline[i], m_outline[i + 1]) != TinMeshResult::Done) return false;
+    for (int32_t i = 1; i <= m_outlineCount; ++i) {
+        m_lineEdge[i] = m_mesh.FindHalfEdge(m_outline[i], m_outline[i + 1]);
+        if (m_lineEdge[i] < 0) return false;
+    }
+    return true;
+}
+
+// Whether the outline, a simple polygon once forced, turns clockwise in the
+// (X, Y) frame (counter-clockwise on the map), so that its inside lies on the
+// right of every outline line; an area too small to tell is no.
+bool CTinMeshFront::OutlineEnclosesRight() const
+{
+    const stTinXY* xy = m_xy;
+    const stTinXY& o = xy[m_outline[1]];
+    double area = 0, bound = 0;
+    for (int32_t i = 2; i < m_outlineCount; ++i) {
+        const stTinXY& a = xy[m_outline[i]];
+        const stTinXY& b = xy[m_outline[i + 1]];
+        const double left = (a.x - o.x) * (b.y - o.y), right = (a.y - o.y) * (b.x - o.x);
+        area += left - right;
+        bound += std::fabs(left) + std::fabs(right);
+    }
+    return area < -OUTLINE_AREA_TOLERANCE * bound;
+}
+
+// ---- Lines, fans, outline watch ----------------------------------------------------
+
+// Lines first..last into the line array in point numbers; outline lines keep
+// their flag, the others have 0.
+void CTinMeshFront::WriteLines(int32_t first, int32_t last) const
+{
+    const int32_t* tv = m_mesh.tv;
+    const int32_t* tn = m_mesh.tn;
+    const int32_t* number = m_number;
+    const uint8_t* state = m_triState;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t h = m_lineEdge[l], o = tn[h];
+        stTriLine& out = m_out[l];
+        out.start = number[tv[h]];
+        out.end = number[tv[TinNext(h)]];
+        out.right = state[o / 3] == TRI_CLOSED ? number[tv[TinPrev(o)]] : 0;
+        if (l <= m_outlineCount) {
+            out.left = TRI_NO_SIDE;
+        } else {
+            out.left = number[tv[TinPrev(h)]];
+            out.flag = 0;
+        }
+    }
+}
+
+bool CTinMeshFront::AtLineLimit(int32_t n) const
+{
+    // The next triangle may append two lines and the end record follows the last.
+    return static_cast<double>(n) >= 5.0 * static_cast<double>(m_count) ||
+           static_cast<int64_t>(n) + LINES_PER_TRIANGLE + 1 >= m_capacity;
+}
+
+// Work mark 2 on v once it has lines and none of them is open.
+void CTinMeshFront::CheckPointFanClosed(int32_t v)
+{
+    uint8_t& f = m_vertexFlags[v];
+    if ((f & VERTEX_CLOSED) || !(f & VERTEX_STARTS) || m_working[v] != 0) return;
+    f |= VERTEX_CLOSED;
+}
+
+// Work mark 2 on the points of the closed fans: the marks are written together
+// whenever the run hands its state over (shown lines, every ending).
+void CTinMeshFront::FlushClosedMarks() const
+{
+    const uint8_t* flags = m_vertexFlags;
+    const int32_t* number = m_number;
+    for (int32_t v = 1; v <= m_vertices; ++v)
+        if (flags[v] & VERTEX_CLOSED) m_pts[number[v]].flag2 = MARK_CLOSED;
+}
+
+// Records first..capacity-1 cleared: the line array holds nothing beyond the
+// lines of the run.
+void CTinMeshFront::ClearLinesFrom(int32_t first) const
+{
+    if (first < m_capacity)
+        std::memset(static_cast<void*>(m_out + first), 0, (static_cast<size_t>(m_capacity) - first) * sizeof(stTriLine));
+}
+
+bool CTinMeshFront::AnyOutlinePointOpen()
+{
+    while (m_openOutlineCursor <= m_outlineCount &&
+           (m_vertexFlags[m_outline[m_openOutlineCursor]] & VERTEX_CLOSED))
+        ++m_openOutlineCursor;
+    return m_openOutlineCursor <= m_outlineCount;
+}
+
+// Flag of outline line `line` (S -> E) closed with p: the points on its outer
+// side or on it, S and E aside, within 1.1 R^2 of the circle through S, E, p and
+// in the cells of the circle's box; points whose fan is complete do not count.
+// Per column of cells only the rows that reach the outer side and the circle
+// are read.
+void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
+{
+    const stTinXY* xy = m_xy;
+    const int32_t s = m_outline[line], e = m_outline[line + 1];
+    const double sx = xy[s].x, sy = xy[s].y;
+    const double ux = xy[e].x - sx, uy = xy[e].y - sy;
+    const double vx = xy[p].x - sx, vy = xy[p].y - sy;
+    const double d = 2 * (ux * vy - uy * vx);
+    const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy;
+    const double ox = (vy * uu - uy * vv) / d, oy = (ux * vv - vx * uu) / d;
+    const double r2 = ox * ox + oy * oy;
+    if (!std::isfinite(r2)) return;             // a flat triangle: the flag stays
+    const double cx = sx + ox, cy = sy + oy, r = std::sqrt(r2);
+    const double limit = BEYOND_CIRCLE_SHARE * r2, reach = std::sqrt(limit);
+    const double cellX = m_extentX / m_side, cellY = m_extentY / m_side;
+    const int x0 = ClampedIndex(cx - r, m_gridX0, m_extentX), x1 = ClampedIndex(cx + r, m_gridX0, m_extentX);
+    const int y0 = ClampedIndex(cy - r, m_gridY0, m_extentY), y1 = ClampedIndex(cy + r, m_gridY0, m_extentY);
+    const uint8_t* flags = m_vertexFlags;
+    int32_t n = 0;
+    for (int ix = x0; ix <= x1; ++ix) {
+        // Y range of the column's part of the outer side and of the circle.
+        const double xa = m_gridX0 + ix * cellX, xb = xa + cellX;
+        const double dx = cx < xa ? xa - cx : (cx > xb ? cx - xb : 0.0);
+        if (dx > reach) continue;
+        const double half = std::sqrt(reach * reach - dx * dx);
+        double lo = cy - half, hi = cy + half;
+        if (ux != 0) {
+            // s(q) = ux (qy - sy) - uy (qx - sx) >= 0: qy beyond the line's Y at qx.
+            const double ya = sy + uy * (xa - sx) / ux, yb = sy + uy * (xb - sx) / ux;
+            if (ux > 0) lo = std::max(lo, std::min(ya, yb) - cellY);
+            else hi = std::min(hi, std::max(ya, yb) + cellY);
+        } else if (-uy * (xa - sx) < 0 && -uy * (xb - sx) < 0) {
+            continue;
+        }
+        if (lo > hi) continue;
+        const int iy0 = std::max(y0, ClampedIndex(lo, m_gridY0, m_extentY));
+        const int iy1 = std::min(y1, ClampedIndex(hi, m_gridY0, m_extentY));
+        for (int iy = iy0; iy <= iy1; ++iy) {
+            const int32_t c = ix * m_side + iy;
+            for (int32_t q = m_cellFirst[c]; q < m_cellEnd[c]; ++q) {
+                if ((flags[q] & VERTEX_CLOSED) || q == s || q == e) continue;
+                const double qx = xy[q].x, qy = xy[q].y;
+                if (ux * (qy - sy) - uy * (qx - sx) < 0) continue;
+                const double ddx = qx - cx, ddy = qy - cy;
+                if (ddx * ddx + ddy * ddy <= limit) ++n;
+            }
+        }
+    }
+    m_out[line].flag = n;
+}
+
+// ---- The run -----------------------------------------------------------------------
+
+bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* result, bool* announced)
+{
+    (void)eps;   // exact predicates: the tolerance only decides ties of the search front
+    *announced = false;
+    int32_t usable = 0;
+    for (int32_t k = 1; k <= m_count; ++k)
+        if (m_pts[k].flag1 == 0 && m_pts[k].flag2 == MARK_USABLE) ++usable;
+    m_lineCount = m_outlineCount;
+    stTinFrontResult r;
+    r.usablePoints = usable;
+    auto finish = [&](TinStop stop) {
+        WriteLines(1, m_lineCount);
+        ClearLinesFrom(m_lineCount + 1);
+        FlushClosedMarks();
+        r.stop = stop;
+        r.lineCount = m_lineCount;
+        if (events) events->FrontEnded();
+        *result = r;
+        return true;
+    };
+
+    const int64_t n = m_outlineCount;
+    if (events) events->FrontStarted(3 * static_cast<int64_t>(usable) - n - 3);
+    *announced = true;
+    auto stopEarly = [&](TinStop stop) {
+        ClearLinesFrom(m_lineCount + 1);
+        r.stop = stop;
+        r.lineCount = m_lineCount;
+        if (events) events->FrontEnded();
+        *result = r;
+        return true;
+    };
+    if (AtLineLimit(m_lineCount)) return stopEarly(TinStop::NoRoom);
+
+    std::memset(m_vertexFlags, 0, static_cast<size_t>(m_vertices) + 1);
+    const TinMeshResult made = m_mesh.Triangulate(m_xy, m_vertices, [&](int32_t) {
+        return !events || events->Preparing();
+    });
+    if (made == TinMeshResult::Stopped) return stopEarly(TinStop::Aborted);
+    if (made != TinMeshResult::Done || !ForceOutline() || !OutlineEnclosesRight()) return false;
+    std::memset(m_triState, TRI_OPEN, static_cast<size_t>(m_mesh.triangles));
+
+    m_mesh.EndForcing();
+
+    // Open lines per working number (the block held working numbers until now).
+    int32_t* open = m_working;
+    std::memset(open, 0, (static_cast<size_t>(m_vertices) + 1) * sizeof(int32_t));
+    for (int32_t i = 1; i <= m_outlineCount; ++i) {
+        ++open[m_outline[i]];
+        ++open[m_outline[i + 1]];
+    }
+    const int32_t* tv = m_mesh.tv;
+    const int32_t* tn = m_mesh.tn;
+    uint8_t* state = m_triState;
+    uint8_t* flags = m_vertexFlags;
+    const int32_t* number = m_number;
+    auto lineExists = [&](int32_t e) {
+        const int32_t o = tn[e];
+        return state[o / 3] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[o]);
+    };
+    auto append = [&](int32_t e) {
+        m_lineEdge[++m_lineCount] = e;
+        ++open[tv[e]];
+        ++open[tv[TinNext(e)]];
+        flags[tv[e]] |= VERTEX_STARTS;
+    };
+
+    bool watch = true;
+    for (int32_t j = 1; j != m_lineCount; ++j) {
+        const int32_t h = m_lineEdge[j], o = tn[h];
+        if (state[o / 3] == TRI_CLOSED) continue;
+        const int32_t A = tv[h], B = tv[TinNext(h)], P = tv[TinPrev(o)];
+        const bool watchNow = watch;
+        if (watch && m_lineCount > WATCH_FIRST_SHARE * n && m_lineCount % WATCH_PERIOD == 0)
+            watch = m_lineCount < WATCH_LAST_SHARE * n && AnyOutlinePointOpen();
+        if (watchNow && j <= m_outlineCount) CountPointsBeyondBoundaryLine(P, j);
+
+        // Close the triangle A, B, P: o runs B -> A, then A -> P and P -> B.
+        state[o / 3] = TRI_CLOSED;
+        --open[A];
+        --open[B];
+        const int32_t ap = TinNext(o), pb = TinPrev(o);
+        if (lineExists(ap)) {
+            --open[A];
+            --open[P];
+        } else {
+            append(ap);
+        }
+        if (lineExists(pb)) {
+            --open[P];
+            --open[B];
+        } else {
+            append(pb);
+        }
+
+        CheckPointFanClosed(P);
+        if (j > m_outlineCount) CheckPointFanClosed(tv[TinPrev(h)]);
+        CheckPointFanClosed(B);
+        CheckPointFanClosed(A);
+
+        if (events) {
+            const TinGoOn go = events->TriangleClosed(m_lineCount, number[A], number[B], 0);
+            if (go == TinGoOn::Stop) {
+                r.stopA = number[A];
+                r.stopB = number[B];
+                return finish(TinStop::Aborted);
+            }
+            if (go == TinGoOn::ShowLines) {
+                WriteLines(1, m_lineCount);
+                FlushClosedMarks();
+                events->LinesShown();
+            }
+        }
+        if (AtLineLimit(m_lineCount)) return finish(TinStop::LineLimit);
+    }
+    return finish(TinStop::Complete);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The TIN front read from a finished constrained Delaunay triangulation: the
+// fast way CTinFront takes whenever the points and the outline allow. Internal
+// to tin/.
+
+#include "tin/TinDelaunay.h"
+#include "tin/TinFront.h"
+#include "tin/WorkBlock.h"
+
+#include <cstdint>
+#include <vector>
+
+class CTinMeshFront {
+public:
+    CTinMeshFront(stRndPoint* points, int32_t pointCount, const int32_t* outline, stTriLine* lines, int32_t capacity);
+
+    // false when a block of work memory cannot be had (none is kept then).
+    bool Allocate();
+    // The points of the run in working order; false when this way cannot make the
+    // TIN (an outline point that takes no part), nothing changed then.
+    bool BuildGrid();
+    // The whole run with the outline lines already in the line array. false, with
+    // nothing written beyond those lines and no mark changed, when the points or
+    // the outline are degenerate (coinciding points, a point on an outline line,
+    // an outline that crosses or touches itself or runs clockwise): the search
+    // front then makes the TIN. *announced tells whether FrontStarted was called.
+    bool Run(double eps, ITinFrontEvents* events, stTinFrontResult* result, bool* announced);
+
+private:
+    void WriteLines(int32_t first, int32_t last) const;
+    bool AtLineLimit(int32_t lines) const;
+    void CheckPointFanClosed(int32_t v);
+    void CountPointsBeyondBoundaryLine(int32_t p, int32_t line);
+    bool AnyOutlinePointOpen();
+    bool ForceOutline();
+    bool OutlineEnclosesRight() const;
+    void ClearLinesFrom(int32_t first) const;
+    void FlushClosedMarks() const;
+    int ClampedIndex(double v, double origin, double extent) const;
+
+    stRndPoint* m_pts;
+    int32_t m_count;
+    const int32_t* m_bnd;
+    int32_t m_outlineCount;
+    stTriLine* m_out;
+    int32_t m_capacity;
+
+    // Work memory, one block carved into the arrays below.
+    // Per point number: working number (during the grid build), then per working
+    // number its half-edge while the outline is forced, then the count of its
+    // lines whose right side is still open.
+    CWorkBlock<uint8_t> m_block;
+    int32_t* m_working = nullptr;
+    int32_t* m_number = nullptr;        // per working number: point number
+    stTinXY* m_xy = nullptr;            // per working number: jittered coordinates, then the frame
+    uint8_t* m_vertexFlags = nullptr;   // per working number: VERTEX_ bits
+    uint8_t* m_triState = nullptr;      // per triangle: TRI_ state
+    int32_t* m_lineEdge = nullptr;      // per line: its half-edge, start -> end
+    int32_t* m_cellFirst = nullptr;     // per cell (row by row): first working number
+    int32_t* m_cellEnd = nullptr;       // per cell: one past its last working number
+    CTinDelaunay m_mesh;
+    std::vector<int32_t> m_outline;     // the outline in working numbers
+    int32_t m_vertices = 0;
+    int32_t m_lineCount = 0;
+    int32_t m_openOutlineCursor = 1;
+    int m_side = 1;                     // cells along each axis (a power of two)
+    double m_gridX0 = 0, m_gridY0 = 0, m_extentX = 1, m_extentY = 1;
+};
