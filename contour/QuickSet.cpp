@@ -180,31 +180,23 @@ void CQuickSet2::OnPercent()
     ShowUnit(PERCENT_LABEL, 0.0, MAX_PERCENT, m_GentlePercent, m_SteepPercent);
 }
 
-void CQuickSet2::OnGentleDone()
+// A threshold edit left: its value, kept in the limits, in the current unit, and
+// the other unit's value from it.
+void CQuickSet2::ApplyThreshold(CNumSpinEdit& edit, double& degrees, double& percent)
 {
-    m_Gentle.ApplyLimits();
-    const double v = m_Gentle.GetValue();
+    edit.ApplyLimits();
+    const double v = edit.GetValue();
     if (m_UnitPercent) {
-        m_GentlePercent = v;
-        m_GentleDegrees = SlopeDegreesOfPercent(v);
+        percent = v;
+        degrees = SlopeDegreesOfPercent(v);
     } else {
-        m_GentleDegrees = v;
-        m_GentlePercent = SlopePercentOfDegrees(v);
+        degrees = v;
+        percent = SlopePercentOfDegrees(v);
     }
 }
 
-void CQuickSet2::OnSteepDone()
-{
-    m_Steep.ApplyLimits();
-    const double v = m_Steep.GetValue();
-    if (m_UnitPercent) {
-        m_SteepPercent = v;
-        m_SteepDegrees = SlopeDegreesOfPercent(v);
-    } else {
-        m_SteepDegrees = v;
-        m_SteepPercent = SlopePercentOfDegrees(v);
-    }
-}
+void CQuickSet2::OnGentleDone() { ApplyThreshold(m_Gentle, m_GentleDegrees, m_GentlePercent); }
+void CQuickSet2::OnSteepDone() { ApplyThreshold(m_Steep, m_SteepDegrees, m_SteepPercent); }
 
 void CQuickSet2::OnDigitsDone()
 {

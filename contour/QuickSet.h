@@ -61,6 +61,7 @@ protected:
 
 private:
     void ShowUnit(const char* label, double low, double high, double gentle, double steep);
+    void ApplyThreshold(CNumSpinEdit& edit, double& degrees, double& percent);
     double m_SavedGentle = 0, m_SavedSteep = 0;
 };
 

@@ -11,6 +11,7 @@ PACKAGES=(
   libtiff-dev libjpeg-dev libpng-dev zlib1g-dev libxml2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic hershey-fonts-data
   locales
+  python3-matplotlib gdal-bin
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 

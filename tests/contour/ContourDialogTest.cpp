@@ -20,8 +20,8 @@
 #include "modes/ToolWindows.h"
 #include "platform/kernel/Clock.h"
 #include "platform/testkit/HeadlessUi.h"
-#include "resources/ProgramResources.h"
 #include "tests/contour/ContourTestTin.h"
+#include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "ui/Progress.h"
@@ -61,11 +61,6 @@ class ContourDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterTerravaResources();
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 600, nullptr,
-                                    nullptr));
-        app.m_pMainWnd = frame;
         view = new CTerravaView;
         ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 500, nullptr, nullptr));
         ui.Pump();
@@ -83,8 +78,6 @@ protected:
         if (g_ProgressHwnd) DestroyWindow(g_ProgressHwnd);
         SetClock(&ui.clock);
         if (IsWindow(view->m_hWnd)) view->DestroyWindow();
-        app.m_pMainWnd = nullptr;
-        if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
         FreeDocumentArrays();
         g_RndCount = g_TriLineCount = 0;
         g_TriValid = g_RndValid = 0;
@@ -135,8 +128,8 @@ protected:
     }
 
     HeadlessUi ui;
-    CWinApp app{"Terrava"};
-    CMainFrame* frame = nullptr;
+    CTestFrame testFrame{ui};
+    CMainFrame* frame = testFrame.frame;
     CTerravaView* view = nullptr;
     TestTempDir dir;
 };

@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <random>
 #include <spawn.h>
@@ -111,7 +110,7 @@ for level, segs in zip(cs.levels, cs.allsegs):
 LinesByLevel ReadPrintedLines(const std::string& path)
 {
     LinesByLevel lines;
-    std::ifstream in(path);
+    std::istringstream in(ReadFileBytes(path));
     std::string tag;
     double level = 0;
     size_t count = 0;
@@ -136,7 +135,7 @@ struct GridSpec {
 std::map<double, std::vector<std::array<double, 2>>> ReadGdalVertices(const std::string& path)
 {
     std::map<double, std::vector<std::array<double, 2>>> out;
-    std::ifstream in(path);
+    std::istringstream in(ReadFileBytes(path));
     std::string row;
     std::getline(in, row);   // header
     while (std::getline(in, row)) {
@@ -206,15 +205,15 @@ TEST(ContourReference, LinesEqualMatplotlibTricontourOnARandomTin)
         for (double h : levels) ASSERT_NE(g_RndPoints[k].Z, h);
 
     const auto triangles = TriangleSet();
-    std::ofstream input(dir.File("tin.txt"));
+    std::ostringstream input;
     input.precision(17);
     input << g_RndCount << ' ' << triangles.size() << ' ' << levels.size() << '\n';
     for (int32_t k = 1; k <= g_RndCount; ++k)
         input << g_RndPoints[k].X << ' ' << g_RndPoints[k].Y << ' ' << g_RndPoints[k].Z << '\n';
     for (const auto& t : triangles) input << t[0] - 1 << ' ' << t[1] - 1 << ' ' << t[2] - 1 << '\n';
     for (double h : levels) input << h << '\n';
-    input.close();
-    std::ofstream(dir.File("tricontour.py")) << TRICONTOUR_SCRIPT;
+    ASSERT_TRUE(WriteFileBytes(dir.File("tin.txt"), input.str()));
+    ASSERT_TRUE(WriteFileBytes(dir.File("tricontour.py"), TRICONTOUR_SCRIPT));
     ASSERT_EQ(RunTool({Python(), dir.File("tricontour.py"), dir.File("tin.txt")}, dir.File("lines.txt")), 0)
         << "python3-matplotlib is needed (scripts/setup-deps.sh)";
 
@@ -248,7 +247,7 @@ TEST(ContourReference, VerticesOnPixelSidesAgreeWithGdalContour)
     };
     // The grid as gdal reads it, and the same values at the pixel centres as a TIN.
     std::vector<TinPoint> points;
-    std::ofstream asc(dir.File("grid.asc"));
+    std::ostringstream asc;
     asc.precision(17);
     asc << "ncols " << g.cols << "\nnrows " << g.rows << "\nxllcorner " << g.xll << "\nyllcorner " << g.yll
         << "\ncellsize " << g.cell << "\nNODATA_value -9999\n";
@@ -261,7 +260,7 @@ TEST(ContourReference, VerticesOnPixelSidesAgreeWithGdalContour)
         }
         asc << '\n';
     }
-    asc.close();
+    ASSERT_TRUE(WriteFileBytes(dir.File("grid.asc"), asc.str()));
     std::vector<TinTriangle> triangles;
     auto id = [&](int r, int c) { return static_cast<int32_t>(r * g.cols + c + 1); };
     for (int r = 0; r + 1 < g.rows; ++r) {
