@@ -3,7 +3,8 @@
 // surface (hills, a slope, a knoll and a few centimetres of noise; about 200
 // levels at 1 m), for each of the three methods. When GDAL is at hand,
 // GDALContourGenerateEx on the same grid into an in-memory layer is timed as the
-// reference and the ratio is reported.
+// reference; the ratio compares the best of seven runs of each (the first run of
+// a process also pays for touching fresh memory).
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -142,7 +143,7 @@ void BM_Contours(benchmark::State& state)
             raster[static_cast<size_t>(GRID - 1 - r) * GRID + c] = site.heights[static_cast<size_t>(r) * GRID + c];
     long lines = 0;
     double best = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 7; ++i) {
         const double s = GdalContourSeconds(raster.data(), GRID, GRID, 1.0, &lines);
         if (s > 0 && (best == 0 || s < best)) best = s;
     }
@@ -156,6 +157,6 @@ void BM_Contours(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Contours)->ArgName("method")->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contours)->ArgName("method")->Arg(0)->Arg(1)->Arg(2)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
