@@ -690,6 +690,7 @@ void WriteRun(CContourWorkFiles& files, int32_t method, double level, int32_t u,
         return;
     }
     const int64_t capacity = std::max<int64_t>(g_RndCapacity, 1);
+    if (!g_SplineOutX || !g_SplineOutY) method = CONTOUR_METHOD_LINES;   // no spline buffers: straight parts
     if (method == CONTOUR_METHOD_THROUGH_POINTS) {
         const double length = RunLength(x, y, u, v);
         const int64_t perSpan =

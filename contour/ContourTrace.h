@@ -186,5 +186,6 @@ struct stContourLevelWrite {
 // nominal level: a run starts at a pen-3 point and takes the pen-2 points after
 // it; lone points and closed two-point runs are dropped; runs of two points are
 // straight parts; longer runs are smoothed by the method (spline samples about
-// g_ContourSmoothness apart). Reads the spline output buffers of ContourSpline.h.
+// g_ContourSmoothness apart) into the spline output buffers of ContourSpline.h
+// (without them every run is a straight part).
 stContourLevelWrite WriteContourLevel(CContourWorkFiles& files, int32_t method, double level);
