@@ -31,6 +31,12 @@ seeds_of() {
     FuzzVewFile) ls tests/app/data/bad/*.VEW ;;
     FuzzContourLevels) ls tests/app/data/bad/*.CT2 ;;
     FuzzSettingsText) ls tests/app/data/bad/*.para ;;
+    FuzzAlgText) ls tests/alignment/data/golden/*.ALG tests/alignment/data/bad/*.ALG ;;
+    FuzzRsnText) ls tests/alignment/data/golden/*.RSN tests/alignment/data/bad/*.RSN ;;
+    FuzzYsoText) ls tests/alignment/data/golden/*.YSO tests/alignment/data/bad/*.YSO ;;
+    FuzzSectionText) ls tests/alignment/data/golden/*.ODN tests/alignment/data/golden/*.JDN tests/alignment/data/bad/*.ODN tests/alignment/data/bad/*.JDN ;;
+    FuzzQdnText) ls tests/alignment/data/golden/*.QDN tests/alignment/data/bad/*.QDN ;;
+    FuzzRouteSima) ls tests/alignment/data/golden/*.SIM tests/alignment/data/bad/*.SIM ;;
     *) true ;;
   esac 2>/dev/null
 }

@@ -1,6 +1,7 @@
 #include "app/TerravaApp.h"
 
 #include "alignment/IpPoints.h"
+#include "app/AlignmentSet.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
@@ -21,7 +22,6 @@
 #include "tools/TextFlags.h"
 #include "ui/AboutDlg.h"
 #include "ui/AlphaMessage.h"
-#include "ui/NotAvailable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -136,14 +136,14 @@ BOOL CTerravaApp::InitInstance()
         }
     }
 
-    // Its alignment set beside it cannot be read yet: say so. Its display file
+    // The alignment set of the same name in the program folder; its display file
     // beside it gives the view and the colouring.
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     if (name[0]) {
         const CString alignment = JoinFolderPath(g_ProgramFolder, CString(name) + ".ALG");
         if (PathFileExists(alignment)) {
-            ReportUnreadCompanions({alignment});
+            LoadAlignmentSet(alignment);
             const CString display = JoinFolderPath(g_ProgramFolder, CString(name) + ".CDF");
             if (PathFileExists(display)) {
                 ApplyDisplayFileAfterLoad(display);

@@ -1,6 +1,8 @@
 #include "app/TerravaDoc.h"
 
 #include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
+#include "app/AlignmentSet.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
@@ -23,6 +25,7 @@
 #include "render/ElevColorTable.h"
 #include "render/ViewHistory.h"
 #include "render/ViewState.h"
+#include "sections/SectionStore.h"
 #include "tools/TextFlags.h"
 #include "ui/AlphaMessage.h"
 #include "ui/ElevLegends.h"
@@ -41,6 +44,8 @@ constexpr UINT IDS_RND_OPEN_TITLE = 5402;
 constexpr UINT IDS_RND_SAVE_TITLE = 5403;
 constexpr UINT IDS_DISTRIBUTION_TITLE = 5728;
 constexpr UINT IDS_TITLE_PREFIX = 5816;
+constexpr UINT IDS_ALG_FILTER = 5798;
+constexpr UINT IDS_ALG_TITLE = 5800;
 constexpr int TITLE_PREFIX_MAX = 511;
 constexpr char NO_NAME[] = "No_Name";
 constexpr char DISTRIBUTION_NAME[] = "DATA1";
@@ -179,6 +184,7 @@ void LoadPointFile(CArchive& ar)
         g_IpCount = 0;
         g_RsnStationCount = 0;
     }
+    ClearSectionData();
     ResetLayersForNewData();
 
     const CString path = ar.GetFile()->GetFilePath();
@@ -343,6 +349,8 @@ BEGIN_MESSAGE_MAP(CTerravaDoc, CDocument)
     ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
+    ON_COMMAND(ID_FILE_SAVE_ALG, OnFileSaveAlg)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_ALG, OnUpdateFileSaveAlg)
 END_MESSAGE_MAP()
 
 CTerravaDoc::CTerravaDoc() { g_MainDoc = this; }
@@ -415,16 +423,17 @@ void CTerravaDoc::Serialize(CArchive& ar)
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
             if (!g_MainFrame || !g_MainFrame->OpenViewerData(g_DataFilePath)) ar.SetFailed();
         } else if (ext == ".ALG") {
-            ReportNotAvailableYet("路線ファイルの読み込み");
-            ar.SetFailed();
+            if (!LoadAlignmentSet(path)) ar.SetFailed();
+            else if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE);
         } else {
             LoadPointFile(ar);
         }
         return;
     }
     if (ext == ".ALG") {
-        ReportNotAvailableYet("路線ファイルの保存");
-        ar.SetFailed();
+        const int stored = StoreAlignmentSet(ar);
+        if (stored == ALG_SET_NOT_WRITTEN) ar.SetFailed();
+        if (stored == ALG_SET_COMPANION_FAILED) s_CompanionWriteFailed = true;
         return;
     }
     StorePointFile(ar);
@@ -500,3 +509,18 @@ void CTerravaDoc::OnFileSaveAs()
 }
 
 void CTerravaDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(g_RndValid != 0); }
+
+void CTerravaDoc::OnFileSaveAlg()
+{
+    CString proposed = g_DefaultSaveName;
+    CKEZFileDialog dlg(FALSE, "ALG", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_ALG_FILTER));
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_ALG_TITLE);
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    char name[_MAX_FNAME];
+    _splitpath(path, nullptr, nullptr, name, nullptr);
+    std::snprintf(g_DefaultSaveName, sizeof(g_DefaultSaveName), "%s", name);
+    OnSaveDocument(path);
+}
+
+void CTerravaDoc::OnUpdateFileSaveAlg(CCmdUI* ui) { ui->Enable(g_IpCount > 0 || g_RsnStationCount > 0); }

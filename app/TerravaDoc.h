@@ -26,9 +26,13 @@ protected:
     void OnFileSave();
     void OnFileSaveAs();
     void OnUpdateFileSave(CCmdUI* ui);
+    void OnFileSaveAlg();
+    void OnUpdateFileSaveAlg(CCmdUI* ui);
 
     DECLARE_MESSAGE_MAP()
 };
+
+constexpr UINT ID_FILE_SAVE_ALG = 2269;   // 縦横断データ保存
 
 // The document while it exists.
 extern CTerravaDoc* g_MainDoc;

@@ -1,5 +1,6 @@
 #include "frame/MainFrm.h"
 
+#include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
@@ -16,6 +17,7 @@
 #include "platform/fs/Path.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Module.h"
+#include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"
 #include "ui/BackupMsg.h"
 #include "ui/FileDialogs.h"
@@ -111,6 +113,20 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND_RANGE(ID_SECTION_SHIFT, ID_SECTION_SHIFT, OnModeCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_SECTION_SHIFT, ID_SECTION_SHIFT, OnUpdateModeCommand)
     ON_COMMAND(ID_SHOW_AS_BUILT_BAR, OnShowAsBuiltBar)
+    ON_COMMAND(ID_ROUTE_READ, OnRouteRead)
+    ON_COMMAND(ID_ROUTE_READ_OTHER, OnRouteReadOther)
+    ON_COMMAND(ID_ROUTE_CLEAR_OTHER, OnRouteClearOther)
+    ON_UPDATE_COMMAND_UI(ID_ROUTE_CLEAR_OTHER, OnUpdateRouteClearOther)
+    ON_COMMAND(ID_ROUTE_SIMA_READ, OnRouteSimaRead)
+    ON_COMMAND(ID_ROUTE_SIMA_WRITE, OnRouteSimaWrite)
+    ON_UPDATE_COMMAND_UI(ID_ROUTE_SIMA_WRITE, OnUpdateRouteSimaWrite)
+    ON_COMMAND(ID_JDN_SIMA_WRITE, OnJdnSimaWrite)
+    ON_UPDATE_COMMAND_UI(ID_JDN_SIMA_WRITE, OnUpdateNeedsSections)
+    ON_COMMAND(ID_ODN_SIMA_WRITE, OnOdnSimaWrite)
+    ON_UPDATE_COMMAND_UI(ID_ODN_SIMA_WRITE, OnUpdateNeedsSections)
+    ON_COMMAND(ID_CURVE_ELEMENT_TEXT, OnCurveElementText)
+    ON_COMMAND(ID_STATION_TEXT, OnStationText)
+    ON_UPDATE_COMMAND_UI(ID_STATION_TEXT, OnUpdateStationText)
     ON_COMMAND(ID_VIEW_SIMPLE_CONTOURS, OnSimpleContours)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SIMPLE_CONTOURS, OnUpdateSimpleContours)
     ON_COMMAND(ID_VIEW_SLOPE_LINES, OnSlopeLines)
@@ -121,6 +137,11 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
 {
+    InitRouteSectionSettings();
+    ResizeOdnBlocks();
+    ResizeOdnSftBlocks();
+    ClearOdnBlocks();
+    ClearOdnSftBlocks();
     InitEllipsoidBessel(&m_Ellipsoid);
     m_PlanLock = 0;
     m_CurrentSideBar = 0;
@@ -232,6 +253,7 @@ CMainFrame::~CMainFrame()
     if (g_BirdsEyeMapping) CloseHandle(g_BirdsEyeMapping);
     g_BirdsEyeMapping = nullptr;
     FreeDocumentArrays();
+    FreeOdnBlocks();
     for (const char* p : {g_ContourTempPath1, g_ContourTempPath2, g_TempPath4, g_TempPath5, g_QdnTempPath})
         DeleteIfPresent(p);
     for (const char* cls : {"KEZ_PELMO", "KEZ_VORIK", "KEZ_LOSSIV", "KEZ_GUSTEL"})

@@ -58,6 +58,16 @@ constexpr UINT ID_REVERSE_STAKES = 421;
 constexpr UINT ID_SECTION_SHIFT = 2324;
 
 constexpr int32_t SIDE_BAR_AS_BUILT = 6;          // m_CurrentSideBar of the as-built bar
+// Commands of the alignment files (ファイル > 縦横断, 縦横断データ外部出力).
+constexpr UINT ID_ROUTE_READ = 2268;
+constexpr UINT ID_ROUTE_READ_OTHER = 2375;
+constexpr UINT ID_ROUTE_CLEAR_OTHER = 2374;
+constexpr UINT ID_ROUTE_SIMA_READ = 2381;
+constexpr UINT ID_ROUTE_SIMA_WRITE = 2285;
+constexpr UINT ID_JDN_SIMA_WRITE = 2293;
+constexpr UINT ID_ODN_SIMA_WRITE = 2325;
+constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
+constexpr UINT ID_STATION_TEXT = 2382;
 // Display switches of the contour tools.
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
@@ -132,6 +142,20 @@ protected:
     void OnModeCommand(UINT id);
     void OnUpdateModeCommand(CCmdUI* ui);
     void OnShowAsBuiltBar();
+    // Alignment files (MainFrmRoute.cpp)
+    void OnRouteRead();
+    void OnRouteReadOther();
+    void OnRouteClearOther();
+    void OnUpdateRouteClearOther(CCmdUI* ui);
+    void OnRouteSimaRead();
+    void OnRouteSimaWrite();
+    void OnUpdateRouteSimaWrite(CCmdUI* ui);
+    void OnJdnSimaWrite();
+    void OnOdnSimaWrite();
+    void OnUpdateNeedsSections(CCmdUI* ui);
+    void OnCurveElementText();
+    void OnStationText();
+    void OnUpdateStationText(CCmdUI* ui);
     // Contour display switches (MainFrmContour.cpp)
     void OnSimpleContours();
     void OnUpdateSimpleContours(CCmdUI* ui);

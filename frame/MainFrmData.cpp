@@ -11,6 +11,7 @@
 #include "app/TerravaView.h"
 #include "platform/fs/Path.h"
 #include "render/ViewHistory.h"
+#include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"
 
 #include <cstdio>
@@ -28,6 +29,7 @@ bool CMainFrame::OpenViewerData(const char* pathIn)
         g_RsnStationCount = 0;
         g_IpCount = 0;
     }
+    ClearSectionData();
     char name[_MAX_FNAME];
     std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path);
     _splitpath(path, nullptr, nullptr, name, nullptr);

@@ -289,7 +289,7 @@ double FindPivotElevation()
             if (d >= best) continue;
             best = d;
             const bool unset = !g_ShowOwnOdnLines || std::fabs(s.profileHeight) < ZERO_HEIGHT;
-            e = g_RsnCalcMode != RSN_FROM_IP_LIST && unset ? g_RndZMax : s.profileHeight;
+            e = g_RsnCalcMode != RSN_CALC_CROSS_SHAPED && unset ? g_RndZMax : s.profileHeight;
         }
     }
     if (!g_RndValid && g_RsnStationCount == 0 && g_DxfGeoref.dxfLoaded && g_ShowBackDxf)
@@ -424,7 +424,7 @@ int ProjectIpRecord(const double* record, int* x, int* y)
 {
     EnsureSetupMode(VIEW_MODE_SCREEN);
     if (g_ViewProj.is3D) {
-        const double z = g_RsnCalcMode == RSN_FROM_IP_LIST ? record[2] : g_RndZMax;
+        const double z = g_RsnCalcMode == RSN_CALC_CROSS_SHAPED ? record[2] : g_RndZMax;
         return ProjectXYZ(&g_ViewProj, record[0], record[1], z, x, y);
     }
     int32_t px, py;

@@ -1,8 +1,31 @@
 #pragma once
-// Switches of the cross sections that other subsystems read.
+// State of the sections that other subsystems read: the display switches,
+// whether section data exist, and the editing state and colours the section
+// windows share.
+
+#include "platform/base/Win32Types.h"
+#include "sections/SectionRecords.h"
 
 #include <cstdint>
 
 extern int32_t g_ShowSections;   // non-zero: the section lines are drawn
 extern int32_t g_SectionsComputed;   // non-zero: section data exist (computed or read)
 extern int32_t g_QdnClickCount;      // ends picked for the quick section and the tower line: 0, 1 or 2
+extern int32_t g_OdnShownCount;      // sections placed on a route station
+
+// Editing state of the section windows.
+extern int32_t g_OdnCurrent;         // station shown, 1-based; 0 none
+extern int32_t g_OdnSelPoint;        // -n left row n, +n right row n, 0 the centre
+extern int32_t g_OdnSelLeft;         // picked left / right row; 0 none
+extern int32_t g_OdnSelRight;
+extern stOdnPoint g_OdnEditPoint;    // values typed into the section edit window
+extern int32_t g_OdnEditMode;        // 0x401 add, 0x801 modify, 0x1001 delete
+extern int32_t g_OdnViewTool;        // 0x11 range zoom, 0x80 move
+extern RECT g_OdnWindowRect;         // left and right 0: no remembered position
+
+// Colours of the section windows: 0 centre line, 1 section line, 2 previous,
+// 3 next section, 4 grid, 5 point fill, 6 selected point, 7 grid text,
+// 8 coordinate text, 9 background, 10 point outline; 11-15 unused.
+constexpr int ODN_COLOR_COUNT = 16;
+extern COLORREF g_OdnColors[ODN_COLOR_COUNT];
+extern const COLORREF ODN_DEFAULT_COLORS[ODN_COLOR_COUNT];

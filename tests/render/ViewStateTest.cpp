@@ -175,7 +175,7 @@ TEST_F(ViewStateTest, PivotElevationOfTheDataNearTheCentre)
         {"three points: the highest", 3, 100.0, 0, 0, 1, 102.0},
         {"empty slots never lower the pivot", 3, 50.0, 0, 0, 1, 102.0},
         {"the highest of the 8 nearest", 40, 100.0, 0, 0, 1, 114.0},
-        {"a nearer station of the IP list", 40, 100.0, 1, RSN_FROM_IP_LIST, 0, 7.0},
+        {"a nearer station of the IP list", 40, 100.0, 1, RSN_CALC_CROSS_SHAPED, 0, 7.0},
         {"a nearer station with its section lines shown", 40, 100.0, 1, 0, 1, 7.0},
         {"a nearer station otherwise: the highest point", 40, 100.0, 1, 0, 0, 139.0},
     };

@@ -1,0 +1,512 @@
+// Making and reading the alignment, station, curve-element and route texts.
+
+#include "alignment/RouteText.h"
+
+#include "app/TextHelpers.h"
+#include "sections/SectionRecords.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char ALG_BEFORE_BP_TAG[] = "--------";
+constexpr char RSN_END[] = "**";
+constexpr char YSO_END[] = "**";
+constexpr char YSO_BLOCK_END[] = "_E";
+constexpr char RUT_HEADER[] = "******************************";
+constexpr int RUT_HEADER_LINES = 5;
+
+bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+bool Contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
+
+bool Damage(stFileCheck* why, int32_t damage, int64_t record)
+{
+    if (why) *why = {damage, record};
+    return false;
+}
+
+// The lines of a text one after the other; a line asked for past the end marks
+// the text as cut short.
+class CLineCursor {
+public:
+    explicit CLineCursor(const std::vector<std::string_view>& lines, size_t at = 0) : m_lines(lines), m_at(at) {}
+    bool AtEnd() const { return m_at >= m_lines.size(); }
+    size_t Position() const { return m_at; }
+    bool Next(std::string_view* line)
+    {
+        if (m_at >= m_lines.size()) {
+            m_short = true;
+            *line = {};
+            return false;
+        }
+        *line = m_lines[m_at++];
+        return true;
+    }
+    // The next line as a number (0 when cut short).
+    double Number()
+    {
+        std::string_view line;
+        return Next(&line) ? LineDouble(line) : 0.0;
+    }
+    void Skip(int n)
+    {
+        std::string_view line;
+        for (int i = 0; i < n; ++i) Next(&line);
+    }
+    bool Short() const { return m_short; }
+
+private:
+    const std::vector<std::string_view>& m_lines;
+    size_t m_at;
+    bool m_short = false;
+};
+
+// A main-point line of the curve-element file: chainage 1-10, Y 11-25, X 26-40.
+void ReadMainPoint(CLineCursor& c, double* chainage, double* x, double* y)
+{
+    std::string_view line;
+    c.Next(&line);
+    *chainage = ColumnDouble(line, 1, 10);
+    *y = ColumnDouble(line, 11, 25);
+    *x = ColumnDouble(line, 26, 40);
+}
+
+void WriteMainPoint(CRouteText* out, double chainage, double y, double x)
+{
+    out->Fixed(chainage, 10, 3, "追加距離");
+    out->Fixed(y, 15, 5, "Y");
+    out->Fixed(x, 15, 5, "X");
+    out->Eol();
+}
+
+void WriteValueLine(CRouteText* out, double v, int width, int decimals, const char* field)
+{
+    out->Fixed(v, width, decimals, field, false);
+    out->Eol();
+}
+
+void WriteLine(CRouteText* out, std::string_view s)
+{
+    out->Raw(s);
+    out->Eol();
+}
+
+std::string IpLabel(const stIpPoint& ip)
+{
+    char label[32];
+    std::snprintf(label, sizeof(label), "%s%d", ip.name, ip.number);
+    return label;
+}
+
+} // namespace
+
+// ---- Making a text ---------------------------------------------------------------------
+
+void CRouteText::Record(int64_t record, std::string name)
+{
+    m_record = record;
+    m_name = std::move(name);
+}
+
+void CRouteText::Fail(int32_t why, const char* field)
+{
+    if (fault != TEXT_SOUND) return;
+    fault = why;
+    faultRecord = m_record;
+    faultName = m_name;
+    faultField = field;
+}
+
+void CRouteText::Fixed(double v, int width, int decimals, const char* field, bool strict)
+{
+    if (!Ok()) return;
+    if (!std::isfinite(v)) return Fail(TEXT_NOT_FINITE, field);
+    char buf[400];
+    const int n = std::snprintf(buf, sizeof(buf), "%*.*f", width, decimals, v);
+    if (n < 0 || n >= static_cast<int>(sizeof(buf)) || (strict && n > width)) return Fail(TEXT_TOO_WIDE, field);
+    text.append(buf, static_cast<size_t>(n));
+}
+
+void CRouteText::Int(int64_t v, int width, const char* field, bool strict)
+{
+    if (!Ok()) return;
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof(buf), "%*" PRId64, width, v);
+    if (n < 0 || (strict && n > std::abs(width))) return Fail(TEXT_TOO_WIDE, field);
+    text.append(buf, static_cast<size_t>(n));
+}
+
+void CRouteText::Cut(const char* name, int bytes)
+{
+    if (!Ok()) return;
+    char buf[512];
+    std::snprintf(buf, sizeof(buf), "%s", name ? name : "");
+    TruncateSjisString(buf, std::min(bytes, static_cast<int>(sizeof(buf)) - 1));
+    text += buf;
+}
+
+void CRouteText::Name(const char* name, int width)
+{
+    if (!Ok()) return;
+    const size_t before = text.size();
+    Cut(name, width);
+    text.append(static_cast<size_t>(width) - (text.size() - before), ' ');
+}
+
+// ---- Reading a text ----------------------------------------------------------------------
+
+std::vector<std::string_view> SplitTextLines(std::string_view text)
+{
+    if (!text.empty() && text.back() == '\x1a') text.remove_suffix(1);
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const bool last = end == std::string_view::npos;
+        if (last) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool HasNulByte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+double ColumnDouble(std::string_view line, int first, int last)
+{
+    const size_t b = static_cast<size_t>(first - 1);
+    if (b >= line.size()) return 0.0;
+    const size_t e = std::min(line.size(), static_cast<size_t>(last));
+    return ParseDoubleSpan(line.data() + b, line.data() + e);
+}
+
+int32_t ColumnInt(std::string_view line, int first, int last)
+{
+    const size_t b = static_cast<size_t>(first - 1);
+    if (b >= line.size()) return 0;
+    const size_t e = std::min(line.size(), static_cast<size_t>(last));
+    return ParseIntSpan(line.data() + b, line.data() + e);
+}
+
+std::string ColumnText(std::string_view line, int first, int last, int maxBytes)
+{
+    const size_t b = static_cast<size_t>(first - 1);
+    if (b >= line.size()) return {};
+    const size_t e = last > 0 ? std::min(line.size(), static_cast<size_t>(last)) : line.size();
+    std::string text(line.substr(b, e - b));
+    text.resize(std::strlen(text.c_str()));
+    if (maxBytes > 0 && static_cast<int>(text.size()) > maxBytes) {
+        text.push_back('\0');
+        TruncateSjisString(text.data(), maxBytes);
+        text.resize(std::strlen(text.c_str()));
+    }
+    return text;
+}
+
+double LineDouble(std::string_view line) { return ParseDoubleSpan(line.data(), line.data() + line.size()); }
+
+void CopyName(char* field, int fieldBytes, std::string_view text)
+{
+    std::string s(text);
+    s.resize(std::strlen(s.c_str()));
+    s.push_back('\0');
+    TruncateSjisString(s.data(), fieldBytes - 1);
+    std::memset(field, 0, static_cast<size_t>(fieldBytes));
+    std::memcpy(field, s.c_str(), std::strlen(s.c_str()));
+}
+
+// ---- Alignment file --------------------------------------------------------------------------
+
+void FormatAlgText(const stAlgSettings& s, const stIpPoint* ips, int32_t ipCount, const double* plus,
+                   int32_t plusCount, CRouteText* out)
+{
+    out->Record(0, "");
+    out->Fixed(s.pitch[0], 10, 3, "縦断測点間隔");
+    out->Fixed(s.pitch[1], 10, 3, "横断間隔");
+    out->Fixed(s.width[0], 10, 3, "左横断幅");
+    out->Fixed(s.width[1], 10, 3, "右横断幅");
+    out->Fixed(s.startChainage, 10, 3, "BP追加距離");
+    out->Int(s.startNumber, 4, "測点開始番号");
+    out->Int(s.calcMode, 2, "測点名の形式");
+    out->Int(s.mainNaming, 2, "主要点名の形式");
+    out->Eol();
+    for (int32_t i = 1; i <= ipCount; ++i) {
+        const stIpPoint& ip = ips[i];
+        out->Record(i, IpLabel(ip));
+        out->Name(ip.name, ALG_NAME_BYTES);
+        if (i == 1 || i == ipCount) out->Raw("   ");
+        else out->Int(ip.number, 3, "番号");
+        out->Fixed(ip.x, 15, 5, "X");
+        out->Fixed(ip.y, 15, 5, "Y");
+        out->Fixed(ip.radius, 10, 3, "R");
+        out->Fixed(ip.a1, 10, 3, "A1");
+        out->Fixed(ip.a2, 10, 3, "A2");
+        out->Fixed(ip.radius2, 10, 3, "R2");
+        out->Eol();
+    }
+    out->Record(0, "");
+    out->Raw(ALG_SEPARATOR);
+    out->Fixed(s.extension[1], 15, 5, "EP+測点距離");
+    out->Eol();
+    out->Raw(ALG_BEFORE_BP_TAG);
+    out->Fixed(s.extension[0], 15, 5, "BP-測点距離");
+    out->Eol();
+    for (int32_t i = 1; i <= plusCount; ++i) {
+        out->Record(i, "");
+        out->Fixed(plus[i], 15, 5, "プラス杭");
+        out->Eol();
+    }
+}
+
+bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFileCheck* why)
+{
+    *out = stAlgFile{};
+    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    const std::vector<std::string_view> lines = SplitTextLines(text);
+    if (lines.empty()) return Damage(why, FILE_TRUNCATED, 0);
+    const std::string_view head = lines[0];
+    stAlgSettings& s = out->settings;
+    s.pitch[0] = ColumnDouble(head, 1, 10);
+    s.pitch[1] = ColumnDouble(head, 11, 20);
+    s.width[0] = ColumnDouble(head, 21, 30);
+    s.width[1] = ColumnDouble(head, 31, 40);
+    s.startChainage = ColumnDouble(head, 41, 50);
+    s.startNumber = ColumnInt(head, 51, 54);
+    s.calcMode = ColumnInt(head, 55, 56);
+    s.mainNaming = ColumnInt(head, 57, 58);
+
+    size_t at = 1;
+    for (; at < lines.size(); ++at) {
+        const std::string_view line = lines[at];
+        if (Contains(line, ALG_SEPARATOR)) {
+            out->hasSeparator = true;
+            break;
+        }
+        if (static_cast<int32_t>(out->ips.size()) >= ipLimit) {
+            out->ipsCut = true;
+            continue;
+        }
+        stIpPoint ip{};
+        std::string name = ColumnText(line, 1, ALG_NAME_BYTES, ALG_NAME_BYTES);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        CopyName(ip.name, IP_NAME_BYTES, name);
+        ip.number = ColumnInt(line, 6, 8);
+        ip.x = ColumnDouble(line, 9, 23);
+        ip.y = ColumnDouble(line, 24, 38);
+        ip.radius = ColumnDouble(line, 39, 48);
+        ip.a1 = ColumnDouble(line, 49, 58);
+        ip.a2 = ColumnDouble(line, 59, 68);
+        ip.radius2 = ColumnDouble(line, 69, 78);
+        out->ips.push_back(ip);
+    }
+    if (!out->hasSeparator) return true;
+    s.extension[1] = ColumnDouble(lines[at], 9, 23);
+    if (++at < lines.size()) s.extension[0] = ColumnDouble(lines[at++], 9, 23);
+    for (; at < lines.size(); ++at) {
+        if (static_cast<int32_t>(out->plus.size()) >= PLUS_STATION_LIMIT) {
+            out->plusCut = true;
+            break;
+        }
+        out->plus.push_back(LineDouble(lines[at]));
+    }
+    return true;
+}
+
+// ---- Station file ------------------------------------------------------------------------------
+
+void FormatRsnText(const stRsnStation* stations, int32_t count, CRouteText* out)
+{
+    for (int32_t i = 1; i <= count; ++i) {
+        const stRsnStation& s = stations[i];
+        out->Record(i, std::string(s.name, strnlen(s.name, RSN_NAME_BYTES)));
+        out->Fixed(s.chainage, 15, 5, "追加距離");
+        out->Int(s.kind, 5, "種別");
+        out->Int(s.number, 5, "番号");
+        out->Raw("       ");
+        char name[RSN_NAME_BYTES + 1] = {};
+        std::memcpy(name, s.name, RSN_NAME_BYTES);
+        out->Cut(name, RSN_NAME_BYTES);
+        out->Eol();
+        const double pairs[3][2] = {{s.y, s.x}, {s.leftY, s.leftX}, {s.rightY, s.rightX}};
+        for (const auto& p : pairs) {
+            out->Fixed(p[0], 15, 5, "Y");
+            out->Fixed(p[1], 15, 5, "X");
+            out->Eol();
+        }
+        WriteLine(out, "E");
+    }
+    WriteLine(out, RSN_END);
+}
+
+bool ParseRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileCheck* why)
+{
+    out->clear();
+    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    const std::vector<std::string_view> lines = SplitTextLines(text);
+    CLineCursor c(lines);
+    std::string_view line;
+    while (c.Next(&line) && !StartsWith(line, RSN_END)) {
+        stRsnStation s{};
+        s.chainage = ColumnDouble(line, 1, 15);
+        s.kind = ColumnInt(line, 16, 20);
+        s.number = ColumnInt(line, 21, 25);
+        CopyName(s.name, RSN_NAME_BYTES, ColumnText(line, 33, 0, RSN_FILE_NAME_BYTES));
+        double* pairs[3][2] = {{&s.y, &s.x}, {&s.leftY, &s.leftX}, {&s.rightY, &s.rightX}};
+        for (auto& p : pairs) {
+            c.Next(&line);
+            *p[0] = ColumnDouble(line, 1, 15);
+            *p[1] = ColumnDouble(line, 16, 30);
+        }
+        c.Skip(1);
+        if (c.Short()) return Damage(why, FILE_TRUNCATED, static_cast<int64_t>(out->size()) + 1);
+        out->push_back(s);
+    }
+    return true;
+}
+
+// ---- Curve-element file --------------------------------------------------------------------------
+
+void FormatYsoText(const stIpPoint* ips, int32_t count, CRouteText* out)
+{
+    for (int32_t k = 1; k <= count; ++k) {
+        const stIpPoint& e = ips[k];
+        out->Record(k, IpLabel(e));
+        out->Name(e.name, 4);
+        if (k == 1 || k == count) out->Raw("      ");
+        else out->Int(e.number, -6, "番号");
+        out->Fixed(e.y, 15, 5, "Y");
+        out->Fixed(e.x, 15, 5, "X");
+        out->Eol();
+        if (k == 1) {
+            WriteMainPoint(out, e.chainage, e.y, e.x);
+            WriteLine(out, YSO_BLOCK_END);
+            continue;
+        }
+        if (k == count) {
+            WriteLine(out, YSO_END);
+            WriteValueLine(out, e.legLength, 10, 5, "区間長");
+            WriteMainPoint(out, e.chainage, e.y, e.x);
+            continue;
+        }
+        const bool clothoid = e.curveType == CURVE_CLOTHOID || e.curveType == CURVE_EGG;
+        WriteLine(out, clothoid ? "CL" : e.curveType == CURVE_SIMPLE ? "TN" : "TP");
+        WriteLine(out, e.turnSide == TURN_RIGHT ? "R" : "L");
+        WriteValueLine(out, e.iaDms, 8, 4, "交角");
+        if (clothoid) {
+            for (double v : {e.a1, e.a2, e.radius, e.cl, e.l1, e.dr1, e.xm1, e.x1, e.y1, e.so1, e.tk1, e.tl1, e.d1})
+                WriteValueLine(out, v, 10, 5, "第一曲線の要素");
+            for (double v : {e.tau1Dms, e.sigma1Dms}) WriteValueLine(out, v, 8, 4, "第一曲線の角度");
+            for (double v : {e.l2, e.dr2, e.xm2, e.x2, e.y2, e.so2, e.tk2, e.tl2, e.d2})
+                WriteValueLine(out, v, 10, 5, "第二曲線の要素");
+            for (double v : {e.tau2Dms, e.sigma2Dms, e.thetaDms}) WriteValueLine(out, v, 8, 4, "第二曲線の角度");
+            for (double v : {e.circleTl, e.circleCl, e.circleSl, e.legLength}) WriteValueLine(out, v, 10, 5, "円曲線の要素");
+            WriteMainPoint(out, e.ka1Chainage, e.ka1Y, e.ka1X);
+            WriteMainPoint(out, e.ke1Chainage, e.ke1Y, e.ke1X);
+            WriteMainPoint(out, e.ke2Chainage, e.ke2Y, e.ke2X);
+            WriteMainPoint(out, e.ka2Chainage, e.ka2Y, e.ka2X);
+        } else if (e.curveType == CURVE_SIMPLE) {
+            for (double v : {e.radius, e.circleTl, e.circleCl, e.circleSl, e.legLength})
+                WriteValueLine(out, v, 10, 5, "円曲線の要素");
+            WriteMainPoint(out, e.ke1Chainage, e.ke1Y, e.ke1X);
+            WriteMainPoint(out, e.ke2Chainage, e.ke2Y, e.ke2X);
+        } else {
+            WriteValueLine(out, e.legLength, 10, 5, "区間長");
+            WriteMainPoint(out, e.chainage, e.y, e.x);
+        }
+        WriteLine(out, YSO_BLOCK_END);
+    }
+}
+
+bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCheck* why)
+{
+    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    const std::vector<std::string_view> lines = SplitTextLines(text);
+    if (lines.size() < 3) return Damage(why, FILE_TRUNCATED, 1);
+    if (count >= 1) ips[1].curveType = CURVE_BP;
+    CLineCursor c(lines, 3);
+    std::string_view marker, side;
+    for (int32_t k = 1; !c.AtEnd();) {
+        c.Skip(1);   // the name line
+        c.Next(&marker);
+        if (c.Short()) {
+            // A blank last line is no block.
+            if (c.Position() == lines.size() && lines.back().find_first_not_of(" \t") == std::string_view::npos) break;
+            return Damage(why, FILE_TRUNCATED, k + 1);
+        }
+        if (++k > count) break;
+        stIpPoint& e = ips[k];
+        if (Contains(marker, "CL")) {
+            c.Next(&side);
+            e.turnSide = Contains(side, "L") ? TURN_LEFT : TURN_RIGHT;
+            e.iaDms = c.Number();
+            c.Skip(3);
+            for (double* v : {&e.cl, &e.l1, &e.dr1, &e.xm1, &e.x1, &e.y1, &e.so1, &e.tk1, &e.tl1, &e.d1, &e.tau1Dms,
+                              &e.sigma1Dms, &e.l2, &e.dr2, &e.xm2, &e.x2, &e.y2, &e.so2, &e.tk2, &e.tl2, &e.d2,
+                              &e.tau2Dms, &e.sigma2Dms, &e.thetaDms, &e.circleTl, &e.circleCl, &e.circleSl,
+                              &e.legLength})
+                *v = c.Number();
+            ReadMainPoint(c, &e.ka1Chainage, &e.ka1X, &e.ka1Y);
+            ReadMainPoint(c, &e.ke1Chainage, &e.ke1X, &e.ke1Y);
+            ReadMainPoint(c, &e.ke2Chainage, &e.ke2X, &e.ke2Y);
+            ReadMainPoint(c, &e.ka2Chainage, &e.ka2X, &e.ka2Y);
+            c.Skip(1);
+            // An entry with a second radius is an egg section; the block looks the same.
+            e.curveType = e.radius > 0.0 && e.radius2 > 0.0 ? CURVE_EGG : CURVE_CLOTHOID;
+        } else if (Contains(marker, "TN")) {
+            c.Next(&side);
+            e.curveType = CURVE_SIMPLE;
+            e.turnSide = Contains(side, "L") ? TURN_LEFT : TURN_RIGHT;
+            e.iaDms = c.Number();
+            c.Skip(1);
+            for (double* v : {&e.circleTl, &e.circleCl, &e.circleSl, &e.legLength}) *v = c.Number();
+            ReadMainPoint(c, &e.ke1Chainage, &e.ke1X, &e.ke1Y);
+            ReadMainPoint(c, &e.ke2Chainage, &e.ke2X, &e.ke2Y);
+            c.Skip(1);
+        } else if (Contains(marker, "TP")) {
+            c.Next(&side);
+            e.curveType = CURVE_ANGLE;
+            e.turnSide = Contains(side, "L") ? TURN_LEFT : TURN_RIGHT;
+            e.iaDms = c.Number();
+            e.legLength = c.Number();
+            std::string_view line;
+            c.Next(&line);
+            e.chainage = ColumnDouble(line, 1, 10);
+            c.Skip(1);
+        } else if (Contains(marker, YSO_END)) {
+            e.curveType = CURVE_EP;
+            e.legLength = c.Number();
+            std::string_view line;
+            c.Next(&line);
+            e.chainage = ColumnDouble(line, 1, 10);
+            if (c.Short()) return Damage(why, FILE_TRUNCATED, k);
+            break;
+        }
+        if (c.Short()) return Damage(why, FILE_TRUNCATED, k);
+    }
+    return true;
+}
+
+// ---- Route file ------------------------------------------------------------------------------
+
+void FormatRutText(const std::vector<const stOdnStation*>& sections, CRouteText* out)
+{
+    for (int i = 0; i < RUT_HEADER_LINES; ++i) WriteLine(out, RUT_HEADER);
+    int64_t record = 0;
+    for (const stOdnStation* s : sections) {
+        char name[ODN_NAME_BYTES + 1] = {};
+        std::memcpy(name, s->name, ODN_NAME_BYTES);
+        out->Record(++record, name);
+        out->Name(name, 12);
+        out->Fixed(s->chainage, 12, 3, "追加距離");
+        out->Fixed(s->centreX, 15, 4, "X");
+        out->Fixed(s->centreY, 15, 4, "Y");
+        out->Fixed(s->groundHeight, 10, 3, "標高");
+        out->Eol();
+    }
+}

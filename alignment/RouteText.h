@@ -1,0 +1,143 @@
+#pragma once
+// The texts of the alignment data set, made and read in memory: the alignment
+// file ".ALG", the station file ".RSN", the curve-element file ".YSO" and the
+// route file ".RUT". Nothing here touches a global, a file or a window: the
+// file routines of RouteFiles.h do, and the tests and fuzz targets call these.
+//
+// The texts are CP932 with CR LF line ends. Fixed-column fields are counted in
+// bytes, 1-based, and converted as the C library's atof and atoi do (blanks
+// skipped, up to the first character that cannot continue the number, a blank
+// field is 0). A text that would put a value outside its columns, or a value
+// that is no finite number, is not made: the writer names the record and field.
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "app/DocFileFormats.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct stOdnStation;
+
+// ---- Making a text ----------------------------------------------------------------
+
+// Why a text could not be made.
+enum eTextFault : int32_t {
+    TEXT_SOUND = 0,
+    TEXT_TOO_WIDE,       // a value needs more characters than its columns
+    TEXT_NOT_FINITE,     // not a number, or infinite
+};
+
+class CRouteText {
+public:
+    // The record the following fields belong to (1-based) and its name ("IP3").
+    void Record(int64_t record, std::string name);
+    void Raw(std::string_view s) { text += s; }
+    void Eol() { text += "\r\n"; }
+    // printf "%<width>.<decimals>f"; strict: the text must fit the width.
+    void Fixed(double v, int width, int decimals, const char* field, bool strict = true);
+    // "%.<decimals>f" of a finite value.
+    void Free(double v, int decimals, const char* field) { Fixed(v, 0, decimals, field, false); }
+    // "%<width>d" (left-aligned with a negative width); it must fit.
+    void Int(int64_t v, int width, const char* field, bool strict = true);
+    // "%-<width>.<width>s" on a character boundary: the name cut to at most width
+    // bytes without splitting a double-byte character, padded with blanks.
+    void Name(const char* name, int width);
+    // "%.<bytes>s" on a character boundary, not padded.
+    void Cut(const char* name, int bytes);
+
+    bool Ok() const { return fault == TEXT_SOUND; }
+
+    std::string text;
+    int32_t fault = TEXT_SOUND;
+    int64_t faultRecord = 0;
+    std::string faultName;        // the record's name when the fault arose
+    const char* faultField = "";
+
+private:
+    void Fail(int32_t why, const char* field);
+    int64_t m_record = 0;
+    std::string m_name;
+};
+
+// ---- Reading a text -------------------------------------------------------------------
+
+// The lines of a text as a stream in text mode reads them: CR LF ends a line (a
+// lone CR stays), a Ctrl-Z that is the last byte is the end. The views point
+// into the text, which must outlive them.
+std::vector<std::string_view> SplitTextLines(std::string_view text);
+// True when the text holds a NUL byte (it is then no text of ours).
+bool HasNulByte(std::string_view text);
+// Columns first..last (1-based, inclusive) of a line as a number; columns beyond
+// the line are blank.
+double ColumnDouble(std::string_view line, int first, int last);
+int32_t ColumnInt(std::string_view line, int first, int last);
+// Bytes first..last of a line (last 0: to the line's end), cut on a character
+// boundary to at most maxBytes.
+std::string ColumnText(std::string_view line, int first, int last, int maxBytes);
+// The whole line as a number.
+double LineDouble(std::string_view line);
+// Copies text into a zero-terminated field of fieldBytes, cut on a character boundary.
+void CopyName(char* field, int fieldBytes, std::string_view text);
+
+// ---- Alignment file ".ALG" ---------------------------------------------------------------
+//
+// The settings line "%10.3lf" x 5, "%4d%2d%2d"; one IP line per entry: name
+// "%-5.5s", number "%3d" (three blanks for BP and EP), X and Y "%15.5lf", R, A1,
+// A2, R2 "%10.3lf"; "++++++++%15.5lf" with the stationing after EP,
+// "--------%15.5lf" with the stationing before BP; one "%15.5lf" line per plus
+// station.
+
+constexpr char ALG_SEPARATOR[] = "++++++++";
+constexpr int ALG_NAME_BYTES = 5;
+
+struct stAlgSettings {
+    double pitch[2] = {};
+    double width[2] = {};
+    double startChainage = 0.0;
+    int32_t startNumber = 0;
+    int32_t calcMode = 0;
+    int32_t mainNaming = 0;
+    double extension[2] = {};     // [0] before BP, [1] after EP
+};
+
+struct stAlgFile {
+    stAlgSettings settings;
+    std::vector<stIpPoint> ips;   // input fields only, in file order
+    bool ipsCut = false;          // more IP lines than the limit; the rest were passed over
+    bool hasSeparator = false;    // the "++++++++" line was found
+    std::vector<double> plus;
+    bool plusCut = false;         // more plus stations than PLUS_STATION_LIMIT
+};
+
+void FormatAlgText(const stAlgSettings& settings, const stIpPoint* ips, int32_t ipCount, const double* plus,
+                   int32_t plusCount, CRouteText* out);
+// ipLimit: the IP lines kept. A text without its settings line, or with NUL
+// bytes, is refused.
+bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFileCheck* why);
+
+// ---- Station file ".RSN" --------------------------------------------------------------------
+//
+// Five lines per station: "%15.5lf%5d%5d       %s" (chainage, kind, number,
+// name from column 33), the centre, the left and the right stake as
+// "%15.5lf%15.5lf" Y first, then "E". "**" at the start of a line ends the file.
+
+constexpr int RSN_FILE_NAME_BYTES = 14;
+
+void FormatRsnText(const stRsnStation* stations, int32_t count, CRouteText* out);
+// A station block cut short is refused.
+bool ParseRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileCheck* why);
+
+// ---- Curve-element file ".YSO" ------------------------------------------------------------------
+
+void FormatYsoText(const stIpPoint* ips, int32_t count, CRouteText* out);
+// Writes the curve values into ips[1..count] (a scratch copy of the table):
+// blocks beyond count are not read; a block cut short refuses the text.
+bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCheck* why);
+
+// ---- Route file ".RUT" ------------------------------------------------------------------------
+
+// Five lines of 30 asterisks, then "%-12.12s%12.3f%15.4f%15.4f%10.3f" per section.
+void FormatRutText(const std::vector<const stOdnStation*>& sections, CRouteText* out);

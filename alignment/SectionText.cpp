@@ -1,0 +1,386 @@
+// Making and reading the section texts: ".ODN", ".JDN", section points, ".QDN".
+
+#include "alignment/SectionText.h"
+
+#include "app/TextHelpers.h"
+#include "platform/text/Mbcs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr char ASTERISKS[] = "********************";
+constexpr char JDN_CROSS[] = "CROSS";
+constexpr double CROSSING_MIN_COORD = 0.001;   // crossing points at (0, 0) have no plan position
+
+bool Damage(stFileCheck* why, int32_t damage, int64_t record)
+{
+    if (why) *why = {damage, record};
+    return false;
+}
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+void Header(CRouteText* out)
+{
+    for (int i = 0; i < ODN_HEADER_LINES; ++i) {
+        out->Raw(ASTERISKS);
+        out->Eol();
+    }
+}
+
+// A name field that may fill its array without a terminating zero.
+template <size_t N>
+std::string FieldText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+bool Placed(const stOdnStation* s)
+{
+    return s->leftUnitX != 0.0 || s->leftUnitY != 0.0 || s->rightUnitX != 0.0 || s->rightUnitY != 0.0;
+}
+
+// Comma-separated fields of a line; a comma that is the second byte of a
+// double-byte character does not separate.
+std::vector<std::string_view> CommaFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (IsSjisLeadByte(c) && i + 1 < line.size() && IsSjisTrailByte(static_cast<unsigned char>(line[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if (c == ',') {
+            fields.push_back(line.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+double FieldDouble(const std::vector<std::string_view>& f, size_t i)
+{
+    return i < f.size() ? ParseDoubleSpan(f[i].data(), f[i].data() + f[i].size()) : 0.0;
+}
+
+int32_t FieldInt(const std::vector<std::string_view>& f, size_t i)
+{
+    return i < f.size() ? ParseIntSpan(f[i].data(), f[i].data() + f[i].size()) : 0;
+}
+
+void RndLine(CRouteText* out, const char* name, double x, double y, double z)
+{
+    out->Name(name, 8);
+    out->Fixed(x, 16, 4, "X");
+    out->Fixed(y, 16, 4, "Y");
+    out->Fixed(z, 12, 3, "標高");
+    out->Raw("  0  0  3");
+    out->Eol();
+}
+
+void CsvLine(CRouteText* out, const std::string& name, double offset, double x, double y, double z)
+{
+    out->Raw(name);
+    out->Raw(",");
+    out->Free(offset, 3, "距離");
+    out->Raw(",");
+    out->Free(x, 4, "X");
+    out->Raw(",");
+    out->Free(y, 4, "Y");
+    out->Raw(",");
+    out->Free(z, 3, "標高");
+    out->Eol();
+}
+
+} // namespace
+
+// ---- Cross and longitudinal sections -----------------------------------------------------
+
+void FormatOdnText(const std::vector<const stOdnStation*>& sections, bool crossShaped, CRouteText* out)
+{
+    Header(out);
+    int64_t i = 0;
+    for (const stOdnStation* s : sections) {
+        const std::string name = FieldText(s->name);
+        out->Record(++i, name);
+        out->Int(i > 999 ? 0 : i, 3, "番号");
+        out->Name(name.c_str(), 12);
+        out->Fixed(s->chainage, 12, 3, "追加距離");
+        out->Fixed(s->groundHeight, 12, 3, "地盤高");
+        out->Fixed(s->planHeight, 12, 3, "計画高");
+        out->Int(s->centreFlag, 3, "中心の区分");
+        if (crossShaped) out->Raw("  1");
+        out->Eol();
+        const int32_t left = OdnRowsHeld(s, s->leftCount);
+        for (int32_t r = 1; r <= left; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            out->Fixed(-std::fabs(p->leftOffset), 10, 3, "横断点の距離");
+            out->Fixed(p->leftHeight, 10, 3, "横断点の標高");
+            if (p->leftNamed) {
+                out->Raw(" ");
+                out->Cut(FieldText(p->leftName).c_str(), ODN_POINT_NAME_BYTES);
+            }
+            out->Eol();
+        }
+        const int32_t right = OdnRowsHeld(s, s->rightCount);
+        for (int32_t r = 1; r <= right; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            out->Fixed(p->rightOffset, 10, 3, "横断点の距離");
+            out->Fixed(p->rightHeight, 10, 3, "横断点の標高");
+            if (p->rightNamed) {
+                out->Raw(" ");
+                out->Cut(FieldText(p->rightName).c_str(), ODN_POINT_NAME_BYTES);
+            }
+            out->Eol();
+        }
+        out->Raw("E");
+        out->Eol();
+    }
+}
+
+void FormatJdnText(const std::vector<const stOdnStation*>& sections, const stProfilePoint* points, int32_t count,
+                   CRouteText* out)
+{
+    Header(out);
+    out->Raw("    1\r\n    1\r\n");
+    int64_t i = 0;
+    for (const stOdnStation* s : sections) {
+        const std::string name = FieldText(s->name);
+        out->Record(++i, name);
+        out->Name(name.c_str(), 12);
+        out->Fixed(s->chainage, 12, 3, "追加距離");
+        out->Fixed(s->groundHeight, 12, 3, "地盤高");
+        out->Fixed(s->planHeight, 12, 3, "計画高");
+        out->Eol();
+    }
+    out->Raw("E\r\n");
+    if (count <= 0) return;
+    out->Raw(JDN_CROSS);
+    out->Eol();
+    out->Int(count, 1, "点数", false);
+    out->Eol();
+    for (int32_t k = 1; k <= count; ++k) {
+        const stProfilePoint& p = points[k];
+        const std::string name = FieldText(p.name);
+        out->Record(k, name);
+        out->Name(name.c_str(), 12);
+        out->Fixed(p.chainage, 12, 3, "追加距離");
+        out->Fixed(p.groundHeight, 12, 3, "地盤高");
+        out->Fixed(p.secondHeight, 12, 3, "交点標高");
+        out->Int(p.stationNumber, 5, "測点番号");
+        out->Eol();
+    }
+    out->Raw("E\r\n");
+}
+
+bool ParseOdnText(std::string_view text, std::vector<stOdnSectionIn>* out, stFileCheck* why)
+{
+    out->clear();
+    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    const std::vector<std::string_view> lines = SplitTextLines(text);
+    if (lines.size() < static_cast<size_t>(ODN_HEADER_LINES)) return Damage(why, FILE_TRUNCATED, 0);
+    size_t at = ODN_HEADER_LINES;
+    while (at < lines.size()) {
+        const std::string_view head = lines[at++];
+        if (IsBlank(head)) continue;
+        stOdnSectionIn& s = out->emplace_back();
+        s.name = ColumnText(head, 4, 15, ODN_FILE_NAME_BYTES);
+        while (!s.name.empty() && s.name.back() == ' ') s.name.pop_back();
+        s.chainage = ColumnDouble(head, 16, 27);
+        s.groundHeight = ColumnDouble(head, 28, 39);
+        s.planHeight = ColumnDouble(head, 40, 51);
+        s.centreFlag = ColumnInt(head, 52, 54);
+        while (at < lines.size()) {
+            const std::string_view line = lines[at++];
+            if (!line.empty() && line[0] == 'E') break;
+            stOdnPointIn p;
+            p.offset = ColumnDouble(line, 1, 10);
+            p.height = ColumnDouble(line, 11, 20);
+            p.name = ColumnText(line, 22, 0, ODN_POINT_NAME_BYTES);
+            const std::string_view field = line.substr(0, std::min<size_t>(10, line.size()));
+            const size_t first = field.find_first_not_of(" \t");
+            const bool left = p.offset < 0.0 || (first != std::string_view::npos && field[first] == '-');
+            std::vector<stOdnPointIn>& side = left ? s.left : s.right;
+            if (static_cast<int32_t>(side.size()) >= ODN_SIDE_POINT_LIMIT) ++s.dropped;
+            else side.push_back(std::move(p));
+        }
+    }
+    return true;
+}
+
+bool ParseJdnCross(std::string_view text, std::vector<stProfilePoint>* out, bool* cut, stFileCheck* why)
+{
+    out->clear();
+    *cut = false;
+    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    const std::vector<std::string_view> lines = SplitTextLines(text);
+    size_t at = 0;
+    while (at < lines.size() && lines[at].find(JDN_CROSS) == std::string_view::npos) ++at;
+    if (at++ >= lines.size()) return true;
+    if (at >= lines.size()) {
+        *cut = true;
+        return true;
+    }
+    const int32_t count = ParseIntSpan(lines[at].data(), lines[at].data() + lines[at].size());
+    ++at;
+    for (int32_t k = 0; k < count; ++k, ++at) {
+        if (at >= lines.size()) {
+            *cut = true;
+            break;
+        }
+        const std::string_view line = lines[at];
+        stProfilePoint p{};
+        p.stationNumber = ColumnInt(line, 49, 53);
+        p.secondHeight = ColumnDouble(line, 37, 48);
+        p.groundHeight = ColumnDouble(line, 25, 36);
+        p.chainage = ColumnDouble(line, 13, 24);
+        std::string name = ColumnText(line, 1, 12, 12);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        CopyName(p.name, PROFILE_NAME_BYTES, name);
+        out->push_back(p);
+    }
+    return true;
+}
+
+// ---- Section points ------------------------------------------------------------------------
+
+void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stProfilePoint* points, int32_t count,
+                   const stJodnRndOptions& options, const std::function<bool(double x, double y)>& keep,
+                   CRouteText* out, int32_t* unplaced)
+{
+    *unplaced = 0;
+    auto kept = [&](double x, double y) { return !keep || keep(x, y); };
+    if (!options.csv) Header(out);
+    int64_t i = 0;
+    for (const stOdnStation* s : sections) {
+        const std::string name = FieldText(s->name);
+        out->Record(++i, name);
+        if (!Placed(s)) {
+            ++*unplaced;
+            continue;
+        }
+        const int32_t left = options.centreOnly ? 0 : OdnRowsHeld(s, s->leftCount);
+        const int32_t right = options.centreOnly ? 0 : OdnRowsHeld(s, s->rightCount);
+        if (options.csv) {
+            for (int32_t r = left; r >= 1; --r) {
+                const stOdnPoint* p = OdnRow(s, r);
+                if (kept(p->leftX, p->leftY)) CsvLine(out, name, p->leftOffset, p->leftX, p->leftY, p->leftHeight);
+            }
+            if (kept(s->centreX, s->centreY)) CsvLine(out, name, 0.0, s->centreX, s->centreY, s->groundHeight);
+            for (int32_t r = 1; r <= right; ++r) {
+                const stOdnPoint* p = OdnRow(s, r);
+                if (kept(p->rightX, p->rightY))
+                    CsvLine(out, name, p->rightOffset, p->rightX, p->rightY, p->rightHeight);
+            }
+            out->Raw(",,,,\r\n");
+            continue;
+        }
+        if (kept(s->centreX, s->centreY)) RndLine(out, name.c_str(), s->centreX, s->centreY, s->groundHeight);
+        for (int32_t r = 1; r <= left; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            if (kept(p->leftX, p->leftY)) RndLine(out, "", p->leftX, p->leftY, p->leftHeight);
+        }
+        for (int32_t r = 1; r <= right; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            if (kept(p->rightX, p->rightY)) RndLine(out, "", p->rightX, p->rightY, p->rightHeight);
+        }
+    }
+    if (!options.withCrossings) return;
+    for (int32_t k = 1; k <= count; ++k) {
+        const stProfilePoint& p = points[k];
+        if (std::fabs(p.X) < CROSSING_MIN_COORD && std::fabs(p.Y) < CROSSING_MIN_COORD) continue;
+        if (!kept(p.X, p.Y)) continue;
+        out->Record(k, FieldText(p.name));
+        if (options.csv) {
+            CsvLine(out, FieldText(p.name), 0.0, p.X, p.Y, p.groundHeight);
+            out->Raw(",,,,\r\n");
+        } else {
+            RndLine(out, "", p.X, p.Y, p.groundHeight);
+        }
+    }
+}
+
+// ---- Quick sections ----------------------------------------------------------------------
+
+void FormatQdnRecord(const stQdnSection& r, int32_t position, CRouteText* out)
+{
+    out->Record(position, FieldText(r.name));
+    out->Int(position, 1, "番号", false);
+    out->Raw(",");
+    out->Int(r.left.count, 1, "左側点数", false);
+    out->Raw(",");
+    out->Int(r.right.count, 1, "右側点数", false);
+    out->Raw(",");
+    for (double v : {r.chainage, r.groundHeight, r.planHeight, r.startX, r.startY}) {
+        out->Free(v, 4, "断面の値");
+        out->Raw(",");
+    }
+    out->Cut(FieldText(r.name).c_str(), QDN_FILE_NAME_BYTES);
+    out->Raw(",\r\n");
+    const int32_t lines = std::clamp(r.right.count, 0, QDN_SIDE_POINT_LIMIT);
+    for (int32_t j = 1; j <= lines; ++j) {
+        for (const stQdnSide* side : {&r.left, &r.right}) {
+            for (double v : {side->distance[j], side->height[j], side->x[j], side->y[j]}) {
+                out->Free(v, 4, "断面の点");
+                out->Raw(",");
+            }
+        }
+        out->Eol();
+    }
+    out->Raw("E\r\n");
+}
+
+bool ParseQdnText(std::string_view text, stQdnSection* b, const std::function<bool(const stQdnSection&)>& sink,
+                  stFileCheck* why)
+{
+    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    const std::vector<std::string_view> lines = SplitTextLines(text);
+    int64_t record = 0;
+    size_t at = 0;
+    while (at < lines.size()) {
+        const std::string_view head = lines[at++];
+        if (head.empty() || head[0] == 'E') continue;
+        ++record;
+        const std::vector<std::string_view> f = CommaFields(head);
+        b->left.count = b->right.count = 0;
+        b->number = FieldInt(f, 0);
+        const int32_t left = FieldInt(f, 1);
+        const int32_t right = FieldInt(f, 2);
+        b->chainage = FieldDouble(f, 3);
+        b->groundHeight = FieldDouble(f, 4);
+        b->planHeight = FieldDouble(f, 5);
+        b->startX = FieldDouble(f, 6);
+        b->startY = FieldDouble(f, 7);
+        CopyName(b->name, QDN_NAME_BYTES, f.size() > 8 ? f[8] : std::string_view());
+        const bool segments = right > 0 && left == -right;
+        if (right < 0 || right > QDN_SIDE_POINT_LIMIT || ((left < 0 || left > QDN_SIDE_POINT_LIMIT) && !segments))
+            return Damage(why, FILE_BAD_COUNT, record);
+        int32_t j = 1;
+        for (; j <= right; ++j) {
+            if (at >= lines.size() || (!lines[at].empty() && lines[at][0] == 'E')) break;
+            const std::string_view line = lines[at++];
+            const std::vector<std::string_view> p = CommaFields(line);
+            const bool empty = line.empty();
+            b->left.distance[j] = empty ? 0.0 : FieldDouble(p, 0);
+            b->left.height[j] = empty ? 0.0 : FieldDouble(p, 1);
+            b->left.x[j] = empty ? 0.0 : FieldDouble(p, 2);
+            b->left.y[j] = empty ? 0.0 : FieldDouble(p, 3);
+            b->right.distance[j] = empty ? 0.0 : FieldDouble(p, 4);
+            b->right.height[j] = empty ? 0.0 : FieldDouble(p, 5);
+            b->right.x[j] = empty ? 0.0 : FieldDouble(p, 6);
+            b->right.y[j] = empty ? 0.0 : FieldDouble(p, 7);
+        }
+        // A record cut short keeps the points it has.
+        const int32_t read = j - 1;
+        b->right.count = read;
+        b->left.count = segments ? -read : std::min(left, read < right ? read : left);
+        if (sink && !sink(*b)) return Damage(why, FILE_READ_ERROR, record);
+    }
+    return true;
+}

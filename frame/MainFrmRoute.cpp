@@ -1,0 +1,179 @@
+// The frame's commands of the alignment files: reading an alignment set, other
+// alignments and a route SIMA file, and writing the route, the sections in SIMA
+// and the two text reports.
+
+#include "frame/MainFrm.h"
+
+#include "alignment/IpPoints.h"
+#include "alignment/RouteFiles.h"
+#include "alignment/SimaFiles.h"
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "app/TerravaDoc.h"
+#include "app/TerravaView.h"
+#include "platform/fs/Path.h"
+#include "platform/res/Resources.h"
+#include "render/DataExtents.h"
+#include "render/ViewHistory.h"
+#include "sections/SectionState.h"
+#include "ui/AlphaMessage.h"
+#include "ui/FileDialogs.h"
+#include "ui/NotAvailable.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr UINT IDS_ALG_TITLE = 5800;            // "路線ファイルの選択"
+constexpr UINT IDS_ALG_XML_FILTER = 5842;
+constexpr UINT IDS_OTHER_FILTER = 5843;
+constexpr UINT IDS_OTHER_TITLE = 5656;          // "他路線データ読み込み"
+constexpr UINT IDS_OTHER_CLEAR_ASK = 5655;      // "他路線データを消去します。\nよろしいですか。"
+constexpr UINT IDS_SIMA_OPEN_FILTER = 5262;
+constexpr UINT IDS_SIMA_OPEN_TITLE = 5267;
+constexpr UINT IDS_SIMA_SAVE_FILTER = 5260;
+constexpr UINT IDS_ROUTE_SIMA_TITLE = 5793;
+constexpr UINT IDS_JDN_SIMA_TITLE = 5596;
+constexpr UINT IDS_ODN_SIMA_TITLE = 5415;
+constexpr UINT IDS_TEXT_FILTER = 5312;
+constexpr UINT IDS_CURVE_TEXT_TITLE = 5479;
+constexpr UINT IDS_STATION_TEXT_TITLE = 5803;
+constexpr char LANDXML_NOTE[] = " (LandXML は中心線形のみ)";
+constexpr char LANDXML_READ[] = "LandXML の中心線形の読み込み";
+constexpr double START_ELEVATION = -0.2;
+
+bool IsXml(const char* path)
+{
+    char ext[_MAX_EXT];
+    _splitpath(path, nullptr, nullptr, nullptr, ext);
+    CString lower(ext);
+    lower.MakeLower();
+    return lower == ".xml";
+}
+
+// A save dialog of the export commands; false when cancelled.
+bool AskSavePath(const char* defaultExt, UINT filter, UINT title, CString* path)
+{
+    CKEZFileDialog dlg(FALSE, defaultExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(filter));
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(title);
+    if (dlg.DoModal() != IDOK) return false;
+    *path = dlg.GetPathName();
+    return true;
+}
+
+// After new alignment data: the extents with the view fitted, the start tilt,
+// an empty history and a full repaint.
+void RefitAfterRead()
+{
+    CalcDataExtents(0);
+    g_ViewElevation = START_ELEVATION;
+    ClearViewHistory();
+    g_RedrawFlags = -1;
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
+}
+
+} // namespace
+
+void CMainFrame::OnRouteRead()
+{
+    CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       LoadStringOrEmpty(IDS_ALG_XML_FILTER));
+    const CString title = CString(LoadStringOrEmpty(IDS_ALG_TITLE)) + LANDXML_NOTE;
+    dlg.m_ofn.lpstrTitle = title;
+    if (dlg.DoModal() == IDOK) {
+        const CString path = dlg.GetPathName();
+        if (IsXml(path)) ReportNotAvailableYet(LANDXML_READ);
+        else if (g_MainDoc) g_MainDoc->OnOpenDocument(path);
+    }
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
+        g_RedrawFlags = -1;
+        g_MainView->InvalidateRect(nullptr, FALSE);
+        g_MainView->UpdateWindow();
+    }
+    SendMessage(WM_TIMER, FRAME_TIMER_3D_CONTROLS);
+}
+
+void CMainFrame::OnRouteReadOther()
+{
+    CKEZFileDialogEx dlg(OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT |
+                             OFN_ENABLESIZING,
+                         LoadStringOrEmpty(IDS_OTHER_FILTER));
+    const CString title = CString(LoadStringOrEmpty(IDS_OTHER_TITLE)) + LANDXML_NOTE;
+    dlg.m_ofn.lpstrTitle = title;
+    if (dlg.DoModal() != IDOK) return;
+    std::vector<CString> paths;
+    CollectSelectedFileNames(dlg, paths);
+    // Both files of a route are read from either of them: each route once.
+    std::set<std::string> routesRead;
+    for (const CString& path : paths) {
+        if (IsXml(path)) {
+            ReportNotAvailableYet(LANDXML_READ);
+            continue;
+        }
+        CString base = RouteCompanion(path, "").c_str();
+        base.MakeUpper();
+        if (!routesRead.insert(base.GetString()).second) continue;
+        ReadOtherRsnFile(path);
+        ReadOtherAlgFile(path);
+    }
+    RefitAfterRead();
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->UpdateWindow();
+}
+
+void CMainFrame::OnRouteClearOther()
+{
+    if (AfxMessageBox(LoadStringOrEmpty(IDS_OTHER_CLEAR_ASK), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    g_OtherRsnStationCount = 0;
+    g_OtherRsnStationCapacity = 0;
+    g_OtherIpCount = 0;
+    if (g_MainView) RedrawMainViewFull();
+}
+
+void CMainFrame::OnUpdateRouteClearOther(CCmdUI* ui) { ui->Enable(g_OtherRsnStationCount >= 1); }
+
+void CMainFrame::OnRouteSimaRead()
+{
+    CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       LoadStringOrEmpty(IDS_SIMA_OPEN_FILTER));
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_SIMA_OPEN_TITLE);
+    if (dlg.DoModal() != IDOK) return;
+    ReadRouteSima(dlg.GetPathName());
+    RefitAfterRead();
+}
+
+void CMainFrame::OnRouteSimaWrite()
+{
+    CString path;
+    if (AskSavePath("SIM", IDS_SIMA_SAVE_FILTER, IDS_ROUTE_SIMA_TITLE, &path)) WriteRouteSima(path);
+}
+
+void CMainFrame::OnUpdateRouteSimaWrite(CCmdUI* ui) { ui->Enable(g_IpCount > 0 || g_RsnStationCount > 0); }
+
+void CMainFrame::OnJdnSimaWrite()
+{
+    CString path;
+    if (AskSavePath("SIM", IDS_SIMA_SAVE_FILTER, IDS_JDN_SIMA_TITLE, &path)) WriteJdnSima(path);
+}
+
+void CMainFrame::OnOdnSimaWrite()
+{
+    CString path;
+    if (AskSavePath("SIM", IDS_SIMA_SAVE_FILTER, IDS_ODN_SIMA_TITLE, &path)) WriteOdnSima(path);
+}
+
+void CMainFrame::OnUpdateNeedsSections(CCmdUI* ui) { ui->Enable(g_SectionsComputed != 0); }
+
+void CMainFrame::OnCurveElementText()
+{
+    CString path;
+    if (AskSavePath("TXT", IDS_TEXT_FILTER, IDS_CURVE_TEXT_TITLE, &path)) WriteCurveElementText(path);
+}
+
+void CMainFrame::OnStationText()
+{
+    CString path;
+    if (AskSavePath("TXT", IDS_TEXT_FILTER, IDS_STATION_TEXT_TITLE, &path) && g_RsnStations) WriteStationText(path);
+}
+
+void CMainFrame::OnUpdateStationText(CCmdUI* ui) { ui->Enable(g_RsnStationCount >= 1); }

@@ -1,0 +1,23 @@
+// The alignment file: any text is read or refused, a read one keeps the IP
+// table and plus stations within their limits and can be written again.
+
+#include "alignment/RouteText.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    stAlgFile file;
+    stFileCheck why;
+    if (!ParseAlgText(text, IP_TABLE_SIZE, &file, &why)) return 0;
+    if (file.ips.size() > IP_TABLE_SIZE || file.plus.size() > PLUS_STATION_LIMIT) std::abort();
+    std::vector<stIpPoint> ips(file.ips.size() + 1);
+    std::copy(file.ips.begin(), file.ips.end(), ips.begin() + 1);
+    std::vector<double> plus(file.plus.size() + 1);
+    std::copy(file.plus.begin(), file.plus.end(), plus.begin() + 1);
+    CRouteText out;
+    FormatAlgText(file.settings, ips.data(), static_cast<int32_t>(file.ips.size()), plus.data(),
+                  static_cast<int32_t>(file.plus.size()), &out);
+    return 0;
+}

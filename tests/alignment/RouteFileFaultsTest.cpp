@@ -1,0 +1,344 @@
+// What the route and section files do with input that is wrong or at a limit:
+// tables cut at their limits with a message, values that do not fit their
+// columns or are no numbers refused by the writers (record and field named),
+// damaged files refused with the data kept, markers taken only where they
+// belong, and the counts of quick sections bounded. Headless, document globals.
+
+#include "alignment/RouteFiles.h"
+#include "alignment/SectionFiles.h"
+#include "alignment/SectionText.h"
+#include "alignment/SimaFiles.h"
+#include "alignment/SimaText.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "tests/alignment/RouteDataSet.h"
+#include "tests/support/Utf8.h"
+
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+class RouteFileFaultsTest : public RouteDataTest {
+protected:
+    std::string Write(const char* name, const std::string& text)
+    {
+        const std::string path = dir.File(name);
+        EXPECT_TRUE(WriteFileBytes(path, text));
+        return path;
+    }
+};
+
+std::string AlgText(int ips, bool separator, int plus)
+{
+    std::string t = "    20.000    10.000    30.000    30.000     0.000   1 0 1\r\n";
+    char line[128];
+    for (int i = 0; i < ips; ++i) {
+        std::snprintf(line, sizeof(line), "IP   %3d%15.5f%15.5f%10.3f%10.3f%10.3f%10.3f\r\n", i % 1000, 10.0 * i, 0.0,
+                      0.0, 0.0, 0.0, 0.0);
+        t += line;
+    }
+    if (!separator) return t;
+    t += "++++++++       12.50000\r\n--------        7.50000\r\n";
+    for (int i = 1; i <= plus; ++i) {
+        std::snprintf(line, sizeof(line), "%15.5f\r\n", 0.5 * i);
+        t += line;
+    }
+    return t;
+}
+
+// ---- Alignment file -----------------------------------------------------------------------
+
+TEST_F(RouteFileFaultsTest, AlignmentFileLimitsAndAMissingSeparator)
+{
+    struct Case {
+        const char* name;
+        int ips;
+        bool separator;
+        int plus;
+        int32_t ipCount, plusCount;
+        double extension;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"no separator: no stationing lengths, no plus stations", 3, false, 0, 3, 0, 0.0, {}},
+        {"600 IPs: the first 500 and the lines after the separator", 600, true, 2, 500, 2, 12.5,
+         {U8(u8"ＩＰ点のデータ数が制限を越えたので読み込みを中止しました。")}},
+        {"5002 plus stations are all kept", 2, true, 5002, 2, 5002, 12.5, {}},
+        {"5003 plus stations: the first 5002", 2, true, 5003, 2, 5002, 12.5,
+         {U8(u8"プラス杭のデータ数が制限を越えたので読み込みを中止しました。")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_AlgExtension[0] = g_AlgExtension[1] = 99.0;
+        g_PlusStationCount = 7;
+        ui.ClearMessageBoxes();
+        const std::string path = Write("limits.ALG", AlgText(c.ips, c.separator, c.plus));
+        EXPECT_EQ(ReadAlgFile(path.c_str()), 0);
+        EXPECT_EQ(g_IpCount, c.ipCount);
+        EXPECT_EQ(g_PlusStationCount, c.plusCount);
+        EXPECT_EQ(g_AlgExtension[1], c.extension);
+        EXPECT_EQ(BoxTexts(), c.messages);
+        if (c.plusCount > 0) EXPECT_EQ(g_PlusStations[c.plusCount], 0.5 * c.plusCount);
+    }
+}
+
+TEST_F(RouteFileFaultsTest, AlignmentWriterRefusesValuesItCannotWrite)
+{
+    struct Case {
+        const char* name;
+        double x, radius;
+        std::string message;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"X wider than its 15 columns", 1e10, 0.0, U8(u8"2 件目（IP1）の X が欄の桁数に収まりません。")},
+        {"R wider than its 10 columns", 50.0, 1e7, U8(u8"2 件目（IP1）の R が欄の桁数に収まりません。")},
+        {"R not a number", 50.0, nan, U8(u8"2 件目（IP1）の R が数値になっていません。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDocumentIps(MakeIps({{"BP", 0, 0, 0}, {"IP", 1, c.x, 0, c.radius}, {"EP", 0, 100, 100}}));
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File("wide.ALG");
+        EXPECT_EQ(SaveAlgFile(path.c_str()), 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(c.message), std::string::npos) << ui.MessageBoxes()[0].text;
+        EXPECT_NE(ui.MessageBoxes()[0].text.find("wide.ALG"), std::string::npos);
+    }
+}
+
+TEST_F(RouteFileFaultsTest, OtherRoutesEndWithASeparatorThatAlwaysFits)
+{
+    const std::string a = Write("a.ALG", AlgText(3, true, 0));
+    const std::string b = Write("b.ALG", AlgText(2, true, 0));
+    ASSERT_EQ(ReadOtherAlgFile(a.c_str()), 0);
+    ASSERT_EQ(ReadOtherAlgFile(b.c_str()), 0);
+    ASSERT_EQ(g_OtherIpCount, 7);
+    EXPECT_EQ(g_OtherIpPoints[4].number, IP_SEPARATOR);
+    EXPECT_EQ(g_OtherIpPoints[7].number, IP_SEPARATOR);
+    EXPECT_EQ(g_ShowOtherAlignments, 1);
+
+    // Room for one IP and the separator: the route is cut and said to be.
+    g_OtherIpCount = IP_TABLE_SIZE - 2;
+    ui.ClearMessageBoxes();
+    ASSERT_EQ(ReadOtherAlgFile(a.c_str()), 0);
+    EXPECT_EQ(g_OtherIpCount, IP_TABLE_SIZE);
+    EXPECT_EQ(g_OtherIpPoints[IP_TABLE_SIZE].number, IP_SEPARATOR);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    // A full table takes no route at all.
+    EXPECT_EQ(ReadOtherAlgFile(a.c_str()), -1);
+    EXPECT_EQ(g_OtherIpCount, IP_TABLE_SIZE);
+}
+
+TEST_F(RouteFileFaultsTest, DamagedAlignmentFilesChangeNothing)
+{
+    SetDocumentIps(MakeIps({{"BP", 0, 0, 0}, {"EP", 0, 100, 0}}));
+    for (const std::string& text : {std::string(), std::string("    20.000\0junk\r\n", 17)}) {
+        ui.ClearMessageBoxes();
+        const std::string path = Write("bad.ALG", text);
+        EXPECT_EQ(ReadAlgFile(path.c_str()), -1);
+        EXPECT_EQ(g_IpCount, 2);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    }
+    EXPECT_EQ(ReadAlgFile(dir.File("missing.ALG").c_str()), -1);
+}
+
+// ---- Station and curve-element files ----------------------------------------------------
+
+TEST_F(RouteFileFaultsTest, StationFileEndsOnlyAtALineStartingWithTwoAsterisks)
+{
+    const std::string station = "        0.00000    1    0       A**B\r\n        0.00000        0.00000\r\n"
+                                "        0.00000        0.00000\r\n        0.00000        0.00000\r\nE\r\n";
+    const std::string longName = "       10.00000    2    1       ABCDEFGHIJKLMNOPQRST\r\n        0.00000       10.00000\r\n"
+                                 "        0.00000       10.00000\r\n        0.00000       10.00000\r\nE\r\n";
+    const std::string path = Write("s.RSN", station + longName + "**\r\n");
+    ASSERT_EQ(ReadRsnFile(path.c_str()), 0);
+    ASSERT_EQ(g_RsnStationCount, 2);
+    EXPECT_STREQ(g_RsnStations[1].name, "A**B");
+    EXPECT_STREQ(g_RsnStations[2].name, "ABCDEFGHIJKLMN");
+    EXPECT_EQ(g_RsnStationCapacity, 102);
+
+    // A block cut short is refused; the stations read before stay.
+    Write("s.RSN", station + "       10.00000    2    1       NO1\r\n        0.00000       10.00000\r\n");
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ReadRsnFile(path.c_str()), -1);
+    EXPECT_EQ(g_RsnStationCount, 2);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+TEST_F(RouteFileFaultsTest, CurveElementFileStopsAtTheIpCountAndKeepsEggSections)
+{
+    MakeAlignment();
+    const std::string base = dir.File("set.ALG");
+    ASSERT_EQ(WriteYsoFile(base.c_str()), -1);
+    // The same file read for a table of two IPs reads BP and one block only.
+    const stIpPoint third = g_IpPoints[3];
+    g_IpPoints[3].curveType = 77;
+    g_IpCount = 2;
+    ASSERT_EQ(ReadYsoFile(base.c_str()), 0);
+    EXPECT_EQ(g_IpPoints[2].curveType, CURVE_SIMPLE);
+    EXPECT_EQ(g_IpPoints[3].curveType, 77);
+    g_IpPoints[3] = third;
+
+    // A clothoid block of an entry with a second radius is an egg section.
+    g_IpCount = 3;
+    g_IpPoints[2].curveType = CURVE_CLOTHOID;
+    g_IpPoints[2].a1 = 50;
+    ASSERT_EQ(WriteYsoFile(base.c_str()), -1);
+    g_IpPoints[2].radius2 = 150;
+    ASSERT_EQ(ReadYsoFile(base.c_str()), 0);
+    EXPECT_EQ(g_IpPoints[2].curveType, CURVE_EGG);
+    g_IpPoints[2].radius2 = 0;
+    ASSERT_EQ(ReadYsoFile(base.c_str()), 0);
+    EXPECT_EQ(g_IpPoints[2].curveType, CURVE_CLOTHOID);
+}
+
+// ---- Section files --------------------------------------------------------------------------
+
+TEST_F(RouteFileFaultsTest, SectionsOnNoStationAreNamedAndNotExportedAtTheOrigin)
+{
+    MakeAlignment();
+    const std::string odn = Write("s.ODN", "*\r\n*\r\n*\r\n*\r\n*\r\n"
+                                           "  1BP                0.000      10.000       0.000  0\r\n     5.000    11.000\r\nE\r\n"
+                                           "  2X                 7.000      10.000       0.000  0\r\n     5.000    11.000\r\nE\r\n");
+    ui.ClearMessageBoxes();
+    ASSERT_EQ(ReadOdnFile(odn.c_str()), 0);
+    EXPECT_EQ(g_OdnCount, 2);
+    EXPECT_EQ(g_OdnShownCount, 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"測点がない断面が 1 件")), std::string::npos);
+
+    ui.ClearMessageBoxes();
+    const std::string rnd = dir.File("out.RND");
+    ASSERT_EQ(WriteJodnAsRnd(rnd.c_str(), 0, 1, 0), -1);
+    const std::string text = ReadFileBytes(rnd);
+    EXPECT_EQ(text.find("X   "), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 2);   // header, BP and its point
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+TEST(SectionText, PointsBeyondASidesLimitAreCountedAndMinusZeroIsLeft)
+{
+    std::string text = "*\n*\n*\n*\n*\n  1A                 0.000       0.000       0.000  0\n    -0.000     1.000\n";
+    for (int i = 0; i < ODN_SIDE_POINT_LIMIT + 2; ++i) text += "     1.000     2.000\n";
+    std::vector<stOdnSectionIn> sections;
+    stFileCheck why;
+    ASSERT_TRUE(ParseOdnText(text, &sections, &why));
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].left.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(sections[0].right.size()), ODN_SIDE_POINT_LIMIT);
+    EXPECT_EQ(sections[0].dropped, 2);
+}
+
+TEST(SectionText, QuickSectionCountsAreBoundedAndShortRecordsKeepWhatTheyRead)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+        int32_t left, right;
+    };
+    const Case cases[] = {
+        {"segments", "1,-2,2,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n1,2,3,4,5,6,7,8,\nE\n", true, -2, 2},
+        {"right count beyond the limit", "1,0,100002,0,0,0,0,0,A,\nE\n", false, 0, 0},
+        {"a negative left count that is not minus the right", "1,-3,2,0,0,0,0,0,A,\n1\n1\nE\n", false, 0, 0},
+        {"a segment record cut short", "1,-3,3,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\nE\n", true, -1, 1},
+        {"a polyline record ending with the file", "1,2,2,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n", true, 1, 1},
+    };
+    auto buffer = std::make_unique<stQdnSection>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t left = 99, right = 99;
+        stFileCheck why;
+        const bool read = ParseQdnText(c.text, buffer.get(),
+                                       [&](const stQdnSection& r) {
+                                           left = r.left.count;
+                                           right = r.right.count;
+                                           return true;
+                                       },
+                                       &why);
+        EXPECT_EQ(read, c.read);
+        if (!read) {
+            EXPECT_EQ(why.damage, FILE_BAD_COUNT);
+            continue;
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+    }
+}
+
+TEST_F(RouteFileFaultsTest, ADamagedQuickSectionFileLeavesThePagingFile)
+{
+    MakeAlignment();
+    MakeSections();
+    const std::string before = ReadFileBytes(g_QdnTempPath);
+    const std::string path = Write("q.QDN", "1,0,100002,0,0,0,0,0,A,\r\nE\r\n");
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ReadQdnFile(path.c_str()), 0);
+    EXPECT_EQ(g_QdnCount, 2);
+    EXPECT_EQ(ReadFileBytes(g_QdnTempPath), before);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+// ---- SIMA -------------------------------------------------------------------------------------
+
+TEST(SimaText, RecordsAreKnownByTheirFirstFieldOnly)
+{
+    const std::string text = "A00,\n"
+                             "A01,1,BP,0.0,0.0,0.0,\n"
+                             "A01,2,C99ten,100.0,0.0,0.0,\n"
+                             "A01,3,EP,100.0,100.0,0.0,\n"
+                             "F00, 1, 1, IP-POINT,1,\n"
+                             "B01, 1,BP,\nB01, 2,C99ten,\nB01, 3,\"E P\",\n"
+                             "F99,\n"
+                             "F00, 3, 1, CENTER,3,\n"
+                             "B01, 1,BP,\nB03, 0.000,\nB01, 3,EP,\nB03, 141.421,\n"
+                             "F99,\n"
+                             "F00, 4, 1, L,4,\nB01, 2,L1,\nB01, 2,L2,\nB01, 2,L3,\nF99,\n";
+    stSimaRoute route;
+    stFileCheck why;
+    ASSERT_TRUE(ParseRouteSima(text, &route, &why));
+    ASSERT_EQ(route.ips.size(), 3u);
+    EXPECT_STREQ(route.ips[1].name, "C99te");   // the name, cut after 5 bytes
+    EXPECT_STREQ(route.ips[2].name, "EP");      // blanks and quotes removed
+    EXPECT_EQ(route.ips[2].number, 2);
+    ASSERT_EQ(route.stations.size(), 2u);
+    EXPECT_EQ(route.stations[1].chainage, 141.421);
+    EXPECT_EQ(route.stations[1].kind, RSN_KIND_EP);
+    EXPECT_EQ(route.stations[1].leftX, 100.0);   // the second stake; the third has no station
+    EXPECT_EQ(route.stakesPastStations, 1);
+}
+
+TEST_F(RouteFileFaultsTest, ASimaFileThatCannotBeReadLeavesTheAlignment)
+{
+    MakeAlignment();
+    const int32_t stations = g_RsnStationCount;
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ReadRouteSima(dir.File("missing.SIM").c_str()), -1);
+    EXPECT_EQ(g_IpCount, 3);
+    EXPECT_EQ(g_RsnStationCount, stations);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("missing.SIM"), std::string::npos);
+    // Nothing to write is said, not reported as written.
+    g_IpCount = g_RsnStationCount = 0;
+    EXPECT_EQ(WriteRouteSima(dir.File("empty.SIM").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("empty.SIM")));
+}
+
+// ---- Writing -------------------------------------------------------------------------------------
+
+TEST_F(RouteFileFaultsTest, AFileThatCannotBeFinishedIsNamed)
+{
+    MakeAlignment();
+    ui.ClearMessageBoxes();
+    SimulateDiskFullAfterBytes(100);
+    const int written = WriteRsnFile(dir.File("full.ALG").c_str());
+    SimulateDiskFull(false);
+    EXPECT_EQ(written, 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("full.RSN"), std::string::npos);
+    EXPECT_EQ(WriteRsnFile(dir.File("nofolder/x.ALG").c_str()), 0);
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// The files of an alignment data set: byte-exact golden files of every format
+// for a small alignment with kanji names (checked by hand: CP932, CR LF, the
+// curve values of a 90-degree turn with R 100), and every reader given back
+// what its writer wrote. Headless, on the document's globals.
+//
+// TERRAVA_UPDATE_GOLDEN=1 writes the outputs over the golden files instead.
+
+#include "alignment/RouteFiles.h"
+#include "alignment/SectionFiles.h"
+#include "alignment/SimaFiles.h"
+#include "tests/alignment/RouteDataSet.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+class RouteFilesTest : public RouteDataTest {
+protected:
+    // The written file against its golden copy.
+    void ExpectGolden(const std::string& written, const std::string& golden)
+    {
+        SCOPED_TRACE(golden);
+        const std::string path = TestDataPath("alignment", ("golden/" + golden).c_str());
+        const std::string actual = ReadFileBytes(written);
+        ASSERT_FALSE(actual.empty());
+        if (std::getenv("TERRAVA_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(WriteFileBytes(path, actual));
+            return;
+        }
+        const std::string expected = ReadFileBytes(path);
+        size_t at = 0;
+        while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+        EXPECT_EQ(actual, expected) << "first difference at byte " << at;
+    }
+    std::string File(const char* name) { return dir.File(name); }
+};
+
+TEST_F(RouteFilesTest, EveryFormatMatchesItsGoldenFile)
+{
+    MakeAlignment();
+    MakeSections();
+    ASSERT_EQ(g_IpPoints[2].curveType, CURVE_SIMPLE);
+    EXPECT_NEAR(g_IpPoints[2].circleTl, 100.0, 1e-9);
+
+    const std::string base = File("set.ALG");
+    EXPECT_EQ(SaveAlgFile(base.c_str()), -1);
+    EXPECT_EQ(WriteRsnFile(base.c_str()), -1);
+    EXPECT_EQ(WriteYsoFile(base.c_str()), -1);
+    EXPECT_EQ(WriteRutFile(base.c_str()), -1);
+    EXPECT_EQ(WriteOdnJdnFiles(base.c_str()), -1);
+    EXPECT_EQ(WriteQdnFile(base.c_str()), -1);
+    EXPECT_EQ(WriteCurveElementText(File("curve.TXT").c_str()), -1);
+    EXPECT_EQ(WriteStationText(File("stations.TXT").c_str()), -1);
+    EXPECT_EQ(WriteRouteSima(File("route.SIM").c_str()), -1);
+    EXPECT_EQ(WriteJdnSima(File("jdn.SIM").c_str()), -1);
+    EXPECT_EQ(WriteOdnSima(File("odn.SIM").c_str()), -1);
+    EXPECT_EQ(WriteJodnAsRnd(File("points.RND").c_str(), 0, 1, 0), -1);
+    EXPECT_EQ(WriteJodnAsRnd(File("points.CSV").c_str(), 0, 1, 0), -1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    for (const char* ext : {"ALG", "RSN", "YSO", "RUT", "ODN", "JDN", "QDN"})
+        ExpectGolden(File((std::string("set.") + ext).c_str()), std::string("set.") + ext);
+    for (const char* name : {"curve.TXT", "stations.TXT", "route.SIM", "jdn.SIM", "odn.SIM", "points.RND",
+                             "points.CSV"})
+        ExpectGolden(File(name), name);
+}
+
+// ---- Round trips ------------------------------------------------------------------------------
+
+TEST_F(RouteFilesTest, AlignmentStationAndCurveFilesReadBackWhatWasWritten)
+{
+    MakeAlignment();
+    const std::string base = File("set.ALG");
+    ASSERT_EQ(SaveAlgFile(base.c_str()), -1);
+    ASSERT_EQ(WriteRsnFile(base.c_str()), -1);
+    ASSERT_EQ(WriteYsoFile(base.c_str()), -1);
+    const std::vector<stIpPoint> ips(g_IpPoints, g_IpPoints + g_IpCount + 1);
+    const std::vector<stRsnStation> stations(g_RsnStations, g_RsnStations + g_RsnStationCount + 1);
+    const stAlgSettings settings = AlgSettingsFromGlobals();
+
+    InitRouteSectionSettings();
+    for (stIpPoint& ip : g_IpPoints) ip = stIpPoint{};
+    g_IpCount = g_RsnStationCount = g_PlusStationCount = 0;
+    ASSERT_EQ(ReadAlgFile(base.c_str()), 0);
+    ASSERT_EQ(ReadRsnFile(base.c_str()), 0);
+    ASSERT_EQ(ReadYsoFile(base.c_str()), 0);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_STREQ(g_DefaultSaveName, "set");
+
+    const stAlgSettings read = AlgSettingsFromGlobals();
+    EXPECT_EQ(read.pitch[0], settings.pitch[0]);
+    EXPECT_EQ(read.width[1], settings.width[1]);
+    EXPECT_EQ(read.startNumber, settings.startNumber);
+    EXPECT_EQ(read.mainNaming, settings.mainNaming);
+    ASSERT_EQ(g_PlusStationCount, 1);
+    EXPECT_EQ(g_PlusStations[1], 250.0);
+
+    ASSERT_EQ(g_IpCount, 3);
+    EXPECT_STREQ(g_IpPoints[1].name, "起点");
+    EXPECT_STREQ(g_IpPoints[2].name, "交差");   // cut after 4 of its 5 bytes: no half character
+    EXPECT_EQ(g_IpPoints[2].number, 1);
+    EXPECT_EQ(g_IpPoints[3].number, 0);
+    for (int32_t k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const stIpPoint& a = ips[static_cast<size_t>(k)];
+        const stIpPoint& b = g_IpPoints[k];
+        EXPECT_EQ(b.x, a.x);
+        EXPECT_EQ(b.y, a.y);
+        EXPECT_EQ(b.radius, a.radius);
+        EXPECT_EQ(b.curveType, a.curveType);
+        if (k != 2) EXPECT_NEAR(b.chainage, a.chainage, 0.0005);   // a curve's IP chainage is not kept
+        EXPECT_NEAR(b.legLength, a.legLength, 1e-5);
+    }
+    const stIpPoint& c = g_IpPoints[2];
+    EXPECT_EQ(c.turnSide, TURN_RIGHT);
+    EXPECT_NEAR(c.iaDms, 90.0, 1e-9);
+    EXPECT_NEAR(c.circleCl, ips[2].circleCl, 1e-5);
+    EXPECT_NEAR(c.ke2X, ips[2].ke2X, 1e-5);
+    EXPECT_NEAR(c.ke2Chainage, ips[2].ke2Chainage, 0.0005);
+
+    ASSERT_EQ(g_RsnStationCount, static_cast<int32_t>(stations.size()) - 1);
+    for (int32_t i = 1; i <= g_RsnStationCount; ++i) {
+        SCOPED_TRACE(i);
+        const stRsnStation& a = stations[static_cast<size_t>(i)];
+        const stRsnStation& b = g_RsnStations[i];
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.number, a.number);
+        EXPECT_STREQ(b.name, a.name);
+        EXPECT_NEAR(b.chainage, a.chainage, 5e-6);
+        EXPECT_NEAR(b.x, a.x, 5e-6);
+        EXPECT_NEAR(b.leftY, a.leftY, 5e-6);
+        EXPECT_NEAR(b.rightX, a.rightX, 5e-6);
+    }
+}
+
+TEST_F(RouteFilesTest, SectionFilesReadBackOntoTheStations)
+{
+    MakeAlignment();
+    MakeSections();
+    const std::string base = File("set.ALG");
+    ASSERT_EQ(WriteOdnJdnFiles(base.c_str()), -1);
+    ASSERT_EQ(WriteQdnFile(base.c_str()), -1);
+    // Every value of a section that the files carry back, left offsets negative.
+    auto describe = [](const stOdnStation* s) {
+        std::vector<double> v{s->chainage, s->groundHeight, s->planHeight, s->centreX, s->centreY,
+                              double(s->leftCount), double(s->rightCount)};
+        for (int32_t r = 1; r <= s->leftCount; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            v.insert(v.end(), {-std::fabs(p->leftOffset), p->leftHeight, p->leftX, p->leftY, double(p->leftNamed)});
+        }
+        for (int32_t r = 1; r <= s->rightCount; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            v.insert(v.end(), {p->rightOffset, p->rightHeight, p->rightX, p->rightY, double(p->rightNamed)});
+        }
+        return v;
+    };
+    std::vector<std::vector<double>> before;
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        for (const stOdnStation* s : ListOdnStations(lock.Block())) before.push_back(describe(s));
+    }
+    ClearSectionData();
+    g_QdnCount = 0;
+    ASSERT_EQ(ReadOdnFile(base.c_str()), 0);
+    ASSERT_EQ(ReadJdnFile(base.c_str()), 0);
+    ASSERT_EQ(ReadQdnFile(base.c_str()), -1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_SectionsComputed, 1);
+    EXPECT_EQ(g_OdnShownCount, 3);
+    COdnBlockLock lock(g_OdnBlockMem);
+    const std::vector<const stOdnStation*> after = ListOdnStations(lock.Block());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<double> v = describe(after[i]);
+        ASSERT_EQ(v.size(), before[i].size());
+        for (size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], before[i][k], 5e-4) << k;
+    }
+    // The point at offset -0.000 stays a left point; names come back with their flags.
+    EXPECT_EQ(after[0]->leftCount, 2);
+    EXPECT_STREQ(OdnRow(after[0], 2)->leftName, "法肩");
+    EXPECT_STREQ(OdnRow(after[0], 2)->rightName, "法尻");
+    EXPECT_EQ(g_RsnStations[2].profileHeight, 11.25);
+
+    // The longitudinal points regain their plan positions from their chainages.
+    ASSERT_EQ(g_ProfilePointCount, 2);
+    EXPECT_NEAR(g_ProfilePoints[1].X, 25.0, 1e-9);
+    EXPECT_NEAR(g_ProfilePoints[1].Y, 0.0, 1e-9);
+    EXPECT_EQ(g_ProfilePoints[1].stationNumber, -1);
+    EXPECT_STREQ(g_ProfilePoints[2].name, "NO1");
+
+    // Quick sections: renumbered by position, segment mode kept.
+    ASSERT_EQ(g_QdnCount, 2);
+    stQdnSection& q = g_QdnPageBuffer;
+    ASSERT_TRUE(ReadQdnPage(g_QdnTempPath, 1, &q));
+    EXPECT_EQ(q.number, 1);
+    EXPECT_STREQ(q.name, "断面A");
+    EXPECT_EQ(q.left.count, -2);
+    EXPECT_EQ(q.right.count, 2);
+    EXPECT_EQ(q.left.height[2], 13.5);
+    ASSERT_TRUE(ReadQdnPage(g_QdnTempPath, 2, &q));
+    EXPECT_EQ(q.number, 2);
+    EXPECT_EQ(q.left.count, 0);
+    EXPECT_EQ(q.right.count, 3);
+    EXPECT_EQ(q.right.height[3], 9.75);
+}
+
+TEST_F(RouteFilesTest, RouteSimaReadsBackIpsStationsAndMainPoints)
+{
+    // A clothoid curve turning right and a simple curve turning left.
+    SetDocumentIps(MakeIps({{"BP", 0, 0, 0},
+                            {"IP", 1, 400, 0, 200, 100, 120},
+                            {"IP", 2, 400, 500, 150},
+                            {"EP", 0, 800, 500}}));
+    CalcAlignmentStations();
+    ASSERT_GT(g_RsnStationCount, 30);
+    const std::vector<stIpPoint> ips(g_IpPoints, g_IpPoints + g_IpCount + 1);
+    const std::vector<stRsnStation> stations(g_RsnStations, g_RsnStations + g_RsnStationCount + 1);
+    const std::string path = File("route.SIM");
+    ASSERT_EQ(WriteRouteSima(path.c_str()), -1);
+
+    g_IpCount = g_RsnStationCount = 0;
+    const int32_t pointsBefore = g_RndCount;
+    ui.ClearMessageBoxes();
+    ASSERT_EQ(ReadRouteSima(path.c_str()), 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);   // the points were added as unused points
+
+    ASSERT_EQ(g_IpCount, 4);
+    for (int32_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(g_IpPoints[k].x, ips[static_cast<size_t>(k)].x, 5e-6);
+        EXPECT_NEAR(g_IpPoints[k].y, ips[static_cast<size_t>(k)].y, 5e-6);
+        EXPECT_NEAR(g_IpPoints[k].radius, ips[static_cast<size_t>(k)].radius, 5e-4);
+        EXPECT_NEAR(g_IpPoints[k].a1, ips[static_cast<size_t>(k)].a1, 5e-4);
+        EXPECT_NEAR(g_IpPoints[k].a2, ips[static_cast<size_t>(k)].a2, 5e-4);
+        EXPECT_EQ(g_IpPoints[k].number, k - 1);
+    }
+    EXPECT_STREQ(g_IpPoints[2].name, "IP1");
+
+    ASSERT_EQ(g_RsnStationCount, static_cast<int32_t>(stations.size()) - 1);
+    for (int32_t i = 1; i <= g_RsnStationCount; ++i) {
+        SCOPED_TRACE(i);
+        const stRsnStation& a = stations[static_cast<size_t>(i)];
+        const stRsnStation& b = g_RsnStations[i];
+        EXPECT_STREQ(b.name, a.name);
+        EXPECT_NEAR(b.chainage, a.chainage, 5e-4);
+        EXPECT_NEAR(b.x, a.x, 5e-6);
+        EXPECT_NEAR(b.y, a.y, 5e-6);
+        EXPECT_NEAR(b.leftX, a.leftX, 5e-6);
+        EXPECT_NEAR(b.rightY, a.rightY, 5e-6);
+    }
+    EXPECT_EQ(g_RsnStations[1].kind, RSN_KIND_BP);
+    EXPECT_EQ(g_RsnStations[g_RsnStationCount].kind, RSN_KIND_EP);
+
+    // Main points: every station that is not an interval or plus station, with the
+    // curve values of the element beginning there (signs as the file gives them).
+    int32_t mainStations = 0;
+    for (size_t i = 1; i < stations.size(); ++i)
+        if (stations[i].kind != RSN_KIND_STRAIGHT && stations[i].kind != RSN_KIND_ARC &&
+            stations[i].kind != RSN_KIND_CLOTHOID1 && stations[i].kind != RSN_KIND_CLOTHOID2 &&
+            stations[i].kind != RSN_KIND_PLUS)
+            ++mainStations;
+    ASSERT_EQ(g_MainPointCount, mainStations);
+    bool clothoidStart = false;
+    for (int32_t m = 1; m <= g_MainPointCount; ++m)
+        if (std::string(g_MainPoints[m].name) == "KA1-1") {
+            clothoidStart = true;
+            EXPECT_NEAR(g_MainPoints[m].parameter, 100.0, 1e-9);
+            EXPECT_NEAR(g_MainPoints[m].endRadius, 200.0, 1e-9);   // right turn written negative
+        }
+    EXPECT_TRUE(clothoidStart);
+    EXPECT_EQ(g_RndCount, pointsBefore + 4 + 3 * g_RsnStationCount);
+    EXPECT_EQ(g_RndPoints[g_RndCount].flag1, 1);
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The alignment file commands as a user gives them: saving an alignment set and
+// opening it again, other routes read once per route and cleared, route SIMA
+// out and back, the section SIMA files and the text reports, the set beside the
+// start-up data, and what a point file or a failed save does to the alignment.
+// Headless, scripted file dialogs, private program and data folders.
+
+#include "tests/frame/ProgramFixture.h"
+
+#include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
+#include "alignment/StationCalc.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "tests/support/Utf8.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr UINT ID_SAVE_ALG = 2269;
+
+class RouteCommandsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        g_IpCount = g_RsnStationCount = g_OtherIpCount = g_OtherRsnStationCount = 0;
+        g_SectionsComputed = 0;
+    }
+    // A 90-degree right turn with R 100 and its stations.
+    void MakeAlignment()
+    {
+        const struct {
+            const char* name;
+            int32_t number;
+            double x, y, r;
+        } ips[] = {{"BP", 0, 0, 0, 0}, {"IP", 1, 300, 0, 100}, {"EP", 0, 300, 300, 0}};
+        for (int k = 0; k < 3; ++k) {
+            stIpPoint& p = g_IpPoints[k + 1];
+            p = stIpPoint{};
+            std::snprintf(p.name, sizeof(p.name), "%s", ips[k].name);
+            p.number = ips[k].number;
+            p.x = ips[k].x;
+            p.y = ips[k].y;
+            p.radius = ips[k].r;
+        }
+        g_IpCount = 3;
+        g_StationPitch[0] = 50.0;
+        CalcAlignmentStations();
+    }
+    // One section on station 2 with a point either side.
+    void MakeSection()
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        auto* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + ODN_RECORD_BYTES);
+        s->number = 1;
+        std::snprintf(s->name, sizeof(s->name), "%s", g_RsnStations[2].name);
+        s->chainage = g_RsnStations[2].chainage;
+        s->groundHeight = 12.0;
+        s->leftCount = s->rightCount = 1;
+        OdnRow(s, 1)->leftOffset = -5.0;
+        OdnRow(s, 1)->leftHeight = 11.0;
+        OdnRow(s, 1)->rightOffset = 5.0;
+        OdnRow(s, 1)->rightHeight = 13.0;
+        g_OdnCount = 1;
+        g_SectionsComputed = 1;
+    }
+    bool Exists(const std::string& name) { return std::filesystem::exists(data.File(name)); }
+    std::vector<std::string> BoxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const MessageBoxRecord& b : ui.MessageBoxes()) texts.push_back(b.text);
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST_F(RouteCommandsTest, SaveTheAlignmentSetAndOpenItAgain)
+{
+    const std::string points = CopyDemo();
+    ASSERT_TRUE(Start({points.c_str()}));
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainDoc, ID_SAVE_ALG).enabled);
+    MakeAlignment();
+    MakeSection();
+    const int32_t stations = g_RsnStationCount;
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainDoc, ID_SAVE_ALG).enabled);
+
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("road.ALG")});
+    Command(ID_SAVE_ALG);
+    ASSERT_FALSE(ui.FileDialogs().empty());
+    EXPECT_EQ(ui.FileDialogs().back().title, "路線ファイルの選択");
+    EXPECT_EQ(ui.FileDialogs().back().fileName, "No_Name");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    for (const char* name : {"road.ALG", "road.RSN", "road.YSO", "road.RUT", "road.ODN", "road.JDN"})
+        EXPECT_TRUE(Exists(name)) << name;
+    EXPECT_FALSE(Exists("road.ALG.saving"));
+    EXPECT_STREQ(g_DefaultSaveName, "road");
+
+    // Opened again through 縦横断データ読込: the set replaces the alignment, the points stay.
+    g_IpCount = g_RsnStationCount = 0;
+    ClearSectionData();
+    ui.NextFileDialog({data.File("road.ALG")});
+    Command(ID_ROUTE_READ);
+    EXPECT_EQ(ui.FileDialogs().back().title, "路線ファイルの選択 (LandXML は中心線形のみ)");
+    EXPECT_EQ(g_IpCount, 3);
+    EXPECT_EQ(g_RsnStationCount, stations);
+    EXPECT_EQ(g_IpPoints[2].curveType, CURVE_SIMPLE);   // from the curve-element file
+    EXPECT_EQ(g_SectionsComputed, 1);
+    EXPECT_EQ(g_OdnCount, 1);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+
+    // LandXML is not read yet, and says so; a cancel changes nothing.
+    ui.NextFileDialog({data.File("road.xml")});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    ui.NextFileDialogCancel();
+    Command(ID_ROUTE_READ);
+    EXPECT_EQ(g_IpCount, 3);
+
+    // A point file replaces the sections of the alignment.
+    ASSERT_NE(app.OpenDocumentFile(points.c_str()), nullptr);
+    ui.Pump();
+    EXPECT_EQ(g_SectionsComputed, 0);
+    EXPECT_EQ(g_OdnCount, 0);
+    EXPECT_EQ(g_IpCount, 0);
+}
+
+TEST_F(RouteCommandsTest, ACompanionThatCannotBeWrittenFailsTheSave)
+{
+    ASSERT_TRUE(Start());
+    MakeAlignment();
+    std::filesystem::create_directory(data.File("road.RSN"));
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.ClearMessageBoxes();
+    EXPECT_FALSE(g_MainDoc->OnSaveDocument(data.File("road.ALG").c_str()));
+    EXPECT_TRUE(g_MainDoc->IsModified());
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("road.RSN"), std::string::npos);
+}
+
+TEST_F(RouteCommandsTest, OtherRoutesAreReadOncePerRouteAndCleared)
+{
+    ASSERT_TRUE(Start());
+    MakeAlignment();
+    const int32_t stations = g_RsnStationCount;
+    ui.NextFileDialog({data.File("a.ALG")});
+    Command(ID_SAVE_ALG);
+    ui.NextFileDialog({data.File("b.ALG")});
+    Command(ID_SAVE_ALG);
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_ROUTE_CLEAR_OTHER).enabled);
+
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("a.ALG"), data.File("a.RSN"), data.File("b.RSN")});
+    Command(ID_ROUTE_READ_OTHER);
+    EXPECT_TRUE(ui.FileDialogs().back().multiSelect);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(g_OtherIpCount, 2 * (3 + 1));
+    EXPECT_EQ(g_OtherRsnStationCount, 2 * (stations + 1));
+    EXPECT_EQ(g_OtherRsnStations[stations + 1].kind, RSN_KIND_SEPARATOR);
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_ROUTE_CLEAR_OTHER).enabled);
+
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_ROUTE_CLEAR_OTHER);
+    EXPECT_EQ(g_OtherIpCount, 8);
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_ROUTE_CLEAR_OTHER);
+    EXPECT_EQ(g_OtherIpCount, 0);
+    EXPECT_EQ(g_OtherRsnStationCount, 0);
+}
+
+TEST_F(RouteCommandsTest, SimaAndTextExports)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_ROUTE_SIMA_WRITE).enabled);
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_JDN_SIMA_WRITE).enabled);
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_STATION_TEXT).enabled);
+    MakeAlignment();
+    MakeSection();
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_ROUTE_SIMA_WRITE).enabled);
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_ODN_SIMA_WRITE).enabled);
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_STATION_TEXT).enabled);
+
+    const struct {
+        UINT id;
+        const char* file;
+        const char* title;
+        const char* ext;
+    } exports[] = {
+        {ID_ROUTE_SIMA_WRITE, "route.SIM", "路線SIMAファイル名設定", "SIM"},
+        {ID_JDN_SIMA_WRITE, "jdn.SIM", "縦断SIMAファイル名設定", "SIM"},
+        {ID_ODN_SIMA_WRITE, "odn.SIM", "横断SIMAファイル名設定", "SIM"},
+        {ID_CURVE_ELEMENT_TEXT, "curve.TXT", "曲線要素テキストファイル名設定", "TXT"},
+        {ID_STATION_TEXT, "stations.TXT", "路線測点テキストファイル名設定", "TXT"},
+    };
+    ui.ClearMessageBoxes();
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.file);
+        ui.NextFileDialog({data.File(e.file)});
+        Command(e.id);
+        EXPECT_FALSE(ui.FileDialogs().back().open);
+        EXPECT_EQ(ui.FileDialogs().back().title, e.title);
+        EXPECT_EQ(ui.FileDialogs().back().defaultExt, e.ext);
+        EXPECT_TRUE(Exists(e.file));
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+
+    // The route comes back through 路線SIMA読込, its points as unused random points.
+    g_IpCount = g_RsnStationCount = 0;
+    ui.NextFileDialog({data.File("route.SIM")});
+    Command(ID_ROUTE_SIMA_READ);
+    EXPECT_EQ(ui.FileDialogs().back().title, "SIMA路線データ読み込み");
+    EXPECT_EQ(g_IpCount, 3);
+    EXPECT_NEAR(g_IpPoints[2].radius, 100.0, 1e-9);
+    EXPECT_GT(g_RsnStationCount, 10);
+    EXPECT_GT(g_RndCount, 30);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+TEST_F(RouteCommandsTest, TheAlignmentSetBesideTheStartUpDataOpensWithIt)
+{
+    // The set is made by a first program run, then placed in the program folder
+    // under the name of the data the program starts with.
+    ASSERT_TRUE(Start());
+    MakeAlignment();
+    ui.NextFileDialog({programFolder.File("site.ALG")});
+    Command(ID_SAVE_ALG);
+    ASSERT_TRUE(std::filesystem::exists(programFolder.File("site.RSN")));
+    app.m_pMainWnd->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    g_IpCount = g_RsnStationCount = 0;
+
+    const std::string points = CopyDemo();
+    ASSERT_TRUE(Start({points.c_str()}));
+    EXPECT_EQ(g_IpCount, 3);
+    EXPECT_GT(g_RsnStationCount, 10);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+}
