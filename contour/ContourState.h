@@ -10,11 +10,14 @@
 extern int32_t g_ContourValid;              // non-zero: the work files hold contours
 extern int32_t g_ShowContours;              // non-zero: contour lines are drawn
 extern int32_t g_SliceContourValid;         // non-zero: slice contours are held
-extern int32_t g_ShowSliceContours;
-extern int32_t g_SliceContourCount;         // slice-contour levels held         // non-zero: slice contours are drawn
+extern int32_t g_ShowSliceContours;         // non-zero: slice contours are drawn
+extern int32_t g_SliceContourCount;         // slice-contour levels held
 extern double g_ContourLow;                 // lowest level
 extern double g_ContourHigh;                // highest level
 extern double g_ContourInterval;            // interval between levels
 extern double g_ContourIndexInterval;       // interval of the index contours
+extern double g_ContourSmoothness;          // sample spacing of the spline methods, metres
+extern double g_ContourLevelTolerance;      // added to every level before tracing
+extern int32_t g_ContourMethod;             // 0 straight lines, 1 smoothing spline, 2 spline through the points
 extern char g_ContourTempPath1[MAX_PATH];   // work file: the contour polyline stream
 extern char g_ContourTempPath2[MAX_PATH];   // work file: the level index

@@ -130,6 +130,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_CURVE_ELEMENT_TEXT, OnCurveElementText)
     ON_COMMAND(ID_STATION_TEXT, OnStationText)
     ON_UPDATE_COMMAND_UI(ID_STATION_TEXT, OnUpdateStationText)
+    ON_COMMAND(ID_VIEW_SIMPLE_CONTOURS, OnSimpleContours)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SIMPLE_CONTOURS, OnUpdateSimpleContours)
+    ON_COMMAND(ID_VIEW_SLOPE_LINES, OnSlopeLines)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SLOPE_LINES, OnUpdateSlopeLines)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------

@@ -68,6 +68,9 @@ constexpr UINT ID_JDN_SIMA_WRITE = 2293;
 constexpr UINT ID_ODN_SIMA_WRITE = 2325;
 constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
 constexpr UINT ID_STATION_TEXT = 2382;
+// Display switches of the contour tools.
+constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
+constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
 
 
 class CMainFrame : public CFrameWnd {
@@ -153,6 +156,11 @@ protected:
     void OnCurveElementText();
     void OnStationText();
     void OnUpdateStationText(CCmdUI* ui);
+    // Contour display switches (MainFrmContour.cpp)
+    void OnSimpleContours();
+    void OnUpdateSimpleContours(CCmdUI* ui);
+    void OnSlopeLines();
+    void OnUpdateSlopeLines(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -3,6 +3,7 @@
 #include "modes/ModeFactory.h"
 
 #include "contour/ColorMapModes.h"
+#include "contour/ContDlg.h"
 #include "modes/ModeBase.h"
 #include "modes/ViewModes.h"
 
@@ -36,7 +37,7 @@ stModeRow g_ModeTable[] = {
     {MODE_TRI_PARTIAL_CALC, "CEModeTriPartialCalc", nullptr},
     {MODE_HOLE_SET, "CEModeHoleSet", nullptr},
     {MODE_HOLE_DEL, "CEModeHoleDel", nullptr},
-    {MODE_CALC_CONTOUR, "CEModeCalcContour", nullptr},
+    {MODE_CALC_CONTOUR, "CEModeCalcContour", MakeMode<CEModeCalcContour>},
     {MODE_RND_EDIT, "CEModeRndEdit", nullptr},
     {MODE_RND_MOUSE, "CEModeRndMouse", nullptr},
     {MODE_RND_2P, "CEModeRnd2p", nullptr},

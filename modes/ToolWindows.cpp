@@ -1,5 +1,7 @@
 #include "modes/ToolWindows.h"
 
+#include "contour/ContDlg.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -37,7 +39,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_QUICK_SECTION, &g_QuickOdnDlg, nullptr},
     {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, nullptr},
     {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
-    {DLG_CONTOUR, &g_ContDlg, nullptr},
+    {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
     {DLG_TEXT_FLAG, &g_TextFlagDlg, nullptr},
     {DLG_WATER_SIM, &g_WaterSimDlg, nullptr},
     {DLG_TUNNEL, &g_TunnelDlg, nullptr},

@@ -6,6 +6,8 @@ void RegisterStringTable();
 void RegisterDialogTemplates();
 // The dialogs of the elevation colouring (RegisterDialogTemplates calls it).
 void RegisterElevColorDialogTemplates();
+// The contour tools' dialogs (part of RegisterDialogTemplates).
+void RegisterContourDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

@@ -14,6 +14,8 @@ PACKAGES=(
   locales
   # the smoke test on a virtual X server: the server, mouse and keys, screenshots
   xvfb xauth xdotool imagemagick
+  # outside tools the contour tests compare with
+  python3-matplotlib gdal-bin
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 

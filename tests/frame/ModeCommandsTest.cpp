@@ -214,6 +214,7 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
     for (UINT id : kCommands) {
         SCOPED_TRACE(id);
         if (id == ID_RASTER_TRACE || id == ID_VECTOR_CREATE) continue;   // never enabled
+        if (id == ID_CONTOUR_TOOL) continue;                              // built (tests/contour)
         ui.ClearMessageBoxes();
         Command(id);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);

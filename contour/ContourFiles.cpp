@@ -1,0 +1,124 @@
+#include "contour/ContourFiles.h"
+
+#include "app/DocFileFormats.h"
+#include "app/DocFileShared.h"
+#include "platform/fs/FileStream.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the work files are written as the records lie in memory");
+static_assert(sizeof(stContourIndexRec) == CONTOUR_LEVEL_RECORD_BYTES);
+static_assert(CONTOUR_LEADING_RECORDS == CONTOUR_LEVEL_HEADER_RECORDS);
+
+namespace {
+constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
+} // namespace
+
+CContourWorkFiles::~CContourWorkFiles() { CloseQuietly(); }
+
+bool CContourWorkFiles::Open(const char* streamPath, const char* indexPath, bool append,
+                             const double leading[CONTOUR_LEADING_RECORDS])
+{
+    CloseQuietly();
+    m_failedPath.clear();
+    m_parts = 0;
+    m_offset = 0;
+    m_stream.path = streamPath;
+    m_index.path = indexPath;
+    const char* mode = append ? "ab" : "wb";
+    for (stOutFile* f : {&m_stream, &m_index}) {
+        f->fp = kfopen(f->path.c_str(), mode);
+        if (!f->fp) {
+            Fail(*f);
+            CloseQuietly();
+            return false;
+        }
+        f->buffer.resize(WRITE_BUFFER_BYTES);
+        f->used = 0;
+    }
+    if (append) {
+        // New parts go after every part already in work file 1.
+        if (std::fseek(m_stream.fp, 0, SEEK_END) != 0 || (m_offset = std::ftell(m_stream.fp)) < 0) {
+            Fail(m_stream);
+            CloseQuietly();
+            return false;
+        }
+    } else {
+        for (int i = 0; i < CONTOUR_LEADING_RECORDS; ++i) {
+            const stContourIndexRec rec{leading[i], 0};
+            Put(m_index, &rec, sizeof(rec));
+        }
+    }
+    return !Failed();
+}
+
+bool CContourWorkFiles::WritePart(int16_t code, double level, const double* x, const double* y, int32_t count)
+{
+    if (Failed() || !m_stream.fp || count <= 0) return !Failed();
+    int32_t next = 0;   // first point not written yet
+    while (next < count && !Failed()) {
+        // A part after the first repeats the last point written before it.
+        const int32_t first = next == 0 ? 0 : next - 1;
+        const int32_t n = std::min(count - first, CONTOUR_PART_MAX_POINTS);
+        if (m_offset > INT32_MAX) return Fail(m_stream);   // the index cannot point this far
+        const stContourIndexRec index{level, static_cast<int32_t>(m_offset)};
+        const stContourRec header{code, level, static_cast<double>(n)};
+        if (!Put(m_index, &index, sizeof(index)) || !Put(m_stream, &header, sizeof(header))) return false;
+        for (int32_t i = first; i < first + n; ++i) {
+            const stContourRec point{CONTOUR_CODE_POINT, x[i], y[i]};
+            if (!Put(m_stream, &point, sizeof(point))) return false;
+        }
+        m_offset += static_cast<int64_t>(sizeof(stContourRec)) * (n + 1);
+        ++m_parts;
+        next = first + n;
+    }
+    return !Failed();
+}
+
+bool CContourWorkFiles::Close()
+{
+    for (stOutFile* f : {&m_stream, &m_index}) {
+        if (!f->fp) continue;
+        const bool flushed = Failed() || Flush(*f);
+        FILE* fp = f->fp;
+        f->fp = nullptr;
+        if (!CloseWrittenStream(fp) && flushed && !Failed()) Fail(*f);
+    }
+    return !Failed();
+}
+
+bool CContourWorkFiles::Put(stOutFile& f, const void* bytes, size_t size)
+{
+    if (Failed()) return false;
+    if (f.used + size > f.buffer.size() && !Flush(f)) return false;
+    std::memcpy(f.buffer.data() + f.used, bytes, size);
+    f.used += size;
+    return true;
+}
+
+bool CContourWorkFiles::Flush(stOutFile& f)
+{
+    if (f.used == 0) return true;
+    const size_t written = std::fwrite(f.buffer.data(), 1, f.used, f.fp);
+    const bool ok = written == f.used;
+    f.used = 0;
+    return ok || Fail(f);
+}
+
+bool CContourWorkFiles::Fail(const stOutFile& f)
+{
+    if (m_failedPath.empty()) m_failedPath = f.path;
+    return false;
+}
+
+void CContourWorkFiles::CloseQuietly()
+{
+    for (stOutFile* f : {&m_stream, &m_index}) {
+        if (f->fp) std::fclose(f->fp);
+        f->fp = nullptr;
+        f->used = 0;
+    }
+}

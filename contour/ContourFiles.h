@@ -1,0 +1,76 @@
+#pragma once
+// The two contour work files. Work file 1 is a stream of parts: a header record
+// (code, level, point count) and that many point records (X northing, Y easting).
+// Work file 2 indexes it: four leading records (lowest level, highest level,
+// interval, index interval), then one record per part (level, byte offset of the
+// part's header in work file 1). Little-endian, records unpadded, no file header.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#pragma pack(push, 1)
+struct stContourRec {
+    int16_t code;        // 0 point record; 1, 2 or 3 part header (CONTOUR_CODE_...)
+    double levelOrX;     // header: level in metres; point: X
+    double countOrY;     // header: points that follow, as a double; point: Y
+};
+struct stContourIndexRec {
+    double value;        // level, or one of the four leading parameters
+    int32_t offset;      // byte offset of the part's header in work file 1; 0 in the leading records
+};
+#pragma pack(pop)
+static_assert(sizeof(stContourRec) == 18);
+static_assert(sizeof(stContourIndexRec) == 12);
+
+constexpr int16_t CONTOUR_CODE_POINT = 0;
+constexpr int16_t CONTOUR_CODE_SMOOTHING = 1;        // smoothing spline
+constexpr int16_t CONTOUR_CODE_THROUGH_POINTS = 2;   // spline through the end points
+constexpr int16_t CONTOUR_CODE_STRAIGHT = 3;         // straight polyline (also two-point runs and slice contours)
+constexpr int32_t CONTOUR_PART_MAX_POINTS = 2000;
+constexpr int CONTOUR_LEADING_RECORDS = 4;
+
+// Both work files open for writing. A polyline longer than 2000 points becomes
+// several parts of the same level and code: the first holds points 1..2000, each
+// further part starts with the last point written before it. Every part is
+// preceded by its index record. The first write or close that fails ends the
+// writing; FailedPath names the file.
+class CContourWorkFiles {
+public:
+    CContourWorkFiles() = default;
+    ~CContourWorkFiles();
+    CContourWorkFiles(const CContourWorkFiles&) = delete;
+    CContourWorkFiles& operator=(const CContourWorkFiles&) = delete;
+
+    // append false: both files are created anew ("wb") and work file 2 gets the
+    // four leading records; true: both are extended ("ab"). False when a file
+    // cannot be opened (FailedPath names it; nothing stays open).
+    bool Open(const char* streamPath, const char* indexPath, bool append, const double leading[CONTOUR_LEADING_RECORDS]);
+    // Points x[0..count-1], y[0..count-1] as parts; false once writing failed.
+    bool WritePart(int16_t code, double level, const double* x, const double* y, int32_t count);
+    // Writes what is buffered and closes both; false when anything failed.
+    bool Close();
+
+    bool Failed() const { return !m_failedPath.empty(); }
+    const char* FailedPath() const { return m_failedPath.c_str(); }
+    // Parts written since Open.
+    int32_t PartCount() const { return m_parts; }
+
+private:
+    struct stOutFile {
+        FILE* fp = nullptr;
+        std::string path;
+        std::vector<char> buffer;
+        size_t used = 0;
+    };
+    bool Put(stOutFile& f, const void* bytes, size_t size);
+    bool Flush(stOutFile& f);
+    bool Fail(const stOutFile& f);
+    void CloseQuietly();
+
+    stOutFile m_stream, m_index;
+    int64_t m_offset = 0;          // bytes in work file 1
+    int32_t m_parts = 0;
+    std::string m_failedPath;
+};

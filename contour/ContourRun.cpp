@@ -1,0 +1,301 @@
+#include "contour/ContourRun.h"
+
+#include "app/DataStore.h"
+#include "app/DocFileShared.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourProgress.h"
+#include "contour/ContourSpline.h"
+#include "contour/ContourState.h"
+#include "contour/ContourTrace.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/FileStream.h"
+#include "platform/res/Resources.h"
+#include "render/Scene.h"
+#include "ui/AlphaMessage.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_SPLINE_LIMIT = 5711;      // "等高線ライン数が制限に達しました。\n..."
+constexpr UINT IDS_ABORT_QUESTION = 5712;    // "等高線計算を中止してよろしいですか"
+constexpr UINT IDS_FINISHED = 5713;          // "等高線計算終了"
+constexpr UINT IDS_RUNNING = 5714;           // "等高線計算中"
+constexpr UINT IDS_NO_TIN = 5563;            // "三角網作成が終了していません。"
+constexpr int CONTADD_TEMPLATE = 1994;
+constexpr int IDC_CONTADD_NEW = 2134;
+constexpr int IDC_CONTADD_APPEND = 1001;
+constexpr int PROGRESS_TEMPLATE = 114;
+constexpr int32_t PROGRESS_KIND_CONTOUR = 1;
+constexpr size_t SKIPPED_LEVELS_LISTED = 20;
+constexpr size_t LEVELS_PLANNED = 4096;        // levels whose crossings are listed in one pass
+constexpr size_t LEVELS_AT_ONCE = 16;          // levels traced at once, on several threads
+
+constexpr const char* NO_TRACE_MEMORY =
+    "スプライン計算領域が不足しています。\n点数を減らして保存し、再度読み込んで再計算してみてください。";
+constexpr const char* NO_SPLINE_MEMORY = "スプラインバッファ用メモリ確保に失敗しました。\n計算手法を簡易線に切り替えます。";
+constexpr const char* RUN_STOPPED = "等高線計算を中止しました。\n中止までに計算した等高線は残っています。";
+constexpr const char* BAD_INTERVAL = "主曲線間隔が正しくありません。\n0より大きい値を入力してください。";
+constexpr const char* LEVELS_SKIPPED = "メモリーが不足したため、次の標高の等高線は計算できませんでした。";
+constexpr UINT CLOSING_STYLE = MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL;
+
+// Buffers of one run, freed on every way out; the frame and the owner are
+// disabled and enabled again.
+class CRunScope {
+public:
+    explicit CRunScope(HWND owner) : m_owner(owner) {}
+    ~CRunScope()
+    {
+        FreeContourTraceBuffers();
+        FreeSplineBuffers();
+        EndBusy();
+    }
+    CRunScope(const CRunScope&) = delete;
+    CRunScope& operator=(const CRunScope&) = delete;
+
+    void BeginBusy()
+    {
+        m_busy = true;
+        if (m_owner && IsWindow(m_owner)) EnableWindow(m_owner, FALSE);
+        if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(FALSE);
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    }
+    void EndBusy()
+    {
+        if (!m_busy) return;
+        m_busy = false;
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(TRUE);
+        if (m_owner && IsWindow(m_owner)) EnableWindow(m_owner, TRUE);
+        if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
+    }
+
+private:
+    HWND m_owner;
+    bool m_busy = false;
+};
+
+bool WorkFileHoldsContours() {
+    FILE* fp = g_ContourTempPath1[0] ? kfopen(g_ContourTempPath1, "rb") : nullptr;
+    if (!fp) return false;
+    std::fclose(fp);
+    return true;
+}
+
+void OpenProgressWindow(HWND owner)
+{
+    g_ProgressKind = PROGRESS_KIND_CONTOUR;
+    g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(PROGRESS_TEMPLATE), owner, ProgressDlgProc, 0);
+    if (!g_ProgressHwnd) return;
+    SetWindowText(g_ProgressHwnd, LoadStringOrEmpty(IDS_RUNNING));
+    ShowWindow(g_ProgressHwnd, SW_SHOW);
+}
+
+// The levels the run's loop traces (those not below g_RndZMin) among the next
+// count levels it steps through from level on; *steps gets how many levels
+// that covers (at least one).
+std::vector<double> NextTracedLevels(double level, size_t count, size_t* steps)
+{
+    std::vector<double> levels;
+    *steps = 0;
+    while (*steps < count && !(level > g_ContourHigh || level > g_RndZMax)) {
+        if (level >= g_RndZMin) levels.push_back(level);
+        ++*steps;
+        const double next = level + g_ContourInterval;
+        if (!(next > level)) break;
+        level = next;
+    }
+    if (*steps == 0) *steps = 1;
+    return levels;
+}
+
+// One message naming every level that could not be traced.
+void ShowSkippedLevels(HWND owner, const std::vector<double>& levels)
+{
+    std::string text = LEVELS_SKIPPED;
+    text += "\n";
+    for (size_t i = 0; i < levels.size() && i < SKIPPED_LEVELS_LISTED; ++i) {
+        char level[48];
+        std::snprintf(level, sizeof(level), "%s%.3f", i ? ", " : "", levels[i]);
+        text += level;
+    }
+    if (levels.size() > SKIPPED_LEVELS_LISTED) {
+        char more[48];
+        std::snprintf(more, sizeof(more), " ほか %zu 標高", levels.size() - SKIPPED_LEVELS_LISTED);
+        text += more;
+    }
+    MessageBox(owner, text.c_str(), "", MB_OK | MB_ICONWARNING);
+}
+
+// Asks before stopping; true when the user chose to stop.
+bool StopAsked(CProgressPacer& pace)
+{
+    if (!g_ProgressHwnd || !IsWindow(g_ProgressHwnd) || !pace.AbortKey('Q')) return false;
+    if (MessageBox(g_ProgressHwnd, LoadStringOrEmpty(IDS_ABORT_QUESTION), "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    RedrawMainViewFull();
+    if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
+    return true;
+}
+
+} // namespace
+
+// ---- The replace-or-append question ---------------------------------------------------------
+
+CContadd* g_ContaddDlg = nullptr;
+
+BEGIN_MESSAGE_MAP(CContadd, CDialogEx)
+    ON_BN_CLICKED(IDC_CONTADD_NEW, OnNew)
+    ON_BN_CLICKED(IDC_CONTADD_APPEND, OnAppend)
+END_MESSAGE_MAP()
+
+CContadd::CContadd(CWnd* parent) : CDialogEx(CONTADD_TEMPLATE, parent) { g_ContaddDlg = this; }
+
+CContadd::~CContadd()
+{
+    if (g_ContaddDlg == this) g_ContaddDlg = nullptr;
+}
+
+void CContadd::OnCancel() { EndDialog(static_cast<int>(CONTADD_CANCEL)); }
+
+// ---- The run ------------------------------------------------------------------------------
+
+stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, const std::function<bool(uint64_t)>& stop)
+{
+    stContourLevels r;
+    g_ContourCurrentLevel = g_ContourLow;
+    size_t planned = 0;         // levels ahead whose heights are planned
+    std::vector<double> batch;  // levels traced at once, and where the loop is in them
+    std::vector<int> results;
+    size_t next = 0;
+    for (uint64_t done = 0;; ++done) {
+        if (stop && stop(done)) {
+            r.stopped = true;
+            break;
+        }
+        const double level = g_ContourCurrentLevel;
+        if (level > g_ContourHigh || level > g_RndZMax) break;
+        if (planned == 0) {
+            std::vector<double> heights = NextTracedLevels(level, LEVELS_PLANNED, &planned);
+            for (double& h : heights) h += g_ContourLevelTolerance;
+            PlanContourHeights(heights.data(), static_cast<int32_t>(heights.size()));
+        }
+        if (level >= g_RndZMin) {
+            if (next == batch.size()) {
+                size_t steps = 0;
+                batch = NextTracedLevels(level, std::min(planned, LEVELS_AT_ONCE), &steps);
+                std::vector<double> heights(batch);
+                for (double& h : heights) h += g_ContourLevelTolerance;
+                TraceContourLevels(heights.data(), static_cast<int32_t>(heights.size()), results);
+                next = 0;
+            }
+            const size_t i = next++;
+            if (results[i] == 0) {
+                UseTracedLevel(static_cast<int32_t>(i));
+                const stContourLevelWrite w = WriteContourLevel(files, method, level);
+                r.splineLimit = r.splineLimit || w.splineLimit;
+                if (w.fileFailed) {
+                    r.fileFailed = true;
+                    break;
+                }
+            } else {
+                r.skipped.push_back(level);
+            }
+        }
+        --planned;
+        g_ContourCurrentLevel += g_ContourInterval;
+        if (!(g_ContourCurrentLevel > level)) break;   // the interval no longer moves the level on
+    }
+    return r;
+}
+
+stContourRunResult RunContourCalculation(HWND owner)
+{
+    stContourRunResult result;
+    int32_t method = g_ContourMethod;
+    if (!g_TriValid) {
+        MessageBox(owner, LoadStringOrEmpty(IDS_NO_TIN), "", MB_OK | MB_ICONQUESTION);
+        result.end = ContourRunEnd::NoTin;
+        return result;
+    }
+    if (!(g_ContourInterval > 0.0) || !std::isfinite(g_ContourInterval)) {
+        MessageBox(owner, BAD_INTERVAL, "", MB_OK | MB_ICONINFORMATION);
+        result.end = ContourRunEnd::BadInterval;
+        return result;
+    }
+    bool append = false;
+    if (WorkFileHoldsContours()) {
+        CContadd question(owner ? CWnd::FromHandle(owner) : nullptr);
+        const INT_PTR answer = question.DoModal();
+        if (answer == CONTADD_APPEND) append = true;
+        else if (answer != CONTADD_NEW) {
+            result.end = ContourRunEnd::Cancelled;
+            return result;
+        }
+    }
+
+    CRunScope scope(owner);
+    if (AllocContourTraceBuffers() != 0) {
+        FreeContourTraceBuffers();
+        AfxMessageBox(NO_TRACE_MEMORY, MB_OK | MB_ICONWARNING);
+        result.end = ContourRunEnd::NoMemory;
+        return result;
+    }
+    if (AllocSplineBuffers() != 0 && method != CONTOUR_METHOD_LINES) {
+        AfxMessageBox(NO_SPLINE_MEMORY, MB_OK | MB_ICONINFORMATION);
+        method = CONTOUR_METHOD_LINES;
+    }
+    CContourWorkFiles files;
+    const double leading[CONTOUR_LEADING_RECORDS] = {g_ContourLow, g_ContourHigh, g_ContourInterval,
+                                                     g_ContourIndexInterval};
+    result.filesOpened = files.Open(g_ContourTempPath1, g_ContourTempPath2, append, leading);
+    if (!result.filesOpened) {
+        // New mode may have emptied the first file before the second failed.
+        result.filesOpened = !append;
+        ShowWriteFailed(files.FailedPath());
+        result.end = ContourRunEnd::FileFailed;
+        return result;
+    }
+
+    OpenProgressWindow(owner);
+    scope.BeginBusy();
+    CProgressPacer pace(nullptr, g_ProgressHwnd);
+    const stContourLevels levels =
+        WriteContourLevels(files, method, [&pace](uint64_t done) { return pace.Tick(done) && StopAsked(pace); });
+    const bool written = files.Close();
+    result.parts = files.PartCount();
+    scope.EndBusy();
+
+    if (!written) {
+        ShowWriteFailed(files.FailedPath());
+        result.end = ContourRunEnd::FileFailed;
+        return result;
+    }
+    if (levels.splineLimit) AfxMessageBox(LoadStringOrEmpty(IDS_SPLINE_LIMIT), MB_OK | MB_ICONINFORMATION);
+    if (!levels.skipped.empty()) ShowSkippedLevels(owner, levels.skipped);
+    MessageBox(owner, levels.stopped ? RUN_STOPPED : LoadStringOrEmpty(IDS_FINISHED), "", CLOSING_STYLE);
+    result.end = levels.stopped ? ContourRunEnd::Stopped : ContourRunEnd::Finished;
+    return result;
+}
+
+void ApplyContourRunResult(const stContourRunResult& result)
+{
+    if (result.parts > 0) {
+        g_ShowContours = -1;
+        g_ContourValid = -1;
+    }
+    if (result.end == ContourRunEnd::FileFailed && result.filesOpened) {
+        g_ShowContours = 0;
+        g_ContourValid = 0;
+    }
+    if (result.filesOpened) g_DataModified = -1;
+    g_LineLayersDrawn = 0;
+    RedrawMainViewFull();
+}

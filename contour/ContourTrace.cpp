@@ -1,0 +1,782 @@
+#include "contour/ContourTrace.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourSpline.h"
+#include "contour/ContourState.h"
+#include "tin/Tin.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <omp.h>
+
+namespace {
+
+constexpr int32_t NO_POINT = -1;            // an absolute point number nothing equals
+constexpr int32_t NO_CROSSING = -1;
+constexpr int64_t LIST_BUDGET = 4 << 20;    // crossings listed at a time (about 160 MB)
+constexpr int32_t PLAN_SAMPLE_STEP = 64;    // every 64th line estimates the size of the lists
+constexpr int TRACE_THREADS = 4;            // threads that share the pass over the lines and the levels...
+constexpr int32_t PLAN_THREAD_LINES = 200000;   // ...the pass when there are at least this many lines
+
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+// Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
+int32_t AbsApex(int32_t v) { return v == TRI_NO_SIDE ? NO_POINT : Abs(v); }
+
+// {a, b} is the side F-T or T-G of the triangle ahead of F -> G (absolute numbers).
+bool SideOfAhead(int32_t a, int32_t b, int32_t f, int32_t g, int32_t t)
+{
+    return (a == f && b == t) || (a == t && b == g) || (a == t && b == f) || (a == g && b == t);
+}
+
+// 1 strict crossing, 2 touch, 0 none.
+int8_t CrossingState(double zlo, double zhi, double h)
+{
+    if (zlo < h && h < zhi) return 1;
+    return (zlo == h || zhi == h) ? 2 : 0;
+}
+
+int TraceThreads() { return std::clamp(omp_get_max_threads(), 1, TRACE_THREADS); }
+
+} // namespace
+
+// ---- Walking one level ------------------------------------------------------------------
+
+// The walks over the crossings of one level: their per-point lists in a table
+// sized by the crossing count, the state of each crossing, and the traced points.
+class CContourLevelWalk {
+public:
+    int Run(const stRndPoint* points, const stContourCrossing* crossings, int32_t count, int32_t triFlag,
+            stContourTrace& out);
+
+private:
+    struct stLine {
+        int32_t f, g, t;
+    };
+    // The heads of a point's two lists; point 0 marks an empty slot.
+    struct stSlot {
+        int32_t point, start, end;
+    };
+    struct stWalk {
+        int32_t lastState = 0;
+        bool reverse = false;
+        bool vertexMode = false;
+        stLine remembered{};
+        stLine touch{};                     // the current line when a touching crossing was last met
+        bool candidateArmed = false;
+        bool haveCandidate = false;
+        int32_t candidateStart = 0, candidateEnd = 0;
+    };
+
+    const stSlot* Find(int32_t point) const;
+    stSlot& Insert(int32_t point);
+    void ListCrossings();
+    void Walk(int32_t k);
+    int32_t Scan(const stLine& cur, stWalk& w, stLine* next, bool used);
+    int32_t CrossingLine(int32_t a, int32_t b) const;
+    int32_t HolePen(int32_t f, int32_t g, int32_t t, bool testT, const stLine& from) const;
+    void Append(int32_t k, int32_t f, int32_t g, int32_t pen, bool replaceLast);
+    void AppendCopy(int32_t index, int32_t from, int32_t to, int32_t pen);
+
+    const stRndPoint* m_points = nullptr;
+    const stContourCrossing* m_crossings = nullptr;
+    int32_t m_count = 0;
+    int32_t m_triFlag = 0;
+    std::vector<int8_t> m_state;               // negated once used
+    std::vector<int32_t> m_nextStart, m_nextEnd;   // the next crossing in the lists of start and end point
+    std::vector<stSlot> m_slots;
+    size_t m_mask = 0;
+    stContourTrace* m_out = nullptr;
+    size_t m_room = 0;
+};
+
+int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, int32_t count,
+                           int32_t triFlag, stContourTrace& out)
+{
+    m_points = points;
+    m_crossings = crossings;
+    m_count = count;
+    m_triFlag = triFlag;
+    m_out = &out;
+    out.count = 0;
+    try {
+        // Every walk start and every step takes a crossing of its own and appends one
+        // point; closing points, restarts and the ends on lines traced before add at
+        // most four times as many again.
+        m_room = 5 * static_cast<size_t>(count) + 4;
+        for (std::vector<double>* v : {&out.x, &out.y}) v->resize(m_room);
+        for (std::vector<int32_t>* v : {&out.from, &out.to, &out.pen}) v->resize(m_room);
+        m_state.resize(static_cast<size_t>(count));
+        m_nextStart.resize(static_cast<size_t>(count));
+        m_nextEnd.resize(static_cast<size_t>(count));
+        size_t slots = 16;
+        while (slots < 4 * static_cast<size_t>(count)) slots *= 2;
+        m_slots.assign(slots, stSlot{0, NO_CROSSING, NO_CROSSING});
+        m_mask = slots - 1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    ListCrossings();
+    for (int32_t k = 0; k < count; ++k)
+        if (m_state[static_cast<size_t>(k)] > 0) Walk(k);
+    return 0;
+}
+
+const CContourLevelWalk::stSlot* CContourLevelWalk::Find(int32_t point) const
+{
+    for (size_t i = static_cast<uint32_t>(point) * 2654435761u & m_mask;; i = (i + 1) & m_mask) {
+        const stSlot& s = m_slots[i];
+        if (s.point == point) return &s;
+        if (s.point == 0) return nullptr;
+    }
+}
+
+CContourLevelWalk::stSlot& CContourLevelWalk::Insert(int32_t point)
+{
+    for (size_t i = static_cast<uint32_t>(point) * 2654435761u & m_mask;; i = (i + 1) & m_mask) {
+        stSlot& s = m_slots[i];
+        if (s.point == point) return s;
+        if (s.point == 0) {
+            s.point = point;
+            return s;
+        }
+    }
+}
+
+// The crossing lists of every point the level's crossings touch, each in crossing
+// order: built backwards, each crossing put in front.
+void CContourLevelWalk::ListCrossings()
+{
+    for (int32_t k = m_count - 1; k >= 0; --k) {
+        const stContourCrossing& c = m_crossings[k];
+        m_state[static_cast<size_t>(k)] = c.state;
+        stSlot& s = Insert(Abs(c.start));
+        m_nextStart[static_cast<size_t>(k)] = s.start;
+        s.start = k;
+        stSlot& e = Insert(Abs(c.end));
+        m_nextEnd[static_cast<size_t>(k)] = e.end;
+        e.end = k;
+    }
+}
+
+// The point of crossing k, reached on the line f-g of the walk.
+void CContourLevelWalk::Append(int32_t k, int32_t f, int32_t g, int32_t pen, bool replaceLast)
+{
+    stContourTrace& o = *m_out;
+    if (!replaceLast || o.count == 0) ++o.count;
+    const stContourCrossing& c = m_crossings[k];
+    const size_t i = static_cast<size_t>(o.count);
+    if (c.flat) {
+        const stRndPoint& p = m_points[Abs(f)];
+        o.x[i] = p.X;
+        o.y[i] = p.Y;
+    } else {
+        o.x[i] = c.x;
+        o.y[i] = c.y;
+    }
+    o.from[i] = f;
+    o.to[i] = g;
+    o.pen[i] = pen;
+}
+
+void CContourLevelWalk::AppendCopy(int32_t index, int32_t from, int32_t to, int32_t pen)
+{
+    stContourTrace& o = *m_out;
+    const size_t i = static_cast<size_t>(++o.count);
+    o.x[i] = o.x[static_cast<size_t>(index)];
+    o.y[i] = o.y[static_cast<size_t>(index)];
+    o.from[i] = from;
+    o.to[i] = to;
+    o.pen[i] = pen;
+}
+
+// The first crossing of this level (in crossing order) joining points a and b,
+// either direction; NO_CROSSING when there is none.
+int32_t CContourLevelWalk::CrossingLine(int32_t a, int32_t b) const
+{
+    const int32_t pb = Abs(b);
+    const stSlot* l = Find(Abs(a));
+    if (!l) return NO_CROSSING;
+    int32_t found = NO_CROSSING;
+    for (int32_t k = l->start; k != NO_CROSSING; k = m_nextStart[static_cast<size_t>(k)]) {
+        if (Abs(m_crossings[k].end) == pb) {
+            found = k;
+            break;
+        }
+    }
+    for (int32_t k = l->end; k != NO_CROSSING && (found == NO_CROSSING || k < found);
+         k = m_nextEnd[static_cast<size_t>(k)]) {
+        if (Abs(m_crossings[k].start) == pb) {
+            found = k;
+            break;
+        }
+    }
+    return found;
+}
+
+int32_t CContourLevelWalk::HolePen(int32_t f, int32_t g, int32_t t, bool testT, const stLine& from) const
+{
+    const bool inverted = m_triFlag == 1;
+    if (!inverted) {
+        if (f >= 0 && g >= 0) return CONTOUR_PEN_DRAW;
+        if (testT && t >= 0) return CONTOUR_PEN_DRAW;
+    }
+    const int32_t a = CrossingLine(f, g), b = CrossingLine(from.f, from.g);
+    if (a == NO_CROSSING || b == NO_CROSSING) return CONTOUR_PEN_MOVE;
+    const stContourCrossing& ca = m_crossings[a];
+    const stContourCrossing& cb = m_crossings[b];
+    const int32_t ends[4] = {ca.start, ca.end, cb.start, cb.end};
+    const int positive = static_cast<int>(std::count_if(ends, ends + 4, [](int32_t v) { return v > 0; }));
+    return (inverted ? positive == 4 : positive > 0) ? CONTOUR_PEN_DRAW : CONTOUR_PEN_MOVE;
+}
+
+// The next crossing from the current line into the triangle ahead: its number
+// with the new current line in *next, or NO_CROSSING. Notes touching crossings
+// and the first candidate on the way. With used, the first crossing already
+// walked that is a side of the triangle ahead, noting nothing.
+int32_t CContourLevelWalk::Scan(const stLine& cur, stWalk& w, stLine* next, bool used)
+{
+    const int32_t fa = Abs(cur.f), ga = Abs(cur.g), ta = AbsApex(cur.t);
+    const stSlot* lf = Find(fa);
+    const stSlot* lg = Find(ga);
+    const int32_t heads[4] = {lf ? lf->start : NO_CROSSING, lg ? lg->start : NO_CROSSING, lf ? lf->end : NO_CROSSING,
+                              lg ? lg->end : NO_CROSSING};
+    for (int list = 0; list < 4; ++list) {
+        const bool starts = list < 2;
+        for (int32_t k = heads[list]; k != NO_CROSSING;) {
+            const stContourCrossing& c = m_crossings[k];
+            const int32_t here = k;
+            const int8_t state = m_state[static_cast<size_t>(k)];
+            k = starts ? m_nextStart[static_cast<size_t>(k)] : m_nextEnd[static_cast<size_t>(k)];
+            if ((state > 0) == used) continue;
+            if (state == 2) w.touch = cur;
+            if (w.candidateArmed && !used) {
+                w.candidateStart = c.start;
+                w.candidateEnd = c.end;
+                w.haveCandidate = true;
+                w.candidateArmed = false;
+            }
+            const int32_t s = Abs(c.start), e = Abs(c.end);
+            if (s == fa && e == ta) *next = {cur.f, c.end, c.right};
+            else if (s == ta && e == ga) *next = {c.start, cur.g, c.right};
+            else if (s == ta && e == fa) *next = {cur.f, c.start, c.left};
+            else if (s == ga && e == ta) *next = {c.end, cur.g, c.left};
+            else continue;
+            return here;
+        }
+    }
+    return NO_CROSSING;
+}
+
+void CContourLevelWalk::Walk(int32_t k)
+{
+    const stContourCrossing& startLine = m_crossings[k];
+    const int32_t s0 = startLine.start, e0 = startLine.end, l0 = startLine.left;
+    int8_t& startState = m_state[static_cast<size_t>(k)];
+    startState = static_cast<int8_t>(-startState);
+    stLine cur{s0, e0, startLine.right};
+    stWalk w;
+    w.lastState = startState;
+    const size_t room = m_room - 1;
+    auto full = [&] { return static_cast<size_t>(m_out->count) + 1 > room; };
+
+    for (;;) {
+        // (Re)start: the start line's crossing with pen 3.
+        if (full()) return;
+        Append(k, cur.f, cur.g, CONTOUR_PEN_MOVE, false);
+        const int32_t firstIndex = m_out->count;
+        const stLine first = cur;
+        w.candidateArmed = true;
+        w.haveCandidate = false;
+
+        for (;;) {
+            stLine next{};
+            const int32_t c = Scan(cur, w, &next, false);
+            if (c != NO_CROSSING) {
+                if (full()) return;
+                // The segment runs through the triangle ahead of the current line.
+                const int32_t pen = HolePen(next.f, next.g, next.t, true, cur);
+                Append(c, next.f, next.g, pen, w.vertexMode);
+                int8_t& state = m_state[static_cast<size_t>(c)];
+                state = static_cast<int8_t>(-state);
+                w.reverse = false;
+                if (w.vertexMode) {
+                    w.vertexMode = false;
+                    if (next.t == TRI_NO_SIDE) {
+                        cur = w.remembered;
+                        w.lastState = -2;
+                    } else {
+                        cur = next;
+                        w.lastState = state;
+                    }
+                } else if (state == -2 && w.lastState == -2) {
+                    w.remembered = next;
+                    cur = w.touch;
+                    w.vertexMode = true;
+                } else {
+                    w.lastState = state;
+                    cur = next;
+                }
+                continue;
+            }
+            if (w.vertexMode) {
+                cur = w.remembered;
+                w.lastState = -2;
+                w.reverse = false;
+                w.vertexMode = false;
+                continue;
+            }
+            if (cur.t == TRI_NO_SIDE) return;
+            const int32_t fa = Abs(cur.f), ga = Abs(cur.g), ta = AbsApex(cur.t);
+            const bool closes =
+                SideOfAhead(Abs(e0), Abs(s0), fa, ga, ta) ||
+                (w.haveCandidate && SideOfAhead(Abs(w.candidateStart), Abs(w.candidateEnd), fa, ga, ta));
+            if (closes) {
+                if (full()) return;
+                AppendCopy(firstIndex, e0, s0, HolePen(first.f, first.g, 0, false, cur));
+                return;
+            }
+            // Blocked by a line traced before: the walk ends on that line's crossing
+            // point, so no segment is missing between the two. From a TIN point on
+            // the level (a touching crossing) the earlier walk has drawn that segment.
+            if (w.lastState == -1 && !full()) {
+                const int32_t met = Scan(cur, w, &next, true);
+                if (met != NO_CROSSING) Append(met, next.f, next.g, HolePen(next.f, next.g, next.t, true, cur), false);
+            }
+            if (w.reverse) return;
+            w.reverse = true;
+            cur = {e0, s0, l0};
+            break;
+        }
+    }
+}
+
+// ---- Preparing and planning -------------------------------------------------------------
+
+CContourTracer::CContourTracer() : m_listBudget(LIST_BUDGET) {}
+
+CContourTracer::~CContourTracer() { Release(); }
+
+bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount)
+{
+    Release();
+    if (!points || !lines || pointCount < 0 || lineCount < 0) return false;
+    try {
+        for (int t = 0; t < TraceThreads(); ++t) m_walks.push_back(std::make_unique<CContourLevelWalk>());
+    } catch (const std::bad_alloc&) {
+        Release();
+        return false;
+    }
+    m_points = points;
+    m_pointCount = pointCount;
+    m_lines = lines;
+    m_lineCount = lineCount;
+    return true;
+}
+
+void CContourTracer::Release()
+{
+    m_walks.clear();
+    m_points = nullptr;
+    m_lines = nullptr;
+    m_pointCount = m_lineCount = 0;
+    m_planned.clear();
+    m_lists.clear();
+    m_single.clear();
+    m_listedFirst = m_listedEnd = 0;
+    m_last = stContourTrace{};
+    m_lastCrossings = 0;
+}
+
+// The lower and upper end height of a usable line.
+inline bool CContourTracer::LineHeights(const stTriLine& line, double* zlo, double* zhi) const
+{
+    for (const int32_t v : {line.start, line.end})
+        if (v == 0 || v == TRI_NO_SIDE || Abs(v) > m_pointCount) return false;
+    const double zs = m_points[Abs(line.start)].Z, ze = m_points[Abs(line.end)].Z;
+    if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
+    *zlo = std::min(zs, ze);
+    *zhi = std::max(zs, ze);
+    return true;
+}
+
+// The crossing of a line at height h; its point from the lower-numbered end.
+stContourCrossing CContourTracer::MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const
+{
+    stContourCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right, CrossingState(zlo, zhi, h),
+                        zhi - zlo <= CONTOUR_FLAT_LINE};
+    if (!c.flat) {
+        const bool startFirst = Abs(line.start) < Abs(line.end);
+        const stRndPoint& a = m_points[Abs(startFirst ? line.start : line.end)];
+        const stRndPoint& b = m_points[Abs(startFirst ? line.end : line.start)];
+        const double t = (h - b.Z) / (a.Z - b.Z);
+        c.x = b.X + t * (a.X - b.X);
+        c.y = b.Y + t * (a.Y - b.Y);
+    }
+    return c;
+}
+
+bool CContourTracer::PlanHeights(const double* heights, int32_t count)
+{
+    m_planned.clear();
+    m_lists.clear();
+    m_listedFirst = m_listedEnd = 0;
+    if (!m_lines) return false;
+    try {
+        for (int32_t i = 0; i < count; ++i)
+            if (std::isfinite(heights[i])) m_planned.push_back(heights[i]);
+        std::sort(m_planned.begin(), m_planned.end());
+        m_planned.erase(std::unique(m_planned.begin(), m_planned.end()), m_planned.end());
+        m_lists.resize(m_planned.size());
+    } catch (const std::bad_alloc&) {
+        m_planned.clear();
+        m_lists.clear();
+        return false;
+    }
+    const size_t n = m_planned.size();
+    m_plannedScale = n > 1 && m_planned.back() > m_planned.front()
+                         ? static_cast<double>(n - 1) / (m_planned.back() - m_planned.front())
+                         : 0.0;
+    return n == 0 || ListPlanned(0);
+}
+
+// The first planned position at or after from whose height is not below z (the
+// end when none): from a guess by the mean spacing, corrected by comparisons
+// (a binary search when the guess is far off).
+inline size_t CContourTracer::FirstPlannedAtOrAbove(double z, size_t from) const
+{
+    const double* planned = m_planned.data();
+    const size_t n = m_planned.size();
+    const double guess = (z - planned[0]) * m_plannedScale;
+    size_t q = !(guess > static_cast<double>(from)) ? from : guess >= static_cast<double>(n) ? n : static_cast<size_t>(guess);
+    for (int steps = 0; steps < 4; ++steps) {
+        if (q > from && planned[q - 1] >= z) --q;
+        else if (q < n && planned[q] < z) ++q;
+        else return q;
+    }
+    return static_cast<size_t>(std::lower_bound(planned + from, planned + n, z) - planned);
+}
+
+// Lists the crossings of lines [from, to) at the planned heights from position
+// on into lists (by position, in line order). When its share of the budget is
+// passed, the highest positions listed so far are given up (at least the first
+// stays), so those kept are complete: *end tells where they stop.
+void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, int64_t budget,
+                               std::vector<std::vector<stContourCrossing>>& lists, size_t* end) const
+{
+    double zlo = 0, zhi = 0;
+    // Room for each list from a sample of the lines, so that few lists grow.
+    std::vector<int32_t> sampled(*end, 0);
+    for (int32_t i = from; i < to; i += PLAN_SAMPLE_STEP) {
+        if (!LineHeights(m_lines[i], &zlo, &zhi)) continue;
+        for (size_t q = FirstPlannedAtOrAbove(zlo, position); q < *end && m_planned[q] <= zhi; ++q) ++sampled[q];
+    }
+    for (size_t q = position; q < *end; ++q)
+        lists[q].reserve(std::min<size_t>(static_cast<size_t>(sampled[q]) * PLAN_SAMPLE_STEP * 5 / 4 + 16,
+                                          static_cast<size_t>(budget)));
+    int64_t total = 0;
+    for (int32_t i = from; i < to; ++i) {
+        const stTriLine& line = m_lines[i];
+        if (!LineHeights(line, &zlo, &zhi)) continue;
+        for (size_t q = FirstPlannedAtOrAbove(zlo, position); q < *end && m_planned[q] <= zhi; ++q) {
+            lists[q].push_back(MakeCrossing(line, zlo, zhi, m_planned[q]));
+            if (++total <= budget) continue;
+            while (*end > position + 1 && total > budget / 2) {
+                --*end;
+                total -= static_cast<int64_t>(lists[*end].size());
+                std::vector<stContourCrossing>().swap(lists[*end]);
+            }
+        }
+    }
+}
+
+// Lists the crossings of the planned heights from position on, in one pass over
+// the lines shared by up to TRACE_THREADS threads (each a stretch of lines; the
+// stretches' lists are joined in line order).
+bool CContourTracer::ListPlanned(size_t position)
+{
+    for (auto& l : m_lists) std::vector<stContourCrossing>().swap(l);
+    m_listedFirst = m_listedEnd = 0;
+    const size_t n = m_planned.size();
+    const int threads = m_lineCount < PLAN_THREAD_LINES ? 1 : TraceThreads();
+    std::vector<std::vector<std::vector<stContourCrossing>>> parts(static_cast<size_t>(threads));
+    std::vector<size_t> ends(static_cast<size_t>(threads), n);
+    bool failed = false;
+#pragma omp parallel num_threads(threads)
+    {
+        const int t = omp_get_thread_num();
+        const int64_t lines = m_lineCount;
+        const int32_t from = static_cast<int32_t>(1 + lines * t / threads);
+        const int32_t to = static_cast<int32_t>(1 + lines * (t + 1) / threads);
+        try {
+            std::vector<std::vector<stContourCrossing>>& lists = t == 0 ? m_lists : parts[static_cast<size_t>(t)];
+            if (t != 0) lists.resize(n);
+            ListLines(from, to, position, std::max<int64_t>(m_listBudget / threads, 1), lists, &ends[static_cast<size_t>(t)]);
+        } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+            failed = true;
+        }
+    }
+    const size_t end = *std::min_element(ends.begin(), ends.end());
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
+    for (size_t q = position; q < end; ++q) {
+        if (failed || threads == 1) continue;
+        try {
+            size_t size = m_lists[q].size();
+            for (int t = 1; t < threads; ++t) size += parts[static_cast<size_t>(t)][q].size();
+            m_lists[q].reserve(size);
+            for (int t = 1; t < threads; ++t) {
+                const std::vector<stContourCrossing>& part = parts[static_cast<size_t>(t)][q];
+                m_lists[q].insert(m_lists[q].end(), part.begin(), part.end());
+            }
+        } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+            failed = true;
+        }
+    }
+    if (failed) {
+        for (auto& l : m_lists) std::vector<stContourCrossing>().swap(l);
+        return false;
+    }
+    for (size_t q = end; q < n; ++q) std::vector<stContourCrossing>().swap(m_lists[q]);
+    m_listedFirst = position;
+    m_listedEnd = end;
+    return true;
+}
+
+// The crossings of height h when it is planned (listing them when their turn
+// comes); null when it is not, or when their listing found no memory.
+const std::vector<stContourCrossing>* CContourTracer::PlannedCrossings(double h)
+{
+    const auto planned = std::lower_bound(m_planned.begin(), m_planned.end(), h);
+    if (planned == m_planned.end() || *planned != h) return nullptr;
+    const size_t p = static_cast<size_t>(planned - m_planned.begin());
+    if ((p >= m_listedFirst && p < m_listedEnd) || ListPlanned(p)) return &m_lists[p];
+    return nullptr;
+}
+
+// The crossings of one height that was not planned, in one pass over the lines.
+bool CContourTracer::ListOne(double h, std::vector<stContourCrossing>& out) const
+{
+    try {
+        out.clear();
+        double zlo = 0, zhi = 0;
+        for (int32_t i = 1; i <= m_lineCount; ++i) {
+            const stTriLine& line = m_lines[i];
+            if (LineHeights(line, &zlo, &zhi) && CrossingState(zlo, zhi, h)) out.push_back(MakeCrossing(line, zlo, zhi, h));
+        }
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+// ---- Tracing ----------------------------------------------------------------------------------
+
+int CContourTracer::TraceWith(CContourLevelWalk& walk, const std::vector<stContourCrossing>* crossings,
+                              int32_t triFlag, stContourTrace& out)
+{
+    out.count = 0;
+    if (!crossings) return -1;
+    return walk.Run(m_points, crossings->data(), static_cast<int32_t>(crossings->size()), triFlag, out);
+}
+
+int CContourTracer::Trace(double h, int32_t triFlag)
+{
+    m_last.count = 0;
+    m_lastCrossings = 0;
+    if (!m_lines || std::isnan(h)) return 0;
+    const std::vector<stContourCrossing>* crossings = PlannedCrossings(h);
+    if (!crossings) crossings = ListOne(h, m_single) ? &m_single : nullptr;
+    m_lastCrossings = crossings ? static_cast<int32_t>(crossings->size()) : 0;
+    return TraceWith(*m_walks[0], crossings, triFlag, m_last);
+}
+
+void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t triFlag, std::vector<stContourTrace>& traces,
+                               std::vector<int>& results)
+{
+    traces.resize(static_cast<size_t>(count));
+    results.assign(static_cast<size_t>(count), 0);
+    std::vector<const std::vector<stContourCrossing>*> crossings(static_cast<size_t>(count), nullptr);
+    std::vector<std::vector<stContourCrossing>> single(static_cast<size_t>(count));
+    // The walks of heights [from, to) in parallel, each on its thread's walker.
+    auto walk = [&](int32_t from, int32_t to) {
+        const int threads = std::min<int>(static_cast<int>(m_walks.size()), std::max(to - from, 1));
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
+        for (int32_t i = from; i < to; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            traces[k].count = 0;
+            if (!crossings[k]) continue;
+            results[k] = TraceWith(*m_walks[static_cast<size_t>(omp_get_thread_num())], crossings[k], triFlag, traces[k]);
+        }
+    };
+    // Listing runs here, on this thread. A height whose crossings need a new listing
+    // would drop those gathered so far: they are walked first.
+    int32_t gathered = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const double h = heights[i];
+        if (!m_lines || std::isnan(h)) continue;
+        const auto planned = std::lower_bound(m_planned.begin(), m_planned.end(), h);
+        const size_t p = static_cast<size_t>(planned - m_planned.begin());
+        if (planned != m_planned.end() && *planned == h && (p < m_listedFirst || p >= m_listedEnd) && i > gathered) {
+            walk(gathered, i);
+            gathered = i;
+        }
+        crossings[k] = PlannedCrossings(h);
+        if (!crossings[k] && ListOne(h, single[k])) crossings[k] = &single[k];
+        if (!crossings[k]) results[k] = -1;
+    }
+    walk(gathered, count);
+}
+
+// ---- The document's TIN ----------------------------------------------------------------
+
+namespace {
+
+CContourTracer& DocumentTracer()
+{
+    static CContourTracer tracer;
+    return tracer;
+}
+
+// The traces of the last TraceContourLevels.
+std::vector<stContourTrace>& LevelTraces()
+{
+    static std::vector<stContourTrace> traces;
+    return traces;
+}
+
+void PublishTrace(const stContourTrace& t)
+{
+    g_TraceX = t.x.data();
+    g_TraceY = t.y.data();
+    g_TraceFrom = t.from.data();
+    g_TraceTo = t.to.data();
+    g_TracePen = t.pen.data();
+    g_TracePointCount = t.count;
+}
+
+double RunLength(const double* x, const double* y, int32_t u, int32_t v)
+{
+    double length = 0.0;
+    for (int32_t i = u + 1; i <= v; ++i) length += std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
+    return length;
+}
+
+// trunc(length / spacing) as a count no greater than cap (0 for no spacing).
+int64_t SampleCount(double length, double spacing, int64_t cap)
+{
+    const double q = length / spacing;
+    if (!(q >= 0.0)) return 0;
+    return q >= static_cast<double>(cap) ? cap : static_cast<int64_t>(q);
+}
+
+// One run u..v of the trace as parts of the method.
+void WriteRun(CContourWorkFiles& files, int32_t method, double level, int32_t u, int32_t v,
+              stContourLevelWrite& result)
+{
+    const double* x = g_TraceX;
+    const double* y = g_TraceY;
+    const int32_t n = v - u;
+    const bool closed = x[u] == x[v] && y[u] == y[v];
+    if (n == 1) {
+        if (!closed && !files.WritePart(CONTOUR_CODE_STRAIGHT, level, x + u, y + u, 2)) result.fileFailed = true;
+        return;
+    }
+    const int64_t capacity = std::max<int64_t>(g_RndCapacity, 1);
+    if (!g_SplineOutX || !g_SplineOutY) method = CONTOUR_METHOD_LINES;   // no spline buffers: straight parts
+    if (method == CONTOUR_METHOD_THROUGH_POINTS) {
+        const double length = RunLength(x, y, u, v);
+        const int64_t perSpan =
+            std::clamp<int64_t>(SampleCount(length, g_ContourSmoothness, INT32_MAX) / (n - 1), SPLINE_MIN_SAMPLES_PER_SPAN,
+                                SPLINE_MAX_SAMPLES_PER_SPAN);
+        int32_t count = 0;
+        if (!SplineThroughPoints(u, v, closed ? 1 : 0, length, static_cast<int32_t>(perSpan), &count))
+            result.splineLimit = true;
+        if (count >= 2 && !files.WritePart(CONTOUR_CODE_THROUGH_POINTS, level, g_SplineOutX + 1, g_SplineOutY + 1, count))
+            result.fileFailed = true;
+        return;
+    }
+    if (method == CONTOUR_METHOD_SMOOTHING) {
+        const int64_t most = 2 * capacity;
+        int64_t count = SampleCount(RunLength(x, y, u, v), g_ContourSmoothness, most);
+        if (count < 2 * static_cast<int64_t>(n) - 2) count = 2 * static_cast<int64_t>(n);
+        count = std::max<int64_t>(std::min(count, most), 2);
+        BuildSplineKnots(n, closed ? 1 : 0);
+        EvalSmoothingSpline(n, u, closed ? 1 : 0, static_cast<int32_t>(count));
+        if (!files.WritePart(CONTOUR_CODE_SMOOTHING, level, g_SplineOutX + 1, g_SplineOutY + 1,
+                             static_cast<int32_t>(count)))
+            result.fileFailed = true;
+        return;
+    }
+    if (!files.WritePart(CONTOUR_CODE_STRAIGHT, level, x + u, y + u, n + 1)) result.fileFailed = true;
+}
+
+} // namespace
+
+const double* g_TraceX = nullptr;
+const double* g_TraceY = nullptr;
+const int32_t* g_TraceFrom = nullptr;
+const int32_t* g_TraceTo = nullptr;
+const int32_t* g_TracePen = nullptr;
+int32_t g_TracePointCount = 0;
+
+int32_t AllocContourTraceBuffers()
+{
+    FreeContourTraceBuffers();
+    return DocumentTracer().Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) ? 0 : -1;
+}
+
+void PlanContourHeights(const double* heights, int32_t count) { DocumentTracer().PlanHeights(heights, count); }
+
+void FreeContourTraceBuffers()
+{
+    DocumentTracer().Release();
+    std::vector<stContourTrace>().swap(LevelTraces());
+    g_TraceX = g_TraceY = nullptr;
+    g_TraceFrom = g_TraceTo = g_TracePen = nullptr;
+    g_TracePointCount = 0;
+}
+
+int32_t TraceContourLevel(double height)
+{
+    g_DataModified = -1;
+    CContourTracer& tracer = DocumentTracer();
+    const int result = tracer.Trace(height, g_TriFlag);
+    PublishTrace(tracer.Last());
+    return result;
+}
+
+void TraceContourLevels(const double* heights, int32_t count, std::vector<int>& results)
+{
+    g_DataModified = -1;
+    DocumentTracer().TraceMany(heights, count, g_TriFlag, LevelTraces(), results);
+}
+
+void UseTracedLevel(int32_t i) { PublishTrace(LevelTraces().at(static_cast<size_t>(i))); }
+
+stContourLevelWrite WriteContourLevel(CContourWorkFiles& files, int32_t method, double level)
+{
+    stContourLevelWrite result;
+    const int32_t n = g_TracePointCount;
+    if (n < 2 || !g_TracePen) return result;
+    const int32_t* pen = g_TracePen;
+    int32_t u = 1;
+    for (int32_t o = 2; o <= n && !result.fileFailed; ++o) {
+        if (pen[o] == CONTOUR_PEN_MOVE && pen[o - 1] == CONTOUR_PEN_MOVE) {
+            u = o;   // the lone point o - 1 is dropped
+        } else if (pen[o] == CONTOUR_PEN_MOVE) {
+            WriteRun(files, method, level, u, o - 1, result);
+            u = o;
+        } else if (o == n) {
+            WriteRun(files, method, level, u, n, result);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,191 @@
+#pragma once
+// Contour lines of one level on the TIN: which lines the level crosses, the walk
+// from triangle to triangle along the crossings, and the pens that keep the
+// segments through holes undrawn. CContourTracer works on any point and line
+// arrays; the functions at the end run it on the document's TIN for the contour
+// calculation and hand the traced points to the work-file writer.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct stRndPoint;
+struct stTriLine;
+class CContourWorkFiles;
+
+constexpr int32_t CONTOUR_PEN_MOVE = 3;      // the point starts a new run: nothing is drawn towards it
+constexpr int32_t CONTOUR_PEN_DRAW = 2;      // the segment from the previous point is drawn
+constexpr double CONTOUR_FLAT_LINE = 1e-6;   // end heights closer than this: the crossing is the first end
+
+constexpr int32_t CONTOUR_METHOD_LINES = 0;          // straight polylines
+constexpr int32_t CONTOUR_METHOD_SMOOTHING = 1;      // smoothing spline (the run's points are control points)
+constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's points
+
+// Tracing levels on one TIN. The heights to trace are planned ahead: one pass
+// over the lines (shared by a few threads on a large TIN) lists the crossings of
+// every planned height, each height's in line order, for as many heights from
+// the lowest as a memory budget allows (the rest get a pass of their own when
+// their turn comes). Tracing a planned height then costs about the number of
+// lines it crosses, and several planned heights can be traced at once; any
+// other height costs one pass over the lines. Per height, the crossings are
+// listed per point (those that start there, those that end there, each in
+// crossing order) in a table sized by the height's crossings.
+//
+// Tracing height h, the level plus the level tolerance:
+// 1. A line crosses the level strictly when one end lies below h and the other
+//    above (state 1), and touches it when an end lies exactly at h (state 2).
+//    Crossings are numbered in line order.
+// 2. For each crossing not yet used, in that order, one walk: it appends the
+//    crossing point with pen 3 and goes into the triangle on the right of the
+//    directed line F -> G, whose third point is T. The next crossing is the first
+//    unused one found in four lists, in this order: crossings starting at F,
+//    starting at G, ending at F, ending at G; it must be the line F-T or T-G of
+//    the triangle ahead. Its crossing point is appended with the pen of the hole
+//    rule and the walk goes on beyond it.
+// 3. Without a next crossing the walk ends at the outline (T is TRI_NO_SIDE), or
+//    closes (the triangle ahead has the start line, or the first line found after
+//    the start, as one of its other two sides: a copy of the first point is
+//    appended), or it has met a line an earlier walk took (that crossing point is
+//    appended) and walks once the other way from its start line (the start point
+//    is appended again with pen 3). A line that starts in the middle is thus
+//    traced in pieces that meet at shared points.
+// 4. Two touching crossings in a row (the level passes through a TIN point) make
+//    the walk look again from the triangle before the touch ("vertex mode"): a
+//    crossing found there replaces the duplicated point.
+// Hole rule, for the new line F'-G' (third point T') reached through the triangle
+// ahead of the current line P: with holes as stored (triFlag 0) the segment is
+// drawn when F' and G' are not negated, else when T' is a point and not negated,
+// else when the crossing lines F'-G' and P exist and one of their four stored
+// ends is positive; with holes inverted (triFlag 1) only when both lines exist
+// and all four ends are positive. Signs are read as stored; every comparison of
+// points uses absolute values. Crossing points away from flat lines are computed
+// from the line's lower-numbered end, so walks that meet on a line share the point.
+
+// A crossing of a level, as the plan lists it.
+struct stContourCrossing {
+    double x, y;                  // the crossing point (unless the line is flat)
+    int32_t start, end, left, right;
+    int8_t state;                 // 1 strict, 2 touch
+    bool flat;                    // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
+};
+
+// The traced points of one level, 1-based: 1..count.
+struct stContourTrace {
+    int32_t count = 0;
+    std::vector<double> x, y;
+    std::vector<int32_t> from, to;   // the two stored point numbers of the TIN line the point lies on
+    std::vector<int32_t> pen;
+};
+
+class CContourLevelWalk;
+
+class CContourTracer {
+public:
+    CContourTracer();
+    ~CContourTracer();
+    CContourTracer(const CContourTracer&) = delete;
+    CContourTracer& operator=(const CContourTracer&) = delete;
+
+    // points 1..pointCount and lines 1..lineCount (1-based). A line whose ends are
+    // not point numbers or have no finite height is never a crossing. The arrays
+    // must stay as they are until Release.
+    bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount);
+    void Release();
+    bool Prepared() const { return m_lines != nullptr; }
+    // The heights the next traces will ask for, in any order. False when their
+    // plan found no memory (those heights are then traced one by one).
+    bool PlanHeights(const double* heights, int32_t count);
+    // How many crossings are listed at a time (the default keeps to about 160 MB).
+    void SetListBudget(int64_t crossings) { m_listBudget = crossings; }
+
+    // Traces height h; triFlag 1: holes inverted. 0 when done (also when nothing
+    // crosses), -1 when the memory for the level cannot be had (the trace is then
+    // empty). The result stays until the next Trace.
+    int Trace(double h, int32_t triFlag);
+    // Traces heights[0..count-1] at once, on up to four threads, into traces[i]
+    // (resized to count) with results[i] as Trace gives them.
+    void TraceMany(const double* heights, int32_t count, int32_t triFlag, std::vector<stContourTrace>& traces,
+                   std::vector<int>& results);
+
+    // The last Trace's points, 1-based: 1..Count().
+    const stContourTrace& Last() const { return m_last; }
+    int32_t Count() const { return m_last.count; }
+    const double* X() const { return m_last.x.data(); }
+    const double* Y() const { return m_last.y.data(); }
+    const int32_t* From() const { return m_last.from.data(); }
+    const int32_t* To() const { return m_last.to.data(); }
+    const int32_t* Pen() const { return m_last.pen.data(); }
+    // Lines the last Trace crossed.
+    int32_t CrossingCount() const { return m_lastCrossings; }
+
+private:
+    bool LineHeights(const stTriLine& line, double* zlo, double* zhi) const;
+    stContourCrossing MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const;
+    size_t FirstPlannedAtOrAbove(double z, size_t from) const;
+    bool ListPlanned(size_t position);
+    void ListLines(int32_t from, int32_t to, size_t position, int64_t budget,
+                   std::vector<std::vector<stContourCrossing>>& lists, size_t* end) const;
+    const std::vector<stContourCrossing>* PlannedCrossings(double h);
+    bool ListOne(double h, std::vector<stContourCrossing>& out) const;
+    int TraceWith(CContourLevelWalk& walk, const std::vector<stContourCrossing>* crossings, int32_t triFlag,
+                  stContourTrace& out);
+
+    const stRndPoint* m_points = nullptr;
+    const stTriLine* m_lines = nullptr;
+    int32_t m_pointCount = 0;
+    int32_t m_lineCount = 0;
+
+    // The planned heights in increasing order (with positions per metre by their
+    // mean spacing, where the search for a height's position starts); the
+    // crossings of positions m_listedFirst .. m_listedEnd - 1 listed in m_lists.
+    std::vector<double> m_planned;
+    double m_plannedScale = 0.0;
+    int64_t m_listBudget;
+    size_t m_listedFirst = 0, m_listedEnd = 0;
+    std::vector<std::vector<stContourCrossing>> m_lists;
+
+    std::vector<std::unique_ptr<CContourLevelWalk>> m_walks;   // one per thread; the first serves Trace
+    std::vector<stContourCrossing> m_single;
+    stContourTrace m_last;
+    int32_t m_lastCrossings = 0;
+};
+
+// ---- The document's TIN ----------------------------------------------------------------
+
+// The traced points of the last level (1-based, g_TracePointCount of them);
+// null while no level was traced.
+extern const double* g_TraceX;
+extern const double* g_TraceY;
+extern const int32_t* g_TraceFrom;
+extern const int32_t* g_TraceTo;
+extern const int32_t* g_TracePen;
+extern int32_t g_TracePointCount;
+
+// Readies the document's TIN (g_RndPoints, g_TriLines) for tracing. 0, or -1
+// when the memory cannot be had (nothing kept).
+int32_t AllocContourTraceBuffers();
+void FreeContourTraceBuffers();
+// The heights the next TraceContourLevel calls will trace (see PlanHeights).
+void PlanContourHeights(const double* heights, int32_t count);
+// Traces height h on the document's TIN with g_TriFlag and sets g_DataModified.
+// 0 when done, -1 when the level's points found no memory.
+int32_t TraceContourLevel(double height);
+// Traces heights[0..count-1] at once (planned ones on several threads); each
+// result as TraceContourLevel gives it. UseTracedLevel(i) then makes trace i the
+// traced points the writer reads.
+void TraceContourLevels(const double* heights, int32_t count, std::vector<int>& results);
+void UseTracedLevel(int32_t i);
+
+// What writing one level gave.
+struct stContourLevelWrite {
+    bool splineLimit = false;    // a spline through the points reached its output limit
+    bool fileFailed = false;     // a work file could not be written
+};
+// Writes the runs of the traced points as parts of the work files at the
+// nominal level: a run starts at a pen-3 point and takes the pen-2 points after
+// it; lone points and closed two-point runs are dropped; runs of two points are
+// straight parts; longer runs are smoothed by the method (spline samples about
+// g_ContourSmoothness apart) into the spline output buffers of ContourSpline.h
+// (without them every run is a straight part).
+stContourLevelWrite WriteContourLevel(CContourWorkFiles& files, int32_t method, double level);

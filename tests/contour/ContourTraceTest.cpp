@@ -1,0 +1,320 @@
+// Tracing one level on small TINs made by hand: closed rings, open lines walked in
+// pieces that meet, the outline ending a walk, holes under both hole flags and a
+// level through TIN points; what reaches the work files. Engine level: the
+// tracer on the document's arrays, no window.
+
+#include "contour/ContourFiles.h"
+#include "contour/ContourSpline.h"
+#include "contour/ContourState.h"
+#include "contour/ContourTrace.h"
+#include "modes/PickLists.h"
+#include "tests/contour/ContourTestTin.h"
+#include "tests/support/TestSupport.h"
+#include "tin/Tin.h"
+#include "tin/TinHoles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Segment {
+    double x0, y0, x1, y1;
+    double Length() const { return std::hypot(x1 - x0, y1 - y0); }
+};
+
+// The drawn segments of a trace: to every pen-2 point from the point before.
+std::vector<Segment> DrawnSegments(const CContourTracer& t)
+{
+    std::vector<Segment> s;
+    for (int32_t i = 2; i <= t.Count(); ++i)
+        if (t.Pen()[i] == CONTOUR_PEN_DRAW) s.push_back({t.X()[i - 1], t.Y()[i - 1], t.X()[i], t.Y()[i]});
+    return s;
+}
+
+double DrawnLength(const CContourTracer& t)
+{
+    double sum = 0;
+    for (const Segment& s : DrawnSegments(t)) sum += s.Length();
+    return sum;
+}
+
+// Every traced point lies on the TIN line it names, at the traced height.
+void ExpectPointsOnTheirLines(const CContourTracer& t, double h)
+{
+    for (int32_t i = 1; i <= t.Count(); ++i) {
+        const stRndPoint& a = g_RndPoints[TriPoint(t.From()[i])];
+        const stRndPoint& b = g_RndPoints[TriPoint(t.To()[i])];
+        const double dx = b.X - a.X, dy = b.Y - a.Y;
+        const double s = std::fabs(dx) > std::fabs(dy) ? (t.X()[i] - a.X) / dx : (t.Y()[i] - a.Y) / dy;
+        EXPECT_GE(s, -1e-12) << i;
+        EXPECT_LE(s, 1 + 1e-12) << i;
+        EXPECT_NEAR(a.X + s * dx, t.X()[i], 1e-9) << i;
+        EXPECT_NEAR(a.Y + s * dy, t.Y()[i], 1e-9) << i;
+        if (std::fabs(a.Z - b.Z) > CONTOUR_FLAT_LINE) EXPECT_NEAR(a.Z + s * (b.Z - a.Z), h, 1e-9) << i;
+    }
+}
+
+class ContourTraceTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        tracer.Release();
+        FreeDocumentArrays();
+        g_RndCount = g_TriLineCount = 0;
+        g_TriFlag = 0;
+    }
+    // Loads the TIN and traces h on it.
+    void Trace(double h)
+    {
+        ASSERT_TRUE(tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+        ASSERT_EQ(tracer.Trace(h, g_TriFlag), 0);
+        ExpectPointsOnTheirLines(tracer, h);
+    }
+
+    CContourTracer tracer;
+};
+
+// A square with its centre raised: four triangles round the top.
+GridTin Pyramid(double top)
+{
+    GridTin g;
+    g.points = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {5, 5, top}};
+    g.triangles = {{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {4, 1, 5}};
+    return g;
+}
+
+// A strip one unit wide along Y rising across it (z = X), its cells listed from the
+// middle outwards so that the lowest-numbered crossing lies in the middle.
+GridTin Strip(int cells)
+{
+    GridTin g;
+    for (int i = 0; i <= cells; ++i) g.points.push_back({0, double(i), 0});
+    for (int i = 0; i <= cells; ++i) g.points.push_back({1, double(i), 1});
+    auto bottom = [](int i) { return static_cast<int32_t>(i + 1); };
+    auto top = [cells](int i) { return static_cast<int32_t>(cells + 2 + i); };
+    for (int k = 0; k < cells; ++k) {
+        const int i = (cells / 2 + k) % cells;
+        g.triangles.push_back({bottom(i), bottom(i + 1), top(i + 1)});
+        g.triangles.push_back({bottom(i), top(i + 1), top(i)});
+    }
+    return g;
+}
+
+} // namespace
+
+TEST_F(ContourTraceTest, ARingInsideTheTinClosesOnItsFirstPoint)
+{
+    const GridTin p = Pyramid(10);
+    LoadTin(p.points, p.triangles);
+    Trace(5.0);
+    ASSERT_EQ(tracer.Count(), 5);
+    EXPECT_EQ(tracer.Pen()[1], CONTOUR_PEN_MOVE);
+    for (int32_t i = 2; i <= 5; ++i) EXPECT_EQ(tracer.Pen()[i], CONTOUR_PEN_DRAW);
+    EXPECT_EQ(tracer.X()[5], tracer.X()[1]);
+    EXPECT_EQ(tracer.Y()[5], tracer.Y()[1]);
+    const ContourLine square = {{2.5, 2.5}, {2.5, 7.5}, {7.5, 7.5}, {7.5, 2.5}, {2.5, 2.5}};
+    EXPECT_TRUE(SameLine(TraceRuns(tracer).at(0), square, 1e-12));
+}
+
+TEST_F(ContourTraceTest, LevelsOutsideTheHeightsFindNothing)
+{
+    const GridTin p = Pyramid(10);
+    LoadTin(p.points, p.triangles);
+    for (double h : {-0.5, 10.5}) {
+        SCOPED_TRACE(h);
+        Trace(h);
+        EXPECT_EQ(tracer.CrossingCount(), 0);
+        EXPECT_EQ(tracer.Count(), 0);
+    }
+}
+
+TEST_F(ContourTraceTest, AWalkThatReachesTheOutlineDoesNotTurnBack)
+{
+    const GridTin strip = Strip(8);
+    LoadTin(strip.points, strip.triangles);
+    Trace(0.5);
+    // The first walk starts in the middle and ends at the strip's end: the point
+    // after it begins another crossing, not the first one again.
+    int32_t next = 2;
+    while (next <= tracer.Count() && tracer.Pen()[next] == CONTOUR_PEN_DRAW) ++next;
+    ASSERT_LE(next, tracer.Count());
+    EXPECT_EQ(std::fabs(tracer.Y()[next - 1] - 8.0) < 1e-12 || std::fabs(tracer.Y()[next - 1]) < 1e-12, true);
+    EXPECT_FALSE(tracer.X()[next] == tracer.X()[1] && tracer.Y()[next] == tracer.Y()[1]);
+
+    // The pieces meet: together they are the whole line X = 0.5 through every crossing.
+    const std::vector<ContourLine> joined = JoinLines(TraceRuns(tracer));
+    ASSERT_EQ(joined.size(), 1u);
+    ContourLine expected;
+    for (int i = 0; i <= 8; ++i) {
+        expected.push_back({0.5, double(i)});
+        if (i < 8) expected.push_back({0.5, i + 0.5});
+    }
+    EXPECT_TRUE(SameLine(joined[0], expected, 1e-12));
+    EXPECT_NEAR(DrawnLength(tracer), 8.0, 1e-12);
+}
+
+TEST_F(ContourTraceTest, ABasinCutByTheOutlineGivesOneOpenLine)
+{
+    // z = distance from a centre just outside the west edge of a 10 x 10 grid.
+    const GridTin g = MakeGridTin(11, 11, 0, 0, 1, 1, [](double x, double y) { return std::hypot(x - 5.2, y + 1.3); });
+    LoadTin(g.points, g.triangles);
+    Trace(4.55);
+    const std::vector<ContourLine> joined = JoinLines(TraceRuns(tracer));
+    ASSERT_EQ(joined.size(), 1u);
+    const ContourLine& arc = joined[0];
+    EXPECT_FALSE(arc.front() == arc.back());
+    for (const auto& end : {arc.front(), arc.back()}) EXPECT_NEAR(end[1], 0.0, 1e-12);   // both ends on the west edge
+    // Every crossing of the level is on the line once.
+    EXPECT_EQ(arc.size(), static_cast<size_t>(tracer.CrossingCount()));
+}
+
+TEST_F(ContourTraceTest, SegmentsOverAHoleAreNotDrawnAndInvertedHolesShowOnlyThem)
+{
+    // A tilted plane z = X + 0.3 on a 9 x 9 grid; the hole is the square of rows and
+    // columns 3..5 (its lines marked as the contour kind of hole marks them).
+    const GridTin g = MakeGridTin(9, 9, 0, 0, 1, 1, [](double x, double) { return x + 0.3; });
+    auto id = [](int r, int c) { return static_cast<int32_t>(r * 9 + c + 1); };
+    const int32_t ring[] = {id(3, 3), id(3, 4), id(3, 5), id(4, 5), id(5, 5), id(5, 4), id(5, 3), id(4, 3)};
+    auto load = [&](bool inverted) {
+        LoadTin(g.points, g.triangles);
+        g_PickList[0] = 8;
+        for (int i = 0; i < 8; ++i) g_PickList[i + 1] = ring[i];
+        g_PickList[9] = ring[0];
+        MarkLinesInSelectionPolygon(9, 0);
+        if (inverted) {
+            for (int32_t i = 1; i <= g_TriLineCount; ++i)
+                for (int32_t* v : {&g_TriLines[i].start, &g_TriLines[i].end, &g_TriLines[i].left, &g_TriLines[i].right})
+                    if (*v != TRI_NO_SIDE) *v = -*v;
+            g_TriFlag = 1;
+        }
+    };
+    const double h = 4.0;   // X = 3.7, across the hole from Y = 3 to Y = 5
+    struct Case {
+        const char* name;
+        bool inverted;
+        double drawn;
+        bool (*inside)(double y);
+    };
+    const Case cases[] = {
+        {"holes as stored", false, 6.0, [](double y) { return y <= 3 + 1e-9 || y >= 5 - 1e-9; }},
+        {"holes inverted", true, 2.0, [](double y) { return y >= 3 - 1e-9 && y <= 5 + 1e-9; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.inverted);
+        Trace(h);
+        for (const Segment& s : DrawnSegments(tracer)) {
+            EXPECT_TRUE(c.inside(s.y0) && c.inside(s.y1)) << s.y0 << " - " << s.y1;
+            EXPECT_NEAR(s.x0, 3.7, 1e-12);
+        }
+        EXPECT_NEAR(DrawnLength(tracer), c.drawn, 1e-9);
+        tracer.Release();
+    }
+}
+
+TEST_F(ContourTraceTest, ALevelThroughTinPointsFollowsTheLineOnce)
+{
+    // z = X + 0.5 Y on a 6 x 6 grid: the level 2 runs from (2, 0) through the point
+    // (1, 2) to (0, 4), passing three TIN points.
+    const GridTin g = MakeGridTin(6, 6, 0, 0, 1, 1, [](double x, double y) { return x + 0.5 * y; });
+    LoadTin(g.points, g.triangles);
+    Trace(2.0);
+    for (const Segment& s : DrawnSegments(tracer)) {
+        EXPECT_NEAR(s.x0 + 0.5 * s.y0, 2.0, 1e-12);
+        EXPECT_NEAR(s.x1 + 0.5 * s.y1, 2.0, 1e-12);
+    }
+    EXPECT_NEAR(DrawnLength(tracer), std::hypot(2.0, 4.0), 1e-9);
+}
+
+TEST_F(ContourTraceTest, ATopExactlyAtTheLevelWritesNothing)
+{
+    const GridTin p = Pyramid(7);
+    LoadTin(p.points, p.triangles);
+    Trace(7.0);
+    EXPECT_NEAR(DrawnLength(tracer), 0.0, 1e-12);
+}
+
+// What the level writer makes of traces with lone points and closed runs of two
+// points: neither reaches the files, and every part has at least two points.
+TEST_F(ContourTraceTest, LonePointsAndClosedTwoPointRunsNeverReachTheFiles)
+{
+    TestTempDir dir;
+    const GridTin pyramid = Pyramid(7);
+    const GridTin strip = Strip(6);
+    const GridTin plane = MakeGridTin(6, 6, 0, 0, 1, 1, [](double x, double y) { return x + 0.5 * y; });
+    const struct {
+        const char* name;
+        const GridTin* tin;
+        double h;
+    } cases[] = {{"top at the level", &pyramid, 7.0}, {"strip in pieces", &strip, 0.5}, {"through points", &plane, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTin(c.tin->points, c.tin->triangles);
+        ASSERT_EQ(AllocContourTraceBuffers(), 0);
+        ASSERT_EQ(TraceContourLevel(c.h), 0);
+        CContourWorkFiles files;
+        const double leading[4] = {0, 10, 1, 5};
+        ASSERT_TRUE(files.Open(dir.File("s").c_str(), dir.File("i").c_str(), false, leading));
+        EXPECT_FALSE(WriteContourLevel(files, CONTOUR_METHOD_LINES, c.h).fileFailed);
+        ASSERT_TRUE(files.Close());
+        FreeContourTraceBuffers();
+        const ContourFilesRead read = ReadContourFiles(ReadFileBytes(dir.File("s")), ReadFileBytes(dir.File("i")));
+        ASSERT_TRUE(read.sound) << read.problem;
+        for (const ContourPartRead& part : read.parts) {
+            ASSERT_GE(part.points.size(), 2u);
+            if (part.points.size() == 2) EXPECT_NE(part.points[0], part.points[1]);
+        }
+    }
+}
+
+// Planning the levels is only a faster way to the same traces: with any list
+// budget (several passes, levels given up and listed again), with the pass over
+// the lines shared by threads on a large TIN, and with levels traced at once.
+TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
+{
+    // 300 x 300 points: enough lines for the pass to be shared by threads.
+    const GridTin g = MakeGridTin(300, 300, 0, 0, 1, 1, [](double x, double y) {
+        return 20 + 6 * std::sin(x / 23) * std::cos(y / 31) + 0.01 * x + 0.003 * y;
+    }, [](int r, int c) { return (r * 7 + c * 3) % 5 == 0; });
+    LoadTin(g.points, g.triangles);
+    std::vector<double> heights;
+    for (double h = 14.05; h < 27; h += 0.75) heights.push_back(h);
+
+    CContourTracer alone;
+    ASSERT_TRUE(alone.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+    std::vector<stContourTrace> expected;
+    for (double h : heights) {
+        ASSERT_EQ(alone.Trace(h, 0), 0);
+        expected.push_back(alone.Last());
+    }
+    auto same = [](const stContourTrace& a, const stContourTrace& b) {
+        if (a.count != b.count) return false;
+        for (int32_t i = 1; i <= a.count; ++i)
+            if (a.x[i] != b.x[i] || a.y[i] != b.y[i] || a.from[i] != b.from[i] || a.to[i] != b.to[i] ||
+                a.pen[i] != b.pen[i])
+                return false;
+        return true;
+    };
+    for (const int64_t budget : {int64_t{4} << 20, int64_t{2500}, int64_t{1}}) {
+        SCOPED_TRACE(budget);
+        ASSERT_TRUE(tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+        tracer.SetListBudget(budget);
+        ASSERT_TRUE(tracer.PlanHeights(heights.data(), static_cast<int32_t>(heights.size())));
+        int32_t traced = 0;
+        for (size_t i = 0; i < heights.size(); ++i) {
+            ASSERT_EQ(tracer.Trace(heights[i], 0), 0);
+            EXPECT_TRUE(same(tracer.Last(), expected[i])) << heights[i];
+            traced += tracer.Count();
+        }
+        EXPECT_GT(traced, 10000);
+        std::vector<stContourTrace> many;
+        std::vector<int> results;
+        tracer.TraceMany(heights.data(), static_cast<int32_t>(heights.size()), 0, many, results);
+        for (size_t i = 0; i < heights.size(); ++i) {
+            EXPECT_EQ(results[i], 0);
+            EXPECT_TRUE(same(many[i], expected[i])) << heights[i];
+        }
+    }
+}
