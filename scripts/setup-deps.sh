@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-dev libjpeg-dev libpng-dev zlib1g-dev libxml2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic hershey-fonts-data
+  proj-bin
   locales
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
