@@ -4,6 +4,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/text/Cp932.h"
+#include "platform/user/CommCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,74 @@ std::string DialogDriver::Text(int id) const
 {
     HWND h = Item(id);
     return h ? WindowTextUtf8(h) : std::string();
+}
+
+int DialogDriver::ListRowCount(int id) const
+{
+    HWND h = Item(id);
+    return h ? static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+std::string DialogDriver::ListText(int id, int row, int column) const
+{
+    HWND h = Item(id);
+    if (!h) return {};
+    char buf[4096] = {};
+    LVITEM item{};
+    item.iSubItem = column;
+    item.pszText = buf;
+    item.cchTextMax = sizeof(buf);
+    SendMessage(h, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return ToUtf8(buf);
+}
+
+namespace {
+
+// Centre of a list cell in the list's client coordinates, the row scrolled
+// into view; false when there is no such cell.
+bool ListCellCentre(HWND list, int row, int column, POINT* at)
+{
+    SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RECT r{LVIR_LABEL, column, 0, 0};
+    if (!SendMessage(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r))) {
+        ADD_FAILURE() << "list has no cell " << row << ", " << column;
+        return false;
+    }
+    *at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return true;
+}
+
+} // namespace
+
+void DialogDriver::ClickListCell(int id, int row, int column, UINT keys)
+{
+    HWND h = Item(id);
+    POINT at;
+    if (!h || !IsWindowVisible(h) || !ListCellCentre(h, row, column, &at)) return;
+    UserInputMouse(h, WM_LBUTTONDOWN, keys | MK_LBUTTON, at.x, at.y);
+    if (IsWindow(h)) UserInputMouse(h, WM_LBUTTONUP, keys, at.x, at.y);
+    m_ui.Pump();
+}
+
+void DialogDriver::DoubleClickListCell(int id, int row, int column)
+{
+    ClickListCell(id, row, column);
+    HWND h = Item(id);
+    POINT at;
+    if (!h || !IsWindowVisible(h) || !ListCellCentre(h, row, column, &at)) return;
+    UserInputMouse(h, WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
+    if (IsWindow(h)) UserInputMouse(h, WM_LBUTTONUP, 0, at.x, at.y);
+    m_ui.Pump();
+}
+
+void DialogDriver::RightClickListCell(int id, int row, int column)
+{
+    HWND h = Item(id);
+    POINT at;
+    if (!h || !IsWindowVisible(h) || !ListCellCentre(h, row, column, &at)) return;
+    UserInputMouse(h, WM_RBUTTONDOWN, MK_RBUTTON, at.x, at.y);
+    if (IsWindow(h)) UserInputMouse(h, WM_RBUTTONUP, 0, at.x, at.y);
+    m_ui.Pump();
 }
 
 std::string DialogDriver::Caption() const { return WindowTextUtf8(m_dialog); }
