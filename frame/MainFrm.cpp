@@ -111,6 +111,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND_RANGE(ID_SECTION_SHIFT, ID_SECTION_SHIFT, OnModeCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_SECTION_SHIFT, ID_SECTION_SHIFT, OnUpdateModeCommand)
     ON_COMMAND(ID_SHOW_AS_BUILT_BAR, OnShowAsBuiltBar)
+    ON_COMMAND(ID_DELETE_UNUSED_POINTS, OnDeleteUnusedPoints)
+    ON_UPDATE_COMMAND_UI(ID_DELETE_UNUSED_POINTS, OnUpdateNeedsPoints)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------

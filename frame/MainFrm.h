@@ -129,6 +129,9 @@ protected:
     void OnModeCommand(UINT id);
     void OnUpdateModeCommand(CCmdUI* ui);
     void OnShowAsBuiltBar();
+    // Point edit menu (MainFrmPoints.cpp)
+    void OnDeleteUnusedPoints();
+    void OnUpdateNeedsPoints(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 };
 
