@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,17 +209,32 @@ bool AddParallelPoints(double offset, int method, int divisions, double spacing,
     const double passes[2] = {twoSides ? std::fabs(offset) : offset, -std::fabs(offset)};
     const int passCount = twoSides ? 2 : 1;
 
-    CParallelPlan plan(zMethod, dz, z, slope);
-    bool ok = true;
-    for (int pass = 0; pass < passCount && ok; ++pass) {
-        const double a = passes[pass];
-        std::vector<double> vx = bx, vy = by, vz(m);
-        const bool shifted = std::fabs(a) >= PARALLEL_MIN_OFFSET;
+    // The offset line of each pass; more points than PARALLEL_MAX_NEW_POINTS are
+    // refused before any is computed.
+    struct Pass {
+        double a;
+        std::vector<double> x, y;
+        bool shifted;
+    };
+    std::vector<Pass> runs;
+    double expected = 0.0;
+    for (int pass = 0; pass < passCount; ++pass) {
+        Pass r{passes[pass], bx, by, std::fabs(passes[pass]) >= PARALLEL_MIN_OFFSET};
         // The offset sense of OffsetSegment is mirrored on the map (X north, Y east).
-        if (shifted) OffsetPolyline(bx.data(), by.data(), static_cast<int>(m), -a, OFFSET_TOL, vx.data(), vy.data());
-        for (size_t k = 0; k < m; ++k) vz[k] = plan.VertexZ(vx[k], vy[k], bz[k], a);
-        for (size_t k = 0; shifted && k < m && ok; ++k) ok = plan.Add(vx[k], vy[k], vz[k], both == 0);
-        if (ok && pitch > 0.0) ok = AddStationPoints(plan, vx, vy, vz, pitch);
+        if (r.shifted) OffsetPolyline(bx.data(), by.data(), static_cast<int>(m), -r.a, OFFSET_TOL, r.x.data(), r.y.data());
+        expected += r.shifted ? static_cast<double>(m) : 0.0;
+        for (size_t k = 0; pitch > 0.0 && k + 1 < m; ++k)
+            expected += std::hypot(r.x[k + 1] - r.x[k], r.y[k + 1] - r.y[k]) / pitch + 1.0;
+        runs.push_back(std::move(r));
+    }
+    CParallelPlan plan(zMethod, dz, z, slope);
+    bool ok = expected <= PARALLEL_MAX_NEW_POINTS;
+    for (size_t pass = 0; pass < runs.size() && ok; ++pass) {
+        const Pass& r = runs[pass];
+        std::vector<double> vz(m);
+        for (size_t k = 0; k < m; ++k) vz[k] = plan.VertexZ(r.x[k], r.y[k], bz[k], r.a);
+        for (size_t k = 0; r.shifted && k < m && ok; ++k) ok = plan.Add(r.x[k], r.y[k], vz[k], both == 0);
+        if (ok && pitch > 0.0) ok = AddStationPoints(plan, r.x, r.y, vz, pitch);
     }
     const auto added = static_cast<int32_t>(plan.Points().size());
     if (!ok || !MakeRoom(added)) {

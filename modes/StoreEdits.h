@@ -79,7 +79,7 @@ constexpr int PARALLEL_Z_GIVEN = 1;           // z
 constexpr int PARALLEL_Z_TIN = 2;             // the TIN elevation (base + dz outside the TIN)
 constexpr int PARALLEL_Z_SLOPE = 3;           // base elevation + |offset| x slope / 100
 constexpr double PARALLEL_MIN_OFFSET = 0.001; // smaller offsets make no offset vertices
-constexpr int32_t PARALLEL_MAX_NEW_POINTS = 10000000;
+constexpr int32_t PARALLEL_MAX_NEW_POINTS = 5000000;
 
 // Points along the line parallel to the base line in g_PickList2, offset
 // sideways (positive to the right of its direction, on both sides with both =
