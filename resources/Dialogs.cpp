@@ -219,4 +219,5 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kAbout);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
+    RegisterPointDialogTemplates();
 }

@@ -6,6 +6,8 @@ void RegisterStringTable();
 void RegisterDialogTemplates();
 // The dialogs of the elevation colouring (RegisterDialogTemplates calls it).
 void RegisterElevColorDialogTemplates();
+// The dialogs of the point tools (RegisterDialogTemplates calls it).
+void RegisterPointDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();
