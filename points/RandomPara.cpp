@@ -3,6 +3,7 @@
 #include "app/TerravaView.h"
 #include "modes/PickLists.h"
 
+#include <algorithm>
 #include <cmath>
 
 CRandomPara* g_RandomParaDlg = nullptr;
@@ -116,12 +117,16 @@ void CRandomPara::OnMethodTinZ()
     m_ElevationEdit.EnableWindow(FALSE);
 }
 
+// The chain is judged by the value as typed; the elevation kept is the one
+// shown (three decimals), so 10.0005 after 10.000 keeps the chain and stores
+// 10.001.
 void CRandomPara::TakeElevation()
 {
     const double old = g_NewPointZ;
+    const double typed = std::clamp(m_ElevationEdit.GetValue(), -NEW_POINT_Z_LIMIT, NEW_POINT_Z_LIMIT);
     m_ElevationEdit.ApplyLimits();
     g_NewPointZ = m_ElevationEdit.GetValue();
-    if (std::fabs(g_NewPointZ - old) >= NEW_POINT_Z_CHANGE - Z_CHANGE_SLACK) ClearPointSelection();
+    if (std::fabs(typed - old) >= NEW_POINT_Z_CHANGE - Z_CHANGE_SLACK) ClearPointSelection();
 }
 
 void CRandomPara::OnElevationKillFocus() { TakeElevation(); }

@@ -118,7 +118,6 @@ BEGIN_MESSAGE_MAP(CKEZColorNameEdit, CEdit)
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
     ON_WM_KEYDOWN()
-    ON_WM_GETDLGCODE()
     ON_WM_ENABLE()
 END_MESSAGE_MAP()
 
@@ -263,7 +262,8 @@ void CKEZColorNameEdit::OnKillFocus(CWnd* next)
     if (IsWindow(m_hWnd)) DrawSwatch();
 }
 
-// Enter and Escape stay in the box: the caret goes to the start.
+// Enter and Escape that reach the box (a dialog takes them first) stay in it:
+// the caret goes to the start.
 void CKEZColorNameEdit::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     if (key == VK_RETURN || key == VK_ESCAPE) {
@@ -273,16 +273,6 @@ void CKEZColorNameEdit::OnKeyDown(UINT key, UINT repeat, UINT flags)
     }
     CEdit::OnKeyDown(key, repeat, flags);
     DrawSwatch();
-}
-
-UINT CKEZColorNameEdit::OnGetDlgCode()
-{
-    UINT code = static_cast<UINT>(Default());
-    const MSG* m = AfxGetCurrentMessage();
-    const auto* key = m ? reinterpret_cast<const MSG*>(m->lParam) : nullptr;
-    if (key && key->message == WM_KEYDOWN && (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE))
-        code |= DLGC_WANTMESSAGE;
-    return code;
 }
 
 void CKEZColorNameEdit::OnEnable(BOOL enable)

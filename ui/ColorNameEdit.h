@@ -12,11 +12,10 @@
 // the button face while disabled) and framed grey otherwise. Clicking the
 // swatch opens the colour chooser and writes the chosen colour as a colour
 // name. Leaving the box trims blanks, tabs and line breaks at both ends and
-// cuts the text to 8 bytes without splitting a double-byte character. Enter
-// and Escape typed into the box stay in it (the caret goes to the start), so a
-// dialog that wants Enter to move on turns it into Tab in its own
-// PreTranslateMessage, which runs first. A tooltip lists the special name
-// suffixes.
+// cuts the text to 8 bytes without splitting a double-byte character (before
+// the owner hears EN_KILLFOCUS). Enter and Escape that reach the box go no
+// further (the caret goes to the start); in a dialog they are the dialog's
+// keys as usual. A tooltip lists the special name suffixes.
 //
 // Use: a member bound in DoDataExchange, DDX_Control(dx, id, m_NameEdit); the
 // owner sets and reads the name with SetWindowText and GetWindowText. The
@@ -79,7 +78,6 @@ protected:
     void OnSetFocus(CWnd* old);
     void OnKillFocus(CWnd* next);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
-    UINT OnGetDlgCode();
     void OnEnable(BOOL enable);
     DECLARE_MESSAGE_MAP()
 
