@@ -180,17 +180,18 @@ void CRandom2_view::Place(const stRndPoint& a, const stRndPoint& b)
     GetCursorPos(&anchor);
     int half = 1;
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
-        stRndPoint pa = a, pb = b;
-        POINT sa, sb;
-        if (ProjectPointRecord(&pa, &sa) == 0 && ProjectPointRecord(&pb, &sb) == 0) {
-            CRect view;
-            g_MainView->GetClientRect(&view);
-            POINT ca{g_ViewProj.screenCenterX + sa.x, g_ViewProj.screenCenterY - sa.y};
-            POINT cb{g_ViewProj.screenCenterX + sb.x, g_ViewProj.screenCenterY - sb.y};
-            if (ca.x < 0 || ca.x > view.right) ca.x = cb.x;
-            if (cb.x < 0 || cb.x > view.right) cb.x = ca.x;
-            if (ca.y < 0 || ca.y > view.bottom) ca.y = cb.y;
-            if (cb.y < 0 || cb.y > view.bottom) cb.y = ca.y;
+        CRect view;
+        g_MainView->GetClientRect(&view);
+        // Client position of a point, false when it is not inside the view.
+        auto onView = [&](const stRndPoint& p, POINT* at) {
+            stRndPoint copy = p;
+            POINT c{0, 0};
+            if (ProjectPointRecord(&copy, &c) == OUT_DEPTH) return false;
+            *at = {g_ViewProj.screenCenterX + c.x, g_ViewProj.screenCenterY - c.y};
+            return at->x >= 0 && at->x <= view.right && at->y >= 0 && at->y <= view.bottom;
+        };
+        POINT ca, cb;
+        if (onView(a, &ca) && onView(b, &cb)) {
             g_MainView->ClientToScreen(&ca);
             g_MainView->ClientToScreen(&cb);
             anchor = {(ca.x + cb.x) / 2, (ca.y + cb.y) / 2};

@@ -157,12 +157,6 @@ CRandomOffset::~CRandomOffset()
     if (g_RandomOffsetDlg == this) g_RandomOffsetDlg = nullptr;
 }
 
-void CRandomOffset::DoDataExchange(CDataExchange* dx)
-{
-    CDialogEx::DoDataExchange(dx);
-    DDX_Control(dx, IDC_NAME, m_NameEdit);
-}
-
 INT_PTR CRandomOffset::DoModal()
 {
     m_OpenEditAfter = false;
@@ -251,7 +245,7 @@ void CRandomOffset::ShowValues()
     ShowInt(this, IDC_SIDE_DIVISIONS, m_SideDivisions);
     Show(this, IDC_RING2_Z_VALUE, " %.3f", m_Ring2ZValue);
     Show(this, IDC_MOVE, " %.3f", m_Move);
-    m_NameEdit.SetWindowText(m_Name);
+    SetDlgItemText(IDC_NAME, m_Name);
     if (m_DirectionPoint >= 1 && m_DirectionPoint <= g_RndCount && g_RndPoints) {
         const stRndPoint& d = g_RndPoints[m_DirectionPoint];
         Show(this, DIRECTION_LABELS[0], "%.3f", d.X);

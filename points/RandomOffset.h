@@ -12,7 +12,7 @@
 // between openings): ConstructRandomOffsetDialog gives it. The offset tool
 // fills the direction values before DoModal, which always returns IDOK.
 
-#include "ui/ColorNameEdit.h"
+#include "platform/afx/Afx.h"
 
 #include <cstdint>
 
@@ -52,12 +52,9 @@ public:
     int32_t m_DirectionPoint = 0;    // 0 none
     double m_DirectionGradient = 0.0;
     double m_DirectionDz = 0.0;
-    char m_Name[12] = {};            // name of the new points, at most 11 bytes
-
-    CKEZColorNameEdit m_NameEdit;    // 1333
+    char m_Name[12] = {};            // name of the new points (edit 1333), at most 11 bytes
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override {}
     void OnCancel() override;
     void OnMethod(UINT id);

@@ -79,10 +79,10 @@ const DialogTemplate kSmallRndPara = [] {
 const DialogTemplate kRandomSet = [] {
     DialogTemplate t = Modal(2086, "ランダム点編集", 200, 176);
     t.controls = {
-        Label(IDC_STATIC, "点名").At(6, 8, 30, 9),
-        Edit(1333).At(40, 6, 70, 12),
-        Label(IDC_STATIC, "標高").At(6, 24, 30, 9),
-        Edit(1330).At(40, 22, 70, 12),
+        Label(IDC_STATIC, "標高").At(6, 8, 30, 9),
+        Edit(1330).At(40, 6, 70, 12),
+        Label(IDC_STATIC, "点名").At(6, 24, 30, 9),
+        Edit(1333).At(40, 22, 70, 12),
         Label(IDC_STATIC, "Ｘ").At(6, 40, 30, 9),
         Edit(1338).At(40, 38, 70, 12),
         Label(IDC_STATIC, "Ｙ").At(6, 56, 30, 9),
