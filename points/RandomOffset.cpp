@@ -302,30 +302,22 @@ void CRandomOffset::OnRing2ZMethod(UINT id)
     }
 }
 
+void CRandomOffset::TakeDirectionValue(double v, int32_t method, int radio)
+{
+    m_ZValue = v;
+    m_ZMethod = method;
+    CheckRadioButton(IDC_Z_DIFFERENCE, IDC_Z_TIN, radio);
+    Show(this, IDC_Z_VALUE, " %0.3f", m_ZValue);
+}
+
 void CRandomOffset::OnTakeElevation()
 {
-    if (m_DirectionPoint < 1 || m_DirectionPoint > g_RndCount) return;
-    m_ZValue = g_RndPoints[m_DirectionPoint].Z;
-    m_ZMethod = OFFSET_Z_GIVEN;
-    CheckRadioButton(IDC_Z_DIFFERENCE, IDC_Z_TIN, IDC_Z_GIVEN);
-    Show(this, IDC_Z_VALUE, " %0.3f", m_ZValue);
+    if (m_DirectionPoint >= 1 && m_DirectionPoint <= g_RndCount)
+        TakeDirectionValue(g_RndPoints[m_DirectionPoint].Z, OFFSET_Z_GIVEN, IDC_Z_GIVEN);
 }
 
-void CRandomOffset::OnTakeDifference()
-{
-    m_ZValue = m_DirectionDz;
-    m_ZMethod = OFFSET_Z_DIFFERENCE;
-    CheckRadioButton(IDC_Z_DIFFERENCE, IDC_Z_TIN, IDC_Z_DIFFERENCE);
-    Show(this, IDC_Z_VALUE, " %0.3f", m_ZValue);
-}
-
-void CRandomOffset::OnTakeGradient()
-{
-    m_ZValue = m_DirectionGradient;
-    m_ZMethod = OFFSET_Z_GRADIENT;
-    CheckRadioButton(IDC_Z_DIFFERENCE, IDC_Z_TIN, IDC_Z_GRADIENT);
-    Show(this, IDC_Z_VALUE, " %0.3f", m_ZValue);
-}
+void CRandomOffset::OnTakeDifference() { TakeDirectionValue(m_DirectionDz, OFFSET_Z_DIFFERENCE, IDC_Z_DIFFERENCE); }
+void CRandomOffset::OnTakeGradient() { TakeDirectionValue(m_DirectionGradient, OFFSET_Z_GRADIENT, IDC_Z_GRADIENT); }
 
 // A field left: its value taken within its limits, then shown as stored.
 void CRandomOffset::OnEditKillFocus(UINT id)

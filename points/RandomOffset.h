@@ -73,6 +73,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // A "← 登録" button: the value and its elevation rule from the direction point.
+    void TakeDirectionValue(double v, int32_t method, int radio);
     void ApplyLayout();
     // Every field shown from the values.
     void ShowValues();

@@ -10,8 +10,6 @@ CRandomPara* g_RandomParaDlg = nullptr;
 
 namespace {
 
-constexpr int IDC_VALID = 1274, IDC_INVALID = 1273;
-constexpr int IDC_PLOT_NONE = 1625, IDC_PLOT_NAME = 1624, IDC_PLOT_ELEVATION = 1622, IDC_PLOT_BOTH = 1620;
 constexpr int IDC_METHOD_GIVEN_Z = 1721, IDC_METHOD_ONE_BY_ONE = 1007, IDC_METHOD_TIN_Z = 1722;
 constexpr int IDC_ELEVATION = 1367;
 constexpr int IDC_CLOSE = 1793;
@@ -21,12 +19,9 @@ constexpr int ELEVATION_DIGITS = 3;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRandomPara, CPointNameSnapDlg)
-    ON_BN_CLICKED(IDC_VALID, OnValid)
-    ON_BN_CLICKED(IDC_INVALID, OnInvalid)
-    ON_BN_CLICKED(IDC_PLOT_NONE, OnPlotNone)
-    ON_BN_CLICKED(IDC_PLOT_NAME, OnPlotName)
-    ON_BN_CLICKED(IDC_PLOT_ELEVATION, OnPlotElevation)
-    ON_BN_CLICKED(IDC_PLOT_BOTH, OnPlotBoth)
+    ON_BN_CLICKED(IDC_POINT_VALID, OnValid)
+    ON_BN_CLICKED(IDC_POINT_INVALID, OnInvalid)
+    ON_COMMAND_RANGE(IDC_PLOT_BOTH, IDC_PLOT_NONE, OnPlot)
     ON_BN_CLICKED(IDC_METHOD_GIVEN_Z, OnMethodGivenZ)
     ON_BN_CLICKED(IDC_METHOD_ONE_BY_ONE, OnMethodOneByOne)
     ON_BN_CLICKED(IDC_METHOD_TIN_Z, OnMethodTinZ)
@@ -64,9 +59,7 @@ BOOL CRandomPara::OnInitDialog()
         GetWindowRect(&own);
         SetWindowPos(nullptr, view.right - own.Width(), own.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    CheckDlgButton(g_NewPointFlag1 ? IDC_INVALID : IDC_VALID, BST_CHECKED);
-    const int plots[] = {IDC_PLOT_NONE, IDC_PLOT_NAME, IDC_PLOT_ELEVATION, IDC_PLOT_BOTH};
-    CheckDlgButton(plots[g_NewPointFlag3 >= 1 && g_NewPointFlag3 <= 3 ? g_NewPointFlag3 : 0], BST_CHECKED);
+    CheckPointFlagRadios(this, g_NewPointFlag1, g_NewPointFlag3);
     const bool givenZ = g_PointInputMethod != POINT_INPUT_ONE_BY_ONE && g_PointInputMethod != POINT_INPUT_TIN_Z;
     CheckDlgButton(g_PointInputMethod == POINT_INPUT_ONE_BY_ONE ? IDC_METHOD_ONE_BY_ONE
                    : g_PointInputMethod == POINT_INPUT_TIN_Z    ? IDC_METHOD_TIN_Z
@@ -95,6 +88,12 @@ BOOL CRandomPara::PreTranslateMessage(MSG* msg)
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && ::GetFocus() != ::GetDlgItem(m_hWnd, IDC_CLOSE))
         msg->wParam = VK_TAB;
     return CPointNameSnapDlg::PreTranslateMessage(msg);
+}
+
+void CRandomPara::OnPlot(UINT id)
+{
+    const int16_t labels = PlotLabelsOfRadio(id);
+    if (labels >= 0) g_NewPointFlag3 = labels;
 }
 
 void CRandomPara::OnMethodGivenZ()
@@ -142,7 +141,7 @@ BOOL CRandomPara::OnMouseWheel(UINT flags, short delta, CPoint point)
 void EnableRandomParaControls()
 {
     if (!g_RandomParaDlg || !IsWindow(g_RandomParaDlg->m_hWnd)) return;
-    for (int id : {IDC_PLOT_NONE, IDC_PLOT_NAME, IDC_PLOT_ELEVATION, IDC_PLOT_BOTH, IDC_VALID, IDC_INVALID,
+    for (int id : {IDC_PLOT_NONE, IDC_PLOT_NAME, IDC_PLOT_ELEVATION, IDC_PLOT_BOTH, IDC_POINT_VALID, IDC_POINT_INVALID,
                    IDC_METHOD_ONE_BY_ONE, IDC_METHOD_GIVEN_Z, IDC_ELEVATION, IDC_NEW_POINT_NAME})
         if (CWnd* c = g_RandomParaDlg->GetDlgItem(id)) c->EnableWindow(TRUE);
 }

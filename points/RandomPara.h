@@ -31,10 +31,7 @@ protected:
     void OnCancel() override {}
     void OnValid() { g_NewPointFlag1 = 0; }
     void OnInvalid() { g_NewPointFlag1 = 1; }
-    void OnPlotNone() { g_NewPointFlag3 = 0; }
-    void OnPlotName() { g_NewPointFlag3 = 1; }
-    void OnPlotElevation() { g_NewPointFlag3 = 2; }
-    void OnPlotBoth() { g_NewPointFlag3 = 3; }
+    void OnPlot(UINT id);
     void OnMethodGivenZ();
     void OnMethodOneByOne();
     void OnMethodTinZ();

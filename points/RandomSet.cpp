@@ -7,6 +7,7 @@
 #include "modes/EditPoint.h"
 #include "render/DataExtents.h"
 #include "ui/AlphaMessage.h"
+#include "ui/PointInputSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,6 @@ constexpr int IDC_ELEVATION = 1330, IDC_NAME = 1333, IDC_X = 1338, IDC_Y = 1340,
 constexpr int IDC_NUMBER = 1629;
 constexpr int IDC_LAT_D = 1376, IDC_LAT_M = 1377, IDC_LAT_S = 1378;
 constexpr int IDC_LON_D = 1380, IDC_LON_M = 1381, IDC_LON_S = 1382;
-constexpr int IDC_VALID = 1274, IDC_INVALID = 1273;
-constexpr int IDC_PLOT_NONE = 1625, IDC_PLOT_NAME = 1624, IDC_PLOT_ELEVATION = 1622, IDC_PLOT_BOTH = 1620;
 constexpr int IDC_COPY = 1729, IDC_REGISTER = 2135;
 
 constexpr UINT IDS_NO_POINT_MEMORY = 5394;       // "ランダムデータのメモリ確保に失敗しました。"
@@ -119,8 +118,8 @@ BEGIN_MESSAGE_MAP(CRandomSet, CDialogEx)
     ON_EN_KILLFOCUS(IDC_LON_D, OnLongitudeDegreesKillFocus)
     ON_EN_KILLFOCUS(IDC_LON_M, OnLongitudeMinutesKillFocus)
     ON_EN_KILLFOCUS(IDC_LON_S, OnLongitudeSecondsKillFocus)
-    ON_BN_CLICKED(IDC_VALID, OnValid)
-    ON_BN_CLICKED(IDC_INVALID, OnInvalid)
+    ON_BN_CLICKED(IDC_POINT_VALID, OnValid)
+    ON_BN_CLICKED(IDC_POINT_INVALID, OnInvalid)
     ON_COMMAND_RANGE(IDC_PLOT_BOTH, IDC_PLOT_NONE, OnPlot)
     ON_BN_CLICKED(IDC_REGISTER, OnRegister)
     ON_BN_CLICKED(IDC_COPY, OnCopy)
@@ -181,10 +180,7 @@ BOOL CRandomSet::OnInitDialog()
             text.Format(LoadStringOrEmpty(IDS_EDIT_CAPTION), a);
             SetWindowText(text);
         }
-        CheckRadioButton(IDC_INVALID, IDC_VALID, g_EditPoint.flag1 ? IDC_INVALID : IDC_VALID);
-        const int plots[] = {IDC_PLOT_NONE, IDC_PLOT_NAME, IDC_PLOT_ELEVATION, IDC_PLOT_BOTH};
-        CheckRadioButton(IDC_PLOT_BOTH, IDC_PLOT_NONE,
-                         plots[g_EditPoint.flag3 >= 1 && g_EditPoint.flag3 <= 3 ? g_EditPoint.flag3 : 0]);
+        CheckPointFlagRadios(this, g_EditPoint.flag1, g_EditPoint.flag3);
     }
     if (a >= 1 && a <= g_RndCount && g_RndPoints) {
         const double dx = g_RndPoints[a].X - g_EditPoint.X, dy = g_RndPoints[a].Y - g_EditPoint.Y;
@@ -310,7 +306,7 @@ void CRandomSet::OnInvalid()
     if (InOutline(g_PickPointA)) {
         AfxMessageBox(IDS_OUTLINE_STAYS_VALID, MB_OK | MB_ICONINFORMATION);
         g_EditPoint.flag1 = 0;
-        CheckRadioButton(IDC_INVALID, IDC_VALID, IDC_VALID);
+        CheckRadioButton(IDC_POINT_INVALID, IDC_POINT_VALID, IDC_POINT_VALID);
         return;
     }
     g_EditPoint.flag1 = 1;
@@ -318,13 +314,8 @@ void CRandomSet::OnInvalid()
 
 void CRandomSet::OnPlot(UINT id)
 {
-    switch (id) {
-    case IDC_PLOT_NAME: g_EditPoint.flag3 = 1; break;
-    case IDC_PLOT_ELEVATION: g_EditPoint.flag3 = 2; break;
-    case IDC_PLOT_BOTH: g_EditPoint.flag3 = 3; break;
-    case IDC_PLOT_NONE: g_EditPoint.flag3 = 0; break;
-    default: break;
-    }
+    const int16_t labels = PlotLabelsOfRadio(id);
+    if (labels >= 0) g_EditPoint.flag3 = labels;
 }
 
 void CRandomSet::OnRegister()

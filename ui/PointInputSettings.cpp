@@ -19,6 +19,24 @@ void SetNewPointName(const char* text)
     std::memcpy(g_NewPointName, name, sizeof(g_NewPointName));
 }
 
+void CheckPointFlagRadios(CWnd* dialog, int16_t flag1, int16_t flag3)
+{
+    dialog->CheckRadioButton(IDC_POINT_INVALID, IDC_POINT_VALID, flag1 ? IDC_POINT_INVALID : IDC_POINT_VALID);
+    const int plots[] = {IDC_PLOT_NONE, IDC_PLOT_NAME, IDC_PLOT_ELEVATION, IDC_PLOT_BOTH};
+    dialog->CheckRadioButton(IDC_PLOT_BOTH, IDC_PLOT_NONE, plots[flag3 >= 1 && flag3 <= 3 ? flag3 : 0]);
+}
+
+int16_t PlotLabelsOfRadio(UINT id)
+{
+    switch (id) {
+    case IDC_PLOT_NONE: return 0;
+    case IDC_PLOT_NAME: return 1;
+    case IDC_PLOT_ELEVATION: return 2;
+    case IDC_PLOT_BOTH: return 3;
+    default: return -1;
+    }
+}
+
 BEGIN_MESSAGE_MAP(CPointNameSnapDlg, CDialogEx)
     ON_EN_KILLFOCUS(IDC_NEW_POINT_NAME, OnNameKillFocus)
     ON_BN_CLICKED(IDC_SNAP_NONE, OnSnapNone)

@@ -31,6 +31,16 @@ constexpr int32_t DXF_SNAP_INTERSECTION = 3;
 constexpr int IDC_NEW_POINT_NAME = 1437;
 constexpr int IDC_SNAP_NONE = 1308, IDC_SNAP_END_POINT = 1310, IDC_SNAP_ON_LINE = 1306, IDC_SNAP_INTERSECTION = 1305;
 
+// The validity and plot-label radios of the point dialogs (new-point settings
+// and the point edit): first file flag 0 / 1, third file flag 0..3.
+constexpr int IDC_POINT_VALID = 1274, IDC_POINT_INVALID = 1273;
+constexpr int IDC_PLOT_NONE = 1625, IDC_PLOT_NAME = 1624, IDC_PLOT_ELEVATION = 1622, IDC_PLOT_BOTH = 1620;
+// Checks "無効" for a first flag other than 0, else "有効"; the plot radio of a
+// third flag 1..3, "なし" for any other value.
+void CheckPointFlagRadios(CWnd* dialog, int16_t flag1, int16_t flag3);
+// The third file flag a plot radio stands for; -1 for another control.
+int16_t PlotLabelsOfRadio(UINT id);
+
 // Stores text as the new-point name: its first 8 bytes, never half of a
 // double-byte character, the rest of the field zero.
 void SetNewPointName(const char* text);

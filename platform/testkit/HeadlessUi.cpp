@@ -145,35 +145,31 @@ bool ListCellCentre(HWND list, int row, int column, POINT* at)
 
 } // namespace
 
-void DialogDriver::ClickListCell(int id, int row, int column, UINT keys)
+void DialogDriver::PressOnListCell(int id, int row, int column, UINT down, UINT up, UINT keys)
 {
     HWND h = Item(id);
     POINT at;
     if (!h || !IsWindowVisible(h) || !ListCellCentre(h, row, column, &at)) return;
-    UserInputMouse(h, WM_LBUTTONDOWN, keys | MK_LBUTTON, at.x, at.y);
-    if (IsWindow(h)) UserInputMouse(h, WM_LBUTTONUP, keys, at.x, at.y);
+    const UINT button = (down == WM_RBUTTONDOWN || down == WM_RBUTTONDBLCLK) ? MK_RBUTTON : MK_LBUTTON;
+    UserInputMouse(h, down, keys | button, at.x, at.y);
+    if (IsWindow(h)) UserInputMouse(h, up, keys, at.x, at.y);
     m_ui.Pump();
+}
+
+void DialogDriver::ClickListCell(int id, int row, int column, UINT keys)
+{
+    PressOnListCell(id, row, column, WM_LBUTTONDOWN, WM_LBUTTONUP, keys);
 }
 
 void DialogDriver::DoubleClickListCell(int id, int row, int column)
 {
     ClickListCell(id, row, column);
-    HWND h = Item(id);
-    POINT at;
-    if (!h || !IsWindowVisible(h) || !ListCellCentre(h, row, column, &at)) return;
-    UserInputMouse(h, WM_LBUTTONDBLCLK, MK_LBUTTON, at.x, at.y);
-    if (IsWindow(h)) UserInputMouse(h, WM_LBUTTONUP, 0, at.x, at.y);
-    m_ui.Pump();
+    PressOnListCell(id, row, column, WM_LBUTTONDBLCLK, WM_LBUTTONUP, 0);
 }
 
 void DialogDriver::RightClickListCell(int id, int row, int column)
 {
-    HWND h = Item(id);
-    POINT at;
-    if (!h || !IsWindowVisible(h) || !ListCellCentre(h, row, column, &at)) return;
-    UserInputMouse(h, WM_RBUTTONDOWN, MK_RBUTTON, at.x, at.y);
-    if (IsWindow(h)) UserInputMouse(h, WM_RBUTTONUP, 0, at.x, at.y);
-    m_ui.Pump();
+    PressOnListCell(id, row, column, WM_RBUTTONDOWN, WM_RBUTTONUP, 0);
 }
 
 std::string DialogDriver::Caption() const { return WindowTextUtf8(m_dialog); }

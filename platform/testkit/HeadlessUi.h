@@ -51,6 +51,8 @@ public:
     bool IsEnded() const;
 
 private:
+    void PressOnListCell(int id, int row, int column, UINT down, UINT up, UINT keys);
+
     HeadlessUi& m_ui;
     HWND m_dialog;
 };

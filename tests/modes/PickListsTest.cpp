@@ -8,8 +8,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "points/VisiblePoints.h"
-#include "render/ViewProjection.h"
-#include "render/ViewState.h"
+#include "tests/support/PlanView.h"
 
 #include <gtest/gtest.h>
 
@@ -179,13 +178,7 @@ TEST_F(PickLists, StepBackTakesBackTheLastPickOfTheToolsChain)
     // centred on (0, 0): point 3 lies off the screen.
     Load({{0, 0}, {10, 10}, {500, 500}, {20, 20}});
     for (int32_t k = 1; k <= 4; ++k) g_RndPoints[k].state = 0;
-    g_View3D = 0;
-    g_ViewWidth = g_ViewHeight = 100;
-    g_ViewScale = 1;
-    g_ViewCenterX = g_ViewCenterY = 0;
-    g_ViewProj.screenWidth = g_ViewProj.screenHeight = 100;
-    g_ViewProj.screenCenterX = g_ViewProj.screenCenterY = 50;
-    LoadViewIntoProjection();   // the picture on the screen
+    LoadPlanView(100, 100, 1, 0, 0);   // the picture on the screen
     struct Case {
         const char* name;
         int32_t triMode, rndMode;

@@ -13,9 +13,9 @@
 #include "modes/PickLists.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "points/VisiblePoints.h"
-#include "render/ViewProjection.h"
-#include "render/ViewState.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/PlanView.h"
 #include "tests/support/Utf8.h"
 #include "ui/PointInputSettings.h"
 #include "viewer/SilentRun.h"
@@ -31,12 +31,6 @@
 #include <vector>
 
 namespace {
-
-struct Pt {
-    double x, y, z;
-    int16_t flag1;
-    const char* name;
-};
 
 class StoreEdits : public ::testing::Test {
 protected:
@@ -57,13 +51,7 @@ protected:
         g_NewPointFlag1 = g_NewPointFlag3 = 0;
         // A plan view of 200 x 200 pixels, 10 pixels a metre, centred on (5, 5):
         // the world point (X, Y) shows at (100 + 10 (Y - 5), 100 - 10 (X - 5)).
-        g_View3D = g_SideView = 0;
-        g_ViewWidth = g_ViewHeight = 200;
-        g_ViewScale = 10;
-        g_ViewCenterX = g_ViewCenterY = 5;
-        g_ViewProj.screenWidth = g_ViewProj.screenHeight = 200;
-        g_ViewProj.screenCenterX = g_ViewProj.screenCenterY = 100;
-        LoadViewIntoProjection();
+        LoadPlanView(200, 200, 10, 5, 5);
     }
     void TearDown() override
     {
@@ -73,22 +61,7 @@ protected:
         g_SilentRun = 0;
         for (int vk : {VK_INSERT, VK_DELETE, 0x20, int('C')}) ui.SetKeyDown(vk, false);
     }
-    void Load(const std::vector<Pt>& points)
-    {
-        const auto n = static_cast<int32_t>(points.size());
-        for (int32_t k = 1; k <= n; ++k) {
-            const Pt& s = points[static_cast<size_t>(k - 1)];
-            stRndPoint& p = g_RndPoints[k];
-            ClearRndPoint(&p);
-            p.X = s.x;
-            p.Y = s.y;
-            p.Z = s.z;
-            p.flag1 = s.flag1;
-            std::strncpy(p.name, s.name, sizeof(p.name) - 1);
-        }
-        g_RndCount = n;
-        WriteRndEndRecord(g_RndPoints, n);
-    }
+    static void Load(const std::vector<stTestPoint>& points) { LoadTestPoints(points); }
     static CPoint Pixel(double X, double Y)
     {
         return {static_cast<int>(std::lround(100 + 10 * (Y - 5))), static_cast<int>(std::lround(100 - 10 * (X - 5)))};
@@ -114,16 +87,16 @@ protected:
     void SetUp() override
     {
         StoreEdits::SetUp();
-        Load({{5, 2, 1, 1, "a"},
-              {0, 0, 2, 0, "A"},
-              {20, 20, 3, 0, "b"},
-              {0, 10, 4, 0, "B"},
-              {3, 3, 5, 0, "c"},
-              {10, 10, 6, 1, "C"},
-              {5, 5, 7, 0, "M"},
-              {10, 0, 8, 0, "D"},
-              {-5, -5, 9, 1, "d"},
-              {6, 6, 10, 0, "e"}});
+        Load({{5, 2, 1, "a", 1},
+              {0, 0, 2, "A", 0},
+              {20, 20, 3, "b", 0},
+              {0, 10, 4, "B", 0},
+              {3, 3, 5, "c", 0},
+              {10, 10, 6, "C", 1},
+              {5, 5, 7, "M", 0},
+              {10, 0, 8, "D", 0},
+              {-5, -5, 9, "d", 1},
+              {6, 6, 10, "e", 0}});
         const std::vector<int32_t> outline = {4, 2, 4, 6, 8, 2, 0};
         std::copy(outline.begin(), outline.end(), g_BndList);
         for (int32_t k : {2, 4, 6, 8}) g_RndPoints[k].state = RND_STATE_OUTLINE;
@@ -215,7 +188,7 @@ TEST_F(UnusedPoints, RenumbersTheOutlineAndTinAndRecomputesTheRange)
 
 TEST_F(UnusedPoints, NothingLeftMeansNoPointsLoaded)
 {
-    Load({{0, 0, 1, 1, "x"}, {1, 1, 2, 1, "y"}});
+    Load({{0, 0, 1, "x", 1}, {1, 1, 2, "y", 1}});
     g_BndList[0] = 0;
     g_TriLineCount = 0;
     ui.AnswerMessageBoxes({IDYES});
@@ -256,7 +229,7 @@ protected:
     void SetUp() override
     {
         StoreEdits::SetUp();
-        Load({{2, 2, 0, 0, "p1"}, {2, 8, 0, 1, "p2"}, {8, 8, 0, 0, "p3"}, {8, 2, 0, 0, "p4"}, {20, 20, 0, 0, "p5"}});
+        Load({{2, 2, 0, "p1", 0}, {2, 8, 0, "p2", 1}, {8, 8, 0, "p3", 0}, {8, 2, 0, "p4", 0}, {20, 20, 0, "p5", 0}});
         g_RndPoints[1].state = RND_STATE_OUTLINE;
         rect = CRect(Pixel(9, 1), Pixel(1, 9));
     }
@@ -347,7 +320,7 @@ TEST_F(RectSelection, TheBoundaryOfTheMarkedLinesClosesIntoARing)
 {
     // A square 1-2-3-4 around its centre 5: four outer lines (no triangle on
     // their left) and four spokes.
-    Load({{0, 0, 0, 0, ""}, {0, 10, 0, 0, ""}, {10, 10, 0, 0, ""}, {10, 0, 0, 0, ""}, {5, 5, 0, 0, ""}});
+    Load({{0, 0, 0, "", 0}, {0, 10, 0, "", 0}, {10, 10, 0, "", 0}, {10, 0, 0, "", 0}, {5, 5, 0, "", 0}});
     const int32_t fan[][4] = {{1, 5, 2, 4}, {1, 2, 999999999, 5}, {2, 5, 3, 1}, {2, 3, 999999999, 5},
                               {3, 5, 4, 2}, {3, 4, 999999999, 5}, {4, 5, 1, 3}, {4, 1, 999999999, 5}};
     EXPECT_EQ(ChainSelectionBoundary(fan, 8), 4);
@@ -371,7 +344,7 @@ protected:
     void SetUp() override
     {
         StoreEdits::SetUp();
-        Load({{0, 0, 1, 0, "P1"}, {10, 0, 2, 0, "P2"}, {10, 10, 3, 0, "P3"}});
+        Load({{0, 0, 1, "P1", 0}, {10, 0, 2, "P2", 0}, {10, 10, 3, "P3", 0}});
         const std::vector<int32_t> base = {3, 1, 2, 3, 0};
         std::copy(base.begin(), base.end(), g_PickList2);
         std::strcpy(g_NewPointName, "NEW");
@@ -395,7 +368,7 @@ protected:
 
 TEST_F(ParallelPoints, TheBaseLineIsPickedAndTakenBackByClicks)
 {
-    Load({{0, 0, 1, 0, "P1"}, {10, 0, 2, 0, "P2"}, {10, 10, 3, 0, "P3"}});
+    Load({{0, 0, 1, "P1", 0}, {10, 0, 2, "P2", 0}, {10, 10, 3, "P3", 0}});
     g_PickList2[0] = 0;
     const CPoint p1 = Pixel(0, 0), p2 = Pixel(10, 0);
     PickPolylinePoint(0, p1.x + 2, p1.y + 1);
@@ -486,7 +459,7 @@ TEST_F(ParallelPoints, TooManyPointsAreRefusedBeforeAnyIsMade)
 
 TEST_F(StoreEdits, TheOutlineGrowsOutwardByTheDistance)
 {
-    Load({{0, 0, 0, 0, ""}, {0, 10, 0, 0, ""}, {10, 10, 0, 0, ""}, {10, 0, 0, 0, ""}});
+    Load({{0, 0, 0, "", 0}, {0, 10, 0, "", 0}, {10, 10, 0, "", 0}, {10, 0, 0, "", 0}});
     const std::vector<int32_t> outline = {4, 1, 2, 3, 4, 1, 0};
     std::copy(outline.begin(), outline.end(), g_BndList);
     std::vector<stRndPoint> out(OFFSET_OUTLINE_ROOM);

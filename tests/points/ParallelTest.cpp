@@ -5,9 +5,8 @@
 #include "points/Parallel.h"
 
 #include "modes/StoreEdits.h"
-#include "render/ViewProjection.h"
-#include "render/ViewState.h"
 #include "tests/points/PointDialogsSupport.h"
+#include "tests/support/PlanView.h"
 
 namespace {
 
@@ -105,13 +104,7 @@ TEST_F(Parallel, ThePreviewIsMitredOnBothSides)
 {
     // A plan view of 200 x 200 pixels at 10 pixels a metre centred on (5, 5):
     // (X, Y) shows at (100 + 10 (Y - 5), 100 - 10 (X - 5)).
-    g_View3D = g_SideView = 0;
-    g_ViewWidth = g_ViewHeight = 200;
-    g_ViewScale = 10;
-    g_ViewCenterX = g_ViewCenterY = 5;
-    g_ViewProj.screenWidth = g_ViewProj.screenHeight = 200;
-    g_ViewProj.screenCenterX = g_ViewProj.screenCenterY = 100;
-    LoadViewIntoProjection();
+    LoadPlanView(200, 200, 10, 5, 5);
     CWnd canvas;
     ASSERT_TRUE(canvas.CreateEx(0, AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))),
                                 "canvas", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));

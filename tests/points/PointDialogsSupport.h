@@ -9,6 +9,7 @@
 #include "modes/PickLists.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
 #include "tests/support/Utf8.h"
 #include "ui/PointInputSettings.h"
 
@@ -17,11 +18,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-struct stTestPoint {
-    double X, Y, Z;
-    const char* name;
-};
 
 class PointDialogTest : public ::testing::Test {
 protected:
@@ -49,21 +45,7 @@ protected:
         g_RndCount = g_TriLineCount = 0;
         g_EditOp = g_RndEditMode = g_TriEditMode = 0;
     }
-    static void Load(const std::vector<stTestPoint>& points)
-    {
-        const auto n = static_cast<int32_t>(points.size());
-        for (int32_t k = 1; k <= n; ++k) {
-            const stTestPoint& s = points[static_cast<size_t>(k - 1)];
-            stRndPoint& p = g_RndPoints[k];
-            ClearRndPoint(&p);
-            p.X = s.X;
-            p.Y = s.Y;
-            p.Z = s.Z;
-            std::strncpy(p.name, s.name, sizeof(p.name) - 1);
-        }
-        g_RndCount = n;
-        WriteRndEndRecord(g_RndPoints, n);
-    }
+    static void Load(const std::vector<stTestPoint>& points) { LoadTestPoints(points); }
 
     HeadlessUi ui;
 };

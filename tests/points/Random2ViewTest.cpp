@@ -5,10 +5,9 @@
 
 #include "points/Random2View.h"
 
-#include "render/ViewProjection.h"
-#include "render/ViewState.h"
 #include "tests/modes/PatternView.h"
 #include "tests/points/PointDialogsSupport.h"
+#include "tests/support/PlanView.h"
 
 namespace {
 
@@ -19,16 +18,7 @@ protected:
         PointDialogTest::SetUp();
         // A plan view of PATTERN_W x PATTERN_H at 1 pixel a metre centred on (0, 0).
         view = MakePatternView();
-        g_View3D = g_SideView = 0;
-        g_ViewWidth = PATTERN_W;
-        g_ViewHeight = PATTERN_H;
-        g_ViewScale = 1;
-        g_ViewCenterX = g_ViewCenterY = 0;
-        g_ViewProj.screenWidth = PATTERN_W;
-        g_ViewProj.screenHeight = PATTERN_H;
-        g_ViewProj.screenCenterX = PATTERN_W / 2;
-        g_ViewProj.screenCenterY = PATTERN_H / 2;
-        LoadViewIntoProjection();
+        LoadPlanView(PATTERN_W, PATTERN_H, 1, 0, 0);
     }
     void TearDown() override
     {

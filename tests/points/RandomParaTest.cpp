@@ -96,31 +96,15 @@ TEST_F(RandomPara, TheElevationForgetsTheChainOnlyOnARealChange)
     }
 }
 
+// The snap radios are the shared ones of ui/PointInputSettings (tested with the
+// small window); here only that this window has them.
 TEST_F(RandomPara, SnapRadiosAndNamesAndEnter)
 {
-    struct Case {
-        const char* name;
-        int32_t vertices, stored;
-        bool enabled;
-        int checked;
-    };
-    const Case cases[] = {
-        {"no DXF data: greyed on none", 0, DXF_SNAP_ON_LINE, false, 1308},
-        {"a stored 7 opens as none", 3, 7, true, 1308},
-        {"end points", 3, DXF_SNAP_END_POINT, true, 1310},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_DxfVertexCount = c.vertices;
-        g_DxfSnapMode = c.stored;
-        DialogDriver d = Open();
-        for (int id : {1308, 1310, 1306, 1305}) {
-            EXPECT_EQ(d.IsEnabled(id), c.enabled) << id;
-            EXPECT_EQ(d.Check(id), id == c.checked ? BST_CHECKED : BST_UNCHECKED) << id;
-        }
-        g_RandomParaDlg->DestroyWindow();
-    }
+    g_DxfSnapMode = DXF_SNAP_ON_LINE;
     DialogDriver d = Open();
+    EXPECT_FALSE(d.IsEnabled(1310));
+    EXPECT_EQ(d.Check(1308), BST_CHECKED);
+    EXPECT_EQ(g_DxfSnapMode, DXF_SNAP_NONE);
     d.SetText(1437, "ABCDEFGHIJ");
     d.PressEnter();   // moves on like Tab
     EXPECT_NE(::GetFocus(), d.Item(1437));
