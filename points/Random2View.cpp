@@ -141,7 +141,9 @@ BOOL CRandom2_view::OnInitDialog()
     m_Results.MarkItem(UNIT_COLUMN);
     for (CInfoListCtrl* list : {&m_Start, &m_End}) {
         list->ResetGrid(POINT_ROWS, 2);
-        list->SetColumnWidth(0, icon * 8 / 32);
+        // As wide as the labels need where the icon-based width is too small for the font.
+        const int labelWidth = list->GetStringWidth("H") + 2 * CInfoListCtrl::CELL_TEXT_INSET + 2;
+        list->SetColumnWidth(0, std::max(icon * 8 / 32, labelWidth));
         list->SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
         list->SetBkColor(face);
         const char* labels[POINT_ROWS] = {"X", "Y", "H", ""};

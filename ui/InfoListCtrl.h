@@ -33,7 +33,7 @@ public:
     bool ResetGrid(int rows, int columns);
 
     // Pixels between a cell's edge and its text.
-    static constexpr int CELL_TEXT_INSET = 4;
+    static constexpr int CELL_TEXT_INSET = 2;
 
 protected:
     void OnCustomDraw(NMHDR* nm, LRESULT* result);

@@ -193,6 +193,7 @@ constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
 constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;     // lParam: RECT*, its left the LVIR_ code
+constexpr UINT LVM_GETSTRINGWIDTH = LVM_FIRST + 17;  // lParam: text; pixels in the list's font
 constexpr UINT LVM_HITTEST = LVM_FIRST + 18;
 constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
 constexpr UINT LVM_SCROLL = LVM_FIRST + 20;          // wParam: dx pixels, lParam: dy pixels (whole rows)

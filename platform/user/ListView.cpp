@@ -1112,6 +1112,7 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
         if (code == LVIR_ICON) r->right = r->left;
         return TRUE;
     }
+    case LVM_GETSTRINGWIDTH: return lParam ? TextWidth(lv, reinterpret_cast<LPCSTR>(lParam)) : 0;
     case LVM_HITTEST: return HitTest(lv, reinterpret_cast<LVHITTESTINFO*>(lParam), false);
     case LVM_SUBITEMHITTEST: return HitTest(lv, reinterpret_cast<LVHITTESTINFO*>(lParam), true);
     case LVM_ENSUREVISIBLE: EnsureVisible(lv, static_cast<int>(wParam)); return TRUE;

@@ -13,6 +13,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "ui/SmallRndParaDlg.h"
 #include "ui/SyosuSet.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,22 @@ TEST_F(QtPeerTest, AListViewIsASurfaceThatPaintsItsRowsAndTakesClicks)
     ui.Pump();
     EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
     EXPECT_EQ(GetFocus(), list);
+}
+
+TEST_F(QtPeerTest, TheColourNameSwatchShowsInsideItsEdit)
+{
+    RegisterTerravaResources();
+    auto* dlg = new CSmallRndParaDlg;
+    ui.Pump();
+    DialogDriver d(ui, dlg->m_hWnd);
+    EXPECT_EQ(State(d.Item(IDC_NEW_POINT_NAME)).widgetClass, "QLineEdit");
+    d.SetText(IDC_NEW_POINT_NAME, "#ff0000~");
+    const HWND swatch = dlg->m_NameEdit.ColorNameSwatchHandle();
+    EXPECT_EQ(State(swatch).widgetClass, "SurfaceWidget");
+    RECT r;
+    GetClientRect(swatch, &r);
+    EXPECT_EQ(PeerGrabPixel(swatch, r.right / 2, r.bottom / 2), 0xFF0000u);
+    dlg->DestroyWindow();
 }
 
 TEST_F(QtPeerTest, LocalFilesDraggedOntoAWindowThatTakesThemDropAsACopy)
