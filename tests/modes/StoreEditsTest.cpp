@@ -9,6 +9,7 @@
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
+#include "modes/AppendPoint.h"
 #include "modes/EditPoint.h"
 #include "modes/PickLists.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -453,6 +454,32 @@ TEST_F(ParallelPoints, TooManyPointsAreRefusedBeforeAnyIsMade)
     EXPECT_FALSE(AddParallelPoints(0.0, PARALLEL_SPACING, 0, 0.001, PARALLEL_Z_DIFFERENCE, 0, 0, 0, 0));
     EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"ランダムデータのメモリ確保に失敗しました。"));
     EXPECT_EQ(g_RndCount, 3);
+}
+
+// ---- Appends ---------------------------------------------------------------------------------------
+
+TEST_F(StoreEdits, AnEditPointIsRefusedOnTopOfAnotherAndGetsTheTinHeight)
+{
+    // One triangle 1-2-3 with heights 10 + X + Y.
+    Load({{0, 0, 10, ""}, {0, 10, 20, ""}, {10, 0, 20, ""}});
+    const stTriLine lines[] = {{1, 2, TRI_NO_SIDE, 3, 0}, {2, 3, TRI_NO_SIDE, 1, 0}, {3, 1, TRI_NO_SIDE, 2, 0}};
+    std::copy(std::begin(lines), std::end(lines), g_TriLines + 1);
+    g_TriLineCount = 3;
+    g_EditPoint = stRndPoint{};
+    g_EditPoint.X = 0.2;   // 2 pixels from point 1
+    g_EditPoint.Y = 0.1;
+    EXPECT_EQ(AppendEditPoint(), 0);
+    EXPECT_EQ(g_RndPoints[4].clipCode, RND_END_MARK);
+    g_EditPoint.X = 2;
+    g_EditPoint.Y = 3;
+    EXPECT_EQ(AppendEditPoint(), 4);
+    EXPECT_NEAR(g_RndPoints[4].Z, 15, 1e-9);
+    EXPECT_EQ(g_RndCount, 3);   // the caller counts it
+    g_EditPoint.Z = 7;
+    EXPECT_EQ(AppendRandomPoint(), 4);   // as it is
+    EXPECT_EQ(g_RndPoints[4].Z, 7);
+    EXPECT_EQ(g_RndPoints[5].clipCode, RND_END_MARK);
+    g_TriLineCount = 0;
 }
 
 // ---- Outline offset ----------------------------------------------------------------------------------
