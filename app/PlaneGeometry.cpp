@@ -236,6 +236,34 @@ int OffsetSegment(double x1, double y1, double x2, double y2, double distance, d
     return GEO_DONE;
 }
 
+int OffsetCorner(double ax, double ay, double bx, double by, double cx, double cy, double distance, double tol,
+                 double* x, double* y)
+{
+    double s1x, s1y, e1x, e1y, s2x, s2y, e2x, e2y;
+    OffsetSegment(ax, ay, bx, by, distance, tol, &s1x, &s1y, &e1x, &e1y);
+    OffsetSegment(bx, by, cx, cy, distance, tol, &s2x, &s2y, &e2x, &e2y);
+    *x = e1x;
+    *y = e1y;
+    return IntersectLines(s1x, s1y, e1x, e1y, s2x, s2y, e2x, e2y, x, y);
+}
+
+void OffsetPolyline(const double* xs, const double* ys, int n, double distance, double tol, double* outX,
+                    double* outY)
+{
+    if (n < 1) return;
+    if (n == 1) {
+        outX[0] = xs[0];
+        outY[0] = ys[0];
+        return;
+    }
+    double ex, ey;
+    OffsetSegment(xs[0], ys[0], xs[1], ys[1], distance, tol, &outX[0], &outY[0], &ex, &ey);
+    for (int k = 1; k + 1 < n; ++k)
+        OffsetCorner(xs[k - 1], ys[k - 1], xs[k], ys[k], xs[k + 1], ys[k + 1], distance, tol, &outX[k], &outY[k]);
+    double sx, sy;
+    OffsetSegment(xs[n - 2], ys[n - 2], xs[n - 1], ys[n - 1], distance, tol, &sx, &sy, &outX[n - 1], &outY[n - 1]);
+}
+
 // ---- Areas and circles --------------------------------------------------------
 
 int CalcTriangleArea2D(double x1, double y1, double x2, double y2, double px, double py, double tol,

@@ -82,6 +82,18 @@ int CalcTurnAngle(double x1, double y1, double x2, double y2, double x3, double 
 int OffsetSegment(double x1, double y1, double x2, double y2, double distance, double tol, double* nx1,
                   double* ny1, double* nx2, double* ny2);
 
+// The corner at b of the path a -> b -> c shifted sideways by distance
+// (OffsetSegment's sense): where the two shifted segments' lines meet, or the
+// shifted end of a -> b when they are parallel (GEO_DEGENERATE then).
+int OffsetCorner(double ax, double ay, double bx, double by, double cx, double cy, double distance, double tol,
+                 double* x, double* y);
+// The polyline xs, ys[0..n-1] shifted sideways by distance (OffsetSegment's
+// sense), mitred: vertex 0 at the shifted start, each inner vertex at the
+// OffsetCorner of its two segments, the last at the shifted end. A segment
+// shorter than tol stays where it is. outX, outY have room for n points.
+void OffsetPolyline(const double* xs, const double* ys, int n, double distance, double tol, double* outX,
+                    double* outY);
+
 // Area of the triangle over the base (x1, y1)-(x2, y2) with apex (px, py).
 int CalcTriangleArea2D(double x1, double y1, double x2, double y2, double px, double py, double tol,
                        double* area);

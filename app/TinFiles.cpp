@@ -116,7 +116,7 @@ void ReadBndText(FILE* fp)
             p.flag2 = 0;
             p.state = RND_STATE_OUTLINE;
         } else {
-            point = AppendPointAtScreenPos(0, 0);
+            point = AppendPointAtScreenPos(0, 0, StagePosition::CallerSets);
             if (!point) continue;
             g_RndCount += 1;
             stRndPoint& p = g_RndPoints[point];

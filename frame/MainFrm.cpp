@@ -134,6 +134,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SIMPLE_CONTOURS, OnUpdateSimpleContours)
     ON_COMMAND(ID_VIEW_SLOPE_LINES, OnSlopeLines)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SLOPE_LINES, OnUpdateSlopeLines)
+    ON_COMMAND(ID_DELETE_UNUSED_POINTS, OnDeleteUnusedPoints)
+    ON_UPDATE_COMMAND_UI(ID_DELETE_UNUSED_POINTS, OnUpdateNeedsPoints)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------

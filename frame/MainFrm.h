@@ -161,6 +161,9 @@ protected:
     void OnUpdateSimpleContours(CCmdUI* ui);
     void OnSlopeLines();
     void OnUpdateSlopeLines(CCmdUI* ui);
+    // Point edit menu (MainFrmPoints.cpp)
+    void OnDeleteUnusedPoints();
+    void OnUpdateNeedsPoints(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 };
 

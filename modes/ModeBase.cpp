@@ -18,14 +18,15 @@ constexpr DWORD RUBBER_DASHES[] = {4, 2, 4, 2};   // pixels on, off, on, off
 
 // ---- The base --------------------------------------------------------------------------
 
-CEventModeBase::CEventModeBase()
+void InitRubberBandPenBrush(CPen* pen, CBrush* brush)
 {
-    m_RubberBrush.CreateSolidBrush(RUBBER_COLOUR);
-    LOGBRUSH brush{};
-    m_RubberBrush.GetLogBrush(&brush);
-    m_RubberPen.CreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, &brush, static_cast<int>(std::size(RUBBER_DASHES)),
-                          RUBBER_DASHES);
+    brush->CreateSolidBrush(RUBBER_COLOUR);
+    LOGBRUSH log{};
+    brush->GetLogBrush(&log);
+    pen->CreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, &log, static_cast<int>(std::size(RUBBER_DASHES)), RUBBER_DASHES);
 }
+
+CEventModeBase::CEventModeBase() { InitRubberBandPenBrush(&m_RubberPen, &m_RubberBrush); }
 
 CEventModeBase::~CEventModeBase() = default;
 

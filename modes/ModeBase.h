@@ -88,6 +88,10 @@ public:
     CPen m_RubberPen;           // dashed 4, 2, 4, 2 from the brush: rubber lines to the cursor
 };
 
+// The orange (0x00A5FF) brush and the dashed 4-2-4-2 pen made from it that
+// the modes and their previews draw rubber lines with.
+void InitRubberBandPenBrush(CPen* pen, CBrush* brush);
+
 // Prompt of a mode. persistent: the overlay stays until hidden, in the view
 // kinds of viewMask (1 plan, 2 3D, 4 side view). Shown in the fading overlay
 // once the view has painted it, else in a message box of boxStyle.

@@ -3,10 +3,16 @@
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
+#include "app/StartValues.h"
 #include "points/VisiblePoints.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
+#include "ui/AlphaMessage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -76,6 +82,13 @@ void ClearPointSelection()
     ClearStateBits(RND_STATE_PICK1);
 }
 
+void ClearPickedPolyline()
+{
+    if (g_RndCount < 2) return;
+    std::memset(g_PickList2, 0, sizeof(g_PickList2));
+    ClearStateBits(RND_STATE_PICK2);
+}
+
 void ResetSelection()
 {
     g_PickPointA = 0;
@@ -84,6 +97,109 @@ void ResetSelection()
     std::memset(g_PickList, 0, sizeof(g_PickList));
     std::memset(g_PickList2, 0, sizeof(g_PickList2));
     ClearStateBits(RND_STATE_PICK1 | RND_STATE_PICK2);
+}
+
+bool PickListInUse()
+{
+    return g_EditOp != 0 && (g_PickList[0] || g_PickList[1] || g_PickList[2] || g_PickList[3]);
+}
+
+namespace {
+
+constexpr int32_t REDRAW_PICKS = 7;   // g_RedrawFlags of a repaint after a pick
+
+bool IsAnyOf(int32_t v, const int32_t* first, const int32_t* last) { return std::find(first, last, v) != last; }
+
+// The view centre moves to point p when its projection lies more than half the
+// view away from the screen centre (or behind the eye).
+void CentreViewOnIfOffScreen(int32_t p)
+{
+    if (p < 1 || p > g_RndCount || !g_RndPoints) return;
+    stRndPoint copy = g_RndPoints[p];
+    POINT at{0, 0};
+    const int code = ProjectPointRecord(&copy, &at);
+    if (code == OUT_DEPTH || std::abs(at.x) > g_ViewWidth / 2 || std::abs(at.y) > g_ViewHeight / 2) {
+        g_ViewCenterX = copy.X;
+        g_ViewCenterY = copy.Y;
+    }
+}
+
+// Drops the last entry of a chain and its membership bit; returns the new last
+// entry, 0 when the chain is (or was) empty.
+int32_t DropLastPick(int32_t* list, uint8_t bit)
+{
+    const int32_t n = list[0];
+    if (n < 1) return 0;
+    const int32_t last = list[n];
+    if (last >= 1 && last <= g_RndCount && g_RndPoints) g_RndPoints[last].state &= static_cast<uint8_t>(~bit);
+    list[n] = 0;
+    list[n + 1] = 0;
+    list[0] = n - 1;
+    return n > 1 ? list[n - 1] : 0;
+}
+
+void StepBackChain(int32_t* list, uint8_t bit)
+{
+    if (list[0] < 1) return;
+    const int32_t last = DropLastPick(list, bit);
+    if (last == 0) g_PickPointA = 0;
+    else CentreViewOnIfOffScreen(last);
+}
+
+void StepBackOutline()
+{
+    if (!g_BndList || g_BndList[0] < 1) return;
+    const int32_t n = g_BndList[0];
+    if (g_BndList[n + 1] != 0) {
+        g_BndList[n + 1] = 0;   // the ring is open again
+        return;
+    }
+    const int32_t last = g_BndList[n];
+    if (last >= 1 && last <= g_RndCount && g_RndPoints) g_RndPoints[last].state = 0;
+    g_BndList[n] = 0;
+    g_BndList[0] = n - 1;
+    if (n > 1) CentreViewOnIfOffScreen(g_BndList[n - 1]);
+}
+
+} // namespace
+
+void StepBackPick()
+{
+    using std::begin;
+    using std::end;
+    if (g_TriEditMode == TRI_EDIT_OUTLINE_INPUT) {
+        if (!g_BndList || g_BndList[0] < 1) return;
+        StepBackOutline();
+    } else if (IsAnyOf(g_TriEditMode, begin(TRI_EDIT_PICK1_CHAINS), end(TRI_EDIT_PICK1_CHAINS))) {
+        StepBackChain(g_PickList, RND_STATE_PICK1);
+    } else if (IsAnyOf(g_TriEditMode, begin(TRI_EDIT_PICK2_CHAINS), end(TRI_EDIT_PICK2_CHAINS)) ||
+               IsAnyOf(g_RndEditMode, begin(RND_EDIT_PICK2_CHAINS), end(RND_EDIT_PICK2_CHAINS))) {
+        StepBackChain(g_PickList2, RND_STATE_PICK2);
+    }
+    if (g_TriEditMode != 0 || g_RndEditMode != 0) {
+        g_RedrawFlags = REDRAW_PICKS;
+        RedrawMainView();
+    }
+}
+
+void MarkSelectedLinesAsHole(int unmark)
+{
+    if (!g_TriLines || !g_RndPoints) return;
+    auto marked = [](int32_t v) {
+        const int32_t p = TriPoint(v);
+        return v != TRI_NO_SIDE && p >= 1 && p <= g_RndCount && (g_RndPoints[p].state & RND_STATE_MARKED);
+    };
+    auto sign = [unmark](int32_t& v) {
+        if (v != TRI_NO_SIDE) v = unmark ? TriPoint(v) : -TriPoint(v);
+    };
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        if (!marked(l.start) || !marked(l.end)) continue;
+        sign(l.start);
+        sign(l.end);
+        sign(l.left);
+        sign(l.right);
+    }
 }
 
 void OrientPolygonCcw(int32_t* list)

@@ -25,9 +25,36 @@ void ClearOutline();
 // Forgets picks A and B; with at least two points empties g_PickList and clears
 // bit 0x02 of every point.
 void ClearPointSelection();
+// With at least two points empties g_PickList2 and clears bit 0x04 of every
+// point (the picks stay).
+void ClearPickedPolyline();
 // Forgets picks A and B; with at least two points empties both chains and clears
 // bits 0x02 and 0x04 of every point.
 void ResetSelection();
+// True while a tool runs (g_EditOp not 0) and one of the first four entries of
+// g_PickList is set.
+bool PickListInUse();
+
+// Values of g_TriEditMode and g_RndEditMode that StepBackPick reads.
+constexpr int32_t TRI_EDIT_OUTLINE_INPUT = 1;
+constexpr int32_t TRI_EDIT_PICK1_CHAINS[] = {33, 53, 54, 55};   // chains in g_PickList
+constexpr int32_t TRI_EDIT_PICK2_CHAINS[] = {34, 56};           // chains in g_PickList2
+constexpr int32_t RND_EDIT_PICK2_CHAINS[] = {7, 9};
+// The Delete key of the chain tools: takes back the last pick of the chain the
+// current tool builds, chosen by g_TriEditMode, then g_RndEditMode.
+// - Outline input: a closed outline is opened (its closing entry cleared);
+//   an open one loses its last point (state byte 0). Nothing on an empty
+//   outline, and then no repaint.
+// - The g_PickList tools: the last entry goes with its bit 0x02; an emptied
+//   chain clears pick A.
+// - The g_PickList2 tools: the same with bit 0x04.
+// When the new last point lies off the screen the view centre moves to it.
+// With a tool running the main view is repainted (g_RedrawFlags 7).
+void StepBackPick();
+// Every TIN line whose start and end both carry RND_STATE_MARKED becomes a hole
+// line (unmark 0: its point fields negative) or a plain line again (unmark not
+// 0: positive); TRI_NO_SIDE is never changed. Lines naming no point are skipped.
+void MarkSelectedLinesAsHole(int unmark);
 // Makes the ring list[1..n] counter-clockwise on the map (X north, Y east): it is
 // left alone when it has three points or more and its trapezoid sum is positive,
 // otherwise entries 1..n are reversed and entry n + 1 becomes the new entry 1. The

@@ -220,4 +220,5 @@ void RegisterDialogTemplates()
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();
+    RegisterPointDialogTemplates();
 }

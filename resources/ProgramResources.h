@@ -8,6 +8,8 @@ void RegisterDialogTemplates();
 void RegisterElevColorDialogTemplates();
 // The contour tools' dialogs (part of RegisterDialogTemplates).
 void RegisterContourDialogTemplates();
+// The dialogs of the point tools (RegisterDialogTemplates calls it).
+void RegisterPointDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

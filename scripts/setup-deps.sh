@@ -11,6 +11,7 @@ PACKAGES=(
   libtiff-dev libjpeg-dev libpng-dev zlib1g-dev libxml2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic hershey-fonts-data
   qt6-translations-l10n
+  proj-bin
   locales
   # the smoke test on a virtual X server: the server, mouse and keys, screenshots
   xvfb xauth xdotool imagemagick

@@ -294,6 +294,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     if (!Attach(hwnd)) return FALSE;
     WNDPROC old = reinterpret_cast<WNDPROC>(SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
     m_pfnSuper = (old == AfxWndProc) ? nullptr : old;
+    PreSubclassWindow();
     return TRUE;
 }
 

@@ -169,6 +169,9 @@ public:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     BOOL SubclassWindow(HWND hwnd);
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    // Called once the object is attached to a window it subclassed (a dialog's
+    // control bound by DDX_Control): the place to build what the control adds.
+    virtual void PreSubclassWindow() {}
     HWND UnsubclassWindow();
 
     // ---- Messages

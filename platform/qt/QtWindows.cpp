@@ -870,6 +870,9 @@ void QtUiHost::ApplyGeometry(PeerWindow& w)
     // A combo box's rectangle includes its drop-down list; the widget shows the closed part.
     if (w.kind == WidgetKind::ComboBox) g.setHeight(std::min(g.height(), widget->sizeHint().height()));
     if (widget->geometry() != g) widget->setGeometry(g);
+    // A window inside an edit (a colour swatch at its right end) keeps the text clear of it.
+    if (auto* edit = parent ? qobject_cast<QLineEdit*>(parent->widget.data()) : nullptr)
+        edit->setTextMargins(0, 0, std::max(0, edit->width() - g.left()), 0);
 }
 
 void QtUiHost::LayoutTopLevel(PeerWindow& w)

@@ -4,6 +4,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/text/Cp932.h"
+#include "platform/user/CommCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,70 @@ std::string DialogDriver::Text(int id) const
 {
     HWND h = Item(id);
     return h ? WindowTextUtf8(h) : std::string();
+}
+
+int DialogDriver::ListRowCount(int id) const
+{
+    HWND h = Item(id);
+    return h ? static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+std::string DialogDriver::ListText(int id, int row, int column) const
+{
+    HWND h = Item(id);
+    if (!h) return {};
+    char buf[4096] = {};
+    LVITEM item{};
+    item.iSubItem = column;
+    item.pszText = buf;
+    item.cchTextMax = sizeof(buf);
+    SendMessage(h, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return ToUtf8(buf);
+}
+
+namespace {
+
+// Centre of a list cell in the list's client coordinates, the row scrolled
+// into view; false when there is no such cell.
+bool ListCellCentre(HWND list, int row, int column, POINT* at)
+{
+    SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RECT r{LVIR_LABEL, column, 0, 0};
+    if (!SendMessage(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r))) {
+        ADD_FAILURE() << "list has no cell " << row << ", " << column;
+        return false;
+    }
+    *at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return true;
+}
+
+} // namespace
+
+void DialogDriver::PressOnListCell(int id, int row, int column, UINT down, UINT up, UINT keys)
+{
+    HWND h = Item(id);
+    POINT at;
+    if (!h || !IsWindowVisible(h) || !ListCellCentre(h, row, column, &at)) return;
+    const UINT button = (down == WM_RBUTTONDOWN || down == WM_RBUTTONDBLCLK) ? MK_RBUTTON : MK_LBUTTON;
+    UserInputMouse(h, down, keys | button, at.x, at.y);
+    if (IsWindow(h)) UserInputMouse(h, up, keys, at.x, at.y);
+    m_ui.Pump();
+}
+
+void DialogDriver::ClickListCell(int id, int row, int column, UINT keys)
+{
+    PressOnListCell(id, row, column, WM_LBUTTONDOWN, WM_LBUTTONUP, keys);
+}
+
+void DialogDriver::DoubleClickListCell(int id, int row, int column)
+{
+    ClickListCell(id, row, column);
+    PressOnListCell(id, row, column, WM_LBUTTONDBLCLK, WM_LBUTTONUP, 0);
+}
+
+void DialogDriver::RightClickListCell(int id, int row, int column)
+{
+    PressOnListCell(id, row, column, WM_RBUTTONDOWN, WM_RBUTTONUP, 0);
 }
 
 std::string DialogDriver::Caption() const { return WindowTextUtf8(m_dialog); }

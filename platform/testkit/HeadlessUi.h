@@ -36,6 +36,14 @@ public:
     void PressEscape() { PressKey(VK_ESCAPE); }
     void Close();
     std::string Text(int id) const;   // UTF-8
+    // List views (report view): rows, cell texts (UTF-8), and clicks on a cell
+    // as the user makes them (the row scrolled into view first; keys: MK_SHIFT,
+    // MK_CONTROL held).
+    int ListRowCount(int id) const;
+    std::string ListText(int id, int row, int column) const;
+    void ClickListCell(int id, int row, int column, UINT keys = 0);
+    void DoubleClickListCell(int id, int row, int column);
+    void RightClickListCell(int id, int row, int column);
     std::string Caption() const;      // UTF-8
     int Check(int id) const;
     bool IsEnabled(int id) const;
@@ -43,6 +51,8 @@ public:
     bool IsEnded() const;
 
 private:
+    void PressOnListCell(int id, int row, int column, UINT down, UINT up, UINT keys);
+
     HeadlessUi& m_ui;
     HWND m_dialog;
 };

@@ -704,6 +704,7 @@ void RegisterStandardClasses()
             if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
         u.classes.emplace(key, std::move(data));
     }
+    RegisterListViewClass();
 }
 
 // ---- Input the host reports on controls -------------------------------------------------

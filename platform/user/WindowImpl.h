@@ -131,6 +131,8 @@ void NotifyParent(HWND control, int code);
 HWND TopLevelOf(HWND hwnd);
 // Built-in control classes (registered on first use of the window system).
 void RegisterStandardClasses();
+// The list view of CommCtrl.h (ListView.cpp).
+void RegisterListViewClass();
 LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Timer ticks due by the fake or real clock are queued as WM_TIMER.

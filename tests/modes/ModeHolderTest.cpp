@@ -275,18 +275,23 @@ TEST_F(AppendPointTest, StagesThePointUnderThePixelWithTheTinHeight)
     struct Case {
         const char* name;
         int x, y;
+        StagePosition position;
+        double centreX, centreY;
         double X, Y, Z;
     };
     const Case cases[] = {
-        {"inside the TIN", 420, 280, 60, 60, 130},
-        {"outside the TIN", 10, 10, 195, -145, 0},
-        {"the pixel (0, 0): no height looked up", 0, 0, 200, -150, 0},
+        {"inside the TIN", 420, 280, StagePosition::AtPixel, 50, 50, 60, 60, 130},
+        {"outside the TIN", 10, 10, StagePosition::AtPixel, 50, 50, 195, -145, 0},
+        {"a click at the pixel (0, 0) gets its height", 0, 0, StagePosition::AtPixel, -100, 250, 50, 50, 110},
+        {"the caller sets the position: no height", 0, 0, StagePosition::CallerSets, -100, 250, 50, 50, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        g_ViewCenterX = c.centreX;
+        g_ViewCenterY = c.centreY;
         g_EditPoint.state = 0x13;
         g_EditPoint.clipCode = 7;
-        ASSERT_EQ(AppendPointAtScreenPos(c.x, c.y), 5);
+        ASSERT_EQ(AppendPointAtScreenPos(c.x, c.y, c.position), 5);
         const stRndPoint& p = g_RndPoints[5];
         EXPECT_DOUBLE_EQ(p.X, c.X);
         EXPECT_DOUBLE_EQ(p.Y, c.Y);

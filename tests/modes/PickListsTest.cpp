@@ -6,11 +6,13 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/StartValues.h"
 #include "points/VisiblePoints.h"
+#include "tests/support/PlanView.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -61,7 +63,7 @@ TEST_F(PickLists, ClearingKeepsListsAndBitsInStep)
     struct Case {
         const char* name;
         int points;
-        std::function<void()> clear;
+        void (*clear)();
         uint8_t stateAfter;     // of the points 1..n
         bool list1Emptied, list2Emptied;
     };
@@ -70,6 +72,8 @@ TEST_F(PickLists, ClearingKeepsListsAndBitsInStep)
         {"reset", 3, ResetSelection, 0xFF & ~(RND_STATE_PICK1 | RND_STATE_PICK2), true, true},
         {"point selection, one point", 1, ClearPointSelection, 0xFF, false, false},
         {"reset, one point", 1, ResetSelection, 0xFF, false, false},
+        {"picked polyline", 3, ClearPickedPolyline, 0xFF & ~RND_STATE_PICK2, false, true},
+        {"picked polyline, one point", 1, ClearPickedPolyline, 0xFF, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,8 +86,9 @@ TEST_F(PickLists, ClearingKeepsListsAndBitsInStep)
         g_PickPointA = 4;
         g_PickPointB = 5;
         c.clear();
-        EXPECT_EQ(g_PickPointA, 0);
-        EXPECT_EQ(g_PickPointB, 0);
+        const bool keepsPicks = c.clear == ClearPickedPolyline;
+        EXPECT_EQ(g_PickPointA, keepsPicks ? 4 : 0);
+        EXPECT_EQ(g_PickPointB, keepsPicks ? 5 : 0);
         EXPECT_EQ(g_PickList[0] == 0 && g_PickList[PICK_LIST_ENTRIES - 1] == 0, c.list1Emptied);
         EXPECT_EQ(g_PickList2[0] == 0 && g_PickList2[PICK_LIST2_ENTRIES - 1] == 0, c.list2Emptied);
         for (int32_t k = 1; k <= c.points; ++k) EXPECT_EQ(g_RndPoints[k].state, c.stateAfter) << k;
@@ -165,6 +170,104 @@ TEST_F(PickLists, MarkPointsInPolygonCountsTheRingAsOutside)
             EXPECT_EQ(got, c.expected[static_cast<size_t>(k - 1)]) << k;
         }
     }
+}
+
+TEST_F(PickLists, StepBackTakesBackTheLastPickOfTheToolsChain)
+{
+    // Points far apart in a plan view of 100 x 100 pixels at 1 pixel a metre
+    // centred on (0, 0): point 3 lies off the screen.
+    Load({{0, 0}, {10, 10}, {500, 500}, {20, 20}});
+    for (int32_t k = 1; k <= 4; ++k) g_RndPoints[k].state = 0;
+    LoadPlanView(100, 100, 1, 0, 0);   // the picture on the screen
+    struct Case {
+        const char* name;
+        int32_t triMode, rndMode;
+        std::vector<int32_t> outlineBefore, outlineAfter;
+        std::vector<int32_t> list1Before, list1After;
+        std::vector<int32_t> list2Before, list2After;
+        int32_t pickAAfter;
+        double centreX;   // the view centre afterwards
+    };
+    const Case cases[] = {
+        {"closed outline: only opened", TRI_EDIT_OUTLINE_INPUT, 0, {3, 1, 2, 4, 1}, {3, 1, 2, 4, 0}, {}, {}, {}, {}, 9, 0},
+        {"open outline: last point off", TRI_EDIT_OUTLINE_INPUT, 0, {3, 1, 2, 4, 0}, {2, 1, 2, 0, 0}, {}, {}, {}, {}, 9, 0},
+        {"outline: new last point off the screen", TRI_EDIT_OUTLINE_INPUT, 0, {3, 1, 3, 4, 0}, {2, 1, 3, 0, 0}, {}, {}, {}, {}, 9, 500},
+        {"empty outline", TRI_EDIT_OUTLINE_INPUT, 0, {0, 0}, {0, 0}, {}, {}, {}, {}, 9, 0},
+        {"hole ring", 53, 0, {}, {}, {2, 3, 2, 0}, {1, 3, 0, 0}, {}, {}, 9, 500},
+        {"hole ring emptied", 54, 0, {}, {}, {1, 2, 0}, {0, 0, 0}, {}, {}, 0, 0},
+        {"breakline", 34, 0, {}, {}, {}, {}, {2, 1, 4, 0}, {1, 1, 0, 0}, 9, 0},
+        {"parallel base line", 0, 7, {}, {}, {2, 1, 2, 0}, {2, 1, 2, 0}, {2, 1, 4, 0}, {1, 1, 0, 0}, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_TriEditMode = c.triMode;
+        g_RndEditMode = c.rndMode;
+        g_ViewCenterX = g_ViewCenterY = 0;
+        g_PickPointA = 9;
+        std::copy(c.outlineBefore.begin(), c.outlineBefore.end(), g_BndList);
+        std::copy(c.list1Before.begin(), c.list1Before.end(), g_PickList);
+        std::copy(c.list2Before.begin(), c.list2Before.end(), g_PickList2);
+        for (size_t i = 1; i + 1 < c.list1Before.size(); ++i)
+            if (c.list1Before[i]) g_RndPoints[c.list1Before[i]].state |= RND_STATE_PICK1;
+        for (size_t i = 1; i + 1 < c.list2Before.size(); ++i)
+            if (c.list2Before[i]) g_RndPoints[c.list2Before[i]].state |= RND_STATE_PICK2;
+        StepBackPick();
+        EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + c.outlineAfter.size()), c.outlineAfter);
+        EXPECT_EQ(std::vector<int32_t>(g_PickList, g_PickList + c.list1After.size()), c.list1After);
+        EXPECT_EQ(std::vector<int32_t>(g_PickList2, g_PickList2 + c.list2After.size()), c.list2After);
+        EXPECT_EQ(g_PickPointA, c.pickAAfter);
+        EXPECT_EQ(g_ViewCenterX, c.centreX);
+        // Bits follow the lists: only the points still listed keep them.
+        for (int32_t k = 1; k <= 4; ++k) {
+            const bool in1 = std::find(g_PickList + 1, g_PickList + 1 + g_PickList[0], k) != g_PickList + 1 + g_PickList[0];
+            const bool in2 =
+                std::find(g_PickList2 + 1, g_PickList2 + 1 + g_PickList2[0], k) != g_PickList2 + 1 + g_PickList2[0];
+            EXPECT_EQ((g_RndPoints[k].state & RND_STATE_PICK1) != 0, in1) << k;
+            EXPECT_EQ((g_RndPoints[k].state & RND_STATE_PICK2) != 0, in2) << k;
+            g_RndPoints[k].state = 0;
+        }
+        std::fill(g_BndList, g_BndList + 8, 0);
+        std::fill(g_PickList, g_PickList + 8, 0);
+        std::fill(g_PickList2, g_PickList2 + 8, 0);
+    }
+    g_TriEditMode = g_RndEditMode = 0;
+}
+
+TEST_F(PickLists, InUseOnlyWhileAToolRunsWithAPick)
+{
+    g_EditOp = 0;
+    g_PickList[2] = 5;
+    EXPECT_FALSE(PickListInUse());
+    g_EditOp = 4;
+    EXPECT_TRUE(PickListInUse());
+    g_PickList[2] = 0;
+    g_PickList[4] = 5;   // beyond the first four entries
+    EXPECT_FALSE(PickListInUse());
+    g_PickList[4] = 0;
+    g_EditOp = 0;
+}
+
+TEST_F(PickLists, HoleMarksGoOnLinesBetweenMarkedPointsOnly)
+{
+    Load({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    for (int32_t k = 1; k <= 4; ++k) g_RndPoints[k].state = k == 4 ? 0 : RND_STATE_MARKED;
+    const stTriLine lines[] = {{1, 2, TRI_NO_SIDE, 3, 0}, {2, 3, TRI_NO_SIDE, 1, 0}, {3, 4, TRI_NO_SIDE, 1, 0},
+                               {-3, -1, -4, -2, 0}, {1, 9, 2, 3, 0}};
+    std::copy(std::begin(lines), std::end(lines), g_TriLines + 1);
+    g_TriLineCount = 5;
+    MarkSelectedLinesAsHole(0);
+    EXPECT_EQ(g_TriLines[1].start, -1);
+    EXPECT_EQ(g_TriLines[1].left, TRI_NO_SIDE);
+    EXPECT_EQ(g_TriLines[1].right, -3);
+    EXPECT_EQ(g_TriLines[3].start, 3);   // point 4 is not marked
+    EXPECT_EQ(g_TriLines[4].left, -4);   // already a hole line: stays one
+    EXPECT_EQ(g_TriLines[5].end, 9);     // names no point
+    MarkSelectedLinesAsHole(1);
+    EXPECT_EQ(g_TriLines[1].start, 1);
+    EXPECT_EQ(g_TriLines[1].left, TRI_NO_SIDE);
+    EXPECT_EQ(g_TriLines[4].left, 4);
+    EXPECT_EQ(g_TriLines[4].start, 3);
+    g_TriLineCount = 0;
 }
 
 } // namespace

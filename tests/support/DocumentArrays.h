@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include <unistd.h>
 
 // Frees every array, sets the capacities and allocates as at start-up; no
@@ -24,6 +27,32 @@ inline void ResetDocumentArrays(int32_t rndCapacity = 10000, int32_t triLineCapa
     g_RndCount = 0;
     g_TriLineCount = 0;
     InitDocumentData();
+}
+
+// One point of a test's data set.
+struct stTestPoint {
+    double X, Y, Z;
+    const char* name;
+    int16_t flag1 = 0;
+};
+
+// Points 1..n as given (cleared records otherwise), the count and the end mark
+// after them.
+inline void LoadTestPoints(const std::vector<stTestPoint>& points)
+{
+    const auto n = static_cast<int32_t>(points.size());
+    for (int32_t k = 1; k <= n; ++k) {
+        const stTestPoint& s = points[static_cast<size_t>(k - 1)];
+        stRndPoint& p = g_RndPoints[k];
+        ClearRndPoint(&p);
+        p.X = s.X;
+        p.Y = s.Y;
+        p.Z = s.Z;
+        p.flag1 = s.flag1;
+        std::strncpy(p.name, s.name, sizeof(p.name) - 1);
+    }
+    g_RndCount = n;
+    WriteRndEndRecord(g_RndPoints, n);
 }
 
 class KeepCurrentFolder {

@@ -8,10 +8,12 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/text/Cp932.h"
+#include "platform/user/CommCtrl.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "ui/SmallRndParaDlg.h"
 #include "ui/SyosuSet.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +323,50 @@ TEST_F(QtPeerTest, QtsOwnTextsAreJapanese)
 {
     EXPECT_EQ(PeerQtText("QFileDialog", "File &name:"), U8(u8"ファイル名(&N):"));
     EXPECT_EQ(PeerQtText("QPlatformTheme", "Cancel"), U8(u8"キャンセル"));
+}
+
+TEST_F(QtPeerTest, AListViewIsASurfaceThatPaintsItsRowsAndTakesClicks)
+{
+    HWND top = MakeTop();
+    HWND list = Child(top, WC_LISTVIEW, LVS_REPORT, 22, "", {10, 10, 210, 150});
+    EXPECT_EQ(State(list).widgetClass, "SurfaceWidget");
+    SendMessage(list, LVM_SETBKCOLOR, 0, RGB(0, 128, 0));
+    LVCOLUMN column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 100;
+    column.pszText = const_cast<char*>("A");
+    SendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+    for (int r = 0; r < 3; ++r) {
+        LVITEM item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = r;
+        item.pszText = const_cast<char*>("row");
+        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    ui.Pump();
+    EXPECT_EQ(PeerGrabPixel(list, 150, 120), 0x008000u);
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    SendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    PeerSimulateMouseClick(list, 50, (row.top + row.bottom) / 2, false);
+    ui.Pump();
+    EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_EQ(GetFocus(), list);
+}
+
+TEST_F(QtPeerTest, TheColourNameSwatchShowsInsideItsEdit)
+{
+    RegisterTerravaResources();
+    auto* dlg = new CSmallRndParaDlg;
+    ui.Pump();
+    DialogDriver d(ui, dlg->m_hWnd);
+    EXPECT_EQ(State(d.Item(IDC_NEW_POINT_NAME)).widgetClass, "QLineEdit");
+    d.SetText(IDC_NEW_POINT_NAME, "#ff0000~");
+    const HWND swatch = dlg->m_NameEdit.ColorNameSwatchHandle();
+    EXPECT_EQ(State(swatch).widgetClass, "SurfaceWidget");
+    RECT r;
+    GetClientRect(swatch, &r);
+    EXPECT_EQ(PeerGrabPixel(swatch, r.right / 2, r.bottom / 2), 0xFF0000u);
+    dlg->DestroyWindow();
 }
 
 TEST_F(QtPeerTest, LocalFilesDraggedOntoAWindowThatTakesThemDropAsACopy)

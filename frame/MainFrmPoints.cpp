@@ -1,0 +1,23 @@
+// The frame's point edit commands: deleting the unused points (also the view's
+// key D).
+
+#include "frame/MainFrm.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "modes/ModeHolder.h"
+#include "modes/PickLists.h"
+#include "modes/StoreEdits.h"
+#include "ui/AlphaMessage.h"
+
+void CMainFrame::OnDeleteUnusedPoints()
+{
+    CloseModelessWindows();
+    ResetSelection();
+    DeleteUnusedPoints();
+    g_DataModified = 1;
+    if (g_MainView) RedrawMainViewFull();
+}
+
+void CMainFrame::OnUpdateNeedsPoints(CCmdUI* ui) { ui->Enable(g_RndCount > 0); }

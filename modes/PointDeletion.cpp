@@ -1,0 +1,165 @@
+// Deleting one random point, and the unused ones with the TIN lines and the
+// outline renumbered to the points that stay.
+
+#include "modes/StoreEdits.h"
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "app/TextHelpers.h"
+#include "frame/MainFrm.h"
+#include "modes/PickLists.h"
+#include "platform/afx/Afx.h"
+#include "ui/Progress.h"
+#include "viewer/SilentRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr UINT IDS_DELETE_OUTSIDE_TOO = 5453;    // "外周外の点も削除しますか ?"
+constexpr const char* TEXT_DELETE_UNUSED = "未使用点を削除します。";
+constexpr const char* TEXT_DELETED = "   %s 点削除しました。";
+constexpr int32_t USED = -1;                     // renumber slot of a point the TIN or outline uses
+
+int32_t& Renumber(stRndPoint& p) { return p.work[RND_WORK_RENUMBER]; }
+
+// The user's answer, or Yes in a silent run.
+int Ask(const char* text, UINT type)
+{
+    if (g_SilentRun) return IDYES;
+    return AfxMessageBox(text, type);
+}
+
+// Outline entries 1..n and the closing entry when it repeats the first.
+int32_t OutlineEntries(bool* closed)
+{
+    const int32_t n = g_BndList ? std::clamp(g_BndList[0], 0, BND_LIST_MAX_POINTS) : 0;
+    *closed = n > 0 && g_BndList[n + 1] != 0 && g_BndList[n + 1] == g_BndList[1];
+    return n;
+}
+
+bool IsPoint(int32_t v, int32_t count) { return v >= 1 && v <= count; }
+
+// Marks every point a TIN line starts or ends at, or the outline lists.
+void MarkUsedPoints(int32_t count)
+{
+    for (int32_t k = 1; k <= count; ++k) Renumber(g_RndPoints[k]) = 0;
+    for (int32_t i = 1; i <= g_TriLineCount && g_TriLines; ++i) {
+        const int32_t s = TriPoint(g_TriLines[i].start), e = TriPoint(g_TriLines[i].end);
+        if (IsPoint(s, count)) Renumber(g_RndPoints[s]) = USED;
+        if (IsPoint(e, count)) Renumber(g_RndPoints[e]) = USED;
+    }
+    bool closed;
+    const int32_t n = OutlineEntries(&closed);
+    for (int32_t i = 1; i <= n; ++i)
+        if (IsPoint(g_BndList[i], count)) Renumber(g_RndPoints[g_BndList[i]]) = USED;
+}
+
+// A field through the new numbers, keeping its sign; TRI_NO_SIDE and fields
+// that name no old point stay.
+void RenumberField(int32_t& v, int32_t count)
+{
+    if (v == TRI_NO_SIDE) return;
+    const int32_t p = TriPoint(v);
+    if (!IsPoint(p, count)) return;
+    const int32_t n = Renumber(g_RndPoints[p]);
+    v = v < 0 ? -n : n;
+}
+
+void RenumberTinAndOutline(int32_t count)
+{
+    for (int32_t i = 1; i <= g_TriLineCount && g_TriLines; ++i) {
+        stTriLine& l = g_TriLines[i];
+        RenumberField(l.start, count);
+        RenumberField(l.end, count);
+        RenumberField(l.right, count);
+        RenumberField(l.left, count);
+    }
+    bool closed;
+    const int32_t n = OutlineEntries(&closed);
+    for (int32_t i = 1; i <= n + (closed ? 1 : 0); ++i)
+        if (IsPoint(g_BndList[i], count)) g_BndList[i] = Renumber(g_RndPoints[g_BndList[i]]);
+}
+
+void ShowDeletedCount(int32_t removed)
+{
+    char number[THOUSANDS_MAX_BYTES];
+    std::snprintf(number, sizeof(number), "%d", removed);
+    InsertThousandsSeparators(number);
+    char text[THOUSANDS_MAX_BYTES + 64];
+    std::snprintf(text, sizeof(text), TEXT_DELETED, number);
+    if (g_StatusBar && g_StatusBar->m_hWnd) g_StatusBar->SetPaneText(0, text);
+}
+
+} // namespace
+
+void DeleteRandomPointAt(int32_t i)
+{
+    if (i < 1 || i > g_RndCount || g_ProgressHwnd || !g_RndPoints) return;
+    std::memmove(&g_RndPoints[i], &g_RndPoints[i + 1], sizeof(stRndPoint) * static_cast<size_t>(g_RndCount + 1 - i));
+    g_RndCount -= 1;
+}
+
+void DeleteUnusedPoints()
+{
+    if (g_RndCount <= 0 || !g_RndPoints) return;
+    const int32_t outline = g_BndList ? g_BndList[0] : 0;
+    bool outsideToo = false;
+    if (outline < 3) {
+        if (Ask(TEXT_DELETE_UNUSED, MB_YESNO | MB_ICONWARNING) == IDNO) return;
+    } else {
+        const int answer = Ask(LoadStringOrEmpty(IDS_DELETE_OUTSIDE_TOO), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return;
+        outsideToo = answer == IDYES;
+    }
+    if (g_MainView) g_MainView->m_Undo.Clear();
+    if (outsideToo) {
+        OrientPolygonCcw(g_BndList);
+        MarkPointsInPolygon(g_BndList, MARK_POLYGON_TIN);
+    }
+
+    const int32_t count = g_RndCount;
+    MarkUsedPoints(count);
+    int32_t kept = 0;
+    for (int32_t k = 1; k <= count; ++k) {
+        stRndPoint& p = g_RndPoints[k];
+        const bool stays = Renumber(p) == USED || (p.flag1 == 0 && (!outsideToo || p.flag2 == 0));
+        Renumber(p) = stays ? ++kept : 0;
+    }
+    const int32_t removed = count - kept;
+    if (kept == 0) {
+        g_RndCount = 0;
+        WriteRndEndRecord(g_RndPoints, 0);
+        g_RndValid = 0;
+        if (removed > 0) ShowDeletedCount(removed);
+        return;
+    }
+
+    RenumberTinAndOutline(count);
+    int32_t to = 0;
+    double zMin = 0, zMax = 0;
+    for (int32_t k = 1; k <= count; ++k) {
+        if (Renumber(g_RndPoints[k]) == 0) continue;
+        ++to;
+        if (to != k) g_RndPoints[to] = g_RndPoints[k];
+        const double z = g_RndPoints[to].Z;
+        zMin = to == 1 ? z : std::min(zMin, z);
+        zMax = to == 1 ? z : std::max(zMax, z);
+    }
+    g_RndZMin = zMin;
+    g_RndZMax = zMax;
+    if (removed > 0) {
+        ShowDeletedCount(removed);
+        if (g_RndCapacity - kept > RND_SHRINK_FREE) {
+            const int32_t old = g_RndCapacity;
+            if (ResizeRndArray(kept + RND_SHRINK_SPARE) == 0) g_RndCapacity = kept + RND_SHRINK_SPARE;
+            else g_RndCapacity = old;
+        }
+    }
+    g_RndCount = kept;
+    WriteRndEndRecord(g_RndPoints, kept);
+}

@@ -1,0 +1,404 @@
+#include "points/RandomSet.h"
+
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "app/StartValues.h"
+#include "app/TextHelpers.h"
+#include "modes/EditPoint.h"
+#include "render/DataExtents.h"
+#include "ui/AlphaMessage.h"
+#include "ui/PointInputSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CRandomSet* g_RandomSetDlg = nullptr;
+int32_t g_RandomSetChanged = 0;
+
+namespace {
+
+constexpr int IDC_ELEVATION = 1330, IDC_NAME = 1333, IDC_X = 1338, IDC_Y = 1340, IDC_ZONE = 1319;
+constexpr int IDC_NUMBER = 1629;
+constexpr int IDC_LAT_D = 1376, IDC_LAT_M = 1377, IDC_LAT_S = 1378;
+constexpr int IDC_LON_D = 1380, IDC_LON_M = 1381, IDC_LON_S = 1382;
+constexpr int IDC_COPY = 1729, IDC_REGISTER = 2135;
+
+constexpr UINT IDS_NO_POINT_MEMORY = 5394;       // "ランダムデータのメモリ確保に失敗しました。"
+constexpr UINT IDS_EDIT_CAPTION = 5409;          // "ランダム点編集 NO. %d"
+constexpr UINT IDS_OUTLINE_STAYS_VALID = 5448;   // "外周の点は未使用にできません。"
+constexpr UINT IDS_NEW_POINT_CAPTION = 5621;     // "新規ランダム点作成"
+
+constexpr double UNMOVED_DISTANCE2 = 0.001;      // squared plan distance under which nothing moved
+constexpr double SECONDS_CARRY = 59.99999;
+constexpr int FIELD_CHARS = 64;
+constexpr int NAME_KEPT_BYTES = 8;
+
+const int kAngleFields[2][3] = {{IDC_LAT_D, IDC_LAT_M, IDC_LAT_S}, {IDC_LON_D, IDC_LON_M, IDC_LON_S}};
+
+CString FieldText(CWnd* dialog, int id)
+{
+    char text[FIELD_CHARS + 1] = {};
+    dialog->GetDlgItemText(id, text, sizeof(text));
+    return text;
+}
+
+void ShowNumber(CWnd* dialog, int id, const char* format, double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, v);
+    dialog->SetDlgItemText(id, text);
+}
+
+stEllipsoid DatumEllipsoid(int32_t datumChoice)
+{
+    stEllipsoid e{};
+    InitEllipsoidByKey(&e, DatumEllipsoidKey(datumChoice));
+    return e;
+}
+
+bool InOutline(int32_t p)
+{
+    if (!g_BndList || p <= 0) return false;
+    const int32_t n = std::clamp(g_BndList[0], 0, BND_LIST_MAX_POINTS);
+    return std::find(g_BndList + 1, g_BndList + 1 + n, p) != g_BndList + 1 + n;
+}
+
+} // namespace
+
+// ---- Zones -------------------------------------------------------------------------------------
+
+stDms SplitDegrees(double degrees)
+{
+    stDms r{};
+    const double d = std::floor(degrees);
+    double m = (degrees - d) * 60.0;
+    double s = (m - std::floor(m)) * 60.0;
+    m = std::floor(m);
+    // Only a carry of the seconds makes 60 minutes: minutes are whole here.
+    if (s > SECONDS_CARRY) {
+        s = 0.0;
+        m += 1.0;
+    }
+    r.degrees = static_cast<int>(d);
+    if (m >= 60.0) {
+        m = 0.0;
+        r.degrees += 1;
+    }
+    r.minutes = static_cast<int>(m);
+    r.seconds = s;
+    return r;
+}
+
+void ZonePlaneToGeo(int32_t zone, int32_t datumChoice, double X, double Y, double* latitude, double* longitude)
+{
+    const stEllipsoid e = DatumEllipsoid(datumChoice);
+    PlaneToGeo(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
+}
+
+void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double longitude, double* X, double* Y)
+{
+    const stEllipsoid e = DatumEllipsoid(datumChoice);
+    GeoToPlane(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
+}
+
+// ---- The dialog --------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CRandomSet, CDialogEx)
+    ON_EN_KILLFOCUS(IDC_ELEVATION, OnElevationKillFocus)
+    ON_EN_KILLFOCUS(IDC_NAME, OnNameKillFocus)
+    ON_EN_KILLFOCUS(IDC_X, OnXKillFocus)
+    ON_EN_KILLFOCUS(IDC_Y, OnYKillFocus)
+    ON_EN_KILLFOCUS(IDC_ZONE, OnZoneKillFocus)
+    ON_EN_KILLFOCUS(IDC_LAT_D, OnLatitudeDegreesKillFocus)
+    ON_EN_KILLFOCUS(IDC_LAT_M, OnLatitudeMinutesKillFocus)
+    ON_EN_KILLFOCUS(IDC_LAT_S, OnLatitudeSecondsKillFocus)
+    ON_EN_KILLFOCUS(IDC_LON_D, OnLongitudeDegreesKillFocus)
+    ON_EN_KILLFOCUS(IDC_LON_M, OnLongitudeMinutesKillFocus)
+    ON_EN_KILLFOCUS(IDC_LON_S, OnLongitudeSecondsKillFocus)
+    ON_BN_CLICKED(IDC_POINT_VALID, OnValid)
+    ON_BN_CLICKED(IDC_POINT_INVALID, OnInvalid)
+    ON_COMMAND_RANGE(IDC_PLOT_BOTH, IDC_PLOT_NONE, OnPlot)
+    ON_BN_CLICKED(IDC_REGISTER, OnRegister)
+    ON_BN_CLICKED(IDC_COPY, OnCopy)
+    ON_WM_RBUTTONUP()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CRandomSet::CRandomSet(CWnd* parent) : CDialogEx(DLG_RANDOM_SET, parent) { InitEllipsoidBessel(&m_Ellipsoid); }
+
+CRandomSet::~CRandomSet()
+{
+    if (g_RandomSetDlg == this) g_RandomSetDlg = nullptr;
+}
+
+void CRandomSet::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_NAME, m_NameEdit);
+}
+
+BOOL CRandomSet::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    g_RandomSetDlg = this;
+    g_RandomSetChanged = 0;
+    m_Ellipsoid = DatumEllipsoid(g_DatumChoice);
+    // Centred on the mouse pointer, on the screen.
+    CRect own;
+    GetWindowRect(&own);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    const int x = std::clamp(static_cast<int>(cursor.x) - own.Width() / 2, 0,
+                             std::max(0, GetSystemMetrics(SM_CXSCREEN) - own.Width()));
+    const int y = std::clamp(static_cast<int>(cursor.y) - own.Height() / 2, 0,
+                             std::max(0, GetSystemMetrics(SM_CYSCREEN) - own.Height()));
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    if (g_RndEditMode != 0) {
+        SetWindowText(LoadStringOrEmpty(IDS_NEW_POINT_CAPTION));
+        if (CWnd* copy = GetDlgItem(IDC_COPY)) copy->ShowWindow(SW_HIDE);
+    }
+    const int32_t a = g_PickPointA;
+    if (a != 0) {
+        ShowNumber(this, IDC_X, "%12.4f", g_EditPoint.X);
+        ShowNumber(this, IDC_Y, "%12.4f", g_EditPoint.Y);
+        ShowNumber(this, IDC_ELEVATION, "%8.3f", g_EditPoint.Z);
+        char name[RND_NAME_BYTES + 1] = {};
+        std::memcpy(name, g_EditPoint.name, RND_NAME_BYTES);
+        m_NameEdit.SetWindowText(name);
+        char zone[16];
+        std::snprintf(zone, sizeof(zone), "%2d", g_PlaneZone);
+        SetDlgItemText(IDC_ZONE, zone);
+        ShowLatLong();
+        if (a <= g_RndCount) {
+            CString text;
+            text.Format("NO. %d", a);
+            SetDlgItemText(IDC_NUMBER, text);
+            text.Format(LoadStringOrEmpty(IDS_EDIT_CAPTION), a);
+            SetWindowText(text);
+        }
+        CheckPointFlagRadios(this, g_EditPoint.flag1, g_EditPoint.flag3);
+    }
+    if (a >= 1 && a <= g_RndCount && g_RndPoints) {
+        const double dx = g_RndPoints[a].X - g_EditPoint.X, dy = g_RndPoints[a].Y - g_EditPoint.Y;
+        // Not moved: nothing to copy; moved: the number is no longer this point's.
+        const int hide = dx * dx + dy * dy < UNMOVED_DISTANCE2 ? IDC_COPY : IDC_NUMBER;
+        if (CWnd* c = GetDlgItem(hide)) c->ShowWindow(SW_HIDE);
+    }
+    return TRUE;
+}
+
+// Enter moves on like Tab unless the focus is on "登録" or "中止"; Shift+S (or S
+// sent to the dialog itself) registers unless the focus is on those buttons or
+// in the name field.
+BOOL CRandomSet::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN) {
+        const HWND focus = ::GetFocus();
+        const bool onButtons = focus == ::GetDlgItem(m_hWnd, IDC_REGISTER) || focus == ::GetDlgItem(m_hWnd, IDCANCEL);
+        if (msg->wParam == VK_RETURN && !onButtons) msg->wParam = VK_TAB;
+        if (msg->wParam == 'S' && (msg->hwnd == m_hWnd || (GetKeyState(VK_SHIFT) < 0 && !onButtons &&
+                                                             focus != m_NameEdit.m_hWnd))) {
+            OnRegister();
+            return TRUE;
+        }
+    }
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CRandomSet::OnElevationKillFocus()
+{
+    g_EditPoint.Z = std::atof(FieldText(this, IDC_ELEVATION));
+    ShowNumber(this, IDC_ELEVATION, "%12.3f", g_EditPoint.Z);
+    g_RandomSetChanged = -1;
+}
+
+// The first 8 bytes, never half of a double-byte character; the bytes after
+// the name's end (the colour cache) stay.
+void CRandomSet::OnNameKillFocus()
+{
+    CString text;
+    m_NameEdit.GetWindowText(text);
+    char name[NAME_KEPT_BYTES + 1] = {};
+    std::strncpy(name, text.GetString(), NAME_KEPT_BYTES);
+    TruncateSjisString(name, NAME_KEPT_BYTES);
+    std::memset(g_EditPoint.name, 0, NAME_KEPT_BYTES + 1);
+    std::memcpy(g_EditPoint.name, name, std::strlen(name));
+    m_NameEdit.SetWindowText(name);
+    g_RandomSetChanged = -1;
+}
+
+void CRandomSet::TakeCoordinate(bool x)
+{
+    double& v = x ? g_EditPoint.X : g_EditPoint.Y;
+    v = std::atof(FieldText(this, x ? IDC_X : IDC_Y));
+    ShowNumber(this, x ? IDC_X : IDC_Y, "%13.4f", v);
+    g_RandomSetChanged = -1;
+    ShowLatLong();
+}
+
+void CRandomSet::OnZoneKillFocus()
+{
+    const long zone = std::strtol(FieldText(this, IDC_ZONE), nullptr, 10);
+    if (zone >= 0 && zone <= PLANE_ZONE_COUNT) g_PlaneZone = static_cast<int32_t>(zone);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%2d", g_PlaneZone);
+    SetDlgItemText(IDC_ZONE, text);
+    ShowLatLong();
+}
+
+// A decimal point in the degrees empties the minutes and seconds of that angle,
+// one in the minutes the seconds; then both angles give X and Y in the zone and
+// are shown again split.
+void CRandomSet::TakeAngleField(bool latitude, int part)
+{
+    const int* fields = kAngleFields[latitude ? 0 : 1];
+    if (part < 2 && FieldText(this, fields[part]).Find('.') >= 0)
+        for (int later = part + 1; later < 3; ++later) SetDlgItemText(fields[later], " 0");
+    double angle[2];
+    for (int k = 0; k < 2; ++k)
+        angle[k] = std::atof(FieldText(this, kAngleFields[k][0])) + std::atof(FieldText(this, kAngleFields[k][1])) / 60.0 +
+                   std::atof(FieldText(this, kAngleFields[k][2])) / 3600.0;
+    if (g_PlaneZone >= 1 && g_PlaneZone <= PLANE_ZONE_COUNT) {
+        GeoToPlane(m_Ellipsoid, &g_EditPoint.X, &g_EditPoint.Y, g_ZoneOrigins.latitude[g_PlaneZone],
+                   g_ZoneOrigins.longitude[g_PlaneZone], angle[0], angle[1]);
+        ShowNumber(this, IDC_X, "%13.4f", g_EditPoint.X);
+        ShowNumber(this, IDC_Y, "%13.4f", g_EditPoint.Y);
+    }
+    ShowAngle(true, angle[0]);
+    ShowAngle(false, angle[1]);
+}
+
+void CRandomSet::ShowAngle(bool latitude, double degrees)
+{
+    const int* fields = kAngleFields[latitude ? 0 : 1];
+    const stDms dms = SplitDegrees(degrees);
+    char text[64];
+    std::snprintf(text, sizeof(text), " %3d", dms.degrees);
+    SetDlgItemText(fields[0], text);
+    std::snprintf(text, sizeof(text), " %2d", dms.minutes);
+    SetDlgItemText(fields[1], text);
+    std::snprintf(text, sizeof(text), " %7.4f", dms.seconds);
+    SetDlgItemText(fields[2], text);
+}
+
+void CRandomSet::ShowLatLong()
+{
+    if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) {
+        for (const auto& angle : kAngleFields)
+            for (int id : angle) SetDlgItemText(id, "");
+        return;
+    }
+    double lat, lon;
+    PlaneToGeo(m_Ellipsoid, g_EditPoint.X, g_EditPoint.Y, g_ZoneOrigins.latitude[g_PlaneZone],
+               g_ZoneOrigins.longitude[g_PlaneZone], &lat, &lon);
+    ShowAngle(true, lat);
+    ShowAngle(false, lon);
+}
+
+void CRandomSet::OnValid() { g_EditPoint.flag1 = 0; }
+
+void CRandomSet::OnInvalid()
+{
+    if (InOutline(g_PickPointA)) {
+        AfxMessageBox(IDS_OUTLINE_STAYS_VALID, MB_OK | MB_ICONINFORMATION);
+        g_EditPoint.flag1 = 0;
+        CheckRadioButton(IDC_POINT_INVALID, IDC_POINT_VALID, IDC_POINT_VALID);
+        return;
+    }
+    g_EditPoint.flag1 = 1;
+}
+
+void CRandomSet::OnPlot(UINT id)
+{
+    const int16_t labels = PlotLabelsOfRadio(id);
+    if (labels >= 0) g_EditPoint.flag3 = labels;
+}
+
+void CRandomSet::OnRegister()
+{
+    const int32_t a = g_PickPointA;
+    // Only an existing point or the one staged behind the last can be written.
+    if (a <= 0 || a > g_RndCount + 1 || !g_RndPoints) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    g_DataModified = -1;
+    g_TakeBackCount = a;
+    g_RndPoints[a] = g_EditPoint;
+    if (a == g_RndCount + 1) {
+        g_RndCount += 1;
+        g_TakeBackCount = -1;
+        g_RndValid = 1;
+    }
+    UpdateExtentsForPoint(a);
+    g_RedrawFlags = -1;
+    EndDialog(IDOK);
+}
+
+// A new point with the stored record of the point (its elevation, name and
+// flags) at the staged position. The array grows when fewer than 200 records
+// are free; with no room left for the point and the end mark the copy is
+// refused with a message and the dialog stays.
+void CRandomSet::OnCopy()
+{
+    if (g_RndCapacity - g_RndCount < RANDOM_SET_COPY_MIN_FREE) {
+        const int32_t old = g_RndCapacity;
+        if (ResizeRndArray(old + RND_APPEND_GROW_STEP) == 0) {
+            g_RndCapacity = old + RND_APPEND_GROW_STEP;
+        } else {
+            ResizeRndArray(old);
+            g_RndCapacity = old;
+        }
+    }
+    const int32_t a = g_PickPointA;
+    if (a < 1 || a > g_RndCount || !g_RndPoints) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    const int32_t n = g_RndCount + 1;
+    if (n + 1 >= g_RndCapacity) {
+        AfxMessageBox(IDS_NO_POINT_MEMORY, MB_OK | MB_ICONERROR);
+        return;
+    }
+    g_RndPoints[n] = g_RndPoints[a];
+    g_RndPoints[n].X = g_EditPoint.X;
+    g_RndPoints[n].Y = g_EditPoint.Y;
+    g_RndCount = n;
+    g_DataModified = -1;
+    g_TakeBackCount = -1;
+    g_RndValid = 1;
+    g_PickPointA = n;
+    WriteRndEndRecord(g_RndPoints, n);
+    UpdateExtentsForPoint(n);
+    g_RedrawFlags = -1;
+    EndDialog(RANDOM_SET_COPIED);
+}
+
+void CRandomSet::OnCancel()
+{
+    g_PickPointA = 0;
+    g_RandomSetDlg = nullptr;
+    if (g_RandomSetChanged) g_RedrawFlags = -1;
+    EndDialog(IDCANCEL);
+}
+
+void CRandomSet::OnRButtonUp(UINT, CPoint)
+{
+    g_RandomSetDlg = nullptr;
+    EndDialog(IDCANCEL);
+}
+
+// However the dialog ended: the end mark behind the last point (a staged point
+// that was not registered is dropped) and no picks.
+void CRandomSet::OnDestroy()
+{
+    if (g_RndPoints && g_RndCount + 1 < g_RndCapacity) WriteRndEndRecord(g_RndPoints, g_RndCount);
+    g_PickPointC = g_PickPointB = g_PickPointA = 0;
+    g_RandomSetDlg = nullptr;
+    CDialogEx::OnDestroy();
+    RedrawMainView();
+}

@@ -1,0 +1,194 @@
+// The offset input: rings of points around a base point (circle and square
+// with their order and elevations), the single point at a d.mmss angle handed
+// to the point edit dialog, refusals that keep the dialog open, and No that
+// takes a ring back. Headless, the one dialog object driven by scripts.
+
+#include "points/RandomOffset.h"
+
+#include "points/RandomSet.h"
+#include "tests/points/PointDialogsSupport.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+class RandomOffset : public PointDialogTest {
+protected:
+    void SetUp() override
+    {
+        PointDialogTest::SetUp();
+        Load({{100, 200, 50, "BASE"}, {110, 200, 54, "DIR"}});
+        g_PickPointA = 1;
+        std::strcpy(g_NewPointName, "RING");
+        CRandomOffset& dlg = ConstructRandomOffsetDialog();
+        dlg.m_DirectionPoint = 0;
+        dlg.m_Angle = 0;
+        dlg.m_ZMethod = OFFSET_Z_DIFFERENCE;
+        dlg.m_ZValue = 0;
+    }
+    INT_PTR Run(std::function<void(DialogDriver&)> script)
+    {
+        ui.OnModal(DLG_RANDOM_OFFSET, std::move(script));
+        return ConstructRandomOffsetDialog().DoModal();
+    }
+    // (dX, dY, Z) of the points made after the two loaded ones.
+    static std::vector<std::array<double, 3>> Made()
+    {
+        std::vector<std::array<double, 3>> v;
+        for (int32_t k = 3; k <= g_RndCount; ++k)
+            v.push_back({g_RndPoints[k].X - 100, g_RndPoints[k].Y - 200, g_RndPoints[k].Z});
+        return v;
+    }
+    static void ExpectMade(const std::vector<std::array<double, 3>>& expected)
+    {
+        const auto got = Made();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[i][j], expected[i][j], 1e-9) << i << " " << j;
+    }
+};
+
+TEST_F(RandomOffset, ACircleStartsDueNorthAndGoesClockwise)
+{
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(Run([](DialogDriver& d) {
+                  d.Click(1673);   // polygon
+                  d.Click(1664);   // circle
+                  d.Click(1662);   // no second ring
+                  d.SetText(1348, "0.2");
+                  d.SetText(1350, "6");
+                  d.SetText(1330, "1.5");
+                  d.Click(1719);
+              }),
+              IDOK);
+    // 0.1 m out, 60 degrees apart from north towards east; X and Y to 3 decimals.
+    const double s = 0.087;   // 0.1 sin 60 rounded
+    ExpectMade({{0.1, 0, 51.5}, {0.05, s, 51.5}, {-0.05, s, 51.5}, {-0.1, 0, 51.5}, {-0.05, -s, 51.5}, {0.05, -s, 51.5}});
+    EXPECT_STREQ(g_RndPoints[3].name, "RING");
+    EXPECT_EQ(g_DataModified, -1);
+    EXPECT_EQ(g_PickPointA, 0);
+}
+
+TEST_F(RandomOffset, ASquareListsCornersThenSidePoints)
+{
+    struct Case {
+        const char* name;
+        const char* sideDivisions;
+        int zRadio;
+        const char* value;
+        std::vector<std::array<double, 3>> made;
+    };
+    const double zg = 50 + 10 * 0.01 * std::sqrt(2.0);   // gradient 10 % over the corner distance
+    const Case cases[] = {
+        {"one point a side", "1", 1633, "0",
+         {{1, 1, 50}, {-1, -1, 50}, {-1, 1, 50}, {1, -1, 50}, {0, 1, 50}, {-1, 0, 50}, {0, -1, 50}, {1, 0, 50}}},
+        {"corners only, gradient", "0", 1636, "10", {{1, 1, zg}, {-1, -1, zg}, {-1, 1, zg}, {1, -1, zg}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({{100, 200, 50, "BASE"}, {110, 200, 54, "DIR"}});
+        g_PickPointA = 1;
+        ui.AnswerMessageBoxes({IDYES});
+        Run([&](DialogDriver& d) {
+            d.Click(1673);
+            d.Click(1661);   // square
+            d.Click(1662);
+            d.Click(c.zRadio);
+            d.SetText(1328, "0");
+            d.SetText(1348, "2");
+            d.SetText(1351, c.sideDivisions);
+            d.SetText(1330, c.value);
+            d.Click(1719);
+        });
+        ExpectMade(c.made);
+    }
+    // Side divisions of 0 last until the next opening, which makes them 1.
+    EXPECT_EQ(ConstructRandomOffsetDialog().m_SideDivisions, 0);
+    Run([](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1351), " 1");
+        d.Click(1073);
+    });
+}
+
+TEST_F(RandomOffset, NoTakesTheRingBackAndASecondRingAlternates)
+{
+    ui.AnswerMessageBoxes({IDNO});
+    Run([](DialogDriver& d) {
+        d.Click(1673);
+        d.Click(1664);
+        d.Click(1663);   // second ring
+        d.SetText(1348, "2");
+        d.SetText(1350, "4");
+        d.SetText(1421, "0.5");
+        d.Click(1719);
+    });
+    EXPECT_EQ(g_RndCount, 2);
+    EXPECT_EQ(g_RndPoints[3].clipCode, RND_END_MARK);
+
+    ui.AnswerMessageBoxes({IDYES});
+    g_PickPointA = 1;
+    Run([](DialogDriver& d) { d.Click(1719); });
+    ASSERT_EQ(g_RndCount, 10);
+    EXPECT_NEAR(g_RndPoints[3].X - 100, 1.0, 1e-9);   // the ring
+    EXPECT_NEAR(g_RndPoints[4].X - 100, 1.5, 1e-9);   // then its second ring point
+}
+
+TEST_F(RandomOffset, OnePointAtAnAngleInDegreesAndMinutes)
+{
+    g_NewPointFlag3 = 2;
+    ui.OnModal(DLG_RANDOM_SET, [](DialogDriver& d) { d.Click(2135); });
+    Run([](DialogDriver& d) {
+        d.Click(1672);
+        d.SetText(1328, "45.3000");   // 45 degrees 30 minutes
+        d.SetText(1329, "10");
+        d.SetText(1333, "NAME1234567890");
+        d.Click(1719);
+    });
+    ASSERT_EQ(g_RndCount, 3);
+    const double a = 45.5 * 3.14159265358979323846 / 180.0;
+    EXPECT_NEAR(g_RndPoints[3].X, 100 + 10 * std::cos(a), 1e-9);
+    EXPECT_NEAR(g_RndPoints[3].Y, 200 + 10 * std::sin(a), 1e-9);
+    EXPECT_EQ(g_RndPoints[3].Z, 50.0);
+    EXPECT_STREQ(g_RndPoints[3].name, "NAME1234567");   // 11 bytes
+    EXPECT_EQ(g_RndPoints[3].flag3, 2);
+    EXPECT_EQ(g_RndPoints[3].state, 0);
+}
+
+TEST_F(RandomOffset, RefusalsKeepTheDialogOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DialogDriver&)> set;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no distance", [](DialogDriver& d) { d.Click(1672); d.SetText(1329, "0"); }, U8(u8"距離を入力してください。")},
+        {"no second-ring move",
+         [](DialogDriver& d) {
+             d.Click(1673);
+             d.Click(1663);
+             d.SetText(1421, "0.0001");
+             d.SetText(1348, "1");
+         },
+         U8(u8"多角形底部移動量を入力してください。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        ConstructRandomOffsetDialog().m_Move = 0.0001;
+        Run([&](DialogDriver& d) {
+            c.set(d);
+            d.Click(1719);
+            EXPECT_FALSE(d.IsEnded());
+            d.PressEscape();
+        });
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_EQ(ui.MessageBoxes().back().text, c.message);
+        EXPECT_EQ(g_RndCount, 2);
+        g_PickPointA = 1;
+    }
+}
+
+} // namespace

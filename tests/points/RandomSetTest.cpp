@@ -1,0 +1,348 @@
+// The point edit dialog: register, copy and cancel on the array, the fields
+// taken as they are left, the zone and the angles, and the plane coordinates
+// in every zone against PROJ's cs2cs (proj-bin) on both ellipsoids, both ways.
+// Headless; cs2cs runs as an outside program.
+
+#include "points/RandomSet.h"
+
+#include "app/Geodesy.h"
+#include "tests/points/PointDialogsSupport.h"
+#include "platform/kernel/TestSwitches.h"
+#include "tests/support/TestSupport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+class RandomSet : public PointDialogTest {
+protected:
+    void SetUp() override
+    {
+        PointDialogTest::SetUp();
+        Load({{0, 0, 1, "a"}, {100, 200, 12.5, "P2"}, {5, 5, 3, "c"}});
+        g_PlaneZone = 9;
+        g_DatumChoice = 1;
+    }
+    // Stages point i (optionally moved) for the dialog.
+    static void Stage(int32_t i, double dx = 0, double dy = 0)
+    {
+        g_EditPoint = g_RndPoints[i];
+        g_EditPoint.X += dx;
+        g_EditPoint.Y += dy;
+        g_PickPointA = i;
+    }
+    INT_PTR Run(std::function<void(DialogDriver&)> script)
+    {
+        ui.OnModal(DLG_RANDOM_SET, std::move(script));
+        CRandomSet dlg;
+        return dlg.DoModal();
+    }
+};
+
+TEST_F(RandomSet, RegisterReplacesOrAppendsThePoint)
+{
+    Stage(2, 1.5, 0);
+    EXPECT_EQ(Run([](DialogDriver& d) {
+                  EXPECT_EQ(d.Caption(), U8(u8"ランダム点編集 NO. 2"));
+                  EXPECT_TRUE(d.IsVisible(1729));    // moved: something to copy
+                  EXPECT_FALSE(d.IsVisible(1629));
+                  d.SetText(1330, "20");
+                  d.Click(2135);
+              }),
+              IDOK);
+    EXPECT_EQ(g_RndCount, 3);
+    EXPECT_EQ(g_RndPoints[2].X, 101.5);
+    EXPECT_EQ(g_RndPoints[2].Z, 20.0);
+    EXPECT_EQ(g_TakeBackCount, 2);
+    EXPECT_EQ(g_DataModified, -1);
+    EXPECT_EQ(g_PickPointA, 0);
+
+    // A new point staged behind the last one by a point tool.
+    g_RndEditMode = 1;
+    g_EditPoint = stRndPoint{};
+    g_EditPoint.X = 7;
+    g_RndPoints[4] = g_EditPoint;
+    WriteRndEndRecord(g_RndPoints, 4);
+    g_PickPointA = 4;
+    g_RndValid = 0;
+    EXPECT_EQ(Run([](DialogDriver& d) {
+                  EXPECT_EQ(d.Caption(), U8(u8"新規ランダム点作成"));
+                  EXPECT_FALSE(d.IsVisible(1729));
+                  d.SetText(1333, "NEWPOINT12");
+                  d.PressKey(VK_TAB);
+                  EXPECT_EQ(d.Text(1333), "NEWPOINT");
+                  d.Click(2135);
+              }),
+              IDOK);
+    EXPECT_EQ(g_RndCount, 4);
+    EXPECT_STREQ(g_RndPoints[4].name, "NEWPOINT");
+    EXPECT_EQ(g_TakeBackCount, -1);
+    EXPECT_EQ(g_RndValid, 1);
+    EXPECT_EQ(g_RndPoints[5].clipCode, RND_END_MARK);
+}
+
+TEST_F(RandomSet, CopyKeepsTheStoredRecordAtTheStagedPlace)
+{
+    Stage(2, 0, 3);
+    EXPECT_EQ(Run([](DialogDriver& d) {
+                  d.SetText(1330, "99");
+                  d.SetText(1333, "EDITED");
+                  EXPECT_TRUE(d.IsVisible(1729));
+                  d.Click(1729);
+                  EXPECT_TRUE(d.IsEnded());
+              }),
+              RANDOM_SET_COPIED);
+    ASSERT_EQ(g_RndCount, 4);
+    const stRndPoint& copy = g_RndPoints[4];
+    EXPECT_EQ(copy.X, 100.0);
+    EXPECT_EQ(copy.Y, 203.0);
+    EXPECT_EQ(copy.Z, 12.5);
+    EXPECT_STREQ(copy.name, "P2");
+    EXPECT_EQ(g_RndPoints[2].Y, 200.0);   // the original stays
+    EXPECT_EQ(g_RndPoints[5].clipCode, RND_END_MARK);
+    EXPECT_EQ(g_TakeBackCount, -1);
+
+    // Unmoved: nothing to copy, the number shown.
+    Stage(2);
+    Run([](DialogDriver& d) {
+        EXPECT_FALSE(d.IsVisible(1729));
+        EXPECT_EQ(d.Text(1629), "NO. 2");
+        d.PressEscape();
+    });
+
+    // No room for the copy: refused with a message, the dialog stays.
+    g_RndCount = g_RndCapacity - 2;
+    WriteRndEndRecord(g_RndPoints, g_RndCount);
+    FailNextGlobalAllocations(2);
+    Stage(2, 0, 3);
+    EXPECT_EQ(Run([](DialogDriver& d) {
+                  d.Click(1729);
+                  EXPECT_FALSE(d.IsEnded());
+                  d.PressEscape();
+              }),
+              IDCANCEL);
+    FailNextGlobalAllocations(0);
+    EXPECT_EQ(g_RndCount, g_RndCapacity - 2);
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"ランダムデータのメモリ確保に失敗しました。"));
+}
+
+TEST_F(RandomSet, CancelDropsTheStagedPointAndThePicks)
+{
+    g_EditPoint = stRndPoint{};
+    g_RndPoints[4] = g_EditPoint;
+    WriteRndEndRecord(g_RndPoints, 4);
+    g_PickPointA = 4;
+    g_PickPointB = g_PickPointC = 2;
+    g_RedrawFlags = 0;
+    EXPECT_EQ(Run([](DialogDriver& d) {
+                  d.SetText(1338, "5");
+                  d.PressEscape();
+              }),
+              IDCANCEL);
+    EXPECT_EQ(g_RndCount, 3);
+    EXPECT_EQ(g_RndPoints[4].clipCode, RND_END_MARK);
+    EXPECT_EQ(g_PickPointA + g_PickPointB + g_PickPointC, 0);
+    EXPECT_EQ(g_RedrawFlags, -1);   // a field was left after editing
+    EXPECT_EQ(g_RandomSetDlg, nullptr);
+}
+
+TEST_F(RandomSet, AnOutlinePointStaysValid)
+{
+    g_BndList[0] = 3;
+    g_BndList[1] = 1;
+    g_BndList[2] = 2;
+    g_BndList[3] = 3;
+    Stage(2);
+    Run([](DialogDriver& d) {
+        d.Click(1273);
+        EXPECT_EQ(d.Check(1274), BST_CHECKED);
+        d.Click(2135);
+    });
+    EXPECT_EQ(g_RndPoints[2].flag1, 0);
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"外周の点は未使用にできません。"));
+}
+
+TEST_F(RandomSet, ZoneAndAnglesFollowTheFields)
+{
+    Stage(2);
+    Run([](DialogDriver& d) {
+        for (const char* zone : {"20", "-1"}) {
+            d.SetText(1319, zone);
+            d.PressKey(VK_TAB);
+            EXPECT_EQ(d.Text(1319), " 9") << zone;
+        }
+        // 35.5 in the degree field: 35 30 0 and X, Y follow in zone 9.
+        d.SetText(1376, "35.5");
+        d.PressKey(VK_TAB);
+        EXPECT_EQ(d.Text(1376), "  35");
+        EXPECT_EQ(d.Text(1377), " 30");
+        EXPECT_EQ(d.Text(1378), "  0.0000");
+        const double lon = std::atof(d.Text(1380).c_str()) + std::atof(d.Text(1381).c_str()) / 60.0 +
+                           std::atof(d.Text(1382).c_str()) / 3600.0;
+        double X = 0, Y = 0;
+        ZoneGeoToPlane(9, 1, 35.5, lon, &X, &Y);
+        EXPECT_NEAR(std::atof(d.Text(1338).c_str()), X, 1e-4);
+        // Zone 0: the angles go; typed angles only reformat, X and Y stay.
+        d.SetText(1319, "0");
+        d.PressKey(VK_TAB);
+        EXPECT_EQ(d.Text(1376), "");
+        const std::string x = d.Text(1338);
+        d.SetText(1376, "36.25");
+        d.PressKey(VK_TAB);
+        EXPECT_EQ(d.Text(1377), " 15");
+        EXPECT_EQ(d.Text(1338), x);
+        d.PressEscape();
+    });
+    EXPECT_EQ(g_PlaneZone, 0);
+}
+
+TEST(SplitDegrees, SecondsAndMinutesCarry)
+{
+    struct Case {
+        const char* name;
+        double degrees;
+        int d, m;
+        double s;
+    };
+    const Case cases[] = {
+        {"plain", 35.5, 35, 30, 0.0},
+        {"59.999995 s into the minutes", 35 + 29 / 60.0 + 59.999995 / 3600.0, 35, 30, 0.0},
+        {"60 minutes into the degrees", 35 + 59 / 60.0 + 59.999995 / 3600.0, 36, 0, 0.0},
+        {"59.99998 s stay", 35 + 59 / 60.0 + 59.99998 / 3600.0, 35, 59, 59.99998},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const stDms r = SplitDegrees(c.degrees);
+        EXPECT_EQ(r.degrees, c.d);
+        EXPECT_EQ(r.minutes, c.m);
+        EXPECT_NEAR(r.seconds, c.s, 1e-6);
+    }
+}
+
+// ---- Against PROJ -----------------------------------------------------------------------------------
+
+// cs2cs over lines of two numbers, started at once; Results() waits for it and
+// gives its output lines (two numbers each).
+class Cs2csRun {
+public:
+    Cs2csRun(const TestTempDir& dir, const std::string& args, const std::vector<std::pair<double, double>>& in)
+    {
+        static int serial = 0;
+        const std::string file = dir.File("in" + std::to_string(++serial) + ".txt");
+        std::string input;
+        char line[128];
+        for (const auto& [a, b] : in) {
+            std::snprintf(line, sizeof(line), "%.12f %.12f\n", a, b);
+            input += line;
+        }
+        EXPECT_TRUE(WriteFileBytes(file, input));
+        m_Command = "cs2cs -f %.12f " + args + " < '" + file + "' 2>&1";
+        m_Pipe = popen(m_Command.c_str(), "r");
+    }
+    ~Cs2csRun()
+    {
+        if (m_Pipe) pclose(m_Pipe);
+    }
+    std::vector<std::pair<double, double>> Results()
+    {
+        std::vector<std::pair<double, double>> out;
+        if (!m_Pipe) return out;
+        char line[256];
+        while (std::fgets(line, sizeof(line), m_Pipe)) {
+            std::istringstream s(line);
+            double a, b;
+            if (s >> a >> b) out.emplace_back(a, b);
+            else ADD_FAILURE() << "cs2cs: " << line;
+        }
+        const int status = pclose(m_Pipe);
+        m_Pipe = nullptr;
+        EXPECT_EQ(status, 0) << "cs2cs (proj-bin) did not run: " << m_Command;
+        return out;
+    }
+
+private:
+    std::string m_Command;
+    FILE* m_Pipe = nullptr;
+};
+
+std::string TmercArgs(int32_t zone, int datum)
+{
+    const char* ellps = datum == 1 ? "+ellps=GRS80" : "+ellps=bessel";
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "+proj=tmerc +lat_0=%.12f +lon_0=%.12f +k=0.9999 +x_0=0 +y_0=0 %s +units=m +to +proj=longlat %s",
+                  g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], ellps, ellps);
+    return text;
+}
+
+// PROJ's geographic position of each plane point: the plane to geographic
+// conversion must give it, and the way back the plane point again. To start
+// cs2cs only twice per ellipsoid, every zone is reached from the projection
+// centred on (0, 0): a zone's northing is that projection's minus the
+// northing of the zone origin, and its longitudes are shifted by the origin's.
+TEST(ZoneConversions, MatchCs2csInEveryZoneOnBothEllipsoidsBothWays)
+{
+    constexpr double MM = 0.001;
+    constexpr double METRES_PER_DEGREE = 111320.0;
+    const std::vector<std::pair<double, double>> plane = {{0, 0}, {35000.123, -27000.456}, {-110000.5, 95000.25}};
+    TestTempDir dir;
+    for (int datum : {1, 0}) {
+        const std::string ellps = datum == 1 ? "+ellps=GRS80" : "+ellps=bessel";
+        const std::string tmerc = "+proj=tmerc +lat_0=0 +lon_0=0 +k=0.9999 +x_0=0 +y_0=0 " + ellps + " +units=m";
+        const std::string longlat = "+proj=longlat " + ellps;
+        std::vector<std::pair<double, double>> origins;
+        for (int32_t zone = 1; zone <= PLANE_ZONE_COUNT; ++zone) origins.emplace_back(0.0, g_ZoneOrigins.latitude[zone]);
+        const auto originNorthings = Cs2csRun(dir, longlat + " +to " + tmerc, origins).Results();
+        ASSERT_EQ(originNorthings.size(), origins.size());
+        std::vector<std::pair<double, double>> en;
+        for (int32_t zone = 1; zone <= PLANE_ZONE_COUNT; ++zone)
+            for (const auto& [X, Y] : plane) en.emplace_back(Y, X + originNorthings[static_cast<size_t>(zone - 1)].second);
+        const auto geo = Cs2csRun(dir, tmerc + " +to " + longlat, en).Results();   // longitude, latitude
+        ASSERT_EQ(geo.size(), en.size());
+        size_t k = 0;
+        for (int32_t zone = 1; zone <= PLANE_ZONE_COUNT; ++zone) {
+            SCOPED_TRACE(ellps + " zone " + std::to_string(zone));
+            for (size_t i = 0; i < plane.size(); ++i, ++k) {
+                const double pLat = geo[k].second, pLon = geo[k].first + g_ZoneOrigins.longitude[zone];
+                double lat, lon, X, Y;
+                ZonePlaneToGeo(zone, datum, plane[i].first, plane[i].second, &lat, &lon);
+                EXPECT_LT(std::fabs(lat - pLat) * METRES_PER_DEGREE, MM) << i;
+                EXPECT_LT(std::fabs(lon - pLon) * METRES_PER_DEGREE * std::cos(lat * 3.14159265358979 / 180), MM) << i;
+                ZoneGeoToPlane(zone, datum, pLat, pLon, &X, &Y);
+                EXPECT_LT(std::fabs(X - plane[i].first), MM) << i;
+                EXPECT_LT(std::fabs(Y - plane[i].second), MM) << i;
+            }
+        }
+    }
+}
+
+// The dialog shows what cs2cs gives for a typed point, to its four decimals of
+// seconds, on the ellipsoid of the datum choice.
+TEST_F(RandomSet, TheShownAnglesAreCs2cs)
+{
+    for (int datum : {1, 0}) {
+        SCOPED_TRACE(datum);
+        g_DatumChoice = datum;
+        Stage(2);
+        Run([&](DialogDriver& d) {
+            d.SetText(1338, "-31234.5678");
+            d.SetText(1340, "45678.9012");
+            d.PressKey(VK_TAB);
+            TestTempDir dir;
+            const auto geo = Cs2csRun(dir, TmercArgs(9, datum), {{45678.9012, -31234.5678}}).Results();
+            ASSERT_EQ(geo.size(), 1u);
+            const stDms lat = SplitDegrees(geo[0].second), lon = SplitDegrees(geo[0].first);
+            EXPECT_EQ(std::atoi(d.Text(1376).c_str()), lat.degrees);
+            EXPECT_EQ(std::atoi(d.Text(1377).c_str()), lat.minutes);
+            EXPECT_NEAR(std::atof(d.Text(1378).c_str()), lat.seconds, 0.000051);
+            EXPECT_EQ(std::atoi(d.Text(1380).c_str()), lon.degrees);
+            EXPECT_EQ(std::atoi(d.Text(1381).c_str()), lon.minutes);
+            EXPECT_NEAR(std::atof(d.Text(1382).c_str()), lon.seconds, 0.000051);
+            d.PressEscape();
+        });
+    }
+}
+
+} // namespace
