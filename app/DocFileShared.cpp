@@ -16,7 +16,7 @@ constexpr UINT IDS_NO_MEMORY = 5378;     // "メモリーが不足していま�
 
 void EnableMainFrame(BOOL enable)
 {
-    if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(enable);
+    if (g_MainFrame && IsWindow(SafeHwnd(g_MainFrame))) g_MainFrame->EnableWindow(enable);
 }
 
 CString DamageText(const stFileCheck& why)

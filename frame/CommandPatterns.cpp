@@ -6,7 +6,7 @@
 
 namespace {
 
-bool WindowOpen(CWnd* const* window) { return window && *window && IsWindow((*window)->GetSafeHwnd()); }
+bool WindowOpen(CWnd* const* window) { return window && *window && IsWindow(SafeHwnd(*window)); }
 
 } // namespace
 

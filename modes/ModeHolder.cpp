@@ -21,7 +21,7 @@ void CloseWindowIn(CWnd** slot)
 {
     if (!slot || !*slot) return;
     CWnd* window = *slot;
-    if (IsWindow(window->GetSafeHwnd()) && window->IsWindowEnabled()) window->DestroyWindow();
+    if (IsWindow(SafeHwnd(window)) && window->IsWindowEnabled()) window->DestroyWindow();
 }
 
 } // namespace

@@ -379,6 +379,7 @@ END_MESSAGE_MAP()
 CDocument::~CDocument()
 {
     for (CView* v : m_viewList) v->m_pDocument = nullptr;
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
 }
 
 void CDocument::SetTitle(LPCSTR title)
@@ -674,7 +675,7 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
     m_dwStyle = style & CBRS_ALIGN_ANY;
     const DWORD ws = (style & ~CBRS_ALIGN_ANY & ~0xFFFFu) | WS_CHILD;
     const LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-    if (!CreateEx(0, cls, "", ws | (style & WS_VISIBLE), 0, 0, 100, 22, parent->GetSafeHwnd(),
+    if (!CreateEx(0, cls, "", ws | (style & WS_VISIBLE), 0, 0, 100, 22, SafeHwnd(parent),
                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(id))))
         return FALSE;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)));
@@ -887,12 +888,12 @@ BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
 {
     m_dwStyle = style & CBRS_ALIGN_ANY;
     AfxHookWindowCreate(this);
-    HWND h = CreateDialogFromTemplate(static_cast<int>(templateId), parent->GetSafeHwnd(), nullptr, 0);
+    HWND h = CreateDialogFromTemplate(static_cast<int>(templateId), SafeHwnd(parent), nullptr, 0);
     AfxUnhookWindowCreate();
     if (!h) return FALSE;
     // A bar is a child of its frame, whatever its template says.
     SetWindowLongPtr(h, GWL_STYLE, (GetWindowLongPtr(h, GWL_STYLE) & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD);
-    ::SetParent(h, parent->GetSafeHwnd());
+    ::SetParent(h, SafeHwnd(parent));
     SetDlgCtrlID(static_cast<int>(id));
     RECT r;
     ::GetWindowRect(h, &r);
@@ -970,7 +971,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     if (!title.IsEmpty()) m_strTitle = title;
     m_hMenuDefault = ::LoadMenu(nullptr, MAKEINTRESOURCE(resourceId));
     if (!CreateEx(0, nullptr, m_strTitle, style & ~FWS_ADDTOTITLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                  CW_USEDEFAULT, parent->GetSafeHwnd(), m_hMenuDefault, context))
+                  CW_USEDEFAULT, SafeHwnd(parent), m_hMenuDefault, context))
         return FALSE;
     if (style & FWS_ADDTOTITLE) OnUpdateFrameTitle(TRUE);
     return TRUE;
@@ -1190,9 +1191,11 @@ void CFrameWnd::OnClose()
     CDocument* doc = GetActiveDocument();
     if (doc && !doc->CanCloseFrame(this)) return;
     if (doc) {
-        // Closing the document closes its frames, this one included.
+        // Closing the document closes its frames, this one included, and a
+        // destroyed frame has deleted itself: only the handle may be asked.
+        const HWND self = m_hWnd;
         doc->OnCloseDocument();
-        if (IsWindow(m_hWnd)) DestroyWindow();
+        if (IsWindow(self) && CWnd::FromHandlePermanent(self) == this) DestroyWindow();
         return;
     }
     DestroyWindow();
@@ -1312,9 +1315,21 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL mak
     frame->InitialUpdateFrame(doc, makeVisible);
 }
 
+void CDocTemplate::RemoveDocument(CDocument*) {}
+
 CSingleDocTemplate::~CSingleDocTemplate()
 {
-    if (m_pOnlyDoc) m_pOnlyDoc->m_pDocTemplate = nullptr;
+    // A document still there when the application ends goes with its template.
+    CDocument* doc = m_pOnlyDoc;
+    m_pOnlyDoc = nullptr;
+    if (!doc) return;
+    doc->m_pDocTemplate = nullptr;
+    if (doc->m_bAutoDelete) delete doc;
+}
+
+void CSingleDocTemplate::RemoveDocument(CDocument* doc)
+{
+    if (m_pOnlyDoc == doc) m_pOnlyDoc = nullptr;
 }
 
 CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible)

@@ -433,6 +433,8 @@ public:
     virtual CFrameWnd* CreateNewFrame(CDocument* doc, CFrameWnd* other);
     virtual void InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL makeVisible = TRUE);
     virtual CDocument* GetDocument() const = 0;
+    // A document of this template is going (its destructor calls this).
+    virtual void RemoveDocument(CDocument* doc);
     UINT m_nIDResource;
 
 protected:
@@ -448,6 +450,7 @@ public:
     ~CSingleDocTemplate() override;
     CDocument* OpenDocumentFile(LPCSTR path, BOOL makeVisible = TRUE) override;
     CDocument* GetDocument() const override { return m_pOnlyDoc; }
+    void RemoveDocument(CDocument* doc) override;
 
 protected:
     CDocument* m_pOnlyDoc = nullptr;

@@ -31,7 +31,8 @@ protected:
     }
     void TearDown() override
     {
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        // A frame some test destroyed has deleted itself: only its handle is asked.
+        if (frameWindow && IsWindow(frameWindow)) frame->DestroyWindow();
         app.m_pMainWnd = nullptr;
         SetProgramFolderForTesting(nullptr);
     }
@@ -39,6 +40,7 @@ protected:
     {
         frame = new CMainFrame;
         ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        frameWindow = frame->m_hWnd;
         app.m_pMainWnd = frame;
         ui.Pump();
     }
@@ -46,6 +48,7 @@ protected:
     CWinApp app{"Terrava"};
     TestTempDir programFolder;
     CMainFrame* frame = nullptr;
+    HWND frameWindow = nullptr;
 };
 
 } // namespace
