@@ -4,10 +4,15 @@
 
 #include "app/DataStore.h"
 #include "frame/MainFrm.h"
+#include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/kernel/GlobalMemory.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +41,12 @@ CString DamageText(const stFileCheck& why)
 }
 
 const char* NameOrUnnamed(const char* path) { return (path && *path) ? path : "(名前なし)"; }
+
+constexpr char KEPT_LINE[] = "このファイルはそのまま残します。";
+
+// Native paths of the companions the open of the current data set could not read.
+std::vector<std::string> s_UnreadCompanions;
+
 
 } // namespace
 
@@ -94,4 +105,81 @@ int32_t RndBlockRecords()
     if (!g_RndPointsMem) return 0;
     const SIZE_T records = GlobalSize(g_RndPointsMem) / sizeof(stRndPoint);
     return records > INT32_MAX ? INT32_MAX : static_cast<int32_t>(records);
+}
+
+// ---- Companions in a save ------------------------------------------------------------------
+
+FILE* OpenSaveSetFile(CSaveSet& set, const char* target, const char* mode)
+{
+    const char* temp = set.Add(target);
+    FILE* fp = temp ? kfopen(temp, mode) : nullptr;
+    if (fp) return fp;
+    set.Fail();
+    ReportSaveFailure(target, temp ? errno : set.FailedError());
+    return nullptr;
+}
+
+bool CloseSaveSetFile(CSaveSet& set, FILE* fp, bool written, const char* target)
+{
+    if (CloseWrittenStream(fp) && written) return true;
+    set.Fail();
+    ShowWriteFailed(target);
+    return false;
+}
+
+bool RemoveFromSaveSet(CSaveSet& set, const char* target)
+{
+    if (IsUnreadCompanion(target) || set.Remove(target)) return true;
+    ReportSaveFailure(target, set.FailedError());
+    return false;
+}
+
+bool MayReplaceCompanion(const char* target)
+{
+    if (!IsUnreadCompanion(target)) return true;
+    CString text;
+    text.Format("%s\nはデータを開いたときに読み込めなかったファイルです。\n新しい内容で置き換えますか？\n"
+                "（いいえ: 何も保存しません）",
+                target);
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// ---- Companions an open could not read ----------------------------------------------------
+
+FILE* OpenCompanionForReading(const char* path, const char* mode)
+{
+    FILE* fp = kfopen(path, mode);
+    if (fp || errno == ENOENT || errno == ENOTDIR) return fp;
+    CString text;
+    text.Format("%s\nを開けないため読み込みませんでした（フォルダー、特殊なファイル、リンクの循環、"
+                "または読み取りが許可されていません）。\n%s",
+                path, KEPT_LINE);
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    NoteUnreadCompanion(path);
+    return nullptr;
+}
+
+void ShowCompanionRefused(const char* path, const stFileCheck& why)
+{
+    CString text;
+    text.Format("%s\nは壊れているため読み込みませんでした。\n%s\n%s", NameOrUnnamed(path), DamageText(why).GetString(),
+                KEPT_LINE);
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    NoteUnreadCompanion(path);
+}
+
+void ForgetUnreadCompanions() { s_UnreadCompanions.clear(); }
+
+void NoteUnreadCompanion(const char* path)
+{
+    if (path && *path && !IsUnreadCompanion(path)) s_UnreadCompanions.push_back(ResolvePath(path));
+}
+
+bool IsUnreadCompanion(const char* path)
+{
+    if (!path || !*path || s_UnreadCompanions.empty()) return false;
+    const std::string native = ResolvePath(path);
+    for (const std::string& p : s_UnreadCompanions)
+        if (p == native) return true;
+    return false;
 }

@@ -258,9 +258,11 @@ int LoadRndDocument()
     if (folderLength > 0 && (g_DataFolder[folderLength - 1] == '\\' || g_DataFolder[folderLength - 1] == '/'))
         g_DataFolder[folderLength - 1] = '\0';
 
+    // Companions that are there but cannot be read are named, and kept on disk.
+    ForgetUnreadCompanions();
     char companion[MAX_PATH];
     CompanionPath(g_DataFilePath, ".tri", companion);
-    FILE* tri = kfopen(companion, "rb");
+    FILE* tri = OpenCompanionForReading(companion, "rb");
     g_TriValid = -1;
     if (ReadTriFile(tri, companion) != 0) {
         g_TriValid = 0;
@@ -269,7 +271,7 @@ int LoadRndDocument()
     if (tri) std::fclose(tri);
 
     CompanionPath(g_DataFilePath, ".bnd", companion);
-    FILE* bnd = kfopen(companion, "rt");
+    FILE* bnd = OpenCompanionForReading(companion, "rt");
     ReadBndFile(bnd, companion);
     if (bnd) std::fclose(bnd);
 

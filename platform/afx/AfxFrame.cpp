@@ -5,12 +5,14 @@
 #include "platform/kernel/KernelObject.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/Profile.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/gdi/AfxGdi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 #include "platform/user/UiHost.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -53,10 +55,11 @@ BOOL CFile::Open(LPCSTR path, UINT flags)
     return TRUE;
 }
 
-void CFile::Close()
+BOOL CFile::Close()
 {
-    if (m_hFile) CloseHandle(m_hFile);
+    const BOOL closed = m_hFile ? CloseHandle(m_hFile) : TRUE;
     m_hFile = nullptr;
+    return closed;
 }
 
 UINT CFile::Read(void* buffer, UINT count)
@@ -368,6 +371,24 @@ int AfxMessageBox(UINT promptId, UINT type, UINT helpId)
 
 // ---- Documents --------------------------------------------------------------------------------
 
+void ReportSaveFailure(LPCSTR path, int error)
+{
+    const char* why = "";
+    switch (error) {
+    case EACCES:
+    case EPERM: why = "\n書き込みが許可されていないか、読み取り専用のファイルです。"; break;
+    case EISDIR: why = "\n同じ名前のフォルダーがあります。"; break;
+    case EINVAL: why = "\n通常のファイルではありません。"; break;
+    case ENOSPC:
+    case EDQUOT: why = "\nディスクに空きがありません。"; break;
+    case EROFS: why = "\n書き込みできないディスクです。"; break;
+    default: break;
+    }
+    CString msg;
+    msg.Format("%s に保存できませんでした。%s\n元のファイルはそのまま残っています。", path, why);
+    AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+}
+
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
@@ -458,36 +479,36 @@ BOOL CDocument::OnOpenDocument(LPCSTR path)
     CArchive ar(&file, CArchive::load);
     ar.m_pDocument = this;
     Serialize(ar);
+    if (ar.Failed()) return FALSE;
     SetModifiedFlag(FALSE);
     return TRUE;
 }
 
 BOOL CDocument::OnSaveDocument(LPCSTR path)
 {
-    // The document is written beside the target and put in its place only when
-    // the whole write succeeded: a failed save leaves the old file as it was.
-    const CString temp = CString(path) + ".saving";
+    // The document's file and every companion Serialize adds to the archive's
+    // save set are written beside their targets and put in place together, only
+    // when all of them were written: a failed save leaves the old files as they
+    // were. Serialize reports its own failures; the framework those of the set.
+    CSaveSet set;
     CFile file;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite)) {
-        CString msg;
-        msg.Format("%s に保存できませんでした。", path);
-        AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+    const char* temp = set.Add(path);
+    if (!temp || !file.Open(temp, CFile::modeCreate | CFile::modeWrite)) {
+        ReportSaveFailure(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
         return FALSE;
     }
     file.SetFilePath(path);
     CArchive ar(&file, CArchive::store);
     ar.m_pDocument = this;
+    ar.m_pSaveSet = &set;
     Serialize(ar);
-    file.Close();
-    if (ar.Failed()) {
-        DeleteFile(temp);
+    if (!file.Close() && !ar.Failed()) {
+        ReportSaveFailure(path, 0);
         return FALSE;
     }
-    if (!MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFile(temp);
-        CString msg;
-        msg.Format("%s に保存できませんでした。", path);
-        AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+    if (ar.Failed()) return FALSE;
+    if (!set.Commit()) {
+        ReportSaveFailure(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
         return FALSE;
     }
     SetModifiedFlag(FALSE);
