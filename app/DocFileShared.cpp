@@ -35,6 +35,11 @@ CString DamageText(const stFileCheck& why)
     case FILE_BAD_VALUE: text.Format("レコード %lld の値が数値ではありません。", at); break;
     case FILE_NOT_TEXT: text.Format("テキストファイルではありません（%lld 行目）。", at); break;
     case FILE_BAD_ENTRY: text.Format("点数より多い点番号があります（%lld 行目）。", at); break;
+    case FILE_LINE_TOO_LONG:
+        text.Format("%lld 行目が長すぎます（1 行 %lld バイトまで）。", at, static_cast<long long>(DOC_LINE_MAX_BYTES));
+        break;
+    case FILE_NO_POINTS: text = "点として読める行がありません。"; break;
+    case FILE_BAD_SIZE: text = "ファイルの長さが件数と合いません。"; break;
     default: text = "読み込み中にエラーが発生しました。"; break;
     }
     return text;

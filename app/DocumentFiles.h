@@ -53,16 +53,17 @@ bool ReadRndText(FILE* fp, stRndReadCount* pair, int32_t* zone, int32_t capacity
 // file be read again); -1 failed (null stream, no room, a read error).
 int ReadRndFromStream(FILE* fp);
 
-// A point file must be text: -1 with a message when it holds NUL bytes, else 0
-// (also when it does not open: the load reports that). The document calls it
-// before it sizes the arrays for a new file.
+// A point file is checked before anything is replaced (CheckRndStream): -1 with
+// a message when it is refused, else 0 (also when it does not open: the load
+// reports that). The document calls it before it sizes the arrays for a new file.
 int CheckRndFile(const char* path);
 
 // Loads g_DataFilePath with its ".tri" and ".bnd" companions (found in any
 // letter case), the elevation range and the contour defaults, and makes the
-// data folder the current folder. -1 loaded; 0 failed: a refused file changes
-// nothing but g_DataFilePath (emptied); an unreadable one leaves no points; no
-// memory for the points shows "メモリーが不足しています。".
+// data folder the current folder; one message then names the lines that were
+// no points. -1 loaded; 0 failed: a refused file (no point in it, too long a
+// line, not text) changes nothing but g_DataFilePath (emptied); an unreadable
+// one leaves no points; no memory for the points shows "メモリーが不足しています。".
 int LoadRndDocument();
 
 // ---- Outline ".BND" and TIN ".TRI" ----------------------------------------------------------

@@ -81,7 +81,7 @@ void ReadBndText(FILE* fp)
         std::fclose(fp);
         return;
     }
-    CLineReader lines(fp, 1 << 16);
+    CLineReader lines(fp);
     const char* line;
     size_t length;
     while (lines.Next(&line, &length) && length > 0) {

@@ -16,8 +16,10 @@
 #include "ui/AlphaMessage.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -495,4 +497,66 @@ TEST_F(DocumentTest, OpeningAFolderCompletesASaveThatWasCutShort)
     EXPECT_EQ(FilesIn(data), (FolderFiles{{"site.RND", ReadFileBytes(SampleFilePath("demo_site.RND"))},
                                           {"site.BND", "new outline"}}));
     EXPECT_NE(bnd, "new outline");
+}
+
+TEST_F(DocumentTest, LinesThatAreNoPointsAreNamedInOneMessageAfterTheLoad)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    std::string text = ReadFileBytes(SampleFilePath("demo_site.RND"));
+    // Line 7 cut short, line 9 with a value beyond a double, a lone CR inside line 11.
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    lines[6] = "P7";
+    lines[8].replace(10, 6, " 1e400");
+    lines[10] += "\r" + lines[11];
+    lines.erase(lines.begin() + 11);
+    text.clear();
+    for (const std::string& l : lines) text += l + "\r\n";
+    const std::string path = data.File("edited.RND");
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    ui.ClearMessageBoxes();
+    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS - 2);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"2 行は点として読めない")), std::string::npos);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"（7, 9 行目）")), std::string::npos) << ui.MessageBoxes()[0].text;
+}
+
+TEST_F(DocumentTest, APointFileWithoutPointsOrNotAFileIsRefusedAndTheDataStay)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    const std::string title = Title();
+    const std::string header = "********************\r\n********************\r\n********************\r\n"
+                               "********************\r\n********************\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& p) { WriteFileBytes(p, ""); }},
+        {"header only", [&](const std::string& p) { WriteFileBytes(p, header); }},
+        {"CR-only header", [](const std::string& p) { WriteFileBytes(p, std::string(5, '*') + "\r\r\r\r\r"); }},
+        {"no line a point", [&](const std::string& p) { WriteFileBytes(p, header + "nan\r\n1.2.3\r\n"); }},
+        {"a line too long", [&](const std::string& p) { WriteFileBytes(p, header + std::string(70000, '1')); }},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bad = data.File(std::string("bad ") + c.name + ".RND");
+        c.make(bad);
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(app.OpenDocumentFile(bad.c_str()), nullptr);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+        EXPECT_EQ(g_RndValid, -1);
+        EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+        EXPECT_EQ(Title(), title);
+        EXPECT_EQ(std::string(g_DataFilePath), path);
+    }
 }
