@@ -8,6 +8,7 @@
 #include "contour/ContourState.h"
 #include "frame/BackupSettings.h"
 #include "frame/MainFrm.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
 #include "platform/kernel/Module.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -143,6 +144,17 @@ TEST_F(MainFrameTest, ReminderClosesAfterTwentySecondsOrWritesTheBackup)
     const std::string params = ReadFileBytes(g_ParamFilePath);
     EXPECT_NE(params.find("Terrava_backup.$BK"), std::string::npos);
     EXPECT_TRUE(ui.MessageBoxes().empty() || ui.MessageBoxes().back().text.find(U8(u8"一時ファイル")) == std::string::npos);
+
+    // A backup that cannot be written in full keeps the previous one.
+    const std::string previous = ReadFileBytes(g_BackupFilePath);
+    new CBackupMsg(frame);
+    SimulateDiskFullAfterBytes(10);
+    UserInputClick(GetDlgItem(g_BackupMsg->m_hWnd, 1749));
+    ui.Pump();
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(g_BackupFilePath), previous);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"一時ファイルが作成できません"));
 }
 
 TEST_F(MainFrameTest, PanesAndMenu)
