@@ -92,6 +92,23 @@ std::string PointLines(int count, const char* eol = "\r\n")
     return text;
 }
 
+// A point text read with room for capacity points.
+struct TextRead {
+    bool whole = false;
+    stRndReadCount pair;
+    int32_t zone = -7;
+    std::vector<stRndPoint> dest;
+};
+
+TextRead ReadText(const std::string& text, int32_t capacity)
+{
+    MemFile file(text);
+    TextRead r;
+    r.dest.resize(static_cast<size_t>(capacity) + 2);
+    r.whole = ReadRndLines(file.get(), &r.pair, &r.zone, capacity, r.dest.data());
+    return r;
+}
+
 } // namespace
 
 // ---- Number parsers ------------------------------------------------------------------
@@ -349,15 +366,12 @@ TEST(RndText, CapacityTooSmallReportsTheLinesLeft)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemFile file(Header() + PointLines(c.points));
-        std::vector<stRndPoint> dest(static_cast<size_t>(c.capacity) + 2);
-        stRndReadCount pair;
-        int32_t zone = 0;
-        EXPECT_EQ(ReadRndLines(file.get(), &pair, &zone, c.capacity, dest.data()), c.whole);
-        EXPECT_EQ(pair.count, c.stored);
-        EXPECT_EQ(pair.linesLeft, c.left);
-        EXPECT_EQ(dest[static_cast<size_t>(pair.count)].clipCode, RND_END_MARK);
-        for (int i = 0; i < pair.count; ++i) ASSERT_EQ(dest[static_cast<size_t>(i)].X, i + 1.0);
+        const TextRead r = ReadText(Header() + PointLines(c.points), c.capacity);
+        EXPECT_EQ(r.whole, c.whole);
+        EXPECT_EQ(r.pair.count, c.stored);
+        EXPECT_EQ(r.pair.linesLeft, c.left);
+        EXPECT_EQ(r.dest[static_cast<size_t>(r.pair.count)].clipCode, RND_END_MARK);
+        for (int i = 0; i < r.pair.count; ++i) ASSERT_EQ(r.dest[static_cast<size_t>(i)].X, i + 1.0);
     }
 }
 
@@ -382,14 +396,11 @@ TEST(RndText, HeaderZoneLineEndsAndBlankLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemFile file(c.text);
-        std::vector<stRndPoint> dest(12);
-        stRndReadCount pair;
-        int32_t zone = -7;
-        EXPECT_TRUE(ReadRndLines(file.get(), &pair, &zone, 10, dest.data()));
-        EXPECT_EQ(zone, c.zone);
-        EXPECT_EQ(pair.count, c.count);
-        if (c.count == 3) EXPECT_DOUBLE_EQ(dest[2].Z, 1.5);
+        const TextRead r = ReadText(c.text, 10);
+        EXPECT_TRUE(r.whole);
+        EXPECT_EQ(r.zone, c.zone);
+        EXPECT_EQ(r.pair.count, c.count);
+        if (c.count == 3) EXPECT_DOUBLE_EQ(r.dest[2].Z, 1.5);
     }
 }
 
@@ -409,16 +420,13 @@ TEST(RndText, LinesThatAreNoPointsAreCountedWithTheirNumbers)
     // Lines 6 and 8 are points, 7, 9, 10, 12, 13 and 14 are not (11 is blank).
     const std::string text = Header() + PointLines(1) + "P2\r\n" + PointLines(1) + "nan\r\n--5\r\n\r\n" +
                              "x\r\ny\r\nz\r\nw\r\n";
-    MemFile file(text);
-    std::vector<stRndPoint> dest(12);
-    stRndReadCount pair;
-    int32_t zone = 0;
-    EXPECT_TRUE(ReadRndLines(file.get(), &pair, &zone, 10, dest.data()));
-    EXPECT_EQ(pair.count, 2);
-    EXPECT_EQ(pair.skipped, 7);
-    EXPECT_EQ(std::vector<int64_t>(pair.skippedLines, pair.skippedLines + RND_SKIPPED_NOTED),
+    const TextRead r = ReadText(text, 10);
+    EXPECT_TRUE(r.whole);
+    EXPECT_EQ(r.pair.count, 2);
+    EXPECT_EQ(r.pair.skipped, 7);
+    EXPECT_EQ(std::vector<int64_t>(r.pair.skippedLines, r.pair.skippedLines + RND_SKIPPED_NOTED),
               (std::vector<int64_t>{7, 9, 10, 12, 13}));
-    EXPECT_EQ(dest[2].clipCode, RND_END_MARK);
+    EXPECT_EQ(r.dest[2].clipCode, RND_END_MARK);
 }
 
 TEST(RndText, LoneCrEndsALine)
@@ -429,14 +437,11 @@ TEST(RndText, LoneCrEndsALine)
     std::string mixed = Header() + PointLines(3);
     mixed.erase(mixed.find("\r\nP3") + 1, 1);
     for (const std::string& text : {crOnly, mixed}) {
-        MemFile file(text);
-        std::vector<stRndPoint> dest(12);
-        stRndReadCount pair;
-        int32_t zone = 0;
-        EXPECT_TRUE(ReadRndLines(file.get(), &pair, &zone, 10, dest.data()));
-        EXPECT_EQ(pair.count, 3);
-        EXPECT_EQ(pair.skipped, 0);
-        EXPECT_DOUBLE_EQ(dest[2].Z, 1.5);
+        const TextRead r = ReadText(text, 10);
+        EXPECT_TRUE(r.whole);
+        EXPECT_EQ(r.pair.count, 3);
+        EXPECT_EQ(r.pair.skipped, 0);
+        EXPECT_DOUBLE_EQ(r.dest[2].Z, 1.5);
     }
 }
 

@@ -341,7 +341,7 @@ TEST_F(DocumentFiles, ArrayTooSmallGrowsAndTheFileIsReadAgain)
     }
 }
 
-TEST_F(DocumentFiles, RefusedTinLeavesThePointsLoadedWithoutTin)
+TEST_F(DocumentFiles, RefusedTinLeavesThePointsWithoutTinAndIsReplacedOnlyWhenTheUserAgrees)
 {
     MakeSite();
     const std::string path = dir.File("site.RND");
@@ -357,6 +357,28 @@ TEST_F(DocumentFiles, RefusedTinLeavesThePointsLoadedWithoutTin)
     EXPECT_EQ(g_BndList[0], 3);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find("site.tri"), std::string::npos);
+
+    // No TIN to write: the damaged file stays.
+    const std::string rnd = ReadFileBytes(path);
+    ASSERT_EQ(SaveDocument(path), -1);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+
+    // A new TIN replaces it only when the user agrees; No saves nothing at all.
+    for (int i = 1; i <= kSiteLineCount; ++i) g_TriLines[i] = kSiteLines[i - 1];
+    g_TriLineCount = kSiteLineCount;
+    g_TriValid = -1;
+    g_RndPoints[1].Z = 99.0;
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(SaveDocument(path), 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+    EXPECT_EQ(ReadFileBytes(path), rnd);
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(SaveDocument(path), -1);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")).size(),
+              static_cast<size_t>(TRI_HEADER_BYTES + TRI_RECORD_BYTES * kSiteLineCount));
 }
 
 TEST_F(DocumentFiles, AnOutlineThatCannotBeReadIsNamedAndKeptByTheNextSave)
@@ -399,41 +421,6 @@ TEST_F(DocumentFiles, AnOutlineThatCannotBeReadIsNamedAndKeptByTheNextSave)
         EXPECT_EQ(std::filesystem::symlink_status(outline).type(), kind);
         if (kind == std::filesystem::file_type::regular) EXPECT_EQ(ReadFileBytes(outline), bytes);
     }
-}
-
-TEST_F(DocumentFiles, ARefusedTinIsReplacedOnlyWhenTheUserAgrees)
-{
-    MakeSite();
-    const std::string path = dir.File("site.RND");
-    ASSERT_EQ(SaveDocument(path), -1);
-    std::string tri = ReadFileBytes(dir.File("site.TRI"));
-    tri.resize(tri.size() - 5);
-    ASSERT_TRUE(WriteFileBytes(dir.File("site.TRI"), tri));
-    ForgetSite();
-    ASSERT_EQ(LoadDocument(path), -1);
-    ASSERT_EQ(g_TriValid, 0);
-    const std::string rnd = ReadFileBytes(path);
-
-    // No TIN to write: the damaged file stays.
-    ASSERT_EQ(SaveDocument(path), -1);
-    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
-
-    // A new TIN: asked; No saves nothing at all, Yes replaces it.
-    for (int i = 1; i <= kSiteLineCount; ++i) g_TriLines[i] = kSiteLines[i - 1];
-    g_TriLineCount = kSiteLineCount;
-    g_TriValid = -1;
-    g_RndPoints[1].Z = 99.0;
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDNO});
-    EXPECT_EQ(SaveDocument(path), 1);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
-    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
-    EXPECT_EQ(ReadFileBytes(path), rnd);
-    ui.AnswerMessageBoxes({IDYES});
-    EXPECT_EQ(SaveDocument(path), -1);
-    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")).size(),
-              static_cast<size_t>(TRI_HEADER_BYTES + TRI_RECORD_BYTES * kSiteLineCount));
 }
 
 // ---- Viewer snapshot ---------------------------------------------------------------------------
