@@ -163,33 +163,48 @@ bool ReadJournal(const std::string& path, std::string* text)
     return ok;
 }
 
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // Every file of a set ends up as it was before the commit: backups go back over
 // their targets, targets that did not exist before and were put in place go.
-void UndoEntries(const std::string& folder, const std::string& tag, const std::vector<stSaveSetEntry>& entries)
+// False when a backup could not go back (it stays, with the journal).
+bool UndoEntries(const std::string& folder, const std::string& tag, const std::vector<stSaveSetEntry>& entries)
 {
+    bool all = true;
     for (const stSaveSetEntry& e : entries) {
         const std::string target = Join(folder, e.name), temp = TempOf(folder, e.name, tag);
         const std::string backup = temp + kBackup;
         if (Exists(backup)) {
-            rename(backup.c_str(), target.c_str());
-            unlink(backup.c_str());   // still there when it was a link of the target itself
+            if (rename(backup.c_str(), target.c_str()) != 0) {
+                all = false;
+                continue;
+            }
+            // A backup linked to the target itself is still there after the rename.
+            if (Exists(backup) && SameFile(backup, target)) unlink(backup.c_str());
         } else if (!e.hadTarget && !e.remove && !Exists(temp)) {
             unlink(target.c_str());
         }
     }
+    return all;
 }
 
 // Every file of a set ends up new: temporary files still there go onto their
-// targets, removed targets go.
-void RedoEntries(const std::string& folder, const std::string& tag, const std::vector<stSaveSetEntry>& entries)
+// targets, removed targets go. False when a temporary file could not go.
+bool RedoEntries(const std::string& folder, const std::string& tag, const std::vector<stSaveSetEntry>& entries)
 {
+    bool all = true;
     for (const stSaveSetEntry& e : entries) {
         const std::string target = Join(folder, e.name), temp = TempOf(folder, e.name, tag);
         if (e.remove)
             unlink(target.c_str());
-        else if (Exists(temp))
-            rename(temp.c_str(), target.c_str());
+        else if (Exists(temp) && rename(temp.c_str(), target.c_str()) != 0)
+            all = false;
     }
+    return all;
 }
 
 // Temporary files, backups and the journal of a set, whatever of them is there.
@@ -276,7 +291,7 @@ CSaveSet::CSaveSet()
 
 CSaveSet::~CSaveSet()
 {
-    if (!m_killed && !m_entries.empty()) RemoveSetFiles(m_folder, m_tag, m_entries);
+    if (!m_leaveFiles && !m_entries.empty()) RemoveSetFiles(m_folder, m_tag, m_entries);
 }
 
 bool CSaveSet::FailWith(const char* target, int error)
@@ -353,7 +368,7 @@ bool CSaveSet::Remove(const char* target)
 bool CSaveSet::Step(bool isRename)
 {
     if (g_killBefore > 0 && ++m_steps >= g_killBefore) {
-        m_killed = true;
+        m_leaveFiles = true;
         return false;
     }
     if (isRename && ++m_renames == g_renameFailure) {
@@ -366,7 +381,9 @@ bool CSaveSet::Step(bool isRename)
 void CSaveSet::Undo()
 {
     WriteJournal(JournalOf(m_folder, m_entries, m_tag), JournalText(kUndoing, m_entries));
-    UndoEntries(m_folder, m_tag, m_entries);
+    // An old file that cannot go back stays beside its target with the journal,
+    // for the next open to put back.
+    if (!UndoEntries(m_folder, m_tag, m_entries)) m_leaveFiles = true;
     SyncFolder(m_folder);
 }
 
@@ -381,7 +398,7 @@ bool CSaveSet::Commit()
     // A failure before any target changed only removes the new files; one while
     // the targets are replaced first puts the old files back.
     auto fail = [this](const stSaveSetEntry& e, int error) {
-        if (m_killed) return false;
+        if (m_leaveFiles) return false;
         FailWith(Utf8ToCp932(Join(m_folder, e.name)).c_str(), error);
         RemoveSetFiles(m_folder, m_tag, m_entries);
         m_entries.clear();
@@ -389,8 +406,9 @@ bool CSaveSet::Commit()
     };
     auto undo = [this, &fail](const stSaveSetEntry& e) {
         const int error = errno;
-        if (m_killed) return false;
+        if (m_leaveFiles) return false;
         Undo();
+        if (m_leaveFiles) return FailWith(Utf8ToCp932(Join(m_folder, e.name)).c_str(), error);
         return fail(e, error);
     };
 
@@ -468,11 +486,9 @@ int CleanUpSaveLeftovers(const char* folderCp932)
             std::vector<stSaveSetEntry> entries;
             // A journal that cannot be read leaves its files alone: they may be all there is.
             if (!ReadJournal(Join(folder, g.journal), &text) || !ParseJournal(text, &state, &entries)) continue;
-            if (state == kCommitting)
-                RedoEntries(folder, tag, entries);
-            else
-                UndoEntries(folder, tag, entries);
+            const bool done = state == kCommitting ? RedoEntries(folder, tag, entries) : UndoEntries(folder, tag, entries);
             SyncFolder(folder);
+            if (!done) continue;   // tried again at the next open
         }
         for (const std::string& name : g.files) {
             const std::string path = Join(folder, name);

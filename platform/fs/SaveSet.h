@@ -62,7 +62,9 @@ public:
 
     // Puts the whole new set in place. True when every target now holds its new
     // file (and every removed one is gone); false when nothing changed, every
-    // temporary file is gone and the old files are as they were.
+    // temporary file is gone and the old files are as they were. (Should the
+    // system refuse to put an old file back after a failed rename, it stays
+    // beside its target with the journal, and CleanUpSaveLeftovers finishes.)
     bool Commit();
 
     // After a failure: the target at fault (CP932; empty when the caller failed
@@ -84,7 +86,7 @@ private:
     std::string m_failedTarget;
     int m_failedError = 0;
     bool m_failed = false;
-    bool m_killed = false;      // a simulated kill: the files stay as they are
+    bool m_leaveFiles = false;  // a simulated kill, or an undo that could not finish: the files stay
     int m_steps = 0;            // changes on disk a commit has begun
     int m_renames = 0;
 };

@@ -567,6 +567,23 @@ TEST_F(DocumentFiles, EveryWriterReportsAFailedWrite)
     }
 }
 
+TEST_F(DocumentFiles, AReadOnlyCompanionFailsTheWholeSave)
+{
+    // The points must never be saved beside a TIN that is not theirs.
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    ASSERT_EQ(chmod(dir.File("site.TRI").c_str(), 0444), 0);
+    const std::string rnd = ReadFileBytes(path), tri = ReadFileBytes(dir.File("site.TRI"));
+    g_RndPoints[1].Z = 77.0;
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(SaveDocument(path), 1);
+    EXPECT_EQ(ReadFileBytes(path), rnd);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("site.TRI"), std::string::npos);
+}
+
 TEST_F(DocumentFiles, EmptyCompanionsAreDeleted)
 {
     MakeSite();
