@@ -35,6 +35,7 @@ protected:
         // The work folder of an earlier run exists, as for a user who has
         // started the program before (a first start says it was set).
         std::snprintf(g_WorkFolder, MAX_PATH, "%s/", workFolder.Path().c_str());
+        WriteWorkFolderFile();
         // The program starts without data.
         g_RndCount = 0;
         g_RndValid = 0;
