@@ -226,8 +226,9 @@ void CTerravaView::OnMouseMove(UINT flags, CPoint point)
         CView::OnMouseMove(flags, point);
         return;
     }
-    const double dx = (m_LastMouseX - point.x) * std::numbers::pi;
-    const double dy = (m_LastMouseY - point.y) * std::numbers::pi;
+    // In doubles: without a last position its mark is the lowest int.
+    const double dx = (static_cast<double>(m_LastMouseX) - point.x) * std::numbers::pi;
+    const double dy = (static_cast<double>(m_LastMouseY) - point.y) * std::numbers::pi;
     const double w = g_ViewWidth > 0 ? g_ViewWidth : 1;
     const bool dragging = m_LastMouseX != VIEW_NO_POSITION;
 
