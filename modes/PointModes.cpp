@@ -79,9 +79,13 @@ bool InOutlineList(int32_t p)
 // Pixel of a world position in the centred projection of the view.
 bool WorldPixel(double X, double Y, double Z, POINT* pixel)
 {
-    int x = 0, y = 0;
-    if (ProjectXYZ(&g_ViewProj, X, Y, Z, &x, &y) == OUT_DEPTH) return false;
-    *pixel = {g_ViewProj.screenCenterX + x, g_ViewProj.screenCenterY - y};
+    stRndPoint p{};
+    p.X = X;
+    p.Y = Y;
+    p.Z = Z;
+    POINT at{0, 0};
+    if (ProjectPointRecord(&p, &at) == OUT_DEPTH) return false;
+    *pixel = {g_ViewProj.screenCenterX + at.x, g_ViewProj.screenCenterY - at.y};
     return true;
 }
 

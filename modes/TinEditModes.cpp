@@ -128,9 +128,7 @@ void FlipTinLine(stTriLine* lines, int32_t count, int32_t index)
     for (int32_t j = 1; j <= count; ++j) {
         if (j == index) continue;
         stTriLine& t = lines[j];
-        const int32_t s = TriPoint(t.start), e = TriPoint(t.end);
-        const int32_t l = t.left == TRI_NO_SIDE ? 0 : TriPoint(t.left);
-        const int32_t r = t.right == TRI_NO_SIDE ? 0 : TriPoint(t.right);
+        const int32_t s = TriPoint(t.start), e = TriPoint(t.end), l = TriPoint(t.left), r = TriPoint(t.right);
         if (s == S && e == Rt && l == E) put(t.left, Lf);
         else if (s == Rt && e == S && r == E) put(t.right, Lf), counted = true;
         else if (s == S && e == Lf && r == E) put(t.right, Rt), counted = true;
