@@ -130,14 +130,6 @@ void CEModeHole::Activate()
     ClearPickedPoints();
 }
 
-void CEModeHole::OnLButtonDown(UINT flags, CPoint point)
-{
-    CEPressModeBase::OnLButtonDown(flags, point);
-    m_Rect.OnLButtonDown(flags, point);
-}
-
-void CEModeHole::OnMouseMove(UINT flags, CPoint point) { m_Rect.OnMouseMove(flags, point); }
-
 void CEModeHole::OnLButtonUp(UINT flags, CPoint point)
 {
     m_Rect.OnLButtonUp(flags, point);

@@ -4,26 +4,21 @@
 // click they share with the partial TIN recalculation (7).
 
 #include "modes/PressMode.h"
-#include "modes/Trackers.h"
 
 #include <cstdint>
 
 // Modes 8 and 9: a drag wider than 10 pixels selects by rectangle; a click adds
 // to the ring in g_PickList. The mode ends itself once a ring was closed and
 // handled. Mode 8 also shows the window of holes by kind of ground.
-class CEModeHole : public CEPressModeBase {
+class CEModeHole : public CERectPressModeBase {
 public:
     CEModeHole(int modeId, int32_t triEditMode, UINT cursor);
-    void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     int OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     void OnKeyDown(UINT virtualKey, UINT repeat, UINT flags) override;
     void Activate() override;
     void OnEnd() override;
-
-    CMouseRect m_Rect;
 
 private:
     int m_ModeId;

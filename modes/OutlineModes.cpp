@@ -100,6 +100,24 @@ void ShowListLimitMessage()
     ShowShadowMessage(TITLE_INFORMATION, LoadStringOrEmpty(IDS_LIST_LIMIT), MB_ICONERROR);
 }
 
+// ---- The modes' button-up ----------------------------------------------------------------------
+
+void CEOutlineModeBase::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (IsClick(point)) {
+        g_DataModified = -1;
+        {
+            CModeWaitCursor wait;
+            RunClick(flags, point);
+        }
+        Activate();
+        g_RedrawFlags = -1;
+        RedrawMainView();
+        return;
+    }
+    Activate();
+}
+
 // ---- Outline input (2) -----------------------------------------------------------------------
 
 void OutlineInputClick(UINT flags, int x, int y)
@@ -161,21 +179,7 @@ void CEModeOutlineMouse::Activate()
     if (g_RndCount >= 2) ResetSelection();
 }
 
-void CEModeOutlineMouse::OnLButtonUp(UINT flags, CPoint point)
-{
-    if (IsClick(point)) {
-        g_DataModified = -1;
-        {
-            CModeWaitCursor wait;
-            OutlineInputClick(flags, point.x, point.y);
-        }
-        Activate();
-        g_RedrawFlags = -1;
-        RedrawMainView();
-        return;
-    }
-    Activate();
-}
+void CEModeOutlineMouse::RunClick(UINT flags, CPoint point) { OutlineInputClick(flags, point.x, point.y); }
 
 void CEModeOutlineMouse::OnRButtonDblClk(UINT, CPoint) { EndOwnMode(MODE_OUTLINE_MOUSE); }
 
@@ -269,21 +273,7 @@ void CEModeOutlineDelete::Activate()
     g_TriEditMode = TRI_EDIT_OUTLINE_DELETE;
 }
 
-void CEModeOutlineDelete::OnLButtonUp(UINT flags, CPoint point)
-{
-    if (IsClick(point)) {
-        g_DataModified = -1;
-        {
-            CModeWaitCursor wait;
-            OutlineDeleteClick(flags, point.x, point.y);
-        }
-        Activate();
-        g_RedrawFlags = -1;
-        RedrawMainView();
-        return;
-    }
-    Activate();
-}
+void CEModeOutlineDelete::RunClick(UINT flags, CPoint point) { OutlineDeleteClick(flags, point.x, point.y); }
 
 void CEModeOutlineDelete::OnRButtonDblClk(UINT, CPoint) { EndOwnMode(MODE_OUTLINE_DELETE); }
 
@@ -457,23 +447,15 @@ void CEModeOutlineModify::Activate()
     g_TriEditMode = TRI_EDIT_STRETCH;
 }
 
-void CEModeOutlineModify::OnLButtonUp(UINT flags, CPoint point)
+void CEModeOutlineModify::RunClick(UINT flags, CPoint point)
 {
-    if (IsClick(point)) {
-        g_DataModified = -1;
-        {
-            CModeWaitCursor wait;
-            if (m_Step == 0) OutlineChainPick(flags, point.x, point.y);
-            else OutlineNewChainPick(flags, point.x, point.y);
-        }
-        // A replacement made or refused forgets the stretch's end: back to step 0.
-        if (m_Step == 1 && g_PickPointB == 0) m_Step = 0;
-        Activate();
-        g_RedrawFlags = -1;
-        RedrawMainView();
+    if (m_Step == 0) {
+        OutlineChainPick(flags, point.x, point.y);
         return;
     }
-    Activate();
+    OutlineNewChainPick(flags, point.x, point.y);
+    // A replacement made or refused forgets the stretch's end: back to step 0.
+    if (g_PickPointB == 0) m_Step = 0;
 }
 
 void CEModeOutlineModify::OnKeyDown(UINT virtualKey, UINT, UINT)

@@ -18,39 +18,53 @@ extern int32_t g_OutlineRemovedPos;
 // backward, 0 not yet known.
 extern int32_t g_OutlineChainDir;
 
+// The outline modes' button-up: a click runs the mode's click (wait cursor),
+// then the mode is activated again and the view repainted; any other release
+// only activates it again.
+class CEOutlineModeBase : public CEPressModeBase {
+public:
+    void OnLButtonUp(UINT flags, CPoint point) override;
+
+protected:
+    virtual void RunClick(UINT flags, CPoint point) = 0;
+};
+
 // Mode 2: a click appends the nearest point to the outline, or closes it when
 // it is the first point of an outline of three points or more; a click after
 // closing opens it again. Delete takes back the last point.
-class CEModeOutlineMouse : public CEPressModeBase {
+class CEModeOutlineMouse : public CEOutlineModeBase {
 public:
     CEModeOutlineMouse();
-    void OnLButtonUp(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     int OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     void OnKeyDown(UINT virtualKey, UINT repeat, UINT flags) override;
     void Activate() override;
     void OnEnd() override;
+
+protected:
+    void RunClick(UINT flags, CPoint point) override;
 };
 
 // Mode 3: a click removes an outline point; clicking the removed point again
 // puts it back where it was.
-class CEModeOutlineDelete : public CEPressModeBase {
+class CEModeOutlineDelete : public CEOutlineModeBase {
 public:
     CEModeOutlineDelete();
-    void OnLButtonUp(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     int OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     void Activate() override;
     void OnEnd() override;
+
+protected:
+    void RunClick(UINT flags, CPoint point) override;
 };
 
 // Mode 4: step 0 picks consecutive outline points (g_PickList) and Enter
 // confirms; step 1 picks the new points (g_PickList2) up to the stretch's end
 // point, then asks and replaces the stretch.
-class CEModeOutlineModify : public CEPressModeBase {
+class CEModeOutlineModify : public CEOutlineModeBase {
 public:
     CEModeOutlineModify();
-    void OnLButtonUp(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     int OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     void OnKeyDown(UINT virtualKey, UINT repeat, UINT flags) override;
@@ -58,6 +72,9 @@ public:
     void OnEnd() override;
 
     uint8_t m_Step = 0;   // 0 picking the stretch, 1 picking the new points
+
+protected:
+    void RunClick(UINT flags, CPoint point) override;
 };
 
 // The click functions (client pixels). Each does nothing while the progress

@@ -9,6 +9,14 @@
 
 void CEPressModeBase::OnLButtonDown(UINT, CPoint point) { m_Press = point; }
 
+void CERectPressModeBase::OnLButtonDown(UINT flags, CPoint point)
+{
+    CEPressModeBase::OnLButtonDown(flags, point);
+    m_Rect.OnLButtonDown(flags, point);
+}
+
+void CERectPressModeBase::OnMouseMove(UINT flags, CPoint point) { m_Rect.OnMouseMove(flags, point); }
+
 bool CEPressModeBase::IsClick(CPoint release) const
 {
     if (m_Press.x == INT_MIN) return false;

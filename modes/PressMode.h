@@ -4,6 +4,7 @@
 // the editing tools shares.
 
 #include "modes/ModeBase.h"
+#include "modes/Trackers.h"
 
 #include <climits>
 
@@ -20,6 +21,16 @@ protected:
     bool IsClick(CPoint release) const;
 
     CPoint m_Press = NO_PRESS_POINT;
+};
+
+// A press mode with a rectangle tracker: the press and the moves go to the
+// tracker too; the mode reads it at its button-up.
+class CERectPressModeBase : public CEPressModeBase {
+public:
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+
+    CMouseRect m_Rect;
 };
 
 // Whether a click body must do nothing: the progress window is up, Alt is held,

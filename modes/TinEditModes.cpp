@@ -55,6 +55,16 @@ void EmptyChains()
     ResetSelection();
 }
 
+// The state words of modes 6 and 7, the picks forgotten and both chains empty.
+void PublishTinToolState(int32_t triEditMode)
+{
+    g_RndEditMode = 0;
+    ClearPickedPoints();
+    g_EditOp = EDIT_OP_TIN;
+    g_TriEditMode = triEditMode;
+    EmptyChains();
+}
+
 void ClearFlipSelection()
 {
     g_PickHoleA = 0;
@@ -254,11 +264,7 @@ CEModeTriEdit::CEModeTriEdit()
 void CEModeTriEdit::Activate()
 {
     m_Press = NO_PRESS_POINT;
-    g_RndEditMode = 0;
-    ClearPickedPoints();
-    g_EditOp = EDIT_OP_TIN;
-    g_TriEditMode = TRI_EDIT_FLIP;
-    EmptyChains();
+    PublishTinToolState(TRI_EDIT_FLIP);
 }
 
 void CEModeTriEdit::OnLButtonUp(UINT flags, CPoint point)
@@ -318,23 +324,18 @@ CEModeTriPartialCalc::CEModeTriPartialCalc() { Activate(); }
 void CEModeTriPartialCalc::Activate()
 {
     m_Press = NO_PRESS_POINT;
-    g_RndEditMode = 0;
-    ClearPickedPoints();
-    g_EditOp = EDIT_OP_TIN;
-    g_TriEditMode = TRI_EDIT_PARTIAL;
-    EmptyChains();
+    PublishTinToolState(TRI_EDIT_PARTIAL);
 }
 
 void CEModeTriPartialCalc::OnLButtonDown(UINT flags, CPoint point)
 {
     m_Moved = 0;
-    CEPressModeBase::OnLButtonDown(flags, point);
-    m_Rect.OnLButtonDown(flags, point);
+    CERectPressModeBase::OnLButtonDown(flags, point);
 }
 
 void CEModeTriPartialCalc::OnMouseMove(UINT flags, CPoint point)
 {
-    m_Rect.OnMouseMove(flags, point);
+    CERectPressModeBase::OnMouseMove(flags, point);
     m_Moved = (flags & MK_LBUTTON) ? 1 : 0;
 }
 

@@ -6,7 +6,6 @@
 // under a plan or screen position and whether two points share a TIN edge.
 
 #include "modes/PressMode.h"
-#include "modes/Trackers.h"
 
 #include <cstdint>
 
@@ -34,7 +33,7 @@ public:
 // Mode 7: a press and release without any movement is a click of the ring
 // along TIN edges (closing it asks, then recalculates inside); the slightest
 // drag selects by rectangle. Ends itself once a ring was handled.
-class CEModeTriPartialCalc : public CEPressModeBase {
+class CEModeTriPartialCalc : public CERectPressModeBase {
 public:
     CEModeTriPartialCalc();
     void OnLButtonDown(UINT flags, CPoint point) override;
@@ -46,7 +45,6 @@ public:
     void Activate() override;
     void OnEnd() override;
 
-    CMouseRect m_Rect;
     uint8_t m_Moved = 0;   // the mouse moved with the left button held since the press
 };
 
