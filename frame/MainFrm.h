@@ -29,6 +29,19 @@ constexpr UINT ID_TIN_CALC = 2399;
 constexpr UINT ID_TIN_BAD_TRIANGLES = 2400;
 constexpr UINT ID_TIN_RELEASE_HOLES = 2280;
 constexpr UINT ID_TIN_INVERT_HOLES = 2279;
+constexpr UINT ID_TIN_OUTLINE_INPUT = 2334;      // 外周指定
+constexpr UINT ID_TIN_OUTLINE_CLEAR = 2330;      // 外周全消去
+constexpr UINT ID_TIN_OUTLINE_DELETE = 2333;     // 外周部分消去
+constexpr UINT ID_TIN_OUTLINE_MODIFY = 2332;     // 外周部分変更
+constexpr UINT ID_TIN_EDIT = 2403;               // 三角網編集
+constexpr UINT ID_TIN_PARTIAL_CALC = 2283;       // 三角網部分計算
+constexpr UINT ID_TIN_HOLE_SET = 2282;           // 中抜登録
+constexpr UINT ID_TIN_HOLE_DELETE = 2281;        // 中抜削除
+// Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
+constexpr UINT ID_FILE_OUTLINE_READ = 2335;
+constexpr UINT ID_FILE_OUTLINE_SAVE = 2336;
+constexpr UINT ID_FILE_HOLE_READ = 2277;
+constexpr UINT ID_FILE_HOLE_SAVE = 2278;
 // Commands of the view menu.
 constexpr UINT ID_VIEW_WHOLE = 2423;
 constexpr UINT ID_VIEW_PREVIOUS = 2239;
@@ -128,6 +141,18 @@ protected:
     void OnInvertHoles();
     void OnSurfaceArea();
     void OnHorizontalArea();
+    void OnOutlineInput();
+    void OnOutlineClear();
+    void OnTinModeCommand(UINT id);
+    void OnUpdateTinModeCommand(CCmdUI* ui);
+    // Outline and hole files (MainFrmOutlineFiles.cpp)
+    void OnOutlineSave();
+    void OnUpdateOutlineSave(CCmdUI* ui);
+    void OnOutlineRead();
+    void OnUpdateOutlineRead(CCmdUI* ui);
+    void OnHoleRead();
+    void OnHoleSave();
+    void OnUpdateHoleFiles(CCmdUI* ui);
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();

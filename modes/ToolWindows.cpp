@@ -23,6 +23,7 @@ CWnd* g_AllViewDlg = nullptr;
 CWnd* g_ContourMapDlg = nullptr;
 CWnd* g_MoveRotateDlg = nullptr;
 CWnd* g_CrossOdnDlg = nullptr;
+CWnd* g_BreakLineDlg = nullptr;
 HWND g_DxfoutHwnd = nullptr;
 
 namespace {
@@ -47,6 +48,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_MAIN_POINT_LIST, &g_MainPointList, nullptr},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, nullptr},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
+    {DLG_BREAK_LINE, &g_BreakLineDlg, nullptr},
 };
 
 stToolWindow* Find(int dialogId)

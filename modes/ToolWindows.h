@@ -31,6 +31,7 @@ extern CWnd* g_AllViewDlg;        // CAllViewDlg, 112 overview
 extern CWnd* g_ContourMapDlg;     // CContourMap, elevation colour map
 extern CWnd* g_MoveRotateDlg;     // CMoveRotate, move and rotate
 extern CWnd* g_CrossOdnDlg;       // CCrossOdn, cross-shaped section
+extern CWnd* g_BreakLineDlg;      // CBreakLineDlg, 408 breaklines
 extern HWND g_DxfoutHwnd;         // CDxfout, the 3D-DXF export dialog
 
 constexpr int DLG_RASTER_TRACE = 2089;
@@ -46,6 +47,7 @@ constexpr int DLG_SOLAR_PANEL = 125;
 constexpr int DLG_MAIN_POINT_LIST = 172;
 constexpr int DLG_REVERSE_STAKE = 174;
 constexpr int DLG_SECTION_SHIFT = 2066;
+constexpr int DLG_BREAK_LINE = 408;
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.
