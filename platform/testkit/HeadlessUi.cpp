@@ -390,6 +390,8 @@ void HeadlessUi::RunModalLoop(HWND modal, const std::function<bool()>& done)
 {
     const int id = GetDialogTemplateId(modal);
     Pump();
+    // A dialog that ended itself as it opened (a command it posted) needs no script.
+    if (done()) return;
     if (!m_modalResults.empty()) {
         INT_PTR r = m_modalResults.front();
         m_modalResults.pop_front();
