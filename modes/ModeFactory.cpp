@@ -6,6 +6,7 @@
 #include "contour/ContDlg.h"
 #include "modes/ModeBase.h"
 #include "modes/ViewModes.h"
+#include "points/RndList.h"
 
 #include <algorithm>
 #include <iterator>
@@ -47,7 +48,7 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_ON_OFF, "CEModeRndOnOff", nullptr},
     {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", nullptr},
     {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
-    {MODE_RND_LIST, "CEModeRndList", nullptr},
+    {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
     {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
     {MODE_MESH_SET, "CEModeMeshSet", nullptr},
