@@ -410,6 +410,11 @@ int32_t PastePointTable(HWND owner)
         }
     }
     CloseClipboard();
+    return AppendPastedPoints(points);
+}
+
+int32_t AppendPastedPoints(const std::vector<stRndPoint>& points)
+{
     if (points.empty()) return 0;
     // All or nothing: the array grows once for every pasted point.
     if (points.size() > static_cast<size_t>(INT32_MAX) || EnsureRndRoomFor(static_cast<int32_t>(points.size())) != 0) {

@@ -60,6 +60,9 @@ void CopyPointTable(HWND owner);
 // or could not be opened, or the array could not grow (each with its message;
 // then nothing is added).
 int32_t PastePointTable(HWND owner);
+// The second half of the paste: points appended (growing once), or -1 with
+// the memory message and nothing added.
+int32_t AppendPastedPoints(const std::vector<stRndPoint>& points);
 
 // True while a table copy runs (its progress lets messages through): the list
 // refuses other changes of the points meanwhile.
