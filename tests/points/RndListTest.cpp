@@ -361,3 +361,28 @@ TEST_F(RndListTest, APointSentFromOutsideIsSelected)
     EXPECT_EQ(g_RndListSel, 0);
     EXPECT_EQ(g_PickPointB, 0);
 }
+
+// With the Qt peer: the virtual table, the edit row and the grid's editor are
+// real widgets, and what a register shows is painted without harm.
+TEST(RndListPeer, OpensEditsAndClosesWithWidgets)
+{
+    RegisterTerravaResources();
+    ResetDocumentArrays(1000, 100);
+    HeadlessUi ui(true);
+    LoadTestPoints({{1, 2, 3, "A"}, {4, 5, 6, "B"}});
+    g_RndValid = -1;
+    new CRndList;
+    ui.Pump();
+    ASSERT_NE(g_RndListDlg, nullptr);
+    DialogDriver d(ui, g_RndListDlg->m_hWnd);
+    d.ClickListCell(IDC_LIST, 1, 1);
+    d.SetText(IDC_X, "40.5");
+    d.Click(IDC_REGISTER);
+    EXPECT_DOUBLE_EQ(g_RndPoints[2].X, 40.5);
+    EXPECT_EQ(d.ListText(IDC_LIST, 1, 1), "40.5000");
+    (void)ui.SurfacePixel(d.Item(IDC_LIST), 5, 5);
+    d.Click(1188);
+    EXPECT_EQ(g_RndListDlg, nullptr);
+    FreeDocumentArrays();
+    g_RndCount = 0;
+}

@@ -304,3 +304,31 @@ TEST_F(EditListCtrlTest, NothingEditsWhileEditingIsDisabled)
     EXPECT_FALSE(started);
     EXPECT_EQ(Grid().GetSelFirstRow(), 2);   // the clicked cell is still the range
 }
+
+// With the Qt peer the editor is a real line edit inside the grid's widget.
+TEST(EditListCtrlPeer, EditsACellThroughTheWidget)
+{
+    RegisterTerravaResources();
+    RegisterDialogTemplate(&kGridDialog);
+    HeadlessUi ui(true);
+    CGridDialog dialog;
+    ASSERT_TRUE(dialog.Create(GRID_DIALOG, nullptr));
+    EditListCtrl& g = dialog.grid;
+    for (int c = 0; c < 3; ++c) {
+        g.InsertReadOnlyFlag(c);
+        g.InsertAlignFlag(c);
+        g.InsertColumn(c, "c", LVCFMT_CENTER, 60);
+    }
+    g.ResetRows(3);
+    g.m_OnEditCommit = [](int, int, CString&) {};
+    ui.Pump();
+    DialogDriver d(ui, dialog.m_hWnd);
+    d.ClickListCell(GRID_ID, 1, 1);
+    ASSERT_TRUE(g.IsEditing());
+    UserInputEditText(g.GetEditor()->m_hWnd, "peer");
+    d.PressKey(VK_RETURN);
+    EXPECT_STREQ(g.GetItemText(1, 1), "peer");
+    EXPECT_EQ(g.GetEditColumn(), 2);
+    (void)ui.SurfacePixel(g.m_hWnd, 5, 5);
+    dialog.DestroyWindow();
+}
