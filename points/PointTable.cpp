@@ -46,6 +46,8 @@ constexpr int FIELD_WIDTH = 12;
 constexpr int DECIMALS = 3;
 constexpr double SCALE = 1000.0;            // 10^DECIMALS
 constexpr double FAST_LIMIT = 4.0e15;       // scaled values below this are exact integers
+constexpr int32_t TABLE_BLOCK_LINES = 4096;   // lines formatted before each write
+constexpr size_t TABLE_LINE_GUESS = 64;       // bytes of a usual line
 
 bool g_CopyBusy = false;
 
@@ -194,23 +196,27 @@ HWND MainFrameHandle()
 }
 
 // Writes the heading and every line through write(bytes, n) under a progress
-// bar; false when write refused (the copy then stops). The main frame is
-// disabled from the first progress step on and enabled again at the end.
+// bar, a block of lines at a time; false when write refused (the copy then
+// stops). The main frame stays disabled from the start to the end, so that no
+// command changes the points while the progress lets messages through.
 template <typename Write>
 bool WriteTable(const std::string& heading, Write write)
 {
-    if (!write(heading.data(), heading.size(), 0)) return false;
+    if (!write(heading.data(), heading.size())) return false;
+    EnableMainFrame(false);
     CProgressBar bar("", PROGRESS_WIDTH, static_cast<uint64_t>(g_RndCount));
     CProgressPacer pace(&bar);
+    std::vector<char> text(static_cast<size_t>(TABLE_BLOCK_LINES) * TABLE_LINE_GUESS + POINT_TABLE_LINE_MAX);
     bool ok = true;
-    char line[POINT_TABLE_LINE_MAX];
-    for (int32_t i = 1; i <= g_RndCount && g_RndPoints; ++i) {
-        if (pace.Tick(static_cast<uint64_t>(i))) EnableMainFrame(false);
-        const int n = FormatPointTableLine(i, g_RndPoints[i], line);
-        if (!write(line, static_cast<size_t>(n), i)) {
-            ok = false;
-            break;
+    for (int32_t first = 1; ok && g_RndPoints && first <= g_RndCount; first += TABLE_BLOCK_LINES) {
+        const int32_t last = std::min(g_RndCount, first + TABLE_BLOCK_LINES - 1);
+        size_t used = 0;
+        for (int32_t i = first; i <= last; ++i) {
+            if (used + POINT_TABLE_LINE_MAX > text.size()) text.resize(text.size() * 2);
+            used += static_cast<size_t>(FormatPointTableLine(i, g_RndPoints[i], text.data() + used));
         }
+        ok = write(text.data(), used);
+        pace.Tick(static_cast<uint64_t>(last));
     }
     bar.Clear();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -232,7 +238,7 @@ void SaveTableToFile()
         return;
     }
     const bool written =
-        WriteTable(PointTableHeading(), [fp](const char* bytes, size_t n, int32_t) { return std::fwrite(bytes, 1, n, fp) == n; });
+        WriteTable(PointTableHeading(), [fp](const char* bytes, size_t n) { return std::fwrite(bytes, 1, n, fp) == n; });
     const bool closed = std::fclose(fp) == 0;
     if (!written || !closed) {
         AfxMessageBox(IDS_WRITE_FAILED, MB_ICONERROR);
@@ -343,7 +349,7 @@ bool CopyTableToClipboard(int64_t size, int lineReserve, HWND owner)
     // the estimate fails the copy instead of running past the block.
     int64_t used = 0;
     g_CopyBusy = true;
-    const bool fits = WriteTable(PointTableHeading(), [&](const char* bytes, size_t n, int32_t) {
+    const bool fits = WriteTable(PointTableHeading(), [&](const char* bytes, size_t n) {
         if (used + static_cast<int64_t>(n) > size - 1) return false;
         std::memcpy(text + used, bytes, n);
         used += static_cast<int64_t>(n);

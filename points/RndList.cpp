@@ -352,10 +352,10 @@ void CRndList::MarkFocusedRow()
     if (focused < 0 || focused > top + page) return;
     CRect label;
     if (!m_List.GetItemRect(focused, &label, LVIR_LABEL)) return;
-    if (CDC* dc = m_List.GetDC()) {
-        dc->MoveTo(0, label.bottom);
-        dc->LineTo(FOCUS_LINE_RIGHT, label.bottom);
-        m_List.ReleaseDC(dc);
+    if (HDC dc = ::GetDC(m_List.m_hWnd)) {
+        ::MoveToEx(dc, 0, label.bottom, nullptr);
+        ::LineTo(dc, FOCUS_LINE_RIGHT, label.bottom);
+        ::ReleaseDC(m_List.m_hWnd, dc);
     }
 }
 
@@ -845,6 +845,7 @@ void CRndList::OnPaste()
 
 void CRndList::OnClose()
 {
+    if (PointTableBusy()) return;   // the copy that runs was started from this window
     g_RndListSel = 0;
     RedrawViewNow(true);
     SetCursor(LoadCursor(nullptr, IDC_WAIT));

@@ -693,7 +693,10 @@ void EditListCtrl::DrawCell(NMLVCUSTOMDRAW* cd)
 {
     const int row = static_cast<int>(cd->nmcd.dwItemSpec);
     const int column = cd->iSubItem;
-    CDC* dc = CDC::FromHandle(cd->nmcd.hdc);
+    // A wrapper of the paint's context for this cell only (no temporary object is left behind).
+    CDC paintDc;
+    paintDc.Attach(cd->nmcd.hdc);
+    CDC* dc = &paintDc;
     CRect cell(cd->nmcd.rc);
 
     const bool cellSelection = HasCellSelection();
@@ -740,7 +743,7 @@ void EditListCtrl::DrawCell(NMLVCUSTOMDRAW* cd)
         const int h = cell.Height();
         const CRect box(cell.left, cell.top, cell.left + h, cell.top + h);
         dc->FillSolidRect(&box, 0xFFFFFF);
-        CPen* oldPen = dc->SelectObject(&m_CheckPen);
+        const HGDIOBJ oldPen = ::SelectObject(dc->m_hDC, m_CheckPen.GetSafeHandle());
         const POINT frame[] = {{box.left + 3, box.top + 3},     {box.left + h - 3, box.top + 3},
                                {box.left + h - 3, box.top + h - 4}, {box.left + 3, box.top + h - 4},
                                {box.left + 3, box.top + 2}};
@@ -751,7 +754,7 @@ void EditListCtrl::DrawCell(NMLVCUSTOMDRAW* cd)
                                   {box.left + static_cast<int>(0.65 * h), box.top + static_cast<int>(0.3 * h)}};
             dc->Polyline(tick, 3);
         }
-        dc->SelectObject(oldPen);
+        ::SelectObject(dc->m_hDC, oldPen);
         textRect.left = box.right;
     }
     textRect.left += TEXT_INSET_LEFT;
@@ -759,4 +762,5 @@ void EditListCtrl::DrawCell(NMLVCUSTOMDRAW* cd)
     const bool left = column == 0 || (column < static_cast<int>(m_LeftAlign.size()) && m_LeftAlign[static_cast<size_t>(column)]);
     const CString label = GetItemText(row, column);
     DrawCellText(dc, label, -1, &textRect, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | (left ? 0u : DT_RIGHT));
+    paintDc.Detach();
 }
