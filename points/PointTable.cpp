@@ -1,7 +1,6 @@
 #include "points/PointTable.h"
 
 #include "app/DataStore.h"
-#include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "platform/fs/FileStream.h"
@@ -227,11 +226,8 @@ bool WriteTable(const std::string& heading, Write write)
 // The table into a text file the user names; the answers as messages.
 void SaveTableToFile()
 {
-    CKEZFileDialog dlg(FALSE, "TXT", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_TEXT_FILTER));
-    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_TEXT_TITLE);
-    dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
-    if (dlg.DoModal() != IDOK) return;
-    const CString path = dlg.GetPathName();
+    CString path;
+    if (!AskSavePath("TXT", IDS_TEXT_FILTER, IDS_TEXT_TITLE, &path)) return;
     FILE* fp = kfopen(path, "wt");
     if (!fp) {
         AfxMessageBox(TEXT_FILE_NOT_OPENED);

@@ -2,7 +2,6 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
-#include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
@@ -120,11 +119,8 @@ int WriteTinUnusedPointsTo(const char* path)
 
 void WriteTinUnusedPoints()
 {
-    CKEZFileDialog dlg(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_RND_FILTER));
-    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_UNUSED_TITLE);
-    dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
-    if (dlg.DoModal() != IDOK) return;
-    const CString path = dlg.GetPathName();
+    CString path;
+    if (!AskSavePath("RND", IDS_RND_FILTER, IDS_UNUSED_TITLE, &path)) return;
     const int result = WriteTinUnusedPointsTo(path);
     if (result == 1) AfxMessageBox(IDS_NONE_FOUND, MB_ICONERROR);
     else if (result < 0) AfxMessageBox(IDS_WRITE_FAILED, MB_ICONERROR);
