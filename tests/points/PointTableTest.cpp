@@ -204,6 +204,19 @@ TEST_F(PointTableTest, CopiesTheTableAndPastesItBack)
     EXPECT_EQ(g_RndPoints[1001].clipCode, RND_END_MARK);
 }
 
+TEST_F(PointTableTest, TenPointsGiveTheLineLayout)
+{
+    std::vector<stTestPoint> points;
+    for (int i = 1; i <= 10; ++i) points.push_back({i * 1.5, -i * 2.25, i * 0.125, "NAME"});
+    LoadTestPoints(points);
+    g_RndValid = -1;
+    EXPECT_EQ(PointTableLineReserve(10), 63);
+    CopyPointTable(nullptr);
+    const std::string text = ui.ClipboardText();
+    const size_t first = PointTableHeading().size();
+    EXPECT_EQ(text.substr(first, text.find('\n', first) + 1 - first), "   1\t       1.500\t      -2.250\t       0.125\tNAME\n");
+}
+
 TEST_F(PointTableTest, NothingToCopyWithoutPoints)
 {
     g_RndCount = 3;
