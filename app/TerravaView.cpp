@@ -87,6 +87,26 @@ void SendFrameTimer(UINT_PTR id)
     if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->SendMessage(WM_TIMER, id);
 }
 
+// The point selected in the point list: a small red circle over the picture.
+void DrawListSelection(CDC* dc)
+{
+    constexpr int SELECTION_RADIUS = 3;
+    if (!g_RndPoints || g_RndListSel < 1 || g_RndListSel > g_RndCount || g_ViewWidth <= 0 || g_ViewHeight <= 0) return;
+    stViewProj vp = g_ViewProj;
+    const RECT clip{0, 0, g_ViewWidth - 1, g_ViewHeight - 1};
+    SetupViewProjection(&vp, VIEW_MODE_SCREEN, &clip);
+    const stRndPoint& p = g_RndPoints[g_RndListSel];
+    const double world[3] = {p.X, p.Y, p.Z};
+    POINT at{0, 0};
+    if (ProjectPoint(&vp, world, &at) & OUT_DEPTH) return;
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* oldPen = dc->SelectObject(&red);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Ellipse(at.x - SELECTION_RADIUS, at.y - SELECTION_RADIUS, at.x + SELECTION_RADIUS + 1, at.y + SELECTION_RADIUS + 1);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
 } // namespace
 
 void ViewPixelToWorld(int x, int y, double* X, double* Y)
@@ -169,6 +189,7 @@ void CTerravaView::OnDraw(CDC* dc)
         }
     }
     m_Modes.DrawOverlay(dc);
+    DrawListSelection(dc);
     g_RedrawFlags = 0;
     g_ViewPainting = 0;
     EndAlphaMessagePaint(&overlay);

@@ -52,16 +52,6 @@ bool IsXml(const char* path)
     return lower == ".xml";
 }
 
-// A save dialog of the export commands; false when cancelled.
-bool AskSavePath(const char* defaultExt, UINT filter, UINT title, CString* path)
-{
-    CKEZFileDialog dlg(FALSE, defaultExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(filter));
-    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(title);
-    if (dlg.DoModal() != IDOK) return false;
-    *path = dlg.GetPathName();
-    return true;
-}
-
 // After new alignment data: the extents with the view fitted, the start tilt,
 // an empty history and a full repaint.
 void RefitAfterRead()

@@ -10,6 +10,7 @@
 #include "modes/PointModes.h"
 #include "modes/TinEditModes.h"
 #include "modes/ViewModes.h"
+#include "points/RndList.h"
 
 #include <algorithm>
 #include <iterator>
@@ -45,7 +46,7 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_ON_OFF, "CEModeRndOnOff", MakeMode<CEModeRndOnOff>},
     {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", nullptr},
     {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
-    {MODE_RND_LIST, "CEModeRndList", nullptr},
+    {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
     {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
     {MODE_MESH_SET, "CEModeMeshSet", nullptr},

@@ -104,6 +104,26 @@ void DeleteRandomPointAt(int32_t i)
     g_RndCount -= 1;
 }
 
+int32_t DeleteRandomPoints(const std::vector<int32_t>& sorted)
+{
+    if (g_ProgressHwnd || !g_RndPoints) return 0;
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), 1);
+    int32_t kept = it == sorted.end() ? g_RndCount : std::min(*it - 1, g_RndCount);
+    for (int32_t i = kept + 1; i <= g_RndCount; ++i) {
+        if (it != sorted.end() && *it == i) {
+            ++it;
+            continue;
+        }
+        g_RndPoints[++kept] = g_RndPoints[i];
+    }
+    const int32_t removed = g_RndCount - kept;
+    if (removed > 0) {
+        g_RndPoints[kept + 1] = g_RndPoints[g_RndCount + 1];   // the end record
+        g_RndCount = kept;
+    }
+    return removed;
+}
+
 void DeleteUnusedPoints()
 {
     if (g_RndCount <= 0 || !g_RndPoints) return;

@@ -7,6 +7,7 @@
 // message boxes and the status bar.
 
 #include <cstdint>
+#include <vector>
 
 struct stRndPoint;
 
@@ -14,6 +15,12 @@ struct stRndPoint;
 // included, down one place. Nothing while the progress window exists. The TIN,
 // the outline and the chains are the caller's business.
 void DeleteRandomPointAt(int32_t i);
+// Removes the points numbered in sorted (ascending, without repeats; numbers
+// outside 1..g_RndCount are ignored) in one pass, as DeleteRandomPointAt of
+// each from the highest down would: the others keep their order and the end
+// mark follows the last. Returns the number removed; 0 while the progress
+// window exists.
+int32_t DeleteRandomPoints(const std::vector<int32_t>& sorted);
 
 // Removes every point that no TIN line (start or end) and no outline entry uses
 // and that is invalid (first file flag not 0) or, when the user also chose the

@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "contour/ContDlg.h"
+#include "points/RndList.h"
 
 #include <algorithm>
 #include <iterator>
@@ -36,7 +37,7 @@ struct stToolWindow {
 
 stToolWindow g_ToolWindows[] = {
     {DLG_RASTER_TRACE, &g_RasVecDlg, nullptr},
-    {DLG_RND_LIST, &g_RndListDlg, nullptr},
+    {DLG_RND_LIST, &g_RndListDlg, [](CWnd*) { new CRndList; }},
     {DLG_QUICK_SECTION, &g_QuickOdnDlg, nullptr},
     {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, nullptr},
     {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},

@@ -10,6 +10,8 @@ void RegisterElevColorDialogTemplates();
 void RegisterContourDialogTemplates();
 // The dialogs of the point tools (RegisterDialogTemplates calls it).
 void RegisterPointDialogTemplates();
+// The point list and the batch point edit (RegisterDialogTemplates calls it).
+void RegisterPointListDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

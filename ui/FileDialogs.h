@@ -23,6 +23,10 @@ public:
     INT_PTR DoModal() override;
 };
 
+// A save dialog (overwrite prompt, no read-only box) with the filter and title
+// of these string ids; the chosen path, false when cancelled.
+bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path);
+
 // Sets g_WorkFolder (the initial folder of every file dialog) from the first line
 // of the work-folder file, in the per-user data folder or else the system
 // folder: a line ending with a separator gives that folder, a line without one
