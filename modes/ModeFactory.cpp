@@ -6,6 +6,7 @@
 #include "contour/ContDlg.h"
 #include "modes/ModeBase.h"
 #include "modes/ViewModes.h"
+#include "points/LineEditDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -81,7 +82,7 @@ stModeRow g_ModeTable[] = {
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
     {MODE_MOVE_ROTATE, "CEModeMoveRotate", nullptr},
-    {MODE_LINE_NUMBER, "CEModeLineNumber", nullptr},
+    {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},
     {MODE_TRI_CROSS, "CEModeTriCross", nullptr},
     {MODE_SIMA_OUT, "CEModeSimaOut", nullptr},
     {MODE_SUNMAP_OUT, "CEModeSunmapOut", nullptr},

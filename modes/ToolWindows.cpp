@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "contour/ContDlg.h"
+#include "points/LineEditDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -24,6 +25,7 @@ CWnd* g_ContourMapDlg = nullptr;
 CWnd* g_MoveRotateDlg = nullptr;
 CWnd* g_CrossOdnDlg = nullptr;
 HWND g_DxfoutHwnd = nullptr;
+CWnd* g_LineEditDlg = nullptr;
 
 namespace {
 
@@ -47,6 +49,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_MAIN_POINT_LIST, &g_MainPointList, nullptr},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, nullptr},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
+    {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
 };
 
 stToolWindow* Find(int dialogId)

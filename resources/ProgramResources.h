@@ -10,6 +10,8 @@ void RegisterElevColorDialogTemplates();
 void RegisterContourDialogTemplates();
 // The dialogs of the point tools (RegisterDialogTemplates calls it).
 void RegisterPointDialogTemplates();
+// The dialogs of the point filters and line codes (RegisterDialogTemplates calls it).
+void RegisterFilterDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();
