@@ -190,8 +190,9 @@ void ReportDuplicatePoints()
     bar.reset();
     g_RndCount = CompactPoints(g_RndPoints, n, [&marked](int32_t k) { return marked[static_cast<size_t>(k)] != 0; });
     DestroyProgressWindow();
-    const CString text = anyGroup ? FormatCountWithSeparators(LoadStringOrEmpty(IDS_FOUND), duplicates)
-                                  : FormatCountWithSeparators(LoadStringOrEmpty(IDS_NONE_FOUND), n);
+    CString text;
+    if (anyGroup) text.Format(LoadStringOrEmpty(IDS_FOUND), duplicates);
+    else text.Format(LoadStringOrEmpty(IDS_NONE_FOUND), static_cast<long>(n));
     ::MessageBox(MainFrameHwnd(), text, "", MB_OK | MB_SYSTEMMODAL | MB_ICONINFORMATION);
     if (changed) ReleaseOutlineAndTin();
 }
