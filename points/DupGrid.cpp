@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <omp.h>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 HWND g_FilterProgressHwnd = nullptr;
 
@@ -35,7 +37,9 @@ constexpr int32_t PROGRESS_KIND_POINTS = 2;
 constexpr int BAR_CHAIN_END = 1000;
 constexpr int BAR_CELLS_END = 6000;
 constexpr int BAR_END = 10000;
-constexpr int32_t CHAIN_TICK_POINTS = 1024;      // stage 1 looks at the clock this often
+constexpr int RADIX_BUCKETS = 4096;              // 12 bits of the cell key a pass
+constexpr int KEY_SHIFT = 32;                    // sort entries: key << 32 | point index
+constexpr int32_t ROWS_PER_TICK = 64;            // rows of cells done in parallel between two ticks
 
 int32_t CellNumber(double v)
 {
@@ -44,17 +48,15 @@ int32_t CellNumber(double v)
     return static_cast<int32_t>(static_cast<int64_t>(f) & DUP_GRID_MASK);
 }
 
-int32_t RowOfKey(int32_t key) { return key >> 12; }
-
-bool WithinBox(const stRndPoint& a, const stRndPoint& b, double h)
+bool WithinBox(const stCellXyz& a, const stCellXyz& b, double h)
 {
-    return std::fabs(a.X - b.X) <= h && std::fabs(a.Y - b.Y) <= h;
+    return std::fabs(a.x - b.x) <= h && std::fabs(a.y - b.y) <= h;
 }
 
 // Whether candidate replaces keeper by height.
-bool Replaces(int kind, const stRndPoint& candidate, const stRndPoint& keeper)
+bool Replaces(int kind, const stCellXyz& candidate, const stCellXyz& keeper)
 {
-    return kind == DUP_KEEP_HIGHEST ? candidate.Z > keeper.Z : candidate.Z < keeper.Z;
+    return kind == DUP_KEEP_HIGHEST ? candidate.z > keeper.z : candidate.z < keeper.z;
 }
 
 void SetProgressTitle(const char* title)
@@ -74,47 +76,91 @@ void EnableMainFrame(BOOL enable)
     if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(enable);
 }
 
-// Stage 3 for the cell whose chain starts at headPoint: each open
-// representative becomes a kept point and removes the representatives of the
-// eight neighbour cells closer than d - 1e-6 in X and Y. rows counts the
-// representatives still standing per row.
-void KeepCellRepresentatives(const stRndPoint* points, stDupGrid& grid, int32_t row, int32_t column,
-                             int32_t headPoint, double d, int kind, int32_t* rows)
+// The grouping of one cell's run [b, e) of the sorted points (see GroupCellPoints).
+int32_t GroupRun(stDupGrid& g, int32_t b, int32_t e, double twoD, int kind)
 {
-    stDupLink* link = grid.link;
-    const double twoD = 2.0 * d;
+    uint8_t* st = g.sortedState;
+    const stCellXyz* xyz = g.xyz;
+    int32_t groups = 0;
     for (;;) {
-        int32_t keeper = 0;
+        int32_t keeper = -1;
         bool more = false;
-        for (int32_t p = headPoint; p; p = link[p].next) {
-            if (link[p].state != DUP_SEED) continue;
-            if (!keeper) {
+        for (int32_t p = b; p < e; ++p) {
+            if (st[p] != DUP_OPEN) continue;
+            if (keeper < 0) {
                 keeper = p;
-                link[p].state = DUP_REMOVED;
-            } else if (WithinBox(points[p], points[keeper], twoD)) {
-                link[p].state = DUP_REMOVED;
-                --rows[RowOfKey(grid.key[p])];
-                if (Replaces(kind, points[p], points[keeper])) keeper = p;
+                st[p] = DUP_REMOVED;
+            } else if (WithinBox(xyz[p], xyz[keeper], twoD)) {
+                st[p] = DUP_REMOVED;
+                if (Replaces(kind, xyz[p], xyz[keeper])) keeper = p;
             } else {
                 more = true;
             }
         }
-        if (!keeper) return;
-        link[keeper].state = DUP_KEPT;
-        int32_t heads[9];
-        GatherCellNeighbours(heads, grid.head, row, column);
-        const stRndPoint& k = points[keeper];
-        for (int j = 1; j < 9; ++j) {
-            for (int32_t p = heads[j]; p; p = link[p].next) {
-                if (link[p].state != DUP_SEED) continue;
-                if (d - std::fabs(points[p].X - k.X) > DUP_NEIGHBOUR_MARGIN &&
-                    d - std::fabs(points[p].Y - k.Y) > DUP_NEIGHBOUR_MARGIN) {
-                    link[p].state = DUP_REMOVED;
-                    --rows[RowOfKey(grid.key[p])];
+        if (keeper < 0) return groups;
+        st[keeper] = DUP_SEED;
+        ++groups;
+        if (!more) return groups;
+    }
+}
+
+// Whether two representatives are close enough for the one met first to
+// remove the other: closer than d - 1e-6 in X and in Y.
+bool TooClose(const stCellXyz& a, const stCellXyz& b, double d)
+{
+    return d - std::fabs(a.x - b.x) > DUP_NEIGHBOUR_MARGIN && d - std::fabs(a.y - b.y) > DUP_NEIGHBOUR_MARGIN;
+}
+
+// Whether the representative at p has one too close to it in the eight cells
+// around its cell (row, column).
+bool HasCloseNeighbour(const stDupGrid& g, int32_t p, int32_t row, int32_t column, double d)
+{
+    int32_t keys[9];
+    GatherCellNeighbours(keys, row, column);
+    for (int j = 1; j < 9; ++j)
+        for (int32_t q = g.RunBegin(keys[j]), qe = g.RunEnd(keys[j]); q < qe; ++q)
+            if (g.sortedState[q] == DUP_SEED && TooClose(g.xyz[p], g.xyz[q], d)) return true;
+    return false;
+}
+
+// Stage 3 for a representative that has close ones around: kept, it removes
+// those still standing.
+void KeepAndRemoveClose(stDupGrid& g, int32_t p, int32_t row, int32_t column, double d)
+{
+    g.sortedState[p] = DUP_KEPT;
+    int32_t keys[9];
+    GatherCellNeighbours(keys, row, column);
+    for (int j = 1; j < 9; ++j)
+        for (int32_t q = g.RunBegin(keys[j]), qe = g.RunEnd(keys[j]); q < qe; ++q)
+            if (g.sortedState[q] == DUP_SEED && TooClose(g.xyz[p], g.xyz[q], d)) g.sortedState[q] = DUP_REMOVED;
+}
+
+// One stable pass of a radix sort of m entries by the 12 bits from shift on:
+// each thread counts its share of src, the shares are laid out bucket by
+// bucket in thread order, and each thread moves its share into dst.
+void RadixPass(const uint64_t* src, uint64_t* dst, int64_t m, int shift)
+{
+    const int most = omp_get_max_threads();
+    std::vector<int64_t> offsets(static_cast<size_t>(most) * RADIX_BUCKETS, 0);
+#pragma omp parallel num_threads(most)
+    {
+        const int t = omp_get_thread_num(), threads = omp_get_num_threads();
+        const int64_t lo = m * t / threads, hi = m * (t + 1) / threads;
+        int64_t* mine = offsets.data() + static_cast<size_t>(t) * RADIX_BUCKETS;
+        for (int64_t i = lo; i < hi; ++i) ++mine[(src[i] >> shift) & (RADIX_BUCKETS - 1)];
+#pragma omp barrier
+#pragma omp single
+        {
+            int64_t sum = 0;
+            for (int b = 0; b < RADIX_BUCKETS; ++b)
+                for (int u = 0; u < threads; ++u) {
+                    int64_t& slot = offsets[static_cast<size_t>(u) * RADIX_BUCKETS + static_cast<size_t>(b)];
+                    const int64_t here = slot;
+                    slot = sum;
+                    sum += here;
                 }
-            }
         }
-        if (!more) return;
+        for (int64_t i = lo; i < hi; ++i) dst[mine[(src[i] >> shift) & (RADIX_BUCKETS - 1)]++] = src[i];
     }
 }
 
@@ -126,93 +172,152 @@ bool stDupGrid::Alloc(int32_t n)
 {
     Free();
     const auto points = static_cast<uint64_t>(n) + 1;
-    if (!headMem.Resize(sizeof(int32_t), DUP_GRID_CELLS) || !tailMem.Resize(sizeof(int32_t), DUP_GRID_CELLS) ||
-        !keyMem.Resize(sizeof(int32_t), points) || !linkMem.Resize(sizeof(stDupLink), points) ||
-        !rowMem.Resize(sizeof(int32_t), DUP_GRID_SIDE)) {
+    if (!cellEndMem.Resize(sizeof(int32_t), DUP_GRID_CELLS) || !keyMem.Resize(sizeof(int32_t), points) ||
+        !stateMem.Resize(1, points) || !orderMem.Resize(sizeof(int32_t), points) ||
+        !xyzMem.Resize(sizeof(stCellXyz), points) || !sortedStateMem.Resize(1, points) ||
+        !pairMem.Resize(sizeof(uint64_t), points)) {
         Free();
         return false;
     }
-    head = headMem.Records<int32_t>();
-    tail = tailMem.Records<int32_t>();
+    cellEnd = cellEndMem.Records<int32_t>();
     key = keyMem.Records<int32_t>();
-    link = linkMem.Records<stDupLink>();
-    rows = rowMem.Records<int32_t>();
+    state = stateMem.Records<uint8_t>();
+    order = orderMem.Records<int32_t>();
+    xyz = xyzMem.Records<stCellXyz>();
+    sortedState = sortedStateMem.Records<uint8_t>();
+    pairs = pairMem.Records<uint64_t>();
     count = n;
+    sorted = 0;
     return true;
 }
 
 void stDupGrid::Free()
 {
-    for (CMemVector* m : {&headMem, &tailMem, &keyMem, &linkMem, &rowMem}) m->Resize(m->ElementSize(), 0);
-    head = tail = key = rows = nullptr;
-    link = nullptr;
-    count = 0;
-}
-
-void stDupGrid::ClearCells()
-{
-    std::fill(head, head + DUP_GRID_CELLS, 0);
-    std::fill(tail, tail + DUP_GRID_CELLS, 0);
-    std::fill(key, key + count + 1, 0);
+    for (CMemVector* m : {&cellEndMem, &keyMem, &stateMem, &orderMem, &xyzMem, &sortedStateMem, &pairMem})
+        m->Resize(m->ElementSize(), 0);
+    pairs = nullptr;
+    cellEnd = key = order = nullptr;
+    state = sortedState = nullptr;
+    xyz = nullptr;
+    count = sorted = 0;
 }
 
 double DupCellSize(double distance) { return distance * CELL_FACTOR; }
 
 int32_t DupCellKey(double x, double y, double k) { return CellNumber(x * k) * DUP_GRID_SIDE + CellNumber(y * k); }
 
-bool GatherCellNeighbours(int32_t heads[9], const int32_t* headTable, int32_t row, int32_t column)
+void GatherCellNeighbours(int32_t keys[9], int32_t row, int32_t column)
 {
-    if (!headTable) return false;
     const int32_t r = row & DUP_GRID_MASK, c = column & DUP_GRID_MASK;
-    const int32_t rowAfter = (r + 1) & DUP_GRID_MASK, rowBefore = (r - 1) & DUP_GRID_MASK;
-    const int32_t colAfter = (c + 1) & DUP_GRID_MASK, colBefore = (c - 1) & DUP_GRID_MASK;
-    const int32_t rowsInOrder[3] = {r, rowAfter, rowBefore};
-    const int32_t colsInOrder[3] = {c, colAfter, colBefore};
+    const int32_t rowsInOrder[3] = {r, (r + 1) & DUP_GRID_MASK, (r - 1) & DUP_GRID_MASK};
+    const int32_t colsInOrder[3] = {c, (c + 1) & DUP_GRID_MASK, (c - 1) & DUP_GRID_MASK};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) heads[i * 3 + j] = headTable[rowsInOrder[i] * DUP_GRID_SIDE + colsInOrder[j]];
-    return true;
+        for (int j = 0; j < 3; ++j) keys[i * 3 + j] = rowsInOrder[i] * DUP_GRID_SIDE + colsInOrder[j];
 }
 
-void ComputeDupKeys(const stRndPoint* points, int32_t n, double k, stDupGrid& grid)
+void ComputeDupKeys(const stRndPoint* points, int32_t n, double k, stDupGrid& grid, bool rowsAlongY)
 {
     int32_t* key = grid.key;
-    stDupLink* link = grid.link;
+    uint8_t* state = grid.state;
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= n; ++i) {
-        link[i].next = 0;
         if (points[i].flag1 != 0) {
-            link[i].state = DUP_EXCLUDED;
+            state[i] = DUP_EXCLUDED;
             continue;
         }
-        link[i].state = DUP_OPEN;
-        key[i] = DupCellKey(points[i].X, points[i].Y, k);
+        state[i] = DUP_OPEN;
+        key[i] = rowsAlongY ? DupCellKey(points[i].Y, points[i].X, k) : DupCellKey(points[i].X, points[i].Y, k);
     }
 }
 
-int32_t GroupCellPoints(const stRndPoint* points, stDupGrid& grid, int32_t headPoint, double twoD, int kind)
+int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& g, CGridFilterPace* pace, int barEnd)
 {
-    stDupLink* link = grid.link;
+    auto tick = [&](int quarter) {
+        if (!pace) return false;
+        pace->Tick(barEnd * quarter / 4, static_cast<int32_t>(int64_t{n} * quarter / 4), n);
+        return pace->Aborted();
+    };
+    // The open points as key << 32 | index, in index order.
+    const int most = omp_get_max_threads();
+    std::vector<int32_t> before(static_cast<size_t>(most) + 1, 0);
+    int32_t m = 0;
+#pragma omp parallel num_threads(most)
+    {
+        const int t = omp_get_thread_num(), threads = omp_get_num_threads();
+        const int32_t lo = 1 + static_cast<int32_t>(int64_t{n} * t / threads);
+        const int32_t hi = 1 + static_cast<int32_t>(int64_t{n} * (t + 1) / threads);
+        int32_t mine = 0;
+        for (int32_t i = lo; i < hi; ++i) mine += g.state[i] == DUP_OPEN ? 1 : 0;
+        before[static_cast<size_t>(t) + 1] = mine;
+#pragma omp barrier
+#pragma omp single
+        {
+            for (int u = 0; u < threads; ++u) before[static_cast<size_t>(u) + 1] += before[static_cast<size_t>(u)];
+            m = before[static_cast<size_t>(threads)];
+        }
+        int32_t at = before[static_cast<size_t>(t)];
+        for (int32_t i = lo; i < hi; ++i)
+            if (g.state[i] == DUP_OPEN)
+                g.pairs[at++] = (static_cast<uint64_t>(g.key[i]) << KEY_SHIFT) | static_cast<uint32_t>(i);
+    }
+    if (tick(1)) return -1;
+    // Two stable passes of 12 bits of the key, through the coordinate room.
+    auto* spare = reinterpret_cast<uint64_t*>(g.xyz);
+    RadixPass(g.pairs, spare, m, KEY_SHIFT);
+    RadixPass(spare, g.pairs, m, KEY_SHIFT + 12);
+    if (tick(2)) return -1;
+    // The order, the coordinates, and the end of each cell's run.
+    std::fill(g.cellEnd, g.cellEnd + DUP_GRID_CELLS, 0);
+#pragma omp parallel for schedule(static)
+    for (int32_t p = 0; p < m; ++p) {
+        const uint64_t entry = g.pairs[p];
+        const auto cell = static_cast<int32_t>(entry >> KEY_SHIFT);
+        if (p + 1 == m || static_cast<int32_t>(g.pairs[p + 1] >> KEY_SHIFT) != cell) g.cellEnd[cell] = p + 1;
+    }
+#pragma omp parallel for schedule(static)
+    for (int32_t p = 0; p < m; ++p) {
+        const auto i = static_cast<int32_t>(g.pairs[p] & 0xFFFFFFFFu);
+        g.order[p] = i;
+        g.xyz[p] = {points[i].X, points[i].Y, points[i].Z};
+        g.sortedState[p] = DUP_OPEN;
+    }
+    if (tick(3)) return -1;
+    for (int64_t c = 0, end = 0; c < DUP_GRID_CELLS; ++c) {
+        if (g.cellEnd[c] == 0) g.cellEnd[c] = static_cast<int32_t>(end);
+        else end = g.cellEnd[c];
+    }
+    g.sorted = m;
+    return m;
+}
+
+void StoreSortedStates(stDupGrid& g)
+{
+    const int32_t m = g.sorted;
+#pragma omp parallel for schedule(static)
+    for (int32_t p = 0; p < m; ++p) g.state[g.order[p]] = g.sortedState[p];
+}
+
+int32_t GroupCellPoints(stDupGrid& g, double twoD, int kind, CGridFilterPace* pace, int barFrom, int barTo)
+{
     int32_t groups = 0;
-    for (;;) {
-        int32_t keeper = 0;
-        bool more = false;
-        for (int32_t p = headPoint; p; p = link[p].next) {
-            if (link[p].state != DUP_OPEN) continue;
-            if (!keeper) {
-                keeper = p;
-                link[p].state = DUP_REMOVED;
-            } else if (WithinBox(points[p], points[keeper], twoD)) {
-                link[p].state = DUP_REMOVED;
-                if (Replaces(kind, points[p], points[keeper])) keeper = p;
-            } else {
-                more = true;
+    for (int32_t block = 0; block < DUP_GRID_SIDE; block += ROWS_PER_TICK) {
+        if (pace) {
+            const auto done = static_cast<int32_t>(int64_t{g.count} * block / DUP_GRID_SIDE);
+            pace->Tick(barFrom + block * (barTo - barFrom) / DUP_GRID_SIDE, done, g.count);
+            if (pace->Aborted()) return -1;
+        }
+        // The cells of different rows share no point: the rows go in parallel.
+#pragma omp parallel for schedule(static) reduction(+ : groups)
+        for (int32_t row = block; row < block + ROWS_PER_TICK; ++row) {
+            const int32_t first = row * DUP_GRID_SIDE;
+            for (int32_t cell = first, b = g.RunBegin(first); cell < first + DUP_GRID_SIDE; ++cell) {
+                const int32_t e = g.cellEnd[cell];
+                if (e > b) groups += GroupRun(g, b, e, twoD, kind);
+                b = e;
             }
         }
-        if (!keeper) return groups;
-        link[keeper].state = DUP_SEED;
-        ++groups;
-        if (!more) return groups;
     }
+    return groups;
 }
 
 // ---- Progress ---------------------------------------------------------------------------------
@@ -246,56 +351,68 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
                                   CGridFilterPace* pace)
 {
     stDupSearch r;
-    const double k = 1.0 / DupCellSize(d);
-    const double twoD = 2.0 * d;
-    ComputeDupKeys(points, n, k, grid);
-
-    for (int32_t i = 1; i <= n; ++i) {
-        if (grid.link[i].state == DUP_OPEN) ChainDupPoint(grid, i);
-        if (pace && i % CHAIN_TICK_POINTS == 0) {
-            pace->Tick(static_cast<int>(int64_t{i} * BAR_CHAIN_END / n), i, n);
-            if (pace->Aborted()) break;
-        }
+    ComputeDupKeys(points, n, 1.0 / DupCellSize(d), grid);
+    if (SortOpenPoints(points, n, grid, pace, BAR_CHAIN_END) < 0) {
+        r.aborted = true;
+        return r;
     }
-
     if (pace) pace->SetTitle(LoadStringOrEmpty(IDS_CHECKING));
-    for (int32_t row = 0; row < DUP_GRID_SIDE && !(pace && pace->Aborted()); ++row) {
-        if (pace) {
-            const auto done = static_cast<int32_t>(int64_t{n} * row / DUP_GRID_SIDE);
-            pace->Tick(BAR_CHAIN_END + row * (BAR_CELLS_END - BAR_CHAIN_END) / DUP_GRID_SIDE, done, n);
-            if (pace->Aborted()) break;
-        }
-        grid.rows[row] = 0;
-        const int32_t* heads = grid.head + int64_t{row} * DUP_GRID_SIDE;
-        for (int32_t column = 0; column < DUP_GRID_SIDE; ++column) {
-            if (!heads[column]) continue;
-            const int32_t groups = GroupCellPoints(points, grid, heads[column], twoD, kind);
-            r.groups += groups;
-            grid.rows[row] += groups;
-        }
+    r.groups = GroupCellPoints(grid, 2.0 * d, kind, pace, BAR_CHAIN_END, BAR_CELLS_END);
+    if (r.groups < 0) {
+        r.aborted = true;
+        return r;
     }
 
     if (pace) {
         pace->SetTitle(TITLE_NEIGHBOURS);
         g_ProgressTotalCount = r.groups;
     }
-    int32_t finished = 0;
-    for (int32_t row = 0; row < DUP_GRID_SIDE && !(pace && pace->Aborted()); ++row) {
-        if (pace) {
-            const int bar = r.groups > 0 ? static_cast<int>(int64_t{finished} * (BAR_END - BAR_CELLS_END) / r.groups) : 0;
-            pace->Tick(BAR_CELLS_END + bar, finished, r.groups);
-            if (pace->Aborted()) break;
+    // Stage 3. Representatives of one cell are never close to each other
+    // (cells that share a key lie 4096 cells apart), so a representative with
+    // no close one in the cells around is simply kept; the others are decided
+    // in raster order, the first met keeping itself and removing its close ones.
+    // The marks of those with close ones take the room of the sort.
+    auto* close = reinterpret_cast<uint8_t*>(grid.pairs);
+    std::fill(close, close + grid.sorted, 0);
+    for (int32_t block = 0; block < DUP_GRID_SIDE; block += ROWS_PER_TICK) {
+#pragma omp parallel for schedule(static)
+        for (int32_t row = block; row < block + ROWS_PER_TICK; ++row) {
+            const int32_t first = row * DUP_GRID_SIDE;
+            for (int32_t cell = first, b = grid.RunBegin(first); cell < first + DUP_GRID_SIDE; ++cell) {
+                const int32_t e = grid.cellEnd[cell];
+                for (int32_t p = b; p < e; ++p)
+                    if (grid.sortedState[p] == DUP_SEED && HasCloseNeighbour(grid, p, row, cell - first, d)) close[p] = 1;
+                b = e;
+            }
         }
-        const int32_t* heads = grid.head + int64_t{row} * DUP_GRID_SIDE;
-        for (int32_t column = 0; column < DUP_GRID_SIDE; ++column)
-            if (heads[column]) KeepCellRepresentatives(points, grid, row, column, heads[column], d, kind, grid.rows);
-        finished += grid.rows[row];
+    }
+    int32_t handled = 0;
+    for (int32_t row = 0; row < DUP_GRID_SIDE; ++row) {
+        if (pace) {
+            const int bar = r.groups > 0 ? static_cast<int>(int64_t{handled} * (BAR_END - BAR_CELLS_END) / r.groups) : 0;
+            pace->Tick(BAR_CELLS_END + bar, handled, r.groups);
+            if ((r.aborted = pace->Aborted())) break;
+        }
+        const int32_t first = row * DUP_GRID_SIDE;
+        for (int32_t cell = first, b = grid.RunBegin(first); cell < first + DUP_GRID_SIDE; ++cell) {
+            const int32_t e = grid.cellEnd[cell];
+            for (int32_t p = b; p < e; ++p) {
+                if (grid.sortedState[p] != DUP_SEED) continue;
+                if (close[p]) KeepAndRemoveClose(grid, p, row, cell - first, d);
+                else grid.sortedState[p] = DUP_KEPT;
+                ++handled;
+            }
+            b = e;
+        }
     }
     if (pace) g_ProgressTotalCount = 0;
-
-    r.aborted = pace && pace->Aborted();
     if (r.aborted) return r;
-    for (int32_t i = 1; i <= n; ++i) r.removed += grid.link[i].state == DUP_REMOVED ? 1 : 0;
+    StoreSortedStates(grid);
+    const uint8_t* state = grid.state;
+    int32_t removed = 0;
+#pragma omp parallel for schedule(static) reduction(+ : removed)
+    for (int32_t i = 1; i <= n; ++i) removed += state[i] == DUP_REMOVED ? 1 : 0;
+    r.removed = removed;
     return r;
 }
 
@@ -340,13 +457,13 @@ int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* poi
         bar.reset();
         const int answer = confirm ? FilterMessageBox(owner, text, style) : IDOK;
         if (found.removed > 0 && answer == IDOK) {
-            const stDupLink* link = grid.link;
+            const uint8_t* state = grid.state;
             if (markOnly) {
                 for (int32_t i = 1; i <= n; ++i)
-                    if (link[i].state == DUP_REMOVED) points[i].flag1 = static_cast<int8_t>(markValue);
+                    if (state[i] == DUP_REMOVED) points[i].flag1 = static_cast<int8_t>(markValue);
                 WriteRndEndRecord(points, n);
             } else {
-                g_RndCount = CompactPoints(points, n, [link](int32_t i) { return link[i].state == DUP_REMOVED; });
+                g_RndCount = CompactPoints(points, n, [state](int32_t i) { return state[i] == DUP_REMOVED; });
                 result = found.removed;
             }
         }

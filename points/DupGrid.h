@@ -6,17 +6,21 @@
 // 0.9999999999999756); a point's row is floor(X / c) and its column floor(Y /
 // c), each masked to 12 bits, so 4096 x 4096 cells cover the plane and
 // coordinates 4096 cells apart share a cell (every test therefore also
-// compares the real coordinates). Each cell chains its points in index order.
+// compares the real coordinates). The key of a cell is row x 4096 + column,
+// so increasing keys are the raster order (row, then column).
+//
+// The points of a cell form its chain, in increasing index order. The chains
+// are kept as runs of one array of the points sorted by key (with their
+// coordinates beside them), so that a chain is read from contiguous memory.
 //
 // The search (RemoveDuplicatePoints) runs in three stages:
-//   1. chain every point with a zero first flag into its cell;
+//   1. sort every point with a zero first flag into its cell;
 //   2. in each cell, group the points within 2d of a keeper (in X and in Y):
 //      the group keeps its highest (kind 1) or lowest (kind 2) point, ties to
 //      the earlier one, as the cell's representative;
-//   3. in raster order (row, then column), each representative still open is
-//      kept and removes the representatives of the eight neighbour cells closer
-//      than d - 1e-6 in both X and Y; the cell met first wins, whatever its
-//      height.
+//   3. in raster order, each representative still open is kept and removes
+//      the representatives of the eight neighbour cells closer than d - 1e-6
+//      in both X and Y; the cell met first wins, whatever its height.
 // Afterwards no two kept points are closer than about d in both axes, and
 // every removed point lies within 2d of a kept one in both axes.
 
@@ -45,35 +49,38 @@ constexpr uint8_t DUP_KEPT = 32;        // kept
 constexpr int DUP_KEEP_HIGHEST = 1;
 constexpr int DUP_KEEP_LOWEST = 2;
 
-// State and the next point of the same cell (0 ends the chain).
-struct stDupLink {
-    uint8_t state;
-    int32_t next;
+struct stCellXyz {
+    double x, y, z;
 };
-static_assert(sizeof(stDupLink) == 8);
 
-// The work tables: cell heads and tails (4096 x 4096 each, 0 empty), a key
-// and a link per point 1..count, and a counter per row of cells (for the
-// progress shown). Freed with the object.
+// The work tables for points 1..count: a key and a state per point; the
+// points sorted by cell (their indices, coordinates and states by position);
+// and per cell the end of its run in that order (the run of a cell starts
+// where the previous cell's ends). Freed with the object.
 struct stDupGrid {
-    CMemVector headMem{sizeof(int32_t)};
-    CMemVector tailMem{sizeof(int32_t)};
+    CMemVector cellEndMem{sizeof(int32_t)};
     CMemVector keyMem{sizeof(int32_t)};
-    CMemVector linkMem{sizeof(stDupLink)};
-    CMemVector rowMem{sizeof(int32_t)};
-    int32_t* head = nullptr;
-    int32_t* tail = nullptr;
+    CMemVector stateMem{1};
+    CMemVector orderMem{sizeof(int32_t)};
+    CMemVector xyzMem{sizeof(stCellXyz)};
+    CMemVector sortedStateMem{1};
+    CMemVector pairMem{sizeof(uint64_t)};      // room of the sort
+    int32_t* cellEnd = nullptr;
     int32_t* key = nullptr;
-    stDupLink* link = nullptr;
-    int32_t* rows = nullptr;
+    uint8_t* state = nullptr;
+    int32_t* order = nullptr;
+    stCellXyz* xyz = nullptr;
+    uint8_t* sortedState = nullptr;
+    uint64_t* pairs = nullptr;
     int32_t count = 0;
+    int32_t sorted = 0;             // points in the sorted order
 
-    // Every table for points 1..n, all zero; false (everything freed) when one
-    // cannot be had.
+    // Every table for points 1..n; false (everything freed) when one cannot
+    // be had.
     bool Alloc(int32_t n);
     void Free();
-    // Empties the cells (heads and tails) and the keys.
-    void ClearCells();
+    int32_t RunBegin(int32_t cell) const { return cell > 0 ? cellEnd[cell - 1] : 0; }
+    int32_t RunEnd(int32_t cell) const { return cellEnd[cell]; }
 };
 
 // Cell size of a judgement distance.
@@ -82,30 +89,11 @@ double DupCellSize(double distance);
 // column (from y). Coordinates whose cell number has no 64-bit value count as
 // cell 0.
 int32_t DupCellKey(double x, double y, double k);
-// The heads of cell (row, column) and its eight neighbours, rows and columns
-// taken modulo 4096 and wrapping at the edges, in the order (r, c), (r, c+1),
-// (r, c-1), (r+1, c), (r+1, c+1), (r+1, c-1), (r-1, c), (r-1, c+1),
-// (r-1, c-1). False for a missing table.
-bool GatherCellNeighbours(int32_t heads[9], const int32_t* headTable, int32_t row, int32_t column);
-
-// Keys and fresh links of points 1..n in parallel: points with a non-zero first
-// flag get DUP_EXCLUDED, the others DUP_OPEN and their key for 1 / cell size k.
-void ComputeDupKeys(const stRndPoint* points, int32_t n, double k, stDupGrid& grid);
-// Appends point i to the end of its cell's chain.
-inline void ChainDupPoint(stDupGrid& grid, int32_t i)
-{
-    const int32_t key = grid.key[i];
-    if (grid.head[key] == 0) grid.head[key] = i;
-    else grid.link[grid.tail[key]].next = i;
-    grid.tail[key] = i;
-}
-// The grouping of one cell (stage 2 of the search, the seed step of the
-// ground extraction): the first open point of the chain becomes the keeper;
-// each later open point within twoD of the current keeper in X and Y is
-// removed and becomes the keeper when it is higher (kind 1) or lower (kind 2);
-// open points farther away start another pass. Each pass's keeper gets
-// DUP_SEED. Returns the number of groups (passes that found a keeper).
-int32_t GroupCellPoints(const stRndPoint* points, stDupGrid& grid, int32_t headPoint, double twoD, int kind);
+// The keys of cell (row, column) and its eight neighbours, rows and columns
+// taken modulo 4096 and wrapping at the edges, in the order (r, c),
+// (r, c+1), (r, c-1), (r+1, c), (r+1, c+1), (r+1, c-1), (r-1, c), (r-1, c+1),
+// (r-1, c-1).
+void GatherCellNeighbours(int32_t keys[9], int32_t row, int32_t column);
 
 // Progress of a grid filter: the status-bar bar, the progress window (its
 // done count), and the abort key 'Q', at most every 110 ms. The main frame
@@ -127,6 +115,25 @@ private:
     bool m_Aborted = false;
 };
 
+// States and keys of points 1..n in parallel: points with a non-zero first
+// flag get DUP_EXCLUDED, the others DUP_OPEN and their key for 1 / cell size
+// k, from (X, Y) or, with rowsAlongY, from (Y, X).
+void ComputeDupKeys(const stRndPoint* points, int32_t n, double k, stDupGrid& grid, bool rowsAlongY = false);
+// Sorts the points 1..n whose state is DUP_OPEN by key (index order inside a
+// key) with their coordinates; pace (may be null) ticks the bar from 0 to
+// barEnd. Returns the number sorted; -1 when pace saw the abort key.
+int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& grid, CGridFilterPace* pace, int barEnd);
+// The sorted states back to the points' states.
+void StoreSortedStates(stDupGrid& grid);
+// The grouping of every cell (stage 2 of the search, the seed step of the
+// ground extraction) on the sorted points: in each cell the first open point
+// becomes the keeper; each later open point within twoD of the current keeper
+// in X and Y is removed and becomes the keeper when it is higher (kind 1) or
+// lower (kind 2); open points farther away start another pass over the cell.
+// Each pass's keeper gets DUP_SEED. pace ticks by row from barFrom to barTo.
+// Returns the number of groups; -1 when pace saw the abort key.
+int32_t GroupCellPoints(stDupGrid& grid, double twoD, int kind, CGridFilterPace* pace, int barFrom, int barTo);
+
 // Outcome of the search on the grid.
 struct stDupSearch {
     bool aborted = false;
@@ -134,7 +141,7 @@ struct stDupSearch {
     int32_t removed = 0;      // points of state DUP_REMOVED
 };
 // The three stages over points 1..n (kind 1 or 2, distance d) on an allocated
-// grid; the states are left in grid.link. Stops after the row or point at
+// grid; the states are left in grid.state. Stops after the row or point at
 // which pace saw the abort key (pace may be null).
 stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind, double d, stDupGrid& grid,
                                   CGridFilterPace* pace);

@@ -57,11 +57,6 @@ void EnableMainFrame(BOOL enable)
 
 void WaitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
 
-bool WithinBox(const stRndPoint& a, const stRndPoint& b, double h)
-{
-    return std::fabs(a.X - b.X) <= h && std::fabs(a.Y - b.Y) <= h;
-}
-
 // One bit per cell: set while the cell's chain may hold an open point. A cell
 // whose bit is clear holds none, so the scan passes it by without walking it.
 class COpenCells {
@@ -86,12 +81,15 @@ private:
 };
 
 // The scan of one pass over the extended grid of SCAN_SIDE rows and columns
-// (and more after removals in the wrapped row or column).
+// (and more after removals in the wrapped row or column). The points to test
+// lie sorted by cell (in index order inside a cell) in the work arrays, so a
+// cell's chain is a run of positions: cellEnd[key] ends it, the previous
+// cell's end starts it.
 class CGroundPass {
 public:
-    CGroundPass(const stRndPoint* points, int type, double s, stDupGrid& grid, COpenCells& open)
-        : m_Points(points), m_Grid(grid), m_Open(open), m_S(s), m_Box(2.0 * s), m_Type(type),
-          m_Rise(std::tan((type == GROUND_KEEP_LOW ? LIMIT_ANGLE : -LIMIT_ANGLE) * DEGREE))
+    CGroundPass(stDupGrid& grid, COpenCells& open, int type, double s)
+        : m_Xyz(grid.xyz), m_State(grid.sortedState), m_CellEnd(grid.cellEnd), m_Open(open), m_S(s), m_Box(2.0 * s),
+          m_Type(type), m_Rise(std::tan((type == GROUND_KEEP_LOW ? LIMIT_ANGLE : -LIMIT_ANGLE) * DEGREE))
     {
     }
 
@@ -113,70 +111,81 @@ public:
     // removed (true) or none is left (false; the cell's bit is cleared).
     bool TestCell(int32_t r, int32_t q)
     {
-        stDupLink* link = m_Grid.link;
-        int32_t heads[9];
-        GatherCellNeighbours(heads, m_Grid.head, r, q);
-        int32_t from = heads[0];
+        int32_t keys[9];
+        GatherCellNeighbours(keys, r, q);
+        stRun runs[9];
+        for (int j = 0; j < 9; ++j) runs[j] = Run(keys[j]);
+        int32_t from = runs[0].begin;
         for (;;) {
             int32_t p = from;
-            while (p && link[p].state != DUP_OPEN) p = link[p].next;
-            if (!p) {
-                m_Open.Clear(((r & DUP_GRID_MASK) << 12) | (q & DUP_GRID_MASK));
+            while (p < runs[0].end && m_State[p] != DUP_OPEN) ++p;
+            if (p == runs[0].end) {
+                m_Open.Clear(keys[0]);
                 return false;
             }
-            link[p].state = DUP_KEPT;
-            from = link[p].next;
-            if (StandsOut(p, from, heads)) {
-                link[p].state = DUP_REMOVED;
-                Reopen(m_Points[p], heads);
+            m_State[p] = DUP_KEPT;
+            from = p + 1;
+            if (StandsOut(p, from, runs)) {
+                m_State[p] = DUP_REMOVED;
+                Reopen(m_Xyz[p], runs, keys);
                 return true;
             }
         }
     }
 
 private:
+    struct stRun {
+        int32_t begin, end;
+    };
+
+    stRun Run(int32_t key) const { return {key > 0 ? m_CellEnd[key - 1] : 0, m_CellEnd[key]}; }
+
+    bool WithinBox(const stCellXyz& a, const stCellXyz& b) const
+    {
+        return std::fabs(a.x - b.x) <= m_Box && std::fabs(a.y - b.y) <= m_Box;
+    }
+
     // Whether candidate c lies beyond the mean height of at least three
     // neighbours by more than s x tan 70: the open points after it in its
     // chain (from on) and the open or kept points of the eight cells around.
-    bool StandsOut(int32_t c, int32_t from, const int32_t heads[9]) const
+    bool StandsOut(int32_t c, int32_t from, const stRun runs[9]) const
     {
-        const stDupLink* link = m_Grid.link;
-        const stRndPoint& cp = m_Points[c];
+        const stCellXyz cp = m_Xyz[c];
         int32_t g = 0;
         double sum = 0;
-        for (int32_t p = from; p; p = link[p].next)
-            if (link[p].state == DUP_OPEN && WithinBox(m_Points[p], cp, m_Box)) {
+        for (int32_t p = from; p < runs[0].end; ++p)
+            if (m_State[p] == DUP_OPEN && WithinBox(m_Xyz[p], cp)) {
                 ++g;
-                sum += m_Points[p].Z;
+                sum += m_Xyz[p].z;
             }
         for (int j = 1; j < 9; ++j)
-            for (int32_t p = heads[j]; p; p = link[p].next) {
-                const uint8_t st = link[p].state;
-                if ((st == DUP_OPEN || st == DUP_KEPT) && WithinBox(m_Points[p], cp, m_Box)) {
+            for (int32_t p = runs[j].begin; p < runs[j].end; ++p) {
+                const uint8_t st = m_State[p];
+                if ((st == DUP_OPEN || st == DUP_KEPT) && WithinBox(m_Xyz[p], cp)) {
                     ++g;
-                    sum += m_Points[p].Z;
+                    sum += m_Xyz[p].z;
                 }
             }
         if (g < MIN_NEIGHBOURS) return false;
         const double limit = sum / g + m_S * m_Rise;
-        return m_Type == GROUND_KEEP_LOW ? cp.Z > limit : cp.Z < limit;
+        return m_Type == GROUND_KEEP_LOW ? cp.z > limit : cp.z < limit;
     }
 
     // After a removal: the points within the box of the removed one are open
     // (to be tested) again.
-    void Reopen(const stRndPoint& removed, const int32_t heads[9])
+    void Reopen(const stCellXyz& removed, const stRun runs[9], const int32_t keys[9])
     {
-        stDupLink* link = m_Grid.link;
         for (int j = 0; j < 9; ++j)
-            for (int32_t p = heads[j]; p; p = link[p].next)
-                if (link[p].state == DUP_KEPT && WithinBox(m_Points[p], removed, m_Box)) {
-                    link[p].state = DUP_OPEN;
-                    m_Open.Set(m_Grid.key[p]);
+            for (int32_t p = runs[j].begin; p < runs[j].end; ++p)
+                if (m_State[p] == DUP_KEPT && WithinBox(m_Xyz[p], removed)) {
+                    m_State[p] = DUP_OPEN;
+                    m_Open.Set(keys[j]);
                 }
     }
 
-    const stRndPoint* m_Points;
-    stDupGrid& m_Grid;
+    const stCellXyz* m_Xyz;
+    uint8_t* m_State;
+    const int32_t* m_CellEnd;
     COpenCells& m_Open;
     const double m_S;
     const double m_Box;
@@ -215,20 +224,9 @@ bool AllocRowCounters(CMemVector& rows)
 
 int GroundFilterSeeds(const stRndPoint* points, int32_t n, int type, double x, stDupGrid& grid, CGridFilterPace* pace)
 {
-    for (int32_t i = 1; i <= n; ++i) {
-        if (grid.link[i].state == DUP_OPEN) ChainDupPoint(grid, i);
-        if (pace && i % CHAIN_TICK_POINTS == 0) pace->Tick(static_cast<int>(int64_t{i} * BAR_SEED_CHAIN_END / n), i, n);
-    }
-    const double twoX = 2.0 * x;
-    for (int32_t row = 0; row < DUP_GRID_SIDE; ++row) {
-        if (pace) {
-            pace->Tick(BAR_SEED_CHAIN_END + row * (BAR_END - BAR_SEED_CHAIN_END) / DUP_GRID_SIDE, row, DUP_GRID_SIDE);
-            if (pace->Aborted()) return 0;
-        }
-        const int32_t* heads = grid.head + int64_t{row} * DUP_GRID_SIDE;
-        for (int32_t column = 0; column < DUP_GRID_SIDE; ++column)
-            if (heads[column]) GroupCellPoints(points, grid, heads[column], twoX, type);
-    }
+    if (SortOpenPoints(points, n, grid, pace, BAR_SEED_CHAIN_END) < 0) return 0;
+    if (GroupCellPoints(grid, 2.0 * x, type, pace, BAR_SEED_CHAIN_END, BAR_END) < 0) return 0;
+    StoreSortedStates(grid);
     return 1;
 }
 
@@ -236,38 +234,31 @@ int GroundFilterPass(const stRndPoint* points, int32_t n, int type, double s, st
                      int32_t* rowCounts)
 {
     const double k = 1.0 / DupCellSize(s);
-    grid.ClearCells();
-    stDupLink* link = grid.link;
+    uint8_t* state = grid.state;
     int32_t* key = grid.key;
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= n; ++i) {
-        link[i].next = 0;
-        const uint8_t st = link[i].state;
-        if (st == DUP_EXCLUDED || st == DUP_REMOVED) continue;
-        link[i].state = DUP_OPEN;
+        if (state[i] == DUP_EXCLUDED || state[i] == DUP_REMOVED) continue;
+        state[i] = DUP_OPEN;
         key[i] = DupCellKey(points[i].Y, points[i].X, k);
     }
-    // Points to test and their count per row: rowCounts ends up holding the
-    // points of the rows before each row (the progress shown).
-    if (rowCounts) std::fill(rowCounts, rowCounts + DUP_GRID_SIDE, 0);
-    int32_t open = 0;
+    const int32_t open = SortOpenPoints(points, n, grid, pace, BAR_PASS_CHAIN_END);
+    if (open < 0) return 0;
+    // The points of the rows before each row (the progress shown), and the
+    // cells that hold points to test.
     COpenCells cells;
-    for (int32_t i = 1; i <= n; ++i) {
-        if (link[i].state == DUP_OPEN) {
-            ChainDupPoint(grid, i);
-            cells.Set(key[i]);
-            if (rowCounts) ++rowCounts[key[i] >> 12];
-            ++open;
+    for (int32_t row = 0, before = 0; row < DUP_GRID_SIDE; ++row) {
+        if (rowCounts) rowCounts[row] = before;
+        const int32_t first = row * DUP_GRID_SIDE;
+        for (int32_t cell = first, b = grid.RunBegin(first); cell < first + DUP_GRID_SIDE; ++cell) {
+            const int32_t e = grid.cellEnd[cell];
+            if (e > b) cells.Set(cell);
+            b = e;
         }
-        if (pace && i % CHAIN_TICK_POINTS == 0) pace->Tick(static_cast<int>(int64_t{i} * BAR_PASS_CHAIN_END / n), i, n);
-    }
-    for (int32_t r = 0, sum = 0; rowCounts && r < DUP_GRID_SIDE; ++r) {
-        const int32_t here = rowCounts[r];
-        rowCounts[r] = sum;
-        sum += here;
+        before = grid.cellEnd[first + DUP_GRID_MASK];
     }
 
-    CGroundPass pass(points, type, s, grid, cells);
+    CGroundPass pass(grid, cells, type, s);
     int32_t rows = SCAN_SIDE, columns = SCAN_SIDE;
     int32_t r = 0, q = 0;
     while (r < rows) {
@@ -293,6 +284,7 @@ int GroundFilterPass(const stRndPoint* points, int32_t n, int type, double s, st
             q = 0;
         }
     }
+    StoreSortedStates(grid);
     return 1;
 }
 
@@ -354,12 +346,12 @@ int GroundExtractRun(double cellSize)
 void GroundExtractFinish()
 {
     const int32_t n = g_GroundPointCount;
-    const stDupLink* link = g_GroundGrid.link;
+    const uint8_t* state = g_GroundGrid.state;
     int32_t removed = 0, accepted = 0;
 #pragma omp parallel for schedule(static) reduction(+ : removed, accepted)
     for (int32_t i = 1; i <= n; ++i) {
-        removed += link[i].state == DUP_REMOVED ? 1 : 0;
-        accepted += link[i].state == DUP_KEPT ? 1 : 0;
+        removed += state[i] == DUP_REMOVED ? 1 : 0;
+        accepted += state[i] == DUP_KEPT ? 1 : 0;
     }
     SetBar(BAR_END);
     if (g_GroundAborted) {
@@ -384,7 +376,7 @@ void GroundExtractFinish()
     }
     const int answer = FilterMessageBox(g_GroundOwner, text, style);
     if (removed > 0 && answer == IDOK) {
-        g_RndCount = CompactPoints(g_GroundPoints, n, [link](int32_t i) { return link[i].state == DUP_REMOVED; });
+        g_RndCount = CompactPoints(g_GroundPoints, n, [state](int32_t i) { return state[i] == DUP_REMOVED; });
         ReleaseOutlineAndTin();
         ShrinkAfterDeletion(removed);
     }

@@ -112,43 +112,40 @@ TEST_F(DupPointTest, RulesOfTheGrid)
     // A pair 0.0005 m apart in one cell: the lower stays with kind 2, the higher with kind 1.
     LoadTestPoints({{0.0002, 0.0002, 5.0, "high"}, {0.0007, 0.0002, 4.0, "low"}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 1);
-    EXPECT_EQ(grid.link[1].state, DUP_REMOVED);
-    EXPECT_EQ(grid.link[2].state, DUP_KEPT);
+    EXPECT_EQ(grid.state[1], DUP_REMOVED);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
     search(DUP_KEEP_HIGHEST, d);
-    EXPECT_EQ(grid.link[1].state, DUP_KEPT);
+    EXPECT_EQ(grid.state[1], DUP_KEPT);
     // Exactly 4096 cells apart the points share a cell key, but both stay.
     LoadTestPoints({{0.0005, 0.0005, 1.0, "a"}, {0.0005 + 4096 * d, 0.0005, 0.0, "b"}});
     ASSERT_EQ(DupCellKey(g_RndPoints[1].X, g_RndPoints[1].Y, 1 / DupCellSize(d)),
               DupCellKey(g_RndPoints[2].X, g_RndPoints[2].Y, 1 / DupCellSize(d)));
     EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 0);
-    EXPECT_EQ(grid.link[1].state, DUP_KEPT);
-    EXPECT_EQ(grid.link[2].state, DUP_KEPT);
+    EXPECT_EQ(grid.state[1], DUP_KEPT);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
     // Neighbour cells closer than d - 1e-6: the cell met first in raster order
     // wins, whatever the heights.
     LoadTestPoints({{0.105, 0.05, 1.0, "row 1"}, {0.095, 0.05, 9.0, "row 0"}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, 0.1).removed, 1);
-    EXPECT_EQ(grid.link[2].state, DUP_KEPT);
-    EXPECT_EQ(grid.link[1].state, DUP_REMOVED);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    EXPECT_EQ(grid.state[1], DUP_REMOVED);
     // Just beyond d - 1e-6 in one axis both stay.
     LoadTestPoints({{0.0999995, 0.05, 1.0, "a"}, {0.1999995 - 1e-9, 0.05, 9.0, "b"}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, 0.1).removed, 0);
     // An invalid point on top of a valid one is never grouped.
     LoadTestPoints({{1, 1, 1, "valid"}, {1, 1, 0, "invalid", 1}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 0);
-    EXPECT_EQ(grid.link[2].state, DUP_EXCLUDED);
+    EXPECT_EQ(grid.state[2], DUP_EXCLUDED);
 }
 
 TEST_F(DupPointTest, NeighbourCellsWrapAroundTheGrid)
 {
-    std::vector<int32_t> table(static_cast<size_t>(DUP_GRID_CELLS));
-    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<int32_t>(i);
     auto key = [](int32_t r, int32_t c) { return r * DUP_GRID_SIDE + c; };
-    int32_t heads[9];
-    ASSERT_TRUE(GatherCellNeighbours(heads, table.data(), DUP_GRID_SIDE, -1));   // row 0, column 4095
+    int32_t keys[9];
+    GatherCellNeighbours(keys, DUP_GRID_SIDE, -1);   // row 0, column 4095
     const int32_t expected[9] = {key(0, 4095), key(0, 0), key(0, 4094), key(1, 4095), key(1, 0),
                                  key(1, 4094), key(4095, 4095), key(4095, 0), key(4095, 4094)};
-    EXPECT_TRUE(std::equal(heads, heads + 9, expected));
-    EXPECT_FALSE(GatherCellNeighbours(heads, nullptr, 0, 0));
+    EXPECT_TRUE(std::equal(keys, keys + 9, expected));
 }
 
 TEST_F(DupPointTest, MarkingModeDeletesNothing)

@@ -53,7 +53,7 @@ protected:
         ASSERT_EQ(GroundFilterSeeds(g_RndPoints, g_RndCount, type, 1.0, grid, nullptr), 1);
         ASSERT_EQ(GroundFilterPass(g_RndPoints, g_RndCount, type, s, grid, nullptr), 1);
     }
-    uint8_t State(int32_t k) const { return grid.link[k].state; }
+    uint8_t State(int32_t k) const { return grid.state[k]; }
 
     stDupGrid grid;
 };
@@ -71,7 +71,6 @@ TEST_F(GroundExtractTest, OnlyTheLowestOfACellSurvivesTheSeeds)
     EXPECT_EQ(State(5), DUP_EXCLUDED);
     // On flat ground too one point stays: the first.
     LoadTestPoints({{0.1, 0.1, 2, ""}, {0.2, 0.3, 2, ""}, {0.7, 0.9, 2, ""}});
-    grid.ClearCells();
     ComputeDupKeys(g_RndPoints, g_RndCount, 1.0 / DupCellSize(1.0), grid);
     GroundFilterSeeds(g_RndPoints, g_RndCount, GROUND_KEEP_LOW, 1.0, grid, nullptr);
     EXPECT_EQ(State(1), DUP_SEED);
