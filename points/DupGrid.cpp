@@ -309,12 +309,7 @@ int32_t GroupCellPoints(stDupGrid& g, double twoD, int kind, CGridFilterPace* pa
         // The cells of different rows share no point: the rows go in parallel.
 #pragma omp parallel for schedule(static) reduction(+ : groups)
         for (int32_t row = block; row < block + ROWS_PER_TICK; ++row) {
-            const int32_t first = row * DUP_GRID_SIDE;
-            for (int32_t cell = first, b = g.RunBegin(first); cell < first + DUP_GRID_SIDE; ++cell) {
-                const int32_t e = g.cellEnd[cell];
-                if (e > b) groups += GroupRun(g, b, e, twoD, kind);
-                b = e;
-            }
+            g.ForEachRunOfRow(row, [&](int32_t, int32_t b, int32_t e) { groups += GroupRun(g, b, e, twoD, kind); });
         }
     }
     return groups;
@@ -377,13 +372,10 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     for (int32_t block = 0; block < DUP_GRID_SIDE; block += ROWS_PER_TICK) {
 #pragma omp parallel for schedule(static)
         for (int32_t row = block; row < block + ROWS_PER_TICK; ++row) {
-            const int32_t first = row * DUP_GRID_SIDE;
-            for (int32_t cell = first, b = grid.RunBegin(first); cell < first + DUP_GRID_SIDE; ++cell) {
-                const int32_t e = grid.cellEnd[cell];
+            grid.ForEachRunOfRow(row, [&](int32_t column, int32_t b, int32_t e) {
                 for (int32_t p = b; p < e; ++p)
-                    if (grid.sortedState[p] == DUP_SEED && HasCloseNeighbour(grid, p, row, cell - first, d)) close[p] = 1;
-                b = e;
-            }
+                    if (grid.sortedState[p] == DUP_SEED && HasCloseNeighbour(grid, p, row, column, d)) close[p] = 1;
+            });
         }
     }
     int32_t handled = 0;
@@ -393,17 +385,14 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
             pace->Tick(BAR_CELLS_END + bar, handled, r.groups);
             if ((r.aborted = pace->Aborted())) break;
         }
-        const int32_t first = row * DUP_GRID_SIDE;
-        for (int32_t cell = first, b = grid.RunBegin(first); cell < first + DUP_GRID_SIDE; ++cell) {
-            const int32_t e = grid.cellEnd[cell];
+        grid.ForEachRunOfRow(row, [&](int32_t column, int32_t b, int32_t e) {
             for (int32_t p = b; p < e; ++p) {
                 if (grid.sortedState[p] != DUP_SEED) continue;
-                if (close[p]) KeepAndRemoveClose(grid, p, row, cell - first, d);
+                if (close[p]) KeepAndRemoveClose(grid, p, row, column, d);
                 else grid.sortedState[p] = DUP_KEPT;
                 ++handled;
             }
-            b = e;
-        }
+        });
     }
     if (pace) g_ProgressTotalCount = 0;
     if (r.aborted) return r;

@@ -81,6 +81,18 @@ struct stDupGrid {
     void Free();
     int32_t RunBegin(int32_t cell) const { return cell > 0 ? cellEnd[cell - 1] : 0; }
     int32_t RunEnd(int32_t cell) const { return cellEnd[cell]; }
+    // Calls f(column, begin, end) for every cell of row (0..4095) that holds
+    // sorted points, in column order.
+    template <class F>
+    void ForEachRunOfRow(int32_t row, F&& f) const
+    {
+        const int32_t first = row * DUP_GRID_SIDE;
+        for (int32_t column = 0, b = RunBegin(first); column < DUP_GRID_SIDE; ++column) {
+            const int32_t e = cellEnd[first + column];
+            if (e > b) f(column, b, e);
+            b = e;
+        }
+    }
 };
 
 // Cell size of a judgement distance.

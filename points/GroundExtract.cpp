@@ -249,13 +249,8 @@ int GroundFilterPass(const stRndPoint* points, int32_t n, int type, double s, st
     COpenCells cells;
     for (int32_t row = 0, before = 0; row < DUP_GRID_SIDE; ++row) {
         if (rowCounts) rowCounts[row] = before;
-        const int32_t first = row * DUP_GRID_SIDE;
-        for (int32_t cell = first, b = grid.RunBegin(first); cell < first + DUP_GRID_SIDE; ++cell) {
-            const int32_t e = grid.cellEnd[cell];
-            if (e > b) cells.Set(cell);
-            b = e;
-        }
-        before = grid.cellEnd[first + DUP_GRID_MASK];
+        grid.ForEachRunOfRow(row, [&](int32_t column, int32_t, int32_t) { cells.Set(row * DUP_GRID_SIDE + column); });
+        before = grid.cellEnd[row * DUP_GRID_SIDE + DUP_GRID_MASK];
     }
 
     CGroundPass pass(grid, cells, type, s);
