@@ -129,6 +129,16 @@ TEST_F(DupPointTest, RulesOfTheGrid)
     EXPECT_EQ(search(DUP_KEEP_LOWEST, 0.1).removed, 1);
     EXPECT_EQ(grid.state[2], DUP_KEPT);
     EXPECT_EQ(grid.state[1], DUP_REMOVED);
+    // Across the wrap from column 4095 to column 0 (and row 4095 to row 0) the
+    // cells are neighbours too: column 0, met first, wins.
+    LoadTestPoints({{0.0005, 4096 * DupCellSize(d) - 0.0002, 1.0, "column 4095"},
+                    {0.0005, 4096 * DupCellSize(d) + 0.0002, 9.0, "column 0"}});
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 1);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    LoadTestPoints({{4096 * DupCellSize(d) - 0.0002, 0.0005, 1.0, "row 4095"},
+                    {4096 * DupCellSize(d) + 0.0002, 0.0005, 9.0, "row 0"}});
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 1);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
     // Just beyond d - 1e-6 in one axis both stay.
     LoadTestPoints({{0.0999995, 0.05, 1.0, "a"}, {0.1999995 - 1e-9, 0.05, 9.0, "b"}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, 0.1).removed, 0);
