@@ -41,9 +41,8 @@ constexpr const char* kFrameClass = "KEZ_VISTOLA";
 constexpr const char* kBirdsEyeShared = "R5MOX_PARAMFILE";
 constexpr UINT kStatusPanes[] = {ID_SEPARATOR, 104, 105, 106, 107, 109, 110, 111};
 
-// Menu items this build does not offer (deleted by id; 2298 keeps a sub-menu it may have).
+// Menu items this build does not offer (deleted by id).
 constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, 389};
-constexpr UINT kLineNumberCommand = 2298;
 
 // Strings of the status-bar tip.
 constexpr UINT IDS_TIP_WIDTH = 5414;
@@ -154,6 +153,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SLOPE_LINES, OnUpdateSlopeLines)
     ON_COMMAND(ID_DELETE_UNUSED_POINTS, OnDeleteUnusedPoints)
     ON_UPDATE_COMMAND_UI(ID_DELETE_UNUSED_POINTS, OnUpdateNeedsPoints)
+    ON_COMMAND(ID_DUPLICATE_CHECK, OnDuplicateCheck)
+    ON_UPDATE_COMMAND_UI(ID_DUPLICATE_CHECK, OnUpdateDuplicateCheck)
+    ON_COMMAND(ID_FLAT_POINTS, OnFlatPoints)
+    ON_UPDATE_COMMAND_UI(ID_FLAT_POINTS, OnUpdateNeedsTin)
+    ON_COMMAND(ID_LINE_NUMBERS, OnLineNumbers)
+    ON_UPDATE_COMMAND_UI(ID_LINE_NUMBERS, OnUpdateLineNumbers)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------
@@ -386,7 +391,6 @@ void CMainFrame::RemoveUnusedMenuCommands()
     CMenu* menu = GetMenu();
     if (!menu) return;
     for (UINT id : kUnusedCommands) menu->DeleteMenu(id, MF_BYCOMMAND);
-    menu->RemoveMenu(kLineNumberCommand, MF_BYCOMMAND);
     DrawMenuBar();
 }
 

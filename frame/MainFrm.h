@@ -81,6 +81,10 @@ constexpr UINT ID_JDN_SIMA_WRITE = 2293;
 constexpr UINT ID_ODN_SIMA_WRITE = 2325;
 constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
 constexpr UINT ID_STATION_TEXT = 2382;
+// Point filters (MainFrmFilters.cpp).
+constexpr UINT ID_DUPLICATE_CHECK = 2337;
+constexpr UINT ID_FLAT_POINTS = 2404;
+constexpr UINT ID_LINE_NUMBERS = 2298;
 // Display switches of the contour tools.
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
@@ -186,6 +190,12 @@ protected:
     void OnUpdateSimpleContours(CCmdUI* ui);
     void OnSlopeLines();
     void OnUpdateSlopeLines(CCmdUI* ui);
+    // Point filters and line numbers (MainFrmFilters.cpp)
+    void OnDuplicateCheck();
+    void OnUpdateDuplicateCheck(CCmdUI* ui);
+    void OnFlatPoints();
+    void OnLineNumbers();
+    void OnUpdateLineNumbers(CCmdUI* ui);
     // Point edit menu (MainFrmPoints.cpp)
     void OnDeleteUnusedPoints();
     void OnUpdateNeedsPoints(CCmdUI* ui);

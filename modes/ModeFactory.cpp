@@ -11,6 +11,7 @@
 #include "modes/TinEditModes.h"
 #include "modes/ViewModes.h"
 #include "points/RndList.h"
+#include "points/LineEditDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -80,7 +81,7 @@ stModeRow g_ModeTable[] = {
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
     {MODE_MOVE_ROTATE, "CEModeMoveRotate", nullptr},
-    {MODE_LINE_NUMBER, "CEModeLineNumber", nullptr},
+    {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},
     {MODE_TRI_CROSS, "CEModeTriCross", nullptr},
     {MODE_SIMA_OUT, "CEModeSimaOut", nullptr},
     {MODE_SUNMAP_OUT, "CEModeSunmapOut", nullptr},

@@ -40,6 +40,16 @@ void DeleteUnusedPoints();
 constexpr int RND_WORK_RENUMBER = 2;
 constexpr int32_t RND_SHRINK_FREE = 299999;    // more free records than this: shrink
 constexpr int32_t RND_SHRINK_SPARE = 100000;   // to the kept count plus this
+constexpr int32_t RND_RENUMBER_USED = -1;      // renumber slot of a point the TIN or outline uses
+
+// Sets the renumber slot of points 1..count: RND_RENUMBER_USED where a TIN line
+// starts or ends or the outline lists the point, else 0.
+void MarkPointsInUse(int32_t count);
+// Once the renumber slot of points 1..count holds each point's new number (0
+// for a point that goes): the four point fields of every TIN line (signs and
+// TRI_NO_SIDE kept) and the outline entries through the new numbers. Fields
+// naming no point 1..count stay.
+void RenumberTinAndOutline(int32_t count);
 
 // Marks (RND_STATE_MARKED) the points drawn inside the screen rectangle (client
 // pixels, corners in any order) and acts on them by the current tool:

@@ -2,6 +2,7 @@
 
 #include "contour/ContDlg.h"
 #include "points/RndList.h"
+#include "points/LineEditDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,6 +27,7 @@ CWnd* g_MoveRotateDlg = nullptr;
 CWnd* g_CrossOdnDlg = nullptr;
 CWnd* g_BreakLineDlg = nullptr;
 HWND g_DxfoutHwnd = nullptr;
+CWnd* g_LineEditDlg = nullptr;
 
 namespace {
 
@@ -50,6 +52,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, nullptr},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
     {DLG_BREAK_LINE, &g_BreakLineDlg, nullptr},
+    {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
 };
 
 stToolWindow* Find(int dialogId)

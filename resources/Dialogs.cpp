@@ -222,4 +222,5 @@ void RegisterDialogTemplates()
     RegisterContourDialogTemplates();
     RegisterPointDialogTemplates();
     RegisterPointListDialogTemplates();
+    RegisterFilterDialogTemplates();
 }

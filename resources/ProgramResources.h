@@ -12,6 +12,8 @@ void RegisterContourDialogTemplates();
 void RegisterPointDialogTemplates();
 // The point list and the batch point edit (RegisterDialogTemplates calls it).
 void RegisterPointListDialogTemplates();
+// The dialogs of the point filters and line codes (RegisterDialogTemplates calls it).
+void RegisterFilterDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();
