@@ -134,6 +134,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SIMPLE_CONTOURS, OnUpdateSimpleContours)
     ON_COMMAND(ID_VIEW_SLOPE_LINES, OnSlopeLines)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SLOPE_LINES, OnUpdateSlopeLines)
+    ON_COMMAND(ID_MESH_FILE_OPEN, OnMeshFileOpen)
+    ON_COMMAND(ID_MESH_FILE_SAVE, OnMeshFileSave)
+    ON_UPDATE_COMMAND_UI(ID_MESH_FILE_SAVE, OnUpdateNeedsMesh)
+    ON_COMMAND(ID_MESH_VOLUME_OPEN, OnMeshVolumeOpen)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------

@@ -71,6 +71,10 @@ constexpr UINT ID_STATION_TEXT = 2382;
 // Display switches of the contour tools.
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
+// Mesh files (ファイル > メッシュ).
+constexpr UINT ID_MESH_FILE_OPEN = 2306;
+constexpr UINT ID_MESH_FILE_SAVE = 2312;
+constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
 
 
 class CMainFrame : public CFrameWnd {
@@ -161,6 +165,11 @@ protected:
     void OnUpdateSimpleContours(CCmdUI* ui);
     void OnSlopeLines();
     void OnUpdateSlopeLines(CCmdUI* ui);
+    // Mesh files (MainFrmMesh.cpp)
+    void OnMeshFileOpen();
+    void OnMeshFileSave();
+    void OnUpdateNeedsMesh(CCmdUI* ui);
+    void OnMeshVolumeOpen();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -1,0 +1,178 @@
+// Mesh node elevations from the TIN: the node loop (rows in turn, the nodes of a
+// row on all threads) and the computation on the document's arrays.
+
+#include "mesh/MeshElevation.h"
+
+#include "alignment/JdnInfo.h"
+#include "app/DataStore.h"
+#include "app/DocFileShared.h"
+#include "app/PlaneGeometry.h"
+#include "app/TextHelpers.h"
+#include "mesh/MeshRun.h"
+#include "platform/afx/Afx.h"
+#include "platform/res/Resources.h"
+#include "tin/TriMeshSearch.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <omp.h>
+
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_ABORT_QUESTION = 5375;   // "メッシュ標高計算を中止してよろしいですか"
+constexpr UINT IDS_RUNNING = 5376;          // "メッシュ標高計算中[Qキー：中止]"
+constexpr UINT IDS_FINISHED = 5557;         // "三角網メッシュ標高計算終了。"
+constexpr UINT IDS_FINISHED_SAVE = 5558;    // "三角網メッシュ標高計算終了。\n計算結果を保存しますか？"
+constexpr const char* FIRST_LINE = "Triangle mapping...";
+constexpr int PROGRESS_BAR_PERCENT = 40;
+
+// The nodes' plan values of a plan computation go to the records only when it
+// ends: position, Col, Row, and PlanZ / PlanFlag (a missing node copies Z).
+void StorePlanValues(stMeshCell* cells, const stMeshNodeValue* values, const CMeshTriangleMapper::stJob& job)
+{
+    const stMeshLayout& l = job.layout;
+    for (int32_t r = 1; r <= l.rows; ++r) {
+        for (int32_t c = 1; c <= l.cols; ++c) {
+            const int64_t i = c + int64_t{r - 1} * l.cols;
+            stMeshCell& cell = cells[i];
+            MeshNodePosition(job.axes, l, job.pitchL, job.pitchW, c, r, &cell.X, &cell.Y);
+            cell.Col = c;
+            cell.Row = r;
+            cell.PlanFlag = values[i].found ? 1 : 0;
+            cell.PlanZ = values[i].found ? values[i].z : cell.Z;
+        }
+    }
+}
+
+} // namespace
+
+// ---- The node loop ------------------------------------------------------------------------
+
+CMeshTriangleMapper::CMeshTriangleMapper(const stJob& job) : m_Job(job), m_Slots(omp_get_max_threads()) {}
+
+void CMeshTriangleMapper::MapRow(int32_t r, stMeshCell* cells, stMeshNodeValue* values, stMeshElevRange* range)
+{
+    const stJob& job = m_Job;
+    const int32_t cols = job.layout.cols;
+    const int64_t base = int64_t{r - 1} * cols;
+    const int threads = static_cast<int>(m_Slots.size());
+    for (stSlot& s : m_Slots) s.range = stMeshElevRange{};
+#pragma omp parallel num_threads(threads)
+    {
+        stMeshElevRange& slot = m_Slots[omp_get_thread_num()].range;
+#pragma omp for schedule(static)
+        for (int32_t c = 1; c <= cols; ++c) {
+            double x, y, z = 0.0;
+            MeshNodePosition(job.axes, job.layout, job.pitchL, job.pitchW, c, r, &x, &y);
+            bool found = false;
+            if (job.areaCount <= 0 || TestPointInPolygon(job.areaX, job.areaY, job.areaCount, x, y, 0) != POLY_OUTSIDE)
+                found = job.grid && job.grid->FindZ(x, y, &z) != 0;
+            if (found) {
+                z = RoundAsPrinted(z, MESH_NODE_DECIMALS);
+                slot.Fold(z);
+            } else {
+                z = 0.0;
+            }
+            const int64_t i = base + c;
+            if (cells) {
+                stMeshCell& cell = cells[i];
+                cell.X = x;
+                cell.Y = y;
+                cell.Col = c;
+                cell.Row = r;
+                cell.Z = z;
+                cell.ZFlag = found ? 1 : 0;
+            }
+            if (values) values[i] = {z, found ? 1 : 0};
+        }
+    }
+    for (const stSlot& s : m_Slots) range->Fold(s.range);
+}
+
+// ---- The computation on the document ------------------------------------------------------
+
+int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int32_t toPlan, int32_t withOutline,
+                                      int32_t staggered)
+{
+    stMeshLayout layout;
+    if (!PrepareMeshLayout(toPlan != 0, staggered != 0, &layout)) return MESH_ELEV_NOT_DONE;
+    std::vector<stMeshNodeValue> planValues;
+    try {
+        if (toPlan) planValues.resize(static_cast<size_t>(layout.count) + 1);
+    } catch (const std::bad_alloc&) {
+        ShowMeshWorkMemoryMessage();
+        return MESH_ELEV_NOT_DONE;
+    }
+
+    std::optional<CDocFileBusy> busy(std::in_place);
+    CJdnInfoScope info(FIRST_LINE, "");
+    CTriMeshSearchODN grid;
+    if (grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) != 0) {
+        info.Close();
+        busy.reset();
+        ShowMeshWorkMemoryMessage();
+        return MESH_ELEV_NOT_DONE;
+    }
+    if (!toPlan) {
+        SetMeshLayoutGlobals(layout);
+        ClearPlanMesh();
+    }
+    const stMeshAreaCopy area = CopyMeshArea();
+
+    CMeshTriangleMapper::stJob job;
+    job.axes = MeshAxes();
+    job.layout = layout;
+    job.pitchL = g_MeshPitchL;
+    job.pitchW = g_MeshPitchW;
+    job.areaX = area.x;
+    job.areaY = area.y;
+    job.areaCount = area.count;
+    job.grid = &grid;
+    CMeshTriangleMapper mapper(job);
+
+    bool cancelled = false;
+    stMeshElevRange range;
+    {
+        CMeshCellLock lock(g_MeshCellsMem);
+        stMeshCell* cells = lock.Get();
+        if (!toPlan) ClearMeshRecords(cells, lock.Held(), layout.count, true);
+        SetJdnInfoLines(LoadStringOrEmpty(IDS_RUNNING), nullptr);
+        CProgressBar bar(LoadStringOrEmpty(IDS_RUNNING), PROGRESS_BAR_PERCENT, static_cast<uint64_t>(layout.rows));
+        CProgressPacer pace(&bar, JdnInfoWindow());
+        char rows[THOUSANDS_MAX_BYTES];
+        std::snprintf(rows, sizeof(rows), "%d", layout.rows);
+        InsertThousandsSeparators(rows);
+        for (int32_t r = 1; r <= layout.rows; ++r) {
+            std::snprintf(g_JdnInfoLine2, sizeof(g_JdnInfoLine2), "[ %ld ] / [ %s ]", static_cast<long>(r), rows);
+            pace.Tick(static_cast<uint64_t>(r));
+            if (pace.AbortKey('Q') &&
+                AfxMessageBox(LoadStringOrEmpty(IDS_ABORT_QUESTION), MB_YESNO | MB_ICONQUESTION) != IDNO) {
+                cancelled = true;
+                break;
+            }
+            mapper.MapRow(r, toPlan ? nullptr : cells, toPlan ? planValues.data() : nullptr, &range);
+        }
+        if (!cancelled && !toPlan) FillMissingNodes(cells, lock.Held(), layout.count, missingRule, givenElev, range);
+        if (!cancelled && toPlan) {
+            SetMeshLayoutGlobals(layout);
+            ClearMeshRecords(cells, lock.Held(), layout.count, false);
+            StorePlanValues(cells, planValues.data(), job);
+        }
+    }
+    grid.Release();
+    stMeshRunEnd end;
+    end.toPlan = toPlan != 0;
+    end.withOutline = withOutline != 0;
+    end.cancelled = cancelled;
+    end.finishedText = IDS_FINISHED;
+    end.askSaveText = IDS_FINISHED_SAVE;
+    FinishMeshRun(end, info);
+    busy.reset();
+    ShowMeshRunEnd(end);
+    return cancelled ? MESH_ELEV_NOT_DONE : MESH_ELEV_DONE;
+}
