@@ -1,0 +1,254 @@
+// Mesh node elevations by triangle mapping on the document's TIN: every node
+// against an independent height by scanning all triangles, the calculation area,
+// the missing-node rules, the same records on any thread count, the Q key, plan
+// computations and their cancel, silent runs. Headless, with the program frame.
+
+#include "mesh/MeshElevation.h"
+
+#include "alignment/JdnInfo.h"
+#include "app/StartValues.h"
+#include "mesh/MeshFiles.h"
+#include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/Utf8.h"
+#include "viewer/SilentRun.h"
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr double NODE_TOL = 0.0005 + 1e-9;   // rounded to 3 decimals
+
+double Surface(double x, double y) { return 50 + 3 * std::sin(x / 7) + 2 * std::cos(y / 9) + 0.01 * x * y; }
+
+// A 21 x 21 grid over [0, 100]^2 with jittered inner points and random diagonals.
+void LoadJitteredTin()
+{
+    std::mt19937 rng(11);
+    GridTin g = MakeGridTin(21, 21, 0, 0, 5, 5, Surface, [&](int, int) { return (rng() & 1) != 0; });
+    std::uniform_real_distribution<double> jitter(-1.0, 1.0);
+    for (TinPoint& p : g.points) {
+        if (p.x > 0 && p.x < 100 && p.y > 0 && p.y < 100) {
+            p.x += jitter(rng);
+            p.y += jitter(rng);
+            p.z = Surface(p.x, p.y);
+        }
+    }
+    LoadTin(g.points, g.triangles);
+}
+
+bool NearHullBorder(double x, double y)
+{
+    return std::fabs(x) < 0.01 || std::fabs(y) < 0.01 || std::fabs(x - 100) < 0.01 || std::fabs(y - 100) < 0.01;
+}
+
+bool SameRecords(const std::vector<stMeshCell>& a, const std::vector<stMeshCell>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(stMeshCell)) == 0;
+}
+
+class MeshTrianglesTest : public MeshDocTest {
+protected:
+    void SetUp() override
+    {
+        MeshDocTest::SetUp();
+        LoadJitteredTin();
+        SetMeshFrame(3, 4, 30, 70, 60, 7, 6);   // part of the grid lies west of the TIN
+    }
+    // A current computation answered No to the closing question.
+    int32_t Current(int32_t rule = MESH_MISSING_GIVEN, double given = -5, int32_t staggered = 0)
+    {
+        ui.AnswerMessageBoxes({IDNO});
+        return CalcMeshElevationsByTriangles(rule, given, 0, 0, staggered);
+    }
+};
+
+} // namespace
+
+TEST_F(MeshTrianglesTest, EveryNodeHasTheHeightOfTheTinUnderIt)
+{
+    for (int32_t staggered : {0, 1}) {
+        SCOPED_TRACE(staggered ? "staggered" : "plain");
+        ui.ClearMessageBoxes();
+        ASSERT_EQ(Current(MESH_MISSING_GIVEN, -5, staggered), MESH_ELEV_DONE);
+        EXPECT_EQ(g_MeshRows, 11);
+        EXPECT_EQ(g_MeshCols, staggered ? 12 : 11);
+        EXPECT_EQ(g_MeshCellCount, g_MeshRows * g_MeshCols);
+        int found = 0, missing = 0;
+        const stMeshAxes a = MeshAxes();
+        stMeshLayout layout;
+        CalcMeshLayout(70, 60, 7, 6, staggered != 0, &layout);
+        for (const stMeshCell& c : MeshCells()) {
+            double x, y;
+            MeshNodePosition(a, layout, 7, 6, c.Col, c.Row, &x, &y);
+            ASSERT_EQ(c.X, x);
+            ASSERT_EQ(c.Y, y);
+            double z = 0;
+            if (BruteForceTinZ(c.X, c.Y, &z)) {
+                ++found;
+                EXPECT_EQ(c.ZFlag, 1);
+                EXPECT_NEAR(c.Z, z, NODE_TOL) << c.Col << "," << c.Row;
+                char printed[64];
+                std::snprintf(printed, sizeof(printed), "%.3lf", c.Z);
+                EXPECT_EQ(c.Z, std::strtod(printed, nullptr));
+            } else if (!NearHullBorder(c.X, c.Y)) {
+                ++missing;
+                EXPECT_EQ(c.ZFlag, 0);
+                EXPECT_EQ(c.Z, -5);
+            }
+            EXPECT_EQ(c.PlanZ, c.Z);
+            EXPECT_EQ(c.PlanFlag, 0);
+        }
+        EXPECT_GT(found, 50);
+        EXPECT_GT(missing, 10);
+        EXPECT_EQ(g_MeshElevValid, 1);
+        EXPECT_EQ(g_ShowMesh, -1);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"三角網メッシュ標高計算終了。\n計算結果を保存しますか？")});
+    }
+}
+
+TEST_F(MeshTrianglesTest, MissingNodesTakeTheLowestTheHighestOrTheGivenElevation)
+{
+    double lowest = 1e9, highest = -1e9;
+    struct Case {
+        const char* name;
+        int32_t rule;
+    };
+    const Case cases[] = {{"lowest", MESH_MISSING_LOWEST}, {"highest", MESH_MISSING_HIGHEST}, {"given", 3}, {"other", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Current(c.rule, 12.5), MESH_ELEV_DONE);
+        const std::vector<stMeshCell> cells = MeshCells();
+        for (const stMeshCell& n : cells) {
+            if (!n.ZFlag) continue;
+            lowest = std::min(lowest, n.Z);
+            highest = std::max(highest, n.Z);
+        }
+        const double fill = c.rule == 1 ? lowest : c.rule == 2 ? highest : 12.5;
+        for (const stMeshCell& n : cells)
+            if (!n.ZFlag) EXPECT_EQ(n.Z, fill);
+    }
+}
+
+TEST_F(MeshTrianglesTest, ATinThatCoversNoNodeGivesEveryNodeTheGivenElevation)
+{
+    SetMeshFrame(500, 500, 0, 40, 40, 10, 10);
+    for (int32_t rule : {1, 2, 3}) {
+        ASSERT_EQ(Current(rule, 7.25), MESH_ELEV_DONE);
+        for (const stMeshCell& n : MeshCells()) {
+            EXPECT_EQ(n.ZFlag, 0);
+            EXPECT_EQ(n.Z, 7.25);
+        }
+    }
+}
+
+TEST_F(MeshTrianglesTest, NodesOutsideTheAreaAreMissingAndNodesOnItsBoundaryAreComputed)
+{
+    SetMeshFrame(10, 10, 0, 30, 30, 10, 6);   // X = 10 + v, Y = 10 + u
+    // Row 2 (Y = 16) on the area's edge; the edges along X lie between the nodes.
+    SetMeshArea({{5, 16}, {45, 16}, {45, 40}, {5, 40}});
+    ASSERT_EQ(Current(), MESH_ELEV_DONE);
+    for (const stMeshCell& n : MeshCells()) {
+        SCOPED_TRACE(std::to_string(n.Col) + "," + std::to_string(n.Row));
+        EXPECT_EQ(n.ZFlag, n.Row >= 2 ? 1 : 0);   // row 1 at Y = 10 lies outside, row 2 on the edge
+    }
+    g_MeshAreaPolyCount = 0;
+    ASSERT_EQ(Current(), MESH_ELEV_DONE);
+    for (const stMeshCell& n : MeshCells()) EXPECT_EQ(n.ZFlag, 1);
+}
+
+TEST_F(MeshTrianglesTest, AnyThreadCountGivesTheSameRecords)
+{
+    const int threads = omp_get_max_threads();
+    std::vector<stMeshCell> first;
+    for (int n : {1, 2, 4, 8}) {
+        SCOPED_TRACE(n);
+        omp_set_num_threads(n);
+        ASSERT_EQ(Current(MESH_MISSING_LOWEST), MESH_ELEV_DONE);
+        if (first.empty()) first = MeshCells();
+        else EXPECT_TRUE(SameRecords(MeshCells(), first));
+    }
+    omp_set_num_threads(threads);
+}
+
+TEST_F(MeshTrianglesTest, QOnTheFirstRowStopsWithoutTheClosingMessage)
+{
+    ui.KeyDownAtPoll('Q', 1);
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 0, 0, 0), MESH_ELEV_NOT_DONE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"メッシュ標高計算を中止してよろしいですか")});
+    EXPECT_EQ(g_MeshElevValid, 0);
+    EXPECT_EQ(g_JdnInfoDlg, nullptr);
+}
+
+TEST_F(MeshTrianglesTest, APlanComputationFillsPlanElevationsAndItsCancelLeavesTheMesh)
+{
+    ASSERT_EQ(Current(MESH_MISSING_LOWEST), MESH_ELEV_DONE);
+    const std::vector<stMeshCell> current = MeshCells();
+    const int32_t outlineCount = g_MeshOutlineCount;
+
+    // Cancelled: nothing of the mesh changes.
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z += 2;
+    ui.ClearMessageBoxes();
+    ui.KeyDownAtPoll('Q', 3);
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 1, 0, 0), MESH_ELEV_NOT_DONE);
+    EXPECT_TRUE(SameRecords(MeshCells(), current));
+    EXPECT_EQ(g_MeshElevValid, 1);
+    EXPECT_EQ(g_MeshPlanValid, 0);
+    EXPECT_EQ(g_MeshPlanListCount, 0);
+    EXPECT_EQ(g_MeshOutlineCount, outlineCount);
+
+    // Finished: plan elevations where the TIN lies, copies of Z elsewhere.
+    ui.KeyDownAtPoll('Q', INT_MAX);
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 1, 0, 0), MESH_ELEV_DONE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"三角網メッシュ標高計算終了。")});
+    const std::vector<stMeshCell> plan = MeshCells();
+    ASSERT_EQ(plan.size(), current.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(plan[i].Z, current[i].Z);
+        EXPECT_EQ(plan[i].ZFlag, current[i].ZFlag);
+        EXPECT_EQ(plan[i].PlanFlag, current[i].ZFlag);
+        EXPECT_NEAR(plan[i].PlanZ, current[i].Z + (current[i].ZFlag ? 2 : 0), 0.0011);
+    }
+    EXPECT_EQ(g_MeshPlanValid, 1);
+    EXPECT_EQ(g_MeshElevValid, 1);
+    ASSERT_EQ(g_MeshPlanListCount, 1);
+    EXPECT_EQ(g_MeshPlanList[1].Number, 1);
+    EXPECT_EQ(g_MeshPlanList[1].Last, 0);
+}
+
+TEST_F(MeshTrianglesTest, ASilentRunAsksNothingAndYesSavesTheMesh)
+{
+    g_SilentRun = 1;
+    EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 0, 0, 0), MESH_ELEV_DONE);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_MeshElevValid, 1);
+    g_SilentRun = 0;
+
+    const std::string path = dir.File("site.msh");
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({path});
+    EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 0, 0, 0), MESH_ELEV_DONE);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + g_MeshCellCount);   // stars, header, nodes
+}
+
+TEST_F(MeshTrianglesTest, APitchLargerThanItsExtentChangesNothing)
+{
+    SetMeshFrame(0, 0, 0, 10, 40, 20, 20);
+    EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 0, 0, 0), MESH_ELEV_NOT_DONE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"無効な値です。(メッシュピッチ)")});
+    EXPECT_EQ(g_MeshCellCount, 0);
+    EXPECT_EQ(g_MeshCellsMem, nullptr);
+}
