@@ -16,6 +16,7 @@
 #include <vector>
 
 class CTriMeshSearch;
+class CTinWalk;
 
 // Results of both computations.
 constexpr int32_t MESH_ELEV_DONE = 0;
@@ -63,9 +64,16 @@ struct stMeshElevRange {
     }
 };
 
+// Columns of a row taken in blocks of this many: each thread takes whole blocks,
+// and each block starts with a search grid query, so a node's walk, and with it
+// its value, does not depend on the number of threads.
+constexpr int32_t MESH_WALK_BLOCK = 64;
+
 // The nodes of one grid over a search grid. A node outside the area (when there is
 // one) is missing; otherwise FindZ gives its elevation, printed with "%.3lf" and
-// read back (RoundAsPrinted).
+// read back (RoundAsPrinted). With a walk, the nodes after the first of a block
+// are found by stepping from the triangle of the node before (the same height as
+// FindZ gives; the grid is asked where the walk gives up).
 class CMeshTriangleMapper {
 public:
     struct stJob {
@@ -76,14 +84,16 @@ public:
         const double* areaY = nullptr;
         int32_t areaCount = 0;
         const CTriMeshSearch* grid = nullptr;   // null: every node missing
+        const CTinWalk* walk = nullptr;         // optional, over the grid's TIN
     };
     explicit CMeshTriangleMapper(const stJob& job);
 
-    // Row r on all threads, the columns split evenly: each node's position, Col and
-    // Row go to cells[node] (when cells is given) and its value to values[node]
-    // (when given); the range folds in every value found (on return, from one slot
-    // per thread). Records are 1-based by node index.
-    void MapRow(int32_t r, stMeshCell* cells, stMeshNodeValue* values, stMeshElevRange* range);
+    // Rows first..last, one after the other, the columns of each split among all
+    // threads in blocks: each current computation's node gets position, Col, Row, Z
+    // and ZFlag in cells[node] (when cells is given), and its value goes to
+    // values[node] (when given); the range folds in every value found (on return,
+    // from one slot per thread). Records are 1-based by node index.
+    void MapRows(int32_t first, int32_t last, stMeshCell* cells, stMeshNodeValue* values, stMeshElevRange* range);
 
 private:
     struct alignas(64) stSlot {

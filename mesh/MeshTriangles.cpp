@@ -9,6 +9,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/TextHelpers.h"
 #include "mesh/MeshRun.h"
+#include "mesh/MeshTinWalk.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "tin/TriMeshSearch.h"
@@ -17,6 +18,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -30,6 +32,10 @@ constexpr UINT IDS_FINISHED = 5557;         // "三角網メッシュ標高計�
 constexpr UINT IDS_FINISHED_SAVE = 5558;    // "三角網メッシュ標高計算終了。\n計算結果を保存しますか？"
 constexpr const char* FIRST_LINE = "Triangle mapping...";
 constexpr int PROGRESS_BAR_PERCENT = 40;
+constexpr int64_t WALK_LINES_PER_NODE = 8;   // TIN lines a node may stand for and the walk still pay
+// Rows computed between two looks at the progress and the Q key: whole rows of
+// about this many nodes, a few milliseconds of work.
+constexpr int32_t NODES_PER_BATCH = 16384;
 
 // The nodes' plan values of a plan computation go to the records only when it
 // ends: position, Col, Row, and PlanZ / PlanFlag (a missing node copies Z).
@@ -55,40 +61,57 @@ void StorePlanValues(stMeshCell* cells, const stMeshNodeValue* values, const CMe
 
 CMeshTriangleMapper::CMeshTriangleMapper(const stJob& job) : m_Job(job), m_Slots(omp_get_max_threads()) {}
 
-void CMeshTriangleMapper::MapRow(int32_t r, stMeshCell* cells, stMeshNodeValue* values, stMeshElevRange* range)
+void CMeshTriangleMapper::MapRows(int32_t first, int32_t last, stMeshCell* cells, stMeshNodeValue* values,
+                                  stMeshElevRange* range)
 {
     const stJob& job = m_Job;
     const int32_t cols = job.layout.cols;
-    const int64_t base = int64_t{r - 1} * cols;
     const int threads = static_cast<int>(m_Slots.size());
     for (stSlot& s : m_Slots) s.range = stMeshElevRange{};
 #pragma omp parallel num_threads(threads)
     {
         stMeshElevRange& slot = m_Slots[omp_get_thread_num()].range;
-#pragma omp for schedule(static)
-        for (int32_t c = 1; c <= cols; ++c) {
-            double x, y, z = 0.0;
-            MeshNodePosition(job.axes, job.layout, job.pitchL, job.pitchW, c, r, &x, &y);
-            bool found = false;
-            if (job.areaCount <= 0 || TestPointInPolygon(job.areaX, job.areaY, job.areaCount, x, y, 0) != POLY_OUTSIDE)
-                found = job.grid && job.grid->FindZ(x, y, &z) != 0;
-            if (found) {
-                z = RoundAsPrinted(z, MESH_NODE_DECIMALS);
-                slot.Fold(z);
-            } else {
-                z = 0.0;
+        for (int32_t r = first; r <= last; ++r) {
+            const int64_t base = int64_t{r - 1} * cols;
+            int32_t triangle = -1;   // of the node before in this block, for the walk
+            // Rows write apart, and each thread takes the same blocks in every row: no barrier between rows.
+#pragma omp for schedule(static, MESH_WALK_BLOCK) nowait
+            for (int32_t c = 1; c <= cols; ++c) {
+                if ((c - 1) % MESH_WALK_BLOCK == 0) triangle = -1;
+                double x, y, z = 0.0;
+                MeshNodePosition(job.axes, job.layout, job.pitchL, job.pitchW, c, r, &x, &y);
+                bool found = false;
+                if (job.areaCount <= 0 ||
+                    TestPointInPolygon(job.areaX, job.areaY, job.areaCount, x, y, 0) != POLY_OUTSIDE) {
+                    const int32_t t = triangle >= 0 ? job.walk->Walk(triangle, x, y) : -1;
+                    if (t >= 0) {
+                        z = job.walk->Height(t, x, y);
+                        triangle = t;
+                        found = true;
+                    } else if (job.grid) {
+                        const int32_t line = job.grid->FindZ(x, y, &z);
+                        found = line != 0;
+                        if (job.walk) triangle = job.walk->TriangleOfLine(line);
+                    }
+                }
+                if (found) {
+                    z = RoundAsPrinted(z, MESH_NODE_DECIMALS);
+                    slot.Fold(z);
+                } else {
+                    z = 0.0;
+                }
+                const int64_t i = base + c;
+                if (cells) {
+                    stMeshCell& cell = cells[i];
+                    cell.X = x;
+                    cell.Y = y;
+                    cell.Col = c;
+                    cell.Row = r;
+                    cell.Z = z;
+                    cell.ZFlag = found ? 1 : 0;
+                }
+                if (values) values[i] = {z, found ? 1 : 0};
             }
-            const int64_t i = base + c;
-            if (cells) {
-                stMeshCell& cell = cells[i];
-                cell.X = x;
-                cell.Y = y;
-                cell.Col = c;
-                cell.Row = r;
-                cell.Z = z;
-                cell.ZFlag = found ? 1 : 0;
-            }
-            if (values) values[i] = {z, found ? 1 : 0};
         }
     }
     for (const stSlot& s : m_Slots) range->Fold(s.range);
@@ -118,6 +141,11 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
         ShowMeshWorkMemoryMessage();
         return MESH_ELEV_NOT_DONE;
     }
+    // Enough nodes for the walk to pay for its triangles; without memory for them
+    // the grid answers alone.
+    CTinWalk walk;
+    if (int64_t{layout.count} * WALK_LINES_PER_NODE >= g_TriLineCount)
+        walk.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
     if (!toPlan) {
         SetMeshLayoutGlobals(layout);
         ClearPlanMesh();
@@ -133,6 +161,7 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
     job.areaY = area.y;
     job.areaCount = area.count;
     job.grid = &grid;
+    job.walk = walk.IsBuilt() ? &walk : nullptr;
     CMeshTriangleMapper mapper(job);
 
     bool cancelled = false;
@@ -147,7 +176,8 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
         char rows[THOUSANDS_MAX_BYTES];
         std::snprintf(rows, sizeof(rows), "%d", layout.rows);
         InsertThousandsSeparators(rows);
-        for (int32_t r = 1; r <= layout.rows; ++r) {
+        const int32_t batch = std::max<int32_t>(1, NODES_PER_BATCH / layout.cols);
+        for (int32_t r = 1; r <= layout.rows; r += batch) {
             std::snprintf(g_JdnInfoLine2, sizeof(g_JdnInfoLine2), "[ %ld ] / [ %s ]", static_cast<long>(r), rows);
             pace.Tick(static_cast<uint64_t>(r));
             if (pace.AbortKey('Q') &&
@@ -155,7 +185,8 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
                 cancelled = true;
                 break;
             }
-            mapper.MapRow(r, toPlan ? nullptr : cells, toPlan ? planValues.data() : nullptr, &range);
+            mapper.MapRows(r, std::min(r + batch - 1, layout.rows), toPlan ? nullptr : cells,
+                           toPlan ? planValues.data() : nullptr, &range);
         }
         if (!cancelled && !toPlan) FillMissingNodes(cells, lock.Held(), layout.count, missingRule, givenElev, range);
         if (!cancelled && toPlan) {
@@ -165,6 +196,7 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
         }
     }
     grid.Release();
+    walk.Release();
     stMeshRunEnd end;
     end.toPlan = toPlan != 0;
     end.withOutline = withOutline != 0;

@@ -8,6 +8,8 @@
 #include "alignment/JdnInfo.h"
 #include "app/StartValues.h"
 #include "mesh/MeshFiles.h"
+#include "mesh/MeshTinWalk.h"
+#include "tin/TriMeshSearch.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/Utf8.h"
 #include "viewer/SilentRun.h"
@@ -76,20 +78,33 @@ protected:
 
 TEST_F(MeshTrianglesTest, EveryNodeHasTheHeightOfTheTinUnderIt)
 {
-    for (int32_t staggered : {0, 1}) {
-        SCOPED_TRACE(staggered ? "staggered" : "plain");
+    struct Case {
+        const char* name;
+        double pitchL, pitchW;
+        int32_t staggered;
+        int32_t rows, cols;
+    };
+    const Case cases[] = {
+        {"plain", 7, 6, 0, 11, 11},
+        {"staggered", 7, 6, 1, 11, 12},
+        {"fine, walking from node to node", 1.5, 1.25, 0, 49, 47},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         ui.ClearMessageBoxes();
-        ASSERT_EQ(Current(MESH_MISSING_GIVEN, -5, staggered), MESH_ELEV_DONE);
-        EXPECT_EQ(g_MeshRows, 11);
-        EXPECT_EQ(g_MeshCols, staggered ? 12 : 11);
+        g_MeshPitchL = k.pitchL;
+        g_MeshPitchW = k.pitchW;
+        ASSERT_EQ(Current(MESH_MISSING_GIVEN, -5, k.staggered), MESH_ELEV_DONE);
+        EXPECT_EQ(g_MeshRows, k.rows);
+        EXPECT_EQ(g_MeshCols, k.cols);
         EXPECT_EQ(g_MeshCellCount, g_MeshRows * g_MeshCols);
         int found = 0, missing = 0;
         const stMeshAxes a = MeshAxes();
         stMeshLayout layout;
-        CalcMeshLayout(70, 60, 7, 6, staggered != 0, &layout);
+        CalcMeshLayout(70, 60, k.pitchL, k.pitchW, k.staggered != 0, &layout);
         for (const stMeshCell& c : MeshCells()) {
             double x, y;
-            MeshNodePosition(a, layout, 7, 6, c.Col, c.Row, &x, &y);
+            MeshNodePosition(a, layout, k.pitchL, k.pitchW, c.Col, c.Row, &x, &y);
             ASSERT_EQ(c.X, x);
             ASSERT_EQ(c.Y, y);
             double z = 0;
@@ -113,6 +128,52 @@ TEST_F(MeshTrianglesTest, EveryNodeHasTheHeightOfTheTinUnderIt)
         EXPECT_EQ(g_MeshElevValid, 1);
         EXPECT_EQ(g_ShowMesh, -1);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"三角網メッシュ標高計算終了。\n計算結果を保存しますか？")});
+    }
+}
+
+// The walk from node to node gives the values the search grid gives, holes and
+// the border band included, on any number of threads.
+TEST_F(MeshTrianglesTest, WalkingGivesTheValuesOfTheSearchGrid)
+{
+    // A hole: the lines of the triangles around (50, 50) marked by a negated start.
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        if (l.right < 1) continue;
+        const double cx = (g_RndPoints[l.start].X + g_RndPoints[l.end].X + g_RndPoints[l.right].X) / 3;
+        const double cy = (g_RndPoints[l.start].Y + g_RndPoints[l.end].Y + g_RndPoints[l.right].Y) / 3;
+        if (std::hypot(cx - 50, cy - 50) < 12) l.start = -l.start;
+    }
+    CTriMeshSearchODN grid;
+    ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
+    CTinWalk walk;
+    ASSERT_TRUE(walk.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+    CMeshTriangleMapper::stJob job;
+    job.axes = MeshAxesOf(-3, 2, 17);
+    ASSERT_EQ(CalcMeshLayout(110, 100, 0.7, 0.9, false, &job.layout), MESH_LAYOUT_OK);
+    job.pitchL = 0.7;
+    job.pitchW = 0.9;
+    job.grid = &grid;
+    auto map = [&](const CTinWalk* w, int threads) {
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        job.walk = w;
+        std::vector<stMeshCell> cells(static_cast<size_t>(job.layout.count) + 1);
+        stMeshElevRange range;
+        CMeshTriangleMapper(job).MapRows(1, job.layout.rows, cells.data(), nullptr, &range);
+        omp_set_num_threads(before);
+        return cells;
+    };
+    const std::vector<stMeshCell> byGrid = map(nullptr, 1);
+    int inHole = 0, found = 0;
+    for (const stMeshCell& c : byGrid) {
+        if (std::hypot(c.X - 50, c.Y - 50) < 5) inHole += c.ZFlag == 0 ? 1 : 0;
+        found += c.ZFlag;
+    }
+    EXPECT_GT(inHole, 20);
+    EXPECT_GT(found, 5000);
+    for (int threads : {1, 3, 4}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(SameRecords(map(&walk, threads), byGrid));
     }
 }
 
@@ -168,6 +229,8 @@ TEST_F(MeshTrianglesTest, NodesOutsideTheAreaAreMissingAndNodesOnItsBoundaryAreC
 
 TEST_F(MeshTrianglesTest, AnyThreadCountGivesTheSameRecords)
 {
+    g_MeshPitchL = 1.5;   // enough nodes for the walk
+    g_MeshPitchW = 1.25;
     const int threads = omp_get_max_threads();
     std::vector<stMeshCell> first;
     for (int n : {1, 2, 4, 8}) {
@@ -192,6 +255,7 @@ TEST_F(MeshTrianglesTest, QOnTheFirstRowStopsWithoutTheClosingMessage)
 
 TEST_F(MeshTrianglesTest, APlanComputationFillsPlanElevationsAndItsCancelLeavesTheMesh)
 {
+    g_MeshPitchL = g_MeshPitchW = 0.5;   // 141 x 121 nodes: Q is looked at before each of two batches of rows
     ASSERT_EQ(Current(MESH_MISSING_LOWEST), MESH_ELEV_DONE);
     const std::vector<stMeshCell> current = MeshCells();
     const int32_t outlineCount = g_MeshOutlineCount;
@@ -199,9 +263,10 @@ TEST_F(MeshTrianglesTest, APlanComputationFillsPlanElevationsAndItsCancelLeavesT
     // Cancelled: nothing of the mesh changes.
     for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z += 2;
     ui.ClearMessageBoxes();
-    ui.KeyDownAtPoll('Q', 3);
+    ui.KeyDownAtPoll('Q', 2);
     ui.AnswerMessageBoxes({IDYES});
     EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 1, 0, 0), MESH_ELEV_NOT_DONE);
+    EXPECT_EQ(ui.KeyPolls('Q'), 2);   // half the rows were computed
     EXPECT_TRUE(SameRecords(MeshCells(), current));
     EXPECT_EQ(g_MeshElevValid, 1);
     EXPECT_EQ(g_MeshPlanValid, 0);
