@@ -37,7 +37,6 @@ constexpr UINT IDS_ALREADY_READ = 5472;     // "既に読み込まれている�
 constexpr UINT IDS_BAD_FORMAT = 5337;       // "ファイル形式に異常があります"
 constexpr UINT IDS_NO_VOLUMES = 5697;       // "土量計算されていません"
 constexpr UINT IDS_MVO_NO_ELEVATIONS = 5745; // "標高計算されていません"
-constexpr const char* PLAN_LIST_FULL = "計画データは 1000 件までです。これ以上登録できません。";
 constexpr double PLAN_FIT_TOL = 0.01;       // origin, rotation and pitch of a plan mesh
 
 void ShowOpenFailed(const char* path)
@@ -307,6 +306,7 @@ bool ReadMeshFile(const char* path)
     CopyName(g_MeshFileName, path);
     if (g_MeshElevValid) {
         StoreNodes(msh.nodes, records, false);
+        g_MeshVolumeValid = 0;   // the nodes' volumes are gone with the old records
         g_ShowMesh = -1;
         g_ShowMeshElev = 0;
         g_MeshOutlineCount = 0;
@@ -343,7 +343,7 @@ bool ReadPlanMeshFile(const char* path)
     }
     const int32_t entry = AppendMeshPlanEntry();
     if (!entry) {
-        AfxMessageBox(PLAN_LIST_FULL, MB_OK | MB_ICONERROR);
+        AfxMessageBox(MESH_PLAN_LIST_FULL_TEXT, MB_OK | MB_ICONERROR);
         return false;
     }
     CopyName(g_MeshPlanList[entry].Name, path);

@@ -18,8 +18,8 @@
 bool WriteMeshFile(const char* path);
 // Reads a mesh file and its companion into the current mesh: the header's values
 // (a missing one keeps the mesh's), with elevations the nodes (PlanZ = Z, plan
-// flags 0) and the OUTLINE array; the area when a companion exists. The plan data
-// are emptied. True when read.
+// flags 0, no volumes) and the OUTLINE array; the area when a companion exists.
+// The plan data are emptied. True when read.
 bool ReadMeshFile(const char* path);
 // Reads a mesh file of the same grid as plan data: it must have elevations and
 // the current mesh's origin (0.01 on both axes), rotation (0.01), pitches (0.01)

@@ -70,6 +70,9 @@ struct stMeshAreaPt {
     double x, y, z;
 };
 
+// Said when a plan computation or a plan file would need entry 1001.
+constexpr const char* MESH_PLAN_LIST_FULL_TEXT = "計画データは 1000 件までです。これ以上登録できません。";
+
 extern stMeshPlanEntry g_MeshPlanList[MESH_PLAN_LIST_SIZE + 1];
 extern int32_t g_MeshPlanListCount;
 extern int32_t g_MeshCellCount;             // columns x rows

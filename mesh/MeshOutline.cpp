@@ -12,7 +12,6 @@ namespace {
 
 constexpr UINT IDS_OUTLINE_NO_MEMORY = 5446;        // "外周とメッシュ交点データ用メモリが確保できませんでした。"
 constexpr UINT IDS_PLAN_OUTLINE_NO_MEMORY = 5486;   // "計画外周とメッシュ交点データ用メモリが確保できませんでした。"
-constexpr const char* PLAN_LIST_FULL = "計画データは 1000 件までです。これ以上登録できません。";
 constexpr int32_t RECORDS_PER_POINT = 4;            // room reserved for each outline point
 constexpr int32_t GROWTH_SLACK = 11;                // records kept free beyond the last
 
@@ -196,7 +195,7 @@ int32_t CalcMeshOutlineCrossings(int32_t toPlan)
 
     const int32_t entry = AppendMeshPlanEntry();
     if (!entry) {
-        ShowError(PLAN_LIST_FULL);
+        ShowError(MESH_PLAN_LIST_FULL_TEXT);
         return MESH_OUTLINE_NO_MEMORY;
     }
     const int64_t first = g_MeshPlanOutlineCount + int64_t{1};

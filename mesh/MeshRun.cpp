@@ -18,7 +18,6 @@ constexpr UINT IDS_NO_WORK_MEMORY = 5351;       // "メッシュデータ作業�
 constexpr UINT IDS_OUTLINE_LINE1 = 5358;        // "メッシュと外周との"
 constexpr UINT IDS_OUTLINE_LINE2 = 5510;        // "交点の計算中です。"
 constexpr const char* BAD_PITCH = "無効な値です。(メッシュピッチ)";
-constexpr const char* PLAN_LIST_FULL = "計画データは 1000 件までです。これ以上登録できません。";
 
 } // namespace
 
@@ -30,7 +29,7 @@ bool PrepareMeshLayout(bool toPlan, bool staggered, stMeshLayout* layout)
         return false;
     }
     if (toPlan && g_MeshPlanListCount >= MESH_PLAN_LIST_SIZE) {
-        AfxMessageBox(PLAN_LIST_FULL, MB_OK | MB_ICONERROR);
+        AfxMessageBox(MESH_PLAN_LIST_FULL_TEXT, MB_OK | MB_ICONERROR);
         return false;
     }
     if (r != MESH_LAYOUT_OK || !EnsureMeshCellRoom(MeshRecordsFor(layout->count))) {

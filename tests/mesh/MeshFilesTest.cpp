@@ -194,8 +194,10 @@ TEST_F(MeshFilesTest, AMeshFileAndItsAreaComeBackFieldByField)
 
     ResetMeshState();
     g_MeshPlanListCount = 1;   // emptied by the read
+    g_MeshVolumeValid = 1;     // volumes of the mesh before do not belong to the nodes read
     ASSERT_TRUE(ReadMeshFile(path.c_str()));
     EXPECT_EQ(g_MeshPlanListCount, 0);
+    EXPECT_EQ(g_MeshVolumeValid, 0);
     EXPECT_EQ(g_MeshValid, 1);
     EXPECT_EQ(g_MeshElevValid, 1);
     EXPECT_EQ(g_MeshCols, COLS);
@@ -390,6 +392,14 @@ TEST_F(MeshFilesTest, APlanMeshMustFitTheCurrentMesh)
     EXPECT_FALSE(ReadPlanMeshFile(again.c_str()));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"既に読み込まれているメッシュデータを選択しました")});
     EXPECT_EQ(g_MeshPlanListCount, entries);
+    // A full plan list takes no more.
+    g_MeshPlanListCount = MESH_PLAN_LIST_SIZE;
+    ui.ClearMessageBoxes();
+    const std::string fresh = dir.File("fresh.msh");
+    WriteFileBytes(fresh, ReadFileBytes(again));
+    EXPECT_FALSE(ReadPlanMeshFile(fresh.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"計画データは 1000 件までです。これ以上登録できません。")});
+    EXPECT_EQ(g_MeshPlanListCount, MESH_PLAN_LIST_SIZE);
 }
 
 TEST_F(MeshFilesTest, FilesWithImpossibleCountsOrValuesAreRefusedAndChangeNothing)

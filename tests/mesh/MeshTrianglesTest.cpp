@@ -309,6 +309,14 @@ TEST_F(MeshTrianglesTest, ASilentRunAsksNothingAndYesSavesTheMesh)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + g_MeshCellCount);   // stars, header, nodes
 }
 
+TEST_F(MeshTrianglesTest, AFullPlanListRefusesAPlanComputation)
+{
+    g_MeshPlanListCount = MESH_PLAN_LIST_SIZE;
+    EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 1, 0, 0), MESH_ELEV_NOT_DONE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"計画データは 1000 件までです。これ以上登録できません。")});
+    EXPECT_EQ(g_MeshPlanValid, 0);
+}
+
 TEST_F(MeshTrianglesTest, APitchLargerThanItsExtentChangesNothing)
 {
     SetMeshFrame(0, 0, 0, 10, 40, 20, 20);
