@@ -52,34 +52,33 @@ void SetBenchFrame()
     g_MeshAreaPolyCount = 0;
 }
 
-// The search grid over the terrain, built once; its build time.
-const CTriMeshSearchODN& Grid(double* buildSeconds = nullptr)
+// An index of T over the terrain, built once by build(points, count, lines, count);
+// its build time in seconds.
+template <typename T, typename F>
+const T& BuiltOnce(F build, double* buildSeconds)
 {
     static double seconds = 0;
-    static CTriMeshSearchODN grid;
-    if (!grid.IsBuilt()) {
+    static T index;
+    if (!index.IsBuilt()) {
         MakeBenchTerrain();
         const double t0 = BenchNow();
-        grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+        build(index);
         seconds = BenchNow() - t0;
     }
     if (buildSeconds) *buildSeconds = seconds;
-    return grid;
+    return index;
 }
 
-// The walk's triangles over the terrain, built once; their build time.
+const CTriMeshSearchODN& Grid(double* buildSeconds = nullptr)
+{
+    return BuiltOnce<CTriMeshSearchODN>(
+        [](CTriMeshSearchODN& g) { g.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount); }, buildSeconds);
+}
+
 const CTinWalk& Walk(double* buildSeconds)
 {
-    static double seconds = 0;
-    static CTinWalk walk;
-    if (!walk.IsBuilt()) {
-        MakeBenchTerrain();
-        const double t0 = BenchNow();
-        walk.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
-        seconds = BenchNow() - t0;
-    }
-    *buildSeconds = seconds;
-    return walk;
+    return BuiltOnce<CTinWalk>([](CTinWalk& w) { w.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount); },
+                               buildSeconds);
 }
 
 CMeshTriangleMapper::stJob BenchJob()
