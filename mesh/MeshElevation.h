@@ -64,9 +64,9 @@ struct stMeshElevRange {
     }
 };
 
-// Columns of a row taken in blocks of this many: each thread takes whole blocks,
-// and each block starts with a search grid query, so a node's walk, and with it
-// its value, does not depend on the number of threads.
+// Columns of a row taken in blocks of this many: a thread takes the nodes of a
+// block of a row together, and each starts with a search grid query, so a node's
+// walk, and with it its value, does not depend on the number of threads.
 constexpr int32_t MESH_WALK_BLOCK = 64;
 
 // The nodes of one grid over a search grid. A node outside the area (when there is
@@ -88,14 +88,17 @@ public:
     };
     explicit CMeshTriangleMapper(const stJob& job);
 
-    // Rows first..last, one after the other, the columns of each split among all
-    // threads in blocks: each current computation's node gets position, Col, Row, Z
+    // Rows first..last on all threads, in pieces of one row and one block of
+    // columns: each current computation's node gets position, Col, Row, Z
     // and ZFlag in cells[node] (when cells is given), and its value goes to
     // values[node] (when given); the range folds in every value found (on return,
     // from one slot per thread). Records are 1-based by node index.
     void MapRows(int32_t first, int32_t last, stMeshCell* cells, stMeshNodeValue* values, stMeshElevRange* range);
 
 private:
+    // One node's elevation as found, not yet rounded; triangle carries the walk.
+    bool NodeValue(double x, double y, int32_t* triangle, double* z) const;
+
     struct alignas(64) stSlot {
         stMeshElevRange range;
     };

@@ -32,7 +32,10 @@ constexpr UINT IDS_FINISHED = 5557;         // "三角網メッシュ標高計�
 constexpr UINT IDS_FINISHED_SAVE = 5558;    // "三角網メッシュ標高計算終了。\n計算結果を保存しますか？"
 constexpr const char* FIRST_LINE = "Triangle mapping...";
 constexpr int PROGRESS_BAR_PERCENT = 40;
-constexpr int64_t WALK_LINES_PER_NODE = 8;   // TIN lines a node may stand for and the walk still pay
+// The walk's triangles cost about as much to make as four or five grid queries per
+// TIN line save (more on several threads, which share the queries but not the
+// making): only grids of at least this many nodes per line use it.
+constexpr int64_t WALK_NODES_PER_LINE = 8;
 // Rows computed between two looks at the progress and the Q key: whole rows of
 // about this many nodes, a few milliseconds of work.
 constexpr int32_t NODES_PER_BATCH = 16384;
@@ -61,6 +64,23 @@ void StorePlanValues(stMeshCell* cells, const stMeshNodeValue* values, const CMe
 
 CMeshTriangleMapper::CMeshTriangleMapper(const stJob& job) : m_Job(job), m_Slots(omp_get_max_threads()) {}
 
+bool CMeshTriangleMapper::NodeValue(double x, double y, int32_t* triangle, double* z) const
+{
+    const stJob& job = m_Job;
+    if (job.areaCount > 0 && TestPointInPolygon(job.areaX, job.areaY, job.areaCount, x, y, 0) == POLY_OUTSIDE)
+        return false;
+    const int32_t t = *triangle >= 0 ? job.walk->Walk(*triangle, x, y) : -1;
+    if (t >= 0) {
+        *z = job.walk->Height(t, x, y);
+        *triangle = t;
+        return true;
+    }
+    if (!job.grid) return false;
+    const int32_t line = job.grid->FindZ(x, y, z);
+    if (job.walk) *triangle = job.walk->TriangleOfLine(line);
+    return line != 0;
+}
+
 void CMeshTriangleMapper::MapRows(int32_t first, int32_t last, stMeshCell* cells, stMeshNodeValue* values,
                                   stMeshElevRange* range)
 {
@@ -68,50 +88,35 @@ void CMeshTriangleMapper::MapRows(int32_t first, int32_t last, stMeshCell* cells
     const int32_t cols = job.layout.cols;
     const int threads = static_cast<int>(m_Slots.size());
     for (stSlot& s : m_Slots) s.range = stMeshElevRange{};
-#pragma omp parallel num_threads(threads)
-    {
+    // Pieces of one row and one block of columns, in the order block by block, row
+    // by row within a block, split evenly among the threads: a thread's nodes lie
+    // close together, so their queries share cached cells, and a narrow grid still
+    // spreads over the threads by rows.
+    const int64_t blocks = (cols + MESH_WALK_BLOCK - 1) / MESH_WALK_BLOCK, rows = last - first + 1;
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int64_t piece = 0; piece < blocks * rows; ++piece) {
         stMeshElevRange& slot = m_Slots[omp_get_thread_num()].range;
-        for (int32_t r = first; r <= last; ++r) {
-            const int64_t base = int64_t{r - 1} * cols;
-            int32_t triangle = -1;   // of the node before in this block, for the walk
-            // Rows write apart, and each thread takes the same blocks in every row: no barrier between rows.
-#pragma omp for schedule(static, MESH_WALK_BLOCK) nowait
-            for (int32_t c = 1; c <= cols; ++c) {
-                if ((c - 1) % MESH_WALK_BLOCK == 0) triangle = -1;
-                double x, y, z = 0.0;
-                MeshNodePosition(job.axes, job.layout, job.pitchL, job.pitchW, c, r, &x, &y);
-                bool found = false;
-                if (job.areaCount <= 0 ||
-                    TestPointInPolygon(job.areaX, job.areaY, job.areaCount, x, y, 0) != POLY_OUTSIDE) {
-                    const int32_t t = triangle >= 0 ? job.walk->Walk(triangle, x, y) : -1;
-                    if (t >= 0) {
-                        z = job.walk->Height(t, x, y);
-                        triangle = t;
-                        found = true;
-                    } else if (job.grid) {
-                        const int32_t line = job.grid->FindZ(x, y, &z);
-                        found = line != 0;
-                        if (job.walk) triangle = job.walk->TriangleOfLine(line);
-                    }
-                }
-                if (found) {
-                    z = RoundAsPrinted(z, MESH_NODE_DECIMALS);
-                    slot.Fold(z);
-                } else {
-                    z = 0.0;
-                }
-                const int64_t i = base + c;
-                if (cells) {
-                    stMeshCell& cell = cells[i];
-                    cell.X = x;
-                    cell.Y = y;
-                    cell.Col = c;
-                    cell.Row = r;
-                    cell.Z = z;
-                    cell.ZFlag = found ? 1 : 0;
-                }
-                if (values) values[i] = {z, found ? 1 : 0};
+        const auto r = static_cast<int32_t>(first + piece % rows);
+        const auto c0 = static_cast<int32_t>(piece / rows) * MESH_WALK_BLOCK + 1;
+        const int32_t c1 = std::min(cols, c0 + MESH_WALK_BLOCK - 1);
+        int32_t triangle = -1;   // of the node before in this piece, for the walk
+        for (int32_t c = c0; c <= c1; ++c) {
+            double x, y, z = 0.0;
+            MeshNodePosition(job.axes, job.layout, job.pitchL, job.pitchW, c, r, &x, &y);
+            const bool found = NodeValue(x, y, &triangle, &z);
+            z = found ? RoundAsPrinted(z, MESH_NODE_DECIMALS) : 0.0;
+            if (found) slot.Fold(z);
+            const int64_t i = c + int64_t{r - 1} * cols;
+            if (cells) {
+                stMeshCell& cell = cells[i];
+                cell.X = x;
+                cell.Y = y;
+                cell.Col = c;
+                cell.Row = r;
+                cell.Z = z;
+                cell.ZFlag = found ? 1 : 0;
             }
+            if (values) values[i] = {z, found ? 1 : 0};
         }
     }
     for (const stSlot& s : m_Slots) range->Fold(s.range);
@@ -144,7 +149,7 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
     // Enough nodes for the walk to pay for its triangles; without memory for them
     // the grid answers alone.
     CTinWalk walk;
-    if (int64_t{layout.count} * WALK_LINES_PER_NODE >= g_TriLineCount)
+    if (int64_t{layout.count} >= WALK_NODES_PER_LINE * g_TriLineCount)
         walk.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
     if (!toPlan) {
         SetMeshLayoutGlobals(layout);

@@ -87,7 +87,7 @@ TEST_F(MeshTrianglesTest, EveryNodeHasTheHeightOfTheTinUnderIt)
     const Case cases[] = {
         {"plain", 7, 6, 0, 11, 11},
         {"staggered", 7, 6, 1, 11, 12},
-        {"fine, walking from node to node", 1.5, 1.25, 0, 49, 47},
+        {"fine, walking from node to node", 0.5, 0.5, 0, 121, 141},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -229,8 +229,7 @@ TEST_F(MeshTrianglesTest, NodesOutsideTheAreaAreMissingAndNodesOnItsBoundaryAreC
 
 TEST_F(MeshTrianglesTest, AnyThreadCountGivesTheSameRecords)
 {
-    g_MeshPitchL = 1.5;   // enough nodes for the walk
-    g_MeshPitchW = 1.25;
+    g_MeshPitchL = g_MeshPitchW = 0.5;   // enough nodes for the walk
     const int threads = omp_get_max_threads();
     std::vector<stMeshCell> first;
     for (int n : {1, 2, 4, 8}) {
