@@ -89,11 +89,13 @@ void CMeshTriangleMapper::MapRows(int32_t first, int32_t last, stMeshCell* cells
     const int threads = static_cast<int>(m_Slots.size());
     for (stSlot& s : m_Slots) s.range = stMeshElevRange{};
     // Pieces of one row and one block of columns, in the order block by block, row
-    // by row within a block, split evenly among the threads: a thread's nodes lie
-    // close together, so their queries share cached cells, and a narrow grid still
-    // spreads over the threads by rows.
+    // by row within a block; a thread takes the rows of a block at a time, so its
+    // nodes lie close together and their queries share cached cells, and takes the
+    // next block when it is done, so a thread held up by the system holds up no
+    // other. A narrow grid spreads over the threads by rows all the same.
     const int64_t blocks = (cols + MESH_WALK_BLOCK - 1) / MESH_WALK_BLOCK, rows = last - first + 1;
-#pragma omp parallel for schedule(static) num_threads(threads)
+    const int64_t chunk = std::max<int64_t>(1, blocks >= threads ? rows : rows * blocks / threads);
+#pragma omp parallel for schedule(dynamic, chunk) num_threads(threads)
     for (int64_t piece = 0; piece < blocks * rows; ++piece) {
         stMeshElevRange& slot = m_Slots[omp_get_thread_num()].range;
         const auto r = static_cast<int32_t>(first + piece % rows);
