@@ -214,13 +214,18 @@ bool ReadWholeFile(const char* path, std::string* out)
 {
     FILE* fp = kfopen(path, "rb");
     if (!fp) return false;
+    const bool ok = ReadStreamBytes(fp, out);
+    std::fclose(fp);
+    return ok;
+}
+
+bool ReadStreamBytes(FILE* fp, std::string* out)
+{
     out->clear();
     char buf[1 << 16];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) out->append(buf, n);
-    const bool ok = !std::ferror(fp);
-    std::fclose(fp);
-    return ok;
+    return !std::ferror(fp);
 }
 
 CRouteSaveScope::CRouteSaveScope(CSaveSet* set) : m_previous(s_RouteSaveSet) { s_RouteSaveSet = set; }

@@ -13,12 +13,15 @@
 #include "alignment/RouteText.h"
 #include "platform/afx/Afx.h"
 
+#include <cstdio>
 #include <string>
 
 // ---- Shared by the route and section files ---------------------------------------------
 
 // The whole file as bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::string* out);
+// The rest of an open stream as bytes (in the stream's mode); false on a read error.
+bool ReadStreamBytes(FILE* fp, std::string* out);
 // Writes the text made (or, when it could not be made, says why): true when the
 // file holds it all.
 bool WriteRouteText(const char* path, const CRouteText& text);

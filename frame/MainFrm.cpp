@@ -159,6 +159,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FLAT_POINTS, OnUpdateNeedsTin)
     ON_COMMAND(ID_LINE_NUMBERS, OnLineNumbers)
     ON_UPDATE_COMMAND_UI(ID_LINE_NUMBERS, OnUpdateLineNumbers)
+    ON_COMMAND(ID_MESH_FILE_OPEN, OnMeshFileOpen)
+    ON_COMMAND(ID_MESH_FILE_SAVE, OnMeshFileSave)
+    ON_UPDATE_COMMAND_UI(ID_MESH_FILE_SAVE, OnUpdateNeedsMesh)
+    ON_COMMAND(ID_MESH_VOLUME_OPEN, OnMeshVolumeOpen)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------

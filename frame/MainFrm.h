@@ -88,6 +88,10 @@ constexpr UINT ID_LINE_NUMBERS = 2298;
 // Display switches of the contour tools.
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
+// Mesh files (ファイル > メッシュ).
+constexpr UINT ID_MESH_FILE_OPEN = 2306;
+constexpr UINT ID_MESH_FILE_SAVE = 2312;
+constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
 
 
 class CMainFrame : public CFrameWnd {
@@ -199,6 +203,11 @@ protected:
     // Point edit menu (MainFrmPoints.cpp)
     void OnDeleteUnusedPoints();
     void OnUpdateNeedsPoints(CCmdUI* ui);
+    // Mesh files (MainFrmMesh.cpp)
+    void OnMeshFileOpen();
+    void OnMeshFileSave();
+    void OnUpdateNeedsMesh(CCmdUI* ui);
+    void OnMeshVolumeOpen();
     DECLARE_MESSAGE_MAP()
 };
 
