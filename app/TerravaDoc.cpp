@@ -400,6 +400,7 @@ BOOL CTerravaDoc::OnNewDocument()
     if (ReadCdfFile(ProgramFolderFile("DATA1.CDF"), CDF_READ_ALL)) BuildColoringWith(g_ShowElevColor);
     SetTitle(LoadStringOrEmpty(IDS_DISTRIBUTION_TITLE));
     ReportUnreadCompanions(unread);
+    g_DataModified = 0;
     return TRUE;
 }
 
@@ -422,6 +423,8 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     ++g_DataSetLoading;
     const BOOL opened = CDocument::OnOpenDocument(path);
     --g_DataSetLoading;
+    // The data read are the file's: nothing is unsaved.
+    if (opened) g_DataModified = 0;
     // Whatever was read, the view draws the arrays as they are now.
     g_RedrawFlags = REDRAW_ALL;
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
@@ -456,6 +459,8 @@ void CTerravaDoc::Serialize(CArchive& ar)
     }
     StorePointFile(ar);
 }
+
+BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || g_DataModified != 0; }
 
 BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
 {

@@ -284,6 +284,29 @@ TEST_F(DocumentTest, ExitAsksForUnsavedChangesAndRemovesTheWorkFiles)
     EXPECT_FALSE(PathFileExists(workFile.c_str()));
 }
 
+TEST_F(DocumentTest, ATinMadeSinceTheLastSaveIsNeverLostWithoutAQuestion)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    EXPECT_FALSE(g_MainDoc->IsModified()) << "a data set just opened holds nothing unsaved";
+    ui.AnswerMessageBoxes({IDOK});
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_APP_EXIT);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << "the TIN is asked about";
+    EXPECT_TRUE(IsWindow(app.m_pMainWnd->m_hWnd));
+
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    ui.ClearMessageBoxes();
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "saved: nothing to ask";
+    EXPECT_FALSE(IsWindow(frame));
+}
+
 TEST_F(DocumentTest, VerboseShowsTheBuildStampOnceAndHelpNamesAMissingFile)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str(), "-verbose", "-verbose"}));
