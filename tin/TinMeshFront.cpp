@@ -106,8 +106,8 @@ bool CTinMeshFront::Allocate()
     const size_t state = place(halfEdges / 3), lineEdge = place(lines * sizeof(int32_t));
     const size_t cellFirst = place(cells * sizeof(int32_t)), cellEnd = place(cells * sizeof(int32_t));
     const size_t tv = place(halfEdges * sizeof(int32_t)), tn = place(halfEdges * sizeof(int32_t));
-    if (!m_block.Allocate(bytes + WORK_ALIGN)) return false;
-    uint8_t* base = m_block.Data();
+    if (!m_block.Allocate(LargePageBlockBytes(bytes + WORK_ALIGN))) return false;
+    uint8_t* base = LargePageStart(m_block.Data(), bytes + WORK_ALIGN);
     base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(base) % WORK_ALIGN) % WORK_ALIGN;
     m_working = reinterpret_cast<int32_t*>(base + working);
     m_number = reinterpret_cast<int32_t*>(base + number);
@@ -237,25 +237,25 @@ bool CTinMeshFront::OutlineEnclosesRight() const
 
 // Lines first..last into the line array in point numbers; outline lines keep
 // their flag, the others have 0.
-void CTinMeshFront::WriteLines(int32_t first, int32_t last) const
+// Line l, whose half-edge is h with twin o.
+inline void CTinMeshFront::WriteLine(int32_t l, int32_t h, int32_t o) const
 {
     const int32_t* tv = m_mesh.tv;
-    const int32_t* tn = m_mesh.tn;
-    const int32_t* number = m_number;
-    const uint8_t* state = m_triState;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t h = m_lineEdge[l], o = tn[h];
-        stTriLine& out = m_out[l];
-        out.start = number[tv[h]];
-        out.end = number[tv[TinNext(h)]];
-        out.right = state[o / 3] == TRI_CLOSED ? number[tv[TinPrev(o)]] : 0;
-        if (l <= m_outlineCount) {
-            out.left = TRI_NO_SIDE;
-        } else {
-            out.left = number[tv[TinPrev(h)]];
-            out.flag = 0;
-        }
+    stTriLine& out = m_out[l];
+    out.start = m_number[tv[h]];
+    out.end = m_number[tv[TinNext(h)]];
+    out.right = m_triState[o / 3] == TRI_CLOSED ? m_number[tv[TinPrev(o)]] : 0;
+    if (l <= m_outlineCount) {
+        out.left = TRI_NO_SIDE;
+    } else {
+        out.left = m_number[tv[TinPrev(h)]];
+        out.flag = 0;
     }
+}
+
+void CTinMeshFront::WriteLines(int32_t first, int32_t last) const
+{
+    for (int32_t l = first; l <= last; ++l) WriteLine(l, m_lineEdge[l], m_mesh.tn[m_lineEdge[l]]);
 }
 
 bool CTinMeshFront::AtLineLimit(int32_t n) const
@@ -367,8 +367,10 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     m_lineCount = m_outlineCount;
     stTinFrontResult r;
     r.usablePoints = usable;
+    // Lines before `written` hold their records already (see the loop below).
+    int32_t written = 1;
     auto finish = [&](TinStop stop) {
-        WriteLines(1, m_lineCount);
+        WriteLines(written, m_lineCount);
         ClearLinesFrom(m_lineCount + 1);
         FlushClosedMarks();
         r.stop = stop;
@@ -424,10 +426,17 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         flags[tv[e]] |= VERTEX_STARTS;
     };
 
+    // A line's record is final once its right triangle is closed, and that is so
+    // when the loop has passed it: each line's record is written there, while its
+    // half-edges are at hand (once the run completes; an early end writes all).
     bool watch = true;
-    for (int32_t j = 1; j != m_lineCount; ++j) {
+    int32_t j = 1;
+    for (; j != m_lineCount; ++j) {
         const int32_t h = m_lineEdge[j], o = tn[h];
-        if (state[o / 3] == TRI_CLOSED) continue;
+        if (state[o / 3] == TRI_CLOSED) {
+            WriteLine(j, h, o);
+            continue;
+        }
         const int32_t A = tv[h], B = tv[TinNext(h)], P = tv[TinPrev(o)];
         const bool watchNow = watch;
         if (watch && m_lineCount > WATCH_FIRST_SHARE * n && m_lineCount % WATCH_PERIOD == 0)
@@ -436,6 +445,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
 
         // Close the triangle A, B, P: o runs B -> A, then A -> P and P -> B.
         state[o / 3] = TRI_CLOSED;
+        WriteLine(j, h, o);
         --open[A];
         --open[B];
         const int32_t ap = TinNext(o), pb = TinPrev(o);
@@ -472,5 +482,6 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         }
         if (AtLineLimit(m_lineCount)) return finish(TinStop::LineLimit);
     }
+    written = j;
     return finish(TinStop::Complete);
 }
