@@ -214,9 +214,9 @@ struct LinePlace {
 };
 
 // The plan box that a cell's triangles reach into (their boxes with the margins),
-// in metres; empty: low above high. Kept in metres, the cells of its sides are
-// found once a cell rather than once a triangle (the cell of a coordinate never
-// decreases as the coordinate grows, so the cell of the lowest is the lowest cell).
+// in metres. Kept in metres, the cells of its sides are found once a cell rather
+// than once a triangle (the cell of a coordinate never decreases as the
+// coordinate grows, so the cell of the lowest is the lowest cell).
 struct Reach {
     double lowX, highX, lowY, highY;
 };
@@ -224,7 +224,7 @@ struct Reach {
 // The work arrays of one part of the lines.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    Reach* reach;
+    Reach* reach;        // set by the part's first triangle in the cell, unset without one
 };
 
 // The work memory of a build, carved from one block. The owner search and the
@@ -391,7 +391,6 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     for (int part = 0; part < parts; ++part) {
         const PartCells mine = work.Part(part);
         std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
-        std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, Reach{inf, -inf, inf, -inf});
         int64_t first = 0, last = 0;
         TinPartLines(part, parts, lineCount, &first, &last);
         // Lines in batches: the lines of the batch with a stored triangle are listed,
@@ -418,18 +417,20 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 const bool inGrid = (fx >= 0.0) & (fy >= 0.0) & (fx < TRI_GRID_SIDE) & (fy < TRI_GRID_SIDE);
                 if (!inGrid) continue;
                 const int cell = static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
-                ++mine.count[cell];
                 const double lowX = std::min(a.X, std::min(b.X, c.X)), highX = std::max(a.X, std::max(b.X, c.X));
                 const double lowY = std::min(a.Y, std::min(b.Y, c.Y)), highY = std::max(a.Y, std::max(b.Y, c.Y));
                 double margin = boxMargin;
                 // A border side's tolerance band reaches beyond the triangle.
                 if (l.left == TRI_NO_SIDE)
                     margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
+                const Reach box{lowX - margin, highX + margin, lowY - margin, highY + margin};
                 Reach& reach = mine.reach[cell];
-                reach.lowX = std::min(reach.lowX, lowX - margin);
-                reach.highX = std::max(reach.highX, highX + margin);
-                reach.lowY = std::min(reach.lowY, lowY - margin);
-                reach.highY = std::max(reach.highY, highY + margin);
+                if (mine.count[cell]++ == 0) {
+                    reach = box;   // the part's first triangle in the cell
+                } else {
+                    reach = Reach{std::min(reach.lowX, box.lowX), std::max(reach.highX, box.highX),
+                                  std::min(reach.lowY, box.lowY), std::max(reach.highY, box.highY)};
+                }
                 places[k] = LinePlace{cell, stTriGridBox{BoxUnitDown(unitsX(lowX - filterMargin)),
                                                          BoxUnitUp(unitsX(highX + filterMargin)),
                                                          BoxUnitDown(unitsY(lowY - filterMargin)),
@@ -492,8 +493,8 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         }
     }
 
-    // The cells' slot ranges (after pass 2 each part's next slot is the start of
-    // the next part's) and neighbour ranges.
+    // The cells' slot ranges (after pass 2 each part's next slot in a cell is the
+    // end of its own triangles there) and neighbour ranges.
     for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
         for (int iy = 0; iy < TRI_GRID_SIDE; ++iy) {
             const auto x = static_cast<uint16_t>(ix), y = static_cast<uint16_t>(iy);
@@ -506,18 +507,19 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         if (end == start) continue;
         m_Cells[c].first = static_cast<int32_t>(start);
         m_Cells[c].count = static_cast<int32_t>(end - start);
-        start = end;
-    }
-    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-        if (m_Cells[c].count == 0) continue;
+        // The reach over the parts with triangles in the cell (a part's end in
+        // the cell above the end of the part before it).
         const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
-        Reach reach = work.Part(0).reach[c];
-        for (int part = 1; part < parts; ++part) {
-            const Reach& r = work.Part(part).reach[c];
-            reach.lowX = std::min(reach.lowX, r.lowX);
-            reach.highX = std::max(reach.highX, r.highX);
-            reach.lowY = std::min(reach.lowY, r.lowY);
-            reach.highY = std::max(reach.highY, r.highY);
+        Reach reach{inf, -inf, inf, -inf};
+        int64_t partStart = start;
+        for (int part = 0; part < parts; ++part) {
+            const PartCells p = work.Part(part);
+            if (p.count[c] > partStart) {
+                const Reach& r = p.reach[c];
+                reach = Reach{std::min(reach.lowX, r.lowX), std::max(reach.highX, r.highX),
+                              std::min(reach.lowY, r.lowY), std::max(reach.highY, r.highY)};
+            }
+            partStart = p.count[c];
         }
         const CellBox box{std::min(cx, cellX(reach.lowX)), std::max(cx, cellX(reach.highX)),
                           std::min(cy, cellY(reach.lowY)), std::max(cy, cellY(reach.highY))};
@@ -525,6 +527,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             stTriGridCell* row = m_Cells + ix * TRI_GRID_SIDE;
             for (int iy = box.iyLow; iy <= box.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
         }
+        start = end;
     }
     m_Ready = 1;
     return 0;
