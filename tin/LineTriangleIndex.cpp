@@ -129,7 +129,10 @@ uint32_t Magnitude(int32_t v)
     return (static_cast<uint32_t>(v) ^ sign) - sign;
 }
 
-LineCorners CornersOf(const stTriLine& l) { return LineCorners{Magnitude(l.start), Magnitude(l.end), Magnitude(l.right)}; }
+LineCorners CornersOf(const stTriLine& l)
+{
+    return LineCorners{Magnitude(l.start), Magnitude(l.end), Magnitude(l.right)};
+}
 
 // Tests of point numbers for one count of points: magnitudes 1 .. points (v - 1
 // below points, as unsigned). TRI_NO_SIDE is no point number; its magnitude lies
@@ -258,7 +261,8 @@ void SettleBucket(const OwnerWork& w, int64_t b, int t, uint8_t* ownerFlags)
     while ((size_t{1} << bits) < 2 * n) ++bits;
     CornerEntry* table = w.tables + static_cast<size_t>(t) * OWNER_TABLE_SLOTS;
     const uint32_t mask = (1u << bits) - 1;
-    std::memset(static_cast<void*>(table), 0, (mask + 1) * sizeof(CornerEntry));   // lineAndStep 0: empty (lines count from 1)
+    // lineAndStep 0 marks an empty slot (lines count from 1).
+    std::memset(static_cast<void*>(table), 0, (mask + 1) * sizeof(CornerEntry));
     for (const CornerEntry* x = first; x != last; ++x) {
         uint32_t at = ClassHash(*x) >> (32 - bits);
         while (table[at].lineAndStep != 0 && !SameClass(table[at], *x)) at = (at + 1) & mask;

@@ -249,7 +249,8 @@ struct BuildWork {
     }
     PartCells Part(int p) const
     {
-        return PartCells{counts + static_cast<size_t>(p) * TRI_GRID_CELLS, reaches + static_cast<size_t>(p) * TRI_GRID_CELLS};
+        const size_t at = static_cast<size_t>(p) * TRI_GRID_CELLS;
+        return PartCells{counts + at, reaches + at};
     }
 };
 
@@ -487,7 +488,8 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
                 }
                 const auto line = static_cast<int32_t>(k);
-                m_Slots[slot] = stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
+                m_Slots[slot] =
+                    stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
                 m_Boxes[slot] = place.box;
             }
         }
