@@ -362,6 +362,10 @@ void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t point
     if (endMarks) std::memset(endMarks, 0, static_cast<size_t>(pointCount) + 1);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < w.parts; ++part) {
+        // Locals: the byte stores below could otherwise alias what the loop reads.
+        const PointTest points = test;
+        const int shift = w.shift;
+        uint16_t* lineBuckets = w.lineBuckets;
         uint32_t* counts = w.Counts(part);
         std::fill(counts, counts + w.buckets, 0u);
         int64_t first = 0, last = 0;
@@ -369,15 +373,15 @@ void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t point
         for (int64_t i = first; i <= last; ++i) {
             const stTriLine& l = lines[i];
             const LineCorners c = CornersOf(l);
-            const bool valid = test.RightTriangle(l, c);
-            const uint32_t bucket = LowestCorner(c.s, c.e, c.r) >> w.shift;
+            const bool valid = points.RightTriangle(l, c);
+            const uint32_t bucket = LowestCorner(c.s, c.e, c.r) >> shift;
             ownerFlags[i] = valid;
-            w.lineBuckets[i] = static_cast<uint16_t>(valid ? bucket + 1 : 0);
+            lineBuckets[i] = static_cast<uint16_t>(valid ? bucket + 1 : 0);
             if (valid) ++counts[bucket];
             if (!endMarks) continue;
             // Several parts may mark one point: the same byte, written alike.
-            if (test.Point(l.start, c.s)) __atomic_store_n(&endMarks[c.s], uint8_t{1}, __ATOMIC_RELAXED);
-            if (test.Point(l.end, c.e)) __atomic_store_n(&endMarks[c.e], uint8_t{1}, __ATOMIC_RELAXED);
+            if (points.Point(l.start, c.s)) __atomic_store_n(&endMarks[c.s], uint8_t{1}, __ATOMIC_RELAXED);
+            if (points.Point(l.end, c.e)) __atomic_store_n(&endMarks[c.e], uint8_t{1}, __ATOMIC_RELAXED);
         }
     }
     uint32_t at = 0;
@@ -393,14 +397,16 @@ void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t point
     w.bucketStart[w.buckets] = at;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < w.parts; ++part) {
+        const uint16_t* lineBuckets = w.lineBuckets;
+        CornerEntry* entries = w.entries;
         uint32_t* next = w.Counts(part);
         int64_t first = 0, last = 0;
         TinPartLines(part, w.parts, lineCount, &first, &last);
         for (int64_t i = first; i <= last; ++i) {
-            const uint32_t bucket = w.lineBuckets[i];
+            const uint32_t bucket = lineBuckets[i];
             if (bucket == 0) continue;
             const LineCorners c = CornersOf(lines[i]);
-            w.entries[next[bucket - 1]++] = LowestRotation(c.s, c.e, c.r, i);
+            entries[next[bucket - 1]++] = LowestRotation(c.s, c.e, c.r, i);
         }
     }
 #pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
