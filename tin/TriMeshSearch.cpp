@@ -224,7 +224,7 @@ struct Reach {
 // The work arrays of one part of the lines.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    Reach* reach;        // set by the part's first triangle in the cell, unset without one
+    Reach* reach;        // empty (low above high) without a triangle
 };
 
 // The work memory of a build, carved from one block. The owner search and the
@@ -380,10 +380,14 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 
     const double boxMargin = u * TRI_GRID_BOX_MARGIN;
     const double filterMargin = u * TRI_GRID_FILTER_MARGIN;
-    auto cellX = [&](double v) { return static_cast<uint16_t>(ClampCell((v - m_OriginX) * m_InvCellX)); };
-    auto cellY = [&](double v) { return static_cast<uint16_t>(ClampCell((v - m_OriginY) * m_InvCellY)); };
-    auto unitsX = [&](double v) { return (v - m_OriginX) * m_InvBoxUnit; };
-    auto unitsY = [&](double v) { return (v - m_OriginY) * m_InvBoxUnit; };
+    // The grid's frame as local values: stores to the work arrays could otherwise
+    // alias the members and force them to be read again.
+    const double originX = m_OriginX, originY = m_OriginY, invCellX = m_InvCellX, invCellY = m_InvCellY;
+    const double invBoxUnit = m_InvBoxUnit;
+    auto cellX = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originX) * invCellX)); };
+    auto cellY = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originY) * invCellY)); };
+    auto unitsX = [=](double v) { return (v - originX) * invBoxUnit; };
+    auto unitsY = [=](double v) { return (v - originY) * invBoxUnit; };
     auto* places = static_cast<LinePlace*>(work.shared);
     const double inf = std::numeric_limits<double>::infinity();
     const uint8_t* owners = work.owners;
@@ -392,6 +396,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     for (int part = 0; part < parts; ++part) {
         const PartCells mine = work.Part(part);
         std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
+        std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, Reach{inf, -inf, inf, -inf});
         int64_t first = 0, last = 0;
         TinPartLines(part, parts, lineCount, &first, &last);
         // Lines in batches: the lines of the batch with a stored triangle are listed,
@@ -413,25 +418,23 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 const stTriLine& l = lines[k];
                 const TriangleCorners& v = corners[i];
                 const TriangleCorners::XY &a = v.a, &b = v.b, &c = v.c;
-                const double fx = ((a.X + b.X + c.X) / 3.0 - m_OriginX) * m_InvCellX;
-                const double fy = ((a.Y + b.Y + c.Y) / 3.0 - m_OriginY) * m_InvCellY;
+                const double fx = ((a.X + b.X + c.X) / 3.0 - originX) * invCellX;
+                const double fy = ((a.Y + b.Y + c.Y) / 3.0 - originY) * invCellY;
                 const bool inGrid = (fx >= 0.0) & (fy >= 0.0) & (fx < TRI_GRID_SIDE) & (fy < TRI_GRID_SIDE);
                 if (!inGrid) continue;
                 const int cell = static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
+                ++mine.count[cell];
                 const double lowX = std::min(a.X, std::min(b.X, c.X)), highX = std::max(a.X, std::max(b.X, c.X));
                 const double lowY = std::min(a.Y, std::min(b.Y, c.Y)), highY = std::max(a.Y, std::max(b.Y, c.Y));
                 double margin = boxMargin;
                 // A border side's tolerance band reaches beyond the triangle.
                 if (l.left == TRI_NO_SIDE)
                     margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
-                const Reach box{lowX - margin, highX + margin, lowY - margin, highY + margin};
                 Reach& reach = mine.reach[cell];
-                if (mine.count[cell]++ == 0) {
-                    reach = box;   // the part's first triangle in the cell
-                } else {
-                    reach = Reach{std::min(reach.lowX, box.lowX), std::max(reach.highX, box.highX),
-                                  std::min(reach.lowY, box.lowY), std::max(reach.highY, box.highY)};
-                }
+                reach.lowX = std::min(reach.lowX, lowX - margin);
+                reach.highX = std::max(reach.highX, highX + margin);
+                reach.lowY = std::min(reach.lowY, lowY - margin);
+                reach.highY = std::max(reach.highY, highY + margin);
                 places[k] = LinePlace{cell, stTriGridBox{BoxUnitDown(unitsX(lowX - filterMargin)),
                                                          BoxUnitUp(unitsX(highX + filterMargin)),
                                                          BoxUnitDown(unitsY(lowY - filterMargin)),
@@ -463,6 +466,8 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_Slots = grid.slots;
     m_Boxes = grid.boxes;
 
+    stTriGridSlot* slotsOut = m_Slots;
+    stTriGridBox* boxesOut = m_Boxes;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < parts; ++part) {
         const PartCells mine = work.Part(part);
@@ -488,9 +493,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
                 }
                 const auto line = static_cast<int32_t>(k);
-                m_Slots[slot] =
+                slotsOut[slot] =
                     stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
-                m_Boxes[slot] = place.box;
+                boxesOut[slot] = place.box;
             }
         }
     }
@@ -509,19 +514,12 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         if (end == start) continue;
         m_Cells[c].first = static_cast<int32_t>(start);
         m_Cells[c].count = static_cast<int32_t>(end - start);
-        // The reach over the parts with triangles in the cell (a part's end in
-        // the cell above the end of the part before it).
         const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
-        Reach reach{inf, -inf, inf, -inf};
-        int64_t partStart = start;
-        for (int part = 0; part < parts; ++part) {
-            const PartCells p = work.Part(part);
-            if (p.count[c] > partStart) {
-                const Reach& r = p.reach[c];
-                reach = Reach{std::min(reach.lowX, r.lowX), std::max(reach.highX, r.highX),
-                              std::min(reach.lowY, r.lowY), std::max(reach.highY, r.highY)};
-            }
-            partStart = p.count[c];
+        Reach reach = work.Part(0).reach[c];
+        for (int part = 1; part < parts; ++part) {
+            const Reach& r = work.Part(part).reach[c];
+            reach = Reach{std::min(reach.lowX, r.lowX), std::max(reach.highX, r.highX), std::min(reach.lowY, r.lowY),
+                          std::max(reach.highY, r.highY)};
         }
         const CellBox box{std::min(cx, cellX(reach.lowX)), std::max(cx, cellX(reach.highX)),
                           std::min(cy, cellY(reach.lowY)), std::max(cy, cellY(reach.highY))};
