@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -49,6 +50,8 @@ constexpr uint8_t MARK_CLOSED = 2;
 constexpr size_t WORK_ALIGN = 64;          // bytes: each work array on its own cache lines
 constexpr int MAX_SIDE_BITS = 13;           // at most 8192 x 8192 cells
 constexpr double BEYOND_CIRCLE_SHARE = 1.1; // of R^2: the circle of the boundary-line count
+constexpr double WHOLE_CELL_SLACK = 1e-7;    // of the drawing's size: margin of a cell counted whole
+constexpr double TIN_JITTER_MAX = 32768 * TIN_JITTER_UNIT;   // beyond the largest jitter of a point
 constexpr int WATCH_FIRST_SHARE = 4;        // boundary counts re-evaluated once lines exceed 4 N
 constexpr int WATCH_LAST_SHARE = 32;        // and ended at 32 N
 constexpr int WATCH_PERIOD = 32;            // lines between two re-evaluations
@@ -322,6 +325,14 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
     const int x0 = ClampedIndex(cx - r, m_gridX0, m_extentX), x1 = ClampedIndex(cx + r, m_gridX0, m_extentX);
     const int y0 = ClampedIndex(cy - r, m_gridY0, m_extentY), y1 = ClampedIndex(cy + r, m_gridY0, m_extentY);
     const uint8_t* flags = m_vertexFlags;
+    // Cells wholly in the region, with a margin far above the jitter, the
+    // rounding of the cell a point was put in and the rounding of the two tests,
+    // and far below a cell: their open points pass both tests, and are counted
+    // without them. Per column, the rows of such cells form one interval.
+    const double scale = std::max(m_extentX, m_extentY) + 2 * r + std::fabs(ox) + std::fabs(oy) + 1.0;
+    const double slack = WHOLE_CELL_SLACK * scale + TIN_JITTER_MAX;
+    const double sideMargin = slack * (std::fabs(ux) + std::fabs(uy)), distanceMargin = slack * scale;
+    const double inf = std::numeric_limits<double>::infinity();
     int32_t n = 0;
     for (int ix = x0; ix <= x1; ++ix) {
         // Y range of the column's part of the outer side and of the circle.
@@ -341,9 +352,38 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
         if (lo > hi) continue;
         const int iy0 = std::max(y0, ClampedIndex(lo, m_gridY0, m_extentY));
         const int iy1 = std::min(y1, ClampedIndex(hi, m_gridY0, m_extentY));
+        // Y interval [wholeLo, wholeHi] of the whole cells of this column.
+        const double wa = xa - slack, wb = xb + slack;
+        const double far = std::max(std::fabs(wa - cx), std::fabs(wb - cx));
+        const double room = limit - distanceMargin - far * far;
+        double wholeLo = inf, wholeHi = -inf;
+        if (room > 0) {
+            const double h = std::sqrt(room);
+            wholeLo = cy - h + slack;
+            wholeHi = cy + h - slack;
+            // s(q) >= sideMargin over the column: qy beyond the line's Y by the margin.
+            const double rise = std::max(uy * (wa - sx), uy * (wb - sx)) + sideMargin;
+            if (ux > 0) {
+                wholeLo = std::max(wholeLo, sy + rise / ux + slack);
+            } else if (ux < 0) {
+                wholeHi = std::min(wholeHi, sy + rise / ux - slack);
+            } else if (std::min(-uy * (wa - sx), -uy * (wb - sx)) < sideMargin) {
+                wholeHi = -inf;
+            }
+        }
         for (int iy = iy0; iy <= iy1; ++iy) {
             const int32_t c = ix * m_side + iy;
-            for (int32_t q = m_cellFirst[c]; q < m_cellEnd[c]; ++q) {
+            const double ya = m_gridY0 + iy * cellY;
+            const int32_t first = m_cellFirst[c], end = m_cellEnd[c];
+            if (ya >= wholeLo && ya + cellY <= wholeHi) {
+                int32_t open = 0;
+                for (int32_t q = first; q < end; ++q) open += (flags[q] & VERTEX_CLOSED) == 0;
+                for (const int32_t q : {s, e})
+                    open -= q >= first && q < end && (flags[q] & VERTEX_CLOSED) == 0;
+                n += open;
+                continue;
+            }
+            for (int32_t q = first; q < end; ++q) {
                 if ((flags[q] & VERTEX_CLOSED) || q == s || q == e) continue;
                 const double qx = xy[q].x, qy = xy[q].y;
                 if (ux * (qy - sy) - uy * (qx - sx) < 0) continue;
