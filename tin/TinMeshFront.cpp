@@ -238,9 +238,8 @@ bool CTinMeshFront::OutlineEnclosesRight() const
 
 // ---- Lines, fans, outline watch ----------------------------------------------------
 
-// Lines first..last into the line array in point numbers; outline lines keep
-// their flag, the others have 0.
-// Line l, whose half-edge is h with twin o.
+// Line l (half-edge h, twin o) into the line array in point numbers; an outline
+// line keeps its flag, the others have 0.
 inline void CTinMeshFront::WriteLine(int32_t l, int32_t h, int32_t o) const
 {
     const int32_t* tv = m_mesh.tv;
@@ -256,6 +255,7 @@ inline void CTinMeshFront::WriteLine(int32_t l, int32_t h, int32_t o) const
     }
 }
 
+// Lines first..last.
 void CTinMeshFront::WriteLines(int32_t first, int32_t last) const
 {
     for (int32_t l = first; l <= last; ++l) WriteLine(l, m_lineEdge[l], m_mesh.tn[m_lineEdge[l]]);
