@@ -176,7 +176,7 @@ bool BoxBesideLine(const stTriGridBox& b, double x0, double y0, double dx, doubl
 
 // ---- Building and releasing ------------------------------------------------
 
-CTriMeshSearch::CTriMeshSearch() : m_GridBlock(1) {}
+CTriMeshSearch::CTriMeshSearch() : m_GridBlock(1), m_ParallelFromLines(TIN_PARALLEL_MIN_LINES) {}
 
 CTriMeshSearch::~CTriMeshSearch() { Release(); }
 
@@ -285,7 +285,7 @@ bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, double* minX, doubl
         }
     }
     if (!first) return false;
-    const int threads = TinPassThreads(m_LineCount);
+    const int threads = TinPassThreads(m_LineCount, m_ParallelFromLines);
     if (!marked) {
         std::memset(marks, 0, static_cast<size_t>(m_PointCount) + 1);
         for (int64_t k = 1; k <= m_LineCount; ++k) {
@@ -348,7 +348,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_Lines = lines;
     m_LineCount = lineCount;
 
-    const int threads = TinPassThreads(lineCount);
+    const int threads = TinPassThreads(lineCount, m_ParallelFromLines);
     const int parts = TinPassParts(threads);
     CWorkCarver sizing;
     BuildWork work{};

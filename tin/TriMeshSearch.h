@@ -151,6 +151,7 @@ protected:
     double m_MinX = 0.0, m_MinY = 0.0, m_MaxX = 0.0, m_MaxY = 0.0;
     double m_CellSize = 0.0;
     double m_InvBoxUnit = 0.0;        // box units a metre
+    int64_t m_ParallelFromLines;      // fewer lines: the grid is built on one thread
 };
 
 // ---- Cutting the TIN along plan segments --------------------------------------

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -128,14 +129,14 @@ TEST(BuildLineTriangleIndex, HoleMarksAreReadThroughAndDamagedLinesOwnNothing)
     EXPECT_EQ(BuildLineTriangleIndex(tin.lines.data(), n, tin.PointCount(), nullptr, nullptr, nullptr), -1);
 }
 
-// Damaged records among enough lines for several threads; a fan whose centre is
-// the lowest corner of 40,000 triangles, each on the right of two lines; and a point
-// count so large that TRI_NO_SIDE's magnitude lies among the point numbers.
+// Damaged records; a fan whose centre is the lowest corner of 40,000 triangles,
+// each on the right of two lines; and a point count so large that TRI_NO_SIDE's
+// magnitude lies among the point numbers. Through BuildLineTriangleIndex and
+// through FindTriangleOwners on several threads.
 TEST(BuildLineTriangleIndex, OwnersFollowTheRuleOnDamagedRecordsOnAnyNumberOfThreads)
 {
-    TestTin damaged = JitteredGrid(150, 150, 2.0, 0.3, 4, [](double, double) { return 0.0; });
+    TestTin damaged = JitteredGrid(100, 100, 2.0, 0.3, 4, [](double, double) { return 0.0; });
     DamageLines(&damaged, 9);
-    ASSERT_GT(damaged.LineCount(), 1 << 16);
     TestTin fan;
     fan.AddPoint(0, 0, 0);
     constexpr int RIM = 40000;
@@ -163,13 +164,20 @@ TEST(BuildLineTriangleIndex, OwnersFollowTheRuleOnDamagedRecordsOnAnyNumberOfThr
         SCOPED_TRACE(c.name);
         const int32_t n = c.tin.LineCount();
         const std::vector<uint8_t> expected = OwnersByTheRule(c.tin.lines, n, c.pointCount);
+        auto firstDifference = [&](const std::vector<uint8_t>& owners) {
+            return std::mismatch(owners.begin(), owners.end(), expected.begin()).first - owners.begin();
+        };
+        std::vector<uint8_t> owners(n + 1, 9);
+        ASSERT_EQ(BuildLineTriangleIndex(c.tin.lines.data(), n, c.pointCount, nullptr, nullptr, owners.data()), -1);
+        EXPECT_EQ(firstDifference(owners), n + 1) << "first line that differs";
         for (const int threads : {1, 3, 4}) {
             SCOPED_TRACE(threads);
             const ThreadCount team(threads);
-            std::vector<uint8_t> owners(n + 1, 9);
-            ASSERT_EQ(BuildLineTriangleIndex(c.tin.lines.data(), n, c.pointCount, nullptr, nullptr, owners.data()), -1);
-            const auto differ = std::mismatch(owners.begin(), owners.end(), expected.begin());
-            EXPECT_EQ(differ.first - owners.begin(), n + 1) << "first line that differs";
+            std::vector<uint8_t> work(TriangleOwnerWorkBytes(n, c.pointCount, threads) + 64);
+            std::fill(owners.begin(), owners.end(), 9);
+            FindTriangleOwners(c.tin.lines.data(), n, c.pointCount, owners.data(), nullptr, threads,
+                               work.data() + (64 - reinterpret_cast<uintptr_t>(work.data()) % 64) % 64);
+            EXPECT_EQ(firstDifference(owners), n + 1) << "first line that differs";
         }
     }
 }

@@ -295,11 +295,17 @@ TEST(TriMeshSearch, HoleMarksAndDamagedLinesAreLeftOut)
     for (double x = -5.0; x < 65.0; x += 0.7) grid.FindZ(x, 30.0, &z);
 }
 
+// A grid built on the threads OpenMP offers whatever the number of lines.
+class TeamGrid : public CTriMeshSearchODN {
+public:
+    TeamGrid() { m_ParallelFromLines = 1; }
+};
+
 // What a grid answers at a set of plan points and along segments through them,
 // as raw values (line numbers, the bits of heights and stretch coordinates).
 std::vector<double> Answers(const TestTin& tin, const std::vector<std::array<double, 2>>& at)
 {
-    CTriMeshSearchODN grid;
+    TeamGrid grid;
     EXPECT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
     grid.m_StretchStride = 64;
     grid.m_FourValues = 1;
@@ -346,16 +352,14 @@ std::vector<std::array<double, 2>> QueryPoints(const TestTin& tin, int count, ui
     return at;
 }
 
-// Enough lines for the build to take several threads: a clean TIN answers as
-// brute force does, and a damaged one gives the same answers on any number of
-// threads.
+// Grids built on several threads: a clean TIN answers as brute force does, and a
+// damaged one gives the same answers on any number of threads.
 TEST(TriMeshSearch, GridsBuiltOnSeveralThreads)
 {
-    TestTin clean = JitteredGrid(150, 150, 2.0, 0.3, 6, Terrain);
-    ASSERT_GT(clean.LineCount(), 1 << 16);
+    TestTin clean = JitteredGrid(100, 100, 2.0, 0.3, 6, Terrain);
     {
         const ThreadCount team(4);
-        CTriMeshSearch grid;
+        TeamGrid grid;
         ASSERT_EQ(grid.BuildGrid(clean.points.data(), clean.PointCount(), clean.lines.data(), clean.LineCount()), 0);
         const std::vector<int32_t> stored = StoredLines(clean);
         for (const auto& p : QueryPoints(clean, 300, 2)) CheckFindZ(grid, clean, stored, p[0], p[1]);
