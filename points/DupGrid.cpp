@@ -41,11 +41,20 @@ constexpr int RADIX_BUCKETS = 4096;              // 12 bits of the cell key a pa
 constexpr int KEY_SHIFT = 32;                    // sort entries: key << 32 | point index
 constexpr int32_t ROWS_PER_TICK = 64;            // rows of cells done in parallel between two ticks
 
-int32_t CellNumber(double v)
+// The cell number floor(v) whole; false (and 0) when it has no 64-bit value.
+bool WholeCellNumber(double v, int64_t* number)
 {
     const double f = std::floor(v);
-    if (!(f > -CELL_NUMBER_LIMIT && f < CELL_NUMBER_LIMIT)) return 0;
-    return static_cast<int32_t>(static_cast<int64_t>(f) & DUP_GRID_MASK);
+    const bool whole = f > -CELL_NUMBER_LIMIT && f < CELL_NUMBER_LIMIT;
+    *number = whole ? static_cast<int64_t>(f) : 0;
+    return whole;
+}
+
+int32_t CellNumber(double v)
+{
+    int64_t f = 0;
+    WholeCellNumber(v, &f);
+    return static_cast<int32_t>(f & DUP_GRID_MASK);
 }
 
 bool WithinBox(const stCellXyz& a, const stCellXyz& b, double h)
@@ -76,11 +85,13 @@ void EnableMainFrame(BOOL enable)
     if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(enable);
 }
 
-// The grouping of one cell's run [b, e) of the sorted points (see GroupCellPoints).
-int32_t GroupRun(stDupGrid& g, int32_t b, int32_t e, double twoD, int kind)
+// The grouping of one cell's run [b, e) of sorted positions (see
+// GroupCellPoints): at(p) gives the coordinates at position p; apart(p, q) is
+// true only for positions that cannot lie within twoD of each other (a cheap
+// test that spares reading the coordinates).
+template <class At, class Apart>
+int32_t GroupRun(uint8_t* st, int32_t b, int32_t e, double twoD, int kind, At at, Apart apart)
 {
-    uint8_t* st = g.sortedState;
-    const stCellXyz* xyz = g.xyz;
     int32_t groups = 0;
     for (;;) {
         int32_t keeper = -1;
@@ -90,9 +101,9 @@ int32_t GroupRun(stDupGrid& g, int32_t b, int32_t e, double twoD, int kind)
             if (keeper < 0) {
                 keeper = p;
                 st[p] = DUP_REMOVED;
-            } else if (WithinBox(xyz[p], xyz[keeper], twoD)) {
+            } else if (!apart(p, keeper) && WithinBox(at(p), at(keeper), twoD)) {
                 st[p] = DUP_REMOVED;
-                if (Replaces(kind, xyz[p], xyz[keeper])) keeper = p;
+                if (Replaces(kind, at(p), at(keeper))) keeper = p;
             } else {
                 more = true;
             }
@@ -109,30 +120,6 @@ int32_t GroupRun(stDupGrid& g, int32_t b, int32_t e, double twoD, int kind)
 bool TooClose(const stCellXyz& a, const stCellXyz& b, double d)
 {
     return d - std::fabs(a.x - b.x) > DUP_NEIGHBOUR_MARGIN && d - std::fabs(a.y - b.y) > DUP_NEIGHBOUR_MARGIN;
-}
-
-// Whether the representative at p has one too close to it in the eight cells
-// around its cell (row, column).
-bool HasCloseNeighbour(const stDupGrid& g, int32_t p, int32_t row, int32_t column, double d)
-{
-    int32_t keys[9];
-    GatherCellNeighbours(keys, row, column);
-    for (int j = 1; j < 9; ++j)
-        for (int32_t q = g.RunBegin(keys[j]), qe = g.RunEnd(keys[j]); q < qe; ++q)
-            if (g.sortedState[q] == DUP_SEED && TooClose(g.xyz[p], g.xyz[q], d)) return true;
-    return false;
-}
-
-// Stage 3 for a representative that has close ones around: kept, it removes
-// those still standing.
-void KeepAndRemoveClose(stDupGrid& g, int32_t p, int32_t row, int32_t column, double d)
-{
-    g.sortedState[p] = DUP_KEPT;
-    int32_t keys[9];
-    GatherCellNeighbours(keys, row, column);
-    for (int j = 1; j < 9; ++j)
-        for (int32_t q = g.RunBegin(keys[j]), qe = g.RunEnd(keys[j]); q < qe; ++q)
-            if (g.sortedState[q] == DUP_SEED && TooClose(g.xyz[p], g.xyz[q], d)) g.sortedState[q] = DUP_REMOVED;
 }
 
 // One stable pass of a radix sort of m entries by the 12 bits from shift on:
@@ -180,12 +167,30 @@ bool stDupGrid::Alloc(int32_t n)
         return false;
     }
     cellEnd = cellEndMem.Records<int32_t>();
-    key = keyMem.Records<int32_t>();
     state = stateMem.Records<uint8_t>();
-    order = orderMem.Records<int32_t>();
-    xyz = xyzMem.Records<stCellXyz>();
     sortedState = sortedStateMem.Records<uint8_t>();
     pairs = pairMem.Records<uint64_t>();
+    count = n;
+    sorted = 0;
+    key = keyMem.Records<int32_t>();
+    order = orderMem.Records<int32_t>();
+    xyz = xyzMem.Records<stCellXyz>();
+    return true;
+}
+
+bool stDupGrid::AllocSearch(int32_t n)
+{
+    Free();
+    const auto points = static_cast<uint64_t>(n) + 1;
+    if (!stateMem.Resize(1, points) || !sortedStateMem.Resize(1, points) || !pairMem.Resize(sizeof(uint64_t), points) ||
+        !spareMem.Resize(sizeof(uint64_t), points)) {
+        Free();
+        return false;
+    }
+    state = stateMem.Records<uint8_t>();
+    sortedState = sortedStateMem.Records<uint8_t>();
+    pairs = pairMem.Records<uint64_t>();
+    spare = spareMem.Records<uint64_t>();
     count = n;
     sorted = 0;
     return true;
@@ -193,9 +198,9 @@ bool stDupGrid::Alloc(int32_t n)
 
 void stDupGrid::Free()
 {
-    for (CMemVector* m : {&cellEndMem, &keyMem, &stateMem, &orderMem, &xyzMem, &sortedStateMem, &pairMem})
+    for (CMemVector* m : {&cellEndMem, &keyMem, &stateMem, &orderMem, &xyzMem, &sortedStateMem, &pairMem, &spareMem})
         m->Resize(m->ElementSize(), 0);
-    pairs = nullptr;
+    pairs = spare = nullptr;
     cellEnd = key = order = nullptr;
     state = sortedState = nullptr;
     xyz = nullptr;
@@ -309,7 +314,11 @@ int32_t GroupCellPoints(stDupGrid& g, double twoD, int kind, CGridFilterPace* pa
         // The cells of different rows share no point: the rows go in parallel.
 #pragma omp parallel for schedule(static) reduction(+ : groups)
         for (int32_t row = block; row < block + ROWS_PER_TICK; ++row) {
-            g.ForEachRunOfRow(row, [&](int32_t, int32_t b, int32_t e) { groups += GroupRun(g, b, e, twoD, kind); });
+            g.ForEachRunOfRow(row, [&](int32_t, int32_t b, int32_t e) {
+                groups += GroupRun(
+                    g.sortedState, b, e, twoD, kind, [&g](int32_t p) { return g.xyz[p]; },
+                    [](int32_t, int32_t) { return false; });
+            });
         }
     }
     return groups;
@@ -341,66 +350,283 @@ void CGridFilterPace::SetTitle(const char* title) const
 }
 
 // ---- The search -------------------------------------------------------------------------------
+//
+// The search sorts entries of 64 bits, key << 40 | tag << 32 | point index,
+// first by row (one stable pass over all of them), then each row by column in
+// the cache. The tag holds four bits of the whole row number above the 12 bits
+// of the key and four of the whole column number: two points of one key with
+// different tags lie at least 4095 cells apart in one axis, and a point in a
+// neighbour cell can be closer than d only with the tag that the whole numbers
+// next to its own give. So most points of the same or of neighbour cells (which
+// lie in other copies of the grid over the plane) are told apart without their
+// coordinates, which are then read from the points only for the few left. The
+// tags are not used when some cell number has no 64-bit value (such points
+// share cell number 0); every pair is then tested by its coordinates.
+
+namespace {
+
+constexpr int ENTRY_KEY_SHIFT = 40;
+constexpr int ENTRY_COLUMN_BITS = 12;
+constexpr int TAG_HALF_BITS = 4;                 // tag: high row bits << 4 | high column bits
+constexpr uint32_t TAG_HALF_MASK = (1u << TAG_HALF_BITS) - 1;
+constexpr int32_t ROWS_PER_STEP = 512;           // rows done in parallel between two progress steps
+
+int32_t EntryRow(uint64_t e) { return static_cast<int32_t>(e >> (ENTRY_KEY_SHIFT + ENTRY_COLUMN_BITS)); }
+int32_t EntryColumn(uint64_t e) { return static_cast<int32_t>(e >> ENTRY_KEY_SHIFT) & DUP_GRID_MASK; }
+int32_t EntryKey(uint64_t e) { return static_cast<int32_t>(e >> ENTRY_KEY_SHIFT); }
+uint32_t EntryTag(uint64_t e) { return static_cast<uint32_t>(e >> 32) & 0xFFu; }
+int32_t EntryIndex(uint64_t e) { return static_cast<int32_t>(e & 0xFFFFFFFFu); }
+
+// The tag a point in the cell (row + dr, column + dc) must have to be a real
+// neighbour of a point with tag of cell (row, column): the high bits carry
+// when the step crosses the edge of the grid.
+uint32_t NeighbourTag(uint32_t tag, int32_t row, int32_t column, int dr, int dc)
+{
+    const int rowCarry = (row == DUP_GRID_MASK && dr > 0) ? 1 : (row == 0 && dr < 0 ? -1 : 0);
+    const int columnCarry = (column == DUP_GRID_MASK && dc > 0) ? 1 : (column == 0 && dc < 0 ? -1 : 0);
+    const uint32_t high = ((tag >> TAG_HALF_BITS) + static_cast<uint32_t>(rowCarry)) & TAG_HALF_MASK;
+    const uint32_t low = ((tag & TAG_HALF_MASK) + static_cast<uint32_t>(columnCarry)) & TAG_HALF_MASK;
+    return high << TAG_HALF_BITS | low;
+}
+
+stCellXyz PointXyz(const stRndPoint& p) { return {p.X, p.Y, p.Z}; }
+
+// The work of the search on the sorted entries g.pairs[0, m): rowStart[r] is
+// where row r begins (rowStart[4096] = m).
+struct stSearchRows {
+    const stRndPoint* points;
+    stDupGrid& g;
+    std::vector<int32_t> rowStart;
+    bool useTags;
+
+    stCellXyz At(int32_t p) const { return PointXyz(points[EntryIndex(g.pairs[p])]); }
+    // Fills starts[c] (c = 0..4096) with where column c of row begins.
+    void ColumnStarts(int32_t row, int32_t* starts) const
+    {
+        int32_t p = rowStart[static_cast<size_t>(row)];
+        const int32_t e = rowStart[static_cast<size_t>(row) + 1];
+        for (int32_t c = 0; c < DUP_GRID_SIDE; ++c) {
+            starts[c] = p;
+            while (p < e && EntryColumn(g.pairs[p]) == c) ++p;
+        }
+        starts[DUP_GRID_SIDE] = e;
+    }
+};
+
+// Step 1: the entries of the open points (states of all points set), counted
+// by row per thread, then moved stably by row into g.spare. Returns the
+// number of entries; rowStart and useTags are set.
+int32_t SortEntriesByRow(stSearchRows& s, int32_t n, double k)
+{
+    stDupGrid& g = s.g;
+    const stRndPoint* points = s.points;
+    const int most = omp_get_max_threads();
+    std::vector<int32_t> slots(static_cast<size_t>(most) * DUP_GRID_SIDE, 0);
+    s.rowStart.assign(DUP_GRID_SIDE + 1, 0);
+    bool odd = false;
+#pragma omp parallel num_threads(most) reduction(|| : odd)
+    {
+        const int t = omp_get_thread_num(), threads = omp_get_num_threads();
+        const int32_t lo = 1 + static_cast<int32_t>(int64_t{n} * t / threads);
+        const int32_t hi = 1 + static_cast<int32_t>(int64_t{n} * (t + 1) / threads);
+        int32_t* mine = slots.data() + static_cast<size_t>(t) * DUP_GRID_SIDE;
+        uint64_t* out = g.pairs + (lo - 1);
+        int32_t count = 0;
+        for (int32_t i = lo; i < hi; ++i) {
+            if (points[i].flag1 != 0) {
+                g.state[i] = DUP_EXCLUDED;
+                continue;
+            }
+            g.state[i] = DUP_OPEN;
+            int64_t row = 0, column = 0;
+            if (!WholeCellNumber(points[i].X * k, &row) | !WholeCellNumber(points[i].Y * k, &column)) odd = true;
+            const auto key = static_cast<uint64_t>((row & DUP_GRID_MASK) * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
+            const auto tag = static_cast<uint64_t>(((row >> 12) & TAG_HALF_MASK) << TAG_HALF_BITS | ((column >> 12) & TAG_HALF_MASK));
+            out[count++] = key << ENTRY_KEY_SHIFT | tag << 32 | static_cast<uint32_t>(i);
+            ++mine[key >> ENTRY_COLUMN_BITS];
+        }
+#pragma omp barrier
+#pragma omp single
+        {
+            int32_t sum = 0;
+            for (int32_t r = 0; r < DUP_GRID_SIDE; ++r) {
+                s.rowStart[static_cast<size_t>(r)] = sum;
+                for (int u = 0; u < threads; ++u) {
+                    int32_t& slot = slots[static_cast<size_t>(u) * DUP_GRID_SIDE + static_cast<size_t>(r)];
+                    const int32_t here = slot;
+                    slot = sum;
+                    sum += here;
+                }
+            }
+            s.rowStart[DUP_GRID_SIDE] = sum;
+        }
+        for (int32_t j = 0; j < count; ++j) g.spare[mine[EntryRow(out[j])]++] = out[j];
+    }
+    s.useTags = !odd;
+    return s.rowStart[DUP_GRID_SIDE];
+}
+
+// Step 2 for one row: its entries from g.spare into g.pairs sorted by column
+// (stably: index order inside a cell), then the grouping of each cell (see
+// GroupCellPoints). starts is room for 4097 counters. Returns the groups.
+int32_t SortAndGroupRow(const stSearchRows& s, int32_t row, double twoD, int kind, int32_t* starts)
+{
+    stDupGrid& g = s.g;
+    const int32_t b = s.rowStart[static_cast<size_t>(row)], e = s.rowStart[static_cast<size_t>(row) + 1];
+    if (b == e) return 0;
+    std::fill(starts, starts + DUP_GRID_SIDE + 1, 0);
+    for (int32_t p = b; p < e; ++p) ++starts[EntryColumn(g.spare[p]) + 1];
+    for (int32_t c = 0, at = b; c <= DUP_GRID_SIDE; ++c) {
+        at += starts[c];
+        starts[c] = at;
+    }
+    for (int32_t p = b; p < e; ++p) g.pairs[starts[EntryColumn(g.spare[p])]++] = g.spare[p];
+
+    auto at = [&s](int32_t p) { return s.At(p); };
+    auto apart = [&s](int32_t p, int32_t q) { return s.useTags && EntryTag(s.g.pairs[p]) != EntryTag(s.g.pairs[q]); };
+    int32_t groups = 0;
+    for (int32_t p = b; p < e;) {
+        const int32_t key = EntryKey(g.pairs[p]);
+        int32_t q = p + 1;
+        while (q < e && EntryKey(g.pairs[q]) == key) ++q;
+        if (q == p + 1) {
+            g.sortedState[p] = DUP_SEED;
+            ++groups;
+        } else {
+            std::fill(g.sortedState + p, g.sortedState + q, DUP_OPEN);
+            groups += GroupRun(g.sortedState, p, q, twoD, kind, at, apart);
+        }
+        p = q;
+    }
+    return groups;
+}
+
+// Step 3a for one row: the pairs of representatives closer than d - 1e-6 in
+// X and Y between a cell of row and its neighbour to the right or one of the
+// three below (each pair of neighbour cells is met once), as positions
+// p << 32 | q added to pairs. here and below hold the column starts of row
+// and of the row after it.
+void FindClosePairs(const stSearchRows& s, int32_t row, const int32_t* here, const int32_t* below, double d,
+                    std::vector<uint64_t>& found)
+{
+    const stDupGrid& g = s.g;
+    for (int32_t column = 0; column < DUP_GRID_SIDE; ++column) {
+        for (int32_t p = here[column]; p < here[column + 1]; ++p) {
+            if (g.sortedState[p] != DUP_SEED) continue;
+            const uint32_t tag = EntryTag(g.pairs[p]);
+            auto test = [&](const int32_t* starts, int32_t c, int dr, int dc) {
+                const int32_t cell = c & DUP_GRID_MASK;
+                const uint32_t want = NeighbourTag(tag, row, column, dr, dc);
+                for (int32_t q = starts[cell]; q < starts[cell + 1]; ++q) {
+                    if (g.sortedState[q] != DUP_SEED || (s.useTags && EntryTag(g.pairs[q]) != want)) continue;
+                    if (TooClose(s.At(p), s.At(q), d))
+                        found.push_back(static_cast<uint64_t>(p) << 32 | static_cast<uint32_t>(q));
+                }
+            };
+            test(here, column + 1, 0, 1);
+            test(below, column - 1, 1, -1);
+            test(below, column, 1, 0);
+            test(below, column + 1, 1, 1);
+        }
+    }
+}
+
+} // namespace
 
 stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind, double d, stDupGrid& grid,
                                   CGridFilterPace* pace)
 {
     stDupSearch r;
-    ComputeDupKeys(points, n, 1.0 / DupCellSize(d), grid);
-    if (SortOpenPoints(points, n, grid, pace, BAR_CHAIN_END) < 0) {
-        r.aborted = true;
-        return r;
-    }
-    if (pace) pace->SetTitle(LoadStringOrEmpty(IDS_CHECKING));
-    r.groups = GroupCellPoints(grid, 2.0 * d, kind, pace, BAR_CHAIN_END, BAR_CELLS_END);
-    if (r.groups < 0) {
-        r.aborted = true;
-        return r;
-    }
+    auto stopped = [&](int barPos, int32_t done, int32_t total) {
+        if (!pace) return false;
+        pace->Tick(barPos, done, total);
+        return r.aborted = pace->Aborted();
+    };
+    stSearchRows s{points, grid, {}, true};
+    const int32_t m = SortEntriesByRow(s, n, 1.0 / DupCellSize(d));
+    grid.sorted = m;
+    if (stopped(BAR_CHAIN_END / 2, n / 2, n)) return r;
 
-    if (pace) {
-        pace->SetTitle(TITLE_NEIGHBOURS);
-        g_ProgressTotalCount = r.groups;
+    // Stage 2, rows in parallel: the rows share no point.
+    if (pace) pace->SetTitle(LoadStringOrEmpty(IDS_CHECKING));
+    std::vector<int32_t> rowGroups(DUP_GRID_SIDE, 0);
+    for (int32_t block = 0; block < DUP_GRID_SIDE; block += ROWS_PER_STEP) {
+        const auto done = static_cast<int32_t>(int64_t{n} * block / DUP_GRID_SIDE);
+        if (stopped(BAR_CHAIN_END + block * (BAR_CELLS_END - BAR_CHAIN_END) / DUP_GRID_SIDE, done, n)) return r;
+#pragma omp parallel
+        {
+            std::vector<int32_t> starts(DUP_GRID_SIDE + 1);
+#pragma omp for schedule(static)
+            for (int32_t row = block; row < block + ROWS_PER_STEP; ++row)
+                rowGroups[static_cast<size_t>(row)] = SortAndGroupRow(s, row, 2.0 * d, kind, starts.data());
+        }
     }
+    for (int32_t g : rowGroups) r.groups += g;
+
     // Stage 3. Representatives of one cell are never close to each other
     // (cells that share a key lie 4096 cells apart), so a representative with
     // no close one in the cells around is simply kept; the others are decided
     // in raster order, the first met keeping itself and removing its close ones.
-    // The marks of those with close ones take the room of the sort.
-    auto* close = reinterpret_cast<uint8_t*>(grid.pairs);
-    std::fill(close, close + grid.sorted, 0);
-    for (int32_t block = 0; block < DUP_GRID_SIDE; block += ROWS_PER_TICK) {
-#pragma omp parallel for schedule(static)
-        for (int32_t row = block; row < block + ROWS_PER_TICK; ++row) {
-            grid.ForEachRunOfRow(row, [&](int32_t column, int32_t b, int32_t e) {
-                for (int32_t p = b; p < e; ++p)
-                    if (grid.sortedState[p] == DUP_SEED && HasCloseNeighbour(grid, p, row, column, d)) close[p] = 1;
-            });
+    if (pace) {
+        pace->SetTitle(TITLE_NEIGHBOURS);
+        g_ProgressTotalCount = r.groups;
+    }
+    const int most = omp_get_max_threads();
+    std::vector<std::vector<uint64_t>> found(static_cast<size_t>(most));
+    for (int32_t block = 0; block < DUP_GRID_SIDE && !r.aborted; block += ROWS_PER_STEP) {
+        if (stopped(BAR_CELLS_END, 0, r.groups)) break;
+#pragma omp parallel num_threads(most)
+        {
+            std::vector<int32_t> here(DUP_GRID_SIDE + 1), below(DUP_GRID_SIDE + 1);
+            std::vector<uint64_t>& mine = found[static_cast<size_t>(omp_get_thread_num())];
+            int32_t belowRow = -1;
+#pragma omp for schedule(static)
+            for (int32_t row = block; row < block + ROWS_PER_STEP; ++row) {
+                if (belowRow == row) std::swap(here, below);
+                else s.ColumnStarts(row, here.data());
+                belowRow = (row + 1) & DUP_GRID_MASK;
+                s.ColumnStarts(belowRow, below.data());
+                FindClosePairs(s, row, here.data(), below.data(), d, mine);
+            }
         }
     }
-    int32_t handled = 0;
-    for (int32_t row = 0; row < DUP_GRID_SIDE; ++row) {
-        if (pace) {
-            const int bar = r.groups > 0 ? static_cast<int>(int64_t{handled} * (BAR_END - BAR_CELLS_END) / r.groups) : 0;
-            pace->Tick(BAR_CELLS_END + bar, handled, r.groups);
-            if ((r.aborted = pace->Aborted())) break;
+    // Every close pair both ways, by the position met first.
+    std::vector<uint64_t> close;
+    for (const std::vector<uint64_t>& f : found)
+        for (uint64_t pq : f) {
+            close.push_back(pq);
+            close.push_back(pq << 32 | pq >> 32);
         }
-        grid.ForEachRunOfRow(row, [&](int32_t column, int32_t b, int32_t e) {
-            for (int32_t p = b; p < e; ++p) {
-                if (grid.sortedState[p] != DUP_SEED) continue;
-                if (close[p]) KeepAndRemoveClose(grid, p, row, column, d);
-                else grid.sortedState[p] = DUP_KEPT;
-                ++handled;
+    std::sort(close.begin(), close.end());
+    int32_t handled = 0;
+    size_t next = 0;
+    for (int32_t row = 0; row < DUP_GRID_SIDE && !r.aborted; ++row) {
+        const int bar = r.groups > 0 ? static_cast<int>(int64_t{handled} * (BAR_END - BAR_CELLS_END) / r.groups) : 0;
+        if (stopped(BAR_CELLS_END + bar, handled, r.groups)) break;
+        const auto rowEnd = static_cast<uint64_t>(s.rowStart[static_cast<size_t>(row) + 1]);
+        while (next < close.size() && close[next] >> 32 < rowEnd) {
+            const auto p = static_cast<int32_t>(close[next] >> 32);
+            const bool keeps = grid.sortedState[p] == DUP_SEED;
+            if (keeps) grid.sortedState[p] = DUP_KEPT;
+            for (; next < close.size() && static_cast<int32_t>(close[next] >> 32) == p; ++next) {
+                const auto q = static_cast<int32_t>(close[next] & 0xFFFFFFFFu);
+                if (keeps && grid.sortedState[q] == DUP_SEED) grid.sortedState[q] = DUP_REMOVED;
             }
-        });
+        }
+        handled += rowGroups[static_cast<size_t>(row)];
     }
     if (pace) g_ProgressTotalCount = 0;
     if (r.aborted) return r;
-    StoreSortedStates(grid);
-    const uint8_t* state = grid.state;
+
+    // The states back to the points: the representatives left are kept.
     int32_t removed = 0;
 #pragma omp parallel for schedule(static) reduction(+ : removed)
-    for (int32_t i = 1; i <= n; ++i) removed += state[i] == DUP_REMOVED ? 1 : 0;
+    for (int32_t p = 0; p < m; ++p) {
+        uint8_t st = grid.sortedState[p];
+        if (st == DUP_SEED) st = DUP_KEPT;
+        grid.state[EntryIndex(grid.pairs[p])] = st;
+        removed += st == DUP_REMOVED ? 1 : 0;
+    }
     r.removed = removed;
     return r;
 }
@@ -413,7 +639,7 @@ int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* poi
     g_FilterProgressHwnd = g_ProgressHwnd;
     auto bar = std::make_unique<CProgressBar>("", 40, BAR_END, TRUE, 0);
     stDupGrid grid;
-    if (!grid.Alloc(n)) {
+    if (!grid.AllocSearch(n)) {
         bar.reset();
         AfxMessageBox(IDS_NO_MEMORY, MB_OK | MB_ICONERROR);
         return -1;

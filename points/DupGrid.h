@@ -65,6 +65,7 @@ struct stDupGrid {
     CMemVector xyzMem{sizeof(stCellXyz)};
     CMemVector sortedStateMem{1};
     CMemVector pairMem{sizeof(uint64_t)};      // room of the sort
+    CMemVector spareMem{sizeof(uint64_t)};     // second room of the search's sort (AllocSearch only)
     int32_t* cellEnd = nullptr;
     int32_t* key = nullptr;
     uint8_t* state = nullptr;
@@ -72,12 +73,16 @@ struct stDupGrid {
     stCellXyz* xyz = nullptr;
     uint8_t* sortedState = nullptr;
     uint64_t* pairs = nullptr;
+    uint64_t* spare = nullptr;
     int32_t count = 0;
     int32_t sorted = 0;             // points in the sorted order
 
-    // Every table for points 1..n; false (everything freed) when one cannot
-    // be had.
+    // Every table of the ground extraction for points 1..n; false (everything
+    // freed) when one cannot be had.
     bool Alloc(int32_t n);
+    // The tables of SearchDuplicatePoints: the states, the sorted states and
+    // the two rooms of its sort; false (everything freed) when one cannot be had.
+    bool AllocSearch(int32_t n);
     void Free();
     int32_t RunBegin(int32_t cell) const { return cell > 0 ? cellEnd[cell - 1] : 0; }
     int32_t RunEnd(int32_t cell) const { return cellEnd[cell]; }
