@@ -369,7 +369,7 @@ constexpr int ENTRY_KEY_SHIFT = 40;
 constexpr int ENTRY_COLUMN_BITS = 12;
 constexpr int TAG_HALF_BITS = 4;                 // tag: high row bits << 4 | high column bits
 constexpr uint32_t TAG_HALF_MASK = (1u << TAG_HALF_BITS) - 1;
-constexpr int32_t ROWS_PER_STEP = 512;           // rows done in parallel between two progress steps
+constexpr int32_t ROWS_PER_STEP = 1024;          // rows done in parallel between two progress steps
 
 int32_t EntryRow(uint64_t e) { return static_cast<int32_t>(e >> (ENTRY_KEY_SHIFT + ENTRY_COLUMN_BITS)); }
 int32_t EntryColumn(uint64_t e) { return static_cast<int32_t>(e >> ENTRY_KEY_SHIFT) & DUP_GRID_MASK; }
@@ -400,27 +400,17 @@ struct stSearchRows {
     bool useTags;
 
     stCellXyz At(int32_t p) const { return PointXyz(points[EntryIndex(g.pairs[p])]); }
-    // Fills starts[c] (c = 0..4096) with where column c of row begins.
-    void ColumnStarts(int32_t row, int32_t* starts) const
-    {
-        int32_t p = rowStart[static_cast<size_t>(row)];
-        const int32_t e = rowStart[static_cast<size_t>(row) + 1];
-        for (int32_t c = 0; c < DUP_GRID_SIDE; ++c) {
-            starts[c] = p;
-            while (p < e && EntryColumn(g.pairs[p]) == c) ++p;
-        }
-        starts[DUP_GRID_SIDE] = e;
-    }
+    int32_t RowBegin(int32_t row) const { return rowStart[static_cast<size_t>(row)]; }
+    int32_t RowEnd(int32_t row) const { return rowStart[static_cast<size_t>(row) + 1]; }
 };
 
 // Step 1: the entries of the open points (states of all points set), counted
 // by row per thread, then moved stably by row into g.spare. Returns the
 // number of entries; rowStart and useTags are set.
-int32_t SortEntriesByRow(stSearchRows& s, int32_t n, double k)
+int32_t SortEntriesByRow(stSearchRows& s, int32_t n, double k, int most)
 {
     stDupGrid& g = s.g;
     const stRndPoint* points = s.points;
-    const int most = omp_get_max_threads();
     std::vector<int32_t> slots(static_cast<size_t>(most) * DUP_GRID_SIDE, 0);
     s.rowStart.assign(DUP_GRID_SIDE + 1, 0);
     bool odd = false;
@@ -501,32 +491,72 @@ int32_t SortAndGroupRow(const stSearchRows& s, int32_t row, double twoD, int kin
     return groups;
 }
 
+// The representatives of one row as a set of column << 8 | tag (one bit
+// each in 2^20), so that most neighbour cells are known to hold no real
+// neighbour without looking at them.
+class CRowSignatures {
+public:
+    CRowSignatures() : m_Bits(size_t{1} << (ENTRY_COLUMN_BITS + 8 - 6), 0) {}
+    void Fill(const stSearchRows& s, int32_t row)
+    {
+        m_Row = row;
+        for (int32_t p = s.RowBegin(row); p < s.RowEnd(row); ++p)
+            if (s.g.sortedState[p] == DUP_SEED) {
+                const uint32_t sig = Signature(s.g.pairs[p]);
+                m_Bits[sig >> 6] |= uint64_t{1} << (sig & 63);
+            }
+    }
+    void Clear(const stSearchRows& s)
+    {
+        if (m_Row < 0) return;
+        for (int32_t p = s.RowBegin(m_Row); p < s.RowEnd(m_Row); ++p) m_Bits[Signature(s.g.pairs[p]) >> 6] = 0;
+        m_Row = -1;
+    }
+    int32_t Row() const { return m_Row; }
+    bool Has(int32_t column, uint32_t tag) const
+    {
+        const uint32_t sig = static_cast<uint32_t>(column & DUP_GRID_MASK) << 8 | tag;
+        return (m_Bits[sig >> 6] >> (sig & 63)) & 1u;
+    }
+    static uint32_t Signature(uint64_t e) { return static_cast<uint32_t>(e >> 32) & 0xFFFFFu; }
+
+private:
+    std::vector<uint64_t> m_Bits;
+    int32_t m_Row = -1;
+};
+
 // Step 3a for one row: the pairs of representatives closer than d - 1e-6 in
 // X and Y between a cell of row and its neighbour to the right or one of the
 // three below (each pair of neighbour cells is met once), as positions
-// p << 32 | q added to pairs. here and below hold the column starts of row
-// and of the row after it.
-void FindClosePairs(const stSearchRows& s, int32_t row, const int32_t* here, const int32_t* below, double d,
-                    std::vector<uint64_t>& found)
+// p << 32 | q added to found. here and below hold the signatures of row and
+// of the row after it.
+void FindClosePairs(const stSearchRows& s, int32_t row, const CRowSignatures& here, const CRowSignatures& below,
+                    double d, std::vector<uint64_t>& found)
 {
     const stDupGrid& g = s.g;
-    for (int32_t column = 0; column < DUP_GRID_SIDE; ++column) {
-        for (int32_t p = here[column]; p < here[column + 1]; ++p) {
-            if (g.sortedState[p] != DUP_SEED) continue;
-            const uint32_t tag = EntryTag(g.pairs[p]);
-            auto test = [&](const int32_t* starts, int32_t c, int dr, int dc) {
-                const int32_t cell = c & DUP_GRID_MASK;
-                const uint32_t want = NeighbourTag(tag, row, column, dr, dc);
-                for (int32_t q = starts[cell]; q < starts[cell + 1]; ++q) {
-                    if (g.sortedState[q] != DUP_SEED || (s.useTags && EntryTag(g.pairs[q]) != want)) continue;
-                    if (TooClose(s.At(p), s.At(q), d))
-                        found.push_back(static_cast<uint64_t>(p) << 32 | static_cast<uint32_t>(q));
-                }
-            };
-            test(here, column + 1, 0, 1);
-            test(below, column - 1, 1, -1);
-            test(below, column, 1, 0);
-            test(below, column + 1, 1, 1);
+    // The representatives of cell (r, column & 4095) with tag, or with any tag
+    // when the tags are not used, close to p.
+    auto test = [&](int32_t p, int32_t r, int32_t column, uint32_t tag) {
+        const int32_t cell = column & DUP_GRID_MASK;
+        const uint64_t* first = g.pairs + s.RowBegin(r);
+        const uint64_t* last = g.pairs + s.RowEnd(r);
+        const uint64_t* q = std::lower_bound(first, last, static_cast<uint64_t>(r * DUP_GRID_SIDE + cell) << ENTRY_KEY_SHIFT);
+        for (; q < last && EntryColumn(*q) == cell; ++q) {
+            const auto at = static_cast<int32_t>(q - g.pairs);
+            if (g.sortedState[at] != DUP_SEED || (s.useTags && EntryTag(*q) != tag)) continue;
+            if (TooClose(s.At(p), s.At(at), d)) found.push_back(static_cast<uint64_t>(p) << 32 | static_cast<uint32_t>(at));
+        }
+    };
+    const int32_t next = (row + 1) & DUP_GRID_MASK;
+    for (int32_t p = s.RowBegin(row); p < s.RowEnd(row); ++p) {
+        if (g.sortedState[p] != DUP_SEED) continue;
+        const uint32_t tag = EntryTag(g.pairs[p]);
+        const int32_t column = EntryColumn(g.pairs[p]);
+        const uint32_t right = NeighbourTag(tag, row, column, 0, 1);
+        if (!s.useTags || here.Has(column + 1, right)) test(p, row, column + 1, right);
+        for (int dc = -1; dc <= 1; ++dc) {
+            const uint32_t want = NeighbourTag(tag, row, column, 1, dc);
+            if (!s.useTags || below.Has(column + dc, want)) test(p, next, column + dc, want);
         }
     }
 }
@@ -543,23 +573,49 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
         return r.aborted = pace->Aborted();
     };
     stSearchRows s{points, grid, {}, true};
-    const int32_t m = SortEntriesByRow(s, n, 1.0 / DupCellSize(d));
+    const int most = n >= grid.searchThreadsFrom ? omp_get_max_threads() : 1;
+    const int32_t m = SortEntriesByRow(s, n, 1.0 / DupCellSize(d), most);
     grid.sorted = m;
     if (stopped(BAR_CHAIN_END / 2, n / 2, n)) return r;
 
-    // Stage 2, rows in parallel: the rows share no point.
+    // Stage 2, rows in parallel (the rows share no point), and with it the
+    // first step of stage 3 on the rows done: the close pairs of
+    // representatives. Row 4095 meets row 0 at the end.
     if (pace) pace->SetTitle(LoadStringOrEmpty(IDS_CHECKING));
     std::vector<int32_t> rowGroups(DUP_GRID_SIDE, 0);
+    std::vector<std::vector<uint64_t>> found(static_cast<size_t>(most));
+    auto findRow = [&](int32_t row, CRowSignatures& here, CRowSignatures& below, std::vector<uint64_t>& mine) {
+        if (below.Row() == row) {
+            std::swap(here, below);
+        } else {
+            here.Clear(s);
+            here.Fill(s, row);
+        }
+        below.Clear(s);
+        below.Fill(s, (row + 1) & DUP_GRID_MASK);
+        FindClosePairs(s, row, here, below, d, mine);
+    };
     for (int32_t block = 0; block < DUP_GRID_SIDE; block += ROWS_PER_STEP) {
         const auto done = static_cast<int32_t>(int64_t{n} * block / DUP_GRID_SIDE);
         if (stopped(BAR_CHAIN_END + block * (BAR_CELLS_END - BAR_CHAIN_END) / DUP_GRID_SIDE, done, n)) return r;
-#pragma omp parallel
+#pragma omp parallel num_threads(most)
         {
             std::vector<int32_t> starts(DUP_GRID_SIDE + 1);
 #pragma omp for schedule(static)
             for (int32_t row = block; row < block + ROWS_PER_STEP; ++row)
                 rowGroups[static_cast<size_t>(row)] = SortAndGroupRow(s, row, 2.0 * d, kind, starts.data());
+            CRowSignatures here, below;
+            std::vector<uint64_t>& mine = found[static_cast<size_t>(omp_get_thread_num())];
+#pragma omp for schedule(static)
+            for (int32_t row = std::max(block - 1, 0); row < block + ROWS_PER_STEP - 1; ++row)
+                findRow(row, here, below, mine);
+            here.Clear(s);
+            below.Clear(s);
         }
+    }
+    {
+        CRowSignatures here, below;
+        findRow(DUP_GRID_MASK, here, below, found[0]);
     }
     for (int32_t g : rowGroups) r.groups += g;
 
@@ -570,25 +626,6 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     if (pace) {
         pace->SetTitle(TITLE_NEIGHBOURS);
         g_ProgressTotalCount = r.groups;
-    }
-    const int most = omp_get_max_threads();
-    std::vector<std::vector<uint64_t>> found(static_cast<size_t>(most));
-    for (int32_t block = 0; block < DUP_GRID_SIDE && !r.aborted; block += ROWS_PER_STEP) {
-        if (stopped(BAR_CELLS_END, 0, r.groups)) break;
-#pragma omp parallel num_threads(most)
-        {
-            std::vector<int32_t> here(DUP_GRID_SIDE + 1), below(DUP_GRID_SIDE + 1);
-            std::vector<uint64_t>& mine = found[static_cast<size_t>(omp_get_thread_num())];
-            int32_t belowRow = -1;
-#pragma omp for schedule(static)
-            for (int32_t row = block; row < block + ROWS_PER_STEP; ++row) {
-                if (belowRow == row) std::swap(here, below);
-                else s.ColumnStarts(row, here.data());
-                belowRow = (row + 1) & DUP_GRID_MASK;
-                s.ColumnStarts(belowRow, below.data());
-                FindClosePairs(s, row, here.data(), below.data(), d, mine);
-            }
-        }
     }
     // Every close pair both ways, by the position met first.
     std::vector<uint64_t> close;
@@ -620,7 +657,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
 
     // The states back to the points: the representatives left are kept.
     int32_t removed = 0;
-#pragma omp parallel for schedule(static) reduction(+ : removed)
+#pragma omp parallel for num_threads(most) schedule(static) reduction(+ : removed)
     for (int32_t p = 0; p < m; ++p) {
         uint8_t st = grid.sortedState[p];
         if (st == DUP_SEED) st = DUP_KEPT;

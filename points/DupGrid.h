@@ -76,6 +76,9 @@ struct stDupGrid {
     uint64_t* spare = nullptr;
     int32_t count = 0;
     int32_t sorted = 0;             // points in the sorted order
+    // SearchDuplicatePoints runs on one thread below this many points (the
+    // threads' start costs more than they save).
+    int32_t searchThreadsFrom = 200000;
 
     // Every table of the ground extraction for points 1..n; false (everything
     // freed) when one cannot be had.

@@ -231,6 +231,7 @@ TEST_F(DupPointTest, AgreesWithThePlainRulesWhereCellsShareKeys)
                                           {nan, 0.0005, 0, ""},  {inf, 0.0005, 0, ""},  {0.0003, 0.0004, 1, ""},
                                           {0.0003, inf, 1, ""},  {0.0004, -1e30, 0, ""}};
     stDupGrid grid;
+    grid.searchThreadsFrom = 0;   // the rows shared among the threads as with many points
     for (double d : {0.001, 0.37})
         for (bool withOdd : {false, true})
             for (int kind : {DUP_KEEP_HIGHEST, DUP_KEEP_LOWEST}) {
