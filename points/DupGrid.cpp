@@ -39,7 +39,7 @@ constexpr int BAR_CELLS_END = 6000;
 constexpr int BAR_END = 10000;
 constexpr int RADIX_BUCKETS = 4096;              // 12 bits of the cell key a pass
 constexpr int KEY_SHIFT = 32;                    // sort entries: key << 32 | point index
-constexpr int32_t ROWS_PER_TICK = 64;            // rows of cells done in parallel between two ticks
+constexpr int32_t ROWS_PER_TICK = 256;           // rows of cells done in parallel between two ticks
 
 // The cell number floor(v) whole; false (and 0) when it has no 64-bit value.
 bool WholeCellNumber(double v, int64_t* number)
@@ -271,14 +271,8 @@ int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& g, CGridF
     RadixPass(g.pairs, spare, m, KEY_SHIFT);
     RadixPass(spare, g.pairs, m, KEY_SHIFT + 12);
     if (tick(2)) return -1;
-    // The order, the coordinates, and the end of each cell's run.
-    std::fill(g.cellEnd, g.cellEnd + DUP_GRID_CELLS, 0);
-#pragma omp parallel for schedule(static)
-    for (int32_t p = 0; p < m; ++p) {
-        const uint64_t entry = g.pairs[p];
-        const auto cell = static_cast<int32_t>(entry >> KEY_SHIFT);
-        if (p + 1 == m || static_cast<int32_t>(g.pairs[p + 1] >> KEY_SHIFT) != cell) g.cellEnd[cell] = p + 1;
-    }
+    // The order and the coordinates by position; the end of each cell's run,
+    // row by row, each entry written once.
 #pragma omp parallel for schedule(static)
     for (int32_t p = 0; p < m; ++p) {
         const auto i = static_cast<int32_t>(g.pairs[p] & 0xFFFFFFFFu);
@@ -287,9 +281,16 @@ int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& g, CGridF
         g.sortedState[p] = DUP_OPEN;
     }
     if (tick(3)) return -1;
-    for (int64_t c = 0, end = 0; c < DUP_GRID_CELLS; ++c) {
-        if (g.cellEnd[c] == 0) g.cellEnd[c] = static_cast<int32_t>(end);
-        else end = g.cellEnd[c];
+    const uint64_t* entries = g.pairs;
+#pragma omp parallel for schedule(static)
+    for (int32_t row = 0; row < DUP_GRID_SIDE; ++row) {
+        const int32_t first = row * DUP_GRID_SIDE;
+        auto p = static_cast<int32_t>(
+            std::lower_bound(entries, entries + m, static_cast<uint64_t>(first) << KEY_SHIFT) - entries);
+        for (int32_t cell = first; cell < first + DUP_GRID_SIDE; ++cell) {
+            while (p < m && static_cast<int32_t>(entries[p] >> KEY_SHIFT) == cell) ++p;
+            g.cellEnd[cell] = p;
+        }
     }
     g.sorted = m;
     return m;

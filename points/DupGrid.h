@@ -12,6 +12,9 @@
 // The points of a cell form its chain, in increasing index order. The chains
 // are kept as runs of one array of the points sorted by key (with their
 // coordinates beside them), so that a chain is read from contiguous memory.
+// The duplicate search sorts only 8-byte entries the same way (no coordinates,
+// no table of cell ends) and reads the coordinates from the points for the
+// few pairs that can be close (see DupGrid.cpp).
 //
 // The search (RemoveDuplicatePoints) runs in three stages:
 //   1. sort every point with a zero first flag into its cell;
