@@ -371,6 +371,8 @@ constexpr int ENTRY_COLUMN_BITS = 12;
 constexpr int TAG_HALF_BITS = 4;                 // tag: high row bits << 4 | high column bits
 constexpr uint32_t TAG_HALF_MASK = (1u << TAG_HALF_BITS) - 1;
 constexpr int32_t ROWS_PER_STEP = 1024;          // rows done in parallel between two progress steps
+constexpr int32_t ROWS_PER_TURN = 16;            // rows a thread takes at a time
+constexpr int SHARES_PER_THREAD = 8;             // shares of the points a thread takes in turn
 
 int32_t EntryRow(uint64_t e) { return static_cast<int32_t>(e >> (ENTRY_KEY_SHIFT + ENTRY_COLUMN_BITS)); }
 int32_t EntryColumn(uint64_t e) { return static_cast<int32_t>(e >> ENTRY_KEY_SHIFT) & DUP_GRID_MASK; }
@@ -412,37 +414,42 @@ int32_t SortEntriesByRow(stSearchRows& s, int32_t n, double k, int most)
 {
     stDupGrid& g = s.g;
     const stRndPoint* points = s.points;
-    std::vector<int32_t> slots(static_cast<size_t>(most) * DUP_GRID_SIDE, 0);
+    // More shares than threads, taken in turn, so that a thread held up by the
+    // system holds up little.
+    const int shares = most > 1 ? most * SHARES_PER_THREAD : 1;
+    std::vector<int32_t> slots(static_cast<size_t>(shares) * DUP_GRID_SIDE, 0), counts(static_cast<size_t>(shares), 0);
     s.rowStart.assign(DUP_GRID_SIDE + 1, 0);
+    auto lowOf = [n, shares](int u) { return 1 + static_cast<int32_t>(int64_t{n} * u / shares); };
     bool odd = false;
 #pragma omp parallel num_threads(most) reduction(|| : odd)
     {
-        const int t = omp_get_thread_num(), threads = omp_get_num_threads();
-        const int32_t lo = 1 + static_cast<int32_t>(int64_t{n} * t / threads);
-        const int32_t hi = 1 + static_cast<int32_t>(int64_t{n} * (t + 1) / threads);
-        int32_t* mine = slots.data() + static_cast<size_t>(t) * DUP_GRID_SIDE;
-        uint64_t* out = g.pairs + (lo - 1);
-        int32_t count = 0;
-        for (int32_t i = lo; i < hi; ++i) {
-            if (points[i].flag1 != 0) {
-                g.state[i] = DUP_EXCLUDED;
-                continue;
+#pragma omp for schedule(dynamic, 1)
+        for (int u = 0; u < shares; ++u) {
+            int32_t* mine = slots.data() + static_cast<size_t>(u) * DUP_GRID_SIDE;
+            uint64_t* out = g.pairs + (lowOf(u) - 1);
+            int32_t count = 0;
+            for (int32_t i = lowOf(u), hi = lowOf(u + 1); i < hi; ++i) {
+                if (points[i].flag1 != 0) {
+                    g.state[i] = DUP_EXCLUDED;
+                    continue;
+                }
+                g.state[i] = DUP_OPEN;
+                int64_t row = 0, column = 0;
+                if (!WholeCellNumber(points[i].X * k, &row) | !WholeCellNumber(points[i].Y * k, &column)) odd = true;
+                const auto key = static_cast<uint64_t>((row & DUP_GRID_MASK) * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
+                const auto tag = static_cast<uint64_t>(((row >> 12) & TAG_HALF_MASK) << TAG_HALF_BITS |
+                                                       ((column >> 12) & TAG_HALF_MASK));
+                out[count++] = key << ENTRY_KEY_SHIFT | tag << 32 | static_cast<uint32_t>(i);
+                ++mine[key >> ENTRY_COLUMN_BITS];
             }
-            g.state[i] = DUP_OPEN;
-            int64_t row = 0, column = 0;
-            if (!WholeCellNumber(points[i].X * k, &row) | !WholeCellNumber(points[i].Y * k, &column)) odd = true;
-            const auto key = static_cast<uint64_t>((row & DUP_GRID_MASK) * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
-            const auto tag = static_cast<uint64_t>(((row >> 12) & TAG_HALF_MASK) << TAG_HALF_BITS | ((column >> 12) & TAG_HALF_MASK));
-            out[count++] = key << ENTRY_KEY_SHIFT | tag << 32 | static_cast<uint32_t>(i);
-            ++mine[key >> ENTRY_COLUMN_BITS];
+            counts[static_cast<size_t>(u)] = count;
         }
-#pragma omp barrier
 #pragma omp single
         {
             int32_t sum = 0;
             for (int32_t r = 0; r < DUP_GRID_SIDE; ++r) {
                 s.rowStart[static_cast<size_t>(r)] = sum;
-                for (int u = 0; u < threads; ++u) {
+                for (int u = 0; u < shares; ++u) {
                     int32_t& slot = slots[static_cast<size_t>(u) * DUP_GRID_SIDE + static_cast<size_t>(r)];
                     const int32_t here = slot;
                     slot = sum;
@@ -451,7 +458,12 @@ int32_t SortEntriesByRow(stSearchRows& s, int32_t n, double k, int most)
             }
             s.rowStart[DUP_GRID_SIDE] = sum;
         }
-        for (int32_t j = 0; j < count; ++j) g.spare[mine[EntryRow(out[j])]++] = out[j];
+#pragma omp for schedule(dynamic, 1)
+        for (int u = 0; u < shares; ++u) {
+            int32_t* mine = slots.data() + static_cast<size_t>(u) * DUP_GRID_SIDE;
+            const uint64_t* out = g.pairs + (lowOf(u) - 1);
+            for (int32_t j = 0; j < counts[static_cast<size_t>(u)]; ++j) g.spare[mine[EntryRow(out[j])]++] = out[j];
+        }
     }
     s.useTags = !odd;
     return s.rowStart[DUP_GRID_SIDE];
@@ -602,12 +614,12 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
 #pragma omp parallel num_threads(most)
         {
             std::vector<int32_t> starts(DUP_GRID_SIDE + 1);
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, ROWS_PER_TURN)
             for (int32_t row = block; row < block + ROWS_PER_STEP; ++row)
                 rowGroups[static_cast<size_t>(row)] = SortAndGroupRow(s, row, 2.0 * d, kind, starts.data());
             CRowSignatures here, below;
             std::vector<uint64_t>& mine = found[static_cast<size_t>(omp_get_thread_num())];
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, ROWS_PER_TURN)
             for (int32_t row = std::max(block - 1, 0); row < block + ROWS_PER_STEP - 1; ++row)
                 findRow(row, here, below, mine);
             here.Clear(s);
@@ -630,6 +642,9 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     }
     // Every close pair both ways, by the position met first.
     std::vector<uint64_t> close;
+    size_t pairs = 0;
+    for (const std::vector<uint64_t>& f : found) pairs += f.size();
+    close.reserve(2 * pairs);
     for (const std::vector<uint64_t>& f : found)
         for (uint64_t pq : f) {
             close.push_back(pq);
@@ -658,7 +673,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
 
     // The states back to the points: the representatives left are kept.
     int32_t removed = 0;
-#pragma omp parallel for num_threads(most) schedule(static) reduction(+ : removed)
+#pragma omp parallel for num_threads(most) schedule(dynamic, 65536) reduction(+ : removed)
     for (int32_t p = 0; p < m; ++p) {
         uint8_t st = grid.sortedState[p];
         if (st == DUP_SEED) st = DUP_KEPT;
