@@ -221,4 +221,5 @@ void RegisterDialogTemplates()
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();
     RegisterPointDialogTemplates();
+    RegisterSettingsDialogTemplates();
 }

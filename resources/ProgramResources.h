@@ -10,6 +10,8 @@ void RegisterElevColorDialogTemplates();
 void RegisterContourDialogTemplates();
 // The dialogs of the point tools (RegisterDialogTemplates calls it).
 void RegisterPointDialogTemplates();
+// The preferences, the small frame dialogs and the showcase (RegisterDialogTemplates calls it).
+void RegisterSettingsDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

@@ -282,6 +282,8 @@ public:
     // The chosen paths in order (several with OFN_ALLOWMULTISELECT).
     POSITION GetStartPosition() const;
     CString GetNextPathName(POSITION& pos) const;
+    // The filter when the owner sets it after construction ("desc|patterns||").
+    void SetFilter(LPCSTR filter) { m_filter = filter; }
     OPENFILENAME m_ofn;
     // Gives the request a last look before it is shown (the derived dialogs
     // of the system adjust titles and filters here).
