@@ -172,6 +172,21 @@ void DialogDriver::RightClickListCell(int id, int row, int column)
     PressOnListCell(id, row, column, WM_RBUTTONDOWN, WM_RBUTTONUP, 0);
 }
 
+void DialogDriver::MouseClick(int id, int x, int y)
+{
+    HWND h = id == 0 ? m_dialog : Item(id);
+    if (!h || !IsWindowVisible(h)) return;
+    RECT r;
+    GetClientRect(h, &r);
+    if (x < 0 || y < 0) {
+        x = (r.left + r.right) / 2;
+        y = (r.top + r.bottom) / 2;
+    }
+    UserInputMouse(h, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    if (IsWindow(h)) UserInputMouse(h, WM_LBUTTONUP, 0, x, y);
+    m_ui.Pump();
+}
+
 std::string DialogDriver::Caption() const { return WindowTextUtf8(m_dialog); }
 
 int DialogDriver::Check(int id) const

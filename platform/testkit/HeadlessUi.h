@@ -44,6 +44,9 @@ public:
     void ClickListCell(int id, int row, int column, UINT keys = 0);
     void DoubleClickListCell(int id, int row, int column);
     void RightClickListCell(int id, int row, int column);
+    // A left click (press and release) at client point (x, y) of control id,
+    // its centre when x or y is -1; id 0 is the dialog itself.
+    void MouseClick(int id, int x = -1, int y = -1);
     std::string Caption() const;      // UTF-8
     int Check(int id) const;
     bool IsEnabled(int id) const;
