@@ -304,7 +304,7 @@ constexpr std::pair<int, const char*> kCatalogueButtons[] = {
 };
 
 const DialogTemplate kShowcase = [] {
-    DialogTemplate t = Modal(175, "特殊なリソースを集めてみた", 440, 290);
+    DialogTemplate t = Modal(175, "特殊なリソースを集めてみた", 470, 290);
     t.controls = {
         OwnerDrawButton(1052).At(6, 6, 40, 14), Label(IDC_STATIC, "CColorBrowseButton：設定より").At(50, 8, 130, 9),
         OwnerDrawButton(1733, "再計算").At(6, 24, 40, 14), Label(IDC_STATIC, "CColorButton：簡易断面より").At(50, 26, 130, 9),
@@ -330,14 +330,14 @@ const DialogTemplate kShowcase = [] {
         NumberEdit(1422).At(6, 254, 40, 12), Label(IDC_STATIC, "55*12[6]").At(50, 256, 40, 9),
         NumberEdit(1439).At(96, 254, 40, 12), Label(IDC_STATIC, "55*12[*]").At(140, 256, 40, 9),
         NumberEdit(1563).At(6, 270, 40, 12), Label(IDC_STATIC, "35*14[*]").At(50, 272, 40, 9),
-        DefPush(IDOK, "OK").At(384, 270, 50, 14),
+        DefPush(IDOK, "OK").At(414, 270, 50, 14),
     };
-    // The icon catalogue: six columns of buttons right of the controls.
+    // The icon catalogue: five columns of buttons right of the controls.
     int i = 0;
     for (const auto& [id, caption] : kCatalogueButtons) {
-        const short x = static_cast<short>(204 + (i % 6) * 39);
-        const short y = static_cast<short>(6 + (i / 6) * 22);
-        t.controls.push_back(OwnerDrawButton(id, caption).At(x, y, 37, 20));
+        const short x = static_cast<short>(204 + (i % 5) * 52);
+        const short y = static_cast<short>(6 + (i / 5) * 24);
+        t.controls.push_back(OwnerDrawButton(id, caption).At(x, y, 50, 20));
         ++i;
     }
     return t;
