@@ -408,7 +408,7 @@ struct stSearchRows {
 };
 
 // Step 1: the entries of the open points (states of all points set), counted
-// by row per thread, then moved stably by row into g.spare. Returns the
+// by row per share of the points, then moved stably by row into g.spare. Returns the
 // number of entries; rowStart and useTags are set.
 int32_t SortEntriesByRow(stSearchRows& s, int32_t n, double k, int most)
 {
@@ -436,9 +436,10 @@ int32_t SortEntriesByRow(stSearchRows& s, int32_t n, double k, int most)
                 g.state[i] = DUP_OPEN;
                 int64_t row = 0, column = 0;
                 if (!WholeCellNumber(points[i].X * k, &row) | !WholeCellNumber(points[i].Y * k, &column)) odd = true;
-                const auto key = static_cast<uint64_t>((row & DUP_GRID_MASK) * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
-                const auto tag = static_cast<uint64_t>(((row >> 12) & TAG_HALF_MASK) << TAG_HALF_BITS |
-                                                       ((column >> 12) & TAG_HALF_MASK));
+                const auto key =
+                    static_cast<uint64_t>((row & DUP_GRID_MASK) * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
+                const auto tag = static_cast<uint64_t>((row >> ENTRY_COLUMN_BITS) & TAG_HALF_MASK) << TAG_HALF_BITS |
+                                 static_cast<uint64_t>((column >> ENTRY_COLUMN_BITS) & TAG_HALF_MASK);
                 out[count++] = key << ENTRY_KEY_SHIFT | tag << 32 | static_cast<uint32_t>(i);
                 ++mine[key >> ENTRY_COLUMN_BITS];
             }
@@ -553,11 +554,13 @@ void FindClosePairs(const stSearchRows& s, int32_t row, const CRowSignatures& he
         const int32_t cell = column & DUP_GRID_MASK;
         const uint64_t* first = g.pairs + s.RowBegin(r);
         const uint64_t* last = g.pairs + s.RowEnd(r);
-        const uint64_t* q = std::lower_bound(first, last, static_cast<uint64_t>(r * DUP_GRID_SIDE + cell) << ENTRY_KEY_SHIFT);
+        const uint64_t* q =
+            std::lower_bound(first, last, static_cast<uint64_t>(r * DUP_GRID_SIDE + cell) << ENTRY_KEY_SHIFT);
         for (; q < last && EntryColumn(*q) == cell; ++q) {
             const auto at = static_cast<int32_t>(q - g.pairs);
             if (g.sortedState[at] != DUP_SEED || (s.useTags && EntryTag(*q) != tag)) continue;
-            if (TooClose(s.At(p), s.At(at), d)) found.push_back(static_cast<uint64_t>(p) << 32 | static_cast<uint32_t>(at));
+            if (TooClose(s.At(p), s.At(at), d))
+                found.push_back(static_cast<uint64_t>(p) << 32 | static_cast<uint32_t>(at));
         }
     };
     const int32_t next = (row + 1) & DUP_GRID_MASK;

@@ -192,7 +192,8 @@ std::vector<uint8_t> PlainSearch(int kind, double d)
                 auto it = cells.find(around[j]);
                 if (it == cells.end()) continue;
                 for (int32_t q : it->second)
-                    if (st[q] == DUP_SEED && d - std::fabs(p[i].X - p[q].X) > 1e-6 && d - std::fabs(p[i].Y - p[q].Y) > 1e-6)
+                    if (st[q] == DUP_SEED && d - std::fabs(p[i].X - p[q].X) > 1e-6 &&
+                        d - std::fabs(p[i].Y - p[q].Y) > 1e-6)
                         st[q] = DUP_REMOVED;
             }
         }
