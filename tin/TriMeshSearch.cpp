@@ -597,6 +597,13 @@ void CTriMeshSearch::PrefetchBoxes(const stTriGridCell& c) const
     for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(boxes + b);
 }
 
+void CTriMeshSearch::PrefetchSlots(const stTriGridCell& c) const
+{
+    const char* slots = reinterpret_cast<const char*>(m_Slots + c.first);
+    const int64_t bytes = static_cast<int64_t>(c.count) * static_cast<int64_t>(sizeof(stTriGridSlot));
+    for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(slots + b);
+}
+
 void CTriMeshSearch::PrefetchRange(const stTriGridCell& own) const
 {
     for (int gx = own.ixLow; gx <= own.ixHigh; ++gx)
@@ -656,6 +663,7 @@ int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
     if (!cell) return 0;
     const stTriGridCell& own = *cell;
     PrefetchBoxes(own);
+    PrefetchSlots(own);
     int64_t slot = ScanCell(own, x, y);
     if (!slot) PrefetchRange(own);
     for (int gx = own.ixLow; gx <= own.ixHigh && !slot; ++gx) {
