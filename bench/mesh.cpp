@@ -1,8 +1,9 @@
 // Mesh node elevations on the benchmark terrain (a jittered 1000 x 1000 grid of
 // points 1 m apart, about 2,000,000 triangles): a 1000 x 1000 node grid by
-// triangle mapping, the node loop on 1 and on 4 threads with the search grid
-// built once and timed apart (and, for comparison, FindZ alone along the same
-// rows on one thread); the whole computation on the document; and the
+// triangle mapping, the node loop on 1 and on 4 threads (with the speed-up over
+// one thread) with the search grid built once and timed apart (and, for
+// comparison, FindZ alone along the same rows on one thread); the whole
+// computation on the document; and the
 // computation from 1 m contours of the same surface, linear and curve, with the
 // contour calculation timed apart.
 
@@ -120,7 +121,14 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
     for (size_t i = 1; i < cells.size(); ++i) found += cells[i].ZFlag;
     state.counters["nodes"] = job.layout.count;
     state.counters["found"] = static_cast<double>(found);
-    state.counters["best_Mnodes_per_s"] = job.layout.count / best / 1e6;
+    // The rate on one thread of the same kind of loop, for the speed-up of the others
+    // (the one-thread runs come first).
+    static double oneThreadRate[2] = {0, 0};
+    const double rate = job.layout.count / best;
+    if (threads == 1) oneThreadRate[state.range(1) ? 1 : 0] = rate;
+    state.counters["best_Mnodes_per_s"] = rate / 1e6;
+    if (threads > 1 && oneThreadRate[state.range(1) ? 1 : 0] > 0)
+        state.counters["x_1_thread"] = rate / oneThreadRate[state.range(1) ? 1 : 0];
     state.counters["grid_build_s"] = build;
     if (state.range(1)) state.counters["walk_build_s"] = walkBuild;
     omp_set_num_threads(before);
@@ -228,7 +236,7 @@ void BM_ContourMethod(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4}, {1, 0}})->Iterations(7)
+BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4}, {0, 1}})->Iterations(7)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindZAlongRows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangleMappingDocument)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
