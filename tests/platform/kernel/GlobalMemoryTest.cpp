@@ -3,6 +3,7 @@
 // discarding, and refusal of stale or made-up handles. No window.
 
 #include "Bytes.h"
+#include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/TestSwitches.h"
 
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,18 +45,23 @@ bool LargePagesAdvised(const void* p, size_t bytes)
     constexpr uintptr_t page = uintptr_t{2} << 20;
     const uintptr_t at = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
     if (at + page > reinterpret_cast<uintptr_t>(p) + bytes) return false;
-    std::ifstream maps("/proc/self/smaps");
-    bool inside = false;
-    for (std::string line; std::getline(maps, line);) {
+    FILE* maps = kfopen("/proc/self/smaps", "rb");
+    if (!maps) return false;
+    bool inside = false, advised = false;
+    char text[1024];
+    while (std::fgets(text, sizeof(text), maps)) {
         unsigned long long lo = 0, hi = 0;
         char dash = 0;
-        if (std::sscanf(line.c_str(), "%llx%c%llx", &lo, &dash, &hi) == 3 && dash == '-') {
+        const std::string line(text);
+        if (std::sscanf(text, "%llx%c%llx", &lo, &dash, &hi) == 3 && dash == '-') {
             inside = lo <= at && at < hi;
         } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            return (line + " ").find(" hg ") != std::string::npos;
+            advised = (line.substr(0, line.find_last_not_of("\r\n") + 1) + " ").find(" hg ") != std::string::npos;
+            break;
         }
     }
-    return false;
+    std::fclose(maps);
+    return advised;
 }
 
 class GlobalMemory : public ::testing::Test {
