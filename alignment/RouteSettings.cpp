@@ -13,6 +13,7 @@ int32_t g_OdnInterpolation = 0;
 int32_t g_JdnCrossCalc = 0;
 int32_t g_OdnFollowSurface = 0;
 int32_t g_OdnPlanOnly = 0;
+uint8_t g_SampleOnIpInput = 1;
 char g_DefaultSaveName[MAX_PATH] = "No_Name";
 
 void InitRouteSectionSettings()

@@ -12,6 +12,7 @@ extern int32_t g_OdnInterpolation;   // 0 linear, 1 curve interpolation between 
 extern int32_t g_JdnCrossCalc;       // 1: the longitudinal line takes the TIN crossings between stations
 extern int32_t g_OdnFollowSurface;   // 1: sections follow every TIN crossing
 extern int32_t g_OdnPlanOnly;        // 1: the plan surface only
+extern uint8_t g_SampleOnIpInput;    // 1: the section under the cursor is previewed while IPs are placed
 
 constexpr const char* ALG_DEFAULT_SAVE_NAME = "No_Name";
 extern char g_DefaultSaveName[MAX_PATH];   // base name the alignment save dialogs offer

@@ -54,6 +54,7 @@ COLORREF g_StripeColorHigh = 0xFFFFFF;
 
 int32_t g_DataModified = 0;
 int32_t g_RndValid = 0;
+int32_t g_ShowLatLong = 0;
 int32_t g_TriValid = 0;
 int32_t g_TriFlag = 0;
 int32_t g_RedrawFlags = 0;
@@ -76,3 +77,4 @@ int32_t g_ShowSimpleContours = 0;
 int32_t g_RndDepthSort = 0;
 int32_t g_RndIntensityMode = 0;
 int32_t g_FitRange = 0;
+uint8_t g_ShowRotCenterMark = 0;

@@ -16,6 +16,7 @@ inline constexpr double g_Tenth = 0.1;
 
 extern int32_t g_DataModified;      // non-zero: the document has unsaved changes (the program sets -1)
 extern int32_t g_RndValid;          // non-zero: a point set is loaded (the program sets -1)
+extern int32_t g_ShowLatLong;       // non-zero: the status bar shows latitude and longitude (with a zone)
 
 // ---- Subsystem 2: TIN --------------------------------------------------------
 
@@ -76,3 +77,4 @@ extern int32_t g_ShowSimpleContours;     // contours traced on the TIN while dra
 extern int32_t g_RndDepthSort;           // 3D: points drawn with the depth test
 extern int32_t g_RndIntensityMode;       // colour names drawn as greys of their intensity character
 extern int32_t g_FitRange;               // points the extents take: 0 all, 1 those of the TIN, 2 the outline's
+extern uint8_t g_ShowRotCenterMark;       // 3D: the view centre is marked (a preference)

@@ -23,6 +23,7 @@ CTerravaView* g_MainView = nullptr;
 HWND g_MainViewHwnd = nullptr;
 int32_t g_ViewPainting = 0;
 double g_ClickWorldX = 0.0, g_ClickWorldY = 0.0;
+void (*g_AfterMainViewPaint)() = nullptr;
 POINT g_ClickScreenPos{};
 int32_t g_CursorWorldValid = 0;
 double g_CursorWorldX = 0.0, g_CursorWorldY = 0.0, g_CursorWorldZ = 0.0;
@@ -193,6 +194,7 @@ void CTerravaView::OnDraw(CDC* dc)
     g_RedrawFlags = 0;
     g_ViewPainting = 0;
     EndAlphaMessagePaint(&overlay);
+    if (g_AfterMainViewPaint) g_AfterMainViewPaint();
 }
 
 BOOL CTerravaView::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -60,6 +60,10 @@ extern POINT g_ClickScreenPos;
 extern int32_t g_CursorWorldValid;    // -1 when the cursor values hold
 extern double g_CursorWorldX, g_CursorWorldY, g_CursorWorldZ;
 
+// Run after every paint of the main view (a window that shows the view's
+// values refreshes itself); null: nothing.
+extern void (*g_AfterMainViewPaint)();
+
 // World position of a view pixel in the plan view: {X, Y}.
 void ViewPixelToWorld(int x, int y, double* X, double* Y);
 // Empties the undo history of the main view (a new point set makes its steps

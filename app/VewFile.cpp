@@ -253,7 +253,7 @@ int WriteBackupSettings()
 {
     FILE* fp = kfopen(g_ParamFilePath, "wt");
     if (!fp) return 0;
-    const bool ok = std::fprintf(fp, "%d\n%d\n%s\n%d\n", static_cast<int>(g_BackupPrompt),
+    const bool ok = std::fprintf(fp, "%d\n%d\n%s\n%d\n", static_cast<int>(BackupPromptSetting()),
                                  static_cast<int>(g_BackupInterval), g_BackupFilePath,
                                  g_BackupToWorkFolder ? 1 : 0) > 0;
     return (CloseWrittenStream(fp) && ok) ? -1 : 0;

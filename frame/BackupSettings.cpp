@@ -1,7 +1,32 @@
 #include "frame/BackupSettings.h"
 
+#include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 int32_t g_BackupPrompt = 0;
 int32_t g_BackupInterval = 60;
 uint8_t g_BackupToWorkFolder = 1;
 char g_BackupFilePath[BACKUP_FILE_PATH_BYTES] = {};
 char g_ParamFilePath[MAX_PATH] = {};
+int32_t g_BackupPromptHeld = -1;
+
+void DefaultBackupFolder(char* out)
+{
+    if (GetUserDataFolder(out) == 0) std::snprintf(out, MAX_PATH, "%s", g_ProgramFolder);
+}
+
+bool ComposeBackupFilePath(const char* folder, const char* name, char* out)
+{
+    std::string path = folder ? folder : "";
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    path += name ? name : "";
+    const size_t ext = std::strlen(BACKUP_EXTENSION);
+    if (path.size() < ext || path.compare(path.size() - ext, ext, BACKUP_EXTENSION) != 0) path += BACKUP_EXTENSION;
+    if (path.size() >= static_cast<size_t>(BACKUP_FILE_PATH_BYTES)) return false;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+}

@@ -39,7 +39,8 @@ namespace {
 
 constexpr const char* kFrameClass = "KEZ_VISTOLA";
 constexpr const char* kBirdsEyeShared = "R5MOX_PARAMFILE";
-constexpr UINT kStatusPanes[] = {ID_SEPARATOR, 104, 105, 106, 107, 109, 110, 111};
+constexpr UINT kStatusPanes[] = {ID_SEPARATOR, ID_PANE_X, ID_PANE_Y, ID_PANE_DISTANCE, ID_PANE_DIRECTION,
+                                  ID_PANE_WIDTH, ID_PANE_HEIGHT, ID_PANE_POINTS};
 
 // Menu items this build does not offer (deleted by id).
 constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, 389};
@@ -163,6 +164,19 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_MESH_FILE_SAVE, OnMeshFileSave)
     ON_UPDATE_COMMAND_UI(ID_MESH_FILE_SAVE, OnUpdateNeedsMesh)
     ON_COMMAND(ID_MESH_VOLUME_OPEN, OnMeshVolumeOpen)
+    ON_COMMAND(ID_SETTINGS, OnSettings)
+    ON_UPDATE_COMMAND_UI(ID_SETTINGS, OnUpdateSettings)
+    ON_COMMAND(ID_SCREEN_INFO, OnScreenInfo)
+    ON_UPDATE_COMMAND_UI(ID_SCREEN_INFO, OnUpdateScreenInfo)
+    ON_COMMAND(ID_VIEW_LAT_LONG, OnLatLong)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_LAT_LONG, OnUpdateLatLong)
+    ON_UPDATE_COMMAND_UI(ID_PANE_X, OnUpdatePaneX)
+    ON_UPDATE_COMMAND_UI(ID_PANE_Y, OnUpdatePaneY)
+    ON_UPDATE_COMMAND_UI(ID_PANE_DISTANCE, OnUpdatePaneDistance)
+    ON_UPDATE_COMMAND_UI(ID_PANE_DIRECTION, OnUpdatePaneDirection)
+    ON_UPDATE_COMMAND_UI(ID_PANE_WIDTH, OnUpdatePaneWidth)
+    ON_UPDATE_COMMAND_UI(ID_PANE_HEIGHT, OnUpdatePaneHeight)
+    ON_UPDATE_COMMAND_UI(ID_PANE_POINTS, OnUpdatePanePoints)
 END_MESSAGE_MAP()
 
 // ---- Construction and creation -----------------------------------------------------
@@ -256,8 +270,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // The program folder may not be written: the parameter and backup files
     // live in the per-user data folder.
     char userFolder[MAX_PATH] = "";
-    if (GetUserDataFolder(userFolder) == 0) std::snprintf(userFolder, sizeof(userFolder), "%s", g_ProgramFolder);
-    std::snprintf(g_BackupFilePath, sizeof(g_BackupFilePath), "%s%s", userFolder, "Terrava_backup.$BK");
+    DefaultBackupFolder(userFolder);
+    if (!ComposeBackupFilePath(userFolder, BACKUP_FILE_NAME, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
     std::snprintf(g_ParamFilePath, MAX_PATH, "%s%s", userFolder, "Terrava_para");
 
     ClearOutline();

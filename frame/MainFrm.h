@@ -85,6 +85,18 @@ constexpr UINT ID_STATION_TEXT = 2382;
 constexpr UINT ID_DUPLICATE_CHECK = 2337;
 constexpr UINT ID_FLAT_POINTS = 2404;
 constexpr UINT ID_LINE_NUMBERS = 2298;
+// Settings commands (MainFrmSettings.cpp).
+constexpr UINT ID_SETTINGS = 2385;
+constexpr UINT ID_SCREEN_INFO = 2410;
+constexpr UINT ID_VIEW_LAT_LONG = 2214;
+// Status-bar indicators (MainFrmStatus.cpp).
+constexpr UINT ID_PANE_X = 104;
+constexpr UINT ID_PANE_Y = 105;
+constexpr UINT ID_PANE_DISTANCE = 106;
+constexpr UINT ID_PANE_DIRECTION = 107;
+constexpr UINT ID_PANE_WIDTH = 109;
+constexpr UINT ID_PANE_HEIGHT = 110;
+constexpr UINT ID_PANE_POINTS = 111;
 // Display switches of the contour tools.
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
@@ -126,6 +138,10 @@ public:
     void RemovePrototypeMenu();
     void RemoveAsBuiltMenu();
     void RemoveUnusedMenuCommands();
+
+    // Latitude and longitude of the cursor in the zone g_PlaneZone on the
+    // frame's ellipsoid; false while they are not shown (switch off, no zone).
+    bool CursorLatLong(double* latitude, double* longitude) const;
 
     // Replaces the data by the viewer snapshot at path with its companions,
     // fits the view and chooses the colouring. False (message shown, the data
@@ -208,8 +224,29 @@ protected:
     void OnMeshFileSave();
     void OnUpdateNeedsMesh(CCmdUI* ui);
     void OnMeshVolumeOpen();
+    // Settings (MainFrmSettings.cpp)
+    void OnSettings();
+    void OnUpdateSettings(CCmdUI* ui);
+    void OnScreenInfo();
+    void OnUpdateScreenInfo(CCmdUI* ui);
+    void OnLatLong();
+    void OnUpdateLatLong(CCmdUI* ui);
+    // Status-bar panes (MainFrmStatus.cpp)
+    void OnUpdatePaneX(CCmdUI* ui);
+    void OnUpdatePaneY(CCmdUI* ui);
+    void OnUpdatePaneDistance(CCmdUI* ui);
+    void OnUpdatePaneDirection(CCmdUI* ui);
+    void OnUpdatePaneWidth(CCmdUI* ui);
+    void OnUpdatePaneHeight(CCmdUI* ui);
+    void OnUpdatePanePoints(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 };
+
+// The point count in pane 7 ("%d 点" with separators), shown at once.
+void ShowPointCountPane(CMainFrame* frame);
+// Degrees as whole degrees, whole minutes and seconds (each truncated toward
+// zero, the sign kept on every part) into a format of "%d %d %f".
+CString FormatDms(const char* format, double degrees);
 
 // The main frame while it exists.
 extern CMainFrame* g_MainFrame;

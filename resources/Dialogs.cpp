@@ -240,4 +240,5 @@ void RegisterDialogTemplates()
     RegisterPointDialogTemplates();
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();
+    RegisterSettingsDialogTemplates();
 }

@@ -14,6 +14,8 @@ void RegisterPointDialogTemplates();
 void RegisterPointListDialogTemplates();
 // The dialogs of the point filters and line codes (RegisterDialogTemplates calls it).
 void RegisterFilterDialogTemplates();
+// The preferences, the small frame dialogs and the showcase (RegisterDialogTemplates calls it).
+void RegisterSettingsDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

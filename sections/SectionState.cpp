@@ -2,6 +2,7 @@
 
 int32_t g_ShowSections = 0;
 int32_t g_SectionsComputed = 0;
+double g_ExtractWidth = 0.2;
 int32_t g_QdnClickCount = 0;
 int32_t g_OdnShownCount = 0;
 

@@ -12,6 +12,7 @@ extern int32_t g_ShowSections;   // non-zero: the section lines are drawn
 extern int32_t g_SectionsComputed;   // non-zero: section data exist (computed or read)
 extern int32_t g_QdnClickCount;      // ends picked for the quick section and the tower line: 0, 1 or 2
 extern int32_t g_OdnShownCount;      // sections placed on a route station
+extern double g_ExtractWidth;        // metres: the band around a section line whose random points are taken
 
 // Editing state of the section windows.
 extern int32_t g_OdnCurrent;         // station shown, 1-based; 0 none

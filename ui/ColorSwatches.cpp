@@ -58,9 +58,10 @@ CRect DialogItemRect(CWnd* dialog, int id)
     return r;
 }
 
-bool ChooseSwatchColor(CWnd* owner, COLORREF* color)
+bool ChooseSwatchColor(CWnd* owner, COLORREF* color, COLORREF* customColors)
 {
     CColorDialog dlg(*color, CC_FULLOPEN, owner);
+    if (customColors) dlg.m_cc.lpCustColors = customColors;
     if (dlg.DoModal() != IDOK) return false;
     *color = dlg.GetColor();
     return true;

@@ -41,8 +41,10 @@ private:
 // The client rectangle (in dialog coordinates) of control id; empty without one.
 CRect DialogItemRect(CWnd* dialog, int id);
 // The system colour chooser, fully open, starting from *color (COLORREF); true
-// with the chosen colour on OK, false (colour unchanged) on Cancel.
-bool ChooseSwatchColor(CWnd* owner, COLORREF* color);
+// with the chosen colour on OK, false (colour unchanged) on Cancel. The chooser
+// shows and keeps its 16 custom colours in customColors when given (else in
+// its own program-wide list).
+bool ChooseSwatchColor(CWnd* owner, COLORREF* color, COLORREF* customColors = nullptr);
 
 // The text of control id as a number (up to 60 characters, decimal
 // conversion; text that is no number gives 0); false, v untouched, when empty.

@@ -1,5 +1,15 @@
 #include "ui/SideDlgBars.h"
 
+#include "app/TerravaView.h"
+#include "frame/MainFrm.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "ui/SmallRndParaDlg.h"
+
+void (*g_ShowSelectionPalette)() = nullptr;
+void (*g_ShowSnapInputWindow)() = nullptr;
+bool (*g_SnapInputWindowOpen)() = nullptr;
+
 namespace {
 
 constexpr int S = BAR_SEPARATOR;
@@ -27,13 +37,64 @@ constexpr double kToolWidthUnits = 74;
 
 constexpr COLORREF kSpecialTextColor = RGB(181, 230, 29);
 
+bool ModeRuns(int id)
+{
+    CEventModeParent* modes = MainModeHolder();
+    return modes && modes->HasMode(id);
+}
+
+// 点追加（２点間）: the small point-parameter window, made when it is not open.
+void ShowTwoPointWindow()
+{
+    if (!ModeRuns(MODE_RND_2P)) return;
+    if (!g_SmallRndParaDlg) new CSmallRndParaDlg;
+    if (g_SmallRndParaDlg && ::IsWindow(g_SmallRndParaDlg->m_hWnd)) g_SmallRndParaDlg->ShowWindow(SW_SHOW);
+}
+
+// 一括編集: the selection-shape palette, and the batch edit taken up again.
+void ShowBatchEditPalette()
+{
+    if (!ModeRuns(MODE_RND_MASS_CHANGE)) return;
+    if (g_ShowSelectionPalette) g_ShowSelectionPalette();
+    MainModeHolder()->ReactivateMode(MODE_RND_MASS_CHANGE);
+}
+
+// IP 入力, IP 編集, 任意断面: the snap-reference window of the running mode.
+template <int Mode>
+void ShowSnapInput()
+{
+    if ((g_SnapInputWindowOpen && g_SnapInputWindowOpen()) || !ModeRuns(Mode)) return;
+    if (!g_ShowSnapInputWindow) return;
+    g_ShowSnapInputWindow();
+    MainModeHolder()->ReactivateMode(Mode);
+}
+
+constexpr stHoverTool kGeoHover[] = {{2349, ShowTwoPointWindow}, {2354, ShowBatchEditPalette}};
+constexpr stHoverTool kDanmenHover[] = {
+    {2287, ShowSnapInput<MODE_IP_EDIT>}, {2290, ShowSnapInput<MODE_IP_SET>}, {2380, ShowSnapInput<MODE_RSN_SET>}};
+constexpr std::span<const stHoverTool> kNoHover;
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CSideDlgBar, CKEZDialogBar)
 
+void CSideDlgBar::ShowButtonHelp(CWnd* button)
+{
+    CKEZDialogBar::ShowButtonHelp(button);
+    if (!button || !AfxGetMainWnd() || !g_MainView) return;
+    for (const stMenuInfo& e : m_Buttons) {
+        if (!e.pButton || e.pButton->m_hWnd != button->m_hWnd) continue;
+        for (const stHoverTool& tool : m_HoverTools)
+            if (tool.nID == e.nID) tool.show();
+        return;
+    }
+}
+
 BOOL CSideDlgBar::UpdateButtons()
 {
     for (int id : m_RemovedIds) RemoveButton(id);
+    // The as-built bar goes, and with it the frame's as-built menu.
+    if (!m_RemovedIds.empty() && g_MainFrame) g_MainFrame->RemoveAsBuiltMenu();
     CompactSeparators();
     ColorButtons(m_SpecialTextIds, kSpecialTextColor);
 
@@ -54,21 +115,21 @@ BOOL CSideDlgBar::UpdateButtons()
     return TRUE;
 }
 
-#define IMPLEMENT_SIDE_BAR(className, buttons, widthUnits, special, removed)    \
+#define IMPLEMENT_SIDE_BAR(className, buttons, widthUnits, special, removed, hover) \
     IMPLEMENT_BAR_COMMANDS(className)                                           \
     IMPLEMENT_DYNAMIC(className, CSideDlgBar)                                   \
     BEGIN_MESSAGE_MAP(className, CSideDlgBar)                                   \
         ON_BAR_COMMANDS()                                                       \
     END_MESSAGE_MAP()                                                           \
-    className::className() : CSideDlgBar(widthUnits, special, removed) { BuildButtons(buttons, s_nFirstID, s_nLastID); }
+    className::className() : CSideDlgBar(widthUnits, special, removed, hover) { BuildButtons(buttons, s_nFirstID, s_nLastID); }
 
-IMPLEMENT_SIDE_BAR(CSideCategoryDlgBar, kCategoryButtons, kCategoryWidthUnits, kNone, kCategoryRemoved)
-IMPLEMENT_SIDE_BAR(CSideGeoDlgBar, kGeoButtons, kToolWidthUnits, kGeoSpecial, kNone)
-IMPLEMENT_SIDE_BAR(CSideMeshDlgBar, kMeshButtons, kToolWidthUnits, kNone, kNone)
-IMPLEMENT_SIDE_BAR(CSideDanmenDlgBar, kDanmenButtons, kToolWidthUnits, kNone, kNone)
-IMPLEMENT_SIDE_BAR(CSideSliceDlgBar, kSliceButtons, kToolWidthUnits, kNone, kNone)
-IMPLEMENT_SIDE_BAR(CSidePlanDlgBar, kPlanButtons, kToolWidthUnits, kNone, kNone)
-IMPLEMENT_SIDE_BAR(CSideDekigataDlgBar, kDekigataButtons, kToolWidthUnits, kNone, kNone)
-IMPLEMENT_SIDE_BAR(CSideOtherDlgBar, kOtherButtons, kToolWidthUnits, kOtherSpecial, kNone)
+IMPLEMENT_SIDE_BAR(CSideCategoryDlgBar, kCategoryButtons, kCategoryWidthUnits, kNone, kCategoryRemoved, kNoHover)
+IMPLEMENT_SIDE_BAR(CSideGeoDlgBar, kGeoButtons, kToolWidthUnits, kGeoSpecial, kNone, kGeoHover)
+IMPLEMENT_SIDE_BAR(CSideMeshDlgBar, kMeshButtons, kToolWidthUnits, kNone, kNone, kNoHover)
+IMPLEMENT_SIDE_BAR(CSideDanmenDlgBar, kDanmenButtons, kToolWidthUnits, kNone, kNone, kDanmenHover)
+IMPLEMENT_SIDE_BAR(CSideSliceDlgBar, kSliceButtons, kToolWidthUnits, kNone, kNone, kNoHover)
+IMPLEMENT_SIDE_BAR(CSidePlanDlgBar, kPlanButtons, kToolWidthUnits, kNone, kNone, kNoHover)
+IMPLEMENT_SIDE_BAR(CSideDekigataDlgBar, kDekigataButtons, kToolWidthUnits, kNone, kNone, kNoHover)
+IMPLEMENT_SIDE_BAR(CSideOtherDlgBar, kOtherButtons, kToolWidthUnits, kOtherSpecial, kNone, kNoHover)
 
 #undef IMPLEMENT_SIDE_BAR

@@ -5,6 +5,7 @@
 #include "platform/afx/AfxCmn.h"
 #include "platform/afx/AfxCore.h"
 #include "platform/afx/AfxDialog.h"
+#include "platform/afx/AfxImageList.h"
 #include "platform/afx/AfxFrame.h"
 #include "platform/afx/AfxWin.h"
 #include "platform/base/Collections.h"

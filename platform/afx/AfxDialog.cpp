@@ -78,6 +78,32 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(const CString& filt
     return out;
 }
 
+// The frame of a file dialog with an extension panel: a window the host does
+// not show itself; its close box hides it, which the host takes as Cancel.
+LRESULT CALLBACK FileDialogFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CLOSE) {
+        ::ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    }
+    return ::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void RegisterFileDialogFrameClass()
+{
+    WNDCLASS existing;
+    if (GetClassInfo(nullptr, FILE_DIALOG_FRAME_CLASS, &existing)) return;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = FileDialogFrameProc;
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = FILE_DIALOG_FRAME_CLASS;
+    RegisterClass(&wc);
+}
+
+// Room the file chooser takes above a panel, in pixels (the host lays itself out).
+constexpr int kChooserHeight = 360;
+constexpr int kChooserWidth = 560;
+
 } // namespace
 
 // ---- Data exchange ----------------------------------------------------------------------
@@ -511,6 +537,31 @@ void CListBox::GetText(int index, CString& text) const
     text.ReleaseBuffer();
 }
 
+UINT CListBox::ItemFromPoint(CPoint pt, BOOL& outside) const
+{
+    const auto r = static_cast<uintptr_t>(SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+    outside = HIWORD(r) != 0;
+    return LOWORD(r);
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+BOOL CListBox::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (msg == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (result) *result = TRUE;
+        return TRUE;
+    }
+    if (msg == WM_MEASUREITEM) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        if (result) *result = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(msg, wParam, lParam, result);
+}
+
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::CreateEx(0, PROGRESS_CLASS, "", style | WS_CHILD, rect, parent, id);
@@ -570,16 +621,76 @@ INT_PTR CFileDialog::DoModal()
     PrepareRequest(request);
     IUiHost* host = GetUiHost();
     if (!host) return IDCANCEL;
+    HWND frame = nullptr;
+    if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName) {
+        frame = CreatePanel(request);
+        if (!frame) return IDCANCEL;
+    }
     FileDialogResult result;
     {
         OwnerDisabled guard(request.owner);
         result = host->FileDialog(request);
     }
+    if (frame && ::IsWindow(frame)) ::DestroyWindow(frame);
     if (!result.ok || result.paths.empty()) return IDCANCEL;
     m_paths.clear();
     for (const std::string& p : result.paths) m_paths.emplace_back(p);
     m_ofn.nFilterIndex = static_cast<DWORD>(result.filterIndex);
     return IDOK;
+}
+
+HWND CFileDialog::CreatePanel(FileDialogRequest& request)
+{
+    AfxInitWindowLayer();
+    RegisterFileDialogFrameClass();
+    HWND owner = request.owner ? GetAncestor(request.owner, GA_ROOT) : nullptr;
+    HWND frame = ::CreateWindowEx(0, FILE_DIALOG_FRAME_CLASS, request.title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                  0, 0, kChooserWidth, kChooserHeight, owner, nullptr, nullptr, nullptr);
+    if (!frame) return nullptr;
+    m_nIDHelp = static_cast<UINT>(reinterpret_cast<uintptr_t>(m_ofn.lpTemplateName));
+    AfxHookWindowCreate(this);
+    HWND panel = CreateDialogFromTemplate(static_cast<int>(m_nIDHelp), frame, AfxDlgProc, reinterpret_cast<LPARAM>(this));
+    AfxUnhookWindowCreate();
+    if (!panel || !::IsWindow(frame)) {
+        if (::IsWindow(frame)) ::DestroyWindow(frame);
+        return nullptr;
+    }
+    // The panel below the chooser; the frame as wide as the wider of the two.
+    RECT panelRect, frameRect, frameClient;
+    ::GetWindowRect(panel, &panelRect);
+    ::GetWindowRect(frame, &frameRect);
+    ::GetClientRect(frame, &frameClient);
+    const int panelWidth = panelRect.right - panelRect.left, panelHeight = panelRect.bottom - panelRect.top;
+    const int clientWidth = std::max(frameClient.right, panelWidth);
+    const int extraX = (frameRect.right - frameRect.left) - frameClient.right;
+    const int extraY = (frameRect.bottom - frameRect.top) - frameClient.bottom;
+    ::SetWindowPos(panel, nullptr, 0, kChooserHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(frame, nullptr, 0, 0, clientWidth + extraX, kChooserHeight + panelHeight + extraY,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(panel, SW_SHOW);
+    ::ShowWindow(frame, SW_SHOWNA);
+    request.panel = panel;
+    request.typeChanged = [this](int filterIndex) {
+        m_ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
+        OnTypeChange();
+    };
+    request.nameAccepted = [this](const std::vector<std::string>& paths, int filterIndex) {
+        m_paths.clear();
+        for (const std::string& p : paths) m_paths.emplace_back(p);
+        m_ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
+        return OnFileNameOK() == FALSE;
+    };
+    return frame;
+}
+
+void CFileDialog::OnCancel()
+{
+    // As the panel of a file dialog: Cancel of the whole dialog.
+    if (m_hWnd && (GetStyle() & WS_CHILD)) {
+        if (HWND frame = ::GetParent(m_hWnd)) ::ShowWindow(frame, SW_HIDE);
+        return;
+    }
+    CDialog::OnCancel();
 }
 
 CString CFileDialog::GetPathName() const { return m_paths.empty() ? CString() : m_paths.front(); }

@@ -185,6 +185,16 @@ public:
     int SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(index))); }
     int FindString(int after, LPCSTR s) const { return static_cast<int>(SendMessage(LB_FINDSTRING, static_cast<WPARAM>(after), reinterpret_cast<LPARAM>(s))); }
     int FindStringExact(int after, LPCSTR s) const { return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(after), reinterpret_cast<LPARAM>(s))); }
+    int GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+    int SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
+    int GetItemRect(int index, LPRECT rect) const { return static_cast<int>(SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect))); }
+    // The row at a client point; outside is TRUE below the last row.
+    UINT ItemFromPoint(CPoint pt, BOOL& outside) const;
+    // Owner-drawn boxes (LBS_OWNERDRAWFIXED) draw their rows here (the parent
+    // reflects WM_DRAWITEM).
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
+    BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 class CProgressCtrl : public CWnd {
@@ -229,6 +239,8 @@ constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
 constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
@@ -241,10 +253,21 @@ struct OPENFILENAME {
     const char* lpstrInitialDir = nullptr;
     const char* lpstrTitle = nullptr;
     DWORD nFilterIndex = 1;
+    LPCSTR lpTemplateName = nullptr;   // MAKEINTRESOURCE(id) of the extension panel (OFN_ENABLETEMPLATE)
 };
 
 // Filters are given the way the system's file dialogs take them:
 // "description|patterns|description|patterns||", patterns separated by ';'.
+//
+// An extension panel: set OFN_ENABLETEMPLATE and m_ofn.lpTemplateName to a
+// child dialog template (style WS_CHILD | DS_CONTROL). DoModal then creates the
+// panel with this object as its window (OnInitDialog, DoDataExchange, message
+// map and GetDlgItem work as in any dialog), shows it below the file chooser in
+// a frame window (GetParent()), and calls OnTypeChange when the user picks
+// another file type (m_ofn.nFilterIndex already the new one) and OnFileNameOK
+// before it accepts the names (GetPathName already the chosen one; non-zero
+// keeps the dialog open). The panel is gone when DoModal returns: read its
+// values into members before.
 class CFileDialog : public CDialog {
     DECLARE_DYNAMIC(CFileDialog)
 public:
@@ -259,12 +282,24 @@ public:
     // The chosen paths in order (several with OFN_ALLOWMULTISELECT).
     POSITION GetStartPosition() const;
     CString GetNextPathName(POSITION& pos) const;
+    // The filter when the owner sets it after construction ("desc|patterns||").
+    void SetFilter(LPCSTR filter) { m_filter = filter; }
     OPENFILENAME m_ofn;
     // Gives the request a last look before it is shown (the derived dialogs
     // of the system adjust titles and filters here).
     virtual void PrepareRequest(FileDialogRequest& request) { (void)request; }
+    // Panel dialogs: non-zero refuses the chosen names (the dialog stays open).
+    virtual BOOL OnFileNameOK() { return FALSE; }
+    virtual void OnTypeChange() {}
+    // The panel's IDOK does nothing; its IDCANCEL cancels the file dialog.
+    void OnOK() override {}
+    void OnCancel() override;
 
 protected:
+    // The frame window with the extension panel (this object's window) made
+    // from m_ofn.lpTemplateName, the request told of it; null when it cannot be made.
+    HWND CreatePanel(FileDialogRequest& request);
+
     BOOL m_bOpenFileDialog;
     CString m_defaultExt;
     CString m_fileName;

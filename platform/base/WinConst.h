@@ -270,6 +270,7 @@ constexpr int SM_CYCURSOR = 14;
 constexpr int SM_CYMENU = 15;
 constexpr int SM_CXFULLSCREEN = 16;
 constexpr int SM_CYFULLSCREEN = 17;
+constexpr int SM_SWAPBUTTON = 23;       // non-zero: the mouse buttons are swapped (never here)
 constexpr int SM_CXFRAME = 32;
 constexpr int SM_CYFRAME = 33;
 constexpr int SM_CXSMICON = 49;

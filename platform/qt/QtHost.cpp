@@ -13,6 +13,8 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPointer>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
@@ -228,10 +230,26 @@ int QtUiHost::MessageBox(HWND owner, const std::string& text, const std::string&
     return it != idOf.end() ? it->second : (escape ? idOf[escape] : defaultId);
 }
 
+namespace {
+
+// A file dialog that asks before it accepts the chosen names.
+class CheckedFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    std::function<bool()> accepting;
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted && accepting && !accepting()) return;
+        QFileDialog::done(result);
+    }
+};
+
+} // namespace
+
 FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
 {
     FileDialogResult result;
-    QFileDialog dialog(OuterWidget(request.owner), FromCp932(request.title));
+    CheckedFileDialog dialog(OuterWidget(request.owner), FromCp932(request.title));
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (request.open)
         dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
@@ -254,11 +272,53 @@ FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
         dialog.setDefaultSuffix(ext);
     }
     result.filterIndex = request.filterIndex;
-    if (dialog.exec() != QDialog::Accepted) return result;
-    for (const QString& path : dialog.selectedFiles()) result.paths.push_back(ToCp932(path));
+    auto chosenPaths = [&dialog] {
+        std::vector<std::string> paths;
+        for (const QString& path : dialog.selectedFiles()) paths.push_back(ToCp932(path));
+        return paths;
+    };
+    auto chosenType = [&dialog, &filters, &request] {
+        const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+        return chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filterIndex;
+    };
+    // The extension panel goes below the chooser for the time of the dialog.
+    QPointer<QWidget> panel = request.panel ? OuterWidget(request.panel) : nullptr;
+    QPointer<QWidget> panelHome = panel ? panel->parentWidget() : nullptr;
+    const QPoint panelPos = panel ? panel->pos() : QPoint();
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    QTimer frameWatch;
+    if (panel) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        grid = qobject_cast<QGridLayout*>(dialog.layout());
+        if (grid) grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+        panel->show();
+        if (request.typeChanged)
+            connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                    [&request, &chosenType] { request.typeChanged(chosenType()); });
+        if (request.nameAccepted)
+            dialog.accepting = [&request, &chosenPaths, &chosenType] {
+                return request.nameAccepted(chosenPaths(), chosenType());
+            };
+        // The program hiding the panel's frame (its Cancel) ends the dialog.
+        const HWND frame = GetParent(request.panel);
+        connect(&frameWatch, &QTimer::timeout, &dialog, [&dialog, frame] {
+            if (!IsWindow(frame) || !(GetWindowLongPtr(frame, GWL_STYLE) & WS_VISIBLE)) dialog.reject();
+        });
+        frameWatch.start(100);
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    frameWatch.stop();
+    if (panel) {
+        if (grid) grid->removeWidget(panel);
+        if (panelHome) {
+            panel->setParent(panelHome);
+            panel->move(panelPos);
+        }
+    }
+    if (!accepted) return result;
+    result.paths = chosenPaths();
     result.ok = !result.paths.empty();
-    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-    if (chosen >= 0) result.filterIndex = static_cast<int>(chosen) + 1;
+    result.filterIndex = chosenType();
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/base/Win32Types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ void StopQtPeer();
 bool IsQtPeerRunning();
 // The peer as the window system's host (null until started).
 class IUiHost* GetQtUiHost();
+
+struct FileDialogRequest;
+struct FileDialogResult;
 
 // Renders a window with its children as the screen would show them into a PNG
 // file (folders are created); false when the window has no widget or the file
@@ -89,3 +93,16 @@ std::string PeerDescribeMenuBar(HWND hwnd);
 // Opens the menu-bar pop-ups that lead to command id (each one's update runs as
 // it opens) and chooses the command; false when no enabled item has that id.
 bool PeerChooseMenuItem(HWND hwnd, UINT id);
+
+// The peer's own file dialog for request (as when the peer is the host); while
+// it is open, during() runs and may act on it with the probes below. Returns
+// the dialog's answer; false when the peer is not running.
+bool PeerRunFileDialog(const FileDialogRequest& request, const std::function<void()>& during,
+                       FileDialogResult* result);
+// On the peer's open file dialog: whether the extension panel's widget is shown
+// inside it, the user choosing file type index (1-based), and the user naming
+// a file (UTF-8 path) and pressing the accept button.
+bool PeerFileDialogHoldsPanel(HWND panel);
+bool PeerFileDialogChooseType(int index);
+bool PeerFileDialogAccept(const char* utf8Path);
+bool PeerFileDialogCancel();

@@ -13,6 +13,8 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -341,4 +343,62 @@ PeerDropOutcome PeerSimulateFileDrop(HWND hwnd, int x, int y, const std::vector<
     out.dropped = drop.isAccepted();
     out.copied = out.dropped && drop.dropAction() == Qt::CopyAction;
     return out;
+}
+
+// ---- The peer's file dialog ------------------------------------------------------------
+
+namespace {
+
+QFileDialog* OpenFileDialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
+
+} // namespace
+
+bool PeerRunFileDialog(const FileDialogRequest& request, const std::function<void()>& during,
+                       FileDialogResult* result)
+{
+    QtUiHost* host = QtUiHost::Instance();
+    if (!host || !result) return false;
+    QTimer::singleShot(0, [during] {
+        if (during) during();
+        // Whatever the test left open is cancelled.
+        if (QFileDialog* d = OpenFileDialog()) d->reject();
+    });
+    *result = host->FileDialog(request);
+    return true;
+}
+
+bool PeerFileDialogHoldsPanel(HWND panel)
+{
+    QFileDialog* dialog = OpenFileDialog();
+    QtUiHost* host = QtUiHost::Instance();
+    QWidget* widget = host ? host->OuterWidget(panel) : nullptr;
+    return dialog && widget && dialog->isAncestorOf(widget) && widget->isVisible();
+}
+
+bool PeerFileDialogChooseType(int index)
+{
+    QFileDialog* dialog = OpenFileDialog();
+    auto* combo = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")) : nullptr;
+    if (!combo || index < 1 || index > combo->count()) return false;
+    combo->setCurrentIndex(index - 1);
+    emit combo->activated(index - 1);
+    emit combo->textActivated(combo->itemText(index - 1));
+    return true;
+}
+
+bool PeerFileDialogAccept(const char* utf8Path)
+{
+    QFileDialog* dialog = OpenFileDialog();
+    if (!dialog || !utf8Path) return false;
+    dialog->selectFile(QString::fromUtf8(utf8Path));
+    static_cast<QDialog*>(dialog)->accept();   // the accept button's slot
+    return true;
+}
+
+bool PeerFileDialogCancel()
+{
+    QFileDialog* dialog = OpenFileDialog();
+    if (!dialog) return false;
+    dialog->reject();
+    return true;
 }

@@ -92,6 +92,13 @@ IWindowPeer* Relay()
     return relay;
 }
 
+bool IsFileDialogFrame(HWND hwnd)
+{
+    char cls[64] = {};
+    GetClassName(hwnd, cls, sizeof(cls));
+    return strcasecmp(cls, FILE_DIALOG_FRAME_CLASS) == 0;
+}
+
 // The widget a window's kind calls for, from its class and style.
 WidgetKind KindFor(HWND hwnd)
 {
@@ -117,7 +124,9 @@ WidgetKind KindFor(HWND hwnd)
     if (is(WC_EDIT)) return (style & ES_MULTILINE) ? WidgetKind::TextEdit : WidgetKind::LineEdit;
     if (is(WC_STATIC)) return (style & SS_TYPEMASK) == SS_OWNERDRAW ? WidgetKind::Surface : WidgetKind::Label;
     if (is(WC_COMBOBOX)) return WidgetKind::ComboBox;
-    if (is(WC_LISTBOX)) return WidgetKind::ListBox;
+    // An owner-drawn list box paints its rows through the program, like a surface.
+    if (is(WC_LISTBOX))
+        return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) ? WidgetKind::Surface : WidgetKind::ListBox;
     if (is(PROGRESS_CLASS)) return WidgetKind::Progress;
     if (is(TRACKBAR_CLASS)) return WidgetKind::Slider;
     return WidgetKind::Surface;
@@ -484,7 +493,10 @@ void QtUiHost::Apply(PeerWindow& w, unsigned changes, const RECT* dirty)
         widget->setEnabled(IsWindowEnabled(hwnd) != FALSE);
     }
     if (Has(changes, PeerChange::Visible)) {
-        const bool visible = (StyleOf(hwnd) & WS_VISIBLE) != 0;
+        bool visible = (StyleOf(hwnd) & WS_VISIBLE) != 0;
+        // A file dialog's frame stays hidden while this peer shows the dialog:
+        // its panel goes into the peer's own file dialog.
+        if (w.kind == WidgetKind::TopLevel && GetUiHost() == this && IsFileDialogFrame(hwnd)) visible = false;
         if (w.kind == WidgetKind::TopLevel && visible && IsIconic(hwnd))
             widget->showMinimized();
         else if (widget->isHidden() == visible)

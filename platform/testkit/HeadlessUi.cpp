@@ -187,6 +187,21 @@ void DialogDriver::DragListCells(int id, int row0, int column0, int row1, int co
     m_ui.Pump();
 }
 
+void DialogDriver::MouseClick(int id, int x, int y)
+{
+    HWND h = id == 0 ? m_dialog : Item(id);
+    if (!h || !IsWindowVisible(h)) return;
+    RECT r;
+    GetClientRect(h, &r);
+    if (x < 0 || y < 0) {
+        x = (r.left + r.right) / 2;
+        y = (r.top + r.bottom) / 2;
+    }
+    UserInputMouse(h, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    if (IsWindow(h)) UserInputMouse(h, WM_LBUTTONUP, 0, x, y);
+    m_ui.Pump();
+}
+
 std::string DialogDriver::Caption() const { return WindowTextUtf8(m_dialog); }
 
 int DialogDriver::Check(int id) const
@@ -268,10 +283,15 @@ void HeadlessUi::AnswerMessageBoxes(std::vector<int> answers)
 void HeadlessUi::NextFileDialog(std::vector<std::string> paths)
 {
     for (std::string& p : paths) p = ToProgramPath(p);
-    m_files.emplace_back(true, std::move(paths));
+    m_files.push_back(FileAnswer{true, std::move(paths), nullptr});
 }
 
-void HeadlessUi::NextFileDialogCancel() { m_files.emplace_back(false, std::vector<std::string>{}); }
+void HeadlessUi::NextFileDialogCancel() { m_files.push_back(FileAnswer{}); }
+
+void HeadlessUi::NextFileDialogScript(std::function<void(FileDialogDriver&)> script)
+{
+    m_files.push_back(FileAnswer{false, {}, std::move(script)});
+}
 void HeadlessUi::NextColor(COLORREF color) { m_colors.emplace_back(true, color); }
 void HeadlessUi::NextColorCancel() { m_colors.emplace_back(false, 0); }
 void HeadlessUi::NextFolder(const std::string& folder) { m_folders.push_back(ToProgramPath(folder)); }
@@ -453,17 +473,94 @@ int HeadlessUi::MessageBox(HWND owner, const std::string& text, const std::strin
 FileDialogResult HeadlessUi::FileDialog(const FileDialogRequest& request)
 {
     m_fileRequests.push_back(request);
-    FileDialogResult r;
+    FileDialogDriver driver(*this, request);
     if (m_files.empty()) {
         Problem("file dialog \"" + ToUtf8(request.title) + "\" opened without an answer");
-        return r;
+        return driver.Result();
     }
-    auto next = std::move(m_files.front());
+    FileAnswer next = std::move(m_files.front());
     m_files.pop_front();
-    r.ok = next.first;
-    r.paths = std::move(next.second);
-    r.filterIndex = request.filterIndex;
-    return r;
+    Pump();
+    if (next.script) {
+        next.script(driver);
+        if (!driver.IsEnded()) driver.Cancel();
+    } else if (next.ok) {
+        if (!driver.Accept(next.paths)) {
+            Problem("the program refused the names given to file dialog \"" + ToUtf8(request.title) + "\"");
+            driver.Cancel();
+        }
+    } else {
+        driver.Cancel();
+    }
+    return driver.Result();
+}
+
+// ---- File dialog driver ------------------------------------------------------------------------
+
+FileDialogDriver::FileDialogDriver(HeadlessUi& ui, const FileDialogRequest& request) : m_ui(ui), m_request(request)
+{
+    m_result.filterIndex = request.filterIndex;
+}
+
+DialogDriver FileDialogDriver::Panel()
+{
+    if (!m_request.panel) ADD_FAILURE() << "the file dialog has no extension panel";
+    return DialogDriver(m_ui, m_request.panel);
+}
+
+void FileDialogDriver::SelectType(int index)
+{
+    if (index < 1 || index > static_cast<int>(m_request.filters.size())) {
+        ADD_FAILURE() << "the file dialog has no file type " << index;
+        return;
+    }
+    if (IsEnded() || index == m_result.filterIndex) return;
+    m_result.filterIndex = index;
+    if (m_request.typeChanged) m_request.typeChanged(index);
+    m_ui.Pump();
+}
+
+bool FileDialogDriver::Accept(const std::vector<std::string>& paths)
+{
+    if (IsEnded()) return false;
+    std::vector<std::string> chosen;
+    for (const std::string& p : paths) chosen.push_back(ToProgramPath(p));
+    if (m_request.nameAccepted && !m_request.nameAccepted(chosen, m_result.filterIndex)) {
+        m_ui.Pump();
+        return false;
+    }
+    m_ui.Pump();
+    m_result.ok = !chosen.empty();
+    m_result.paths = std::move(chosen);
+    m_ended = true;
+    return true;
+}
+
+void FileDialogDriver::Cancel()
+{
+    m_result.ok = false;
+    m_result.paths.clear();
+    m_ended = true;
+}
+
+void FileDialogDriver::ShowWithPeer(const std::function<void()>& during)
+{
+    FileDialogResult result;
+    if (IsEnded() || !PeerRunFileDialog(m_request, during, &result)) {
+        ADD_FAILURE() << "the peer could not show the file dialog";
+        return;
+    }
+    m_ui.Pump();
+    m_result = result;
+    m_ended = true;
+}
+
+bool FileDialogDriver::IsEnded() const
+{
+    if (m_ended) return true;
+    if (!m_request.panel) return false;
+    HWND frame = GetParent(m_request.panel);
+    return !IsWindow(m_request.panel) || !frame || !IsWindowVisible(frame);
 }
 
 bool HeadlessUi::ChooseColor(HWND, COLORREF* color, COLORREF*)

@@ -47,6 +47,9 @@ public:
     // A left-button drag from one cell to another: press, a first step past the
     // drag distance, moves to the target cell, release there.
     void DragListCells(int id, int row0, int column0, int row1, int column1);
+    // A left click (press and release) at client point (x, y) of control id,
+    // its centre when x or y is -1; id 0 is the dialog itself.
+    void MouseClick(int id, int x = -1, int y = -1);
     std::string Caption() const;      // UTF-8
     int Check(int id) const;
     bool IsEnabled(int id) const;
@@ -58,6 +61,38 @@ private:
 
     HeadlessUi& m_ui;
     HWND m_dialog;
+};
+
+// Drives a file dialog while it is open: its extension panel, the file type
+// and the user's accepting or cancelling.
+class FileDialogDriver {
+public:
+    FileDialogDriver(HeadlessUi& ui, const FileDialogRequest& request);
+    const FileDialogRequest& Request() const { return m_request; }
+    bool HasPanel() const { return m_request.panel != nullptr; }
+    // The extension panel's controls (a dialog without one fails the test).
+    DialogDriver Panel();
+    // The file type the dialog shows (1-based), and the user picking another.
+    int Type() const { return m_result.filterIndex; }
+    void SelectType(int index);
+    // The user accepts these paths (UTF-8 or CP932); true when the dialog took
+    // them and closed, false when the program refused them (it stays open).
+    bool Accept(const std::vector<std::string>& paths);
+    bool Accept(const std::string& path) { return Accept(std::vector<std::string>{path}); }
+    void Cancel();
+    // Shows the dialog as the Qt peer does (the kit started with the peer);
+    // during() acts on it through the peer's file-dialog probes, and the
+    // peer's answer becomes this dialog's.
+    void ShowWithPeer(const std::function<void()>& during);
+    // Closed: accepted, cancelled, or its frame hidden by the program.
+    bool IsEnded() const;
+    const FileDialogResult& Result() const { return m_result; }
+
+private:
+    HeadlessUi& m_ui;
+    const FileDialogRequest& m_request;
+    FileDialogResult m_result;
+    bool m_ended = false;
 };
 
 struct MessageBoxRecord {
@@ -111,6 +146,8 @@ public:
     // Next file dialog: choose these paths (CP932 or plain ASCII), or cancel.
     void NextFileDialog(std::vector<std::string> paths);
     void NextFileDialogCancel();
+    // The next file dialog is driven by script (what it leaves open is cancelled).
+    void NextFileDialogScript(std::function<void(FileDialogDriver&)> script);
     const std::vector<FileDialogRequest>& FileDialogs() const { return m_fileRequests; }
     void NextColor(COLORREF color);
     void NextColorCancel();
@@ -169,6 +206,7 @@ public:
     const std::string& ClipboardText() const { return m_clipboard; }
 
 private:
+    friend class FileDialogDriver;
     void Problem(const std::string& what);
 
     IUiHost* m_previous = nullptr;
@@ -178,7 +216,12 @@ private:
     std::deque<int> m_answers;
     std::vector<MessageBoxRecord> m_boxes;
     std::function<void(const MessageBoxRecord&)> m_onBox;
-    std::deque<std::pair<bool, std::vector<std::string>>> m_files;
+    struct FileAnswer {
+        bool ok = false;
+        std::vector<std::string> paths;
+        std::function<void(FileDialogDriver&)> script;
+    };
+    std::deque<FileAnswer> m_files;
     std::vector<FileDialogRequest> m_fileRequests;
     std::deque<std::pair<bool, COLORREF>> m_colors;
     std::deque<std::string> m_folders;

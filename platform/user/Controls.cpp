@@ -6,6 +6,7 @@
 
 #include "platform/user/WindowImpl.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
@@ -277,6 +278,19 @@ int FindItem(const std::vector<ListItem>& items, int after, const char* text, bo
     return -1;
 }
 
+bool IsOwnerDrawList(const WindowData* w)
+{
+    return w->kind == ControlKind::ListBox && (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// Items or selection of a list or combo changed: the peer hears of it, and an
+// owner-drawn list box paints its rows again.
+void ListChanged(HWND hwnd, WindowData* w, unsigned changes)
+{
+    NotifyPeer(hwnd, changes);
+    if (IsOwnerDrawList(w)) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 int InsertItem(WindowData* w, int index, const char* text, bool sorted)
 {
     auto& items = w->control.items;
@@ -291,7 +305,7 @@ int InsertItem(WindowData* w, int index, const char* text, bool sorted)
     }
     items.insert(items.begin() + index, item);
     if (w->control.curSel >= index) ++w->control.curSel;
-    NotifyPeer(w->hwnd, PeerChange::Items | PeerChange::Selection);
+    ListChanged(w->hwnd, w, PeerChange::Items | PeerChange::Selection);
     return index;
 }
 
@@ -324,7 +338,7 @@ void SetCurSel(HWND hwnd, WindowData* w, int index)
     c.curSel = index;
     for (size_t i = 0; i < c.items.size(); ++i) c.items[i].selected = static_cast<int>(i) == index;
     if (w->kind == ControlKind::ComboBox) w->text = index >= 0 ? c.items[static_cast<size_t>(index)].text : std::string();
-    NotifyPeer(hwnd, PeerChange::Selection | PeerChange::Text);
+    ListChanged(hwnd, w, PeerChange::Selection | PeerChange::Text);
 }
 
 // The answers common to combo and list boxes; handled is false for others.
@@ -344,7 +358,8 @@ LRESULT ListCommonProc(HWND hwnd, WindowData* w, const ListMessages& m, UINT msg
             c.curSel = -1;
         else if (c.curSel > index)
             --c.curSel;
-        NotifyPeer(hwnd, PeerChange::Items | PeerChange::Selection);
+        c.topIndex = std::min(c.topIndex, std::max(0, n - 2));
+        ListChanged(hwnd, w, PeerChange::Items | PeerChange::Selection);
         return n - 1;
     }
     if (msg == m.reset) {
@@ -352,7 +367,7 @@ LRESULT ListCommonProc(HWND hwnd, WindowData* w, const ListMessages& m, UINT msg
         c.curSel = -1;
         c.topIndex = 0;
         if (w->kind == ControlKind::ComboBox && (w->style & 0x3) == CBS_DROPDOWNLIST) w->text.clear();
-        NotifyPeer(hwnd, PeerChange::Items | PeerChange::Selection | PeerChange::Text);
+        ListChanged(hwnd, w, PeerChange::Items | PeerChange::Selection | PeerChange::Text);
         return 0;
     }
     if (msg == m.count) return n;
@@ -424,12 +439,153 @@ LRESULT ComboProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lPar
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// ---- Owner-drawn list boxes: the rows are painted by the parent (WM_DRAWITEM),
+// the box itself takes the mouse, the wheel and the arrow keys.
+
+// Row under client y; -1 below the last row.
+int ListRowAt(const WindowData* w, int y)
+{
+    const auto& c = w->control;
+    const int row = c.topIndex + (y < 0 ? -1 : y / std::max(1, c.itemHeight));
+    return (y >= 0 && row < static_cast<int>(c.items.size())) ? row : -1;
+}
+
+void PaintOwnerDrawList(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    WindowData* w = FindWindowData(hwnd);
+    if (dc && w) FillRect(dc, &client, GetSysColorBrush(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
+    for (int row = w ? w->control.topIndex : 0;; ++row) {
+        w = FindWindowData(hwnd);   // a drawing parent may change the box
+        if (!dc || !w || row >= static_cast<int>(w->control.items.size())) break;
+        const int top = (row - w->control.topIndex) * w->control.itemHeight;
+        if (top >= client.bottom) break;
+        const ListItem& item = w->control.items[static_cast<size_t>(row)];
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_LISTBOX;
+        dis.CtlID = static_cast<UINT>(w->id);
+        dis.itemID = static_cast<UINT>(row);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (item.selected ? ODS_SELECTED : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED) |
+                        (GetFocus() == hwnd && w->control.caret == row ? ODS_FOCUS : 0);
+        dis.hwndItem = hwnd;
+        dis.hDC = dc;
+        dis.rcItem = {0, top, client.right, top + w->control.itemHeight};
+        dis.itemData = static_cast<ULONG_PTR>(item.data);
+        if (w->parent) SendMessage(w->parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    }
+    EndPaint(hwnd, &ps);
+}
+
+// The user chose row (keyboard or mouse): selection, caret, notification.
+void ChooseListRow(HWND hwnd, WindowData* w, int row)
+{
+    auto& c = w->control;
+    if (w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+        auto& item = c.items[static_cast<size_t>(row)];
+        item.selected = !item.selected;
+        ListChanged(hwnd, w, static_cast<unsigned>(PeerChange::Selection));
+    } else {
+        SetCurSel(hwnd, w, row);
+    }
+    if (WindowData* again = FindWindowData(hwnd)) {
+        again->control.caret = row;
+        if (again->style & LBS_NOTIFY) NotifyParent(hwnd, LBN_SELCHANGE);
+    }
+}
+
+// Rows that fit the client area (at least one).
+int VisibleRows(HWND hwnd, const WindowData* w)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return std::max(1, (client.bottom - client.top) / std::max(1, w->control.itemHeight));
+}
+
+void ScrollListTo(HWND hwnd, WindowData* w, int top)
+{
+    const int n = static_cast<int>(w->control.items.size());
+    top = std::clamp(top, 0, std::max(0, n - VisibleRows(hwnd, w)));
+    if (top == w->control.topIndex) return;
+    w->control.topIndex = top;
+    ListChanged(hwnd, w, static_cast<unsigned>(PeerChange::Selection));
+}
+
+// Mouse, wheel and keys of an owner-drawn box; handled false for other messages.
+LRESULT OwnerDrawListInput(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)
+{
+    handled = true;
+    const int n = static_cast<int>(w->control.items.size());
+    switch (msg) {
+    case WM_PAINT: PaintOwnerDrawList(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        WindowData* again = FindWindowData(hwnd);
+        const int row = again ? ListRowAt(again, GET_Y_LPARAM(lParam)) : -1;
+        if (row >= 0) ChooseListRow(hwnd, again, row);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+        if (ListRowAt(w, GET_Y_LPARAM(lParam)) >= 0 && (w->style & LBS_NOTIFY)) NotifyParent(hwnd, LBN_DBLCLK);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        const int notches = static_cast<short>(HIWORD(static_cast<uintptr_t>(wParam))) / WHEEL_DELTA;
+        ScrollListTo(hwnd, w, w->control.topIndex - 3 * notches);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        int row = w->control.caret;
+        switch (static_cast<int>(wParam)) {
+        case VK_UP: row = row - 1; break;
+        case VK_DOWN: row = row + 1; break;
+        case VK_HOME: row = 0; break;
+        case VK_END: row = n - 1; break;
+        default: MarkKeyReachedDefault(); return 0;
+        }
+        if (n == 0) return 0;
+        row = std::clamp(row, 0, n - 1);
+        const int rows = VisibleRows(hwnd, w);
+        if (row < w->control.topIndex) ScrollListTo(hwnd, w, row);
+        else if (row >= w->control.topIndex + rows) ScrollListTo(hwnd, w, row - rows + 1);
+        if (WindowData* again = FindWindowData(hwnd)) ChooseListRow(hwnd, again, row);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);   // the focus mark follows
+        handled = false;
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        handled = false;
+        return 0;
+    default: handled = false; return 0;
+    }
+}
+
 LRESULT ListBoxProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const bool multi = (w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
     auto& c = w->control;
     const int n = static_cast<int>(c.items.size());
     const int index = static_cast<int>(static_cast<intptr_t>(wParam));
+    if (IsOwnerDrawList(w)) {
+        bool handled = false;
+        LRESULT r = OwnerDrawListInput(hwnd, w, msg, wParam, lParam, handled);
+        if (handled) return r;
+        w = FindWindowData(hwnd);
+        if (!w) return 0;
+        // Without LBS_HASSTRINGS an owner-drawn box keeps the value it is given as the item's data.
+        if ((msg == LB_ADDSTRING || msg == LB_INSERTSTRING) && !(w->style & LBS_HASSTRINGS)) {
+            const int at = InsertItem(w, msg == LB_ADDSTRING ? -1 : index, "", false);
+            if (WindowData* again = FindWindowData(hwnd)) again->control.items[static_cast<size_t>(at)].data = lParam;
+            return at;
+        }
+    }
     switch (msg) {
     case LB_SETCURSEL:
         if (multi) return LB_ERR;
@@ -443,7 +599,7 @@ LRESULT ListBoxProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lP
         for (int i = 0; i < n; ++i)
             if (item == -1 || i == item) c.items[static_cast<size_t>(i)].selected = wParam != 0;
         if (item >= 0) c.caret = item;
-        NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Selection));
+        ListChanged(hwnd, w, static_cast<unsigned>(PeerChange::Selection));
         return 0;
     }
     case LB_GETSEL:
@@ -463,20 +619,33 @@ LRESULT ListBoxProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lP
     case LB_SETTOPINDEX:
         if (index < 0 || index >= std::max(n, 1)) return LB_ERR;
         c.topIndex = index;
-        NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Selection));
+        ListChanged(hwnd, w, static_cast<unsigned>(PeerChange::Selection));
         return 0;
     case LB_GETTOPINDEX: return c.topIndex;
     case LB_SETCARETINDEX: c.caret = index; return 0;
     case LB_GETCARETINDEX: return c.caret;
-    case LB_GETITEMHEIGHT: return 16;
-    case LB_SETITEMHEIGHT: return 0;
+    case LB_GETITEMHEIGHT: return c.itemHeight;
+    case LB_SETITEMHEIGHT: {
+        const int height = static_cast<int>(LOWORD(static_cast<uintptr_t>(lParam)));
+        if (height <= 0 || height > 255) return LB_ERR;
+        c.itemHeight = height;
+        ListChanged(hwnd, w, static_cast<unsigned>(PeerChange::Items));
+        return 0;
+    }
     case LB_GETITEMRECT: {
         RECT* r = reinterpret_cast<RECT*>(lParam);
         if (index < 0 || index >= n || !r) return LB_ERR;
         RECT client;
         GetClientRect(hwnd, &client);
-        *r = {0, (index - c.topIndex) * 16, client.right, (index - c.topIndex + 1) * 16};
+        *r = {0, (index - c.topIndex) * c.itemHeight, client.right, (index - c.topIndex + 1) * c.itemHeight};
         return 0;
+    }
+    case LB_ITEMFROMPOINT: {
+        const int y = GET_Y_LPARAM(lParam);
+        const int row = ListRowAt(w, y);
+        // Outside the rows: the nearest row with the high word 1.
+        if (row >= 0) return row;
+        return MAKELONG(static_cast<WORD>(std::max(0, n - 1)), 1);
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS: if (w->style & LBS_NOTIFY) NotifyParent(hwnd, LBN_SETFOCUS); return 0;
@@ -751,7 +920,7 @@ void UserInputSelect(HWND hwnd, int index)
                 item.selected = !item.selected;
                 w->control.caret = index;
             }
-            NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Selection));
+            ListChanged(hwnd, w, static_cast<unsigned>(PeerChange::Selection));
         } else {
             SetCurSel(hwnd, w, index);
         }

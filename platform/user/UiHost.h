@@ -59,7 +59,17 @@ struct FileDialogRequest {
     std::vector<std::pair<std::string, std::string>> filters;
     int filterIndex = 1;                  // 1-based
     HWND owner = nullptr;
+    // An extension panel: a child dialog of the dialog's frame window (a window
+    // of the program that the host does not show itself) to be shown with the
+    // file chooser. While the dialog runs the host reports the user's choice of
+    // another file type, and asks before it accepts the chosen names (false:
+    // refused, the dialog stays). The frame hidden or gone means cancelled.
+    HWND panel = nullptr;
+    std::function<void(int filterIndex)> typeChanged;
+    std::function<bool(const std::vector<std::string>& paths, int filterIndex)> nameAccepted;
 };
+// Class name of the frame window that carries a file dialog's extension panel.
+constexpr const char* FILE_DIALOG_FRAME_CLASS = "TerravaFileDialogFrame";
 struct FileDialogResult {
     bool ok = false;
     std::vector<std::string> paths;       // CP932, full paths

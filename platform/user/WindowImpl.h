@@ -38,6 +38,7 @@ struct ControlState {
     int curSel = -1;
     int topIndex = 0;
     int caret = 0;
+    int itemHeight = 16;              // list boxes: pixels per row
     bool dropped = false;
     // Progress bars and sliders
     int rangeMin = 0;

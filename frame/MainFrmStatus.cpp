@@ -1,0 +1,174 @@
+// The status-bar panes the frame fills at idle time: the cursor position (X and
+// Y, latitude and longitude in a zone, or the height in the 3D side view), the
+// size of the visible area, the point count, and the distance and direction
+// of a drag with the primary button.
+
+#include "frame/MainFrm.h"
+
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "app/PlaneGeometry.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "app/TextHelpers.h"
+#include "render/ViewProjection.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr UINT IDS_LATITUDE = 5215, IDS_LONGITUDE = 5255, IDS_WIDTH = 5414, IDS_HEIGHT = 5587, IDS_POINTS = 5111;
+constexpr UINT IDS_DISTANCE = 5475, IDS_DIRECTION = 5773;
+constexpr int POINT_COUNT_PANE = 7;
+constexpr int PANE_TEXT_BYTES = 511;   // a string-table text is cut to this before use
+constexpr double MIN_DRAG = 1e-5;      // metres: a shorter drag has direction 0
+
+// The string's format, cut to the pane's length.
+CString PaneFormat(UINT id) { return CString(LoadStringOrEmpty(id)).Left(PANE_TEXT_BYTES); }
+
+bool CursorKnown() { return g_CursorWorldValid != 0; }
+
+// The primary button (the right one when the buttons are swapped) is down.
+bool PrimaryButtonDown()
+{
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return (GetAsyncKeyState(button) & 0x8000) != 0;
+}
+
+// The 3D side view is in force in the last projection set-up.
+bool SideViewInForce() { return g_View3D == 1 && g_SideView == 1 && g_ViewProj.sideView != 0; }
+
+} // namespace
+
+CString FormatDms(const char* format, double degrees)
+{
+    const double s = degrees * 3600.0;
+    const int d = static_cast<int>(s / 3600.0);
+    const double r = s - d * 3600.0;
+    const int m = static_cast<int>(r / 60.0);
+    CString text;
+    text.Format(format, d, m, r - m * 60.0);
+    return text;
+}
+
+bool CMainFrame::CursorLatLong(double* latitude, double* longitude) const
+{
+    if (!g_ShowLatLong || g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) return false;
+    PlaneToGeo(m_Ellipsoid, g_CursorWorldX, g_CursorWorldY, g_ZoneOrigins.latitude[g_PlaneZone],
+               g_ZoneOrigins.longitude[g_PlaneZone], latitude, longitude);
+    return true;
+}
+
+void CMainFrame::OnUpdatePaneX(CCmdUI* ui)
+{
+    if (!CursorKnown()) return;
+    ui->Enable(TRUE);
+    CString text;
+    double latitude = 0, longitude = 0;
+    if (!g_View3D) {
+        if (CursorLatLong(&latitude, &longitude))
+            text = FormatDms(PaneFormat(IDS_LATITUDE), latitude);
+        else
+            text.Format("X : %10.3f", g_CursorWorldX);
+    } else if (SideViewInForce()) {
+        text.Format("H : %10.3f", g_CursorWorldZ);
+    } else {
+        text = " ";
+    }
+    ui->SetText(text);
+}
+
+void CMainFrame::OnUpdatePaneY(CCmdUI* ui)
+{
+    if (!CursorKnown()) return;
+    ui->Enable(TRUE);
+    CString text = " ";
+    double latitude = 0, longitude = 0;
+    if (!g_View3D) {
+        if (CursorLatLong(&latitude, &longitude))
+            text = FormatDms(PaneFormat(IDS_LONGITUDE), longitude);
+        else
+            text.Format("Y : %10.3f", g_CursorWorldY);
+    }
+    ui->SetText(text);
+}
+
+void CMainFrame::OnUpdatePaneWidth(CCmdUI* ui)
+{
+    if (!CursorKnown()) return;
+    ui->Enable(TRUE);
+    CString text = " ";
+    if (!g_View3D) text.Format(PaneFormat(IDS_WIDTH), g_ViewWidth / g_ViewScale);
+    ui->SetText(text);
+}
+
+void CMainFrame::OnUpdatePaneHeight(CCmdUI* ui)
+{
+    if (!CursorKnown()) return;
+    ui->Enable(TRUE);
+    CString text;
+    if (!g_View3D) text.Format(PaneFormat(IDS_HEIGHT), g_ViewHeight / g_ViewScale);
+    ui->SetText(text);
+}
+
+void CMainFrame::OnUpdatePanePoints(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
+    ShowPointCountPane(this);
+}
+
+void ShowPointCountPane(CMainFrame* frame)
+{
+    if (!frame || !frame->m_wndStatusBar.m_hWnd) return;
+    char text[THOUSANDS_MAX_BYTES];
+    std::snprintf(text, sizeof(text), PaneFormat(IDS_POINTS), g_RndCount);
+    InsertThousandsSeparators(text);
+    frame->m_wndStatusBar.SetPaneText(POINT_COUNT_PANE, text, TRUE);
+}
+
+void CMainFrame::OnUpdatePaneDistance(CCmdUI* ui)
+{
+    if (!CursorKnown() || !g_MainView) return;
+    ui->Enable(TRUE);
+    double d = -1;
+    const bool down = PrimaryButtonDown();
+    if (!g_View3D && down) {
+        d = std::hypot(g_ClickWorldY - g_CursorWorldY, g_ClickWorldX - g_CursorWorldX);
+    } else if (g_SideView == 1 && down && g_MainView->m_PressX != VIEW_NO_POSITION && g_ViewProj.focal != 0.0) {
+        const double s = g_ViewProj.viewSize / g_ViewProj.focal;   // metres per pixel of the side view
+        const double dx = std::abs(g_MainView->m_LastMouseX - g_MainView->m_PressX) * s;
+        const double dy = std::abs(g_MainView->m_LastMouseY - g_MainView->m_PressY) * s / g_HeightScale;
+        d = std::sqrt(dx * dx + dy * dy);
+    }
+    char text[THOUSANDS_MAX_BYTES] = "";
+    if (d >= 0) {
+        std::snprintf(text, sizeof(text), PaneFormat(IDS_DISTANCE), d);
+        InsertThousandsSeparators(text);
+    }
+    ui->SetText(text);
+}
+
+void CMainFrame::OnUpdatePaneDirection(CCmdUI* ui)
+{
+    if (!CursorKnown()) return;
+    ui->Enable(TRUE);
+    CString text = " ";
+    if (!g_View3D) {
+        if (PrimaryButtonDown()) {
+            const double dX = g_CursorWorldX - g_ClickWorldX, dY = g_CursorWorldY - g_ClickWorldY;
+            double value = 0;
+            if (std::hypot(dX, dY) >= MIN_DRAG) {
+                double degrees = std::atan2(dY, dX) / g_DegToRad;
+                if (degrees < 0) degrees += 360.0;
+                ConvertDegDms(degrees, DMS_FROM_DEGREES, &value);
+            }
+            text.Format(PaneFormat(IDS_DIRECTION), value);
+        }
+    } else if (g_View3D == 1) {
+        double degrees = g_ViewProj.azimuth / g_DegToRad;
+        if (degrees < 0) degrees += 360.0;
+        text.Format(PaneFormat(IDS_DIRECTION), degrees);
+    }
+    ui->SetText(text);
+}
