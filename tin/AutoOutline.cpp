@@ -370,10 +370,14 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
             return end(AutoOutlineEnd::Crossing, AUTO_OUTLINE_FAILED);
         }
         if (!best) {
+            // Give up only once a search has already spanned the whole box: the
+            // radius that first spans it is still tried, so a gap almost as wide
+            // as the data is bridged.
+            const bool spanned = 2.0 * r > maxRange;
             r *= 2.0;
             steps = 0;
             enlarged = true;
-            if (2.0 * r > maxRange) {
+            if (spanned) {
                 if (!guideOn || !nextGuide) {
                     Finish(count, false);
                     return end(AutoOutlineEnd::NoPointInReach, AUTO_OUTLINE_FAILED);
