@@ -15,7 +15,6 @@
 #include <cstring>
 #include <new>
 
-double g_ExtractWidth = EXTRACT_WIDTH_DEFAULT;
 int32_t g_RndProfileUseHeight = 0;
 int32_t g_RndProfileConnectAll = 1;
 int32_t g_RndProfileDefaultsSet = 0;

@@ -15,6 +15,8 @@
 // place (CTinProfileGridScope), only those whose triangle lies near the segment,
 // still in line order: the results are the same.
 
+#include "sections/SectionState.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,8 +25,8 @@ struct stRndPoint;
 struct stTriLine;
 
 // ---- Settings of the random-point profile ------------------------------------------
+// The band width is g_ExtractWidth (sections/SectionState.h).
 
-extern double g_ExtractWidth;              // band width around the line, metres
 extern int32_t g_RndProfileUseHeight;      // 1: the ordering walk also measures height differences
 extern int32_t g_RndProfileConnectAll;     // 1: every point joined, the far end last
 extern int32_t g_RndProfileDefaultsSet;    // 0 until the first-use defaults were given
