@@ -105,6 +105,23 @@ const DialogTemplate kHoleSet = [] {
     return t;
 }();
 
+// The automatic outline: the maximum distance and the run button.
+const DialogTemplate kBndAuto = [] {
+    DialogTemplate t;
+    t.id = 1987;
+    t.caption = "外周自動設定";
+    t.cx = 170;
+    t.cy = 52;
+    t.controls = {
+        Group(IDC_STATIC, "最大距離").At(7, 4, 156, 26),
+        Edit(1563).At(14, 13, 80, 12),
+        Label(IDC_STATIC, "m").At(98, 15, 10, 10),
+        Push(2126, "実行").Style(WS_GROUP).At(40, 34, 58, 14),
+        Push(IDCANCEL, "閉じる").At(104, 34, 58, 14),
+    };
+    return t;
+}();
+
 // The main command bar: 19 owner-drawn icon buttons in a row; the bar lays
 // them out itself and adds the exaggeration label and field at run time.
 const DialogTemplate kTopBar = [] {
@@ -229,7 +246,7 @@ const DialogTemplate kAbout = [] {
 
 void RegisterDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kTopBar, &kUnderBar})
+    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kJdnInfo);
     RegisterDialogTemplate(&kBackupMsg);
