@@ -9,6 +9,8 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "frame/CommandPatterns.h"
+#include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
@@ -106,3 +108,12 @@ void CMainFrame::OnTunnelPortals()
 }
 
 void CMainFrame::OnUpdateDisabled(CCmdUI* ui) { ui->Enable(FALSE); }
+
+void CMainFrame::OnTinCrossings() { ToggleViewMode(MODE_TRI_CROSS, "三角網交差座標計算"); }
+
+void CMainFrame::OnUpdateTinCrossings(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_RndValid != 0 && g_TriValid != 0);
+    ui->SetCheck(modes && modes->HasMode(MODE_TRI_CROSS) ? 1 : 0);
+}

@@ -122,6 +122,27 @@ const DialogTemplate kBndAuto = [] {
     return t;
 }();
 
+// How generated points are saved.
+const DialogTemplate kCrossSave = [] {
+    DialogTemplate t;
+    t.id = 2003;
+    t.caption = "発生点保存方法選択";
+    t.cx = 200;
+    t.cy = 118;
+    t.controls = {
+        Label(2467, "").At(8, 6, 180, 10),
+        Label(IDC_STATIC, "点名").At(8, 22, 30, 10),
+        Edit(1437).At(40, 20, 100, 12),
+        Radio(1637, "有効点", WS_GROUP | WS_TABSTOP).At(8, 40, 60, 10),
+        Radio(1638, "無効点").At(80, 40, 60, 10),
+        Radio(1633, "別ファイルとして保存する", WS_GROUP | WS_TABSTOP).At(8, 58, 180, 10),
+        Radio(1636, "現在のデータに追加する").At(8, 72, 180, 10),
+        Push(IDOK, "OK").Style(WS_GROUP).At(70, 96, 58, 14),
+        Push(IDCANCEL, "キャンセル").At(134, 96, 58, 14),
+    };
+    return t;
+}();
+
 // The main command bar: 19 owner-drawn icon buttons in a row; the bar lays
 // them out itself and adds the exaggeration label and field at run time.
 const DialogTemplate kTopBar = [] {
@@ -246,7 +267,7 @@ const DialogTemplate kAbout = [] {
 
 void RegisterDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kTopBar, &kUnderBar})
+    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kCrossSave, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kJdnInfo);
     RegisterDialogTemplate(&kBackupMsg);

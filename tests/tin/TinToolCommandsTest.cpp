@@ -3,12 +3,25 @@
 // flags restored, the stop by the secondary button), the questions of the
 // unused-point deletion, and the commands' enabled states.
 
+#include "app/EditState.h"
 #include "app/StartValues.h"
 #include "modes/PickLists.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tin/AutoOutline.h"
 #include "tin/BndAutoDlg.h"
+#include "tin/TinCrossings.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "modes/TinCrossMode.h"
+#include "sections/CrossSaveDlg.h"
+#include "tests/support/PlanView.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tin/TestTin.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 
@@ -130,6 +143,142 @@ TEST_F(TinToolCommandsTest, EnabledStates)
         g_TriValid = c.triValid;
         EXPECT_EQ(ui.QueryCmdUI(frame, c.id).enabled, c.enabled) << c.id << " " << c.rndValid << c.triValid;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Ground 0..60 square and a bridge deck over its middle that dips through it;
+// the deck's lines negated as a merge leaves them. Loaded into the document.
+void LoadBridgeOverGround()
+{
+    TestTin ground = JitteredGrid(6, 6, 10.0, 1.0, 31, [](double, double) { return 0.0; });
+    TestTin deck = JitteredGrid(6, 2, 10.0, 1.0, 32, [](double x, double) { return std::fabs(x - 30.0) / 10.0 - 1.0; },
+                                0.0, 20.5);
+    const int32_t base = ground.PointCount();
+    auto neg = [base](int32_t v) { return v == TRI_NO_SIDE ? v : -(v + base); };
+    FreeDocumentArrays();
+    g_RndCapacity = 1000;
+    g_TriLineCapacity = 1000;
+    InitDocumentData();
+    int32_t n = 0;
+    for (const TestTin* t : {&ground, &deck})
+        for (int32_t k = 1; k <= t->PointCount(); ++k) g_RndPoints[++n] = t->points[k];
+    g_RndCount = n;
+    WriteRndEndRecord(g_RndPoints, n);
+    int32_t m = 0;
+    for (int32_t i = 1; i <= ground.LineCount(); ++i) g_TriLines[++m] = ground.lines[i];
+    for (int32_t i = 1; i <= deck.LineCount(); ++i) {
+        const stTriLine& l = deck.lines[i];
+        g_TriLines[++m] = {neg(l.start), neg(l.end), neg(l.left), neg(l.right), 0};
+    }
+    g_TriLineCount = m;
+    WriteTriLineEndRecord(g_TriLines, m);
+    g_RndValid = -1;
+    g_TriValid = -1;
+}
+
+class TinCrossModeTest : public TinToolCommandsTest {
+protected:
+    // Starts the tool and drags a rectangle over the whole data.
+    void DragOverAll()
+    {
+        Command(2402);
+        ASSERT_TRUE(MainModeHolder()->HasMode(MODE_TRI_CROSS));
+        LoadPlanView(800, 500, 5.0, 30.0, 30.0);
+        CEventModeParent* modes = MainModeHolder();
+        modes->OnLButtonDown(0, {200, 50});
+        modes->OnMouseMove(MK_LBUTTON, {400, 300});
+        modes->OnLButtonUp(0, {600, 450});
+    }
+};
+
+TEST_F(TinCrossModeTest, CrossingsAreAppendedWithTheChosenNameAndFlag)
+{
+    LoadBridgeOverGround();
+    const int32_t before = g_RndCount;
+    ui.OnModal(DLG_CROSS_SAVE, [](DialogDriver& d) {
+        d.SetText(1437, "BR");
+        d.Click(1638);
+        d.Click(1636);
+        d.Click(IDOK);
+    });
+    DragOverAll();
+    ASSERT_GT(g_RndCount, before);
+    for (int32_t k = before + 1; k <= g_RndCount; ++k) {
+        EXPECT_STREQ(g_RndPoints[k].name, "BR        ");
+        EXPECT_EQ(g_RndPoints[k].flag1, 1);
+        EXPECT_EQ(g_RndPoints[k].state, 0);
+    }
+    EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
+    EXPECT_FALSE(MainModeHolder()->HasMode(MODE_TRI_CROSS));
+    EXPECT_EQ(g_TinCrossBuffer, nullptr);
+    EXPECT_EQ(g_RndEditMode, 0);
+}
+
+TEST_F(TinCrossModeTest, CancelStillEndsTheModeAndAFileGetsOneLineAPoint)
+{
+    LoadBridgeOverGround();
+    const int32_t before = g_RndCount;
+    ui.OnModal(DLG_CROSS_SAVE, [](DialogDriver& d) { d.Click(IDCANCEL); });
+    DragOverAll();
+    EXPECT_EQ(g_RndCount, before);
+    EXPECT_FALSE(MainModeHolder()->HasMode(MODE_TRI_CROSS));
+
+    TestTempDir dir;
+    const std::string path = dir.File("cross.RND");
+    int32_t count = 0;
+    ui.OnModal(DLG_CROSS_SAVE, [&count](DialogDriver& d) {
+        count = std::atoi(d.Text(2467).substr(d.Text(2467).find(':') + 1).c_str());
+        d.SetText(1437, "NAME");
+        d.Click(IDOK);
+    });
+    ui.NextFileDialog({path});
+    DragOverAll();
+    EXPECT_EQ(g_RndCount, before);
+    const std::string text = ReadFileBytes(path);
+    ASSERT_FALSE(text.empty());
+    size_t lines = 0, at = 0;
+    for (size_t p = text.find('\n'); p != std::string::npos; at = p + 1, p = text.find('\n', at)) ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(5 + count));
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(text.substr(0, 22), "********************\r\n");
+    const size_t first = text.find("NAME      ");
+    ASSERT_NE(first, std::string::npos);
+    const std::string line = text.substr(first, text.find('\r', first) - first);
+    EXPECT_EQ(line.size(), 10u + 14 + 2 + 14 + 2 + 10 + 2 + 1 + 6);
+    EXPECT_EQ(line.substr(line.size() - 9), "  0  0  0");
+}
+
+TEST(TinCrossNames, CutAndPaddedWithoutSplittingACharacter)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        size_t bytes;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {"short", "abc", 10, "abc"},
+        {"long", "abcdefghijkl", 10, "abcdefghij"},
+        {"double-byte across the cut", "abcdefghi\x82\xa0", 10, "abcdefghi"},
+        {"double-byte at the cut", "abcdefgh\x82\xa0z", 10, "abcdefgh\x82\xa0"},
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        CutCp932Text(c.text, c.bytes, out);
+        EXPECT_STREQ(out, c.cut) << c.name;
+    }
+    char name[TIN_CROSS_NAME_CHARS + 1];
+    TinCrossPointName("abc", name);
+    EXPECT_STREQ(name, "abc       ");
+    TinCrossPointName("abcdefghi\x82\xa0", name);
+    EXPECT_STREQ(name, "abcdefghi ");
+    const std::string longName(80, 'n');
+    char kept[CROSS_SAVE_NAME_BYTES];
+    CutCp932Text(longName.c_str(), CROSS_SAVE_NAME_BYTES - 1, kept);
+    EXPECT_EQ(std::strlen(kept), 63u);
 }
 
 } // namespace
