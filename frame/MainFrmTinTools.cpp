@@ -12,6 +12,7 @@
 #include "frame/CommandPatterns.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "tin/BndAutoDlg.h"
@@ -108,6 +109,18 @@ void CMainFrame::OnTunnelPortals()
 }
 
 void CMainFrame::OnUpdateDisabled(CCmdUI* ui) { ui->Enable(FALSE); }
+
+void CMainFrame::OnBreakLineTool()
+{
+    ToggleViewMode(MODE_BREAK_LINE, "ブレークライン作成", DLG_BREAK_LINE, WindowBinding::Bound);
+}
+
+void CMainFrame::OnUpdateBreakLineTool(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_TriValid != 0 && g_TriLineCount > 1 && g_RndValid != 0 && g_RndCount > 3);
+    ui->SetCheck(modes && modes->FrontModeId() == MODE_BREAK_LINE ? 1 : 0);
+}
 
 void CMainFrame::OnTinCrossings() { ToggleViewMode(MODE_TRI_CROSS, "三角網交差座標計算"); }
 

@@ -6,6 +6,8 @@
 #include "modes/PickLists.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tin/Breaklines.h"
+#include "modes/PendingServices.h"
+#include "modes/ToolWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +136,53 @@ TEST(BreaklineHeights, RulesTable)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(BreaklineHeight(c.rule, c.value, c.tinZ, c.x, c.y, s, e), c.z, 1e-9) << c.rule;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<char> DataBytes()
+{
+    std::vector<char> bytes;
+    auto add = [&bytes](const void* p, size_t n) {
+        const char* c = static_cast<const char*>(p);
+        bytes.insert(bytes.end(), c, c + n);
+    };
+    add(&g_RndCount, sizeof(g_RndCount));
+    add(&g_RndPoints[1], sizeof(stRndPoint) * static_cast<size_t>(g_RndCount));
+    add(&g_TriLineCount, sizeof(g_TriLineCount));
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) add(&g_TriLines[i], 16);
+    add(g_BndList, sizeof(int32_t) * static_cast<size_t>(g_BndList[0] + 2));
+    return bytes;
+}
+
+TEST_F(BreaklinesTest, TheWindowMakesTheBreaklineAndTheBackButtonRestoresTheData)
+{
+    g_RndValid = -1;
+    g_TriValid = -1;
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
+    frame->SendMessage(WM_COMMAND, 2589, 0);
+    ASSERT_NE(g_BreakLineDlg, nullptr);
+    DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
+    EXPECT_FALSE(window.IsEnabled(1048)) << "no chain yet";
+    const auto before = DataBytes();
+    g_PickList2[0] = 2;
+    g_PickList2[1] = Nearest(10, 50);
+    g_PickList2[2] = Nearest(90, 50);
+    UpdateBreakLineButtons();
+    ASSERT_TRUE(window.IsEnabled(1048));
+    window.Click(1636);
+    ui.AnswerMessageBoxes({IDYES, IDOK});   // the question, then "計算が終了しました。"
+    window.Click(1048);
+    EXPECT_NE(DataBytes(), before);
+    EXPECT_EQ(g_BreakLineRule, BREAKLINE_RULE_PROPORTIONAL);
+    ASSERT_TRUE(window.IsEnabled(1052));
+    window.Click(1052);
+    EXPECT_EQ(DataBytes(), before);
+    EXPECT_FALSE(window.IsEnabled(1052));
+    frame->SendMessage(WM_COMMAND, 2589, 0);
+    EXPECT_EQ(g_BreakLineDlg, nullptr);
 }
 
 } // namespace
