@@ -8,6 +8,8 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "exchange/TextLineSource.h"
+#include "platform/res/Resources.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/KnownFolders.h"
 #include "render/ViewHistory.h"
@@ -21,6 +23,8 @@ constexpr char NEED_MORE_MEMORY[] = "Need more memory !";
 constexpr char READ_FINISHED[] = "読込終了";
 constexpr char LABEL_FORMAT[] = "( %d/%d )";
 constexpr int REPORT_FILES_MAX = 20;   // files named in the failure message
+constexpr int IDS_READ_ZERO_Z = 5742;   // "標高０ｍのデータを読み込みますか..."
+constexpr int IDS_MEMORY_SHORT = 5378;  // "メモリーが不足しています。"
 
 struct stFileOutcome {
     CString path;
@@ -40,26 +44,13 @@ const char* KindNotAvailable(int32_t kind)
     }
 }
 
-// One line per file that failed or held lines that are no points.
+// The problem lines of every file, at most REPORT_FILES_MAX files named.
 CString FailureText(const std::vector<stFileOutcome>& outcomes)
 {
     CString text;
     int named = 0, more = 0;
     for (const stFileOutcome& o : outcomes) {
-        CString line;
-        const stImportFileReport& r = o.report;
-        if (r.openFailed) {
-            line.Format("%s\nを開けませんでした。\n", o.path.GetString());
-        } else if (r.damaged) {
-            line.Format("%s\nは途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", o.path.GetString(),
-                        static_cast<int>(o.added));
-        }
-        if (r.badLines > 0) {
-            CString bad;
-            bad.Format("%s\nの %lld 行は点として読めないため読み込みませんでした（最初は %lld 行目）。\n",
-                       o.path.GetString(), static_cast<long long>(r.badLines), static_cast<long long>(r.firstBadLine));
-            line += bad;
-        }
+        const CString line = ImportProblemText(o.path, o.report, o.added);
         if (line.IsEmpty()) continue;
         if (named < REPORT_FILES_MAX) {
             text += line;
@@ -83,6 +74,24 @@ void SetStatusText(const char* text)
 }
 
 } // namespace
+
+CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t added)
+{
+    CString line;
+    if (r.openFailed) {
+        line.Format("%s\nを開けませんでした。\n", path);
+    } else if (r.damaged) {
+        line.Format("%s\nは途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", path,
+                    static_cast<int>(added));
+    }
+    if (r.badLines > 0) {
+        CString bad;
+        bad.Format("%s\nの %lld 行は点として読めないため読み込みませんでした（最初は %lld 行目）。\n", path,
+                   static_cast<long long>(r.badLines), static_cast<long long>(r.firstBadLine));
+        line += bad;
+    }
+    return line;
+}
 
 // ---- Settings of the program run --------------------------------------------------------
 
@@ -195,6 +204,41 @@ int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const st
         CString text;
         text.Format("%s points", digits);
         SetStatusText(text);
+    }
+    return result;
+}
+
+// ---- A SIMA file opened as a document ------------------------------------------------------
+
+int OpenSimaPoints(const char* path)
+{
+    const int answer = AfxMessageBox(LoadStringOrEmpty(IDS_READ_ZERO_Z), MB_YESNO | MB_ICONQUESTION);
+    // A file that cannot be read replaces nothing.
+    if (CountTextLines(path) < 0) {
+        stImportFileReport unreadable;
+        unreadable.openFailed = true;
+        AfxMessageBox(ImportProblemText(path, unreadable, 0), MB_OK | MB_ICONEXCLAMATION);
+        return IMPORT_UNUSABLE;
+    }
+    g_RndCount = 0;
+    g_TriLineCount = 0;
+    g_TriValid = -1;
+    if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
+    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, 0);
+    stImportOptions options;
+    std::memset(&options, 0, sizeof(options));
+    options.kind = IMPORT_KIND_SIMA;
+    options.readZeroZ = answer == IDYES ? 1 : 0;
+    options.plotMode = 3;
+    stImportFileReport report;
+    const int result = ImportTextPoints(path, options, nullptr, &report);
+    if (result == IMPORT_NO_MEMORY) AfxMessageBox(LoadStringOrEmpty(IDS_MEMORY_SHORT), MB_OK | MB_ICONERROR);
+    const CString problems = ImportProblemText(path, report, g_RndCount);
+    if (!problems.IsEmpty()) AfxMessageBox(problems, MB_OK | MB_ICONEXCLAMATION);
+    if (result == IMPORT_DONE && g_RndCount > 0) {
+        if (g_RndValid == 0) g_RndValid = -1;
+        g_FitRange = 0;
+        RefitViewToData();
     }
     return result;
 }

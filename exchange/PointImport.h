@@ -196,3 +196,10 @@ bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ)
 // failed, rounds, fits the view and sets the dot size. owner owns the messages.
 // Returns the result of the last reader that ran.
 int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns);
+
+// What went wrong with one file, as lines for a message (empty when nothing did).
+CString ImportProblemText(const char* path, const stImportFileReport& report, int32_t added);
+// A SIMA file opened as the document: asks whether points without a height are
+// read, replaces the points (only once the file proved readable) and fits the
+// view. The reader's result.
+int OpenSimaPoints(const char* path);

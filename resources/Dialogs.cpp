@@ -241,4 +241,5 @@ void RegisterDialogTemplates()
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();
     RegisterSettingsDialogTemplates();
+    RegisterExchangeDialogTemplates();
 }
