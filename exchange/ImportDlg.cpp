@@ -335,8 +335,8 @@ void CTorikomiDlg::OnFileSelect()
         m_Columns = layout.m_Columns;
         g_ImportInvertZ = layout.m_InvertZ ? 1 : 0;
     }
-    AfxGetApp()->BeginWaitCursor();
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ImportSelectedFiles(this, m_Files, m_Columns);
-    AfxGetApp()->EndWaitCursor();
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
     EndDialog(0);
 }
