@@ -9,6 +9,7 @@
 #include "frame/MainFrm.h"
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr int COLOUR_FIELDS = 7;
 constexpr int NAME_FIELD_BYTES = 11;        // bytes a name column gives
 constexpr int32_t INTENSITY_MAX = 9999;
 constexpr unsigned char BOM[] = {0xEF, 0xBB, 0xBF};
+constexpr uint32_t PROGRESS_LINES_MASK = 1023;   // the clock is asked once in 1024 lines
 
 bool IsBlankText(const char* line, size_t length)
 {
@@ -71,6 +73,13 @@ void ShowStatusCount(const char* format)
     g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
 }
 
+double MonotonicSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct stSeparatedContext {
     std::vector<int32_t> ids;
     std::vector<stFieldSpan> spans;
@@ -107,36 +116,45 @@ eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPo
     if (IsBlankText(line, length)) return LINE_IGNORED;
     const char* end = line + length;
     if (std::memchr(line, ',', length)) {
-        if (std::strstr(line, ",,,")) return LINE_BAD;
-        if (const char* pair = std::strstr(line, ",,")) {
+        // One pass over the commas: the fields cut at the first eight, and where
+        // two (or three) commas follow each other.
+        const char* pair = nullptr;
+        stSpan f[DELIMITED_FIELDS_MAX];
+        int n = 0;
+        const char* s = line;
+        const char* fieldEnd = nullptr;
+        for (const char* q = line; q < end; ++q) {
+            if (*q != ',') continue;
+            if (q + 1 < end && q[1] == ',') {
+                if (q + 2 < end && q[2] == ',') return LINE_BAD;
+                if (!pair) pair = q;
+            }
+            if (n < DELIMITED_FIELDS_MAX - 1) {
+                f[n++] = {s, q};
+                s = q + 1;
+            } else if (!fieldEnd) {
+                fieldEnd = q;
+            }
+        }
+        if (pair) {
             // A missing field: at the end it is Z, elsewhere the name follows X and Y.
             stSpan t[3];
-            const int n = CommaTokens(line, end, t, 3);
-            if (n < 2 || !StartsNumber(t[0].begin, t[0].end) || !StartsNumber(t[1].begin, t[1].end)) return LINE_BAD;
+            const int k = CommaTokens(line, end, t, 3);
+            if (k < 2 || !StartsNumber(t[0].begin, t[0].end) || !StartsNumber(t[1].begin, t[1].end)) return LINE_BAD;
             p->x = ParseCoordinateNumber(t[0].begin, t[0].end);
             p->y = ParseCoordinateNumber(t[1].begin, t[1].end);
             if (pair + 2 == end) {
-                if (n > 2) {
+                if (k > 2) {
                     p->z = ParseCoordinateNumber(t[2].begin, t[2].end);
                     p->hasZ = true;
                 }
-            } else if (n > 2) {
+            } else if (k > 2) {
                 p->name = t[2].begin;
                 p->nameLength = static_cast<size_t>(t[2].end - t[2].begin);
             }
             return LINE_POINT;
         }
-        stSpan f[DELIMITED_FIELDS_MAX];
-        int n = 0;
-        const char* s = line;
-        for (const char* q = line; q < end && n < DELIMITED_FIELDS_MAX - 1; ++q) {
-            if (*q != ',') continue;
-            f[n++] = {s, q};
-            s = q + 1;
-        }
-        const char* fieldEnd = s;
-        while (fieldEnd < end && *fieldEnd != ',') ++fieldEnd;
-        f[n++] = {s, fieldEnd};
+        f[n++] = {s, fieldEnd ? fieldEnd : end};
         const int commas = n - 1;
         const int xi = swapXY ? 1 : 0, yi = swapXY ? 0 : 1;
         if (!StartsNumber(f[xi].begin, f[xi].end) || !StartsNumber(f[yi].begin, f[yi].end)) return LINE_BAD;
@@ -260,13 +278,23 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
 {
     g_DataModified = -1;
     stAddedError error(options.errorDigits);
+    double mark = MonotonicSeconds();
+    // Seconds since the last mark, added to the timing part (only when timed).
+    auto lap = [&mark](double stImportTimings::*part) {
+        if (!g_ImportTimings) return;
+        const double now = MonotonicSeconds();
+        g_ImportTimings->*part += now - mark;
+        mark = now;
+    };
     const int32_t lines = CountTextLines(path);
+    lap(&stImportTimings::count);
     if (lines < 0) {
         report->openFailed = true;
         return IMPORT_UNUSABLE;
     }
     CPointAppender append;
     if (!append.Room(lines, IMPORT_PRESIZE_MARGIN)) return IMPORT_NO_MEMORY;
+    lap(&stImportTimings::memory);
     CTextLineSource source(path);
     if (!source.Opened()) {
         report->openFailed = true;
@@ -279,6 +307,7 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
     char* line;
     size_t length;
     stParsedPoint p;
+    uint32_t sinceStep = 0;
     while (source.Next(&line, &length)) {
         const int64_t number = source.LineNumber();
         if (number <= rules.headerLines) continue;
@@ -315,16 +344,18 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
                 if (options.intensityAction == IMPORT_INTENSITY_DISCARD) append.Drop();
             }
         }
-        progress.Step(source.BytesDone(), append.Added());
+        if ((++sinceStep & PROGRESS_LINES_MASK) == 0) progress.Step(source.BytesDone(), append.Added());
     }
     if (source.Failed()) report->damaged = true;
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     ShowStatusCount(rules.statusFormat);
+    lap(&stImportTimings::parse);
     if (append.Added() > 0) {
         if (rules.colourNames) WriteColourNames(&colourBits, append.First(), g_RndCount);
         if (rules.classes && (rules.alwaysClasses || anyIntensity))
             AssignIntensityClasses(g_RndPoints, append.First());
     }
+    lap(&stImportTimings::classes);
     return result;
 }
 

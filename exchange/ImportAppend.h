@@ -14,6 +14,14 @@ constexpr int32_t IMPORT_MIN_FREE = 50;          // fewer free records: grow
 constexpr int32_t IMPORT_GROW_STEP = 500000;     // records a growth during the read adds
 constexpr int32_t IMPORT_PRESIZE_MARGIN = 1000;  // records added to a counted size
 
+// Where a text read spends its time, for the benchmark: filled when
+// g_ImportTimings is set (seconds; growths counts resizes of the point array).
+struct stImportTimings {
+    double count = 0, memory = 0, parse = 0, classes = 0;
+    int growths = 0;
+};
+extern stImportTimings* g_ImportTimings;
+
 // Appends points at g_RndCount + 1. Room(n) grows the array once for n more
 // points; Add() gives the cleared record of the next point (null when the array
 // cannot grow: nothing is counted then); Drop() takes the last point back.

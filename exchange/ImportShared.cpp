@@ -28,7 +28,28 @@ constexpr int CLASS_TRIM_DIVISOR = 20;       // 5 % cut off at each end
 constexpr double CM_HALF = 0.500000001;      // lifts the halves that binary fractions lose
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
+constexpr size_t PREFAULT_MIN_BYTES = size_t{32} << 20;   // smaller growths fault in as they are written
+constexpr size_t PREFAULT_STEP = 4096;                    // one write per small page
+
 bool IsColourName(const stRndPoint& p) { return p.name[0] == '#'; }
+
+// The pages of records [from, to) are faulted in by every core at once: the
+// first write of fresh memory costs the system far more than the parse that
+// fills it, and the cores share that work. The records lie beyond the old
+// capacity, which a growth zero-fills, so writing zero changes nothing.
+void PrefaultRecords(stRndPoint* points, int32_t from, int32_t to)
+{
+    if (!points || to <= from) return;
+    char* begin = reinterpret_cast<char*>(points + from);
+    const size_t bytes = static_cast<size_t>(to - from) * sizeof(stRndPoint);
+    if (bytes < PREFAULT_MIN_BYTES) return;
+    const int64_t pages = static_cast<int64_t>(bytes / PREFAULT_STEP);
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < pages; ++i) {
+        volatile char* p = begin + i * static_cast<int64_t>(PREFAULT_STEP);
+        *p = 0;
+    }
+}
 
 double RoundCm(double v)
 {
@@ -37,6 +58,8 @@ double RoundCm(double v)
 }
 
 } // namespace
+
+stImportTimings* g_ImportTimings = nullptr;
 
 // ---- Appending ----------------------------------------------------------------------
 
@@ -47,11 +70,13 @@ bool CPointAppender::Grow(int64_t capacity)
     capacity = std::min<int64_t>(capacity, IMPORT_CAPACITY_LIMIT);
     if (capacity <= g_RndCapacity) return true;
     const int32_t old = g_RndCapacity;
+    if (g_ImportTimings) ++g_ImportTimings->growths;
     if (ResizeRndArray(static_cast<int32_t>(capacity)) != 0 || !g_RndPoints) {
         g_RndCapacity = old;
         return false;
     }
     g_RndCapacity = static_cast<int32_t>(capacity);
+    PrefaultRecords(g_RndPoints, old, g_RndCapacity);
     return true;
 }
 
