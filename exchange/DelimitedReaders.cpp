@@ -29,30 +29,10 @@ bool IsBlankText(const char* line, size_t length)
     return true;
 }
 
-struct stSpan {
-    const char* begin;
-    const char* end;
-};
-
-// Fields of a comma line without empty ones (the tokenizer of the ",," lines).
-int CommaTokens(const char* line, const char* end, stSpan* out, int max)
-{
-    int n = 0;
-    const char* p = line;
-    while (p < end && n < max) {
-        while (p < end && *p == ',') ++p;
-        if (p >= end) break;
-        const char* s = p;
-        while (p < end && *p != ',') ++p;
-        out[n++] = {s, p};
-    }
-    return n;
-}
-
-double Number(const stSpan& s) { return ParseDoubleSpan(s.begin, s.end); }
+double Number(const stTextSpan& s) { return ParseDoubleSpan(s.begin, s.end); }
 
 // The colour fields I R G B of a seven-field line.
-void ReadColourFields(const stSpan* f, stParsedPoint* p)
+void ReadColourFields(const stTextSpan* f, stParsedPoint* p)
 {
     p->intensityF = static_cast<float>(ParseDoubleSpan(f[0].begin, f[0].end));
     p->intensity = ParseIntSpan(f[0].begin, f[0].end);
@@ -119,7 +99,7 @@ eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPo
         // One pass over the commas: the fields cut at the first eight, and where
         // two (or three) commas follow each other.
         const char* pair = nullptr;
-        stSpan f[DELIMITED_FIELDS_MAX];
+        stTextSpan f[DELIMITED_FIELDS_MAX];
         int n = 0;
         const char* s = line;
         const char* fieldEnd = nullptr;
@@ -138,7 +118,7 @@ eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPo
         }
         if (pair) {
             // A missing field: at the end it is Z, elsewhere the name follows X and Y.
-            stSpan t[3];
+            stTextSpan t[3];
             const int k = CommaTokens(line, end, t, 3);
             if (k < 2 || !StartsNumber(t[0].begin, t[0].end) || !StartsNumber(t[1].begin, t[1].end)) return LINE_BAD;
             p->x = ParseCoordinateNumber(t[0].begin, t[0].end);
@@ -184,7 +164,7 @@ eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPo
         return LINE_BAD;
     // A separator followed by a byte above it (as a signed byte) starts a field,
     // so a double-byte character after a blank starts none.
-    stSpan f[BLANK_FIELDS_MAX];
+    stTextSpan f[BLANK_FIELDS_MAX];
     int n = 0;
     const char* q = line;
     while (q < end && *q == sep) ++q;

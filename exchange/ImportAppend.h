@@ -56,6 +56,15 @@ private:
     CString m_caption;
 };
 
+// A piece of a line, [begin, end).
+struct stTextSpan {
+    const char* begin;
+    const char* end;
+};
+// The comma-separated fields of [line, end) without the empty ones (runs of
+// commas count as one separator), at most max.
+int CommaTokens(const char* line, const char* end, stTextSpan* out, int max);
+
 // Whether a number starts in [p, end) after blanks and tabs (a sign, then a
 // digit or a '.' and a digit).
 bool StartsNumber(const char* p, const char* end);

@@ -302,7 +302,7 @@ void CTorikomiDlg::OnLimitKillFocus()
 
 BOOL CTorikomiDlg::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
-    if (GetFocus() == &m_Limit) g_ImportIntensityLimit = static_cast<int32_t>(m_Limit.GetValue());
+    if (::GetFocus() == m_Limit.m_hWnd) g_ImportIntensityLimit = static_cast<int32_t>(m_Limit.GetValue());
     return CDialogEx::OnMouseWheel(flags, delta, point);
 }
 

@@ -228,6 +228,20 @@ int SplitFields(const char* line, std::vector<stFieldSpan>& fields, char sep)
     return static_cast<int>(fields.size());
 }
 
+int CommaTokens(const char* line, const char* end, stTextSpan* out, int max)
+{
+    int n = 0;
+    const char* p = line;
+    while (p < end && n < max) {
+        while (p < end && *p == ',') ++p;
+        if (p >= end) break;
+        const char* s = p;
+        while (p < end && *p != ',') ++p;
+        out[n++] = {s, p};
+    }
+    return n;
+}
+
 // ---- Colour names -------------------------------------------------------------------
 
 void WriteColourNames(int32_t* colourBits, int32_t first, int32_t last)

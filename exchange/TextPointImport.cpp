@@ -29,14 +29,9 @@ constexpr int CODED_KIND = 12;
 constexpr int CODED_CODE_WIDTH = 4;
 constexpr int32_t CODED_POINT_CODES[] = {1, 2, 5, 19, 27, 32};
 
-struct stSpan {
-    const char* begin;
-    const char* end;
-};
-
 // The part of [line, end) at the 1-based column at with width bytes (empty
 // beyond the line's end).
-stSpan Columns(const char* line, const char* end, int at, int width)
+stTextSpan Columns(const char* line, const char* end, int at, int width)
 {
     const char* b = line + (at - 1);
     if (b >= end) return {end, end};
@@ -44,21 +39,7 @@ stSpan Columns(const char* line, const char* end, int at, int width)
     return {b, e};
 }
 
-int CommaTokens(const char* line, const char* end, stSpan* out, int max)
-{
-    int n = 0;
-    const char* p = line;
-    while (p < end && n < max) {
-        while (p < end && *p == ',') ++p;
-        if (p >= end) break;
-        const char* s = p;
-        while (p < end && *p != ',') ++p;
-        out[n++] = {s, p};
-    }
-    return n;
-}
-
-bool IsBlank(const stSpan& s)
+bool IsBlank(const stTextSpan& s)
 {
     for (const char* p = s.begin; p < s.end; ++p)
         if (*p != ' ' && *p != '\t') return false;
@@ -66,7 +47,7 @@ bool IsBlank(const stSpan& s)
 }
 
 // X, Y, optional Z and the name from spans; false when X or Y is no number.
-bool TakeSpans(const stSpan* name, const stSpan& x, const stSpan& y, const stSpan* z, stParsedPoint* p)
+bool TakeSpans(const stTextSpan* name, const stTextSpan& x, const stTextSpan& y, const stTextSpan* z, stParsedPoint* p)
 {
     if (!StartsNumber(x.begin, x.end) || !StartsNumber(y.begin, y.end)) return false;
     p->x = ParseCoordinateNumber(x.begin, x.end);
@@ -85,7 +66,7 @@ bool TakeSpans(const stSpan* name, const stSpan& x, const stSpan& y, const stSpa
 
 eLineParse ParseTokens(const char* line, const char* end, int from, stParsedPoint* p)
 {
-    stSpan t[TOKENS_MAX];
+    stTextSpan t[TOKENS_MAX];
     const int n = CommaTokens(line, end, t, TOKENS_MAX);
     if (n < from + 3) return LINE_BAD;
     return TakeSpans(&t[from], t[from + 1], t[from + 2], n > from + 3 ? &t[from + 3] : nullptr, p) ? LINE_POINT
@@ -99,7 +80,7 @@ eLineParse ParseSimaLine(const char* line, size_t length, stParsedPoint* p)
     const char* end = line + length;
     const char* pair = std::strstr(line, ",,");
     if (!pair) return ParseTokens(line, end, 2, p);
-    stSpan t[TOKENS_MAX];
+    stTextSpan t[TOKENS_MAX];
     const int n = CommaTokens(line, end, t, TOKENS_MAX);
     if (pair + 2 == end) {   // the line ends with an empty Z
         if (n < 5) return LINE_BAD;
@@ -113,16 +94,16 @@ eLineParse ParseFixedColumns(const stColumnsLayout& c, const char* line, size_t 
 {
     const char* end = line + length;
     if (c.kind == CODED_KIND) {
-        const stSpan code = Columns(line, end, 1, CODED_CODE_WIDTH);
+        const stTextSpan code = Columns(line, end, 1, CODED_CODE_WIDTH);
         const int32_t v = ParseIntSpan(code.begin, code.end);
         bool point = false;
         for (int32_t k : CODED_POINT_CODES) point = point || v == k;
         if (!point) return LINE_IGNORED;
     }
-    const stSpan name = Columns(line, end, c.nameAt, c.nameWidth);
-    const stSpan x = Columns(line, end, c.xAt, c.xWidth);
-    const stSpan y = Columns(line, end, c.yAt, c.yWidth);
-    const stSpan z = Columns(line, end, c.zAt, c.zWidth);
+    const stTextSpan name = Columns(line, end, c.nameAt, c.nameWidth);
+    const stTextSpan x = Columns(line, end, c.xAt, c.xWidth);
+    const stTextSpan y = Columns(line, end, c.yAt, c.yWidth);
+    const stTextSpan z = Columns(line, end, c.zAt, c.zWidth);
     return TakeSpans(&name, x, y, &z, p) ? LINE_POINT : LINE_BAD;
 }
 
