@@ -149,7 +149,7 @@ eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPo
         }
         if (commas >= COLOUR_COMMAS) {
             ReadColourFields(&f[3], p);
-        } else if (commas >= 3 && static_cast<unsigned char>(*f[3].begin) >= 32 && f[3].begin < f[3].end) {
+        } else if (commas >= 3 && f[3].begin < f[3].end && static_cast<unsigned char>(*f[3].begin) >= 32) {
             p->name = f[3].begin;
             p->nameLength = static_cast<size_t>(f[3].end - f[3].begin);
         }

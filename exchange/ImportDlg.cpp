@@ -130,6 +130,7 @@ CTorikomiDlg::CTorikomiDlg(CWnd* parent) : CDialogEx(IDD, parent) {}
 void CTorikomiDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_KIND, m_KindList);
     DDX_Control(dx, IDC_LIMIT, m_Limit);
     DDX_Control(dx, IDC_SELECT, m_Select);
     DDX_Control(dx, IDCANCEL, m_Cancel);
@@ -139,7 +140,7 @@ BOOL CTorikomiDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     m_Kinds = BuildImportKinds();
-    CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(IDC_KIND));
+    CComboBox* combo = &m_KindList;
     for (const stImportKindEntry& k : m_Kinds) {
         CString text = "  " + k.caption;
         if (k.kind == IMPORT_KIND_TEXT) {

@@ -53,6 +53,7 @@ private:
     int32_t SelectedKind() const;
     void ShowGroup(const std::vector<int>& ids, bool enable);
     CString MissingLibraries(int32_t kind);
+    CComboBox m_KindList;
     CNumSpinEdit m_Limit;
     CSXButton m_Select;
     CSXButton m_Cancel;

@@ -34,6 +34,7 @@ public:
     CNumSpinEdit m_Tilt;            // 1012
     CNumSpinEdit m_ExtractWidth;    // 1320
     CNumSpinEdit m_LabelSize;       // 1321
+    CComboBox m_DecimalsList, m_FitRangeList, m_RotAxisList, m_DotSizeList, m_LineWidthList;
     CSXButton m_WorkFolder;         // 1048
     CColorBrowseButton m_LabelColor;   // 1052
 

@@ -42,6 +42,7 @@ protected:
 private:
     void ShowZone(int32_t zone);
     CBrush m_WhiteBrush;
+    CComboBox m_ZoneList;
 };
 
 // Texts of zone 1..19 as the dialog shows them: the origin latitude and
