@@ -34,9 +34,13 @@ public:
     CNumSpinEdit m_Tilt;            // 1012
     CNumSpinEdit m_ExtractWidth;    // 1320
     CNumSpinEdit m_LabelSize;       // 1321
-    CComboBox m_DecimalsList, m_FitRangeList, m_RotAxisList, m_DotSizeList, m_LineWidthList;
     CSXButton m_WorkFolder;         // 1048
     CColorBrowseButton m_LabelColor;   // 1052
+    CComboBox m_Decimals;           // 1201
+    CComboBox m_FitRange;           // 1202
+    CComboBox m_RotAxis;            // 1205
+    CComboBox m_DotSize;            // 1206
+    CComboBox m_LineWidth;          // 1207
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -92,11 +92,16 @@ END_MESSAGE_MAP()
 
 CSet_19::CSet_19(CWnd* parent) : CDialogEx(IDD, parent) {}
 
+void CSet_19::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_ZONE, m_ZoneList);
+}
+
 BOOL CSet_19::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    m_ZoneList.SubclassDlgItem(IDC_ZONE, this);
-    auto* list = &m_ZoneList;
+    CComboBox* list = &m_ZoneList;
     for (int zone = 1; zone <= PLANE_ZONE_COUNT; ++zone) {
         char text[8];
         std::snprintf(text, sizeof(text), "%d", zone);
