@@ -108,6 +108,8 @@ constexpr UINT ID_PANE_POINTS = 111;
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
 // Mesh files (ファイル > メッシュ).
+// Point import (ファイル > 外部データ 読込, MainFrmImport.cpp).
+constexpr UINT ID_DATA_IMPORT = 2394;
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
@@ -197,6 +199,9 @@ protected:
     void OnBreakLineTool();
     void OnUpdateBreakLineTool(CCmdUI* ui);
     void OnUpdateTinCrossings(CCmdUI* ui);
+
+    // Point import (MainFrmImport.cpp)
+    void OnDataImport();
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();

@@ -304,4 +304,5 @@ void RegisterDialogTemplates()
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();
     RegisterSettingsDialogTemplates();
+    RegisterExchangeDialogTemplates();
 }
