@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
+#   ./test.sh             the normal (Release) build in build/
+#   ./test.sh --sanitize  the whole suite built with AddressSanitizer and
+#                         UndefinedBehaviorSanitizer in build-asan/ (CI runs both)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+SANITIZE=0
+if [ "${1:-}" = "--sanitize" ]; then SANITIZE=1; fi
 
 ./scripts/setup-deps.sh
 ./scripts/check-sources.sh
 
-BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [ $SANITIZE -eq 1 ]; then
+  BUILD_DIR=${BUILD_DIR:-build-asan}
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DTERRAVA_SANITIZE=ON >/dev/null
+else
+  BUILD_DIR=${BUILD_DIR:-build}
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"

@@ -10,6 +10,7 @@
 #include "app/TextHelpers.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "sections/SectionStore.h"
 
@@ -20,6 +21,9 @@
 #include <cstring>
 
 namespace {
+
+// The save set route files join while a document save runs.
+CSaveSet* s_RouteSaveSet = nullptr;
 
 constexpr UINT IDS_IP_LIMIT = 5250;          // "ＩＰ点のデータ数が制限を越えたので読み込みを中止しました。"
 constexpr UINT IDS_PLUS_LIMIT = 5345;        // "プラス杭のデータ数が制限を越えたので読み込みを中止しました。"
@@ -210,29 +214,45 @@ bool ReadWholeFile(const char* path, std::string* out)
 {
     FILE* fp = kfopen(path, "rb");
     if (!fp) return false;
-    out->clear();
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) out->append(buf, n);
-    const bool ok = !std::ferror(fp);
+    const bool ok = ReadStreamBytes(fp, out);
     std::fclose(fp);
     return ok;
 }
 
+bool ReadStreamBytes(FILE* fp, std::string* out)
+{
+    out->clear();
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) out->append(buf, n);
+    return !std::ferror(fp);
+}
+
+CRouteSaveScope::CRouteSaveScope(CSaveSet* set) : m_previous(s_RouteSaveSet) { s_RouteSaveSet = set; }
+
+CRouteSaveScope::~CRouteSaveScope() { s_RouteSaveSet = m_previous; }
+
 bool WriteRouteText(const char* path, const CRouteText& text)
 {
+    CSaveSet* set = s_RouteSaveSet;
+    // A file of this save failed already, and was named: nothing more is written.
+    if (set && set->Failed()) return false;
     if (!text.Ok()) {
         ShowTextFault(path, text);
+        if (set) set->Fail();
         return false;
     }
-    FILE* fp = kfopen(path, "wb");
+    const char* target = set ? set->Add(path) : path;
+    FILE* fp = target ? kfopen(target, "wb") : nullptr;
     if (!fp) {
         ShowWriteFailed(path);
+        if (set) set->Fail();
         return false;
     }
     const bool written = std::fwrite(text.text.data(), 1, text.text.size(), fp) == text.text.size();
     if (!CloseWrittenStream(fp) || !written) {
         ShowWriteFailed(path);
+        if (set) set->Fail();
         return false;
     }
     return true;

@@ -13,15 +13,32 @@
 #include "alignment/RouteText.h"
 #include "platform/afx/Afx.h"
 
+#include <cstdio>
 #include <string>
 
 // ---- Shared by the route and section files ---------------------------------------------
 
 // The whole file as bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::string* out);
+// The rest of an open stream as bytes (in the stream's mode); false on a read error.
+bool ReadStreamBytes(FILE* fp, std::string* out);
 // Writes the text made (or, when it could not be made, says why): true when the
 // file holds it all.
 bool WriteRouteText(const char* path, const CRouteText& text);
+// While a document save runs, the route files written join its save set: each
+// is written to the set's temporary file and put in place with the rest of the
+// data set, or not at all. Null: files are written in place.
+class CSaveSet;
+class CRouteSaveScope {
+public:
+    explicit CRouteSaveScope(CSaveSet* set);
+    ~CRouteSaveScope();
+    CRouteSaveScope(const CRouteSaveScope&) = delete;
+    CRouteSaveScope& operator=(const CRouteSaveScope&) = delete;
+
+private:
+    CSaveSet* m_previous;
+};
 // Drive, folder and base name of path with ext (".RSN").
 std::string RouteCompanion(const char* path, const char* ext);
 

@@ -38,6 +38,7 @@ void InitRouteSectionSettings()
 
     g_MeshValid = 0;
     g_MeshVolumeValid = 0;
+    g_MeshPitchL = g_MeshPitchW = MESH_START_PITCH;
     g_BackupPrompt = 0;
     g_BackupInterval = 60;
     g_BackupToWorkFolder = 1;

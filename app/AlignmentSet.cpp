@@ -55,6 +55,8 @@ int StoreAlignmentSet(CArchive& ar)
     if (WriteAlgFile(ar) == 0) return ALG_SET_NOT_WRITTEN;
     const CString file = ar.GetFile()->GetFilePath();
     const char* path = file.GetString();
+    // The companions join the save set of the alignment file.
+    CRouteSaveScope joined(ar.m_pSaveSet);
     bool complete = true;
     if (g_IpCount > 0) complete = WriteYsoFile(path) != 0 && complete;
     if (g_RsnStations) complete = WriteRsnFile(path) != 0 && complete;

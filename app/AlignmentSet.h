@@ -13,7 +13,8 @@
 int LoadAlignmentSet(const char* path);
 
 // Writes the alignment into the archive, then its companions beside the
-// archive's file (each file not written is named in a message).
+// archive's file, in the archive's save set when it has one (each file not
+// written is named in a message; the set then replaces nothing).
 constexpr int ALG_SET_WRITTEN = -1;
 constexpr int ALG_SET_NOT_WRITTEN = 0;        // the alignment file itself
 constexpr int ALG_SET_COMPANION_FAILED = 1;   // the alignment file, but not every companion

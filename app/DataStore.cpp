@@ -307,6 +307,18 @@ int EnsureRndAppendRoom()
     return 0;
 }
 
+int EnsureRndRoomFor(int32_t count)
+{
+    if (count < 0) return -1;
+    const int64_t need = static_cast<int64_t>(g_RndCount) + count + RND_APPEND_MIN_FREE;
+    if (need <= g_RndCapacity && g_RndPoints) return 0;
+    const int64_t capacity = need + RND_APPEND_GROW_STEP;
+    if (capacity > std::numeric_limits<int32_t>::max()) return -1;
+    if (ResizeRndArray(static_cast<int32_t>(capacity)) != 0) return -1;
+    g_RndCapacity = static_cast<int32_t>(capacity);
+    return 0;
+}
+
 int32_t CalcTriLineLoadCapacity(int32_t lines, int32_t points, int32_t capacity)
 {
     if (lines < 0 || points < 0) return -1;

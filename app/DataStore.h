@@ -176,6 +176,10 @@ constexpr int32_t RND_APPEND_GROW_STEP = 10000;
 // g_RndCapacity grows by RND_APPEND_GROW_STEP. -1 when it cannot grow; the
 // capacity and the block are then as they were and the append is refused.
 int EnsureRndAppendRoom();
+// Room to append count points at once: when fewer than count +
+// RND_APPEND_MIN_FREE records are free, the array grows once to hold them plus
+// RND_APPEND_GROW_STEP. -1 when it cannot grow (capacity and block unchanged).
+int EnsureRndRoomFor(int32_t count);
 
 // Capacity for a TIN file of `lines` lines over `points` points: the current
 // capacity when lines + 2 fit; else 5 x points, or lines + 10,000 when that is

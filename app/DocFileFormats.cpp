@@ -17,10 +17,12 @@ namespace {
 constexpr int MAX_EXACT_POW10 = 22;                 // 10^22 is the largest power of ten a double holds exactly
 constexpr uint64_t MAX_EXACT_MANTISSA = 1ull << 53;
 constexpr uint64_t MANTISSA_DIGIT_LIMIT = 1000000000000000000ull;   // 10^18: one more digit still fits
-constexpr size_t RECORD_BLOCK = 65536;              // records per block read
 constexpr int COORD_NUMBER_MAX = 127;               // longest number text of a coordinate field
 constexpr char CTRL_Z = 0x1A;
 constexpr uint64_t PROGRESS_EVERY = 4096;           // points between two progress steps
+constexpr size_t FIRST_BLOCK_BYTES = 4096;          // a line reader's first block
+constexpr int32_t FLAG_MIN = -32768, FLAG_MAX = 32767;   // flag1 and flag3 are 16-bit fields
+constexpr int32_t FLAG2_MAX = 255;                       // flag2 is one byte
 
 const double POW10[MAX_EXACT_POW10 + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -99,6 +101,53 @@ double ParseDoubleImpl(Cursor<Bounded> c)
     return negative ? -value : value;
 }
 
+// [*b, *e) without blanks and tabs at either end.
+void TrimBlanks(const char** b, const char** e)
+{
+    while (*b < *e && IsBlank(**b)) ++*b;
+    while (*e > *b && IsBlank((*e)[-1])) --*e;
+}
+
+// True when [b, e) is exactly one decimal number: a sign, digits with at most
+// one '.', at least one digit.
+bool IsDecimalText(const char* b, const char* e)
+{
+    if (b < e && (*b == '-' || *b == '+')) ++b;
+    bool digits = false, point = false;
+    for (; b < e; ++b) {
+        if (IsDigit(*b))
+            digits = true;
+        else if (*b == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// [b, e) as a whole integer (blanks around it allowed) within low..high. A
+// number outside the range but otherwise well formed gives OUT_OF_RANGE.
+enum eIntText { INT_OK, INT_NOT_INTEGER, INT_OUT_OF_RANGE };
+eIntText ParseIntText(const char* b, const char* e, int64_t low, int64_t high, int32_t* out)
+{
+    TrimBlanks(&b, &e);
+    const char* p = b;
+    const bool negative = p < e && *p == '-';
+    if (p < e && (*p == '-' || *p == '+')) ++p;
+    if (p == e) return INT_NOT_INTEGER;
+    int64_t value = 0;
+    bool big = false;
+    for (; p < e; ++p) {
+        if (!IsDigit(*p)) return INT_NOT_INTEGER;
+        if (value < (int64_t{1} << 40)) value = value * 10 + (*p - '0');
+        else big = true;
+    }
+    if (negative) value = -value;
+    if (big || value < low || value > high) return INT_OUT_OF_RANGE;
+    *out = static_cast<int32_t>(value);
+    return INT_OK;
+}
+
 void ClearRecord(stRndPoint* p) { std::memset(p, 0, sizeof(*p)); }
 
 void EndRecordAfter(stRndPoint* dest, int32_t count)
@@ -114,27 +163,43 @@ void TriEndRecord(stTriLine* line)
 
 // ---- Point lines -----------------------------------------------------------------
 
+// What a number field of a point line holds.
+enum eRndField { FIELD_ABSENT, FIELD_NUMBER, FIELD_BAD };
+
 // A number field [field, fieldEnd) read from its third column on; when the text
 // there continues to the left (digits and a '.', perhaps a sign before them),
-// from where it starts, never before the field. Columns beyond the line are blank.
-double ParseRndNumber(const char* line, size_t length, size_t field, size_t fieldEnd)
+// from where it starts, never before the field. Columns beyond the line are
+// blank; a blank field is absent (0).
+eRndField ParseRndNumber(const char* line, size_t length, size_t field, size_t fieldEnd, double* value)
 {
+    *value = 0.0;
     const size_t end = std::min(length, fieldEnd);
     size_t start = field + RND_NUMBER_SKIP;
-    if (start >= end) return 0.0;
+    if (start >= end) return FIELD_ABSENT;
     if (IsDigit(line[start]) || line[start] == '.') {
         while (start > field && (IsDigit(line[start - 1]) || line[start - 1] == '.')) --start;
         if (start > field && (line[start - 1] == '-' || line[start - 1] == '+')) --start;
     }
-    return ParseDoubleSpan(line + start, line + end);
+    const char* b = line + start;
+    const char* e = line + end;
+    TrimBlanks(&b, &e);
+    if (b == e) return FIELD_ABSENT;
+    if (!IsDecimalText(b, e)) return FIELD_BAD;
+    *value = ParseDoubleSpan(b, e);
+    return std::isfinite(*value) ? FIELD_NUMBER : FIELD_BAD;
 }
 
-// A flag: 0 when its column is '0' or beyond the line, else the integer that
-// starts there, read up to the next flag's column.
-int32_t ParseRndFlag(const char* line, size_t length, size_t col, size_t colEnd)
+// A flag from its column up to colEnd: blank or beyond the line is 0, else an
+// integer of low..high. False when it is neither.
+bool ParseRndFlag(const char* line, size_t length, size_t col, size_t colEnd, int32_t low, int32_t high,
+                  int32_t* value)
 {
-    if (col >= length || line[col] == '0') return 0;
-    return ParseIntSpan(line + col, line + std::min(length, colEnd));
+    *value = 0;
+    if (col >= length) return true;
+    const char* b = line + col;
+    const char* e = line + std::min(length, colEnd);
+    TrimBlanks(&b, &e);
+    return b == e || ParseIntText(b, e, low, high, value) == INT_OK;
 }
 
 // The name field of a record as text: up to its first control character, never
@@ -224,10 +289,10 @@ template <typename Visit>
 stFileCheck ForEachRecord(FILE* fp, int64_t count, size_t recordBytes, const stFileProgress& progress,
                           uint64_t progressBase, Visit visit)
 {
-    std::vector<unsigned char> block(static_cast<size_t>(std::min<int64_t>(count, RECORD_BLOCK)) * recordBytes);
+    std::vector<unsigned char> block(static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(DOC_RECORD_BLOCK))) * recordBytes);
     int64_t done = 0;
     while (done < count) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(RECORD_BLOCK, count - done));
+        const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(DOC_RECORD_BLOCK), count - done));
         const size_t got = std::fread(block.data(), recordBytes, want, fp);
         for (size_t i = 0; i < got; ++i) {
             const stFileCheck c = visit(block.data() + i * recordBytes, done + static_cast<int64_t>(i) + 1);
@@ -294,7 +359,10 @@ void ParseCoordinateLine(const char* line, const char* end, double* x, double* y
 
 // ---- Lines ------------------------------------------------------------------------------
 
-CLineReader::CLineReader(FILE* fp, size_t blockBytes) : m_fp(fp), m_buf(std::max<size_t>(blockBytes, 256)) {}
+CLineReader::CLineReader(FILE* fp, size_t maxLine)
+    : m_fp(fp), m_buf(std::min(DOC_TEXT_BLOCK_BYTES, FIRST_BLOCK_BYTES)), m_maxLine(maxLine)
+{
+}
 
 bool CLineReader::Fill()
 {
@@ -303,8 +371,12 @@ bool CLineReader::Fill()
         m_end -= m_begin;
         m_begin = 0;
     }
-    if (m_end == m_buf.size()) m_buf.resize(m_buf.size() * 2);   // one line longer than the block
-    const size_t got = m_fp ? std::fread(m_buf.data() + m_end, 1, m_buf.size() - m_end, m_fp) : 0;
+    // The block grows up to its full size while reads fill it (small files take
+    // little memory), and beyond for a line longer than the block.
+    if (m_end == m_buf.size() || (m_full && m_buf.size() < DOC_TEXT_BLOCK_BYTES)) m_buf.resize(m_buf.size() * 2);
+    const size_t want = m_buf.size() - m_end;
+    const size_t got = m_fp ? std::fread(m_buf.data() + m_end, 1, want, m_fp) : 0;
+    m_full = got == want;
     if (got == 0) {
         m_eof = true;
         m_failed = m_fp && std::ferror(m_fp);
@@ -314,27 +386,45 @@ bool CLineReader::Fill()
     return true;
 }
 
+bool CLineReader::Deliver(size_t length, size_t ending, const char** line, size_t* out)
+{
+    ++m_line;
+    if (length > m_maxLine) {
+        m_tooLong = true;
+        return false;
+    }
+    *line = m_buf.data() + m_begin;
+    *out = length;
+    m_begin += length + ending;
+    return true;
+}
+
 bool CLineReader::Next(const char** line, size_t* length)
 {
+    if (m_tooLong) return false;
     for (;;) {
         const char* b = m_buf.data() + m_begin;
         const size_t avail = m_end - m_begin;
-        if (const void* nl = std::memchr(b, '\n', avail)) {
-            size_t n = static_cast<size_t>(static_cast<const char*>(nl) - b);
-            m_begin += n + 1;
-            if (n > 0 && b[n - 1] == '\r') --n;
-            *line = b;
-            *length = n;
-            return true;
+        const void* nl = std::memchr(b, '\n', avail);
+        const size_t upTo = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b) : avail;
+        if (const void* cr = std::memchr(b, '\r', upTo)) {
+            const size_t n = static_cast<size_t>(static_cast<const char*>(cr) - b);
+            // CR LF, or a lone CR; at the end of what is read the next byte decides.
+            if (n + 1 < avail) return Deliver(n, b[n + 1] == '\n' ? 2 : 1, line, length);
+            if (m_eof) return Deliver(n, 1, line, length);
+        } else if (nl) {
+            return Deliver(upTo, 1, line, length);
         }
-        if (m_eof || !Fill()) {
-            if (m_begin == m_end) return false;
-            const size_t n = m_end - m_begin;
-            *line = m_buf.data() + m_begin;
-            *length = n;
-            m_begin = m_end;
-            return true;
+        if (m_eof) {
+            if (avail == 0) return false;
+            return Deliver(avail, 0, line, length);   // the last line, without its end
         }
+        if (avail > m_maxLine + 1) {
+            ++m_line;
+            m_tooLong = true;
+            return false;
+        }
+        Fill();
     }
 }
 
@@ -385,7 +475,7 @@ int FormatRndHeader(int32_t zone, char* out)
     return static_cast<int>(w - out);
 }
 
-void ParseRndLine(const char* line, size_t length, stRndPoint* point)
+bool ParseRndLine(const char* line, size_t length, stRndPoint* point)
 {
     ClearRecord(point);
 
@@ -404,18 +494,26 @@ void ParseRndLine(const char* line, size_t length, stRndPoint* point)
     while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
     std::memcpy(point->name, name, n);
 
-    point->X = ParseRndNumber(line, length, RND_X_FIELD, RND_Y_FIELD);
-    point->Y = ParseRndNumber(line, length, RND_Y_FIELD, RND_Z_FIELD);
-    point->Z = ParseRndNumber(line, length, RND_Z_FIELD, RND_Z_FIELD_END);
-    point->flag1 = static_cast<int16_t>(ParseRndFlag(line, length, RND_FLAG1_COL, RND_FLAG2_COL));
-    point->flag2 = static_cast<uint8_t>(ParseRndFlag(line, length, RND_FLAG2_COL, RND_FLAG3_COL));
-    point->flag3 = static_cast<int16_t>(ParseRndFlag(line, length, RND_FLAG3_COL, length));
+    const eRndField x = ParseRndNumber(line, length, RND_X_FIELD, RND_Y_FIELD, &point->X);
+    const eRndField y = ParseRndNumber(line, length, RND_Y_FIELD, RND_Z_FIELD, &point->Y);
+    const eRndField z = ParseRndNumber(line, length, RND_Z_FIELD, RND_Z_FIELD_END, &point->Z);
+    // flag3 has one column; a blank after it starts a remark.
+    size_t flag3End = RND_FLAG3_COL;
+    while (flag3End < length && !IsBlank(line[flag3End])) ++flag3End;
+    int32_t f1 = 0, f2 = 0, f3 = 0;
+    const bool flags = ParseRndFlag(line, length, RND_FLAG1_COL, RND_FLAG2_COL, FLAG_MIN, FLAG_MAX, &f1) &&
+                       ParseRndFlag(line, length, RND_FLAG2_COL, RND_FLAG3_COL, 0, FLAG2_MAX, &f2) &&
+                       ParseRndFlag(line, length, RND_FLAG3_COL, flag3End, FLAG_MIN, FLAG_MAX, &f3);
+    point->flag1 = static_cast<int16_t>(f1);
+    point->flag2 = static_cast<uint8_t>(f2);
+    point->flag3 = static_cast<int16_t>(f3);
+    return x == FIELD_NUMBER && y == FIELD_NUMBER && z != FIELD_BAD && flags;
 }
 
 bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capacity, stRndPoint* dest,
                   const stFileProgress& progress)
 {
-    result->count = 0;
+    *result = stRndReadCount{};
     result->linesLeft = -1;
     if (!fp || !dest || capacity < 0) return false;
     std::rewind(fp);
@@ -430,7 +528,11 @@ bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capac
     int32_t count = 0;
     while (lines.Next(&line, &length)) {
         if (IsBlankLine(line, length)) continue;
-        ParseRndLine(line, length, &dest[count]);
+        if (!ParseRndLine(line, length, &dest[count])) {
+            if (result->skipped < RND_SKIPPED_NOTED) result->skippedLines[result->skipped] = lines.LineNumber();
+            ++result->skipped;
+            continue;
+        }
         ++count;
         if (count > capacity) {
             int64_t left = 0;
@@ -438,6 +540,7 @@ bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capac
                 if (!IsBlankLine(line, length)) ++left;
             EndRecordAfter(dest, count);
             result->count = count;
+            if (lines.Failed() || lines.TooLong()) return false;
             result->linesLeft = static_cast<int32_t>(std::min<int64_t>(left, std::numeric_limits<int32_t>::max()));
             return false;
         }
@@ -445,29 +548,36 @@ bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capac
     }
     EndRecordAfter(dest, count);
     result->count = count;
-    if (lines.Failed()) return false;
+    if (lines.Failed() || lines.TooLong()) return false;
     result->linesLeft = 0;
     return true;
 }
 
+namespace {
+
+stFileCheck CheckRndLines(FILE* fp)
+{
+    CLineReader lines(fp);
+    const char* line;
+    size_t length;
+    bool point = false;
+    stRndPoint scratch;
+    while (lines.Next(&line, &length)) {
+        if (std::memchr(line, '\0', length)) return Damage(FILE_NOT_TEXT, lines.LineNumber());
+        if (!point && lines.LineNumber() > RND_HEADER_LINES && !IsBlankLine(line, length))
+            point = ParseRndLine(line, length, &scratch);
+    }
+    if (lines.TooLong()) return Damage(FILE_LINE_TOO_LONG, lines.LineNumber());
+    if (lines.Failed()) return Damage(FILE_READ_ERROR, lines.LineNumber());
+    return point ? stFileCheck{} : Damage(FILE_NO_POINTS, 0);
+}
+
+} // namespace
+
 stFileCheck CheckRndStream(FILE* fp)
 {
-    stFileCheck check;
     std::rewind(fp);
-    std::vector<char> block(1 << 20);
-    int64_t lines = 0;
-    for (;;) {
-        const size_t got = std::fread(block.data(), 1, block.size(), fp);
-        if (got == 0) break;
-        if (const void* nul = std::memchr(block.data(), '\0', got)) {
-            const char* at = static_cast<const char*>(nul);
-            lines += std::count(static_cast<const char*>(block.data()), at, '\n');
-            check = Damage(FILE_NOT_TEXT, lines + 1);
-            break;
-        }
-        lines += std::count(block.data(), block.data() + got, '\n');
-    }
-    if (check.Sound() && std::ferror(fp)) check = Damage(FILE_READ_ERROR, 0);
+    const stFileCheck check = CheckRndLines(fp);
     std::clearerr(fp);
     std::rewind(fp);
     return check;
@@ -477,31 +587,37 @@ stFileCheck CheckRndStream(FILE* fp)
 
 stFileCheck ReadBndList(FILE* fp, int32_t pointCount, int32_t* list)
 {
-    CLineReader lines(fp, 1 << 16);
+    CLineReader lines(fp);
     const char* line;
     size_t length;
-    for (int i = 0; i < BND_HEADER_LINES; ++i)
-        if (!lines.Next(&line, &length)) break;
+    for (int i = 0; i < BND_HEADER_LINES; ++i) {
+        if (lines.Next(&line, &length)) continue;
+        if (lines.TooLong()) return Damage(FILE_LINE_TOO_LONG, lines.LineNumber());
+        return Damage(lines.Failed() ? FILE_READ_ERROR : FILE_TRUNCATED, 0);
+    }
 
     std::vector<int32_t> entries;
-    int32_t count = 0;
+    int32_t count = -1;
     int64_t i = 0;
     while (lines.Next(&line, &length)) {
         if (length == 0 || static_cast<unsigned char>(line[0]) < 0x20 || IsBlankLine(line, length)) break;
-        const int32_t v = ParseIntSpan(line, line + length);
+        int32_t v = 0;
+        const eIntText read = ParseIntText(line, line + length, i == 0 ? 0 : 1, i == 0 ? BND_FILE_MAX_POINTS : pointCount, &v);
+        if (read == INT_NOT_INTEGER) return Damage(FILE_BAD_VALUE, i);
         if (i == 0) {
-            if (v < 0 || v > BND_FILE_MAX_POINTS) return Damage(FILE_BAD_COUNT, 0);
+            if (read != INT_OK) return Damage(FILE_BAD_COUNT, 0);
             count = v;
             entries.reserve(static_cast<size_t>(count));
         } else {
             if (i > count) return Damage(FILE_BAD_ENTRY, i);
-            if (v < 1 || v > pointCount) return Damage(FILE_BAD_INDEX, i);
+            if (read != INT_OK) return Damage(FILE_BAD_INDEX, i);
             entries.push_back(v);
         }
         ++i;
     }
+    if (lines.TooLong()) return Damage(FILE_LINE_TOO_LONG, lines.LineNumber());
     if (lines.Failed()) return Damage(FILE_READ_ERROR, i);
-    if (static_cast<int64_t>(entries.size()) != count) return Damage(FILE_TRUNCATED, i);
+    if (count < 0 || static_cast<int64_t>(entries.size()) != count) return Damage(FILE_TRUNCATED, i);
 
     list[0] = count;
     std::copy(entries.begin(), entries.end(), list + 1);
@@ -597,6 +713,8 @@ stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& pr
     if (!ReadInt32(fp, &k)) return ShortRead(fp, 0);
     if (k < 0 || k > BND_FILE_MAX_POINTS) return Damage(FILE_BAD_COUNT, 0);
     if (VewFileBytes(n, m, k) > bytes) return Damage(FILE_TRUNCATED, 0);
+    // Bytes beyond what the counts say: the counts are not those of this file.
+    if (VewFileBytes(n, m, k) < bytes) return Damage(FILE_BAD_SIZE, 0);
     c = ForEachRecord(fp, k, 4, progress, static_cast<uint64_t>(VewFileBytes(n, m, 0)),
                       [n](const unsigned char* r, int64_t index) {
                           const int32_t e = Int32At(r);
@@ -690,7 +808,7 @@ stFileCheck ReadContourLevels(FILE* fp, double levels[CONTOUR_LEVEL_HEADER_RECOR
 
 void ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
 {
-    CLineReader lines(fp, 4096);
+    CLineReader lines(fp);
     const char* line;
     size_t length;
     if (lines.Next(&line, &length)) s->prompt = ParseIntSpan(line, line + length);

@@ -27,6 +27,9 @@ enum eFileDamage : int32_t {
     FILE_NOT_TEXT,           // a text file holding NUL bytes
     FILE_BAD_ENTRY,          // an outline list whose entries disagree with its count
     FILE_READ_ERROR,         // the system reported a read error
+    FILE_LINE_TOO_LONG,      // a text line longer than DOC_LINE_MAX_BYTES
+    FILE_NO_POINTS,          // a point file without a single point line
+    FILE_BAD_SIZE,           // a binary file longer than its counts say
 };
 
 struct stFileCheck {
@@ -70,21 +73,45 @@ void ParseCoordinateLine(const char* line, const char* end, double* x, double* y
 
 // ---- Lines of a text stream -------------------------------------------------------
 
-// Whole lines of any length from a stream read in large blocks; the line end
-// (LF or CR LF) is not part of the line. Works on text and binary streams.
+// Bytes a text reader takes from its stream at once, records a binary reader
+// takes at once, and the longest text line any reader accepts. The fuzz build
+// makes them small, so that its short inputs cross every block boundary.
+#ifdef TERRAVA_FUZZ_SMALL_BLOCKS
+constexpr size_t DOC_TEXT_BLOCK_BYTES = 64;
+constexpr size_t DOC_RECORD_BLOCK = 3;
+constexpr size_t DOC_LINE_MAX_BYTES = 300;
+#else
+constexpr size_t DOC_TEXT_BLOCK_BYTES = 1 << 20;
+constexpr size_t DOC_RECORD_BLOCK = 65536;
+constexpr size_t DOC_LINE_MAX_BYTES = 65536;
+#endif
+
+// Lines from a stream read in blocks (small at first, for small files); the line end
+// (LF, CR LF or a lone CR) is not part of the line. Works on text and binary
+// streams. A line longer than maxLine bytes ends the reading (TooLong), so a
+// file without line ends never fills the memory.
 class CLineReader {
 public:
-    explicit CLineReader(FILE* fp, size_t blockBytes = 1 << 20);
-    // The next line, or false at the end of the stream (or a read error, see Failed).
+    explicit CLineReader(FILE* fp, size_t maxLine = DOC_LINE_MAX_BYTES);
+    // The next line, or false at the end of the stream, a read error (Failed)
+    // or a line that is too long (TooLong).
     bool Next(const char** line, size_t* length);
     bool Failed() const { return m_failed; }
+    bool TooLong() const { return m_tooLong; }
+    // 1-based number of the line Next gave last (of the line that was too long
+    // after TooLong).
+    int64_t LineNumber() const { return m_line; }
 
 private:
     bool Fill();
+    bool Deliver(size_t length, size_t ending, const char** line, size_t* out);
     FILE* m_fp;
     std::vector<char> m_buf;
+    size_t m_maxLine;
     size_t m_begin = 0, m_end = 0;
-    bool m_eof = false, m_failed = false;
+    int64_t m_line = 0;
+    bool m_eof = false, m_failed = false, m_tooLong = false;
+    bool m_full = false;   // the last read filled the block
 };
 
 // True when the line holds nothing but blanks, tabs, CR and Ctrl-Z.
@@ -129,23 +156,36 @@ int FormatRndHeader(int32_t zone, char* out);
 // The name ends at a control character; a colour name ("#" and six characters)
 // whose eighth character the line end took gets RND_COLOR_NAME_FILL there; a
 // double-byte character cut by the eighth column and blanks at the end go.
-void ParseRndLine(const char* line, size_t length, stRndPoint* point);
+// False when the line is no point: X or Y is missing, a number field holds
+// anything but blanks around one decimal number (sign, digits, one '.'; no
+// exponent, "nan" or "inf") or a value beyond a double, or a flag is not an
+// integer its record field holds (flag1 and flag3 16-bit, flag2 0..255). A
+// missing Z and missing or blank flags are 0; flag3 ends at the first blank, so
+// text after the columns stays a remark.
+bool ParseRndLine(const char* line, size_t length, stRndPoint* point);
+
+constexpr int RND_SKIPPED_NOTED = 5;   // line numbers of skipped lines a read keeps
 
 struct stRndReadCount {
     int32_t count = 0;       // points stored
     int32_t linesLeft = 0;   // lines not stored when the capacity was exceeded; -1 when nothing was read
+    int64_t skipped = 0;     // lines that are no point (not blank, not header)
+    int64_t skippedLines[RND_SKIPPED_NOTED] = {};   // the first of them, 1-based line numbers
 };
 
 // Reads a point file from its start: the zone from a header line holding "BL",
-// then every non-blank line as a point into dest[0], dest[1], ... (dest is record 1
-// of an array). True when the file was read to its end. When more than capacity
-// points come, false with the points stored and the lines left (dest must hold
-// capacity + 2 records: the point beyond the capacity and the end record).
-// After the last stored point the end record follows. Blank lines are skipped.
-// progress gets the points stored.
+// then every non-blank line that is a point into dest[0], dest[1], ... (dest is
+// record 1 of an array); lines that are no point are counted as skipped. True
+// when the file was read to its end. When more than capacity points come, false
+// with the points stored and the lines left (dest must hold capacity + 2
+// records: the point beyond the capacity and the end record). After the last
+// stored point the end record follows. A read error or a line that is too long
+// gives false with linesLeft -1. progress gets the points stored.
 bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capacity, stRndPoint* dest,
                   const stFileProgress& progress = {});
-// A point file must be text: FILE_NOT_TEXT when it holds a NUL byte.
+// A point file is checked before anything is replaced: FILE_NOT_TEXT when it
+// holds a NUL byte, FILE_LINE_TOO_LONG, FILE_READ_ERROR, or FILE_NO_POINTS when
+// no line after the header is a point. The stream is rewound.
 stFileCheck CheckRndStream(FILE* fp);
 
 // ---- Outline list ".BND" ----------------------------------------------------------------
@@ -158,10 +198,12 @@ constexpr char BND_TITLE[] = "BOUND1";
 constexpr int32_t BND_FILE_MAX_POINTS = BND_LIST_MAX_POINTS - 1;   // room for the closing copy
 
 // Reads the list into list[0..N] (list holds BND_LIST_ENTRIES) with the closing
-// copy at N + 1. Refused unless N is 0..BND_FILE_MAX_POINTS, exactly N entries
-// follow and each is a point 1..pointCount; list is written only when sound.
-// The list ends at the end of the file or at the first empty, blank or
-// control-character line.
+// copy at N + 1. Refused unless the header and the count line are there, every
+// line of the list is a decimal integer (blanks around it, no fraction,
+// exponent or other text), N is 0..BND_FILE_MAX_POINTS, exactly N entries follow
+// and each is a point 1..pointCount; list is written only when sound. The list
+// ends at the end of the file or at the first empty, blank or control-character
+// line.
 stFileCheck ReadBndList(FILE* fp, int32_t pointCount, int32_t* list);
 
 // ---- Binary TIN ".TRI" ------------------------------------------------------------------
@@ -218,8 +260,9 @@ constexpr int64_t VewFileBytes(int64_t n, int64_t m, int64_t k)
     return 4 + VEW_POINT_BYTES * n + TRI_HEADER_BYTES + TRI_RECORD_BYTES * (m > 0 ? m : 0) + 4 + 4 * k;
 }
 
-// Pass 1 over a whole snapshot: the counts against the file's size, every point
-// finite, every line and outline entry in range. progress gets the bytes checked.
+// Pass 1 over a whole snapshot: the counts against the file's size (which must
+// be exactly what they say), every point finite, every line and outline entry
+// in range. progress gets the bytes checked.
 stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress = {});
 // Pass 2 after a sound check (each index is checked again): the points into points[1..n] with the end record
 // after them (names cut to VEW_NAME_CHARS on a character boundary; all other

@@ -4,10 +4,15 @@
 
 #include "app/DataStore.h"
 #include "frame/MainFrm.h"
+#include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/kernel/GlobalMemory.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,7 +21,7 @@ constexpr UINT IDS_NO_MEMORY = 5378;     // "メモリーが不足していま�
 
 void EnableMainFrame(BOOL enable)
 {
-    if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(enable);
+    if (g_MainFrame && IsWindow(SafeHwnd(g_MainFrame))) g_MainFrame->EnableWindow(enable);
 }
 
 CString DamageText(const stFileCheck& why)
@@ -30,12 +35,23 @@ CString DamageText(const stFileCheck& why)
     case FILE_BAD_VALUE: text.Format("レコード %lld の値が数値ではありません。", at); break;
     case FILE_NOT_TEXT: text.Format("テキストファイルではありません（%lld 行目）。", at); break;
     case FILE_BAD_ENTRY: text.Format("点数より多い点番号があります（%lld 行目）。", at); break;
+    case FILE_LINE_TOO_LONG:
+        text.Format("%lld 行目が長すぎます（1 行 %lld バイトまで）。", at, static_cast<long long>(DOC_LINE_MAX_BYTES));
+        break;
+    case FILE_NO_POINTS: text = "点として読める行がありません。"; break;
+    case FILE_BAD_SIZE: text = "ファイルの長さが件数と合いません。"; break;
     default: text = "読み込み中にエラーが発生しました。"; break;
     }
     return text;
 }
 
 const char* NameOrUnnamed(const char* path) { return (path && *path) ? path : "(名前なし)"; }
+
+constexpr char KEPT_LINE[] = "このファイルはそのまま残します。";
+
+// Native paths of the companions the open of the current data set could not read.
+std::vector<std::string> s_UnreadCompanions;
+
 
 } // namespace
 
@@ -94,4 +110,81 @@ int32_t RndBlockRecords()
     if (!g_RndPointsMem) return 0;
     const SIZE_T records = GlobalSize(g_RndPointsMem) / sizeof(stRndPoint);
     return records > INT32_MAX ? INT32_MAX : static_cast<int32_t>(records);
+}
+
+// ---- Companions in a save ------------------------------------------------------------------
+
+FILE* OpenSaveSetFile(CSaveSet& set, const char* target, const char* mode)
+{
+    const char* temp = set.Add(target);
+    FILE* fp = temp ? kfopen(temp, mode) : nullptr;
+    if (fp) return fp;
+    set.Fail();
+    ReportSaveFailure(target, temp ? errno : set.FailedError());
+    return nullptr;
+}
+
+bool CloseSaveSetFile(CSaveSet& set, FILE* fp, bool written, const char* target)
+{
+    if (CloseWrittenStream(fp) && written) return true;
+    set.Fail();
+    ShowWriteFailed(target);
+    return false;
+}
+
+bool RemoveFromSaveSet(CSaveSet& set, const char* target)
+{
+    if (IsUnreadCompanion(target) || set.Remove(target)) return true;
+    ReportSaveFailure(target, set.FailedError());
+    return false;
+}
+
+bool MayReplaceCompanion(const char* target)
+{
+    if (!IsUnreadCompanion(target)) return true;
+    CString text;
+    text.Format("%s\nはデータを開いたときに読み込めなかったファイルです。\n新しい内容で置き換えますか？\n"
+                "（いいえ: 何も保存しません）",
+                target);
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// ---- Companions an open could not read ----------------------------------------------------
+
+FILE* OpenCompanionForReading(const char* path, const char* mode)
+{
+    FILE* fp = kfopen(path, mode);
+    if (fp || errno == ENOENT || errno == ENOTDIR) return fp;
+    CString text;
+    text.Format("%s\nを開けないため読み込みませんでした（フォルダー、特殊なファイル、リンクの循環、"
+                "または読み取りが許可されていません）。\n%s",
+                path, KEPT_LINE);
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    NoteUnreadCompanion(path);
+    return nullptr;
+}
+
+void ShowCompanionRefused(const char* path, const stFileCheck& why)
+{
+    CString text;
+    text.Format("%s\nは壊れているため読み込みませんでした。\n%s\n%s", NameOrUnnamed(path), DamageText(why).GetString(),
+                KEPT_LINE);
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    NoteUnreadCompanion(path);
+}
+
+void ForgetUnreadCompanions() { s_UnreadCompanions.clear(); }
+
+void NoteUnreadCompanion(const char* path)
+{
+    if (path && *path && !IsUnreadCompanion(path)) s_UnreadCompanions.push_back(ResolvePath(path));
+}
+
+bool IsUnreadCompanion(const char* path)
+{
+    if (!path || !*path || s_UnreadCompanions.empty()) return false;
+    const std::string native = ResolvePath(path);
+    for (const std::string& p : s_UnreadCompanions)
+        if (p == native) return true;
+    return false;
 }

@@ -1,10 +1,14 @@
 #pragma once
 // What the document-file routines share: the busy state around a long read or
-// write, the progress bar their readers step, companion names and messages.
+// write, the progress bar their readers step, companion names and messages,
+// the save set companions are written through, and the companions an open
+// could not read.
 
 #include "app/DocFileFormats.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
+
+class CSaveSet;
 
 // Wait cursor and a disabled main frame while it lives; both restored on every exit.
 class CDocFileBusy {
@@ -45,3 +49,38 @@ bool CloseWrittenStream(FILE* fp);
 
 // Records the point block holds (0 without a block).
 int32_t RndBlockRecords();
+
+// ---- Companions in a save ------------------------------------------------------------------
+//
+// A companion of the data set joins the save set of the points with one call:
+// OpenSaveSetFile for a file it writes (or CSaveSet::Add for one it copies),
+// RemoveFromSaveSet when it has nothing to hold. It is then put in place with
+// the points, or not at all.
+
+// The stream that writes the file replacing target in set; null when it cannot
+// be made (message shown, the set failed).
+FILE* OpenSaveSetFile(CSaveSet& set, const char* target, const char* mode);
+// Closes a stream of OpenSaveSetFile: true when all written reached the file;
+// false with the message naming target and the set failed.
+bool CloseSaveSetFile(CSaveSet& set, FILE* fp, bool written, const char* target);
+// target goes with the save (a companion with nothing to hold). A companion the
+// open could not read stays. False when it cannot go (message shown, the set failed).
+bool RemoveFromSaveSet(CSaveSet& set, const char* target);
+// A companion the open could not read is replaced only when the user agrees:
+// true to go on writing target, false when the save stops (nothing is written).
+bool MayReplaceCompanion(const char* target);
+
+// ---- Companions an open could not read ----------------------------------------------------
+
+// Opens a companion for reading. Null when it does not exist, or (with a
+// message naming it, and noted as unread) when it is there but cannot be opened:
+// a folder, a FIFO or device, a link loop, no permission.
+FILE* OpenCompanionForReading(const char* path, const char* mode);
+// A companion that was there but refused (message naming it and what is wrong)
+// and noted as unread.
+void ShowCompanionRefused(const char* path, const stFileCheck& why);
+// Forgets the unread companions of the previous data set; an open calls it first.
+void ForgetUnreadCompanions();
+// A companion that is there but was not read (its message shown).
+void NoteUnreadCompanion(const char* path);
+bool IsUnreadCompanion(const char* path);

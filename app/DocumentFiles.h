@@ -18,6 +18,7 @@
 #include <cstdio>
 
 class CArchive;
+class CSaveSet;
 
 // ---- Document paths and the elevation range ----------------------------------------
 
@@ -52,44 +53,45 @@ bool ReadRndText(FILE* fp, stRndReadCount* pair, int32_t* zone, int32_t capacity
 // file be read again); -1 failed (null stream, no room, a read error).
 int ReadRndFromStream(FILE* fp);
 
-// A point file must be text: -1 with a message when it holds NUL bytes, else 0
-// (also when it does not open: the load reports that). The document calls it
-// before it sizes the arrays for a new file.
+// A point file is checked before anything is replaced (CheckRndStream): -1 with
+// a message when it is refused, else 0 (also when it does not open: the load
+// reports that). The document calls it before it sizes the arrays for a new file.
 int CheckRndFile(const char* path);
 
 // Loads g_DataFilePath with its ".tri" and ".bnd" companions (found in any
 // letter case), the elevation range and the contour defaults, and makes the
-// data folder the current folder. -1 loaded; 0 failed: a refused file changes
-// nothing but g_DataFilePath (emptied); an unreadable one leaves no points; no
-// memory for the points shows "メモリーが不足しています。".
+// data folder the current folder; one message then names the lines that were
+// no points. -1 loaded; 0 failed: a refused file (no point in it, too long a
+// line, not text) changes nothing but g_DataFilePath (emptied); an unreadable
+// one leaves no points; no memory for the points shows "メモリーが不足しています。".
 int LoadRndDocument();
 
 // ---- Outline ".BND" and TIN ".TRI" ----------------------------------------------------------
 
-// Writes g_BndList to the ".BND" of g_DataFilePath. -1 written; 0 empty outline
-// (the file is deleted); 1 failed (message shown).
-int WriteBndFile();
+// The companions of g_DataFilePath join the save set of its points (see
+// DocFileShared.h). A companion the open could not read is never removed, and
+// replaced only when the user agrees.
+
+// Writes g_BndList to the ".BND" of g_DataFilePath through set. -1 written; 0
+// empty outline (the file goes with the save); 1 failed or declined (message
+// shown; the set failed or is to be given up).
+int WriteBndFile(CSaveSet& set);
 // Reads the outline from an open text stream (path names the file in messages).
 // The list is emptied first. 0 read (outline points get state 1); -1 for a null
-// stream or a refused file (message shown; the outline stays empty).
+// stream or a refused file (message shown, the file noted as unread; the outline
+// stays empty).
 int ReadBndFile(FILE* fp, const char* path = nullptr);
 
-// Writes the TIN to the ".TRI" of g_DataFilePath. 0 written; -1 no TIN
-// (g_TriValid 0: the file is deleted); 1 failed (message shown).
-int WriteTriFile();
+// Writes the TIN to the ".TRI" of g_DataFilePath through set. 0 written; -1 no
+// TIN (g_TriValid 0: the file goes with the save); 1 failed or declined.
+int WriteTriFile(CSaveSet& set);
 // Reads the TIN from an open binary stream into g_TriLines, growing the array
-// when needed, and g_TriFlag from its header. 0 read; -1 for a null stream, a
-// count of 0, an array that cannot grow ("三角網用のメモリを確保できませんでした。")
-// or a refused file (message shown); the lines and their count then stay as
-// they were.
+// only after every record was checked, and g_TriFlag from its header. 0 read;
+// -1 for a null stream or a count of 0 (no TIN), or a file not read: an array
+// that cannot grow ("三角網用のメモリを確保できませんでした。") or a refused file
+// (message shown, the file noted as unread; the lines and their count stay as
+// they were, but for a file that changes while it is read: then no lines).
 int ReadTriFile(FILE* fp, const char* path = nullptr);
-// Reads a whole TIN file into dest (record 1 of an array of capacity records)
-// and writes the end record after it. False when there is no destination, the
-// count is 0 or less or does not fit (count + 2 > capacity), or the file is
-// refused (why, when given, says what is wrong); dest is then unchanged. Only a
-// file that changes while it is read leaves an empty TIN in dest (count 0).
-bool ReadTriBinary(FILE* fp, int32_t* count, int32_t n, int32_t capacity, stTriLine* dest,
-                   stFileCheck* why = nullptr);
 
 // Reads an outline given as coordinate lines ("X,Y[,Z]") into the emptied
 // g_BndList: each vertex takes the first point within 0.001 m in plan (its
@@ -109,9 +111,10 @@ int WriteVewFile(FILE* fp, const char* path = nullptr);
 // memory (message shown; the data stay as they were).
 int ReadVewFile(const char* path);
 
-// Copies the two contour work files to the ".CT1" and ".CT2" of path. 0 copied;
-// -1 no contours; 1 a copy failed (message shown).
-int CopyContourFiles(const char* path);
+// Copies the two contour work files to the ".CT1" and ".CT2" of path through
+// set. 0 copied; -1 no contours (the files there stay); 1 a copy failed
+// (message shown, the set failed).
+int CopyContourFiles(const char* path, CSaveSet& set);
 // Copies the ".ct1"/".ct2" of g_DataFilePath over the contour work files and
 // reads the four contour parameters from the level index.
 void LoadContFiles();

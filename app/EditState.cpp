@@ -9,6 +9,7 @@ int32_t g_PickPointC = 0;
 int32_t g_PickPointD = 0;
 int32_t g_PickHoleA = 0;
 int32_t g_PickHoleB = 0;
+int32_t g_RndListSel = 0;
 
 void ClearEditState()
 {

@@ -13,6 +13,7 @@ extern int32_t g_PickPointC;        // third and fourth picks (a selected line's
 extern int32_t g_PickPointD;
 extern int32_t g_PickHoleA;         // the two picks of the hole and line-flip modes; 0 none
 extern int32_t g_PickHoleB;
+extern int32_t g_RndListSel;        // the point selected in the point list; 0 none (the view marks it)
 
 // The three state words to 0 (every command that starts a new task does this).
 void ClearEditState();

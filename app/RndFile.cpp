@@ -84,6 +84,25 @@ bool EnsureReadRoom(int32_t capacity)
     return ResizeRndArray(static_cast<int32_t>(need)) == 0 && g_RndPoints;
 }
 
+// Lines of the last point read that were no points: named after the load.
+stRndReadCount s_LastRead;
+
+void ShowSkippedLines(const char* path, const stRndReadCount& read)
+{
+    if (read.skipped == 0) return;
+    CString numbers;
+    for (int i = 0; i < RND_SKIPPED_NOTED && i < read.skipped; ++i) {
+        CString n;
+        n.Format(i ? ", %lld" : "%lld", static_cast<long long>(read.skippedLines[i]));
+        numbers += n;
+    }
+    if (read.skipped > RND_SKIPPED_NOTED) numbers += " …";
+    CString text;
+    text.Format("%s\nの %lld 行は点として読めないため読み込みませんでした（%s 行目）。", path,
+                static_cast<long long>(read.skipped), numbers.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 // After a point array that could not grow: small empty arrays, as after a start.
 void FallBackToEmptyArrays()
 {
@@ -190,7 +209,7 @@ int ReadRndFromStream(FILE* fp)
         return -1;
     }
 
-    stRndReadCount pair;
+    stRndReadCount& pair = s_LastRead;
     if (!ReadRndText(fp, &pair, &g_PlaneZone, g_RndCapacity, &g_RndPoints[1])) {
         if (pair.linesLeft > 0) return pair.linesLeft;
         // All points were stored, but one beyond the capacity: grow by one and read again.
@@ -248,7 +267,15 @@ int LoadRndDocument()
         }
         g_RndCapacity = static_cast<int32_t>(capacity);
     }
-    g_RndValid = g_RndCount > 0 ? -1 : 0;
+    if (g_RndCount == 0) {
+        // Checked before, but no point now: the file changed meanwhile.
+        stFileCheck none;
+        none.damage = FILE_NO_POINTS;
+        ShowFileRefused(g_DataFilePath, none);
+        g_DataFilePath[0] = '\0';
+        return 0;
+    }
+    g_RndValid = -1;
 
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
     _splitpath(g_DataFilePath, drive, dir, name, nullptr);
@@ -258,9 +285,11 @@ int LoadRndDocument()
     if (folderLength > 0 && (g_DataFolder[folderLength - 1] == '\\' || g_DataFolder[folderLength - 1] == '/'))
         g_DataFolder[folderLength - 1] = '\0';
 
+    // Companions that are there but cannot be read are named, and kept on disk.
+    ForgetUnreadCompanions();
     char companion[MAX_PATH];
     CompanionPath(g_DataFilePath, ".tri", companion);
-    FILE* tri = kfopen(companion, "rb");
+    FILE* tri = OpenCompanionForReading(companion, "rb");
     g_TriValid = -1;
     if (ReadTriFile(tri, companion) != 0) {
         g_TriValid = 0;
@@ -269,11 +298,12 @@ int LoadRndDocument()
     if (tri) std::fclose(tri);
 
     CompanionPath(g_DataFilePath, ".bnd", companion);
-    FILE* bnd = kfopen(companion, "rt");
+    FILE* bnd = OpenCompanionForReading(companion, "rt");
     ReadBndFile(bnd, companion);
     if (bnd) std::fclose(bnd);
 
     SetElevationRangeAndContourDefaults();
     if (g_DataFolder[0]) SetCurrentDirectory(g_DataFolder);
+    ShowSkippedLines(g_DataFilePath, s_LastRead);
     return -1;
 }

@@ -21,6 +21,7 @@
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "render/DataExtents.h"
 #include "render/ElevColorTable.h"
@@ -53,10 +54,6 @@ constexpr int TITLE_PREFIX_MAX = 511;
 constexpr char NO_NAME[] = "No_Name";
 constexpr char DISTRIBUTION_NAME[] = "DATA1";
 constexpr double START_ELEVATION = -0.2;     // the 3D tilt a newly loaded data set is seen at
-
-// Set by a save whose points were written but a companion (TIN, outline,
-// contours) was not: the document then stays modified.
-bool s_CompanionWriteFailed = false;
 
 // The file's extension in upper case, dot included; empty without one.
 CString UpperExtension(const char* path)
@@ -179,11 +176,13 @@ void StorePointFile(CArchive& ar)
     if (written != -1) return;   // no points: an empty file and no companions
     const CString path = ar.GetFile()->GetFilePath();
     std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
-    // Each writer reports its own failure; the save then does not count as complete.
-    const bool triFailed = WriteTriFile() == 1;
-    const bool bndFailed = WriteBndFile() == 1;
-    const bool contoursFailed = CopyContourFiles(g_DataFilePath) == 1;
-    s_CompanionWriteFailed = triFailed || bndFailed || contoursFailed;
+    // Every companion joins the save set of the points, one call each, and is
+    // put in place with them or not at all.
+    CSaveSet* set = ar.m_pSaveSet;
+    if (!set || WriteTriFile(*set) == 1 || WriteBndFile(*set) == 1 || CopyContourFiles(g_DataFilePath, *set) == 1) {
+        ar.SetFailed();
+        return;
+    }
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
@@ -404,6 +403,7 @@ BOOL CTerravaDoc::OnNewDocument()
     if (ReadCdfFile(ProgramFolderFile("DATA1.CDF"), CDF_READ_ALL)) BuildColoringWith(g_ShowElevColor);
     SetTitle(LoadStringOrEmpty(IDS_DISTRIBUTION_TITLE));
     ReportUnreadCompanions(unread);
+    g_DataModified = 0;
     return TRUE;
 }
 
@@ -412,6 +412,10 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     // A data set named at start-up: the window first, the read with its progress in it.
     ShowMainWindowNow();
     EndModesOfView();
+    // A save of this folder that was cut short is completed (or undone) first.
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(path, drive, dir, nullptr, nullptr);
+    CleanUpSaveLeftovers((CString(drive) + dir + ".").GetString());
     const CString ext = UpperExtension(path);
     if (ext.Left(4) == ".SIM") {
         ReportNotAvailableYet("SIMAファイルの読み込み");
@@ -422,6 +426,8 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     ++g_DataSetLoading;
     const BOOL opened = CDocument::OnOpenDocument(path);
     --g_DataSetLoading;
+    // The data read are the file's: nothing is unsaved.
+    if (opened) g_DataModified = 0;
     // Whatever was read, the view draws the arrays as they are now.
     g_RedrawFlags = REDRAW_ALL;
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
@@ -434,8 +440,13 @@ void CTerravaDoc::Serialize(CArchive& ar)
     const CString ext = UpperExtension(path);
     if (ar.IsLoading()) {
         if (ext == ".VEW") {
+            // A refused snapshot changes nothing: the data path stays that of the data held.
+            const CString held = g_DataFilePath;
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.GetString());
-            if (!g_MainFrame || !g_MainFrame->OpenViewerData(g_DataFilePath)) ar.SetFailed();
+            if (!g_MainFrame || !g_MainFrame->OpenViewerData(g_DataFilePath)) {
+                std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", held.GetString());
+                ar.SetFailed();
+            }
         } else if (ext == ".ALG") {
             if (!LoadAlignmentSet(path)) ar.SetFailed();
             else if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE);
@@ -445,36 +456,38 @@ void CTerravaDoc::Serialize(CArchive& ar)
         return;
     }
     if (ext == ".ALG") {
-        const int stored = StoreAlignmentSet(ar);
-        if (stored == ALG_SET_NOT_WRITTEN) ar.SetFailed();
-        if (stored == ALG_SET_COMPANION_FAILED) s_CompanionWriteFailed = true;
+        // The alignment file and its companions are saved together or not at all.
+        if (StoreAlignmentSet(ar) != ALG_SET_WRITTEN) ar.SetFailed();
         return;
     }
     StorePointFile(ar);
 }
 
+BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || g_DataModified != 0; }
+
 BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
 {
     const bool keepModified = IsModified() && UpperExtension(path) != ".RND";
-    s_CompanionWriteFailed = false;
-    BOOL result = CDocument::OnSaveDocument(path);
-    if (keepModified) {
-        SetModifiedFlag(TRUE);
-        g_DataModified = 0;
+    // A failed save leaves the data path, name and title of the files held.
+    const CString heldPath = g_DataFilePath, heldName = g_DataName, heldTitle = GetTitle();
+    const BOOL result = CDocument::OnSaveDocument(path);
+    if (!result) {
+        std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", heldPath.GetString());
+        std::snprintf(g_DataName, sizeof(g_DataName), "%s", heldName.GetString());
+        CDocument::SetTitle(heldTitle);
+        return FALSE;
     }
-    if (result && !keepModified) g_DataModified = 0;
-    if (result && s_CompanionWriteFailed) {
-        // The points are on disk, the rest is not: nothing may treat the data as saved.
-        SetModifiedFlag(TRUE);
-        g_DataModified = -1;
-        result = FALSE;
-    }
-    return result;
+    if (keepModified) SetModifiedFlag(TRUE);
+    g_DataModified = 0;
+    return TRUE;
 }
 
 BOOL CTerravaDoc::DoSave(LPCSTR path, BOOL replace)
 {
     CString name = path ? path : "";
+    // A save writes point text: a viewer snapshot is never overwritten with it,
+    // the save asks for a point-file name instead.
+    if (UpperExtension(name) == ".VEW") name.Empty();
     if (name.IsEmpty() && !PromptRndSaveName(name)) return FALSE;
     AfxGetApp()->BeginWaitCursor();
     const BOOL saved = OnSaveDocument(name);

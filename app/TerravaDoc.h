@@ -20,6 +20,10 @@ public:
     BOOL OnOpenDocument(LPCSTR path) override;
     BOOL OnSaveDocument(LPCSTR path) override;
     BOOL DoSave(LPCSTR path, BOOL replace = TRUE) override;
+    // Commands change the data (the TIN, the outline, point edits) by marking
+    // g_DataModified, not the framework's flag: both count, so closing or opening
+    // another data set asks before such changes are lost.
+    BOOL IsModified() override;
 
 protected:
     void OnFileOpen();

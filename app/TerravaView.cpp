@@ -88,6 +88,26 @@ void SendFrameTimer(UINT_PTR id)
     if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->SendMessage(WM_TIMER, id);
 }
 
+// The point selected in the point list: a small red circle over the picture.
+void DrawListSelection(CDC* dc)
+{
+    constexpr int SELECTION_RADIUS = 3;
+    if (!g_RndPoints || g_RndListSel < 1 || g_RndListSel > g_RndCount || g_ViewWidth <= 0 || g_ViewHeight <= 0) return;
+    stViewProj vp = g_ViewProj;
+    const RECT clip{0, 0, g_ViewWidth - 1, g_ViewHeight - 1};
+    SetupViewProjection(&vp, VIEW_MODE_SCREEN, &clip);
+    const stRndPoint& p = g_RndPoints[g_RndListSel];
+    const double world[3] = {p.X, p.Y, p.Z};
+    POINT at{0, 0};
+    if (ProjectPoint(&vp, world, &at) & OUT_DEPTH) return;
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* oldPen = dc->SelectObject(&red);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Ellipse(at.x - SELECTION_RADIUS, at.y - SELECTION_RADIUS, at.x + SELECTION_RADIUS + 1, at.y + SELECTION_RADIUS + 1);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
 } // namespace
 
 void ViewPixelToWorld(int x, int y, double* X, double* Y)
@@ -170,6 +190,7 @@ void CTerravaView::OnDraw(CDC* dc)
         }
     }
     m_Modes.DrawOverlay(dc);
+    DrawListSelection(dc);
     g_RedrawFlags = 0;
     g_ViewPainting = 0;
     EndAlphaMessagePaint(&overlay);
@@ -228,8 +249,9 @@ void CTerravaView::OnMouseMove(UINT flags, CPoint point)
         CView::OnMouseMove(flags, point);
         return;
     }
-    const double dx = (m_LastMouseX - point.x) * std::numbers::pi;
-    const double dy = (m_LastMouseY - point.y) * std::numbers::pi;
+    // In doubles: without a last position its mark is the lowest int.
+    const double dx = (static_cast<double>(m_LastMouseX) - point.x) * std::numbers::pi;
+    const double dy = (static_cast<double>(m_LastMouseY) - point.y) * std::numbers::pi;
     const double w = g_ViewWidth > 0 ? g_ViewWidth : 1;
     const bool dragging = m_LastMouseX != VIEW_NO_POSITION;
 

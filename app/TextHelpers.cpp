@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -174,4 +176,25 @@ int FormatDecimalFast(char* out, int d, double x)
     }
     *w = '\0';
     return static_cast<int>(w - out);
+}
+
+// The exact product |x| 10^d is p + e (e by a fused multiply-add); its fraction
+// over n = floor(p) is compared with one half as (p - n - 0.5) + e, whose sign the
+// floating sum gets right, so the decision is the one exact decimal rounding
+// makes. n / 10^d is then the double nearest to the decimal text, as strtod reads it.
+double RoundAsPrinted(double x, int d)
+{
+    const double a = std::fabs(x);
+    if (d < 0 || d > FORMAT_DECIMAL_MAX_D || !(a < EXACT_INTEGER_LIMIT / 2 / POW10[d])) {
+        char text[400];
+        std::snprintf(text, sizeof(text), "%.*f", d, x);
+        return std::strtod(text, nullptr);
+    }
+    const double s = POW10[d];
+    const double p = a * s;
+    const double e = std::fma(a, s, -p);
+    double n = std::floor(p);
+    const double t = ((p - n) - 0.5) + e;
+    if (t > 0.0 || (t == 0.0 && std::fmod(n, 2.0) != 0.0)) n += 1.0;
+    return std::copysign(n / s, x);
 }

@@ -36,3 +36,9 @@ int CountDecimals(const char* text);
 constexpr int FORMAT_DECIMAL_MAX_DIGITS = 24;
 constexpr int FORMAT_DECIMAL_MAX_BYTES = FORMAT_DECIMAL_MAX_DIGITS + 3;   // sign, point, zero
 int FormatDecimalFast(char* out, int d, double x);
+
+// The double that printing x with "%.*f" (d decimals) and reading the text back
+// gives: x rounded to d decimals, an exact tie to the even last digit, the sign
+// kept (also on a zero result). Decimals outside 0..6, magnitudes of 2^52 / 10^d
+// and more and non-finite values go through the text itself.
+double RoundAsPrinted(double x, int d);

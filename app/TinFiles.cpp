@@ -7,6 +7,7 @@
 #include "app/StartValues.h"
 #include "modes/AppendPoint.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/SaveSet.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,41 +40,24 @@ int32_t FindPointNear(double x, double y)
     return 0;
 }
 
-// Opens the companion of g_DataFilePath with ext for writing into path; null
-// (with its message) when it cannot be made.
-FILE* OpenCompanionForWriting(const char* ext, const char* mode, char* path)
-{
-    CompanionPath(g_DataFilePath, ext, path);
-    FILE* fp = kfopen(path, mode);
-    if (!fp) ShowWriteFailed(path);
-    return fp;
-}
-
-
 } // namespace
 
 // ---- Outline ".BND" ----------------------------------------------------------------------------
 
-int WriteBndFile()
+int WriteBndFile(CSaveSet& set)
 {
     char path[MAX_PATH];
-    FILE* fp = OpenCompanionForWriting(".BND", "wt", path);
-    if (!fp) return 1;
+    CompanionPath(g_DataFilePath, ".BND", path);
     const int32_t count = g_BndList ? g_BndList[0] : 0;
-    if (count == 0) {
-        std::fclose(fp);
-        kremove(path);
-        return 0;
-    }
+    if (count == 0) return RemoveFromSaveSet(set, path) ? 0 : 1;
+    if (!MayReplaceCompanion(path)) return 1;
+    FILE* fp = OpenSaveSetFile(set, path, "wt");
+    if (!fp) return 1;
     bool ok = count > 0 && count <= BND_FILE_MAX_POINTS;
     for (int i = 0; ok && i < RND_HEADER_LINES; ++i) ok = std::fprintf(fp, "%s\n", DOC_ASTERISK_LINE) > 0;
     ok = ok && std::fprintf(fp, "%s\n", BND_TITLE) > 0;
     for (int32_t i = 0; ok && i <= count; ++i) ok = std::fprintf(fp, "%6d\n", static_cast<int>(g_BndList[i])) > 0;
-    if (!CloseWrittenStream(fp) || !ok) {
-        ShowWriteFailed(path);
-        return 1;
-    }
-    return -1;
+    return CloseSaveSetFile(set, fp, ok, path) ? -1 : 1;
 }
 
 int ReadBndFile(FILE* fp, const char* path)
@@ -83,7 +67,7 @@ int ReadBndFile(FILE* fp, const char* path)
     const stFileCheck check = ReadBndList(fp, g_RndCount, g_BndList);
     if (!check.Sound()) {
         ClearOutlineList();
-        ShowFileRefused(path, check);
+        ShowCompanionRefused(path, check);
         return -1;
     }
     for (int32_t i = 1; i <= g_BndList[0]; ++i) g_RndPoints[g_BndList[i]].state = RND_STATE_OUTLINE;
@@ -97,7 +81,7 @@ void ReadBndText(FILE* fp)
         std::fclose(fp);
         return;
     }
-    CLineReader lines(fp, 1 << 16);
+    CLineReader lines(fp);
     const char* line;
     size_t length;
     while (lines.Next(&line, &length) && length > 0) {
@@ -135,16 +119,14 @@ void ReadBndText(FILE* fp)
 
 // ---- TIN ".TRI" ------------------------------------------------------------------------------------
 
-int WriteTriFile()
+int WriteTriFile(CSaveSet& set)
 {
     char path[MAX_PATH];
-    FILE* fp = OpenCompanionForWriting(".TRI", "wb", path);
+    CompanionPath(g_DataFilePath, ".TRI", path);
+    if (!g_TriValid) return RemoveFromSaveSet(set, path) ? -1 : 1;
+    if (!MayReplaceCompanion(path)) return 1;
+    FILE* fp = OpenSaveSetFile(set, path, "wb");
     if (!fp) return 1;
-    if (!g_TriValid) {
-        std::fclose(fp);
-        kremove(path);
-        return -1;
-    }
     CDocFileBusy busy;
     CFileProgress progress("三角網保存中 ", static_cast<uint64_t>(std::max(g_TriLineCount, 0)));
     const int32_t header[4] = {0, g_TriFlag, g_TriLineCount, TRI_HEADER_LAST};
@@ -165,38 +147,7 @@ int WriteTriFile()
             progress.Pacer().Tick(static_cast<uint64_t>(i));
         }
     }
-    if (!CloseWrittenStream(fp) || !ok) {
-        ShowWriteFailed(path);
-        return 1;
-    }
-    return 0;
-}
-
-bool ReadTriBinary(FILE* fp, int32_t* count, int32_t n, int32_t capacity, stTriLine* dest, stFileCheck* why)
-{
-    if (why) *why = stFileCheck{};
-    if (!fp || !dest) return false;
-    const int64_t bytes = StreamBytes(fp);
-    CFileProgress progress("", static_cast<uint64_t>(std::max<int64_t>(bytes, 0)) * 2);
-    int32_t header[4] = {};
-    stFileCheck check = ReadTriHeader(fp, header);
-    const int32_t m = header[TRI_HEADER_COUNT];
-    if (check.Sound() && (m == 0 || static_cast<int64_t>(m) + 2 > capacity)) return false;
-    if (check.Sound()) {
-        progress.Bar().m_strMessage = " 三角網データ読込中";
-        // Pass 1 checks every record, pass 2 stores them: a refused file leaves dest as it was.
-        check = CheckTriRecords(fp, m, n, progress.Progress(), 0);
-    }
-    if (check.Sound()) {
-        std::fseek(fp, TRI_HEADER_BYTES, SEEK_SET);
-        check = ReadTriRecords(fp, m, n, dest, progress.Progress(), static_cast<uint64_t>(bytes));
-        // A file that changed between the passes leaves an empty TIN, not a mixed one.
-        *count = check.Sound() ? m : 0;
-        stTriLine& end = dest[*count];
-        end.start = end.end = end.left = end.right = TRI_END_MARK;
-    }
-    if (why) *why = check;
-    return check.Sound();
+    return CloseSaveSetFile(set, fp, ok, path) ? 0 : 1;
 }
 
 int ReadTriFile(FILE* fp, const char* path)
@@ -205,26 +156,38 @@ int ReadTriFile(FILE* fp, const char* path)
     int32_t header[4] = {};
     stFileCheck check = ReadTriHeader(fp, header);
     if (!check.Sound()) {
-        ShowFileRefused(path, check);
+        ShowCompanionRefused(path, check);
         return -1;
     }
     const int32_t m = header[TRI_HEADER_COUNT];
     if (m == 0) return -1;
 
+    // Pass 1 checks every record before the array grows for them, pass 2 stores them.
+    CDocFileBusy busy;
+    const int64_t bytes = std::max<int64_t>(StreamBytes(fp), 0);
+    CFileProgress progress(" 三角網データ読込中", static_cast<uint64_t>(bytes) * 2);
+    check = CheckTriRecords(fp, m, g_RndCount, progress.Progress(), 0);
+    if (!check.Sound()) {
+        ShowCompanionRefused(path, check);
+        return -1;
+    }
     const int32_t capacity = CalcTriLineLoadCapacity(m, g_RndCount, g_TriLineCapacity);
-    if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0)) {
+    if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0) || !g_TriLines) {
         ShowTinNoMemory();
+        NoteUnreadCompanion(path);
         return -1;
     }
     g_TriLineCapacity = capacity;
 
-    CDocFileBusy busy;
-    int32_t count = 0;
-    if (!ReadTriBinary(fp, &count, g_RndCount, g_TriLineCapacity, &g_TriLines[1], &check)) {
-        if (!check.Sound()) ShowFileRefused(path, check);
+    std::fseek(fp, TRI_HEADER_BYTES, SEEK_SET);
+    check = ReadTriRecords(fp, m, g_RndCount, &g_TriLines[1], progress.Progress(), static_cast<uint64_t>(bytes));
+    // A file that changed between the passes leaves an empty TIN, not a mixed one.
+    g_TriLineCount = check.Sound() ? m : 0;
+    WriteTriLineEndRecord(g_TriLines, g_TriLineCount);
+    if (!check.Sound()) {
+        ShowCompanionRefused(path, check);
         return -1;
     }
-    g_TriLineCount = count;
     g_TriFlag = header[TRI_HEADER_FLAG];
     return 0;
 }

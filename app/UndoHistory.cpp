@@ -276,7 +276,7 @@ public:
     {
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
         m_main = AfxGetMainWnd();
-        if (m_main && IsWindow(m_main->GetSafeHwnd())) m_main->EnableWindow(FALSE);
+        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(FALSE);
         m_bar = std::make_unique<CProgressBar>(text, PROGRESS_BAR_PERCENT, maximum);
         if (m_bar->m_hWnd) m_bar->SetBarColor(history.m_barColor);
         m_pacer = std::make_unique<CProgressPacer>(m_bar.get());
@@ -290,7 +290,7 @@ public:
         m_history.m_activeBar = nullptr;
         m_history.m_pacer = nullptr;
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        if (m_main && IsWindow(m_main->GetSafeHwnd())) m_main->EnableWindow(TRUE);
+        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(TRUE);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;

@@ -10,10 +10,12 @@
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,6 +169,7 @@ int ReadVewFile(const char* path)
         return -1;
     }
 
+    ForgetUnreadCompanions();
     g_RndCount = layout.points;
     g_RndValid = -1;
     g_TriFlag = layout.triFlag;
@@ -185,19 +188,20 @@ int ReadVewFile(const char* path)
 
 // ---- Contour companions ----------------------------------------------------------------------------
 
-int CopyContourFiles(const char* path)
+int CopyContourFiles(const char* path, CSaveSet& set)
 {
     if (!g_ContourValid) return -1;
     char ct1[MAX_PATH], ct2[MAX_PATH];
     CompanionPath(path, ".CT1", ct1);
     CompanionPath(path, ".CT2", ct2);
-    if (!CopyFile(g_ContourTempPath1, ct1, FALSE)) {
-        ShowWriteFailed(ct1);
-        return 1;
-    }
-    if (!CopyFile(g_ContourTempPath2, ct2, FALSE)) {
-        ShowWriteFailed(ct2);
-        return 1;
+    for (const auto& [work, target] : {std::pair<const char*, const char*>{g_ContourTempPath1, ct1}, {g_ContourTempPath2, ct2}}) {
+        if (!MayReplaceCompanion(target)) return 1;
+        const char* temp = set.Add(target);
+        if (!temp || !CopyFile(work, temp, FALSE)) {
+            set.Fail();
+            ShowWriteFailed(target);
+            return 1;
+        }
     }
     return 0;
 }

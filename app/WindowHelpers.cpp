@@ -36,7 +36,7 @@ void ShowMainWindowNow()
 
 void PlaceDialogOnView(CWnd* dialog, int horizontal, int vertical)
 {
-    if (!g_MainView || !IsWindow(g_MainView->GetSafeHwnd()) || !dialog || !IsWindow(dialog->GetSafeHwnd())) return;
+    if (!g_MainView || !IsWindow(SafeHwnd(g_MainView)) || !dialog || !IsWindow(SafeHwnd(dialog))) return;
     CRect view, box;
     g_MainView->GetWindowRect(&view);
     dialog->GetWindowRect(&box);

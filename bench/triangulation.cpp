@@ -1,6 +1,7 @@
 // A whole TIN calculation on one core (points marked inside the outline, then
 // triangulated): seconds, working memory a point above the loaded arrays, the
-// search grid built on the TIN and random height queries in it. Inputs: 100,000
+// search grid built on the TIN (on its threads, then once more on one) and random
+// height queries in it. Inputs: 100,000
 // to 10,000,000 uniform random points in a square outline, and 100,000 points
 // of survey rows inside a concave outline of 48 corners. When CGAL is at hand its
 // plain and constrained Delaunay triangulations of the same points (the outline
@@ -16,6 +17,7 @@
 #include "tin/TriMeshSearch.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -202,6 +204,18 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     const double gridSeconds = Now() - g0;
     state.counters["grid_s"] = gridSeconds;
     state.counters["grid_to_tin"] = gridSeconds / seconds;
+    {
+        // The same build on one thread (after the first, so on warm caches).
+        const int threads = omp_get_max_threads();
+        omp_set_num_threads(1);
+        CTriMeshSearch single;
+        const double s0 = Now();
+        single.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+        const double singleSeconds = Now() - s0;
+        omp_set_num_threads(threads);
+        state.counters["grid_1t_s"] = singleSeconds;
+        state.counters["grid_1t_to_tin"] = singleSeconds / seconds;
+    }
     const std::vector<double> q = Queries(OutlineBox(g_RndPoints, g_BndList));
     const double q0 = Now();
     int64_t found = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "the work files are written as the records lie in memory");
@@ -121,4 +122,62 @@ void CContourWorkFiles::CloseQuietly()
         f->fp = nullptr;
         f->used = 0;
     }
+}
+
+// ---- Reading work file 1 -------------------------------------------------------------------
+
+bool CContourPartReader::Open(const char* path)
+{
+    Close();
+    m_check = stFileCheck{};
+    m_part = 0;
+    m_fp = kfopen(path, "rb");
+    if (!m_fp) return false;
+    long bytes = -1;
+    if (std::fseek(m_fp, 0, SEEK_END) == 0) bytes = std::ftell(m_fp);
+    if (bytes < 0 || std::fseek(m_fp, 0, SEEK_SET) != 0) {
+        m_check = {FILE_READ_ERROR, 0};
+        bytes = 0;
+    }
+    m_remaining = static_cast<int64_t>(bytes) / static_cast<int64_t>(sizeof(stContourRec));
+    if (m_check.Sound() && bytes % static_cast<long>(sizeof(stContourRec)) != 0) m_check = {FILE_TRUNCATED, 0};
+    return true;
+}
+
+bool CContourPartReader::Next(double* level, std::vector<double>& x, std::vector<double>& y)
+{
+    if (!m_fp || !m_check.Sound() || m_remaining <= 0) return false;
+    ++m_part;
+    stContourRec header{};
+    if (std::fread(&header, sizeof(header), 1, m_fp) != 1) {
+        m_check = {std::ferror(m_fp) ? FILE_READ_ERROR : FILE_TRUNCATED, m_part};
+        return false;
+    }
+    --m_remaining;
+    const double count = header.countOrY;
+    if (!(count >= 0.0) || std::trunc(count) > static_cast<double>(m_remaining)) {
+        m_check = {FILE_BAD_COUNT, m_part};
+        return false;
+    }
+    const auto n = static_cast<size_t>(std::trunc(count));
+    m_records.resize(n);
+    if (n > 0 && std::fread(m_records.data(), sizeof(stContourRec), n, m_fp) != n) {
+        m_check = {std::ferror(m_fp) ? FILE_READ_ERROR : FILE_TRUNCATED, m_part};
+        return false;
+    }
+    m_remaining -= static_cast<int64_t>(n);
+    *level = header.levelOrX;
+    x.resize(n);
+    y.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = m_records[i].levelOrX;
+        y[i] = m_records[i].countOrY;
+    }
+    return true;
+}
+
+void CContourPartReader::Close()
+{
+    if (m_fp) std::fclose(m_fp);
+    m_fp = nullptr;
 }

@@ -5,6 +5,8 @@
 // interval, index interval), then one record per part (level, byte offset of the
 // part's header in work file 1). Little-endian, records unpadded, no file header.
 
+#include "app/DocFileFormats.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -73,4 +75,33 @@ private:
     int64_t m_offset = 0;          // bytes in work file 1
     int32_t m_parts = 0;
     std::string m_failedPath;
+};
+
+// Work file 1 read part by part, as the mesh and section calculations read the
+// contours: a header record (its code not examined; the count a double, truncated),
+// then the points. A part whose count is negative, not a number or beyond the
+// file's remaining records, a record cut short or a read error end the reading as
+// damage (Check() says where); the end of the file after a whole part is the end.
+class CContourPartReader {
+public:
+    CContourPartReader() = default;
+    ~CContourPartReader() { Close(); }
+    CContourPartReader(const CContourPartReader&) = delete;
+    CContourPartReader& operator=(const CContourPartReader&) = delete;
+
+    // False when the file cannot be opened.
+    bool Open(const char* path);
+    // The next part into level and x[0..count-1], y[0..count-1] (the vectors keep
+    // their room between parts); false at the end or on damage.
+    bool Next(double* level, std::vector<double>& x, std::vector<double>& y);
+    // Sound until damage was met; record is the 1-based part.
+    const stFileCheck& Check() const { return m_check; }
+    void Close();
+
+private:
+    FILE* m_fp = nullptr;
+    int64_t m_remaining = 0;          // records after the current position
+    int64_t m_part = 0;
+    stFileCheck m_check;
+    std::vector<stContourRec> m_records;
 };

@@ -3,5 +3,6 @@
 #include "DxfStore.h"
 
 stDxfGeoref g_DxfGeoref;
+stDxfPickState g_DxfPick{0, 0, 0, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, 0x009314FF};
 int32_t g_ShowBackDxf = 0;
 int32_t g_DxfElementCount = 0;

@@ -58,5 +58,27 @@ struct stDxfGeoref {
 };
 
 extern stDxfGeoref g_DxfGeoref;
+
+constexpr int DXF_PICK_TEXT_BYTES = 32;
+
+// What the DXF tools picked last: the position shown, the click, the record and
+// the range of records drawn highlighted (the offset point tool highlights the
+// vertex or segment it snapped to here).
+struct stDxfPickState {
+    double x, y, z;           // coordinates shown for the last pick (X northing)
+    double spare;             // used by the vector tools
+    char text[DXF_PICK_TEXT_BYTES];
+    int32_t clickX, clickY;   // screen position of the last click; first point of a drag
+    int32_t dragX, dragY;     // second point of a drag
+    int32_t record;           // picked record (1-based), 0 none
+    int32_t first, last;      // selected range, 0 none
+    int32_t spare2;
+    int32_t searchOnLine;     // 1 "線上点", 0 "端点"
+    int32_t spare3[2];
+    uint8_t selectAll;
+    int32_t multiSelColor;    // COLORREF of checked multi-selected polylines
+};
+
+extern stDxfPickState g_DxfPick;
 extern int32_t g_ShowBackDxf;   // non-zero: the background drawing is shown
 extern int32_t g_DxfElementCount;  // elements of the background drawing

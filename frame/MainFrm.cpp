@@ -42,9 +42,8 @@ constexpr const char* kBirdsEyeShared = "R5MOX_PARAMFILE";
 constexpr UINT kStatusPanes[] = {ID_SEPARATOR, ID_PANE_X, ID_PANE_Y, ID_PANE_DISTANCE, ID_PANE_DIRECTION,
                                   ID_PANE_WIDTH, ID_PANE_HEIGHT, ID_PANE_POINTS};
 
-// Menu items this build does not offer (deleted by id; 2298 keeps a sub-menu it may have).
+// Menu items this build does not offer (deleted by id).
 constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, 389};
-constexpr UINT kLineNumberCommand = 2298;
 
 // Strings of the status-bar tip.
 constexpr UINT IDS_TIP_WIDTH = 5414;
@@ -82,6 +81,24 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_TIN_SURFACE_AREA, OnUpdateNeedsTin)
     ON_COMMAND(ID_TIN_HORIZONTAL_AREA, OnHorizontalArea)
     ON_UPDATE_COMMAND_UI(ID_TIN_HORIZONTAL_AREA, OnUpdateNeedsTin)
+    ON_COMMAND(ID_TIN_OUTLINE_INPUT, OnOutlineInput)
+    ON_UPDATE_COMMAND_UI(ID_TIN_OUTLINE_INPUT, OnUpdateTinModeCommand)
+    ON_COMMAND(ID_TIN_OUTLINE_CLEAR, OnOutlineClear)
+    ON_UPDATE_COMMAND_UI(ID_TIN_OUTLINE_CLEAR, OnUpdateTinModeCommand)
+    ON_COMMAND_RANGE(ID_TIN_OUTLINE_MODIFY, ID_TIN_OUTLINE_DELETE, OnTinModeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TIN_OUTLINE_MODIFY, ID_TIN_OUTLINE_DELETE, OnUpdateTinModeCommand)
+    ON_COMMAND_RANGE(ID_TIN_EDIT, ID_TIN_EDIT, OnTinModeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TIN_EDIT, ID_TIN_EDIT, OnUpdateTinModeCommand)
+    ON_COMMAND_RANGE(ID_TIN_HOLE_DELETE, ID_TIN_PARTIAL_CALC, OnTinModeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TIN_HOLE_DELETE, ID_TIN_PARTIAL_CALC, OnUpdateTinModeCommand)
+    ON_COMMAND(ID_FILE_OUTLINE_SAVE, OnOutlineSave)
+    ON_UPDATE_COMMAND_UI(ID_FILE_OUTLINE_SAVE, OnUpdateOutlineSave)
+    ON_COMMAND(ID_FILE_OUTLINE_READ, OnOutlineRead)
+    ON_UPDATE_COMMAND_UI(ID_FILE_OUTLINE_READ, OnUpdateOutlineRead)
+    ON_COMMAND(ID_FILE_HOLE_READ, OnHoleRead)
+    ON_UPDATE_COMMAND_UI(ID_FILE_HOLE_READ, OnUpdateHoleFiles)
+    ON_COMMAND(ID_FILE_HOLE_SAVE, OnHoleSave)
+    ON_UPDATE_COMMAND_UI(ID_FILE_HOLE_SAVE, OnUpdateHoleFiles)
     ON_COMMAND(ID_VIEW_WHOLE, OnViewWhole)
     ON_COMMAND(ID_VIEW_PREVIOUS, OnViewPrevious)
     ON_COMMAND(ID_VIEW_ELEV_COLOR, OnElevColor)
@@ -137,6 +154,16 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SLOPE_LINES, OnUpdateSlopeLines)
     ON_COMMAND(ID_DELETE_UNUSED_POINTS, OnDeleteUnusedPoints)
     ON_UPDATE_COMMAND_UI(ID_DELETE_UNUSED_POINTS, OnUpdateNeedsPoints)
+    ON_COMMAND(ID_DUPLICATE_CHECK, OnDuplicateCheck)
+    ON_UPDATE_COMMAND_UI(ID_DUPLICATE_CHECK, OnUpdateDuplicateCheck)
+    ON_COMMAND(ID_FLAT_POINTS, OnFlatPoints)
+    ON_UPDATE_COMMAND_UI(ID_FLAT_POINTS, OnUpdateNeedsTin)
+    ON_COMMAND(ID_LINE_NUMBERS, OnLineNumbers)
+    ON_UPDATE_COMMAND_UI(ID_LINE_NUMBERS, OnUpdateLineNumbers)
+    ON_COMMAND(ID_MESH_FILE_OPEN, OnMeshFileOpen)
+    ON_COMMAND(ID_MESH_FILE_SAVE, OnMeshFileSave)
+    ON_UPDATE_COMMAND_UI(ID_MESH_FILE_SAVE, OnUpdateNeedsMesh)
+    ON_COMMAND(ID_MESH_VOLUME_OPEN, OnMeshVolumeOpen)
     ON_COMMAND(ID_SETTINGS, OnSettings)
     ON_UPDATE_COMMAND_UI(ID_SETTINGS, OnUpdateSettings)
     ON_COMMAND(ID_SCREEN_INFO, OnScreenInfo)
@@ -382,7 +409,6 @@ void CMainFrame::RemoveUnusedMenuCommands()
     CMenu* menu = GetMenu();
     if (!menu) return;
     for (UINT id : kUnusedCommands) menu->DeleteMenu(id, MF_BYCOMMAND);
-    menu->RemoveMenu(kLineNumberCommand, MF_BYCOMMAND);
     DrawMenuBar();
 }
 

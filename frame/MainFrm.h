@@ -29,6 +29,19 @@ constexpr UINT ID_TIN_CALC = 2399;
 constexpr UINT ID_TIN_BAD_TRIANGLES = 2400;
 constexpr UINT ID_TIN_RELEASE_HOLES = 2280;
 constexpr UINT ID_TIN_INVERT_HOLES = 2279;
+constexpr UINT ID_TIN_OUTLINE_INPUT = 2334;      // 外周指定
+constexpr UINT ID_TIN_OUTLINE_CLEAR = 2330;      // 外周全消去
+constexpr UINT ID_TIN_OUTLINE_DELETE = 2333;     // 外周部分消去
+constexpr UINT ID_TIN_OUTLINE_MODIFY = 2332;     // 外周部分変更
+constexpr UINT ID_TIN_EDIT = 2403;               // 三角網編集
+constexpr UINT ID_TIN_PARTIAL_CALC = 2283;       // 三角網部分計算
+constexpr UINT ID_TIN_HOLE_SET = 2282;           // 中抜登録
+constexpr UINT ID_TIN_HOLE_DELETE = 2281;        // 中抜削除
+// Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
+constexpr UINT ID_FILE_OUTLINE_READ = 2335;
+constexpr UINT ID_FILE_OUTLINE_SAVE = 2336;
+constexpr UINT ID_FILE_HOLE_READ = 2277;
+constexpr UINT ID_FILE_HOLE_SAVE = 2278;
 // Commands of the view menu.
 constexpr UINT ID_VIEW_WHOLE = 2423;
 constexpr UINT ID_VIEW_PREVIOUS = 2239;
@@ -68,6 +81,10 @@ constexpr UINT ID_JDN_SIMA_WRITE = 2293;
 constexpr UINT ID_ODN_SIMA_WRITE = 2325;
 constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
 constexpr UINT ID_STATION_TEXT = 2382;
+// Point filters (MainFrmFilters.cpp).
+constexpr UINT ID_DUPLICATE_CHECK = 2337;
+constexpr UINT ID_FLAT_POINTS = 2404;
+constexpr UINT ID_LINE_NUMBERS = 2298;
 // Settings commands (MainFrmSettings.cpp).
 constexpr UINT ID_SETTINGS = 2385;
 constexpr UINT ID_SCREEN_INFO = 2410;
@@ -83,6 +100,10 @@ constexpr UINT ID_PANE_POINTS = 111;
 // Display switches of the contour tools.
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
+// Mesh files (ファイル > メッシュ).
+constexpr UINT ID_MESH_FILE_OPEN = 2306;
+constexpr UINT ID_MESH_FILE_SAVE = 2312;
+constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
 
 
 class CMainFrame : public CFrameWnd {
@@ -144,6 +165,18 @@ protected:
     void OnInvertHoles();
     void OnSurfaceArea();
     void OnHorizontalArea();
+    void OnOutlineInput();
+    void OnOutlineClear();
+    void OnTinModeCommand(UINT id);
+    void OnUpdateTinModeCommand(CCmdUI* ui);
+    // Outline and hole files (MainFrmOutlineFiles.cpp)
+    void OnOutlineSave();
+    void OnUpdateOutlineSave(CCmdUI* ui);
+    void OnOutlineRead();
+    void OnUpdateOutlineRead(CCmdUI* ui);
+    void OnHoleRead();
+    void OnHoleSave();
+    void OnUpdateHoleFiles(CCmdUI* ui);
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();
@@ -177,9 +210,20 @@ protected:
     void OnUpdateSimpleContours(CCmdUI* ui);
     void OnSlopeLines();
     void OnUpdateSlopeLines(CCmdUI* ui);
+    // Point filters and line numbers (MainFrmFilters.cpp)
+    void OnDuplicateCheck();
+    void OnUpdateDuplicateCheck(CCmdUI* ui);
+    void OnFlatPoints();
+    void OnLineNumbers();
+    void OnUpdateLineNumbers(CCmdUI* ui);
     // Point edit menu (MainFrmPoints.cpp)
     void OnDeleteUnusedPoints();
     void OnUpdateNeedsPoints(CCmdUI* ui);
+    // Mesh files (MainFrmMesh.cpp)
+    void OnMeshFileOpen();
+    void OnMeshFileSave();
+    void OnUpdateNeedsMesh(CCmdUI* ui);
+    void OnMeshVolumeOpen();
     // Settings (MainFrmSettings.cpp)
     void OnSettings();
     void OnUpdateSettings(CCmdUI* ui);

@@ -13,7 +13,6 @@
 #include "app/TerravaView.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
-#include "render/DataExtents.h"
 #include "render/ViewHistory.h"
 #include "sections/SectionState.h"
 #include "ui/AlphaMessage.h"
@@ -41,7 +40,6 @@ constexpr UINT IDS_CURVE_TEXT_TITLE = 5479;
 constexpr UINT IDS_STATION_TEXT_TITLE = 5803;
 constexpr char LANDXML_NOTE[] = " (LandXML は中心線形のみ)";
 constexpr char LANDXML_READ[] = "LandXML の中心線形の読み込み";
-constexpr double START_ELEVATION = -0.2;
 
 bool IsXml(const char* path)
 {
@@ -52,23 +50,11 @@ bool IsXml(const char* path)
     return lower == ".xml";
 }
 
-// A save dialog of the export commands; false when cancelled.
-bool AskSavePath(const char* defaultExt, UINT filter, UINT title, CString* path)
-{
-    CKEZFileDialog dlg(FALSE, defaultExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(filter));
-    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(title);
-    if (dlg.DoModal() != IDOK) return false;
-    *path = dlg.GetPathName();
-    return true;
-}
-
 // After new alignment data: the extents with the view fitted, the start tilt,
 // an empty history and a full repaint.
 void RefitAfterRead()
 {
-    CalcDataExtents(0);
-    g_ViewElevation = START_ELEVATION;
-    ClearViewHistory();
+    RefitViewToData();
     g_RedrawFlags = -1;
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
 }

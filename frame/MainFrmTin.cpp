@@ -1,5 +1,6 @@
-// The frame's TIN menu commands that stand so far: the TIN calculation, the
-// bad-triangle check, hole release and inversion, and the area reports.
+// The frame's TIN menu commands: the TIN calculation, the outline tools, TIN
+// editing, the hole tools, the bad-triangle check, hole release and inversion,
+// and the area reports.
 
 #include "frame/MainFrm.h"
 
@@ -7,7 +8,11 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "frame/CommandPatterns.h"
 #include "modes/ModeHolder.h"
+#include "modes/OutlineModes.h"
+#include "modes/PickLists.h"
+#include "platform/res/Resources.h"
 #include "tin/TinCheck.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
@@ -16,6 +21,35 @@
 #include "ui/Progress.h"
 
 namespace {
+
+constexpr UINT IDS_CLEAR_OUTLINE_ASK = 5504;   // "現在の外周は解除されます\n よろしいですか"
+constexpr UINT IDS_NO_TIN = 5553;              // "三角網が計算されていません"
+constexpr int32_t OUTLINE_MODIFY_MIN_POINTS = 3;
+
+struct stTinModeCommand {
+    UINT id;
+    int mode;
+    const char* what;   // the menu text
+};
+
+constexpr stTinModeCommand kTinModeCommands[] = {
+    {ID_TIN_OUTLINE_INPUT, MODE_OUTLINE_MOUSE, "外周指定"},
+    {ID_TIN_OUTLINE_DELETE, MODE_OUTLINE_DELETE, "外周部分消去"},
+    {ID_TIN_OUTLINE_MODIFY, MODE_OUTLINE_MODIFY, "外周部分変更"},
+    {ID_TIN_EDIT, MODE_TRI_EDIT, "三角網編集"},
+    {ID_TIN_PARTIAL_CALC, MODE_TRI_PARTIAL_CALC, "三角網部分計算"},
+    {ID_TIN_HOLE_SET, MODE_HOLE_SET, "中抜登録"},
+    {ID_TIN_HOLE_DELETE, MODE_HOLE_DEL, "中抜削除"},
+};
+
+const stTinModeCommand* FindTinModeCommand(UINT id)
+{
+    for (const stTinModeCommand& c : kTinModeCommands)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+int32_t OutlineCount() { return g_BndList ? g_BndList[0] : 0; }
 
 bool ModeActive(int id)
 {
@@ -80,3 +114,61 @@ void CMainFrame::OnInvertHoles()
 
 void CMainFrame::OnSurfaceArea() { RunTinAreaCommand(this, TIN_AREA_SURFACE); }
 void CMainFrame::OnHorizontalArea() { RunTinAreaCommand(this, TIN_AREA_HORIZONTAL); }
+
+// ---- Outline, TIN editing and hole tools ---------------------------------------------------------
+
+void CMainFrame::OnOutlineInput()
+{
+    if (OutlineCount() >= OUTLINE_INPUT_LIMIT) {
+        ShowListLimitMessage();
+        if (CEventModeParent* modes = MainModeHolder()) modes->RemoveMode(MODE_OUTLINE_MOUSE);
+        RedrawMainView();
+        return;
+    }
+    ToggleViewMode(MODE_OUTLINE_MOUSE, FindTinModeCommand(ID_TIN_OUTLINE_INPUT)->what);
+}
+
+void CMainFrame::OnOutlineClear()
+{
+    if (!CommandPrologue()) return;
+    if (::MessageBox(g_MainFrameHwnd, LoadStringOrEmpty(IDS_CLEAR_OUTLINE_ASK), "", MB_ICONQUESTION | MB_OKCANCEL) !=
+        IDOK)
+        return;
+    ClearOutline();
+    ResetSelection();
+    g_DataModified = -1;
+    ClearPickedPoints();
+    RedrawView();
+}
+
+void CMainFrame::OnTinModeCommand(UINT id)
+{
+    const stTinModeCommand* command = FindTinModeCommand(id);
+    if (!command) return;
+    if (id == ID_TIN_OUTLINE_DELETE && g_ProgressHwnd) return;
+    if (id == ID_TIN_EDIT && !ModeActive(MODE_TRI_EDIT) && !g_TriValid) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_NO_TIN), MB_ICONINFORMATION | MB_OK);
+        g_TriEditMode = 0;
+        return;
+    }
+    ToggleViewMode(command->mode, command->what);
+}
+
+void CMainFrame::OnUpdateTinModeCommand(CCmdUI* ui)
+{
+    const UINT id = ui->m_nID;
+    bool enabled = false;
+    switch (id) {
+    case ID_TIN_OUTLINE_INPUT: enabled = g_RndValid != 0; break;
+    case ID_TIN_OUTLINE_CLEAR:
+    case ID_TIN_OUTLINE_DELETE: enabled = g_RndValid && OutlineCount() > 0; break;
+    case ID_TIN_OUTLINE_MODIFY: enabled = g_RndValid && OutlineCount() >= OUTLINE_MODIFY_MIN_POINTS; break;
+    case ID_TIN_EDIT:
+    case ID_TIN_HOLE_SET:
+    case ID_TIN_HOLE_DELETE: enabled = g_RndValid && g_TriValid; break;
+    default: break;   // 三角網部分計算 stays disabled
+    }
+    ui->Enable(enabled);
+    const stTinModeCommand* command = FindTinModeCommand(id);
+    ui->SetCheck(command && ModeActive(command->mode) ? 1 : 0);
+}

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CFuzzStream in(data, size);
     if (!in.get()) return 0;
-    CLineReader lines(in.get(), 256);
+    CLineReader lines(in.get());
     const char* line;
     size_t length;
     while (lines.Next(&line, &length)) {

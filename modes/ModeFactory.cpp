@@ -4,8 +4,14 @@
 
 #include "contour/ColorMapModes.h"
 #include "contour/ContDlg.h"
+#include "modes/HoleModes.h"
 #include "modes/ModeBase.h"
+#include "modes/OutlineModes.h"
+#include "modes/PointModes.h"
+#include "modes/TinEditModes.h"
 #include "modes/ViewModes.h"
+#include "points/RndList.h"
+#include "points/LineEditDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,12 +19,6 @@
 namespace {
 
 constexpr int MODE_HEAT_MAPS[] = {MODE_HMAP_LIST, MODE_HMAP_LIST_HOSOU, MODE_HMAP_LIST_SYUN, MODE_HMAP_LIST_PMITUDO};
-
-// Modes 1 and 5 only take the events away from the modes beneath them.
-class CEmptyMode : public CEventModeBase {
-public:
-    void Activate() override {}
-};
 
 struct stModeRow {
     int id;
@@ -28,26 +28,26 @@ struct stModeRow {
 
 // Every number 1..71 but 63, in order.
 stModeRow g_ModeTable[] = {
-    {MODE_SAMPLE, "CEModeSample", MakeMode<CEmptyMode>},
-    {MODE_OUTLINE_MOUSE, "CEModeOutlineMouse", nullptr},
-    {MODE_OUTLINE_DELETE, "CEModeOutlineDelete", nullptr},
-    {MODE_OUTLINE_MODIFY, "CEModeOutlineModify", nullptr},
-    {MODE_TRI_CALC, "CEModeTriCalc", MakeMode<CEmptyMode>},
-    {MODE_TRI_EDIT, "CEModeTriEdit", nullptr},
-    {MODE_TRI_PARTIAL_CALC, "CEModeTriPartialCalc", nullptr},
-    {MODE_HOLE_SET, "CEModeHoleSet", nullptr},
-    {MODE_HOLE_DEL, "CEModeHoleDel", nullptr},
+    {MODE_SAMPLE, "CEModeSample", MakeMode<CEModeSample>},
+    {MODE_OUTLINE_MOUSE, "CEModeOutlineMouse", MakeMode<CEModeOutlineMouse>},
+    {MODE_OUTLINE_DELETE, "CEModeOutlineDelete", MakeMode<CEModeOutlineDelete>},
+    {MODE_OUTLINE_MODIFY, "CEModeOutlineModify", MakeMode<CEModeOutlineModify>},
+    {MODE_TRI_CALC, "CEModeTriCalc", MakeMode<CEModeTriCalc>},
+    {MODE_TRI_EDIT, "CEModeTriEdit", MakeMode<CEModeTriEdit>},
+    {MODE_TRI_PARTIAL_CALC, "CEModeTriPartialCalc", MakeMode<CEModeTriPartialCalc>},
+    {MODE_HOLE_SET, "CEModeHoleSet", MakeMode<CEModeHoleSet>},
+    {MODE_HOLE_DEL, "CEModeHoleDel", MakeMode<CEModeHoleDel>},
     {MODE_CALC_CONTOUR, "CEModeCalcContour", MakeMode<CEModeCalcContour>},
-    {MODE_RND_EDIT, "CEModeRndEdit", nullptr},
-    {MODE_RND_MOUSE, "CEModeRndMouse", nullptr},
-    {MODE_RND_2P, "CEModeRnd2p", nullptr},
-    {MODE_RND_OFFSET, "CEModeRndOffset", nullptr},
-    {MODE_RND_4P, "CEModeRnd4p", nullptr},
-    {MODE_RND_PARALLEL, "CEModeRndParallel", nullptr},
-    {MODE_RND_ON_OFF, "CEModeRndOnOff", nullptr},
+    {MODE_RND_EDIT, "CEModeRndEdit", MakeMode<CEModeRndEdit>},
+    {MODE_RND_MOUSE, "CEModeRndMouse", MakeMode<CEModeRndMouse>},
+    {MODE_RND_2P, "CEModeRnd2p", MakeMode<CEModeRnd2p>},
+    {MODE_RND_OFFSET, "CEModeRndOffset", MakeMode<CEModeRndOffset>},
+    {MODE_RND_4P, "CEModeRnd4p", MakeMode<CEModeRnd4p>},
+    {MODE_RND_PARALLEL, "CEModeRndParallel", MakeMode<CEModeRndParallel>},
+    {MODE_RND_ON_OFF, "CEModeRndOnOff", MakeMode<CEModeRndOnOff>},
     {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", nullptr},
     {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
-    {MODE_RND_LIST, "CEModeRndList", nullptr},
+    {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
     {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
     {MODE_MESH_SET, "CEModeMeshSet", nullptr},
@@ -81,7 +81,7 @@ stModeRow g_ModeTable[] = {
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
     {MODE_MOVE_ROTATE, "CEModeMoveRotate", nullptr},
-    {MODE_LINE_NUMBER, "CEModeLineNumber", nullptr},
+    {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},
     {MODE_TRI_CROSS, "CEModeTriCross", nullptr},
     {MODE_SIMA_OUT, "CEModeSimaOut", nullptr},
     {MODE_SUNMAP_OUT, "CEModeSunmapOut", nullptr},
@@ -93,7 +93,7 @@ stModeRow g_ModeTable[] = {
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},
     {MODE_HMAP_LIST, "CEModeHmapList", nullptr},
     {MODE_IP_BASE_P, "CEModeIpBaseP", nullptr},
-    {MODE_BREAK_LINE, "CEModeBreakLine", nullptr},
+    {MODE_BREAK_LINE, "CEModeBreakLine", MakeMode<CEModeBreakLine>},
     {MODE_HMAP_LIST_HOSOU, "CEModeHmapList_hosou", nullptr},
     {MODE_HMAP_LIST_SYUN, "CEModeHmapList_syun", nullptr},
     {MODE_HMAP_LIST_PMITUDO, "CEModeHmapList_pmitudo", nullptr},

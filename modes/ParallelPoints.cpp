@@ -115,23 +115,6 @@ bool AddStationPoints(CParallelPlan& plan, const std::vector<double>& vx, const 
     return true;
 }
 
-// Room for count more points behind the last one (growing once); false when
-// the array cannot grow.
-bool MakeRoom(int32_t count)
-{
-    const int64_t need = static_cast<int64_t>(g_RndCount) + count + RND_APPEND_MIN_FREE;
-    if (need <= g_RndCapacity) return true;
-    const int64_t capacity = need + RND_APPEND_GROW_STEP;
-    if (capacity > INT32_MAX) return false;
-    const int32_t old = g_RndCapacity;
-    if (ResizeRndArray(static_cast<int32_t>(capacity)) != 0) {
-        ResizeRndArray(old);
-        return false;
-    }
-    g_RndCapacity = static_cast<int32_t>(capacity);
-    return true;
-}
-
 // The planned points behind the last one, counted at once, with the new-point
 // name and flags; the offset vertices also into g_PickList.
 void StorePoints(const std::vector<NewPoint>& points)
@@ -237,7 +220,7 @@ bool AddParallelPoints(double offset, int method, int divisions, double spacing,
         if (ok && pitch > 0.0) ok = AddStationPoints(plan, r.x, r.y, vz, pitch);
     }
     const auto added = static_cast<int32_t>(plan.Points().size());
-    if (!ok || !MakeRoom(added)) {
+    if (!ok || EnsureRndRoomFor(added) != 0) {
         AfxMessageBox(IDS_NO_POINT_MEMORY, MB_OK | MB_ICONERROR);
         return false;
     }

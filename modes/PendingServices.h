@@ -18,3 +18,33 @@ int CheckSectionSiblingRunning();
 void PickTextFlagAt(UINT flags, CPoint point);
 // Text flags: the file linked to flag index (1-based); "" when none.
 const char* TextFlagLinkedFile(int32_t index);
+
+// Background-DXF snaps of the point tools (client pixels sx, sy). Each returns
+// 0 (outputs 0) while the drawing holds no vertex, which is always the case
+// until the DXF reader exists.
+// The record nearest the pixel within 4800 squared pixels, its X, Y and pixel.
+int32_t SnapToDxfVertex(int sx, int sy, double* X, double* Y, int* px, int* py);
+// The nearest point on a segment: X, Y, Z and its pixel; the index of the
+// segment's second record.
+int32_t SnapToDxfLine(int sx, int sy, double* X, double* Y, double* Z, int* px, int* py);
+// The segment near the pixel that the line through records i1 and i2 crosses:
+// the index of its second record.
+int32_t SnapToDxfCrossing(int sx, int sy, int32_t i1, int32_t i2);
+// The crossing of two drawing segments nearest the pixel: 1 with X, Y and the
+// two segments' elevations there.
+int32_t SnapToDxfIntersection(POINT at, double* XY, double* Z12);
+
+// Breaklines: whether the breakline window is making breaklines (its busy flag).
+bool BreakLineWindowBusy();
+// Breaklines: the breakline window enables its buttons by the chain picked so far.
+void UpdateBreakLineButtons();
+
+// The 3D viewing sibling: publishes the view and the picks A and B (pick code 5
+// while g_PickPointD is -5). No sibling exists yet: the call is only counted,
+// with the picks it would have published.
+void PublishBirdsEyeView();
+struct stBirdsEyePublished {
+    int32_t calls;
+    int32_t pickA, pickB, pickD;
+};
+extern stBirdsEyePublished g_BirdsEyePublished;

@@ -23,8 +23,6 @@ namespace {
 constexpr UINT IDS_DELETE_OUTSIDE_TOO = 5453;    // "外周外の点も削除しますか ?"
 constexpr const char* TEXT_DELETE_UNUSED = "未使用点を削除します。";
 constexpr const char* TEXT_DELETED = "   %s 点削除しました。";
-constexpr int32_t USED = -1;                     // renumber slot of a point the TIN or outline uses
-
 int32_t& Renumber(stRndPoint& p) { return p.work[RND_WORK_RENUMBER]; }
 
 // The user's answer, or Yes in a silent run.
@@ -44,21 +42,6 @@ int32_t OutlineEntries(bool* closed)
 
 bool IsPoint(int32_t v, int32_t count) { return v >= 1 && v <= count; }
 
-// Marks every point a TIN line starts or ends at, or the outline lists.
-void MarkUsedPoints(int32_t count)
-{
-    for (int32_t k = 1; k <= count; ++k) Renumber(g_RndPoints[k]) = 0;
-    for (int32_t i = 1; i <= g_TriLineCount && g_TriLines; ++i) {
-        const int32_t s = TriPoint(g_TriLines[i].start), e = TriPoint(g_TriLines[i].end);
-        if (IsPoint(s, count)) Renumber(g_RndPoints[s]) = USED;
-        if (IsPoint(e, count)) Renumber(g_RndPoints[e]) = USED;
-    }
-    bool closed;
-    const int32_t n = OutlineEntries(&closed);
-    for (int32_t i = 1; i <= n; ++i)
-        if (IsPoint(g_BndList[i], count)) Renumber(g_RndPoints[g_BndList[i]]) = USED;
-}
-
 // A field through the new numbers, keeping its sign; TRI_NO_SIDE and fields
 // that name no old point stay.
 void RenumberField(int32_t& v, int32_t count)
@@ -69,6 +52,8 @@ void RenumberField(int32_t& v, int32_t count)
     const int32_t n = Renumber(g_RndPoints[p]);
     v = v < 0 ? -n : n;
 }
+
+} // namespace
 
 void RenumberTinAndOutline(int32_t count)
 {
@@ -84,6 +69,22 @@ void RenumberTinAndOutline(int32_t count)
     for (int32_t i = 1; i <= n + (closed ? 1 : 0); ++i)
         if (IsPoint(g_BndList[i], count)) g_BndList[i] = Renumber(g_RndPoints[g_BndList[i]]);
 }
+
+void MarkPointsInUse(int32_t count)
+{
+    for (int32_t k = 1; k <= count; ++k) Renumber(g_RndPoints[k]) = 0;
+    for (int32_t i = 1; i <= g_TriLineCount && g_TriLines; ++i) {
+        const int32_t s = TriPoint(g_TriLines[i].start), e = TriPoint(g_TriLines[i].end);
+        if (IsPoint(s, count)) Renumber(g_RndPoints[s]) = RND_RENUMBER_USED;
+        if (IsPoint(e, count)) Renumber(g_RndPoints[e]) = RND_RENUMBER_USED;
+    }
+    bool closed;
+    const int32_t n = OutlineEntries(&closed);
+    for (int32_t i = 1; i <= n; ++i)
+        if (IsPoint(g_BndList[i], count)) Renumber(g_RndPoints[g_BndList[i]]) = RND_RENUMBER_USED;
+}
+
+namespace {
 
 void ShowDeletedCount(int32_t removed)
 {
@@ -102,6 +103,26 @@ void DeleteRandomPointAt(int32_t i)
     if (i < 1 || i > g_RndCount || g_ProgressHwnd || !g_RndPoints) return;
     std::memmove(&g_RndPoints[i], &g_RndPoints[i + 1], sizeof(stRndPoint) * static_cast<size_t>(g_RndCount + 1 - i));
     g_RndCount -= 1;
+}
+
+int32_t DeleteRandomPoints(const std::vector<int32_t>& sorted)
+{
+    if (g_ProgressHwnd || !g_RndPoints) return 0;
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), 1);
+    int32_t kept = it == sorted.end() ? g_RndCount : std::min(*it - 1, g_RndCount);
+    for (int32_t i = kept + 1; i <= g_RndCount; ++i) {
+        if (it != sorted.end() && *it == i) {
+            ++it;
+            continue;
+        }
+        g_RndPoints[++kept] = g_RndPoints[i];
+    }
+    const int32_t removed = g_RndCount - kept;
+    if (removed > 0) {
+        g_RndPoints[kept + 1] = g_RndPoints[g_RndCount + 1];   // the end record
+        g_RndCount = kept;
+    }
+    return removed;
 }
 
 void DeleteUnusedPoints()
@@ -123,11 +144,11 @@ void DeleteUnusedPoints()
     }
 
     const int32_t count = g_RndCount;
-    MarkUsedPoints(count);
+    MarkPointsInUse(count);
     int32_t kept = 0;
     for (int32_t k = 1; k <= count; ++k) {
         stRndPoint& p = g_RndPoints[k];
-        const bool stays = Renumber(p) == USED || (p.flag1 == 0 && (!outsideToo || p.flag2 == 0));
+        const bool stays = Renumber(p) == RND_RENUMBER_USED || (p.flag1 == 0 && (!outsideToo || p.flag2 == 0));
         Renumber(p) = stays ? ++kept : 0;
     }
     const int32_t removed = count - kept;

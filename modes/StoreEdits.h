@@ -7,6 +7,7 @@
 // message boxes and the status bar.
 
 #include <cstdint>
+#include <vector>
 
 struct stRndPoint;
 
@@ -14,6 +15,12 @@ struct stRndPoint;
 // included, down one place. Nothing while the progress window exists. The TIN,
 // the outline and the chains are the caller's business.
 void DeleteRandomPointAt(int32_t i);
+// Removes the points numbered in sorted (ascending, without repeats; numbers
+// outside 1..g_RndCount are ignored) in one pass, as DeleteRandomPointAt of
+// each from the highest down would: the others keep their order and the end
+// mark follows the last. Returns the number removed; 0 while the progress
+// window exists.
+int32_t DeleteRandomPoints(const std::vector<int32_t>& sorted);
 
 // Removes every point that no TIN line (start or end) and no outline entry uses
 // and that is invalid (first file flag not 0) or, when the user also chose the
@@ -33,6 +40,16 @@ void DeleteUnusedPoints();
 constexpr int RND_WORK_RENUMBER = 2;
 constexpr int32_t RND_SHRINK_FREE = 299999;    // more free records than this: shrink
 constexpr int32_t RND_SHRINK_SPARE = 100000;   // to the kept count plus this
+constexpr int32_t RND_RENUMBER_USED = -1;      // renumber slot of a point the TIN or outline uses
+
+// Sets the renumber slot of points 1..count: RND_RENUMBER_USED where a TIN line
+// starts or ends or the outline lists the point, else 0.
+void MarkPointsInUse(int32_t count);
+// Once the renumber slot of points 1..count holds each point's new number (0
+// for a point that goes): the four point fields of every TIN line (signs and
+// TRI_NO_SIDE kept) and the outline entries through the new numbers. Fields
+// naming no point 1..count stay.
+void RenumberTinAndOutline(int32_t count);
 
 // Marks (RND_STATE_MARKED) the points drawn inside the screen rectangle (client
 // pixels, corners in any order) and acts on them by the current tool:

@@ -1,6 +1,8 @@
 #include "modes/ToolWindows.h"
 
 #include "contour/ContDlg.h"
+#include "points/RndList.h"
+#include "points/LineEditDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,7 +25,9 @@ CWnd* g_AllViewDlg = nullptr;
 CWnd* g_ContourMapDlg = nullptr;
 CWnd* g_MoveRotateDlg = nullptr;
 CWnd* g_CrossOdnDlg = nullptr;
+CWnd* g_BreakLineDlg = nullptr;
 HWND g_DxfoutHwnd = nullptr;
+CWnd* g_LineEditDlg = nullptr;
 
 namespace {
 
@@ -35,7 +39,7 @@ struct stToolWindow {
 
 stToolWindow g_ToolWindows[] = {
     {DLG_RASTER_TRACE, &g_RasVecDlg, nullptr},
-    {DLG_RND_LIST, &g_RndListDlg, nullptr},
+    {DLG_RND_LIST, &g_RndListDlg, [](CWnd*) { new CRndList; }},
     {DLG_QUICK_SECTION, &g_QuickOdnDlg, nullptr},
     {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, nullptr},
     {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
@@ -47,6 +51,8 @@ stToolWindow g_ToolWindows[] = {
     {DLG_MAIN_POINT_LIST, &g_MainPointList, nullptr},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, nullptr},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
+    {DLG_BREAK_LINE, &g_BreakLineDlg, nullptr},
+    {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
 };
 
 stToolWindow* Find(int dialogId)

@@ -31,7 +31,9 @@ extern CWnd* g_AllViewDlg;        // CAllViewDlg, 112 overview
 extern CWnd* g_ContourMapDlg;     // CContourMap, elevation colour map
 extern CWnd* g_MoveRotateDlg;     // CMoveRotate, move and rotate
 extern CWnd* g_CrossOdnDlg;       // CCrossOdn, cross-shaped section
+extern CWnd* g_BreakLineDlg;      // CBreakLineDlg, 408 breaklines
 extern HWND g_DxfoutHwnd;         // CDxfout, the 3D-DXF export dialog
+extern CWnd* g_LineEditDlg;       // CLineEditDlg, 2046 white-line numbering
 
 constexpr int DLG_RASTER_TRACE = 2089;
 constexpr int DLG_RND_LIST = 2094;
@@ -46,6 +48,8 @@ constexpr int DLG_SOLAR_PANEL = 125;
 constexpr int DLG_MAIN_POINT_LIST = 172;
 constexpr int DLG_REVERSE_STAKE = 174;
 constexpr int DLG_SECTION_SHIFT = 2066;
+constexpr int DLG_BREAK_LINE = 408;
+constexpr int DLG_LINE_EDIT = 2046;
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.

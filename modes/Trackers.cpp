@@ -21,31 +21,23 @@ const RECT NO_RECT{-1, -1, -1, -1};
 
 bool MainViewExists() { return g_MainView && IsWindow(g_MainView->GetSafeHwnd()); }
 
-// The main view's window DC for as long as the object lives, with the mixing
-// mode R2_NOT when inverting; null without a main view.
-class CViewDrawDC {
-public:
-    explicit CViewDrawDC(bool invert)
-    {
-        if (!MainViewExists()) return;
-        m_Dc = g_MainView->GetDC();
-        if (m_Dc && invert) m_OldMix = m_Dc->SetROP2(R2_NOT);
-    }
-    ~CViewDrawDC()
-    {
-        if (!m_Dc) return;
-        if (m_OldMix) m_Dc->SetROP2(m_OldMix);
-        g_MainView->ReleaseDC(m_Dc);
-    }
-    CViewDrawDC(const CViewDrawDC&) = delete;
-    CViewDrawDC& operator=(const CViewDrawDC&) = delete;
-    CDC* operator->() const { return m_Dc; }
-    explicit operator bool() const { return m_Dc != nullptr; }
+} // namespace
 
-private:
-    CDC* m_Dc = nullptr;
-    int m_OldMix = 0;
-};
+CViewDrawDC::CViewDrawDC(bool invert)
+{
+    if (!MainViewExists()) return;
+    m_Dc = g_MainView->GetDC();
+    if (m_Dc && invert) m_OldMix = m_Dc->SetROP2(R2_NOT);
+}
+
+CViewDrawDC::~CViewDrawDC()
+{
+    if (!m_Dc) return;
+    if (m_OldMix) m_Dc->SetROP2(m_OldMix);
+    g_MainView->ReleaseDC(m_Dc);
+}
+
+namespace {
 
 void DrawLine(CViewDrawDC& dc, CPoint a, CPoint b)
 {

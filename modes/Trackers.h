@@ -15,6 +15,23 @@
 
 #include <vector>
 
+// The main view's window DC for as long as the object lives, with the mixing
+// mode R2_NOT when inverting; null without a main view. The modes draw their
+// rubber lines through it too.
+class CViewDrawDC {
+public:
+    explicit CViewDrawDC(bool invert);
+    ~CViewDrawDC();
+    CViewDrawDC(const CViewDrawDC&) = delete;
+    CViewDrawDC& operator=(const CViewDrawDC&) = delete;
+    CDC* operator->() const { return m_Dc; }
+    explicit operator bool() const { return m_Dc != nullptr; }
+
+private:
+    CDC* m_Dc = nullptr;
+    int m_OldMix = 0;
+};
+
 class CMouseModeBase : public CEventCommonBase {
 public:
     virtual void OnLButtonDown(UINT flags, CPoint point);

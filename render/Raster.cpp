@@ -282,6 +282,7 @@ void BuildShadeTables()
 
 int RasterizeTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r)
 {
+    if (!InRasterRange(p) || !InRasterRange(q) || !InRasterRange(r)) return RASTER_INVISIBLE;
     // Back faces: the normal (Q - P) x (R - P) in camera coordinates points away
     // from the eye (perspective) or away from the viewing direction (parallel).
     const double ux = q->x - p->x, uy = q->y - p->y, uz = q->z - p->z;
@@ -297,6 +298,7 @@ int RasterizeTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q
 
 int DrawRasterLine(stRasterContext* ctx, stRasterVertex* a, stRasterVertex* b)
 {
+    if (!InRasterRange(a) || !InRasterRange(b)) return RASTER_INVISIBLE;
     const stRasterVertex* va = a;
     const stRasterVertex* vb = b;
     stRasterVertex ea, eb;

@@ -389,6 +389,7 @@ int RasterizeClipped(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q,
 
 void FillClippedTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r)
 {
+    if (!InRasterRange(p) || !InRasterRange(q) || !InRasterRange(r)) return;
     stRasterVertex* verts[3] = {p, q, r};
     FillClippedEdges(ctx, verts, 3);
 }
@@ -396,6 +397,7 @@ void FillClippedTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex
 void FillClippedQuad(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r,
                      stRasterVertex* s)
 {
+    if (!InRasterRange(p) || !InRasterRange(q) || !InRasterRange(r) || !InRasterRange(s)) return;
     stRasterVertex* verts[4] = {p, q, r, s};
     FillClippedEdges(ctx, verts, 4);
 }

@@ -130,3 +130,10 @@ void ClearViewHistory()
     g_ViewHistoryPos = g_ViewHistoryStart = g_ViewHistoryBack = g_ViewHistoryPrev = 0;
     g_ViewHistoryRestoring = 0;
 }
+
+void RefitViewToData()
+{
+    CalcDataExtents(0);
+    g_ViewElevation = VIEW_START_ELEVATION;
+    ClearViewHistory();
+}

@@ -37,3 +37,7 @@ void ResetViewToExtents();
 void UpdateExtentsForIp(int32_t i);
 // Empties the ring.
 void ClearViewHistory();
+// After new data were read: the extents with the view fitted to them and the
+// colouring defaults reset (CalcDataExtents(0)), the start tilt and an empty
+// ring. The caller redraws.
+void RefitViewToData();

@@ -22,6 +22,22 @@ const DialogTemplate kProgress = [] {
     return t;
 }();
 
+// The progress window of the section and mesh calculations: a fixed line and two
+// lines the calculation writes; no caption.
+const DialogTemplate kJdnInfo = [] {
+    DialogTemplate t;
+    t.id = 2041;
+    t.style = WS_POPUP | WS_VISIBLE | WS_BORDER;
+    t.cx = 180;
+    t.cy = 52;
+    t.controls = {
+        Label(IDC_STATIC, "計算処理中です。").At(10, 8, 160, 10),
+        Label(1294, "レコード番号[      ]/[      ]").At(10, 22, 160, 10),
+        Label(1295, "レコード番号[      ]/[      ]").At(10, 36, 160, 10),
+    };
+    return t;
+}();
+
 // The centred message dialog; it shrinks to nothing before it is seen.
 const DialogTemplate kShadow = [] {
     DialogTemplate t;
@@ -215,11 +231,14 @@ void RegisterDialogTemplates()
 {
     for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
+    RegisterDialogTemplate(&kJdnInfo);
     RegisterDialogTemplate(&kBackupMsg);
     RegisterDialogTemplate(&kAbout);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();
     RegisterPointDialogTemplates();
+    RegisterPointListDialogTemplates();
+    RegisterFilterDialogTemplates();
     RegisterSettingsDialogTemplates();
 }

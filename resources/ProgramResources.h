@@ -10,6 +10,10 @@ void RegisterElevColorDialogTemplates();
 void RegisterContourDialogTemplates();
 // The dialogs of the point tools (RegisterDialogTemplates calls it).
 void RegisterPointDialogTemplates();
+// The point list and the batch point edit (RegisterDialogTemplates calls it).
+void RegisterPointListDialogTemplates();
+// The dialogs of the point filters and line codes (RegisterDialogTemplates calls it).
+void RegisterFilterDialogTemplates();
 // The preferences, the small frame dialogs and the showcase (RegisterDialogTemplates calls it).
 void RegisterSettingsDialogTemplates();
 void RegisterMenus();

@@ -8,6 +8,7 @@
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
 #include "platform/afx/Afx.h"
+#include "platform/fs/SaveSet.h"
 
 #include <cmath>
 #include <cstdio>
@@ -87,7 +88,8 @@ int main(int argc, char** argv)
     CArchive ar(&file, CArchive::store);
     const int written = WriteRndFile(ar);
     file.Close();
-    if (written != -1 || WriteBndFile() != -1) return 1;
+    CSaveSet set;
+    if (written != -1 || WriteBndFile(set) != -1 || !set.Commit()) return 1;
     std::printf("%d points, %d outline points\n", g_RndCount, kOutlinePoints);
     return 0;
 }

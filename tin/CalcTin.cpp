@@ -38,6 +38,7 @@ constexpr UINT IDS_STOPPED_AT = 5581;              // "失敗しました。\n %
 
 constexpr int SM_MOUSE_BUTTONS_SWAPPED = 23;       // system metric: non-zero when swapped
 constexpr int PROGRESS_BAR_PERCENT = 40;
+constexpr uint32_t TRIANGLES_A_TICK = 16;         // triangles closed between two asks of the pacer
 constexpr UINT INFO_STYLE = MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL;
 
 void RedrawMainFrame()
@@ -108,6 +109,9 @@ public:
     {
         g_PickPointA = a;
         g_PickPointB = b;
+        // Reading the clock costs about as much as closing a triangle: the pacer
+        // is asked every few triangles, which no one can tell from every one.
+        if (++m_closed % TRIANGLES_A_TICK != 0) return TinGoOn::Continue;
         m_pacer->SetWindow(g_ProgressHwnd);
         if (!m_pacer->Tick(static_cast<uint64_t>(lineCount))) return TinGoOn::Continue;
         return PollKeys(lineCount, gridHits);
@@ -190,6 +194,7 @@ private:
     }
 
     int32_t m_outlineCount;
+    uint32_t m_closed = 0;
     std::unique_ptr<CProgressBar> m_bar;
     std::unique_ptr<CProgressPacer> m_pacer;
     DWORD m_start = 0;

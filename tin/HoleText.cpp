@@ -159,7 +159,10 @@ bool ReadHoleText(FILE* fp)
     if (!fp) return false;
     ClearPointSelection();
     CHoleSel dialog;
-    dialog.DoModal();
+    if (dialog.DoModal() != IDOK) {   // closed without OK: no hole is applied
+        std::fclose(fp);
+        return false;
+    }
     const int32_t kind = dialog.m_Kind;
     char line[TEXT_LINE_BYTES];
     while (std::fgets(line, sizeof(line), fp) && !IsEmptyLine(line)) {

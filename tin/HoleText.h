@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-// Asks the kind of hole once (CHoleSel), then applies every hole of the text to
+// Asks the kind of hole once (CHoleSel; closed without OK, nothing is read and
+// the result is false), then applies every hole of the text to
 // the TIN by that kind: each vertex is the first point within 0.001 m in X and Y
 // (strictly). Reads until the end, a read error or an empty line, and closes the
 // stream. False when a vertex matches no point: "中抜になるランダム点が見つかりま

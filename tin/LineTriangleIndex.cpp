@@ -1,8 +1,12 @@
 #include "tin/LineTriangleIndex.h"
 
 #include "app/DataStore.h"
+#include "tin/TinThreads.h"
+#include "tin/WorkBlock.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -76,6 +80,200 @@ int32_t CountSameRotation(const StartIndex& index, const stTriLine* lines, int64
     return n;
 }
 
+// ---- Owner flags by the lowest corner ---------------------------------------
+
+// The owner rule, worked out: call the lines whose (start, end, right apex) are a
+// rotation of one another a class. The lowest-numbered line of a class owns its
+// triangle, and so does every other line of the same rotation as that one (a
+// repeated record); the lines of the other two rotations own nothing. When all
+// three corners are one point the rotations coincide, and only the lowest line
+// owns. So the lines are grouped under their class's lowest corner, in buckets of
+// neighbouring corners (few enough for their write positions to stay in the
+// cache), and each bucket is settled on its own.
+
+constexpr uint32_t ROTATION_BITS = 2;
+constexpr uint32_t STEP_MASK = (1u << ROTATION_BITS) - 1;
+constexpr int OWNER_BUCKET_BITS = 14;          // at most 2^14 buckets (1 + bucket fits 16 bits)
+constexpr size_t OWNER_TABLE_SLOTS = 1 << 16;  // class table of a thread
+
+// A line's right triangle: its lowest corner, the other two corners in the order
+// of the line's rotation that starts there, and the line number with the rotation
+// step that leads from the line's own order to that one.
+struct CornerEntry {
+    uint32_t low, second, third;
+    uint32_t lineAndStep;    // line << ROTATION_BITS | step
+};
+static_assert(sizeof(CornerEntry) == 16);
+
+bool SameClass(const CornerEntry& x, const CornerEntry& y)
+{
+    return (x.low == y.low) & (x.second == y.second) & (x.third == y.third);
+}
+
+bool EntryBefore(const CornerEntry& x, const CornerEntry& y)
+{
+    if (x.low != y.low) return x.low < y.low;
+    if (x.second != y.second) return x.second < y.second;
+    if (x.third != y.third) return x.third < y.third;
+    return x.lineAndStep < y.lineAndStep;
+}
+
+// The magnitudes of a line's start, end and right apex (hole marks read through).
+struct LineCorners {
+    uint32_t s, e, r;
+};
+
+uint32_t Magnitude(int32_t v)
+{
+    const uint32_t sign = static_cast<uint32_t>(v >> 31);
+    return (static_cast<uint32_t>(v) ^ sign) - sign;
+}
+
+LineCorners CornersOf(const stTriLine& l)
+{
+    return LineCorners{Magnitude(l.start), Magnitude(l.end), Magnitude(l.right)};
+}
+
+// Tests of point numbers for one count of points: magnitudes 1 .. points (v - 1
+// below points, as unsigned). TRI_NO_SIDE is no point number; its magnitude lies
+// beyond any real count of points, and only a count that reaches it needs the
+// fields compared with it.
+struct PointTest {
+    uint32_t points;
+    bool noSideInRange;
+
+    explicit PointTest(int64_t pointCount)
+        : points(static_cast<uint32_t>(std::min<int64_t>(pointCount, UINT32_MAX))),
+          noSideInRange(pointCount >= -static_cast<int64_t>(TRI_NO_SIDE))
+    {
+    }
+    bool Point(int32_t field, uint32_t magnitude) const
+    {
+        return (magnitude - 1 < points) & (!noSideInRange | (field != TRI_NO_SIDE));
+    }
+    // Start, end and right apex all point numbers (without branches: most lines
+    // pass, and the few that do not should not hold up the lines after them).
+    bool RightTriangle(const stTriLine& l, const LineCorners& c) const
+    {
+        const bool inRange = std::max(c.s - 1, std::max(c.e - 1, c.r - 1)) < points;
+        return inRange &
+               (!noSideInRange | ((l.start != TRI_NO_SIDE) & (l.end != TRI_NO_SIDE) & (l.right != TRI_NO_SIDE)));
+    }
+};
+
+uint32_t LowestCorner(uint32_t s, uint32_t e, uint32_t r) { return std::min(s, std::min(e, r)); }
+
+// The rotation of (s, e, r) that is the least as a triple, as the entry of line.
+// Three different corners (nearly always) need only the lowest one, found by
+// selection; a repeated corner takes the comparison of whole triples.
+CornerEntry LowestRotation(uint32_t s, uint32_t e, uint32_t r, int64_t line)
+{
+    const uint32_t corners[5] = {s, e, r, s, e};
+    uint32_t step = 0;
+    if ((s == e) | (e == r) | (r == s)) {
+        auto lessThan = [&](uint32_t k, uint32_t than) {
+            for (int i = 0; i < 3; ++i)
+                if (corners[k + i] != corners[than + i]) return corners[k + i] < corners[than + i];
+            return false;
+        };
+        if (lessThan(1, step)) step = 1;
+        if (lessThan(2, step)) step = 2;
+    } else {
+        const bool eFirst = e < s;
+        const uint32_t low = eFirst ? e : s;
+        step = r < low ? 2 : (eFirst ? 1 : 0);
+    }
+    return CornerEntry{corners[step], corners[step + 1], corners[step + 2],
+                       static_cast<uint32_t>(line) << ROTATION_BITS | step};
+}
+
+// Whether entry x owns, given the line and step of the lowest line of its class.
+bool Owns(const CornerEntry& x, uint32_t lowest)
+{
+    const bool onePoint = (x.second == x.low) & (x.third == x.low);
+    return ((lowest & STEP_MASK) == (x.lineAndStep & STEP_MASK)) & (!onePoint | (lowest == x.lineAndStep));
+}
+
+// Settles sorted entries: each class a run, its first entry the lowest line. The
+// owner flags start as 1 for every entry; those that do not own are cleared.
+void SettleSorted(const CornerEntry* first, const CornerEntry* last, uint8_t* ownerFlags)
+{
+    for (const CornerEntry* run = first; run != last;) {
+        const CornerEntry* end = run + 1;
+        while (end != last && SameClass(*end, *run)) ++end;
+        for (const CornerEntry* x = run + 1; x != end; ++x)
+            if (!Owns(*x, run->lineAndStep)) ownerFlags[x->lineAndStep >> ROTATION_BITS] = 0;
+        run = end;
+    }
+}
+
+uint32_t ClassHash(const CornerEntry& x)
+{
+    return (x.low * 0x9E3779B1u) ^ (x.second * 0x85EBCA77u) ^ (x.third * 0xC2B2AE3Du);
+}
+
+// The work memory of FindTriangleOwners, carved from one block.
+struct OwnerWork {
+    size_t bytes = 0;
+    int shift = 0;                  // bucket of corner p: p >> shift
+    int64_t buckets = 0;
+    CornerEntry* entries = nullptr; // by bucket
+    uint16_t* lineBuckets = nullptr; // per line: 1 + bucket of its entry, 0 for none
+    int parts = 1;
+    uint32_t* counts = nullptr;     // per part and bucket: entries, then the next write position
+    uint32_t* bucketStart = nullptr;
+    CornerEntry* tables = nullptr;  // per thread: OWNER_TABLE_SLOTS classes
+
+    OwnerWork(int64_t lineCount, int64_t pointCount, int threads, uint8_t* base)
+    {
+        int bits = 0;
+        while (bits < 63 && (pointCount >> bits) != 0) ++bits;
+        shift = std::max(0, bits - OWNER_BUCKET_BITS);
+        buckets = (pointCount >> shift) + 1;
+        parts = TinPassParts(threads);
+        CWorkCarver c(base);
+        entries = c.Take<CornerEntry>(static_cast<size_t>(lineCount) + 1);
+        lineBuckets = c.Take<uint16_t>(static_cast<size_t>(lineCount) + 1);
+        counts = c.Take<uint32_t>(static_cast<size_t>(parts) * static_cast<size_t>(buckets));
+        bucketStart = c.Take<uint32_t>(static_cast<size_t>(buckets) + 1);
+        tables = c.Take<CornerEntry>(static_cast<size_t>(threads) * OWNER_TABLE_SLOTS);
+        bytes = c.Used();
+    }
+    uint32_t* Counts(int part) const { return counts + static_cast<size_t>(part) * static_cast<size_t>(buckets); }
+};
+
+// Settles bucket b. Its entries are in line order, so the first entry of a class
+// met is the class's lowest line: one pass through a table of the classes met (open
+// addressing, at least twice as many slots as entries) settles them all. A bucket
+// too large for the table is sorted instead.
+void SettleBucket(const OwnerWork& w, int64_t b, int t, uint8_t* ownerFlags)
+{
+    CornerEntry* first = w.entries + w.bucketStart[b];
+    CornerEntry* last = w.entries + w.bucketStart[b + 1];
+    const auto n = static_cast<size_t>(last - first);
+    if (n < 2) return;
+    if (2 * n > OWNER_TABLE_SLOTS) {
+        std::sort(first, last, EntryBefore);
+        SettleSorted(first, last, ownerFlags);
+        return;
+    }
+    int bits = 1;
+    while ((size_t{1} << bits) < 2 * n) ++bits;
+    CornerEntry* table = w.tables + static_cast<size_t>(t) * OWNER_TABLE_SLOTS;
+    const uint32_t mask = (1u << bits) - 1;
+    // lineAndStep 0 marks an empty slot (lines count from 1).
+    std::memset(static_cast<void*>(table), 0, (mask + 1) * sizeof(CornerEntry));
+    for (const CornerEntry* x = first; x != last; ++x) {
+        uint32_t at = ClassHash(*x) >> (32 - bits);
+        while (table[at].lineAndStep != 0 && !SameClass(table[at], *x)) at = (at + 1) & mask;
+        if (table[at].lineAndStep == 0) {
+            table[at] = *x;
+        } else if (!Owns(*x, table[at].lineAndStep)) {
+            ownerFlags[x->lineAndStep >> ROTATION_BITS] = 0;
+        }
+    }
+}
+
 } // namespace
 
 int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t pointCount, int32_t* rightCounts,
@@ -83,9 +281,20 @@ int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t po
 {
     if (lineCount < 0) lineCount = 0;
     if (pointCount < 0) pointCount = 0;
+    if (ownerFlags && lineCount <= TRI_OWNER_MAX_LINES) {
+        const int threads = TinPassThreads(lineCount);
+        const size_t bytes = TriangleOwnerWorkBytes(lineCount, pointCount, threads);
+        CWorkBlock<uint8_t> work(LargePageBlockBytes(bytes));
+        if (!work) return 0;
+        FindTriangleOwners(lines, lineCount, pointCount, ownerFlags, nullptr, threads,
+                           LargePageStart(work.Data(), bytes));
+        ownerFlags = nullptr;
+    }
+    if (!ownerFlags && !rightCounts && !leftCounts) return -1;
     StartIndex index;
     if (!index.Build(lines, lineCount, pointCount)) return 0;
 
+    // Line by line through the start lists, for more lines than the grouping takes.
     if (ownerFlags) {
         for (int64_t i = 0; i <= lineCount; ++i) ownerFlags[i] = 0;
         for (int64_t i = 1; i <= lineCount; ++i) {
@@ -129,4 +338,77 @@ int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t po
         if (leftCounts) leftCounts[i] = CountSameRotation(index, lines, pointCount, s, e, l.left, false);
     }
     return -1;
+}
+
+size_t TriangleOwnerWorkBytes(int64_t lineCount, int64_t pointCount, int threads)
+{
+    return OwnerWork(std::max<int64_t>(lineCount, 0), std::max<int64_t>(pointCount, 0), threads, nullptr).bytes;
+}
+
+// 1. Per part of the lines: the entries counted by bucket; the owner flag of each
+//    line set when the line has a right triangle; the ends marked.
+// 2. Write positions: bucket by bucket, the parts' entries in part order.
+// 3. Per part: the entries written to their buckets.
+// 4. The buckets settled, on any thread (a line is in one bucket only, and the
+//    result of a bucket does not depend on the order of its entries).
+void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags,
+                        uint8_t* endMarks, int threads, void* work)
+{
+    if (lineCount < 0) lineCount = 0;
+    if (pointCount < 0) pointCount = 0;
+    const OwnerWork w(lineCount, pointCount, threads, static_cast<uint8_t*>(work));
+    const PointTest test(pointCount);
+    ownerFlags[0] = 0;
+    if (endMarks) std::memset(endMarks, 0, static_cast<size_t>(pointCount) + 1);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int part = 0; part < w.parts; ++part) {
+        // Locals: the byte stores below could otherwise alias what the loop reads.
+        const PointTest points = test;
+        const int shift = w.shift;
+        uint16_t* lineBuckets = w.lineBuckets;
+        uint32_t* counts = w.Counts(part);
+        std::fill(counts, counts + w.buckets, 0u);
+        int64_t first = 0, last = 0;
+        TinPartLines(part, w.parts, lineCount, &first, &last);
+        for (int64_t i = first; i <= last; ++i) {
+            const stTriLine& l = lines[i];
+            const LineCorners c = CornersOf(l);
+            const bool valid = points.RightTriangle(l, c);
+            const uint32_t bucket = LowestCorner(c.s, c.e, c.r) >> shift;
+            ownerFlags[i] = valid;
+            lineBuckets[i] = static_cast<uint16_t>(valid ? bucket + 1 : 0);
+            if (valid) ++counts[bucket];
+            if (!endMarks) continue;
+            // Several parts may mark one point: the same byte, written alike.
+            if (points.Point(l.start, c.s)) __atomic_store_n(&endMarks[c.s], uint8_t{1}, __ATOMIC_RELAXED);
+            if (points.Point(l.end, c.e)) __atomic_store_n(&endMarks[c.e], uint8_t{1}, __ATOMIC_RELAXED);
+        }
+    }
+    uint32_t at = 0;
+    for (int64_t b = 0; b < w.buckets; ++b) {
+        w.bucketStart[b] = at;
+        for (int part = 0; part < w.parts; ++part) {
+            uint32_t& n = w.Counts(part)[b];
+            const uint32_t here = n;
+            n = at;
+            at += here;
+        }
+    }
+    w.bucketStart[w.buckets] = at;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int part = 0; part < w.parts; ++part) {
+        const uint16_t* lineBuckets = w.lineBuckets;
+        CornerEntry* entries = w.entries;
+        uint32_t* next = w.Counts(part);
+        int64_t first = 0, last = 0;
+        TinPartLines(part, w.parts, lineCount, &first, &last);
+        for (int64_t i = first; i <= last; ++i) {
+            const uint32_t bucket = lineBuckets[i];
+            if (bucket == 0) continue;
+            const LineCorners c = CornersOf(lines[i]);
+            entries[next[bucket - 1]++] = LowestRotation(c.s, c.e, c.r, i);
+        }
+    }
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
+    for (int64_t b = 0; b < w.buckets; ++b) SettleBucket(w, b, omp_get_thread_num(), ownerFlags);
 }

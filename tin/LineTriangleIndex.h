@@ -3,6 +3,7 @@
 // side of every line are described. Consumers that need each triangle once
 // enumerate (start, end, right apex) of the owning lines.
 
+#include <cstddef>
 #include <cstdint>
 
 struct stTriLine;
@@ -26,3 +27,13 @@ struct stTriLine;
 // Result -1 when done, 0 when the work memory cannot be had (nothing written).
 int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t pointCount, int32_t* rightCounts,
                            int32_t* leftCounts, uint8_t* ownerFlags);
+
+// The owner flags alone (as above) in the caller's work memory, for lineCount up to
+// TRI_OWNER_MAX_LINES: TriangleOwnerWorkBytes(lineCount, pointCount, threads)
+// bytes from a 64-byte boundary. threads (1 or more) take part; the flags are the
+// same on any number of them. endMarks (pointCount + 1 bytes, optional): 1 for
+// every point that starts or ends a line (read through hole marks), else 0.
+constexpr int64_t TRI_OWNER_MAX_LINES = (int64_t{1} << 30) - 1;
+size_t TriangleOwnerWorkBytes(int64_t lineCount, int64_t pointCount, int threads);
+void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags,
+                        uint8_t* endMarks, int threads, void* work);

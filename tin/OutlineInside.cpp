@@ -124,11 +124,6 @@ void MarkPointsOutsideOutline()
     const double ylo = std::floor(minY - FRAME_LOW_MARGIN), yhi = std::floor(maxY + FRAME_HIGH_MARGIN);
     const double rowH = (xhi - xlo) / FRAME_CELLS, colW = (yhi - ylo) / FRAME_CELLS;
 
-    for (int32_t k = 1; k <= g_RndCount; ++k) {
-        const stRndPoint& p = g_RndPoints[k];
-        if (p.X <= xlo || p.X >= xhi || p.Y <= ylo || p.Y >= yhi) g_RndPoints[k].flag2 = MARK_OUTSIDE;
-    }
-
     auto rowLow = [&](int r) { return xlo + r * rowH; };
     auto colLow = [&](int c) { return ylo + c * colW; };
     // Row lists (rule 2), counted with the same comparisons that fill them.

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -49,6 +50,8 @@ constexpr uint8_t MARK_CLOSED = 2;
 constexpr size_t WORK_ALIGN = 64;          // bytes: each work array on its own cache lines
 constexpr int MAX_SIDE_BITS = 13;           // at most 8192 x 8192 cells
 constexpr double BEYOND_CIRCLE_SHARE = 1.1; // of R^2: the circle of the boundary-line count
+constexpr double WHOLE_CELL_SLACK = 1e-7;    // of the drawing's size: margin of a cell counted whole
+constexpr double TIN_JITTER_MAX = 32768 * TIN_JITTER_UNIT;   // beyond the largest jitter of a point
 constexpr int WATCH_FIRST_SHARE = 4;        // boundary counts re-evaluated once lines exceed 4 N
 constexpr int WATCH_LAST_SHARE = 32;        // and ended at 32 N
 constexpr int WATCH_PERIOD = 32;            // lines between two re-evaluations
@@ -106,8 +109,8 @@ bool CTinMeshFront::Allocate()
     const size_t state = place(halfEdges / 3), lineEdge = place(lines * sizeof(int32_t));
     const size_t cellFirst = place(cells * sizeof(int32_t)), cellEnd = place(cells * sizeof(int32_t));
     const size_t tv = place(halfEdges * sizeof(int32_t)), tn = place(halfEdges * sizeof(int32_t));
-    if (!m_block.Allocate(bytes + WORK_ALIGN)) return false;
-    uint8_t* base = m_block.Data();
+    if (!m_block.Allocate(LargePageBlockBytes(bytes + WORK_ALIGN))) return false;
+    uint8_t* base = LargePageStart(m_block.Data(), bytes + WORK_ALIGN);
     base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(base) % WORK_ALIGN) % WORK_ALIGN;
     m_working = reinterpret_cast<int32_t*>(base + working);
     m_number = reinterpret_cast<int32_t*>(base + number);
@@ -235,27 +238,27 @@ bool CTinMeshFront::OutlineEnclosesRight() const
 
 // ---- Lines, fans, outline watch ----------------------------------------------------
 
-// Lines first..last into the line array in point numbers; outline lines keep
-// their flag, the others have 0.
-void CTinMeshFront::WriteLines(int32_t first, int32_t last) const
+// Line l (half-edge h, twin o) into the line array in point numbers; an outline
+// line keeps its flag, the others have 0.
+inline void CTinMeshFront::WriteLine(int32_t l, int32_t h, int32_t o) const
 {
     const int32_t* tv = m_mesh.tv;
-    const int32_t* tn = m_mesh.tn;
-    const int32_t* number = m_number;
-    const uint8_t* state = m_triState;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t h = m_lineEdge[l], o = tn[h];
-        stTriLine& out = m_out[l];
-        out.start = number[tv[h]];
-        out.end = number[tv[TinNext(h)]];
-        out.right = state[o / 3] == TRI_CLOSED ? number[tv[TinPrev(o)]] : 0;
-        if (l <= m_outlineCount) {
-            out.left = TRI_NO_SIDE;
-        } else {
-            out.left = number[tv[TinPrev(h)]];
-            out.flag = 0;
-        }
+    stTriLine& out = m_out[l];
+    out.start = m_number[tv[h]];
+    out.end = m_number[tv[TinNext(h)]];
+    out.right = m_triState[o / 3] == TRI_CLOSED ? m_number[tv[TinPrev(o)]] : 0;
+    if (l <= m_outlineCount) {
+        out.left = TRI_NO_SIDE;
+    } else {
+        out.left = m_number[tv[TinPrev(h)]];
+        out.flag = 0;
     }
+}
+
+// Lines first..last.
+void CTinMeshFront::WriteLines(int32_t first, int32_t last) const
+{
+    for (int32_t l = first; l <= last; ++l) WriteLine(l, m_lineEdge[l], m_mesh.tn[m_lineEdge[l]]);
 }
 
 bool CTinMeshFront::AtLineLimit(int32_t n) const
@@ -322,6 +325,14 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
     const int x0 = ClampedIndex(cx - r, m_gridX0, m_extentX), x1 = ClampedIndex(cx + r, m_gridX0, m_extentX);
     const int y0 = ClampedIndex(cy - r, m_gridY0, m_extentY), y1 = ClampedIndex(cy + r, m_gridY0, m_extentY);
     const uint8_t* flags = m_vertexFlags;
+    // Cells wholly in the region, with a margin far above the jitter, the
+    // rounding of the cell a point was put in and the rounding of the two tests,
+    // and far below a cell: their open points pass both tests, and are counted
+    // without them. Per column, the rows of such cells form one interval.
+    const double scale = std::max(m_extentX, m_extentY) + 2 * r + std::fabs(ox) + std::fabs(oy) + 1.0;
+    const double slack = WHOLE_CELL_SLACK * scale + TIN_JITTER_MAX;
+    const double sideMargin = slack * (std::fabs(ux) + std::fabs(uy)), distanceMargin = slack * scale;
+    const double inf = std::numeric_limits<double>::infinity();
     int32_t n = 0;
     for (int ix = x0; ix <= x1; ++ix) {
         // Y range of the column's part of the outer side and of the circle.
@@ -341,9 +352,38 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
         if (lo > hi) continue;
         const int iy0 = std::max(y0, ClampedIndex(lo, m_gridY0, m_extentY));
         const int iy1 = std::min(y1, ClampedIndex(hi, m_gridY0, m_extentY));
+        // Y interval [wholeLo, wholeHi] of the whole cells of this column.
+        const double wa = xa - slack, wb = xb + slack;
+        const double far = std::max(std::fabs(wa - cx), std::fabs(wb - cx));
+        const double room = limit - distanceMargin - far * far;
+        double wholeLo = inf, wholeHi = -inf;
+        if (room > 0) {
+            const double h = std::sqrt(room);
+            wholeLo = cy - h + slack;
+            wholeHi = cy + h - slack;
+            // s(q) >= sideMargin over the column: qy beyond the line's Y by the margin.
+            const double rise = std::max(uy * (wa - sx), uy * (wb - sx)) + sideMargin;
+            if (ux > 0) {
+                wholeLo = std::max(wholeLo, sy + rise / ux + slack);
+            } else if (ux < 0) {
+                wholeHi = std::min(wholeHi, sy + rise / ux - slack);
+            } else if (std::min(-uy * (wa - sx), -uy * (wb - sx)) < sideMargin) {
+                wholeHi = -inf;
+            }
+        }
         for (int iy = iy0; iy <= iy1; ++iy) {
             const int32_t c = ix * m_side + iy;
-            for (int32_t q = m_cellFirst[c]; q < m_cellEnd[c]; ++q) {
+            const double ya = m_gridY0 + iy * cellY;
+            const int32_t first = m_cellFirst[c], end = m_cellEnd[c];
+            if (ya >= wholeLo && ya + cellY <= wholeHi) {
+                int32_t open = 0;
+                for (int32_t q = first; q < end; ++q) open += (flags[q] & VERTEX_CLOSED) == 0;
+                for (const int32_t q : {s, e})
+                    open -= q >= first && q < end && (flags[q] & VERTEX_CLOSED) == 0;
+                n += open;
+                continue;
+            }
+            for (int32_t q = first; q < end; ++q) {
                 if ((flags[q] & VERTEX_CLOSED) || q == s || q == e) continue;
                 const double qx = xy[q].x, qy = xy[q].y;
                 if (ux * (qy - sy) - uy * (qx - sx) < 0) continue;
@@ -367,8 +407,10 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     m_lineCount = m_outlineCount;
     stTinFrontResult r;
     r.usablePoints = usable;
+    // Lines before `written` hold their records already (see the loop below).
+    int32_t written = 1;
     auto finish = [&](TinStop stop) {
-        WriteLines(1, m_lineCount);
+        WriteLines(written, m_lineCount);
         ClearLinesFrom(m_lineCount + 1);
         FlushClosedMarks();
         r.stop = stop;
@@ -424,10 +466,17 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         flags[tv[e]] |= VERTEX_STARTS;
     };
 
+    // A line's record is final once its right triangle is closed, and that is so
+    // when the loop has passed it: each line's record is written there, while its
+    // half-edges are at hand (once the run completes; an early end writes all).
     bool watch = true;
-    for (int32_t j = 1; j != m_lineCount; ++j) {
+    int32_t j = 1;
+    for (; j != m_lineCount; ++j) {
         const int32_t h = m_lineEdge[j], o = tn[h];
-        if (state[o / 3] == TRI_CLOSED) continue;
+        if (state[o / 3] == TRI_CLOSED) {
+            WriteLine(j, h, o);
+            continue;
+        }
         const int32_t A = tv[h], B = tv[TinNext(h)], P = tv[TinPrev(o)];
         const bool watchNow = watch;
         if (watch && m_lineCount > WATCH_FIRST_SHARE * n && m_lineCount % WATCH_PERIOD == 0)
@@ -436,6 +485,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
 
         // Close the triangle A, B, P: o runs B -> A, then A -> P and P -> B.
         state[o / 3] = TRI_CLOSED;
+        WriteLine(j, h, o);
         --open[A];
         --open[B];
         const int32_t ap = TinNext(o), pb = TinPrev(o);
@@ -472,5 +522,6 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         }
         if (AtLineLimit(m_lineCount)) return finish(TinStop::LineLimit);
     }
+    written = j;
     return finish(TinStop::Complete);
 }

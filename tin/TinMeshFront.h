@@ -27,6 +27,7 @@ public:
     bool Run(double eps, ITinFrontEvents* events, stTinFrontResult* result, bool* announced);
 
 private:
+    void WriteLine(int32_t l, int32_t h, int32_t o) const;
     void WriteLines(int32_t first, int32_t last) const;
     bool AtLineLimit(int32_t lines) const;
     void CheckPointFanClosed(int32_t v);

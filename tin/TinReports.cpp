@@ -207,12 +207,12 @@ public:
         : m_bar("", PROGRESS_BAR_PERCENT, maximum), m_pace(&m_bar, g_ProgressHwnd), m_main(AfxGetMainWnd())
     {
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        if (m_main && IsWindow(m_main->GetSafeHwnd())) m_main->EnableWindow(FALSE);
+        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(FALSE);
     }
     ~ReportBusy()
     {
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        if (m_main && IsWindow(m_main->GetSafeHwnd())) m_main->EnableWindow(TRUE);
+        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(TRUE);
     }
     ReportBusy(const ReportBusy&) = delete;
     ReportBusy& operator=(const ReportBusy&) = delete;

@@ -3,17 +3,24 @@
 #include "app/DataStore.h"
 #include "sections/TrianglePoint.h"
 #include "tin/LineTriangleIndex.h"
+#include "tin/TinThreads.h"
+#include "tin/WorkBlock.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
 
 namespace {
 
-constexpr int64_t PREFETCH_LINES = 16;                  // lines ahead whose points are fetched early
+constexpr int LINE_BATCH = 1024;                        // lines of the build taken together
 constexpr double SEGMENT_MIN_SQUARED_LENGTH = 1e-28;   // shorter segments cut nothing
 constexpr double NEAREST_REPEAT_DISTANCE = 1e-5;       // callback mode: a later start is sent again
 constexpr double CHAIN_CLOSE_SQUARED = 0.5;            // ends this near continue the chain
@@ -30,17 +37,19 @@ struct CellBox {
     uint16_t ixLow, ixHigh, iyLow, iyHigh;
 };
 
-int ClampCell(double f)
-{
-    if (!(f >= 0.0)) return 0;
-    if (f >= TRI_GRID_SIDE - 1) return TRI_GRID_SIDE - 1;
-    return static_cast<int>(f);
-}
+// f kept within 0 .. hi (0 for a value that is not a number), by selection.
+double Within(double f, double hi) { return std::min(std::max(0.0, f), hi); }
 
+// The cell of cell coordinate f: 0 below the grid or not a number, the last one
+// at or beyond it.
+int ClampCell(double f) { return static_cast<int>(Within(f, TRI_GRID_SIDE - 1)); }
+
+// Without branches (the build takes it line by line, where an unforeseen branch
+// would hold up the memory reads of the lines after it).
 bool IsStoredTriangle(const stTriLine& l, int64_t pointCount)
 {
-    return l.start > 0 && l.end > 0 && l.right > 0 && l.start <= pointCount && l.end <= pointCount &&
-           l.right <= pointCount;
+    return (l.start > 0) & (l.end > 0) & (l.right > 0) & (l.start <= pointCount) & (l.end <= pointCount) &
+           (l.right <= pointCount);
 }
 
 double Dist3Squared(const double* a, const double* b)
@@ -89,10 +98,39 @@ bool EndInside(const Corner v[3], double x, double y, double out[3])
     return true;
 }
 
+// Widens cell d's neighbour range to take in cell (cx, cy). The four fields
+// (iyLow, iyHigh, ixLow, ixHigh; cell indices fit 16-bit signed lanes) are taken
+// as lanes: low = min(low, c) and high = max(high, c), both written as
+// max(min(v, a), b) with a and b per lane, so that one pair of vector operations
+// serves all four.
+void WidenRange(stTriGridCell* d, int16_t cx, int16_t cy)
+{
+    static_assert(offsetof(stTriGridCell, ixHigh) == offsetof(stTriGridCell, iyLow) + 6 && TRI_GRID_SIDE <= INT16_MAX);
+#if defined(__SSE2__)
+    const __m128i a = _mm_setr_epi16(cy, INT16_MAX, cx, INT16_MAX, 0, 0, 0, 0);
+    const __m128i b = _mm_setr_epi16(INT16_MIN, cy, INT16_MIN, cx, 0, 0, 0, 0);
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&d->iyLow));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&d->iyLow), _mm_max_epi16(_mm_min_epi16(v, a), b));
+#else
+    int16_t v[4];
+    std::memcpy(v, &d->iyLow, sizeof(v));
+    const int16_t a[4] = {cy, INT16_MAX, cx, INT16_MAX};
+    const int16_t b[4] = {INT16_MIN, cy, INT16_MIN, cx};
+    for (int k = 0; k < 4; ++k) v[k] = std::max(std::min(v[k], a[k]), b[k]);
+    std::memcpy(&d->iyLow, v, sizeof(v));
+#endif
+}
+
 // Box units at or below and at or above v (box units from the origin), kept
 // within the range of the box fields.
-uint16_t BoxUnitDown(double v) { return static_cast<uint16_t>(std::clamp(std::floor(v), 0.0, 65535.0)); }
-uint16_t BoxUnitUp(double v) { return static_cast<uint16_t>(std::clamp(std::ceil(v), 0.0, 65535.0)); }
+constexpr double BOX_UNIT_MAX = 65535.0;
+uint16_t BoxUnitDown(double v) { return static_cast<uint16_t>(Within(v, BOX_UNIT_MAX)); }
+uint16_t BoxUnitUp(double v)
+{
+    const double w = Within(v, BOX_UNIT_MAX);
+    const int down = static_cast<int>(w);
+    return static_cast<uint16_t>(down + (down < w));
+}
 
 bool IsPlanPointClass(char c) { return c == 'C' || c == 'F' || c == 'H' || c == 'N'; }
 
@@ -105,6 +143,19 @@ bool IsPlanTriangle(const stRndPoint* points, const stTriLine& l)
     const stRndPoint& r = points[l.right];
     return static_cast<char>(a.name[0] & b.name[0]) == '_' && IsPlanPointClass(a.name[1]) &&
            IsPlanPointClass(b.name[1]) && IsPlanPointClass(r.name[1]);
+}
+
+// The slot's triangle holds (x, y), inside or on its boundary.
+bool SlotHolds(const stRndPoint* points, const stTriGridSlot& t, double x, double y)
+{
+    const stRndPoint &a = points[t.start], &b = points[t.end], &c = points[t.Right()];
+    return ClassifyPointInTriangle(a.X, a.Y, b.X, b.Y, c.X, c.Y, x, y) > TRI_POINT_OUTSIDE;
+}
+
+double SlotPlaneZ(const stRndPoint* points, const stTriGridSlot& t, double x, double y)
+{
+    const stRndPoint &a = points[t.start], &b = points[t.end], &c = points[t.Right()];
+    return TrianglePlaneZ(a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z, x, y);
 }
 
 // The whole box lies on one side of the line through (x0, y0) along (dx, dy).
@@ -125,32 +176,167 @@ bool BoxBesideLine(const stTriGridBox& b, double x0, double y0, double dx, doubl
 
 // ---- Building and releasing ------------------------------------------------
 
-CTriMeshSearch::CTriMeshSearch()
-    : m_TriangleList(sizeof(stTriGridSlot)), m_CellTable(sizeof(stTriGridCell)), m_BoxList(sizeof(stTriGridBox))
-{
-}
+CTriMeshSearch::CTriMeshSearch() : m_GridBlock(1), m_ParallelFromLines(TIN_PARALLEL_MIN_LINES) {}
 
 CTriMeshSearch::~CTriMeshSearch() { Release(); }
 
 void CTriMeshSearch::Release()
 {
-    m_TriangleList.Resize(sizeof(stTriGridSlot), 0);
-    m_CellTable.Resize(sizeof(stTriGridCell), 0);
-    m_BoxList.Resize(sizeof(stTriGridBox), 0);
+    m_GridBlock.Resize(1, 0);
     m_Cells = nullptr;
     m_Slots = nullptr;
     m_Boxes = nullptr;
     m_Ready = 0;
 }
 
-// 1. Owner flags of the lines; every cell empty with itself as neighbour range.
+namespace {
+
+// Plan corners of a line's triangle: start, end, right apex.
+struct TriangleCorners {
+    struct XY {
+        double X, Y;
+    };
+    XY a, b, c;
+
+    void Gather(const stRndPoint* points, const stTriLine& l)
+    {
+        const stRndPoint &p = points[l.start], &q = points[l.end], &r = points[l.right];
+        a = XY{p.X, p.Y};
+        b = XY{q.X, q.Y};
+        c = XY{r.X, r.Y};
+    }
+};
+
+// Where a line's triangle goes: its cell (-1 for none) and its filter box.
+struct LinePlace {
+    int32_t cell;
+    stTriGridBox box;
+};
+
+// The plan box that a cell's triangles reach into (their boxes with the margins),
+// in metres. Kept in metres, the cells of its sides are found once a cell rather
+// than once a triangle (the cell of a coordinate never decreases as the
+// coordinate grows, so the cell of the lowest is the lowest cell).
+struct Reach {
+    double lowX, highX, lowY, highY;
+};
+
+// The work arrays of one part of the lines.
+struct PartCells {
+    uint32_t* count;     // triangles a cell, then the part's next slot in it
+    Reach* reach;        // empty (low above high) without a triangle
+};
+
+// The work memory of a build, carved from one block. The owner search and the
+// places of the lines share their room, one after the other.
+struct BuildWork {
+    uint8_t* owners;         // per line: owns its right triangle
+    uint8_t* marks;          // per point: ends a line
+    void* shared;            // owner search; then LinePlace by line
+    uint32_t* counts;        // PartCells of every part, one after the other
+    Reach* reaches;
+
+    void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts)
+    {
+        const auto lines = static_cast<size_t>(lineCount) + 1;
+        owners = c.Take<uint8_t>(lines + 16);
+        marks = c.Take<uint8_t>(static_cast<size_t>(pointCount) + 1);
+        const size_t ownerBytes =
+            lineCount <= TRI_OWNER_MAX_LINES ? TriangleOwnerWorkBytes(lineCount, pointCount, threads) : 0;
+        shared = c.Take<uint8_t>(std::max(ownerBytes, lines * sizeof(LinePlace)));
+        counts = c.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+        reaches = c.Take<Reach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+    }
+    PartCells Part(int p) const
+    {
+        const size_t at = static_cast<size_t>(p) * TRI_GRID_CELLS;
+        return PartCells{counts + at, reaches + at};
+    }
+};
+
+// The arrays of the grid in its block.
+struct GridArrays {
+    stTriGridCell* cells;
+    stTriGridSlot* slots;
+    stTriGridBox* boxes;
+
+    void Carve(CWorkCarver& c, int64_t slotCount)
+    {
+        cells = c.Take<stTriGridCell>(TRI_GRID_CELL_RECORDS);
+        slots = c.Take<stTriGridSlot>(static_cast<size_t>(slotCount) + 1);
+        boxes = c.Take<stTriGridBox>(static_cast<size_t>(slotCount) + 1);
+    }
+};
+
+} // namespace
+
+// The extent over both ends of every line that are point numbers: the first such
+// end in line order starts it (as a fold in line order would), the rest are taken
+// once each through marks (pointCount + 1 bytes; set here unless marked). False
+// without such an end.
+bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, double* minX, double* maxX, double* minY,
+                                double* maxY) const
+{
+    const stRndPoint* first = nullptr;
+    for (int64_t k = 1; k <= m_LineCount && !first; ++k) {
+        for (const int32_t v : {m_Lines[k].start, m_Lines[k].end}) {
+            const int32_t p = TriPoint(v);
+            if (!first && p >= 1 && p <= m_PointCount) first = &m_Points[p];
+        }
+    }
+    if (!first) return false;
+    const int threads = TinPassThreads(m_LineCount, m_ParallelFromLines);
+    if (!marked) {
+        std::memset(marks, 0, static_cast<size_t>(m_PointCount) + 1);
+        for (int64_t k = 1; k <= m_LineCount; ++k) {
+            for (const int32_t v : {m_Lines[k].start, m_Lines[k].end}) {
+                const int32_t p = TriPoint(v);
+                if (p >= 1 && p <= m_PointCount) marks[p] = 1;
+            }
+        }
+    }
+    // std::min and std::max keep the first of a pair that does not compare: a
+    // coordinate that is not a number is passed over, unless it started the fold.
+    double x0 = first->X, x1 = first->X, y0 = first->Y, y1 = first->Y;
+    const double inf = std::numeric_limits<double>::infinity();
+#pragma omp parallel num_threads(threads)
+    {
+        double a0 = inf, a1 = -inf, b0 = inf, b1 = -inf;
+#pragma omp for schedule(static) nowait
+        for (int64_t p = 1; p <= m_PointCount; ++p) {
+            if (!marks[p]) continue;
+            const stRndPoint& q = m_Points[p];
+            a0 = std::min(a0, q.X);
+            a1 = std::max(a1, q.X);
+            b0 = std::min(b0, q.Y);
+            b1 = std::max(b1, q.Y);
+        }
+#pragma omp critical
+        {
+            x0 = std::min(x0, a0);
+            x1 = std::max(x1, a1);
+            y0 = std::min(y0, b0);
+            y1 = std::max(y1, b1);
+        }
+    }
+    *minX = x0;
+    *maxX = x1;
+    *minY = y0;
+    *maxY = y1;
+    return true;
+}
+
+// 1. Owner flags of the lines.
 // 2. Extent over both ends of every line; u = max(X extent, Y extent) padded by
 //    TRI_GRID_EXTENT_PAD, times TRI_GRID_GROWTH / TRI_GRID_SIDE; the grid is the
 //    square of side TRI_GRID_SIDE x u centred on the extent.
-// 3. Pass 1 counts each stored triangle in its centroid's cell and widens that
-//    cell's box to the cells of the triangle's box; the cells get consecutive slot
-//    ranges from slot 1; pass 2 fills the slots in line order.
-// 4. Every cell inside the box of a cell C with triangles takes C into its range.
+// 3. Pass 1 finds the cell of each stored triangle (its centroid's), counts it
+//    there, notes the cells of the triangle's box for the cell's reach and keeps
+//    the cell and the filter box by line. The cells get consecutive slot ranges
+//    from slot 1, each part of the lines after the parts before it; pass 2 fills
+//    the slots, each part in its lines' order.
+// 4. Every cell has itself as neighbour range; every cell inside the reach of a
+//    cell C with triangles takes C into its range.
 int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, const stTriLine* lines,
                               int64_t lineCount)
 {
@@ -162,40 +348,24 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_Lines = lines;
     m_LineCount = lineCount;
 
-    std::unique_ptr<uint8_t[]> owners(new (std::nothrow) uint8_t[lineCount + 16]);
-    std::unique_ptr<CellBox[]> boxes(new (std::nothrow) CellBox[TRI_GRID_CELLS]);
-    if (!owners || !boxes || !m_CellTable.Resize(sizeof(stTriGridCell), TRI_GRID_CELL_RECORDS) ||
-        !BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, owners.get())) {
-        Release();
+    const int threads = TinPassThreads(lineCount, m_ParallelFromLines);
+    const int parts = TinPassParts(threads);
+    CWorkCarver sizing;
+    BuildWork work{};
+    work.Carve(sizing, lineCount, pointCount, threads, parts);
+    CWorkBlock<uint8_t> block(LargePageBlockBytes(sizing.Used()));
+    if (!block) return 1;
+    CWorkCarver carver(LargePageStart(block.Data(), sizing.Used()));
+    work.Carve(carver, lineCount, pointCount, threads, parts);
+    const bool grouped = lineCount <= TRI_OWNER_MAX_LINES;
+    if (grouped) {
+        FindTriangleOwners(lines, lineCount, pointCount, work.owners, work.marks, threads, work.shared);
+    } else if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) {
         return 1;
     }
-    m_Cells = m_CellTable.Records<stTriGridCell>();
-    for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
-        for (int iy = 0; iy < TRI_GRID_SIDE; ++iy) {
-            const auto x = static_cast<uint16_t>(ix), y = static_cast<uint16_t>(iy);
-            m_Cells[ix * TRI_GRID_SIDE + iy] = stTriGridCell{0, 0, y, y, x, x};
-            boxes[ix * TRI_GRID_SIDE + iy] = CellBox{x, x, y, y};
-        }
-    }
 
-    bool any = false;
     double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
-    for (int64_t k = 1; k <= lineCount; ++k) {
-        for (const int32_t v : {lines[k].start, lines[k].end}) {
-            const int32_t p = TriPoint(v);
-            if (p < 1 || p > pointCount) continue;
-            const stRndPoint& q = points[p];
-            if (!any) {
-                minX = maxX = q.X;
-                minY = maxY = q.Y;
-                any = true;
-            }
-            minX = std::min(minX, q.X);
-            maxX = std::max(maxX, q.X);
-            minY = std::min(minY, q.Y);
-            maxY = std::max(maxY, q.Y);
-        }
-    }
+    LineExtent(work.marks, grouped, &minX, &maxX, &minY, &maxY);
     const double side = std::max(maxX - minX, maxY - minY) + TRI_GRID_EXTENT_PAD;
     const double u = side * TRI_GRID_GROWTH / TRI_GRID_SIDE;
     m_CellSize = u;
@@ -206,110 +376,158 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_MinY = m_OriginY;
     m_MaxX = m_OriginX + u * TRI_GRID_SIDE;
     m_MaxY = m_OriginY + u * TRI_GRID_SIDE;
-
-    // The cell of line k's triangle, or -1 when the line stores none.
-    auto cellOf = [&](int64_t k) -> int {
-        if (!owners[k] || !IsStoredTriangle(lines[k], pointCount)) return -1;
-        const stRndPoint& a = points[lines[k].start];
-        const stRndPoint& b = points[lines[k].end];
-        const stRndPoint& c = points[lines[k].right];
-        const double fx = ((a.X + b.X + c.X) / 3.0 - m_OriginX) * m_InvCellX;
-        const double fy = ((a.Y + b.Y + c.Y) / 3.0 - m_OriginY) * m_InvCellY;
-        if (!(fx >= 0.0 && fy >= 0.0 && fx < TRI_GRID_SIDE && fy < TRI_GRID_SIDE)) return -1;
-        return static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
-    };
-
-    // The cell of every line's triangle, kept for the second pass. The points of
-    // lines a little ahead are asked for early, so that their fetches overlap.
-    std::unique_ptr<int32_t[]> cellOfLine(new (std::nothrow) int32_t[lineCount + 1]);
-    if (!cellOfLine) {
-        Release();
-        return 1;
-    }
-    auto prefetchPoints = [&](int64_t k) {
-        if (k > lineCount || !IsStoredTriangle(lines[k], pointCount)) return;
-        __builtin_prefetch(&points[lines[k].start]);
-        __builtin_prefetch(&points[lines[k].end]);
-        __builtin_prefetch(&points[lines[k].right]);
-    };
-    for (int64_t k = 1; k <= lineCount; ++k) {
-        prefetchPoints(k + PREFETCH_LINES);
-        const int cell = cellOf(k);
-        cellOfLine[k] = cell;
-        if (cell < 0) continue;
-        ++m_Cells[cell].count;
-        const stRndPoint& a = points[lines[k].start];
-        const stRndPoint& b = points[lines[k].end];
-        const stRndPoint& c = points[lines[k].right];
-        double margin = u * TRI_GRID_BOX_MARGIN;
-        // A border side's tolerance band reaches beyond the triangle.
-        if (lines[k].left == TRI_NO_SIDE)
-            margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
-        auto cellX = [&](double v) { return static_cast<uint16_t>(ClampCell((v - m_OriginX) * m_InvCellX)); };
-        auto cellY = [&](double v) { return static_cast<uint16_t>(ClampCell((v - m_OriginY) * m_InvCellY)); };
-        CellBox& box = boxes[cell];
-        box.ixLow = std::min(box.ixLow, cellX(std::min({a.X, b.X, c.X}) - margin));
-        box.ixHigh = std::max(box.ixHigh, cellX(std::max({a.X, b.X, c.X}) + margin));
-        box.iyLow = std::min(box.iyLow, cellY(std::min({a.Y, b.Y, c.Y}) - margin));
-        box.iyHigh = std::max(box.iyHigh, cellY(std::max({a.Y, b.Y, c.Y}) + margin));
-    }
-
-    int64_t slots = 0;
-    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-        if (m_Cells[c].count == 0) continue;
-        m_Cells[c].first = static_cast<int32_t>(slots + 1);
-        slots += m_Cells[c].count;
-        m_Cells[c].count = 0;
-    }
-    if (!m_TriangleList.Resize(sizeof(stTriGridSlot), static_cast<uint64_t>(slots) + 1) ||
-        !m_BoxList.Resize(sizeof(stTriGridBox), static_cast<uint64_t>(slots) + 1)) {
-        Release();
-        return 1;
-    }
-    m_Slots = m_TriangleList.Records<stTriGridSlot>();
-    m_Boxes = m_BoxList.Records<stTriGridBox>();
     m_InvBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
+
+    const double boxMargin = u * TRI_GRID_BOX_MARGIN;
     const double filterMargin = u * TRI_GRID_FILTER_MARGIN;
-    auto unitsX = [&](double v) { return (v - m_OriginX) * m_InvBoxUnit; };
-    auto unitsY = [&](double v) { return (v - m_OriginY) * m_InvBoxUnit; };
+    // The grid's frame as local values: stores to the work arrays could otherwise
+    // alias the members and force them to be read again.
+    const double originX = m_OriginX, originY = m_OriginY, invCellX = m_InvCellX, invCellY = m_InvCellY;
+    const double invBoxUnit = m_InvBoxUnit;
+    auto cellX = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originX) * invCellX)); };
+    auto cellY = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originY) * invCellY)); };
+    auto unitsX = [=](double v) { return (v - originX) * invBoxUnit; };
+    auto unitsY = [=](double v) { return (v - originY) * invBoxUnit; };
+    auto* places = static_cast<LinePlace*>(work.shared);
+    const double inf = std::numeric_limits<double>::infinity();
+    const uint8_t* owners = work.owners;
 
-    for (int64_t k = 1; k <= lineCount; ++k) {
-        if (k + PREFETCH_LINES <= lineCount && cellOfLine[k + PREFETCH_LINES] >= 0) prefetchPoints(k + PREFETCH_LINES);
-        const int cell = cellOfLine[k];
-        if (cell < 0) continue;
-        stTriGridCell& c = m_Cells[cell];
-        const int64_t slot = c.first + c.count++;
-        const stTriLine& l = lines[k];
-        int32_t border = 0;
-        if (l.left == TRI_NO_SIDE) border |= TRI_BORDER_FIRST_SIDE;
-        if (k < lineCount) {
-            const stTriLine& n = lines[k + 1];
-            if (border && n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right)
-                border |= TRI_BORDER_SECOND_SIDE;
-        }
-        const stRndPoint& a = points[l.start];
-        const stRndPoint& b = points[l.end];
-        const stRndPoint& r = points[l.right];
-        m_Slots[slot] = stTriGridSlot{a.X, a.Y, b.X, b.Y, r.X, r.Y, a.Z, b.Z, r.Z, static_cast<int32_t>(k), border};
-        m_Boxes[slot] = stTriGridBox{BoxUnitDown(unitsX(std::min({a.X, b.X, r.X}) - filterMargin)),
-                                     BoxUnitUp(unitsX(std::max({a.X, b.X, r.X}) + filterMargin)),
-                                     BoxUnitDown(unitsY(std::min({a.Y, b.Y, r.Y}) - filterMargin)),
-                                     BoxUnitUp(unitsY(std::max({a.Y, b.Y, r.Y}) + filterMargin))};
-    }
-
-    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-        if (m_Cells[c].count == 0) continue;
-        const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
-        const CellBox& box = boxes[c];
-        for (int ix = box.ixLow; ix <= box.ixHigh; ++ix) {
-            for (int iy = box.iyLow; iy <= box.iyHigh; ++iy) {
-                stTriGridCell& d = m_Cells[ix * TRI_GRID_SIDE + iy];
-                d.ixLow = std::min(d.ixLow, cx);
-                d.ixHigh = std::max(d.ixHigh, cx);
-                d.iyLow = std::min(d.iyLow, cy);
-                d.iyHigh = std::max(d.iyHigh, cy);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int part = 0; part < parts; ++part) {
+        const PartCells mine = work.Part(part);
+        std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
+        std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, Reach{inf, -inf, inf, -inf});
+        int64_t first = 0, last = 0;
+        TinPartLines(part, parts, lineCount, &first, &last);
+        // Lines in batches: the lines of the batch with a stored triangle are listed,
+        // their corners gathered (in a short loop, so that many reads are under way
+        // at once), and then the work is done on the copies.
+        int32_t listed[LINE_BATCH];
+        TriangleCorners corners[LINE_BATCH];
+        for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
+            const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
+            int n = 0;
+            for (int64_t k = k0; k <= k1; ++k) {
+                places[k].cell = -1;
+                listed[n] = static_cast<int32_t>(k - k0);
+                n += owners[k] & IsStoredTriangle(lines[k], pointCount);
+            }
+            for (int i = 0; i < n; ++i) corners[i].Gather(points, lines[k0 + listed[i]]);
+            for (int i = 0; i < n; ++i) {
+                const int64_t k = k0 + listed[i];
+                const stTriLine& l = lines[k];
+                const TriangleCorners& v = corners[i];
+                const TriangleCorners::XY &a = v.a, &b = v.b, &c = v.c;
+                const double fx = ((a.X + b.X + c.X) / 3.0 - originX) * invCellX;
+                const double fy = ((a.Y + b.Y + c.Y) / 3.0 - originY) * invCellY;
+                const bool inGrid = (fx >= 0.0) & (fy >= 0.0) & (fx < TRI_GRID_SIDE) & (fy < TRI_GRID_SIDE);
+                if (!inGrid) continue;
+                const int cell = static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
+                ++mine.count[cell];
+                const double lowX = std::min(a.X, std::min(b.X, c.X)), highX = std::max(a.X, std::max(b.X, c.X));
+                const double lowY = std::min(a.Y, std::min(b.Y, c.Y)), highY = std::max(a.Y, std::max(b.Y, c.Y));
+                double margin = boxMargin;
+                // A border side's tolerance band reaches beyond the triangle.
+                if (l.left == TRI_NO_SIDE)
+                    margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
+                Reach& reach = mine.reach[cell];
+                reach.lowX = std::min(reach.lowX, lowX - margin);
+                reach.highX = std::max(reach.highX, highX + margin);
+                reach.lowY = std::min(reach.lowY, lowY - margin);
+                reach.highY = std::max(reach.highY, highY + margin);
+                places[k] = LinePlace{cell, stTriGridBox{BoxUnitDown(unitsX(lowX - filterMargin)),
+                                                         BoxUnitUp(unitsX(highX + filterMargin)),
+                                                         BoxUnitDown(unitsY(lowY - filterMargin)),
+                                                         BoxUnitUp(unitsY(highY + filterMargin))}};
             }
         }
+    }
+
+    // Slot ranges; each part's count becomes its next slot in the cell.
+    int64_t slots = 0;
+    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+        for (int part = 0; part < parts; ++part) {
+            uint32_t& n = work.Part(part).count[c];
+            const uint32_t here = n;
+            n = static_cast<uint32_t>(slots + 1);
+            slots += here;
+        }
+    }
+    CWorkCarver gridSizing;
+    GridArrays grid{};
+    grid.Carve(gridSizing, slots);
+    if (!m_GridBlock.Resize(1, LargePageBlockBytes(gridSizing.Used()))) {
+        Release();
+        return 1;
+    }
+    CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), gridSizing.Used()));
+    grid.Carve(gridCarver, slots);
+    m_Cells = grid.cells;
+    m_Slots = grid.slots;
+    m_Boxes = grid.boxes;
+
+    stTriGridSlot* slotsOut = m_Slots;
+    stTriGridBox* boxesOut = m_Boxes;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int part = 0; part < parts; ++part) {
+        const PartCells mine = work.Part(part);
+        int64_t first = 0, last = 0;
+        TinPartLines(part, parts, lineCount, &first, &last);
+        int32_t listed[LINE_BATCH];
+        for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
+            const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
+            int n = 0;
+            for (int64_t k = k0; k <= k1; ++k) {
+                listed[n] = static_cast<int32_t>(k - k0);
+                n += places[k].cell >= 0;
+            }
+            for (int i = 0; i < n; ++i) {
+                const int64_t k = k0 + listed[i];
+                const LinePlace& place = places[k];
+                const uint32_t slot = mine.count[place.cell]++;
+                const stTriLine& l = lines[k];
+                const bool firstSide = l.left == TRI_NO_SIDE;
+                bool secondSide = false;
+                if (firstSide && k < lineCount) {
+                    const stTriLine& n = lines[k + 1];
+                    secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
+                }
+                const auto line = static_cast<int32_t>(k);
+                slotsOut[slot] =
+                    stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
+                boxesOut[slot] = place.box;
+            }
+        }
+    }
+
+    // The cells' slot ranges (after pass 2 each part's next slot in a cell is the
+    // end of its own triangles there) and neighbour ranges.
+    for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
+        for (int iy = 0; iy < TRI_GRID_SIDE; ++iy) {
+            const auto x = static_cast<uint16_t>(ix), y = static_cast<uint16_t>(iy);
+            m_Cells[ix * TRI_GRID_SIDE + iy] = stTriGridCell{0, 0, y, y, x, x};
+        }
+    }
+    int64_t start = 1;
+    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+        const int64_t end = work.Part(parts - 1).count[c];
+        if (end == start) continue;
+        m_Cells[c].first = static_cast<int32_t>(start);
+        m_Cells[c].count = static_cast<int32_t>(end - start);
+        const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+        Reach reach = work.Part(0).reach[c];
+        for (int part = 1; part < parts; ++part) {
+            const Reach& r = work.Part(part).reach[c];
+            reach = Reach{std::min(reach.lowX, r.lowX), std::max(reach.highX, r.highX), std::min(reach.lowY, r.lowY),
+                          std::max(reach.highY, r.highY)};
+        }
+        const CellBox box{std::min(cx, cellX(reach.lowX)), std::max(cx, cellX(reach.highX)),
+                          std::min(cy, cellY(reach.lowY)), std::max(cy, cellY(reach.highY))};
+        for (int ix = box.ixLow; ix <= box.ixHigh; ++ix) {
+            stTriGridCell* row = m_Cells + ix * TRI_GRID_SIDE;
+            for (int iy = box.iyLow; iy <= box.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
+        }
+        start = end;
     }
     m_Ready = 1;
     return 0;
@@ -360,8 +578,7 @@ int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) con
     for (int64_t s = c.first; s < end; ++s) {
         const stTriGridBox& b = m_Boxes[s];
         if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
-        const stTriGridSlot& t = m_Slots[s];
-        if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) > TRI_POINT_OUTSIDE) return s;
+        if (SlotHolds(m_Points, m_Slots[s], x, y)) return s;
     }
     return 0;
 }
@@ -388,12 +605,11 @@ int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
         }
     }
     if (slot) {
-        const stTriGridSlot& t = m_Slots[slot];
-        *z = TrianglePlaneZ(t.ax, t.ay, t.az, t.bx, t.by, t.bz, t.cx, t.cy, t.cz, x, y);
-        return t.line;
+        *z = SlotPlaneZ(m_Points, m_Slots[slot], x, y);
+        return m_Slots[slot].Line();
     }
     slot = FindBorderSlot(x, y, own, z);
-    return slot ? m_Slots[slot].line : 0;
+    return slot ? m_Slots[slot].Line() : 0;
 }
 
 int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
@@ -408,9 +624,8 @@ int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
     ForEachRangeSlot(*cell, [&](int64_t s) {
         const stTriGridBox& b = m_Boxes[s];
         if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) return false;
-        const stTriGridSlot& t = m_Slots[s];
-        if (ClassifyPointInTriangle(t.ax, t.ay, t.bx, t.by, t.cx, t.cy, x, y) <= TRI_POINT_OUTSIDE) return false;
-        const double zs = TrianglePlaneZ(t.ax, t.ay, t.az, t.bx, t.by, t.bz, t.cx, t.cy, t.cz, x, y);
+        if (!SlotHolds(m_Points, m_Slots[s], x, y)) return false;
+        const double zs = SlotPlaneZ(m_Points, m_Slots[s], x, y);
         if (!best || zs < bestZ) {
             best = s;
             bestZ = zs;
@@ -419,10 +634,10 @@ int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
     });
     if (best) {
         *z = bestZ;
-        return m_Slots[best].line;
+        return m_Slots[best].Line();
     }
     const int64_t slot = FindBorderSlot(x, y, *cell, z);
-    return slot ? m_Slots[slot].line : 0;
+    return slot ? m_Slots[slot].Line() : 0;
 }
 
 // A border side A -> B of length L with unit direction d holds P when
@@ -434,18 +649,19 @@ int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& 
     int64_t found = 0;
     ForEachRangeSlot(own, [&](int64_t s) {
         const stTriGridSlot& t = m_Slots[s];
-        if (!(t.border & TRI_BORDER_FIRST_SIDE)) return false;
-        const double ex = t.bx - t.ax, ey = t.by - t.ay;
+        if (!(t.Border() & TRI_BORDER_FIRST_SIDE)) return false;
+        const stRndPoint &a = m_Points[t.start], &b = m_Points[t.end];
+        const double ex = b.X - a.X, ey = b.Y - a.Y;
         const double len = std::sqrt(ex * ex + ey * ey);
         if (len == 0.0) return false;
         const double dx = ex / len, dy = ey / len;
         const double along =
-            ((x - (t.ax - TRI_BORDER_END_TOL * dx)) * dx + (y - (t.ay - TRI_BORDER_END_TOL * dy)) * dy) /
+            ((x - (a.X - TRI_BORDER_END_TOL * dx)) * dx + (y - (a.Y - TRI_BORDER_END_TOL * dy)) * dy) /
             (len + 2.0 * TRI_BORDER_END_TOL);
         if (!(along >= 0.0 && along <= 1.0)) return false;
-        const double e = (ex * (y - t.ay) - ey * (x - t.ax)) / len;
+        const double e = (ex * (y - a.Y) - ey * (x - a.X)) / len;
         if (!(e >= 0.0 && e < TRI_BORDER_TOL_REL * len + TRI_BORDER_TOL_ABS)) return false;
-        *z = t.az + (((x - t.ax) * dx + (y - t.ay) * dy) / len) * (t.bz - t.az);
+        *z = a.Z + (((x - a.X) * dx + (y - a.Y) * dy) / len) * (b.Z - a.Z);
         found = s;
         return true;
     });
@@ -606,10 +822,11 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
                 if (box.maxX < ux1 || box.minX > ux2 || box.maxY < uy1 || box.minY > uy2) continue;
                 if (BoxBesideLine(box, ux0, uy0, udx, udy)) continue;
                 const stTriGridSlot& t = m_Slots[s];
-                if (m_ClassFilter && !IsPlanTriangle(m_Points, m_Lines[t.line])) continue;
-                const Corner v[3] = {{t.ax, t.ay, t.az}, {t.bx, t.by, t.bz}, {t.cx, t.cy, t.cz}};
+                if (m_ClassFilter && !IsPlanTriangle(m_Points, m_Lines[t.Line()])) continue;
+                const stRndPoint &a = m_Points[t.start], &b = m_Points[t.end], &c = m_Points[t.Right()];
+                const Corner v[3] = {{a.X, a.Y, a.Z}, {b.X, b.Y, b.Z}, {c.X, c.Y, c.Z}};
                 double raw[2][3];
-                if (ClipSegment(v, x1, y1, x2, y2, raw, t.border) == TRI_CLIP_NONE) continue;
+                if (ClipSegment(v, x1, y1, x2, y2, raw, t.Border()) == TRI_CLIP_NONE) continue;
                 ++found;
                 if (!callbackMode && !bufferMode) continue;
                 double p[2][4];

@@ -11,11 +11,16 @@
 // also by that border's tolerance band) reaches into the cell, so the triangle
 // under a point is found in the neighbour range of the point's cell.
 //
-// Each cell's triangles lie one after another as slots holding the owning line,
-// the plan corners and the heights, with a compact plan box of each in a list
-// beside them: a query reads the boxes of a few cells and the slots of the few
-// triangles whose box holds the point, instead of three point records per
-// candidate. The order of the search, and so its results, stay the same.
+// Each cell's triangles lie one after another as slots of the owning line and
+// its corners' point numbers, with a compact plan box of each in a list beside
+// them: a query reads the boxes of a few cells and the corners of the few
+// triangles whose box holds the point.
+//
+// The build is a counting sort of the triangles by cell: one pass over the lines
+// finds each triangle's cell and box and counts it, a second fills the slots.
+// Both passes run on several threads for large TINs, each part of the lines
+// counted apart; the parts' places in a cell follow one another in line order, so
+// the grid is the same on any number of threads.
 
 #include "app/MemVector.h"
 
@@ -48,19 +53,26 @@ struct stTriGridCell {
 };
 static_assert(sizeof(stTriGridCell) == 16);
 
-// Bits of stTriGridSlot::border.
+// Border bits of a stored triangle (stTriGridSlot::Border).
 constexpr int32_t TRI_BORDER_FIRST_SIDE = 1;    // start -> end is the TIN border (left apex TRI_NO_SIDE)
 constexpr int32_t TRI_BORDER_SECOND_SIDE = 2;   // the next line runs end -> right apex on the border too
 
-// One stored triangle: plan corners and heights of its start, end and right apex,
-// its owning line and TRI_BORDER_ bits.
+// One stored triangle: its owning line and the point numbers of that line's start,
+// end and right apex (all above 0). The border bits ride on the signs: line is
+// negated for TRI_BORDER_FIRST_SIDE, right for TRI_BORDER_SECOND_SIDE.
 struct stTriGridSlot {
-    double ax, ay, bx, by, cx, cy;
-    double az, bz, cz;
-    int32_t line;
-    int32_t border;
+    int32_t signedLine;
+    int32_t start, end;
+    int32_t signedRight;
+
+    int32_t Line() const { return signedLine < 0 ? -signedLine : signedLine; }
+    int32_t Right() const { return signedRight < 0 ? -signedRight : signedRight; }
+    int32_t Border() const
+    {
+        return (signedLine < 0 ? TRI_BORDER_FIRST_SIDE : 0) | (signedRight < 0 ? TRI_BORDER_SECOND_SIDE : 0);
+    }
 };
-static_assert(sizeof(stTriGridSlot) == 80);
+static_assert(sizeof(stTriGridSlot) == 16);
 
 // Plan box of a slot's triangle in box units of the grid's side / TRI_GRID_BOX_UNITS
 // from its origin, widened by TRI_GRID_FILTER_MARGIN cells and rounded outward: a
@@ -106,6 +118,8 @@ public:
     std::mutex m_Lock;
 
 protected:
+    // The extent of the lines' ends (see BuildGrid).
+    bool LineExtent(uint8_t* marks, bool marked, double* minX, double* maxX, double* minY, double* maxY) const;
     // Cell coordinate along one axis; false outside the grid (or not a number).
     bool CellOf(double v, double origin, double inverseCell, int* cell) const;
     // The cell of (x, y) with its coordinates; null without a grid or outside it.
@@ -121,22 +135,23 @@ protected:
     // The first slot of the border-tolerance search that holds (x, y); 0 for none.
     int64_t FindBorderSlot(double x, double y, const stTriGridCell& cell, double* z) const;
 
-    CMemVector m_TriangleList;        // stTriGridSlot by slot (1-based)
-    CMemVector m_CellTable;           // stTriGridCell by cell number
-    CMemVector m_BoxList;             // stTriGridBox by slot
+    // The cell table (TRI_GRID_CELL_RECORDS), the slots and their boxes (by slot,
+    // from 1), one after the other in one block from a large-page boundary.
+    CMemVector m_GridBlock;
     uint8_t m_Ready = 0;
     const stRndPoint* m_Points = nullptr;
     int64_t m_PointCount = 0;
     const stTriLine* m_Lines = nullptr;
     int64_t m_LineCount = 0;
-    stTriGridCell* m_Cells = nullptr;
-    stTriGridSlot* m_Slots = nullptr;
-    stTriGridBox* m_Boxes = nullptr;
+    stTriGridCell* m_Cells = nullptr;   // by cell number
+    stTriGridSlot* m_Slots = nullptr;   // by slot
+    stTriGridBox* m_Boxes = nullptr;    // by slot
     double m_OriginX = 0.0, m_OriginY = 0.0;
     double m_InvCellX = 0.0, m_InvCellY = 0.0;
     double m_MinX = 0.0, m_MinY = 0.0, m_MaxX = 0.0, m_MaxY = 0.0;
     double m_CellSize = 0.0;
     double m_InvBoxUnit = 0.0;        // box units a metre
+    int64_t m_ParallelFromLines;      // fewer lines: the grid is built on one thread
 };
 
 // ---- Cutting the TIN along plan segments --------------------------------------

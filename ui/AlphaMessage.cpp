@@ -22,7 +22,16 @@ namespace {
 
 constexpr int kTextLimit = 1023;
 
-bool ViewExists() { return g_AlphaMessageView && IsWindow(g_AlphaMessageView->GetSafeHwnd()); }
+// The window of g_AlphaMessageView when it was set: a view destroyed since is
+// known by its handle and forgotten, never read through the pointer.
+HWND s_ViewHwnd = nullptr;
+
+bool ViewExists()
+{
+    if (g_AlphaMessageView && (!IsWindow(s_ViewHwnd) || CWnd::FromHandlePermanent(s_ViewHwnd) != g_AlphaMessageView))
+        g_AlphaMessageView = nullptr;
+    return g_AlphaMessageView != nullptr;
+}
 
 bool TimerWindowExists() { return g_AlphaMessageWndCreated && IsWindow(g_AlphaMessage.GetSafeHwnd()); }
 
@@ -158,10 +167,10 @@ HBITMAP CreateDib24(CWnd* window, int width, int height, BYTE** bits)
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     bi.bmiHeader.biCompression = BI_RGB;
-    HDC dc = ::GetDC(window->GetSafeHwnd());
+    HDC dc = ::GetDC(SafeHwnd(window));
     void* p = nullptr;
     HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    ::ReleaseDC(window->GetSafeHwnd(), dc);
+    ::ReleaseDC(SafeHwnd(window), dc);
     *bits = static_cast<BYTE*>(p);
     return bmp;
 }
@@ -192,6 +201,7 @@ void BeginAlphaMessagePaint(CAlphaPaintDC* overlay, CDC** paintDC, CWnd* view)
     if (!OverlayApplies()) return;
     g_AlphaMessageReady = 1;
     g_AlphaMessageView = view;
+    s_ViewHwnd = SafeHwnd(view);
     if (!g_AlphaMessageShown) return;
     CRect client;
     view->GetClientRect(&client);
@@ -239,9 +249,9 @@ void EndAlphaMessagePaint(CAlphaPaintDC* overlay)
     const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
     const int a = (100 - g_AlphaMessageLevel) * 256 / 100;
     BlendImages24(overlay->m_ResultBits, overlay->m_SceneBits, overlay->m_BoxBits, stride * h, a);
-    HDC viewDC = ::GetDC(view->GetSafeHwnd());
+    HDC viewDC = ::GetDC(SafeHwnd(view));
     BitBlt(viewDC, 0, 0, w, h, overlay->m_ResultDC, 0, 0, SRCCOPY);
-    ::ReleaseDC(view->GetSafeHwnd(), viewDC);
+    ::ReleaseDC(SafeHwnd(view), viewDC);
     SelectObject(boxDC, boxOld);
     DeleteDC(boxDC);
     SelectObject(overlay->m_SceneDC, overlay->m_SceneOld);
@@ -315,7 +325,7 @@ void DrawAlphaMessageBox(CDC* dc)
 BOOL RedrawViewFull(CWnd* view)
 {
     g_RedrawFlags = -1;
-    if (!view || !IsWindow(view->GetSafeHwnd())) return FALSE;
+    if (!view || !IsWindow(SafeHwnd(view))) return FALSE;
     view->InvalidateRect(nullptr, FALSE);
     view->UpdateWindow();
     return TRUE;
@@ -325,7 +335,7 @@ BOOL RedrawMainViewFull() { return RedrawViewFull(g_MainView); }
 
 void RedrawMainView()
 {
-    if (!g_MainView || !IsWindow(g_MainView->GetSafeHwnd())) return;
+    if (!g_MainView || !IsWindow(SafeHwnd(g_MainView))) return;
     g_MainView->InvalidateRect(nullptr, FALSE);
     g_MainView->UpdateWindow();
 }

@@ -5,6 +5,7 @@
 #include "frame/BackupSettings.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/SaveSet.h"
 
 CBackupMsg* g_BackupMsg = nullptr;
 
@@ -66,9 +67,12 @@ void CBackupMsg::OnSaveAs()
 void CBackupMsg::OnBackup()
 {
     KillTimer(kCloseTimer);
-    FILE* fp = kfopen(g_BackupFilePath, "wb");
+    // The backup replaces the previous one only when it was written in full.
+    CSaveSet set;
+    const char* temp = set.Add(g_BackupFilePath);
+    FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
     // The snapshot writer closes the stream itself.
-    const bool ok = fp && WriteVewFile(fp, g_BackupFilePath) == 0;
+    const bool ok = fp && WriteVewFile(fp, g_BackupFilePath) == 0 && set.Commit();
     if (!ok) AfxMessageBox("一時ファイルが作成できません", MB_OK);
     WriteBackupSettings();
     DestroyWindow();

@@ -4,6 +4,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Path.h"
+#include "platform/res/Resources.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,15 @@ INT_PTR CKEZFileDialogEx::DoModal()
         return TOO_MANY_FILES;
     }
     return IDOK;
+}
+
+bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path)
+{
+    CKEZFileDialog dlg(FALSE, defaultExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(filterId));
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(titleId);
+    if (dlg.DoModal() != IDOK) return false;
+    *path = dlg.GetPathName();
+    return true;
 }
 
 void CollectSelectedFileNames(CKEZFileDialogEx& dialog, std::vector<CString>& names)

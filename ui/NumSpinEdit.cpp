@@ -199,4 +199,4 @@ double GetWindowDouble(HWND window)
     return std::atof(text.data());
 }
 
-double GetWindowDouble(const CWnd* window) { return GetWindowDouble(window->GetSafeHwnd()); }
+double GetWindowDouble(const CWnd* window) { return GetWindowDouble(SafeHwnd(window)); }

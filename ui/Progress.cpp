@@ -11,6 +11,7 @@ CProgressBar* g_ActiveProgressBar = nullptr;
 HWND g_ProgressHwnd = nullptr;
 int32_t g_ProgressKind = 0;
 int32_t g_ProgressDoneCount = 0;
+int32_t g_ProgressTotalCount = 0;
 int32_t g_ProgressRecordNo = 0;
 int32_t g_ProgressRecordCount = 0;
 int32_t g_ProgressStep = 0;
@@ -200,8 +201,9 @@ void ProgressWindowLines(CString& first, CString& second)
             std::snprintf(digits, sizeof(digits), "%ld", static_cast<long>(g_RndCount));
             format.Format("%%%ldld", static_cast<long>(std::strlen(digits)));
         }
+        const long total = g_ProgressTotalCount > 0 ? g_ProgressTotalCount : g_RndCount;
         first.Format(" [%s] / [%s]  ", WithSeparators(g_ProgressDoneCount, format).GetString(),
-                     WithSeparators(g_RndCount, format).GetString());
+                     WithSeparators(total, format).GetString());
         second = Resource(IDS_Q_TO_STOP);
         break;
     }

@@ -46,6 +46,8 @@ extern CProgressBar* g_ActiveProgressBar;
 extern HWND g_ProgressHwnd;
 extern int32_t g_ProgressKind;
 extern int32_t g_ProgressDoneCount;
+// What kind 2 shows the done count against; 0: the point count.
+extern int32_t g_ProgressTotalCount;
 extern int32_t g_ProgressRecordNo;
 extern int32_t g_ProgressRecordCount;
 extern int32_t g_ProgressStep;

@@ -10,7 +10,7 @@ CShadowDlg::CShadowDlg(const char* title, const char* message, UINT style, CWnd*
 BOOL CShadowDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    if (!g_MainView || !IsWindow(g_MainView->GetSafeHwnd())) return TRUE;   // the note and OK stay visible
+    if (!g_MainView || !IsWindow(SafeHwnd(g_MainView))) return TRUE;   // the note and OK stay visible
     CRect view;
     g_MainView->GetWindowRect(&view);
     ShowWindow(SW_SHOW);

@@ -6,6 +6,7 @@
 #include "app/StartValues.h"
 #include "modes/PickLists.h"
 #include "platform/afx/Afx.h"
+#include "platform/fs/SaveSet.h"
 #include "tin/Tin.h"
 #include "viewer/SilentRun.h"
 
@@ -86,10 +87,12 @@ bool WriteBenchTerrain(const std::string& path)
 {
     if (!MakeBenchTerrain()) return false;
     std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path.c_str());
+    CSaveSet set;
+    const char* temp = set.Add(path.c_str());
     CFile file;
-    if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
+    if (!temp || !file.Open(temp, CFile::modeCreate | CFile::modeWrite)) return false;
     CArchive ar(&file, CArchive::store);
     const int rnd = WriteRndFile(ar);
     file.Close();
-    return rnd == -1 && WriteTriFile() == 0 && WriteBndFile() == -1;
+    return rnd == -1 && WriteTriFile(set) != 1 && WriteBndFile(set) != 1 && set.Commit();
 }

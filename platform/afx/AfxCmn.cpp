@@ -9,18 +9,18 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
     InitCommonControls();
     // A tip floats above every window and never takes the activation.
     return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0, 0, 0,
-                    parent->GetSafeHwnd(), nullptr);
+                    SafeHwnd(parent), nullptr);
 }
 
 TOOLINFO CToolTipCtrl::ToolInfo(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR toolId)
 {
     TOOLINFO ti{};
     ti.cbSize = sizeof(ti);
-    ti.hwnd = wnd->GetSafeHwnd();
+    ti.hwnd = SafeHwnd(wnd);
     ti.lpszText = const_cast<LPSTR>(text);
     if (!rect && toolId == 0) {
         ti.uFlags = TTF_IDISHWND;
-        ti.uId = reinterpret_cast<UINT_PTR>(wnd->GetSafeHwnd());
+        ti.uId = reinterpret_cast<UINT_PTR>(SafeHwnd(wnd));
     } else {
         ti.uId = toolId;
         if (rect) ti.rect = *rect;
@@ -37,7 +37,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR toolId
 BOOL CToolTipCtrl::AddWindowTool(CWnd* owner, CWnd* tool, LPCSTR text)
 {
     TOOLINFO ti = ToolInfo(tool, text, nullptr, 0);
-    ti.hwnd = owner->GetSafeHwnd();
+    ti.hwnd = SafeHwnd(owner);
     return static_cast<BOOL>(SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
 }
 

@@ -84,6 +84,15 @@ public:
     POSITION GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(POSITION& pos) const;
     int GetSelectionMark() const { return static_cast<int>(SendMessage(LVM_GETSELECTIONMARK)); }
+    // Rows of a virtual list (LVS_OWNERDATA), whose texts the parent gives
+    // through LVN_GETDISPINFO.
+    BOOL SetItemCount(int count) { return static_cast<BOOL>(SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count))); }
+    // Check boxes (LVS_EX_CHECKBOXES).
+    BOOL GetCheck(int item) const { return STATEIMAGEMASKTOINDEX(GetItemState(item, LVIS_STATEIMAGEMASK)) == 2; }
+    BOOL SetCheck(int item, BOOL check = TRUE)
+    {
+        return SetItemState(item, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+    }
     int SetSelectionMark(int item) { return static_cast<int>(SendMessage(LVM_SETSELECTIONMARK, 0, item)); }
 
     // ---- Geometry and scrolling

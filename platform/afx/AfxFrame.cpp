@@ -5,12 +5,14 @@
 #include "platform/kernel/KernelObject.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/Profile.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/gdi/AfxGdi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 #include "platform/user/UiHost.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -53,10 +55,11 @@ BOOL CFile::Open(LPCSTR path, UINT flags)
     return TRUE;
 }
 
-void CFile::Close()
+BOOL CFile::Close()
 {
-    if (m_hFile) CloseHandle(m_hFile);
+    const BOOL closed = m_hFile ? CloseHandle(m_hFile) : TRUE;
     m_hFile = nullptr;
+    return closed;
 }
 
 UINT CFile::Read(void* buffer, UINT count)
@@ -368,6 +371,24 @@ int AfxMessageBox(UINT promptId, UINT type, UINT helpId)
 
 // ---- Documents --------------------------------------------------------------------------------
 
+void ReportSaveFailure(LPCSTR path, int error)
+{
+    const char* why = "";
+    switch (error) {
+    case EACCES:
+    case EPERM: why = "\n書き込みが許可されていないか、読み取り専用のファイルです。"; break;
+    case EISDIR: why = "\n同じ名前のフォルダーがあります。"; break;
+    case EINVAL: why = "\n通常のファイルではありません。"; break;
+    case ENOSPC:
+    case EDQUOT: why = "\nディスクに空きがありません。"; break;
+    case EROFS: why = "\n書き込みできないディスクです。"; break;
+    default: break;
+    }
+    CString msg;
+    msg.Format("%s に保存できませんでした。%s\n元のファイルはそのまま残っています。", path, why);
+    AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+}
+
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
@@ -379,6 +400,7 @@ END_MESSAGE_MAP()
 CDocument::~CDocument()
 {
     for (CView* v : m_viewList) v->m_pDocument = nullptr;
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
 }
 
 void CDocument::SetTitle(LPCSTR title)
@@ -457,36 +479,36 @@ BOOL CDocument::OnOpenDocument(LPCSTR path)
     CArchive ar(&file, CArchive::load);
     ar.m_pDocument = this;
     Serialize(ar);
+    if (ar.Failed()) return FALSE;
     SetModifiedFlag(FALSE);
     return TRUE;
 }
 
 BOOL CDocument::OnSaveDocument(LPCSTR path)
 {
-    // The document is written beside the target and put in its place only when
-    // the whole write succeeded: a failed save leaves the old file as it was.
-    const CString temp = CString(path) + ".saving";
+    // The document's file and every companion Serialize adds to the archive's
+    // save set are written beside their targets and put in place together, only
+    // when all of them were written: a failed save leaves the old files as they
+    // were. Serialize reports its own failures; the framework those of the set.
+    CSaveSet set;
     CFile file;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite)) {
-        CString msg;
-        msg.Format("%s に保存できませんでした。", path);
-        AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+    const char* temp = set.Add(path);
+    if (!temp || !file.Open(temp, CFile::modeCreate | CFile::modeWrite)) {
+        ReportSaveFailure(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
         return FALSE;
     }
     file.SetFilePath(path);
     CArchive ar(&file, CArchive::store);
     ar.m_pDocument = this;
+    ar.m_pSaveSet = &set;
     Serialize(ar);
-    file.Close();
-    if (ar.Failed()) {
-        DeleteFile(temp);
+    if (!file.Close() && !ar.Failed()) {
+        ReportSaveFailure(path, 0);
         return FALSE;
     }
-    if (!MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFile(temp);
-        CString msg;
-        msg.Format("%s に保存できませんでした。", path);
-        AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
+    if (ar.Failed()) return FALSE;
+    if (!set.Commit()) {
+        ReportSaveFailure(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -674,7 +696,7 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
     m_dwStyle = style & CBRS_ALIGN_ANY;
     const DWORD ws = (style & ~CBRS_ALIGN_ANY & ~0xFFFFu) | WS_CHILD;
     const LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-    if (!CreateEx(0, cls, "", ws | (style & WS_VISIBLE), 0, 0, 100, 22, parent->GetSafeHwnd(),
+    if (!CreateEx(0, cls, "", ws | (style & WS_VISIBLE), 0, 0, 100, 22, SafeHwnd(parent),
                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(id))))
         return FALSE;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)));
@@ -887,12 +909,12 @@ BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
 {
     m_dwStyle = style & CBRS_ALIGN_ANY;
     AfxHookWindowCreate(this);
-    HWND h = CreateDialogFromTemplate(static_cast<int>(templateId), parent->GetSafeHwnd(), nullptr, 0);
+    HWND h = CreateDialogFromTemplate(static_cast<int>(templateId), SafeHwnd(parent), nullptr, 0);
     AfxUnhookWindowCreate();
     if (!h) return FALSE;
     // A bar is a child of its frame, whatever its template says.
     SetWindowLongPtr(h, GWL_STYLE, (GetWindowLongPtr(h, GWL_STYLE) & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD);
-    ::SetParent(h, parent->GetSafeHwnd());
+    ::SetParent(h, SafeHwnd(parent));
     SetDlgCtrlID(static_cast<int>(id));
     RECT r;
     ::GetWindowRect(h, &r);
@@ -970,7 +992,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     if (!title.IsEmpty()) m_strTitle = title;
     m_hMenuDefault = ::LoadMenu(nullptr, MAKEINTRESOURCE(resourceId));
     if (!CreateEx(0, nullptr, m_strTitle, style & ~FWS_ADDTOTITLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                  CW_USEDEFAULT, parent->GetSafeHwnd(), m_hMenuDefault, context))
+                  CW_USEDEFAULT, SafeHwnd(parent), m_hMenuDefault, context))
         return FALSE;
     if (style & FWS_ADDTOTITLE) OnUpdateFrameTitle(TRUE);
     return TRUE;
@@ -1190,9 +1212,11 @@ void CFrameWnd::OnClose()
     CDocument* doc = GetActiveDocument();
     if (doc && !doc->CanCloseFrame(this)) return;
     if (doc) {
-        // Closing the document closes its frames, this one included.
+        // Closing the document closes its frames, this one included, and a
+        // destroyed frame has deleted itself: only the handle may be asked.
+        const HWND self = m_hWnd;
         doc->OnCloseDocument();
-        if (IsWindow(m_hWnd)) DestroyWindow();
+        if (IsWindow(self) && CWnd::FromHandlePermanent(self) == this) DestroyWindow();
         return;
     }
     DestroyWindow();
@@ -1312,9 +1336,21 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL mak
     frame->InitialUpdateFrame(doc, makeVisible);
 }
 
+void CDocTemplate::RemoveDocument(CDocument*) {}
+
 CSingleDocTemplate::~CSingleDocTemplate()
 {
-    if (m_pOnlyDoc) m_pOnlyDoc->m_pDocTemplate = nullptr;
+    // A document still there when the application ends goes with its template.
+    CDocument* doc = m_pOnlyDoc;
+    m_pOnlyDoc = nullptr;
+    if (!doc) return;
+    doc->m_pDocTemplate = nullptr;
+    if (doc->m_bAutoDelete) delete doc;
+}
+
+void CSingleDocTemplate::RemoveDocument(CDocument* doc)
+{
+    if (m_pOnlyDoc == doc) m_pOnlyDoc = nullptr;
 }
 
 CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible)

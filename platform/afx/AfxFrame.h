@@ -16,6 +16,7 @@ class CDocTemplate;
 class CControlBar;
 class CStatusBar;
 class CArchive;
+class CSaveSet;
 
 using POSITION = struct __POSITION*;
 
@@ -37,7 +38,8 @@ public:
     CFile() = default;
     ~CFile() override;
     BOOL Open(LPCSTR path, UINT flags);
-    void Close();
+    // FALSE when the system reported an error as the file closed.
+    BOOL Close();
     UINT Read(void* buffer, UINT count);
     BOOL Write(const void* buffer, UINT count);
     ULONGLONG GetLength() const;
@@ -60,11 +62,16 @@ public:
     BOOL IsStoring() const { return m_mode == store; }
     BOOL IsLoading() const { return m_mode == load; }
     CFile* GetFile() const { return m_file; }
-    // Serialize marks a write or read that did not complete; a save then keeps
-    // the file that was there before.
+    // Serialize marks a write or read that did not complete (after its own
+    // message): a save then keeps the files that were there before, an open
+    // fails and the document keeps its name.
     void SetFailed() { m_failed = true; }
     bool Failed() const { return m_failed; }
     CDocument* m_pDocument = nullptr;
+    // While storing: the save set of the document's file. Companion files join
+    // it (platform/fs/SaveSet.h) and are put in place with the file, or not at
+    // all. Null while loading.
+    CSaveSet* m_pSaveSet = nullptr;
 
 private:
     CFile* m_file;
@@ -176,6 +183,9 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
+// "<path> に保存できませんでした。" with the reason an errno gives (0: none) and
+// that the old files are unchanged.
+void ReportSaveFailure(LPCSTR path, int error);
 
 // ---- Documents and views ----------------------------------------------------------------
 
@@ -433,6 +443,8 @@ public:
     virtual CFrameWnd* CreateNewFrame(CDocument* doc, CFrameWnd* other);
     virtual void InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL makeVisible = TRUE);
     virtual CDocument* GetDocument() const = 0;
+    // A document of this template is going (its destructor calls this).
+    virtual void RemoveDocument(CDocument* doc);
     UINT m_nIDResource;
 
 protected:
@@ -448,6 +460,7 @@ public:
     ~CSingleDocTemplate() override;
     CDocument* OpenDocumentFile(LPCSTR path, BOOL makeVisible = TRUE) override;
     CDocument* GetDocument() const override { return m_pOnlyDoc; }
+    void RemoveDocument(CDocument* doc) override;
 
 protected:
     CDocument* m_pOnlyDoc = nullptr;

@@ -227,7 +227,7 @@ int CMenu::GetMenuString(UINT id, CString& text, UINT flags) const
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect)
 {
-    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner->GetSafeHwnd(), rect);
+    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, SafeHwnd(owner), rect);
 }
 
 // ---- CWnd: objects and handles -------------------------------------------------------------
@@ -300,7 +300,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
 {
-    HWND h = ::GetDlgItem(parent->GetSafeHwnd(), static_cast<int>(id));
+    HWND h = ::GetDlgItem(SafeHwnd(parent), static_cast<int>(id));
     return h ? SubclassWindow(h) : FALSE;
 }
 
@@ -349,7 +349,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                     CWnd* parentOrOwner, UINT id, LPVOID param)
 {
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parentOrOwner->GetSafeHwnd(),
+                    rect.bottom - rect.top, SafeHwnd(parentOrOwner),
                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), param);
 }
 

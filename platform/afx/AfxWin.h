@@ -136,6 +136,11 @@ public:
 
 // ---- CWnd --------------------------------------------------------------------------------
 
+class CWnd;
+// The window of a CWnd pointer that may be null: null for null. Callers holding
+// a pointer use this, never a member call through it.
+HWND SafeHwnd(const CWnd* window);
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -203,7 +208,7 @@ public:
     BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
-    BOOL IsChild(const CWnd* wnd) const { return ::IsChild(m_hWnd, wnd->GetSafeHwnd()); }
+    BOOL IsChild(const CWnd* wnd) const { return ::IsChild(m_hWnd, SafeHwnd(wnd)); }
     void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, cx, cy, repaint); }
     void MoveWindow(const RECT* r, BOOL repaint = TRUE) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint); }
     BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags);
@@ -213,8 +218,8 @@ public:
     void ClientToScreen(LPRECT r) const;
     void ScreenToClient(LPPOINT p) const { ::ScreenToClient(m_hWnd, p); }
     void ScreenToClient(LPRECT r) const;
-    void MapWindowPoints(CWnd* to, LPPOINT pts, UINT count) const { ::MapWindowPoints(m_hWnd, to->GetSafeHwnd(), pts, count); }
-    void MapWindowPoints(CWnd* to, LPRECT r) const { ::MapWindowPoints(m_hWnd, to->GetSafeHwnd(), reinterpret_cast<POINT*>(r), 2); }
+    void MapWindowPoints(CWnd* to, LPPOINT pts, UINT count) const { ::MapWindowPoints(m_hWnd, SafeHwnd(to), pts, count); }
+    void MapWindowPoints(CWnd* to, LPRECT r) const { ::MapWindowPoints(m_hWnd, SafeHwnd(to), reinterpret_cast<POINT*>(r), 2); }
     void CenterWindow(CWnd* alternateOwner = nullptr);
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)); }
     DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_EXSTYLE)); }
@@ -233,13 +238,13 @@ public:
 
     // ---- Relations
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-    CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, parent->GetSafeHwnd())); }
+    CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, SafeHwnd(parent))); }
     CWnd* GetOwner() const;
     CWnd* GetTopLevelParent() const { return FromHandle(::GetAncestor(m_hWnd, GA_ROOT)); }
     CWnd* GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
     CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
     void GetDlgItem(int id, HWND* out) const { *out = ::GetDlgItem(m_hWnd, id); }
-    CWnd* GetNextDlgTabItem(CWnd* ctl, BOOL previous = FALSE) const { return FromHandle(::GetNextDlgTabItem(m_hWnd, ctl->GetSafeHwnd(), previous)); }
+    CWnd* GetNextDlgTabItem(CWnd* ctl, BOOL previous = FALSE) const { return FromHandle(::GetNextDlgTabItem(m_hWnd, SafeHwnd(ctl), previous)); }
     CWnd* GetDescendantWindow(int id, BOOL onlyPermanent = FALSE) const;
     static CWnd* GetFocus() { return FromHandle(::GetFocus()); }
     CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
@@ -342,6 +347,8 @@ public:
 public:
     WNDPROC m_pfnSuper = nullptr;   // the window procedure replaced by ours
 };
+
+inline HWND SafeHwnd(const CWnd* window) { return window ? window->m_hWnd : nullptr; }
 
 // The window procedure of every window that has a framework object.
 LRESULT AfxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

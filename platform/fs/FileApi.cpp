@@ -174,22 +174,21 @@ HANDLE CreateFile(const char* name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, 
     }
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     const std::string native = ResolvePath(name);
-    int fd = open(native.c_str(), flags, mode);
+    // Only regular files and, with backup semantics, folders: a FIFO or device
+    // would hang the program or never end.
+    const bool folders = (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0;
+    int fd = fsdetail::OpenRegular(native, flags, mode, folders);
     bool existed = false;
     if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) {
         existed = true;
         flags &= ~(O_CREAT | O_EXCL);
         if (disposition == CREATE_ALWAYS) flags |= O_TRUNC;
-        fd = open(native.c_str(), flags);
+        fd = fsdetail::OpenRegular(native, flags, 0, folders);
     }
     if (fd < 0) {
-        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : fsdetail::ErrorForPath(errno, native));
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
-        close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS
+                     : errno == EINVAL ? ERROR_ACCESS_DENIED
+                                       : fsdetail::ErrorForPath(errno, native));
         return INVALID_HANDLE_VALUE;
     }
     HANDLE h = RegisterKernelObject(
@@ -338,16 +337,16 @@ BOOL CopyFile(const char* from, const char* to, BOOL failIfExists)
     const std::string dst = ResolvePath(to);
     struct stat sst, dst_st;
     if (stat(src.c_str(), &sst) != 0) return FailErrno();
-    if (S_ISDIR(sst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (!S_ISREG(sst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (stat(dst.c_str(), &dst_st) == 0) {
         if (sst.st_dev == dst_st.st_dev && sst.st_ino == dst_st.st_ino) return Fail(ERROR_SHARING_VIOLATION);
         if (failIfExists) return Fail(ERROR_FILE_EXISTS);
-        if (S_ISDIR(dst_st.st_mode) || IsReadOnly(dst_st)) return Fail(ERROR_ACCESS_DENIED);
+        if (!S_ISREG(dst_st.st_mode) || IsReadOnly(dst_st)) return Fail(ERROR_ACCESS_DENIED);
     }
-    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return FailErrno();
-    const int out = open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
-                         sst.st_mode & 07777);
+    const int in = fsdetail::OpenRegular(src, O_RDONLY | O_CLOEXEC, 0);
+    if (in < 0) return errno == EINVAL ? Fail(ERROR_ACCESS_DENIED) : FailErrno();
+    const int out = fsdetail::OpenRegular(dst, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
+                                          sst.st_mode & 07777);
     if (out < 0) {
         const int err = errno;
         close(in);

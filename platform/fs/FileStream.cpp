@@ -301,19 +301,14 @@ FILE* kfopen(const char* pathCp932, const char* mode)
     const std::string native = ResolvePath(pathCp932);
     int flags = m.flags | O_CLOEXEC;
     // Text streams that write also read, to count logical positions after appends.
+    // Only regular files: a FIFO or device would hang the program or never end.
     int fd = -1;
     if (m.text && m.write && (flags & O_ACCMODE) == O_WRONLY) {
-        fd = open(native.c_str(), (flags & ~O_ACCMODE) | O_RDWR, 0666);
+        fd = fsdetail::OpenRegular(native, (flags & ~O_ACCMODE) | O_RDWR, 0666);
         if (fd < 0 && errno != EACCES) return nullptr;
     }
-    if (fd < 0) fd = open(native.c_str(), flags, 0666);
+    if (fd < 0) fd = fsdetail::OpenRegular(native, flags, 0666);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EACCES;
-        return nullptr;
-    }
     if (!m.text && !m.write) {
         FILE* fp = fdopen(fd, "rb");
         if (!fp) close(fd);

@@ -18,7 +18,9 @@
 // Every stream that writes honours the simulated full disk (FsTestSwitches.h):
 // fwrite, fprintf, fflush and fclose report the failure (errno ENOSPC).
 // Streams are made with fopencookie, except binary read-only ones, which are
-// plain; fileno() is -1 for the former. Opening a folder fails with EACCES.
+// plain; fileno() is -1 for the former. Opening a folder fails with EACCES, any
+// other file that is not a regular file (a FIFO, device or socket) with EINVAL,
+// without waiting for it.
 // On failure returns null with errno set.
 FILE* kfopen(const char* pathCp932, const char* mode);
 

@@ -1,5 +1,6 @@
 // Small helpers the file services share: error codes for missing paths, folder
-// creation, buffer copies in the Windows manner, random bits and file times.
+// creation, buffer copies in the Windows manner, random bits, process stamps and
+// file times.
 
 #include "FsInternal.h"
 
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -82,6 +84,62 @@ uint64_t RandomBits()
         v ^= static_cast<uint64_t>(t.tv_nsec) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(getpid());
     }
     return v;
+}
+
+int OpenRegular(const std::string& native, int flags, mode_t mode, bool folders)
+{
+    const int fd = open(native.c_str(), flags | O_NONBLOCK, mode);
+    if (fd < 0) return -1;
+    struct stat st;
+    int refused = 0;
+    if (fstat(fd, &st) != 0)
+        refused = errno;
+    else if (S_ISDIR(st.st_mode))
+        refused = folders ? 0 : EACCES;
+    else if (!S_ISREG(st.st_mode))
+        refused = EINVAL;
+    if (!refused && !(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refused = errno;
+    if (refused) {
+        close(fd);
+        errno = refused;
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
+
+// Contents of /proc/<pid>/stat, "" when the process does not exist.
+std::string ReadProcStat(long pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buf[1024];
+    const ssize_t n = read(fd, buf, sizeof(buf) - 1);
+    close(fd);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+} // namespace
+
+std::string ProcessStamp(long pid)
+{
+    const std::string stat = ReadProcStat(pid);
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return {};
+    // Fields after the command name start with field 3 (state); the start time is field 22.
+    const char* p = stat.c_str() + paren + 1;
+    for (int field = 3; field < 22 && *p; ++field) {
+        while (*p == ' ') ++p;
+        while (*p && *p != ' ') ++p;
+    }
+    while (*p == ' ') ++p;
+    const char* end = p;
+    while (*end >= '0' && *end <= '9') ++end;
+    if (end == p) return {};
+    return std::to_string(pid) + "-" + std::string(p, end);
 }
 
 uint64_t FileTimeFromTimespec(const struct timespec& t)

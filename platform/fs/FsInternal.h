@@ -49,8 +49,18 @@ bool MakeFolders(const std::string& native, mode_t mode);
 // Attributes, times and size of a file as the search and attribute calls give them.
 void FillAttributeData(const struct stat& st, WIN32_FILE_ATTRIBUTE_DATA* data);
 
+// open() that never waits on a FIFO or device and gives only regular files (and
+// folders when folders is true): anything else is closed again and refused with
+// EINVAL, a folder otherwise with EACCES. The descriptor is blocking afterwards.
+int OpenRegular(const std::string& native, int flags, mode_t mode, bool folders = false);
+
 // Random bits from the system, for unique names.
 uint64_t RandomBits();
+
+// "<pid>-<start time in clock ticks>" of a running process, "" when there is
+// none (or no /proc to tell). The start time tells a process apart from a later
+// one that got the same id.
+std::string ProcessStamp(long pid);
 
 // Windows file time (100 ns steps since 1601) of a POSIX time.
 uint64_t FileTimeFromTimespec(const struct timespec& t);

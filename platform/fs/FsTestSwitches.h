@@ -11,3 +11,13 @@
 void SimulateDiskFull(bool full);
 // Writes succeed for this many more bytes, then fail as on a full disk.
 void SimulateDiskFullAfterBytes(uint64_t bytes);
+
+// The commit of a save set (SaveSet.h) fails its nth change of a name (counted
+// from 1 over keeping an old file and putting a new one in place) with EIO, as
+// a failing disk would; 0: none.
+void SimulateSaveRenameFailure(int nth);
+// The commit of a save set stops before its step-th change on disk (counted
+// from 1 over the journal, each backup, rename and removal, and the final
+// clean-up), as a killed program would: the set then leaves every file as it
+// is. 0: never.
+void SimulateSaveKilledBefore(int step);

@@ -50,37 +50,6 @@ bool MakePrivateFolder(const std::string& path)
     return IsPrivateFolder(path);
 }
 
-// Contents of /proc/<pid>/stat, "" when the process does not exist.
-std::string ReadProcStat(long pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    char buf[1024];
-    const ssize_t n = read(fd, buf, sizeof(buf) - 1);
-    close(fd);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-// "<pid>-<start time in clock ticks>" of a running process, "" when there is none.
-std::string ProcessStamp(long pid)
-{
-    const std::string stat = ReadProcStat(pid);
-    const size_t paren = stat.rfind(')');
-    if (paren == std::string::npos) return {};
-    // Fields after the command name start with field 3 (state); the start time is field 22.
-    const char* p = stat.c_str() + paren + 1;
-    for (int field = 3; field < 22 && *p; ++field) {
-        while (*p == ' ') ++p;
-        while (*p && *p != ' ') ++p;
-    }
-    while (*p == ' ') ++p;
-    const char* end = p;
-    while (*end >= '0' && *end <= '9') ++end;
-    if (end == p) return {};
-    return std::to_string(pid) + "-" + std::string(p, end);
-}
-
 std::string PrivateRoot(const std::string& base)
 {
     const std::string root = UserRoot(base);
@@ -98,7 +67,7 @@ std::string PrivateTempFolder()
 {
     std::lock_guard<std::mutex> guard(g_lock);
     const std::string root = PrivateRoot(TempBase());
-    std::string stamp = ProcessStamp(getpid());
+    std::string stamp = fsdetail::ProcessStamp(getpid());
     if (stamp.empty()) stamp = std::to_string(getpid());
     const std::string folder = root + "/" + stamp;
     if (root.empty() || !MakePrivateFolder(folder)) {
@@ -225,7 +194,7 @@ int RemoveStaleTempFiles()
     std::lock_guard<std::mutex> guard(g_lock);
     const std::string root = UserRoot(TempBase());
     // Without /proc no folder can be told stale; a live one must never go.
-    if (!IsPrivateFolder(root) || ProcessStamp(getpid()).empty()) return 0;
+    if (!IsPrivateFolder(root) || fsdetail::ProcessStamp(getpid()).empty()) return 0;
     DIR* d = opendir(root.c_str());
     if (!d) return 0;
     int removed = 0;
@@ -236,7 +205,7 @@ int RemoveStaleTempFiles()
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (!AllDigitsAndDash(e->d_name) || ProcessStamp(std::atol(e->d_name)) == e->d_name) continue;
+            if (!AllDigitsAndDash(e->d_name) || fsdetail::ProcessStamp(std::atol(e->d_name)) == e->d_name) continue;
             if (nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0) ++removed;
         } else if (now - st.st_mtime > kStaleFileSeconds && unlink(path.c_str()) == 0) {
             ++removed;

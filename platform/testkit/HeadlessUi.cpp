@@ -172,6 +172,21 @@ void DialogDriver::RightClickListCell(int id, int row, int column)
     PressOnListCell(id, row, column, WM_RBUTTONDOWN, WM_RBUTTONUP, 0);
 }
 
+void DialogDriver::DragListCells(int id, int row0, int column0, int row1, int column1)
+{
+    HWND h = Item(id);
+    POINT from, to;
+    if (!h || !IsWindowVisible(h) || !ListCellCentre(h, row0, column0, &from)) return;
+    if (!ListCellCentre(h, row1, column1, &to)) return;
+    constexpr int STEPS = 4, FIRST_STEP = 6;   // the first step is past the list's drag distance
+    UserInputMouse(h, WM_LBUTTONDOWN, MK_LBUTTON, from.x, from.y);
+    UserInputMouse(h, WM_MOUSEMOVE, MK_LBUTTON, from.x + FIRST_STEP, from.y);
+    for (int k = 1; k <= STEPS && IsWindow(h); ++k)
+        UserInputMouse(h, WM_MOUSEMOVE, MK_LBUTTON, from.x + (to.x - from.x) * k / STEPS, from.y + (to.y - from.y) * k / STEPS);
+    if (IsWindow(h)) UserInputMouse(h, WM_LBUTTONUP, 0, to.x, to.y);
+    m_ui.Pump();
+}
+
 void DialogDriver::MouseClick(int id, int x, int y)
 {
     HWND h = id == 0 ? m_dialog : Item(id);
@@ -410,6 +425,8 @@ void HeadlessUi::RunModalLoop(HWND modal, const std::function<bool()>& done)
 {
     const int id = GetDialogTemplateId(modal);
     Pump();
+    // A dialog that ended itself as it opened (a command it posted) needs no script.
+    if (done()) return;
     if (!m_modalResults.empty()) {
         INT_PTR r = m_modalResults.front();
         m_modalResults.pop_front();

@@ -44,6 +44,9 @@ public:
     void ClickListCell(int id, int row, int column, UINT keys = 0);
     void DoubleClickListCell(int id, int row, int column);
     void RightClickListCell(int id, int row, int column);
+    // A left-button drag from one cell to another: press, a first step past the
+    // drag distance, moves to the target cell, release there.
+    void DragListCells(int id, int row0, int column0, int row1, int column1);
     // A left click (press and release) at client point (x, y) of control id,
     // its centre when x or y is -1; id 0 is the dialog itself.
     void MouseClick(int id, int x = -1, int y = -1);

@@ -161,9 +161,25 @@ using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
 // LVN_DELETEALLITEMS, LVN_COLUMNCLICK (a header click), LVN_BEGINDRAG (the
 // left button moved past the drag distance on a row), LVN_KEYDOWN (before the
 // control's own keys: arrows, page keys, Home, End, Space in multiple
-// selection). Column widths change by dragging a header divider. Not built:
-// icons and image lists, state-image check boxes, label editing, sorting,
-// virtual lists (LVS_OWNERDATA), the icon and list views.
+// selection). Column widths change by dragging a header divider; the header
+// tells the list itself (WM_NOTIFY with id 0, as a list control class hears its
+// header) HDN_ENDTRACK after a drag set the new width and HDN_DIVIDERDBLCLICK
+// before a double click fits a column.
+//
+// Check boxes (LVS_EX_CHECKBOXES): state image 1 unchecked, 2 checked
+// (INDEXTOSTATEIMAGEMASK); a click on the box at the start of the first column
+// or Space toggles it, and the change is told as any state change.
+//
+// Virtual lists (LVS_OWNERDATA): the list keeps only a row count
+// (LVM_SETITEMCOUNT), the selected rows as ranges and the focused row; every
+// text is asked of the parent when it is needed (LVN_GETDISPINFO), so nothing
+// is kept per row. LVM_INSERTITEM and LVM_DELETEITEM add or remove one row and
+// move the states behind it. A change of many rows at once (select all, clear
+// the selection, Shift extending it) is told once with iItem -1. Rows of a
+// virtual list have no data value and no check box.
+//
+// Not built: icons and image lists, label editing, sorting, the icon and list
+// views.
 
 constexpr const char* WC_LISTVIEW = "SysListView32";
 
@@ -175,10 +191,12 @@ constexpr DWORD LVS_TYPEMASK = 0x0003;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;   // selected rows stay marked without the focus
 constexpr DWORD LVS_NOLABELWRAP = 0x0080;
+constexpr DWORD LVS_OWNERDATA = 0x1000;       // a virtual list (see above)
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 
 constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;
+constexpr DWORD LVS_EX_CHECKBOXES = 0x00000004;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;   // selection drawn over the whole row
 constexpr DWORD LVS_EX_DOUBLEBUFFER = 0x00010000;    // accepted; drawing is always buffered
 
@@ -215,6 +233,7 @@ constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;    // wParam: row, -1 every ro
 constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
 constexpr UINT LVM_GETITEMTEXTA = LVM_FIRST + 45;    // returns the bytes copied
 constexpr UINT LVM_SETITEMTEXTA = LVM_FIRST + 46;
+constexpr UINT LVM_SETITEMCOUNT = LVM_FIRST + 47;    // wParam: rows of a virtual list
 constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;   // wParam: mask (0 all), lParam: styles
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
@@ -268,6 +287,8 @@ constexpr UINT LVIS_CUT = 0x0004;
 constexpr UINT LVIS_DROPHILITED = 0x0008;
 constexpr UINT LVIS_OVERLAYMASK = 0x0F00;
 constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
+constexpr UINT STATEIMAGEMASKTOINDEX(UINT state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
 
 struct LVITEM {
     UINT mask;
@@ -321,6 +342,7 @@ constexpr UINT LVN_DELETEITEM = LVN_FIRST - 3;
 constexpr UINT LVN_DELETEALLITEMS = LVN_FIRST - 4;
 constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 constexpr UINT LVN_BEGINDRAG = LVN_FIRST - 9;
+constexpr UINT LVN_GETDISPINFO = LVN_FIRST - 50;     // NMLVDISPINFO: the parent fills a text of a virtual list
 constexpr UINT LVN_KEYDOWN = LVN_FIRST - 55;
 
 constexpr UINT LVIF_DI_SETITEM = 0x1000;
@@ -353,6 +375,15 @@ constexpr UINT LVKF_ALT = 0x0001;
 constexpr UINT LVKF_CONTROL = 0x0002;
 constexpr UINT LVKF_SHIFT = 0x0004;
 
+// The text of row item.iItem, column item.iSubItem: the parent copies at
+// most item.cchTextMax - 1 bytes into item.pszText, or points item.pszText at
+// its own text (valid until it returns).
+struct NMLVDISPINFO {
+    NMHDR hdr;
+    LVITEM item;
+};
+using LPNMLVDISPINFO = NMLVDISPINFO*;
+
 struct NMLVKEYDOWN {
     NMHDR hdr;
     WORD wVKey;
@@ -378,3 +409,31 @@ using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;
 
 // Colours: CLR_NONE (platform/gdi) draws no background.
 constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
+// ---- Header notifications ---------------------------------------------------------------
+
+constexpr UINT HDN_FIRST = 0u - 300u;
+constexpr UINT HDN_ENDTRACK = HDN_FIRST - 1;          // a divider drag ended: pitem->cxy the new width
+constexpr UINT HDN_DIVIDERDBLCLICK = HDN_FIRST - 5;   // a divider was double-clicked
+constexpr UINT HDN_ENDTRACKA = HDN_ENDTRACK;
+constexpr UINT HDN_DIVIDERDBLCLICKA = HDN_DIVIDERDBLCLICK;
+
+constexpr UINT HDI_WIDTH = 0x0001;
+
+struct HDITEM {
+    UINT mask;
+    int cxy;             // width of the column
+    LPSTR pszText;
+    int cchTextMax;
+    int fmt;
+    LPARAM lParam;
+};
+using LPHDITEM = HDITEM*;
+
+struct NMHEADER {
+    NMHDR hdr;
+    int iItem;           // the column
+    int iButton;
+    HDITEM* pitem;       // null for HDN_DIVIDERDBLCLICK
+};
+using LPNMHEADER = NMHEADER*;

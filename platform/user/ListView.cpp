@@ -12,6 +12,10 @@
 //    index always lies in 0 .. rows - rows per page.
 // 4. Any notification may destroy the control or change its rows, so the
 //    state is looked up again after every message sent to the parent.
+// 5. A virtual list (LVS_OWNERDATA) keeps no Row records: the row count, the
+//    selected ranges and the focused row stand in for them, and every text is
+//    asked of the parent. All row access goes through RowCount, RowState,
+//    StoreRowState, RowParam and RowText, which know both kinds.
 
 #include "platform/user/CommCtrl.h"
 #include "platform/user/WindowImpl.h"
@@ -19,8 +23,10 @@
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +57,116 @@ struct Row {
 
 enum class Press { None, Row, Header, Divider, Thumb };
 
+// Selected rows of a virtual list: sorted, disjoint ranges that do not touch.
+class RowRanges {
+public:
+    bool Has(int row) const
+    {
+        auto it = Upper(row);
+        return it != m_r.begin() && std::prev(it)->second >= row;
+    }
+    void Set(int row, bool on)
+    {
+        if (Has(row) == on) return;
+        if (on) {
+            m_r.insert(Upper(row), {row, row});
+        } else {
+            auto it = std::prev(Upper(row));
+            const Range old = *it;
+            it = m_r.erase(it);
+            if (row < old.second) it = m_r.insert(it, {row + 1, old.second});
+            if (old.first < row) m_r.insert(it, {old.first, row - 1});
+        }
+        Merge();
+    }
+    void SetOnly(int first, int last)
+    {
+        m_r.clear();
+        if (first <= last) m_r.push_back({first, last});
+    }
+    void Clear() { m_r.clear(); }
+    bool Empty() const { return m_r.empty(); }
+    int64_t Count() const
+    {
+        int64_t n = 0;
+        for (const Range& r : m_r) n += static_cast<int64_t>(r.second) - r.first + 1;
+        return n;
+    }
+    // First selected row at or after row; -1 none.
+    int NextFrom(int row) const
+    {
+        auto it = Upper(row);
+        if (it != m_r.begin() && std::prev(it)->second >= row) return row;
+        return it == m_r.end() ? -1 : it->first;
+    }
+    // Last selected row at or before row; -1 none.
+    int PrevFrom(int row) const
+    {
+        auto it = Upper(row);
+        if (it == m_r.begin()) return -1;
+        --it;
+        return std::min(it->second, row);
+    }
+    // A row inserted at row: the rows from there on move down one.
+    void InsertAt(int row)
+    {
+        for (Range& r : m_r) {
+            if (r.first >= row) ++r.first;
+            if (r.second >= row) ++r.second;
+        }
+        // A range that held row itself is now split around the new, unselected row.
+        for (size_t i = 0; i < m_r.size(); ++i) {
+            if (m_r[i].first < row && m_r[i].second > row) {
+                const Range tail{row + 1, m_r[i].second};
+                m_r[i].second = row - 1;
+                m_r.insert(m_r.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
+                break;
+            }
+        }
+    }
+    // Row removed: the rows after it move up one.
+    void RemoveAt(int row)
+    {
+        Set(row, false);
+        for (Range& r : m_r) {
+            if (r.first > row) --r.first;
+            if (r.second > row) --r.second;
+        }
+        Merge();
+    }
+    // Rows from count on go.
+    void Truncate(int count)
+    {
+        while (!m_r.empty() && m_r.back().first >= count) m_r.pop_back();
+        if (!m_r.empty() && m_r.back().second >= count) m_r.back().second = count - 1;
+    }
+
+private:
+    using Range = std::pair<int, int>;   // first, last
+    std::vector<Range>::const_iterator Upper(int row) const
+    {
+        return std::upper_bound(m_r.begin(), m_r.end(), row, [](int v, const Range& r) { return v < r.first; });
+    }
+    std::vector<Range>::iterator Upper(int row)
+    {
+        return std::upper_bound(m_r.begin(), m_r.end(), row, [](int v, const Range& r) { return v < r.first; });
+    }
+    // Joins ranges that touch or overlap.
+    void Merge()
+    {
+        size_t out = 0;
+        for (size_t i = 0; i < m_r.size(); ++i) {
+            if (out > 0 && m_r[i].first <= m_r[out - 1].second + 1) {
+                m_r[out - 1].second = std::max(m_r[out - 1].second, m_r[i].second);
+            } else {
+                m_r[out++] = m_r[i];
+            }
+        }
+        m_r.resize(out);
+    }
+    std::vector<Range> m_r;
+};
+
 struct ListState {
     std::vector<Column> columns;
     std::vector<Row> rows;
@@ -61,6 +177,11 @@ struct ListState {
     COLORREF textBk = CLR_DEFAULT;
     DWORD exStyle = 0;
     int selectionMark = -1;
+    // Rule 5: a virtual list's rows.
+    bool ownerData = false;
+    int virtualCount = 0;
+    RowRanges virtualSelected;
+    int virtualFocus = -1;
     bool focused = false;
     // The press in progress.
     Press press = Press::None;
@@ -87,6 +208,59 @@ ListState* StateOf(HWND lv)
 }
 
 DWORD StyleOf(HWND lv) { return static_cast<DWORD>(GetWindowLongPtr(lv, GWL_STYLE)); }
+
+// ---- Rows of both kinds (rule 5) --------------------------------------------------------------
+
+int RowCount(const ListState& s) { return s.ownerData ? s.virtualCount : static_cast<int>(s.rows.size()); }
+
+bool ValidRow(const ListState& s, int row) { return row >= 0 && row < RowCount(s); }
+
+UINT RowState(const ListState& s, int row)
+{
+    if (!s.ownerData) return s.rows[static_cast<size_t>(row)].state;
+    return (s.virtualSelected.Has(row) ? LVIS_SELECTED : 0u) | (row == s.virtualFocus ? LVIS_FOCUSED : 0u);
+}
+
+void StoreRowState(ListState& s, int row, UINT state)
+{
+    if (!s.ownerData) {
+        s.rows[static_cast<size_t>(row)].state = state;
+        return;
+    }
+    s.virtualSelected.Set(row, (state & LVIS_SELECTED) != 0);
+    if (state & LVIS_FOCUSED) s.virtualFocus = row;
+    else if (s.virtualFocus == row) s.virtualFocus = -1;
+}
+
+LPARAM RowParam(const ListState& s, int row) { return s.ownerData ? 0 : s.rows[static_cast<size_t>(row)].param; }
+
+constexpr int kDispInfoBytes = 260;   // room a virtual list offers its parent for one text
+
+std::string TextOf(LPCSTR text);
+LRESULT Notify(HWND lv, UINT code, NMHDR* hdr);
+
+// The text of a cell; a virtual list asks its parent (which may change the list).
+std::string RowText(HWND lv, int row, int column)
+{
+    const ListState* s = StateOf(lv);
+    if (!s || !ValidRow(*s, row) || column < 0) return {};
+    if (!s->ownerData) {
+        const Row& r = s->rows[static_cast<size_t>(row)];
+        return static_cast<size_t>(column) < r.texts.size() ? r.texts[static_cast<size_t>(column)] : std::string();
+    }
+    char buffer[kDispInfoBytes] = {};
+    NMLVDISPINFO di{};
+    di.item.mask = LVIF_TEXT;
+    di.item.iItem = row;
+    di.item.iSubItem = column;
+    di.item.pszText = buffer;
+    di.item.cchTextMax = kDispInfoBytes;
+    Notify(lv, LVN_GETDISPINFO, &di.hdr);
+    if (di.item.pszText == buffer) return std::string(buffer, strnlen(buffer, sizeof(buffer)));
+    return TextOf(di.item.pszText);
+}
+
+bool CheckBoxes(const ListState& s) { return (s.exStyle & LVS_EX_CHECKBOXES) && !s.ownerData; }
 
 HFONT FontOf(HWND lv)
 {
@@ -138,7 +312,7 @@ Layout LayoutOf(HWND lv, const ListState& s)
     l.headerHeight = (StyleOf(lv) & LVS_NOCOLUMNHEADER) ? 0 : font + kHeaderExtra;
     const int area = std::max(0, static_cast<int>(l.client.bottom) - l.headerHeight);
     l.perPage = area / l.rowHeight;
-    l.scrollBar = static_cast<int>(s.rows.size()) > l.perPage && l.perPage >= 0 && !s.rows.empty();
+    l.scrollBar = RowCount(s) > l.perPage && l.perPage >= 0 && RowCount(s) > 0;
     l.listRight = l.client.right;
     if (l.scrollBar) {
         const int w = GetSystemMetrics(SM_CXVSCROLL);
@@ -164,7 +338,7 @@ int ColumnLeft(const ListState& s, int column)
 
 int RowTop(const Layout& l, const ListState& s, int row) { return l.headerHeight + (row - s.top) * l.rowHeight; }
 
-int MaxTop(const Layout& l, const ListState& s) { return std::max(0, static_cast<int>(s.rows.size()) - l.perPage); }
+int MaxTop(const Layout& l, const ListState& s) { return std::max(0, RowCount(s) - l.perPage); }
 
 void ClampScroll(HWND lv, ListState& s)
 {
@@ -213,7 +387,7 @@ Hit HitTestRows(const Layout& l, const ListState& s, POINT p)
         return h;
     }
     const int row = s.top + (p.y - l.headerHeight) / l.rowHeight;
-    if (row >= static_cast<int>(s.rows.size())) {
+    if (row >= RowCount(s)) {
         h.flags = LVHT_NOWHERE;
         return h;
     }
@@ -222,7 +396,7 @@ Hit HitTestRows(const Layout& l, const ListState& s, POINT p)
         if (p.x >= x && p.x < x + s.columns[c].width) {
             h.row = row;
             h.column = static_cast<int>(c);
-            h.flags = LVHT_ONITEMLABEL;
+            h.flags = (c == 0 && CheckBoxes(s) && p.x - x < l.rowHeight) ? LVHT_ONITEMSTATEICON : LVHT_ONITEMLABEL;
             return h;
         }
         x += s.columns[c].width;
@@ -255,10 +429,10 @@ int HeaderColumnAt(const ListState& s, int x)
 RECT ThumbRect(const Layout& l, const ListState& s)
 {
     const int track = l.bar.bottom - l.bar.top;
-    const int rows = static_cast<int>(s.rows.size());
-    const int thumb = std::max(kMinThumb, rows > 0 ? track * l.perPage / rows : track);
-    const int maxTop = MaxTop(l, s);
-    const int y = maxTop > 0 ? (track - thumb) * s.top / maxTop : 0;
+    const int64_t rows = RowCount(s);
+    const int thumb = std::max(kMinThumb, rows > 0 ? static_cast<int>(int64_t(track) * l.perPage / rows) : track);
+    const int64_t maxTop = MaxTop(l, s);
+    const int y = maxTop > 0 ? static_cast<int>(int64_t(track - thumb) * s.top / maxTop) : 0;
     return {l.bar.left, l.bar.top + y, l.bar.right, l.bar.top + y + thumb};
 }
 
@@ -283,8 +457,7 @@ LRESULT NotifyRow(HWND lv, UINT code, int row, int column, POINT at = {-1, -1}, 
     nm.uOldState = oldState;
     nm.uChanged = changed;
     nm.ptAction = at;
-    if (ListState* s = StateOf(lv); s && row >= 0 && row < static_cast<int>(s->rows.size()))
-        nm.lParam = s->rows[static_cast<size_t>(row)].param;
+    if (ListState* s = StateOf(lv); s && ValidRow(*s, row)) nm.lParam = RowParam(*s, row);
     return Notify(lv, code, &nm.hdr);
 }
 
@@ -304,8 +477,7 @@ void NotifyActivate(HWND lv, UINT code, int row, int column, POINT at)
     nm.iSubItem = column;
     nm.ptAction = at;
     nm.uKeyFlags = KeyFlags();
-    if (ListState* s = StateOf(lv); s && row >= 0 && row < static_cast<int>(s->rows.size()))
-        nm.lParam = s->rows[static_cast<size_t>(row)].param;
+    if (ListState* s = StateOf(lv); s && ValidRow(*s, row)) nm.lParam = RowParam(*s, row);
     Notify(lv, code, &nm.hdr);
 }
 
@@ -326,26 +498,53 @@ void InvalidateRow(HWND lv, int row)
 bool ChangeRowState(HWND lv, int row, UINT state, UINT mask)
 {
     ListState* s = StateOf(lv);
-    if (!s || row < 0 || row >= static_cast<int>(s->rows.size())) return false;
-    const UINT old = s->rows[static_cast<size_t>(row)].state;
+    if (!s || !ValidRow(*s, row)) return false;
+    const UINT old = RowState(*s, row);
     const UINT now = (old & ~mask) | (state & mask);
     if (now == old) return true;
     if (NotifyRow(lv, LVN_ITEMCHANGING, row, 0, {-1, -1}, now, old, LVIF_STATE) != 0) return false;
     s = StateOf(lv);
-    if (!s || row >= static_cast<int>(s->rows.size())) return false;
-    s->rows[static_cast<size_t>(row)].state = (s->rows[static_cast<size_t>(row)].state & ~mask) | (state & mask);
+    if (!s || !ValidRow(*s, row)) return false;
+    StoreRowState(*s, row, (RowState(*s, row) & ~mask) | (state & mask));
     InvalidateRow(lv, row);
     NotifyRow(lv, LVN_ITEMCHANGED, row, 0, {-1, -1}, now, old, LVIF_STATE);
     return true;
 }
 
+// A virtual list's selection replaced at once (first > last: none), told once
+// for every row (rule 5).
+void SetVirtualSelection(HWND lv, int first, int last)
+{
+    ListState* s = StateOf(lv);
+    if (!s) return;
+    s->virtualSelected.SetOnly(first, last);
+    InvalidateRect(lv, nullptr, TRUE);
+    NotifyRow(lv, LVN_ITEMCHANGED, -1, 0, {-1, -1}, first <= last ? LVIS_SELECTED : 0, 0, LVIF_STATE);
+}
+
 // Clears bits on every row but keep (-1: all rows).
 void ClearOthers(HWND lv, int keep, UINT bits)
 {
+    if (ListState* s = StateOf(lv); s && s->ownerData) {
+        if ((bits & LVIS_FOCUSED) && s->virtualFocus >= 0 && s->virtualFocus != keep)
+            ChangeRowState(lv, s->virtualFocus, 0, LVIS_FOCUSED);
+        s = StateOf(lv);
+        if (!s || !(bits & LVIS_SELECTED)) return;
+        const bool keepSelected = keep >= 0 && s->virtualSelected.Has(keep);
+        const int64_t others = s->virtualSelected.Count() - (keepSelected ? 1 : 0);
+        if (others == 1) {
+            const int row = s->virtualSelected.NextFrom(0) == keep ? s->virtualSelected.NextFrom(keep + 1)
+                                                                  : s->virtualSelected.NextFrom(0);
+            ChangeRowState(lv, row, 0, LVIS_SELECTED);
+        } else if (others > 1) {
+            SetVirtualSelection(lv, keepSelected ? keep : 0, keepSelected ? keep : -1);
+        }
+        return;
+    }
     for (int r = 0;; ++r) {
         ListState* s = StateOf(lv);
-        if (!s || r >= static_cast<int>(s->rows.size())) return;
-        if (r != keep && (s->rows[static_cast<size_t>(r)].state & bits)) ChangeRowState(lv, r, 0, bits);
+        if (!s || r >= RowCount(*s)) return;
+        if (r != keep && (RowState(*s, r) & bits)) ChangeRowState(lv, r, 0, bits);
     }
 }
 
@@ -354,11 +553,15 @@ BOOL SetItemState(HWND lv, int row, UINT state, UINT mask)
     ListState* s = StateOf(lv);
     if (!s) return FALSE;
     if (row == -1) {
-        for (int r = 0; StateOf(lv) && r < static_cast<int>(StateOf(lv)->rows.size()); ++r)
+        if (s->ownerData) {
+            if (mask & LVIS_SELECTED) SetVirtualSelection(lv, 0, (state & LVIS_SELECTED) ? s->virtualCount - 1 : -1);
+            return TRUE;
+        }
+        for (int r = 0; StateOf(lv) && r < RowCount(*StateOf(lv)); ++r)
             ChangeRowState(lv, r, state, mask & ~LVIS_FOCUSED);
         return TRUE;
     }
-    if (row < 0 || row >= static_cast<int>(s->rows.size())) return FALSE;
+    if (!ValidRow(*s, row)) return FALSE;
     if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (StyleOf(lv) & LVS_SINGLESEL))
         ClearOthers(lv, row, LVIS_SELECTED);
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) ClearOthers(lv, row, LVIS_FOCUSED);
@@ -368,7 +571,7 @@ BOOL SetItemState(HWND lv, int row, UINT state, UINT mask)
 void EnsureVisible(HWND lv, int row)
 {
     ListState* s = StateOf(lv);
-    if (!s || row < 0 || row >= static_cast<int>(s->rows.size())) return;
+    if (!s || !ValidRow(*s, row)) return;
     const Layout l = LayoutOf(lv, *s);
     const int old = s->top;
     if (row < s->top) s->top = row;
@@ -390,13 +593,17 @@ void SelectByUser(HWND lv, int row, bool ctrl, bool shift)
         return;
     }
     if (multi && ctrl) {
-        const bool selected = (s->rows[static_cast<size_t>(row)].state & LVIS_SELECTED) != 0;
+        const bool selected = (RowState(*s, row) & LVIS_SELECTED) != 0;
         SetItemState(lv, row, (selected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         if (ListState* again = StateOf(lv)) again->selectionMark = row;
     } else if (multi && shift && s->selectionMark >= 0) {
         const int a = std::min(s->selectionMark, row), b = std::max(s->selectionMark, row);
-        for (int r = 0; StateOf(lv) && r < static_cast<int>(StateOf(lv)->rows.size()); ++r)
-            ChangeRowState(lv, r, (r >= a && r <= b) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        if (s->ownerData) {
+            SetVirtualSelection(lv, a, b);
+        } else {
+            for (int r = 0; StateOf(lv) && r < RowCount(*StateOf(lv)); ++r)
+                ChangeRowState(lv, r, (r >= a && r <= b) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        }
         SetItemState(lv, row, LVIS_FOCUSED, LVIS_FOCUSED);
     } else {
         ClearOthers(lv, row, LVIS_SELECTED);
@@ -408,9 +615,19 @@ void SelectByUser(HWND lv, int row, bool ctrl, bool shift)
 
 int FocusedRow(const ListState& s)
 {
+    if (s.ownerData) return s.virtualFocus;
     for (size_t r = 0; r < s.rows.size(); ++r)
         if (s.rows[r].state & LVIS_FOCUSED) return static_cast<int>(r);
     return -1;
+}
+
+// A check box toggled by the user (rows with check boxes only).
+void ToggleCheck(HWND lv, int row)
+{
+    ListState* s = StateOf(lv);
+    if (!s || !CheckBoxes(*s) || !ValidRow(*s, row)) return;
+    const bool checked = STATEIMAGEMASKTOINDEX(RowState(*s, row)) == 2;
+    ChangeRowState(lv, row, INDEXTOSTATEIMAGEMASK(checked ? 1 : 2), LVIS_STATEIMAGEMASK);
 }
 
 // ---- Painting -----------------------------------------------------------------------------
@@ -440,6 +657,24 @@ void DrawCellText(HDC dc, const std::string& text, RECT r, int fmt, COLORREF col
     SetBkMode(dc, TRANSPARENT);
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
              AlignFlags(fmt) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+// A check box at the start of a cell, a row high; returns its width.
+int DrawCheckBox(HDC dc, const RECT& cell, bool checked)
+{
+    const int h = cell.bottom - cell.top;
+    const RECT box{cell.left + 3, cell.top + 3, cell.left + h - 3, cell.bottom - 3};
+    if (box.right <= box.left || box.bottom <= box.top) return h;
+    FillSolid(dc, box, GetSysColor(COLOR_WINDOW));
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT));
+    FrameRect(dc, &box, frame);
+    if (checked) {
+        RECT mark = box;
+        InflateRect(&mark, -3, -3);
+        FillRect(dc, &mark, frame);
+    }
+    DeleteObject(frame);
+    return h;
 }
 
 // Asks the parent about one stage; the record's colours may be changed by it.
@@ -485,17 +720,24 @@ void PaintRows(HWND lv, HDC dc, Layout l, UINT prepaintAnswer)
         if (!s) return;
         l = LayoutOf(lv, *s);
         const int index = s->top + row;
-        if (index >= static_cast<int>(s->rows.size()) || RowTop(l, *s, index) >= l.client.bottom) return;
-        const Row copy = s->rows[static_cast<size_t>(index)];
-        const bool showSelected = (copy.state & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS));
+        if (index >= RowCount(*s) || RowTop(l, *s, index) >= l.client.bottom) return;
+        const UINT rowState = RowState(*s, index);
+        const LPARAM rowParam = RowParam(*s, index);
+        const bool showSelected = (rowState & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS));
         const bool fullRow = (s->exStyle & LVS_EX_FULLROWSELECT) != 0;
+        const bool checkBox = CheckBoxes(*s);
+        // The texts first: a virtual list's parent may change the list while it answers.
+        std::vector<std::string> texts(s->columns.size());
+        for (size_t c = 0; c < texts.size(); ++c) texts[c] = RowText(lv, index, static_cast<int>(c));
+        s = StateOf(lv);
+        if (!s || index >= RowCount(*s)) return;
 
         NMLVCUSTOMDRAW cd{};
         cd.nmcd.hdc = dc;
         cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(index);
-        cd.nmcd.lItemlParam = copy.param;
-        cd.nmcd.uItemState = ((copy.state & LVIS_SELECTED) ? CDIS_SELECTED : 0u) |
-                             ((copy.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
+        cd.nmcd.lItemlParam = rowParam;
+        cd.nmcd.uItemState = ((rowState & LVIS_SELECTED) ? CDIS_SELECTED : 0u) |
+                             ((rowState & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
         cd.clrText = s->text;
         cd.clrTextBk = s->textBk;
         cd.nmcd.rc = ItemRect(l, *s, index, LVIR_BOUNDS);
@@ -509,8 +751,8 @@ void PaintRows(HWND lv, HDC dc, Layout l, UINT prepaintAnswer)
         const size_t columns = StateOf(lv) ? StateOf(lv)->columns.size() : 0;
         for (size_t c = 0; c < columns; ++c) {
             s = StateOf(lv);
-            if (!s || c >= s->columns.size() || index >= static_cast<int>(s->rows.size())) return;
-            const RECT cell = CellRect(l, *s, index, static_cast<int>(c));
+            if (!s || c >= s->columns.size() || index >= RowCount(*s)) return;
+            RECT cell = CellRect(l, *s, index, static_cast<int>(c));
             if (cell.right <= 0 || cell.left >= l.listRight) continue;
             cd.clrText = rowText;
             cd.clrTextBk = rowTextBk;
@@ -530,8 +772,8 @@ void PaintRows(HWND lv, HDC dc, Layout l, UINT prepaintAnswer)
             } else if (cd.clrTextBk != CLR_DEFAULT && cd.clrTextBk != CLR_NONE) {
                 FillSolid(dc, cell, cd.clrTextBk);
             }
-            const std::string& text = c < copy.texts.size() ? copy.texts[c] : std::string();
-            DrawCellText(dc, text, cell, s->columns[c].fmt, textColor);
+            if (c == 0 && checkBox) cell.left += DrawCheckBox(dc, cell, STATEIMAGEMASKTOINDEX(rowState) == 2);
+            DrawCellText(dc, c < texts.size() ? texts[c] : std::string(), cell, s->columns[c].fmt, textColor);
         }
         if (itemAnswer & CDRF_NOTIFYPOSTPAINT) {
             cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
@@ -622,13 +864,22 @@ LRESULT InsertItem(HWND lv, const LVITEM* item)
 {
     ListState* s = StateOf(lv);
     if (!s || !item || item->iSubItem != 0) return -1;
-    const int at = std::clamp(item->iItem, 0, static_cast<int>(s->rows.size()));
-    Row row;
-    if (item->mask & LVIF_TEXT) SetRowText(row, 0, TextOf(item->pszText));
-    if (item->mask & LVIF_PARAM) row.param = item->lParam;
-    if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask & ~LVIS_FOCUSED;
-    if (item->mask & LVIF_IMAGE) row.image = item->iImage;
-    s->rows.insert(s->rows.begin() + at, row);
+    const int at = std::clamp(item->iItem, 0, RowCount(*s));
+    if (s->ownerData) {
+        if (s->virtualCount == INT32_MAX) return -1;
+        ++s->virtualCount;
+        s->virtualSelected.InsertAt(at);
+        if (s->virtualFocus >= at) ++s->virtualFocus;
+        if ((item->mask & LVIF_STATE) && (item->stateMask & item->state & LVIS_SELECTED)) s->virtualSelected.Set(at, true);
+    } else {
+        Row row;
+        if (item->mask & LVIF_TEXT) SetRowText(row, 0, TextOf(item->pszText));
+        if (item->mask & LVIF_PARAM) row.param = item->lParam;
+        if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask & ~LVIS_FOCUSED;
+        if (item->mask & LVIF_IMAGE) row.image = item->iImage;
+        if (CheckBoxes(*s) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+        s->rows.insert(s->rows.begin() + at, row);
+    }
     if (s->selectionMark >= at) ++s->selectionMark;
     InvalidateRect(lv, nullptr, TRUE);
     NotifyRow(lv, LVN_INSERTITEM, at, 0);
@@ -639,11 +890,18 @@ LRESULT InsertItem(HWND lv, const LVITEM* item)
 BOOL DeleteItem(HWND lv, int row)
 {
     ListState* s = StateOf(lv);
-    if (!s || row < 0 || row >= static_cast<int>(s->rows.size())) return FALSE;
+    if (!s || !ValidRow(*s, row)) return FALSE;
     NotifyRow(lv, LVN_DELETEITEM, row, 0);
     s = StateOf(lv);
-    if (!s || row >= static_cast<int>(s->rows.size())) return FALSE;
-    s->rows.erase(s->rows.begin() + row);
+    if (!s || !ValidRow(*s, row)) return FALSE;
+    if (s->ownerData) {
+        --s->virtualCount;
+        s->virtualSelected.RemoveAt(row);
+        if (s->virtualFocus == row) s->virtualFocus = -1;
+        else if (s->virtualFocus > row) --s->virtualFocus;
+    } else {
+        s->rows.erase(s->rows.begin() + row);
+    }
     if (s->selectionMark == row) s->selectionMark = -1;
     else if (s->selectionMark > row) --s->selectionMark;
     ClampScroll(lv, *s);
@@ -657,14 +915,17 @@ BOOL DeleteAllItems(HWND lv)
     if (!s) return FALSE;
     NMLISTVIEW nm{};
     nm.iItem = -1;
-    // A parent that answers FALSE hears of every row too.
-    if (Notify(lv, LVN_DELETEALLITEMS, &nm.hdr) == 0) {
-        for (int r = 0; StateOf(lv) && r < static_cast<int>(StateOf(lv)->rows.size()); ++r)
+    // A parent that answers FALSE hears of every row too (not of a virtual list's).
+    if (Notify(lv, LVN_DELETEALLITEMS, &nm.hdr) == 0 && !s->ownerData) {
+        for (int r = 0; StateOf(lv) && r < RowCount(*StateOf(lv)); ++r)
             NotifyRow(lv, LVN_DELETEITEM, r, 0);
     }
     s = StateOf(lv);
     if (!s) return FALSE;
     s->rows.clear();
+    s->virtualCount = 0;
+    s->virtualSelected.Clear();
+    s->virtualFocus = -1;
     s->selectionMark = -1;
     s->top = 0;
     InvalidateRect(lv, nullptr, TRUE);
@@ -674,24 +935,26 @@ BOOL DeleteAllItems(HWND lv)
 BOOL GetItem(HWND lv, LVITEM* item)
 {
     const ListState* s = StateOf(lv);
-    if (!s || !item || item->iItem < 0 || item->iItem >= static_cast<int>(s->rows.size()) || item->iSubItem < 0)
-        return FALSE;
-    const Row& row = s->rows[static_cast<size_t>(item->iItem)];
+    if (!s || !item || !ValidRow(*s, item->iItem) || item->iSubItem < 0) return FALSE;
     if (item->mask & LVIF_TEXT) {
-        const size_t c = static_cast<size_t>(item->iSubItem);
-        CopyText(c < row.texts.size() ? row.texts[c] : std::string(), item->pszText, item->cchTextMax);
+        CopyText(RowText(lv, item->iItem, item->iSubItem), item->pszText, item->cchTextMax);
+        s = StateOf(lv);
+        if (!s || !ValidRow(*s, item->iItem)) return FALSE;
     }
-    if (item->mask & LVIF_PARAM) item->lParam = row.param;
-    if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
-    if (item->mask & LVIF_IMAGE) item->iImage = row.image;
+    if (item->mask & LVIF_PARAM) item->lParam = RowParam(*s, item->iItem);
+    if (item->mask & LVIF_STATE) item->state = RowState(*s, item->iItem) & item->stateMask;
+    if (item->mask & LVIF_IMAGE) item->iImage = s->ownerData ? 0 : s->rows[static_cast<size_t>(item->iItem)].image;
     return TRUE;
 }
 
 BOOL SetItem(HWND lv, const LVITEM* item)
 {
     ListState* s = StateOf(lv);
-    if (!s || !item || item->iItem < 0 || item->iItem >= static_cast<int>(s->rows.size()) || item->iSubItem < 0)
-        return FALSE;
+    if (!s || !item || !ValidRow(*s, item->iItem) || item->iSubItem < 0) return FALSE;
+    if (s->ownerData) {
+        if (item->iSubItem == 0 && (item->mask & LVIF_STATE)) return SetItemState(lv, item->iItem, item->state, item->stateMask);
+        return (item->mask & (LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE)) ? FALSE : TRUE;
+    }
     Row& row = s->rows[static_cast<size_t>(item->iItem)];
     if (item->mask & LVIF_TEXT) SetRowText(row, item->iSubItem, TextOf(item->pszText));
     if (item->iSubItem == 0) {
@@ -707,9 +970,22 @@ LRESULT GetNextItem(HWND lv, int start, UINT flags)
 {
     const ListState* s = StateOf(lv);
     if (!s) return -1;
-    const int n = static_cast<int>(s->rows.size());
+    const int n = RowCount(*s);
     const UINT need = flags & (LVNI_SELECTED | LVNI_FOCUSED);
-    auto fits = [&](int r) { return (s->rows[static_cast<size_t>(r)].state & need) == need; };
+    auto fits = [&](int r) { return (RowState(*s, r) & need) == need; };
+    if (s->ownerData) {
+        // Without walking the rows: the focused row, or the selected ranges.
+        const bool above = (flags & LVNI_ABOVE) != 0;
+        const int from = above ? (start < 0 ? n : start) - 1 : (start < 0 ? 0 : start + 1);
+        if (from < 0 || from >= n) return -1;
+        if (need & LVNI_FOCUSED) {
+            const int f = s->virtualFocus;
+            const bool ahead = f >= 0 && (above ? f <= from : f >= from);
+            return (ahead && fits(f)) ? f : -1;
+        }
+        if (need & LVNI_SELECTED) return above ? s->virtualSelected.PrevFrom(from) : s->virtualSelected.NextFrom(from);
+        return from;
+    }
     if (flags & LVNI_ABOVE) {
         for (int r = (start < 0 ? n : start) - 1; r >= 0; --r)
             if (fits(r)) return r;
@@ -780,9 +1056,13 @@ BOOL SetColumnWidth(HWND lv, int column, int width)
     if (!s || column < 0 || column >= static_cast<int>(s->columns.size())) return FALSE;
     if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
         int widest = width == LVSCW_AUTOSIZE_USEHEADER ? TextWidth(lv, s->columns[static_cast<size_t>(column)].text) : 0;
-        for (const Row& row : s->rows)
-            if (static_cast<size_t>(column) < row.texts.size())
-                widest = std::max(widest, TextWidth(lv, row.texts[static_cast<size_t>(column)]));
+        // A virtual list measures the rows shown.
+        const int first = s->ownerData ? s->top : 0;
+        const int last = s->ownerData ? std::min(RowCount(*s), s->top + LayoutOf(lv, *s).perPage + 1) : RowCount(*s);
+        for (int r = first; r < last; ++r) {
+            widest = std::max(widest, TextWidth(lv, RowText(lv, r, column)));
+            if (!(s = StateOf(lv)) || column >= static_cast<int>(s->columns.size())) return FALSE;
+        }
         // The last column sized by its heading fills what is left of the view.
         const bool fill = width == LVSCW_AUTOSIZE_USEHEADER && column + 1 == static_cast<int>(s->columns.size());
         width = widest + 2 * kCellPadding;
@@ -827,6 +1107,19 @@ void ScrollPixels(HWND lv, int dx)
     if (s->xOffset != old) InvalidateRect(lv, nullptr, TRUE);
 }
 
+// The header's notifications go to the list itself, as from a header child
+// with id 0.
+void NotifyHeader(HWND lv, UINT code, int column, HDITEM* item)
+{
+    NMHEADER nm{};
+    nm.hdr.hwndFrom = lv;
+    nm.hdr.idFrom = 0;
+    nm.hdr.code = code;
+    nm.iItem = column;
+    nm.pitem = item;
+    SendMessage(lv, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+}
+
 void ButtonDown(HWND lv, UINT msg, WPARAM keys, POINT p)
 {
     if (GetFocus() != lv) SetFocus(lv);
@@ -854,6 +1147,7 @@ void ButtonDown(HWND lv, UINT msg, WPARAM keys, POINT p)
         const int divider = DividerAt(*s, p.x);
         if (divider >= 0) {
             s->press = Press::Divider;
+            s->pressColumn = divider;
             s->resizeColumn = divider;
             s->resizeStartWidth = s->columns[static_cast<size_t>(divider)].width;
         } else {
@@ -870,9 +1164,10 @@ void ButtonDown(HWND lv, UINT msg, WPARAM keys, POINT p)
     const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
     if (msg == WM_RBUTTONDOWN) {
         // A right press keeps a selection it falls into.
-        if (h.row >= 0 && !(s->rows[static_cast<size_t>(h.row)].state & LVIS_SELECTED)) SelectByUser(lv, h.row, false, false);
+        if (h.row >= 0 && !(RowState(*s, h.row) & LVIS_SELECTED)) SelectByUser(lv, h.row, false, false);
         else if (h.row >= 0) SetItemState(lv, h.row, LVIS_FOCUSED, LVIS_FOCUSED);
     } else {
+        if (h.flags == LVHT_ONITEMSTATEICON) ToggleCheck(lv, h.row);
         SelectByUser(lv, h.row, ctrl, shift);
     }
     if (StateOf(lv)) SetCapture(lv);
@@ -891,7 +1186,7 @@ void MouseMove(HWND lv, POINT p)
         const int maxTop = MaxTop(l, *s);
         if (span > 0) {
             const int y = std::clamp(p.y - s->thumbGrab - l.bar.top, 0, span);
-            const int top = (y * maxTop + span / 2) / span;
+            const int top = static_cast<int>((int64_t(y) * maxTop + span / 2) / span);
             ScrollRows(lv, top - s->top);
         }
         break;
@@ -929,6 +1224,15 @@ void ButtonUp(HWND lv, UINT msg, POINT p)
     s->press = Press::None;
     if (GetCapture() == lv) ReleaseCapture();
     if ((msg == WM_LBUTTONUP) != (pressMessage == WM_LBUTTONDOWN)) return;
+    if (press == Press::Divider) {
+        const ListState* again = StateOf(lv);
+        if (!again || column < 0 || column >= static_cast<int>(again->columns.size())) return;
+        HDITEM item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = again->columns[static_cast<size_t>(column)].width;
+        NotifyHeader(lv, HDN_ENDTRACK, column, &item);
+        return;
+    }
     if (press == Press::Header && column >= 0 && !(StyleOf(lv) & LVS_NOSORTHEADER)) {
         if (StateOf(lv) && HeaderColumnAt(*StateOf(lv), p.x) == column) NotifyRow(lv, LVN_COLUMNCLICK, -1, column, p);
         return;
@@ -944,7 +1248,10 @@ void DoubleClick(HWND lv, UINT msg, WPARAM keys, POINT p)
     const Layout l = LayoutOf(lv, *s);
     if (p.y < l.headerHeight && msg == WM_LBUTTONDBLCLK) {
         const int divider = DividerAt(*s, p.x);
-        if (divider >= 0) SetColumnWidth(lv, divider, LVSCW_AUTOSIZE_USEHEADER);
+        if (divider >= 0) {
+            NotifyHeader(lv, HDN_DIVIDERDBLCLICK, divider, nullptr);
+            SetColumnWidth(lv, divider, LVSCW_AUTOSIZE_USEHEADER);
+        }
         return;
     }
     ButtonDown(lv, msg == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, keys, p);
@@ -960,9 +1267,9 @@ void KeyDown(HWND lv, WPARAM vk)
     nm.wVKey = static_cast<WORD>(vk);
     Notify(lv, LVN_KEYDOWN, &nm.hdr);
     ListState* s = StateOf(lv);
-    if (!s || s->rows.empty()) return;
+    if (!s || RowCount(*s) == 0) return;
     const Layout l = LayoutOf(lv, *s);
-    const int n = static_cast<int>(s->rows.size());
+    const int n = RowCount(*s);
     const int focus = FocusedRow(*s);
     const int page = std::max(1, l.perPage - 1);
     int target = -1;
@@ -975,8 +1282,10 @@ void KeyDown(HWND lv, WPARAM vk)
     case VK_END: target = n - 1; break;
     case VK_SPACE:
         if (focus >= 0 && !(StyleOf(lv) & LVS_SINGLESEL) && GetKeyState(VK_CONTROL) < 0) {
-            const bool selected = (s->rows[static_cast<size_t>(focus)].state & LVIS_SELECTED) != 0;
+            const bool selected = (RowState(*s, focus) & LVIS_SELECTED) != 0;
             SetItemState(lv, focus, selected ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+        } else if (focus >= 0) {
+            ToggleCheck(lv, focus);
         }
         return;
     default: return;
@@ -990,6 +1299,7 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_CREATE: {
         ListState s;
+        s.ownerData = (StyleOf(lv) & LVS_OWNERDATA) != 0;
         s.bk = GetSysColor(COLOR_WINDOW);
         s.text = GetSysColor(COLOR_WINDOWTEXT);
         States()[lv] = s;
@@ -1023,7 +1333,11 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONDBLCLK: DoubleClick(lv, msg, wParam, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case WM_MOUSEMOVE: MouseMove(lv, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: ButtonUp(lv, msg, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    case WM_RBUTTONUP:
+        ButtonUp(lv, msg, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        // The context menu request follows NM_RCLICK.
+        if (msg == WM_RBUTTONUP && IsWindow(lv)) DefWindowProc(lv, msg, wParam, lParam);
+        return 0;
     case WM_CAPTURECHANGED:
         if (ListState* s = StateOf(lv); s && reinterpret_cast<HWND>(lParam) != lv && s->press != Press::Row)
             s->press = Press::None;
@@ -1038,7 +1352,18 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
 
     case LVM_GETITEMCOUNT: {
         const ListState* s = StateOf(lv);
-        return s ? static_cast<LRESULT>(s->rows.size()) : 0;
+        return s ? RowCount(*s) : 0;
+    }
+    case LVM_SETITEMCOUNT: {
+        ListState* s = StateOf(lv);
+        if (!s || !s->ownerData) return FALSE;
+        s->virtualCount = std::max(0, static_cast<int>(wParam));
+        s->virtualSelected.Truncate(s->virtualCount);
+        if (s->virtualFocus >= s->virtualCount) s->virtualFocus = -1;
+        if (s->selectionMark >= s->virtualCount) s->selectionMark = -1;
+        ClampScroll(lv, *s);
+        InvalidateRect(lv, nullptr, TRUE);
+        return TRUE;
     }
     case LVM_INSERTITEM: return InsertItem(lv, reinterpret_cast<const LVITEM*>(lParam));
     case LVM_DELETEITEM: return DeleteItem(lv, static_cast<int>(wParam));
@@ -1049,19 +1374,17 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* item = reinterpret_cast<LVITEM*>(lParam);
         const ListState* s = StateOf(lv);
         const int row = static_cast<int>(wParam);
-        if (!s || !item || row < 0 || row >= static_cast<int>(s->rows.size()) || item->iSubItem < 0) {
+        if (!s || !item || !ValidRow(*s, row) || item->iSubItem < 0) {
             if (item) CopyText(std::string(), item->pszText, item->cchTextMax);
             return 0;
         }
-        const Row& r = s->rows[static_cast<size_t>(row)];
-        const size_t c = static_cast<size_t>(item->iSubItem);
-        return CopyText(c < r.texts.size() ? r.texts[c] : std::string(), item->pszText, item->cchTextMax);
+        return CopyText(RowText(lv, row, item->iSubItem), item->pszText, item->cchTextMax);
     }
     case LVM_SETITEMTEXT: {
         const auto* item = reinterpret_cast<const LVITEM*>(lParam);
         ListState* s = StateOf(lv);
         const int row = static_cast<int>(wParam);
-        if (!s || !item || row < 0 || row >= static_cast<int>(s->rows.size()) || item->iSubItem < 0) return FALSE;
+        if (!s || s->ownerData || !item || !ValidRow(*s, row) || item->iSubItem < 0) return FALSE;
         SetRowText(s->rows[static_cast<size_t>(row)], item->iSubItem, TextOf(item->pszText));
         InvalidateRow(lv, row);
         return TRUE;
@@ -1073,13 +1396,14 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_GETITEMSTATE: {
         const ListState* s = StateOf(lv);
         const int row = static_cast<int>(wParam);
-        if (!s || row < 0 || row >= static_cast<int>(s->rows.size())) return 0;
-        return s->rows[static_cast<size_t>(row)].state & static_cast<UINT>(lParam);
+        if (!s || !ValidRow(*s, row)) return 0;
+        return RowState(*s, row) & static_cast<UINT>(lParam);
     }
     case LVM_GETNEXTITEM: return GetNextItem(lv, static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<UINT>(lParam));
     case LVM_GETSELECTEDCOUNT: {
         const ListState* s = StateOf(lv);
         if (!s) return 0;
+        if (s->ownerData) return static_cast<LRESULT>(s->virtualSelected.Count());
         return std::count_if(s->rows.begin(), s->rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
     }
     case LVM_GETSELECTIONMARK: {
@@ -1098,7 +1422,7 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* r = reinterpret_cast<RECT*>(lParam);
         const ListState* s = StateOf(lv);
         const int row = static_cast<int>(wParam);
-        if (!s || !r || row < 0 || row >= static_cast<int>(s->rows.size())) return FALSE;
+        if (!s || !r || !ValidRow(*s, row)) return FALSE;
         const Layout l = LayoutOf(lv, *s);
         const int code = r->left;
         if (msg == LVM_GETITEMRECT) {
@@ -1169,6 +1493,11 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
         const DWORD old = s->exStyle;
         const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
         s->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        // Rows that get check boxes start unchecked; rows that lose them lose their state image.
+        for (Row& row : s->rows) {
+            if (CheckBoxes(*s) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+            if (!CheckBoxes(*s)) row.state &= ~LVIS_STATEIMAGEMASK;
+        }
         InvalidateRect(lv, nullptr, TRUE);
         return old;
     }

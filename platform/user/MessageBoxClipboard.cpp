@@ -12,8 +12,8 @@ struct Clipboard {
     bool open = false;
     bool changed = false;
     bool hasText = false;
-    std::string text;             // CP932
-    HGLOBAL handedOut = nullptr;  // block given by GetClipboardData, owned here
+    std::string text;             // CP932, while no block holds the text
+    HGLOBAL block = nullptr;      // the text as a block: given by SetClipboardData or made for GetClipboardData
 };
 
 Clipboard& Clip()
@@ -22,10 +22,20 @@ Clipboard& Clip()
     return *c;
 }
 
-void FreeHandedOut(Clipboard& c)
+void FreeBlock(Clipboard& c)
 {
-    if (c.handedOut) GlobalFree(c.handedOut);
-    c.handedOut = nullptr;
+    if (c.block) GlobalFree(c.block);
+    c.block = nullptr;
+}
+
+// The text as the clipboard holds it.
+std::string TextOf(const Clipboard& c)
+{
+    if (!c.block) return c.text;
+    const char* p = static_cast<const char*>(GlobalLock(c.block));
+    std::string text = p ? std::string(p, strnlen(p, GlobalSize(c.block))) : std::string();
+    GlobalUnlock(c.block);
+    return text;
 }
 
 } // namespace
@@ -72,6 +82,7 @@ BOOL OpenClipboard(HWND)
     if (IUiHost* host = User().host) {
         std::string text;
         if (host->ClipboardGet(&text)) {
+            FreeBlock(c);
             c.text = text;
             c.hasText = true;
         }
@@ -83,23 +94,23 @@ BOOL EmptyClipboard()
 {
     Clipboard& c = Clip();
     if (!c.open) return FALSE;
-    FreeHandedOut(c);
+    FreeBlock(c);
     c.text.clear();
     c.hasText = false;
     c.changed = true;
     return TRUE;
 }
 
+// The clipboard owns the block from here, as it stands: no copy of the text.
 HANDLE SetClipboardData(UINT format, HANDLE data)
 {
     Clipboard& c = Clip();
     if (!c.open || format != CF_TEXT || !data) return nullptr;
     HGLOBAL block = static_cast<HGLOBAL>(data);
-    const char* p = static_cast<const char*>(GlobalLock(block));
-    if (!p) return nullptr;
-    c.text.assign(p, strnlen(p, GlobalSize(block)));
-    GlobalUnlock(block);
-    GlobalFree(block);   // the clipboard owns the block from here
+    if (!GlobalSize(block)) return nullptr;
+    if (block != c.block) FreeBlock(c);
+    c.block = block;
+    c.text.clear();
     c.hasText = true;
     c.changed = true;
     return data;
@@ -109,13 +120,14 @@ HANDLE GetClipboardData(UINT format)
 {
     Clipboard& c = Clip();
     if (!c.open || format != CF_TEXT || !c.hasText) return nullptr;
-    FreeHandedOut(c);
-    c.handedOut = GlobalAlloc(GMEM_MOVEABLE, c.text.size() + 1);
-    if (!c.handedOut) return nullptr;
-    char* p = static_cast<char*>(GlobalLock(c.handedOut));
+    if (c.block) return c.block;
+    c.block = GlobalAlloc(GMEM_MOVEABLE, c.text.size() + 1);
+    if (!c.block) return nullptr;
+    char* p = static_cast<char*>(GlobalLock(c.block));
     std::memcpy(p, c.text.c_str(), c.text.size() + 1);
-    GlobalUnlock(c.handedOut);
-    return c.handedOut;
+    GlobalUnlock(c.block);
+    c.text.clear();
+    return c.block;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format)
@@ -135,7 +147,7 @@ BOOL CloseClipboard()
     Clipboard& c = Clip();
     if (!c.open) return FALSE;
     c.open = false;
-    if (c.changed && User().host) User().host->ClipboardSet(c.text);
+    if (c.changed && User().host) User().host->ClipboardSet(TextOf(c));
     c.changed = false;
     return TRUE;
 }

@@ -33,6 +33,7 @@ constexpr Color FOLDER_DARK{214, 163, 42};
 
 const std::vector<int> BAR_SIZES = {16, 24, 32};
 const std::vector<int> PROGRAM_SIZES = {16, 24, 32, 48, 64};
+const std::vector<int> PICTURE_SIZES = {64, 96};
 
 // A filled polygon with its outline.
 void Outlined(Image& img, const std::vector<Pt>& points, Color fill, double width = W)
@@ -296,6 +297,30 @@ void Clipboard(Image& img)
     OutlinedPath(img, RoundRect(11, 2.5, 21, 8, 1.5), GREY);
 }
 
+// ---- Pictures of the duplicate-point dialog ----------------------------------------------------
+
+// Ground extraction: a ground line with points on it and the points above it
+// (vegetation) struck out.
+void GroundExtraction(Image& img)
+{
+    Line(img, {{2, 24}, {9, 21}, {16, 23}, {23, 19}, {30, 21}}, 2.0, BROWN);
+    for (Pt p : {Pt{5, 22.6}, Pt{12, 21.9}, Pt{19.5, 21.2}, Pt{26.5, 19.9}}) OutlinedPath(img, Circle(p.x, p.y, 2.0), GREEN);
+    for (Pt p : {Pt{8, 9}, Pt{16, 6}, Pt{24, 10}}) {
+        OutlinedPath(img, Circle(p.x, p.y, 2.0), GREEN_LIGHT);
+        img.Fill(Stroke({{p.x - 3, p.y - 3}, {p.x + 3, p.y + 3}}, 1.6), RED);
+        img.Fill(Stroke({{p.x + 3, p.y - 3}, {p.x - 3, p.y + 3}}, 1.6), RED);
+    }
+}
+
+// Duplicate check: pairs of points on top of each other, one of each pair kept.
+void DuplicateCheck(Image& img)
+{
+    for (Pt p : {Pt{9, 10}, Pt{22, 13}, Pt{13, 24}}) {
+        OutlinedPath(img, Circle(p.x + 3, p.y - 2, 3.0), GREY_LIGHT);
+        OutlinedPath(img, Circle(p.x, p.y, 3.0), BLUE);
+    }
+}
+
 } // namespace
 
 const std::vector<IconDrawing>& IconDrawings()
@@ -328,6 +353,9 @@ const std::vector<IconDrawing>& IconDrawings()
         {373, 0, Cross, BAR_SIZES},
         {377, 0, Clipboard, BAR_SIZES},
         {385, 0, Restore, BAR_SIZES},
+        // Pictures of the duplicate-point dialog: ground extraction, duplicate check.
+        {424, 0, GroundExtraction, PICTURE_SIZES},
+        {425, 0, DuplicateCheck, PICTURE_SIZES},
     };
     return drawings;
 }

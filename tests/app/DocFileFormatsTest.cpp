@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -89,6 +90,23 @@ std::string PointLines(int count, const char* eol = "\r\n")
         text += Line(Point(name, i, 2.0 * i, 0.5 * i)).substr(0, RND_LINE_CHARS) + eol;
     }
     return text;
+}
+
+// A point text read with room for capacity points.
+struct TextRead {
+    bool whole = false;
+    stRndReadCount pair;
+    int32_t zone = -7;
+    std::vector<stRndPoint> dest;
+};
+
+TextRead ReadText(const std::string& text, int32_t capacity)
+{
+    MemFile file(text);
+    TextRead r;
+    r.dest.resize(static_cast<size_t>(capacity) + 2);
+    r.whole = ReadRndLines(file.get(), &r.pair, &r.zone, capacity, r.dest.data());
+    return r;
 }
 
 } // namespace
@@ -260,23 +278,27 @@ TEST(RndLine, HandMadeLinesRead)
          123.5, -7.25, 5.5, 1, 0, 3},
         {"X starting in the first column of its field", Columns({{0, "P2"}, {8, "1.5"}, {30, "2"}}), "P2", 1.5, 2.0,
          0.0, 0, 0, 0},
-        {"short line", Columns({{0, "P3"}, {10, "    1.5"}}), "P3", 1.5, 0.0, 0.0, 0, 0, 0},
-        {"colour name that lost its intensity to the line end", "#FF8000", "#FF8000!", 0, 0, 0, 0, 0, 0},
-        {"colour name followed by a tab", Columns({{0, "#FF8000\t"}, {20, "4"}}), "#FF8000!", 4, 0, 0, 0, 0, 0},
-        {"colour name with intensity", Columns({{0, "#00FF00K"}, {20, "1"}}), "#00FF00K", 1, 0, 0, 0, 0, 0},
-        {"name of eight blanks", Columns({{8, "       1.0"}}), "", 1, 0, 0, 0, 0, 0},
-        {"flags 0 and 7", Columns({{0, "F"}, {54, "0"}, {57, "7"}}), "F", 0, 0, 0, 0, 7, 0},
-        {"blank flag columns", Columns({{0, "G"}, {57, "2"}}), "G", 0, 0, 0, 0, 2, 0},
-        {"double-byte name", Columns({{0, "点１"}, {20, "1"}}), "点１", 1, 0, 0, 0, 0, 0},
-        {"double-byte character cut by the name columns", Columns({{0, "ABCDEFG点"}, {20, "1"}}), "ABCDEFG", 1, 0, 0,
+        {"colour name followed by a tab", Columns({{0, "#FF8000\t"}, {20, "4"}, {36, "2"}}), "#FF8000!", 4, 2, 0, 0,
+         0, 0},
+        {"colour name with intensity", Columns({{0, "#00FF00K"}, {20, "1"}, {36, "2"}}), "#00FF00K", 1, 2, 0, 0, 0, 0},
+        {"name of eight blanks", Columns({{8, "       1.0"}, {36, "2"}}), "", 1, 2, 0, 0, 0, 0},
+        {"flags 0 and 7", Columns({{0, "F"}, {20, "1"}, {36, "2"}, {54, "0"}, {57, "7"}}), "F", 1, 2, 0, 0, 7, 0},
+        {"blank flag columns", Columns({{0, "G"}, {20, "1"}, {36, "2"}, {57, "2"}}), "G", 1, 2, 0, 0, 2, 0},
+        {"negative flags", Columns({{0, "N"}, {20, "1"}, {36, "2"}, {54, "-1"}, {60, "5"}}), "N", 1, 2, 0, -1, 0, 5},
+        {"remark after the columns", Columns({{0, "R"}, {20, "1"}, {36, "2"}, {60, "1 remark 99.9"}}), "R", 1, 2, 0, 0,
+         0, 1},
+        {"double-byte name", Columns({{0, "点１"}, {20, "1"}, {36, "2"}}), "点１", 1, 2, 0, 0, 0, 0},
+        {"double-byte character cut by the name columns", Columns({{0, "ABCDEFG点"}, {20, "1"}, {36, "2"}}), "ABCDEFG",
+         1, 2, 0, 0, 0, 0},
+        {"name longer than its columns", Columns({{0, "ABCDEFGHIJ"}, {20, "12.5"}, {36, "2"}}), "ABCDEFGH", 12.5, 2, 0,
          0, 0, 0},
-        {"name longer than its columns", Columns({{0, "ABCDEFGHIJ"}, {20, "12.5"}}), "ABCDEFGH", 12.5, 0, 0, 0, 0, 0},
         {"Y text running into the X field's end", Columns({{0, "H"}, {20, "1.25"}, {24, "12345678901.2345"}}), "H",
          1.25, 12345678901.2345, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const stRndPoint p = Parse(c.line);
+        stRndPoint p;
+        ASSERT_TRUE(ParseRndLine(c.line.data(), c.line.size(), &p));
         EXPECT_STREQ(p.name, c.pointName);
         EXPECT_EQ(std::string(p.name, RND_NAME_BYTES), std::string(c.pointName) +
                                                            std::string(RND_NAME_BYTES - std::strlen(c.pointName), '\0'));
@@ -289,6 +311,39 @@ TEST(RndLine, HandMadeLinesRead)
         EXPECT_EQ(p.clipCode, 0);
         EXPECT_EQ(p.state, 0);
         EXPECT_EQ(p.work[0], 0);
+    }
+}
+
+TEST(RndLine, LinesThatAreNoPointsAreRefused)
+{
+    // Each line is a good point but for the field named; a refused line is
+    // never turned into a point.
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<int, const char*>> columns;
+    };
+    const Case cases[] = {
+        {"X beyond a double", {{0, "P"}, {8, "      1e400"}, {36, "2"}}},
+        {"X not a number", {{0, "P"}, {20, "nan"}, {36, "2"}}},
+        {"Y infinite", {{0, "P"}, {20, "1"}, {36, "inf"}}},
+        {"two signs", {{0, "P"}, {20, "+-1"}, {36, "2"}}},
+        {"two minus signs", {{0, "P"}, {20, "--5"}, {36, "2"}}},
+        {"two points", {{0, "P"}, {20, "1.2.3"}, {36, "2"}}},
+        {"an exponent", {{0, "P"}, {20, "1.5E2"}, {36, "2"}}},
+        {"a 400-digit X", {{0, "P"}, {20, "1"}, {36, "2"}}},
+        {"name only: a line cut short", {{0, "P9"}}},
+        {"Y missing", {{0, "P"}, {10, "    1.5"}}},
+        {"Z not a number", {{0, "P"}, {20, "1"}, {36, "2"}, {48, "abc"}}},
+        {"flag1 with text", {{0, "P"}, {20, "1"}, {36, "2"}, {54, "1x"}}},
+        {"flag2 beyond a byte", {{0, "P"}, {20, "1"}, {36, "2"}, {57, "999"}}},
+        {"flag3 beyond 16 bits", {{0, "P"}, {20, "1"}, {36, "2"}, {60, "99999999999"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line = Columns(c.columns);
+        if (std::strcmp(c.name, "a 400-digit X") == 0) line = Columns({{0, "P"}}) + std::string(400, '9') + ".0";
+        stRndPoint p;
+        EXPECT_FALSE(ParseRndLine(line.data(), line.size(), &p)) << line;
     }
 }
 
@@ -311,15 +366,12 @@ TEST(RndText, CapacityTooSmallReportsTheLinesLeft)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemFile file(Header() + PointLines(c.points));
-        std::vector<stRndPoint> dest(static_cast<size_t>(c.capacity) + 2);
-        stRndReadCount pair;
-        int32_t zone = 0;
-        EXPECT_EQ(ReadRndLines(file.get(), &pair, &zone, c.capacity, dest.data()), c.whole);
-        EXPECT_EQ(pair.count, c.stored);
-        EXPECT_EQ(pair.linesLeft, c.left);
-        EXPECT_EQ(dest[static_cast<size_t>(pair.count)].clipCode, RND_END_MARK);
-        for (int i = 0; i < pair.count; ++i) ASSERT_EQ(dest[static_cast<size_t>(i)].X, i + 1.0);
+        const TextRead r = ReadText(Header() + PointLines(c.points), c.capacity);
+        EXPECT_EQ(r.whole, c.whole);
+        EXPECT_EQ(r.pair.count, c.stored);
+        EXPECT_EQ(r.pair.linesLeft, c.left);
+        EXPECT_EQ(r.dest[static_cast<size_t>(r.pair.count)].clipCode, RND_END_MARK);
+        for (int i = 0; i < r.pair.count; ++i) ASSERT_EQ(r.dest[static_cast<size_t>(i)].X, i + 1.0);
     }
 }
 
@@ -344,14 +396,11 @@ TEST(RndText, HeaderZoneLineEndsAndBlankLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemFile file(c.text);
-        std::vector<stRndPoint> dest(12);
-        stRndReadCount pair;
-        int32_t zone = -7;
-        EXPECT_TRUE(ReadRndLines(file.get(), &pair, &zone, 10, dest.data()));
-        EXPECT_EQ(zone, c.zone);
-        EXPECT_EQ(pair.count, c.count);
-        if (c.count == 3) EXPECT_DOUBLE_EQ(dest[2].Z, 1.5);
+        const TextRead r = ReadText(c.text, 10);
+        EXPECT_TRUE(r.whole);
+        EXPECT_EQ(r.zone, c.zone);
+        EXPECT_EQ(r.pair.count, c.count);
+        if (c.count == 3) EXPECT_DOUBLE_EQ(r.dest[2].Z, 1.5);
     }
 }
 
@@ -366,14 +415,65 @@ TEST(RndText, HeaderWithTheZoneOrAsterisks)
     EXPECT_EQ(nine.substr(0, 6), "BL 9\r\n");
 }
 
-TEST(RndText, NulBytesMakeItNoPointFile)
+TEST(RndText, LinesThatAreNoPointsAreCountedWithTheirNumbers)
 {
-    MemFile good(Header() + PointLines(2));
-    EXPECT_TRUE(CheckRndStream(good.get()).Sound());
-    MemFile bad(Header() + PointLines(2) + std::string("P3\0\0\0", 5) + "\r\n");
-    const stFileCheck c = CheckRndStream(bad.get());
-    EXPECT_EQ(c.damage, FILE_NOT_TEXT);
-    EXPECT_EQ(c.record, 8);
+    // Lines 6 and 8 are points, 7, 9, 10, 12, 13 and 14 are not (11 is blank).
+    const std::string text = Header() + PointLines(1) + "P2\r\n" + PointLines(1) + "nan\r\n--5\r\n\r\n" +
+                             "x\r\ny\r\nz\r\nw\r\n";
+    const TextRead r = ReadText(text, 10);
+    EXPECT_TRUE(r.whole);
+    EXPECT_EQ(r.pair.count, 2);
+    EXPECT_EQ(r.pair.skipped, 7);
+    EXPECT_EQ(std::vector<int64_t>(r.pair.skippedLines, r.pair.skippedLines + RND_SKIPPED_NOTED),
+              (std::vector<int64_t>{7, 9, 10, 12, 13}));
+    EXPECT_EQ(r.dest[2].clipCode, RND_END_MARK);
+}
+
+TEST(RndText, LoneCrEndsALine)
+{
+    // Old Mac line ends throughout, and one lone CR inside CR LF lines.
+    std::string crOnly = Header() + PointLines(3);
+    crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+    std::string mixed = Header() + PointLines(3);
+    mixed.erase(mixed.find("\r\nP3") + 1, 1);
+    for (const std::string& text : {crOnly, mixed}) {
+        const TextRead r = ReadText(text, 10);
+        EXPECT_TRUE(r.whole);
+        EXPECT_EQ(r.pair.count, 3);
+        EXPECT_EQ(r.pair.skipped, 0);
+        EXPECT_DOUBLE_EQ(r.dest[2].Z, 1.5);
+    }
+}
+
+TEST(RndText, AFileIsCheckedBeforeItIsRead)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t damage;
+        int64_t record;
+    };
+    std::string crHeader = Header();
+    crHeader.erase(std::remove(crHeader.begin(), crHeader.end(), '\n'), crHeader.end());
+    const Case cases[] = {
+        {"good", Header() + PointLines(2), FILE_SOUND, 0},
+        {"good after lines that are no points", Header() + "x\r\n" + PointLines(1), FILE_SOUND, 0},
+        {"NUL bytes", Header() + PointLines(2) + std::string("P3\0\0\0", 5) + "\r\n", FILE_NOT_TEXT, 8},
+        {"empty", "", FILE_NO_POINTS, 0},
+        {"header only", Header(), FILE_NO_POINTS, 0},
+        {"CR-only header", crHeader, FILE_NO_POINTS, 0},
+        {"no line is a point", Header() + "1e400\r\nnan\r\n", FILE_NO_POINTS, 0},
+        {"a line too long", Header() + PointLines(1) + std::string(DOC_LINE_MAX_BYTES + 1, ' ') + "\r\n",
+         FILE_LINE_TOO_LONG, 7},
+        {"one line and no end", std::string(3 * DOC_LINE_MAX_BYTES, '1'), FILE_LINE_TOO_LONG, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemFile file(c.text.empty() ? std::string(" ") : c.text);
+        const stFileCheck check = CheckRndStream(file.get());
+        EXPECT_EQ(check.damage, c.damage);
+        EXPECT_EQ(check.record, c.record);
+    }
 }
 
 // ---- Outline list -------------------------------------------------------------------------
@@ -392,7 +492,14 @@ TEST(BndList, CountAndEntriesMustAgree)
     const Case cases[] = {
         {"four points", "     4\n     1\n     2\n     3\n     4\n", FILE_SOUND, 0, {4, 1, 2, 3, 4, 1}},
         {"CR LF and a blank line after", "3\r\n5\r\n6\r\n7\r\n  \r\n", FILE_SOUND, 0, {3, 5, 6, 7, 5}},
-        {"header only", "", FILE_SOUND, 0, {0}},
+        {"CR line ends", "2\r1\r2\r", FILE_SOUND, 0, {2, 1, 2, 1}},
+        {"count 0", "     0\n", FILE_SOUND, 0, {0}},
+        {"header only", "", FILE_TRUNCATED, 0, {}},
+        {"count beyond 32 bits", "4294967299\n1\n", FILE_BAD_COUNT, 0, {}},
+        {"count with an exponent", "1e3\n1\n", FILE_BAD_VALUE, 0, {}},
+        {"entry with a fraction", "2\n1\n2.9\n", FILE_BAD_VALUE, 2, {}},
+        {"entry with text after it", "1\n3abc\n", FILE_BAD_VALUE, 1, {}},
+        {"entry beyond 32 bits", "1\n4294967297\n", FILE_BAD_INDEX, 1, {}},
         {"entry beyond the points", "3\n1\n11\n2\n", FILE_BAD_INDEX, 2, {}},
         {"negative entry", "2\n1\n-2\n", FILE_BAD_INDEX, 2, {}},
         {"entry 0", "2\n0\n1\n", FILE_BAD_INDEX, 1, {}},
@@ -403,7 +510,11 @@ TEST(BndList, CountAndEntriesMustAgree)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemFile file(head + c.body);
+        // CR line ends throughout when the body has them.
+        std::string text = head + c.body;
+        if (c.body.find('\r') != std::string::npos && c.body.find('\n') == std::string::npos)
+            std::replace(text.begin(), text.end(), '\n', '\r');
+        MemFile file(text);
         std::vector<int32_t> list(BND_LIST_ENTRIES, 77);
         const stFileCheck check = ReadBndList(file.get(), 10, list.data());
         EXPECT_EQ(check.damage, c.damage);

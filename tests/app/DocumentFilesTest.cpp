@@ -14,6 +14,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <sys/stat.h>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -123,19 +126,22 @@ protected:
         std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
     }
 
-    // The document's storing order: points through the archive, then TIN and outline.
+    // The document's storing order: points through the archive, then TIN and
+    // outline, all in one save set.
     static int SaveDocument(const std::string& path)
     {
         SetPath(g_DataFilePath, path);
+        CSaveSet set;
+        const char* temp = set.Add(path.c_str());
         CFile file;
-        if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return 99;
+        if (!temp || !file.Open(temp, CFile::modeCreate | CFile::modeWrite)) return 99;
+        file.SetFilePath(path.c_str());
         CArchive ar(&file, CArchive::store);
         const int rnd = WriteRndFile(ar);
         file.Close();
         if (rnd != -1) return rnd;
-        WriteTriFile();
-        WriteBndFile();
-        return -1;
+        if (WriteTriFile(set) == 1 || WriteBndFile(set) == 1) return 1;
+        return set.Commit() ? -1 : 1;
     }
 
     static int LoadDocument(const std::string& path)
@@ -335,7 +341,7 @@ TEST_F(DocumentFiles, ArrayTooSmallGrowsAndTheFileIsReadAgain)
     }
 }
 
-TEST_F(DocumentFiles, RefusedTinLeavesThePointsLoadedWithoutTin)
+TEST_F(DocumentFiles, RefusedTinLeavesThePointsWithoutTinAndIsReplacedOnlyWhenTheUserAgrees)
 {
     MakeSite();
     const std::string path = dir.File("site.RND");
@@ -351,6 +357,70 @@ TEST_F(DocumentFiles, RefusedTinLeavesThePointsLoadedWithoutTin)
     EXPECT_EQ(g_BndList[0], 3);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find("site.tri"), std::string::npos);
+
+    // No TIN to write: the damaged file stays.
+    const std::string rnd = ReadFileBytes(path);
+    ASSERT_EQ(SaveDocument(path), -1);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+
+    // A new TIN replaces it only when the user agrees; No saves nothing at all.
+    for (int i = 1; i <= kSiteLineCount; ++i) g_TriLines[i] = kSiteLines[i - 1];
+    g_TriLineCount = kSiteLineCount;
+    g_TriValid = -1;
+    g_RndPoints[1].Z = 99.0;
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(SaveDocument(path), 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+    EXPECT_EQ(ReadFileBytes(path), rnd);
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(SaveDocument(path), -1);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")).size(),
+              static_cast<size_t>(TRI_HEADER_BYTES + TRI_RECORD_BYTES * kSiteLineCount));
+}
+
+TEST_F(DocumentFiles, AnOutlineThatCannotBeReadIsNamedAndKeptByTheNextSave)
+{
+    // Each kind of outline the open cannot read: one message naming it, no
+    // outline, and a save (with no outline to write) leaves it as it is.
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }},
+        {"a link to itself", [](const std::string& p) { std::filesystem::create_symlink(p, p); }},
+        {"a count that does not fit", [](const std::string& p) {
+             WriteFileBytes(p, "*\r\n*\r\n*\r\n*\r\n*\r\nBOUND1\r\n4294967299\r\n     1\r\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTempDir folder;
+        MakeSite();
+        const std::string path = folder.File("site.RND");
+        ASSERT_EQ(SaveDocument(path), -1);
+        const std::string outline = folder.File("site.BND");
+        std::filesystem::remove(outline);
+        c.make(outline);
+        const auto kind = std::filesystem::symlink_status(outline).type();
+        const std::string bytes = kind == std::filesystem::file_type::regular ? ReadFileBytes(outline) : "";
+        ForgetSite();
+        ui.ClearMessageBoxes();
+        ASSERT_EQ(LoadDocument(path), -1);
+        EXPECT_EQ(g_RndCount, kSiteCount);
+        EXPECT_EQ(g_BndList[0], 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(folder.File("site.bnd")), std::string::npos)
+            << ui.MessageBoxes()[0].text;
+
+        ASSERT_EQ(SaveDocument(path), -1);
+        EXPECT_EQ(std::filesystem::symlink_status(outline).type(), kind);
+        if (kind == std::filesystem::file_type::regular) EXPECT_EQ(ReadFileBytes(outline), bytes);
+    }
 }
 
 // ---- Viewer snapshot ---------------------------------------------------------------------------
@@ -467,12 +537,12 @@ TEST_F(DocumentFiles, EveryWriterReportsAFailedWrite)
         {"points filling the disk on the way", [] { SimulateDiskFullAfterBytes(200); },
          [&] { return SaveDocument(site); }, 1, 1},
         {"point too wide for its columns", [] { g_RndPoints[2].X = 1e12; }, [&] { return SaveDocument(site); }, 1, 1},
-        {"TIN on a full disk", [&] { SetPath(g_DataFilePath, site); SimulateDiskFull(true); }, [] { return WriteTriFile(); },
+        {"TIN on a full disk", [&] { SetPath(g_DataFilePath, site); SimulateDiskFull(true); }, [] { CSaveSet set; return WriteTriFile(set); },
          1, 1},
-        {"TIN without its folder", [&] { SetPath(g_DataFilePath, noFolder); }, [] { return WriteTriFile(); }, 1, 1},
+        {"TIN without its folder", [&] { SetPath(g_DataFilePath, noFolder); }, [] { CSaveSet set; return WriteTriFile(set); }, 1, 1},
         {"outline on a full disk", [&] { SetPath(g_DataFilePath, site); SimulateDiskFull(true); },
-         [] { return WriteBndFile(); }, 1, 1},
-        {"outline without its folder", [&] { SetPath(g_DataFilePath, noFolder); }, [] { return WriteBndFile(); }, 1, 1},
+         [] { CSaveSet set; return WriteBndFile(set); }, 1, 1},
+        {"outline without its folder", [&] { SetPath(g_DataFilePath, noFolder); }, [] { CSaveSet set; return WriteBndFile(set); }, 1, 1},
         {"snapshot on a full disk", [] { SimulateDiskFullAfterBytes(100); }, [&] { return vew(dir.File("s.VEW")); }, -1,
          1},
         {"contours on a full disk",
@@ -482,7 +552,7 @@ TEST_F(DocumentFiles, EveryWriterReportsAFailedWrite)
              g_ContourValid = -1;
              SimulateDiskFull(true);
          },
-         [&] { return CopyContourFiles(site.c_str()); }, 1, 1},
+         [&] { CSaveSet set; return CopyContourFiles(site.c_str(), set); }, 1, 1},
         {"backup settings on a full disk", [&] { SetPath(g_ParamFilePath, dir.File("Terrava_para")); SimulateDiskFull(true); },
          [] { return WriteBackupSettings(); }, 0, 0},
     };
@@ -497,6 +567,23 @@ TEST_F(DocumentFiles, EveryWriterReportsAFailedWrite)
     }
 }
 
+TEST_F(DocumentFiles, AReadOnlyCompanionFailsTheWholeSave)
+{
+    // The points must never be saved beside a TIN that is not theirs.
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    ASSERT_EQ(chmod(dir.File("site.TRI").c_str(), 0444), 0);
+    const std::string rnd = ReadFileBytes(path), tri = ReadFileBytes(dir.File("site.TRI"));
+    g_RndPoints[1].Z = 77.0;
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(SaveDocument(path), 1);
+    EXPECT_EQ(ReadFileBytes(path), rnd);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("site.TRI"), std::string::npos);
+}
+
 TEST_F(DocumentFiles, EmptyCompanionsAreDeleted)
 {
     MakeSite();
@@ -505,8 +592,10 @@ TEST_F(DocumentFiles, EmptyCompanionsAreDeleted)
     ASSERT_EQ(krename(dir.File("site.TRI").c_str(), dir.File("site.tri").c_str()), 0);
     g_TriValid = 0;
     g_BndList[0] = 0;
-    EXPECT_EQ(WriteTriFile(), -1);
-    EXPECT_EQ(WriteBndFile(), 0);
+    CSaveSet set;
+    EXPECT_EQ(WriteTriFile(set), -1);
+    EXPECT_EQ(WriteBndFile(set), 0);
+    EXPECT_TRUE(set.Commit());
     EXPECT_FALSE(Exists(dir.File("site.tri")));
     EXPECT_FALSE(Exists(dir.File("site.BND")));
 }
@@ -572,9 +661,11 @@ TEST_F(DocumentFiles, ContourCompanionsCopyTheWorkFilesBothWays)
     ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, "contour stream"));
     ASSERT_TRUE(WriteFileBytes(g_ContourTempPath2, levels));
     const std::string path = dir.File("site.RND");
-    EXPECT_EQ(CopyContourFiles(path.c_str()), -1);   // no contours yet
+    CSaveSet set;
+    EXPECT_EQ(CopyContourFiles(path.c_str(), set), -1);   // no contours yet
     g_ContourValid = -1;
-    ASSERT_EQ(CopyContourFiles(path.c_str()), 0);
+    ASSERT_EQ(CopyContourFiles(path.c_str(), set), 0);
+    ASSERT_TRUE(set.Commit());
     EXPECT_EQ(ReadFileBytes(dir.File("site.CT1")), "contour stream");
     ASSERT_EQ(krename(dir.File("site.CT2").c_str(), dir.File("site.ct2").c_str()), 0);
 

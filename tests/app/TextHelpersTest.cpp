@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -189,6 +192,32 @@ TEST(FormatDecimalFast, HugeValuesStayDigitsWithinTheBuffer)
         EXPECT_EQ(buffer[n], '\0');
         for (int i = 0; i < n; ++i)
             EXPECT_TRUE((buffer[i] >= '0' && buffer[i] <= '9') || buffer[i] == '.' || buffer[i] == '-') << i;
+    }
+}
+
+// The same double as printing and reading back, bit for bit: random values at
+// every scale, exact halves (ties to the even digit), values a hair from a half,
+// signed zeros and values beyond the fast path.
+TEST(RoundAsPrinted, GivesTheDoubleThatPrintingAndReadingBackGives)
+{
+    auto printed = [](double x, int d) {
+        char text[400];
+        std::snprintf(text, sizeof(text), "%.*f", d, x);
+        return std::strtod(text, nullptr);
+    };
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<double> values = {0.0, -0.0, 0.0005, -0.0005, 1.0625, 2.5, 3.5, -2.5, 1.0005, 0.0004999,
+                                  1e15, -3e14, 123456.0625, std::nextafter(1.0625, 2.0), std::nextafter(1.0625, 0.0),
+                                  std::numeric_limits<double>::infinity(), 1e300};
+    for (int i = 0; i < 200000; ++i) values.push_back(unit(rng) * std::pow(10.0, i % 16 - 4));
+    for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(static_cast<double>(rng() % 100000), -(i % 12)));
+    for (double x : values) {
+        for (int d = 0; d <= 6; ++d) {
+            const double want = printed(x, d), got = RoundAsPrinted(x, d);
+            ASSERT_TRUE(same(got, want)) << x << " d=" << d << " got " << got << " want " << want;
+        }
     }
 }
 

@@ -4,10 +4,15 @@
 // after its hook ran, so a mode freed too early stops the test. Each ended mode
 // is deleted exactly once, after the event that ended it has returned.
 
+#include "app/EditState.h"
 #include "app/TerravaView.h"
 #include "frame/CommandPatterns.h"
+#include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
+#include "modes/PickLists.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/PlanView.h"
 #include "tests/support/TestModes.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +163,44 @@ TEST_F(ModeReentryTest, AOneShotModeStartsOrPushesAMode)
         EXPECT_LE(CountLogged("11 activate"), 1);
         Modes().ResetModes();
     }
+}
+
+// The main frame as far as the two-point tool needs it: its command toggles the tool.
+class CTwoPointFrame : public CWnd {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        if (LOWORD(wParam) == 2349) ToggleViewMode(MODE_RND_2P, "two points");
+        return TRUE;
+    }
+};
+
+// The real two-point tool ends itself through the frame's command from inside
+// its own button-up (Shift: no dialog), and is deleted after that event.
+TEST(RealModeReentry, TheTwoPointToolEndsItselfThroughTheFrameCommand)
+{
+    HeadlessUi ui;
+    CWinApp app{"Terrava"};
+    ResetDocumentArrays(100, 100);
+    LoadTestPoints({{1, 1, 0, "A"}, {3, 3, 0, "B"}});
+    LoadPlanView(100, 100, 10, 2, 2);   // (X, Y) at (50 + 10 (Y - 2), 50 - 10 (X - 2))
+    auto* view = new CTerravaView;
+    ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CTwoPointFrame frame;
+    frame.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+    g_MainFrameHwnd = frame.m_hWnd;
+    view->m_Modes.StartMode(MODE_RND_2P, nullptr, true);
+    for (const CPoint at : {CPoint(40, 60), CPoint(60, 40)}) {
+        view->m_Modes.OnLButtonDown(MK_LBUTTON, at);
+        view->m_Modes.OnLButtonUp(MK_SHIFT, at);
+    }
+    EXPECT_FALSE(view->m_Modes.HasMode(MODE_RND_2P));
+    EXPECT_EQ(g_EditOp, 0);
+    g_MainFrameHwnd = nullptr;
+    frame.DestroyWindow();
+    view->DestroyWindow();
+    FreeDocumentArrays();
+    g_RndCount = 0;
 }
 
 } // namespace

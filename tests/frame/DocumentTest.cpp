@@ -16,7 +16,11 @@
 #include "ui/AlphaMessage.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -280,6 +284,29 @@ TEST_F(DocumentTest, ExitAsksForUnsavedChangesAndRemovesTheWorkFiles)
     EXPECT_FALSE(PathFileExists(workFile.c_str()));
 }
 
+TEST_F(DocumentTest, ATinMadeSinceTheLastSaveIsNeverLostWithoutAQuestion)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    EXPECT_FALSE(g_MainDoc->IsModified()) << "a data set just opened holds nothing unsaved";
+    ui.AnswerMessageBoxes({IDOK});
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_APP_EXIT);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << "the TIN is asked about";
+    EXPECT_TRUE(IsWindow(app.m_pMainWnd->m_hWnd));
+
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    ui.ClearMessageBoxes();
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "saved: nothing to ask";
+    EXPECT_FALSE(IsWindow(frame));
+}
+
 TEST_F(DocumentTest, VerboseShowsTheBuildStampOnceAndHelpNamesAMissingFile)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str(), "-verbose", "-verbose"}));
@@ -377,4 +404,211 @@ TEST_F(DocumentTest, MiddleButtonResetsTheHeightScaleAndShiftClicksReachTheMode)
     SendMessage(view, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(41, 42));
     EXPECT_EQ(modes.FrontModeId(), 0);
     ui.SetKeyDown(VK_SHIFT, false);
+}
+
+// ---- Saves that fail, files that are refused -----------------------------------------------------
+
+namespace {
+
+using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
+
+FolderFiles FilesIn(const TestTempDir& dir)
+{
+    FolderFiles out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        out[e.path().filename().string()] = ReadFileBytes(e.path().string());
+    return out;
+}
+
+void PutFiles(const TestTempDir& dir, const FolderFiles& files)
+{
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(e.path());
+    for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFileBytes(dir.File(name), bytes));
+}
+
+} // namespace
+
+TEST_F(DocumentTest, ASaveThatFailsAtAnyWriteOrRenameLeavesTheOldSetOnDisk)
+{
+    // The old set: points, TIN, outline and contours. The new one changes the
+    // points and the TIN, has no outline any more and the same contours.
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    Command(ID_TIN_CALC);
+    ASSERT_EQ(g_TriValid, -1);
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, std::string(3000, 'c')));
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath2, std::string(48, 'l')));
+    g_ContourValid = -1;
+    ASSERT_TRUE(g_MainDoc->OnSaveDocument(path.c_str()));
+    const FolderFiles oldSet = FilesIn(data);
+    ASSERT_EQ(oldSet.size(), 5u);
+
+    g_RndPoints[1].Z += 1.0;
+    g_TriFlag ^= 1;
+    g_BndList[0] = 0;
+    ASSERT_TRUE(g_MainDoc->OnSaveDocument(path.c_str()));
+    const FolderFiles newSet = FilesIn(data);
+    ASSERT_EQ(newSet.size(), 4u);
+    ASSERT_NE(newSet.at("site.RND"), oldSet.at("site.RND"));
+    ASSERT_NE(newSet.at("site.TRI"), oldSet.at("site.TRI"));
+    const std::string title = Title();
+
+    // The writes in order: points, TIN, the two contour files, the journal.
+    std::vector<uint64_t> writePoints;
+    uint64_t written = 0;
+    for (const char* name : {"site.RND", "site.TRI", "site.CT1", "site.CT2"}) {
+        writePoints.push_back(written);
+        writePoints.push_back(written + 1);
+        written += newSet.at(name).size();
+        writePoints.push_back(written - 1);
+    }
+    writePoints.push_back(written);
+    writePoints.push_back(written + 20);
+    struct Injected {
+        int64_t diskRoom;   // -1: none
+        int rename;         // 0: none
+    };
+    std::vector<Injected> injected;
+    for (uint64_t room : writePoints) injected.push_back({static_cast<int64_t>(room), 0});
+    for (int n = 1; n <= 9; ++n) injected.push_back({-1, n});   // 5 backups, 4 files put in place
+    for (const Injected& f : injected) {
+        SCOPED_TRACE(testing::Message() << "disk room " << f.diskRoom << ", rename " << f.rename);
+        PutFiles(data, oldSet);
+        g_MainDoc->SetModifiedFlag(TRUE);
+        ui.ClearMessageBoxes();
+        if (f.diskRoom >= 0) SimulateDiskFullAfterBytes(static_cast<uint64_t>(f.diskRoom));
+        SimulateSaveRenameFailure(f.rename);
+        Command(ID_FILE_SAVE);
+        SimulateDiskFull(false);
+        SimulateSaveRenameFailure(0);
+        EXPECT_EQ(FilesIn(data), oldSet);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_TRUE(g_MainDoc->IsModified());
+        EXPECT_EQ(Title(), title);
+    }
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(FilesIn(data), newSet);
+}
+
+TEST_F(DocumentTest, ARefusedSnapshotLeavesTheDocumentAndTheNextSaveWritesThePointFile)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    const std::string title = Title();
+    const std::string bad = data.File("bad.VEW");
+    const std::string badBytes = ReadFileBytes(TestDataPath("app", "bad/truncated_points.VEW"));
+    ASSERT_TRUE(WriteFileBytes(bad, badBytes));
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(app.OpenDocumentFile(bad.c_str()), nullptr);
+    EXPECT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(std::string(g_DataFilePath), path);
+    EXPECT_EQ(std::string(g_MainDoc->GetPathName()), path);
+
+    g_RndPoints[1].Z += 1.0;
+    g_MainDoc->SetModifiedFlag(TRUE);
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    EXPECT_EQ(ReadFileBytes(bad), badBytes);
+    EXPECT_NE(ReadFileBytes(path), ReadFileBytes(SampleFilePath("demo_site.RND")));
+}
+
+TEST_F(DocumentTest, ASnapshotIsNeverOverwrittenWithPointTextTheSaveAsksForAName)
+{
+    // A snapshot of the demo site, opened as the document.
+    InitDocumentData();
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", CopyDemo().c_str());
+    ASSERT_EQ(LoadRndDocument(), -1);
+    const std::string snapshot = data.File("demo.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(snapshot.c_str(), "wb"), snapshot.c_str()), 0);
+    const std::string bytes = ReadFileBytes(snapshot);
+    ASSERT_TRUE(Start({snapshot.c_str()}));
+    ASSERT_EQ(std::string(g_MainDoc->GetPathName()), snapshot);
+
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.NextFileDialog({data.File("demo.RND")});
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(snapshot), bytes);
+    EXPECT_EQ(std::string(g_MainDoc->GetPathName()), data.File("demo.RND"));
+    EXPECT_FALSE(ReadFileBytes(data.File("demo.RND")).empty());
+}
+
+TEST_F(DocumentTest, OpeningAFolderCompletesASaveThatWasCutShort)
+{
+    const std::string path = CopyDemo();
+    const std::string bnd = ReadFileBytes(data.File("site.BND"));
+    // A save killed after its journal: the new outline waits beside the old one.
+    ASSERT_TRUE(WriteFileBytes(data.File("site.BND.~save.999999999-1.0123abcd"), "new outline"));
+    ASSERT_TRUE(WriteFileBytes(data.File("site.BND.~save.999999999-1.0123abcd.set"),
+                               std::string("terrava save set 1\ncommit\nR1site.BND\0", 37)));
+    // A save killed while it wrote: its temporary file only.
+    ASSERT_TRUE(WriteFileBytes(data.File("site.RND.~save.999999999-1.89abcdef"), "half a point file"));
+    ASSERT_TRUE(Start({path.c_str()}));
+    EXPECT_EQ(FilesIn(data), (FolderFiles{{"site.RND", ReadFileBytes(SampleFilePath("demo_site.RND"))},
+                                          {"site.BND", "new outline"}}));
+    EXPECT_NE(bnd, "new outline");
+}
+
+TEST_F(DocumentTest, LinesThatAreNoPointsAreNamedInOneMessageAfterTheLoad)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    std::string text = ReadFileBytes(SampleFilePath("demo_site.RND"));
+    // Line 7 cut short, line 9 with a value beyond a double, a lone CR inside line 11.
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    lines[6] = "P7";
+    lines[8].replace(10, 6, " 1e400");
+    lines[10] += "\r" + lines[11];
+    lines.erase(lines.begin() + 11);
+    text.clear();
+    for (const std::string& l : lines) text += l + "\r\n";
+    const std::string path = data.File("edited.RND");
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    ui.ClearMessageBoxes();
+    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS - 2);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"2 行は点として読めない")), std::string::npos);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"（7, 9 行目）")), std::string::npos) << ui.MessageBoxes()[0].text;
+}
+
+TEST_F(DocumentTest, APointFileWithoutPointsOrNotAFileIsRefusedAndTheDataStay)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    const std::string title = Title();
+    const std::string header = "********************\r\n********************\r\n********************\r\n"
+                               "********************\r\n********************\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& p) { WriteFileBytes(p, ""); }},
+        {"header only", [&](const std::string& p) { WriteFileBytes(p, header); }},
+        {"CR-only header", [](const std::string& p) { WriteFileBytes(p, std::string(5, '*') + "\r\r\r\r\r"); }},
+        {"no line a point", [&](const std::string& p) { WriteFileBytes(p, header + "nan\r\n1.2.3\r\n"); }},
+        {"a line too long", [&](const std::string& p) { WriteFileBytes(p, header + std::string(70000, '1')); }},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bad = data.File(std::string("bad ") + c.name + ".RND");
+        c.make(bad);
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(app.OpenDocumentFile(bad.c_str()), nullptr);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+        EXPECT_EQ(g_RndValid, -1);
+        EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+        EXPECT_EQ(Title(), title);
+        EXPECT_EQ(std::string(g_DataFilePath), path);
+    }
 }

@@ -8,6 +8,7 @@
 #include "contour/ContourState.h"
 #include "frame/BackupSettings.h"
 #include "frame/MainFrm.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
 #include "platform/kernel/Module.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -35,7 +36,8 @@ protected:
     }
     void TearDown() override
     {
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        // A frame some test destroyed has deleted itself: only its handle is asked.
+        if (frameWindow && IsWindow(frameWindow)) frame->DestroyWindow();
         app.m_pMainWnd = nullptr;
         SetProgramFolderForTesting(nullptr);
     }
@@ -43,6 +45,7 @@ protected:
     {
         frame = new CMainFrame;
         ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        frameWindow = frame->m_hWnd;
         app.m_pMainWnd = frame;
         ui.Pump();
     }
@@ -50,6 +53,7 @@ protected:
     CWinApp app{"Terrava"};
     TestTempDir programFolder;
     CMainFrame* frame = nullptr;
+    HWND frameWindow = nullptr;
 };
 
 } // namespace
@@ -144,6 +148,17 @@ TEST_F(MainFrameTest, ReminderClosesAfterTwentySecondsOrWritesTheBackup)
     const std::string params = ReadFileBytes(g_ParamFilePath);
     EXPECT_NE(params.find("Terrava_backup.$BK"), std::string::npos);
     EXPECT_TRUE(ui.MessageBoxes().empty() || ui.MessageBoxes().back().text.find(U8(u8"一時ファイル")) == std::string::npos);
+
+    // A backup that cannot be written in full keeps the previous one.
+    const std::string previous = ReadFileBytes(g_BackupFilePath);
+    new CBackupMsg(frame);
+    SimulateDiskFullAfterBytes(10);
+    UserInputClick(GetDlgItem(g_BackupMsg->m_hWnd, 1749));
+    ui.Pump();
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(g_BackupFilePath), previous);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"一時ファイルが作成できません"));
 }
 
 TEST_F(MainFrameTest, PanesAndMenu)
@@ -165,8 +180,10 @@ TEST_F(MainFrameTest, PanesAndMenu)
     int position = -1;
     EXPECT_EQ(FindSubMenuByText(menu, &position, "プロトタイプ"), nullptr);
     EXPECT_EQ(position, -1);
-    for (UINT removed : {2196u, 2208u, 2398u, 389u, 2298u})
+    for (UINT removed : {2196u, 2208u, 2398u, 389u})
         EXPECT_EQ(menu->GetMenuState(removed, MF_BYCOMMAND), static_cast<UINT>(-1)) << removed;
+    // 線番号設定 stays: the menu is the only way to the white-line numbering.
+    EXPECT_NE(menu->GetMenuState(2298, MF_BYCOMMAND), static_cast<UINT>(-1));
     EXPECT_NE(FindSubMenuByText(menu, &position, "三角網"), nullptr);
     CString text;
     FindMenuTextByCommand(menu, 2399, text);

@@ -215,6 +215,9 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
         SCOPED_TRACE(id);
         if (id == ID_RASTER_TRACE || id == ID_VECTOR_CREATE) continue;   // never enabled
         if (id == ID_CONTOUR_TOOL) continue;                              // built (tests/contour)
+        if (id != ID_POINT_BATCH_EDIT && id >= ID_POINT_ADD_TWO_POINTS && id <= ID_POINT_ADD_PARALLEL)
+            continue;                                                     // the point tools: built (tests/modes)
+        if (id == ID_POINT_LIST) continue;                                // built (tests/points)
         ui.ClearMessageBoxes();
         Command(id);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);

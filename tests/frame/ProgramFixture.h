@@ -5,6 +5,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaApp.h"
 #include "app/TerravaDoc.h"
@@ -31,6 +32,10 @@ protected:
     {
         RegisterTerravaResources();
         SetProgramFolderForTesting((programFolder.Path() + "/").c_str());
+        // The work folder of an earlier run exists, as for a user who has
+        // started the program before (a first start says it was set).
+        std::snprintf(g_WorkFolder, MAX_PATH, "%s/", workFolder.Path().c_str());
+        WriteWorkFolderFile();
         // The program starts without data.
         g_RndCount = 0;
         g_RndValid = 0;
@@ -74,6 +79,7 @@ protected:
     HeadlessUi ui;
     CTerravaApp app;
     TestTempDir programFolder;
+    TestTempDir workFolder;
     TestTempDir data;
 };
 

@@ -133,12 +133,16 @@ TEST_F(RouteCommandsTest, ACompanionThatCannotBeWrittenFailsTheSave)
     ASSERT_TRUE(Start());
     MakeAlignment();
     std::filesystem::create_directory(data.File("road.RSN"));
+    const bool hadAlg = std::filesystem::exists(data.File("road.ALG"));
     g_MainDoc->SetModifiedFlag(TRUE);
     ui.ClearMessageBoxes();
     EXPECT_FALSE(g_MainDoc->OnSaveDocument(data.File("road.ALG").c_str()));
     EXPECT_TRUE(g_MainDoc->IsModified());
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find("road.RSN"), std::string::npos);
+    // The set is saved whole or not at all: no alignment file beside the old files.
+    EXPECT_EQ(std::filesystem::exists(data.File("road.ALG")), hadAlg);
+    EXPECT_FALSE(std::filesystem::exists(data.File("road.YSO")));
 }
 
 TEST_F(RouteCommandsTest, OtherRoutesAreReadOncePerRouteAndCleared)

@@ -139,6 +139,20 @@ std::vector<Triangle> TrianglesNear(double X, double Y, double half)
     return out;
 }
 
+// The four corners of a square (points 1 to 4) split along 1 -> 3: triangle
+// (1, 3, 4) right of line 1 and (3, 1, 2) right of line 2; coloured by elevation.
+void LoadSquareTin(const std::vector<stRndPoint>& corners)
+{
+    std::vector<stRndPoint> points{{}};
+    points.insert(points.end(), corners.begin(), corners.end());
+    LoadPoints(points);
+    g_TriLines[1] = {1, 3, 2, 4, 0};
+    g_TriLines[2] = {3, 1, 4, 2, 0};
+    g_TriLineCount = 2;
+    g_TriValid = -1;
+    g_ShowElevColor = -1;
+}
+
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -447,15 +461,9 @@ TEST_F(SceneTest, WaterPlaneShowsWhereTheGroundIsBelowTheLevel)
 
 TEST_F(SceneTest, PointClassesColourTheirTriangles)
 {
-    // The square 0..10 split along 1 -> 3: triangle (1, 3, 4) right of line 1 and
-    // (3, 1, 2) right of line 2; classes _C, _F, _N (index 1) and _F, _C, plain (0).
-    LoadPoints({{}, MakePoint(0, 0, 1, "_C"), MakePoint(0, 10, 1, "P2"), MakePoint(10, 10, 1, "_F"),
-                MakePoint(10, 0, 1, "_N")});
-    g_TriLines[1] = {1, 3, 2, 4, 0};
-    g_TriLines[2] = {3, 1, 4, 2, 0};
-    g_TriLineCount = 2;
-    g_TriValid = -1;
-    g_ShowElevColor = -1;
+    // Classes _C, _F, _N (index 1) and _F, _C, plain (0).
+    LoadSquareTin({MakePoint(0, 0, 1, "_C"), MakePoint(0, 10, 1, "P2"), MakePoint(10, 10, 1, "_F"),
+                   MakePoint(10, 0, 1, "_N")});
     g_ShowTri = g_ShowRnd = 0;
     g_ViewCenterX = g_ViewCenterY = 5.0;
     g_ViewScale = 20.0;
@@ -564,4 +572,31 @@ TEST(SurfaceValues, ShadeLevelsAndSlopeRows)
     };
     EXPECT_FLOAT_EQ(row(1), 128.0f - 0.49f);
     EXPECT_FLOAT_EQ(row(2), 239.0f + 128.0f) << "steeper than the limit: the last slope row";
+}
+
+TEST_F(SceneTest, HugeFiniteCoordinatesDrawWithoutOverflow)
+{
+    // Values a point file or snapshot may hold: finite, far beyond any screen.
+    // Triangles and lines that reach them are left out; the rest is drawn.
+    LoadSquareTin({MakePoint(0, 0, 1, "A"), MakePoint(1e300, 10, 1, "B"), MakePoint(10, 10, -1e308, "C"),
+                   MakePoint(10, 0, 1, "D")});
+    g_ShowTri = g_ShowRnd = 1;
+    for (bool fitted : {false, true}) {
+        for (int view : {0, 1, 2}) {
+            for (double azimuth : {0.0, 0.7}) {
+                SCOPED_TRACE(testing::Message() << fitted << " " << view << " " << azimuth);
+                g_ViewCenterX = g_ViewCenterY = 5.0;
+                g_ViewScale = 20.0;
+                if (fitted) CalcDataExtents(0);
+                g_ViewElevation = -0.2;
+                g_ViewAzimuth = azimuth;
+                g_View3D = view > 0;
+                g_SideView = view == 2;
+                FillTarget(SENTINEL);
+                Draw();
+                EXPECT_NE(Pixel(W / 2, H / 2), SENTINEL);
+            }
+        }
+    }
+    g_SideView = 0;
 }

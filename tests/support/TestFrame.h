@@ -18,6 +18,7 @@ public:
         frame = new CMainFrame;
         EXPECT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 600, nullptr,
                                     nullptr));
+        frameWindow = frame->m_hWnd;
         app.m_pMainWnd = frame;
         ui.Pump();
         // What the frame said at start-up (a new work folder) is not the test's.
@@ -26,11 +27,13 @@ public:
     ~CTestFrame()
     {
         app.m_pMainWnd = nullptr;
-        if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        // A frame a test destroyed has deleted itself: only its handle is asked.
+        if (IsWindow(frameWindow)) frame->DestroyWindow();
     }
     CTestFrame(const CTestFrame&) = delete;
     CTestFrame& operator=(const CTestFrame&) = delete;
 
     CWinApp app{"Terrava"};
     CMainFrame* frame = nullptr;
+    HWND frameWindow = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tests/tin/TinTestData.h"
@@ -37,18 +38,6 @@ bool SameCoordinates(const std::vector<stRndPoint>& before)
     }
     return true;
 }
-
-// Every reading moves the time on by one millisecond, so that a long loop sees
-// its 110 ms updates come round every 111 triangles.
-class SteppingClock : public IClock {
-public:
-    uint64_t NowMs() override { return ++m_ms; }
-    int64_t UnixMs() override { return static_cast<int64_t>(m_ms); }
-    void Sleep(DWORD ms) override { m_ms += ms; }
-
-private:
-    uint64_t m_ms = 0;
-};
 
 // Read by the tests that need time to pass while CalcTin runs; it lives as
 // long as the program, so no fixture outlives it.

@@ -71,7 +71,7 @@ TEST_F(HoleTextTest, ReadingAppliesEveryHoleByTheKindChosenInTheDialog)
         {"contour, OK untouched", [](DialogDriver& d) { d.Click(1065); },
          [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); }},
         {"area and volume", [](DialogDriver& d) { d.Click(1699); d.Click(1065); }, MarkTrianglesInSelectionPolygon},
-        {"TIN deletion, closed with Escape", [](DialogDriver& d) { d.Click(1637); d.PressEscape(); }, CutTinByHole},
+        {"TIN deletion", [](DialogDriver& d) { d.Click(1637); d.Click(1065); }, CutTinByHole},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +93,20 @@ TEST_F(HoleTextTest, ReadingAppliesEveryHoleByTheKindChosenInTheDialog)
         EXPECT_TRUE(ui.MessageBoxes().empty());
         EXPECT_EQ(g_PickList[0], 0);
     }
+}
+
+TEST_F(HoleTextTest, TheKindDialogClosedWithoutOkAppliesNothing)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) {
+        d.Click(1637);
+        d.PressEscape();
+    });
+    EXPECT_FALSE(Read(RingText(ringA) + RingText(ringB)));
+    EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
+    EXPECT_EQ(g_TriLineCount, static_cast<int32_t>(tin.size()));
+    EXPECT_EQ(g_PickList[0], 0);
 }
 
 TEST_F(HoleTextTest, AVertexThatMatchesNoPointStopsTheReadingAfterTheHolesBefore)

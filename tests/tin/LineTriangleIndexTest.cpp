@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -23,6 +27,33 @@ int LinesDescribing(const TestTin& tin, std::array<int32_t, 3> t, bool right)
         }
     }
     return n;
+}
+
+// The owner rule read literally, line by line: line i owns when its start, end
+// and right apex are point numbers (read through hole marks) and neither the first
+// line E -> R with right apex S nor the first line R -> S with right apex E owns.
+std::vector<uint8_t> OwnersByTheRule(const std::vector<stTriLine>& lines, int64_t lineCount, int64_t pointCount)
+{
+    auto point = [&](int32_t v) { return v != TRI_NO_SIDE && std::llabs(v) >= 1 && std::llabs(v) <= pointCount; };
+    std::map<std::array<int64_t, 3>, int64_t> first;   // (start, end, right apex) -> lowest line
+    for (int64_t i = lineCount; i >= 1; --i) {
+        const stTriLine& l = lines[i];
+        if (point(l.start) && l.right != TRI_NO_SIDE)
+            first[{std::llabs(l.start), std::llabs(l.end), std::llabs(l.right)}] = i;
+    }
+    std::vector<uint8_t> owners(lineCount + 1, 0);
+    for (int64_t i = 1; i <= lineCount; ++i) {
+        const stTriLine& l = lines[i];
+        if (!point(l.start) || !point(l.end) || !point(l.right)) continue;
+        const int64_t s = std::llabs(l.start), e = std::llabs(l.end), r = std::llabs(l.right);
+        int owned = 0;
+        for (const std::array<int64_t, 3>& key : {std::array<int64_t, 3>{e, r, s}, std::array<int64_t, 3>{r, s, e}}) {
+            const auto it = first.find(key);
+            if (it != first.end()) owned += owners[it->second];
+        }
+        owners[i] = owned == 0;
+    }
+    return owners;
 }
 
 TEST(BuildLineTriangleIndex, GeneratedTinsHaveOneOwnerPerTriangleAndExactCounts)
@@ -96,6 +127,59 @@ TEST(BuildLineTriangleIndex, HoleMarksAreReadThroughAndDamagedLinesOwnNothing)
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(owners[i], 0) << i;
     EXPECT_EQ(right[1], 0);
     EXPECT_EQ(BuildLineTriangleIndex(tin.lines.data(), n, tin.PointCount(), nullptr, nullptr, nullptr), -1);
+}
+
+// Damaged records; a fan whose centre is the lowest corner of 40,000 triangles,
+// each on the right of two lines; and a point count so large that TRI_NO_SIDE's
+// magnitude lies among the point numbers. Through BuildLineTriangleIndex and
+// through FindTriangleOwners on several threads.
+TEST(BuildLineTriangleIndex, OwnersFollowTheRuleOnDamagedRecordsOnAnyNumberOfThreads)
+{
+    TestTin damaged = JitteredGrid(100, 100, 2.0, 0.3, 4, [](double, double) { return 0.0; });
+    DamageLines(&damaged, 9);
+    TestTin fan;
+    fan.AddPoint(0, 0, 0);
+    constexpr int RIM = 40000;
+    for (int i = 0; i < RIM; ++i) fan.AddPoint(std::cos(2 * M_PI * i / RIM), std::sin(2 * M_PI * i / RIM), 0);
+    for (int i = 0; i < RIM; ++i) fan.AddTriangle(1, 2 + i, 2 + (i + 1) % RIM);
+    fan.MakeLines(2);
+    fan.lines.pop_back();
+    for (int32_t i = 1, n = static_cast<int32_t>(fan.lines.size()); i < n; ++i) {
+        const stTriLine l = fan.lines[i];
+        if (l.left != TRI_NO_SIDE) fan.lines.push_back({l.end, l.start, l.right, l.left, 0});
+    }
+    fan.lines.push_back(stTriLine{TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, 0});
+
+    struct Case {
+        const char* name;
+        const TestTin& tin;
+        int64_t pointCount;
+    };
+    const Case cases[] = {
+        {"damaged", damaged, damaged.PointCount()},
+        {"fan", fan, fan.PointCount()},
+        {"point count beyond TRI_NO_SIDE", damaged, int64_t{2000000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t n = c.tin.LineCount();
+        const std::vector<uint8_t> expected = OwnersByTheRule(c.tin.lines, n, c.pointCount);
+        auto firstDifference = [&](const std::vector<uint8_t>& owners) {
+            return std::mismatch(owners.begin(), owners.end(), expected.begin()).first - owners.begin();
+        };
+        std::vector<uint8_t> owners(n + 1, 9);
+        ASSERT_EQ(BuildLineTriangleIndex(c.tin.lines.data(), n, c.pointCount, nullptr, nullptr, owners.data()), -1);
+        EXPECT_EQ(firstDifference(owners), n + 1) << "first line that differs";
+        for (const int threads : {1, 3, 4}) {
+            SCOPED_TRACE(threads);
+            const ThreadCount team(threads);
+            std::vector<uint8_t> work(TriangleOwnerWorkBytes(n, c.pointCount, threads) + 64);
+            std::fill(owners.begin(), owners.end(), 9);
+            FindTriangleOwners(c.tin.lines.data(), n, c.pointCount, owners.data(), nullptr, threads,
+                               work.data() + (64 - reinterpret_cast<uintptr_t>(work.data()) % 64) % 64);
+            EXPECT_EQ(firstDifference(owners), n + 1) << "first line that differs";
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <omp.h>
 #include <random>
 #include <set>
 
@@ -17,6 +18,9 @@ int32_t TestTin::AddPoint(double X, double Y, double Z, const char* name)
     points.push_back(p);
     return PointCount();
 }
+
+ThreadCount::ThreadCount(int n) : m_before(omp_get_max_threads()) { omp_set_num_threads(n); }
+ThreadCount::~ThreadCount() { omp_set_num_threads(m_before); }
 
 double SideValue(const stRndPoint& a, const stRndPoint& b, double x, double y)
 {
@@ -120,6 +124,39 @@ TestTin SquareTin(double side, const std::function<double(double, double)>& heig
     tin.AddTriangle(id[0], id[2], id[3]);
     tin.MakeLines();
     return tin;
+}
+
+void DamageLines(TestTin* tin, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    const int32_t points = tin->PointCount();
+    auto any = [&] { return 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(points)); };
+    std::vector<stTriLine> lines(tin->lines.begin() + 1, tin->lines.end() - 1), extra;
+    for (stTriLine& l : lines) {
+        const stTriLine copy = l;
+        switch (rng() % 16) {
+        case 0: extra.push_back(copy); break;                                                   // repeated
+        case 1: extra.push_back({copy.end, copy.start, copy.right, copy.left, 0}); break;       // turned round
+        case 2: extra.push_back({copy.end, copy.right, copy.left, copy.start, 0}); break;      // same rotation
+        case 3: l.start = -l.start; break;                                                      // hole mark
+        case 4: l.right = points + 1 + static_cast<int32_t>(rng() % 5); break;                 // beyond the points
+        case 5: (rng() & 1 ? l.end : l.right) = rng() & 1 ? TRI_NO_SIDE : 0; break;
+        default: break;
+        }
+    }
+    for (int k = 0; k < 64; ++k) {   // one- and two-point triangles (neighbouring numbers), some repeated
+        const int32_t p = any(), q = p < points ? p + 1 : p - 1;
+        extra.push_back({p, p, TRI_NO_SIDE, p, 0});
+        extra.push_back({p, q, TRI_NO_SIDE, p, 0});
+        extra.push_back({q, p, p, p, 0});
+        extra.push_back({p, p, q, q, 0});
+        if (k % 4 == 0) extra.push_back({p, p, TRI_NO_SIDE, p, 0});
+    }
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    std::shuffle(lines.begin(), lines.end(), rng);
+    tin->lines.assign(1, stTriLine{});
+    tin->lines.insert(tin->lines.end(), lines.begin(), lines.end());
+    tin->lines.push_back(stTriLine{TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, 0});
 }
 
 std::vector<uint8_t> ExpectedOwners(const TestTin& tin)

@@ -26,6 +26,18 @@ struct TestTin {
     void MakeLines(uint32_t seed = 1);
 };
 
+// Sets the number of threads OpenMP offers for the scope.
+class ThreadCount {
+public:
+    explicit ThreadCount(int n);
+    ~ThreadCount();
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+private:
+    int m_before;
+};
+
 // A plan point of a table of cases and the height expected there (found), or none.
 struct HeightCase {
     const char* name;
@@ -46,6 +58,13 @@ TestTin JitteredGrid(int nx, int ny, double spacing, double jitter, uint32_t see
 
 // The square (0, 0)-(side, side) split along its diagonal (0, 0)-(side, side).
 TestTin SquareTin(double side, const std::function<double(double, double)>& height);
+
+// Records a TIN file may hold besides clean lines, mixed in by seed: repeated
+// records, records turned round, further records of a triangle in its rotation,
+// triangles of one or two points, hole marks, apices beyond the points, and
+// TRI_NO_SIDE and 0 in end and right apex; then all lines shuffled. The end
+// record stays last.
+void DamageLines(TestTin* tin, uint32_t seed);
 
 // The owning line of each line's right triangle as the rule defines it, worked out
 // independently: the lowest-numbered line that has the triangle on its right.

@@ -30,6 +30,8 @@ void TinDocTest::SetUp()
     view = new CTerravaView;
     ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 500, nullptr, nullptr));
     ui.Pump();
+    // What the frame said at start-up (a new work folder) is not the test's.
+    ui.ClearMessageBoxes();
     g_TriEditMode = 0;
     g_SilentRun = 0;
     g_DupTolerance = 0.001;

@@ -168,11 +168,18 @@ std::string CheckTinRecords(bool outlineFirst, std::map<std::array<int32_t, 3>, 
     const std::vector<uint8_t> vertex = TinVertexFlags();
     auto isVertex = [&](int32_t k) { return k >= 1 && k <= g_RndCount && vertex[static_cast<size_t>(k)]; };
     auto P = [](int32_t k) -> const stRndPoint& { return g_RndPoints[k]; };
+    // The records with hole marks read through (TRI_NO_SIDE stays).
+    std::vector<stTriLine> records(static_cast<size_t>(lines) + 1);
+    for (int32_t i = 1; i <= lines; ++i) {
+        const stTriLine& t = g_TriLines[i];
+        records[static_cast<size_t>(i)] = {TriPoint(t.start), TriPoint(t.end), TriPoint(t.left), TriPoint(t.right), 0};
+    }
+    auto line = [&](int32_t i) -> const stTriLine& { return records[static_cast<size_t>(i)]; };
 
     // Sides, outline, vertices, repeated lines.
     std::set<std::pair<int32_t, int32_t>> pairs;
     for (int32_t i = 1; i <= lines; ++i) {
-        const stTriLine& t = g_TriLines[i];
+        const stTriLine& t = line(i);
         if (!isVertex(t.start) || !isVertex(t.end)) return Describe("an end that is no TIN vertex", i);
         if (i <= n && (t.start != g_BndList[i] || t.end != g_BndList[i + 1] || t.left != TRI_NO_SIDE))
             return Describe("not the outline line", i);
@@ -201,20 +208,20 @@ std::string CheckTinRecords(bool outlineFirst, std::map<std::array<int32_t, 3>, 
     // Crossings and points inside lines, by a sweep along X.
     std::vector<int32_t> order(static_cast<size_t>(lines));
     for (int32_t i = 0; i < lines; ++i) order[static_cast<size_t>(i)] = i + 1;
-    auto lo = [&](int32_t i) { return std::min(P(g_TriLines[i].start).X, P(g_TriLines[i].end).X); };
-    auto hi = [&](int32_t i) { return std::max(P(g_TriLines[i].start).X, P(g_TriLines[i].end).X); };
+    auto lo = [&](int32_t i) { return std::min(P(line(i).start).X, P(line(i).end).X); };
+    auto hi = [&](int32_t i) { return std::max(P(line(i).start).X, P(line(i).end).X); };
     std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return lo(a) < lo(b); });
     for (size_t a = 0; a < order.size(); ++a) {
-        const stTriLine& s = g_TriLines[order[a]];
+        const stTriLine& s = line(order[a]);
         for (size_t b = a + 1; b < order.size() && lo(order[b]) <= hi(order[a]); ++b) {
-            const stTriLine& t = g_TriLines[order[b]];
+            const stTriLine& t = line(order[b]);
             if (s.start == t.start || s.start == t.end || s.end == t.start || s.end == t.end) continue;
             if (Cross(P(s.start), P(s.end), P(t.start), P(t.end)))
                 return Describe("crosses line " + std::to_string(order[b]) + ",", order[a]);
         }
     }
     for (int32_t i = 1; i <= lines; ++i) {
-        const stTriLine& t = g_TriLines[i];
+        const stTriLine& t = line(i);
         for (int32_t k = 1; k <= g_RndCount; ++k)
             if (isVertex(k) && k != t.start && k != t.end && InsideSegment(P(t.start), P(t.end), P(k)))
                 return Describe("point " + std::to_string(k) + " inside", i);

@@ -43,7 +43,8 @@ std::set<std::array<int32_t, 3>> TriangleSet();
 // points with exclusion flag 0 and TIN work mark 0.
 int32_t TinVertexCount();
 
-// The first rule the document's TIN breaks, "" when it keeps them all:
+// The first rule the document's TIN breaks, "" when it keeps them all (hole
+// marks read through):
 // lines 1..N are the outline; every line has its right apex on its right and its
 // left apex (or none, outline lines) on its left; every triangle is described by
 // exactly its three lines; no line is repeated; only TIN vertices are used; no two

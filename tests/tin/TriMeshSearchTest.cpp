@@ -1,7 +1,8 @@
 // The TIN search grid against brute force over every triangle: heights at random
 // plan points, on lines, on vertices and just outside the border (with the
 // border tolerance), the lower of two overlapping surfaces, hole marks and
-// damaged lines left out, and a build that runs out of memory. Pure computation.
+// damaged lines left out, a build that runs out of memory, and grids built on
+// several threads. Pure computation.
 
 #include "tin/TriMeshSearch.h"
 
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -289,6 +293,92 @@ TEST(TriMeshSearch, HoleMarksAndDamagedLinesAreLeftOut)
     tin.lines[2].start = TRI_NO_SIDE;
     ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
     for (double x = -5.0; x < 65.0; x += 0.7) grid.FindZ(x, 30.0, &z);
+}
+
+// A grid built on the threads OpenMP offers whatever the number of lines.
+class TeamGrid : public CTriMeshSearchODN {
+public:
+    TeamGrid() { m_ParallelFromLines = 1; }
+};
+
+// What a grid answers at a set of plan points and along segments through them,
+// as raw values (line numbers, the bits of heights and stretch coordinates).
+std::vector<double> Answers(const TestTin& tin, const std::vector<std::array<double, 2>>& at)
+{
+    TeamGrid grid;
+    EXPECT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    grid.m_StretchStride = 64;
+    grid.m_FourValues = 1;
+    std::vector<double> out;
+    double stretches[16][8];
+    for (size_t k = 0; k < at.size(); ++k) {
+        double z = -1.0, low = -1.0;
+        out.push_back(grid.FindZ(at[k][0], at[k][1], &z));
+        out.push_back(z);
+        out.push_back(grid.FindZInRange(at[k][0], at[k][1], &low));
+        out.push_back(low);
+        if (k % 8 != 0 || k + 1 == at.size()) continue;
+        const auto& to = at[k + 1];   // a line's end or a point anywhere: segments short and long
+        const int n = grid.IntersectSegment(at[k][0], at[k][1], to[0], to[1], stretches, 16, 1, 0, 0.0, 0);
+        out.push_back(n);
+        for (int i = 0; i < n; ++i) out.insert(out.end(), stretches[i], stretches[i] + 8);
+    }
+    return out;
+}
+
+// Points on the lines of the TIN (ends, along and a little off them) and random
+// points over it and around.
+std::vector<std::array<double, 2>> QueryPoints(const TestTin& tin, int count, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (int32_t p = 1; p <= tin.PointCount(); ++p) {
+        x0 = std::min(x0, tin.points[p].X), x1 = std::max(x1, tin.points[p].X);
+        y0 = std::min(y0, tin.points[p].Y), y1 = std::max(y1, tin.points[p].Y);
+    }
+    std::vector<std::array<double, 2>> at;
+    while (static_cast<int>(at.size()) < count) {
+        const stTriLine& l = tin.lines[1 + rng() % tin.LineCount()];
+        const int32_t a = TriPoint(l.start), b = TriPoint(l.end);
+        if (at.size() % 3 == 0 || a < 1 || b < 1 || a > tin.PointCount() || b > tin.PointCount()) {
+            at.push_back({x0 - 2.0 + (x1 - x0 + 4.0) * u01(rng), y0 - 2.0 + (y1 - y0 + 4.0) * u01(rng)});
+            continue;
+        }
+        const double t = at.size() % 3 == 1 ? 0.0 : u01(rng), off = at.size() % 5 == 0 ? 1e-3 : 0.0;
+        const stRndPoint &p = tin.points[a], &q = tin.points[b];
+        at.push_back({p.X + t * (q.X - p.X) + off, p.Y + t * (q.Y - p.Y) - off});
+    }
+    return at;
+}
+
+// Grids built on several threads: a clean TIN answers as brute force does, and a
+// damaged one gives the same answers on any number of threads.
+TEST(TriMeshSearch, GridsBuiltOnSeveralThreads)
+{
+    TestTin clean = JitteredGrid(100, 100, 2.0, 0.3, 6, Terrain);
+    {
+        const ThreadCount team(4);
+        TeamGrid grid;
+        ASSERT_EQ(grid.BuildGrid(clean.points.data(), clean.PointCount(), clean.lines.data(), clean.LineCount()), 0);
+        const std::vector<int32_t> stored = StoredLines(clean);
+        for (const auto& p : QueryPoints(clean, 300, 2)) CheckFindZ(grid, clean, stored, p[0], p[1]);
+    }
+    TestTin damaged = clean;
+    DamageLines(&damaged, 3);
+    const std::vector<std::array<double, 2>> at = QueryPoints(damaged, 6000, 4);
+    std::vector<double> one;
+    {
+        const ThreadCount team(1);
+        one = Answers(damaged, at);
+    }
+    for (const int threads : {2, 4}) {
+        SCOPED_TRACE(threads);
+        const ThreadCount team(threads);
+        const std::vector<double> several = Answers(damaged, at);
+        ASSERT_EQ(several.size(), one.size());
+        EXPECT_EQ(std::memcmp(several.data(), one.data(), one.size() * sizeof(double)), 0);
+    }
 }
 
 TEST(TriMeshSearch, EmptyFailedAndReleasedGridsFindNothing)

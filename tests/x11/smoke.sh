@@ -48,6 +48,10 @@ fail() {
   import -window root "$artifacts/smoke-failed.png" 2>/dev/null &&
     echo "smoke: the screen is in $artifacts/smoke-failed.png" >&2
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  # What the program said before it ended (sanitizer reports among it).
+  for log in "$work"/*.log; do
+    [ -s "$log" ] && { echo "smoke: $(basename "$log"):" >&2; tail -n 60 "$log" >&2; }
+  done
   exit 1
 }
 

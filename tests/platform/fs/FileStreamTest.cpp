@@ -3,6 +3,7 @@
 // failing on a simulated full disk.
 
 #include "FsTestHelpers.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -264,4 +266,29 @@ TEST(Kfopen, RemoveAndRenameFindNamesInOtherCase)
     EXPECT_EQ(krename(dir.File("a.TXT").c_str(), dir.File("a.txt").c_str()), 0);   // case only
     EXPECT_EQ(kremove(dir.File("B.TXT").c_str()), 0);
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.txt"});
+}
+
+TEST(Kfopen, AFifoOrFolderIsRefusedAtOnceByEveryOpen)
+{
+    // Opening a FIFO for reading would wait for a writer forever.
+    TestTempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe.RND").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.File("folder.BND").c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        int error;
+    };
+    for (const Case& c : {Case{"pipe.RND", EINVAL}, Case{"folder.BND", EACCES}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        for (const char* mode : {"rb", "rt", "wb", "wt", "r+b"}) {
+            SCOPED_TRACE(mode);
+            errno = 0;
+            EXPECT_EQ(kfopen(path.c_str(), mode), nullptr);
+            if (mode[0] == 'r' && mode[1] != '+') EXPECT_EQ(errno, c.error);   // writing: the system's own error
+        }
+        EXPECT_EQ(CreateFile(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_FALSE(CopyFile(path.c_str(), dir.File("copy").c_str(), FALSE));
+    }
 }

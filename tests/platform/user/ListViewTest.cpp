@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,42 @@ protected:
 
 BEGIN_MESSAGE_MAP(CRedCellList, CListCtrl)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+END_MESSAGE_MAP()
+
+// A virtual list: texts "r,c" made when asked; it counts the questions, and
+// logs what its header tells it.
+class CVirtualList : public CListCtrl {
+public:
+    int asked = 0;
+    std::vector<std::string> header;
+
+protected:
+    void OnGetDispInfo(NMHDR* nm, LRESULT* result)
+    {
+        auto* di = reinterpret_cast<NMLVDISPINFO*>(nm);
+        ++asked;
+        std::snprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), "%d,%d", di->item.iItem,
+                      di->item.iSubItem);
+        *result = 0;
+    }
+    void OnEndTrack(NMHDR* nm, LRESULT* result)
+    {
+        const auto* h = reinterpret_cast<const NMHEADER*>(nm);
+        header.push_back("end " + std::to_string(h->iItem) + " " + std::to_string(h->pitem ? h->pitem->cxy : -1));
+        *result = 0;
+    }
+    void OnDividerDblClick(NMHDR* nm, LRESULT* result)
+    {
+        header.push_back("fit " + std::to_string(reinterpret_cast<const NMHEADER*>(nm)->iItem));
+        *result = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CVirtualList, CListCtrl)
+    ON_NOTIFY_REFLECT(LVN_GETDISPINFO, OnGetDispInfo)
+    ON_NOTIFY(HDN_ENDTRACK, 0, OnEndTrack)
+    ON_NOTIFY(HDN_DIVIDERDBLCLICK, 0, OnDividerDblClick)
 END_MESSAGE_MAP()
 
 class ListViewTest : public ::testing::Test {
@@ -364,6 +401,70 @@ TEST_F(ListViewTest, TheHeaderReportsClicksAndItsDividersResizeColumns)
     // The last column sized by its heading fills the rest of the list.
     list.SetColumnWidth(2, LVSCW_AUTOSIZE_USEHEADER);
     EXPECT_EQ(list.GetColumnWidth(2), 300 - 90 - 80);
+}
+
+TEST_F(ListViewTest, TheHeaderTellsTheListOfResizing)
+{
+    CVirtualList list;
+    Make(list, 0, 2);
+    UserInputMouse(list.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 60, 5);   // the divider after A
+    UserInputMouse(list.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, 75, 5);
+    UserInputMouse(list.m_hWnd, WM_LBUTTONUP, 0, 75, 5);
+    UserInputMouse(list.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, 75, 5);
+    UserInputMouse(list.m_hWnd, WM_LBUTTONUP, 0, 75, 5);
+    EXPECT_EQ(list.header, (std::vector<std::string>{"end 0 75", "fit 0"}));
+}
+
+// A virtual list of ten million rows: the parent makes every text shown, the
+// selection lives in ranges, and rows come and go in front of it.
+TEST_F(ListViewTest, VirtualListsKeepNothingPerRow)
+{
+    constexpr int ROWS = 10000000;
+    CVirtualList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, CRect(10, 10, 310, 210), CWnd::FromHandle(parent),
+                            LIST_ID));
+    for (int c = 0; c < 3; ++c) list.InsertColumn(c, "X", LVCFMT_LEFT, 90);
+    list.SetItemCount(ROWS);
+    EXPECT_EQ(list.GetItemCount(), ROWS);
+    EXPECT_STREQ(list.GetItemText(ROWS - 1, 2), "9999999,2");
+    EXPECT_FALSE(list.SetItemText(3, 1, "stored nowhere"));
+
+    // A paint asks for the rows shown only.
+    list.asked = 0;
+    list.Invalidate();
+    ui.Pump();
+    EXPECT_GT(list.asked, 0);
+    EXPECT_LE(list.asked, (list.GetCountPerPage() + 1) * 3);
+
+    Click(list, 1, 0);
+    Click(list, 4, 1, MK_SHIFT);
+    Click(list, 2, 2, MK_CONTROL);
+    EXPECT_EQ(Selected(list), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 2);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED | LVNI_ABOVE), 4);
+
+    // A row put in front moves every state one row on; a removed row takes its own.
+    list.InsertItem(0, "");
+    EXPECT_EQ(list.GetItemCount(), ROWS + 1);
+    EXPECT_EQ(Selected(list), (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 3);
+    list.DeleteItem(4);
+    EXPECT_EQ(Selected(list), (std::vector<int>{2, 4}));
+
+    // All rows at once, told once; a plain click leaves one.
+    ParentLog::log.clear();
+    list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(list.GetSelectedCount(), static_cast<UINT>(ROWS));
+    EXPECT_EQ(ParentLog::log, (std::vector<std::string>{"changed -1 0->2"}));
+    Click(list, 3, 0);
+    EXPECT_EQ(Selected(list), std::vector<int>{3});
+
+    // The last row scrolled into view.
+    list.EnsureVisible(ROWS - 1, FALSE);
+    EXPECT_EQ(list.GetTopIndex(), ROWS - list.GetCountPerPage());
+    list.SetItemCount(2);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    EXPECT_EQ(list.GetSelectedCount(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,238 @@
+// Mesh node elevations on the benchmark terrain (a jittered 1000 x 1000 grid of
+// points 1 m apart, about 2,000,000 triangles): a 1000 x 1000 node grid by
+// triangle mapping, the node loop on 1 and on 4 threads with the search grid
+// built once and timed apart (and, for comparison, FindZ alone along the same
+// rows on one thread); the whole computation on the document; and the
+// computation from 1 m contours of the same surface, linear and curve, with the
+// contour calculation timed apart.
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourRun.h"
+#include "contour/ContourState.h"
+#include "contour/ContourTrace.h"
+#include "frame/MainFrm.h"
+#include "mesh/MeshElevation.h"
+#include "mesh/MeshTinWalk.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "support/BenchTerrain.h"
+#include "tin/TriMeshSearch.h"
+#include "viewer/SilentRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t NODES = 1000;               // along each axis
+constexpr int32_t ROWS_PER_CALL = 16;          // as the computation does for rows of 1000 nodes
+constexpr double PITCH = 0.998;               // metres: 1000 nodes inside the 1000 m terrain
+// W north, L west: a row runs along Y, the search grid's own row order.
+constexpr double ORIGIN_X = 0.75, ORIGIN_Y = 999.25;
+constexpr double ROTATION = 90;
+
+void SetBenchFrame()
+{
+    g_MeshOriginX = ORIGIN_X;
+    g_MeshOriginY = ORIGIN_Y;
+    g_MeshRotation = ROTATION;
+    g_MeshLength = g_MeshWidth = PITCH * (NODES - 1);
+    g_MeshPitchL = g_MeshPitchW = PITCH;
+    g_MeshValid = 1;
+    g_MeshAreaPolyCount = 0;
+}
+
+// An index of T over the terrain, built once by build(points, count, lines, count);
+// its build time in seconds.
+template <typename T, typename F>
+const T& BuiltOnce(F build, double* buildSeconds)
+{
+    static double seconds = 0;
+    static T index;
+    if (!index.IsBuilt()) {
+        MakeBenchTerrain();
+        const double t0 = BenchNow();
+        build(index);
+        seconds = BenchNow() - t0;
+    }
+    if (buildSeconds) *buildSeconds = seconds;
+    return index;
+}
+
+const CTriMeshSearchODN& Grid(double* buildSeconds = nullptr)
+{
+    return BuiltOnce<CTriMeshSearchODN>(
+        [](CTriMeshSearchODN& g) { g.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount); }, buildSeconds);
+}
+
+const CTinWalk& Walk(double* buildSeconds)
+{
+    return BuiltOnce<CTinWalk>([](CTinWalk& w) { w.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount); },
+                               buildSeconds);
+}
+
+CMeshTriangleMapper::stJob BenchJob()
+{
+    SetBenchFrame();
+    CMeshTriangleMapper::stJob job;
+    job.axes = MeshAxes();
+    CalcMeshLayout(g_MeshLength, g_MeshWidth, PITCH, PITCH, false, &job.layout);
+    job.pitchL = job.pitchW = PITCH;
+    job.grid = &Grid();
+    return job;
+}
+
+// The node loop alone: every row mapped into a node array of the grid's size,
+// with the walk (as the computation on the document uses it for this many nodes)
+// or with the search grid alone.
+void BM_TriangleMappingNodeLoop(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    double build = 0, walkBuild = 0;
+    Grid(&build);
+    CMeshTriangleMapper::stJob job = BenchJob();
+    if (state.range(1)) job.walk = &Walk(&walkBuild);
+    std::vector<stMeshCell> cells(static_cast<size_t>(job.layout.count) + 1);
+    CMeshTriangleMapper mapper(job);
+    double best = 0;
+    stMeshElevRange range;
+    for (auto _ : state) {
+        const double t0 = BenchNow();
+        for (int32_t r = 1; r <= job.layout.rows; r += ROWS_PER_CALL)
+            mapper.MapRows(r, std::min(r + ROWS_PER_CALL - 1, job.layout.rows), cells.data(), nullptr, &range);
+        const double took = BenchNow() - t0;
+        if (best == 0 || took < best) best = took;
+        state.SetIterationTime(took);
+    }
+    int64_t found = 0;
+    for (size_t i = 1; i < cells.size(); ++i) found += cells[i].ZFlag;
+    state.counters["nodes"] = job.layout.count;
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["best_Mnodes_per_s"] = job.layout.count / best / 1e6;
+    state.counters["grid_build_s"] = build;
+    if (state.range(1)) state.counters["walk_build_s"] = walkBuild;
+    omp_set_num_threads(before);
+}
+
+// FindZ alone at the same nodes, row after row, on one thread.
+void BM_FindZAlongRows(benchmark::State& state)
+{
+    const CMeshTriangleMapper::stJob job = BenchJob();
+    double best = 0, sum = 0;
+    for (auto _ : state) {
+        const double t0 = BenchNow();
+        for (int32_t r = 1; r <= job.layout.rows; ++r) {
+            for (int32_t c = 1; c <= job.layout.cols; ++c) {
+                double x, y, z = 0;
+                MeshNodePosition(job.axes, job.layout, PITCH, PITCH, c, r, &x, &y);
+                if (job.grid->FindZ(x, y, &z)) sum += z;
+            }
+        }
+        const double took = BenchNow() - t0;
+        if (best == 0 || took < best) best = took;
+        state.SetIterationTime(took);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["best_Mnodes_per_s"] = job.layout.count / best / 1e6;
+}
+
+// The whole computation on the document (silent): grid build, clearing, rows,
+// missing-node fill.
+void BM_TriangleMappingDocument(benchmark::State& state)
+{
+    MakeBenchTerrain();
+    SetBenchFrame();
+    g_SilentRun = 1;
+    for (auto _ : state) {
+        const double t0 = BenchNow();
+        const int32_t r = CalcMeshElevationsByTriangles(MESH_MISSING_LOWEST, 0, 0, 0, 0);
+        state.SetIterationTime(BenchNow() - t0);
+        if (r != MESH_ELEV_DONE) state.SkipWithError("not computed");
+    }
+    g_SilentRun = 0;
+    state.counters["nodes"] = g_MeshCellCount;
+}
+
+// 1 m contours of the terrain in work files of a private folder, made once.
+bool MakeContours(double* seconds, int32_t* parts)
+{
+    static double took = -1;
+    static int32_t written = 0;
+    static char folder[] = "/tmp/terrava-mesh-bench-XXXXXX";
+    if (took < 0) {
+        MakeBenchTerrain();
+        if (!mkdtemp(folder)) return false;
+        std::snprintf(g_ContourTempPath1, MAX_PATH, "%s/kez1", folder);
+        std::snprintf(g_ContourTempPath2, MAX_PATH, "%s/kez2", folder);
+        std::snprintf(g_TempPath4, MAX_PATH, "%s/kez4", folder);
+        g_ContourLow = std::ceil(g_RndZMin);
+        g_ContourHigh = std::floor(g_RndZMax);
+        g_ContourInterval = 1.0;
+        g_ContourIndexInterval = 5.0;
+        const double t0 = BenchNow();
+        AllocContourTraceBuffers();
+        CContourWorkFiles files;
+        const double leading[4] = {g_ContourLow, g_ContourHigh, g_ContourInterval, g_ContourIndexInterval};
+        files.Open(g_ContourTempPath1, g_ContourTempPath2, false, leading);
+        WriteContourLevels(files, CONTOUR_METHOD_LINES, {});
+        files.Close();
+        FreeContourTraceBuffers();
+        took = BenchNow() - t0;
+        written = files.PartCount();
+    }
+    *seconds = took;
+    *parts = written;
+    return written > 0;
+}
+
+void BM_ContourMethod(benchmark::State& state)
+{
+    double contourSeconds = 0;
+    int32_t parts = 0;
+    if (!MakeContours(&contourSeconds, &parts)) {
+        state.SkipWithError("no contours");
+        return;
+    }
+    SetBenchFrame();
+    const auto method = static_cast<int32_t>(state.range(0));
+    g_SilentRun = 1;
+    for (auto _ : state) {
+        const double t0 = BenchNow();
+        const int32_t r = CalcMeshElevationsFromContours(method, MESH_MISSING_LOWEST, 0, 0, 0);
+        state.SetIterationTime(BenchNow() - t0);
+        if (r != MESH_ELEV_DONE) state.SkipWithError("not computed");
+    }
+    g_SilentRun = 0;
+    int64_t found = 0;
+    if (auto* cells = static_cast<const stMeshCell*>(GlobalLock(g_MeshCellsMem))) {
+        for (int32_t i = 1; i <= g_MeshCellCount; ++i) found += cells[i].ZFlag;
+        GlobalUnlock(g_MeshCellsMem);
+    }
+    state.counters["nodes"] = g_MeshCellCount;
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["contour_parts"] = parts;
+    state.counters["contours_s"] = contourSeconds;
+}
+
+} // namespace
+
+BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4}, {1, 0}})->Iterations(7)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindZAlongRows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangleMappingDocument)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContourMethod)->ArgName("method")->Arg(MESH_CONTOUR_LINEAR)->Arg(MESH_CONTOUR_CURVE)->Iterations(3)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+// The frame's mesh file commands: reading a mesh file or a mesh volume file (both
+// always available) and saving the mesh file (while a mesh exists).
+
+#include "frame/MainFrm.h"
+
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "mesh/MeshFiles.h"
+#include "mesh/MeshModel.h"
+#include "render/ViewHistory.h"
+#include "ui/AlphaMessage.h"
+
+void CMainFrame::OnMeshFileOpen()
+{
+    OpenMeshFileDialog();
+    // The view is fitted again whatever the dialog did.
+    RefitViewToData();
+    g_RedrawFlags = -1;
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
+}
+
+void CMainFrame::OnMeshFileSave() { SaveMeshFileDialog(); }
+
+void CMainFrame::OnUpdateNeedsMesh(CCmdUI* ui) { ui->Enable(g_MeshValid != 0); }
+
+void CMainFrame::OnMeshVolumeOpen() { OpenMvoFileDialog(); }

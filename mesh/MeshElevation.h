@@ -1,0 +1,140 @@
+#pragma once
+// Mesh node elevations: from the TIN under each node (triangle mapping), or from
+// the contour work file, interpolated along each row line between the contours it
+// crosses (linearly or by a Lagrange polynomial). Either fills the current
+// (existing ground) or the plan elevations of the nodes; nodes outside the TIN,
+// the contours or the calculation area are missing and, after a current
+// computation, get the value of the missing-node rule. Both end with the outline
+// crossings when asked, set the mesh flags and offer to save the mesh.
+//
+// A cancelled plan computation leaves the mesh as it was; a cancelled current
+// computation leaves the current elevations marked as not computed.
+
+#include "mesh/MeshModel.h"
+
+#include <cstdint>
+#include <vector>
+
+class CTriMeshSearch;
+class CTinWalk;
+
+// Results of both computations.
+constexpr int32_t MESH_ELEV_DONE = 0;
+constexpr int32_t MESH_ELEV_NOT_DONE = -1;   // cancelled, refused or failed (message shown)
+
+// Methods of the computation from contours.
+constexpr int32_t MESH_CONTOUR_LINEAR = 1;
+constexpr int32_t MESH_CONTOUR_CURVE = 2;
+
+// The TIN under every node (of the staggered layout when asked); rows one after the
+// other on this thread, the nodes of a row on all threads. missingRule 1 lowest,
+// 2 highest, else givenElev. withOutline adds the outline crossings (not for a
+// staggered layout, which the callers never ask for).
+int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int32_t toPlan, int32_t withOutline,
+                                      int32_t staggered);
+// The contour work file's lines crossed with every row line; method
+// MESH_CONTOUR_LINEAR or MESH_CONTOUR_CURVE; the other arguments as above.
+int32_t CalcMeshElevationsFromContours(int32_t method, int32_t missingRule, double givenElev, int32_t toPlan,
+                                       int32_t withOutline);
+
+// ---- Triangle mapping on arguments (tests and benchmarks) ------------------------------
+
+// A node's value before it is stored: the elevation, rounded to millimetres, and
+// whether it was found.
+struct stMeshNodeValue {
+    double z;
+    int32_t found;
+};
+
+// The lowest and highest elevation found.
+struct stMeshElevRange {
+    bool set = false;
+    double min = 0.0, max = 0.0;
+    void Fold(double z)
+    {
+        if (!set || z < min) min = z;
+        if (!set || z > max) max = z;
+        set = true;
+    }
+    void Fold(const stMeshElevRange& r)
+    {
+        if (!r.set) return;
+        Fold(r.min);
+        Fold(r.max);
+    }
+};
+
+// Columns of a row taken in blocks of this many: a thread takes the nodes of a
+// block of a row together, and each starts with a search grid query, so a node's
+// walk, and with it its value, does not depend on the number of threads.
+constexpr int32_t MESH_WALK_BLOCK = 64;
+
+// The nodes of one grid over a search grid. A node outside the area (when there is
+// one) is missing; otherwise FindZ gives its elevation, printed with "%.3lf" and
+// read back (RoundAsPrinted). With a walk, the nodes after the first of a block
+// are found by stepping from the triangle of the node before (the same height as
+// FindZ gives; the grid is asked where the walk gives up).
+class CMeshTriangleMapper {
+public:
+    struct stJob {
+        stMeshAxes axes{};
+        stMeshLayout layout;
+        double pitchL = 0.0, pitchW = 0.0;
+        const double* areaX = nullptr;   // closed area polygon, areaCount points
+        const double* areaY = nullptr;
+        int32_t areaCount = 0;
+        const CTriMeshSearch* grid = nullptr;   // null: every node missing
+        const CTinWalk* walk = nullptr;         // optional, over the grid's TIN
+    };
+    explicit CMeshTriangleMapper(const stJob& job);
+
+    // Rows first..last on all threads, in pieces of one row and one block of
+    // columns: each current computation's node gets position, Col, Row, Z
+    // and ZFlag in cells[node] (when cells is given), and its value goes to
+    // values[node] (when given); the range folds in every value found (on return,
+    // from one slot per thread). Records are 1-based by node index.
+    void MapRows(int32_t first, int32_t last, stMeshCell* cells, stMeshNodeValue* values, stMeshElevRange* range);
+
+private:
+    // One node's elevation as found, not yet rounded; triangle carries the walk.
+    bool NodeValue(double x, double y, int32_t* triangle, double* z) const;
+
+    struct alignas(64) stSlot {
+        stMeshElevRange range;
+    };
+    stJob m_Job;
+    std::vector<stSlot> m_Slots;
+};
+
+// ---- Rows of crossings (the computation from contours) --------------------------------
+
+// A crossing of a row line with a contour: position along the row and level.
+struct stMeshCrossing {
+    double pos;
+    double level;
+};
+
+// Least tolerance of the curve method when none is known from the contours.
+constexpr double MESH_CURVE_MIN_TOL = 0.001;
+// Averaging steps of the curve method's last fallback before the straight line.
+constexpr int MESH_CURVE_MAX_AVERAGING = 64;
+
+// Ascending by position; equal positions keep their order. records[1..n].
+void SortCrossingsByPosition(stMeshCrossing* records, int32_t n);
+// The pair k, k + 1 that brackets x (pos_k <= x <= pos_k+1) last in the list; 0
+// for none (n < 2, or x outside the positions). records sorted.
+int32_t LastBracketingPair(const stMeshCrossing* records, int32_t n, double x);
+// Straight line between the last bracketing pair; a pair at one position gives the
+// level of its second crossing. False (z = 0) without a pair.
+bool InterpolateCrossingsLinear(const stMeshCrossing* records, int32_t n, double x, double* z);
+// Lagrange polynomial through up to four crossings around the last bracketing pair
+// (levels f, e), accepted when it lies within l = max(|e - f|, tolFloor) of both
+// levels. Slots s2 = k + 1, s3 = k, s1 = k + 2 (k - 2 for the last pair), s4 = k -
+// 1 (crossing 4 for the first pair); with three crossings a missing slot takes the
+// third crossing, with two only s2 and s3 exist. Tried in order: s1..s4, s1..s3,
+// s2..s4, s2..s3 (the straight line; when |f - e| <= 0.00001, s2..s4 again), s1..s4
+// again; then c = (f + e + c) / 3 up to MESH_CURVE_MAX_AVERAGING times; then the
+// straight line, which always lies between f and e. A tolFloor that is not
+// above 0 counts as MESH_CURVE_MIN_TOL. A pair at one position gives the level of
+// its second crossing. False (z = 0) without a pair.
+bool InterpolateCrossingsCurve(const stMeshCrossing* records, int32_t n, double x, double tolFloor, double* z);

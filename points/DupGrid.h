@@ -1,0 +1,174 @@
+#pragma once
+// The plan grid of the duplicate-point check and the ground extraction, and
+// the duplicate search on it.
+//
+// Cells: a cell is a hair smaller than the judgement distance d (c = d x
+// 0.9999999999999756); a point's row is floor(X / c) and its column floor(Y /
+// c), each masked to 12 bits, so 4096 x 4096 cells cover the plane and
+// coordinates 4096 cells apart share a cell (every test therefore also
+// compares the real coordinates). The key of a cell is row x 4096 + column,
+// so increasing keys are the raster order (row, then column).
+//
+// The points of a cell form its chain, in increasing index order. The chains
+// are kept as runs of one array of the points sorted by key (with their
+// coordinates beside them), so that a chain is read from contiguous memory.
+//
+// The search (RemoveDuplicatePoints) runs in three stages:
+//   1. sort every point with a zero first flag into its cell;
+//   2. in each cell, group the points within 2d of a keeper (in X and in Y):
+//      the group keeps its highest (kind 1) or lowest (kind 2) point, ties to
+//      the earlier one, as the cell's representative;
+//   3. in raster order, each representative still open is kept and removes
+//      the representatives of the eight neighbour cells closer than d - 1e-6
+//      in both X and Y; the cell met first wins, whatever its height.
+// Afterwards no two kept points are closer than about d in both axes, and
+// every removed point lies within 2d of a kept one in both axes.
+
+#include "app/MemVector.h"
+#include "platform/afx/Afx.h"
+#include "ui/ProgressPacer.h"
+
+#include <cstdint>
+
+struct stRndPoint;
+class CProgressBar;
+
+constexpr int32_t DUP_GRID_SIDE = 4096;
+constexpr int32_t DUP_GRID_MASK = DUP_GRID_SIDE - 1;
+constexpr int64_t DUP_GRID_CELLS = int64_t{DUP_GRID_SIDE} * DUP_GRID_SIDE;
+constexpr double DUP_NEIGHBOUR_MARGIN = 1e-6;   // metres kept off d by the neighbour test
+
+// Point states of the grid filters.
+constexpr uint8_t DUP_OPEN = 0;         // still to be judged
+constexpr uint8_t DUP_EXCLUDED = 1;     // first flag not 0: never judged, always kept
+constexpr uint8_t DUP_REMOVED = 2;      // to be deleted
+constexpr uint8_t DUP_SEED = 16;        // representative of its cell
+constexpr uint8_t DUP_KEPT = 32;        // kept
+
+// Kinds of the search: which point of a group is kept.
+constexpr int DUP_KEEP_HIGHEST = 1;
+constexpr int DUP_KEEP_LOWEST = 2;
+
+struct stCellXyz {
+    double x, y, z;
+};
+
+// The work tables for points 1..count: a key and a state per point; the
+// points sorted by cell (their indices, coordinates and states by position);
+// and per cell the end of its run in that order (the run of a cell starts
+// where the previous cell's ends). Freed with the object.
+struct stDupGrid {
+    CMemVector cellEndMem{sizeof(int32_t)};
+    CMemVector keyMem{sizeof(int32_t)};
+    CMemVector stateMem{1};
+    CMemVector orderMem{sizeof(int32_t)};
+    CMemVector xyzMem{sizeof(stCellXyz)};
+    CMemVector sortedStateMem{1};
+    CMemVector pairMem{sizeof(uint64_t)};      // room of the sort
+    int32_t* cellEnd = nullptr;
+    int32_t* key = nullptr;
+    uint8_t* state = nullptr;
+    int32_t* order = nullptr;
+    stCellXyz* xyz = nullptr;
+    uint8_t* sortedState = nullptr;
+    uint64_t* pairs = nullptr;
+    int32_t count = 0;
+    int32_t sorted = 0;             // points in the sorted order
+
+    // Every table for points 1..n; false (everything freed) when one cannot
+    // be had.
+    bool Alloc(int32_t n);
+    void Free();
+    int32_t RunBegin(int32_t cell) const { return cell > 0 ? cellEnd[cell - 1] : 0; }
+    int32_t RunEnd(int32_t cell) const { return cellEnd[cell]; }
+    // Calls f(column, begin, end) for every cell of row (0..4095) that holds
+    // sorted points, in column order.
+    template <class F>
+    void ForEachRunOfRow(int32_t row, F&& f) const
+    {
+        const int32_t first = row * DUP_GRID_SIDE;
+        for (int32_t column = 0, b = RunBegin(first); column < DUP_GRID_SIDE; ++column) {
+            const int32_t e = cellEnd[first + column];
+            if (e > b) f(column, b, e);
+            b = e;
+        }
+    }
+};
+
+// Cell size of a judgement distance.
+double DupCellSize(double distance);
+// Key of the cell of (x, y) with k = 1 / cell size: row (from x) x 4096 +
+// column (from y). Coordinates whose cell number has no 64-bit value count as
+// cell 0.
+int32_t DupCellKey(double x, double y, double k);
+// The keys of cell (row, column) and its eight neighbours, rows and columns
+// taken modulo 4096 and wrapping at the edges, in the order (r, c),
+// (r, c+1), (r, c-1), (r+1, c), (r+1, c+1), (r+1, c-1), (r-1, c), (r-1, c+1),
+// (r-1, c-1).
+void GatherCellNeighbours(int32_t keys[9], int32_t row, int32_t column);
+
+// Progress of a grid filter: the status-bar bar, the progress window (its
+// done count), and the abort key 'Q', at most every 110 ms. The main frame
+// stays disabled while the filter runs.
+class CGridFilterPace {
+public:
+    CGridFilterPace(CProgressBar* bar, HWND progressWindow, HWND owner);
+    // barPos on the bar's 0..10000; done and total for the progress window or
+    // else the owner's title. Sets Aborted() when 'Q' is held.
+    void Tick(int barPos, int32_t done, int32_t total);
+    bool Aborted() const { return m_Aborted; }
+    // The progress window's title, when there is one.
+    void SetTitle(const char* title) const;
+
+private:
+    CProgressPacer m_Pace;
+    HWND m_Window;
+    HWND m_Owner;
+    bool m_Aborted = false;
+};
+
+// States and keys of points 1..n in parallel: points with a non-zero first
+// flag get DUP_EXCLUDED, the others DUP_OPEN and their key for 1 / cell size
+// k, from (X, Y) or, with rowsAlongY, from (Y, X).
+void ComputeDupKeys(const stRndPoint* points, int32_t n, double k, stDupGrid& grid, bool rowsAlongY = false);
+// Sorts the points 1..n whose state is DUP_OPEN by key (index order inside a
+// key) with their coordinates; pace (may be null) ticks the bar from 0 to
+// barEnd. Returns the number sorted; -1 when pace saw the abort key.
+int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& grid, CGridFilterPace* pace, int barEnd);
+// The sorted states back to the points' states.
+void StoreSortedStates(stDupGrid& grid);
+// The grouping of every cell (stage 2 of the search, the seed step of the
+// ground extraction) on the sorted points: in each cell the first open point
+// becomes the keeper; each later open point within twoD of the current keeper
+// in X and Y is removed and becomes the keeper when it is higher (kind 1) or
+// lower (kind 2); open points farther away start another pass over the cell.
+// Each pass's keeper gets DUP_SEED. pace ticks by row from barFrom to barTo.
+// Returns the number of groups; -1 when pace saw the abort key.
+int32_t GroupCellPoints(stDupGrid& grid, double twoD, int kind, CGridFilterPace* pace, int barFrom, int barTo);
+
+// Outcome of the search on the grid.
+struct stDupSearch {
+    bool aborted = false;
+    int32_t groups = 0;       // representatives after stage 2
+    int32_t removed = 0;      // points of state DUP_REMOVED
+};
+// The three stages over points 1..n (kind 1 or 2, distance d) on an allocated
+// grid; the states are left in grid.state. Stops after the row or point at
+// which pace saw the abort key (pace may be null).
+stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind, double d, stDupGrid& grid,
+                                  CGridFilterPace* pace);
+
+// The duplicate search on points 1..g_RndCount with its progress, its result
+// message and the removal. kind 1 keeps the highest point of a group, 2 the
+// lowest; any other kind returns 0 at once. confirm shows the result and
+// applies it only on OK; without it the result applies at once. markOnly
+// writes markValue (as a signed byte) into the first flag of the points to go
+// instead of deleting them. Returns the number of points deleted; 0 when none
+// was (no duplicates, Cancel, marking, abort); -1 without work memory (message
+// shown). Deleting keeps the order of the kept points and writes the end mark;
+// the TIN and the outline are the caller's business.
+int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* points, bool confirm, bool markOnly,
+                          int markValue);
+
+// The progress window a running grid filter repaints; null when none.
+extern HWND g_FilterProgressHwnd;

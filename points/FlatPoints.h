@@ -1,0 +1,53 @@
+#pragma once
+// Flat-point deletion: points in the middle of a plane add nothing to the
+// TIN. FindFlatPoints marks the points whose surrounding triangles all face
+// within an angle of each other; the dialog (2029 "平坦点削除") shows the marks,
+// takes them back, or makes the marked points invalid when it closes, so that
+// the next TIN leaves them out.
+
+#include "platform/afx/Afx.h"
+#include "ui/NumSpinEdit.h"
+#include "ui/OwnerDrawButtons.h"
+
+#include <cstdint>
+
+constexpr int16_t FLAT_MARK = 2;              // first flag of a point marked by the dialog
+constexpr double FLAT_ANGLE_DEFAULT = 5.0;    // degrees
+constexpr double FLAT_ANGLE_MIN = 0.001;
+constexpr double FLAT_ANGLE_MAX = 85.0;
+
+// Marks (first flag FLAT_MARK) every valid point of the TIN that is no outline
+// point, has no name starting with '_', is neither a local pit nor a peak
+// among its TIN neighbours, and whose triangles' unit normals all lie within
+// angle degrees of the most tilted one: the smallest dot product with that
+// normal exceeds cos(angle). The triangles of a point are, for each TIN line
+// it starts or ends, the one on the line's right. A point that no TIN line
+// uses is no candidate. Returns the number marked; 0 without a TIN; -1 when
+// the work lists cannot be had.
+int32_t FindFlatPoints(double angle);
+
+// Modal dialog 2029. 実行 marks (FindFlatPoints) and shows the count in the
+// caption, the restore button or Esc clears the marks, 閉じる makes the marked
+// points invalid (first flag 1) and ends the dialog with IDOK.
+class CFlatDel : public CDialogEx {
+public:
+    explicit CFlatDel(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    CSXButton m_Run;
+    CSXButton m_Restore;
+    CSXButton m_Close;
+    CNumSpinEdit m_AngleEdit;
+    double m_Angle = FLAT_ANGLE_DEFAULT;
+    CWnd* m_View = nullptr;      // the main view, as the command sets it
+
+protected:
+    void OnRun();
+    void OnRestore();
+    void OnAngleEdited();
+    DECLARE_MESSAGE_MAP()
+};

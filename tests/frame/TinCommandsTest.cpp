@@ -1,0 +1,220 @@
+// The TIN menu's tool commands and the outline and hole files in the running
+// program on the demo site: the limit of 外周指定, 三角網編集 without a TIN, the
+// commands' enabling and check marks, clearing the outline, and the ".BN2" and
+// ".HOL" texts written and read (checked with Python's csv reader).
+
+#include "tests/frame/ProgramFixture.h"
+
+#include "app/EditState.h"
+#include "modes/ModeHolder.h"
+#include "modes/OutlineModes.h"
+#include "tests/support/Utf8.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+class TinCommandsTest : public ProgramTest {
+protected:
+    CmdUIState State(UINT id) { return ui.QueryCmdUI(g_MainFrame, id); }
+    bool Runs(int mode) { return g_MainView->m_Modes.HasMode(mode); }
+    void SetOutline(const std::vector<int32_t>& points, bool closed)
+    {
+        std::fill(g_BndList, g_BndList + points.size() + 3, 0);
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state = 0;
+        g_BndList[0] = static_cast<int32_t>(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            g_BndList[i + 1] = points[i];
+            g_RndPoints[points[i]].state = RND_STATE_OUTLINE;
+        }
+        if (closed) g_BndList[points.size() + 1] = points[0];
+    }
+    // X, Y, Z of every row of a comma-separated file as Python's csv reader reads them.
+    static std::vector<std::array<double, 3>> CsvRows(const std::string& path)
+    {
+        const std::string command = "/usr/bin/python3 -c \"import csv,sys\n"
+                                    "for r in csv.reader(open(sys.argv[1], newline='')): print(*[repr(float(v)) for v "
+                                    "in r])\" " +
+                                    path;
+        std::vector<std::array<double, 3>> rows;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return rows;
+        std::array<double, 3> r{};
+        while (std::fscanf(p, "%lf %lf %lf", &r[0], &r[1], &r[2]) == 3) rows.push_back(r);
+        pclose(p);
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST_F(TinCommandsTest, OutlineInputAtTheLimitShowsTheRefusalAndStartsNothing)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    EXPECT_TRUE(State(ID_TIN_OUTLINE_INPUT).enabled);
+    Command(ID_TIN_OUTLINE_INPUT);
+    EXPECT_TRUE(Runs(MODE_OUTLINE_MOUSE));
+    EXPECT_EQ(State(ID_TIN_OUTLINE_INPUT).checked, 1);
+    Command(ID_TIN_OUTLINE_INPUT);
+    EXPECT_FALSE(Runs(MODE_OUTLINE_MOUSE));
+    EXPECT_EQ(State(ID_TIN_OUTLINE_INPUT).checked, 0);
+
+    Command(ID_TIN_OUTLINE_INPUT);
+    const int32_t saved = g_BndList[0];
+    g_BndList[0] = OUTLINE_INPUT_LIMIT;
+    ui.ClearMessageBoxes();
+    Command(ID_TIN_OUTLINE_INPUT);   // ends the running tool too
+    EXPECT_FALSE(Runs(MODE_OUTLINE_MOUSE));
+    Command(ID_TIN_OUTLINE_INPUT);
+    EXPECT_FALSE(Runs(MODE_OUTLINE_MOUSE));
+    g_BndList[0] = saved;
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"外周点数が制限に達しています。"));
+    EXPECT_EQ(ui.MessageBoxes()[0].caption, "Information");
+    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+}
+
+TEST_F(TinCommandsTest, TinEditingNeedsATinAndTheToolsFollowTheirModes)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    EXPECT_FALSE(State(ID_TIN_EDIT).enabled);
+    ui.ClearMessageBoxes();
+    // Routed past the update rule, as a bar button may send it.
+    g_MainFrame->OnCmdMsg(ID_TIN_EDIT, CN_COMMAND, nullptr, nullptr);
+    ui.Pump();
+    EXPECT_EQ(g_MainView->m_Modes.FrontModeId(), 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"三角網が計算されていません"));
+    EXPECT_FALSE(State(ID_TIN_HOLE_SET).enabled);
+
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    struct Case {
+        UINT id;
+        int mode;
+    };
+    const Case cases[] = {{ID_TIN_EDIT, MODE_TRI_EDIT},
+                          {ID_TIN_HOLE_SET, MODE_HOLE_SET},
+                          {ID_TIN_HOLE_DELETE, MODE_HOLE_DEL},
+                          {ID_TIN_OUTLINE_DELETE, MODE_OUTLINE_DELETE},
+                          {ID_TIN_OUTLINE_MODIFY, MODE_OUTLINE_MODIFY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(State(c.id).enabled);
+        Command(c.id);
+        EXPECT_EQ(g_MainView->m_Modes.FrontModeId(), c.mode);
+        EXPECT_EQ(State(c.id).checked, 1);
+        Command(c.id);
+        EXPECT_FALSE(Runs(c.mode));
+        EXPECT_EQ(State(c.id).checked, 0);
+    }
+    EXPECT_FALSE(State(ID_TIN_PARTIAL_CALC).enabled);   // always
+    EXPECT_EQ(State(ID_TIN_PARTIAL_CALC).checked, 0);
+
+    // Outline changes need an outline of 3 points, deletions and clearing one point.
+    SetOutline({1, 2}, false);
+    EXPECT_FALSE(State(ID_TIN_OUTLINE_MODIFY).enabled);
+    EXPECT_TRUE(State(ID_TIN_OUTLINE_DELETE).enabled);
+    EXPECT_TRUE(State(ID_TIN_OUTLINE_CLEAR).enabled);
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_TIN_OUTLINE_CLEAR);
+    EXPECT_EQ(g_BndList[0], 2);
+    ui.AnswerMessageBoxes({IDOK});
+    Command(ID_TIN_OUTLINE_CLEAR);
+    EXPECT_EQ(g_BndList[0], 0);
+    EXPECT_FALSE(g_RndPoints[1].state & RND_STATE_OUTLINE);
+    EXPECT_FALSE(State(ID_TIN_OUTLINE_CLEAR).enabled);
+}
+
+TEST_F(TinCommandsTest, OutlineTextWrittenAndReadBack)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::vector<int32_t> outline = {10, 250, 1200, 2900};
+    SetOutline(outline, true);
+    const std::string path = data.File("ring.BN2");
+    EXPECT_TRUE(State(ID_FILE_OUTLINE_SAVE).enabled);
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_SAVE);
+    const std::vector<std::array<double, 3>> rows = CsvRows(path);
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const stRndPoint& p = g_RndPoints[outline[i]];
+        EXPECT_NEAR(rows[i][0], p.X, 0.0005);
+        EXPECT_NEAR(rows[i][1], p.Y, 0.0005);
+        EXPECT_NEAR(rows[i][2], p.Z, 0.0005);
+    }
+    char first[96];
+    std::snprintf(first, sizeof(first), "%.3f,%.3f,%.3f\r\n", g_RndPoints[10].X, g_RndPoints[10].Y,
+                  g_RndPoints[10].Z);
+    EXPECT_EQ(ReadFileBytes(path).substr(0, std::strlen(first)), first);
+
+    // Read back: the same outline, asked first because there is one.
+    SetOutline({1, 2, 3}, true);
+    const int32_t points = g_RndCount;
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK});
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"現在の外周は解除されます\n よろしいですか"));
+    EXPECT_EQ(g_RndCount, points);
+    ASSERT_EQ(g_BndList[0], 4);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(g_BndList[i + 1], outline[i]);
+    EXPECT_FALSE(g_RndPoints[1].state & RND_STATE_OUTLINE);
+
+    // Fewer than three points: no saving. One point: reading asks nothing.
+    SetOutline({7, 8}, false);
+    EXPECT_FALSE(State(ID_FILE_OUTLINE_SAVE).enabled);
+    SetOutline({7}, false);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_READ);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_BndList[0], 4);
+}
+
+TEST_F(TinCommandsTest, FilesThatCannotBeOpenedAreReportedAndChangeNothing)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    SetOutline({10, 250, 1200}, true);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK});
+    ui.NextFileDialog({data.File("missing.BN2")});
+    Command(ID_FILE_OUTLINE_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"を開けませんでした。")), std::string::npos);
+    EXPECT_EQ(g_BndList[0], 3);
+    EXPECT_EQ(g_BndList[4], 10);
+
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("no/such/folder/ring.BN2")});
+    Command(ID_FILE_OUTLINE_SAVE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"に書き込めませんでした。")), std::string::npos);
+}
+
+TEST_F(TinCommandsTest, HoleSavingWithoutHolesSaysSoAndMakesNoFile)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    EXPECT_FALSE(State(ID_FILE_HOLE_SAVE).enabled);
+    Command(ID_TIN_CALC);
+    EXPECT_TRUE(State(ID_FILE_HOLE_SAVE).enabled);
+    EXPECT_TRUE(State(ID_FILE_HOLE_READ).enabled);
+    const std::string path = data.File("holes.HOL");
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({path});
+    Command(ID_FILE_HOLE_SAVE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"中抜領域はありません。"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // A hole file that cannot be opened for reading is reported.
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("missing.HOL")});
+    Command(ID_FILE_HOLE_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"を開けませんでした。")), std::string::npos);
+}

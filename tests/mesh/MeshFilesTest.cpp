@@ -1,0 +1,463 @@
+// The mesh files on the document's mesh: ".MSH" with ".MBO" and ".MVO" written and
+// read back field by field, the plan-mesh checks, the files a reader refuses
+// (leaving the mesh as it was), and files that cannot be opened or made. A 5 x 4
+// grid with OUTLINE and PLANLINE records set by hand.
+
+#include "mesh/MeshFiles.h"
+
+#include "mesh/MeshText.h"
+#include "platform/fs/FileStream.h"
+#include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr int32_t COLS = 5, ROWS = 4, COUNT = COLS * ROWS;
+
+stMeshOutlinePt OutlinePoint(int i)
+{
+    stMeshOutlinePt p{};
+    p.X = 100 + i * 1.5;
+    p.Y = 200 - i * 0.25;
+    p.Z = p.PlanZ = 30 + i * 0.125;
+    p.Dist = i * 0.5;
+    p.Col = i % 2 ? -(i + 1) : i + 1;
+    p.Row = i % 3 ? i : -i;
+    p.Kind = i % 4;
+    return p;
+}
+
+void PutOutline(HGLOBAL* mem, int32_t* capacity, int (*resize)(int32_t), const std::vector<stMeshOutlinePt>& r)
+{
+    ASSERT_EQ(resize(static_cast<int32_t>(r.size()) + 8), 0);
+    *capacity = static_cast<int32_t>(r.size()) + 8;
+    auto* p = static_cast<stMeshOutlinePt*>(GlobalLock(*mem));
+    std::copy(r.begin(), r.end(), p + 1);
+    GlobalUnlock(*mem);
+}
+
+// Every field of every node, OUTLINE (3 records), two PLANLINE polylines of 3 and
+// 2 records (numbers 7 and 9) and an entry without one, a 5-point area.
+void MakeMesh()
+{
+    SetMeshFrame(100.25, 200.5, 12.3456789, 40, 30, 10, 10);
+    g_MeshCols = COLS;
+    g_MeshRows = ROWS;
+    g_MeshCellCount = COUNT;
+    g_MeshElevValid = g_MeshVolumeValid = g_MeshPlanValid = 1;
+    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(COUNT)));
+    auto* cells = static_cast<stMeshCell*>(GlobalLock(g_MeshCellsMem));
+    for (int32_t i = 1; i <= COUNT; ++i) {
+        stMeshCell& c = cells[i];
+        c.Col = (i - 1) % COLS + 1;
+        c.Row = (i - 1) / COLS + 1;
+        c.X = 100.25 + c.Col * 9.875;
+        c.Y = 200.5 - c.Row * 10.125;
+        c.Z = 50 + i * 0.001;
+        c.PlanZ = 51 + i * 0.5;
+        c.AvgZ = 52 - i;
+        c.AvgPlanZ = 53 + i;
+        c.Cut = i * 1.25;
+        c.Fill = -i * 0.75;
+        c.ZFlag = i % 3 ? 1 : 0;
+        c.PlanFlag = i % 4;
+    }
+    GlobalUnlock(g_MeshCellsMem);
+    std::vector<stMeshOutlinePt> outline = {OutlinePoint(0), OutlinePoint(1), OutlinePoint(2), OutlinePoint(0)};
+    PutOutline(&g_MeshOutlineMem, &g_MeshOutlineCapacity, ResizeMeshOutlineArray, outline);
+    g_MeshOutlineCount = 3;
+    std::vector<stMeshOutlinePt> plan = {OutlinePoint(3), OutlinePoint(4), OutlinePoint(5), OutlinePoint(3),
+                                         OutlinePoint(6), OutlinePoint(7), OutlinePoint(6)};
+    PutOutline(&g_MeshPlanOutlineMem, &g_MeshPlanOutlineCapacity, ResizeMeshPlanLineArray, plan);
+    g_MeshPlanOutlineCount = 7;
+    g_MeshPlanListCount = 3;
+    g_MeshPlanList[1] = {"a.msh", 1, 3, 7};
+    g_MeshPlanList[2] = {"b.msh", 0, 0, 8};
+    g_MeshPlanList[3] = {"c.msh", 5, 6, 9};
+    SetMeshArea({{100, 200}, {140, 200}, {140, 230}, {100, 230}});
+}
+
+// What a refused file must leave as it was.
+struct MeshSnapshot {
+    stMeshHeader header;
+    std::vector<stMeshCell> cells;
+    std::vector<stMeshOutlinePt> outline, plan;
+    int32_t outlineCount, planCount, listCount, areaCount, valid, elevValid, planValid, volumeValid;
+    std::string fileName;
+
+    static MeshSnapshot Take()
+    {
+        MeshSnapshot s;
+        s.header = {g_MeshOriginX, g_MeshOriginY, g_MeshRotation, g_MeshLength, g_MeshWidth,
+                    g_MeshPitchL,  g_MeshPitchW,  g_MeshElevValid, g_MeshCols,  g_MeshRows};
+        s.cells = MeshCells(COUNT);
+        s.outline = OutlineRecords(g_MeshOutlineMem, g_MeshOutlineCount + 1);
+        s.plan = OutlineRecords(g_MeshPlanOutlineMem, g_MeshPlanOutlineCount);
+        s.outlineCount = g_MeshOutlineCount;
+        s.planCount = g_MeshPlanOutlineCount;
+        s.listCount = g_MeshPlanListCount;
+        s.areaCount = g_MeshAreaPolyCount;
+        s.valid = g_MeshValid;
+        s.elevValid = g_MeshElevValid;
+        s.planValid = g_MeshPlanValid;
+        s.volumeValid = g_MeshVolumeValid;
+        s.fileName = g_MeshFileName;
+        return s;
+    }
+    bool operator==(const MeshSnapshot& o) const
+    {
+        const stMeshHeader &h = header, &g = o.header;
+        const bool sameHeader = h.originX == g.originX && h.originY == g.originY && h.rotation == g.rotation &&
+                                h.length == g.length && h.width == g.width && h.pitchL == g.pitchL &&
+                                h.pitchW == g.pitchW && h.elevValid == g.elevValid && h.cols == g.cols &&
+                                h.rows == g.rows;
+        return sameHeader && cells.size() == o.cells.size() &&
+               std::memcmp(cells.data(), o.cells.data(), cells.size() * sizeof(stMeshCell)) == 0 &&
+               outline.size() == o.outline.size() &&
+               std::memcmp(outline.data(), o.outline.data(), outline.size() * sizeof(stMeshOutlinePt)) == 0 &&
+               plan.size() == o.plan.size() &&
+               std::memcmp(plan.data(), o.plan.data(), plan.size() * sizeof(stMeshOutlinePt)) == 0 &&
+               outlineCount == o.outlineCount && planCount == o.planCount && listCount == o.listCount &&
+               areaCount == o.areaCount && valid == o.valid && elevValid == o.elevValid &&
+               planValid == o.planValid && volumeValid == o.volumeValid && fileName == o.fileName;
+    }
+};
+
+void ExpectOutlineRecord(const stMeshOutlinePt& got, const stMeshOutlinePt& want)
+{
+    EXPECT_NEAR(got.X, want.X, 0.0005);
+    EXPECT_NEAR(got.Y, want.Y, 0.0005);
+    EXPECT_NEAR(got.Z, want.Z, 0.0005);
+    EXPECT_EQ(got.PlanZ, got.Z);
+    EXPECT_NEAR(got.Dist, want.Dist, 0.0005);
+    EXPECT_EQ(got.Col, want.Col);
+    EXPECT_EQ(got.Row, want.Row);
+    EXPECT_EQ(got.Kind, want.Kind);
+}
+
+// The nodes' positions, current elevations and places are the same (reading a
+// file clears the plan data of the nodes in any case).
+void ExpectSameCurrentNodes(const std::vector<stMeshCell>& a, const std::vector<stMeshCell>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].X, b[i].X);
+        EXPECT_EQ(a[i].Y, b[i].Y);
+        EXPECT_EQ(a[i].Z, b[i].Z);
+        EXPECT_EQ(a[i].ZFlag, b[i].ZFlag);
+        EXPECT_EQ(a[i].Col, b[i].Col);
+        EXPECT_EQ(a[i].Row, b[i].Row);
+    }
+}
+
+// Replaces line `index` (0-based) of a text.
+std::string ReplaceLine(const std::string& text, size_t index, const std::string& line)
+{
+    size_t begin = 0;
+    for (size_t i = 0; i < index; ++i) begin = text.find('\n', begin) + 1;
+    const size_t end = text.find('\n', begin);
+    return text.substr(0, begin) + line + "\r" + text.substr(end);
+}
+
+class MeshFilesTest : public MeshDocTest {
+protected:
+    void SetUp() override
+    {
+        MeshDocTest::SetUp();
+        MakeMesh();
+    }
+    int32_t ReadMvo(const std::string& path)
+    {
+        FILE* fp = kfopen(path.c_str(), "rt");
+        EXPECT_NE(fp, nullptr);
+        return fp ? ReadMvoStream(path.c_str(), fp) : 0;
+    }
+};
+
+} // namespace
+
+TEST_F(MeshFilesTest, AMeshFileAndItsAreaComeBackFieldByField)
+{
+    const MeshSnapshot written = MeshSnapshot::Take();
+    const std::string path = dir.File("site.MSH");
+    ASSERT_TRUE(WriteMeshFile(path.c_str()));
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(text.substr(0, 22), "********************\r\n");
+    EXPECT_NE(text.find("\r\n100.250,200.500,12.3456789,40.000,30.000,10.000,10.000,1,5,4\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nOUTLINE\r\n3\r\n"), std::string::npos);
+
+    ResetMeshState();
+    g_MeshPlanListCount = 1;   // emptied by the read
+    g_MeshVolumeValid = 1;     // volumes of the mesh before do not belong to the nodes read
+    ASSERT_TRUE(ReadMeshFile(path.c_str()));
+    EXPECT_EQ(g_MeshPlanListCount, 0);
+    EXPECT_EQ(g_MeshVolumeValid, 0);
+    EXPECT_EQ(g_MeshValid, 1);
+    EXPECT_EQ(g_MeshElevValid, 1);
+    EXPECT_EQ(g_MeshCols, COLS);
+    EXPECT_EQ(g_MeshRows, ROWS);
+    EXPECT_EQ(g_MeshCellCount, COUNT);
+    EXPECT_NEAR(g_MeshOriginX, 100.25, 1e-9);
+    EXPECT_NEAR(g_MeshRotation, 12.3456789, 1e-9);
+    EXPECT_STREQ(g_MeshFileName, path.c_str());
+    const std::vector<stMeshCell> cells = MeshCells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const stMeshCell &got = cells[i], &want = written.cells[i];
+        EXPECT_NEAR(got.X, want.X, 0.0005);
+        EXPECT_NEAR(got.Y, want.Y, 0.0005);
+        EXPECT_NEAR(got.Z, want.Z, 0.0005);
+        EXPECT_EQ(got.PlanZ, got.Z);
+        EXPECT_EQ(got.PlanFlag, 0);
+        EXPECT_EQ(got.Col, want.Col);
+        EXPECT_EQ(got.Row, want.Row);
+        EXPECT_EQ(got.ZFlag, want.ZFlag);
+        EXPECT_EQ(got.Cut + got.Fill + got.AvgZ, 0);
+        EXPECT_NE(got.CentreX, 0);   // the centres are computed
+    }
+    ASSERT_EQ(g_MeshOutlineCount, 3);
+    const std::vector<stMeshOutlinePt> outline = OutlineRecords(g_MeshOutlineMem, 4);
+    for (int i = 0; i < 4; ++i) ExpectOutlineRecord(outline[static_cast<size_t>(i)], written.outline[static_cast<size_t>(i)]);
+    ASSERT_EQ(g_MeshAreaPolyCount, 5);
+    EXPECT_EQ(g_MeshAreaPoly[2].x, 140);
+    EXPECT_EQ(g_MeshAreaPoly[5].y, 200);
+}
+
+TEST_F(MeshFilesTest, AMeshWithoutElevationsWritesItsHeaderOnly)
+{
+    g_MeshElevValid = 0;
+    const std::string path = dir.File("frame.msh");
+    ASSERT_TRUE(WriteMeshFile(path.c_str()));
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+    MeshSnapshot before = MeshSnapshot::Take();
+    g_MeshValid = 0;
+    g_MeshOriginX = 0;
+    ASSERT_TRUE(ReadMeshFile(path.c_str()));
+    EXPECT_EQ(g_MeshValid, 1);
+    EXPECT_EQ(g_MeshOriginX, 100.25);
+    ExpectSameCurrentNodes(MeshCells(COUNT), before.cells);
+    EXPECT_EQ(g_MeshOutlineCount, 3);
+}
+
+TEST_F(MeshFilesTest, TheAreaCompanionFollowsTheArea)
+{
+    const std::string path = dir.File("area.msh"), companion = dir.File("area.MBO");
+    ASSERT_TRUE(WriteMeshFile(path.c_str()));
+    EXPECT_FALSE(ReadFileBytes(companion).empty());
+    g_MeshAreaPolyCount = 0;
+    ASSERT_TRUE(WriteMeshFile(path.c_str()));
+    EXPECT_FALSE(kfopen(companion.c_str(), "rb"));   // an older area does not stay beside the mesh
+    SetMeshArea({{1, 1}, {2, 1}, {2, 2}});
+    ASSERT_TRUE(ReadMeshFile(path.c_str()));
+    EXPECT_EQ(g_MeshAreaPolyCount, 4);   // no companion: the area in memory stays
+}
+
+TEST_F(MeshFilesTest, AVolumeFileComesBackWithEveryFieldAndThePlanLines)
+{
+    const MeshSnapshot written = MeshSnapshot::Take();
+    const std::string path = dir.File("vol.MVO");
+    ASSERT_TRUE(WriteMvoFile(path.c_str()));
+    EXPECT_STREQ(g_MeshVolFileName, path.c_str());
+    ResetMeshState();
+    ASSERT_EQ(ReadMvo(path), 1);
+    EXPECT_EQ(g_MeshVolumeValid, 1);
+    EXPECT_EQ(g_MeshPlanValid, 1);
+    EXPECT_STREQ(g_MeshFileName, path.c_str());
+    const std::vector<stMeshCell> cells = MeshCells();
+    ASSERT_EQ(cells.size(), written.cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const stMeshCell &got = cells[i], &want = written.cells[i];
+        const double doubles[][2] = {{got.X, want.X},       {got.Y, want.Y},         {got.Z, want.Z},
+                                     {got.PlanZ, want.PlanZ}, {got.AvgZ, want.AvgZ}, {got.AvgPlanZ, want.AvgPlanZ},
+                                     {got.Cut, want.Cut},   {got.Fill, want.Fill}};
+        for (const auto& d : doubles) EXPECT_NEAR(d[0], d[1], 0.0005);
+        EXPECT_EQ(got.Col, want.Col);
+        EXPECT_EQ(got.Row, want.Row);
+        EXPECT_EQ(got.ZFlag, want.ZFlag);
+        EXPECT_EQ(got.PlanFlag, want.PlanFlag);
+    }
+    ASSERT_EQ(g_MeshOutlineCount, 3);
+    ASSERT_EQ(g_MeshPlanListCount, 2);   // the entry without a polyline is not written
+    const stMeshPlanEntry &a = g_MeshPlanList[1], &b = g_MeshPlanList[2];
+    EXPECT_EQ(a.Number, 7);
+    EXPECT_EQ(b.Number, 9);
+    EXPECT_STREQ(a.Name, "");
+    EXPECT_EQ(a.First, 1);
+    EXPECT_EQ(a.Last, 3);
+    EXPECT_EQ(b.First, 5);
+    EXPECT_EQ(b.Last, 6);
+    EXPECT_EQ(g_MeshPlanOutlineCount, 7);
+    const std::vector<stMeshOutlinePt> plan = OutlineRecords(g_MeshPlanOutlineMem, 7);
+    for (size_t i = 0; i < 7; ++i) ExpectOutlineRecord(plan[i], written.plan[i]);
+}
+
+TEST_F(MeshFilesTest, AVolumeFileNeedsVolumesAndShowsItsMissingElevations)
+{
+    g_MeshVolumeValid = 0;
+    const std::string path = dir.File("none.mvo");
+    EXPECT_FALSE(WriteMvoFile(path.c_str()));
+    EXPECT_TRUE(ReadFileBytes(path).empty());
+    SaveMvoFileDialog();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"土量計算されていません")});
+
+    g_MeshVolumeValid = 1;
+    ASSERT_TRUE(WriteMvoFile(path.c_str()));
+    const std::string text = ReadFileBytes(path);
+    WriteFileBytes(path, ReplaceLine(text, 5, "1,2,3,40,30,10,10,0,5,4"));
+    const MeshSnapshot before = MeshSnapshot::Take();
+    ui.ClearMessageBoxes();
+    ASSERT_EQ(ReadMvo(path), 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"標高計算されていません")});
+    EXPECT_EQ(g_MeshOriginX, 1);
+    EXPECT_EQ(g_MeshElevValid, 0);
+    EXPECT_EQ(g_MeshPlanListCount, 0);
+    ExpectSameCurrentNodes(MeshCells(COUNT), before.cells);
+}
+
+TEST_F(MeshFilesTest, AShortVolumeNodeLineIsReportedAndThePlanLinesAfterItStillRead)
+{
+    const std::string path = dir.File("short.mvo");
+    ASSERT_TRUE(WriteMvoFile(path.c_str()));
+    std::string text = ReadFileBytes(path);
+    WriteFileBytes(path, ReplaceLine(text, 8, "1,2,3,4,5,6,7,8,3,1,1"));   // node 3 without its plan flag
+    ResetMeshState();
+    ASSERT_EQ(ReadMvo(path), 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"ファイル形式に異常があります")});
+    const std::vector<stMeshCell> cells = MeshCells();
+    EXPECT_EQ(cells[1].Col, 2);   // nodes before it kept
+    EXPECT_EQ(cells[2].Col, 0);   // it and the rest not read
+    EXPECT_EQ(g_MeshOutlineCount, 0);
+    EXPECT_EQ(g_MeshPlanListCount, 2);
+    EXPECT_EQ(g_MeshPlanOutlineCount, 7);
+}
+
+TEST_F(MeshFilesTest, APlanMeshMustFitTheCurrentMesh)
+{
+    const std::string base = dir.File("base.msh");
+    ASSERT_TRUE(WriteMeshFile(base.c_str()));
+    const std::string text = ReadFileBytes(base);
+    ClearPlanMesh();
+    struct Case {
+        const char* name;
+        const char* header;
+        std::string message;   // empty: accepted
+    };
+    const Case cases[] = {
+        {"the same grid", "100.250,200.500,12.3456789,40.000,30.000,10.000,10.000,1,5,4", ""},
+        {"origin X 0.005 off", "100.255,200.500,12.3456789,40,30,10,10,1,5,4", ""},
+        {"origin Y 0.005 off", "100.250,200.505,12.3456789,40,30,10,10,1,5,4", ""},
+        {"pitch W 0.005 off", "100.250,200.500,12.3456789,40,30,10,10.005,1,5,4", ""},
+        {"origin Y 0.02 off", "100.250,200.520,12.3456789,40,30,10,10,1,5,4", U8(u8"メッシュ原点座標が一致していません")},
+        {"rotation 0.02 off", "100.250,200.500,12.3656789,40,30,10,10,1,5,4", U8(u8"メッシュ回転角が一致していません")},
+        {"pitch W 0.02 off", "100.250,200.500,12.3456789,40,30,10,10.02,1,5,4", U8(u8"メッシュピッチが一致していません")},
+        {"other counts", "100.250,200.500,12.3456789,40,30,10,10,1,6,4", U8(u8"メッシュ測点数が一致していません")},
+        {"a missing value", "100.250,200.500,12.3456789,40,30,10,10,1,5", U8(u8"メッシュ測点数が一致していません")},
+        {"no elevations", "100.250,200.500,12.3456789,40,30,10,10,0,5,4", U8(u8"メッシュ標高計算されていません")},
+        {"origin and counts: the last check", "0,200.500,12.3456789,40,30,10,10,1,6,4",
+         U8(u8"メッシュ測点数が一致していません")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("plan" + std::to_string(++n) + ".msh");
+        WriteFileBytes(path, ReplaceLine(text, 5, c.header));
+        ui.ClearMessageBoxes();
+        const int32_t entries = g_MeshPlanListCount;
+        EXPECT_EQ(ReadPlanMeshFile(path.c_str()), c.message.empty());
+        if (c.message.empty()) {
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+            ASSERT_EQ(g_MeshPlanListCount, entries + 1);
+            const stMeshPlanEntry& e = g_MeshPlanList[g_MeshPlanListCount];
+            EXPECT_STREQ(e.Name, path.c_str());
+            EXPECT_EQ(e.Number, g_MeshPlanListCount);
+            EXPECT_EQ(e.Last - e.First + 1, 3);   // its OUTLINE as a PLANLINE polyline
+            EXPECT_EQ(g_MeshPlanValid, 1);
+            for (const stMeshCell& cell : MeshCells())
+                if (cell.ZFlag) EXPECT_EQ(cell.PlanFlag, g_MeshPlanListCount);
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(g_MeshPlanListCount, entries);
+        }
+    }
+    // The same file again.
+    const std::string again = dir.File("plan1.msh");
+    ui.ClearMessageBoxes();
+    const int32_t entries = g_MeshPlanListCount;
+    EXPECT_FALSE(ReadPlanMeshFile(again.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"既に読み込まれているメッシュデータを選択しました")});
+    EXPECT_EQ(g_MeshPlanListCount, entries);
+    // A full plan list takes no more.
+    g_MeshPlanListCount = MESH_PLAN_LIST_SIZE;
+    ui.ClearMessageBoxes();
+    const std::string fresh = dir.File("fresh.msh");
+    WriteFileBytes(fresh, ReadFileBytes(again));
+    EXPECT_FALSE(ReadPlanMeshFile(fresh.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"計画データは 1000 件までです。これ以上登録できません。")});
+    EXPECT_EQ(g_MeshPlanListCount, MESH_PLAN_LIST_SIZE);
+}
+
+TEST_F(MeshFilesTest, FilesWithImpossibleCountsOrValuesAreRefusedAndChangeNothing)
+{
+    const std::string msh = dir.File("bad.msh"), mvo = dir.File("bad.mvo");
+    ASSERT_TRUE(WriteMeshFile(msh.c_str()));
+    ASSERT_TRUE(WriteMvoFile(msh.substr(0, msh.size() - 4).append(".mvo").c_str()));
+    const std::string mshText = ReadFileBytes(msh), mvoText = ReadFileBytes(mvo);
+    const std::string mboText = ReadFileBytes(dir.File("bad.MBO"));
+    const size_t outlineLine = 6 + COUNT + 1;   // the count after "OUTLINE"
+    std::string manyPlans = mvoText;
+    for (int i = 0; i < 1001; ++i) manyPlans += "PLANLINE," + std::to_string(i) + "\r\n0\r\n";
+    std::string bigArea = mboText.substr(0, mboText.find("5\r\n"));
+    bigArea += "32\r\n";
+    for (int i = 0; i < 32; ++i) bigArea += "1,2\r\n";
+    struct Case {
+        const char* name;
+        bool volume;
+        std::string text, area;
+    };
+    const Case cases[] = {
+        {"rows x columns beyond 32 bits", false, ReplaceLine(mshText, 5, "0,0,0,40,30,10,10,1,100000,100000"), mboText},
+        {"negative columns", false, ReplaceLine(mshText, 5, "0,0,0,40,30,10,10,0,-5,4"), mboText},
+        {"an OUTLINE count beyond the file", false, ReplaceLine(mshText, outlineLine, "999999"), mboText},
+        {"a negative OUTLINE count", false, ReplaceLine(mshText, outlineLine, "-2"), mboText},
+        {"a value that is no finite number", false, ReplaceLine(mshText, 7, "1e999,2,3,1,1,1"), mboText},
+        {"an area of 32 points", false, mshText, bigArea},
+        {"1001 plan polylines", true, manyPlans, ""},
+        {"a PLANLINE count beyond the file", true, mvoText + "PLANLINE,3\r\n50\r\n1,2,3,4,5,6,7\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(c.volume ? mvo : msh, c.text);
+        WriteFileBytes(dir.File("bad.MBO"), c.area);
+        const MeshSnapshot before = MeshSnapshot::Take();
+        ui.ClearMessageBoxes();
+        if (c.volume) EXPECT_EQ(ReadMvo(mvo), 0);
+        else EXPECT_FALSE(ReadMeshFile(msh.c_str()));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"は壊れているため読み込みませんでした")), std::string::npos);
+        EXPECT_TRUE(MeshSnapshot::Take() == before);
+    }
+}
+
+TEST_F(MeshFilesTest, FilesThatCannotBeOpenedOrMadeAreNamed)
+{
+    const std::string missing = dir.File("missing.msh"), unmade = dir.File("no/such/folder/x.msh");
+    const MeshSnapshot before = MeshSnapshot::Take();
+    EXPECT_FALSE(ReadMeshFile(missing.c_str()));
+    EXPECT_FALSE(ReadPlanMeshFile(missing.c_str()));
+    EXPECT_FALSE(WriteMeshFile(unmade.c_str()));
+    EXPECT_FALSE(WriteMvoFile(unmade.c_str()));
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(texts[i].find(i < 2 ? missing : unmade), 0u);
+        EXPECT_NE(texts[i].find(i < 2 ? U8(u8"を開けませんでした") : U8(u8"に書き込めませんでした")), std::string::npos);
+    }
+    EXPECT_TRUE(MeshSnapshot::Take() == before);
+}

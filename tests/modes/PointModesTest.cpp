@@ -1,0 +1,302 @@
+// The point tools driven by clicks and keys over a small TIN whose heights are
+// X + Y: input by mouse in its three ways, deletion of a free point with the
+// TIN renumbered, the two-point information, the four-point intersection, the
+// offset from a base point, the edit by dragging and the valid/invalid switch.
+// The point dialogs are answered by the scripted user.
+
+#include "tests/modes/EditModeFixture.h"
+
+#include "modes/EditPoint.h"
+#include "modes/ModeFactory.h"
+#include "modes/PointModes.h"
+#include "points/RandomOffset.h"
+#include "points/RandomPara.h"
+#include "points/RandomSet.h"
+#include "tests/support/Utf8.h"
+#include "tin/Tin.h"
+#include "ui/PointInputSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int DLG_EDIT = 2086, DLG_TWO_POINTS = 2083, DLG_OFFSET = 2085;
+constexpr int IDC_REGISTER = 2135, IDC_DISTANCE = 1329, IDC_TWO_POINT_OK = 2178;
+
+class PointModesTest : public EditModeTest {
+protected:
+    // The outline square (0, 0)-(10, 10) and a lattice 1..4 x 1..4; the
+    // lattice point `free` is invalid and stays out of the TIN. Heights X + Y.
+    void SetUp() override
+    {
+        EditModeTest::SetUp();
+        LoadDocument(SquareOutline(10), LatticeSites(4));
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = g_RndPoints[k].X + g_RndPoints[k].Y;
+        g_RndPoints[free].flag1 = 1;
+        PrepareOutline();
+        g_TriEditMode = TRI_EDIT_QUIET;
+        CalcTin();
+        g_TriEditMode = 0;
+        ASSERT_EQ(g_TriValid, -1);
+        g_PointInputMethod = POINT_INPUT_GIVEN_Z;
+        g_NewPointZ = 0;
+        std::memset(g_NewPointName, 0, sizeof(g_NewPointName));
+        g_NewPointFlag1 = g_NewPointFlag3 = 0;
+        g_DxfSnapMode = DXF_SNAP_NONE;
+    }
+    void TearDown() override
+    {
+        Modes().ResetModes();
+        if (g_RandomParaDlg && IsWindow(g_RandomParaDlg->m_hWnd)) g_RandomParaDlg->DestroyWindow();
+        EditModeTest::TearDown();
+    }
+    // Lattice point (X, Y), 1..4 each (the four outline corners come first).
+    static int32_t L(int X, int Y) { return 4 + (X - 1) * 4 + Y; }
+    // The TIN's triangles by the coordinates of their corners.
+    static std::set<std::array<double, 6>> TrianglesByPlace()
+    {
+        std::set<std::array<double, 6>> out;
+        for (const auto& t : TriangleSet()) {
+            std::array<double, 6> c{};
+            for (int k = 0; k < 3; ++k) {
+                c[static_cast<size_t>(2 * k)] = g_RndPoints[t[static_cast<size_t>(k)]].X;
+                c[static_cast<size_t>(2 * k + 1)] = g_RndPoints[t[static_cast<size_t>(k)]].Y;
+            }
+            out.insert(c);
+        }
+        return out;
+    }
+    int Opened(int dialog) const { return opened.count(dialog) ? opened.at(dialog) : 0; }
+    // Counts the openings of a dialog and closes it with escape, or runs script.
+    void Expect(int dialog, std::function<void(DialogDriver&)> script = nullptr)
+    {
+        ui.OnModal(dialog, [this, dialog, script](DialogDriver& d) {
+            ++opened[dialog];
+            if (script) script(d);
+            else d.PressEscape();
+        });
+    }
+
+    const int32_t free = L(2, 2);
+    std::map<int, int> opened;
+};
+
+} // namespace
+
+TEST_F(PointModesTest, MouseInputAddsAtTheClickWithTheElevationOfItsMethod)
+{
+    struct Case {
+        const char* name;
+        int32_t method;
+        double at;   // X and Y of the click
+        double z;
+    };
+    const Case cases[] = {{"given elevation", POINT_INPUT_GIVEN_Z, 6.5, 7.5},
+                          {"TIN elevation", POINT_INPUT_TIN_Z, 8.5, 17.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_PointInputMethod = c.method;
+        g_NewPointZ = 7.5;
+        std::strcpy(g_NewPointName, "NP");
+        Start(MODE_RND_MOUSE);
+        const int32_t count = g_RndCount;
+        Click(Pixel(c.at, c.at));
+        ASSERT_EQ(g_RndCount, count + 1);
+        const stRndPoint& p = g_RndPoints[g_RndCount];
+        EXPECT_DOUBLE_EQ(p.X, c.at);
+        EXPECT_DOUBLE_EQ(p.Y, c.at);
+        EXPECT_NEAR(p.Z, c.z, 1e-9);
+        EXPECT_STREQ(p.name, "NP");
+        EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
+        EXPECT_EQ(g_PickList[g_PickList[0]], g_RndCount);
+        EXPECT_EQ(g_TakeBackCount, -1);
+        EXPECT_EQ(g_LastAddedPoint.X, p.X);
+        EXPECT_EQ(g_LastAddedPoint.Z, p.Z);
+        EXPECT_NE(g_RandomParaDlg, nullptr);   // the settings window beside the tool
+        // A drag of more than 10 pixels adds nothing.
+        Drag(Pixel(c.at, 7.5), Pixel(c.at, 7.5) + CPoint(11, 0));
+        EXPECT_EQ(g_RndCount, count + 1);
+        Modes().ResetModes();
+        EXPECT_EQ(g_RandomParaDlg, nullptr);
+    }
+}
+
+TEST_F(PointModesTest, OneByOneInputWithTheEditDialogOpenOnlyStages)
+{
+    g_PointInputMethod = POINT_INPUT_ONE_BY_ONE;
+    Start(MODE_RND_MOUSE);
+    const int32_t count = g_RndCount;
+    // A second click while the edit dialog of the first is open.
+    Expect(DLG_EDIT, [this](DialogDriver& d) {
+        Click(Pixel(7.5, 6.5));
+        EXPECT_EQ(g_RedrawFlags, 1);
+        EXPECT_DOUBLE_EQ(g_EditPoint.X, 7.5);
+        d.Click(IDC_REGISTER);
+    });
+    Click(Pixel(6.5, 6.5));
+    EXPECT_EQ(Opened(DLG_EDIT), 1);
+    EXPECT_EQ(g_RndCount, count + 1);
+    EXPECT_DOUBLE_EQ(g_RndPoints[g_RndCount].X, 7.5);   // the staged record the dialog registered
+}
+
+TEST_F(PointModesTest, AClickOnAPointDeletesOnlyAFreeOneAndRenumbersTheTin)
+{
+    Start(MODE_RND_MOUSE);
+    const auto triangles = TrianglesByPlace();
+    const int32_t count = g_RndCount;
+    // TIN vertices and outline points are neither deleted nor asked about.
+    for (int32_t p : {L(3, 3), 1}) {
+        ClickPoint(p);
+        EXPECT_EQ(g_RndCount, count);
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+    ui.AnswerMessageBoxes({IDNO});
+    ClickPoint(free);
+    EXPECT_EQ(g_RndCount, count);
+    ui.AnswerMessageBoxes({IDYES});
+    ClickPoint(free);
+    ASSERT_EQ(BoxTexts(), (std::vector<std::string>{U8(u8"削除してよろしいですか？"), U8(u8"削除してよろしいですか？")}));
+    EXPECT_EQ(g_RndCount, count - 1);
+    EXPECT_EQ(CheckTinLines(), "");
+    EXPECT_EQ(TrianglesByPlace(), triangles);
+    for (int32_t i = 1; i <= g_BndList[0]; ++i) EXPECT_LE(g_BndList[i], g_RndCount);
+    EXPECT_EQ(g_BndList[g_BndList[0] + 1], g_BndList[1]);   // still closed
+
+    // Shift takes a point's attributes for the new points (the lattice numbers
+    // above the deleted point came one down).
+    const int32_t p33 = L(3, 3) - 1;
+    std::strcpy(g_RndPoints[p33].name, "P33");
+    ClickPoint(p33, MK_SHIFT);
+    EXPECT_EQ(g_NewPointZ, 6.0);
+    EXPECT_STREQ(g_NewPointName, "P33");
+    EXPECT_EQ(g_RndCount, count - 1);
+}
+
+TEST_F(PointModesTest, TwoPointInformationDeselectsAndShiftSkipsTheDialogButEndsTheTool)
+{
+    const int32_t a = L(1, 1), b = L(4, 3);
+    Expect(DLG_TWO_POINTS, [](DialogDriver& d) { d.Click(IDC_TWO_POINT_OK); });
+    Start(MODE_RND_2P);
+    ClickPoint(a);
+    EXPECT_EQ(g_PickPointA, a);
+    ClickPoint(a);
+    EXPECT_EQ(g_PickPointA, 0);
+    ClickPoint(a);
+    ClickPoint(b, MK_SHIFT);
+    EXPECT_EQ(Opened(DLG_TWO_POINTS), 0);
+    EXPECT_FALSE(Modes().HasMode(MODE_RND_2P));   // ended through its command
+    EXPECT_EQ(g_PickList2[0], 0);                 // the tool's end empties the chains
+
+    Start(MODE_RND_2P);
+    ClickPoint(a);
+    ClickPoint(b);
+    EXPECT_EQ(Opened(DLG_TWO_POINTS), 1);
+    EXPECT_EQ(g_TraceRefPoint1.X, g_RndPoints[a].X);
+    EXPECT_EQ(g_TraceRefPoint2.Y, g_RndPoints[b].Y);
+    EXPECT_FALSE(Modes().HasMode(MODE_RND_2P));
+}
+
+TEST_F(PointModesTest, FourPointIntersectionOfParallelLinesAddsNothing)
+{
+    Start(MODE_RND_4P);
+    const int32_t count = g_RndCount;
+    // A-B and C-P parallel (both along Y).
+    for (int32_t p : {L(1, 1), L(1, 4), L(3, 1), L(3, 4)}) ClickPoint(p);
+    EXPECT_EQ(g_RndCount, count);
+    EXPECT_EQ(g_PickPointA, 0);
+    EXPECT_EQ(Opened(DLG_EDIT), 0);
+    // A-B along Y at X = 1 meets C-P along X at Y = 3: (1, 3), TIN height 4.
+    Expect(DLG_EDIT, [](DialogDriver& d) { d.Click(IDC_REGISTER); });
+    for (int32_t p : {L(1, 1), L(1, 4), L(3, 3), L(4, 3)}) ClickPoint(p);
+    EXPECT_EQ(Opened(DLG_EDIT), 1);
+    ASSERT_EQ(g_RndCount, count + 1);
+    EXPECT_NEAR(g_RndPoints[g_RndCount].X, 1.0, 1e-9);
+    EXPECT_NEAR(g_RndPoints[g_RndCount].Y, 3.0, 1e-9);
+    EXPECT_NEAR(g_RndPoints[g_RndCount].Z, 4.0, 1e-9);
+    EXPECT_EQ(g_PickPointB, 0);
+}
+
+TEST_F(PointModesTest, AnOffsetReleaseNearTheBaseKeepsDistanceAndAngle)
+{
+    CRandomOffset& dialog = ConstructRandomOffsetDialog();
+    dialog.m_Distance = 12.5;
+    dialog.m_Angle = 45.3;
+    Start(MODE_RND_OFFSET);
+    const int32_t base = L(2, 3);
+    std::string shown;
+    Expect(DLG_OFFSET, [&](DialogDriver& d) {
+        shown = d.Text(IDC_DISTANCE);
+        d.Click(1073);
+    });
+    Drag(PixelOf(base), PixelOf(base) + CPoint(9, 0));
+    EXPECT_EQ(Opened(DLG_OFFSET), 1);
+    EXPECT_EQ(dialog.m_Distance, 12.5);
+    EXPECT_EQ(dialog.m_Angle, 45.3);
+    // Released two metres east of the base: 2 m at 90°.
+    Drag(PixelOf(base), PixelOf(base) + CPoint(80, 0));
+    EXPECT_EQ(Opened(DLG_OFFSET), 2);
+    EXPECT_NEAR(dialog.m_Distance, 2.0, 1e-9);
+    EXPECT_NEAR(dialog.m_Angle, 90.0, 1e-9);
+    EXPECT_NE(shown.find("2.0"), std::string::npos);
+}
+
+TEST_F(PointModesTest, EditMovesADraggedPointThroughTheEditDialog)
+{
+    Start(MODE_RND_EDIT);
+    const int32_t p = L(3, 2);
+    Expect(DLG_EDIT, [](DialogDriver& d) { d.Click(IDC_REGISTER); });
+    Drag(PixelOf(p), Pixel(3.5, 2.25));
+    EXPECT_EQ(Opened(DLG_EDIT), 1);
+    EXPECT_DOUBLE_EQ(g_RndPoints[p].X, 3.5);
+    EXPECT_DOUBLE_EQ(g_RndPoints[p].Y, 2.25);
+    EXPECT_EQ(g_PickPointA, 0);
+    // A click edits the point there without moving it.
+    ClickPoint(L(4, 4));
+    EXPECT_EQ(Opened(DLG_EDIT), 2);
+    EXPECT_DOUBLE_EQ(g_RndPoints[L(4, 4)].X, 4.0);
+}
+
+TEST_F(PointModesTest, ValidInvalidByClickAndNamesByTheKeyHeld)
+{
+    struct Case {
+        const char* name;
+        int key;           // held during the click, 0 none
+        int32_t point;
+        int16_t flagAfter;
+        const char* nameAfter;
+    };
+    const int32_t inner = L(3, 3);
+    const Case cases[] = {
+        {"a click invalidates", 0, inner, 1, "N"},
+        {"the blank key clears the name only", 0x20, inner, 0, ""},
+        {"a digit key clears the name only", '5', inner, 0, ""},
+        {"a letter key names it", 'A', inner, 0, "_A"},
+        {"an outline point stays valid", 0, 2, 0, "N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        g_RndPoints[c.point].flag1 = 0;
+        std::strcpy(g_RndPoints[c.point].name, "N");
+        Start(MODE_RND_ON_OFF);
+        if (c.key) ui.SetKeyDown(c.key, true);
+        ClickPoint(c.point);
+        if (c.key) ui.SetKeyDown(c.key, false);
+        EXPECT_EQ(g_RndPoints[c.point].flag1, c.flagAfter);
+        EXPECT_STREQ(g_RndPoints[c.point].name, c.nameAfter);
+        EXPECT_EQ(g_DataModified, -2);
+        if (c.point == 2) EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"外周の点は無効にできません。")});
+        else EXPECT_TRUE(BoxTexts().empty());
+        Modes().ResetModes();
+    }
+    // Clicked again, an invalid point becomes valid.
+    g_RndPoints[inner].flag1 = 1;
+    Start(MODE_RND_ON_OFF);
+    ClickPoint(inner);
+    EXPECT_EQ(g_RndPoints[inner].flag1, 0);
+}

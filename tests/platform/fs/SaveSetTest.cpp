@@ -1,0 +1,204 @@
+// The all-or-nothing save of a set of files: after any failed write, any failed
+// rename and a kill at any step of the commit (followed by the clean-up of the
+// next open), the folder holds exactly the old set or exactly the new one, and
+// no file of the save is left behind. Targets that must not be replaced are
+// refused before anything is written.
+
+#include "FsTestHelpers.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "platform/fs/SaveSet.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Folder = std::map<std::string, std::string>;   // file name -> bytes
+
+Folder Contents(const TestTempDir& dir)
+{
+    Folder out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        out[e.path().filename().string()] = e.is_regular_file() ? ReadFileBytes(e.path().string()) : "<not a file>";
+    return out;
+}
+
+// The old set on disk: a data file, a TIN and an outline. The new set replaces
+// the data file and the TIN, adds contours and removes the outline.
+const Folder kOld = {{"site.RND", std::string(300, 'r')}, {"site.TRI", std::string(200, 't')},
+                     {"site.BND", "outline"}, {"other.txt", "not in the set"}};
+const Folder kNew = {{"site.RND", std::string(400, 'R')}, {"site.TRI", std::string(100, 'T')},
+                     {"site.CT1", "contours"}, {"other.txt", "not in the set"}};
+
+class SaveSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& [name, bytes] : kOld) ASSERT_TRUE(WriteFileBytes(dir.File(name), bytes));
+    }
+    void TearDown() override
+    {
+        SimulateDiskFull(false);
+        SimulateSaveRenameFailure(0);
+        SimulateSaveKilledBefore(0);
+    }
+
+    // Writes the new set through a save set; the result of Commit, or false
+    // when a write failed (the set then commits nothing).
+    bool SaveNewSet(CSaveSet& set)
+    {
+        for (const char* name : {"site.RND", "site.TRI", "site.CT1"}) {
+            const char* temp = set.Add(dir.File(name).c_str());
+            if (!temp) return false;
+            FILE* fp = kfopen(temp, "wb");
+            const std::string& bytes = kNew.at(name);
+            const bool written = fp && std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+            if (!fp || std::fclose(fp) != 0 || !written) set.Fail();
+        }
+        set.Remove(dir.File("site.BND").c_str());
+        return set.Commit();
+    }
+
+    TestTempDir dir;
+};
+
+} // namespace
+
+TEST_F(SaveSetTest, CommitPutsTheWholeNewSetInPlaceAndLeavesNothingElse)
+{
+    chmod(dir.File("site.TRI").c_str(), 0640);
+    CSaveSet set;
+    ASSERT_TRUE(SaveNewSet(set));
+    EXPECT_EQ(Contents(dir), kNew);
+    struct stat st;
+    ASSERT_EQ(stat(dir.File("site.TRI").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);   // a replaced file keeps its permissions
+    const mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(stat(dir.File("site.CT1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);   // a new one gets those of any new file
+}
+
+TEST_F(SaveSetTest, AFailedWriteOrRenameLeavesTheOldSet)
+{
+    // Every write point of the 508 bytes of the files and the journal after
+    // them, and each of the renames (three backups, three files put in place).
+    struct Case {
+        std::string name;
+        int64_t diskRoom;    // -1: no full disk
+        int renameFailure;
+    };
+    std::vector<Case> cases;
+    for (int64_t room : {0, 1, 399, 400, 499, 500, 507, 508, 530}) cases.push_back({"disk full after " + std::to_string(room), room, 0});
+    for (int n = 1; n <= 6; ++n) cases.push_back({"rename " + std::to_string(n) + " fails", -1, n});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.diskRoom >= 0) SimulateDiskFullAfterBytes(static_cast<uint64_t>(c.diskRoom));
+        SimulateSaveRenameFailure(c.renameFailure);
+        {
+            CSaveSet set;
+            EXPECT_FALSE(SaveNewSet(set));
+            if (c.renameFailure) EXPECT_EQ(set.FailedError(), EIO);
+        }
+        SimulateDiskFull(false);
+        SimulateSaveRenameFailure(0);
+        EXPECT_EQ(Contents(dir), kOld);
+    }
+}
+
+TEST_F(SaveSetTest, AKillAtAnyStepIsCompletedOrUndoneAtTheNextOpen)
+{
+    // The steps: the journal, per file a backup (when it exists) and a rename
+    // or removal, the clean-up. Killed before the journal (or while the files
+    // are written) nothing changed; from the journal on the next open
+    // completes the commit.
+    for (int step = 1; step <= 9; ++step) {
+        SCOPED_TRACE(step);
+        TestTempDir folder;
+        for (const auto& [name, bytes] : kOld) ASSERT_TRUE(WriteFileBytes(folder.File(name), bytes));
+        SimulateSaveKilledBefore(step);
+        {
+            CSaveSet set;
+            for (const char* name : {"site.RND", "site.TRI", "site.CT1"}) {
+                const char* temp = set.Add(folder.File(name).c_str());
+                ASSERT_NE(temp, nullptr);
+                ASSERT_TRUE(WriteFileBytes(temp, kNew.at(name)));
+            }
+            set.Remove(folder.File("site.BND").c_str());
+            EXPECT_FALSE(set.Commit());
+        }
+        SimulateSaveKilledBefore(0);
+        EXPECT_NE(Contents(folder), kOld);   // the files of the cut-short save are there
+        EXPECT_GT(CleanUpSaveLeftovers(folder.Path().c_str()), 0);
+        EXPECT_EQ(Contents(folder), step == 1 ? kOld : kNew);
+    }
+}
+
+TEST_F(SaveSetTest, TargetsThatMustNotBeReplacedFailTheSetBeforeAnythingIsWritten)
+{
+    std::filesystem::create_directory(dir.File("folder.TRI"));
+    ASSERT_EQ(mkfifo(dir.File("pipe.TRI").c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileBytes(dir.File("locked.TRI"), "locked"));
+    chmod(dir.File("locked.TRI").c_str(), 0444);
+    TestTempDir elsewhere;
+    struct Case {
+        std::string target;
+        int error;
+    };
+    const Case cases[] = {{dir.File("folder.TRI"), EISDIR},
+                          {dir.File("pipe.TRI"), EINVAL},
+                          {dir.File("locked.TRI"), EACCES},
+                          {elsewhere.File("site.TRI"), EXDEV},
+                          {dir.File("no/such/folder.TRI"), EXDEV}};
+    const Folder before = Contents(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        CSaveSet set;
+        ASSERT_NE(set.Add(dir.File("site.RND").c_str()), nullptr);
+        EXPECT_EQ(set.Add(c.target.c_str()), nullptr);
+        EXPECT_EQ(std::string(set.FailedTarget()), c.target);
+        EXPECT_EQ(set.FailedError(), c.error);
+        EXPECT_FALSE(set.Commit());
+        EXPECT_EQ(Contents(dir), before);
+    }
+}
+
+TEST_F(SaveSetTest, ATargetKeepsTheSpellingItHasOnDisk)
+{
+    ASSERT_EQ(rename(dir.File("site.TRI").c_str(), dir.File("site.tri").c_str()), 0);
+    CSaveSet set;
+    const char* temp = set.Add(dir.File("site.TRI").c_str());
+    ASSERT_NE(temp, nullptr);
+    ASSERT_TRUE(WriteFileBytes(temp, "new TIN"));
+    ASSERT_TRUE(set.Commit());
+    EXPECT_EQ(ReadFileBytes(dir.File("site.tri")), "new TIN");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("site.TRI")));
+}
+
+TEST_F(SaveSetTest, CleanUpLeavesSavesOfRunningProgramsAndOtherFilesAlone)
+{
+    // A save of the parent process (running), one of a process that is gone, a
+    // name that only looks alike, and a journal that points out of the folder.
+    char running[64];
+    std::snprintf(running, sizeof(running), "site.RND.~save.%ld.0123abcd", static_cast<long>(getppid()));
+    const Folder extra = {{running, "in progress"},
+                          {"site.TRI.~save.999999999-1.89abcdef", "left by a crash"},
+                          {"site.TRI.~save.notours", "a user's file"},
+                          {"site.BND.~save.999999999-1.00000000.set",
+                           std::string("terrava save set 1\ncommit\nR0../other.txt\0", 41)},
+                          {"site.BND.~save.999999999-1.00000000", "would replace other.txt"}};
+    for (const auto& [name, bytes] : extra) ASSERT_TRUE(WriteFileBytes(dir.File(name), bytes));
+    CleanUpSaveLeftovers(dir.Path().c_str());
+    Folder expected = kOld;
+    for (const std::string kept : {std::string(running), std::string("site.TRI.~save.notours"), std::string("site.BND.~save.999999999-1.00000000.set"),
+                                   std::string("site.BND.~save.999999999-1.00000000")})
+        expected[kept] = extra.at(kept);
+    EXPECT_EQ(Contents(dir), expected);
+}

@@ -1,0 +1,313 @@
+// The duplicate-point check: the grid search against independent checks (a
+// sweep over the points sorted by X) on 20,000 survey-like points, the cases
+// that show its rules (height, aliased cells, raster order, marking), its
+// messages, abort and memory failure, the clean-up after a large deletion, and
+// the scan with the chooser per group. Headless: a scripted user.
+
+#include "points/DupGrid.h"
+#include "points/DupPoint.h"
+#include "tests/points/PointDialogsSupport.h"
+#include "tests/support/SteppingClock.h"
+#include "platform/kernel/TestSwitches.h"
+#include "ui/Progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr int KEY_NEVER = 1 << 30;
+
+class DupPointTest : public PointDialogTest {
+protected:
+    void SetUp() override
+    {
+        PointDialogTest::SetUp();
+        ResetDocumentArrays(40000);
+        g_DupTolerance = 0.001;
+        g_RndValid = -1;
+    }
+    void TearDown() override
+    {
+        SetClock(&ui.clock);
+        ui.KeyDownAtPoll('Q', KEY_NEVER);
+        FailNextVirtualCommits(0);
+        PointDialogTest::TearDown();
+        ResetDocumentArrays();
+    }
+    // Points named by their number ("p17"), so that they can be told apart after a removal.
+    static void LoadNumbered(const std::vector<stTestPoint>& points)
+    {
+        LoadTestPoints(points);
+        for (int32_t k = 1; k <= g_RndCount; ++k) std::snprintf(g_RndPoints[k].name, RND_NAME_BYTES, "p%d", k);
+    }
+    static int32_t NumberOf(const stRndPoint& p) { return std::atoi(p.name + 1); }
+};
+
+// Survey-like points: a jittered 0.4 m lattice over 56 x 56 m, a twentieth of
+// them surveyed twice within a few centimetres, one point in fifty invalid.
+std::vector<stTestPoint> SurveyPoints(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> jitter(-0.15, 0.15), near(-0.03, 0.03), z(100.0, 101.0);
+    std::vector<stTestPoint> points;
+    const int side = 140;
+    for (int i = 0; static_cast<int>(points.size()) < n; ++i) {
+        const double x = 0.4 * (i / side) + jitter(rng), y = 0.4 * (i % side) + jitter(rng);
+        points.push_back({x, y, z(rng), ""});
+        if (i % 20 == 0 && static_cast<int>(points.size()) < n) points.push_back({x + near(rng), y + near(rng), z(rng), ""});
+        if (i % 50 == 7) points.back().flag1 = 1;
+    }
+    return points;
+}
+
+TEST_F(DupPointTest, AgreesWithASweepOverTwentyThousandPoints)
+{
+    const double d = 0.2;
+    const std::vector<stTestPoint> original = SurveyPoints(20000, 5);
+    for (int kind : {DUP_KEEP_HIGHEST, DUP_KEEP_LOWEST}) {
+        SCOPED_TRACE(kind);
+        LoadNumbered(original);
+        const int removed = RemoveDuplicatePoints(nullptr, kind, d, g_RndPoints, false, false, 1);
+        ASSERT_GT(removed, 0);
+        ASSERT_EQ(g_RndCount, 20000 - removed);
+        EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
+
+        std::vector<bool> kept(original.size() + 1, false);
+        std::vector<const stRndPoint*> valid;
+        for (int32_t k = 1; k <= g_RndCount; ++k) {
+            kept[static_cast<size_t>(NumberOf(g_RndPoints[k]))] = true;
+            if (g_RndPoints[k].flag1 == 0) valid.push_back(&g_RndPoints[k]);
+        }
+        for (size_t i = 0; i < original.size(); ++i)
+            if (original[i].flag1 != 0) ASSERT_TRUE(kept[i + 1]) << "invalid point " << i + 1;
+        std::sort(valid.begin(), valid.end(), [](const stRndPoint* a, const stRndPoint* b) { return a->X < b->X; });
+        // No two kept points closer than d - 1e-6 in both axes.
+        for (size_t i = 0; i < valid.size(); ++i)
+            for (size_t j = i + 1; j < valid.size() && valid[j]->X - valid[i]->X < d - 1e-6; ++j)
+                ASSERT_FALSE(std::fabs(valid[j]->Y - valid[i]->Y) < d - 1e-6) << NumberOf(*valid[i]) << " " << NumberOf(*valid[j]);
+        // Every removed point within 2d of a kept one in both axes.
+        for (size_t i = 0; i < original.size(); ++i) {
+            if (kept[i + 1]) continue;
+            const stTestPoint& r = original[i];
+            auto it = std::lower_bound(valid.begin(), valid.end(), r.X - 2 * d,
+                                       [](const stRndPoint* p, double x) { return p->X < x; });
+            bool covered = false;
+            for (; it != valid.end() && (*it)->X <= r.X + 2 * d && !covered; ++it)
+                covered = std::fabs((*it)->Y - r.Y) <= 2 * d;
+            ASSERT_TRUE(covered) << "removed point " << i + 1;
+        }
+    }
+}
+
+TEST_F(DupPointTest, RulesOfTheGrid)
+{
+    const double d = 0.001;
+    stDupGrid grid;
+    auto search = [&](int kind, double distance) {
+        EXPECT_TRUE(grid.Alloc(g_RndCount));
+        return SearchDuplicatePoints(g_RndPoints, g_RndCount, kind, distance, grid, nullptr);
+    };
+    // A pair 0.0005 m apart in one cell: the lower stays with kind 2, the higher with kind 1.
+    LoadTestPoints({{0.0002, 0.0002, 5.0, "high"}, {0.0007, 0.0002, 4.0, "low"}});
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 1);
+    EXPECT_EQ(grid.state[1], DUP_REMOVED);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    search(DUP_KEEP_HIGHEST, d);
+    EXPECT_EQ(grid.state[1], DUP_KEPT);
+    // Exactly 4096 cells apart the points share a cell key, but both stay.
+    LoadTestPoints({{0.0005, 0.0005, 1.0, "a"}, {0.0005 + 4096 * d, 0.0005, 0.0, "b"}});
+    ASSERT_EQ(DupCellKey(g_RndPoints[1].X, g_RndPoints[1].Y, 1 / DupCellSize(d)),
+              DupCellKey(g_RndPoints[2].X, g_RndPoints[2].Y, 1 / DupCellSize(d)));
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 0);
+    EXPECT_EQ(grid.state[1], DUP_KEPT);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    // Neighbour cells closer than d - 1e-6: the cell met first in raster order
+    // wins, whatever the heights.
+    LoadTestPoints({{0.105, 0.05, 1.0, "row 1"}, {0.095, 0.05, 9.0, "row 0"}});
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, 0.1).removed, 1);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    EXPECT_EQ(grid.state[1], DUP_REMOVED);
+    // Across the wrap from column 4095 to column 0 (and row 4095 to row 0) the
+    // cells are neighbours too: column 0, met first, wins.
+    LoadTestPoints({{0.0005, 4096 * DupCellSize(d) - 0.0002, 1.0, "column 4095"},
+                    {0.0005, 4096 * DupCellSize(d) + 0.0002, 9.0, "column 0"}});
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 1);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    LoadTestPoints({{4096 * DupCellSize(d) - 0.0002, 0.0005, 1.0, "row 4095"},
+                    {4096 * DupCellSize(d) + 0.0002, 0.0005, 9.0, "row 0"}});
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 1);
+    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    // Just beyond d - 1e-6 in one axis both stay.
+    LoadTestPoints({{0.0999995, 0.05, 1.0, "a"}, {0.1999995 - 1e-9, 0.05, 9.0, "b"}});
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, 0.1).removed, 0);
+    // An invalid point on top of a valid one is never grouped.
+    LoadTestPoints({{1, 1, 1, "valid"}, {1, 1, 0, "invalid", 1}});
+    EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 0);
+    EXPECT_EQ(grid.state[2], DUP_EXCLUDED);
+}
+
+TEST_F(DupPointTest, NeighbourCellsWrapAroundTheGrid)
+{
+    auto key = [](int32_t r, int32_t c) { return r * DUP_GRID_SIDE + c; };
+    int32_t keys[9];
+    GatherCellNeighbours(keys, DUP_GRID_SIDE, -1);   // row 0, column 4095
+    const int32_t expected[9] = {key(0, 4095), key(0, 0), key(0, 4094), key(1, 4095), key(1, 0),
+                                 key(1, 4094), key(4095, 4095), key(4095, 0), key(4095, 4094)};
+    EXPECT_TRUE(std::equal(keys, keys + 9, expected));
+}
+
+TEST_F(DupPointTest, MarkingModeDeletesNothing)
+{
+    std::vector<stTestPoint> points;
+    for (int i = 0; i < 10; ++i) {
+        points.push_back({i * 1.0, 0.0, 2.0, "a"});
+        points.push_back({i * 1.0 + 0.0003, 0.0, 1.0, "b"});
+    }
+    LoadTestPoints(points);
+    EXPECT_EQ(RemoveDuplicatePoints(nullptr, DUP_KEEP_LOWEST, 0.001, g_RndPoints, false, true, 1), 0);
+    ASSERT_EQ(g_RndCount, 20);
+    for (int32_t k = 1; k <= 20; ++k) EXPECT_EQ(g_RndPoints[k].flag1, k % 2 == 1 ? 1 : 0) << k;
+}
+
+TEST_F(DupPointTest, NoDuplicatesSaysTheCountInThousands)
+{
+    std::vector<stTestPoint> points;
+    for (int i = 0; i < 12345; ++i) points.push_back({i / 100 * 1.0, i % 100 * 1.0, 0.0, ""});
+    LoadTestPoints(points);
+    EXPECT_EQ(RemoveDuplicatePoints(nullptr, DUP_KEEP_LOWEST, 0.001, g_RndPoints, true, false, 1), 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"重複点はありませんでした。\n全点数 [12,345]"));
+    EXPECT_EQ(ui.MessageBoxes()[0].type, static_cast<UINT>(MB_SYSTEMMODAL | MB_ICONINFORMATION));
+    EXPECT_EQ(g_RndCount, 12345);
+    // Other kinds do nothing.
+    EXPECT_EQ(RemoveDuplicatePoints(nullptr, 3, 0.001, g_RndPoints, true, false, 1), 0);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+TEST_F(DupPointTest, AbortMemoryFailureAndCancelChangeNothing)
+{
+    std::vector<stTestPoint> points;
+    for (int i = 0; i < 200; ++i) points.push_back({i * 0.5, 0.0, 1.0 + (i % 2), "x"});
+    for (int i = 0; i < 200; ++i) points.push_back({i * 0.5 + 0.0001, 0.0, 0.0, "y"});
+    LoadTestPoints(points);
+    const std::vector<stRndPoint> before(g_RndPoints + 1, g_RndPoints + 401);
+    auto unchanged = [&] {
+        return g_RndCount == 400 && std::equal(before.begin(), before.end(), g_RndPoints + 1, [](const stRndPoint& a, const stRndPoint& b) {
+                   return std::memcmp(&a, &b, sizeof a) == 0;
+               });
+    };
+    SteppingClock stepping;
+    SetClock(&stepping);
+    ui.KeyDownAtPoll('Q', 5);
+    EXPECT_EQ(RemoveDuplicatePoints(nullptr, DUP_KEEP_LOWEST, 0.001, g_RndPoints, true, false, 1), 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"処理を中断しました"));
+    EXPECT_TRUE(unchanged());
+    ui.KeyDownAtPoll('Q', KEY_NEVER);
+
+    ui.ClearMessageBoxes();
+    FailNextVirtualCommits(3);   // every attempt at the first table
+    EXPECT_EQ(RemoveDuplicatePoints(nullptr, DUP_KEEP_LOWEST, 0.001, g_RndPoints, true, false, 1), -1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"メモリ不足で実行できません。"));
+    EXPECT_TRUE(ui.MessageBoxes()[0].type & MB_ICONERROR);
+    EXPECT_TRUE(unchanged());
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    EXPECT_EQ(RemoveDuplicatePoints(nullptr, DUP_KEEP_LOWEST, 0.001, g_RndPoints, true, false, 1), 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"重複点を削除します。\n\n削除点数             200 点\n　残点数             200 点\n"));
+    EXPECT_TRUE(unchanged());
+}
+
+TEST_F(DupPointTest, ALargeDeletionReleasesOutlineAndTinAndShrinksTheArray)
+{
+    std::vector<stTestPoint> points;
+    for (int i = 0; i < 13000; ++i) points.push_back({i / 100 * 1.0, i % 100 * 1.0, 1.0, ""});
+    for (int i = 0; i < 12000; ++i) points.push_back({i / 100 * 1.0, i % 100 * 1.0, 0.0, ""});
+    LoadTestPoints(points);
+    g_BndList[0] = 3;
+    g_BndList[1] = 1, g_BndList[2] = 2, g_BndList[3] = 101, g_BndList[4] = 1;
+    g_TriValid = -1;
+    g_TriLineCount = 5;
+    g_DataModified = 0;
+    ui.AnswerMessageBoxes({IDOK});
+    EXPECT_EQ(FindDuplicatePoints(DUP_KEEP_LOWEST), 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"重複点を削除します。\n\n削除点数          12,000 点\n　残点数          13,000 点\n"
+                                            u8"\n外周と三角網は解除されます。\n"));
+    EXPECT_EQ(ui.MessageBoxes()[0].type, static_cast<UINT>(MB_OKCANCEL | MB_SYSTEMMODAL | MB_ICONINFORMATION));
+    EXPECT_EQ(g_RndCount, 13000);
+    EXPECT_EQ(g_RndCapacity, 13000 + 1000);
+    EXPECT_EQ(g_BndList[0], 0);
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(g_DataModified, 1);
+    EXPECT_EQ(g_ProgressHwnd, nullptr);
+    // The lower of each pair stays, in the order of the points.
+    for (int32_t k = 1; k <= 13000; ++k) ASSERT_EQ(g_RndPoints[k].Z, k <= 1000 ? 1.0 : 0.0) << k;
+}
+
+// ---- The scan with a chooser ----------------------------------------------------------------------------
+
+TEST_F(DupPointTest, ChooserPerGroupWithStopAndCancel)
+{
+    LoadNumbered({{10, 10, 5, ""}, {10.0004, 10.0003, 3, ""}, {20, 20, 7, ""}, {20.0002, 20, 1, ""},
+                  {20, 20.0001, 2, ""}, {30, 30, 0, ""}, {20, 20, 9, "", 1}});
+    g_DataModified = -1;
+    int shown = 0;
+    std::vector<std::string> firstRows;
+    ui.OnModal(2047, [&](DialogDriver& d) {
+        ++shown;
+        if (shown == 1) {
+            for (int r = 0; r < d.ListRowCount(1545); ++r) firstRows.push_back(d.ListText(1545, r, 0));
+            EXPECT_EQ(d.ListText(1545, 0, 1), "20.0002");
+            d.Click(1073);               // 中止, then Cancel to the question: the first member stays
+        } else {
+            d.ClickListCell(1545, 1, 2);
+            d.Click(1757);               // 決定 on the second member
+        }
+    });
+    ui.AnswerMessageBoxes({IDCANCEL});
+    ReportDuplicatePoints();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(firstRows, (std::vector<std::string>{"     4", "     3", "     5"}));
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"重複点チェックを中止してよろしいですか"));
+    EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"重複点がありました。\n重複点数 [    3]"));
+    ASSERT_EQ(g_RndCount, 4);
+    // The chosen point 1 moved to the index of point 2; point 4 kept its group; 6 and the invalid one stay.
+    EXPECT_EQ(NumberOf(g_RndPoints[1]), 1);
+    EXPECT_EQ(g_RndPoints[1].Z, 5);
+    EXPECT_EQ(NumberOf(g_RndPoints[2]), 4);
+    EXPECT_EQ(NumberOf(g_RndPoints[3]), 6);
+    EXPECT_EQ(NumberOf(g_RndPoints[4]), 7);
+    EXPECT_EQ(g_DataModified, 1);
+}
+
+TEST_F(DupPointTest, StoppingTheScanDeletesNothing)
+{
+    LoadNumbered({{10, 10, 5, ""}, {10.0004, 10.0003, 3, ""}, {20, 20, 7, ""}, {20.0002, 20, 1, ""}});
+    g_DataModified = -1;
+    ui.OnModal(2047, [](DialogDriver& d) { d.Click(1073); });
+    ui.AnswerMessageBoxes({IDOK});
+    ReportDuplicatePoints();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndCount, 4);
+    for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(NumberOf(g_RndPoints[k]), k);
+    EXPECT_EQ(g_DataModified, -1);   // nothing changed, and the unsaved state is kept
+    EXPECT_EQ(g_ProgressHwnd, nullptr);
+
+    // Fewer than two points: no group.
+    LoadNumbered({{1, 1, 1, ""}});
+    ui.ClearMessageBoxes();
+    ReportDuplicatePoints();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"重複点はありませんでした。\n全点数 [    1]"));
+    EXPECT_EQ(g_DataModified, -1);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// Flat-point deletion on TINs that CalcTin makes of a 9 x 9 lattice inside a
+// square outline: points of a plane are marked, the apex of a pyramid never,
+// nor outline points, "_" names or points no TIN line uses; the dialog's run,
+// restore, Esc and close, and its angle limits. Headless: a scripted user.
+
+#include "points/FlatPoints.h"
+#include "tests/points/PointDialogsSupport.h"
+#include "tests/tin/TinTestData.h"
+#include "tin/Tin.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+class FlatPointsTest : public PointDialogTest {
+protected:
+    void TearDown() override
+    {
+        PointDialogTest::TearDown();
+        ResetDocumentArrays();
+    }
+    // The lattice 1..9 x 1..9 inside the square 0..10, a point outside it, and
+    // their TIN; then the heights z(X, Y).
+    void MakeTin(const std::function<double(double, double)>& z)
+    {
+        std::vector<Site> sites = LatticeSites(9);
+        sites.push_back({20.0, 20.0});
+        LoadDocument(SquareOutline(10), sites);
+        PrepareOutline();
+        g_TriEditMode = TRI_EDIT_QUIET;
+        CalcTin();
+        g_TriEditMode = 0;
+        ASSERT_EQ(g_TriValid, -1);
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = z(g_RndPoints[k].X, g_RndPoints[k].Y);
+        outside = g_RndCount;
+    }
+    int32_t PointAt(double x, double y) const
+    {
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            if (g_RndPoints[k].X == x && g_RndPoints[k].Y == y && !(g_RndPoints[k].state & RND_STATE_OUTLINE)) return k;
+        return 0;
+    }
+    int32_t Marked() const
+    {
+        int32_t n = 0;
+        for (int32_t k = 1; k <= g_RndCount; ++k) n += g_RndPoints[k].flag1 == FLAT_MARK;
+        return n;
+    }
+
+    int32_t outside = 0;
+};
+
+TEST_F(FlatPointsTest, PlanePointsAreMarkedApexAndExceptionsNever)
+{
+    MakeTin([](double x, double y) { return 100.0 + 0.3 * x + 0.2 * y; });
+    std::snprintf(g_RndPoints[PointAt(3, 3)].name, RND_NAME_BYTES, "_012");
+    EXPECT_EQ(FindFlatPoints(5.0), 80);                    // 81 lattice points but the named one
+    EXPECT_EQ(g_RndPoints[PointAt(3, 3)].flag1, 0);
+    EXPECT_EQ(g_RndPoints[outside].flag1, 0);              // no TIN line uses it
+    for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(g_RndPoints[k].flag1, 0) << "outline point " << k;
+    // Marked points are no candidates again.
+    EXPECT_EQ(FindFlatPoints(5.0), 0);
+
+    MakeTin([](double x, double y) { return 100.0 - std::fabs(x - 5.0) - std::fabs(y - 5.0); });
+    FindFlatPoints(FLAT_ANGLE_MAX);
+    EXPECT_EQ(g_RndPoints[PointAt(5, 5)].flag1, 0);         // all its neighbours are lower
+    EXPECT_EQ(g_RndPoints[PointAt(2, 2)].flag1, FLAT_MARK);
+
+    // A sharp fold: the points on the ridge line between two planes are marked
+    // only at an angle above the fold's.
+    MakeTin([](double x, double y) { return 100.0 + (x < 5.0 ? 0.0 : 0.5 * (x - 5.0)); });
+    FindFlatPoints(5.0);
+    EXPECT_EQ(g_RndPoints[PointAt(5, 5)].flag1, 0);
+    EXPECT_EQ(g_RndPoints[PointAt(2, 5)].flag1, FLAT_MARK);
+    EXPECT_GT(FindFlatPoints(30.0), 0);                    // the fold is 26.6 degrees
+    EXPECT_EQ(g_RndPoints[PointAt(5, 5)].flag1, FLAT_MARK);
+
+    g_TriValid = 0;
+    EXPECT_EQ(FindFlatPoints(5.0), 0);
+}
+
+TEST_F(FlatPointsTest, DialogRunsRestoresAndInvalidatesOnlyItsMarks)
+{
+    MakeTin([](double, double) { return 50.0; });
+    g_RndPoints[PointAt(4, 4)].flag1 = 3;                  // a mark of another tool
+    CFlatDel dlg;
+    dlg.m_Angle = FLAT_ANGLE_DEFAULT;
+    ui.OnModal(2029, [&](DialogDriver& d) {
+        EXPECT_FALSE(d.IsEnabled(1288));
+        d.Click(1291);
+        EXPECT_EQ(d.Caption(), U8(u8"平坦点削除 80 点削除"));
+        EXPECT_TRUE(d.IsEnabled(1288));
+        EXPECT_EQ(Marked(), 80);
+        d.Click(1288);
+        EXPECT_EQ(Marked(), 0);
+        EXPECT_EQ(d.Caption(), U8(u8"平坦点削除"));
+        EXPECT_FALSE(d.IsEnabled(1288));
+        d.Click(1291);
+        d.PressEscape();                                    // takes the marks back, the dialog stays
+        EXPECT_FALSE(d.IsEnded());
+        EXPECT_EQ(Marked(), 0);
+        d.Click(1291);
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    int32_t invalid = 0;
+    for (int32_t k = 1; k <= g_RndCount; ++k) invalid += g_RndPoints[k].flag1 == 1;
+    EXPECT_EQ(invalid, 80);
+    EXPECT_EQ(g_RndPoints[PointAt(4, 4)].flag1, 3);
+    EXPECT_EQ(g_DataModified, -1);
+}
+
+TEST_F(FlatPointsTest, AngleIsHeldBetweenItsLimits)
+{
+    MakeTin([](double, double) { return 50.0; });
+    CFlatDel dlg;
+    ui.OnModal(2029, [&](DialogDriver& d) {
+        for (const auto& [typed, angle] :
+             std::vector<std::pair<const char*, double>>{{"90", FLAT_ANGLE_MAX}, {"0", FLAT_ANGLE_MIN}, {"12.5", 12.5}}) {
+            d.SetText(1314, typed);
+            d.PressEnter();                                 // takes the value, does not close
+            EXPECT_FALSE(d.IsEnded());
+            EXPECT_DOUBLE_EQ(dlg.m_Angle, angle) << typed;
+        }
+        d.Click(IDOK);
+    });
+    dlg.DoModal();
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// The point table as text: the line layout against the C library's printf,
+// reading pasted text (CR LF and LF, headings, the program's own table), the
+// clipboard round trip with double-byte names, the text file offered when the
+// clipboard cannot take the table, and a paste the array cannot hold.
+
+#include "points/PointTable.h"
+
+#include "app/StartValues.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestFrame.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A clock that moves 60 ms each time it is read, so that every step of a copy
+// is a progress step; it notes whether the main frame was ever disabled.
+class StepClock : public IClock {
+public:
+    explicit StepClock(CWnd* frame) : m_frame(frame) {}
+    uint64_t NowMs() override
+    {
+        if (m_frame && !m_frame->IsWindowEnabled()) frameDisabled = true;
+        return m_ms += 60;
+    }
+    int64_t UnixMs() override { return 0; }
+    void Sleep(DWORD ms) override { m_ms += ms; }
+    bool frameDisabled = false;
+
+private:
+    CWnd* m_frame;
+    uint64_t m_ms = 0;
+};
+
+std::string PrintfLine(int n, const stRndPoint& p)
+{
+    char line[2048];
+    std::snprintf(line, sizeof(line), "%4d\t%12.3f\t%12.3f\t%12.3f\t%s\n", n, p.X, p.Y, p.Z, p.name);
+    return line;
+}
+
+class PointTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(5000, 100);
+        g_RndValid = 0;
+        g_DataModified = 0;
+    }
+    void TearDown() override
+    {
+        SetClock(&ui.clock);
+        FreeDocumentArrays();
+        g_RndCount = 0;
+        g_RndValid = 0;
+    }
+    HeadlessUi ui;
+    CTestFrame frame{ui};
+};
+
+} // namespace
+
+TEST(PointTableText, LinesAreWhatPrintfWrites)
+{
+    std::vector<double> values = {0.0,       -0.0,          0.0005,    0.0015,      -0.0004,       1.0005,
+                                  2.675,     -1234.5675,    99999.9995, 1e9 + 0.0005, 123456789.123, 1e13,
+                                  -4.5e15,   1e300,         -1e-300,   INFINITY,    NAN,           7.0 / 3.0};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> wide(-1e7, 1e7);
+    std::uniform_int_distribution<int64_t> halves(-2000000000, 2000000000);
+    for (int k = 0; k < 20000; ++k) {
+        values.push_back(wide(rng));
+        values.push_back(static_cast<double>(halves(rng)) / 2000.0);   // decimal halves at the fourth digit
+    }
+    char line[POINT_TABLE_LINE_MAX];
+    stRndPoint p;
+    ClearRndPoint(&p);
+    std::snprintf(p.name, sizeof(p.name), "N1");
+    for (double v : values) {
+        p.X = v;
+        p.Y = -v;
+        p.Z = v / 7;
+        const int n = FormatPointTableLine(12345, p, line);
+        ASSERT_EQ(std::string(line, static_cast<size_t>(n)), PrintfLine(12345, p)) << v;
+    }
+}
+
+TEST(PointTableText, ReserveAndHeading)
+{
+    RegisterStringTable();
+    EXPECT_EQ(PointTableLineReserve(10), 63);
+    EXPECT_EQ(PointTableLineReserve(9999), 63);
+    EXPECT_EQ(PointTableLineReserve(123456), 65);
+    const std::string heading = PointTableHeading();
+    EXPECT_EQ(heading, std::string(" Ｎｏ\t      Ｘ座標\t      Ｙ座標\t        標高\t点名\t\n"));
+}
+
+TEST(PointTableText, PastedLinesBecomePoints)
+{
+    RegisterStringTable();
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> names;
+        std::vector<double> xs;
+    };
+    const Case cases[] = {
+        {"CR LF, name cut to 8 bytes", "1.5\t2.5\t3.5\tABCDEFGHIJ\r\n", {"ABCDEFGH"}, {1.5}},
+        {"LF only keeps the last character", "1\t2\t3\tNAME\n", {"NAME"}, {1}},
+        {"no final line feed: the last line adds nothing", "1\t2\t3\tA\n4\t5\t6\tB", {"A"}, {1}},
+        {"headings and empty lines are skipped", "X\tY\tZ\tname\n\n  \r\n7\t8\t9\t  C  \n", {"C"}, {7}},
+        {"a double-byte character is not split", "1\t2\t3\tABCDEFG点\n", {"ABCDEFG"}, {1}},
+        {"the program's own table", " Ｎｏ\t      Ｘ座標\t      Ｙ座標\t        標高\t点名\t\n   1\t   10.000\t 20.000\t 30.000\tP1\n",
+         {"P1"}, {10}},
+        {"text that is no number reads 0", "abc\n1\tx\t3\tN\n", {"N"}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.text;
+        const std::vector<stRndPoint> points = ParsePointTableText(text.c_str(), text.size());
+        ASSERT_EQ(points.size(), c.names.size());
+        for (size_t k = 0; k < points.size(); ++k) {
+            EXPECT_EQ(std::string(points[k].name), c.names[k]);
+            EXPECT_DOUBLE_EQ(points[k].X, c.xs[k]);
+        }
+    }
+    const std::string full = "1.5\t2.5\t3.5\tABCDEFGHIJ\t1\t3\t9\r\n";
+    const std::vector<stRndPoint> p = ParsePointTableText(full.c_str(), full.size());
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_DOUBLE_EQ(p[0].Y, 2.5);
+    EXPECT_DOUBLE_EQ(p[0].Z, 3.5);
+    EXPECT_EQ(p[0].flag1, 1);
+    EXPECT_EQ(p[0].flag3, 3);
+    EXPECT_EQ(p[0].state, 0);
+}
+
+TEST_F(PointTableTest, CopiesTheTableAndPastesItBack)
+{
+    // 1000 points with double-byte names, some negative and large values.
+    std::vector<stRndPoint> original;
+    for (int i = 1; i <= 1000; ++i) {
+        stRndPoint& p = g_RndPoints[i];
+        ClearRndPoint(&p);
+        p.X = -35000.0 + i * 12.3456789;
+        p.Y = 12345.678 - i * 0.0017;
+        p.Z = i % 7 == 0 ? -1.2344 : 100.0 + i / 3.0;
+        std::snprintf(p.name, sizeof(p.name), "測点%03d", i % 1000);
+        original.push_back(p);
+    }
+    g_RndCount = 1000;
+    WriteRndEndRecord(g_RndPoints, 1000);
+    g_RndValid = -1;
+
+    StepClock clock(frame.frame);
+    SetClock(&clock);
+    CopyPointTable(frame.frame->m_hWnd);
+    SetClock(&ui.clock);
+    EXPECT_TRUE(clock.frameDisabled);
+    EXPECT_TRUE(frame.frame->IsWindowEnabled());
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"クリップボードにコピーしました"));
+    EXPECT_EQ(ui.MessageBoxes()[0].caption, U8(u8"コピー終了"));
+
+    // The text: heading, then one line per point as printf writes it; CP932 as iconv reads it.
+    const std::string text = ui.ClipboardText();
+    std::string expected = PointTableHeading();
+    for (int i = 1; i <= 1000; ++i) expected += PrintfLine(i, original[static_cast<size_t>(i - 1)]);
+    EXPECT_EQ(text, expected);
+    EXPECT_LE(text.size(), PointTableHeading().size() + 1000u * 63u);
+    TestTempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.File("table.txt"), text));
+    const std::string check = "iconv -f CP932 -t UTF-8 '" + dir.File("table.txt") + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+
+    // Into an empty document: the same points to three decimals, with their names.
+    g_RndCount = 0;
+    g_RndValid = 0;
+    WriteRndEndRecord(g_RndPoints, 0);
+    EXPECT_EQ(PastePointTable(nullptr), 1000);
+    ASSERT_EQ(g_RndCount, 1000);
+    EXPECT_NE(g_RndValid, 0);
+    EXPECT_EQ(g_DataModified, -1);
+    for (int i = 1; i <= 1000; ++i) {
+        const stRndPoint& a = original[static_cast<size_t>(i - 1)];
+        const stRndPoint& b = g_RndPoints[i];
+        constexpr double HALF_UNIT = 0.0005 + 1e-9;   // three decimals kept
+        ASSERT_NEAR(b.X, a.X, HALF_UNIT) << i;
+        ASSERT_NEAR(b.Y, a.Y, HALF_UNIT) << i;
+        ASSERT_NEAR(b.Z, a.Z, HALF_UNIT) << i;
+        ASSERT_STREQ(b.name, a.name) << i;
+    }
+    EXPECT_EQ(g_RndPoints[1001].clipCode, RND_END_MARK);
+}
+
+TEST_F(PointTableTest, TenPointsGiveTheLineLayout)
+{
+    std::vector<stTestPoint> points;
+    for (int i = 1; i <= 10; ++i) points.push_back({i * 1.5, -i * 2.25, i * 0.125, "NAME"});
+    LoadTestPoints(points);
+    g_RndValid = -1;
+    EXPECT_EQ(PointTableLineReserve(10), 63);
+    CopyPointTable(nullptr);
+    const std::string text = ui.ClipboardText();
+    const size_t first = PointTableHeading().size();
+    EXPECT_EQ(text.substr(first, text.find('\n', first) + 1 - first), "   1\t       1.500\t      -2.250\t       0.125\tNAME\n");
+}
+
+TEST_F(PointTableTest, NothingToCopyWithoutPoints)
+{
+    g_RndCount = 3;
+    g_RndValid = 0;
+    CopyPointTable(nullptr);
+    g_RndCount = 0;
+    g_RndValid = -1;
+    CopyPointTable(nullptr);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_TRUE(ui.ClipboardText().empty());
+}
+
+TEST_F(PointTableTest, ATableTheClipboardCannotTakeGoesToAFile)
+{
+    LoadTestPoints({{1, 2, 3, "A"}, {4, 5, 6, "B"}});
+    g_RndValid = -1;
+    TestTempDir dir;
+    const std::string path = dir.File("points.TXT");
+    FailNextGlobalAllocations(1);
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({path});
+    CopyPointTable(frame.frame->m_hWnd);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"クリップボードの上限に達した為、コピーできませんでした。\nファイルに保存しますか ?"));
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"に保存されました。")), std::string::npos);
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_TRUE(frame.frame->IsWindowEnabled());
+    std::string expected = PointTableHeading() + PrintfLine(1, g_RndPoints[1]) + PrintfLine(2, g_RndPoints[2]);
+    std::string crlf;
+    for (char ch : expected) {
+        if (ch == '\n') crlf += '\r';
+        crlf += ch;
+    }
+    EXPECT_EQ(ReadFileBytes(path), crlf);
+}
+
+TEST_F(PointTableTest, PasteFailuresAddNothing)
+{
+    LoadTestPoints({{1, 2, 3, "A"}});
+    // No text on the clipboard.
+    EXPECT_EQ(PastePointTable(nullptr), -1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"クリップボードにデータがありません"));
+
+    // More points than the array can grow to hold: none of them is counted.
+    std::string text;
+    for (int i = 0; i < 6000; ++i) text += "1\t2\t3\tX\n";
+    const std::vector<stRndPoint> points = ParsePointTableText(text.c_str(), text.size());
+    ASSERT_EQ(points.size(), 6000u);
+    FailNextGlobalAllocations(1);
+    EXPECT_EQ(AppendPastedPoints(points), -1);
+    FailNextGlobalAllocations(0);
+    EXPECT_EQ(g_RndCount, 1);
+    EXPECT_EQ(g_DataModified, 0);
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"ランダムデータのメモリ確保に失敗しました。"));
+    EXPECT_EQ(g_RndPoints[2].clipCode, RND_END_MARK);
+}
