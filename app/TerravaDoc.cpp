@@ -233,7 +233,6 @@ void SetColoringStartKeys()
     g_ElevColorParams.InclinedReference = 0;
 }
 
-
 // ---- Companion files -------------------------------------------------------------------------
 
 bool HasWorldFileImage(const char* dataPath)
