@@ -54,12 +54,17 @@ double ClampShown(CNumSpinEdit& edit)
     return v;
 }
 
-void FillNumbered(CComboBox* box, int first, int last)
+// The page's lists are plain controls of the template (not bound to objects):
+// they are filled and set by message.
+void AddItem(CWnd* box, const char* text) { box->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
+void SelectItem(CWnd* box, int index) { box->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index)); }
+
+void FillNumbered(CWnd* box, int first, int last)
 {
     for (int i = first; i <= last; ++i) {
         char text[16];
         std::snprintf(text, sizeof(text), " %d ", i);
-        box->AddString(text);
+        AddItem(box, text);
     }
 }
 
@@ -136,14 +141,14 @@ BOOL CPrefParamForm::OnInitDialog()
         m_LabelColor.Invalidate();
     }
 
-    auto* decimals = static_cast<CComboBox*>(GetDlgItem(IDC_DECIMALS));
-    auto* fitRange = static_cast<CComboBox*>(GetDlgItem(IDC_FIT_RANGE));
-    auto* rotAxis = static_cast<CComboBox*>(GetDlgItem(IDC_ROT_AXIS));
-    auto* dotSize = static_cast<CComboBox*>(GetDlgItem(IDC_DOT_SIZE));
-    auto* lineWidth = static_cast<CComboBox*>(GetDlgItem(IDC_LINE_WIDTH));
+    CWnd* decimals = GetDlgItem(IDC_DECIMALS);
+    CWnd* fitRange = GetDlgItem(IDC_FIT_RANGE);
+    CWnd* rotAxis = GetDlgItem(IDC_ROT_AXIS);
+    CWnd* dotSize = GetDlgItem(IDC_DOT_SIZE);
+    CWnd* lineWidth = GetDlgItem(IDC_LINE_WIDTH);
     FillNumbered(decimals, 0, 3);
-    for (const char* text : {" 全データ", " 計算未使用点は除く", " 外周内のみ"}) fitRange->AddString(text);
-    for (const char* text : {" 垂直軸", " 前後軸"}) rotAxis->AddString(text);
+    for (const char* text : {" 全データ", " 計算未使用点は除く", " 外周内のみ"}) AddItem(fitRange, text);
+    for (const char* text : {" 垂直軸", " 前後軸"}) AddItem(rotAxis, text);
     FillNumbered(dotSize, 1, 4);
     FillNumbered(lineWidth, 1, 4);
 
@@ -156,11 +161,11 @@ BOOL CPrefParamForm::OnInitDialog()
 
     CheckDlgButton(IDC_OWN_SECTIONS, g_ShowOwnOdnLines ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_OTHER_SECTIONS, g_ShowOtherOdnLines ? BST_CHECKED : BST_UNCHECKED);
-    decimals->SetCurSel(std::clamp(g_ElevDecimals, 0, 3));
-    fitRange->SetCurSel(std::clamp(g_FitRange, 0, 2));
-    rotAxis->SetCurSel(std::clamp(g_RotAxis, 0, 1));
-    dotSize->SetCurSel(DotItemOfCode(g_RndDotSize));
-    lineWidth->SetCurSel(std::clamp(g_SectionLineWidth, 1, 4) - 1);
+    SelectItem(decimals, std::clamp(g_ElevDecimals, 0, 3));
+    SelectItem(fitRange, std::clamp(g_FitRange, 0, 2));
+    SelectItem(rotAxis, std::clamp(g_RotAxis, 0, 1));
+    SelectItem(dotSize, DotItemOfCode(g_RndDotSize));
+    SelectItem(lineWidth, std::clamp(g_SectionLineWidth, 1, 4) - 1);
     g_CursorMoveRatio = ClampShown(m_CursorStep) / 100.0;
     ClampShown(m_Azimuth);
     ClampShown(m_Tilt);

@@ -95,14 +95,13 @@ CSet_19::CSet_19(CWnd* parent) : CDialogEx(IDD, parent) {}
 BOOL CSet_19::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_ZONE));
     for (int zone = 1; zone <= PLANE_ZONE_COUNT; ++zone) {
         char text[8];
         std::snprintf(text, sizeof(text), "%d", zone);
-        list->AddString(text);
+        SendDlgItemMessage(IDC_ZONE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
     if (ZoneText(m_Zone)) {
-        list->SetCurSel(m_Zone - 1);
+        SendDlgItemMessage(IDC_ZONE, CB_SETCURSEL, static_cast<WPARAM>(m_Zone - 1));
         ShowZone(m_Zone);
     }
     CheckDlgButton(m_SourceDatum ? IDC_WORLD : IDC_TOKYO, BST_CHECKED);
@@ -136,7 +135,7 @@ void CSet_19::ShowZone(int32_t zone)
 
 void CSet_19::OnZoneChange()
 {
-    const int index = static_cast<CComboBox*>(GetDlgItem(IDC_ZONE))->GetCurSel();
+    const int index = static_cast<int>(SendDlgItemMessage(IDC_ZONE, CB_GETCURSEL));
     if (index < 0) return;
     ShowZone(index + 1);
     m_Zone = index + 1;
