@@ -54,17 +54,12 @@ double ClampShown(CNumSpinEdit& edit)
     return v;
 }
 
-// The page's lists are plain controls of the template (not bound to objects):
-// they are filled and set by message.
-void AddItem(CWnd* box, const char* text) { box->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
-void SelectItem(CWnd* box, int index) { box->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index)); }
-
-void FillNumbered(CWnd* box, int first, int last)
+void FillNumbered(CComboBox* box, int first, int last)
 {
     for (int i = first; i <= last; ++i) {
         char text[16];
         std::snprintf(text, sizeof(text), " %d ", i);
-        AddItem(box, text);
+        box->AddString(text);
     }
 }
 
@@ -114,6 +109,11 @@ void CPrefParamForm::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_LABEL_SIZE, m_LabelSize);
     DDX_Control(dx, IDC_WORK_FOLDER_BUTTON, m_WorkFolder);
     DDX_Control(dx, IDC_LABEL_COLOR, m_LabelColor);
+    DDX_Control(dx, IDC_DECIMALS, m_Decimals);
+    DDX_Control(dx, IDC_FIT_RANGE, m_FitRange);
+    DDX_Control(dx, IDC_ROT_AXIS, m_RotAxis);
+    DDX_Control(dx, IDC_DOT_SIZE, m_DotSize);
+    DDX_Control(dx, IDC_LINE_WIDTH, m_LineWidth);
 }
 
 void CPrefParamForm::ShowWorkFolder() { SetDlgItemText(IDC_WORK_FOLDER, g_WorkFolder); }
@@ -141,14 +141,14 @@ BOOL CPrefParamForm::OnInitDialog()
         m_LabelColor.Invalidate();
     }
 
-    CWnd* decimals = GetDlgItem(IDC_DECIMALS);
-    CWnd* fitRange = GetDlgItem(IDC_FIT_RANGE);
-    CWnd* rotAxis = GetDlgItem(IDC_ROT_AXIS);
-    CWnd* dotSize = GetDlgItem(IDC_DOT_SIZE);
-    CWnd* lineWidth = GetDlgItem(IDC_LINE_WIDTH);
+    CComboBox* decimals = &m_Decimals;
+    CComboBox* fitRange = &m_FitRange;
+    CComboBox* rotAxis = &m_RotAxis;
+    CComboBox* dotSize = &m_DotSize;
+    CComboBox* lineWidth = &m_LineWidth;
     FillNumbered(decimals, 0, 3);
-    for (const char* text : {" 全データ", " 計算未使用点は除く", " 外周内のみ"}) AddItem(fitRange, text);
-    for (const char* text : {" 垂直軸", " 前後軸"}) AddItem(rotAxis, text);
+    for (const char* text : {" 全データ", " 計算未使用点は除く", " 外周内のみ"}) fitRange->AddString(text);
+    for (const char* text : {" 垂直軸", " 前後軸"}) rotAxis->AddString(text);
     FillNumbered(dotSize, 1, 4);
     FillNumbered(lineWidth, 1, 4);
 
@@ -161,11 +161,11 @@ BOOL CPrefParamForm::OnInitDialog()
 
     CheckDlgButton(IDC_OWN_SECTIONS, g_ShowOwnOdnLines ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_OTHER_SECTIONS, g_ShowOtherOdnLines ? BST_CHECKED : BST_UNCHECKED);
-    SelectItem(decimals, std::clamp(g_ElevDecimals, 0, 3));
-    SelectItem(fitRange, std::clamp(g_FitRange, 0, 2));
-    SelectItem(rotAxis, std::clamp(g_RotAxis, 0, 1));
-    SelectItem(dotSize, DotItemOfCode(g_RndDotSize));
-    SelectItem(lineWidth, std::clamp(g_SectionLineWidth, 1, 4) - 1);
+    decimals->SetCurSel(std::clamp(g_ElevDecimals, 0, 3));
+    fitRange->SetCurSel(std::clamp(g_FitRange, 0, 2));
+    rotAxis->SetCurSel(std::clamp(g_RotAxis, 0, 1));
+    dotSize->SetCurSel(DotItemOfCode(g_RndDotSize));
+    lineWidth->SetCurSel(std::clamp(g_SectionLineWidth, 1, 4) - 1);
     g_CursorMoveRatio = ClampShown(m_CursorStep) / 100.0;
     ClampShown(m_Azimuth);
     ClampShown(m_Tilt);

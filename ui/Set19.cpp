@@ -92,16 +92,23 @@ END_MESSAGE_MAP()
 
 CSet_19::CSet_19(CWnd* parent) : CDialogEx(IDD, parent) {}
 
+void CSet_19::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_ZONE, m_ZoneList);
+}
+
 BOOL CSet_19::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    CComboBox* list = &m_ZoneList;
     for (int zone = 1; zone <= PLANE_ZONE_COUNT; ++zone) {
         char text[8];
         std::snprintf(text, sizeof(text), "%d", zone);
-        SendDlgItemMessage(IDC_ZONE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        list->AddString(text);
     }
     if (ZoneText(m_Zone)) {
-        SendDlgItemMessage(IDC_ZONE, CB_SETCURSEL, static_cast<WPARAM>(m_Zone - 1));
+        list->SetCurSel(m_Zone - 1);
         ShowZone(m_Zone);
     }
     CheckDlgButton(m_SourceDatum ? IDC_WORLD : IDC_TOKYO, BST_CHECKED);
@@ -135,7 +142,7 @@ void CSet_19::ShowZone(int32_t zone)
 
 void CSet_19::OnZoneChange()
 {
-    const int index = static_cast<int>(SendDlgItemMessage(IDC_ZONE, CB_GETCURSEL));
+    const int index = m_ZoneList.GetCurSel();
     if (index < 0) return;
     ShowZone(index + 1);
     m_Zone = index + 1;
