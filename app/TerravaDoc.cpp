@@ -90,27 +90,6 @@ void NoteIfPresent(std::vector<CString>& unread, const CString& path)
     if (FileOpensForReading(path)) unread.push_back(path);
 }
 
-// The background drawing emptied; the label, grid and image switches off; the
-// main image unplaced and its pixels freed.
-void ResetDrawingAndSwitches()
-{
-    g_DxfElementCount = 0;
-    g_DxfVertexCount = 0;
-    g_DxfBlockCount = 0;
-    g_FitRange = 0;
-    g_ShowElevations = 0;
-    g_ShowGrid = 0;
-    g_ShowPointNames = 0;
-    g_ShowSimpleContours = 0;
-    g_MainImage.placeState = BACK_IMAGE_UNPLACED;
-    g_MainImage.source = 0;
-    g_ShowBackImage = 0;
-    if (g_MainImageBits) {
-        GlobalFree(g_MainImageBits);
-        g_MainImageBits = nullptr;
-    }
-}
-
 // Extensions of the background image kinds 1 to 4.
 constexpr const char* IMAGE_EXTENSIONS[] = {"", ".TIF", ".BMP", ".PNG", ".JPG"};
 
@@ -129,25 +108,6 @@ void DeleteContourWorkFiles()
 {
     if (g_ContourTempPath1[0]) DeleteFile(g_ContourTempPath1);
     if (g_ContourTempPath2[0]) DeleteFile(g_ContourTempPath2);
-}
-
-// The data extents with a fitted view, the start tilt and an empty history.
-void RefitView()
-{
-    CalcDataExtents(0);
-    g_ViewElevation = START_ELEVATION;
-    ClearViewHistory();
-}
-
-void SetColoringStartKeys()
-{
-    g_ElevColorImage.placeState = BACK_IMAGE_UNPLACED;
-    g_ElevColorImage.source = 0;
-    g_ShowElevColor = 0;
-    g_ElevColorParams.BandTextColor = 0;
-    g_ElevColorParams.Shading = 1;
-    g_ElevColorParams.ColorScheme = 0;
-    g_ElevColorParams.InclinedReference = 0;
 }
 
 // The colour buffer built with the colouring switched on for the time of the build.
@@ -231,6 +191,48 @@ void StorePointFile(CArchive& ar)
 }
 
 } // namespace
+
+// ---- What a new data set resets ------------------------------------------------------------
+
+// The background drawing emptied; the label, grid and image switches off; the
+// main image unplaced and its pixels freed.
+void ResetDrawingAndSwitches()
+{
+    g_DxfElementCount = 0;
+    g_DxfVertexCount = 0;
+    g_DxfBlockCount = 0;
+    g_FitRange = 0;
+    g_ShowElevations = 0;
+    g_ShowGrid = 0;
+    g_ShowPointNames = 0;
+    g_ShowSimpleContours = 0;
+    g_MainImage.placeState = BACK_IMAGE_UNPLACED;
+    g_MainImage.source = 0;
+    g_ShowBackImage = 0;
+    if (g_MainImageBits) {
+        GlobalFree(g_MainImageBits);
+        g_MainImageBits = nullptr;
+    }
+}
+
+// The data extents with a fitted view, the start tilt and an empty history.
+void RefitView()
+{
+    CalcDataExtents(0);
+    g_ViewElevation = START_ELEVATION;
+    ClearViewHistory();
+}
+
+void SetColoringStartKeys()
+{
+    g_ElevColorImage.placeState = BACK_IMAGE_UNPLACED;
+    g_ElevColorImage.source = 0;
+    g_ShowElevColor = 0;
+    g_ElevColorParams.BandTextColor = 0;
+    g_ElevColorParams.Shading = 1;
+    g_ElevColorParams.ColorScheme = 0;
+    g_ElevColorParams.InclinedReference = 0;
+}
 
 // ---- Companion files -------------------------------------------------------------------------
 

@@ -66,6 +66,15 @@ void ProbeCompanionFiles(int32_t* imageKind, int32_t* dxf, int32_t* contours, in
 // the chosen path when the user confirmed it.
 BOOL PromptRndSaveName(CString& path);
 
+// The background drawing emptied; the label, grid and image switches off; the
+// main image unplaced and its pixels freed.
+void ResetDrawingAndSwitches();
+// The data extents with a fitted view, the start tilt and an empty history.
+void RefitView();
+// The elevation colouring off with its start keys (scheme, band text, shading,
+// inclined reference) and its image unplaced.
+void SetColoringStartKeys();
+
 // What a new data set replaces before its companions are read: the section
 // blocks of the alignment, tool windows, contour work files, picked points,
 // contours and slice contours, the drawing, the display switches and the

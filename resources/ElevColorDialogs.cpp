@@ -23,18 +23,6 @@ constexpr int PRESET_BUTTONS[7] = {1714, 1041, 1469, 1716, 2490, 1973, 1717};
 
 constexpr short ROW = 13, SWATCH_H = 12, GRID_TOP = 26;
 
-// A modeless tool window with a caption and a close box.
-DialogTemplate ToolWindow(int id, const char* caption, short cx, short cy)
-{
-    DialogTemplate t;
-    t.id = id;
-    t.caption = caption;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-    t.cx = cx;
-    t.cy = cy;
-    return t;
-}
-
 // The colour map: range edits and switches on the left, the stripe area in the
 // middle (the pages take its place in the other schemes), schemes and buttons
 // on the right.
@@ -199,7 +187,7 @@ const DialogTemplate kPage53 = [] {
 
 // Point colouring while no TIN exists.
 const DialogTemplate kContourRnd = [] {
-    DialogTemplate t = ToolWindow(2093, "頂点段彩設定", 170, 150);
+    DialogTemplate t = ToolWindowDialog(2093, "頂点段彩設定", 170, 150, WS_VISIBLE);
     AddColorRows(t, {{1253, "マイナス側最大"}, {1264, "マイナス側最小"}, {1266, "プラス側最小"}, {1267, "プラス側最大"}});
     for (const DialogControl& c : {
              Label(IDC_STATIC, "MAX").At(106, 5, 20, 9),
@@ -246,7 +234,7 @@ const DialogTemplate kGcolSet = [] {
 // The slope legend: ten class swatches with their upper angles, and the folded
 // DXF export of the triangles of an angle range.
 const DialogTemplate kSlopeDisp = [] {
-    DialogTemplate t = ToolWindow(2105, "傾斜色", 62, 246);
+    DialogTemplate t = ToolWindowDialog(2105, "傾斜色", 62, 246, WS_VISIBLE);
     t.controls.push_back(Group(IDC_STATIC, "  色     角度").At(2, 2, 58, 142));
     constexpr int swatches[10] = {1253, 1264, 1266, 1267, 1268, 1269, 1270, 1271, 1272, 1254};
     constexpr int labels[10] = {1880, 1891, 1893, 1894, 1895, 1896, 1897, 1898, 1899, 1881};
@@ -274,7 +262,7 @@ const DialogTemplate kSlopeDisp = [] {
 // The stripe legend: 22 swatches from below the range to above it, with the
 // elevation of each boundary beside it.
 const DialogTemplate kStripeDisp = [] {
-    DialogTemplate t = ToolWindow(2109, "縞段彩色", 74, 292);
+    DialogTemplate t = ToolWindowDialog(2109, "縞段彩色", 74, 292, WS_VISIBLE);
     t.controls.push_back(Group(IDC_STATIC, "   色    ").At(2, 2, 70, 286));
     constexpr int swatches[22] = {1274, 1253, 1264, 1266, 1267, 1268, 1269, 1270, 1271, 1272, 1254,
                                   1255, 1256, 1257, 1258, 1259, 1260, 1261, 1262, 1263, 1265, 1273};

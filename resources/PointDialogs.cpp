@@ -12,30 +12,8 @@ namespace {
 
 constexpr DWORD FIRST = WS_GROUP | WS_TABSTOP;   // the first control of a group of radios
 
-// A modeless tool window with a caption and a close box, shown by its maker.
-DialogTemplate ToolWindow(int id, const char* caption, short cx, short cy, DWORD visible)
-{
-    DialogTemplate t;
-    t.id = id;
-    t.caption = caption;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | visible;
-    t.cx = cx;
-    t.cy = cy;
-    return t;
-}
-
-DialogTemplate Modal(int id, const char* caption, short cx, short cy)
-{
-    DialogTemplate t;
-    t.id = id;
-    t.caption = caption;
-    t.cx = cx;
-    t.cy = cy;
-    return t;
-}
-
 const DialogTemplate kRandomPara = [] {
-    DialogTemplate t = ToolWindow(2088, "ランダム点入力設定", 150, 214, 0);
+    DialogTemplate t = ToolWindowDialog(2088, "ランダム点入力設定", 150, 214, 0);
     t.controls = {
         Group(IDC_STATIC, "プロット").At(4, 4, 142, 38),
         Radio(1625, "なし", FIRST).At(10, 14, 56, 10),
@@ -63,7 +41,7 @@ const DialogTemplate kRandomPara = [] {
 }();
 
 const DialogTemplate kSmallRndPara = [] {
-    DialogTemplate t = ToolWindow(2466, "入力設定", 100, 76, WS_VISIBLE);
+    DialogTemplate t = ToolWindowDialog(2466, "入力設定", 100, 76, WS_VISIBLE);
     t.controls = {
         Group(IDC_STATIC, "点名・点色").At(4, 4, 92, 26),
         Edit(1437, WS_GROUP).At(10, 14, 70, 12),
@@ -77,7 +55,7 @@ const DialogTemplate kSmallRndPara = [] {
 }();
 
 const DialogTemplate kRandomSet = [] {
-    DialogTemplate t = Modal(2086, "ランダム点編集", 200, 176);
+    DialogTemplate t = ModalDialog(2086, "ランダム点編集", 200, 176);
     t.controls = {
         Label(IDC_STATIC, "標高").At(6, 8, 30, 9),
         Edit(1330).At(40, 6, 70, 12),
@@ -115,7 +93,7 @@ const DialogTemplate kRandomSet = [] {
 
 // The polygon controls lie below "中止"; the one-point layout cuts them off.
 const DialogTemplate kRandomOffset = [] {
-    DialogTemplate t = Modal(2085, "オフセット指定", 260, 286);
+    DialogTemplate t = ModalDialog(2085, "オフセット指定", 260, 286);
     t.controls = {
         Group(IDC_STATIC, "基準点").At(5, 4, 120, 54),
         Label(IDC_STATIC, "点名").At(10, 14, 34, 9),
@@ -182,7 +160,7 @@ const DialogTemplate kRandomOffset = [] {
 }();
 
 const DialogTemplate kParallel = [] {
-    DialogTemplate t = Modal(2073, "点追加（平行）", 180, 166);
+    DialogTemplate t = ModalDialog(2073, "点追加（平行）", 180, 166);
     t.controls = {
         Label(IDC_STATIC, "平行移動距離").At(6, 8, 52, 9),
         Edit(1409).At(60, 6, 60, 12),
@@ -211,7 +189,7 @@ const DialogTemplate kParallel = [] {
 constexpr DWORD INFO_LIST = LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER;
 
 const DialogTemplate kTwoPointInfo = [] {
-    DialogTemplate t = Modal(2083, "２点間情報", 150, 150);
+    DialogTemplate t = ModalDialog(2083, "２点間情報", 150, 150);
     t.controls = {
         CustomControl(1545, WC_LISTVIEW, INFO_LIST).At(5, 5, 140, 58),
         Group(IDC_STATIC, "始点").At(5, 66, 68, 60),

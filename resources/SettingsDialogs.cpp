@@ -24,30 +24,10 @@ DialogControl Swatch(int id) { return Control(CtlKind::Frame, id); }
 DialogControl RightText(int id, const char* text) { return Control(CtlKind::RightLabel, id, text); }
 DialogControl NumberEdit(int id) { return Edit(id, ES_RIGHT); }
 
-DialogTemplate Page(int id, short cx, short cy)
-{
-    DialogTemplate t;
-    t.id = id;
-    t.style = WS_CHILD | WS_CLIPSIBLINGS | DS_CONTROL | DS_SETFONT;
-    t.cx = cx;
-    t.cy = cy;
-    return t;
-}
-
-DialogTemplate Modal(int id, const char* caption, short cx, short cy)
-{
-    DialogTemplate t;
-    t.id = id;
-    t.caption = caption;
-    t.cx = cx;
-    t.cy = cy;
-    return t;
-}
-
 // ---- Section colours -----------------------------------------------------------------
 
 const DialogTemplate kColorSet = [] {
-    DialogTemplate t = Modal(1993, "色設定", 176, 138);
+    DialogTemplate t = ModalDialog(1993, "色設定", 176, 138);
     t.controls = {
         Group(IDC_STATIC, "ライン").At(6, 4, 164, 40),
         Label(IDC_STATIC, "センター").At(12, 15, 36, 9), Swatch(1835).At(12, 26, 30, 12),
@@ -94,12 +74,7 @@ const DialogTemplate kBmpSetPanel = [] {
 // ---- Preferences ----------------------------------------------------------------------------
 
 const DialogTemplate kPreferences = [] {
-    DialogTemplate t;
-    t.id = 2547;
-    t.caption = "設定";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-    t.cx = 330;
-    t.cy = 250;
+    DialogTemplate t = ToolWindowDialog(2547, "設定", 330, 250, WS_VISIBLE);
     t.controls = {
         List(1545, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT).At(6, 6, 70, 200),
         Control(CtlKind::Frame, 2548).At(84, 6, 240, 200),
@@ -109,7 +84,7 @@ const DialogTemplate kPreferences = [] {
 }();
 
 const DialogTemplate kParamPage = [] {
-    DialogTemplate t = Page(2544, 250, 236);
+    DialogTemplate t = ChildPageDialog(2544, 250, 236);
     t.controls = {
         Label(IDC_STATIC, "標高値小数桁").At(6, 8, 58, 9),
         Combo(1201).At(66, 6, 34, 80),
@@ -162,7 +137,7 @@ struct SwatchRow {
 };
 
 const DialogTemplate kColorPage = [] {
-    DialogTemplate t = Page(2545, 250, 236);
+    DialogTemplate t = ChildPageDialog(2545, 250, 236);
     const SwatchRow rows[] = {
         {"ランダム点", {1795, 1806, 1817, 1828}},
         {"外周", {1830}},
@@ -206,7 +181,7 @@ const DialogTemplate kColorPage = [] {
 }();
 
 const DialogTemplate kBackupPage = [] {
-    DialogTemplate t = Page(2546, 250, 110);
+    DialogTemplate t = ChildPageDialog(2546, 250, 110);
     t.controls = {
         Check(1076, "ランダム点保存確認メッセージを表示する").At(6, 6, 200, 10),
         Label(IDC_STATIC, "表示間隔 (分)").At(18, 22, 56, 9),
@@ -223,7 +198,7 @@ const DialogTemplate kBackupPage = [] {
 // ---- Clear data ---------------------------------------------------------------------------------
 
 const DialogTemplate kDataClear = [] {
-    DialogTemplate t = Modal(2006, "指定データを消去", 150, 150);
+    DialogTemplate t = ModalDialog(2006, "指定データを消去", 150, 150);
     const std::pair<int, const char*> boxes[] = {
         {1136, "ランダムデータ"}, {1145, "三角網データ"}, {1127, "メッシュデータ"},
         {1139, "路線データ (他路線を含む)"}, {1103, "背景画像"}, {1104, "背景DXF"},
@@ -243,7 +218,7 @@ const DialogTemplate kDataClear = [] {
 // ---- Coordinate zone --------------------------------------------------------------------------------
 
 const DialogTemplate kZone = [] {
-    DialogTemplate t = Modal(2102, "系指定", 250, 150);
+    DialogTemplate t = ModalDialog(2102, "系指定", 250, 150);
     t.controls = {
         Label(IDC_STATIC, "19座標系の指定").At(6, 8, 60, 9),
         Combo(1200).At(68, 6, 40, 150),
@@ -264,12 +239,7 @@ const DialogTemplate kZone = [] {
 // ---- Display information ------------------------------------------------------------------------------
 
 const DialogTemplate kScreenInfo = [] {
-    DialogTemplate t;
-    t.id = 2100;
-    t.caption = "  表示情報";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-    t.cx = 162;
-    t.cy = 194;
+    DialogTemplate t = ToolWindowDialog(2100, "  表示情報", 162, 194, WS_VISIBLE);
     t.fontFace = "MS UI Gothic";
     t.controls = {
         CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER).At(11, 11, 113, 53),
@@ -304,7 +274,7 @@ constexpr std::pair<int, const char*> kCatalogueButtons[] = {
 };
 
 const DialogTemplate kShowcase = [] {
-    DialogTemplate t = Modal(175, "特殊なリソースを集めてみた", 470, 290);
+    DialogTemplate t = ModalDialog(175, "特殊なリソースを集めてみた", 470, 290);
     t.controls = {
         OwnerDrawButton(1052).At(6, 6, 40, 14), Label(IDC_STATIC, "CColorBrowseButton：設定より").At(50, 8, 130, 9),
         OwnerDrawButton(1733, "再計算").At(6, 24, 40, 14), Label(IDC_STATIC, "CColorButton：簡易断面より").At(50, 26, 130, 9),
@@ -344,12 +314,7 @@ const DialogTemplate kShowcase = [] {
 }();
 
 const DialogTemplate kSample = [] {
-    DialogTemplate t;
-    t.id = 101;
-    t.caption = "Dialog";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-    t.cx = 186;
-    t.cy = 60;
+    DialogTemplate t = ToolWindowDialog(101, "Dialog", 186, 60, WS_VISIBLE);
     t.controls = {
         DefPush(IDOK, "OK").At(70, 40, 50, 14),
         Push(IDCANCEL, "キャンセル").At(128, 40, 50, 14),

@@ -7,17 +7,12 @@
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
+#include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
-#include "contour/ElevColorParams.h"
-#include "dxf/DxfStore.h"
 #include "frame/BackupSettings.h"
 #include "modes/ModeHolder.h"
-#include "background/BackImage.h"
-#include "render/DataExtents.h"
 #include "render/ElevColorTable.h"
-#include "render/ViewHistory.h"
-#include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
 #include "ui/BackupMsg.h"
 #include "ui/FileDialogs.h"
@@ -260,26 +255,10 @@ void CPrefBackupForm::OnLoadBackup()
     }
     // The snapshot replaces the data: the drawing, the image and the colouring
     // of the data before go, the view fits the new data.
-    g_DxfElementCount = 0;
-    g_DxfVertexCount = 0;
-    g_DxfBlockCount = 0;
-    g_FitRange = 0;
-    g_ShowElevations = 0;
-    g_ShowGrid = 0;
-    g_ShowPointNames = 0;
-    g_ShowSimpleContours = 0;
-    g_MainImage.placeState = BACK_IMAGE_UNPLACED;
-    g_MainImage.source = 0;
-    g_ShowBackImage = 0;
-    FreeElevationColorBuffer();
-    g_ShowElevColor = 0;
-    g_ElevColorParams.ColorScheme = 0;
-    g_ElevColorParams.BandTextColor = 0;
-    g_ElevColorParams.Shading = 1;
-    g_ElevColorParams.InclinedReference = 0;
-    CalcDataExtents(0);
-    g_ViewElevation = VIEW_START_ELEVATION;
-    g_ViewHistoryPos = g_ViewHistoryStart = g_ViewHistoryBack = 0;
+    ResetDrawingAndSwitches();
+    FreeElevationColorBuffer();   // stale: built again when the colouring is switched on
+    SetColoringStartKeys();
+    RefitView();
     g_DataModified = -1;
     RedrawMainViewFull();
     if (g_RndCount > 0) m_LoadButton.EnableWindow(FALSE);

@@ -265,3 +265,27 @@ void ClearResourcesForTesting()
     t.menus.clear();
     t.blobs.clear();
 }
+
+DialogTemplate ModalDialog(int id, const char* caption, short cx, short cy)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.caption = caption;
+    t.cx = cx;
+    t.cy = cy;
+    return t;
+}
+
+DialogTemplate ToolWindowDialog(int id, const char* caption, short cx, short cy, DWORD visible)
+{
+    DialogTemplate t = ModalDialog(id, caption, cx, cy);
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | visible;
+    return t;
+}
+
+DialogTemplate ChildPageDialog(int id, short cx, short cy)
+{
+    DialogTemplate t = ModalDialog(id, "", cx, cy);
+    t.style = WS_CHILD | WS_CLIPSIBLINGS | DS_CONTROL | DS_SETFONT;
+    return t;
+}

@@ -92,6 +92,13 @@ struct DialogTemplate {
     std::vector<DialogControl> controls;
 };
 
+// The usual kinds of template, cx x cy dialog units, controls to be added: a
+// modal dialog; a modeless tool window with a caption and a close box (visible:
+// WS_VISIBLE to show at creation, else 0); a child page of another dialog.
+DialogTemplate ModalDialog(int id, const char* caption, short cx, short cy);
+DialogTemplate ToolWindowDialog(int id, const char* caption, short cx, short cy, DWORD visible);
+DialogTemplate ChildPageDialog(int id, short cx, short cy);
+
 // The table must live as long as the program (a static of the resource module).
 void RegisterDialogTemplate(const DialogTemplate* dialog);
 const DialogTemplate* FindDialogTemplate(int id);

@@ -10,10 +10,13 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "alignment/RouteSettings.h"
+#include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
+#include "contour/ElevColorParams.h"
 #include "frame/BackupSettings.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
+#include "platform/fs/FileStream.h"
 #include "render/ColorTable.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
@@ -324,6 +327,38 @@ TEST_F(SettingsCommandsTest, BackupThatCannotBeReadChangesNothing)
     EXPECT_EQ(g_RndCount, count);
     ASSERT_FALSE(ui.FileDialogs().empty());
     EXPECT_EQ(ui.FileDialogs().back().title, "BackUp Files");
+    Command(ID_SETTINGS);
+}
+
+TEST_F(SettingsCommandsTest, BackupReadReplacesTheDataAndResetsTheDisplay)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string snapshot = data.File("demo.$BK");
+    ASSERT_EQ(WriteVewFile(kfopen(snapshot.c_str(), "wb"), snapshot.c_str()), 0);
+    // What the data before had switched on or moved.
+    g_ShowGrid = 1;
+    g_ShowPointNames = 1;
+    g_ShowElevations = 1;
+    g_ShowElevColor = 1;
+    g_ElevColorParams.ColorScheme = 2;
+    g_ElevColorParams.Shading = 0;
+    g_ViewElevation = -1.0;
+    g_DataModified = 0;
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    DialogDriver page = Page(Window()->m_BackupPage);
+    ui.NextFileDialog({snapshot});
+    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
+    ui.Pump();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    for (int32_t on : {g_ShowGrid, g_ShowPointNames, g_ShowElevations, g_ShowElevColor}) EXPECT_EQ(on, 0);
+    EXPECT_EQ(g_ElevColorParams.ColorScheme, 0);
+    EXPECT_EQ(g_ElevColorParams.Shading, 1);
+    EXPECT_EQ(g_ViewElevation, VIEW_START_ELEVATION);
+    EXPECT_EQ(g_DataModified, -1);
+    // With points in, the button stays off while the window lives.
+    EXPECT_FALSE(page.IsEnabled(1033));
     Command(ID_SETTINGS);
 }
 

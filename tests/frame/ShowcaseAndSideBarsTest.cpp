@@ -194,9 +194,22 @@ TEST_F(ShowcaseTest, CategoryBarTakesTheAsBuiltMenuWithItsButton)
     CSideCategoryDlgBar& category = g_MainFrame->m_wndCategoryBar;
     ASSERT_TRUE(category.Create(g_MainFrame, IDD_CSideCategoryDlgBar, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT,
                                 IDD_CSideCategoryDlgBar));
+    EXPECT_TRUE(hadMenu);
     EXPECT_EQ(category.FindButton(397), nullptr);
     FindSubMenuByText(g_MainFrame->GetMenu(), &position, "出来形");
     EXPECT_EQ(position, -1);
-    (void)hadMenu;
+    // The six other buttons touch: no gap where the as-built button was.
+    int bottom = -1;
+    for (int id : {2407, 2257, 2343, 2314, 2255, 2234}) {
+        SCOPED_TRACE(id);
+        CColorMenuButton* button = category.FindButton(id);
+        ASSERT_NE(button, nullptr);
+        CRect r;
+        button->GetWindowRect(&r);
+        category.ScreenToClient(&r);
+        EXPECT_EQ(r.left, 0);
+        if (bottom >= 0) EXPECT_EQ(r.top, bottom);
+        bottom = r.bottom;
+    }
     category.DestroyWindow();
 }

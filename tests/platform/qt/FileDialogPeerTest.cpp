@@ -17,11 +17,7 @@ constexpr int PANEL_ID = 64030;
 constexpr int IDC_NOTE = 1002;
 
 const DialogTemplate kPanel = [] {
-    DialogTemplate t;
-    t.id = PANEL_ID;
-    t.style = WS_CHILD | WS_CLIPSIBLINGS | DS_CONTROL | DS_SETFONT;
-    t.cx = 200;
-    t.cy = 30;
+    DialogTemplate t = ChildPageDialog(PANEL_ID, 200, 30);
     t.controls = {Label(IDC_NOTE, "text").At(5, 5, 100, 12)};
     return t;
 }();

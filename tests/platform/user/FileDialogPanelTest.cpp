@@ -19,11 +19,7 @@ constexpr int IDC_NAME = 1001;
 constexpr int IDC_NOTE = 1002;
 
 const DialogTemplate kPanel = [] {
-    DialogTemplate t;
-    t.id = PANEL_ID;
-    t.style = WS_CHILD | WS_CLIPSIBLINGS | DS_CONTROL | DS_SETFONT;
-    t.cx = 200;
-    t.cy = 30;
+    DialogTemplate t = ChildPageDialog(PANEL_ID, 200, 30);
     t.controls = {Edit(IDC_NAME).At(5, 5, 80, 12), Label(IDC_NOTE, "").At(90, 5, 100, 12)};
     return t;
 }();
