@@ -237,6 +237,7 @@ void RegisterDialogTemplates()
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();
+    RegisterSliceDialogTemplates();
     RegisterPointDialogTemplates();
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();
