@@ -510,6 +510,48 @@ int32_t TraceSliceLevel(int32_t levelFlag, int32_t method, double smoothness, do
     return r.splineLimit ? SLICE_TRACE_LIMIT : SLICE_TRACE_DONE;
 }
 
+stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaTolerance, int32_t erase,
+                           const std::function<bool(int32_t)>& stop)
+{
+    stSliceRows out;
+    const int32_t rows = g_SliceLevelCount;
+    std::vector<double> heights(static_cast<size_t>(std::max(rows, 0)));
+    for (int32_t i = 1; i <= rows; ++i) heights[static_cast<size_t>(i - 1)] = g_SliceLevels[i].level + g_ContourLevelTolerance;
+    PlanContourHeights(heights.data(), rows);
+
+    std::vector<int> results;
+    int32_t batchFirst = 1, batchEnd = 1;   // rows of the traced batch: [batchFirst, batchEnd)
+    for (int32_t i = 1; i <= rows; ++i) {
+        if (stop && stop(i - 1)) {
+            out.end = SliceRunEnd::Stopped;
+            break;
+        }
+        stSliceLevel& row = g_SliceLevels[i];
+        row.area = 0.0;
+        g_ContourCurrentLevel = row.level;
+        if (i >= batchEnd) {
+            batchFirst = i;
+            batchEnd = std::min<int32_t>(rows + 1, i + static_cast<int32_t>(LEVELS_AT_ONCE));
+            TraceContourLevels(heights.data() + (i - 1), batchEnd - batchFirst, results);
+        }
+        if (results[static_cast<size_t>(i - batchFirst)] != 0) {
+            out.skipped.push_back(row.level);
+            continue;
+        }
+        UseTracedLevel(i - batchFirst);
+        double area = 0.0;
+        const int32_t traced = TraceSliceLevel(row.levelFlag, method, smoothness, areaTolerance, erase, &area);
+        row.area = area;
+        if (traced == SLICE_TRACE_LIMIT) out.splineLimit = true;
+        if (traced == SLICE_TRACE_NO_MEMORY) {
+            for (int32_t k = i; k <= rows; ++k) out.skipped.push_back(g_SliceLevels[k].level);
+            out.end = SliceRunEnd::BlockFailed;
+            break;
+        }
+    }
+    return out;
+}
+
 SliceRunEnd CalcSliceContours(HWND owner, int32_t method, double smoothness, double areaTolerance, int32_t erase)
 {
     if (!g_TriValid) {
@@ -539,49 +581,16 @@ SliceRunEnd CalcSliceContours(HWND owner, int32_t method, double smoothness, dou
         method = CONTOUR_METHOD_LINES;
     }
     ClearSliceContourFlags();
-    const int32_t rows = g_SliceLevelCount;
     g_ContourCurrentLevel = g_SliceLevels[1].level;
     OpenContourProgressWindow(owner, IDS_RUNNING);
     scope.BeginBusy();
     CProgressPacer pace(nullptr, g_ProgressHwnd);
-
-    std::vector<double> heights(static_cast<size_t>(std::max(rows, 0)));
-    for (int32_t i = 1; i <= rows; ++i) heights[static_cast<size_t>(i - 1)] = g_SliceLevels[i].level + g_ContourLevelTolerance;
-    PlanContourHeights(heights.data(), rows);
-
-    SliceRunEnd end = SliceRunEnd::Finished;
-    bool splineLimit = false;
-    std::vector<double> skipped;
-    std::vector<int> results;
-    int32_t batchFirst = 1, batchEnd = 1;   // rows of the traced batch: [batchFirst, batchEnd)
-    for (int32_t i = 1; i <= rows; ++i) {
-        if (pace.Tick(static_cast<uint64_t>(i - 1)) && AskStopContourRun(pace, IDS_STOP_QUESTION)) {
-            end = SliceRunEnd::Stopped;
-            break;
-        }
-        stSliceLevel& row = g_SliceLevels[i];
-        row.area = 0.0;
-        g_ContourCurrentLevel = row.level;
-        if (i >= batchEnd) {
-            batchFirst = i;
-            batchEnd = std::min<int32_t>(rows + 1, i + static_cast<int32_t>(LEVELS_AT_ONCE));
-            TraceContourLevels(heights.data() + (i - 1), batchEnd - batchFirst, results);
-        }
-        if (results[static_cast<size_t>(i - batchFirst)] != 0) {
-            skipped.push_back(row.level);
-            continue;
-        }
-        UseTracedLevel(i - batchFirst);
-        double area = 0.0;
-        const int32_t traced = TraceSliceLevel(row.levelFlag, method, smoothness, areaTolerance, erase, &area);
-        row.area = area;
-        if (traced == SLICE_TRACE_LIMIT) splineLimit = true;
-        if (traced == SLICE_TRACE_NO_MEMORY) {
-            for (int32_t k = i; k <= rows; ++k) skipped.push_back(g_SliceLevels[k].level);
-            end = SliceRunEnd::BlockFailed;
-            break;
-        }
-    }
+    const stSliceRows traced = TraceSliceRows(method, smoothness, areaTolerance, erase, [&pace](int32_t done) {
+        return pace.Tick(static_cast<uint64_t>(done)) && AskStopContourRun(pace, IDS_STOP_QUESTION);
+    });
+    const SliceRunEnd end = traced.end;
+    const bool splineLimit = traced.splineLimit;
+    const std::vector<double>& skipped = traced.skipped;
     scope.EndBusy();
 
     if (splineLimit) AfxMessageBox(LoadStringOrEmpty(IDS_SPLINE_LIMIT), MB_OK | MB_ICONINFORMATION);

@@ -14,6 +14,7 @@
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct stRndPoint;
@@ -119,6 +120,17 @@ enum class SliceRunEnd {
     Stopped,       // Q and Yes: the levels traced keep their contours and areas
     BlockFailed,   // the block could not grow: the levels traced before stay
 };
+// Traces every level row into the empty block (no window): the rows' areas are
+// set as traced; rows whose level could not be traced keep area 0 and are listed
+// in skipped. stop(rows done so far) is asked before each row; true stops.
+struct stSliceRows {
+    SliceRunEnd end = SliceRunEnd::Finished;
+    bool splineLimit = false;
+    std::vector<double> skipped;
+};
+stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaTolerance, int32_t erase,
+                           const std::function<bool(int32_t)>& stop);
+
 // Traces every level row into the block under the progress window owned by
 // owner (the elevation-area dialog), with the wall already raised. Rows whose
 // level could not be traced keep area 0 and are named in one message.
