@@ -86,7 +86,7 @@ void BM_SliceAreas(benchmark::State& state)
     SetLevels(site);
     g_SliceMode = SLICE_MODE_STORAGE;
     g_ContourLevelTolerance = 0.00001;
-    double best = 0, wall = 0, trace = 0, areas = 0, unwall = 0;
+    double best = 0, wall = 0, trace = 0, areas = 0, unwall = 0, bare = 1e300;
     int32_t contours = 0;
     for (auto _ : state) {
         const double t0 = Now();
@@ -115,6 +115,14 @@ void BM_SliceAreas(benchmark::State& state)
         const double s1 = Now();
         FreeContourTraceBuffers();
         RemoveTinBoundaryWall();
+        // And without the wall.
+        AllocContourTraceBuffers();
+        PlanContourHeights(heights.data(), LEVELS);
+        const double u0 = Now();
+        for (int i = 0; i < LEVELS; i += 16)
+            TraceContourLevels(heights.data() + i, std::min(16, LEVELS - i), results);
+        bare = std::min(bare, Now() - u0);
+        FreeContourTraceBuffers();
         const double took = t3 - t0;
         if (best == 0 || took < best) {
             best = took;
@@ -156,8 +164,8 @@ void BM_SliceAreas(benchmark::State& state)
     }
     std::fprintf(stderr,
                  "slice areas %.3f s: wall %.1f%%, tracing %.1f%%, vote and areas %.1f%%, wall removed %.1f%%; "
-                 "contour run %.3f s, ratio %.2f\n",
-                 best, 100 * wall / best, 100 * trace / best, 100 * areas / best, 100 * unwall / best, contourBest,
+                 "tracing without the wall %.3f s; contour run %.3f s, ratio %.2f\n",
+                 best, 100 * wall / best, 100 * trace / best, 100 * areas / best, 100 * unwall / best, bare, contourBest,
                  contourBest > 0 ? best / contourBest : 0.0);
     state.counters["best_seconds"] = best;
     state.counters["contours"] = contours;
