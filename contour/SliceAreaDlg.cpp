@@ -316,6 +316,7 @@ void CContAreaCalc::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_CALCULATE, m_Calculate);
     DDX_Control(dx, IDC_ASCENDING, m_Ascending);
     DDX_Control(dx, IDC_DESCENDING, m_Descending);
+    DDX_Control(dx, IDC_DECIMALS, m_Decimals);
 }
 
 void CContAreaCalc::PostNcDestroy() { delete this; }
@@ -337,7 +338,8 @@ BOOL CContAreaCalc::OnInitDialog()
     text.Format("(%8.3f ) m", g_RndZMax);
     SetDlgItemText(IDC_HIGHEST, text);
 
-    if (CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(IDC_DECIMALS))) {
+    {
+        CComboBox* combo = &m_Decimals;
         for (int d = 0; d < DECIMAL_ITEMS; ++d) {
             text.Format(" %d 桁", d);
             combo->AddString(text);
@@ -381,7 +383,7 @@ void CContAreaCalc::SetColumnWidths()
 void CContAreaCalc::ShowSettings()
 {
     for (const auto& [id, mode] : RANGE_RADIOS) CheckDlgButton(id, g_SliceMode == mode ? BST_CHECKED : BST_UNCHECKED);
-    if (CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(IDC_DECIMALS)))
+    if (CComboBox* combo = m_Decimals.m_hWnd ? &m_Decimals : nullptr)
         combo->SetCurSel(g_SliceAreaDecimals >= 0 && g_SliceAreaDecimals < DECIMAL_ITEMS ? g_SliceAreaDecimals : -1);
 }
 
@@ -583,7 +585,7 @@ void CContAreaCalc::OnRange(UINT id)
 
 void CContAreaCalc::OnDecimals()
 {
-    const int s = static_cast<CComboBox*>(GetDlgItem(IDC_DECIMALS))->GetCurSel();
+    const int s = m_Decimals.GetCurSel();
     if (s >= 0) g_SliceAreaDecimals = s;
 }
 

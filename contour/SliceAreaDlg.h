@@ -87,6 +87,7 @@ public:
 
     EditListCtrl m_List;
     CSXButton m_Close, m_Calculate, m_Ascending, m_Descending;
+    CComboBox m_Decimals;
     double m_AreaTolerance = 0.001;
     int32_t m_Erase = 1;
 

@@ -252,12 +252,28 @@ END_MESSAGE_MAP()
 
 CContVolCalc::CContVolCalc(CWnd* parent) : CDialogEx(IDD_VOL_CALC, parent) {}
 
+// The row combos, then the decimals combos, each bound to its own control.
+void CContVolCalc::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    size_t k = 0;
+    for (const stRowCombo& c : ROW_COMBOS) DDX_Control(dx, c.id, m_Combos[k++]);
+    for (const stDecimalsCombo& c : DECIMAL_COMBOS) DDX_Control(dx, c.id, m_Combos[k++]);
+}
+
+CComboBox* CContVolCalc::Combo(int id)
+{
+    for (CComboBox& combo : m_Combos)
+        if (combo.m_hWnd && combo.GetDlgCtrlID() == id) return &combo;
+    return nullptr;
+}
+
 BOOL CContVolCalc::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     FindSliceRangeRows();
     for (const stRowCombo& c : ROW_COMBOS) {
-        CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(c.id));
+        CComboBox* combo = Combo(c.id);
         if (!combo) continue;
         for (int32_t i = 1; i <= g_SliceLevelCount; ++i) {
             CString item;
@@ -267,7 +283,7 @@ BOOL CContVolCalc::OnInitDialog()
         if (*c.row >= 1) combo->SetCurSel(*c.row - 1);
     }
     for (const stDecimalsCombo& c : DECIMAL_COMBOS) {
-        CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(c.id));
+        CComboBox* combo = Combo(c.id);
         if (!combo) continue;
         for (int k = 0; k < c.items; ++k) combo->AddString(DECIMAL_ITEMS[k]);
         combo->SetCurSel(*c.decimals >= 0 && *c.decimals < c.items ? *c.decimals : -1);
@@ -279,7 +295,8 @@ void CContVolCalc::OnSelectRow(UINT id)
 {
     for (const stRowCombo& c : ROW_COMBOS) {
         if (c.id != static_cast<int>(id)) continue;
-        const int s = static_cast<CComboBox*>(GetDlgItem(c.id))->GetCurSel();
+        CComboBox* combo = Combo(c.id);
+        const int s = combo ? combo->GetCurSel() : -1;
         if (s < 0 || s >= g_SliceLevelCount) return;
         *c.row = s + 1;
         *c.elevation = g_SliceLevels[s + 1].level;
@@ -292,7 +309,8 @@ void CContVolCalc::OnSelectDecimals(UINT id)
 {
     for (const stDecimalsCombo& c : DECIMAL_COMBOS) {
         if (c.id != static_cast<int>(id)) continue;
-        const int s = static_cast<CComboBox*>(GetDlgItem(c.id))->GetCurSel();
+        CComboBox* combo = Combo(c.id);
+        const int s = combo ? combo->GetCurSel() : -1;
         if (s >= 0) *c.decimals = s;
         return;
     }

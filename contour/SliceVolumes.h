@@ -57,6 +57,7 @@ void RunSliceVolumeCommand(CWnd* frame);
 class CContVolCalc : public CDialogEx {
 public:
     explicit CContVolCalc(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
 
 protected:
@@ -65,6 +66,10 @@ protected:
     void OnStart() { EndDialog(IDOK); }
     void OnStop() { EndDialog(IDCANCEL); }
     DECLARE_MESSAGE_MAP()
+
+private:
+    CComboBox* Combo(int id);
+    CComboBox m_Combos[8];   // start, end, LWL rows; the five decimals
 };
 
 // ---- Dialog 2000 "数量計算一覧" ---------------------------------------------------------------

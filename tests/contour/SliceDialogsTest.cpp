@@ -9,6 +9,7 @@
 #include "contour/SliceAreaDlg.h"
 #include "contour/SliceAreaInfo.h"
 #include "contour/SliceContours.h"
+#include "contour/SliceVolumes.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
@@ -324,6 +325,44 @@ TEST_F(SliceCommandsTest, CommandsFollowThePointsAndTheSliceContours)
     // An emptied block: the commands go off again.
     ClearSliceContourFlags();
     for (const UINT id : needSlices) EXPECT_FALSE(ui.QueryCmdUI(frame, id).enabled) << id;
+}
+
+TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
+{
+    CMainFrame* frame = test.frame;
+    ResetSliceLevels();
+    for (const double level : {100.0, 99.0, 98.0}) AppendSliceLevel(level, 0, 0.0);
+    const double areas[] = {50, 30, 10};
+    for (int i = 0; i < 3; ++i) {
+        stSliceContourData c;
+        c.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
+        c.level = 100.0 - i;
+        c.area = areas[i];
+        c.attribute = SLICE_ATTR_STORAGE;
+        c.quantityUse = SLICE_USE_VALID;
+        ASSERT_EQ(AppendSliceContour(c), 0);
+    }
+    g_SliceStartElev = 100.0;
+    g_SliceEndElev = 98.0;
+    ui.OnModal(1999, [](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1244), " 100.000");
+        EXPECT_EQ(d.Text(1233), "  98.000");
+        d.Select(1236, 1);   // areas with one decimal
+        d.Click(1793);
+    });
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_CALC);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"数量合計[60.000]"));
+    EXPECT_EQ(g_SliceAreaDecimals, 1);
+    ASSERT_NE(g_ContVolListDlg, nullptr);
+    DialogDriver list(ui, g_ContVolListDlg->m_hWnd);
+    EXPECT_EQ(list.ListText(1470, 2, 8), "60.0");   // storage format: the cumulative column last
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_LIST);
+    ui.Pump();
+    EXPECT_EQ(g_ContVolListDlg, nullptr);
+    ResetSliceLevels();
+    g_SliceAreaDecimals = 2;
 }
 
 } // namespace
