@@ -13,6 +13,7 @@
 #include "background/BackImage.h"
 #include "contour/CdfFile.h"
 #include "contour/ContourState.h"
+#include "contour/SliceContours.h"
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfStore.h"
 #include "exchange/PointImport.h"
@@ -180,7 +181,8 @@ void StorePointFile(CArchive& ar)
     // Every companion joins the save set of the points, one call each, and is
     // put in place with them or not at all.
     CSaveSet* set = ar.m_pSaveSet;
-    if (!set || WriteTriFile(*set) == 1 || WriteBndFile(*set) == 1 || CopyContourFiles(g_DataFilePath, *set) == 1) {
+    if (!set || WriteTriFile(*set) == 1 || WriteBndFile(*set) == 1 || CopyContourFiles(g_DataFilePath, *set) == 1 ||
+        WriteSliceCompanions(*set, g_DataFilePath) == 1) {
         ar.SetFailed();
         return;
     }
@@ -270,7 +272,7 @@ bool LoadDataSetCompanions()
 {
     g_ContourValid = 0;
     g_ShowContours = 0;
-    g_SliceContourCount = 0;
+    ClearSliceContourFlags();   // the block is emptied, the level table kept
     g_SliceContourValid = 0;
     g_ShowSliceContours = 0;
     g_ShowRnd = 1;

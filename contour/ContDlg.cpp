@@ -36,12 +36,9 @@ constexpr double FINE_RANGE = 50.0, MEDIUM_RANGE = 100.0;    // metres of range 
 constexpr double DIAGONAL_PARTS = 500.0;
 constexpr double INDEX_FACTOR = 5.0;
 
-// Elevation range and plan extent of the points in use (file flags 1 and 2 both 0),
-// up to the end mark.
-struct stPointExtent {
-    bool any = false;
-    double zmin = 0, zmax = 0, xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-};
+} // namespace
+
+int32_t g_ContourBusy = 0;
 
 stPointExtent PointsInUseExtent()
 {
@@ -62,10 +59,6 @@ stPointExtent PointsInUseExtent()
     }
     return e;
 }
-
-} // namespace
-
-int32_t g_ContourBusy = 0;
 
 CEModeCalcContour::CEModeCalcContour() { ClearEditState(); }
 

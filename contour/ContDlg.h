@@ -56,6 +56,14 @@ private:
     double FieldValue(int id);
 };
 
+// Elevation range and plan extent of the points in use (file flags 1 and 2 both 0),
+// up to the end mark; any false without such points.
+struct stPointExtent {
+    bool any = false;
+    double zmin = 0, zmax = 0, xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+stPointExtent PointsInUseExtent();
+
 // -1 while a contour run is in progress.
 extern int32_t g_ContourBusy;
 

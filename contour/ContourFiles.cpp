@@ -79,6 +79,18 @@ bool CContourWorkFiles::WritePart(int16_t code, double level, const double* x, c
     return !Failed();
 }
 
+bool CContourWorkFiles::WriteEmptyPart(int16_t code, double level)
+{
+    if (Failed() || !m_stream.fp) return !Failed();
+    if (m_offset > INT32_MAX) return Fail(m_stream);
+    const stContourIndexRec index{level, static_cast<int32_t>(m_offset)};
+    const stContourRec header{code, level, 0.0};
+    if (!Put(m_index, &index, sizeof(index)) || !Put(m_stream, &header, sizeof(header))) return false;
+    m_offset += static_cast<int64_t>(sizeof(stContourRec));
+    ++m_parts;
+    return true;
+}
+
 bool CContourWorkFiles::Close()
 {
     for (stOutFile* f : {&m_stream, &m_index}) {

@@ -51,6 +51,8 @@ public:
     bool Open(const char* streamPath, const char* indexPath, bool append, const double leading[CONTOUR_LEADING_RECORDS]);
     // Points x[0..count-1], y[0..count-1] as parts; false once writing failed.
     bool WritePart(int16_t code, double level, const double* x, const double* y, int32_t count);
+    // A part of no points: its index record and a header counting 0.
+    bool WriteEmptyPart(int16_t code, double level);
     // Writes what is buffered and closes both; false when anything failed.
     bool Close();
 

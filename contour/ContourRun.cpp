@@ -38,64 +38,16 @@ constexpr size_t SKIPPED_LEVELS_LISTED = 20;
 constexpr size_t LEVELS_PLANNED = 4096;        // levels whose crossings are listed in one pass
 constexpr size_t LEVELS_AT_ONCE = 16;          // levels traced at once, on several threads
 
-constexpr const char* NO_TRACE_MEMORY =
-    "スプライン計算領域が不足しています。\n点数を減らして保存し、再度読み込んで再計算してみてください。";
-constexpr const char* NO_SPLINE_MEMORY = "スプラインバッファ用メモリ確保に失敗しました。\n計算手法を簡易線に切り替えます。";
 constexpr const char* RUN_STOPPED = "等高線計算を中止しました。\n中止までに計算した等高線は残っています。";
 constexpr const char* BAD_INTERVAL = "主曲線間隔が正しくありません。\n0より大きい値を入力してください。";
 constexpr const char* LEVELS_SKIPPED = "メモリーが不足したため、次の標高の等高線は計算できませんでした。";
 constexpr UINT CLOSING_STYLE = MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL;
-
-// Buffers of one run, freed on every way out; the frame and the owner are
-// disabled and enabled again.
-class CRunScope {
-public:
-    explicit CRunScope(HWND owner) : m_owner(owner) {}
-    ~CRunScope()
-    {
-        FreeContourTraceBuffers();
-        FreeSplineBuffers();
-        EndBusy();
-    }
-    CRunScope(const CRunScope&) = delete;
-    CRunScope& operator=(const CRunScope&) = delete;
-
-    void BeginBusy()
-    {
-        m_busy = true;
-        if (m_owner && IsWindow(m_owner)) EnableWindow(m_owner, FALSE);
-        if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(FALSE);
-        SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    }
-    void EndBusy()
-    {
-        if (!m_busy) return;
-        m_busy = false;
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(TRUE);
-        if (m_owner && IsWindow(m_owner)) EnableWindow(m_owner, TRUE);
-        if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
-    }
-
-private:
-    HWND m_owner;
-    bool m_busy = false;
-};
 
 bool WorkFileHoldsContours() {
     FILE* fp = g_ContourTempPath1[0] ? kfopen(g_ContourTempPath1, "rb") : nullptr;
     if (!fp) return false;
     std::fclose(fp);
     return true;
-}
-
-void OpenProgressWindow(HWND owner)
-{
-    g_ProgressKind = PROGRESS_KIND_CONTOUR;
-    g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(PROGRESS_TEMPLATE), owner, ProgressDlgProc, 0);
-    if (!g_ProgressHwnd) return;
-    SetWindowText(g_ProgressHwnd, LoadStringOrEmpty(IDS_RUNNING));
-    ShowWindow(g_ProgressHwnd, SW_SHOW);
 }
 
 // The levels the run's loop traces (those not below g_RndZMin) among the next
@@ -114,35 +66,6 @@ std::vector<double> NextTracedLevels(double level, size_t count, size_t* steps)
     }
     if (*steps == 0) *steps = 1;
     return levels;
-}
-
-// One message naming every level that could not be traced.
-void ShowSkippedLevels(HWND owner, const std::vector<double>& levels)
-{
-    std::string text = LEVELS_SKIPPED;
-    text += "\n";
-    for (size_t i = 0; i < levels.size() && i < SKIPPED_LEVELS_LISTED; ++i) {
-        char level[48];
-        std::snprintf(level, sizeof(level), "%s%.3f", i ? ", " : "", levels[i]);
-        text += level;
-    }
-    if (levels.size() > SKIPPED_LEVELS_LISTED) {
-        char more[48];
-        std::snprintf(more, sizeof(more), " ほか %zu 標高", levels.size() - SKIPPED_LEVELS_LISTED);
-        text += more;
-    }
-    MessageBox(owner, text.c_str(), "", MB_OK | MB_ICONWARNING);
-}
-
-// Asks before stopping; true when the user chose to stop.
-bool StopAsked(CProgressPacer& pace)
-{
-    if (!g_ProgressHwnd || !IsWindow(g_ProgressHwnd) || !pace.AbortKey('Q')) return false;
-    if (MessageBox(g_ProgressHwnd, LoadStringOrEmpty(IDS_ABORT_QUESTION), "", MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
-    RedrawMainViewFull();
-    if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
-    return true;
 }
 
 } // namespace
@@ -164,6 +87,69 @@ CContadd::~CContadd()
 }
 
 void CContadd::OnCancel() { EndDialog(static_cast<int>(CONTADD_CANCEL)); }
+
+// ---- Shared by the contour runs ------------------------------------------------------------
+
+CContourRunScope::~CContourRunScope()
+{
+    FreeContourTraceBuffers();
+    FreeSplineBuffers();
+    EndBusy();
+}
+
+void CContourRunScope::BeginBusy()
+{
+    m_busy = true;
+    if (m_owner && IsWindow(m_owner)) EnableWindow(m_owner, FALSE);
+    if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(FALSE);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+}
+
+void CContourRunScope::EndBusy()
+{
+    if (!m_busy) return;
+    m_busy = false;
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(TRUE);
+    if (m_owner && IsWindow(m_owner)) EnableWindow(m_owner, TRUE);
+    if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
+}
+
+void OpenContourProgressWindow(HWND owner, UINT captionId)
+{
+    g_ProgressKind = PROGRESS_KIND_CONTOUR;
+    g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(PROGRESS_TEMPLATE), owner, ProgressDlgProc, 0);
+    if (!g_ProgressHwnd) return;
+    SetWindowText(g_ProgressHwnd, LoadStringOrEmpty(captionId));
+    ShowWindow(g_ProgressHwnd, SW_SHOW);
+}
+
+bool AskStopContourRun(CProgressPacer& pace, UINT questionId)
+{
+    if (!g_ProgressHwnd || !IsWindow(g_ProgressHwnd) || !pace.AbortKey('Q')) return false;
+    if (MessageBox(g_ProgressHwnd, LoadStringOrEmpty(questionId), "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    RedrawMainViewFull();
+    if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
+    return true;
+}
+
+void ShowSkippedLevels(HWND owner, const char* lead, const std::vector<double>& levels)
+{
+    std::string text = lead;
+    text += "\n";
+    for (size_t i = 0; i < levels.size() && i < SKIPPED_LEVELS_LISTED; ++i) {
+        char level[48];
+        std::snprintf(level, sizeof(level), "%s%.3f", i ? ", " : "", levels[i]);
+        text += level;
+    }
+    if (levels.size() > SKIPPED_LEVELS_LISTED) {
+        char more[48];
+        std::snprintf(more, sizeof(more), " ほか %zu 標高", levels.size() - SKIPPED_LEVELS_LISTED);
+        text += more;
+    }
+    MessageBox(owner, text.c_str(), "", MB_OK | MB_ICONWARNING);
+}
 
 // ---- The run ------------------------------------------------------------------------------
 
@@ -241,15 +227,15 @@ stContourRunResult RunContourCalculation(HWND owner)
         }
     }
 
-    CRunScope scope(owner);
+    CContourRunScope scope(owner);
     if (AllocContourTraceBuffers() != 0) {
         FreeContourTraceBuffers();
-        AfxMessageBox(NO_TRACE_MEMORY, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(CONTOUR_NO_TRACE_MEMORY, MB_OK | MB_ICONWARNING);
         result.end = ContourRunEnd::NoMemory;
         return result;
     }
     if (AllocSplineBuffers() != 0 && method != CONTOUR_METHOD_LINES) {
-        AfxMessageBox(NO_SPLINE_MEMORY, MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(CONTOUR_NO_SPLINE_MEMORY, MB_OK | MB_ICONINFORMATION);
         method = CONTOUR_METHOD_LINES;
     }
     CContourWorkFiles files;
@@ -264,11 +250,11 @@ stContourRunResult RunContourCalculation(HWND owner)
         return result;
     }
 
-    OpenProgressWindow(owner);
+    OpenContourProgressWindow(owner, IDS_RUNNING);
     scope.BeginBusy();
     CProgressPacer pace(nullptr, g_ProgressHwnd);
     const stContourLevels levels =
-        WriteContourLevels(files, method, [&pace](uint64_t done) { return pace.Tick(done) && StopAsked(pace); });
+        WriteContourLevels(files, method, [&pace](uint64_t done) { return pace.Tick(done) && AskStopContourRun(pace, IDS_ABORT_QUESTION); });
     const bool written = files.Close();
     result.parts = files.PartCount();
     scope.EndBusy();
@@ -279,7 +265,7 @@ stContourRunResult RunContourCalculation(HWND owner)
         return result;
     }
     if (levels.splineLimit) AfxMessageBox(LoadStringOrEmpty(IDS_SPLINE_LIMIT), MB_OK | MB_ICONINFORMATION);
-    if (!levels.skipped.empty()) ShowSkippedLevels(owner, levels.skipped);
+    if (!levels.skipped.empty()) ShowSkippedLevels(owner, LEVELS_SKIPPED, levels.skipped);
     MessageBox(owner, levels.stopped ? RUN_STOPPED : LoadStringOrEmpty(IDS_FINISHED), "", CLOSING_STYLE);
     result.end = levels.stopped ? ContourRunEnd::Stopped : ContourRunEnd::Finished;
     return result;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CContourWorkFiles;
+class CProgressPacer;
 
 // Dialog 1994 "等高線データ置換、追加確認": ends with CONTADD_NEW, CONTADD_APPEND or
 // CONTADD_CANCEL (キャンセル and Escape). g_ContaddDlg while it is open.
@@ -30,6 +31,38 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 extern CContadd* g_ContaddDlg;
+
+// ---- Shared by the contour runs ----------------------------------------------------------
+
+constexpr const char* CONTOUR_NO_TRACE_MEMORY =
+    "スプライン計算領域が不足しています。\n点数を減らして保存し、再度読み込んで再計算してみてください。";
+constexpr const char* CONTOUR_NO_SPLINE_MEMORY =
+    "スプラインバッファ用メモリ確保に失敗しました。\n計算手法を簡易線に切り替えます。";
+
+// The trace and spline buffers of one run, freed on every way out; while busy,
+// the frame and the owner are disabled (and enabled again, the progress window
+// destroyed, at EndBusy or the end of the scope).
+class CContourRunScope {
+public:
+    explicit CContourRunScope(HWND owner) : m_owner(owner) {}
+    ~CContourRunScope();
+    CContourRunScope(const CContourRunScope&) = delete;
+    CContourRunScope& operator=(const CContourRunScope&) = delete;
+    void BeginBusy();
+    void EndBusy();
+
+private:
+    HWND m_owner;
+    bool m_busy = false;
+};
+// The shared progress window (kind 1: the level being traced) owned by owner,
+// captioned with the string captionId.
+void OpenContourProgressWindow(HWND owner, UINT captionId);
+// After a pacer update with Q held: asks the question questionId; on Yes the
+// view is drawn again, the progress window goes and true comes back.
+bool AskStopContourRun(CProgressPacer& pace, UINT questionId);
+// One warning: lead, then the levels (the first 20 and how many more).
+void ShowSkippedLevels(HWND owner, const char* lead, const std::vector<double>& levels);
 
 // How a run ended.
 enum class ContourRunEnd {

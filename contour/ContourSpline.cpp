@@ -177,6 +177,40 @@ void FreeSplineBuffers()
     g_SplineOutX = g_SplineOutY = g_SliceSplineInX = g_SliceSplineInY = nullptr;
 }
 
+// ---- Sample counts of a run ------------------------------------------------------------------
+
+namespace {
+
+// trunc(length / spacing) as a count no greater than cap (0 for no spacing).
+int64_t SampleCount(double length, double spacing, int64_t cap)
+{
+    const double q = length / spacing;
+    if (!(q >= 0.0)) return 0;
+    return q >= static_cast<double>(cap) ? cap : static_cast<int64_t>(q);
+}
+
+} // namespace
+
+double PolylineLength(const double* x, const double* y, int32_t u, int32_t v)
+{
+    double length = 0.0;
+    for (int32_t i = u + 1; i <= v; ++i) length += std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
+    return length;
+}
+
+int32_t ThroughPointsSamplesPerSpan(double length, double spacing, int32_t segments)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(SampleCount(length, spacing, INT32_MAX) / (segments - 1),
+                                                    SPLINE_MIN_SAMPLES_PER_SPAN, SPLINE_MAX_SAMPLES_PER_SPAN));
+}
+
+int32_t SmoothingSampleCount(double length, double spacing, int32_t segments, int64_t mostSamples)
+{
+    int64_t count = SampleCount(length, spacing, mostSamples);
+    if (count < 2 * static_cast<int64_t>(segments) - 2) count = 2 * static_cast<int64_t>(segments);
+    return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(count, std::min<int64_t>(mostSamples, INT32_MAX)), 2));
+}
+
 // ---- Method 1 ------------------------------------------------------------------------------
 
 void BuildSplineKnots(int32_t n, int32_t closed)

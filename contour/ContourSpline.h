@@ -30,6 +30,17 @@ extern double* g_SliceSplineInY;
 int32_t AllocSplineBuffers();
 void FreeSplineBuffers();
 
+// ---- Sample counts of a run ------------------------------------------------------------------
+
+// Length of the polyline x, y over points u..v.
+double PolylineLength(const double* x, const double* y, int32_t u, int32_t v);
+// Method 2 over a run of segments >= 2 segments and the given length: trunc(length /
+// spacing) / (segments - 1) samples per span, kept within 2..200.
+int32_t ThroughPointsSamplesPerSpan(double length, double spacing, int32_t segments);
+// Method 1 over such a run: trunc(length / spacing) samples, 2 x segments when that is
+// below 2 x segments - 2, at most mostSamples, at least 2.
+int32_t SmoothingSampleCount(double length, double spacing, int32_t segments, int64_t mostSamples);
+
 // ---- Method 1 ----------------------------------------------------------------------------
 
 // Knots t[-3..n+3] of the last BuildSplineKnots: g_SplineKnots[k] for k >= -3.

@@ -11,7 +11,7 @@ extern int32_t g_ContourValid;              // non-zero: the work files hold con
 extern int32_t g_ShowContours;              // non-zero: contour lines are drawn
 extern int32_t g_SliceContourValid;         // non-zero: slice contours are held
 extern int32_t g_ShowSliceContours;         // non-zero: slice contours are drawn
-extern int32_t g_SliceContourCount;         // slice-contour levels held
+extern int32_t g_SliceContourCount;         // slice contours in the block (contour/SliceContours.h)
 extern double g_ContourLow;                 // lowest level
 extern double g_ContourHigh;                // highest level
 extern double g_ContourInterval;            // interval between levels

@@ -662,21 +662,6 @@ void PublishTrace(const stContourTrace& t)
     g_TracePointCount = t.count;
 }
 
-double RunLength(const double* x, const double* y, int32_t u, int32_t v)
-{
-    double length = 0.0;
-    for (int32_t i = u + 1; i <= v; ++i) length += std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
-    return length;
-}
-
-// trunc(length / spacing) as a count no greater than cap (0 for no spacing).
-int64_t SampleCount(double length, double spacing, int64_t cap)
-{
-    const double q = length / spacing;
-    if (!(q >= 0.0)) return 0;
-    return q >= static_cast<double>(cap) ? cap : static_cast<int64_t>(q);
-}
-
 // One run u..v of the trace as parts of the method.
 void WriteRun(CContourWorkFiles& files, int32_t method, double level, int32_t u, int32_t v,
               stContourLevelWrite& result)
@@ -692,26 +677,20 @@ void WriteRun(CContourWorkFiles& files, int32_t method, double level, int32_t u,
     const int64_t capacity = std::max<int64_t>(g_RndCapacity, 1);
     if (!g_SplineOutX || !g_SplineOutY) method = CONTOUR_METHOD_LINES;   // no spline buffers: straight parts
     if (method == CONTOUR_METHOD_THROUGH_POINTS) {
-        const double length = RunLength(x, y, u, v);
-        const int64_t perSpan =
-            std::clamp<int64_t>(SampleCount(length, g_ContourSmoothness, INT32_MAX) / (n - 1), SPLINE_MIN_SAMPLES_PER_SPAN,
-                                SPLINE_MAX_SAMPLES_PER_SPAN);
+        const double length = PolylineLength(x, y, u, v);
+        const int32_t perSpan = ThroughPointsSamplesPerSpan(length, g_ContourSmoothness, n);
         int32_t count = 0;
-        if (!SplineThroughPoints(u, v, closed ? 1 : 0, length, static_cast<int32_t>(perSpan), &count))
+        if (!SplineThroughPoints(u, v, closed ? 1 : 0, length, perSpan, &count))
             result.splineLimit = true;
         if (count >= 2 && !files.WritePart(CONTOUR_CODE_THROUGH_POINTS, level, g_SplineOutX + 1, g_SplineOutY + 1, count))
             result.fileFailed = true;
         return;
     }
     if (method == CONTOUR_METHOD_SMOOTHING) {
-        const int64_t most = 2 * capacity;
-        int64_t count = SampleCount(RunLength(x, y, u, v), g_ContourSmoothness, most);
-        if (count < 2 * static_cast<int64_t>(n) - 2) count = 2 * static_cast<int64_t>(n);
-        count = std::max<int64_t>(std::min(count, most), 2);
+        const int32_t count = SmoothingSampleCount(PolylineLength(x, y, u, v), g_ContourSmoothness, n, 2 * capacity);
         BuildSplineKnots(n, closed ? 1 : 0);
-        EvalSmoothingSpline(n, u, closed ? 1 : 0, static_cast<int32_t>(count));
-        if (!files.WritePart(CONTOUR_CODE_SMOOTHING, level, g_SplineOutX + 1, g_SplineOutY + 1,
-                             static_cast<int32_t>(count)))
+        EvalSmoothingSpline(n, u, closed ? 1 : 0, count);
+        if (!files.WritePart(CONTOUR_CODE_SMOOTHING, level, g_SplineOutX + 1, g_SplineOutY + 1, count))
             result.fileFailed = true;
         return;
     }

@@ -69,6 +69,14 @@ constexpr UINT ID_POINT_LIST = 2371;
 constexpr UINT ID_QUICK_SECTION = 2367;
 constexpr UINT ID_VECTOR_CREATE = 2409;
 constexpr UINT ID_CONTOUR_TOOL = 2247;
+// スライス数量 (MainFrmSlices.cpp).
+constexpr UINT ID_SLICE_AREA_LIST = 2237;
+constexpr UINT ID_SLICE_VOLUME_CALC = 2248;
+constexpr UINT ID_SLICE_VOLUME_LIST = 2249;
+constexpr UINT ID_SLICE_AREA_INFO = 2250;
+constexpr UINT ID_SLICE_AREA_CALC = 2252;
+constexpr UINT ID_SLICE_TO_CONTOURS = 2253;
+constexpr UINT ID_SLICE_USE = 2256;
 constexpr UINT ID_TEXT_FLAGS = 2218;
 constexpr UINT ID_WATER_SIMULATION = 2415;
 constexpr UINT ID_TUNNEL = 2408;
@@ -241,6 +249,9 @@ protected:
     void OnFlatPoints();
     void OnLineNumbers();
     void OnUpdateLineNumbers(CCmdUI* ui);
+    // Slice quantities (MainFrmSlices.cpp)
+    void OnSliceCommand(UINT id);
+    void OnUpdateSliceCommand(CCmdUI* ui);
     // Point edit menu (MainFrmPoints.cpp)
     void OnDeleteUnusedPoints();
     void OnUpdateNeedsPoints(CCmdUI* ui);

@@ -4,6 +4,7 @@
 
 #include "contour/ColorMapModes.h"
 #include "contour/ContDlg.h"
+#include "contour/SliceAreaInfo.h"
 #include "modes/HoleModes.h"
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
@@ -61,8 +62,8 @@ stModeRow g_ModeTable[] = {
     {MODE_RSN_EDIT, "CEModeRsnEdit", nullptr},
     {MODE_RSN_SET, "CEModeRsnSet", nullptr},
     {MODE_RSN_DELETE, "CEModeRsnDelete", nullptr},
-    {MODE_CONT_USE, "CEModeContUse", nullptr},
-    {MODE_CONT_INFO, "CEModeContInfo", nullptr},
+    {MODE_CONT_USE, "CEModeContUse", MakeMode<CEModeContUse>},
+    {MODE_CONT_INFO, "CEModeContInfo", MakeMode<CEModeContInfo>},
     {MODE_ALL_VIEW, "CEModeAllView", MakeMode<CEModeAllView>},
     {MODE_RECT_ZOOM, "CEModeRectZoom", MakeMode<CEModeRectZoom>},
     {MODE_RND_COLOR, "CEModeRndColor", MakeMode<CEModeRndColor>},

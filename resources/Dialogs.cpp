@@ -300,6 +300,7 @@ void RegisterDialogTemplates()
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();
+    RegisterSliceDialogTemplates();
     RegisterPointDialogTemplates();
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();

@@ -8,6 +8,8 @@ void RegisterDialogTemplates();
 void RegisterElevColorDialogTemplates();
 // The contour tools' dialogs (part of RegisterDialogTemplates).
 void RegisterContourDialogTemplates();
+// Dialog templates of the slice quantities (SliceDialogs.cpp).
+void RegisterSliceDialogTemplates();
 // The dialogs of the point tools (RegisterDialogTemplates calls it).
 void RegisterPointDialogTemplates();
 // The point list and the batch point edit (RegisterDialogTemplates calls it).

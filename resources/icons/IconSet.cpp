@@ -297,6 +297,21 @@ void Clipboard(Image& img)
     OutlinedPath(img, RoundRect(11, 2.5, 21, 8, 1.5), GREY);
 }
 
+// Sorting the rows of a list: bars that lengthen (ascending) or shorten
+// (descending) down the list, beside a downward arrow.
+void SortBars(Image& img, bool ascending)
+{
+    for (int k = 0; k < 3; ++k) {
+        const double length = ascending ? 6.0 + 6.0 * k : 18.0 - 6.0 * k;
+        const double y = 7.0 + 9.0 * k;
+        img.Fill(Stroke({{3, y}, {3 + length, y}}, 3.5), GREY);
+    }
+    Arrow(img, {{26, 4}, {26, 29}}, 2.6, BLUE, 7.0);
+}
+
+void SortAscending(Image& img) { SortBars(img, true); }
+void SortDescending(Image& img) { SortBars(img, false); }
+
 // ---- Pictures of the duplicate-point dialog ----------------------------------------------------
 
 // Ground extraction: a ground line with points on it and the points above it
@@ -353,6 +368,9 @@ const std::vector<IconDrawing>& IconDrawings()
         {373, 0, Cross, BAR_SIZES},
         {377, 0, Clipboard, BAR_SIZES},
         {385, 0, Restore, BAR_SIZES},
+        // Sorting a list: ascending, descending.
+        {393, 0, SortAscending, BAR_SIZES},
+        {394, 0, SortDescending, BAR_SIZES},
         // Pictures of the duplicate-point dialog: ground extraction, duplicate check.
         {424, 0, GroundExtraction, PICTURE_SIZES},
         {425, 0, DuplicateCheck, PICTURE_SIZES},

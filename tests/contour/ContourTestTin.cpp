@@ -136,7 +136,7 @@ ContourFilesRead ReadContourFiles(const std::string& stream, const std::string& 
         part.level = At<double>(stream, at + 2);
         const double count = At<double>(stream, at + 10);
         part.offset = static_cast<int64_t>(at);
-        if (part.code < 1 || part.code > 3 || !(count >= 1) || count != static_cast<double>(static_cast<int64_t>(count)) ||
+        if (part.code < 1 || part.code > 3 || !(count >= 0) || count != static_cast<double>(static_cast<int64_t>(count)) ||
             at + RECORD * (1 + static_cast<size_t>(count)) > stream.size()) {
             r.problem = "bad part header at " + std::to_string(at);
             return r;

@@ -1,0 +1,504 @@
+#include "contour/SliceContours.h"
+
+#include "app/DocFileShared.h"
+#include "app/StartValues.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/SaveSet.h"
+#include "platform/res/Resources.h"
+#include "render/Scene.h"
+#include "ui/AlphaMessage.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+static_assert(std::endian::native == std::endian::little, "the .CT3 file is written as the values lie in memory");
+
+namespace {
+
+constexpr UINT IDS_INCLUDE_INVALID = 5634;   // "数量計算に無効のデータを出力しますか"
+constexpr UINT IDS_CLIPBOARD_BUSY = 5295;    // "クリップボードは他のアプリケーションで使用中です"
+constexpr UINT IDS_CANNOT_COPY = 5302;       // "コピーできません"
+constexpr size_t HLT_LINE_BYTES = 256;       // a line is read up to 255 characters
+constexpr int32_t HLT_DECIMALS_MAX = 15;     // decimals read from a file are kept within 0..15
+constexpr size_t DATA_PATH_MIN = 5;          // shorter data paths have no companions to delete
+
+#pragma pack(push, 1)
+struct stCt3Header {
+    int32_t pointCount;
+    int32_t attribute;
+    int32_t quantityUse;
+    double level;
+    double area;
+};
+#pragma pack(pop)
+static_assert(sizeof(stCt3Header) == 28);
+
+// The record after the last contour, known for the count and continuation
+// records it was found at; walked again when those changed behind it.
+struct stBlockEnd {
+    int32_t record = 1;
+    int32_t count = 0;
+    int32_t used = 0;
+};
+stBlockEnd s_end;
+
+stSliceContour* RecordAt(void* block, int32_t record)
+{
+    return reinterpret_cast<stSliceContour*>(static_cast<char*>(block) + static_cast<size_t>(record) * SLICE_RECORD_BYTES);
+}
+
+int32_t EndRecord(void* block)
+{
+    if (s_end.count == g_SliceContourCount && s_end.used == g_SliceContourUsed) return s_end.record;
+    int32_t record = 1;
+    for (int32_t i = 1; i <= g_SliceContourCount && record < g_SliceContourCapacity; ++i)
+        record += RecordAt(block, record)->continuation + 1;
+    s_end = {record, g_SliceContourCount, g_SliceContourUsed};
+    return record;
+}
+
+int32_t ClampDecimals(int32_t d) { return std::clamp(d, 0, HLT_DECIMALS_MAX); }
+
+// One line of at most 255 characters (the rest of a longer line is passed
+// over); false at the end of the file.
+bool ReadHltLine(FILE* fp, char* line)
+{
+    if (!std::fgets(line, static_cast<int>(HLT_LINE_BYTES), fp)) return false;
+    const size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] == '\n') {
+        line[n - 1] = '\0';
+    } else {
+        for (int c = std::fgetc(fp); c != EOF && c != '\n'; c = std::fgetc(fp)) {}
+    }
+    return true;
+}
+
+// The line cut at its commas (two commas in a row give an empty field).
+std::vector<std::string> SplitCommas(const char* line)
+{
+    std::vector<std::string> fields;
+    for (const char* p = line;;) {
+        const char* comma = std::strchr(p, ',');
+        if (!comma) {
+            if (*p || !fields.empty()) fields.emplace_back(p);
+            return fields;
+        }
+        fields.emplace_back(p, comma);
+        p = comma + 1;
+    }
+}
+
+bool WriteAll(FILE* fp, const void* bytes, size_t size) { return std::fwrite(bytes, 1, size, fp) == size; }
+
+// The temporary name a save set gave for target: the work file it stands for.
+const char* WorkFileFor(const std::string& temp, const std::string& temp1)
+{
+    return temp == temp1 ? g_ContourTempPath1 : g_ContourTempPath2;
+}
+
+} // namespace
+
+HGLOBAL g_SliceContourMem = nullptr;
+int32_t g_SliceContourCapacity = 0;
+int32_t g_SliceContourUsed = 0;
+int32_t g_SliceHighlight = 0;
+
+stSliceLevel g_SliceLevels[SLICE_LEVEL_TABLE_ROWS];
+int32_t g_SliceLevelCount = 0;
+int32_t g_SliceMode = SLICE_MODE_STORAGE;
+int32_t g_SliceAreaDecimals = 2;
+int32_t g_SliceMeanAreaDecimals = 1;
+int32_t g_SliceVolumeDecimals = 1;
+int32_t g_SliceElevDecimals = 2;
+int32_t g_SliceDepthDecimals = 3;
+int32_t g_SliceStartRow = 0, g_SliceEndRow = 0, g_SliceLwlRow = 0;
+double g_SliceStartElev = 0.0, g_SliceEndElev = 0.0, g_SliceLwlElev = 0.0;
+double g_SliceTotalVolume = 0.0;
+
+// ---- The block ----------------------------------------------------------------------------
+
+int32_t ResizeSliceContourMem(int32_t capacity)
+{
+    if (capacity < 0) return -1;
+    const SIZE_T bytes = static_cast<SIZE_T>(capacity) * SLICE_RECORD_BYTES + SLICE_BLOCK_SLACK_BYTES;
+    HGLOBAL block = g_SliceContourMem ? GlobalReAlloc(g_SliceContourMem, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT)
+                                      : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    if (!block) return -1;
+    g_SliceContourMem = block;
+    g_SliceContourCapacity = capacity;
+    return 0;
+}
+
+void ClearSliceContourFlags()
+{
+    if (g_SliceContourMem) {
+        if (void* block = GlobalLock(g_SliceContourMem)) {
+            for (int32_t r = 1; r < g_SliceContourCapacity; ++r) {
+                stSliceContour* c = RecordAt(block, r);
+                c->pointCount = 0;
+                c->continuation = 0;
+            }
+            GlobalUnlock(g_SliceContourMem);
+        }
+    }
+    g_SliceContourCount = 0;
+    g_SliceContourUsed = 0;
+    s_end = {};
+}
+
+void ClearSliceContourData(const char* dataPath)
+{
+    if (dataPath && std::strlen(dataPath) > DATA_PATH_MIN) {
+        char path[MAX_PATH];
+        for (const char* ext : {".ct3", ".hlt"}) {
+            CompanionPath(dataPath, ext, path);
+            DeleteFile(path);
+        }
+    }
+    g_SliceContourValid = 0;
+    g_ShowSliceContours = 0;
+    g_SliceHighlight = 0;
+    ClearSliceContourFlags();
+}
+
+stSliceContour* FindSliceContour(void* block, int32_t n)
+{
+    if (!block || n < 1 || n > g_SliceContourCapacity - g_SliceContourUsed) return nullptr;
+    int32_t record = 1;
+    for (int32_t i = 1; i < n; ++i) {
+        record += RecordAt(block, record)->continuation + 1;
+        if (record >= g_SliceContourCapacity) return nullptr;
+    }
+    return RecordAt(block, record);
+}
+
+bool BuildSliceContourTable(void* block, std::vector<stSliceContour*>& table)
+{
+    table.clear();
+    if (!block) return false;
+    try {
+        table.assign(static_cast<size_t>(std::max(g_SliceContourCount, 0)) + 1, nullptr);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    table[0] = static_cast<stSliceContour*>(block);
+    const int32_t reachable = g_SliceContourCapacity - g_SliceContourUsed;
+    int32_t record = 1;
+    for (int32_t i = 1; i <= g_SliceContourCount && i <= reachable && record < g_SliceContourCapacity; ++i) {
+        table[static_cast<size_t>(i)] = RecordAt(block, record);
+        record += table[static_cast<size_t>(i)]->continuation + 1;
+    }
+    return true;
+}
+
+int32_t AppendSliceContour(const stSliceContourData& contour)
+{
+    const int32_t n = static_cast<int32_t>(contour.points.size());
+    const int32_t extra = n / SLICE_POINTS_PER_RECORD;
+    const int32_t count = g_SliceContourCount + 1;
+    const int64_t needed = static_cast<int64_t>(count) + g_SliceContourUsed + extra + SLICE_GROW_MARGIN;
+    if (needed > INT32_MAX - SLICE_GROW_MIN_RECORDS) return -1;
+    if (g_SliceContourCapacity < needed) {
+        const int32_t capacity =
+            std::max(g_SliceContourCapacity + extra + SLICE_GROW_MIN_RECORDS, static_cast<int32_t>(needed));
+        if (ResizeSliceContourMem(capacity) != 0) return -1;
+    }
+    void* block = GlobalLock(g_SliceContourMem);
+    if (!block) return -1;
+    const int32_t start = EndRecord(block);
+    stSliceContour* c = RecordAt(block, start);
+    c->pointCount = n;
+    c->continuation = extra;
+    c->attribute = contour.attribute;
+    c->quantityUse = contour.quantityUse;
+    c->levelFlag = contour.levelFlag;
+    c->mark = 0;
+    c->level = contour.level;
+    c->area = contour.area;
+    stSlicePoint* slots = SliceContourPoints(c);
+    std::memset(slots, 0, sizeof(stSlicePoint));
+    if (n > 0) std::memcpy(slots + 1, contour.points.data(), static_cast<size_t>(n) * sizeof(stSlicePoint));
+    GlobalUnlock(g_SliceContourMem);
+    g_SliceContourCount = count;
+    g_SliceContourUsed += extra;
+    s_end = {start + extra + 1, g_SliceContourCount, g_SliceContourUsed};
+    return 0;
+}
+
+CSliceBlockLock::CSliceBlockLock()
+{
+    if (g_SliceContourMem) m_block = static_cast<char*>(GlobalLock(g_SliceContourMem));
+}
+
+CSliceBlockLock::~CSliceBlockLock()
+{
+    if (m_block) GlobalUnlock(g_SliceContourMem);
+}
+
+stSliceContour* CSliceBlockLock::Contour(int32_t n) const { return FindSliceContour(m_block, n); }
+
+bool SliceContoursExist() { return g_SliceContourMem != nullptr && g_SliceContourCount >= 1; }
+
+// ---- The level table ----------------------------------------------------------------------
+
+void ResetSliceLevels()
+{
+    std::memset(g_SliceLevels, 0, sizeof(g_SliceLevels));
+    g_SliceLevelCount = 0;
+    g_SliceStartRow = g_SliceEndRow = g_SliceLwlRow = 0;
+    g_SliceStartElev = g_SliceEndElev = g_SliceLwlElev = 0.0;
+    g_SliceTotalVolume = 0.0;
+}
+
+void FindSliceRangeRows()
+{
+    g_SliceStartRow = g_SliceEndRow = g_SliceLwlRow = 0;
+    for (int32_t i = 1; i <= g_SliceLevelCount; ++i) {
+        const double level = g_SliceLevels[i].level;
+        if (std::fabs(level - g_SliceStartElev) <= SLICE_LEVEL_MATCH) {
+            g_SliceStartRow = i;
+            g_SliceStartElev = level;
+        }
+        if (std::fabs(level - g_SliceEndElev) <= SLICE_LEVEL_MATCH) {
+            g_SliceEndRow = i;
+            g_SliceEndElev = level;
+        }
+        if (std::fabs(level - g_SliceLwlElev) <= SLICE_LEVEL_MATCH) {
+            g_SliceLwlRow = i;
+            g_SliceLwlElev = level;
+        }
+    }
+    if (g_SliceLevelCount < 1) return;
+    const int32_t last = g_SliceLevelCount;
+    if (!g_SliceStartRow) {
+        g_SliceStartRow = 1;
+        g_SliceStartElev = g_SliceLevels[1].level;
+    }
+    if (!g_SliceEndRow) {
+        g_SliceEndRow = last;
+        g_SliceEndElev = g_SliceLevels[last].level;
+    }
+    if (!g_SliceLwlRow) {
+        g_SliceLwlRow = last;
+        g_SliceLwlElev = g_SliceLevels[last].level;
+    }
+}
+
+// ---- ".HLT" -----------------------------------------------------------------------------------
+
+bool WriteHltStream(FILE* fp)
+{
+    bool ok = std::fprintf(fp, " %d, %d, %d, %d, %d, %d, %d, %.3f, %.3f, %.3f\n", g_SliceLevelCount, g_SliceMode,
+                           g_SliceAreaDecimals, g_SliceMeanAreaDecimals, g_SliceVolumeDecimals, g_SliceElevDecimals,
+                           g_SliceDepthDecimals, g_SliceLwlElev, g_SliceStartElev, g_SliceEndElev) > 0;
+    for (int32_t i = 1; ok && i <= g_SliceLevelCount; ++i) {
+        const stSliceLevel& r = g_SliceLevels[i];
+        ok = std::fprintf(fp, " %.3f, %d, %.3f, %.3f, %.3f, %.3f, %.3f, %.3f, %.3f\n", r.level, r.levelFlag, r.area,
+                          r.meanArea, r.heightFromStart, r.layerVolume, r.remainingVolume, r.capacityAboveLwl,
+                          r.cumulativeVolume) > 0;
+    }
+    return ok;
+}
+
+int32_t WriteHltFile(const char* path)
+{
+    FILE* fp = kfopen(path, "wt");
+    if (!fp) return 1;
+    const bool written = WriteHltStream(fp);
+    return CloseWrittenStream(fp) && written ? 0 : 1;
+}
+
+HltRead ReadHltFile(const char* path)
+{
+    FILE* fp = kfopen(path, "rt");
+    if (!fp) {
+        CString text;
+        text.Format("%s\nを開けませんでした。", path);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return HltRead::NotOpened;
+    }
+    char line[HLT_LINE_BYTES];
+    std::vector<std::string> header;
+    if (ReadHltLine(fp, line)) header = SplitCommas(line);
+    // The row count decides whether the table can take the file at all.
+    int32_t count = 0;
+    if (!header.empty()) {
+        const double claimed = ParseDoubleFast(header[0].c_str());
+        if (claimed < 0 || claimed > SLICE_LEVEL_MAX_ROWS) {
+            std::fclose(fp);
+            ShowFileRefused(path, stFileCheck{FILE_BAD_COUNT, 1});
+            return HltRead::BadCount;
+        }
+        count = ParseIntFast(header[0].c_str());
+    }
+    ResetSliceLevels();
+    g_SliceLevelCount = count;
+    int32_t* const integers[] = {&g_SliceMode, &g_SliceAreaDecimals, &g_SliceMeanAreaDecimals, &g_SliceVolumeDecimals,
+                                 &g_SliceElevDecimals, &g_SliceDepthDecimals};
+    double* const reals[] = {&g_SliceLwlElev, &g_SliceStartElev, &g_SliceEndElev};
+    for (size_t f = 1; f < header.size() && f <= std::size(integers) + std::size(reals); ++f) {
+        const char* text = header[f].c_str();
+        if (f <= std::size(integers))
+            *integers[f - 1] = f == 1 ? ParseIntFast(text) : ClampDecimals(ParseIntFast(text));
+        else
+            *reals[f - 1 - std::size(integers)] = ParseDoubleFast(text);
+    }
+    for (int32_t i = 1; i <= count && ReadHltLine(fp, line); ++i) {
+        const std::vector<std::string> fields = SplitCommas(line);
+        if (fields.size() > 0) g_SliceLevels[i].level = ParseDoubleFast(fields[0].c_str());
+        if (fields.size() > 1) g_SliceLevels[i].levelFlag = ParseIntFast(fields[1].c_str());
+    }
+    std::fclose(fp);
+    FindSliceRangeRows();
+    return HltRead::Read;
+}
+
+// ---- ".CT3" -----------------------------------------------------------------------------------
+
+bool WriteCt3Stream(FILE* fp)
+{
+    CSliceBlockLock lock;
+    std::vector<stSliceContour*> table;
+    if (!BuildSliceContourTable(lock.Block(), table)) return false;
+    for (int32_t i = 1; i <= g_SliceContourCount; ++i) {
+        const stSliceContour* c = table[static_cast<size_t>(i)];
+        if (!c) break;
+        const stCt3Header header{c->pointCount, c->attribute, c->quantityUse, c->level, c->area};
+        if (!WriteAll(fp, &header, sizeof(header))) return false;
+        if (c->pointCount > 0 &&
+            !WriteAll(fp, SliceContourPoints(c) + 1, static_cast<size_t>(c->pointCount) * sizeof(stSlicePoint)))
+            return false;
+    }
+    return true;
+}
+
+int32_t WriteCt3File(const char* path)
+{
+    if (!g_SliceContourMem) return 1;
+    FILE* fp = kfopen(path, "wb");
+    if (!fp) return 1;
+    const bool written = WriteCt3Stream(fp);
+    return CloseWrittenStream(fp) && written ? 0 : 1;
+}
+
+int32_t WriteSliceCompanions(CSaveSet& set, const char* dataPath)
+{
+    char path[MAX_PATH];
+    if (g_SliceLevelCount > 0) {
+        CompanionPath(dataPath, ".HLT", path);
+        if (!MayReplaceCompanion(path)) return 1;
+        FILE* fp = OpenSaveSetFile(set, path, "wt");
+        if (!fp) return 1;
+        const bool written = WriteHltStream(fp);
+        if (!CloseSaveSetFile(set, fp, written, path)) return 1;
+    }
+    if (g_SliceContourMem) {
+        CompanionPath(dataPath, ".CT3", path);
+        if (!MayReplaceCompanion(path)) return 1;
+        FILE* fp = OpenSaveSetFile(set, path, "wb");
+        if (!fp) return 1;
+        const bool written = WriteCt3Stream(fp);
+        if (!CloseSaveSetFile(set, fp, written, path)) return 1;
+    }
+    return 0;
+}
+
+// ---- Conversion into ordinary contours --------------------------------------------------------
+
+int32_t WriteContourWorkFiles(int32_t includeAll)
+{
+    if (!g_SliceContourMem) return 1;
+    CSliceBlockLock lock;
+    std::vector<stSliceContour*> table;
+    if (!BuildSliceContourTable(lock.Block(), table)) return 1;
+
+    // New work files beside the old ones, put in their place together.
+    CSaveSet set;
+    const char* added = set.Add(g_ContourTempPath1);
+    const std::string temp1 = added ? added : "";
+    added = added ? set.Add(g_ContourTempPath2) : nullptr;
+    const std::string temp2 = added ? added : "";
+    if (!added) {
+        ShowWriteFailed(set.FailedTarget());
+        return 1;
+    }
+    const double leading[CONTOUR_LEADING_RECORDS] = {g_SliceLevels[1].level, g_SliceLevels[std::max(g_SliceLevelCount, 0)].level,
+                                                     g_ContourInterval, g_ContourIndexInterval};
+    CContourWorkFiles files;
+    if (!files.Open(temp1.c_str(), temp2.c_str(), false, leading)) {
+        ShowWriteFailed(WorkFileFor(files.FailedPath(), temp1));
+        return 1;
+    }
+    std::vector<double> x, y;
+    for (int32_t i = 1; i <= g_SliceContourCount && !files.Failed(); ++i) {
+        const stSliceContour* c = table[static_cast<size_t>(i)];
+        if (!c) break;
+        if (!includeAll && (c->attribute == SLICE_ATTR_UNDECIDED || c->quantityUse == 0)) continue;
+        const int32_t n = std::max(c->pointCount, 0);
+        if (n == 0) {
+            files.WriteEmptyPart(CONTOUR_CODE_STRAIGHT, c->level);
+            continue;
+        }
+        x.resize(static_cast<size_t>(n));
+        y.resize(static_cast<size_t>(n));
+        const stSlicePoint* p = SliceContourPoints(c);
+        for (int32_t k = 0; k < n; ++k) {
+            x[static_cast<size_t>(k)] = p[k + 1].X;
+            y[static_cast<size_t>(k)] = p[k + 1].Y;
+        }
+        files.WritePart(CONTOUR_CODE_STRAIGHT, c->level, x.data(), y.data(), n);
+    }
+    if (!files.Close()) {
+        ShowWriteFailed(WorkFileFor(files.FailedPath(), temp1));
+        return 1;
+    }
+    if (!set.Commit()) {
+        ShowWriteFailed(set.FailedTarget());
+        return 1;
+    }
+    return 0;
+}
+
+bool PutSliceTextOnClipboard(HWND owner, const CString& text)
+{
+    const SIZE_T size = static_cast<SIZE_T>(text.GetLength()) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    char* bytes = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (!bytes) {
+        if (block) GlobalFree(block);
+        ShowNoMemory();
+        return false;
+    }
+    std::memcpy(bytes, text.GetString(), size);
+    GlobalUnlock(block);
+    if (!OpenClipboard(owner)) {
+        MessageBox(owner, LoadStringOrEmpty(IDS_CLIPBOARD_BUSY), LoadStringOrEmpty(IDS_CANNOT_COPY), MB_OK);
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    if (!set) GlobalFree(block);
+    return set;
+}
+
+void ConvertSliceContoursToContours(HWND owner, bool fullRedraw)
+{
+    const int answer = MessageBox(owner, LoadStringOrEmpty(IDS_INCLUDE_INVALID), "", MB_YESNO | MB_ICONQUESTION);
+    if (WriteContourWorkFiles(answer == IDYES ? 1 : 0) != 0) return;
+    g_ShowContours = -1;
+    g_ContourValid = -1;
+    g_LineLayersDrawn = 0;
+    g_DataModified = -1;
+    if (fullRedraw)
+        RedrawMainViewFull();
+    else
+        RedrawMainView();
+}

@@ -1,0 +1,368 @@
+// The slice quantity windows driven as a user would: the elevation-area window's
+// batch input, clipboard, insert, delete and sort; picking a slice contour in the
+// view; the drag that sets the quantity use; the area list; and the enable and
+// check rules of the slice commands. Headless: scripted user.
+
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "contour/ContourState.h"
+#include "contour/SliceAreaDlg.h"
+#include "contour/SliceAreaInfo.h"
+#include "contour/SliceContours.h"
+#include "contour/SliceVolumes.h"
+#include "frame/MainFrm.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "platform/user/UiHost.h"
+#include "tests/support/PlanView.h"
+#include "tests/support/TestFrame.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int IDC_LIST = 1579, IDC_BATCH = 1029, IDC_ASCENDING = 1960, IDC_DESCENDING = 1299;
+constexpr int IDC_INSERT = 1551, IDC_DELETE = 1550, IDC_COPY = 1183, IDC_PASTE = 1186;
+constexpr int IDC_NEW = 1581, IDC_ADD = 2197, IDC_FROM = 1430, IDC_TO = 1363, IDC_INTERVAL = 1413;
+constexpr int IDC_INDEX = 1385, IDC_REGISTER = 1765;
+
+class SliceDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FreeBlock();
+        ResetSliceLevels();
+        view = new CTerravaView;
+        ASSERT_TRUE(view->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 500, nullptr, nullptr));
+        ui.Pump();
+        ui.ClearMessageBoxes();
+        LoadPlanView(800, 500, 1.0, 0.0, 0.0);
+    }
+    void TearDown() override
+    {
+        if (g_ContAreaCalcDlg) g_ContAreaCalcDlg->DestroyWindow();
+        if (g_AreaListDlg) g_AreaListDlg->DestroyWindow();
+        if (CEventModeParent* holder = MainModeHolder()) holder->ResetModes();
+        if (IsWindow(view->m_hWnd)) view->DestroyWindow();
+        FreeBlock();
+        ResetSliceLevels();
+        g_RndValid = 0;
+    }
+    static void FreeBlock()
+    {
+        if (g_SliceContourMem) GlobalFree(g_SliceContourMem);
+        g_SliceContourMem = nullptr;
+        g_SliceContourCapacity = g_SliceContourCount = g_SliceContourUsed = 0;
+    }
+    static void SetLevels(const std::vector<std::pair<double, int32_t>>& rows)
+    {
+        ResetSliceLevels();
+        for (const auto& [level, flag] : rows) AppendSliceLevel(level, flag, 0.0);
+    }
+    static std::vector<double> Levels()
+    {
+        std::vector<double> v;
+        for (int32_t i = 1; i <= g_SliceLevelCount; ++i) v.push_back(g_SliceLevels[i].level);
+        return v;
+    }
+    DialogDriver OpenAreaWindow()
+    {
+        new CContAreaCalc(view);
+        ui.Pump();
+        return DialogDriver(ui, g_ContAreaCalcDlg ? g_ContAreaCalcDlg->m_hWnd : nullptr);
+    }
+    // A closed contour of the plan points (X, Y), as the view shows X up and Y right.
+    static void AddContour(const std::vector<stSlicePoint>& points, int32_t attribute, int32_t use, double area = 1.0)
+    {
+        stSliceContourData c;
+        c.points = points;
+        c.attribute = attribute;
+        c.quantityUse = use;
+        c.level = 10.0;
+        c.area = area;
+        ASSERT_EQ(AppendSliceContour(c), 0);
+    }
+    static std::vector<int32_t> Uses()
+    {
+        std::vector<int32_t> v;
+        CSliceBlockLock lock;
+        for (int32_t i = 1; i <= g_SliceContourCount; ++i) v.push_back(lock.Contour(i)->quantityUse);
+        return v;
+    }
+    // Types into a field and leaves it for the next.
+    void Enter(DialogDriver& d, int id, const std::string& text, int next)
+    {
+        d.SetText(id, text);
+        UserInputFocus(d.Item(next));
+        ui.Pump();
+    }
+
+    HeadlessUi ui;
+    CTerravaView* view = nullptr;
+};
+
+TEST_F(SliceDialogsTest, BatchInputStepsTowardsTheEndAndResetsRowsItMeets)
+{
+    struct Case {
+        const char* name;
+        int choice;
+        std::vector<std::pair<double, int32_t>> before;
+        std::vector<double> levels;
+        std::vector<int32_t> flags;
+    };
+    const Case cases[] = {
+        {"new", IDC_NEW, {{50.0, 1}}, {100, 97, 94, 91, 90}, {0, 0, 0, 0, 1}},
+        {"added", IDC_ADD, {{97.0004, 1}}, {97.0004, 100, 94, 91, 90}, {0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLevels(c.before);
+        g_SliceLevels[1].area = 33.0;
+        DialogDriver area = OpenAreaWindow();
+        ui.OnModal(1998, [&](DialogDriver& d) {
+            d.Click(c.choice);
+            Enter(d, IDC_FROM, "100", IDC_TO);
+            Enter(d, IDC_TO, "90", IDC_INTERVAL);
+            Enter(d, IDC_INTERVAL, "3", IDC_FROM);   // the index interval becomes 15
+            EXPECT_EQ(d.Text(IDC_INDEX), "  15.000");
+            d.Click(IDC_REGISTER);
+        });
+        area.Click(IDC_BATCH);
+        EXPECT_EQ(Levels(), c.levels);
+        std::vector<int32_t> flags;
+        for (int32_t i = 1; i <= g_SliceLevelCount; ++i) flags.push_back(g_SliceLevels[i].levelFlag);
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(g_SliceLevels[1].area, 0.0);
+        EXPECT_EQ(area.ListText(IDC_LIST, 4, 1), "90.000");
+        g_ContAreaCalcDlg->DestroyWindow();
+        ui.Pump();
+    }
+}
+
+TEST_F(SliceDialogsTest, PastingTheTablesOwnCopyGivesBackItsRows)
+{
+    SetLevels({{101.5, 1}, {-2.25, 0}, {7.0, 0}});
+    g_SliceLevels[2].area = -12.5;
+    DialogDriver area = OpenAreaWindow();
+    area.Click(IDC_COPY);
+    const std::string copy = ui.ClipboardText();
+    EXPECT_EQ(Cp932ToUtf8(copy.substr(0, copy.find('\n') + 1)), U8(u8"        標高\t属性\t合計面積\t\n"));
+    EXPECT_EQ(copy.substr(copy.find('\n') + 1, 32), "     101.50000\t1\t       0.00000\n");
+
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::string crlf;
+    for (const char ch : copy) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const Case cases[] = {{"LF", copy}, {"CR LF", crlf}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSliceLevels();
+        ui.ClipboardSet(c.text);
+        area.Click(IDC_PASTE);
+        ASSERT_EQ(g_SliceLevelCount, 3);
+        EXPECT_EQ(Levels(), (std::vector<double>{101.5, -2.25, 7.0}));
+        EXPECT_EQ(g_SliceLevels[1].levelFlag, 1);
+        EXPECT_EQ(g_SliceLevels[2].area, -12.5);
+        EXPECT_EQ(g_SliceLevels[3].area, 0.0);
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(SliceDialogsTest, InsertDeleteAndSortMoveWholeRows)
+{
+    SetLevels({{3.0, 0}, {1.0, 1}, {2.0, 0}});
+    DialogDriver area = OpenAreaWindow();
+    area.Click(IDC_ASCENDING);
+    EXPECT_EQ(Levels(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(g_SliceLevels[1].levelFlag, 1);
+    area.Click(IDC_DESCENDING);
+    EXPECT_EQ(Levels(), (std::vector<double>{3, 2, 1}));
+    EXPECT_EQ(area.ListText(IDC_LIST, 0, 1), "3.000");
+
+    area.Click(IDC_INSERT);   // no row chosen
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"挿入行を指定してください"));
+    area.ClickListCell(IDC_LIST, 1, 0);
+    area.Click(IDC_INSERT);
+    EXPECT_EQ(g_SliceLevelCount, 4);
+    EXPECT_EQ(Levels(), (std::vector<double>{3, 2, 2, 1}));   // the new row holds a copy until typed into
+    EXPECT_EQ(area.ListText(IDC_LIST, 1, 1), "");
+
+    area.ClickListCell(IDC_LIST, 0, 0);
+    area.ClickListCell(IDC_LIST, 1, 0, MK_SHIFT);
+    area.Click(IDC_DELETE);
+    EXPECT_EQ(Levels(), (std::vector<double>{2, 1}));
+    EXPECT_EQ(area.ListText(IDC_LIST, 0, 1), "2.000");
+    EXPECT_EQ(area.ListText(IDC_LIST, 2, 1), "");
+}
+
+TEST_F(SliceDialogsTest, APickTakesTheNearestVertexWithin44Pixels)
+{
+    // X up, Y right; the world origin at the view centre (400, 250).
+    AddContour({{0, 0}, {0, 10}, {10, 10}, {0, 0}}, SLICE_ATTR_GROUND, 1);
+    AddContour({{0, 0}, {-10, 0}, {-10, -10}, {0, 0}}, SLICE_ATTR_GROUND, 1);
+    AddContour({{100, 100}, {100, 110}, {110, 110}, {100, 100}}, SLICE_ATTR_GROUND, 1);
+    struct Case {
+        int x, y;
+        int32_t picked;
+    };
+    const Case cases[] = {
+        {400, 250, 1},         // both share the vertex: the first
+        {500 - 44, 150, 3},    // 44 px left of (100, 100)
+        {500 - 45, 150, 0},    // 45 px: 2025 > 2000
+        {500, 150 + 44, 3},
+        {500, 150 + 45, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        int32_t found = -1;
+        EXPECT_EQ(PickSliceContour(c.x, c.y, &found), c.picked);
+        EXPECT_EQ(found, c.picked ? 1 : 0);
+    }
+}
+
+TEST_F(SliceDialogsTest, ADragAcrossContoursSetsTheirQuantityUse)
+{
+    // Three squares side by side along Y, one of them valid; a fourth far away.
+    for (int k = 0; k < 3; ++k) {
+        const double y = 20.0 * k;
+        AddContour({{0, y}, {0, y + 10}, {10, y + 10}, {10, y}, {0, y}}, SLICE_ATTR_STORAGE, k == 1 ? 1 : 0);
+    }
+    AddContour({{100, 0}, {100, 10}, {110, 10}, {110, 0}, {100, 0}}, SLICE_ATTR_STORAGE, 0);
+    // The drag runs along X = 5 from Y = -5 to Y = 55 (screen y 245).
+    int initial = -1;
+    ui.OnModal(2002, [&](DialogDriver& d) {
+        initial = d.Check(1961) ? 1 : 0;
+        EXPECT_EQ(d.Check(1588), 1);
+        CSliceBlockLock lock;
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(lock.Contour(i)->mark, i <= 3 ? 1 : 0) << i;
+        d.Click(1961);
+        d.Click(1765);
+    });
+    ShowQuantityUseDialog(0, 395, 245, 455, 245);
+    EXPECT_EQ(initial, 0);
+    EXPECT_EQ(Uses(), (std::vector<int32_t>{1, 1, 1, 0}));
+    {
+        CSliceBlockLock lock;
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(lock.Contour(i)->mark, 0);
+    }
+    EXPECT_EQ(g_DataModified, -1);
+
+    // Shift held: nothing; a drag that crosses nothing: the message.
+    ui.OnModal(2002, [](DialogDriver&) { ADD_FAILURE() << "no dialog expected"; });
+    ShowQuantityUseDialog(MK_SHIFT, 395, 245, 455, 245);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    ShowQuantityUseDialog(0, 395, 100, 455, 100);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"線分が検索できませんでした。"));
+}
+
+TEST_F(SliceDialogsTest, TheAreaListShowsStorageNegatedAndCopiesIt)
+{
+    AddContour({{0, 0}, {0, 5}, {5, 5}, {0, 0}}, SLICE_ATTR_STORAGE, 1, 12.5);
+    AddContour({{0, 0}, {0, 5}, {5, 5}, {0, 0}}, SLICE_ATTR_GROUND, 1, 3.0);
+    ToggleSliceAreaList(view);
+    ASSERT_NE(g_AreaListDlg, nullptr);
+    ui.Pump();
+    DialogDriver d(ui, g_AreaListDlg->m_hWnd);
+    EXPECT_EQ(d.ListText(1470, 0, 3), "      -12.500");
+    EXPECT_EQ(d.ListText(1470, 0, 4), U8(u8" 貯水面"));
+    EXPECT_EQ(d.ListText(1470, 1, 3), "        3.000");
+    d.Click(1278);
+    EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"      標高\t点数\t面積\t属性\n"
+                                                 u8"   10.000\t   4\t      -12.500\t 貯水面\n"
+                                                 u8"   10.000\t   4\t        3.000\t 地表面\n"));
+    d.ClickListCell(1470, 1, 0);
+    EXPECT_EQ(g_SliceHighlight, 2);
+    ToggleSliceAreaList(view);
+    EXPECT_EQ(g_AreaListDlg, nullptr);
+    EXPECT_EQ(g_SliceHighlight, 0);
+}
+
+class SliceCommandsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (g_SliceContourMem) GlobalFree(g_SliceContourMem);
+        g_SliceContourMem = nullptr;
+        g_SliceContourCapacity = g_SliceContourCount = g_SliceContourUsed = 0;
+        g_RndValid = 0;
+    }
+    HeadlessUi ui;
+    CTestFrame test{ui};
+};
+
+TEST_F(SliceCommandsTest, CommandsFollowThePointsAndTheSliceContours)
+{
+    CMainFrame* frame = test.frame;
+    const UINT needSlices[] = {ID_SLICE_USE, ID_SLICE_AREA_INFO, ID_SLICE_AREA_LIST, ID_SLICE_VOLUME_CALC,
+                               ID_SLICE_VOLUME_LIST, ID_SLICE_TO_CONTOURS};
+    g_RndValid = 0;
+    EXPECT_FALSE(ui.QueryCmdUI(frame, ID_SLICE_AREA_CALC).enabled);
+    for (const UINT id : needSlices) EXPECT_FALSE(ui.QueryCmdUI(frame, id).enabled) << id;
+    EXPECT_EQ(ui.QueryCmdUI(frame, ID_SLICE_AREA_LIST).checked, 0);
+
+    g_RndValid = 1;
+    EXPECT_TRUE(ui.QueryCmdUI(frame, ID_SLICE_AREA_CALC).enabled);
+    EXPECT_EQ(ui.QueryCmdUI(frame, ID_SLICE_AREA_CALC).checked, 0);
+
+    stSliceContourData c;
+    c.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
+    ASSERT_EQ(AppendSliceContour(c), 0);
+    for (const UINT id : needSlices) EXPECT_TRUE(ui.QueryCmdUI(frame, id).enabled) << id;
+    frame->SendMessage(WM_COMMAND, ID_SLICE_AREA_LIST);
+    ui.Pump();
+    EXPECT_EQ(ui.QueryCmdUI(frame, ID_SLICE_AREA_LIST).checked, 1);
+    frame->SendMessage(WM_COMMAND, ID_SLICE_AREA_LIST);
+    ui.Pump();
+    EXPECT_EQ(g_AreaListDlg, nullptr);
+    // An emptied block: the commands go off again.
+    ClearSliceContourFlags();
+    for (const UINT id : needSlices) EXPECT_FALSE(ui.QueryCmdUI(frame, id).enabled) << id;
+}
+
+TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
+{
+    CMainFrame* frame = test.frame;
+    ResetSliceLevels();
+    for (const double level : {100.0, 99.0, 98.0}) AppendSliceLevel(level, 0, 0.0);
+    const double areas[] = {50, 30, 10};
+    for (int i = 0; i < 3; ++i) {
+        stSliceContourData c;
+        c.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
+        c.level = 100.0 - i;
+        c.area = areas[i];
+        c.attribute = SLICE_ATTR_STORAGE;
+        c.quantityUse = SLICE_USE_VALID;
+        ASSERT_EQ(AppendSliceContour(c), 0);
+    }
+    g_SliceStartElev = 100.0;
+    g_SliceEndElev = 98.0;
+    ui.OnModal(1999, [](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1244), " 100.000");
+        EXPECT_EQ(d.Text(1233), "  98.000");
+        d.Select(1236, 1);   // areas with one decimal
+        d.Click(1793);
+    });
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_CALC);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"数量合計[60.000]"));
+    EXPECT_EQ(g_SliceAreaDecimals, 1);
+    ASSERT_NE(g_ContVolListDlg, nullptr);
+    DialogDriver list(ui, g_ContVolListDlg->m_hWnd);
+    EXPECT_EQ(list.ListText(1470, 2, 8), "60.0");   // storage format: the cumulative column last
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_LIST);
+    ui.Pump();
+    EXPECT_EQ(g_ContVolListDlg, nullptr);
+    ResetSliceLevels();
+    g_SliceAreaDecimals = 2;
+}
+
+} // namespace
