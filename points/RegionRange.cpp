@@ -22,6 +22,7 @@ double g_RangeCircleRadius = 2.0;
 uint8_t g_RangeCentreHeld = 0;
 double g_RangeCentrePos[3] = {0, 0, 0};
 int32_t g_RangeCircleMode = 0;
+int32_t g_RangeBandMode = 0;
 
 namespace {
 

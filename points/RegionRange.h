@@ -46,6 +46,7 @@ extern double g_RangeCircleRadius;   // H remembered for the circle
 extern uint8_t g_RangeCentreHeld;    // the circle's centre point was deleted
 extern double g_RangeCentrePos[3];
 extern int32_t g_RangeCircleMode;    // 1 while the circle range (円形) is chosen
+extern int32_t g_RangeBandMode;      // 1 while the band range (矩形) is chosen
 
 // One range, resolved to coordinates.
 struct stRangeSpec {
