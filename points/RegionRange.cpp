@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "points/VisiblePoints.h"
 
 #include <cmath>
 #include <cstdio>
@@ -108,9 +109,9 @@ double ApplyRangeMask(stRndPoint* points, int32_t n, const stRangeSpec& spec)
     const double ax = spec.pa[0], ay = spec.pa[1], az = spec.pa[2];
     const uint8_t keep = static_cast<uint8_t>(~RND_STATE_OUT_OF_RANGE);
 
+#pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= n; ++i) {
         stRndPoint& pt = points[i];
-        if (pt.clipCode == RND_END_MARK) break;
         Vec3 d{pt.X - ax, pt.Y - ay, pt.Z - az};
         bool out;
         double p;
@@ -144,9 +145,11 @@ void ApplyProcessingRange()
     g_RangeSlope = 0;
     if (!g_RndValid || !g_RndPoints) return;
 
+    // Up to the end mark: the shown points while protected ones are hidden.
+    const int32_t n = g_VisiblePointCount > 0 && g_VisiblePointCount < g_RndCount ? g_VisiblePointCount : g_RndCount;
     const bool heldCentre = g_RangeCircleMode && g_RangeCentreHeld;
     if (g_RangePointA == 0 && !heldCentre) {
-        for (int32_t i = 1; i <= g_RndCount && g_RndPoints[i].clipCode != RND_END_MARK; ++i)
+        for (int32_t i = 1; i <= n; ++i)
             g_RndPoints[i].state &= static_cast<uint8_t>(~RND_STATE_OUT_OF_RANGE);
         return;
     }
@@ -166,7 +169,7 @@ void ApplyProcessingRange()
     s.vert = g_RangeVertDist;
     s.vertMode = g_RangeVertMode;
     s.side = g_RangeSide;
-    g_RangeSlope = ApplyRangeMask(g_RndPoints, g_RndCount, s);
+    g_RangeSlope = ApplyRangeMask(g_RndPoints, n, s);
 }
 
 void FormatRangeSlope(char* out, int size, double slope)

@@ -61,15 +61,14 @@ struct stRangeSpec {
     int32_t side = 0;
 };
 
-// Sets or clears RND_STATE_OUT_OF_RANGE on points 1..n (stopping early at an
-// end mark) for the range and returns the plane's slope across the band (0
+// Sets or clears RND_STATE_OUT_OF_RANGE on points 1..n for the range and returns the plane's slope across the band (0
 // for a circle or without C). A band's ends are outside (t = 0 and t = L).
 // A band whose ends coincide acts as the circle of radius H around A. A
 // vertical limit with V >= 0 keeps |p| <= V, with V < 0 keeps |p| > |V|.
 double ApplyRangeMask(stRndPoint* points, int32_t n, const stRangeSpec& spec);
 
-// The range globals on the document's points: drops range points beyond the
-// count, resolves A, B and C, and recomputes the mask and g_RangeSlope. No
+// The range globals on the document's points (the shown ones while protected
+// points are hidden): drops range points beyond the count, resolves A, B and C, and recomputes the mask and g_RangeSlope. No
 // range (A 0 and no held circle centre) clears the bit on every point.
 void ApplyProcessingRange();
 

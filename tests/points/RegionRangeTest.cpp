@@ -26,15 +26,13 @@ struct ProbeCase {
 // Runs every probe through the mask of spec, one point at a time.
 void CheckProbes(const stRangeSpec& spec, const std::vector<ProbeCase>& cases)
 {
-    std::vector<stRndPoint> pts(3);
+    std::vector<stRndPoint> pts(2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearRndPoint(&pts[1]);
-        ClearRndPoint(&pts[2]);
-        pts[1].X = c.X;
+                pts[1].X = c.X;
         pts[1].Y = c.Y;
         pts[1].Z = c.Z;
-        pts[2].clipCode = RND_END_MARK;
         ApplyRangeMask(pts.data(), 1, spec);
         EXPECT_EQ((pts[1].state & RND_STATE_OUT_OF_RANGE) != 0, c.outside);
     }
@@ -118,7 +116,6 @@ TEST(ProcessingRange, ThirdPointTiltsTheBandAndSignsTheSlope)
         pts[1].X = 5, pts[1].Y = c.cY / 2, pts[1].Z = 10.5;
         // Level with the line at that place: off the plane.
         pts[2].X = 5, pts[2].Y = c.cY / 2, pts[2].Z = 10;
-        pts[3].clipCode = RND_END_MARK;
         char text[32];
         FormatRangeSlope(text, sizeof text, ApplyRangeMask(pts.data(), 2, s));
         EXPECT_STREQ(text, c.shown);
