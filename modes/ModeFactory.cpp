@@ -8,6 +8,7 @@
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
 #include "modes/PointModes.h"
+#include "modes/RndMassChange.h"
 #include "modes/TinEditModes.h"
 #include "modes/ViewModes.h"
 #include "points/RndList.h"
@@ -45,7 +46,7 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_4P, "CEModeRnd4p", MakeMode<CEModeRnd4p>},
     {MODE_RND_PARALLEL, "CEModeRndParallel", MakeMode<CEModeRndParallel>},
     {MODE_RND_ON_OFF, "CEModeRndOnOff", MakeMode<CEModeRndOnOff>},
-    {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", nullptr},
+    {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", MakeMode<CEModeRndMassChange>},
     {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
