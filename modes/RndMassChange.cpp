@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
+#include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
 #include "modes/PickLists.h"
 #include "points/Lasso.h"
@@ -10,6 +11,8 @@
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "ui/AlphaMessage.h"
+#include "ui/SelBoxPoly.h"
+#include "ui/SideDlgBars.h"
 #include "ui/Progress.h"
 
 #include <cstdlib>
@@ -191,6 +194,10 @@ CEModeRndMassChange::CEModeRndMassChange()
     g_RndEditMode = 0;
     m_Shape = g_BatchSelectType;
     ApplyShape();
+    g_ShowSelectionPalette = ShowSelectionPalette;
+    if (!g_SelBoxPolyDlg) new CSel_BoxPoly;
+    if (g_SelBoxPolyDlg && g_MainFrame && IsWindow(g_SelBoxPolyDlg->m_hWnd))
+        g_SelBoxPolyDlg->ShowWindow(SW_SHOWNOACTIVATE);
     Activate();
     m_Vertices.reserve(VERTEX_RESERVE);
 }
@@ -396,6 +403,7 @@ void CEModeRndMassChange::OnRButtonDblClk(UINT, CPoint) { EndOwnMode(MODE_RND_MA
 
 void CEModeRndMassChange::OnEnd()
 {
+    if (g_SelBoxPolyDlg && IsWindow(g_SelBoxPolyDlg->m_hWnd)) g_SelBoxPolyDlg->DestroyWindow();
     m_Vertices.clear();
     if (g_RndCount > 1) ResetSelection();
     g_EditOp = g_RndEditMode = g_TriEditMode = 0;

@@ -225,6 +225,23 @@ const DialogTemplate kAbout = [] {
     return t;
 }();
 
+// The selection-shape palette of the batch edit: three push-like shape
+// buttons and the hidden end button; a caption bar without text.
+const DialogTemplate kSelBoxPoly = [] {
+    DialogTemplate t;
+    t.id = 2101;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 96;
+    t.cy = 28;
+    t.controls = {
+        Check(1060, "矩形").Style(BS_PUSHLIKE).At(3, 3, 28, 22),
+        Check(1066, "多角形").Style(BS_PUSHLIKE).At(34, 3, 28, 22),
+        Check(1067, "投げ縄").Style(BS_PUSHLIKE).At(65, 3, 28, 22),
+        Push(1061, "編集を終了").At(3, 3, 10, 10).Hidden(),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
@@ -234,6 +251,7 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kJdnInfo);
     RegisterDialogTemplate(&kBackupMsg);
     RegisterDialogTemplate(&kAbout);
+    RegisterDialogTemplate(&kSelBoxPoly);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();

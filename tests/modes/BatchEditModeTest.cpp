@@ -6,7 +6,9 @@
 
 #include "modes/ModeFactory.h"
 #include "modes/RndMassChange.h"
+#include "frame/MainFrm.h"
 #include "points/Lasso.h"
+#include "ui/SelBoxPoly.h"
 
 #include <vector>
 
@@ -102,4 +104,28 @@ TEST_F(BatchEditModeTest, EnterNeedsThreeVerticesAndAnEmptyPolygonOpensNoDialog)
     EXPECT_EQ(g_BatchEditPointCount, 0);
     for (int32_t i = 1; i <= 2; ++i) EXPECT_EQ(g_RndPoints[i].state & 0x16, 0) << i;
     EXPECT_EQ(g_RndCount, 2);
+}
+
+TEST_F(BatchEditModeTest, PaletteChoosesTheShapeTheViewKindAndEndsTheMode)
+{
+    g_BatchSelectType = BATCH_SHAPE_RECT;
+    Start(MODE_RND_MASS_CHANGE);
+    ASSERT_NE(g_SelBoxPolyDlg, nullptr);
+    EXPECT_EQ(g_RndEditMode, 8);
+
+    g_View3D = 0;
+    ui.NextPopupChoice(2);   // 立体選択
+    g_SelBoxPolyDlg->SendMessage(WM_COMMAND, 1066);
+    EXPECT_EQ(g_RndEditMode, 9);
+    EXPECT_EQ(g_BatchSelectType, BATCH_SHAPE_POLYGON);
+    EXPECT_EQ(g_View3D, 1);
+    EXPECT_EQ(g_MainFrame ? g_MainFrame->m_PlanLock : 1, 1);
+    g_View3D = 0;
+
+    MSG escape{g_SelBoxPolyDlg->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    g_SelBoxPolyDlg->PreTranslateMessage(&escape);
+    ui.Pump();
+    EXPECT_FALSE(Modes().HasMode(MODE_RND_MASS_CHANGE));
+    EXPECT_EQ(g_SelBoxPolyDlg, nullptr);
+    EXPECT_EQ(g_RndEditMode, 0);
 }
