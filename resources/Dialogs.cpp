@@ -242,6 +242,25 @@ const DialogTemplate kSelBoxPoly = [] {
     return t;
 }();
 
+// A position typed in; the caller sets the caption.
+const DialogTemplate kPosInput = [] {
+    DialogTemplate t;
+    t.id = 2012;
+    t.cx = 150;
+    t.cy = 80;
+    t.controls = {
+        Label(IDC_STATIC, "X 座標").At(7, 9, 40, 10),
+        Edit(1338).At(50, 7, 90, 13),
+        Label(IDC_STATIC, "Y 座標").At(7, 25, 40, 10),
+        Edit(1340).At(50, 23, 90, 13),
+        Label(IDC_STATIC, "Z 座標").At(7, 41, 40, 10),
+        Edit(2469).At(50, 39, 90, 13),
+        OwnerDrawButton(IDOK, "OK").At(20, 58, 50, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(80, 58, 60, 16),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
@@ -252,6 +271,7 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kBackupMsg);
     RegisterDialogTemplate(&kAbout);
     RegisterDialogTemplate(&kSelBoxPoly);
+    RegisterDialogTemplate(&kPosInput);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();

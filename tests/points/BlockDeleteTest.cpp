@@ -8,7 +8,9 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "points/PosInputDlg.h"
 #include "points/RegionRange.h"
+#include "resources/ProgramResources.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/Utf8.h"
 
@@ -174,4 +176,30 @@ TEST_F(BlockDeleteDocument, RestoreAfterAnAppendTurnsEveryPointBack)
     g_TunnelUnfolded = 1;
     EXPECT_FALSE(CheckDataRestored());
     EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"展開状態です\n復元処理を行ってください。"));
+}
+
+TEST(PosInputDialog, ShowsThreeDecimalsAndTakesTheTypedPosition)
+{
+    HeadlessUi ui;
+    RegisterTerravaResources();
+    ui.OnModal(2012, [](DialogDriver& d) {
+        EXPECT_EQ(d.Caption(), U8(u8"回転中心座標を入力"));
+        EXPECT_EQ(d.Text(1338), "1.235");
+        d.SetText(1340, "-7.5");
+        d.SetText(2469, "abc");   // no number: 0
+        d.Click(IDOK);
+    });
+    CPosInputDlg dlg("回転中心座標を入力", 1.23456, 2, 3);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_X, 1.235);
+    EXPECT_EQ(dlg.m_Y, -7.5);
+    EXPECT_EQ(dlg.m_Z, 0);
+
+    ui.OnModal(2012, [](DialogDriver& d) {
+        d.SetText(1338, "99");
+        d.Click(IDCANCEL);
+    });
+    CPosInputDlg kept("t", 4, 5, 6);
+    EXPECT_EQ(kept.DoModal(), IDCANCEL);
+    EXPECT_EQ(kept.m_X, 4);
 }
