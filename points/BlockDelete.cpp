@@ -4,6 +4,7 @@
 #include "app/StartValues.h"
 #include "platform/afx/AfxFrame.h"
 #include "points/RegionRange.h"
+#include "render/ViewState.h"
 #include "tools/DupInvalidate.h"
 
 #include <cmath>
@@ -23,20 +24,11 @@ const char* const TEXT_ROTATED = "回転状態です\n復元処理を行って�
 const char* const TEXT_UNFOLDED = "展開状態です\n復元処理を行ってください。";
 const char* const TEXT_COUNT_CHANGED = "点数が変化しているので完全に復元できません";
 
-// 3 x 3 helpers on row-major matrices.
-void Mul(const double* a, const double* b, double* out)
-{
-    double r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
-    for (int k = 0; k < 9; ++k) out[k] = r[k];
-}
+// out = a^T (out may be a).
 void Transpose(const double* a, double* out)
 {
-    double r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[j * 3 + i];
-    for (int k = 0; k < 9; ++k) out[k] = r[k];
+    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    MatMul3x3T(out, identity, a);
 }
 void RotX(double a, double* m)
 {
@@ -80,6 +72,20 @@ void TurnPoints(stRndPoint* pts, int32_t n, const double* m, const double* c)
     }
 }
 
+// X, Y, Z from xyz, in order, into the selected points 1..n.
+void PutSelected(const std::vector<double>& xyz, int32_t n)
+{
+    size_t k = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        stRndPoint& p = g_RndPoints[i];
+        if (!(p.state & RND_STATE_SELECTED)) continue;
+        p.X = xyz[k];
+        p.Y = xyz[k + 1];
+        p.Z = xyz[k + 2];
+        k += 3;
+    }
+}
+
 }  // namespace
 
 // ---- The axis frame ------------------------------------------------------------------
@@ -89,7 +95,7 @@ void BuildAxisFrame(double tiltDeg, double directionDeg, double* f)
     double rx[9], ry[9];
     RotX(tiltDeg * DEG, rx);
     RotY(PI - directionDeg * DEG, ry);
-    Mul(rx, ry, f);
+    MatMul3x3(f, rx, ry);
 }
 
 void ReadAxisFrame(const double* f, double* tiltDeg, double* directionDeg)
@@ -106,22 +112,22 @@ void DragAxisPlan(double* f, int dx, int dy)
 {
     double r[9];
     RotX(dy * AXIS_DRAG_RAD_PER_PIXEL, r);
-    Mul(f, r, f);
+    MatMul3x3(f, f, r);
     RotZ(dx * AXIS_DRAG_RAD_PER_PIXEL, r);
-    Mul(f, r, f);
+    MatMul3x3(f, f, r);
 }
 
 void DragAxis3D(double* f, const double* view, int dx, int dy, bool first, int* sign)
 {
     double vt[9], g[9], r[9];
     Transpose(view, vt);
-    Mul(f, vt, g);
+    MatMul3x3(g, f, vt);
     if (first) *sign = g[5] > 0 ? -1 : 1;
     RotX(dy * AXIS_DRAG_RAD_PER_PIXEL, r);
-    Mul(r, g, g);
-    Mul(g, view, f);
+    MatMul3x3(g, r, g);
+    MatMul3x3(f, g, view);
     RotY(*sign * dx * AXIS_DRAG_RAD_PER_PIXEL, r);
-    Mul(f, r, f);
+    MatMul3x3(f, f, r);
 }
 
 void ToAxisFrame(double* xyz, int32_t count, const double* f, const double* c)
@@ -172,26 +178,13 @@ int32_t RunRegionDuplicateCheck(bool alongAxis, bool keepLowest, double judgeDis
                         saved.insert(saved.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
                 std::vector<double> turnedXyz = saved;
                 ToAxisFrame(turnedXyz.data(), selected, frame, centre);
-                for (int32_t i = 1, k = 0; i <= n; ++i)
-                    if (g_RndPoints[i].state & RND_STATE_SELECTED) {
-                        g_RndPoints[i].X = turnedXyz[static_cast<size_t>(k)];
-                        g_RndPoints[i].Y = turnedXyz[static_cast<size_t>(k) + 1];
-                        g_RndPoints[i].Z = turnedXyz[static_cast<size_t>(k) + 2];
-                        k += 3;
-                    }
+                PutSelected(turnedXyz, n);
                 turned = true;
             }
         }
         if (!alongAxis || turned)
             RunDuplicatePointCheck(nullptr, keepLowest, std::fmax(judgeDistance, JUDGE_DISTANCE_MIN), FLAG_DUPLICATE);
-        if (turned)
-            for (int32_t i = 1, k = 0; i <= n; ++i)
-                if (g_RndPoints[i].state & RND_STATE_SELECTED) {
-                    g_RndPoints[i].X = saved[static_cast<size_t>(k)];
-                    g_RndPoints[i].Y = saved[static_cast<size_t>(k) + 1];
-                    g_RndPoints[i].Z = saved[static_cast<size_t>(k) + 2];
-                    k += 3;
-                }
+        if (turned) PutSelected(saved, n);
     }
     for (int32_t i = 1; i <= n; ++i) {
         stRndPoint& p = g_RndPoints[i];

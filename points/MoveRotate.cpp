@@ -4,6 +4,7 @@
 #include "app/StartValues.h"
 #include "points/RandomBox.h"
 #include "points/RegionRange.h"
+#include "render/ViewState.h"
 #include "render/DataExtents.h"
 
 #include <algorithm>
@@ -24,20 +25,11 @@ bool InMovingSet(const stRndPoint& p)
     return (p.state & RND_STATE_MOVE_MARK) && (p.state & NEVER_MOVES) != NEVER_MOVES;
 }
 
-void Mul(const double* a, const double* b, double* out)
-{
-    double r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
-    std::copy(r, r + 9, out);
-}
-
+// out = a^T (out may be a).
 void Transpose(const double* a, double* out)
 {
-    double r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[j * 3 + i];
-    std::copy(r, r + 9, out);
+    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    MatMul3x3T(out, identity, a);
 }
 
 // transpose(B(from)) x B(to), transposed: what turns a point from the
@@ -49,7 +41,7 @@ void RelativeTurn(double fromRot, double fromTilt, double fromDir, double toRot,
     BuildTiltMatrix(fromRot, fromTilt, fromDir, a);
     BuildTiltMatrix(toRot, toTilt, toDir, b);
     Transpose(a, a);
-    Mul(a, b, m);
+    MatMul3x3(m, a, b);
     Transpose(m, applied);
 }
 
@@ -148,7 +140,7 @@ void BuildTiltMatrix(double a, double b, double c, double* m)
     const double aa[9] = {v * kx * kx + ct, -st * kz,  v * kx * kz,
                           st * kz,          ct,        -st * kx,
                           v * kx * kz,      st * kx,   v * kz * kz + ct};
-    Mul(ry, aa, m);
+    MatMul3x3(m, ry, aa);
 }
 
 // ---- Steps ----------------------------------------------------------------------
