@@ -8,6 +8,7 @@
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
 #include "modes/PointModes.h"
+#include "modes/RegionModes.h"
 #include "modes/RndMassChange.h"
 #include "modes/TinEditModes.h"
 #include "modes/ViewModes.h"
@@ -77,7 +78,7 @@ stModeRow g_ModeTable[] = {
     {MODE_TOWER, "CEModeTower", nullptr},
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", nullptr},
     {MODE_WATER_RUN, "CEModeWaterRun", nullptr},
-    {MODE_BLOCK_SELECT, "CEModeBlockSelect", nullptr},
+    {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", nullptr},
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
