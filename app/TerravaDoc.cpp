@@ -20,6 +20,7 @@
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
 #include "modes/PickLists.h"
+#include "points/BlockDelete.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -474,6 +475,8 @@ BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || g_DataModifie
 
 BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
 {
+    // Turned points are no survey: the points go to a file only as measured.
+    if (UpperExtension(path) != ".ALG" && !CheckDataRestored()) return FALSE;
     const bool keepModified = IsModified() && UpperExtension(path) != ".RND";
     // A failed save leaves the data path, name and title of the files held.
     const CString heldPath = g_DataFilePath, heldName = g_DataName, heldTitle = GetTitle();

@@ -64,6 +64,7 @@ constexpr UINT ID_POINT_EDIT = 2353;
 constexpr UINT ID_POINT_BATCH_EDIT = 2354;
 constexpr UINT ID_POINT_VALIDITY = 2355;
 constexpr UINT ID_POINT_ADD_PARALLEL = 2358;
+constexpr UINT ID_BLOCK_SELECT = 2356;            // 有効・無効 領域編集
 constexpr UINT ID_RASTER_TRACE = 2369;
 constexpr UINT ID_POINT_LIST = 2371;
 constexpr UINT ID_QUICK_SECTION = 2367;

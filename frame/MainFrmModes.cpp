@@ -12,6 +12,7 @@
 #include "app/TerravaView.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeHolder.h"
+#include "points/BlockSelect.h"
 #include "modes/PendingServices.h"
 #include "modes/ToolWindows.h"
 #include "sections/SectionState.h"
@@ -224,6 +225,20 @@ void UpdateQuickSection(CCmdUI* ui)
     if (ModeRuns(MODE_QUICK_ODN)) EndModeAndRepaint(MODE_QUICK_ODN);
 }
 
+// 有効・無効 領域編集: the editor's window and its mode; a second press ends the mode
+// (the window stays and brings the mode back when it gets the focus).
+void BlockSelect()
+{
+    if (!g_MainView) return;
+    if (ModeRuns(MODE_BLOCK_SELECT)) {
+        EndModeAndRepaint(MODE_BLOCK_SELECT);
+        return;
+    }
+    if (!g_BlockSelectDlg) new CBlockSelect;
+    Modes()->StartMode(MODE_BLOCK_SELECT, nullptr, true);
+    RedrawMainViewFull();
+}
+
 } // namespace
 
 // ---- Handlers ----------------------------------------------------------------------------------
@@ -251,6 +266,7 @@ void CMainFrame::OnModeCommand(UINT id)
     case ID_MAIN_POINT_LIST: MainPointList(); break;
     case ID_REVERSE_STAKES: ReverseStakes(); break;
     case ID_SECTION_SHIFT: SectionShift(); break;
+    case ID_BLOCK_SELECT: BlockSelect(); break;
     default: break;
     }
 }
@@ -282,6 +298,7 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
     case ID_REVERSE_STAKES:
         ui->Enable(g_IpCount >= REVERSE_STAKE_MIN && g_RsnStationCount >= REVERSE_STAKE_MIN);
         break;
+    case ID_BLOCK_SELECT: EnableAndCheck(ui, g_RndValid != 0, ModeRuns(MODE_BLOCK_SELECT)); break;
     case ID_SECTION_SHIFT:
         ui->Enable(g_SectionsComputed != 0);
         if (g_SectionsComputed) ui->SetCheck(g_OdnSftDlg ? 1 : 0);

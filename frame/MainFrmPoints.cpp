@@ -9,10 +9,12 @@
 #include "modes/ModeHolder.h"
 #include "modes/PickLists.h"
 #include "modes/StoreEdits.h"
+#include "points/BlockDelete.h"
 #include "ui/AlphaMessage.h"
 
 void CMainFrame::OnDeleteUnusedPoints()
 {
+    if (!CheckDataRestored()) return;
     CloseModelessWindows();
     ResetSelection();
     DeleteUnusedPoints();

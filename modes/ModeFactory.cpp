@@ -9,6 +9,8 @@
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
 #include "modes/PointModes.h"
+#include "modes/RegionModes.h"
+#include "modes/RndMassChange.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/ViewModes.h"
@@ -47,7 +49,7 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_4P, "CEModeRnd4p", MakeMode<CEModeRnd4p>},
     {MODE_RND_PARALLEL, "CEModeRndParallel", MakeMode<CEModeRndParallel>},
     {MODE_RND_ON_OFF, "CEModeRndOnOff", MakeMode<CEModeRndOnOff>},
-    {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", nullptr},
+    {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", MakeMode<CEModeRndMassChange>},
     {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
@@ -78,7 +80,7 @@ stModeRow g_ModeTable[] = {
     {MODE_TOWER, "CEModeTower", nullptr},
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", nullptr},
     {MODE_WATER_RUN, "CEModeWaterRun", nullptr},
-    {MODE_BLOCK_SELECT, "CEModeBlockSelect", nullptr},
+    {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", nullptr},
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},

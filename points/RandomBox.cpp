@@ -89,21 +89,14 @@ void ApplyBatchEdit(int32_t limit)
 
 // ---- The unused-point file ----------------------------------------------------------------------
 
-int WriteTinUnusedPointsTo(const char* path)
+int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
 {
-    if (!g_RndPoints || g_RndCount <= 0) return 1;
-    std::vector<uint8_t> used(static_cast<size_t>(g_RndCount) + 1, 0);
-    for (int32_t k = 1; g_TriLines && k <= g_TriLineCount; ++k) {
-        for (int32_t v : {TriPoint(g_TriLines[k].start), TriPoint(g_TriLines[k].end)})
-            if (v >= 1 && v <= g_RndCount) used[static_cast<size_t>(v)] = 1;
-    }
-    if (std::find(used.begin() + 1, used.end(), 0) == used.end()) return 1;
     FILE* fp = kfopen(path, "wt");
     if (!fp) return -1;
     bool ok = true;
     for (int k = 0; k < RND_HEADER_LINES; ++k) ok = std::fprintf(fp, "%s\n", DOC_ASTERISK_LINE) > 0 && ok;
     for (int32_t i = 1; i <= g_RndCount; ++i) {
-        if (used[static_cast<size_t>(i)]) continue;
+        if (!take.empty() && !take[static_cast<size_t>(i)]) continue;
         const stRndPoint& p = g_RndPoints[i];
         // The name in ten columns, cut on a character boundary, padded with blanks.
         char name[RND_NAME_BYTES + 1] = {};
@@ -115,6 +108,18 @@ int WriteTinUnusedPointsTo(const char* path)
     }
     ok = std::fclose(fp) == 0 && ok;
     return ok ? 0 : -1;
+}
+
+int WriteTinUnusedPointsTo(const char* path)
+{
+    if (!g_RndPoints || g_RndCount <= 0) return 1;
+    std::vector<uint8_t> unused(static_cast<size_t>(g_RndCount) + 1, 1);
+    for (int32_t k = 1; g_TriLines && k <= g_TriLineCount; ++k) {
+        for (int32_t v : {TriPoint(g_TriLines[k].start), TriPoint(g_TriLines[k].end)})
+            if (v >= 1 && v <= g_RndCount) unused[static_cast<size_t>(v)] = 0;
+    }
+    if (std::find(unused.begin() + 1, unused.end(), 1) == unused.end()) return 1;
+    return WriteRndTextFile(path, unused);
 }
 
 void WriteTinUnusedPoints()

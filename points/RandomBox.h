@@ -13,6 +13,7 @@
 #include "ui/OwnerDrawButtons.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr int16_t BATCH_VALID = 0;       // g_BatchEditValid: make valid
 constexpr int16_t BATCH_INVALID = 1;     //                   make unused
@@ -44,6 +45,11 @@ void WriteTinUnusedPoints();
 // The unused-point file to path; 0 written, 1 no point unused, -1 not
 // writable. No question, no message.
 int WriteTinUnusedPointsTo(const char* path);
+// Writes a random-point text file: five lines of asterisks, then one line per
+// point 1..g_RndCount (only those whose take entry is non-zero when take is
+// not empty): the name cut to ten columns, X, Y, Z and the three flags.
+// 0, or -1 when the file cannot be opened or written.
+int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take);
 
 class CRandom_Box : public CDialogEx {
 public:

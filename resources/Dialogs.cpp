@@ -288,6 +288,89 @@ const DialogTemplate kAbout = [] {
     return t;
 }();
 
+// The selection-shape palette of the batch edit: three push-like shape
+// buttons and the hidden end button; a caption bar without text.
+const DialogTemplate kSelBoxPoly = [] {
+    DialogTemplate t;
+    t.id = 2101;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 96;
+    t.cy = 28;
+    t.controls = {
+        Check(1060, "矩形").Style(BS_PUSHLIKE).At(3, 3, 28, 22),
+        Check(1066, "多角形").Style(BS_PUSHLIKE).At(34, 3, 28, 22),
+        Check(1067, "投げ縄").Style(BS_PUSHLIKE).At(65, 3, 28, 22),
+        Push(1061, "編集を終了").At(3, 3, 10, 10).Hidden(),
+    };
+    return t;
+}();
+
+// A position typed in; the caller sets the caption.
+const DialogTemplate kPosInput = [] {
+    DialogTemplate t;
+    t.id = 2012;
+    t.cx = 150;
+    t.cy = 80;
+    t.controls = {
+        Label(IDC_STATIC, "X 座標").At(7, 9, 40, 10),
+        Edit(1338).At(50, 7, 90, 13),
+        Label(IDC_STATIC, "Y 座標").At(7, 25, 40, 10),
+        Edit(1340).At(50, 23, 90, 13),
+        Label(IDC_STATIC, "Z 座標").At(7, 41, 40, 10),
+        Edit(2469).At(50, 39, 90, 13),
+        OwnerDrawButton(IDOK, "OK").At(20, 58, 50, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(80, 58, 60, 16),
+    };
+    return t;
+}();
+
+// The valid/invalid region editor (modeless): how points are selected, what
+// is done to them, and the processing range.
+const DialogTemplate kBlockSelect = [] {
+    DialogTemplate t;
+    t.id = 2076;
+    t.caption = "有効無効 領域編集";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.controls = {
+        Group(IDC_STATIC, "選択方法"),
+        Check(1076, "球内選択"),
+        Check(1091, "最下点指定"),
+        Check(1085, "円錐内選択"),
+        Check(1092, "現在の画面上方を基準"),
+        Edit(1314),
+        Edit(1322),
+        Edit(1320),
+        Check(1078, "チェック1").Style(BS_PUSHLIKE),
+        Check(1084, "チェック1").Style(BS_PUSHLIKE),
+        Push(1048, "選択解除"),
+        Push(1055, "⇔"),
+        Push(1052, "適用"),
+        Group(IDC_STATIC, "選択点処理内容"),
+        Check(1086, "有効化"),
+        Check(1087, "無効化"),
+        Check(1088, "点名変更"),
+        Edit(1321),
+        Check(1089, "変更禁止").Style(BS_PUSHLIKE),
+        Check(1090, "変更許可").Style(BS_PUSHLIKE),
+        Check(2432, "変更禁止点を表示"),
+        Group(1879, "処理範囲"),
+        Check(1079, "円形").Style(BS_PUSHLIKE),
+        Check(1077, "矩形").Style(BS_PUSHLIKE),
+        Label(1896, "水平距離"),
+        Edit(1324),
+        Label(1897, "垂直距離"),
+        Edit(1325),
+        Check(1083, "左側"),
+        Check(1082, "右側"),
+        Label(1880, "---"),
+        Check(1080, "以上"),
+        Check(1081, "以下"),
+        Push(1054, "無効点削除"),
+        Push(IDCANCEL, "CAN").Hidden(),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
@@ -297,6 +380,9 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kJdnInfo);
     RegisterDialogTemplate(&kBackupMsg);
     RegisterDialogTemplate(&kAbout);
+    RegisterDialogTemplate(&kSelBoxPoly);
+    RegisterDialogTemplate(&kPosInput);
+    RegisterDialogTemplate(&kBlockSelect);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();

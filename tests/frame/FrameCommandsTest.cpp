@@ -165,9 +165,9 @@ TEST_F(FrameCommandsTest, ModeTogglesEndTheirModeOnTheSecondPressAndSwitchesFlip
 
     // A tool this version lacks says so and leaves the running one.
     ui.ClearMessageBoxes();
-    EXPECT_FALSE(ToggleViewMode(MODE_RND_MASS_CHANGE, "一括編集"));
+    EXPECT_FALSE(ToggleViewMode(MODE_TRACE_RASTER, "ラスター追跡"));
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"一括編集")), std::string::npos);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"ラスター追跡")), std::string::npos);
     EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
     EXPECT_FALSE(ToggleViewMode(MODE_TRI_CALC, "calc"));
 

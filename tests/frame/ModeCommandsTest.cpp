@@ -215,7 +215,7 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
         SCOPED_TRACE(id);
         if (id == ID_RASTER_TRACE || id == ID_VECTOR_CREATE) continue;   // never enabled
         if (id == ID_CONTOUR_TOOL) continue;                              // built (tests/contour)
-        if (id != ID_POINT_BATCH_EDIT && id >= ID_POINT_ADD_TWO_POINTS && id <= ID_POINT_ADD_PARALLEL)
+        if (id >= ID_POINT_ADD_TWO_POINTS && id <= ID_POINT_ADD_PARALLEL)
             continue;                                                     // the point tools: built (tests/modes)
         if (id == ID_POINT_LIST) continue;                                // built (tests/points)
         ui.ClearMessageBoxes();

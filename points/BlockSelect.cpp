@@ -1,0 +1,561 @@
+#include "points/BlockSelect.h"
+
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "frame/MainFrm.h"
+#include "modes/ModeHolder.h"
+#include "platform/kernel/Clock.h"
+#include "points/BlockDelete.h"
+#include "points/Lasso.h"
+#include "points/RegionRange.h"
+#include "points/VisiblePoints.h"
+#include "render/Picking.h"
+#include "render/ViewProjection.h"
+#include "ui/AlphaMessage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CBlockSelect* g_BlockSelectDlg = nullptr;
+uint32_t g_BlockDeleteActivatedAt = 0;
+
+namespace {
+
+constexpr UINT DLG_BLOCK_SELECT = 2076;
+constexpr int IDC_SPHERE = 1076, IDC_LOWEST = 1091, IDC_CONE = 1085, IDC_SCREEN_UP = 1092;
+constexpr int IDC_RADIUS = 1314, IDC_OFFSET = 1322, IDC_ANGLE = 1320, IDC_NAME = 1321;
+constexpr int IDC_FREE = 1078, IDC_RECT = 1084, IDC_CLEAR = 1048, IDC_INVERT = 1055, IDC_APPLY = 1052;
+constexpr int IDC_APPLY2 = 1053;
+constexpr int IDC_VALID = 1086, IDC_INVALID = 1087, IDC_RENAME = 1088, IDC_PROTECT = 1089, IDC_UNPROTECT = 1090;
+constexpr int IDC_SHOW_PROTECTED = 2432, IDC_CIRCLE = 1079, IDC_BAND = 1077;
+constexpr int IDC_HORZ = 1324, IDC_VERT = 1325, IDC_LEFT = 1083, IDC_RIGHT = 1082, IDC_READOUT = 1880;
+constexpr int IDC_ABOVE = 1080, IDC_BELOW = 1081, IDC_DELETE = 1054;
+constexpr double CONE_MIN = 0.01, CONE_MAX = 89.0;
+constexpr double RADIUS_MIN = 0.001;
+constexpr int CIRCLE_PICK_DRAG = 10;          // a circle centre is picked by a release after less drag
+constexpr int BAND_PICK_DRAG = 5;
+constexpr int LASSO_MIN_DRAG = 7;             // a lasso or rectangle needs a longer path
+constexpr double BAND_END_SHIFT = 0.4;        // of the data size over the scale: the second end of a one-click band
+constexpr double BAND_WIDTH_SHARE = 0.2;
+constexpr int VK_D = 'D';
+
+const char* const TEXT_DELETE_QUESTION = "未使用点を削除します。";
+
+POINT Unpack(int64_t p) { return {static_cast<int32_t>(p & 0xFFFFFFFF), static_cast<int32_t>(p >> 32)}; }
+
+void Repaint()
+{
+    g_RedrawFlags = -1;
+    RedrawMainViewFull();
+}
+
+void ClearSelectionBits()
+{
+    for (int32_t i = 1; g_RndPoints && i <= g_RndCount; ++i)
+        g_RndPoints[i].state &= static_cast<uint8_t>(~RND_STATE_SELECT_BITS);
+}
+
+// Insert and Delete in the view: validity of the selected points.
+void SetSelectedValidity(int16_t flag)
+{
+    g_DataModified = 1;
+    for (int32_t i = 1; g_RndPoints && i <= g_RndCount; ++i) {
+        stRndPoint& p = g_RndPoints[i];
+        if ((p.state & RND_STATE_SELECTED) && !(p.state & (RND_STATE_OUTLINE | RND_STATE_OUT_OF_RANGE | RND_STATE_PROTECTED)))
+            p.flag1 = flag;
+    }
+    ClearSelectionBits();
+}
+
+void CopyPosition(int32_t i, double* out)
+{
+    out[0] = g_RndPoints[i].X;
+    out[1] = g_RndPoints[i].Y;
+    out[2] = g_RndPoints[i].Z;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CBlockSelect, CDialogEx)
+    ON_BN_CLICKED(IDC_PROTECT, OnProtect)
+    ON_BN_CLICKED(IDC_UNPROTECT, OnUnprotect)
+    ON_BN_CLICKED(IDC_VALID, OnMakeValid)
+    ON_BN_CLICKED(IDC_INVALID, OnMakeInvalid)
+    ON_BN_CLICKED(IDC_RENAME, OnRenameSwitch)
+    ON_EN_KILLFOCUS(IDC_NAME, OnNameLeft)
+    ON_BN_CLICKED(IDC_APPLY, OnApply)
+    ON_BN_CLICKED(IDC_APPLY2, OnApply)
+    ON_BN_CLICKED(IDC_CLEAR, OnClearSelection)
+    ON_BN_CLICKED(IDC_INVERT, OnInvert)
+    ON_BN_CLICKED(IDC_DELETE, OnDeleteInvalid)
+    ON_BN_CLICKED(IDC_SHOW_PROTECTED, OnShowProtected)
+    ON_BN_CLICKED(IDC_FREE, OnFreeSelect)
+    ON_BN_CLICKED(IDC_RECT, OnRectSelect)
+    ON_BN_CLICKED(IDC_SPHERE, OnShapeSwitch)
+    ON_BN_CLICKED(IDC_CONE, OnShapeSwitch)
+    ON_BN_CLICKED(IDC_LOWEST, OnShapeSwitch)
+    ON_BN_CLICKED(IDC_SCREEN_UP, OnShapeSwitch)
+    ON_BN_CLICKED(IDC_CIRCLE, OnCircleRange)
+    ON_BN_CLICKED(IDC_BAND, OnBandRange)
+    ON_BN_CLICKED(IDC_ABOVE, OnVerticalLimit)
+    ON_BN_CLICKED(IDC_BELOW, OnVerticalLimit)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_RIGHT, IDC_LEFT, OnSide)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_RADIUS, IDC_VERT, OnNumberLeft)
+    ON_WM_ACTIVATE()
+    ON_WM_SETFOCUS()
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+CBlockSelect::CBlockSelect() : CDialogEx(DLG_BLOCK_SELECT)
+{
+    g_BlockSelectDlg = this;
+    g_RangeCircleRadius = 2.0;
+    Create(DLG_BLOCK_SELECT, nullptr);
+}
+
+CBlockSelect::~CBlockSelect()
+{
+    if (g_BlockSelectDlg == this) g_BlockSelectDlg = nullptr;
+    if (CEventModeParent* modes = MainModeHolder()) {
+        HideAlphaMessage();
+        if (modes->HasMode(MODE_BLOCK_SELECT_ID)) modes->RemoveMode(MODE_BLOCK_SELECT_ID);
+    }
+}
+
+BOOL CBlockSelect::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    CheckDlgButton(IDC_SHOW_PROTECTED, BST_CHECKED);
+    g_VisiblePointCount = 0;
+    g_RangePointA = g_RangePointB = g_RangePointC = 0;
+    g_RangeActive = 0;
+    m_ShownPoint = 0;
+    if (g_RangeState == 0) {
+        g_RangeVertMode = 0;
+        g_RangeState = RANGE_STATE_INITIAL;
+        g_RangeHorzDist = g_RangeVertDist = 0;
+    }
+    g_RangeCircleMode = g_RangeBandMode = 0;
+    g_RegionLassoMode = 0;
+    CheckDlgButton(IDC_RECT, BST_CHECKED);
+    CheckDlgButton(IDC_INVALID, BST_CHECKED);
+    UpdateControls();
+    return TRUE;
+}
+
+void CBlockSelect::PostNcDestroy()
+{
+    ReleaseRegionEditorPoints();
+    g_RangeCircleMode = g_RangeBandMode = 0;
+    if (g_BlockSelectDlg == this) g_BlockSelectDlg = nullptr;
+    Repaint();
+    delete this;
+}
+
+void CBlockSelect::OnClose() { DestroyWindow(); }
+
+BOOL CBlockSelect::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN) {
+        if (msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
+        const bool inName = ::GetFocus() == ::GetDlgItem(m_hWnd, IDC_NAME);
+        if ((msg->wParam == VK_DELETE || msg->wParam == VK_D) && !inName) {
+            OnBlockSelectMouse(WM_KEYDOWN, 0, static_cast<int64_t>(msg->wParam));
+            return TRUE;
+        }
+    }
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+double CBlockSelect::Number(int id) const
+{
+    char text[64] = {};
+    GetDlgItemText(id, text, sizeof(text));
+    return std::strtod(text, nullptr);
+}
+
+void CBlockSelect::ShowNumber(int id, double v, int digits)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", digits, v);
+    SetDlgItemText(id, text);
+}
+
+void CBlockSelect::UpdateControls()
+{
+    if (!m_Shape.sphere && !m_Shape.cone) m_Shape.lowest = 0;
+    GetDlgItem(IDC_LOWEST)->EnableWindow(m_Shape.sphere || m_Shape.cone);
+    for (int id : {IDC_VALID, IDC_INVALID, IDC_RENAME, IDC_NAME}) GetDlgItem(id)->EnableWindow(m_Protect == 0);
+    GetDlgItem(IDC_OFFSET)->ShowWindow(m_Shape.lowest ? SW_SHOW : SW_HIDE);
+    m_Shape.coneAngle = m_Shape.coneAngle <= CONE_MIN ? CONE_MIN : m_Shape.coneAngle > CONE_MAX ? CONE_MAX : m_Shape.coneAngle;
+    ShowNumber(IDC_RADIUS, m_Shape.radius, 3);
+    ShowNumber(IDC_ANGLE, m_Shape.coneAngle, 2);
+    ShowNumber(IDC_OFFSET, m_Shape.lowestOffset, 2);
+    SetDlgItemText(IDC_NAME, m_Name);
+    ShowNumber(IDC_HORZ, g_RangeHorzDist, 3);
+    ShowNumber(IDC_VERT, g_RangeVertDist, 2);
+    CheckDlgButton(IDC_SPHERE, m_Shape.sphere ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_CONE, m_Shape.cone ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_VALID, m_Validity > 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_INVALID, m_Validity < 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_LOWEST, m_Shape.lowest ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(IDC_SCREEN_UP)->EnableWindow(m_Shape.cone != 0);
+    char text[32];
+    if (g_RangePointC > 0) FormatRangeSlope(text, sizeof text, g_RangeSlope);
+    else if (m_ShownPoint > 0) std::snprintf(text, sizeof text, "P %d", m_ShownPoint);
+    else std::snprintf(text, sizeof text, "No Sellect");
+    SetDlgItemText(IDC_READOUT, text);
+    CheckDlgButton(IDC_ABOVE, (g_RangeVertMode & RANGE_AT_OR_ABOVE) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_BELOW, (g_RangeVertMode & RANGE_AT_OR_BELOW) ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(IDC_RIGHT)->EnableWindow(g_RangePointB != 0);
+    GetDlgItem(IDC_LEFT)->EnableWindow(g_RangePointB != 0);
+    CheckDlgButton(IDC_RIGHT, g_RangeSide == RANGE_RIGHT_SIDE ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_LEFT, g_RangeSide == RANGE_LEFT_SIDE ? BST_CHECKED : BST_UNCHECKED);
+    const bool shape = g_RegionLassoMode || m_Shape.sphere || m_Shape.cone || Checked(IDC_FREE);
+    CheckDlgButton(IDC_RECT, shape ? BST_UNCHECKED : BST_CHECKED);
+    if (!shape) g_RegionLassoMode = 0;
+}
+
+// ---- What is done to the selection ----------------------------------------------------------
+
+void CBlockSelect::OnProtect()
+{
+    m_Protect = Checked(IDC_PROTECT) ? 1 : 0;
+    CheckDlgButton(IDC_UNPROTECT, BST_UNCHECKED);
+    UpdateControls();
+}
+
+void CBlockSelect::OnUnprotect()
+{
+    m_Protect = Checked(IDC_UNPROTECT) ? -1 : 0;
+    CheckDlgButton(IDC_PROTECT, BST_UNCHECKED);
+    UpdateControls();
+}
+
+void CBlockSelect::OnMakeValid()
+{
+    m_Validity = Checked(IDC_VALID) ? 1 : 0;
+    CheckDlgButton(IDC_INVALID, BST_UNCHECKED);
+}
+
+void CBlockSelect::OnMakeInvalid()
+{
+    m_Validity = Checked(IDC_INVALID) ? -1 : 0;
+    CheckDlgButton(IDC_VALID, BST_UNCHECKED);
+}
+
+void CBlockSelect::OnRenameSwitch()
+{
+    m_Rename = Checked(IDC_RENAME) ? 1 : 0;
+    GetDlgItem(IDC_NAME)->EnableWindow(m_Rename != 0);
+}
+
+void CBlockSelect::OnNameLeft()
+{
+    char text[256] = {};
+    GetDlgItemText(IDC_NAME, text, sizeof(text));
+    std::snprintf(m_Name, sizeof(m_Name), "%s", text);   // at most 19 bytes
+    UpdateControls();
+}
+
+void CBlockSelect::OnApply()
+{
+    g_DataModified = 1;
+    m_Shape.shown = m_Shape.anchor = 0;
+    stRegionApply what;
+    what.validity = m_Validity;
+    what.protect = m_Protect;
+    what.rename = m_Rename != 0;
+    what.name = m_Name;
+    ApplyRegionEdit(what);
+    if (!Checked(IDC_SHOW_PROTECTED) && m_Protect > 0) HideProtectedPoints();
+    m_Selected = 0;
+    Repaint();
+}
+
+void CBlockSelect::OnClearSelection()
+{
+    if (GetAsyncKeyState(VK_SHIFT) < 0) {
+        OnInvert();
+        return;
+    }
+    m_Shape.shown = m_Shape.anchor = 0;
+    m_Selected = ClearRegionSelection();
+    Repaint();
+}
+
+void CBlockSelect::OnInvert()
+{
+    m_Selected = InvertRegionSelection();
+    Repaint();
+}
+
+void CBlockSelect::OnDeleteInvalid()
+{
+    if (!CheckDataRestored()) return;
+    if (AfxMessageBox(TEXT_DELETE_QUESTION, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+    m_Shape.shown = m_Shape.anchor = 0;
+    const int32_t heldA = g_RangePointA;
+    DeleteInvalidRegionPoints();
+    m_ShownPoint = g_RangePointA > 0 || heldA == 0 ? g_RangePointA : 0;
+    m_Selected = 0;
+    UpdateControls();
+    Repaint();
+}
+
+void CBlockSelect::OnShowProtected()
+{
+    if (Checked(IDC_SHOW_PROTECTED)) {
+        ShowHiddenPoints();
+    } else if (!CheckDataRestored()) {
+        CheckDlgButton(IDC_SHOW_PROTECTED, BST_CHECKED);
+        return;
+    } else {
+        HideProtectedPoints();
+    }
+    Repaint();
+}
+
+// ---- How points are selected ----------------------------------------------------------------
+
+void CBlockSelect::OnFreeSelect()
+{
+    const bool free = Checked(IDC_FREE);
+    m_Shape.sphere = m_Shape.cone = m_Shape.lowest = 0;
+    m_Shape.shown = m_Shape.anchor = 0;
+    for (int id : {IDC_SPHERE, IDC_CONE, IDC_RADIUS, IDC_ANGLE, IDC_OFFSET}) GetDlgItem(id)->EnableWindow(!free);
+    CheckDlgButton(IDC_RECT, free ? BST_UNCHECKED : BST_CHECKED);
+    g_RegionLassoMode = free ? 1 : 0;
+    UpdateControls();
+}
+
+void CBlockSelect::OnRectSelect()
+{
+    CheckDlgButton(IDC_FREE, BST_UNCHECKED);
+    OnFreeSelect();
+}
+
+void CBlockSelect::OnShapeSwitch()
+{
+    m_Shape.sphere = Checked(IDC_SPHERE);
+    const int32_t cone = Checked(IDC_CONE);
+    if (cone != m_Shape.cone) m_Shape.frameSet = 0;
+    m_Shape.cone = cone;
+    m_Shape.lowest = Checked(IDC_LOWEST);
+    m_Shape.shown = m_Shape.anchor = 0;
+    UpdateControls();
+    Repaint();
+}
+
+void CBlockSelect::OnNumberLeft(UINT id)
+{
+    const double v = Number(static_cast<int>(id));
+    switch (id) {
+    case IDC_RADIUS: m_Shape.radius = v < RADIUS_MIN ? RADIUS_MIN : v; break;
+    case IDC_ANGLE:
+        m_Shape.coneAngle = v;
+        UpdateControls();
+        SelectSweptCone(m_Shape, 0, m_Current);
+        break;
+    case IDC_OFFSET: m_Shape.lowestOffset = v; break;
+    case IDC_HORZ:
+        g_RangeHorzDist = v < RADIUS_MIN ? RADIUS_MIN : v;
+        if (g_RangeCircleMode) g_RangeCircleRadius = g_RangeHorzDist;
+        if (g_RangePointA != 0 || (g_RangeCircleMode && g_RangeCentreHeld)) ApplyProcessingRange();
+        break;
+    case IDC_VERT:
+        g_RangeVertDist = v;
+        if (g_RangePointA != 0) ApplyProcessingRange();
+        break;
+    default: return;
+    }
+    UpdateControls();
+    Repaint();
+}
+
+// ---- The processing range -------------------------------------------------------------------
+
+void CBlockSelect::ClearRangeChoice()
+{
+    g_RangeCentreHeld = 0;
+    g_RangeSide = 0;
+    g_RangeVertMode = 0;
+    m_ShownPoint = 0;
+    g_RangePointB = g_RangePointC = 0;
+    g_RangeActive = 0;
+}
+
+void CBlockSelect::OnCircleRange()
+{
+    const bool had = g_RangePointA != 0;
+    ClearRangeChoice();
+    g_RangeCircleMode = Checked(IDC_CIRCLE);
+    g_RangePointA = 0;
+    if (g_RangeCircleMode) {
+        g_RangeBandMode = 0;
+        CheckDlgButton(IDC_BAND, BST_UNCHECKED);
+        g_EditOp = 0;
+        g_RangeHorzDist = g_RangeCircleRadius;
+        g_RangeVertDist = 0;
+        if (had) ApplyProcessingRange();
+    } else {
+        ApplyProcessingRange();
+    }
+    UpdateControls();
+    Repaint();
+}
+
+void CBlockSelect::OnBandRange()
+{
+    const bool had = g_RangePointA != 0 || (g_RangeCircleMode && g_RangeCentreHeld);
+    ClearRangeChoice();
+    g_RangeBandMode = Checked(IDC_BAND);
+    g_RangePointA = 0;
+    if (g_RangeBandMode) {
+        g_RangeCircleMode = 0;
+        CheckDlgButton(IDC_CIRCLE, BST_UNCHECKED);
+        g_RangeVertDist = 0;
+    }
+    if (had || !g_RangeBandMode) ApplyProcessingRange();
+    UpdateControls();
+    Repaint();
+}
+
+void CBlockSelect::OnVerticalLimit()
+{
+    g_RangeVertMode = (Checked(IDC_ABOVE) ? RANGE_AT_OR_ABOVE : 0) | (Checked(IDC_BELOW) ? RANGE_AT_OR_BELOW : 0);
+    if (g_RangePointA != 0) ApplyProcessingRange();
+    Repaint();
+}
+
+void CBlockSelect::OnSide(UINT id)
+{
+    const bool on = Checked(static_cast<int>(id));
+    g_RangeSide = !on ? 0 : id == IDC_RIGHT ? RANGE_RIGHT_SIDE : RANGE_LEFT_SIDE;
+    if (g_RangePointA != 0 && g_RangePointB != 0) ApplyProcessingRange();
+    UpdateControls();
+    Repaint();
+}
+
+// ---- Activation -----------------------------------------------------------------------------
+
+void CBlockSelect::OnActivate(UINT state, CWnd* other, BOOL minimized)
+{
+    if (state == WA_ACTIVE || state == WA_CLICKACTIVE) m_ActivatedAt = timeGetTime();
+    CDialogEx::OnActivate(state, other, minimized);
+}
+
+void CBlockSelect::OnSetFocus(CWnd* old)
+{
+    CDialogEx::OnSetFocus(old);
+    CheckDlgButton(g_RegionLassoMode ? IDC_FREE : IDC_RECT, BST_CHECKED);
+    RestartModeOnFocus(MODE_BLOCK_SELECT_ID, nullptr);
+}
+
+// ---- The view's mouse and keys --------------------------------------------------------------
+
+int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
+{
+    CBlockSelect* dlg = g_BlockSelectDlg;
+    if (!dlg) return 0;
+    if ((flags & MK_CONTROL) || GetAsyncKeyState(VK_CONTROL) < 0 || GetAsyncKeyState(VK_SHIFT) < 0 ||
+        GetAsyncKeyState(VK_MENU) < 0) {
+        dlg->m_PressState = 0;
+        return 0;
+    }
+    if (message == WM_KEYDOWN) {
+        const int key = static_cast<int>(packed & 0xFFFFFFFF);
+        if (key != VK_INSERT && key != VK_DELETE && key != VK_ESCAPE && key != VK_D) return 0;
+        dlg->m_Shape.shown = dlg->m_Shape.anchor = 0;
+        if (key == VK_INSERT || key == VK_DELETE) {
+            dlg->m_Selected = 0;
+            SetSelectedValidity(key == VK_INSERT ? 0 : 1);
+        } else if (key == VK_ESCAPE) {
+            dlg->OnClearSelection();
+        } else {
+            dlg->OnDeleteInvalid();
+            ClearSelectionBits();
+        }
+        RedrawMainViewFull();
+        return 1;
+    }
+    if (g_EditOp != 0) {
+        dlg->m_PressState = 0;
+        return 0;
+    }
+    if (g_BlockDeleteActivatedAt > dlg->m_ActivatedAt) return 0;
+    const POINT point = Unpack(packed);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        dlg->m_PressState = 1;
+        dlg->m_Press = dlg->m_Current = point;
+        dlg->m_DragLength = 0;
+        g_LassoPointCount = 0;
+        return 1;
+    case WM_MOUSEMOVE:
+        if (!(flags & MK_LBUTTON)) {
+            dlg->m_PressState = 0;
+            return 0;
+        }
+        if (!dlg->m_PressState) return 0;
+        dlg->m_DragLength += std::abs(point.x - dlg->m_Current.x) + std::abs(point.y - dlg->m_Current.y);
+        if (g_RegionLassoMode) AppendLassoPoint(dlg->m_Current.x, dlg->m_Current.y);
+        dlg->m_Current = point;
+        return 0;
+    case WM_LBUTTONUP: break;
+    default: return 0;
+    }
+    dlg->m_Current = point;
+    // A range not yet set: a click on a point places the circle, or starts a band.
+    if (g_RangeCircleMode && g_RangePointA == 0 && !g_RangeActive && dlg->m_DragLength < CIRCLE_PICK_DRAG) {
+        const int32_t p = PickBlockSelectPoint(point.x, point.y, REGION_CLICK_RADIUS);
+        dlg->m_ShownPoint = p;
+        if (p > 0) {
+            g_RangePointB = 0;
+            g_RangePointA = p;
+            g_RangeActive = 1;
+            CopyPosition(p, g_RangePosA);
+            g_RangeHorzDist = g_RangeCircleRadius;
+            ApplyProcessingRange();
+            dlg->UpdateControls();
+        }
+        dlg->m_PressState = 0;
+    } else if (g_RangeBandMode && g_RangePointA == 0 && !g_RangeActive && dlg->m_DragLength < BAND_PICK_DRAG) {
+        const int32_t p = PickBlockSelectPoint(point.x, point.y, REGION_CLICK_RADIUS);
+        dlg->m_ShownPoint = p;
+        if (p > 0 && g_ViewScale > 0) {
+            g_RangePointA = p;
+            g_RangeActive = 1;
+            CopyPosition(p, g_RangePosA);
+            CopyPosition(p, g_RangePosB);
+            const double k = BAND_END_SHIFT * g_DataSize / g_ViewScale;
+            g_RangePosB[1] += k;
+            if (g_RangeHorzDist == 0 && g_RangeState == RANGE_STATE_INITIAL) {
+                g_RangeState = RANGE_STATE_WIDTH_SET;
+                g_RangeHorzDist = BAND_WIDTH_SHARE * g_DataSize / g_ViewScale;
+            }
+            g_RangePointB = RANGE_POS_ONLY;
+            ApplyProcessingRange();
+            dlg->UpdateControls();
+        }
+        dlg->m_PressState = 0;
+    }
+    if (dlg->m_PressState) {
+        if (!dlg->m_Shape.cone || dlg->m_DragLength < BAND_PICK_DRAG) dlg->m_Shape.anchor = 0;
+        if (dlg->m_DragLength > LASSO_MIN_DRAG) {
+            if (g_RegionLassoMode) dlg->m_Selected += MarkPointsInLasso(false);
+            else if (!dlg->m_Shape.sphere && !dlg->m_Shape.cone)
+                dlg->m_Selected = SelectByShape(dlg->m_Shape, dlg->m_Press, dlg->m_Current, dlg->m_DragLength);
+        } else {
+            dlg->m_Selected = SelectByShape(dlg->m_Shape, dlg->m_Press, dlg->m_Current, dlg->m_DragLength);
+        }
+    }
+    g_LassoPointCount = 0;
+    dlg->m_DragLength = dlg->m_PressState = 0;
+    if (dlg->m_Selected) g_RedrawFlags = -1;
+    RedrawMainViewFull();
+    return 0;
+}

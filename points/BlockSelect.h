@@ -1,0 +1,80 @@
+#pragma once
+// The valid/invalid region editor's window (modeless, one at a time): how the
+// points are selected in the view (click, rectangle, lasso, sphere, cone),
+// what is done to them (valid, invalid, new name, protect, lift protection),
+// and the processing range (circle or band, side, vertical limits). The view
+// side is mode 49, which hands its mouse and keys to OnBlockSelectMouse.
+
+#include "platform/afx/Afx.h"
+#include "points/RegionSelect.h"
+#include "points/RegionEdit.h"
+
+#include <cstdint>
+
+constexpr int MODE_BLOCK_SELECT_ID = 49;
+
+class CBlockSelect : public CDialogEx {
+public:
+    CBlockSelect();
+    ~CBlockSelect() override;
+    BOOL OnInitDialog() override;
+    void PostNcDestroy() override;
+    void OnCancel() override {}
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Brings every control in line with the state.
+    void UpdateControls();
+    void OnApply();
+    void OnClearSelection();
+    void OnInvert();
+    void OnDeleteInvalid();
+    void OnShowProtected();
+
+    stRegionShape m_Shape;
+    int32_t m_Validity = -1;          // +1 有効化, -1 無効化, 0 none
+    int32_t m_Protect = 0;            // +1 変更禁止, -1 変更許可, 0 none
+    int32_t m_Rename = 0;
+    char m_Name[REGION_NAME_BUFFER] = {};
+    int32_t m_PressState = 0;         // 0 idle, 1 pressed
+    int32_t m_DragLength = 0;
+    POINT m_Press{0, 0}, m_Current{0, 0};
+    int32_t m_Selected = 0;
+    int32_t m_ShownPoint = 0;
+    uint32_t m_ActivatedAt = 0;       // monotonic milliseconds of the last activation
+
+protected:
+    void OnProtect();
+    void OnUnprotect();
+    void OnMakeValid();
+    void OnMakeInvalid();
+    void OnRenameSwitch();
+    void OnNameLeft();
+    void OnFreeSelect();
+    void OnRectSelect();
+    void OnShapeSwitch();
+    void OnCircleRange();
+    void OnBandRange();
+    void OnVerticalLimit();
+    void OnSide(UINT id);
+    void OnNumberLeft(UINT id);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnSetFocus(CWnd* old);
+    void OnClose();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool Checked(int id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
+    double Number(int id) const;
+    void ShowNumber(int id, double v, int digits);
+    void ClearRangeChoice();
+};
+
+extern CBlockSelect* g_BlockSelectDlg;
+// The duplicate-point region window's last activation (0 while it is not
+// open); of the two region windows the one activated later owns the mouse.
+extern uint32_t g_BlockDeleteActivatedAt;
+
+// The mouse and keys of mode 49: message WM_KEYDOWN (key code in the low 32
+// bits of point), WM_LBUTTONDOWN, WM_MOUSEMOVE or WM_LBUTTONUP; point packs x
+// (low 32 bits) and y (high 32 bits). 1 after a handled key or a press.
+int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t point);

@@ -1,0 +1,68 @@
+#pragma once
+// Moving, turning and tilting the random points as a rigid body about a base
+// point, in confirmed steps that can be taken back one at a time or all
+// together, and the invalidation of the other points the moved TIN patch now
+// covers. The moving set is the points carrying RND_STATE_MOVE_MARK; a point
+// that is both protected and on the second pick chain never joins it.
+//
+// Angles are degrees; a turn is clockwise seen from above. Turning matrices
+// work on (E, U, N) components: E easting (Y), U elevation (Z), N northing (X).
+
+#include <cstdint>
+#include <vector>
+
+constexpr double MOVE_TILT_LIMIT = 180.0;
+constexpr int32_t MOVE_STEP_NONE = 0;
+constexpr int32_t MOVE_STEP_MOVED = 1;       // only moves confirmed
+constexpr int32_t MOVE_STEP_TURNED = 3;      // a turn or a tilt confirmed
+constexpr int32_t MOVE_BASE_FREE = -2;       // baseIndex of a base at a free position
+constexpr int32_t PREVIEW_NONE = 0;
+constexpr int32_t PREVIEW_DRAWN = 1;
+constexpr int32_t PREVIEW_CONFIRMED = 2;     // a confirm ran after a preview
+
+// An angle reduced into [0, 360).
+double ReduceAngle360(double deg);
+// A tilt kept within -180..180.
+double ClampTilt(double deg);
+// RotY(-a) x AxisAngle((-cos c, 0, sin c), -b): the orientation matrix of a
+// turn a and a tilt b towards the direction c.
+void BuildTiltMatrix(double a, double b, double c, double* m);
+
+// The state of the tool.
+struct stMoveRotate {
+    double moveOffset[3] = {0, 0, 0};
+    double rotAngle = 0;
+    double tiltDirection = 0;
+    double tiltAngle = 0;
+    double lastMove[3] = {0, 0, 0};
+    double lastRot = 0, lastTilt = 0;
+    double lastCentre[3] = {0, 0, 0};
+    double totalMove[3] = {0, 0, 0};
+    double totalRot = 0, totalTilt = 0, totalTiltDir = 0;
+    double refOrigin[2] = {0, 0}, refMoved[2] = {0, 0};
+    int32_t stepState = MOVE_STEP_NONE;
+    double base[3] = {0, 0, 0};
+    int32_t baseIndex = 0;
+    int32_t previewState = PREVIEW_NONE;
+    // Points this tool made invalid (1 per point, index 0 unused); a confirm
+    // makes only these valid again when they are in the moving set.
+    std::vector<uint8_t> invalidated;
+};
+
+// The moving set for a preview: every point but the protected ones on the
+// second pick chain gets RND_STATE_MOVE_MARK; previewState becomes drawn.
+void MarkMovingSet(stMoveRotate& s);
+// Applies the pending move, turn and tilt to the moving set (確定).
+void ConfirmMoveRotate(stMoveRotate& s);
+// Takes back the last confirmed step; it becomes pending again (戻す).
+void UndoMoveRotate(stMoveRotate& s);
+// Takes back every confirmed step (全取消).
+void CancelAllMoveRotate(stMoveRotate& s);
+// With at least 3 points outside the moving set: the triangles of the marked
+// TIN lines (start 0 or negative) are filled into a 4096 x 4096 plan mask; the
+// moving points the tool had invalidated become valid, and every other valid
+// point under the mask becomes invalid (and is remembered as such).
+void InvalidatePointsUnderMarkedTin(stMoveRotate& s);
+// The points to save: the moving set after a confirm that followed a preview,
+// else every point. Returns what WriteRndTextFile returns.
+int SaveMoveRotatePoints(const stMoveRotate& s, const char* path);

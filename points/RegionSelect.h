@@ -1,0 +1,94 @@
+#pragma once
+// Selecting random points for the valid/invalid region editor: a click (the
+// nearest point), a screen rectangle, a sphere or a cone placed on a picked
+// point, and a cone swept along a segment when its centre handle is dragged.
+// Each selection sets RND_STATE_SELECTED | RND_STATE_BATCH on the points it
+// adds and passes by outline points and points outside the processing range.
+//
+// Direction rows follow the camera convention: a row (r0, r1, r2) applied to
+// a world difference (dX, dY, dZ) gives r0 dY + r1 dZ + r2 dX (east, up,
+// north). With the identity frame the cone axis (row 1) points straight up.
+
+#include "platform/base/Win32Types.h"
+
+#include <cstdint>
+
+struct stRndPoint;
+
+constexpr int REGION_CLICK_MAX_DRAG = 8;     // a gesture of this many pixels or fewer is a click
+constexpr int REGION_CLICK_RADIUS = 50;      // Manhattan pixels of a click pick
+constexpr int REGION_SHAPE_RADIUS = 30;      // of the point a sphere or cone is placed on
+constexpr int REGION_NEAR_PIXELS = 4;        // candidates this close compete by height or depth
+constexpr double CONE_MIN_AXIAL = 0.001;     // points nearer the apex along the axis are out
+
+// The shape settings and state of the region editor.
+struct stRegionShape {
+    int32_t sphere = 0;            // 球内選択
+    int32_t cone = 0;              // 円錐内選択
+    int32_t lowest = 0;            // 最下点指定: the shape rests on the picked point
+    int32_t frameSet = 0;          // frame holds a turned axis
+    double radius = 1.0;           // sphere radius, metres
+    double lowestOffset = 0.0;     // raise of the shape above the picked point
+    double coneAngle = 45.0;       // half opening, degrees
+    double frame[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    int32_t anchor = 0;            // point the cone sits on; 0 none
+    int32_t shown = 0;             // the shape is drawn at centre
+    double centre[3] = {0, 0, 0};  // X, Y, Z
+};
+
+// A row of the camera convention applied to a world difference.
+inline double ApplyRow(const double* row, double dX, double dY, double dZ)
+{
+    return row[0] * dY + row[1] * dZ + row[2] * dX;
+}
+
+// Whether P (X, Y, Z) lies in the cone whose apex is e behind c along the
+// axis row, with tan(half angle) t. With lowest, points below c + offset
+// along the axis are out.
+bool ConeContains(const double* p, const double* c, const double* axis, double e, double t, bool lowest,
+                  double offset);
+
+// Marking over points 1..n, passing by outline points and points outside the
+// range; each returns the number of points it gave the selection bits.
+// Points within radius of c (distance equal to the radius included).
+int32_t MarkPointsInSphere(stRndPoint* points, int32_t n, const double* c, double radius);
+// Points in the cone at c (see ConeContains).
+int32_t MarkPointsInCone(stRndPoint* points, int32_t n, const double* c, const double* axis, double e, double t,
+                         bool lowest, double offset);
+// The cone at c swept along the unit direction u over length len: a point also
+// passes when, moved back by s along u for 0 < s < len with s its distance
+// along u from c, it lies in the cone at c.
+int32_t MarkPointsInSweptCone(stRndPoint* points, int32_t n, const double* c, const double* axis, double e,
+                              double t, bool lowest, double offset, const double* u, double len);
+
+// One point as seen on the screen.
+struct stScreenProbe {
+    int32_t sx, sy;
+    double key;        // plan: Z (lower wins); 3D: depth from the eye (nearer wins)
+    bool visible;
+};
+// The point under (x, y) among probes 1..n within a Manhattan distance of
+// radius: a point farther than REGION_NEAR_PIXELS is taken when it is no
+// farther than the one taken; within REGION_NEAR_PIXELS every candidate
+// competes by key, the smaller winning. Later points win ties. 0 when none.
+int32_t ChooseScreenPoint(const stScreenProbe* probes, int32_t n, int x, int y, int radius);
+
+// Points in play: 1..g_VisiblePointCount while that limits them, else all.
+int32_t RegionPlayCount();
+// ChooseScreenPoint over the points in play in the main view (client pixels).
+int32_t PickBlockSelectPoint(int x, int y, int radius);
+// Points in play inside the client rectangle (corners in any order) get the
+// selection bits; returns how many.
+int32_t MarkPointsInScreenRect(POINT a, POINT b);
+
+// One selection gesture ended at current after dragLength pixels from press:
+// a drag longer than REGION_CLICK_MAX_DRAG selects by rectangle; otherwise the
+// cone (on the anchor, else on the point picked), the sphere, or the one point
+// nearest the click. Clears RND_STATE_BATCH on the points in play first.
+// Returns the number of points marked.
+int32_t SelectByShape(stRegionShape& shape, POINT press, POINT current, int dragLength);
+// After a cone handle was released (grabbed 1..5, or 0 after the angle was
+// typed): the last batch is taken back and the cone selects again at its
+// anchor. grabbed 6: the centre was dragged to the point under current and
+// the cone is swept from there back to the old anchor.
+int32_t SelectSweptCone(stRegionShape& shape, int grabbed, POINT current);

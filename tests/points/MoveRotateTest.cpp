@@ -1,0 +1,144 @@
+// Moving and turning points in confirmed steps: the angle inputs, confirm,
+// undo and cancel-all returning the points, the points that never move, the
+// invalidation under the moved TIN patch, and what a save writes.
+
+#include "points/MoveRotate.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "points/RegionRange.h"
+#include "render/DataExtents.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MoveRotateDocument : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(100, 100);
+        LoadTestPoints({{10, 20, 5, "base"}, {13, 24, 6, "b"}, {-7, 2, 1, "c"}, {0, 0, 0, "held", 1}});
+        g_RndPoints[4].state = RND_STATE_PROTECTED | RND_STATE_PICK2;   // never moves
+        before.assign(g_RndPoints + 1, g_RndPoints + 5);
+        s.baseIndex = 1;
+        s.base[0] = 10, s.base[1] = 20, s.base[2] = 5;
+        MarkMovingSet(s);
+        s.previewState = PREVIEW_NONE;
+    }
+    void TearDown() override { FreeDocumentArrays(); }
+    void Step(double dx, double dy, double dz, double rot)
+    {
+        s.moveOffset[0] = dx, s.moveOffset[1] = dy, s.moveOffset[2] = dz;
+        s.rotAngle = rot;
+        ConfirmMoveRotate(s);
+    }
+    void ExpectPoints(const std::vector<stRndPoint>& want, double tol)
+    {
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(g_RndPoints[i].X, want[static_cast<size_t>(i - 1)].X, tol);
+            EXPECT_NEAR(g_RndPoints[i].Y, want[static_cast<size_t>(i - 1)].Y, tol);
+            EXPECT_NEAR(g_RndPoints[i].Z, want[static_cast<size_t>(i - 1)].Z, tol);
+        }
+    }
+    stMoveRotate s;
+    std::vector<stRndPoint> before;
+};
+
+}  // namespace
+
+TEST(MoveRotateInput, AnglesAreReducedAndTiltClamped)
+{
+    struct AngleCase {
+        double in, reduced;
+    } const kCases[] = {{370, 10}, {-30, 330}, {720, 0}, {359.5, 359.5}};
+    for (const auto& c : kCases) EXPECT_NEAR(ReduceAngle360(c.in), c.reduced, 1e-12) << c.in;
+    EXPECT_EQ(ClampTilt(200), 180);
+    EXPECT_EQ(ClampTilt(-250), -180);
+}
+
+TEST_F(MoveRotateDocument, CancelAllAfterSeveralStepsReturnsThePoints)
+{
+    Step(1, 2, 0.5, 30);
+    Step(-3, 1, 0.25, 45);
+    Step(0.5, 0, -2, -100);
+    EXPECT_NE(g_RndPoints[2].X, before[1].X);
+    CancelAllMoveRotate(s);
+    ExpectPoints(before, 1e-9);
+    EXPECT_EQ(s.stepState, MOVE_STEP_NONE);
+}
+
+TEST_F(MoveRotateDocument, UndoTakesBackTheLastStepAndMakesItPending)
+{
+    Step(1, 2, 0.5, 30);
+    const std::vector<stRndPoint> afterFirst(g_RndPoints + 1, g_RndPoints + 5);
+    Step(-3, 1, 0.25, 45);
+    UndoMoveRotate(s);
+    ExpectPoints(afterFirst, 1e-9);
+    EXPECT_EQ(s.rotAngle, 45);
+    EXPECT_EQ(s.moveOffset[0], -3);
+    UndoMoveRotate(s);   // one step back only
+    ExpectPoints(afterFirst, 1e-9);
+}
+
+TEST_F(MoveRotateDocument, TiltThenUndoReturnsThePoints)
+{
+    s.tiltDirection = 90;
+    s.tiltAngle = 20;
+    Step(0, 0, 0, 0);
+    EXPECT_NE(g_RndPoints[2].Z, before[1].Z);
+    UndoMoveRotate(s);
+    ExpectPoints(before, 1e-9);
+}
+
+TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
+{
+    // Three more points that never move; one of them lies under the marked triangle.
+    LoadTestPoints({{0, 0, 0, "m1"}, {0, 10, 0, "m2"}, {10, 0, 0, "m3", 1}, {2, 2, 0, "under"},
+                    {50, 50, 0, "f1"}, {60, 50, 0, "f2"}, {70, 50, 0, "f3"}});
+    for (int i = 4; i <= 7; ++i) g_RndPoints[i].state = RND_STATE_PROTECTED | RND_STATE_PICK2;
+    g_TriLines[1] = {-1, 2, TRI_NO_SIDE, 3, 0};
+    g_TriLineCount = 1;
+    g_DataSize = 100;
+    g_DataCenterX = g_DataCenterY = 0;
+    stMoveRotate t;
+    t.baseIndex = 1;
+    MarkMovingSet(t);
+    t.moveOffset[2] = 1;   // a height change leaves the patch in place
+    ConfirmMoveRotate(t);
+    EXPECT_EQ(g_RndPoints[4].flag1, 1);    // covered by the moved patch
+    EXPECT_EQ(g_RndPoints[5].flag1, 0);
+    EXPECT_EQ(g_RndPoints[3].flag1, 1);    // invalid before: stays so
+
+    g_RndPoints[4].state = 0;              // now it moves with the others
+    MarkMovingSet(t);
+    t.moveOffset[2] = 1;
+    ConfirmMoveRotate(t);
+    EXPECT_EQ(g_RndPoints[4].flag1, 0);    // the tool's own mark is lifted
+    EXPECT_EQ(g_RndPoints[3].flag1, 1);
+}
+
+TEST_F(MoveRotateDocument, SaveWritesTheMovingSetAfterAConfirmedPreview)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("moved.RND");
+    auto lines = [&] {
+        const std::string text = ReadFileBytes(path);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    ASSERT_EQ(SaveMoveRotatePoints(s, path.c_str()), 0);
+    EXPECT_EQ(lines(), 5 + 4);
+    MarkMovingSet(s);
+    Step(1, 0, 0, 0);
+    ASSERT_EQ(SaveMoveRotatePoints(s, path.c_str()), 0);
+    EXPECT_EQ(lines(), 5 + 3);
+    EXPECT_NE(ReadFileBytes(path).find("base"), std::string::npos);
+    EXPECT_EQ(SaveMoveRotatePoints(s, dir.File("no/such/x.RND").c_str()), -1);
+}
