@@ -90,7 +90,7 @@ $PY - <<'PYEOF'
 import glob
 from PIL import Image
 for name in sorted(glob.glob("*.bmp") + glob.glob("*.tif") + glob.glob("*.png") + glob.glob("*.jpg")):
-    if name.startswith("src") or name in ("bmp_rle.bmp", "png48.png", "tif_rgb16.tif"):
+    if name.startswith(("src", "g4_", "pdf_")) or name in ("bmp_rle.bmp", "png48.png", "tif_rgb16.tif"):
         continue
     im = Image.open(name)
     mode = im.mode
@@ -121,4 +121,22 @@ im = Image.open("src.png")
 rows = ["RGB %d %d" % im.size] + [" ".join(str(v) for x in range(im.width) for v in im.getpixel((x, y))) for y in range(im.height)]
 open("tif_rgb16.tif.pix", "w").write("\n".join(rows) + "\n")
 PYEOF
+# PDF: a JPEG page by img2pdf, a CCITT Group 4 page and a Flate grey page by
+# tiff2pdf, a Flate RGB page (PNG row filters) by img2pdf, the RGB one again with
+# object streams by qpdf; and
+# what pdfimages takes out of them.
+img2pdf jpeg_rgb.jpg -o pdf_jpeg.pdf
+convert -size 2400x3400 xc:white -fill black -draw "rectangle 100,100 2300,180" \
+  -draw "circle 1200,1700 1200,2600" -draw "line 0,3399 2399,0" -monochrome -compress Group4 g4_source.tif
+tiff2pdf -o pdf_g4.pdf g4_source.tif
+convert src.png -colorspace Gray -depth 8 -compress None grey8.tif
+convert src.png -depth 8 -compress None rgb8.tif
+tiff2pdf -z -o pdf_flate_grey.pdf grey8.tif
+img2pdf rgb8.tif -o pdf_flate_rgb.pdf
+rm grey8.tif rgb8.tif
+qpdf --object-streams=generate pdf_flate_rgb.pdf pdf_flate_rgb_objstm.pdf
+for f in pdf_jpeg pdf_flate_grey pdf_flate_rgb; do
+  pdfimages -all "$f.pdf" "$f.out"
+  for g in "$f.out-000."*; do mv "$g" "$f.expected.${g##*.}"; done
+done
 rm src.png src_mono.png
