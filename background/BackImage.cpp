@@ -30,11 +30,6 @@ constexpr int32_t OVERLAY_HIDDEN = 0;
 constexpr int32_t OVERLAY_MAIN = 1;
 constexpr uint32_t MONO_GREY = 0x808080;
 
-bool UsableHandle(HGLOBAL h)
-{
-    return h != nullptr && h != reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(-1));
-}
-
 // Colours of a record (red in the low byte) and of the display table (blue low).
 uint32_t SwapRedBlue(uint32_t c)
 {
@@ -49,7 +44,7 @@ void SetPaletteEntry(int index, uint32_t bgr)
 
 void CopyPaletteOutOfBlock(const stBackImage& rec, HGLOBAL bits)
 {
-    if (rec.paletteOffset <= 0 || !UsableHandle(bits)) return;
+    if (rec.paletteOffset <= 0 || !UsableImageHandle(bits)) return;
     if (GlobalSize(bits) < static_cast<SIZE_T>(rec.paletteOffset) + sizeof(g_MainImagePalette)) return;
     const auto* p = static_cast<const uint8_t*>(GlobalLock(bits));
     if (!p) return;
@@ -88,7 +83,7 @@ void SwapSlots(int a, int b)
 void FreeBackgroundImages()
 {
     for (int k = 1; k < BACK_IMAGE_SLOTS; ++k)
-        if (UsableHandle(g_BackImageBits[k]) && g_BackImageBits[k] != g_MainImageBits) GlobalFree(g_BackImageBits[k]);
+        if (UsableImageHandle(g_BackImageBits[k]) && g_BackImageBits[k] != g_MainImageBits) GlobalFree(g_BackImageBits[k]);
     for (int k = 0; k < BACK_IMAGE_SLOTS; ++k) {
         g_BackImageBits[k] = nullptr;
         g_BackImages[k] = stBackImage{};
@@ -128,7 +123,7 @@ void MakeSlotMainImage(int k)
 void DeleteBackImageSlot(int k)
 {
     if (k < 0 || k >= BACK_IMAGE_SLOTS) return;
-    if (UsableHandle(g_BackImageBits[k])) {
+    if (UsableImageHandle(g_BackImageBits[k])) {
         if (g_BackImageBits[k] == g_MainImageBits) g_MainImageBits = nullptr;
         GlobalFree(g_BackImageBits[k]);
     }

@@ -72,6 +72,12 @@ struct stImageView {
     uint32_t palette[256];    // blue, green, red, 0 (0x00RRGGBB read as a value)
 };
 
+// A pixel-block handle that may be locked: neither null nor -1.
+inline bool UsableImageHandle(HGLOBAL h)
+{
+    return h != nullptr && h != reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(-1));
+}
+
 // ---- Slot store ---------------------------------------------------------------
 
 // Empties every slot (slot 0's block belongs to the main image and is kept).

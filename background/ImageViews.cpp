@@ -16,11 +16,6 @@ namespace {
 
 constexpr int32_t MAX_IMAGE_SIDE = 1 << 20;   // pixels; larger sizes are damage
 
-bool UsableHandle(HGLOBAL h)
-{
-    return h != nullptr && h != reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(-1));
-}
-
 uint32_t PaletteValue(int index)
 {
     uint32_t v;
@@ -31,7 +26,7 @@ uint32_t PaletteValue(int index)
 // Locks the block when it is large enough for the record's rows; null otherwise.
 const uint8_t* LockRows(HGLOBAL bits, const stBackImage& rec)
 {
-    if (!UsableHandle(bits) || rec.width <= 0 || rec.height <= 0 || rec.stride <= 0) return nullptr;
+    if (!UsableImageHandle(bits) || rec.width <= 0 || rec.height <= 0 || rec.stride <= 0) return nullptr;
     const SIZE_T need = static_cast<SIZE_T>(rec.stride) * static_cast<SIZE_T>(rec.height);
     if (GlobalSize(bits) < need) return nullptr;
     return static_cast<const uint8_t*>(GlobalLock(bits));
@@ -39,6 +34,62 @@ const uint8_t* LockRows(HGLOBAL bits, const stBackImage& rec)
 
 // Bits set in each nibble value.
 constexpr uint8_t NIBBLE_BITS[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+constexpr uint64_t LANES_55 = 0x5555555555555555ull;
+constexpr uint64_t LANES_33 = 0x3333333333333333ull;
+constexpr uint64_t LANES_0F = 0x0F0F0F0F0F0F0F0Full;
+
+// Bits set in each nibble of w, one count per nibble.
+inline uint64_t NibbleCounts(uint64_t w)
+{
+    w -= (w >> 1) & LANES_55;
+    return (w & LANES_33) + ((w >> 2) & LANES_33);
+}
+
+// One output row of a reduced view: the set bits of each step x step block of
+// the step source rows at rows, scaled to 0..255 (count x 255 >> 4 or >> 6).
+// Eight source bytes are counted at once, one count per byte lane; a lane
+// holds at most 64, so the rows are summed without carries.
+void CountBlockRow(const uint8_t* rows, int32_t stride, int step, int32_t outW, uint8_t* out)
+{
+    const int shift = step == 4 ? 4 : 6;
+    const int32_t srcBytes = step == 4 ? (outW + 1) / 2 : outW;   // bytes that hold whole blocks
+    int32_t b = 0;
+    for (; b + 8 <= srcBytes; b += 8) {
+        uint64_t high = 0, low = 0;   // step 4: left and right nibble counts; step 8: byte counts in low
+        for (int k = 0; k < step; ++k) {
+            uint64_t w;
+            std::memcpy(&w, rows + static_cast<size_t>(k) * stride + b, 8);
+            const uint64_t n = NibbleCounts(w);
+            high += (n >> 4) & LANES_0F;
+            low += n & LANES_0F;
+        }
+        for (int j = 0; j < 8; ++j) {
+            const uint32_t hi = static_cast<uint32_t>(high >> (8 * j)) & 0xFF, lo = static_cast<uint32_t>(low >> (8 * j)) & 0xFF;
+            if (step == 4) {
+                const int32_t c = 2 * (b + j);
+                out[c] = static_cast<uint8_t>((hi * 255) >> shift);
+                if (c + 1 < outW) out[c + 1] = static_cast<uint8_t>((lo * 255) >> shift);
+            } else {
+                out[b + j] = static_cast<uint8_t>(((hi + lo) * 255) >> shift);
+            }
+        }
+    }
+    for (; b < srcBytes; ++b) {
+        uint32_t hi = 0, lo = 0;
+        for (int k = 0; k < step; ++k) {
+            const uint8_t v = rows[static_cast<size_t>(k) * stride + b];
+            hi += NIBBLE_BITS[v >> 4];
+            lo += NIBBLE_BITS[v & 0x0F];
+        }
+        if (step == 4) {
+            out[2 * b] = static_cast<uint8_t>((hi * 255) >> shift);
+            if (2 * b + 1 < outW) out[2 * b + 1] = static_cast<uint8_t>((lo * 255) >> shift);
+        } else {
+            out[b] = static_cast<uint8_t>(((hi + lo) * 255) >> shift);
+        }
+    }
+}
 
 } // namespace
 
@@ -75,35 +126,18 @@ int MakeReducedImageView(stImageView* view, HGLOBAL bits, const stBackImage& rec
     *view = stImageView{};
     const int step = level > 7 ? 8 : 4;
     const int32_t outW = rec.width / step, outH = rec.height / step;
-    if (UsableHandle(bits) && rec.is1Bit && level > 3 && outW > 0 && outH > 0) {
+    if (UsableImageHandle(bits) && rec.is1Bit && level > 3 && outW > 0 && outH > 0) {
         const uint8_t* src = LockRows(bits, rec);
         const int32_t outStride = ImageStride(outW, 8);
-        uint8_t* out = src ? static_cast<uint8_t*>(std::calloc(static_cast<size_t>(outStride) * outH, 1)) : nullptr;
+        uint8_t* out = src ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(outStride) * outH)) : nullptr;
         if (out) {
-            const int shift = step == 4 ? 4 : 6;
             const int32_t srcStride = rec.stride;
 #pragma omp parallel for schedule(static)
             for (int32_t r = 0; r < outH; ++r) {
                 uint8_t* o = out + static_cast<size_t>(r) * outStride;
-                uint16_t counts[1024];
-                for (int32_t c0 = 0; c0 < outW; c0 += 1024) {
-                    const int32_t n = outW - c0 < 1024 ? outW - c0 : 1024;
-                    std::memset(counts, 0, sizeof(counts));
-                    for (int k = 0; k < step; ++k) {
-                        const uint8_t* row = src + static_cast<size_t>(step) * r * srcStride + static_cast<size_t>(k) * srcStride;
-                        if (step == 8) {
-                            const uint8_t* b = row + c0;
-                            for (int32_t c = 0; c < n; ++c) counts[c] += static_cast<uint16_t>(std::popcount(b[c]));
-                        } else {
-                            const uint8_t* b = row + c0 / 2;
-                            for (int32_t c = 0; c < n; ++c) {
-                                const uint8_t byte = b[c >> 1];
-                                counts[c] += NIBBLE_BITS[(c & 1) ? (byte & 0x0F) : (byte >> 4)];
-                            }
-                        }
-                    }
-                    for (int32_t c = 0; c < n; ++c) o[c0 + c] = static_cast<uint8_t>((counts[c] * 255) >> shift);
-                }
+                const uint8_t* rows = src + static_cast<size_t>(step) * r * srcStride;
+                CountBlockRow(rows, srcStride, step, outW, o);
+                std::memset(o + outW, 0, static_cast<size_t>(outStride - outW));
             }
             GlobalUnlock(bits);
             const uint32_t c0 = PaletteValue(PAL_MONO_CLEAR), c1 = PaletteValue(PAL_MONO_SET);

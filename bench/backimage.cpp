@@ -260,6 +260,6 @@ BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CodecJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadPng)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CodecPng)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReducedView1Bit)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReducedView1Bit)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 BENCHMARK_MAIN();

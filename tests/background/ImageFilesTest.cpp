@@ -16,7 +16,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +32,7 @@ struct Pix {
 Pix LoadPix(const std::string& path)
 {
     Pix p;
-    std::ifstream in(path);
+    std::istringstream in(ReadFileBytes(path));
     std::string line;
     std::getline(in, line);
     std::istringstream(line) >> p.mode >> p.w >> p.h;

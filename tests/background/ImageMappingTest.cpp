@@ -280,3 +280,37 @@ TEST(ImageViews, ReducedViewCountsBlocksAndDropsThePartialColumn)
     GlobalFree(bits);
     EXPECT_EQ(MakeImageView(&full, nullptr, r), 0);
 }
+
+TEST(ImageViews, ReducedViewOfAWideImageCountsEveryBlock)
+{
+    // Random bits, 203 x 37: the counts against a pixel-by-pixel count.
+    stBackImage r{};
+    r.width = 203;
+    r.height = 37;
+    r.is1Bit = 1;
+    r.stride = ImageStride(r.width, 1);
+    HGLOBAL bits = GlobalAlloc(GHND, static_cast<SIZE_T>(r.stride) * (r.height + 1));
+    auto* p = static_cast<uint8_t*>(GlobalLock(bits));
+    uint32_t seed = 12345;
+    for (int i = 0; i < r.stride * r.height; ++i) p[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    for (int level : {4, 8}) {
+        SCOPED_TRACE(level);
+        stImageView view;
+        ASSERT_EQ(MakeReducedImageView(&view, bits, r, level), 1);
+        ASSERT_EQ(view.width, r.width / level);
+        ASSERT_EQ(view.height, r.height / level);
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x) {
+                int count = 0;
+                for (int k = 0; k < level; ++k)
+                    for (int c = 0; c < level; ++c) {
+                        const int col = level * x + c;
+                        count += (p[(level * y + k) * r.stride + col / 8] >> (7 - col % 8)) & 1;
+                    }
+                ASSERT_EQ(view.pixels[y * view.stride + x], (count * 255) >> (level == 4 ? 4 : 6)) << x << "," << y;
+            }
+        FreeImageView(&view);
+    }
+    GlobalUnlock(bits);
+    GlobalFree(bits);
+}
