@@ -19,6 +19,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace {
 constexpr int32_t MAX_IMAGE_SIDE = 1 << 20;                  // pixels
 constexpr uint64_t MAX_IMAGE_BYTES = uint64_t{1} << 34;      // 16 GiB of pixel block
 constexpr size_t PALETTE_BYTES = 1024;
+constexpr uint16_t MAX_SAMPLES = 16;                         // per pixel, alpha and extra samples included
+constexpr uint64_t MAX_TILE_BYTES = uint64_t{1} << 28;
 constexpr size_t BLOCK_SPARE = 2048;                         // palette and slack behind the spare row
 constexpr const char* MSG_ERROR_CAPTION = "Error";
 
@@ -221,7 +224,12 @@ int ReadBackgroundBmp(const char* path)
     g_MainImage.keepPalette = 1;
     FILE* fp = kfopen(path, "rb");
     if (!fp) return 0;
-    const int r = ReadBmpPixels(fp);
+    int r = BMP_FAILED;
+    try {
+        r = ReadBmpPixels(fp);
+    } catch (const std::bad_alloc&) {
+        Refuse("画像を読み込むメモリがありません");
+    }
     std::fclose(fp);
     if (r != BMP_READ) return 0;
     g_MainImage.placeState = BACK_IMAGE_UNPLACED;
@@ -324,7 +332,9 @@ bool ForEachTiffRow(TIFF* tif, const TiffLayout& t, Put put)
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
         const tmsize_t tileBytes = TIFFTileSize(tif);
-        if (tw == 0 || th == 0 || tileBytes <= 0) return false;
+        if (tw == 0 || th == 0 || tileBytes <= 0 || uint64_t(tileBytes) > MAX_TILE_BYTES ||
+            uint64_t(t.width) * t.samples * th > 4 * MAX_TILE_BYTES)
+            return false;
         const size_t pixelBytes = t.samples;
         std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
         std::vector<uint8_t> band(size_t(t.width) * pixelBytes * th);
@@ -373,9 +383,10 @@ void TiffImageInfo(const char* path, int32_t* width, int32_t* height, int32_t* k
     *kind = KindOf(t);
 }
 
-int ReadBackgroundTiff(const char* path)
+namespace {
+
+int ReadTiffImage(const char* path)
 {
-    g_problem.clear();
     TiffQuiet quiet;
     TiffFile f(path);
     if (!f.tif) return 0;
@@ -389,7 +400,7 @@ int ReadBackgroundTiff(const char* path)
     NewImage img;
     const int bpp = kind == TIFF_KIND_BILEVEL ? 1 : kind == TIFF_KIND_RGB ? 32 : 8;
     const bool floatGrey = kind == TIFF_KIND_GREY && t.format == SAMPLEFORMAT_IEEEFP && t.bits == 32;
-    if (t.samples == 0 || (kind != TIFF_KIND_RGB && t.samples != 1 && kind != TIFF_KIND_BILEVEL) ||
+    if (t.samples == 0 || t.samples > MAX_SAMPLES || (kind != TIFF_KIND_RGB && t.samples != 1 && kind != TIFF_KIND_BILEVEL) ||
         (kind == TIFF_KIND_RGB && (t.samples < 3 || (t.bits != 1 && t.bits != 2 && t.bits != 4 && t.bits != 8 && t.bits != 16))) ||
         (kind == TIFF_KIND_PALETTE && t.bits > 8) ||
         (kind == TIFF_KIND_GREY && !floatGrey && t.bits != 1 && t.bits != 2 && t.bits != 4 && t.bits != 8 && t.bits != 16)) {
@@ -467,6 +478,19 @@ int ReadBackgroundTiff(const char* path)
     g_MainImage.placeState = BACK_IMAGE_UNPLACED;
     CommitImage(&img, kind == TIFF_KIND_BILEVEL, bpp == 8);
     return 1;
+}
+
+} // namespace
+
+int ReadBackgroundTiff(const char* path)
+{
+    g_problem.clear();
+    try {
+        return ReadTiffImage(path);
+    } catch (const std::bad_alloc&) {
+        Refuse("画像を読み込むメモリがありません");
+        return 0;
+    }
 }
 
 // ---- PNG ------------------------------------------------------------------------------------
@@ -562,7 +586,13 @@ int ReadBackgroundPng(const char* path, int32_t* width, int32_t* height, int32_t
     if (!s.info) return PNG_NOT_READ;
     NewImage img;
     int depth = 0;
-    if (DecodePng(&s, &img, &depth) != 0) {
+    int decoded = PNG_NOT_READ;
+    try {
+        decoded = DecodePng(&s, &img, &depth);
+    } catch (const std::bad_alloc&) {
+        Refuse("画像を読み込むメモリがありません");
+    }
+    if (decoded != 0) {
         if (g_problem.empty()) Refuse("PNGファイルが壊れています");
         return PNG_NOT_READ;
     }
@@ -675,7 +705,12 @@ int ReadBackgroundJpeg(const char* path, int32_t* width, int32_t* height)
     s.created = true;
     jpeg_stdio_src(&s.cinfo, s.fp);
     NewImage img;
-    const int r = DecodeJpeg(&s, &img);
+    int r = JPEG_NO_MEMORY;
+    try {
+        r = DecodeJpeg(&s, &img);
+    } catch (const std::bad_alloc&) {
+        Refuse("画像を読み込むメモリがありません");
+    }
     if (r != JPEG_READ) {
         if (g_problem.empty()) Refuse("JPEGファイルが壊れています");
         return r;

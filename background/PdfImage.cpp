@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -569,15 +570,10 @@ void SetExtension(char* path, const char* ext)
 
 } // namespace
 
-int ExtractPdfImage(char* path, FILE* pdfFile)
+namespace {
+
+int ExtractFromPdf(char* path, std::string bytes)
 {
-    std::string bytes;
-    if (pdfFile) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof(buf), pdfFile)) > 0 && int64_t(bytes.size()) < MAX_PDF_BYTES) bytes.append(buf, n);
-        std::fclose(pdfFile);
-    }
     if (bytes.empty()) return PDF_NO_IMAGE;
     Pdf pdf(std::move(bytes));
     const std::vector<PdfObject> objects = pdf.Objects();
@@ -602,4 +598,24 @@ int ExtractPdfImage(char* path, FILE* pdfFile)
         }
     }
     return PDF_NO_IMAGE;
+}
+
+} // namespace
+
+int ExtractPdfImage(char* path, FILE* pdf)
+{
+    if (!pdf) return PDF_NO_IMAGE;
+    try {
+        std::string bytes;
+        char buf[65536];
+        size_t n;
+        while (int64_t(bytes.size()) < MAX_PDF_BYTES && (n = std::fread(buf, 1, sizeof(buf), pdf)) > 0) bytes.append(buf, n);
+        std::fclose(pdf);
+        pdf = nullptr;
+        return ExtractFromPdf(path, std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        if (pdf) std::fclose(pdf);
+        kremove(path);   // no memory for the file or its samples: nothing usable, nothing left behind
+        return PDF_NO_IMAGE;
+    }
 }
