@@ -109,6 +109,11 @@ void CPrefParamForm::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_LABEL_SIZE, m_LabelSize);
     DDX_Control(dx, IDC_WORK_FOLDER_BUTTON, m_WorkFolder);
     DDX_Control(dx, IDC_LABEL_COLOR, m_LabelColor);
+    DDX_Control(dx, IDC_DECIMALS, m_Decimals);
+    DDX_Control(dx, IDC_FIT_RANGE, m_FitRange);
+    DDX_Control(dx, IDC_ROT_AXIS, m_RotAxis);
+    DDX_Control(dx, IDC_DOT_SIZE, m_DotSize);
+    DDX_Control(dx, IDC_LINE_WIDTH, m_LineWidth);
 }
 
 void CPrefParamForm::ShowWorkFolder() { SetDlgItemText(IDC_WORK_FOLDER, g_WorkFolder); }
@@ -136,11 +141,11 @@ BOOL CPrefParamForm::OnInitDialog()
         m_LabelColor.Invalidate();
     }
 
-    auto* decimals = static_cast<CComboBox*>(GetDlgItem(IDC_DECIMALS));
-    auto* fitRange = static_cast<CComboBox*>(GetDlgItem(IDC_FIT_RANGE));
-    auto* rotAxis = static_cast<CComboBox*>(GetDlgItem(IDC_ROT_AXIS));
-    auto* dotSize = static_cast<CComboBox*>(GetDlgItem(IDC_DOT_SIZE));
-    auto* lineWidth = static_cast<CComboBox*>(GetDlgItem(IDC_LINE_WIDTH));
+    CComboBox* decimals = &m_Decimals;
+    CComboBox* fitRange = &m_FitRange;
+    CComboBox* rotAxis = &m_RotAxis;
+    CComboBox* dotSize = &m_DotSize;
+    CComboBox* lineWidth = &m_LineWidth;
     FillNumbered(decimals, 0, 3);
     for (const char* text : {" 全データ", " 計算未使用点は除く", " 外周内のみ"}) fitRange->AddString(text);
     for (const char* text : {" 垂直軸", " 前後軸"}) rotAxis->AddString(text);

@@ -36,6 +36,11 @@ public:
     CNumSpinEdit m_LabelSize;       // 1321
     CSXButton m_WorkFolder;         // 1048
     CColorBrowseButton m_LabelColor;   // 1052
+    CComboBox m_Decimals;           // 1201
+    CComboBox m_FitRange;           // 1202
+    CComboBox m_RotAxis;            // 1205
+    CComboBox m_DotSize;            // 1206
+    CComboBox m_LineWidth;          // 1207
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

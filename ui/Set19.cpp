@@ -92,10 +92,16 @@ END_MESSAGE_MAP()
 
 CSet_19::CSet_19(CWnd* parent) : CDialogEx(IDD, parent) {}
 
+void CSet_19::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_ZONE, m_ZoneList);
+}
+
 BOOL CSet_19::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_ZONE));
+    CComboBox* list = &m_ZoneList;
     for (int zone = 1; zone <= PLANE_ZONE_COUNT; ++zone) {
         char text[8];
         std::snprintf(text, sizeof(text), "%d", zone);
@@ -136,7 +142,7 @@ void CSet_19::ShowZone(int32_t zone)
 
 void CSet_19::OnZoneChange()
 {
-    const int index = static_cast<CComboBox*>(GetDlgItem(IDC_ZONE))->GetCurSel();
+    const int index = m_ZoneList.GetCurSel();
     if (index < 0) return;
     ShowZone(index + 1);
     m_Zone = index + 1;

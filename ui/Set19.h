@@ -32,6 +32,7 @@ public:
     int32_t m_ChosenDatum = -1;
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     void OnZoneChange();
     void OnTokyoDatum();
     void OnWorldDatum();
@@ -42,6 +43,7 @@ protected:
 private:
     void ShowZone(int32_t zone);
     CBrush m_WhiteBrush;
+    CComboBox m_ZoneList;   // 1200
 };
 
 // Texts of zone 1..19 as the dialog shows them: the origin latitude and
