@@ -1,10 +1,12 @@
 // Mesh node elevations on the benchmark terrain (a jittered 1000 x 1000 grid of
 // points 1 m apart, about 2,000,000 triangles): a 1000 x 1000 node grid by
-// triangle mapping, the node loop on 1 and on 4 threads with the search grid
-// built once and timed apart (and, for comparison, FindZ alone along the same
-// rows on one thread); the whole computation on the document; and the
-// computation from 1 m contours of the same surface, linear and curve, with the
-// contour calculation timed apart.
+// triangle mapping, the node loop on 1 and on 4 threads (with the speed-up over
+// one thread, and on one thread also the rate by the thread's processor time,
+// which a loaded machine disturbs less) with the search grid built once and
+// timed apart (and, for comparison, FindZ alone along the same rows on one
+// thread); the whole computation on the document; and the computation from 1 m
+// contours of the same surface, linear and curve, with the contour calculation
+// timed apart.
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -106,21 +108,30 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
     if (state.range(1)) job.walk = &Walk(&walkBuild);
     std::vector<stMeshCell> cells(static_cast<size_t>(job.layout.count) + 1);
     CMeshTriangleMapper mapper(job);
-    double best = 0;
+    double best = 0, bestCpu = 0;
     stMeshElevRange range;
     for (auto _ : state) {
-        const double t0 = BenchNow();
+        const double t0 = BenchNow(), c0 = BenchThreadCpuNow();
         for (int32_t r = 1; r <= job.layout.rows; r += ROWS_PER_CALL)
             mapper.MapRows(r, std::min(r + ROWS_PER_CALL - 1, job.layout.rows), cells.data(), nullptr, &range);
-        const double took = BenchNow() - t0;
+        const double took = BenchNow() - t0, cpu = BenchThreadCpuNow() - c0;
         if (best == 0 || took < best) best = took;
+        if (bestCpu == 0 || cpu < bestCpu) bestCpu = cpu;
         state.SetIterationTime(took);
     }
     int64_t found = 0;
     for (size_t i = 1; i < cells.size(); ++i) found += cells[i].ZFlag;
     state.counters["nodes"] = job.layout.count;
     state.counters["found"] = static_cast<double>(found);
-    state.counters["best_Mnodes_per_s"] = job.layout.count / best / 1e6;
+    // The rate on one thread of the same kind of loop, for the speed-up of the others
+    // (the one-thread runs come first).
+    static double oneThreadRate[2] = {0, 0};
+    const double rate = job.layout.count / best;
+    if (threads == 1) oneThreadRate[state.range(1) ? 1 : 0] = rate;
+    state.counters["best_Mnodes_per_s"] = rate / 1e6;
+    if (threads == 1) state.counters["best_cpu_Mnodes_per_s"] = job.layout.count / bestCpu / 1e6;
+    if (threads > 1 && oneThreadRate[state.range(1) ? 1 : 0] > 0)
+        state.counters["x_1_thread"] = rate / oneThreadRate[state.range(1) ? 1 : 0];
     state.counters["grid_build_s"] = build;
     if (state.range(1)) state.counters["walk_build_s"] = walkBuild;
     omp_set_num_threads(before);
@@ -130,9 +141,9 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
 void BM_FindZAlongRows(benchmark::State& state)
 {
     const CMeshTriangleMapper::stJob job = BenchJob();
-    double best = 0, sum = 0;
+    double best = 0, bestCpu = 0, sum = 0;
     for (auto _ : state) {
-        const double t0 = BenchNow();
+        const double t0 = BenchNow(), c0 = BenchThreadCpuNow();
         for (int32_t r = 1; r <= job.layout.rows; ++r) {
             for (int32_t c = 1; c <= job.layout.cols; ++c) {
                 double x, y, z = 0;
@@ -140,12 +151,14 @@ void BM_FindZAlongRows(benchmark::State& state)
                 if (job.grid->FindZ(x, y, &z)) sum += z;
             }
         }
-        const double took = BenchNow() - t0;
+        const double took = BenchNow() - t0, cpu = BenchThreadCpuNow() - c0;
         if (best == 0 || took < best) best = took;
+        if (bestCpu == 0 || cpu < bestCpu) bestCpu = cpu;
         state.SetIterationTime(took);
     }
     benchmark::DoNotOptimize(sum);
     state.counters["best_Mnodes_per_s"] = job.layout.count / best / 1e6;
+    state.counters["best_cpu_Mnodes_per_s"] = job.layout.count / bestCpu / 1e6;
 }
 
 // The whole computation on the document (silent): grid build, clearing, rows,
@@ -228,7 +241,7 @@ void BM_ContourMethod(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4}, {1, 0}})->Iterations(7)
+BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4}, {0, 1}})->Iterations(7)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindZAlongRows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangleMappingDocument)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

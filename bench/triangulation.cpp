@@ -6,6 +6,8 @@
 // of survey rows inside a concave outline of 48 corners. When CGAL is at hand its
 // plain and constrained Delaunay triangulations of the same points (the outline
 // as constraints) and its point location are timed beside ours, with the ratios.
+// The TIN, the one-thread grid build and the constrained triangulation are also
+// given by processor time (_cpu), which other work on the machine disturbs less.
 // Set TIN_BENCH_SEARCH_FRONT=1 to time the search front instead of the mesh front,
 // TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles).
 
@@ -34,12 +36,17 @@
 
 namespace {
 
-double Now()
+double Clock(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+
+double Now() { return Clock(CLOCK_MONOTONIC); }
+// Processor time of the whole process: on a machine loaded by other work, what a
+// step costs apart from the time it waits for a core.
+double CpuNow() { return Clock(CLOCK_PROCESS_CPUTIME_ID); }
 
 constexpr double SIDE = 1000.0;                 // metres, square of the sites
 constexpr int STAR_CORNERS = 48;                // corners of the concave outline
@@ -178,12 +185,14 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     g_TriEditMode = TRI_EDIT_QUIET;
     const char* env = std::getenv("TIN_BENCH_SEARCH_FRONT");
     const bool searchFront = env && env[0] == '1';
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     long workKiB = 0;
     for (auto _ : state) {
         const long before = StatusKiB("VmRSS:");
         ResetPeak();
+        const double c0 = CpuNow();
         seconds = TimeTin(searchFront);
+        cpuSeconds = CpuNow() - c0;
         workKiB = StatusKiB("VmHWM:") - before;
         state.SetIterationTime(seconds);
     }
@@ -192,6 +201,7 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     state.counters["lines"] = g_TriLineCount;
     state.counters["valid"] = g_TriValid != 0;
     state.counters["tin_s"] = seconds;
+    state.counters["tin_cpu_s"] = cpuSeconds;
     state.counters["work_B_per_point"] = 1024.0 * static_cast<double>(workKiB) / n;
     if (const char* only = std::getenv("TIN_BENCH_TIN_ONLY"); only && only[0] == '1') {
         FreeDocumentArrays();
@@ -209,12 +219,13 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
         const int threads = omp_get_max_threads();
         omp_set_num_threads(1);
         CTriMeshSearch single;
-        const double s0 = Now();
+        const double s0 = Now(), c0 = CpuNow();
         single.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
-        const double singleSeconds = Now() - s0;
+        const double singleSeconds = Now() - s0, singleCpu = CpuNow() - c0;
         omp_set_num_threads(threads);
         state.counters["grid_1t_s"] = singleSeconds;
         state.counters["grid_1t_to_tin"] = singleSeconds / seconds;
+        state.counters["grid_1t_to_tin_cpu"] = singleCpu / cpuSeconds;
     }
     const std::vector<double> q = Queries(OutlineBox(g_RndPoints, g_BndList));
     const double q0 = Now();
@@ -248,6 +259,7 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     state.counters["cgal_cdt_s"] = cdt.seconds;
     state.counters["ratio_plain"] = seconds / plain;
     state.counters["ratio_cdt"] = seconds / cdt.seconds;
+    state.counters["ratio_cdt_cpu"] = cpuSeconds / cdt.cpuSeconds;
     state.counters["cgal_locate_us"] = 1e6 * cdt.locateSeconds / CGAL_QUERIES;
     state.counters["locate_ratio"] = (cdt.locateSeconds / CGAL_QUERIES) / (querySeconds / QUERIES);
 #else

@@ -132,6 +132,51 @@ uint16_t BoxUnitUp(double v)
     return static_cast<uint16_t>(down + (down < w));
 }
 
+#if defined(__SSE2__)
+// The box test of one point against BOX_BATCH boxes in a row. A box field's
+// lanes are compared as signed 16-bit numbers after flipping the top bit (the
+// same order as the unsigned values): a box misses the point when minX > floor(rx),
+// ceil(rx) > maxX, minY > floor(ry) or ceil(ry) > maxY.
+constexpr int BOX_BATCH = 8;
+class CBoxBatchTest {
+public:
+    // rx and ry in [0, BOX_UNIT_MAX].
+    CBoxBatchTest(double rx, double ry)
+    {
+        const auto lane = [](double v) { return static_cast<int16_t>(static_cast<int>(v) ^ 0x8000); };
+        const int16_t lx = lane(std::floor(rx)), hx = lane(std::ceil(rx));
+        const int16_t ly = lane(std::floor(ry)), hy = lane(std::ceil(ry));
+        m_Point = _mm_setr_epi16(lx, hx, ly, hy, lx, hx, ly, hy);
+        m_Low = _mm_setr_epi16(-1, 0, -1, 0, -1, 0, -1, 0);
+    }
+    // Bit k set: box k holds the point.
+    unsigned Inside(const stTriGridBox* boxes) const
+    {
+        static_assert(sizeof(stTriGridBox) == 8 && BOX_BATCH == 8);
+        const __m128i* p = reinterpret_cast<const __m128i*>(boxes);
+        const __m128i m01 = Misses(_mm_loadu_si128(p)), m23 = Misses(_mm_loadu_si128(p + 1));
+        const __m128i m45 = Misses(_mm_loadu_si128(p + 2)), m67 = Misses(_mm_loadu_si128(p + 3));
+        // Each box's four lanes narrowed to four bytes, then one bit a box.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i h0 = _mm_cmpeq_epi32(_mm_packs_epi16(m01, m23), zero);
+        const __m128i h1 = _mm_cmpeq_epi32(_mm_packs_epi16(m45, m67), zero);
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(h0)) |
+                                     (_mm_movemask_ps(_mm_castsi128_ps(h1)) << 4));
+    }
+
+private:
+    // Lanes of two boxes that miss the point: all ones.
+    __m128i Misses(__m128i b) const
+    {
+        b = _mm_xor_si128(b, _mm_set1_epi16(INT16_MIN));
+        const __m128i sideAbove = _mm_and_si128(m_Low, _mm_cmpgt_epi16(b, m_Point));
+        const __m128i pointAbove = _mm_andnot_si128(m_Low, _mm_cmpgt_epi16(m_Point, b));
+        return _mm_or_si128(sideAbove, pointAbove);
+    }
+    __m128i m_Point, m_Low;
+};
+#endif
+
 bool IsPlanPointClass(char c) { return c == 'C' || c == 'F' || c == 'H' || c == 'N'; }
 
 // Triangles of plan points: the first name characters of start and end, ANDed,
@@ -552,6 +597,13 @@ void CTriMeshSearch::PrefetchBoxes(const stTriGridCell& c) const
     for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(boxes + b);
 }
 
+void CTriMeshSearch::PrefetchSlots(const stTriGridCell& c) const
+{
+    const char* slots = reinterpret_cast<const char*>(m_Slots + c.first);
+    const int64_t bytes = static_cast<int64_t>(c.count) * static_cast<int64_t>(sizeof(stTriGridSlot));
+    for (int64_t b = 0; b < bytes; b += 64) __builtin_prefetch(slots + b);
+}
+
 void CTriMeshSearch::PrefetchRange(const stTriGridCell& own) const
 {
     for (int gx = own.ixLow; gx <= own.ixHigh; ++gx)
@@ -575,7 +627,22 @@ int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) con
 {
     const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
     const int64_t end = static_cast<int64_t>(c.first) + c.count;
-    for (int64_t s = c.first; s < end; ++s) {
+    int64_t s = c.first;
+#if defined(__SSE2__)
+    // Eight boxes at a time on whole units: the box sides are whole numbers, so
+    // v < side exactly when floor(v) < side and v > side exactly when ceil(v) > side.
+    // The candidates are then tried in slot order, as the loop below tries them.
+    if (end - s >= BOX_BATCH && rx >= 0.0 && rx <= BOX_UNIT_MAX && ry >= 0.0 && ry <= BOX_UNIT_MAX) {
+        const CBoxBatchTest test(rx, ry);
+        for (; s + BOX_BATCH <= end; s += BOX_BATCH) {
+            for (unsigned hits = test.Inside(m_Boxes + s); hits != 0; hits &= hits - 1) {
+                const int64_t k = s + __builtin_ctz(hits);
+                if (SlotHolds(m_Points, m_Slots[k], x, y)) return k;
+            }
+        }
+    }
+#endif
+    for (; s < end; ++s) {
         const stTriGridBox& b = m_Boxes[s];
         if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
         if (SlotHolds(m_Points, m_Slots[s], x, y)) return s;
@@ -596,6 +663,7 @@ int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
     if (!cell) return 0;
     const stTriGridCell& own = *cell;
     PrefetchBoxes(own);
+    PrefetchSlots(own);
     int64_t slot = ScanCell(own, x, y);
     if (!slot) PrefetchRange(own);
     for (int gx = own.ixLow; gx <= own.ixHigh && !slot; ++gx) {

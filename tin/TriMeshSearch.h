@@ -129,6 +129,7 @@ protected:
     template <class F>
     void ForEachRangeSlot(const stTriGridCell& own, F f) const;
     void PrefetchBoxes(const stTriGridCell& c) const;
+    void PrefetchSlots(const stTriGridCell& c) const;
     void PrefetchRange(const stTriGridCell& own) const;
     // The first slot of cell c whose triangle holds (x, y); 0 for none.
     int64_t ScanCell(const stTriGridCell& c, double x, double y) const;

@@ -12,6 +12,7 @@ double CgalDelaunaySeconds(const double* xy, size_t n, size_t* faces);
 // constraints, and of locating the queries (x, y pairs) in it one by one.
 struct stCgalConstrained {
     double seconds = 0;
+    double cpuSeconds = 0;       // processor time of the process over the same span
     double locateSeconds = 0;
     size_t faces = 0;
     size_t located = 0;          // queries that fell in a finite face

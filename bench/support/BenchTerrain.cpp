@@ -24,12 +24,20 @@ double Height(double X, double Y)
 
 } // namespace
 
-double BenchNow()
+namespace {
+
+double ClockSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+
+} // namespace
+
+double BenchNow() { return ClockSeconds(CLOCK_MONOTONIC); }
+
+double BenchThreadCpuNow() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 bool LoadBenchTerrain(int side)
 {

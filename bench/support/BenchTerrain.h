@@ -10,6 +10,9 @@ constexpr int BENCH_TERRAIN_SIDE = 1000;   // points per side
 
 // Seconds on the monotonic clock.
 double BenchNow();
+// Seconds of processor time the calling thread has used: on a machine loaded by
+// other work, what a one-thread loop costs apart from the time it waits for a core.
+double BenchThreadCpuNow();
 // Fills the document's arrays with a terrain of side x side points and its TIN;
 // false when the TIN could not be made.
 bool LoadBenchTerrain(int side);

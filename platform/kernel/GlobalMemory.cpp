@@ -140,6 +140,7 @@ bool Resize(Block& b, size_t bytes, bool mayMove, bool zero)
         }
         char* data = static_cast<char*>(std::realloc(b.data, bytes));
         if (!data) return false;
+        AdviseHugePages(data, bytes);   // a block grown large gets the advice a new one gets
         b.data = data;
         b.capacity = bytes;
     } else if (mayMove && bytes < b.capacity / 2) {

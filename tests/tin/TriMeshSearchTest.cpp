@@ -381,6 +381,69 @@ TEST(TriMeshSearch, GridsBuiltOnSeveralThreads)
     }
 }
 
+// FindZ's search order read plainly: the own cell's slots, then the rest of the
+// neighbour range, each slot's box and then its triangle tested on doubles; the
+// first that holds the point wins. 0 when none holds (the border band is left out).
+class PlainOrderGrid : public CTriMeshSearch {
+public:
+    int32_t FirstHolding(double x, double y, double* z) const
+    {
+        int ix = 0, iy = 0;
+        const stTriGridCell* own = CellAt(x, y, &ix, &iy);
+        if (!own) return 0;
+        const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
+        auto scan = [&](const stTriGridCell& c) -> int32_t {
+            for (int64_t s = c.first; s < int64_t{c.first} + c.count; ++s) {
+                const stTriGridBox& b = m_Boxes[s];
+                if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
+                const stTriGridSlot& t = m_Slots[s];
+                const stRndPoint &p = m_Points[t.start], &q = m_Points[t.end], &r = m_Points[t.Right()];
+                if (ClassifyPointInTriangle(p.X, p.Y, q.X, q.Y, r.X, r.Y, x, y) == TRI_POINT_OUTSIDE) continue;
+                *z = TrianglePlaneZ(p.X, p.Y, p.Z, q.X, q.Y, q.Z, r.X, r.Y, r.Z, x, y);
+                return t.Line();
+            }
+            return 0;
+        };
+        if (const int32_t line = scan(*own)) return line;
+        for (int gx = own->ixLow; gx <= own->ixHigh; ++gx) {
+            for (int gy = own->iyLow; gy <= own->iyHigh; ++gy) {
+                if (gx == ix && gy == iy) continue;
+                if (const int32_t line = scan(m_Cells[gx * TRI_GRID_SIDE + gy])) return line;
+            }
+        }
+        return 0;
+    }
+};
+
+// Where several stored triangles hold a point (repeated records of one triangle,
+// turned-round copies, two surfaces), FindZ gives the first in its search order,
+// with the same height bits; cells with few and with many triangles (a far
+// triangle widens the grid, so that the dense part's cells hold dozens).
+TEST(TriMeshSearch, FindZTakesTheFirstHoldingTriangleInSearchOrder)
+{
+    TestTin damaged = JitteredGrid(100, 100, 2.0, 0.3, 6, Terrain);
+    damaged.AddTriangle(damaged.AddPoint(3000, 3000, 1), damaged.AddPoint(3010, 3000, 1),
+                        damaged.AddPoint(3000, 3010, 1));
+    damaged.MakeLines(5);
+    DamageLines(&damaged, 7);
+    TestTin sparse = JitteredGrid(6, 5, 10.0, 2.0, 2, Terrain);
+    DamageLines(&sparse, 8);
+    for (const TestTin* tin : {&damaged, &sparse}) {
+        PlainOrderGrid grid;
+        ASSERT_EQ(grid.BuildGrid(tin->points.data(), tin->PointCount(), tin->lines.data(), tin->LineCount()), 0);
+        int compared = 0;
+        for (const auto& p : QueryPoints(*tin, 20000, 11)) {
+            double want = 0.0, got = 0.0;
+            const int32_t line = grid.FirstHolding(p[0], p[1], &want);
+            if (!line) continue;
+            ASSERT_EQ(grid.FindZ(p[0], p[1], &got), line) << "(" << p[0] << ", " << p[1] << ")";
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof(double)), 0);
+            ++compared;
+        }
+        EXPECT_GT(compared, 8000);
+    }
+}
+
 TEST(TriMeshSearch, EmptyFailedAndReleasedGridsFindNothing)
 {
     const TestTin tin = JitteredGrid(4, 4, 10.0, 2.0, 1, [](double, double) { return 3.0; });

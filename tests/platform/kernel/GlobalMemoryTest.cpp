@@ -3,13 +3,16 @@
 // discarding, and refusal of stale or made-up handles. No window.
 
 #include "Bytes.h"
+#include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/TestSwitches.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +36,32 @@ bool HoldsPattern(HGLOBAL h, size_t bytes)
     for (size_t i = 0; i < bytes; ++i) same = same && p[i] == static_cast<unsigned char>(i * 7 + 1);
     GlobalUnlock(h);
     return same;
+}
+
+// True when the system's map of this process gives the large-page advice to the
+// first whole 2 MB page inside [p, p + bytes) (false when there is none).
+bool LargePagesAdvised(const void* p, size_t bytes)
+{
+    constexpr uintptr_t page = uintptr_t{2} << 20;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+    if (at + page > reinterpret_cast<uintptr_t>(p) + bytes) return false;
+    FILE* maps = kfopen("/proc/self/smaps", "rb");
+    if (!maps) return false;
+    bool inside = false, advised = false;
+    char text[1024];
+    while (std::fgets(text, sizeof(text), maps)) {
+        unsigned long long lo = 0, hi = 0;
+        char dash = 0;
+        const std::string line(text);
+        if (std::sscanf(text, "%llx%c%llx", &lo, &dash, &hi) == 3 && dash == '-') {
+            inside = lo <= at && at < hi;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            advised = (line.substr(0, line.find_last_not_of("\r\n") + 1) + " ").find(" hg ") != std::string::npos;
+            break;
+        }
+    }
+    std::fclose(maps);
+    return advised;
 }
 
 class GlobalMemory : public ::testing::Test {
@@ -122,6 +151,48 @@ TEST_F(GlobalMemory, ZeroInitClearsEveryGrownByteAndKeepsTheHandle)
     EXPECT_TRUE(AllZero(p + 8, big - 8));
     GlobalUnlock(h);
     GlobalFree(h);
+}
+
+// A block that grows large (the document's point and line arrays) gets the
+// large-page advice a block allocated at that size gets, and keeps its bytes:
+// from a small block, from a mid-sized one below the advice's threshold with the
+// new bytes zeroed, and a fixed block that moves.
+TEST_F(GlobalMemory, GrownLargeBlockGetsTheAdviceOfANewOne)
+{
+    constexpr size_t MB = size_t{1} << 20;
+    struct Case {
+        UINT allocFlags;
+        size_t from, to;
+        UINT growFlags;
+    };
+    const Case cases[] = {
+        {GMEM_MOVEABLE, BLOCK_BYTES, 24 * MB, GMEM_MOVEABLE},
+        {GMEM_MOVEABLE, 6 * MB, 10 * MB, GMEM_MOVEABLE | GMEM_ZEROINIT},
+        {GMEM_FIXED, BLOCK_BYTES, 24 * MB, GMEM_MOVEABLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        HGLOBAL fresh = GlobalAlloc(GMEM_MOVEABLE, c.to);
+        ASSERT_NE(fresh, nullptr);
+        const bool advised = LargePagesAdvised(GlobalLock(fresh), c.to);
+        GlobalUnlock(fresh);
+        GlobalFree(fresh);
+        if (!advised) GTEST_SKIP() << "the system takes no large-page advice";
+
+        HGLOBAL h = GlobalAlloc(c.allocFlags, c.from);
+        ASSERT_NE(h, nullptr);
+        Fill(h, c.from);
+        HGLOBAL grown = GlobalReAlloc(h, c.to, c.growFlags);
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(GlobalSize(grown), c.to);
+        EXPECT_TRUE(HoldsPattern(grown, c.from));
+        auto* p = static_cast<unsigned char*>(GlobalLock(grown));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        EXPECT_TRUE(LargePagesAdvised(p, c.to));
+        if (c.growFlags & GMEM_ZEROINIT) EXPECT_TRUE(AllZero(p + c.from, c.to - c.from));
+        GlobalUnlock(grown);
+        GlobalFree(grown);
+    }
 }
 
 TEST_F(GlobalMemory, LockedMoveableBlockMovesOnlyWhenAllowed)
