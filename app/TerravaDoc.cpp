@@ -17,6 +17,7 @@
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfStore.h"
+#include "exchange/PointImport.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
 #include "modes/PickLists.h"
@@ -418,7 +419,12 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     CleanUpSaveLeftovers((CString(drive) + dir + ".").GetString());
     const CString ext = UpperExtension(path);
     if (ext.Left(4) == ".SIM") {
-        ReportNotAvailableYet("SIMAファイルの読み込み");
+        if (OpenSimaPoints(path) != IMPORT_UNUSABLE) {
+            char name[_MAX_FNAME];
+            _splitpath(path, nullptr, nullptr, name, nullptr);
+            SetPathName(CString(drive) + dir + name + ".RND", TRUE);
+            RedrawMainViewFull();
+        }
         return FALSE;
     }
     // A point file that is not text is refused before anything is replaced.

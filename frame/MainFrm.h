@@ -37,6 +37,13 @@ constexpr UINT ID_TIN_EDIT = 2403;               // 三角網編集
 constexpr UINT ID_TIN_PARTIAL_CALC = 2283;       // 三角網部分計算
 constexpr UINT ID_TIN_HOLE_SET = 2282;           // 中抜登録
 constexpr UINT ID_TIN_HOLE_DELETE = 2281;        // 中抜削除
+constexpr UINT ID_TIN_AUTO_OUTLINE = 2331;       // 自動外周
+constexpr UINT ID_TIN_RIDGE_VALLEY = 2401;       // 尾根・谷 補正
+constexpr UINT ID_TIN_DELETE_UNUSED = 2406;      // 未使用点三角網削除
+constexpr UINT ID_TIN_CROSSINGS = 2402;          // 三角網交差座標計算
+constexpr UINT ID_TIN_BREAKLINE = 2589;          // ブレークライン作成
+constexpr UINT ID_FILE_BRIDGE_MERGE = 2390;      // ランダムデータ合成（橋梁トンネル用）
+constexpr UINT ID_FILE_TUNNEL_PORTALS = 2393;    // トンネル開口部座標取得
 // Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
 constexpr UINT ID_FILE_OUTLINE_READ = 2335;
 constexpr UINT ID_FILE_OUTLINE_SAVE = 2336;
@@ -104,6 +111,8 @@ constexpr UINT ID_PANE_POINTS = 111;
 constexpr UINT ID_VIEW_SIMPLE_CONTOURS = 2359;
 constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
 // Mesh files (ファイル > メッシュ).
+// Point import (ファイル > 外部データ 読込, MainFrmImport.cpp).
+constexpr UINT ID_DATA_IMPORT = 2394;
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
@@ -180,6 +189,22 @@ protected:
     void OnHoleRead();
     void OnHoleSave();
     void OnUpdateHoleFiles(CCmdUI* ui);
+    // TIN tools (MainFrmTinTools.cpp)
+    void OnAutoOutline();
+    void OnUpdateAutoOutline(CCmdUI* ui);
+    void OnUpdateTriValid(CCmdUI* ui);
+    void OnRidgeValley();
+    void OnDeleteUnusedTriangles();
+    void OnBridgeTunnelMerge();
+    void OnTunnelPortals();
+    void OnUpdateDisabled(CCmdUI* ui);
+    void OnTinCrossings();
+    void OnBreakLineTool();
+    void OnUpdateBreakLineTool(CCmdUI* ui);
+    void OnUpdateTinCrossings(CCmdUI* ui);
+
+    // Point import (MainFrmImport.cpp)
+    void OnDataImport();
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();

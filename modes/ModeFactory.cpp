@@ -8,6 +8,7 @@
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
 #include "modes/PointModes.h"
+#include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/ViewModes.h"
 #include "points/RndList.h"
@@ -82,7 +83,7 @@ stModeRow g_ModeTable[] = {
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
     {MODE_MOVE_ROTATE, "CEModeMoveRotate", nullptr},
     {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},
-    {MODE_TRI_CROSS, "CEModeTriCross", nullptr},
+    {MODE_TRI_CROSS, "CEModeTriCross", MakeMode<CEModeTriCross>},
     {MODE_SIMA_OUT, "CEModeSimaOut", nullptr},
     {MODE_SUNMAP_OUT, "CEModeSunmapOut", nullptr},
     {MODE_MAIN_COLOR_SET, "CEModeMainColorSet", nullptr},

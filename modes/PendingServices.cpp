@@ -40,10 +40,6 @@ int32_t SnapToDxfIntersection(POINT, double* XY, double* Z12)
     return 0;
 }
 
-bool BreakLineWindowBusy() { return false; }
-
-void UpdateBreakLineButtons() {}
-
 stBirdsEyePublished g_BirdsEyePublished{};
 
 void PublishBirdsEyeView()

@@ -34,9 +34,9 @@ int32_t SnapToDxfCrossing(int sx, int sy, int32_t i1, int32_t i2);
 // two segments' elevations there.
 int32_t SnapToDxfIntersection(POINT at, double* XY, double* Z12);
 
-// Breaklines: whether the breakline window is making breaklines (its busy flag).
+// Breaklines: whether the breakline window is making breaklines (its busy flag),
+// and its buttons enabled by the chain picked so far (tin/BreakLineDlg.cpp).
 bool BreakLineWindowBusy();
-// Breaklines: the breakline window enables its buttons by the chain picked so far.
 void UpdateBreakLineButtons();
 
 // The 3D viewing sibling: publishes the view and the picks A and B (pick code 5

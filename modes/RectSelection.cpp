@@ -11,6 +11,7 @@
 #include "platform/afx/Afx.h"
 #include "points/VisiblePoints.h"
 #include "render/ViewProjection.h"
+#include "tin/TinCrossings.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
 #include "ui/AlphaMessage.h"
@@ -37,6 +38,7 @@ constexpr int32_t RND_EDIT_VALIDITY = 5;       // g_RndEditMode of the valid/inv
 constexpr int32_t TRI_EDIT_HOLE_SET = 53;
 constexpr int32_t TRI_EDIT_HOLE_DELETE = 54;
 constexpr int32_t TRI_EDIT_PARTIAL_TIN = 55;
+constexpr int32_t RND_EDIT_TIN_CROSS = 11;     // g_RndEditMode of the TIN crossing tool
 constexpr int VK_NAME_BLANK = 0x20;
 constexpr uint8_t SELECTION_BITS = RND_STATE_PICK1 | RND_STATE_MARKED;   // 0x12, cleared before marking
 
@@ -162,6 +164,12 @@ int32_t SelectPointsInRect(int left, int top, int right, int bottom)
     SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
     if (inside == 0) return 0;
 
+    if (g_RndEditMode == RND_EDIT_TIN_CROSS) {
+        // The crossings of the two surfaces among the points inside, not the points.
+        const int crossings = CalcTinIntersections();
+        ClearMarks();
+        return crossings;
+    }
     if (g_RndEditMode == RND_EDIT_VALIDITY) {
         ToggleSelectedPoints();
     } else if (g_TriEditMode == TRI_EDIT_HOLE_SET || g_TriEditMode == TRI_EDIT_HOLE_DELETE) {

@@ -56,7 +56,9 @@ void RenumberTinAndOutline(int32_t count);
 // g_RndEditMode 5 toggles them (ToggleSelectedPoints); g_TriEditMode 53 and 54
 // make the TIN lines between them hole lines or plain lines after a question
 // (g_DataModified -1 whatever the answer); 55 computes the TIN anew inside the
-// boundary of the TIN lines between them after a question. The marks are
+// boundary of the TIN lines between them after a question; g_RndEditMode 11
+// computes the crossings of the two TIN surfaces among them into
+// g_TinCrossBuffer and returns their number (CalcTinIntersections). The marks are
 // cleared at the end. Returns the number of points inside; 0 without points,
 // while the hole line tool runs (g_EditOp 4 with g_TriEditMode 5) or with none
 // inside.

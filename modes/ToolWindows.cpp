@@ -3,6 +3,7 @@
 #include "contour/ContDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
+#include "tin/BreakLineDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,7 +52,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_MAIN_POINT_LIST, &g_MainPointList, nullptr},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, nullptr},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
-    {DLG_BREAK_LINE, &g_BreakLineDlg, nullptr},
+    {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
 };
 

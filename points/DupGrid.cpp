@@ -39,13 +39,22 @@ constexpr int BAR_CELLS_END = 6000;
 constexpr int BAR_END = 10000;
 constexpr int RADIX_BUCKETS = 4096;              // 12 bits of the cell key a pass
 constexpr int KEY_SHIFT = 32;                    // sort entries: key << 32 | point index
-constexpr int32_t ROWS_PER_TICK = 64;            // rows of cells done in parallel between two ticks
+constexpr int32_t ROWS_PER_TICK = 256;           // rows of cells done in parallel between two ticks
+
+// The cell number floor(v) whole; false (and 0) when it has no 64-bit value.
+bool WholeCellNumber(double v, int64_t* number)
+{
+    const double f = std::floor(v);
+    const bool whole = f > -CELL_NUMBER_LIMIT && f < CELL_NUMBER_LIMIT;
+    *number = whole ? static_cast<int64_t>(f) : 0;
+    return whole;
+}
 
 int32_t CellNumber(double v)
 {
-    const double f = std::floor(v);
-    if (!(f > -CELL_NUMBER_LIMIT && f < CELL_NUMBER_LIMIT)) return 0;
-    return static_cast<int32_t>(static_cast<int64_t>(f) & DUP_GRID_MASK);
+    int64_t f = 0;
+    WholeCellNumber(v, &f);
+    return static_cast<int32_t>(f & DUP_GRID_MASK);
 }
 
 bool WithinBox(const stCellXyz& a, const stCellXyz& b, double h)
@@ -76,11 +85,13 @@ void EnableMainFrame(BOOL enable)
     if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(enable);
 }
 
-// The grouping of one cell's run [b, e) of the sorted points (see GroupCellPoints).
-int32_t GroupRun(stDupGrid& g, int32_t b, int32_t e, double twoD, int kind)
+// The grouping of one cell's run [b, e) of sorted positions (see
+// GroupCellPoints): at(p) gives the coordinates at position p; apart(p, q) is
+// true only for positions that cannot lie within twoD of each other (a cheap
+// test that spares reading the coordinates).
+template <class At, class Apart>
+int32_t GroupRun(uint8_t* st, int32_t b, int32_t e, double twoD, int kind, At at, Apart apart)
 {
-    uint8_t* st = g.sortedState;
-    const stCellXyz* xyz = g.xyz;
     int32_t groups = 0;
     for (;;) {
         int32_t keeper = -1;
@@ -90,9 +101,9 @@ int32_t GroupRun(stDupGrid& g, int32_t b, int32_t e, double twoD, int kind)
             if (keeper < 0) {
                 keeper = p;
                 st[p] = DUP_REMOVED;
-            } else if (WithinBox(xyz[p], xyz[keeper], twoD)) {
+            } else if (!apart(p, keeper) && WithinBox(at(p), at(keeper), twoD)) {
                 st[p] = DUP_REMOVED;
-                if (Replaces(kind, xyz[p], xyz[keeper])) keeper = p;
+                if (Replaces(kind, at(p), at(keeper))) keeper = p;
             } else {
                 more = true;
             }
@@ -109,30 +120,6 @@ int32_t GroupRun(stDupGrid& g, int32_t b, int32_t e, double twoD, int kind)
 bool TooClose(const stCellXyz& a, const stCellXyz& b, double d)
 {
     return d - std::fabs(a.x - b.x) > DUP_NEIGHBOUR_MARGIN && d - std::fabs(a.y - b.y) > DUP_NEIGHBOUR_MARGIN;
-}
-
-// Whether the representative at p has one too close to it in the eight cells
-// around its cell (row, column).
-bool HasCloseNeighbour(const stDupGrid& g, int32_t p, int32_t row, int32_t column, double d)
-{
-    int32_t keys[9];
-    GatherCellNeighbours(keys, row, column);
-    for (int j = 1; j < 9; ++j)
-        for (int32_t q = g.RunBegin(keys[j]), qe = g.RunEnd(keys[j]); q < qe; ++q)
-            if (g.sortedState[q] == DUP_SEED && TooClose(g.xyz[p], g.xyz[q], d)) return true;
-    return false;
-}
-
-// Stage 3 for a representative that has close ones around: kept, it removes
-// those still standing.
-void KeepAndRemoveClose(stDupGrid& g, int32_t p, int32_t row, int32_t column, double d)
-{
-    g.sortedState[p] = DUP_KEPT;
-    int32_t keys[9];
-    GatherCellNeighbours(keys, row, column);
-    for (int j = 1; j < 9; ++j)
-        for (int32_t q = g.RunBegin(keys[j]), qe = g.RunEnd(keys[j]); q < qe; ++q)
-            if (g.sortedState[q] == DUP_SEED && TooClose(g.xyz[p], g.xyz[q], d)) g.sortedState[q] = DUP_REMOVED;
 }
 
 // One stable pass of a radix sort of m entries by the 12 bits from shift on:
@@ -180,12 +167,30 @@ bool stDupGrid::Alloc(int32_t n)
         return false;
     }
     cellEnd = cellEndMem.Records<int32_t>();
-    key = keyMem.Records<int32_t>();
     state = stateMem.Records<uint8_t>();
-    order = orderMem.Records<int32_t>();
-    xyz = xyzMem.Records<stCellXyz>();
     sortedState = sortedStateMem.Records<uint8_t>();
     pairs = pairMem.Records<uint64_t>();
+    count = n;
+    sorted = 0;
+    key = keyMem.Records<int32_t>();
+    order = orderMem.Records<int32_t>();
+    xyz = xyzMem.Records<stCellXyz>();
+    return true;
+}
+
+bool stDupGrid::AllocSearch(int32_t n)
+{
+    Free();
+    const auto points = static_cast<uint64_t>(n) + 1;
+    if (!stateMem.Resize(1, points) || !sortedStateMem.Resize(1, points) || !pairMem.Resize(sizeof(uint64_t), points) ||
+        !spareMem.Resize(sizeof(uint64_t), points)) {
+        Free();
+        return false;
+    }
+    state = stateMem.Records<uint8_t>();
+    sortedState = sortedStateMem.Records<uint8_t>();
+    pairs = pairMem.Records<uint64_t>();
+    spare = spareMem.Records<uint64_t>();
     count = n;
     sorted = 0;
     return true;
@@ -193,9 +198,9 @@ bool stDupGrid::Alloc(int32_t n)
 
 void stDupGrid::Free()
 {
-    for (CMemVector* m : {&cellEndMem, &keyMem, &stateMem, &orderMem, &xyzMem, &sortedStateMem, &pairMem})
+    for (CMemVector* m : {&cellEndMem, &keyMem, &stateMem, &orderMem, &xyzMem, &sortedStateMem, &pairMem, &spareMem})
         m->Resize(m->ElementSize(), 0);
-    pairs = nullptr;
+    pairs = spare = nullptr;
     cellEnd = key = order = nullptr;
     state = sortedState = nullptr;
     xyz = nullptr;
@@ -266,14 +271,8 @@ int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& g, CGridF
     RadixPass(g.pairs, spare, m, KEY_SHIFT);
     RadixPass(spare, g.pairs, m, KEY_SHIFT + 12);
     if (tick(2)) return -1;
-    // The order, the coordinates, and the end of each cell's run.
-    std::fill(g.cellEnd, g.cellEnd + DUP_GRID_CELLS, 0);
-#pragma omp parallel for schedule(static)
-    for (int32_t p = 0; p < m; ++p) {
-        const uint64_t entry = g.pairs[p];
-        const auto cell = static_cast<int32_t>(entry >> KEY_SHIFT);
-        if (p + 1 == m || static_cast<int32_t>(g.pairs[p + 1] >> KEY_SHIFT) != cell) g.cellEnd[cell] = p + 1;
-    }
+    // The order and the coordinates by position; the end of each cell's run,
+    // row by row, each entry written once.
 #pragma omp parallel for schedule(static)
     for (int32_t p = 0; p < m; ++p) {
         const auto i = static_cast<int32_t>(g.pairs[p] & 0xFFFFFFFFu);
@@ -282,9 +281,16 @@ int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& g, CGridF
         g.sortedState[p] = DUP_OPEN;
     }
     if (tick(3)) return -1;
-    for (int64_t c = 0, end = 0; c < DUP_GRID_CELLS; ++c) {
-        if (g.cellEnd[c] == 0) g.cellEnd[c] = static_cast<int32_t>(end);
-        else end = g.cellEnd[c];
+    const uint64_t* entries = g.pairs;
+#pragma omp parallel for schedule(static)
+    for (int32_t row = 0; row < DUP_GRID_SIDE; ++row) {
+        const int32_t first = row * DUP_GRID_SIDE;
+        auto p = static_cast<int32_t>(
+            std::lower_bound(entries, entries + m, static_cast<uint64_t>(first) << KEY_SHIFT) - entries);
+        for (int32_t cell = first; cell < first + DUP_GRID_SIDE; ++cell) {
+            while (p < m && static_cast<int32_t>(entries[p] >> KEY_SHIFT) == cell) ++p;
+            g.cellEnd[cell] = p;
+        }
     }
     g.sorted = m;
     return m;
@@ -309,7 +315,11 @@ int32_t GroupCellPoints(stDupGrid& g, double twoD, int kind, CGridFilterPace* pa
         // The cells of different rows share no point: the rows go in parallel.
 #pragma omp parallel for schedule(static) reduction(+ : groups)
         for (int32_t row = block; row < block + ROWS_PER_TICK; ++row) {
-            g.ForEachRunOfRow(row, [&](int32_t, int32_t b, int32_t e) { groups += GroupRun(g, b, e, twoD, kind); });
+            g.ForEachRunOfRow(row, [&](int32_t, int32_t b, int32_t e) {
+                groups += GroupRun(
+                    g.sortedState, b, e, twoD, kind, [&g](int32_t p) { return g.xyz[p]; },
+                    [](int32_t, int32_t) { return false; });
+            });
         }
     }
     return groups;
@@ -341,66 +351,338 @@ void CGridFilterPace::SetTitle(const char* title) const
 }
 
 // ---- The search -------------------------------------------------------------------------------
+//
+// The search sorts entries of 64 bits, key << 40 | tag << 32 | point index,
+// first by row (one stable pass over all of them), then each row by column in
+// the cache. The tag holds four bits of the whole row number above the 12 bits
+// of the key and four of the whole column number: two points of one key with
+// different tags lie at least 4095 cells apart in one axis, and a point in a
+// neighbour cell can be closer than d only with the tag that the whole numbers
+// next to its own give. So most points of the same or of neighbour cells (which
+// lie in other copies of the grid over the plane) are told apart without their
+// coordinates, which are then read from the points only for the few left. The
+// tags are not used when some cell number has no 64-bit value (such points
+// share cell number 0); every pair is then tested by its coordinates.
+
+namespace {
+
+constexpr int ENTRY_KEY_SHIFT = 40;
+constexpr int ENTRY_COLUMN_BITS = 12;
+constexpr int TAG_HALF_BITS = 4;                 // tag: high row bits << 4 | high column bits
+constexpr uint32_t TAG_HALF_MASK = (1u << TAG_HALF_BITS) - 1;
+constexpr int32_t ROWS_PER_STEP = 1024;          // rows done in parallel between two progress steps
+constexpr int32_t ROWS_PER_TURN = 16;            // rows a thread takes at a time
+constexpr int SHARES_PER_THREAD = 8;             // shares of the points a thread takes in turn
+
+int32_t EntryRow(uint64_t e) { return static_cast<int32_t>(e >> (ENTRY_KEY_SHIFT + ENTRY_COLUMN_BITS)); }
+int32_t EntryColumn(uint64_t e) { return static_cast<int32_t>(e >> ENTRY_KEY_SHIFT) & DUP_GRID_MASK; }
+int32_t EntryKey(uint64_t e) { return static_cast<int32_t>(e >> ENTRY_KEY_SHIFT); }
+uint32_t EntryTag(uint64_t e) { return static_cast<uint32_t>(e >> 32) & 0xFFu; }
+int32_t EntryIndex(uint64_t e) { return static_cast<int32_t>(e & 0xFFFFFFFFu); }
+
+// The tag a point in the cell (row + dr, column + dc) must have to be a real
+// neighbour of a point with tag of cell (row, column): the high bits carry
+// when the step crosses the edge of the grid.
+uint32_t NeighbourTag(uint32_t tag, int32_t row, int32_t column, int dr, int dc)
+{
+    const int rowCarry = (row == DUP_GRID_MASK && dr > 0) ? 1 : (row == 0 && dr < 0 ? -1 : 0);
+    const int columnCarry = (column == DUP_GRID_MASK && dc > 0) ? 1 : (column == 0 && dc < 0 ? -1 : 0);
+    const uint32_t high = ((tag >> TAG_HALF_BITS) + static_cast<uint32_t>(rowCarry)) & TAG_HALF_MASK;
+    const uint32_t low = ((tag & TAG_HALF_MASK) + static_cast<uint32_t>(columnCarry)) & TAG_HALF_MASK;
+    return high << TAG_HALF_BITS | low;
+}
+
+stCellXyz PointXyz(const stRndPoint& p) { return {p.X, p.Y, p.Z}; }
+
+// The work of the search on the sorted entries g.pairs[0, m): rowStart[r] is
+// where row r begins (rowStart[4096] = m).
+struct stSearchRows {
+    const stRndPoint* points;
+    stDupGrid& g;
+    std::vector<int32_t> rowStart;
+    bool useTags;
+
+    stCellXyz At(int32_t p) const { return PointXyz(points[EntryIndex(g.pairs[p])]); }
+    int32_t RowBegin(int32_t row) const { return rowStart[static_cast<size_t>(row)]; }
+    int32_t RowEnd(int32_t row) const { return rowStart[static_cast<size_t>(row) + 1]; }
+};
+
+// Step 1: the entries of the open points (states of all points set), counted
+// by row per share of the points, then moved stably by row into g.spare. Returns the
+// number of entries; rowStart and useTags are set.
+int32_t SortEntriesByRow(stSearchRows& s, int32_t n, double k, int most)
+{
+    stDupGrid& g = s.g;
+    const stRndPoint* points = s.points;
+    // More shares than threads, taken in turn, so that a thread held up by the
+    // system holds up little.
+    const int shares = most > 1 ? most * SHARES_PER_THREAD : 1;
+    std::vector<int32_t> slots(static_cast<size_t>(shares) * DUP_GRID_SIDE, 0), counts(static_cast<size_t>(shares), 0);
+    s.rowStart.assign(DUP_GRID_SIDE + 1, 0);
+    auto lowOf = [n, shares](int u) { return 1 + static_cast<int32_t>(int64_t{n} * u / shares); };
+    bool odd = false;
+#pragma omp parallel num_threads(most) reduction(|| : odd)
+    {
+#pragma omp for schedule(dynamic, 1)
+        for (int u = 0; u < shares; ++u) {
+            int32_t* mine = slots.data() + static_cast<size_t>(u) * DUP_GRID_SIDE;
+            uint64_t* out = g.pairs + (lowOf(u) - 1);
+            int32_t count = 0;
+            for (int32_t i = lowOf(u), hi = lowOf(u + 1); i < hi; ++i) {
+                if (points[i].flag1 != 0) {
+                    g.state[i] = DUP_EXCLUDED;
+                    continue;
+                }
+                g.state[i] = DUP_OPEN;
+                int64_t row = 0, column = 0;
+                if (!WholeCellNumber(points[i].X * k, &row) | !WholeCellNumber(points[i].Y * k, &column)) odd = true;
+                const auto key =
+                    static_cast<uint64_t>((row & DUP_GRID_MASK) * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
+                const auto tag = static_cast<uint64_t>((row >> ENTRY_COLUMN_BITS) & TAG_HALF_MASK) << TAG_HALF_BITS |
+                                 static_cast<uint64_t>((column >> ENTRY_COLUMN_BITS) & TAG_HALF_MASK);
+                out[count++] = key << ENTRY_KEY_SHIFT | tag << 32 | static_cast<uint32_t>(i);
+                ++mine[key >> ENTRY_COLUMN_BITS];
+            }
+            counts[static_cast<size_t>(u)] = count;
+        }
+#pragma omp single
+        {
+            int32_t sum = 0;
+            for (int32_t r = 0; r < DUP_GRID_SIDE; ++r) {
+                s.rowStart[static_cast<size_t>(r)] = sum;
+                for (int u = 0; u < shares; ++u) {
+                    int32_t& slot = slots[static_cast<size_t>(u) * DUP_GRID_SIDE + static_cast<size_t>(r)];
+                    const int32_t here = slot;
+                    slot = sum;
+                    sum += here;
+                }
+            }
+            s.rowStart[DUP_GRID_SIDE] = sum;
+        }
+#pragma omp for schedule(dynamic, 1)
+        for (int u = 0; u < shares; ++u) {
+            int32_t* mine = slots.data() + static_cast<size_t>(u) * DUP_GRID_SIDE;
+            const uint64_t* out = g.pairs + (lowOf(u) - 1);
+            for (int32_t j = 0; j < counts[static_cast<size_t>(u)]; ++j) g.spare[mine[EntryRow(out[j])]++] = out[j];
+        }
+    }
+    s.useTags = !odd;
+    return s.rowStart[DUP_GRID_SIDE];
+}
+
+// Step 2 for one row: its entries from g.spare into g.pairs sorted by column
+// (stably: index order inside a cell), then the grouping of each cell (see
+// GroupCellPoints). starts is room for 4097 counters. Returns the groups.
+int32_t SortAndGroupRow(const stSearchRows& s, int32_t row, double twoD, int kind, int32_t* starts)
+{
+    stDupGrid& g = s.g;
+    const int32_t b = s.rowStart[static_cast<size_t>(row)], e = s.rowStart[static_cast<size_t>(row) + 1];
+    if (b == e) return 0;
+    std::fill(starts, starts + DUP_GRID_SIDE + 1, 0);
+    for (int32_t p = b; p < e; ++p) ++starts[EntryColumn(g.spare[p]) + 1];
+    for (int32_t c = 0, at = b; c <= DUP_GRID_SIDE; ++c) {
+        at += starts[c];
+        starts[c] = at;
+    }
+    for (int32_t p = b; p < e; ++p) g.pairs[starts[EntryColumn(g.spare[p])]++] = g.spare[p];
+
+    auto at = [&s](int32_t p) { return s.At(p); };
+    auto apart = [&s](int32_t p, int32_t q) { return s.useTags && EntryTag(s.g.pairs[p]) != EntryTag(s.g.pairs[q]); };
+    int32_t groups = 0;
+    for (int32_t p = b; p < e;) {
+        const int32_t key = EntryKey(g.pairs[p]);
+        int32_t q = p + 1;
+        while (q < e && EntryKey(g.pairs[q]) == key) ++q;
+        if (q == p + 1) {
+            g.sortedState[p] = DUP_SEED;
+            ++groups;
+        } else {
+            std::fill(g.sortedState + p, g.sortedState + q, DUP_OPEN);
+            groups += GroupRun(g.sortedState, p, q, twoD, kind, at, apart);
+        }
+        p = q;
+    }
+    return groups;
+}
+
+// The representatives of one row as a set of column << 8 | tag (one bit
+// each in 2^20), so that most neighbour cells are known to hold no real
+// neighbour without looking at them.
+class CRowSignatures {
+public:
+    CRowSignatures() : m_Bits(size_t{1} << (ENTRY_COLUMN_BITS + 8 - 6), 0) {}
+    void Fill(const stSearchRows& s, int32_t row)
+    {
+        m_Row = row;
+        for (int32_t p = s.RowBegin(row); p < s.RowEnd(row); ++p)
+            if (s.g.sortedState[p] == DUP_SEED) {
+                const uint32_t sig = Signature(s.g.pairs[p]);
+                m_Bits[sig >> 6] |= uint64_t{1} << (sig & 63);
+            }
+    }
+    void Clear(const stSearchRows& s)
+    {
+        if (m_Row < 0) return;
+        for (int32_t p = s.RowBegin(m_Row); p < s.RowEnd(m_Row); ++p) m_Bits[Signature(s.g.pairs[p]) >> 6] = 0;
+        m_Row = -1;
+    }
+    int32_t Row() const { return m_Row; }
+    bool Has(int32_t column, uint32_t tag) const
+    {
+        const uint32_t sig = static_cast<uint32_t>(column & DUP_GRID_MASK) << 8 | tag;
+        return (m_Bits[sig >> 6] >> (sig & 63)) & 1u;
+    }
+    static uint32_t Signature(uint64_t e) { return static_cast<uint32_t>(e >> 32) & 0xFFFFFu; }
+
+private:
+    std::vector<uint64_t> m_Bits;
+    int32_t m_Row = -1;
+};
+
+// Step 3a for one row: the pairs of representatives closer than d - 1e-6 in
+// X and Y between a cell of row and its neighbour to the right or one of the
+// three below (each pair of neighbour cells is met once), as positions
+// p << 32 | q added to found. here and below hold the signatures of row and
+// of the row after it.
+void FindClosePairs(const stSearchRows& s, int32_t row, const CRowSignatures& here, const CRowSignatures& below,
+                    double d, std::vector<uint64_t>& found)
+{
+    const stDupGrid& g = s.g;
+    // The representatives of cell (r, column & 4095) with tag, or with any tag
+    // when the tags are not used, close to p.
+    auto test = [&](int32_t p, int32_t r, int32_t column, uint32_t tag) {
+        const int32_t cell = column & DUP_GRID_MASK;
+        const uint64_t* first = g.pairs + s.RowBegin(r);
+        const uint64_t* last = g.pairs + s.RowEnd(r);
+        const uint64_t* q =
+            std::lower_bound(first, last, static_cast<uint64_t>(r * DUP_GRID_SIDE + cell) << ENTRY_KEY_SHIFT);
+        for (; q < last && EntryColumn(*q) == cell; ++q) {
+            const auto at = static_cast<int32_t>(q - g.pairs);
+            if (g.sortedState[at] != DUP_SEED || (s.useTags && EntryTag(*q) != tag)) continue;
+            if (TooClose(s.At(p), s.At(at), d))
+                found.push_back(static_cast<uint64_t>(p) << 32 | static_cast<uint32_t>(at));
+        }
+    };
+    const int32_t next = (row + 1) & DUP_GRID_MASK;
+    for (int32_t p = s.RowBegin(row); p < s.RowEnd(row); ++p) {
+        if (g.sortedState[p] != DUP_SEED) continue;
+        const uint32_t tag = EntryTag(g.pairs[p]);
+        const int32_t column = EntryColumn(g.pairs[p]);
+        const uint32_t right = NeighbourTag(tag, row, column, 0, 1);
+        if (!s.useTags || here.Has(column + 1, right)) test(p, row, column + 1, right);
+        for (int dc = -1; dc <= 1; ++dc) {
+            const uint32_t want = NeighbourTag(tag, row, column, 1, dc);
+            if (!s.useTags || below.Has(column + dc, want)) test(p, next, column + dc, want);
+        }
+    }
+}
+
+} // namespace
 
 stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind, double d, stDupGrid& grid,
                                   CGridFilterPace* pace)
 {
     stDupSearch r;
-    ComputeDupKeys(points, n, 1.0 / DupCellSize(d), grid);
-    if (SortOpenPoints(points, n, grid, pace, BAR_CHAIN_END) < 0) {
-        r.aborted = true;
-        return r;
-    }
-    if (pace) pace->SetTitle(LoadStringOrEmpty(IDS_CHECKING));
-    r.groups = GroupCellPoints(grid, 2.0 * d, kind, pace, BAR_CHAIN_END, BAR_CELLS_END);
-    if (r.groups < 0) {
-        r.aborted = true;
-        return r;
-    }
+    auto stopped = [&](int barPos, int32_t done, int32_t total) {
+        if (!pace) return false;
+        pace->Tick(barPos, done, total);
+        return r.aborted = pace->Aborted();
+    };
+    stSearchRows s{points, grid, {}, true};
+    const int most = n >= grid.searchThreadsFrom ? omp_get_max_threads() : 1;
+    const int32_t m = SortEntriesByRow(s, n, 1.0 / DupCellSize(d), most);
+    grid.sorted = m;
+    if (stopped(BAR_CHAIN_END / 2, n / 2, n)) return r;
 
-    if (pace) {
-        pace->SetTitle(TITLE_NEIGHBOURS);
-        g_ProgressTotalCount = r.groups;
+    // Stage 2, rows in parallel (the rows share no point), and with it the
+    // first step of stage 3 on the rows done: the close pairs of
+    // representatives. Row 4095 meets row 0 at the end.
+    if (pace) pace->SetTitle(LoadStringOrEmpty(IDS_CHECKING));
+    std::vector<int32_t> rowGroups(DUP_GRID_SIDE, 0);
+    std::vector<std::vector<uint64_t>> found(static_cast<size_t>(most));
+    auto findRow = [&](int32_t row, CRowSignatures& here, CRowSignatures& below, std::vector<uint64_t>& mine) {
+        if (below.Row() == row) {
+            std::swap(here, below);
+        } else {
+            here.Clear(s);
+            here.Fill(s, row);
+        }
+        below.Clear(s);
+        below.Fill(s, (row + 1) & DUP_GRID_MASK);
+        FindClosePairs(s, row, here, below, d, mine);
+    };
+    for (int32_t block = 0; block < DUP_GRID_SIDE; block += ROWS_PER_STEP) {
+        const auto done = static_cast<int32_t>(int64_t{n} * block / DUP_GRID_SIDE);
+        if (stopped(BAR_CHAIN_END + block * (BAR_CELLS_END - BAR_CHAIN_END) / DUP_GRID_SIDE, done, n)) return r;
+#pragma omp parallel num_threads(most)
+        {
+            std::vector<int32_t> starts(DUP_GRID_SIDE + 1);
+#pragma omp for schedule(dynamic, ROWS_PER_TURN)
+            for (int32_t row = block; row < block + ROWS_PER_STEP; ++row)
+                rowGroups[static_cast<size_t>(row)] = SortAndGroupRow(s, row, 2.0 * d, kind, starts.data());
+            CRowSignatures here, below;
+            std::vector<uint64_t>& mine = found[static_cast<size_t>(omp_get_thread_num())];
+#pragma omp for schedule(dynamic, ROWS_PER_TURN)
+            for (int32_t row = std::max(block - 1, 0); row < block + ROWS_PER_STEP - 1; ++row)
+                findRow(row, here, below, mine);
+            here.Clear(s);
+            below.Clear(s);
+        }
     }
+    {
+        CRowSignatures here, below;
+        findRow(DUP_GRID_MASK, here, below, found[0]);
+    }
+    for (int32_t g : rowGroups) r.groups += g;
+
     // Stage 3. Representatives of one cell are never close to each other
     // (cells that share a key lie 4096 cells apart), so a representative with
     // no close one in the cells around is simply kept; the others are decided
     // in raster order, the first met keeping itself and removing its close ones.
-    // The marks of those with close ones take the room of the sort.
-    auto* close = reinterpret_cast<uint8_t*>(grid.pairs);
-    std::fill(close, close + grid.sorted, 0);
-    for (int32_t block = 0; block < DUP_GRID_SIDE; block += ROWS_PER_TICK) {
-#pragma omp parallel for schedule(static)
-        for (int32_t row = block; row < block + ROWS_PER_TICK; ++row) {
-            grid.ForEachRunOfRow(row, [&](int32_t column, int32_t b, int32_t e) {
-                for (int32_t p = b; p < e; ++p)
-                    if (grid.sortedState[p] == DUP_SEED && HasCloseNeighbour(grid, p, row, column, d)) close[p] = 1;
-            });
-        }
+    if (pace) {
+        pace->SetTitle(TITLE_NEIGHBOURS);
+        g_ProgressTotalCount = r.groups;
     }
-    int32_t handled = 0;
-    for (int32_t row = 0; row < DUP_GRID_SIDE; ++row) {
-        if (pace) {
-            const int bar = r.groups > 0 ? static_cast<int>(int64_t{handled} * (BAR_END - BAR_CELLS_END) / r.groups) : 0;
-            pace->Tick(BAR_CELLS_END + bar, handled, r.groups);
-            if ((r.aborted = pace->Aborted())) break;
+    // Every close pair both ways, by the position met first.
+    std::vector<uint64_t> close;
+    size_t pairs = 0;
+    for (const std::vector<uint64_t>& f : found) pairs += f.size();
+    close.reserve(2 * pairs);
+    for (const std::vector<uint64_t>& f : found)
+        for (uint64_t pq : f) {
+            close.push_back(pq);
+            close.push_back(pq << 32 | pq >> 32);
         }
-        grid.ForEachRunOfRow(row, [&](int32_t column, int32_t b, int32_t e) {
-            for (int32_t p = b; p < e; ++p) {
-                if (grid.sortedState[p] != DUP_SEED) continue;
-                if (close[p]) KeepAndRemoveClose(grid, p, row, column, d);
-                else grid.sortedState[p] = DUP_KEPT;
-                ++handled;
+    std::sort(close.begin(), close.end());
+    int32_t handled = 0;
+    size_t next = 0;
+    for (int32_t row = 0; row < DUP_GRID_SIDE && !r.aborted; ++row) {
+        const int bar = r.groups > 0 ? static_cast<int>(int64_t{handled} * (BAR_END - BAR_CELLS_END) / r.groups) : 0;
+        if (stopped(BAR_CELLS_END + bar, handled, r.groups)) break;
+        const auto rowEnd = static_cast<uint64_t>(s.rowStart[static_cast<size_t>(row) + 1]);
+        while (next < close.size() && close[next] >> 32 < rowEnd) {
+            const auto p = static_cast<int32_t>(close[next] >> 32);
+            const bool keeps = grid.sortedState[p] == DUP_SEED;
+            if (keeps) grid.sortedState[p] = DUP_KEPT;
+            for (; next < close.size() && static_cast<int32_t>(close[next] >> 32) == p; ++next) {
+                const auto q = static_cast<int32_t>(close[next] & 0xFFFFFFFFu);
+                if (keeps && grid.sortedState[q] == DUP_SEED) grid.sortedState[q] = DUP_REMOVED;
             }
-        });
+        }
+        handled += rowGroups[static_cast<size_t>(row)];
     }
     if (pace) g_ProgressTotalCount = 0;
     if (r.aborted) return r;
-    StoreSortedStates(grid);
-    const uint8_t* state = grid.state;
+
+    // The states back to the points: the representatives left are kept.
     int32_t removed = 0;
-#pragma omp parallel for schedule(static) reduction(+ : removed)
-    for (int32_t i = 1; i <= n; ++i) removed += state[i] == DUP_REMOVED ? 1 : 0;
+#pragma omp parallel for num_threads(most) schedule(dynamic, 65536) reduction(+ : removed)
+    for (int32_t p = 0; p < m; ++p) {
+        uint8_t st = grid.sortedState[p];
+        if (st == DUP_SEED) st = DUP_KEPT;
+        grid.state[EntryIndex(grid.pairs[p])] = st;
+        removed += st == DUP_REMOVED ? 1 : 0;
+    }
     r.removed = removed;
     return r;
 }
@@ -413,7 +695,7 @@ int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* poi
     g_FilterProgressHwnd = g_ProgressHwnd;
     auto bar = std::make_unique<CProgressBar>("", 40, BAR_END, TRUE, 0);
     stDupGrid grid;
-    if (!grid.Alloc(n)) {
+    if (!grid.AllocSearch(n)) {
         bar.reset();
         AfxMessageBox(IDS_NO_MEMORY, MB_OK | MB_ICONERROR);
         return -1;

@@ -12,6 +12,9 @@
 // The points of a cell form its chain, in increasing index order. The chains
 // are kept as runs of one array of the points sorted by key (with their
 // coordinates beside them), so that a chain is read from contiguous memory.
+// The duplicate search sorts only 8-byte entries the same way (no coordinates,
+// no table of cell ends) and reads the coordinates from the points for the
+// few pairs that can be close (see DupGrid.cpp).
 //
 // The search (RemoveDuplicatePoints) runs in three stages:
 //   1. sort every point with a zero first flag into its cell;
@@ -65,6 +68,7 @@ struct stDupGrid {
     CMemVector xyzMem{sizeof(stCellXyz)};
     CMemVector sortedStateMem{1};
     CMemVector pairMem{sizeof(uint64_t)};      // room of the sort
+    CMemVector spareMem{sizeof(uint64_t)};     // second room of the search's sort (AllocSearch only)
     int32_t* cellEnd = nullptr;
     int32_t* key = nullptr;
     uint8_t* state = nullptr;
@@ -72,12 +76,19 @@ struct stDupGrid {
     stCellXyz* xyz = nullptr;
     uint8_t* sortedState = nullptr;
     uint64_t* pairs = nullptr;
+    uint64_t* spare = nullptr;
     int32_t count = 0;
     int32_t sorted = 0;             // points in the sorted order
+    // SearchDuplicatePoints runs on one thread below this many points (the
+    // threads' start costs more than they save).
+    int32_t searchThreadsFrom = 200000;
 
-    // Every table for points 1..n; false (everything freed) when one cannot
-    // be had.
+    // Every table of the ground extraction for points 1..n; false (everything
+    // freed) when one cannot be had.
     bool Alloc(int32_t n);
+    // The tables of SearchDuplicatePoints: the states, the sorted states and
+    // the two rooms of its sort; false (everything freed) when one cannot be had.
+    bool AllocSearch(int32_t n);
     void Free();
     int32_t RunBegin(int32_t cell) const { return cell > 0 ? cellEnd[cell - 1] : 0; }
     int32_t RunEnd(int32_t cell) const { return cellEnd[cell]; }

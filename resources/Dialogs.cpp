@@ -105,6 +105,69 @@ const DialogTemplate kHoleSet = [] {
     return t;
 }();
 
+// The automatic outline: the maximum distance and the run button.
+const DialogTemplate kBndAuto = [] {
+    DialogTemplate t;
+    t.id = 1987;
+    t.caption = "外周自動設定";
+    t.cx = 170;
+    t.cy = 52;
+    t.controls = {
+        Group(IDC_STATIC, "最大距離").At(7, 4, 156, 26),
+        Edit(1563).At(14, 13, 80, 12),
+        Label(IDC_STATIC, "m").At(98, 15, 10, 10),
+        Push(2126, "実行").Style(WS_GROUP).At(40, 34, 58, 14),
+        Push(IDCANCEL, "閉じる").At(104, 34, 58, 14),
+    };
+    return t;
+}();
+
+// How generated points are saved.
+const DialogTemplate kCrossSave = [] {
+    DialogTemplate t;
+    t.id = 2003;
+    t.caption = "発生点保存方法選択";
+    t.cx = 200;
+    t.cy = 118;
+    t.controls = {
+        Label(2467, "").At(8, 6, 180, 10),
+        Label(IDC_STATIC, "点名").At(8, 22, 30, 10),
+        Edit(1437).At(40, 20, 100, 12),
+        Radio(1637, "有効点", WS_GROUP | WS_TABSTOP).At(8, 40, 60, 10),
+        Radio(1638, "無効点").At(80, 40, 60, 10),
+        Radio(1633, "別ファイルとして保存する", WS_GROUP | WS_TABSTOP).At(8, 58, 180, 10),
+        Radio(1636, "現在のデータに追加する").At(8, 72, 180, 10),
+        Push(IDOK, "OK").Style(WS_GROUP).At(70, 96, 58, 14),
+        Push(IDCANCEL, "キャンセル").At(134, 96, 58, 14),
+    };
+    return t;
+}();
+
+// The breakline window (modeless, bound to its mode).
+const DialogTemplate kBreakLine = [] {
+    DialogTemplate t;
+    t.id = 408;
+    t.caption = "ブレークライン作成";
+    t.cx = 200;
+    t.cy = 150;
+    t.controls = {
+        Group(IDC_STATIC, "発生点の標高").At(6, 4, 188, 76),
+        Radio(1633, "三角網上の高さを使用", WS_GROUP | WS_TABSTOP).At(12, 16, 170, 10),
+        Radio(1636, "始点 - 終点 比例標高").At(12, 28, 170, 10),
+        Radio(1637, "三角網上の高さ+指定標高").At(12, 40, 110, 10),
+        Edit(1314).At(126, 39, 60, 12),
+        Radio(1638, "指定標高").At(12, 56, 110, 10),
+        Edit(1320).At(126, 55, 60, 12),
+        Check(1076, "計算前の状態を保存").Style(WS_GROUP).At(8, 84, 120, 10),
+        Push(1048, "ブレークライン作成").At(6, 98, 92, 14),
+        Push(1052, "戻る").At(102, 98, 44, 14),
+        Push(1053, "全体三角網計算").At(6, 116, 92, 14),
+        Label(2467, "").At(102, 114, 92, 22),
+        Control(CtlKind::Progress, 2590).At(6, 136, 188, 8),
+    };
+    return t;
+}();
+
 // The main command bar: 19 owner-drawn icon buttons in a row; the bar lays
 // them out itself and adds the exaggeration label and field at run time.
 const DialogTemplate kTopBar = [] {
@@ -229,7 +292,7 @@ const DialogTemplate kAbout = [] {
 
 void RegisterDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kTopBar, &kUnderBar})
+    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kCrossSave, &kBreakLine, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kJdnInfo);
     RegisterDialogTemplate(&kBackupMsg);
@@ -241,4 +304,5 @@ void RegisterDialogTemplates()
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();
     RegisterSettingsDialogTemplates();
+    RegisterExchangeDialogTemplates();
 }

@@ -16,6 +16,8 @@ void RegisterPointListDialogTemplates();
 void RegisterFilterDialogTemplates();
 // The preferences, the small frame dialogs and the showcase (RegisterDialogTemplates calls it).
 void RegisterSettingsDialogTemplates();
+// The point import dialogs (RegisterDialogTemplates calls it).
+void RegisterExchangeDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

@@ -198,12 +198,23 @@ TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)
     ASSERT_TRUE(Start({inFolder.c_str()}));
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
 
+    // The SIMA route asks about points without a height and replaces the points.
     const std::string sima = data.File("site.sim");
-    ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\n"));
+    ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\nA01,1,P1,100.0,200.0,,\r\nA01,2,P2,101.0,201.0,5.0,\r\n"));
     ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
     EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);   // not available yet; the points stay
-    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndCount, 1);
+    EXPECT_EQ(g_RndPoints[1].flag3, 3);
+
+    // A SIMA file that cannot be read is named and replaces nothing.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO, IDYES});
+    EXPECT_EQ(app.OpenDocumentFile(data.File("gone.SIM").c_str()), nullptr);
+    ASSERT_EQ(ui.MessageBoxes().size(), 3u);   // keep the imported points unsaved, the question, the failure
+    EXPECT_NE(ui.MessageBoxes()[2].text.find("gone.SIM"), std::string::npos);
+    EXPECT_EQ(g_RndCount, 1);
 }
 
 TEST_F(DocumentTest, ALoneViewerSnapshotOfTheProgramFolderOpensAtStartUp)

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <random>
 
 namespace {
@@ -106,7 +108,7 @@ TEST_F(DupPointTest, RulesOfTheGrid)
     const double d = 0.001;
     stDupGrid grid;
     auto search = [&](int kind, double distance) {
-        EXPECT_TRUE(grid.Alloc(g_RndCount));
+        EXPECT_TRUE(grid.AllocSearch(g_RndCount));
         return SearchDuplicatePoints(g_RndPoints, g_RndCount, kind, distance, grid, nullptr);
     };
     // A pair 0.0005 m apart in one cell: the lower stays with kind 2, the higher with kind 1.
@@ -146,6 +148,105 @@ TEST_F(DupPointTest, RulesOfTheGrid)
     LoadTestPoints({{1, 1, 1, "valid"}, {1, 1, 0, "invalid", 1}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 0);
     EXPECT_EQ(grid.state[2], DUP_EXCLUDED);
+}
+
+// The rules of the search written plainly: the cells by key, each cell's open
+// points in index order grouped pass by pass, then the representatives in
+// raster order, each one still standing removing the close ones of the eight
+// cells around. The states of points 1..g_RndCount.
+std::vector<uint8_t> PlainSearch(int kind, double d)
+{
+    const stRndPoint* p = g_RndPoints;
+    std::vector<uint8_t> st(static_cast<size_t>(g_RndCount) + 1, DUP_OPEN);
+    std::map<int32_t, std::vector<int32_t>> cells;
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        if (p[i].flag1 != 0) st[i] = DUP_EXCLUDED;
+        else cells[DupCellKey(p[i].X, p[i].Y, 1 / DupCellSize(d))].push_back(i);
+    }
+    for (auto& [key, members] : cells)
+        for (bool more = true; more;) {
+            int32_t keeper = 0;
+            more = false;
+            for (int32_t i : members) {
+                if (st[i] != DUP_OPEN) continue;
+                if (keeper == 0) {
+                    keeper = i;
+                } else if (std::fabs(p[i].X - p[keeper].X) <= 2 * d && std::fabs(p[i].Y - p[keeper].Y) <= 2 * d) {
+                    if (kind == DUP_KEEP_HIGHEST ? p[i].Z > p[keeper].Z : p[i].Z < p[keeper].Z) keeper = i;
+                } else {
+                    more = true;
+                    continue;
+                }
+                st[i] = DUP_REMOVED;
+            }
+            if (keeper == 0) break;
+            st[keeper] = DUP_SEED;
+        }
+    for (auto& [key, members] : cells)
+        for (int32_t i : members) {
+            if (st[i] != DUP_SEED) continue;
+            st[i] = DUP_KEPT;
+            int32_t around[9];
+            GatherCellNeighbours(around, key / DUP_GRID_SIDE, key % DUP_GRID_SIDE);
+            for (int j = 1; j < 9; ++j) {
+                auto it = cells.find(around[j]);
+                if (it == cells.end()) continue;
+                for (int32_t q : it->second)
+                    if (st[q] == DUP_SEED && d - std::fabs(p[i].X - p[q].X) > 1e-6 &&
+                        d - std::fabs(p[i].Y - p[q].Y) > 1e-6)
+                        st[q] = DUP_REMOVED;
+            }
+        }
+    return st;
+}
+
+// Points that make many cells share their keys: clusters in copies of the grid
+// over the plane from 3 before to 18 after the first (so the high parts of the
+// cell numbers repeat), within 3 cells of the edges where the grid wraps, with
+// second shots within 1.5 d and heights that tie.
+std::vector<stTestPoint> KeySharingPoints(double d, unsigned seed, int n)
+{
+    std::mt19937 rng(seed);
+    const double c = DupCellSize(d);
+    std::uniform_int_distribution<int> copy(-3, 18), cell(-3, 3), height(0, 2);
+    std::uniform_real_distribution<double> u(0.0, 1.0), near(-1.5 * d, 1.5 * d);
+    std::vector<stTestPoint> points;
+    while (static_cast<int>(points.size()) < n) {
+        if (!points.empty() && u(rng) < 0.4) {
+            const stTestPoint q = points[rng() % points.size()];
+            points.push_back({q.X + near(rng), q.Y + near(rng), 1.0 * height(rng), ""});
+        } else {
+            const double x = copy(rng) * 4096 * c + (cell(rng) + u(rng)) * c;
+            points.push_back({x, copy(rng) * 4096 * c + (cell(rng) + u(rng)) * c, 1.0 * height(rng), ""});
+        }
+        if (u(rng) < 0.05) points.back().flag1 = 1;
+    }
+    return points;
+}
+
+TEST_F(DupPointTest, AgreesWithThePlainRulesWhereCellsShareKeys)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    // Points whose cell numbers have no 64-bit value share cell number 0.
+    const std::vector<stTestPoint> odd = {{1e30, 0.0002, 1, ""}, {1e30, 0.0009, 0, ""}, {-1e30, 0.0005, 2, ""},
+                                          {nan, 0.0005, 0, ""},  {inf, 0.0005, 0, ""},  {0.0003, 0.0004, 1, ""},
+                                          {0.0003, inf, 1, ""},  {0.0004, -1e30, 0, ""}};
+    stDupGrid grid;
+    grid.searchThreadsFrom = 0;   // the rows shared among the threads as with many points
+    for (double d : {0.001, 0.37})
+        for (bool withOdd : {false, true})
+            for (int kind : {DUP_KEEP_HIGHEST, DUP_KEEP_LOWEST}) {
+                SCOPED_TRACE(testing::Message() << "d " << d << " odd " << withOdd << " kind " << kind);
+                std::vector<stTestPoint> points = KeySharingPoints(d, 11, 3000);
+                if (withOdd) points.insert(points.begin() + 100, odd.begin(), odd.end());
+                LoadTestPoints(points);
+                ASSERT_TRUE(grid.AllocSearch(g_RndCount));
+                const stDupSearch found = SearchDuplicatePoints(g_RndPoints, g_RndCount, kind, d, grid, nullptr);
+                const std::vector<uint8_t> plain = PlainSearch(kind, d);
+                EXPECT_GT(found.removed, 500);
+                EXPECT_EQ(found.removed, std::count(plain.begin(), plain.end(), DUP_REMOVED));
+                for (int32_t i = 1; i <= g_RndCount; ++i) ASSERT_EQ(grid.state[i], plain[static_cast<size_t>(i)]) << i;
+            }
 }
 
 TEST_F(DupPointTest, NeighbourCellsWrapAroundTheGrid)

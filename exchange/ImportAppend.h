@@ -1,0 +1,101 @@
+#pragma once
+// What the point readers of exchange/ share inside the folder: appending to the
+// point array with its growth rules, and the progress bar of a read.
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "exchange/PointImport.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <cstdint>
+
+constexpr int32_t IMPORT_MIN_FREE = 50;          // fewer free records: grow
+constexpr int32_t IMPORT_GROW_STEP = 500000;     // records a growth during the read adds
+constexpr int32_t IMPORT_PRESIZE_MARGIN = 1000;  // records added to a counted size
+
+// Where a text read spends its time, for the benchmark: filled when
+// g_ImportTimings is set (seconds; growths counts resizes of the point array).
+struct stImportTimings {
+    double count = 0, memory = 0, parse = 0, classes = 0;
+    int growths = 0;
+};
+extern stImportTimings* g_ImportTimings;
+
+// Appends points at g_RndCount + 1. Room(n) grows the array once for n more
+// points; Add() gives the cleared record of the next point (null when the array
+// cannot grow: nothing is counted then); Drop() takes the last point back.
+class CPointAppender {
+public:
+    CPointAppender();
+    // Room for n more points plus margin; false when the array cannot grow.
+    bool Room(int64_t n, int32_t margin);
+    stRndPoint* Add();
+    void Drop();
+    // Points added since construction.
+    int32_t Added() const { return g_RndCount - m_first + 1; }
+    int32_t First() const { return m_first; }
+    bool Full() const { return g_RndCount >= IMPORT_POINT_LIMIT; }
+
+private:
+    bool Grow(int64_t capacity);
+    int32_t m_first;
+};
+
+// The bar of one read: the caption, a blank and what the reader counts.
+class CImportProgress {
+public:
+    CImportProgress(const char* caption, uint64_t maximum);
+    // Moves the bar to done and shows count with separators behind the caption
+    // (only when the pacer's interval has passed).
+    void Step(uint64_t done, int64_t count);
+
+private:
+    CProgressBar m_bar;
+    CProgressPacer m_pace;
+    CString m_caption;
+};
+
+// A piece of a line, [begin, end).
+struct stTextSpan {
+    const char* begin;
+    const char* end;
+};
+// The comma-separated fields of [line, end) without the empty ones (runs of
+// commas count as one separator), at most max.
+int CommaTokens(const char* line, const char* end, stTextSpan* out, int max);
+
+// Whether a number starts in [p, end) after blanks and tabs (a sign, then a
+// digit or a '.' and a digit).
+bool StartsNumber(const char* p, const char* end);
+
+// The four bytes of a float in an int32 work slot and back.
+int32_t FloatSlot(float v);
+float SlotFloat(int32_t slot);
+
+// The added error of a point: k alternates 1, 2, 1, ... over a file's points.
+struct stAddedError {
+    double step;
+    int k = 1;
+    explicit stAddedError(int32_t digits);
+    void Apply(double* x, double* y);
+};
+
+// The rules of a text read that differ between the readers.
+struct stTextReadRules {
+    bool hashLinesIgnored = false;   // custom layouts: lines starting with '#'
+    bool alwaysClasses = false;      // intensity classes even without an intensity field
+    bool classes = true;             // intensity classes at all
+    bool colourNames = true;         // colour digits written
+    int headerLines = 0;             // lines skipped at the start
+    const char* statusFormat = "%s 点";   // the point count in the status bar
+};
+
+// Reads the lines of path through parse (a callable (char*, size_t,
+// stParsedPoint*) -> eLineParse) and appends the points by the options.
+int ReadPointText(const char* path, const stImportOptions& options, const char* caption,
+                  stImportFileReport* report, const stTextReadRules& rules,
+                  eLineParse (*parse)(void* context, char* line, size_t length, stParsedPoint* p), void* context);
+
+// Fills rec from a parsed point (name cut, work slots, flags) for the text readers.
+void StoreParsedPoint(const stParsedPoint& p, double z, int16_t plotMode, stRndPoint* rec);

@@ -1,0 +1,381 @@
+// Routines every point reader shares: appending with growth, progress, names,
+// line fields, colour digits, intensity classes and the centimetre rounding.
+
+#include "exchange/ImportAppend.h"
+
+#include "app/TextHelpers.h"
+#include "platform/text/Mbcs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int PROGRESS_WIDTH_PERCENT = 40;
+constexpr int NAME_TAKE_BYTES = 11;          // bytes of a name text looked at
+constexpr int NAME_KEEP_BYTES = 8;           // bytes a point name keeps
+constexpr int CLASS_CHAR_AT = 7;             // the eighth name character
+constexpr char CLASS_ALL_EQUAL = 'Z';
+constexpr int CLASS_LOWEST = 32;             // ' '
+constexpr int CLASS_HIGHEST = 126;           // '~'
+constexpr int CLASS_BUCKETS = 1000;
+constexpr float CLASS_BUCKET_SCALE = 999.3f;
+constexpr float CLASS_BUCKET_WIDTH = 0.001f;
+constexpr double CLASS_SPAN = 95.3;
+constexpr int CLASS_TRIM_DIVISOR = 20;       // 5 % cut off at each end
+constexpr double CM_HALF = 0.500000001;      // lifts the halves that binary fractions lose
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+constexpr size_t PREFAULT_MIN_BYTES = size_t{32} << 20;   // smaller growths fault in as they are written
+constexpr size_t PREFAULT_STEP = 4096;                    // one write per small page
+
+bool IsColourName(const stRndPoint& p) { return p.name[0] == '#'; }
+
+// The pages of records [from, to) are faulted in by every core at once: the
+// first write of fresh memory costs the system far more than the parse that
+// fills it, and the cores share that work. The records lie beyond the old
+// capacity, which a growth zero-fills, so writing zero changes nothing.
+void PrefaultRecords(stRndPoint* points, int32_t from, int32_t to)
+{
+    if (!points || to <= from) return;
+    char* begin = reinterpret_cast<char*>(points + from);
+    const size_t bytes = static_cast<size_t>(to - from) * sizeof(stRndPoint);
+    if (bytes < PREFAULT_MIN_BYTES) return;
+    const int64_t pages = static_cast<int64_t>(bytes / PREFAULT_STEP);
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < pages; ++i) {
+        volatile char* p = begin + i * static_cast<int64_t>(PREFAULT_STEP);
+        *p = 0;
+    }
+}
+
+double RoundCm(double v)
+{
+    const double r = std::trunc(std::fabs(v) * 100.0 + CM_HALF) / 100.0;
+    return v < 0 ? -r : r;
+}
+
+} // namespace
+
+stImportTimings* g_ImportTimings = nullptr;
+
+// ---- Appending ----------------------------------------------------------------------
+
+CPointAppender::CPointAppender() : m_first(g_RndCount + 1) {}
+
+bool CPointAppender::Grow(int64_t capacity)
+{
+    capacity = std::min<int64_t>(capacity, IMPORT_CAPACITY_LIMIT);
+    if (capacity <= g_RndCapacity) return true;
+    const int32_t old = g_RndCapacity;
+    if (g_ImportTimings) ++g_ImportTimings->growths;
+    if (ResizeRndArray(static_cast<int32_t>(capacity)) != 0 || !g_RndPoints) {
+        g_RndCapacity = old;
+        return false;
+    }
+    g_RndCapacity = static_cast<int32_t>(capacity);
+    PrefaultRecords(g_RndPoints, old, g_RndCapacity);
+    return true;
+}
+
+bool CPointAppender::Room(int64_t n, int32_t margin)
+{
+    if (n < 0) n = 0;
+    const int64_t need = static_cast<int64_t>(g_RndCount) + n + 2;
+    if (g_RndPoints && need + IMPORT_MIN_FREE <= g_RndCapacity) return true;
+    return Grow(static_cast<int64_t>(g_RndCount) + n + margin);
+}
+
+stRndPoint* CPointAppender::Add()
+{
+    if (g_RndCount >= IMPORT_POINT_LIMIT) return nullptr;
+    if (!g_RndPoints || g_RndCapacity - g_RndCount < IMPORT_MIN_FREE) {
+        if (!Grow(static_cast<int64_t>(g_RndCapacity) + IMPORT_GROW_STEP)) return nullptr;
+    }
+    ++g_RndCount;
+    stRndPoint* rec = &g_RndPoints[g_RndCount];
+    ClearRndPoint(rec);
+    g_RndPoints[g_RndCount + 1].clipCode = RND_END_MARK;
+    return rec;
+}
+
+void CPointAppender::Drop()
+{
+    if (g_RndCount < m_first) return;
+    --g_RndCount;
+    g_RndPoints[g_RndCount + 1].clipCode = RND_END_MARK;
+}
+
+// ---- Progress -----------------------------------------------------------------------
+
+CImportProgress::CImportProgress(const char* caption, uint64_t maximum)
+    : m_bar("", PROGRESS_WIDTH_PERCENT, maximum ? maximum : 1), m_pace(&m_bar), m_caption(caption ? caption : "")
+{
+}
+
+void CImportProgress::Step(uint64_t done, int64_t count)
+{
+    if (!m_pace.Tick(done)) return;
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), "%lld ", static_cast<long long>(count));
+    InsertThousandsSeparators(digits);
+    if (m_caption.IsEmpty())
+        m_bar.m_strMessage = digits;
+    else
+        m_bar.m_strMessage.Format("%s %s", m_caption.GetString(), digits);
+    m_bar.Resize();
+}
+
+int32_t FloatSlot(float v)
+{
+    int32_t s;
+    std::memcpy(&s, &v, sizeof(s));
+    return s;
+}
+
+float SlotFloat(int32_t slot)
+{
+    float v;
+    std::memcpy(&v, &slot, sizeof(v));
+    return v;
+}
+
+stAddedError::stAddedError(int32_t digits) : step(digits >= 1 && digits <= 4 ? std::pow(0.1, digits) : 0.00001) {}
+
+void stAddedError::Apply(double* x, double* y)
+{
+    *x += step * k;
+    *y += step * (k + 1);
+    k = k == 1 ? 2 : 1;
+}
+
+void StoreParsedPoint(const stParsedPoint& p, double z, int16_t plotMode, stRndPoint* rec)
+{
+    rec->X = p.x;
+    rec->Y = p.y;
+    rec->Z = z;
+    if (p.hasColour)
+        std::memcpy(rec->name, "#FFFFFFz", 9);
+    else
+        CutImportName(p.name, p.nameLength, rec->name);
+    rec->work[IMPORT_WORK_GREEN] = p.green;
+    rec->work[IMPORT_WORK_BLUE] = p.blue;
+    rec->work[IMPORT_WORK_RED] = p.red;
+    rec->work[IMPORT_WORK_INTENSITY] = IsColourName(*rec) ? p.intensity : std::numeric_limits<int32_t>::min();
+    rec->work[IMPORT_WORK_INTENSITY_F] = FloatSlot(p.intensityF);
+    rec->flag1 = p.flag1;
+    rec->flag2 = p.flag2;
+    rec->flag3 = p.flag3 >= 0 ? p.flag3 : plotMode;
+}
+
+// ---- Names --------------------------------------------------------------------------
+
+void CutImportName(const char* text, size_t length, char* out)
+{
+    std::memset(out, 0, RND_NAME_BYTES);
+    if (!text) return;
+    unsigned char kept[NAME_TAKE_BYTES];
+    int n = 0;
+    for (size_t i = 0; i < length && text[i] && n < NAME_TAKE_BYTES; ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '"' || c == '\n' || c == '\r') continue;
+        kept[n++] = static_cast<unsigned char>(c);
+    }
+    // Walk whole characters; a double-byte character that would pass byte 8, or a
+    // lead byte without its trail, is left out.
+    int cut = 0;
+    while (cut < n) {
+        const bool pair = IsSjisLeadByte(kept[cut]) && cut + 1 < n && IsSjisTrailByte(kept[cut + 1]);
+        const int width = pair ? 2 : 1;
+        if (!pair && IsSjisLeadByte(kept[cut])) break;
+        if (cut + width > NAME_KEEP_BYTES) break;
+        cut += width;
+    }
+    std::memcpy(out, kept, static_cast<size_t>(cut));
+}
+
+// ---- Fields -------------------------------------------------------------------------
+
+int SplitFields(const char* line, std::vector<stFieldSpan>& fields, char sep)
+{
+    fields.clear();
+    fields.reserve(SPLIT_FIELDS_MAX);
+    const bool collapse = sep == ' ' || sep == '\t';
+    const int32_t len = static_cast<int32_t>(std::strlen(line));
+    stFieldSpan cur{0, 0};
+    int32_t prevStart = 0;
+    for (int32_t k = 0; k < len; ++k) {
+        const char c = line[k];
+        if (collapse && c == sep && k + 1 < len && line[k + 1] == sep) continue;
+        const bool last = k == len - 1;
+        if (c != sep && !last) {
+            if (cur.length++ == 0) cur.start = k;
+            continue;
+        }
+        if (c != sep) {   // the last character belongs to the field
+            if (cur.length++ == 0) cur.start = k;
+        }
+        if (cur.length == 0) cur.start = prevStart;
+        if (!(collapse && cur.start == 0 && cur.length == 0)) {
+            fields.push_back(cur);
+            prevStart = cur.start;
+            if (static_cast<int>(fields.size()) == SPLIT_FIELDS_MAX) break;
+        }
+        cur = {0, 0};
+    }
+    return static_cast<int>(fields.size());
+}
+
+int CommaTokens(const char* line, const char* end, stTextSpan* out, int max)
+{
+    int n = 0;
+    const char* p = line;
+    while (p < end && n < max) {
+        while (p < end && *p == ',') ++p;
+        if (p >= end) break;
+        const char* s = p;
+        while (p < end && *p != ',') ++p;
+        out[n++] = {s, p};
+    }
+    return n;
+}
+
+// ---- Colour names -------------------------------------------------------------------
+
+void WriteColourNames(int32_t* colourBits, int32_t first, int32_t last)
+{
+    if (first < 1 || last < 1 || first > g_RndCount || last > g_RndCount || *colourBits == 0) return;
+    int shift = 0;
+    while (static_cast<uint32_t>(*colourBits) >= 256) {
+        *colourBits = static_cast<int32_t>(static_cast<uint32_t>(*colourBits) >> 1);
+        ++shift;
+    }
+    const int32_t lo = std::min(first, last), hi = std::max(first, last);
+    for (int32_t i = lo; i <= hi; ++i) {
+        stRndPoint& p = g_RndPoints[i];
+        if (!IsColourName(p)) continue;
+        const int32_t v[3] = {p.work[IMPORT_WORK_RED], p.work[IMPORT_WORK_GREEN], p.work[IMPORT_WORK_BLUE]};
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t b = (static_cast<uint32_t>(v[c]) >> shift) & 0xFF;
+            p.name[1 + 2 * c] = HEX_DIGITS[b >> 4];
+            p.name[2 + 2 * c] = HEX_DIGITS[b & 0xF];
+        }
+    }
+}
+
+// ---- Intensity classes ----------------------------------------------------------------
+
+bool AssignIntensityClasses(stRndPoint* points, int32_t first)
+{
+    if (!points || first < 1 || g_RndCount < 1 || first > g_RndCount) return false;
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    int32_t n = 0;
+    for (int32_t i = first; i <= g_RndCount; ++i) {
+        if (!IsColourName(points[i])) continue;
+        const float v = SlotFloat(points[i].work[IMPORT_WORK_INTENSITY_F]);
+        if (!std::isfinite(v)) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        ++n;
+    }
+    auto setClass = [](stRndPoint& p, char c) {
+        p.name[CLASS_CHAR_AT] = c;
+        p.name[CLASS_CHAR_AT + 1] = 0;
+    };
+    if (!(hi > lo)) {
+        for (int32_t i = first; i <= g_RndCount; ++i)
+            if (IsColourName(points[i])) setClass(points[i], CLASS_ALL_EQUAL);
+        return true;
+    }
+    std::vector<int32_t> buckets(CLASS_BUCKETS, 0);
+    const float bucketScale = CLASS_BUCKET_SCALE / (hi - lo);
+    for (int32_t i = first; i <= g_RndCount; ++i) {
+        if (!IsColourName(points[i])) continue;
+        const float v = SlotFloat(points[i].work[IMPORT_WORK_INTENSITY_F]);
+        if (!std::isfinite(v)) continue;
+        const float b = (v - lo) * bucketScale;
+        const int j = b >= CLASS_BUCKETS - 1 ? CLASS_BUCKETS - 1 : (b > 0 ? static_cast<int>(b) : 0);
+        ++buckets[j];
+    }
+    const int32_t t = n / CLASS_TRIM_DIVISOR;
+    const float width = (hi - lo) * CLASS_BUCKET_WIDTH;
+    float low = lo, high = hi;
+    int32_t r = t;
+    for (int j = 0; j < CLASS_BUCKETS; ++j) {
+        r -= buckets[j];
+        if (r <= 0) {
+            low = static_cast<float>(j) * width + lo;
+            break;
+        }
+    }
+    r = t;
+    for (int j = CLASS_BUCKETS - 1; j >= 0; --j) {
+        r -= buckets[j];
+        if (r <= 0) {
+            high = static_cast<float>(j) * width + lo;
+            break;
+        }
+    }
+    if (low >= high) {
+        low = lo;
+        high = hi;
+    }
+    const double scale = CLASS_SPAN / (static_cast<double>(high) - static_cast<double>(low));
+    for (int32_t i = first; i <= g_RndCount; ++i) {
+        stRndPoint& p = points[i];
+        if (!IsColourName(p)) continue;
+        const float v = SlotFloat(p.work[IMPORT_WORK_INTENSITY_F]);
+        int c;
+        if (std::isnan(v) || v == -std::numeric_limits<float>::infinity()) {
+            c = CLASS_LOWEST;
+        } else if (v == std::numeric_limits<float>::infinity()) {
+            c = CLASS_HIGHEST;
+        } else {
+            const double d = (static_cast<double>(v) - low) * scale + CLASS_LOWEST;
+            c = d < CLASS_LOWEST ? CLASS_LOWEST : d > CLASS_HIGHEST ? CLASS_HIGHEST : static_cast<int>(d);
+        }
+        setClass(p, static_cast<char>(c));
+    }
+    return true;
+}
+
+// ---- Centimetres ----------------------------------------------------------------------
+
+void RoundNewPointsToCm(int32_t first)
+{
+    stRndPoint* pts = g_RndPoints;
+    const int32_t last = g_RndCount;
+#pragma omp parallel for schedule(static)
+    for (int32_t i = std::max(first, 1); i <= last; ++i) {
+        pts[i].X = RoundCm(pts[i].X);
+        pts[i].Y = RoundCm(pts[i].Y);
+        pts[i].Z = RoundCm(pts[i].Z);
+    }
+}
+
+// ---- Column layouts -------------------------------------------------------------------
+
+std::vector<stColumnItem> DefaultColumnItems()
+{
+    return {
+        {1, COLUMN_X, "X", "必須"},       {1, COLUMN_Y, "Y", "必須"},        {1, COLUMN_Z, "Z", "必須"},
+        {1, COLUMN_I, "I", "受光強度"},   {1, COLUMN_R, "R", "色 (赤)"},     {1, COLUMN_G, "G", "色 (緑)"},
+        {1, COLUMN_B, "B", "色 (青)"},    {0, COLUMN_NAME, "点名", ""},
+    };
+}
+
+stColumnItem SkipColumnItem() { return {1, COLUMN_SKIP, "--", "読み飛ばし"}; }
+
+CString EnabledColumnIds(const std::vector<stColumnItem>& columns)
+{
+    CString ids;
+    for (const stColumnItem& c : columns) {
+        if (!c.enabled) continue;
+        CString d;
+        d.Format("%d", static_cast<int>(c.id));
+        ids += d;
+    }
+    return ids;
+}

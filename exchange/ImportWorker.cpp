@@ -1,0 +1,244 @@
+// The import worker: one reader per chosen file, then the after-work (what
+// failed, centimetre rounding, the view fitted to the data, dot size, status).
+
+#include "exchange/PointImport.h"
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
+#include "app/StartValues.h"
+#include "app/TextHelpers.h"
+#include "exchange/TextLineSource.h"
+#include "platform/res/Resources.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/KnownFolders.h"
+#include "render/ViewHistory.h"
+#include "ui/NotAvailable.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char NEED_MORE_MEMORY[] = "Need more memory !";
+constexpr char READ_FINISHED[] = "読込終了";
+constexpr char LABEL_FORMAT[] = "( %d/%d )";
+constexpr int REPORT_FILES_MAX = 20;   // files named in the failure message
+constexpr int IDS_READ_ZERO_Z = 5742;   // "標高０ｍのデータを読み込みますか..."
+constexpr int IDS_MEMORY_SHORT = 5378;  // "メモリーが不足しています。"
+
+struct stFileOutcome {
+    CString path;
+    int result = IMPORT_DONE;
+    int32_t added = 0;
+    stImportFileReport report;
+};
+
+const char* KindNotAvailable(int32_t kind)
+{
+    switch (kind) {
+    case IMPORT_KIND_LANDXML: return "LandXML ファイルの読み込み";
+    case IMPORT_KIND_NMEA: return "GPS ログ ファイルの変換";
+    case IMPORT_KIND_LAS: return "LAS(LAZ) ファイルの読み込み";
+    case IMPORT_KIND_RIEGL: return "リーグル ファイルの読み込み";
+    default: return nullptr;
+    }
+}
+
+// The problem lines of every file, at most REPORT_FILES_MAX files named.
+CString FailureText(const std::vector<stFileOutcome>& outcomes)
+{
+    CString text;
+    int named = 0, more = 0;
+    for (const stFileOutcome& o : outcomes) {
+        const CString line = ImportProblemText(o.path, o.report, o.added);
+        if (line.IsEmpty()) continue;
+        if (named < REPORT_FILES_MAX) {
+            text += line;
+            ++named;
+        } else {
+            ++more;
+        }
+    }
+    if (more > 0) {
+        CString tail;
+        tail.Format("ほか %d ファイル\n", more);
+        text += tail;
+    }
+    return text;
+}
+
+void SetStatusText(const char* text)
+{
+    if (g_MainFrame && IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd()))
+        g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
+}
+
+} // namespace
+
+CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t added)
+{
+    CString line;
+    if (r.openFailed) {
+        line.Format("%s\nを開けませんでした。\n", path);
+    } else if (r.damaged) {
+        line.Format("%s\nは途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", path,
+                    static_cast<int>(added));
+    }
+    if (r.badLines > 0) {
+        CString bad;
+        bad.Format("%s\nの %lld 行は点として読めないため読み込みませんでした（最初は %lld 行目）。\n", path,
+                   static_cast<long long>(r.badLines), static_cast<long long>(r.firstBadLine));
+        line += bad;
+    }
+    return line;
+}
+
+// ---- Settings of the program run --------------------------------------------------------
+
+int32_t g_ImportKind = IMPORT_KIND_TEXT;
+int32_t g_ImportKindIndex = 0;
+uint8_t g_ImportSwapXY = 0;
+uint8_t g_ImportRoundCm = 0;
+uint8_t g_ImportSkipHiddenTin = 1;
+uint8_t g_ImportReadZeroZ = 0;
+uint8_t g_ImportPlotMode = 0;
+int32_t g_ImportIntensityLimit = 0;
+uint8_t g_ImportIntensityAction = 0;
+uint8_t g_ImportAddError = 0;
+int32_t g_ImportErrorDigits = 5;
+uint8_t g_ImportInvertZ = 0;
+
+void FillImportOptions(stImportOptions* o)
+{
+    const int32_t kind = g_ImportKind;
+    o->reserved = 0;
+    o->kind = kind;
+    o->readZeroZ = g_ImportReadZeroZ ? 1 : 0;
+    o->plotMode = g_ImportPlotMode;
+    o->addError = g_ImportAddError ? 1 : 0;
+    o->errorDigits = g_ImportErrorDigits;
+    o->swapXY = kind == IMPORT_KIND_TEXT && g_ImportSwapXY ? 1 : 0;
+    o->roundToCm =
+        (kind == IMPORT_KIND_RANDOM || kind == IMPORT_KIND_TEXT || kind == IMPORT_KIND_CUSTOM) && g_ImportRoundCm ? 1
+                                                                                                                    : 0;
+    o->invertZ = g_ImportInvertZ ? 1 : 0;
+    o->intensityLimit = g_ImportIntensityLimit;
+    o->intensityAction = g_ImportIntensityAction;
+}
+
+bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ)
+{
+    if (invertZ) return false;
+    const CString ids = EnabledColumnIds(columns);
+    return ids == "1237456" || ids == "1238";
+}
+
+// ---- The worker ---------------------------------------------------------------------
+
+int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns)
+{
+    stImportOptions options;
+    FillImportOptions(&options);
+    const int32_t before = g_RndCount;
+    if (const char* what = KindNotAvailable(options.kind)) {
+        ReportNotAvailableYet(what);
+        return IMPORT_DONE;
+    }
+    const bool fixedLayout = CustomLayoutIsFixed(columns, options.invertZ != 0);
+    const int n = static_cast<int>(paths.size());
+    std::vector<stFileOutcome> outcomes;
+    int result = IMPORT_DONE;
+    bool anyRead = false;
+    CString lastRead;
+    for (int i = 0; i < n; ++i) {
+        CString label;
+        if (n > 1) label.Format(LABEL_FORMAT, i + 1, n);
+        stFileOutcome o;
+        o.path = paths[i];
+        const int32_t count = g_RndCount;
+        const char* path = o.path.GetString();
+        switch (options.kind) {
+        case IMPORT_KIND_TEXT: o.result = ImportDelimitedPoints(path, options, label, &o.report); break;
+        case IMPORT_KIND_CUSTOM:
+            o.result = fixedLayout ? ImportDelimitedPoints(path, options, label, &o.report)
+                                   : ImportSeparatedPoints(path, options, columns, label, &o.report);
+            break;
+        case IMPORT_KIND_CL3: o.result = ImportCl3Points(path, options, label, &o.report); break;
+        default: o.result = ImportTextPoints(path, options, label, &o.report); break;
+        }
+        o.added = g_RndCount - count;
+        result = o.result;
+        if (o.result == IMPORT_DONE && !o.report.openFailed) {
+            anyRead = true;
+            lastRead = o.path;
+        }
+        outcomes.push_back(o);
+    }
+
+    SetCurrentDirectory(g_WorkFolder);
+    SetStatusText(READ_FINISHED);
+    bool noMemory = false;
+    for (const stFileOutcome& o : outcomes) noMemory = noMemory || o.result == IMPORT_NO_MEMORY;
+    HWND ownerHwnd = SafeHwnd(owner);
+    if (noMemory) MessageBox(ownerHwnd, NEED_MORE_MEMORY, "", MB_OK);
+    const CString failures = FailureText(outcomes);
+    if (!failures.IsEmpty()) MessageBox(ownerHwnd, failures, "", MB_OK | MB_ICONEXCLAMATION);
+
+    if (options.roundToCm && g_RndCount > before && g_RndCount > 0) RoundNewPointsToCm(before + 1);
+    if (anyRead) {
+        if (g_RndCount > 0) {
+            if (g_RndValid == 0) g_RndValid = -1;
+            g_FitRange = 0;
+            RefitViewToData();
+            g_DataModified = -1;
+        }
+        if (options.kind != IMPORT_KIND_LANDXML)
+            std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", lastRead.GetString());
+    }
+    const int32_t added = g_RndCount - before;
+    if (added != 0) {
+        LimitPointDisplayMode();
+        char digits[32];
+        std::snprintf(digits, sizeof(digits), "%d", static_cast<int>(added < 0 ? -added : added));
+        InsertThousandsSeparators(digits);
+        CString text;
+        text.Format("%s points", digits);
+        SetStatusText(text);
+    }
+    return result;
+}
+
+// ---- A SIMA file opened as a document ------------------------------------------------------
+
+int OpenSimaPoints(const char* path)
+{
+    const int answer = AfxMessageBox(LoadStringOrEmpty(IDS_READ_ZERO_Z), MB_YESNO | MB_ICONQUESTION);
+    // A file that cannot be read replaces nothing.
+    if (CountTextLines(path) < 0) {
+        stImportFileReport unreadable;
+        unreadable.openFailed = true;
+        AfxMessageBox(ImportProblemText(path, unreadable, 0), MB_OK | MB_ICONEXCLAMATION);
+        return IMPORT_UNUSABLE;
+    }
+    g_RndCount = 0;
+    g_TriLineCount = 0;
+    g_TriValid = -1;
+    if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
+    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, 0);
+    stImportOptions options;
+    std::memset(&options, 0, sizeof(options));
+    options.kind = IMPORT_KIND_SIMA;
+    options.readZeroZ = answer == IDYES ? 1 : 0;
+    options.plotMode = 3;
+    stImportFileReport report;
+    const int result = ImportTextPoints(path, options, nullptr, &report);
+    if (result == IMPORT_NO_MEMORY) AfxMessageBox(LoadStringOrEmpty(IDS_MEMORY_SHORT), MB_OK | MB_ICONERROR);
+    const CString problems = ImportProblemText(path, report, g_RndCount);
+    if (!problems.IsEmpty()) AfxMessageBox(problems, MB_OK | MB_ICONEXCLAMATION);
+    if (result == IMPORT_DONE && g_RndCount > 0) {
+        if (g_RndValid == 0) g_RndValid = -1;
+        g_FitRange = 0;
+        RefitViewToData();
+    }
+    return result;
+}

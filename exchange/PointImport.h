@@ -1,0 +1,205 @@
+#pragma once
+// Point import: the options every reader gets, the readers of point text and
+// CL3 files, the routines they share (line fields, colour names, intensity
+// classes) and the worker that runs one reader per chosen file.
+//
+// Every reader appends to g_RndPoints after g_RndCount, writes the end mark
+// after each point, sets g_DataModified to -1 and returns IMPORT_DONE,
+// IMPORT_NO_MEMORY (the points read so far stay) or IMPORT_UNUSABLE. What it
+// could not take is told in its stImportFileReport, which the worker reports.
+
+#include "platform/afx/Afx.h"
+
+#include <cstdint>
+#include <vector>
+
+struct stRndPoint;
+
+// ---- Options and results ---------------------------------------------------------
+
+// Import kinds (the numbers the dialog and the options use).
+constexpr int32_t IMPORT_KIND_RANDOM = 0;
+constexpr int32_t IMPORT_KIND_SIMA = 1;
+constexpr int32_t IMPORT_KIND_TEXT = 2;
+constexpr int32_t IMPORT_KIND_CUSTOM = 7;
+constexpr int32_t IMPORT_KIND_LANDXML = 15;
+constexpr int32_t IMPORT_KIND_NMEA = 16;
+constexpr int32_t IMPORT_KIND_CL3 = 17;
+constexpr int32_t IMPORT_KIND_LAS = 18;
+constexpr int32_t IMPORT_KIND_RIEGL = 19;
+
+struct stImportOptions {
+    int32_t reserved = 0;
+    int32_t kind = IMPORT_KIND_TEXT;
+    int32_t readZeroZ = 0;        // points whose Z is exactly 0 (or missing) are read
+    int32_t plotMode = 0;         // third file flag of each new point
+    int32_t addError = 0;         // a small offset against coincident points
+    int32_t errorDigits = 5;      // its decimal place, 1..5
+    int32_t swapXY = 0;           // the first field is Y (delimited reader)
+    int32_t roundToCm = 0;
+    int32_t invertZ = 0;          // Z negated (layout reader)
+    int32_t intensityLimit = 0;
+    int32_t intensityAction = 0;  // IMPORT_INTENSITY_*
+};
+static_assert(sizeof(stImportOptions) == 44);
+
+constexpr int32_t IMPORT_INTENSITY_KEEP = 0;
+constexpr int32_t IMPORT_INTENSITY_DISCARD = 1;   // points at or below the limit are not taken
+constexpr int32_t IMPORT_INTENSITY_INVALID = 2;   // they are taken with first file flag 1
+
+constexpr int IMPORT_DONE = 0;
+constexpr int IMPORT_NO_MEMORY = 1;
+constexpr int IMPORT_UNUSABLE = 2;
+
+// What a reader met in one file besides its points.
+struct stImportFileReport {
+    int64_t badLines = 0;         // lines (records) that could not be taken as points
+    int64_t firstBadLine = 0;     // 1-based line of the first of them
+    bool openFailed = false;      // the file could not be opened or counted
+    bool damaged = false;         // a binary file ended early or could not be read to its end
+    void NoteBad(int64_t line)
+    {
+        if (badLines++ == 0) firstBadLine = line;
+    }
+};
+
+// Most points the array takes, and the capacity cap that leaves room for the end mark.
+constexpr int32_t IMPORT_POINT_LIMIT = 2000000000;
+constexpr int32_t IMPORT_CAPACITY_LIMIT = 2000000010;
+
+// Slots of stRndPoint::work while an import runs.
+constexpr int IMPORT_WORK_GREEN = 0;
+constexpr int IMPORT_WORK_BLUE = 1;
+constexpr int IMPORT_WORK_INTENSITY = 2;        // integer intensity
+constexpr int IMPORT_WORK_INTENSITY_F = 3;      // float intensity (bits of a float)
+constexpr int IMPORT_WORK_RED = 4;
+
+// ---- Column layouts of custom text ---------------------------------------------------
+
+constexpr int32_t COLUMN_SKIP = 0;
+constexpr int32_t COLUMN_X = 1, COLUMN_Y = 2, COLUMN_Z = 3;
+constexpr int32_t COLUMN_R = 4, COLUMN_G = 5, COLUMN_B = 6;
+constexpr int32_t COLUMN_I = 7, COLUMN_NAME = 8;
+
+struct stColumnItem {
+    uint8_t enabled = 0;
+    int32_t id = 0;
+    CString letter;
+    CString label;
+};
+
+// X, Y, Z, I, R, G, B enabled and the point name disabled.
+std::vector<stColumnItem> DefaultColumnItems();
+// The skip item "空白を追加" inserts.
+stColumnItem SkipColumnItem();
+// The decimal ids of the enabled items, run together ("1237456").
+CString EnabledColumnIds(const std::vector<stColumnItem>& columns);
+
+// ---- Shared routines ----------------------------------------------------------------
+
+struct stFieldSpan {
+    int32_t start;
+    int32_t length;
+};
+constexpr int SPLIT_FIELDS_MAX = 30;
+// Fields of line cut at sep; runs of blanks or tabs count as one separator and a
+// leading one adds no field; commas separate one by one. At most 30 fields.
+int SplitFields(const char* line, std::vector<stFieldSpan>& fields, char sep);
+
+// Writes the colour digits of the colour-named points first..last from their
+// work slots. *colourBits (the OR of every colour value read) is shifted until it
+// is below 256, and the values with it, so 16-bit colours become 8-bit. Nothing
+// when the bits are 0 or the range is not within 1..g_RndCount.
+void WriteColourNames(int32_t* colourBits, int32_t first, int32_t last);
+
+// The eighth name character of the colour-named points first..g_RndCount from
+// their float intensity: " " to "~" over the range without the lowest and highest
+// 5 %, "Z" when all are equal. Intensities that are not finite take no part in
+// the range: NaN and -inf get " ", +inf "~". False (nothing done) for bad arguments.
+bool AssignIntensityClasses(stRndPoint* points, int32_t first);
+
+// A point name from text: blanks, double quotes, CR and LF removed, at most 11
+// bytes taken, then cut to 8 bytes without splitting a double-byte character.
+// out holds 12 bytes and is zero-filled behind the name.
+void CutImportName(const char* text, size_t length, char* out);
+
+// Rounds X, Y and Z of points first..g_RndCount to centimetres, halves away from zero.
+void RoundNewPointsToCm(int32_t first);
+
+// ---- Readers ----------------------------------------------------------------------
+
+// Comma, blank or tab separated text of the fixed layouts: X Y [Z] [name] or
+// X Y Z I R G B (kind 2, and kind 7 when its layout is one of these).
+int ImportDelimitedPoints(const char* path, const stImportOptions& options, const char* caption,
+                          stImportFileReport* report);
+// Text whose fields follow a column list (kind 7).
+int ImportSeparatedPoints(const char* path, const stImportOptions& options,
+                          const std::vector<stColumnItem>& columns, const char* caption,
+                          stImportFileReport* report);
+// ".RND" (kind 0), SIMA (1), text (2) and the fixed-column layouts (8-13).
+// caption may be null (no label in the progress text).
+int ImportTextPoints(const char* path, const stImportOptions& options, const char* caption,
+                     stImportFileReport* report);
+// CL3 binary point clouds (kind 17).
+int ImportCl3Points(const char* path, const stImportOptions& options, const char* caption,
+                    stImportFileReport* report);
+
+// ---- Line parsers (what the readers call per line; the tests call them too) ----------
+
+struct stParsedPoint {
+    double x = 0, y = 0, z = 0;
+    bool hasZ = false;            // a Z field was there (an empty one is no Z)
+    bool hasColour = false;       // the seven-field colour layout, or colour columns
+    bool hasIntensity = false;
+    int32_t red = 0, green = 0, blue = 0;
+    int32_t intensity = 0;
+    float intensityF = 0;
+    const char* name = nullptr;   // inside the line; not cleaned yet
+    size_t nameLength = 0;
+    int16_t flag1 = 0;            // file flags of a ".RND" line
+    uint8_t flag2 = 0;
+    int16_t flag3 = -1;           // -1: the plot mode of the options
+};
+
+enum eLineParse { LINE_POINT, LINE_IGNORED, LINE_BAD };
+
+// One line of the delimited reader (the line without its end, NUL-terminated,
+// may be changed in place).
+eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPoint* p);
+// One line of the layout reader.
+eLineParse ParseSeparatedLine(char* line, size_t length, const std::vector<int32_t>& fieldIds,
+                              std::vector<stFieldSpan>& spans, stParsedPoint* p);
+// One line of ImportTextPoints for a kind other than 0.
+eLineParse ParseTextLine(int32_t kind, char* line, size_t length, stParsedPoint* p);
+
+// ---- Worker ------------------------------------------------------------------------
+
+// Settings the import dialog keeps for the program run.
+extern int32_t g_ImportKind;
+extern int32_t g_ImportKindIndex;
+extern uint8_t g_ImportSwapXY;
+extern uint8_t g_ImportRoundCm;
+extern uint8_t g_ImportSkipHiddenTin;
+extern uint8_t g_ImportReadZeroZ;
+extern uint8_t g_ImportPlotMode;
+extern int32_t g_ImportIntensityLimit;
+extern uint8_t g_ImportIntensityAction;
+extern uint8_t g_ImportAddError;
+extern int32_t g_ImportErrorDigits;
+extern uint8_t g_ImportInvertZ;
+
+void FillImportOptions(stImportOptions* options);
+// Whether a custom layout is read by the fast fixed-layout reader: no Z
+// inversion and the enabled columns X Y Z I R G B or X Y Z name.
+bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ);
+// Reads every path with the reader of g_ImportKind, in order, then reports what
+// failed, rounds, fits the view and sets the dot size. owner owns the messages.
+// Returns the result of the last reader that ran.
+int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns);
+
+// What went wrong with one file, as lines for a message (empty when nothing did).
+CString ImportProblemText(const char* path, const stImportFileReport& report, int32_t added);
+// A SIMA file opened as the document: asks whether points without a height are
+// read, replaces the points (only once the file proved readable) and fits the
+// view. The reader's result.
+int OpenSimaPoints(const char* path);

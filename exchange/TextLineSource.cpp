@@ -1,0 +1,195 @@
+// Block-wise line reading and line counting for the point text readers.
+
+#include "exchange/TextLineSource.h"
+
+#include "app/DocFileShared.h"
+#include "platform/fs/FileStream.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr char COUNTING_TEXT[] = "ファイルサイズ 計算中...";
+
+// First CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end)
+{
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* limit = lf ? lf : end;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
+    return cr ? cr : limit;
+}
+
+int64_t FileSize(FILE* fp)
+{
+    if (std::fseek(fp, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(fp);
+    std::rewind(fp);
+    return size;
+}
+
+} // namespace
+
+// ---- Lines ------------------------------------------------------------------------
+
+CTextLineSource::CTextLineSource(const char* path)
+{
+    m_fp = kfopen(path, "rb");
+    if (!m_fp) return;
+    m_fileBytes = FileSize(m_fp);
+    m_buf.resize(IMPORT_BLOCK_BYTES + IMPORT_LINE_MAX_BYTES + 1);
+}
+
+CTextLineSource::~CTextLineSource()
+{
+    if (m_fp) std::fclose(m_fp);
+}
+
+bool CTextLineSource::Fill()
+{
+    if (m_eof || m_failed) return false;
+    if (m_begin > 0) {
+        std::memmove(m_buf.data(), m_buf.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    const size_t room = m_buf.size() - 1 - m_end;
+    const size_t got = std::fread(m_buf.data() + m_end, 1, room, m_fp);
+    m_end += got;
+    m_consumed += got;
+    if (got < room) {
+        if (std::ferror(m_fp)) m_failed = true;
+        m_eof = true;
+    }
+    return got > 0;
+}
+
+bool CTextLineSource::Next(char** line, size_t* length)
+{
+    m_overlong = false;
+    bool discarding = false;   // inside the rest of an overlong line
+    for (;;) {
+        char* b = m_buf.data() + m_begin;
+        char* e = m_buf.data() + m_end;
+        if (m_skipLf && b < e) {
+            m_skipLf = false;
+            if (*b == '\n') {
+                ++m_begin;
+                continue;
+            }
+        }
+        if (b == e) {
+            if (m_skipLf && !m_eof) {
+                if (!Fill()) m_skipLf = false;
+                continue;
+            }
+            if (!Fill()) {
+                if (discarding) {
+                    // The overlong line was the last one.
+                    *line = m_long.data();
+                    *length = IMPORT_LINE_MAX_BYTES;
+                    m_overlong = true;
+                    return true;
+                }
+                return false;
+            }
+            continue;
+        }
+        const char* end = FindLineEnd(b, e);
+        if (end == e && !m_eof) {
+            if (discarding) {
+                m_begin = m_end;
+                continue;
+            }
+            if (static_cast<size_t>(e - b) > IMPORT_LINE_MAX_BYTES) {
+                // Keep the first bytes aside and drop the rest as it comes.
+                m_long.assign(b, b + IMPORT_LINE_MAX_BYTES);
+                m_long.push_back('\0');
+                m_begin = m_end;
+                discarding = true;
+                ++m_line;
+                continue;
+            }
+            if (!Fill() && m_begin == m_end) return false;
+            continue;
+        }
+        size_t len = static_cast<size_t>(end - b);
+        size_t ending = 0;
+        if (end < e) {
+            ending = 1;
+            if (*end == '\r') {
+                if (end + 1 < e) {
+                    if (end[1] == '\n') ending = 2;
+                } else {
+                    m_skipLf = true;   // an LF may start the next block
+                }
+            }
+        }
+        m_begin += len + ending;
+        if (discarding) {
+            *line = m_long.data();
+            *length = IMPORT_LINE_MAX_BYTES;
+            m_overlong = true;
+            return true;
+        }
+        ++m_line;
+        if (len > IMPORT_LINE_MAX_BYTES) {
+            len = IMPORT_LINE_MAX_BYTES;
+            m_overlong = true;
+        }
+        b[len] = '\0';
+        *line = b;
+        *length = len;
+        return true;
+    }
+}
+
+// ---- Counting -----------------------------------------------------------------------
+
+int64_t CountLineEnds(const char* data, size_t bytes, bool* lastWasCr)
+{
+    if (bytes == 0) return 0;
+    int64_t count = 0;
+    const char* end = data + bytes;
+    // Every CR ends a line; an LF does unless a CR stands just before it.
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p))));
+         ++p)
+        ++count;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
+         ++p) {
+        const bool afterCr = p == data ? *lastWasCr : p[-1] == '\r';
+        if (!afterCr) ++count;
+    }
+    *lastWasCr = end[-1] == '\r';
+    return count;
+}
+
+int32_t CountTextLines(const char* path)
+{
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return -1;
+    const int64_t size = FileSize(fp);
+    CFileProgress progress("", size > 0 ? static_cast<uint64_t>(size) : 1);
+    std::vector<char> block(IMPORT_BLOCK_BYTES);
+    int64_t count = 0, done = 0;
+    bool lastWasCr = false;
+    char last = '\n';
+    size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), fp)) > 0) {
+        count += CountLineEnds(block.data(), got, &lastWasCr);
+        last = block[got - 1];
+        done += static_cast<int64_t>(got);
+        if (progress.Pacer().Tick(static_cast<uint64_t>(done))) {
+            progress.Bar().m_strMessage = COUNTING_TEXT;
+            progress.Bar().Resize();
+        }
+    }
+    const bool failed = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (failed) return -1;
+    if (last != '\n' && last != '\r') ++count;   // a last line without its end
+    return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+}

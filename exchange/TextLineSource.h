@@ -1,0 +1,54 @@
+#pragma once
+// Lines of a point text file for the import readers: large block reads, line
+// ends LF, CR LF or a lone CR, and lines of any length. A line longer than the
+// longest a reader takes is handed out once, flagged, with only its first bytes,
+// so it can be counted as one bad line and never turns into several points.
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+constexpr size_t IMPORT_BLOCK_BYTES = 4 << 20;      // bytes read from the file at once
+constexpr size_t IMPORT_LINE_MAX_BYTES = 64 << 10;  // bytes of a line a reader sees
+
+class CTextLineSource {
+public:
+    // Opens path as bytes; Opened() tells whether that worked.
+    explicit CTextLineSource(const char* path);
+    ~CTextLineSource();
+    CTextLineSource(const CTextLineSource&) = delete;
+    CTextLineSource& operator=(const CTextLineSource&) = delete;
+
+    bool Opened() const { return m_fp != nullptr; }
+    // The next line without its end, NUL-terminated in place (the caller may
+    // write inside it up to its length). False at the end or after a read error.
+    bool Next(char** line, size_t* length);
+    // The line Next gave last was longer than IMPORT_LINE_MAX_BYTES: it holds
+    // only the first of them.
+    bool Overlong() const { return m_overlong; }
+    bool Failed() const { return m_failed; }
+    // 1-based number of the line Next gave last.
+    int64_t LineNumber() const { return m_line; }
+    // Bytes of the file taken so far (for the progress bar).
+    uint64_t BytesDone() const { return m_consumed; }
+    int64_t FileBytes() const { return m_fileBytes; }
+
+private:
+    bool Fill();
+    FILE* m_fp = nullptr;
+    std::vector<char> m_buf;
+    std::vector<char> m_long;   // the first bytes of an overlong line
+    size_t m_begin = 0, m_end = 0;
+    uint64_t m_consumed = 0;
+    int64_t m_fileBytes = 0;
+    int64_t m_line = 0;
+    bool m_eof = false, m_failed = false, m_overlong = false;
+    bool m_skipLf = false;   // the last line ended with CR at the block end: an LF may follow
+};
+
+// Every line of the file: each LF, CR LF or lone CR ends one, and a last line
+// without an end counts too. -1 when the file cannot be opened or read. Counts
+// beyond int32 give INT32_MAX. Shows the "ファイルサイズ 計算中..." progress.
+int32_t CountTextLines(const char* path);
+// The same over bytes in memory (no progress); the two share the rules.
+int64_t CountLineEnds(const char* data, size_t bytes, bool* lastWasCr);

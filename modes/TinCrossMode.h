@@ -1,0 +1,38 @@
+#pragma once
+// Mode 55: the crossing points of the two TIN surfaces (ground and a merged
+// bridge or tunnel) inside a dragged rectangle, saved as random points after
+// the choices of CCrossSave: appended to the data or written to a ".RND" file.
+// The mode owns g_TinCrossBuffer: allocated at each button-up, freed before it
+// returns. It ends itself after every rectangle, except when the rectangle held
+// too many points or the buffer could not be had.
+
+#include "modes/PressMode.h"
+
+#include <cstdint>
+
+struct stRndPoint;
+
+constexpr size_t TIN_CROSS_NAME_CHARS = 10;   // point names padded or cut to this
+
+class CEModeTriCross : public CERectPressModeBase {
+public:
+    CEModeTriCross();
+    ~CEModeTriCross() override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    void Activate() override;
+    void OnEnd() override;
+};
+
+// The name of the generated points: name padded with spaces or cut to
+// TIN_CROSS_NAME_CHARS bytes, never splitting a double-byte character (a cut
+// one becomes a space); out holds TIN_CROSS_NAME_CHARS + 1 bytes.
+void TinCrossPointName(const char* name, char* out);
+
+// Appends the n points of the buffer to the data with the name and first flag;
+// false (nothing added) when the point array cannot grow.
+bool AppendTinCrossPoints(const stRndPoint* buffer, int32_t n, const char* name, int16_t flag1);
+
+// Writes the n points to a random-point text file (five header lines, one line a
+// point); false when the file cannot be written.
+bool WriteTinCrossPoints(const char* path, const stRndPoint* buffer, int32_t n, const char* name, int16_t flag1);

@@ -1,0 +1,85 @@
+// Dialog templates of the point import: the import dialog (117) and the custom
+// text layout (121).
+
+#include "resources/ProgramResources.h"
+
+#include "platform/res/Resources.h"
+#include "platform/user/CommCtrl.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+constexpr DWORD FIRST = WS_GROUP | WS_TABSTOP;   // the first control of a group of radios
+
+DialogTemplate Modal(int id, const char* caption, short cx, short cy)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.caption = caption;
+    t.cx = cx;
+    t.cy = cy;
+    return t;
+}
+
+const DialogTemplate kImport = [] {
+    DialogTemplate t = Modal(117, "外部データ読込", 166, 205);
+    t.controls = {
+        Label(IDC_STATIC, "データタイプ").At(8, 3, 46, 8),
+        Combo(2442).At(6, 13, 152, 220),
+        Check(1076, "詳細設定").At(113, 29, 43, 13),
+        Check(2441, "XY 入替").At(13, 31, 96, 9),
+        Check(2608, "非表示TINは読み込まない").At(13, 31, 97, 9),
+        Check(2593, "数値図化用に座標値の桁を丸める (cm)").At(13, 43, 143, 10),
+        Group(2445, "標高 0ｍ のデータ").At(6, 59, 69, 53),
+        Radio(1937, "読み込む", FIRST).At(17, 78, 50, 8),
+        Radio(1936, "読み込まない").At(17, 90, 55, 8),
+        Group(2447, "プロット指定").At(6, 120, 69, 58),
+        Radio(1626, "しない", FIRST).At(17, 132, 46, 8),
+        Radio(1624, "点名のみ").At(17, 143, 55, 8),
+        Radio(1623, "標高のみ").At(17, 154, 55, 8),
+        Radio(1620, "両方").At(17, 165, 55, 8),
+        Group(1462, "受光強度 下限").At(82, 59, 75, 53),
+        Label(1902, "下限光度").At(87, 73, 30, 8),
+        Edit(1314, ES_RIGHT).At(123, 71, 23, 12),
+        Check(1086, "下限以下を破棄").At(89, 86, 61, 10),
+        Check(1087, "下限以下を無効").At(89, 98, 61, 10),
+        Group(2446, "メッシュ状データの対処").At(82, 120, 75, 58),
+        Check(1127, "誤差を付加").At(91, 135, 47, 10),
+        Label(2448, "小数桁").At(86, 149, 22, 10),
+        Radio(1516, "1", FIRST).At(115, 148, 15, 10),
+        Radio(1517, "2").At(135, 148, 15, 10),
+        Radio(1518, "3").At(94, 163, 15, 10),
+        Radio(1519, "4").At(115, 163, 15, 10),
+        Radio(1520, "5").At(135, 163, 15, 10),
+        OwnerDrawButton(2125, "ファイル選択").At(5, 182, 61, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(96, 182, 61, 16),
+    };
+    return t;
+}();
+
+const DialogTemplate kCustomText = [] {
+    DialogTemplate t = Modal(121, "  カスタム読込設定", 300, 236);
+    t.controls = {
+        Edit(1320, ES_READONLY).At(6, 6, 288, 12),
+        Edit(1314, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL).At(6, 22, 288, 96),
+        Control(CtlKind::RightLabel, 1795, "").At(150, 120, 144, 9),
+        Label(2435, "").At(6, 132, 288, 9),
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP).At(6, 144, 180, 70),
+        Check(2440, "Z値 反転").At(194, 144, 60, 10),
+        Push(2438, "リセット").At(194, 158, 48, 14),
+        Push(2439, "空白を追加").At(194, 176, 48, 14),
+        OwnerDrawButton(2436, "").At(250, 158, 20, 16),
+        OwnerDrawButton(2437, "").At(250, 176, 20, 16),
+        OwnerDrawButton(IDOK, "読み込み").At(150, 216, 70, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(224, 216, 70, 16),
+    };
+    return t;
+}();
+
+} // namespace
+
+void RegisterExchangeDialogTemplates()
+{
+    RegisterDialogTemplate(&kImport);
+    RegisterDialogTemplate(&kCustomText);
+}

@@ -1,0 +1,313 @@
+// Point import, file level: each reader over small files written by the test,
+// what it appends (names, colours, classes, flags, offsets), what it refuses
+// and how it counts the lines it could not take. CL3 files are built in bytes.
+
+#include "tests/exchange/ImportSupport.h"
+
+#include "app/DocFileFormats.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A CL3 file: the header with its colour flag, then blocks of records
+// {Y, X, Z, intensity[, r, g, b]}.
+struct Cl3Record {
+    double y, x, z;
+    float intensity;
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+template <class T>
+void Put(std::string& s, T v)
+{
+    s.append(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+
+std::string Cl3Bytes(bool colour, const std::vector<std::vector<Cl3Record>>& blocks, int32_t endCount = -1)
+{
+    std::string s(115, '\0');
+    s[110] = colour ? 1 : 0;
+    for (const auto& block : blocks) {
+        Put<int32_t>(s, static_cast<int32_t>(block.size()));
+        s.push_back('\0');
+        for (const Cl3Record& r : block) {
+            Put(s, r.y);
+            Put(s, r.x);
+            Put(s, r.z);
+            Put(s, r.intensity);
+            if (colour) {
+                s.push_back(static_cast<char>(r.r));
+                s.push_back(static_cast<char>(r.g));
+                s.push_back(static_cast<char>(r.b));
+            }
+        }
+    }
+    Put<int32_t>(s, endCount);
+    s.push_back('\0');
+    return s;
+}
+
+float Intensity(int32_t i)
+{
+    float v;
+    std::memcpy(&v, &g_RndPoints[i].work[IMPORT_WORK_INTENSITY_F], sizeof(v));
+    return v;
+}
+
+} // namespace
+
+TEST_F(ImportTest, SimaMissingZFollowsReadZeroZ)
+{
+    const std::string path = File("site.SIM",
+                                  "G00,01,site,\r\n"
+                                  "A01,1,P1,100.000,200.000,10.000,\r\n"
+                                  "A01,2,,101.000,201.000,11.000,\r\n"
+                                  "A01,3,P3,102.000,202.000,,\r\n"
+                                  "A01,4,P4,103.000,203.000,,,\r\n");
+    struct Case {
+        int32_t readZeroZ;
+        int32_t points;
+    };
+    for (const Case c : {Case{0, 2}, Case{1, 3}}) {
+        SCOPED_TRACE(c.readZeroZ);
+        ResetDocumentArrays();
+        stImportOptions o = Options(IMPORT_KIND_SIMA, c.readZeroZ);
+        o.plotMode = 3;
+        stImportFileReport report;
+        ASSERT_EQ(ImportTextPoints(path.c_str(), o, nullptr, &report), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, c.points);
+        EXPECT_EQ(Name(1), "P1");
+        EXPECT_EQ(g_RndPoints[1].X, 100.0);
+        EXPECT_EQ(g_RndPoints[1].Y, 200.0);
+        EXPECT_EQ(g_RndPoints[1].flag3, 3);
+        EXPECT_EQ(Name(2), "");
+        if (c.points == 3) EXPECT_EQ(Name(3), "P3");
+        EXPECT_EQ(report.badLines, 1);   // the ",,," line
+        EXPECT_EQ(report.firstBadLine, 5);
+        ExpectEndMark();
+    }
+}
+
+TEST_F(ImportTest, DelimitedColourNamesAndClasses)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> names;   // the first seven characters of each new point
+        bool classed;                     // the eighth character is a class (else all "Z")
+    };
+    const Case cases[] = {
+        {"8-bit colour", "1,2,3,50,255,128,0\n4,5,6,60,255,128,0\n", {"#FF8000", "#FF8000"}, true},
+        {"16-bit colour", "1,2,3,50,65535,0,65535\n", {"#FF00FF"}, false},
+        {"zero colours stay white", "1,2,3,50,0,0,0\n1,2,3,50,0,0,0\n", {"#FFFFFF", "#FFFFFF"}, false},
+        {"plain names untouched", "1,2,3,P1\n1,2,3,50,255,255,255\n", {"P1", "#FFFFFF"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        stImportFileReport report;
+        ASSERT_EQ(ImportDelimitedPoints(File("c.txt", c.text).c_str(), Options(IMPORT_KIND_TEXT), "", &report),
+                  IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, static_cast<int32_t>(c.names.size()));
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            const std::string n = Name(i);
+            EXPECT_EQ(n.substr(0, 7), c.names[static_cast<size_t>(i - 1)]);
+            if (n[0] != '#') continue;
+            ASSERT_EQ(n.size(), 8u);
+            if (c.classed)
+                EXPECT_EQ(n[7], i == 1 ? ' ' : '~');
+            else
+                EXPECT_EQ(n[7], 'Z');
+        }
+    }
+}
+
+TEST_F(ImportTest, DelimitedOptions)
+{
+    // Intensity limit 100 with action 1 drops the point at 100; action 2 marks it.
+    const std::string limited = File("limit.txt", "1,2,3,100,1,1,1\n1,2,3,101,1,1,1\n");
+    stImportOptions o = Options(IMPORT_KIND_TEXT);
+    o.intensityLimit = 100;
+    o.intensityAction = IMPORT_INTENSITY_DISCARD;
+    stImportFileReport report;
+    ASSERT_EQ(ImportDelimitedPoints(limited.c_str(), o, "", &report), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 1);
+    EXPECT_EQ(Intensity(1), 101.0f);
+    ExpectEndMark();
+    ResetDocumentArrays();
+    o.intensityAction = IMPORT_INTENSITY_INVALID;
+    ASSERT_EQ(ImportDelimitedPoints(limited.c_str(), o, "", &report), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(g_RndPoints[1].flag1, 1);
+    EXPECT_EQ(g_RndPoints[2].flag1, 0);
+
+    // The added error alternates 1, 2 steps on X and 2, 3 on Y.
+    ResetDocumentArrays();
+    o = Options(IMPORT_KIND_TEXT);
+    o.addError = 1;
+    o.errorDigits = 3;
+    ASSERT_EQ(ImportDelimitedPoints(File("e.txt", "10,20,1\n10,20,1\n10,20,1\n").c_str(), o, "", &report),
+              IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 3);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].X, 10.001);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Y, 20.002);
+    EXPECT_DOUBLE_EQ(g_RndPoints[2].X, 10.002);
+    EXPECT_DOUBLE_EQ(g_RndPoints[2].Y, 20.003);
+    EXPECT_DOUBLE_EQ(g_RndPoints[3].X, 10.001);
+
+    // Z of 0 only with readZeroZ; "#" lines only skipped for custom layouts.
+    ResetDocumentArrays();
+    const std::string zeros = File("z.txt", "#1,2,3\n1,2,0\n1,2\n5,6,7\n");
+    ASSERT_EQ(ImportDelimitedPoints(zeros.c_str(), Options(IMPORT_KIND_TEXT, 0), "", &report), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, 1);
+    ResetDocumentArrays();
+    stImportFileReport custom;
+    ASSERT_EQ(ImportDelimitedPoints(zeros.c_str(), Options(IMPORT_KIND_CUSTOM, 1), "", &custom), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, 3);
+    EXPECT_EQ(custom.badLines, 0);
+}
+
+TEST_F(ImportTest, BadLinesAreCountedNeverPhantomPoints)
+{
+    const std::string overlong(300, '9');
+    const std::string path = File("bad.txt",
+                                  "X,Y,Z\r\n"          // a heading: not counted
+                                  "1,2,3\r\n"
+                                  "\r\n"               // blank: not counted
+                                  "oops\r\n"           // line 4
+                                  "4,5,6\r" +          // lone CR
+                                      overlong + "\r\n" +   // one bad line, no points
+                                      "7,8,9,,,\n"
+                                      "10,11,12");
+    stImportFileReport report;
+    ASSERT_EQ(ImportDelimitedPoints(path.c_str(), Options(IMPORT_KIND_TEXT), "", &report), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, 3);
+    EXPECT_EQ(g_RndPoints[3].X, 10.0);
+    EXPECT_EQ(report.badLines, 3);
+    EXPECT_EQ(report.firstBadLine, 4);
+    ExpectEndMark();
+}
+
+TEST_F(ImportTest, SeparatedLayoutInvertsZAndWritesWhiteForIntensity)
+{
+    std::vector<stColumnItem> columns = {SkipColumnItem()};
+    for (const stColumnItem& c : DefaultColumnItems())
+        if (c.id == COLUMN_X || c.id == COLUMN_Y || c.id == COLUMN_Z || c.id == COLUMN_I) columns.push_back(c);
+    stImportOptions o = Options(IMPORT_KIND_CUSTOM);
+    o.invertZ = 1;
+    stImportFileReport report;
+    const std::string path = File("s.txt", "# heading\nA 1 2 3 40\nB 4 5 6 80\nC 7 8\n");
+    ASSERT_EQ(ImportSeparatedPoints(path.c_str(), o, columns, "", &report), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(g_RndPoints[1].Z, -3.0);
+    EXPECT_EQ(Name(1), "#FFFFFF ");
+    EXPECT_EQ(Name(2), "#FFFFFF~");
+    EXPECT_EQ(report.badLines, 1);
+    EXPECT_EQ(report.firstBadLine, 4);
+}
+
+TEST_F(ImportTest, RandomFileKeepsFlagsAndColourNames)
+{
+    std::string text(512, '\0');
+    text.resize(static_cast<size_t>(FormatRndHeader(0, text.data())));
+    stRndPoint a{}, b{};
+    a.X = 100;
+    a.Y = 200;
+    a.Z = 10;
+    a.flag1 = 1;
+    a.flag3 = 2;
+    std::memcpy(a.name, "#FF0000a", 9);
+    b.X = 101;
+    b.Y = 201;
+    b.Z = 11;
+    std::memcpy(b.name, "P2", 3);
+    for (const stRndPoint* p : {&a, &b}) {
+        char line[RND_LINE_BYTES];
+        ASSERT_TRUE(FormatRndLine(p, line));
+        text.append(line, RND_LINE_BYTES);
+    }
+    stImportFileReport report;
+    ASSERT_EQ(ImportTextPoints(File("p.RND", text).c_str(), Options(IMPORT_KIND_RANDOM), nullptr, &report),
+              IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1), "#FF0000a");
+    EXPECT_EQ(g_RndPoints[1].flag1, 1);
+    EXPECT_EQ(g_RndPoints[1].flag3, 2);
+    EXPECT_EQ(g_RndPoints[2].Y, 201.0);
+    EXPECT_EQ(report.badLines, 0);
+}
+
+TEST_F(ImportTest, Cl3Records)
+{
+    struct Case {
+        const char* name;
+        bool colour;
+        std::vector<std::vector<Cl3Record>> blocks;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"without colour", false, {{{1, 2, 3, 5}, {4, 5, 6, 5}}}, {"#FFFFFFZ", "#FFFFFFZ"}},
+        {"with colour", true, {{{1, 2, 3, 5, 255, 128, 0}}, {{4, 5, 6, 5, 1, 2, 3}}}, {"#FF8000Z", "#010203Z"}},
+        {"count -1 at once", true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        stImportFileReport report;
+        ASSERT_EQ(ImportCl3Points(File("a.CL3", Cl3Bytes(c.colour, c.blocks)).c_str(), Options(IMPORT_KIND_CL3), "",
+                                  &report),
+                  IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, static_cast<int32_t>(c.names.size()));
+        for (int32_t i = 1; i <= g_RndCount; ++i) EXPECT_EQ(Name(i), c.names[static_cast<size_t>(i - 1)]);
+        if (g_RndCount) {
+            EXPECT_EQ(g_RndPoints[1].Y, 1.0);   // the first double is the easting
+            EXPECT_EQ(g_RndPoints[1].X, 2.0);
+        }
+        EXPECT_FALSE(report.damaged);
+    }
+
+    ResetDocumentArrays();
+    stImportFileReport report;
+    ASSERT_EQ(ImportCl3Points(File("i.CL3", Cl3Bytes(false, {{{1, 2, 3, 20000}, {1, 2, 3, 50}}})).c_str(),
+                              Options(IMPORT_KIND_CL3), "", &report),
+              IMPORT_DONE);
+    EXPECT_EQ(Intensity(1), 9999.0f);
+}
+
+TEST_F(ImportTest, Cl3DamageKeepsWhatWasRead)
+{
+    // Cut inside the second record; a count far beyond the file; no header at all.
+    std::string cut = Cl3Bytes(false, {{{1, 2, 3, 5}, {4, 5, 6, 5}}});
+    cut.resize(115 + 5 + 28 + 10);
+    std::string huge(115, '\0');
+    Put<int32_t>(huge, 0x7FFFFFF0);
+    huge.push_back('\0');
+    Put(huge, 1.0);
+    Put(huge, 2.0);
+    Put(huge, 3.0);
+    Put(huge, 4.0f);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t points;
+    };
+    const Case cases[] = {{"cut record", cut, 1}, {"huge count", huge, 1}, {"no header", "CL3", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        stImportFileReport report;
+        ASSERT_EQ(ImportCl3Points(File("d.CL3", c.bytes).c_str(), Options(IMPORT_KIND_CL3), "", &report),
+                  IMPORT_DONE);
+        EXPECT_TRUE(report.damaged);
+        EXPECT_EQ(g_RndCount, 1 + c.points);
+        EXPECT_EQ(Name(1), "OLD");
+        ExpectEndMark();
+    }
+    stImportFileReport report;
+    EXPECT_EQ(ImportCl3Points(dir.File("none.CL3").c_str(), Options(IMPORT_KIND_CL3), "", &report), IMPORT_UNUSABLE);
+    EXPECT_TRUE(report.openFailed);
+}

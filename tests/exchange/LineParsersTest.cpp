@@ -1,0 +1,353 @@
+// Point import, line level: the delimited, SIMA and fixed-column line layouts,
+// fields, names, line counting and the passes over new points (colour digits,
+// intensity classes, centimetres). No file but for the counting, no window.
+
+#include "exchange/TextLineSource.h"
+#include "tests/exchange/ImportSupport.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    const char* line;
+    eLineParse result;
+    double x, y, z;
+    bool hasZ;
+    const char* pointName;   // null: no name
+    bool colour;
+};
+
+void ExpectParsed(const LineCase& c, eLineParse r, const stParsedPoint& p)
+{
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(r, c.result);
+    if (r != LINE_POINT) return;
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.hasZ, c.hasZ);
+    if (c.hasZ) EXPECT_EQ(p.z, c.z);
+    EXPECT_EQ(p.hasColour, c.colour);
+    char name[RND_NAME_BYTES];
+    CutImportName(p.name, p.nameLength, name);
+    EXPECT_STREQ(name, c.pointName ? c.pointName : "");
+}
+
+// Text with fields placed at 1-based columns.
+std::string Placed(std::initializer_list<std::pair<int, const char*>> fields)
+{
+    std::string s;
+    for (const auto& [at, text] : fields) {
+        if (s.size() < static_cast<size_t>(at - 1)) s.resize(static_cast<size_t>(at - 1), ' ');
+        s.replace(static_cast<size_t>(at - 1), std::strlen(text), text);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(DelimitedLine, Layouts)
+{
+    const LineCase cases[] = {
+        {"X Y Z name", "10.5,20.25,3.0,A1", LINE_POINT, 10.5, 20.25, 3.0, true, "A1", false},
+        {"two fields", "1,2", LINE_POINT, 1, 2, 0, false, nullptr, false},
+        {"empty Z before the name", "1,2,,P5", LINE_POINT, 1, 2, 0, false, "P5", false},
+        {"empty field at the end", "10,20,30,,", LINE_POINT, 10, 20, 30, true, nullptr, false},
+        {"three commas in a row", "1,2,3,,,", LINE_BAD, 0, 0, 0, false, nullptr, false},
+        {"colour layout", "1,2,3,50,255,128,0", LINE_POINT, 1, 2, 3, true, nullptr, true},
+        {"name of a control character", "1,2,3,\x01x", LINE_POINT, 1, 2, 3, true, nullptr, false},
+        {"blanks", "1.0 2.0 3.0 P9", LINE_POINT, 1, 2, 3, true, "P9", false},
+        {"double-byte name starts no field", "1.0 2.0 3.0 点1", LINE_POINT, 1, 2, 3, true, nullptr, false},
+        {"tabs", "1\t2\t3\tQ", LINE_POINT, 1, 2, 3, true, "Q", false},
+        {"blanks, colour", "1 2 3 7 1 2 3", LINE_POINT, 1, 2, 3, true, nullptr, true},
+        {"heading", "X,Y,Z", LINE_BAD, 0, 0, 0, false, nullptr, false},
+        {"one blank field", "  12 ", LINE_BAD, 0, 0, 0, false, nullptr, false},
+        {"no separator", "12345", LINE_BAD, 0, 0, 0, false, nullptr, false},
+        {"blank line", " \t ", LINE_IGNORED, 0, 0, 0, false, nullptr, false},
+        {"Z that is no number", "1,2,abc", LINE_BAD, 0, 0, 0, false, nullptr, false},
+    };
+    for (const LineCase& c : cases) {
+        std::string line = c.line;
+        stParsedPoint p;
+        const eLineParse r = ParseDelimitedLine(line.data(), line.size(), false, &p);
+        ExpectParsed(c, r, p);
+    }
+    std::string line = "10.5,20.25,3.0,A1";
+    stParsedPoint p;
+    ASSERT_EQ(ParseDelimitedLine(line.data(), line.size(), true, &p), LINE_POINT);
+    EXPECT_EQ(p.x, 20.25);
+    EXPECT_EQ(p.y, 10.5);
+    line = "1,2,3,50,255,128,0";
+    ASSERT_EQ(ParseDelimitedLine(line.data(), line.size(), false, &p), LINE_POINT);
+    EXPECT_EQ(p.intensity, 50);
+    EXPECT_EQ(p.intensityF, 50.0f);
+    EXPECT_EQ(p.red, 255);
+    EXPECT_EQ(p.green, 128);
+    EXPECT_EQ(p.blue, 0);
+}
+
+TEST(TextLine, SimaAndFixedColumns)
+{
+    const std::string coded27 = Placed({{1, "  27"}, {19, "200.5"}, {32, "100.25"}, {45, "9.75"}, {59, "CODE27"}});
+    const std::string coded3 = Placed({{1, "   3"}, {19, "200.5"}, {32, "100.25"}, {45, "9.75"}, {59, "CODE3"}});
+    const std::string k8 = Placed({{12, "K8"}, {35, "1.5"}, {56, "2.5"}, {83, "3.5"}});
+    const std::string k9 = Placed({{7, "K9"}, {24, "1.5"}, {40, "2.5"}, {56, "3.5"}});
+    const std::string k10 = Placed({{8, "K10"}, {17, "1.5"}, {32, "2.5"}, {51, "3.5"}});
+    const std::string k11 = Placed({{6, "K11"}, {21, "1.5"}, {36, "2.5"}, {51, "3.5"}});
+    const std::string k11NoZ = Placed({{6, "K11"}, {21, "1.5"}, {36, "2.5"}});
+    struct Case {
+        int32_t kind;
+        LineCase c;
+    };
+    const Case cases[] = {
+        {1, {"SIMA point", "A01,1,P1,100.000,200.000,10.000,", LINE_POINT, 100, 200, 10, true, "P1", false}},
+        {1, {"SIMA empty name", "A01,1,,100.000,200.000,10.000,", LINE_POINT, 100, 200, 10, true, nullptr, false}},
+        {1, {"SIMA empty Z", "A01,3,P3,100.000,200.000,,", LINE_POINT, 100, 200, 0, false, "P3", false}},
+        {1, {"SIMA three commas", "A01,4,P4,1,2,,,", LINE_BAD, 0, 0, 0, false, nullptr, false}},
+        {1, {"SIMA other record", "A00,site,", LINE_IGNORED, 0, 0, 0, false, nullptr, false}},
+        {8, {"layout 8", k8.c_str(), LINE_POINT, 1.5, 2.5, 3.5, true, "K8", false}},
+        {9, {"layout 9", k9.c_str(), LINE_POINT, 1.5, 2.5, 3.5, true, "K9", false}},
+        {10, {"layout 10", k10.c_str(), LINE_POINT, 1.5, 2.5, 3.5, true, "K10", false}},
+        {11, {"layout 11", k11.c_str(), LINE_POINT, 1.5, 2.5, 3.5, true, "K11", false}},
+        {11, {"layout 11 short line", k11NoZ.c_str(), LINE_POINT, 1.5, 2.5, 0, false, "K11", false}},
+        {12, {"code 27", coded27.c_str(), LINE_POINT, 100.25, 200.5, 9.75, true, "CODE27", false}},
+        {12, {"code 3", coded3.c_str(), LINE_IGNORED, 0, 0, 0, false, nullptr, false}},
+        {13, {"tokens", "a,b,N13,5,6,7", LINE_POINT, 5, 6, 7, true, "N13", false}},
+        {14, {"unknown kind", "1,2,3", LINE_IGNORED, 0, 0, 0, false, nullptr, false}},
+    };
+    for (const Case& k : cases) {
+        std::string line = k.c.line;
+        stParsedPoint p;
+        const eLineParse r = ParseTextLine(k.kind, line.data(), line.size(), &p);
+        ExpectParsed(k.c, r, p);
+    }
+}
+
+TEST(SeparatedLine, ColumnListDecidesTheFields)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> ids;
+        const char* line;
+        eLineParse result;
+        bool colour;
+        int32_t red;
+    };
+    const Case cases[] = {
+        {"skip, then X Y Z", {COLUMN_SKIP, COLUMN_X, COLUMN_Y, COLUMN_Z}, "9,1,2,3", LINE_POINT, false, 0},
+        {"intensity alone gives white", {COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_I}, "1 2 3 40", LINE_POINT, true, 255},
+        {"R G B without I", {COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_R, COLUMN_G, COLUMN_B}, "1,2,3,7,8,9", LINE_POINT,
+         true, 7},
+        {"no Z column", {COLUMN_X, COLUMN_Y}, "1,2", LINE_BAD, false, 0},
+        {"Z field missing", {COLUMN_X, COLUMN_Y, COLUMN_Z}, "1,2", LINE_BAD, false, 0},
+        {"runs of blanks", {COLUMN_X, COLUMN_Y, COLUMN_Z}, "  1   2  3", LINE_POINT, false, 0},
+    };
+    std::vector<stFieldSpan> spans;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line = c.line;
+        stParsedPoint p;
+        ASSERT_EQ(ParseSeparatedLine(line.data(), line.size(), c.ids, spans, &p), c.result);
+        if (c.result != LINE_POINT) continue;
+        EXPECT_EQ(p.x, 1);
+        EXPECT_EQ(p.y, 2);
+        EXPECT_EQ(p.z, 3);
+        EXPECT_EQ(p.hasColour, c.colour);
+        EXPECT_EQ(p.red, c.red);
+    }
+}
+
+TEST(SplitFields, SeparatorsAndLimits)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        char sep;
+        std::vector<std::pair<int, int>> fields;   // start, length
+    };
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "a,";
+    const Case cases[] = {
+        {"two commas give an empty field", "ab,,c", ',', {{0, 2}, {0, 0}, {4, 1}}},
+        {"three blanks separate once", "ab   c", ' ', {{0, 2}, {5, 1}}},
+        {"leading blank adds no field", " ab c", ' ', {{1, 2}, {4, 1}}},
+        {"one-character last field", "ab,c", ',', {{0, 2}, {3, 1}}},
+    };
+    std::vector<stFieldSpan> spans;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SplitFields(c.line.c_str(), spans, c.sep), static_cast<int>(c.fields.size()));
+        for (size_t i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(spans[i].start, c.fields[i].first) << i;
+            EXPECT_EQ(spans[i].length, c.fields[i].second) << i;
+        }
+    }
+    EXPECT_EQ(SplitFields(forty.c_str(), spans, ','), SPLIT_FIELDS_MAX);
+}
+
+TEST(CutImportName, DoubleByteCharactersAreNeverSplit)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"ten single bytes keep eight", "ABCDEFGHIJ", "ABCDEFGH"},
+        {"a double-byte character on bytes 8 and 9", "ABCDEFG点", "ABCDEFG"},
+        {"five double-byte characters", "測点名前長", "測点名前"},
+        {"blanks and quotes go", "\"A B\"", "AB"},
+        {"a dangling lead byte goes", "AB\x93", "AB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[RND_NAME_BYTES];
+        CutImportName(c.text, std::strlen(c.text), out);
+        EXPECT_STREQ(out, c.kept);
+    }
+}
+
+TEST(CountLines, EveryLineEndCounts)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t lines;
+    };
+    const Case cases[] = {
+        {"LF only", "1,2,3\n4,5,6\n", 2},
+        {"CR LF", "12345\r\n12345\r\n", 2},
+        {"lone CR", "1 2\r3 4\r", 2},
+        {"short lines", "a\nb\nc\n", 3},
+        {"last line without end", "1,2\n3,4", 2},
+        {"empty file", "", 0},
+        {"empty lines count", "\n\n\r\n", 3},
+    };
+    TestTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("count.txt");
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        EXPECT_EQ(CountTextLines(path.c_str()), c.lines);
+    }
+    // A CR LF split between two blocks is one line end.
+    bool lastWasCr = false;
+    EXPECT_EQ(CountLineEnds("ab\r", 3, &lastWasCr), 1);
+    EXPECT_EQ(CountLineEnds("\ncd\n", 4, &lastWasCr), 1);
+    EXPECT_EQ(CountTextLines(dir.File("missing.txt").c_str()), -1);
+}
+
+TEST(TextLineSource, OverlongLinesAreOneLine)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("long.txt");
+    const std::string longLine(IMPORT_BLOCK_BYTES + 100, '7');
+    ASSERT_TRUE(WriteFileBytes(path, "1,2,3\r\n" + longLine + "\r\n4,5,6\r" + longLine));
+    CTextLineSource src(path.c_str());
+    ASSERT_TRUE(src.Opened());
+    char* line;
+    size_t len;
+    std::vector<std::pair<std::string, bool>> got;
+    while (src.Next(&line, &len)) got.emplace_back(std::string(line, std::min<size_t>(len, 5)), src.Overlong());
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], std::make_pair(std::string("1,2,3"), false));
+    EXPECT_TRUE(got[1].second);
+    EXPECT_EQ(got[2], std::make_pair(std::string("4,5,6"), false));
+    EXPECT_TRUE(got[3].second);
+    EXPECT_EQ(src.LineNumber(), 4);
+}
+
+// ---- Passes over new points -------------------------------------------------------------
+
+class NewPointsTest : public ImportTest {
+protected:
+    // Colour points with these float intensities (NaN allowed), after `before` plain points.
+    void Points(const std::vector<float>& intensities, int before = 0)
+    {
+        std::vector<stTestPoint> pts;
+        for (int i = 0; i < before; ++i) pts.push_back({0, 0, 1, "OLD"});
+        for (size_t i = 0; i < intensities.size(); ++i) pts.push_back({0, 0, 1, "#FFFFFFz"});
+        LoadTestPoints(pts);
+        for (size_t i = 0; i < intensities.size(); ++i)
+            std::memcpy(&g_RndPoints[before + 1 + static_cast<int>(i)].work[IMPORT_WORK_INTENSITY_F], &intensities[i],
+                        sizeof(float));
+    }
+    static char Class(int32_t i) { return g_RndPoints[i].name[7]; }
+};
+
+TEST_F(NewPointsTest, IntensityClasses)
+{
+    Points({5, 5, 5});
+    ASSERT_TRUE(AssignIntensityClasses(g_RndPoints, 1));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Class(i), 'Z');
+
+    // Under 20 points nothing is trimmed: the lowest is ' ' and the highest '~'.
+    Points({10, 20, 30, 40});
+    ASSERT_TRUE(AssignIntensityClasses(g_RndPoints, 1));
+    EXPECT_EQ(Class(1), ' ');
+    EXPECT_EQ(Class(4), '~');
+    EXPECT_LT(Class(2), Class(3));
+
+    // Values that are not finite stay inside the classes and out of the range.
+    const float inf = std::numeric_limits<float>::infinity();
+    Points({std::nanf(""), -inf, 1, 2, inf});
+    ASSERT_TRUE(AssignIntensityClasses(g_RndPoints, 1));
+    EXPECT_EQ(Class(1), ' ');
+    EXPECT_EQ(Class(2), ' ');
+    EXPECT_EQ(Class(3), ' ');
+    EXPECT_EQ(Class(4), '~');
+    EXPECT_EQ(Class(5), '~');
+
+    // Only the new points are classed; plain names are left alone.
+    Points({1, 9}, 2);
+    std::memcpy(g_RndPoints[1].name, "#000000q", 9);
+    ASSERT_TRUE(AssignIntensityClasses(g_RndPoints, 3));
+    EXPECT_EQ(Name(1), "#000000q");
+    EXPECT_EQ(Name(2), "OLD");
+    EXPECT_FALSE(AssignIntensityClasses(g_RndPoints, 5));
+    EXPECT_FALSE(AssignIntensityClasses(nullptr, 1));
+}
+
+TEST_F(NewPointsTest, ColourDigitsFromTheWorkSlots)
+{
+    struct Case {
+        const char* name;
+        int32_t r, g, b;
+        const char* digits;
+    };
+    const Case cases[] = {
+        {"8-bit as read", 255, 128, 0, "#FF8000"},
+        {"16-bit scaled down", 65535, 0, 65535, "#FF00FF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTestPoints({{0, 0, 1, "#FFFFFFz"}, {0, 0, 1, "P"}});
+        g_RndPoints[1].work[IMPORT_WORK_RED] = c.r;
+        g_RndPoints[1].work[IMPORT_WORK_GREEN] = c.g;
+        g_RndPoints[1].work[IMPORT_WORK_BLUE] = c.b;
+        int32_t bits = c.r | c.g | c.b;
+        WriteColourNames(&bits, 1, 2);
+        EXPECT_EQ(Name(1), std::string(c.digits) + "z");
+        EXPECT_EQ(Name(2), "P");
+        EXPECT_LT(bits, 256);
+    }
+    LoadTestPoints({{0, 0, 1, "#FFFFFFz"}});
+    int32_t none = 0;
+    WriteColourNames(&none, 1, 1);
+    EXPECT_EQ(Name(1), "#FFFFFFz");
+}
+
+TEST_F(NewPointsTest, CentimetresHalfAwayFromZero)
+{
+    LoadTestPoints({{9.999, 9.999, 9.999, "OLD"}, {1.005, -2.345, 0.004, "A"}, {-0.005, 123.455, -1e-9, "B"}});
+    RoundNewPointsToCm(2);
+    EXPECT_EQ(g_RndPoints[1].X, 9.999);
+    EXPECT_EQ(g_RndPoints[2].X, 1.01);
+    EXPECT_EQ(g_RndPoints[2].Y, -2.35);
+    EXPECT_EQ(g_RndPoints[2].Z, 0.0);
+    EXPECT_EQ(g_RndPoints[3].X, -0.01);
+    EXPECT_EQ(g_RndPoints[3].Y, 123.46);
+}

@@ -1,0 +1,291 @@
+// The breakline window: rule and options, and the create, back and whole-TIN buttons.
+
+#include "tin/BreakLineDlg.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "app/UndoHistory.h"
+#include "app/WindowHelpers.h"
+#include "frame/MainFrm.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "modes/PickLists.h"
+#include "modes/ToolWindows.h"
+#include "tin/Breaklines.h"
+#include "tin/TinUi.h"
+#include "ui/AlphaMessage.h"
+
+namespace {
+
+constexpr int IDC_ADD = 1314, IDC_FIXED = 1320, IDC_PROGRESS = 2590, IDC_SAVE_STATE = 1076;
+constexpr int IDC_CREATE = 1048, IDC_BACK = 1052, IDC_WHOLE = 1053, IDC_HINT = 2467;
+constexpr int kRuleRadios[4] = {1633, 1636, 1637, 1638};
+constexpr UINT IDI_CREATE = 372, IDI_BACK = 385;
+constexpr int ICON_UNITS = 16;
+constexpr double VALUE_LIMIT = 9999.999;
+constexpr UINT STYLE_YES_NO_QUESTION = 36, STYLE_YES_NO = 4, STYLE_OK = 0;
+constexpr const char* TEXT_HINT = "計算されなかった部分が残った場合は\n\"全体三角網計算\" を実行してください。";
+constexpr const char* TEXT_ASK = "ブレークライン処理を実行しますか？";
+constexpr const char* TEXT_DISK = "\"%s\" を有効にするには, ディスクの空き容量を増やしてください。";
+constexpr const char* TEXT_WHOLE_ASK = "三角網計算できなかった箇所があります。\n全体三角網計算を行いますか ?";
+constexpr const char* TEXT_DONE = "計算が終了しました。";
+constexpr const char* TEXT_CLOSE_ASK = "全体三角網計算をしますか？";
+constexpr const char* STEP_BREAKLINE = "ブレークライン";
+constexpr const char* STEP_WHOLE_TIN = "全体三角網計算";
+
+CUndoHistory* Undo() { return g_MainView ? &g_MainView->m_Undo : nullptr; }
+
+void SendTinTimer()
+{
+    if (g_MainFrameHwnd) ::SendMessage(g_MainFrameHwnd, WM_TIMER, FRAME_TIMER_TIN, 0);
+}
+
+CBreakLineDlg* Window() { return dynamic_cast<CBreakLineDlg*>(g_BreakLineDlg); }
+
+void SetProgress(int percent)
+{
+    if (CBreakLineDlg* w = Window())
+        if (CWnd* bar = w->GetDlgItem(IDC_PROGRESS)) bar->SendMessage(PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    PumpPendingMessages();
+}
+
+} // namespace
+
+bool BreakLineWindowBusy()
+{
+    const CBreakLineDlg* w = Window();
+    return w && w->m_Busy;
+}
+
+void UpdateBreakLineButtons()
+{
+    if (CBreakLineDlg* w = Window()) w->UpdateButtons();
+}
+
+BEGIN_MESSAGE_MAP(CBreakLineDlg, CDialogEx)
+    ON_BN_CLICKED(1633, OnRuleNoValue)
+    ON_BN_CLICKED(1636, OnRuleNoValue)
+    ON_BN_CLICKED(1637, OnRuleAddValue)
+    ON_BN_CLICKED(1638, OnRuleFixedValue)
+    ON_BN_CLICKED(IDC_CREATE, OnCreateBreakLine)
+    ON_BN_CLICKED(IDC_BACK, OnBack)
+    ON_BN_CLICKED(IDC_WHOLE, OnWholeTin)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CBreakLineDlg::CBreakLineDlg(CWnd* parent)
+{
+    g_BreakLineDlg = this;
+    m_White.CreateSolidBrush(0xFFFFFF);
+    if (Create(DLG_BREAK_LINE, parent)) ShowWindow(SW_SHOW);
+}
+
+CBreakLineDlg::~CBreakLineDlg()
+{
+    if (g_BreakLineDlg == this) g_BreakLineDlg = nullptr;
+}
+
+void CBreakLineDlg::PostNcDestroy()
+{
+    if (g_BreakLineDlg == this) g_BreakLineDlg = nullptr;
+    if (CUndoHistory* undo = Undo()) {
+        const bool hadSteps = undo->EntryCount() > 0;
+        undo->Clear();
+        if (hadSteps && !m_WholeTinDone && g_MainView && ::IsWindowVisible(g_MainView->m_hWnd) &&
+            ShowShadowMessage("", TEXT_CLOSE_ASK, STYLE_YES_NO_QUESTION) == IDYES)
+            SendTinTimer();
+    }
+    HideAlphaMessage();
+    if (CEventModeParent* modes = MainModeHolder())
+        if (modes->HasMode(MODE_BREAK_LINE)) modes->RemoveMode(MODE_BREAK_LINE);
+    delete this;
+}
+
+void CBreakLineDlg::OnCancel() { DestroyWindow(); }
+
+void CBreakLineDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_ADD, m_AddEdit);
+    DDX_Control(dx, IDC_FIXED, m_FixedEdit);
+    DDX_Control(dx, IDC_CREATE, m_Create);
+    DDX_Control(dx, IDC_BACK, m_Back);
+}
+
+BOOL CBreakLineDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    m_Busy = 0;
+    if (CWnd* bar = GetDlgItem(IDC_PROGRESS)) {
+        bar->SendMessage(PBM_SETRANGE32, 0, 100);
+        bar->ShowWindow(SW_HIDE);
+    }
+    for (CNumSpinEdit* e : {&m_AddEdit, &m_FixedEdit}) {
+        e->m_nDigits = 3;
+        e->m_dStep = 0.1;
+        e->m_dMin = -VALUE_LIMIT;
+        e->m_dMax = VALUE_LIMIT;
+    }
+    m_AddEdit.SetValue(g_BreakLineAddValue);
+    m_FixedEdit.SetValue(g_BreakLineFixedValue);
+    for (int r = 1; r <= 4; ++r) CheckDlgButton(kRuleRadios[r - 1], r == g_BreakLineRule ? BST_CHECKED : BST_UNCHECKED);
+    m_AddEdit.EnableWindow(g_BreakLineRule == BREAKLINE_RULE_TIN_PLUS);
+    m_FixedEdit.EnableWindow(g_BreakLineRule == BREAKLINE_RULE_FIXED);
+    CheckDlgButton(IDC_SAVE_STATE, g_BreakLineSaveState ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemText(IDC_HINT, TEXT_HINT);
+    m_Create.SetIconAndText(IDI_CREATE, ICON_UNITS, ICON_UNITS);
+    m_Back.SetIconAndText(IDI_BACK, ICON_UNITS, ICON_UNITS);
+    PlaceDialogOnView(this, 0, 0);
+    UpdateButtons();
+    return TRUE;
+}
+
+void CBreakLineDlg::OnRuleNoValue()
+{
+    m_AddEdit.EnableWindow(FALSE);
+    m_FixedEdit.EnableWindow(FALSE);
+}
+
+void CBreakLineDlg::OnRuleAddValue()
+{
+    m_AddEdit.EnableWindow(TRUE);
+    m_FixedEdit.EnableWindow(FALSE);
+}
+
+void CBreakLineDlg::OnRuleFixedValue()
+{
+    m_AddEdit.EnableWindow(FALSE);
+    m_FixedEdit.EnableWindow(TRUE);
+}
+
+HBRUSH CBreakLineDlg::OnCtlColor(CDC* dc, CWnd* window, UINT type)
+{
+    if (window && window->GetDlgCtrlID() == IDC_HINT) {
+        dc->SetTextColor(255);
+        dc->SetBkColor(0xFFFFFF);
+        return static_cast<HBRUSH>(m_White.GetSafeHandle());
+    }
+    return CDialogEx::OnCtlColor(dc, window, type);
+}
+
+void CBreakLineDlg::UpdateButtons()
+{
+    m_Create.EnableWindow(g_PickList2[0] >= 2);
+    CUndoHistory* undo = Undo();
+    m_Back.EnableWindow(undo && undo->CanUndo());
+}
+
+void CBreakLineDlg::EndBusy()
+{
+    m_Busy = 0;
+    if (CWnd* bar = GetDlgItem(IDC_PROGRESS)) bar->ShowWindow(SW_HIDE);
+    ShowWaitCursor(false);
+    UpdateButtons();
+}
+
+CUndoEntry* CBreakLineDlg::SaveUndoStep(const char* name, bool* refused)
+{
+    *refused = false;
+    g_BreakLineSaveState = IsDlgButtonChecked(IDC_SAVE_STATE) ? 1 : 0;
+    CUndoHistory* undo = Undo();
+    if (!g_BreakLineSaveState || !undo) return nullptr;
+    CUndoEntry* step = undo->BeginStep({1, 2, 3}, name);
+    if (step && undo->SaveSnapshot(step)) return step;
+    undo->Clear();
+    CheckDlgButton(IDC_SAVE_STATE, BST_UNCHECKED);
+    if (CWnd* box = GetDlgItem(IDC_SAVE_STATE)) box->EnableWindow(FALSE);
+    g_BreakLineSaveState = 0;
+    CString boxText, text;
+    GetDlgItemText(IDC_SAVE_STATE, boxText);
+    text.Format(TEXT_DISK, boxText.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    *refused = true;
+    return nullptr;
+}
+
+void CBreakLineDlg::OnCreateBreakLine()
+{
+    if (m_Busy || ShowShadowMessage("", TEXT_ASK, STYLE_YES_NO_QUESTION) != IDYES) return;
+    m_Busy = 1;
+    ShowWaitCursor(true);
+    m_AddEdit.ApplyLimits();
+    m_FixedEdit.ApplyLimits();
+    g_BreakLineAddValue = m_AddEdit.GetValue();
+    g_BreakLineFixedValue = m_FixedEdit.GetValue();
+    g_BreakLineRule = 0;
+    for (int r = 1; r <= 4; ++r)
+        if (IsDlgButtonChecked(kRuleRadios[r - 1])) g_BreakLineRule = static_cast<uint8_t>(r);
+    if (g_PickList2[0] < 2) {
+        EndBusy();
+        return;
+    }
+    bool refused = false;
+    CUndoEntry* step = SaveUndoStep(STEP_BREAKLINE, &refused);
+    if (refused) {
+        EndBusy();
+        return;
+    }
+    const double value = g_BreakLineRule == BREAKLINE_RULE_TIN_PLUS ? g_BreakLineAddValue
+                         : g_BreakLineRule == BREAKLINE_RULE_FIXED  ? g_BreakLineFixedValue
+                                                                    : 0.0;
+    const int32_t triValid = g_TriValid;
+    g_TriValid = 0;
+    if (CWnd* bar = GetDlgItem(IDC_PROGRESS)) bar->ShowWindow(SW_SHOW);
+    const stBreaklineResult result = MakeBreakline(g_BreakLineRule, value, SetProgress);
+    m_WholeTinDone = 0;
+    // Segments not made, points left over or bad triangles: offer the whole TIN.
+    int answer = IDNO;
+    if (result.badTriangles > 0 || result.leftover > 0 || result.segmentsFailed > 0)
+        answer = ShowShadowMessage("", TEXT_WHOLE_ASK, STYLE_YES_NO);
+    else
+        ShowShadowMessage("", TEXT_DONE, STYLE_OK);
+    g_TriValid = triValid;
+    g_DataModified = -1;
+    if (step) Undo()->Push(step);
+    if (answer == IDYES) OnWholeTin();
+    g_RedrawFlags = -1;
+    RedrawMainView();
+    EndBusy();
+}
+
+void CBreakLineDlg::OnBack()
+{
+    CUndoHistory* undo = Undo();
+    if (!undo || !undo->CanUndo()) return;
+    undo->Undo();
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~(0x10 | 0x04));
+    g_RedrawFlags = -1;
+    RedrawMainView();
+    undo->Clear();
+    UpdateButtons();
+}
+
+void CBreakLineDlg::OnWholeTin()
+{
+    if (!g_MainView || !g_MainFrameHwnd) return;
+    const int32_t modified = g_DataModified;
+    g_DataModified = 0;
+    ShowWaitCursor(true);
+    bool refused = false;
+    CUndoEntry* step = SaveUndoStep(STEP_WHOLE_TIN, &refused);
+    if (refused) {
+        g_DataModified = modified;
+        ShowWaitCursor(false);
+        return;
+    }
+    m_WholeTinDone = 1;
+    CEventModeParent* modes = MainModeHolder();
+    if (modes) modes->PushOneShotMode(MODE_TRI_CALC);
+    SendTinTimer();
+    ResetSelection();
+    if (modes && modes->HasMode(MODE_TRI_CALC) && g_MainView)
+        g_MainView->SendMessage(WM_LBUTTONUP, 0, 0);
+    if (g_DataModified != 0) {
+        if (step) Undo()->Push(step);
+    } else {
+        g_DataModified = modified;
+    }
+    ShowWaitCursor(false);
+    UpdateButtons();
+}

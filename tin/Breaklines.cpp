@@ -1,0 +1,304 @@
+// Breaklines: the polyline refined through TIN vertices, new points at its
+// crossings with the TIN lines, the crossed strip triangulated anew.
+
+#include "tin/Breaklines.h"
+
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "app/PlaneGeometry.h"
+#include "app/StartValues.h"
+#include "modes/PickLists.h"
+#include "sections/LineProfile.h"
+#include "sections/QdnSection.h"
+#include "tin/TinCheck.h"
+#include "tin/TinHoles.h"
+#include "tin/TinMerge.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t STATE_CROSSED = 0x10;
+constexpr uint8_t STATE_PICKS = RND_STATE_PICK1 | 0x04;
+constexpr double MIN_SEGMENT = 0.001;
+
+bool Same(double x1, double y1, double x2, double y2)
+{
+    return std::fabs(x1 - x2) < BREAKLINE_SAME && std::fabs(y1 - y2) < BREAKLINE_SAME;
+}
+
+// The walk profile of s -> e in g_QdnSection and the vertices of the crossed triangles.
+int32_t Profile(const stBreakPoint& s, const stBreakPoint& e, std::vector<int32_t>* vertices)
+{
+    CalcTinProfileWithTriangles(s.x, s.y, e.x, e.y, PROFILE_WALK_MODE, 1, vertices);
+    return g_QdnSection.right.count;
+}
+
+void ForgetPicks()
+{
+    ClearPickedPoints();
+    g_PickList[0] = 0;
+    g_PickList2[0] = 0;
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~STATE_PICKS);
+}
+
+using LineKey = std::pair<int32_t, int32_t>;
+LineKey KeyOf(const stTriLine& l)
+{
+    const int32_t a = TriPoint(l.start), b = TriPoint(l.end);
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// Chains the boundary lines into a closed ring in g_PickList; false when they
+// do not close.
+bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vector<uint8_t>& boundary)
+{
+    g_PickList[0] = 0;
+    if (lines.empty()) return false;
+    std::vector<int32_t> ring{lines[0][0], lines[0][1]};
+    std::vector<uint8_t> used(lines.size(), 0);
+    used[0] = 1;
+    for (;;) {
+        const int32_t last = ring.back();
+        bool appended = false;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (!boundary[i] || used[i]) continue;
+            int32_t other = 0;
+            if (lines[i][0] == last) other = lines[i][1];
+            else if (lines[i][1] == last) other = lines[i][0];
+            if (!other) continue;
+            used[i] = 1;
+            if (other == ring.front()) {
+                const auto n = static_cast<int32_t>(ring.size());
+                if (n < 3 || n + 3 > PICK_LIST_ENTRIES) return false;
+                g_PickList[0] = n;
+                for (int32_t k = 0; k < n; ++k) g_PickList[k + 1] = ring[static_cast<size_t>(k)];
+                g_PickList[n + 1] = ring.front();
+                g_PickList[n + 2] = 0;
+                return true;
+            }
+            ring.push_back(other);
+            g_RndPoints[other].state |= RND_STATE_PICK1;
+            appended = true;
+            break;
+        }
+        if (!appended) return false;
+    }
+}
+
+} // namespace
+
+double BreaklineHeight(int rule, double value, double tinZ, double x, double y, const stBreakPoint& s,
+                       const stBreakPoint& e)
+{
+    switch (rule) {
+    case BREAKLINE_RULE_PROPORTIONAL: {
+        const double length = std::max(std::hypot(e.x - s.x, e.y - s.y), MIN_SEGMENT);
+        return s.z + std::hypot(x - s.x, y - s.y) * (e.z - s.z) / length;
+    }
+    case BREAKLINE_RULE_TIN_PLUS: return tinZ + value;
+    case BREAKLINE_RULE_FIXED: return value;
+    default: return tinZ;
+    }
+}
+
+void RefineBreaklineThroughVertices()
+{
+    const int32_t count = g_PickList2[0];
+    if (count < 2) return;
+    std::vector<int32_t> out;
+    std::vector<int32_t> vertices;
+    for (int32_t i = 1; i < count; ++i) {
+        const stRndPoint& A = g_RndPoints[g_PickList2[i]];
+        const stRndPoint& B = g_RndPoints[g_PickList2[i + 1]];
+        std::vector<int32_t> list{g_PickList2[i]};
+        const int32_t m = Profile({A.X, A.Y, A.Z}, {B.X, B.Y, B.Z}, &vertices);
+        if (m <= 2) break;
+        double ux = A.X, uy = A.Y;
+        const stQdnSide& r = g_QdnSection.right;
+        for (int32_t k = 1; k <= m; ++k) {
+            const double px = r.x[k], py = r.y[k];
+            if (Same(px, py, A.X, A.Y) || Same(px, py, B.X, B.Y) || Same(px, py, ux, uy)) continue;
+            int32_t found = 0;
+            for (const int32_t v : vertices) {
+                const stRndPoint& q = g_RndPoints[TriPoint(v)];
+                if (Same(px, py, q.X, q.Y)) {
+                    found = TriPoint(v);
+                    break;
+                }
+            }
+            if (found) list.push_back(found);
+            else ux = px, uy = py;
+        }
+        list.push_back(g_PickList2[i + 1]);
+        for (const int32_t p : list)
+            if (out.empty() || out.back() != p) out.push_back(p);
+    }
+    const auto n = static_cast<int32_t>(std::min<size_t>(out.size(), PICK_LIST2_ENTRIES - 4));
+    for (int32_t k = 0; k < n; ++k) g_PickList2[k + 1] = out[static_cast<size_t>(k)];
+    g_PickList2[0] = n;
+}
+
+int CreateBreaklineSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double value)
+{
+    std::vector<int32_t> vertices;
+    const int32_t m = Profile(s, e, &vertices);
+    if (m <= 2) return BREAKLINE_NO_PROFILE;
+    if (EnsureRndRoomFor(m) != 0) return BREAKLINE_NO_MEMORY;
+    for (int32_t& v : vertices) v = TriPoint(v);
+    std::sort(vertices.begin(), vertices.end());
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    if (vertices.size() < 3) return BREAKLINE_FEW_VERTICES;
+    for (const int32_t v : vertices) g_RndPoints[v].state &= static_cast<uint8_t>(~STATE_CROSSED);
+
+    std::vector<stBreakPoint> fresh;
+    double lx = s.x, ly = s.y;
+    const stQdnSide& r = g_QdnSection.right;
+    for (int32_t k = 1; k <= m; ++k) {
+        const double px = r.x[k], py = r.y[k];
+        if (Same(px, py, s.x, s.y) || Same(px, py, e.x, e.y) || Same(px, py, lx, ly)) continue;
+        bool onVertex = false;
+        for (const int32_t v : vertices) onVertex = onVertex || Same(px, py, g_RndPoints[v].X, g_RndPoints[v].Y);
+        if (onVertex) continue;
+        fresh.push_back({px, py, r.height[k]});
+        lx = px, ly = py;
+    }
+    if (fresh.empty()) return BREAKLINE_NOTHING_NEW;
+    for (const stBreakPoint& f : fresh) {
+        stRndPoint& p = g_RndPoints[++g_RndCount];
+        std::memset(&p, 0, sizeof(p));
+        p.X = f.x;
+        p.Y = f.y;
+        p.Z = BreaklineHeight(rule, value, f.z, f.x, f.y, s, e);
+    }
+    WriteRndEndRecord(g_RndPoints, g_RndCount);
+
+    // The strip: the lines between crossed-triangle vertices, marked and collected.
+    for (const int32_t v : vertices) g_RndPoints[v].state |= STATE_CROSSED;
+    auto crossed = [](int32_t v) { return v != TRI_NO_SIDE && (g_RndPoints[TriPoint(v)].state & STATE_CROSSED); };
+    std::vector<std::array<int32_t, 4>> strip;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        if (!crossed(l.start) || !crossed(l.end)) continue;
+        auto neg = [](int32_t v) { return v == TRI_NO_SIDE ? v : -TriPoint(v); };
+        l = {neg(l.start), neg(l.end), neg(l.left), neg(l.right), l.flag};
+        strip.push_back({TriPoint(l.start), TriPoint(l.end), TriPoint(l.left), TriPoint(l.right)});
+    }
+    std::map<int32_t, int> ends;
+    for (const auto& l : strip) ++ends[l[0]], ++ends[l[1]];
+    std::vector<uint8_t> boundary(strip.size(), 0);
+    for (size_t i = 0; i < strip.size(); ++i) {
+        const bool leftIn = strip[i][2] != TRI_NO_SIDE && ends.count(strip[i][2]);
+        const bool rightIn = ends.count(strip[i][3]) != 0;
+        boundary[i] = leftIn != rightIn;
+    }
+    ClearPickedPoints();
+    g_PickList[0] = 0;
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~RND_STATE_PICK1);
+    int result = BREAKLINE_DONE;
+    if (std::count(boundary.begin(), boundary.end(), 1) > 2 && ChainStrip(strip, boundary)) {
+        OrientPolygonCcw(g_PickList);
+        MarkLinesInSelectionPolygon(g_PickList[0] + 1, 0);
+        CalcPartialTin(1);
+    } else {
+        result = BREAKLINE_NOT_CHAINED;
+    }
+    for (const int32_t v : vertices)
+        if (v <= g_RndCount) g_RndPoints[v].state &= static_cast<uint8_t>(~STATE_CROSSED);
+    return result;
+}
+
+int32_t CollectLeftoverBreakPoints(int32_t first, int32_t last, int32_t* list, int32_t listEntries)
+{
+    const int32_t lo = std::min(first, last), hi = std::max(first, last);
+    if (hi <= 0 || lo > g_RndCount) return 0;
+    int32_t n = 0;
+    for (int32_t k = std::max(lo, 1); k <= std::min(hi, g_RndCount) && n < listEntries; ++k)
+        if (g_RndPoints[k].flag2 == 1) list[n++] = k;
+    return n;
+}
+
+void InsertPointOnTinLine(int32_t point)
+{
+    if (point < 1 || point > g_RndCount) return;
+    const stRndPoint& P = g_RndPoints[point];
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        if (l.left == TRI_NO_SIDE) continue;
+        const int32_t a = TriPoint(l.start), b = TriPoint(l.end);
+        if (a == point || b == point) continue;
+        const stRndPoint &A = g_RndPoints[a], &B = g_RndPoints[b];
+        if (P.X < std::min(A.X, B.X) || P.X > std::max(A.X, B.X) || P.Y < std::min(A.Y, B.Y) ||
+            P.Y > std::max(A.Y, B.Y))
+            continue;
+        double dist = 0.0, fx = 0.0, fy = 0.0;
+        int pos = 0;
+        DistPointToSegment(A.X, A.Y, B.X, B.Y, P.X, P.Y, BREAKLINE_SAME, &dist, &fx, &fy, &pos);
+        if (!(dist < BREAKLINE_SAME)) continue;
+        g_PickList[0] = 4;
+        g_PickList[1] = a;
+        g_PickList[2] = TriPoint(l.left);
+        g_PickList[3] = b;
+        g_PickList[4] = TriPoint(l.right);
+        g_PickList[5] = a;
+        g_PickList[6] = 0;
+        MarkLinesInSelectionPolygon(5, 0);
+        CalcPartialTin(1);
+        return;
+    }
+}
+
+stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int percent))
+{
+    stBreaklineResult result;
+    RefineBreaklineThroughVertices();
+    const int32_t count = g_PickList2[0];
+    if (count < 2) return result;
+    // Hole and merge marks of the lines before: restored on the lines that keep their ends.
+    std::map<LineKey, stTriLine> marked;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        if (l.start < 0 || l.end < 0 || (l.left < 0 && l.left != TRI_NO_SIDE) || l.right < 0) marked[KeyOf(l)] = l;
+    }
+    const int32_t oldCount = g_RndCount;
+    const std::vector<int32_t> chain(g_PickList2 + 1, g_PickList2 + 1 + count);
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        if (progress) progress(static_cast<int>((i + 1) * 100 / (count - 1)));
+        const stRndPoint& S = g_RndPoints[chain[static_cast<size_t>(i)]];
+        const stRndPoint& E = g_RndPoints[chain[static_cast<size_t>(i + 1)]];
+        const int r = CreateBreaklineSegment({S.X, S.Y, S.Z}, {E.X, E.Y, E.Z}, rule, value);
+        if (r != BREAKLINE_DONE && r != BREAKLINE_NOTHING_NEW) ++result.segmentsFailed;
+    }
+    ForgetPicks();
+    auto plain = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        l = {plain(l.start), plain(l.end), plain(l.left), plain(l.right), l.flag};
+        const auto it = marked.find(KeyOf(l));
+        if (it == marked.end()) continue;
+        // The same line between the same triangles (either way round) keeps its old record.
+        const stTriLine& was = it->second;
+        const int32_t wl = plain(was.left), wr = plain(was.right);
+        if ((l.left == wl && l.right == wr) || (l.left == wr && l.right == wl)) l = was;
+    }
+    if (marked.empty()) g_TriFlag = 0;
+    std::vector<int32_t> leftover(static_cast<size_t>(std::max(g_RndCount - oldCount, 0)) + 1);
+    const int32_t n = CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
+                                                 static_cast<int32_t>(leftover.size()));
+    for (int32_t k = 0; k < n; ++k) {
+        if (progress) progress(static_cast<int>(k * 100 / n));
+        InsertPointOnTinLine(leftover[static_cast<size_t>(k)]);
+    }
+    result.badTriangles = CheckBadTriangles(0);
+    result.leftover = CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
+                                                 static_cast<int32_t>(leftover.size()));
+    result.added = g_RndCount - oldCount;
+    ForgetPicks();
+    return result;
+}
