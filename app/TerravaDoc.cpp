@@ -11,6 +11,8 @@
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
 #include "background/BackImage.h"
+#include "background/ImageCommands.h"
+#include "background/Placement.h"
 #include "contour/CdfFile.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
@@ -187,6 +189,7 @@ void StorePointFile(CArchive& ar)
         ar.SetFailed();
         return;
     }
+    WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
@@ -297,7 +300,7 @@ void LoadProbedCompanions(const CReadFile& found)
     const CString base = DataBase(g_DataFilePath);
     std::vector<CString> unread;
     NoteIfPresent(unread, base + ".TFG");
-    if (found.m_ImageKind) unread.push_back(base + IMAGE_EXTENSIONS[found.m_ImageKind]);
+    if (found.m_ImageKind) LoadBackgroundImage(g_DataFilePath);
     if (found.m_Contours) LoadContFiles();
     if (found.m_Dxf) unread.push_back(base + ".DXF");
     SetColoringStartKeys();
@@ -390,7 +393,7 @@ BOOL CTerravaDoc::OnNewDocument()
     NoteIfPresent(unread, ProgramFolderFile("DATA1.TFG"));
     ResetDrawingAndSwitches();
     const CString data1 = ProgramFolderFile(DISTRIBUTION_NAME);
-    if (const int32_t kind = ImageKindBeside(data1 + ".RND")) unread.push_back(data1 + IMAGE_EXTENSIONS[kind]);
+    if (ImageKindBeside(data1 + ".RND")) LoadBackgroundImage(data1 + ".RND");
     SetColoringStartKeys();
     RefitView();
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);

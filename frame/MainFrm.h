@@ -105,6 +105,9 @@ constexpr UINT ID_LINE_NUMBERS = 2298;
 constexpr UINT ID_SETTINGS = 2385;
 constexpr UINT ID_SCREEN_INFO = 2410;
 constexpr UINT ID_VIEW_LAT_LONG = 2214;
+// Background image commands (MainFrmImage.cpp).
+constexpr UINT ID_BACK_IMAGE_SELECT = 2242;
+constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 // Status-bar indicators (MainFrmStatus.cpp).
 constexpr UINT ID_PANE_X = 104;
 constexpr UINT ID_PANE_Y = 105;
@@ -268,6 +271,10 @@ protected:
     void OnUpdateScreenInfo(CCmdUI* ui);
     void OnLatLong();
     void OnUpdateLatLong(CCmdUI* ui);
+    // Background images (MainFrmImage.cpp)
+    void OnBackImageSelect();
+    void OnBackImageSave();
+    void OnUpdateBackImageSave(CCmdUI* ui);
     // Status-bar panes (MainFrmStatus.cpp)
     void OnUpdatePaneX(CCmdUI* ui);
     void OnUpdatePaneY(CCmdUI* ui);

@@ -1,0 +1,182 @@
+// Reading a chosen image file, the data set's image companion and saving the
+// main image: the order of the calls and the messages around the readers and
+// writers.
+
+#include "ImageCommands.h"
+
+#include "BackImage.h"
+#include "ImageFiles.h"
+#include "PdfImage.h"
+#include "Placement.h"
+#include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
+#include "app/TerravaDoc.h"
+#include "platform/afx/Afx.h"
+#include "platform/fs/Fs.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/res/Resources.h"
+#include "platform/text/Mbcs.h"
+#include "ui/FileDialogs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr UINT IDS_SAVE_FILTER = 5273;     // "画像ファイル (*.TIF, *.BMP)|…"
+constexpr UINT IDS_SAVE_TITLE = 5721;      // "背景画像の保存"
+constexpr UINT IDS_NOT_READ = 5434;        // "画像ファイルを読み込めません"
+constexpr UINT IDS_PDF_NO_IMAGE = 5841;    // "このPDFファイルには表示可能な画像データがありません。"
+constexpr const char* PDF_TEMP_NAME = "gtemppic.tif";
+constexpr const char* NOT_READ_BESIDE = "読み込めませんでした。";
+
+bool OpensForReading(const std::string& path)
+{
+    FILE* fp = kfopen(path.c_str(), "rb");
+    if (!fp) return false;
+    std::fclose(fp);
+    return true;
+}
+
+enum class Reader { None, Bmp, Tiff, Png, Jpeg, Pdf };
+
+Reader ReaderFor(const char* path)
+{
+    char ext[_MAX_EXT];
+    _splitpath(path, nullptr, nullptr, nullptr, ext);
+    struct Row { const char* ext; Reader reader; };
+    static const Row ROWS[] = {{".BMP", Reader::Bmp}, {".TIF", Reader::Tiff}, {".TIFF", Reader::Tiff},
+                               {".PNG", Reader::Png}, {".JPG", Reader::Jpeg}, {".JPEG", Reader::Jpeg},
+                               {".PDF", Reader::Pdf}};
+    for (const Row& r : ROWS)
+        if (MbcsCompareNoCase(ext, r.ext) == 0) return r.reader;
+    return Reader::None;
+}
+
+bool ReadWith(Reader reader, const char* path)
+{
+    int32_t w = 0, h = 0, one = 0;
+    switch (reader) {
+    case Reader::Bmp: return ReadBackgroundBmp(path) == 1;
+    case Reader::Tiff: return ReadBackgroundTiff(path) == 1;
+    case Reader::Png: {
+        const int r = ReadBackgroundPng(path, &w, &h, &one);
+        return r == PNG_READ_COLOR || r == PNG_READ_INDEXED;
+    }
+    case Reader::Jpeg: return ReadBackgroundJpeg(path, &w, &h) == JPEG_READ;
+    default: return false;
+    }
+}
+
+// "画像ファイルを読み込めません" with the path and the reader's reason.
+void ReportNotRead(const char* path)
+{
+    CString text = LoadStringOrEmpty(IDS_NOT_READ);
+    text += "\n";
+    text += path;
+    if (*LastImageFileProblem()) {
+        text += "\n";
+        text += LastImageFileProblem();
+    }
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool ReadPdf(const char* path)
+{
+    char temp[_MAX_PATH];
+    GetTempPath(sizeof(temp), temp);
+    const std::string tempPath = JoinFolderPath(temp, PDF_TEMP_NAME).GetString();
+    std::snprintf(temp, sizeof(temp), "%s", tempPath.c_str());
+    FILE* pdf = kfopen(path, "rb");
+    const int result = pdf ? ExtractPdfImage(temp, pdf) : PDF_NO_IMAGE;
+    if (result == PDF_NO_IMAGE) {
+        AfxMessageBox(IDS_PDF_NO_IMAGE, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    const Reader reader = result == PDF_WROTE_TIFF ? Reader::Tiff : result == PDF_WROTE_JPEG ? Reader::Jpeg : Reader::Bmp;
+    const bool read = ReadWith(reader, temp);
+    DeleteFile(temp);
+    if (!read) ReportNotRead(path);
+    return read;
+}
+
+} // namespace
+
+int ReadChosenBackgroundImage(const char* path)
+{
+    const Reader reader = ReaderFor(path);
+    if (reader == Reader::None) return 0;
+    g_MainImage.placeState = BACK_IMAGE_UNPLACED;
+    g_ShowBackImage = 0;
+    g_MainImage.is1Bit = 0;
+    g_MainImage.is8Bit = 0;
+    g_MainImageMode = 0;
+    const bool read = reader == Reader::Pdf ? ReadPdf(path) : ReadWith(reader, path);
+    if (!read) {
+        if (reader != Reader::Pdf) ReportNotRead(path);
+        return -1;
+    }
+    std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", path);
+    return 1;
+}
+
+void LoadBackgroundImage(const char* dataPath)
+{
+    FreeBackgroundImages();
+    if (g_MainImageBits) GlobalFree(g_MainImageBits);
+    g_MainImageBits = nullptr;
+    g_MainImage = stBackImage{};
+    g_MainImagePath[0] = '\0';
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME];
+    _splitpath(dataPath, drive, dir, fname, nullptr);
+    char base[_MAX_PATH];
+    _makepath(base, drive, dir, fname, nullptr);
+    const std::string mpi = std::string(base) + ".MPI";
+    if (!OpensForReading(mpi) && !HasWorldFileImage(dataPath)) return;
+    for (const char* ext : {".TIF", ".BMP", ".PNG", ".JPG"}) {
+        const std::string image = std::string(base) + ext;
+        if (!OpensForReading(image)) continue;
+        if (!ReadWith(ReaderFor(image.c_str()), image.c_str())) {
+            const std::string text = std::string(NOT_READ_BESIDE) + "\n(" + image + ")";
+            AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+            return;
+        }
+        std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", image.c_str());
+        g_ShowBackImage = 1;
+        ReadImagePlacementFiles(1);
+        return;
+    }
+}
+
+void SaveMainBackgroundImage(const char* ext)
+{
+    if (!g_MainImageBits || g_MainImage.source == 0) return;
+    char name[_MAX_PATH];
+    std::snprintf(name, sizeof(name), "%s%s", g_DataName, ext);
+    CKEZFileDialog dlg(FALSE, ext, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_SAVE_FILTER));
+    dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
+    const CString title = LoadStringOrEmpty(IDS_SAVE_TITLE);
+    dlg.m_ofn.lpstrTitle = title;
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    const std::string p = path.GetString();
+    const bool tiff = p.find(".TIF") != std::string::npos || p.find(".tif") != std::string::npos;
+    const bool bmp = p.find(".BMP") != std::string::npos || p.find(".bmp") != std::string::npos;
+    if (!tiff && !bmp) return;
+    int written = 0;
+    if (tiff) {
+        const auto* rows = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+        if (!rows) return;
+        const stBackImage& r = g_MainImage;
+        written = WriteTiffImage(p.c_str(), rows, r.width, r.height, r.stride, r.is1Bit ? 1 : r.is8Bit ? 8 : 32,
+                                 g_MainImagePalette);
+        GlobalUnlock(g_MainImageBits);
+        if (!written) AfxMessageBox(CString("Failed in WriteFile!\n") + p.c_str(), MB_OK | MB_ICONERROR);
+    } else {
+        written = SaveBackgroundBmp(p.c_str());
+    }
+    if (!written) return;
+    std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", p.c_str());
+    WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// What the frame's and the document's image commands call: reading an image
+// file chosen by the user (PDF included), the image beside a data set, and
+// saving the main image with its placement files.
+
+// Reads path with the reader its extension selects (BMP, TIF, TIFF, PNG, JPG,
+// JPEG, PDF; without regard to case). Results: 1 an image was read; 0 the
+// extension selects no reader; -1 the file could not be read (a message was shown).
+int ReadChosenBackgroundImage(const char* path);
+// Frees the store and the main image, then reads the image beside the data file
+// with its placement; a message names an image that cannot be read.
+void LoadBackgroundImage(const char* dataPath);
+// Asks for a file and saves the main image as TIFF or BMP with its placement
+// files; ext is the default extension (".TIF" or ".BMP").
+void SaveMainBackgroundImage(const char* ext);

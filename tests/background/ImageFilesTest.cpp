@@ -1,0 +1,267 @@
+// Raster readers and writers: every fixture of data/ lands in the store's
+// layout with the pixel values Pillow reads from it (data/*.pix, written by
+// scripts/make-background-fixtures.sh); refused files leave the previous image
+// untouched; written TIFF, BMP and JPEG files read back. Outside tools
+// (tiffinfo, Pillow) are used when installed.
+
+#include "background/BackImage.h"
+#include "background/ImageFiles.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "render/RenderTarget.h"
+#include "resources/ProgramResources.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Pix {
+    std::string mode;
+    int w = 0, h = 0;
+    std::vector<std::vector<int>> rows;   // top-down
+    std::vector<int> palette;             // r, g, b triples (mode P)
+};
+
+Pix LoadPix(const std::string& path)
+{
+    Pix p;
+    std::istringstream in(ReadFileBytes(path));
+    std::string line;
+    std::getline(in, line);
+    std::istringstream(line) >> p.mode >> p.w >> p.h;
+    for (int y = 0; y < p.h && std::getline(in, line); ++y) {
+        std::istringstream s(line);
+        p.rows.emplace_back(std::istream_iterator<int>(s), std::istream_iterator<int>());
+    }
+    if (std::getline(in, line)) {
+        std::istringstream s(line);
+        p.palette.assign(std::istream_iterator<int>(s), std::istream_iterator<int>());
+    }
+    return p;
+}
+
+void ForgetMainImage()
+{
+    if (g_MainImageBits) GlobalFree(g_MainImageBits);
+    g_MainImageBits = nullptr;
+    g_MainImage = stBackImage{};
+}
+
+// Compares the main image with Pillow's values.
+void ExpectStoreMatches(const Pix& p)
+{
+    const stBackImage& r = g_MainImage;
+    ASSERT_EQ(r.width, p.w);
+    ASSERT_EQ(r.height, p.h);
+    EXPECT_EQ(r.stride % 4, 0);
+    EXPECT_EQ(r.source, 1);
+    const auto* bits = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+    ASSERT_NE(bits, nullptr);
+    const bool mono = p.mode == "1", indexed = p.mode == "P" || p.mode == "L";
+    EXPECT_EQ(r.is1Bit != 0, mono);
+    if (!mono) EXPECT_EQ(r.is8Bit != 0, indexed);
+    if (indexed) EXPECT_EQ(r.paletteOffset, r.stride * (r.height + 1));
+    for (int y = 0; y < p.h; ++y) {
+        const uint8_t* row = bits + static_cast<size_t>(p.h - 1 - y) * r.stride;
+        for (int x = 0; x < p.w; ++x) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
+            if (mono) {
+                EXPECT_EQ((row[x / 8] >> (7 - x % 8)) & 1, p.rows[y][x] ? 1 : 0);
+            } else if (indexed) {
+                ASSERT_EQ(row[x], p.rows[y][x]);
+            } else {
+                const int n = p.mode == "RGBA" ? 4 : 3;
+                EXPECT_EQ(row[4 * x + 2], p.rows[y][n * x]);
+                EXPECT_EQ(row[4 * x + 1], p.rows[y][n * x + 1]);
+                EXPECT_EQ(row[4 * x + 0], p.rows[y][n * x + 2]);
+                EXPECT_EQ(row[4 * x + 3], n == 4 ? p.rows[y][n * x + 3] : 0);
+            }
+        }
+    }
+    if (p.mode == "L")
+        for (int v : {0, 100, 255}) EXPECT_EQ(g_MainImagePalette[v], static_cast<uint32_t>(v) * 0x010101u);
+    for (size_t i = 0; i + 2 < p.palette.size() && p.mode == "P"; i += 3) {
+        const uint32_t expected = (uint32_t(p.palette[i]) << 16) | (uint32_t(p.palette[i + 1]) << 8) | uint32_t(p.palette[i + 2]);
+        EXPECT_EQ(g_MainImagePalette[i / 3], expected) << "palette " << i / 3;
+    }
+    GlobalUnlock(g_MainImageBits);
+}
+
+class ImageFiles : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterTerravaResources(); ForgetMainImage(); }
+    void TearDown() override { ForgetMainImage(); }
+    HeadlessUi ui;
+    TestTempDir dir;
+};
+
+} // namespace
+
+TEST_F(ImageFiles, FixturesLandWithPillowsValues)
+{
+    const char* names[] = {
+        "bmp1.bmp", "bmp4.bmp", "bmp8.bmp", "bmp8_topdown.bmp", "bmp24.bmp",
+        "tif_miniswhite.tif", "tif_minisblack.tif", "tif_palette.tif", "tif_grey.tif", "tif_float.tif",
+        "tif_rgb16.tif", "tif_tiled.tif", "tif_separate.tif",
+        "png1.png", "png4.png", "png8_grey.png", "png8_palette.png", "png24.png", "png32.png", "png24_interlaced.png",
+        "jpeg_grey.jpg", "jpeg_rgb.jpg", "jpeg_cmyk.jpg",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = TestDataPath("background", name);
+        ASSERT_EQ(ReadBackgroundImageFile(path.c_str()), 1) << LastImageFileProblem();
+        ExpectStoreMatches(LoadPix(path + ".pix"));
+    }
+}
+
+TEST_F(ImageFiles, RefusedFilesKeepThePreviousImage)
+{
+    ASSERT_EQ(ReadBackgroundImageFile(TestDataPath("background", "png24.png").c_str()), 1);
+    HGLOBAL before = g_MainImageBits;
+    const stBackImage record = g_MainImage;
+
+    const std::string good = ReadFileBytes(TestDataPath("background", "bmp24.bmp"));
+    std::string huge = good;
+    const uint32_t side = 0x7FFFFFFF;
+    std::memcpy(&huge[18], &side, 4);
+    std::memcpy(&huge[22], &side, 4);
+    std::string wide = good;
+    const uint32_t big = 60000;
+    std::memcpy(&wide[18], &big, 4);
+    std::memcpy(&wide[22], &big, 4);
+    std::string jpeg = ReadFileBytes(TestDataPath("background", "jpeg_rgb.jpg"));
+    jpeg.resize(jpeg.size() / 2);
+    std::string png = ReadFileBytes(TestDataPath("background", "png24.png"));
+    png[60] ^= 0x55;   // inside the image data: the checksum fails
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"rle.bmp", ReadFileBytes(TestDataPath("background", "bmp_rle.bmp"))},
+        {"deep.png", ReadFileBytes(TestDataPath("background", "png48.png"))},
+        {"truncated.bmp", good.substr(0, good.size() - 10)},
+        {"huge.bmp", huge},
+        {"beyond the file.bmp", wide},
+        {"truncated.jpg", jpeg},
+        {"damaged.png", png},
+        {"text.tif", "II*\0garbage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        EXPECT_EQ(ReadBackgroundImageFile(path.c_str()), 0);
+        EXPECT_EQ(g_MainImageBits, before);
+        EXPECT_EQ(g_MainImage.width, record.width);
+        EXPECT_EQ(g_MainImage.stride, record.stride);
+    }
+    int32_t w, h, one;
+    EXPECT_EQ(ReadBackgroundPng(dir.File("deep.png").c_str(), &w, &h, &one), PNG_NOT_READ);
+    EXPECT_EQ(ReadBackgroundPng(dir.File("rle.bmp").c_str(), &w, &h, &one), PNG_NOT_PNG);
+    EXPECT_EQ(ReadBackgroundPng(dir.File("none.png").c_str(), &w, &h, &one), PNG_NOT_OPENED);
+    EXPECT_EQ(ReadBackgroundJpeg(dir.File("truncated.jpg").c_str(), &w, &h), JPEG_LIBRARY_ERROR);
+    EXPECT_EQ(ReadBackgroundBmp(dir.File("huge.bmp").c_str()), 0);
+    EXPECT_STRNE(LastImageFileProblem(), "");
+}
+
+TEST_F(ImageFiles, WrittenTiffsReadBackIdentical)
+{
+    const bool haveTiffinfo = std::system("command -v tiffinfo >/dev/null 2>&1") == 0;
+    for (const char* name : {"tif_palette.tif", "tif_minisblack.tif", "png24.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ReadBackgroundImageFile(TestDataPath("background", name).c_str()), 1);
+        const stBackImage r = g_MainImage;
+        const int bpp = r.is1Bit ? 1 : r.is8Bit ? 8 : 32;
+        const size_t bytes = static_cast<size_t>(r.stride) * r.height;
+        std::vector<uint8_t> rows(bytes);
+        std::memcpy(rows.data(), GlobalLock(g_MainImageBits), bytes);
+        GlobalUnlock(g_MainImageBits);
+        std::vector<uint32_t> palette(g_MainImagePalette, g_MainImagePalette + 256);
+        const std::string out = dir.File("out.tif");
+        ASSERT_EQ(WriteTiffImage(out.c_str(), rows.data(), r.width, r.height, r.stride, bpp, bpp == 8 ? palette.data() : nullptr), 1);
+        if (haveTiffinfo) {
+            const std::string info = dir.File("info.txt");
+            ASSERT_EQ(std::system(("tiffinfo -c '" + out + "' > '" + info + "' 2>&1").c_str()), 0);
+            const std::string text = ReadFileBytes(info);
+            EXPECT_NE(text.find("PackBits"), std::string::npos) << text;
+            const char* photometric = bpp == 32 ? "RGB color" : bpp == 8 ? "palette color" : "min-is-black";
+            EXPECT_NE(text.find(photometric), std::string::npos) << text;
+            if (bpp == 8) {
+                char entry[64];
+                std::snprintf(entry, sizeof(entry), "   1: %5u %5u %5u", ((palette[1] >> 16) & 0xFF) * 256,
+                              ((palette[1] >> 8) & 0xFF) * 256, (palette[1] & 0xFF) * 256);
+                EXPECT_NE(text.find(entry), std::string::npos) << text;
+            }
+        }
+        ForgetMainImage();
+        ASSERT_EQ(ReadBackgroundTiff(out.c_str()), 1);
+        EXPECT_EQ(g_MainImage.width, r.width);
+        ASSERT_EQ(g_MainImage.stride, r.stride);
+        const auto* back = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+        for (int y = 0; y < r.height; ++y) {
+            const int rowBytes = bpp == 1 ? (r.width + 7) / 8 : r.width * (bpp / 8);
+            EXPECT_EQ(std::memcmp(back + size_t(y) * r.stride, &rows[size_t(y) * r.stride], rowBytes), 0) << y;
+        }
+        GlobalUnlock(g_MainImageBits);
+        if (bpp == 8) EXPECT_EQ(std::memcmp(g_MainImagePalette, palette.data(), 1024), 0);
+    }
+}
+
+TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
+{
+    const bool havePillow = std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+    auto pillowSays = [&](const std::string& path) {
+        const std::string out = dir.File("pil.txt");
+        const std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
+                                "'); print(im.size[0], im.size[1], *im.convert('RGB').getpixel((1, 2)))\" > '" + out + "'";
+        return std::system(cmd.c_str()) == 0 ? ReadFileBytes(out) : std::string("failed");
+    };
+    for (const char* name : {"bmp1.bmp", "png8_palette.png", "png24.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ReadBackgroundImageFile(TestDataPath("background", name).c_str()), 1);
+        const std::string out = dir.File("saved.bmp");
+        ASSERT_EQ(SaveBackgroundBmp(out.c_str()), 1);
+        const Pix pix = LoadPix(TestDataPath("background", name) + ".pix");
+        if (havePillow && pix.mode != "1" && pix.mode != "P") {
+            char expected[64];
+            std::snprintf(expected, sizeof(expected), "%d %d %d %d %d\n", pix.w, pix.h, pix.rows[2][3], pix.rows[2][4], pix.rows[2][5]);
+            EXPECT_EQ(pillowSays(out), expected);
+        }
+        ForgetMainImage();
+        ASSERT_EQ(ReadBackgroundBmp(out.c_str()), 1);
+        ExpectStoreMatches(pix);
+    }
+
+    // The view: a 21 x 9 target with a gradient, saved as BMP and as JPEG.
+    ASSERT_EQ(CreateRenderTarget(21, 9, &g_RenderTarget), TARGET_OK);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 21; ++x) g_RenderTarget.pixels[y * g_RenderTarget.stride + x] = (x * 12u << 16) | (y * 25u << 8) | 200u;
+    const std::string bmp = dir.File("view.bmp"), jpg = dir.File("view.jpg");
+    ASSERT_EQ(SaveFrameBmp(bmp.c_str()), 1);
+    ASSERT_EQ(SaveFrameJpeg(jpg.c_str(), 100), 1);
+    if (havePillow) {
+        EXPECT_EQ(pillowSays(bmp), "21 9 12 50 200\n");
+        EXPECT_EQ(pillowSays(jpg).substr(0, 5), "21 9 ");
+    }
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(ReadBackgroundJpeg(jpg.c_str(), &w, &h), JPEG_READ);
+    EXPECT_EQ(w, 21);
+    EXPECT_EQ(h, 9);
+    EXPECT_EQ(g_MainImage.is8Bit, 0);
+    ASSERT_EQ(ReadBackgroundBmp(bmp.c_str()), 1);
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+    EXPECT_EQ(p[(9 - 1 - 2) * g_MainImage.stride + 4 * 1 + 1], 50);   // (1, 2) from the top: green 2 * 25
+    GlobalUnlock(g_MainImageBits);
+    ReleaseRenderTarget(&g_RenderTarget);
+
+    // A failed write leaves no file behind.
+    const std::string blocked = dir.File("no/such/folder/x.bmp");
+    EXPECT_EQ(SaveBackgroundBmp(blocked.c_str()), 0);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, "Failed in OpenFile!");
+}

@@ -1,0 +1,97 @@
+// The background image commands in the running program: choosing an image
+// (placed by its world file, a PDF without a usable image, a file that cannot
+// be read), saving the main image with its placement files, and the image
+// beside a data set read with the data.
+
+#include "background/BackImage.h"
+#include "tests/frame/ProgramFixture.h"
+#include "tests/support/Utf8.h"
+
+#include "platform/fs/Fs.h"
+
+#include <filesystem>
+
+namespace {
+
+class BackgroundImageCommands : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        FreeBackgroundImages();
+        if (g_MainImageBits) GlobalFree(g_MainImageBits);
+        g_MainImageBits = nullptr;
+        g_MainImage = stBackImage{};
+        ProgramTest::TearDown();
+    }
+    std::string CopyFixture(const char* name, const std::string& as)
+    {
+        std::filesystem::copy_file(TestDataPath("background", name), data.File(as));
+        return data.File(as);
+    }
+};
+
+} // namespace
+
+TEST_F(BackgroundImageCommands, ChoosingAnImageReadsAndPlacesIt)
+{
+    ASSERT_TRUE(Start());
+    const std::string image = CopyFixture("png24.png", "plan.png");
+    ASSERT_TRUE(WriteFileBytes(data.File("plan.pgw"), "0.5\n0\n0\n-0.5\n1000.25\n2000.25\n"));
+    ui.NextFileDialog({image});
+    Command(ID_BACK_IMAGE_SELECT);
+    ASSERT_NE(g_MainImageBits, nullptr);
+    EXPECT_EQ(g_ShowBackImage, 1);
+    EXPECT_EQ(g_MainImage.width, 13);
+    EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerNW[0], 1000);
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerSE[1], 2000.5 - 3.5);
+    EXPECT_STREQ(g_MainImagePath, image.c_str());
+
+    // Saved as TIFF: the file and its ".MPI" and world file beside it.
+    ui.NextFileDialog({data.File("out.TIF")});
+    Command(ID_BACK_IMAGE_SAVE);
+    EXPECT_TRUE(PathFileExists(data.File("out.TIF").c_str()));
+    EXPECT_TRUE(PathFileExists(data.File("out.MPI").c_str()));
+    EXPECT_EQ(ReadFileBytes(data.File("out.TFW")), "0.500000\r\n0.000000\r\n0.000000\r\n-0.500000\r\n1000.250000\r\n2000.250000\r\n");
+
+    // With an image loaded the command opens the image list.
+    ui.ClearMessageBoxes();
+    Command(ID_BACK_IMAGE_SELECT);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+TEST_F(BackgroundImageCommands, UnusableFilesAreReported)
+{
+    ASSERT_TRUE(Start());
+    struct Case { const char* name; std::string bytes; const char8_t* message; };
+    const Case cases[] = {
+        {"only4bit.pdf", "%PDF-1.4\n1 0 obj\n<< /Width 4 /Height 2 /BitsPerComponent 4 /ColorSpace /DeviceGray "
+                         "/Filter /FlateDecode /Length 3 >>\nstream\nabc\nendstream\nendobj\n",
+         u8"このPDFファイルには表示可能な画像データがありません。"},
+        {"cut.bmp", ReadFileBytes(TestDataPath("background", "bmp24.bmp")).substr(0, 70), u8"画像ファイルを読み込めません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(data.File(c.name), c.bytes));
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({data.File(c.name)});
+        Command(ID_BACK_IMAGE_SELECT);
+        EXPECT_EQ(g_MainImageBits, nullptr);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(c.message), 0), 0u) << ui.MessageBoxes()[0].text;
+    }
+}
+
+TEST_F(BackgroundImageCommands, TheImageBesideADataSetComesWithIt)
+{
+    const std::string path = CopyDemo();
+    CopyFixture("tif_palette.tif", "site.TIF");
+    ASSERT_TRUE(WriteFileBytes(data.File("site.MPI"), "*\r\n*\r\n*\r\n      100.000      200.000 \r\n      100.000      213.000 \r\n"
+                                                      "       93.000      200.000 \r\n       93.000      213.000 \r\n"));
+    ASSERT_TRUE(Start({path.c_str()}));
+    ASSERT_NE(g_MainImageBits, nullptr);
+    EXPECT_EQ(g_MainImage.is8Bit, 1);
+    EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerNE[0], 213);
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerSW[1], 93);
+}
