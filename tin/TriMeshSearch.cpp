@@ -465,7 +465,19 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 n += owners[k] & IsStoredTriangle(lines[k], pointCount);
             }
             for (int i = 0; i < n; ++i) corners[i].Gather(points, lines[k0 + listed[i]]);
+            // While this batch is worked on, the corners of the next one are asked for
+            // (two lines a triangle: about as many lines as the batch has).
+            int64_t ahead = k1 + 1;
+            const int64_t aheadEnd = std::min(last, k1 + LINE_BATCH);
             for (int i = 0; i < n; ++i) {
+                for (const int64_t stop = std::min(aheadEnd, ahead + 1); ahead <= stop; ++ahead) {
+                    const stTriLine& next = lines[ahead];
+                    if (owners[ahead] && IsStoredTriangle(next, pointCount)) {
+                        __builtin_prefetch(&points[next.start]);
+                        __builtin_prefetch(&points[next.end]);
+                        __builtin_prefetch(&points[next.right]);
+                    }
+                }
                 const int64_t k = k0 + listed[i];
                 const stTriLine& l = lines[k];
                 const TriangleCorners& v = corners[i];
