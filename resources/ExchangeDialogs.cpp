@@ -11,18 +11,8 @@ namespace {
 
 constexpr DWORD FIRST = WS_GROUP | WS_TABSTOP;   // the first control of a group of radios
 
-DialogTemplate Modal(int id, const char* caption, short cx, short cy)
-{
-    DialogTemplate t;
-    t.id = id;
-    t.caption = caption;
-    t.cx = cx;
-    t.cy = cy;
-    return t;
-}
-
 const DialogTemplate kImport = [] {
-    DialogTemplate t = Modal(117, "外部データ読込", 166, 205);
+    DialogTemplate t = ModalDialog(117, "外部データ読込", 166, 205);
     t.controls = {
         Label(IDC_STATIC, "データタイプ").At(8, 3, 46, 8),
         Combo(2442).At(6, 13, 152, 220),
@@ -58,7 +48,7 @@ const DialogTemplate kImport = [] {
 }();
 
 const DialogTemplate kCustomText = [] {
-    DialogTemplate t = Modal(121, "  カスタム読込設定", 300, 236);
+    DialogTemplate t = ModalDialog(121, "  カスタム読込設定", 300, 236);
     t.controls = {
         Edit(1320, ES_READONLY).At(6, 6, 288, 12),
         Edit(1314, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL).At(6, 22, 288, 96),
