@@ -1,0 +1,291 @@
+// The background-drawing reader against fixtures whose records were computed
+// with an independent DXF library (data/make_fixtures.py), and its failure paths.
+
+#include "dxf/DxfGeometry.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfReader.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/text/Cp932.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct stExpected {
+    int kind;
+    double x, y, z;
+    int colour;
+    std::string layer, text;   // CP932
+};
+
+std::vector<stExpected> LoadExpected(const char* name)
+{
+    std::vector<stExpected> out;
+    std::istringstream in(ReadFileBytes(TestDataPath("dxf", name)));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        stExpected e{};
+        f >> e.kind >> e.x >> e.y >> e.z >> e.colour >> e.layer;
+        std::getline(f, e.text);
+        if (!e.text.empty() && e.text[0] == ' ') e.text.erase(0, 1);
+        e.layer = Utf8ToCp932(e.layer);
+        e.text = Utf8ToCp932(e.text);
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<stDxfVertex> StoredRecords()
+{
+    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+    std::vector<stDxfVertex> out(v + 1, v + 1 + g_DxfVertexCount);
+    GlobalUnlock(g_DxfVertices);
+    return out;
+}
+
+std::string LayerName(int32_t number)
+{
+    for (const stDxfLayer& l : g_DxfLayers)
+        if (l.number == number) return l.name;
+    return "?";
+}
+
+class DxfReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(100, 100, 16);   // small stores: reading grows them
+        DiscardDxfStore();
+    }
+    void TearDown() override { DiscardDxfStore(); }
+    TestTempDir m_dir;
+};
+
+struct stFixtureCase {
+    const char* dxf;
+    const char* expected;
+    int axisMode;
+    int unit;
+    bool crlf;
+};
+
+TEST_F(DxfReaderTest, FixturesReadIntoExactlyTheirRecords)
+{
+    const stFixtureCase cases[] = {
+        {"entities.dxf", "expected_entities.txt", 0, 0, false},
+        {"entities.dxf", "expected_entities.txt", 1, 0, false},
+        {"entities.dxf", "expected_entities.txt", 0, 0, true},
+        {"utf8_r2010.dxf", "expected_utf8_r2010.txt", 0, -1, false},
+        {"utf8_r2010.dxf", "expected_utf8_r2010.txt", 1, -1, true},
+    };
+    for (const stFixtureCase& c : cases) {
+        SCOPED_TRACE(std::string(c.dxf) + " axis " + std::to_string(c.axisMode) + (c.crlf ? " CR LF" : ""));
+        DiscardDxfStore();
+        std::string path = TestDataPath("dxf", c.dxf);
+        if (c.crlf) {
+            std::string bytes, lf = ReadFileBytes(path);
+            for (char ch : lf) {
+                if (ch == '\n') bytes += '\r';
+                bytes += ch;
+            }
+            path = m_dir.File("crlf.dxf");
+            ASSERT_TRUE(WriteFileBytes(path, bytes));
+        }
+        stDxfReadOptions opt;
+        opt.axisMode = c.axisMode;
+        opt.unit = c.unit;
+        ASSERT_EQ(ReadDxfIntoStore(path.c_str(), opt), DxfReadResult::Ok);
+        const std::vector<stExpected> want = LoadExpected(c.expected);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        ASSERT_EQ(got.size(), want.size());
+        const double scale = c.unit == -1 ? 0.001 : 1.0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i + 1));
+            const stExpected& w = want[i];
+            const double X = (c.axisMode == 0 ? w.y : w.x) * scale, Y = (c.axisMode == 0 ? w.x : w.y) * scale;
+            EXPECT_EQ(got[i].kind, w.kind);
+            EXPECT_NEAR(got[i].X, X, 1e-7);
+            EXPECT_NEAR(got[i].Y, Y, 1e-7);
+            EXPECT_NEAR(got[i].Z, w.z * scale, 1e-7);
+            EXPECT_EQ(got[i].origX, got[i].X);
+            EXPECT_EQ(got[i].colour, w.colour);
+            EXPECT_EQ(LayerName(got[i].layer), w.layer);
+            EXPECT_EQ(std::string(got[i].text), w.text);
+        }
+        EXPECT_EQ(g_DxfFirstOfFile, 1);
+        EXPECT_EQ(g_DxfElementCount, g_DxfVertexCount);
+        EXPECT_EQ(g_DxfGeoref.dxfLoaded, 1);
+    }
+}
+
+TEST_F(DxfReaderTest, InsertedTextAnglesFollowTheAxisMode)
+{
+    // The block text stands at 30 degrees, the insert turns it by 10.
+    for (const auto& [axisMode, angle] : {std::pair{0, 40.0}, std::pair{1, 50.0}}) {
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.axisMode = axisMode;
+        ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "entities.dxf").c_str(), opt), DxfReadResult::Ok);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back().kind, DXF_KIND_TEXT);
+        EXPECT_NEAR(got.back().textAngle, angle, 1e-9);
+    }
+}
+
+TEST_F(DxfReaderTest, SecondFileAppendsAndScalesOnlyItself)
+{
+    stDxfReadOptions metres;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), metres), DxfReadResult::Ok);
+    const int32_t first = g_DxfVertexCount;
+    stDxfReadOptions mm;
+    mm.unit = -1;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), mm), DxfReadResult::Ok);
+    EXPECT_EQ(g_DxfFirstOfFile, first + 1);
+    ASSERT_EQ(g_DxfVertexCount, 2 * first);
+    const std::vector<stDxfVertex> got = StoredRecords();
+    for (int32_t i = 0; i < first; ++i) EXPECT_NEAR(got[first + i].X, got[i].X * 0.001, 1e-12);
+}
+
+// Files the reader refuses leave what the store held before.
+TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
+{
+    stDxfReadOptions opt;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), opt), DxfReadResult::Ok);
+    const std::vector<stDxfVertex> before = StoredRecords();
+    const size_t layers = g_DxfLayers.size();
+
+    const std::string full = ReadFileBytes(TestDataPath("dxf", "entities.dxf"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        DxfReadResult result;
+    } cases[] = {
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24), DxfReadResult::Binary},
+        {"cut.dxf", full.substr(0, full.size() * 2 / 3), DxfReadResult::Truncated},
+        {"garbage.dxf", "not a drawing\nat all\n", DxfReadResult::Truncated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(m_dir.File(c.name), c.bytes));
+        EXPECT_EQ(ReadDxfIntoStore(m_dir.File(c.name).c_str(), opt), c.result);
+        EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+        EXPECT_EQ(g_DxfLayers.size(), layers);
+    }
+    EXPECT_EQ(ReadDxfIntoStore(m_dir.File("missing.dxf").c_str(), opt), DxfReadResult::CannotOpen);
+    EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+}
+
+TEST_F(DxfReaderTest, EmptyExtentsSetNoFilterAndHiddenLayersCanBeKept)
+{
+    // Many writers leave $EXTMIN above $EXTMAX when they do not know the extents.
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n1e20\n20\n1e20\n30\n1e20\n9\n$EXTMAX\n10\n-1e20\n20\n-1e20\n30\n"
+        "-1e20\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n10\n2\nOFF\n62\n-4\n0\nENDTAB\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nOFF\n10\n1\n20\n2\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n";
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("a.dxf"), dxf));
+    for (int ignoreHidden : {1, 0}) {
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.ignoreHiddenLayers = ignoreHidden;
+        ASSERT_EQ(ReadDxfIntoStore(m_dir.File("a.dxf").c_str(), opt), DxfReadResult::Ok);
+        ASSERT_EQ(g_DxfVertexCount, ignoreHidden ? 0 : 2);
+        if (!ignoreHidden) EXPECT_EQ(StoredRecords()[0].colour, -4);
+    }
+}
+
+TEST(DxfLayers, NumberingAndLookup)
+{
+    ClearDxfLayerList();
+    int32_t number = 5, colour = 3;
+    EXPECT_EQ(FindOrAddDxfLayer("A", number, colour), 1);
+    EXPECT_EQ(number, 0);   // the first layer is number 0 and keeps its colour
+    EXPECT_EQ(g_DxfLayers[0].colour, 3);
+    number = 0, colour = 4;
+    EXPECT_EQ(FindOrAddDxfLayer("B", number, colour), 1);
+    EXPECT_EQ(number, 1);   // 0 is taken: the largest + 1
+    number = 9, colour = 0;
+    EXPECT_EQ(FindOrAddDxfLayer("A\r\n", number, colour), 0);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(colour, 3);
+    ClearDxfLayerList();
+
+    const struct {
+        const char* name;
+        bool code;
+    } codes[] = {{"012345", true}, {"12345", false}, {"1234567", false}, {"12a456", false}};
+    for (const auto& c : codes) {
+        ClearDxfLayerList();
+        int32_t n = 0, col = 0;
+        FindOrAddDxfLayer(c.name, n, col);
+        EXPECT_EQ(HasMapCodeLayers(), c.code) << c.name;
+    }
+    ClearDxfLayerList();
+}
+
+TEST(DxfGeometry, BulgesRunToTheirSide)
+{
+    for (const auto& [bulge, throughY] : {std::pair{1.0, -1.0}, std::pair{-1.0, 1.0}}) {
+        std::vector<stDxfPoint> pts;
+        ExpandDxfBulges({{0, 0, 0, bulge}, {2, 0, 0, 0}}, pts);
+        ASSERT_GT(pts.size(), 3u);
+        EXPECT_EQ(pts.front().x, 0);
+        EXPECT_EQ(pts.back().x, 2);
+        double extreme = 0;
+        for (const stDxfPoint& p : pts) {
+            EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1, 1e-9);
+            if (std::fabs(p.y) > std::fabs(extreme)) extreme = p.y;
+        }
+        EXPECT_NEAR(extreme, throughY, 0.001);
+    }
+}
+
+TEST(DxfGeometry, CirclesCloseAndArcsEndOnce)
+{
+    std::vector<stDxfPoint> pts;
+    DxfCirclePoints(0, 0, 0, 5, {}, pts);
+    ASSERT_EQ(pts.size(), 13u);
+    EXPECT_EQ(pts.front().x, pts.back().x);
+    EXPECT_EQ(pts.front().y, pts.back().y);
+    // Arc-length steps that do not divide the turn still close it.
+    pts.clear();
+    DxfCirclePoints(0, 0, 0, 1, {1, 0.7}, pts);
+    EXPECT_NEAR(pts.back().x, 1, 1e-12);
+    EXPECT_NEAR(pts.back().y, 0, 1e-12);
+
+    pts.clear();
+    DxfArcPoints(0, 0, 0, 1, 350, 10, {}, pts);
+    EXPECT_EQ(pts.size(), 5u);   // 350, 355, 0, 5, 10
+}
+
+TEST(DxfText, FormattingCodesGoWhole)
+{
+    const struct {
+        std::string raw;
+        bool mtext;
+        std::string want;
+    } cases[] = {
+        {"{\\fArial|b0;Road}", true, "Road"},
+        {"A\\PB", true, "A B"},
+        {"\\H2.5x;\\C1;red\\Lline", true, "redline"},
+        {"1\\S1^2;", true, "11/2"},
+        {"back\\\\slash", true, "back\\slash"},
+        {"a;b", false, "a;b"},
+        {"45%%d", false, "45°"},
+        {std::string(40, 'x'), false, std::string(29, 'x')},
+        {std::string(28, 'x') + "測", false, std::string(28, 'x')},   // no half character
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanDxfText(c.raw, c.mtext), c.want) << c.raw;
+    EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+2460\\U+9053x\\U+zz"), "①道x\\U+zz");
+}
+
+}  // namespace
