@@ -8,7 +8,9 @@
 
 #include "app/DataStore.h"
 #include "dxf/DxfGeometry.h"
+#include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
+#include "dxf/DxfSpline.h"
 #include "dxf/DxfStore.h"
 #include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
@@ -230,6 +232,7 @@ private:
                (X < m_min[0] || X > m_max[0] || Y < m_min[1] || Y > m_max[1]);
     }
     void Polyline(const stEntity& e);
+    void Spline(const stEntity& e);
     void FinishPolyline();
 
     CPairSource m_src;
@@ -585,6 +588,46 @@ void CDxfReader::Polyline(const stEntity& e)
     m_polyVertices.clear();
 }
 
+void CDxfReader::Spline(const stEntity& e)
+{
+    std::vector<stDxfPoint> control, fit;
+    std::vector<double> knots, weights;
+    double x = 0, fx = 0;
+    for (const stPair& p : e) {
+        switch (p.code) {
+        case 10: x = ToDouble(p.value); break;
+        case 20: control.push_back({x, ToDouble(p.value), 0}); break;
+        case 30: if (!control.empty()) control.back().z = ToDouble(p.value); break;
+        case 11: fx = ToDouble(p.value); break;
+        case 21: fit.push_back({fx, ToDouble(p.value), 0}); break;
+        case 31: if (!fit.empty()) fit.back().z = ToDouble(p.value); break;
+        case 40: knots.push_back(ToDouble(p.value)); break;
+        case 41: weights.push_back(ToDouble(p.value)); break;
+        default: break;
+        }
+    }
+    // A spline that reaches into the extents is kept whole.
+    const bool extentsWere = m_extentsOn;
+    for (const stDxfPoint& c : control.empty() ? fit : control) {
+        double X, Y;
+        Survey(c.x, c.y, X, Y);
+        if (!OutsideExtents(X, Y)) m_extentsOn = false;
+    }
+    const stHead head = HeadOf(e, false);
+    m_points.clear();
+    if (!control.empty() && !knots.empty()) {
+        const int made = EvaluateDxfBSpline(control, weights, knots, m_opt.splineDensity, m_points);
+        if (made >= 2) StoreElement(head, m_points, -1);
+        else if (made >= 0) StoreElement(head, control, -1);
+    } else if (control.size() >= 2) {
+        StoreElement(head, control, -1);
+    } else if (fit.size() >= 2) {
+        // The curve through the fit points, drawn along its chords.
+        StoreElement(head, fit, -1);
+    }
+    m_extentsOn = extentsWere;
+}
+
 void CDxfReader::Entity(const stEntity& e)
 {
     const std::string& t = e.type;
@@ -659,6 +702,8 @@ void CDxfReader::Entity(const stEntity& e)
             if (p.code == 3) text += p.value;
         if (const std::string* last = e.Text(1)) text += *last;
         StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), e.Real(50), text, true);
+    } else if (t == "SPLINE") {
+        if (m_opt.readSpline) Spline(e);
     } else if (t == "INSERT") {
         Insert(e);
     }
@@ -808,15 +853,16 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
         else if (options.unit == 1) ScaleNewRecords(1000);
         g_DxfGeoref.inForce = 0;
         for (int32_t& flag : g_DxfGeoref.pointFlag) flag = 0;
+        ResetDxfTransform(1);
         g_ShowBackDxf = 1;
         g_DxfGeoref.dxfLoaded = 1;
     }
     return result;
 }
 
-bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options)
+bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard)
 {
-    if (g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (askDiscard && g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES)
         DiscardDxfStore();
     const DxfReadResult result = ReadDxfIntoStore(path, options);
     char text[400];

@@ -42,10 +42,10 @@ enum class DxfReadResult {
 // records were read, resets the georeference flags and shows the drawing.
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options);
 
-// The reader with its messages: asks whether to discard a drawing already held,
-// reads, and reports a file it could not read or that was too big. True when
-// the file was read.
-bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options);
+// The reader with its messages: asks (askDiscard) whether to discard a drawing
+// already held, reads, and reports a file it could not read or that was too
+// big. True when the file was read.
+bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard = true);
 
 // Index of the first record of the most recent file read; its path.
 extern int32_t g_DxfFirstOfFile;

@@ -2,8 +2,10 @@
 // with an independent DXF library (data/make_fixtures.py), and its failure paths.
 
 #include "dxf/DxfGeometry.h"
+#include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
+#include "dxf/DxfSpline.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/DocumentArrays.h"
@@ -12,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -203,6 +208,67 @@ TEST_F(DxfReaderTest, EmptyExtentsSetNoFilterAndHiddenLayersCanBeKept)
     }
 }
 
+// Distance from p to the polyline through pts (plane).
+double DistanceToPolyline(const std::vector<stDxfPoint>& pts, double x, double y)
+{
+    double best = 1e300;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].x, ay = pts[i - 1].y, dx = pts[i].x - ax, dy = pts[i].y - ay;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return best;
+}
+
+TEST_F(DxfReaderTest, RationalSplineFollowsTheCurveOverItsWholeDomain)
+{
+    std::vector<stDxfPoint> curve;
+    std::istringstream in(ReadFileBytes(TestDataPath("dxf", "expected_spline.txt")));
+    for (stDxfPoint p; in >> p.x >> p.y >> p.z;) curve.push_back(p);
+    ASSERT_GT(curve.size(), 100u);
+    for (int density : {0, 40, 100}) {
+        SCOPED_TRACE("density " + std::to_string(density));
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.axisMode = 1;
+        opt.splineDensity = density;
+        ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "spline.dxf").c_str(), opt), DxfReadResult::Ok);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        ASSERT_GE(got.size(), 6u);
+        EXPECT_NEAR(got.front().X, curve.front().x, 1e-9);
+        EXPECT_NEAR(got.back().X, curve.back().x, 1e-9);
+        EXPECT_NEAR(got.back().Y, curve.back().y, 1e-9);
+        for (const stDxfVertex& r : got) EXPECT_LT(DistanceToPolyline(curve, r.X, r.Y), 1e-3);
+    }
+}
+
+TEST(DxfSpline, KnotsThatDoNotFitAreRefused)
+{
+    const std::vector<stDxfPoint> four = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+    const struct {
+        std::vector<double> knots;
+        int result;   // -1 refused, else at least this many points
+    } cases[] = {
+        {{0, 0, 0, 0, 1, 1, 1, 1}, 2},
+        {{0, 0, 0, 0, 3, 3, 3, 3}, 2},
+        {{0, 0, 0, 0, 1, 0.5, 1, 1}, -1},     // decreasing
+        {{0, 0, 0, 0, 0, 0, 0, 0}, -1},       // empty domain
+        {{0, 1, 2, 3, 4}, -1},                // order 1
+        {std::vector<double>(15, 0.0), -1},   // order 11 with an empty domain
+    };
+    for (const auto& c : cases) {
+        std::vector<stDxfPoint> out;
+        const int made = EvaluateDxfBSpline(four, {}, c.knots, 40, out);
+        if (c.result < 0) EXPECT_EQ(made, -1);
+        else {
+            EXPECT_GE(made, c.result);
+            EXPECT_NEAR(out.back().x, 3, 1e-12);
+        }
+    }
+}
+
 TEST(DxfLayers, NumberingAndLookup)
 {
     ClearDxfLayerList();
@@ -286,6 +352,95 @@ TEST(DxfText, FormattingCodesGoWhole)
     };
     for (const auto& c : cases) EXPECT_EQ(CleanDxfText(c.raw, c.mtext), c.want) << c.raw;
     EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+2460\\U+9053x\\U+zz"), "①道x\\U+zz");
+}
+
+}  // namespace
+
+namespace {
+
+class DxfGeorefTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(100, 100, 16);
+        DiscardDxfStore();
+        const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n10\n1\n20\n2\n11\n3\n21\n5\n0\nENDSEC\n0\nEOF\n";
+        ASSERT_TRUE(WriteFileBytes(m_dir.File("g.dxf"), dxf));
+        stDxfReadOptions opt;
+        opt.axisMode = 1;
+        ASSERT_EQ(ReadDxfIntoStore(m_dir.File("g.dxf").c_str(), opt), DxfReadResult::Ok);
+    }
+    void TearDown() override
+    {
+        ResetDxfTransform(0);
+        DiscardDxfStore();
+    }
+    // Control points 1..n: drawing (x, y) → survey (X, Y).
+    void SetPairs(const std::vector<std::array<double, 4>>& pairs)
+    {
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            g_DxfGeoref.drawing[i][0] = pairs[i][0];
+            g_DxfGeoref.drawing[i][1] = pairs[i][1];
+            g_DxfGeoref.survey[i][1] = pairs[i][2];
+            g_DxfGeoref.survey[i][0] = pairs[i][3];
+            g_DxfGeoref.pointFlag[i] = 1;
+        }
+    }
+    TestTempDir m_dir;
+};
+
+TEST_F(DxfGeorefTest, ShiftAndQuarterTurn)
+{
+    SetPairs({{0, 0, 100, 200}, {10, 0, 110, 200}, {0, 10, 100, 210}});
+    ComputeDxfTransform(0);
+    EXPECT_NEAR(g_DxfGeoref.a, 1, 1e-12);
+    EXPECT_NEAR(g_DxfGeoref.b, 0, 1e-12);
+    EXPECT_NEAR(g_DxfGeoref.tx, 100, 1e-9);
+    EXPECT_NEAR(g_DxfGeoref.ty, 200, 1e-9);
+    EXPECT_NE(DxfTransformReport().find("W=   0- 0- 0"), std::string::npos) << DxfTransformReport();
+    ApplyDxfTransform(0);
+    const std::vector<stDxfVertex> got = StoredRecords();
+    EXPECT_NEAR(got[0].X, 101, 1e-9);
+    EXPECT_NEAR(got[0].Y, 202, 1e-9);
+    double x, y;
+    SurveyToDxfPoint(205, 103, &x, &y);
+    EXPECT_NEAR(x, 3, 1e-9);
+    EXPECT_NEAR(y, 5, 1e-9);
+
+    // A quarter turn: drawing x runs along survey Y.
+    SetPairs({{0, 0, 0, 0}, {10, 0, 0, 10}, {0, 10, -10, 0}});
+    ComputeDxfTransform(0);
+    EXPECT_NEAR(g_DxfGeoref.a, 0, 1e-12);
+    EXPECT_NEAR(std::fabs(g_DxfGeoref.b), 1, 1e-12);
+    EXPECT_NEAR(std::fabs(g_DxfGeoref.rotationDeg), 90, 1e-9);
+    EXPECT_NEAR(g_DxfGeoref.scale, 1, 1e-12);
+    const std::string report = DxfTransformReport();
+    EXPECT_TRUE(report.find("W=  90") != std::string::npos || report.find("W= -90") != std::string::npos) << report;
+}
+
+TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
+{
+    SetPairs({{1.23456, 2.5, 1000.00049, -2000.1234}, {10, 0, 110, 200}, {0, 10, 100, 210}, {5, 5, 7, 8}});
+    const stDxfGeoref entered = g_DxfGeoref;
+    g_DxfGeoref.inForce = 1;
+    ASSERT_TRUE(WriteDxiFile());
+    const std::string dxi = m_dir.File("g.DXI");
+    ASSERT_FALSE(ReadFileBytes(dxi).empty());
+    std::memset(g_DxfGeoref.survey, 0, sizeof(g_DxfGeoref.survey));
+    std::memset(g_DxfGeoref.drawing, 0, sizeof(g_DxfGeoref.drawing));
+    std::memset(g_DxfGeoref.pointFlag, 0, sizeof(g_DxfGeoref.pointFlag));
+    EXPECT_EQ(ReadDxiFile(0), 1);
+    EXPECT_EQ(ReadDxiFile(1), 1);
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(g_DxfGeoref.survey[i][k], entered.survey[i][k], 0.0005 + 1e-12);
+            EXPECT_NEAR(g_DxfGeoref.drawing[i][k], entered.drawing[i][k], 0.0005 + 1e-12);
+        }
+        EXPECT_EQ(g_DxfGeoref.pointFlag[i], 1);
+    }
+    g_DxfGeoref.inForce = 0;
+    ASSERT_TRUE(WriteDxiFile());
+    EXPECT_EQ(ReadDxiFile(0), 0);
 }
 
 }  // namespace

@@ -136,3 +136,22 @@ def utf8_fixture():
 
 main_fixture()
 utf8_fixture()
+
+
+def spline_fixture():
+    """A rational cubic B-spline with its knots; the expected file holds the curve
+    densely sampled by ezdxf (one point a line), which the stored chords follow."""
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    ctrl = [(0, 0, 0), (10, 20, 1), (30, 25, 2), (40, 0, 3), (60, -10, 4), (70, 5, 5)]
+    sp = msp.add_rational_spline(ctrl, weights=[1, 2, 0.5, 1, 3, 1], degree=3,
+                                 knots=[0, 0, 0, 0, 1 / 3, 2 / 3, 1, 1, 1, 1])
+    # knots 0..1: the whole domain is drawn whatever its range
+    sp.dxf.knot_tolerance = 1e-10
+    doc.saveas("spline.dxf")
+    dense = list(sp.construction_tool().flattening(0.0001, segments=64))
+    with open("expected_spline.txt", "w") as f:
+        f.write("\n".join(f"{p.x:.9f} {p.y:.9f} {p.z:.9f}" for p in dense) + "\n")
+
+
+spline_fixture()
