@@ -732,6 +732,15 @@ bool IsBinaryDxf(const char* path)
     return got == sizeof(head) && std::string_view(head + 8, 14) == std::string_view("Binary DXF\r\n\x1a\0", 14);
 }
 
+// Copies the double-byte character at i (and steps over its second byte).
+bool CopyDoubleByte(const std::string& s, size_t& i, std::string& out)
+{
+    if (!IsLeadByte(static_cast<unsigned char>(s[i])) || i + 1 >= s.size()) return false;
+    out += s[i];
+    out += s[++i];
+    return true;
+}
+
 void CopyPath(char (&to)[260], const char* path)
 {
     std::snprintf(to, sizeof(to), "%s", path);
@@ -745,12 +754,8 @@ std::string DecodeDxfUnicodeEscapes(const std::string& s)
     std::string out;
     const size_t n = s.size();
     for (size_t i = 0; i < n; ++i) {
+        if (CopyDoubleByte(s, i, out)) continue;
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (IsLeadByte(c) && i + 1 < n) {
-            out += s[i];
-            out += s[++i];
-            continue;
-        }
         if (c == '\\' && i + 6 < n && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
             const std::string_view hex = std::string_view(s).substr(i + 3, 4);
             int64_t code = 0;
@@ -771,12 +776,8 @@ std::string CleanDxfText(const std::string& s, bool mtext)
     std::string out;
     const size_t n = s.size();
     for (size_t i = 0; i < n; ++i) {
+        if (CopyDoubleByte(s, i, out)) continue;
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (IsLeadByte(c) && i + 1 < n) {
-            out += s[i];
-            out += s[++i];
-            continue;
-        }
         if (c == '\\' && i + 1 < n) {
             const char k = s[i + 1];
             if (!mtext) {

@@ -5,10 +5,12 @@
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
+#include "dxf/DxfSnap.h"
 #include "dxf/DxfSpline.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/PlanView.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -441,6 +443,80 @@ TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
     g_DxfGeoref.inForce = 0;
     ASSERT_TRUE(WriteDxiFile());
     EXPECT_EQ(ReadDxiFile(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Records written straight into the store: elements of (X, Y) points.
+void FillStore(const std::vector<std::vector<std::pair<double, double>>>& elements)
+{
+    DiscardDxfStore();
+    int32_t section = DXF_SECTION_ENTITIES;
+    ASSERT_EQ(EnsureDxfCapacity(section, 100), 1);
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    for (const auto& e : elements) {
+        for (size_t k = 0; k < e.size(); ++k) {
+            stDxfVertex& r = v[++g_DxfVertexCount];
+            r = stDxfVertex{};
+            r.kind = k == 0 ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
+            r.X = r.origX = e[k].first;
+            r.Y = r.origY = e[k].second;
+            r.Z = 10.0 * k;
+        }
+    }
+    GlobalUnlock(g_DxfVertices);
+}
+
+class DxfSnapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(100, 100, 16);
+        // 1 pixel a metre, centre (0, 0) on a 400 x 400 view: (X, Y) shows at (200 + Y, 200 - X).
+        LoadPlanView(400, 400, 1.0, 0, 0);
+    }
+    void TearDown() override { DiscardDxfStore(); }
+};
+
+TEST_F(DxfSnapTest, VertexWithinSixtyNinePixels)
+{
+    FillStore({{{0, 69}}, {{50, -70}}});
+    double X, Y;
+    int px, py;
+    EXPECT_EQ(SnapToDxfVertex(200, 200, &X, &Y, &px, &py), 1);   // 69 px away
+    EXPECT_EQ(Y, 69);
+    FillStore({{{0, 70}}});
+    EXPECT_EQ(SnapToDxfVertex(200, 200, &X, &Y, &px, &py), 0);   // 70 px away
+    FillStore({{{0, 10}}, {{0, -10}}});
+    EXPECT_EQ(SnapToDxfVertex(200, 200, &X, &Y, &px, &py), 1);   // ties keep the earlier
+}
+
+TEST_F(DxfSnapTest, LineMidpointAndCrossing)
+{
+    // A polyline with a joint at (0, 0), and a line crossing the first leg.
+    FillStore({{{-20, -20}, {0, 0}, {-20, 20}}, {{-15, -30}, {-5, -30}}, {{-16, -2}, {-16, -40}}});
+    double X, Y, Z;
+    int px, py;
+    // A click beside the first leg at (-7, -13): the foot on it, Z along it.
+    EXPECT_EQ(SnapToDxfLine(187, 207, &X, &Y, &Z, &px, &py), 2);
+    EXPECT_NEAR(X, -10, 1e-9);
+    EXPECT_NEAR(Y, -10, 1e-9);
+    EXPECT_NEAR(Z, 5, 1e-9);
+    EXPECT_EQ(SnapToDxfSegmentMidpoint(200 - 10, 200 + 10, &X, &Y), 2);
+    EXPECT_NEAR(X, -10, 1e-9);
+    EXPECT_EQ(SnapToDxfCrossing(200 - 10, 200 + 10, 4, 4), 0);   // i1 = i2
+    EXPECT_EQ(SnapToDxfCrossing(200 - 10, 200 + 10, 6, 7), 2);   // the vertical line crosses the first leg
+
+    // Near the joint only the proper crossing counts.
+    double XY[2], Z12[2];
+    ASSERT_EQ(SnapToDxfIntersection(POINT{200, 200}, XY, Z12), 1);
+    EXPECT_NEAR(XY[0], -16, 1e-9);
+    EXPECT_NEAR(XY[1], -16, 1e-9);
+    EXPECT_NEAR(Z12[0], 2, 1e-9);   // a fifth along the first leg, whose Z runs 0 to 10
+    FillStore({{{-20, -20}, {0, 0}, {-20, 20}}});
+    EXPECT_EQ(SnapToDxfIntersection(POINT{200, 200}, XY, Z12), 0);
 }
 
 }  // namespace
