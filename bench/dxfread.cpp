@@ -13,16 +13,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
+
+double Seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 std::string TempFile(const char* name)
 {
@@ -76,18 +83,18 @@ void BM_ReadContourDxf(benchmark::State& state)
 
     // Fresh memory of the store's size, filled once.
     const size_t storeBytes = size_t(g_DxfVertexCount) * 112;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = Seconds();
     {
         std::vector<char> fresh(storeBytes, 1);
         benchmark::DoNotOptimize(fresh.data());
     }
-    const double fillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double fillSeconds = Seconds() - t0;
     state.counters["fill_MB/s"] = storeBytes / 1048576.0 / std::max(fillSeconds, 1e-9);
 
     const std::string cmd = "ogrinfo -so -al '" + path + "' >/dev/null 2>&1";
-    const auto o0 = std::chrono::steady_clock::now();
+    const double o0 = Seconds();
     const int rc = std::system(cmd.c_str());
-    const double ogr = std::chrono::duration<double>(std::chrono::steady_clock::now() - o0).count();
+    const double ogr = Seconds() - o0;
     if (rc == 0) state.counters["ogrinfo_s"] = ogr;
     std::remove(path.c_str());
     DiscardDxfStore();
