@@ -17,6 +17,9 @@
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
 #include "contour/ElevColorParams.h"
+#include "dxf/DxfGeoref.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
 #include "exchange/PointImport.h"
 #include "frame/MainFrm.h"
@@ -190,6 +193,7 @@ void StorePointFile(CArchive& ar)
         return;
     }
     WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    WriteDxiFile();
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
@@ -204,9 +208,7 @@ void StorePointFile(CArchive& ar)
 // main image unplaced and its pixels freed.
 void ResetDrawingAndSwitches()
 {
-    g_DxfElementCount = 0;
-    g_DxfVertexCount = 0;
-    g_DxfBlockCount = 0;
+    DiscardDxfStore();
     g_FitRange = 0;
     g_ShowElevations = 0;
     g_ShowGrid = 0;
@@ -302,7 +304,7 @@ void LoadProbedCompanions(const CReadFile& found)
     NoteIfPresent(unread, base + ".TFG");
     if (found.m_ImageKind) LoadBackgroundImage(g_DataFilePath);
     if (found.m_Contours) LoadContFiles();
-    if (found.m_Dxf) unread.push_back(base + ".DXF");
+    if (found.m_Dxf) ReadBackgroundDxf(base + ".DXF", stDxfReadOptions{}, false);
     SetColoringStartKeys();
     ReportUnreadCompanions(unread);
 }

@@ -107,6 +107,7 @@ constexpr UINT ID_SCREEN_INFO = 2410;
 constexpr UINT ID_VIEW_LAT_LONG = 2214;
 // Background image commands (MainFrmImage.cpp).
 constexpr UINT ID_BACK_IMAGE_SELECT = 2242;
+constexpr UINT ID_BACK_DXF_SELECT = 2263;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 // Status-bar indicators (MainFrmStatus.cpp).
 constexpr UINT ID_PANE_X = 104;
@@ -273,6 +274,8 @@ protected:
     void OnUpdateLatLong(CCmdUI* ui);
     // Background images (MainFrmImage.cpp)
     void OnBackImageSelect();
+    // Background drawing (MainFrmDxf.cpp)
+    void OnBackDxfSelect();
     void OnBackImageSave();
     void OnUpdateBackImageSave(CCmdUI* ui);
     // Status-bar panes (MainFrmStatus.cpp)

@@ -1,0 +1,103 @@
+// Curves of the background drawing as chords.
+
+#include "dxf/DxfGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double DEG = PI / 180.0;
+
+double ArcStepDegrees(double r, double spanDeg, const stDxfArcOptions& opt, double automaticCap)
+{
+    if (opt.arcDivision == 1 && r > 0 && opt.arcLength > 0)
+        return std::min(automaticCap, 360.0 / (2 * PI * r / opt.arcLength));
+    if (automaticCap == 40) {   // circle: by radius
+        if (r < 1) return 40;
+        if (r < 10) return 30;
+        if (r < 20) return 20;
+        return 10;
+    }
+    if (spanDeg < 1) return 0.2;
+    if (spanDeg < 10) return 1;
+    if (spanDeg < 50) return 5;
+    return 10;
+}
+
+}  // namespace
+
+void DxfArcPoints(double cx, double cy, double cz, double r, double a0, double a1, const stDxfArcOptions& opt,
+                  std::vector<stDxfPoint>& out)
+{
+    if (a0 > a1) a1 += 360;
+    const double span = a1 - a0;
+    const double step = ArcStepDegrees(r, span, opt, 10);
+    // Whole steps, then the end point once: a span that is a multiple of the
+    // step does not repeat its end.
+    const int n = std::max(1, int(std::ceil(span / step - 1e-9)));
+    for (int i = 0; i <= n; ++i) {
+        const double a = (i == n ? a1 : a0 + i * step) * DEG;
+        out.push_back({cx + r * std::cos(a), cy + r * std::sin(a), cz});
+    }
+}
+
+void DxfCirclePoints(double cx, double cy, double cz, double r, const stDxfArcOptions& opt,
+                     std::vector<stDxfPoint>& out)
+{
+    const double step = ArcStepDegrees(r, 360, opt, 40);
+    // Arc-length steps that do not divide the turn still close the circle.
+    const int n = std::max(3, int(std::ceil(360.0 / step - 1e-9)));
+    for (int i = 0; i <= n; ++i) {
+        const double a = (i == n ? 0.0 : i * 360.0 / n) * DEG;
+        out.push_back({cx + r * std::cos(a), cy + r * std::sin(a), cz});
+    }
+}
+
+void BulgeArcPoints(const stDxfPoint& a, const stDxfPoint& b, double bulge, std::vector<stDxfPoint>& out)
+{
+    const double theta = 4 * std::atan(bulge);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double c = std::hypot(dx, dy);
+    if (c == 0 || theta == 0) return;
+    const double r = (c / 2) / std::sin(std::fabs(theta) / 2);
+    const double u = (PI - std::fabs(theta)) / 2 * (theta > 0 ? 1 : -1);
+    const double dir = std::atan2(dy, dx) + u;
+    const double ox = a.x + r * std::cos(dir), oy = a.y + r * std::sin(dir);
+    const double start = std::atan2(a.y - oy, a.x - ox);
+    // Chords deviate from the arc by at most 0.001 drawing units.
+    int perTurn = 10000;
+    if (r > 0.001) perTurn = std::min(10000, 1 + int(PI / std::acos((r - 0.001) / r)));
+    const int n = std::max(1, int(std::ceil(std::fabs(theta) / (2 * PI) * perTurn - 1e-9)));
+    for (int i = 1; i < n; ++i) {
+        const double t = start + theta * i / n;
+        out.push_back({ox + r * std::cos(t), oy + r * std::sin(t), a.z + (b.z - a.z) * i / n});
+    }
+}
+
+void ExpandDxfBulges(const std::vector<stDxfBulgeVertex>& v, std::vector<stDxfPoint>& out)
+{
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i > 0 && v[i - 1].bulge != 0)
+            BulgeArcPoints({v[i - 1].x, v[i - 1].y, v[i - 1].z}, {v[i].x, v[i].y, v[i].z}, v[i - 1].bulge, out);
+        out.push_back({v[i].x, v[i].y, v[i].z});
+    }
+}
+
+void DxfObjectToWorld(const double n[3], std::vector<stDxfPoint>& points)
+{
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len == 0 || (n[0] == 0 && n[1] == 0 && n[2] > 0)) return;
+    const double N[3] = {n[0] / len, n[1] / len, n[2] / len};
+    double W[3] = {0, 0, 1};
+    if (std::fabs(N[0]) < 1.0 / 64 && std::fabs(N[1]) < 1.0 / 64) W[0] = 0, W[1] = 1, W[2] = 0;
+    double ax[3] = {W[1] * N[2] - W[2] * N[1], W[2] * N[0] - W[0] * N[2], W[0] * N[1] - W[1] * N[0]};
+    const double al = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+    for (double& c : ax) c /= al;
+    const double ay[3] = {N[1] * ax[2] - N[2] * ax[1], N[2] * ax[0] - N[0] * ax[2], N[0] * ax[1] - N[1] * ax[0]};
+    for (stDxfPoint& p : points) {
+        const double x = p.x, y = p.y, z = p.z;
+        p = {x * ax[0] + y * ay[0] + z * N[0], x * ax[1] + y * ay[1] + z * N[1], x * ax[2] + y * ay[2] + z * N[2]};
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Curves of the background drawing as chords: arcs, circles, polyline bulges, and
+// the object coordinate system of extruded entities.
+
+#include <vector>
+
+struct stDxfPoint {
+    double x, y, z;
+};
+
+struct stDxfBulgeVertex {
+    double x, y, z, bulge;
+};
+
+struct stDxfArcOptions {
+    int arcDivision = 0;     // 0 automatic angle steps, 1 steps of arcLength
+    double arcLength = 1.0;
+};
+
+// Arc about (cx, cy, cz) from a0 to a1 degrees counter-clockwise (a1 below a0
+// wraps past 0). The end point is made once.
+void DxfArcPoints(double cx, double cy, double cz, double r, double a0, double a1, const stDxfArcOptions& opt,
+                  std::vector<stDxfPoint>& out);
+// Circle as a closed polygon starting at angle 0; the last point repeats the first.
+void DxfCirclePoints(double cx, double cy, double cz, double r, const stDxfArcOptions& opt,
+                     std::vector<stDxfPoint>& out);
+// Points of the arc of a bulge strictly between a and b (both left out); chords
+// stay within 0.001 drawing units of the arc.
+void BulgeArcPoints(const stDxfPoint& a, const stDxfPoint& b, double bulge, std::vector<stDxfPoint>& out);
+// The vertices with their bulge arcs in between (z runs linearly along an arc).
+void ExpandDxfBulges(const std::vector<stDxfBulgeVertex>& vertices, std::vector<stDxfPoint>& out);
+// Maps object coordinates of an entity with extrusion n to world coordinates;
+// nothing happens for (0, 0, 0) and (0, 0, 1).
+void DxfObjectToWorld(const double n[3], std::vector<stDxfPoint>& points);

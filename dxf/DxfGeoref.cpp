@@ -1,0 +1,186 @@
+// The georeference of the background drawing.
+
+#include "dxf/DxfGeoref.h"
+
+#include "app/DataStore.h"
+#include "dxf/DxfReader.h"
+#include "dxf/DxfStore.h"
+#include "platform/afx/Afx.h"
+#include "platform/fs/FileStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+std::string g_LastReport;
+
+template <typename F>
+void ForRecords(int32_t lastFileOnly, F f)
+{
+    if (g_DxfVertexCount <= 0) return;
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    if (!v) return;
+    const int32_t first = lastFileOnly ? std::max<int32_t>(1, g_DxfFirstOfFile) : 1;
+    for (int32_t i = first; i <= g_DxfVertexCount; ++i) f(v[i]);
+    GlobalUnlock(g_DxfVertices);
+}
+
+double Column(const char* line, size_t from, size_t width)
+{
+    const size_t len = std::strlen(line);
+    if (from >= len) return 0;
+    char field[32] = {};
+    std::memcpy(field, line + from, std::min(width, len - from));
+    return std::atof(field);
+}
+
+}  // namespace
+
+int ComputeDxfTransform(int32_t report)
+{
+    stDxfGeoref& g = g_DxfGeoref;
+    if (!g.pointFlag[2]) return 0;
+    const int n = g.pointFlag[3] ? 4 : 3;
+    double mx = 0, my = 0, mX = 0, mY = 0;
+    for (int i = 0; i < n; ++i) {
+        mx += g.drawing[i][0], my += g.drawing[i][1];
+        mY += g.survey[i][0], mX += g.survey[i][1];
+    }
+    mx /= n, my /= n, mX /= n, mY /= n;
+    double E = 0, sa = 0, sb = 0;
+    for (int i = 0; i < n; ++i) {
+        const double dx = g.drawing[i][0] - mx, dy = g.drawing[i][1] - my;
+        const double dX = g.survey[i][1] - mX, dY = g.survey[i][0] - mY;
+        E += dx * dx + dy * dy;
+        sa += dX * dx + dY * dy;
+        sb += dX * dy - dY * dx;
+    }
+    // Drawing points that coincide give no transform.
+    if (!(E > 1e-24)) return 0;
+    const double a = sa / E, b = sb / E;
+    g.a = a, g.b = b;
+    g.tx = mX - a * mx - b * my;
+    g.ty = mY - a * my + b * mx;
+    const double theta = std::atan2(-b, a);
+    g.scale = std::fabs(std::cos(theta)) > 0.01 ? a / std::cos(theta) : -b / std::sin(theta);
+    g.rotationDeg = theta * 180 / PI + 0.0;   // never "-0"
+    g.projective = 0;
+    double kx = 0, ky = 0;
+    for (int i = 0; i < n; ++i) {
+        const double x = g.drawing[i][0], y = g.drawing[i][1];
+        const double rX = a * x + b * y + g.tx - g.survey[i][1], rY = -b * x + a * y + g.ty - g.survey[i][0];
+        kx += rX * rX, ky += rY * rY;
+    }
+    const double deg = g.rotationDeg;
+    const double whole = std::trunc(deg) + 0.0;
+    const double minutes = std::fabs(std::trunc((deg - whole) * 60));
+    const double seconds = std::fabs(((deg - whole) * 60 - std::trunc((deg - whole) * 60)) * 60);
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "座標変換計算終了\n XAM=%11.3f  XBM=%11.3f  G=%e W=%4.0f-%2.0f-%2.0f  KEX=%7.3f\n"
+                  " YAM=%11.3f  YBM=%11.3f H=%e  K=%11.3f  KEY=%7.3f\n",
+                  mx, mX, a, whole, minutes, seconds, std::sqrt(kx / n), my, mY, -b, g.scale, std::sqrt(ky / n));
+    g_LastReport = text;
+    if (report) AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+std::string DxfTransformReport()
+{
+    return g_LastReport;
+}
+
+void ApplyDxfTransform(int32_t lastFileOnly)
+{
+    const stDxfGeoref g = g_DxfGeoref;
+    ForRecords(lastFileOnly, [&](stDxfVertex& r) {
+        r.X = g.a * r.origX + g.b * r.origY + g.tx;
+        r.Y = -g.b * r.origX + g.a * r.origY + g.ty;
+    });
+}
+
+void ResetDxfTransform(int32_t lastFileOnly)
+{
+    if (g_DxfVertexCount <= 0) return;
+    ForRecords(lastFileOnly, [](stDxfVertex& r) {
+        r.X = r.origX;
+        r.Y = r.origY;
+    });
+    stDxfGeoref& g = g_DxfGeoref;
+    g.a = 1, g.b = 0, g.tx = g.ty = 0, g.rotationDeg = 0, g.scale = 1;
+    g.inForce = 0, g.projective = 0;
+    for (int32_t& f : g.pointFlag) f = 0;
+}
+
+void SurveyToDxfPoint(double Y, double X, double* x, double* y)
+{
+    const stDxfGeoref& g = g_DxfGeoref;
+    const double d = g.a * g.a + g.b * g.b;
+    if (d == 0) {
+        *x = X, *y = Y;
+        return;
+    }
+    *x = (g.a * (X - g.tx) - g.b * (Y - g.ty)) / d;
+    *y = (g.b * (X - g.tx) + g.a * (Y - g.ty)) / d;
+}
+
+std::string DxiPathOf(const char* dxfPath)
+{
+    std::string p(dxfPath);
+    const size_t slash = p.find_last_of('/');
+    const size_t dot = p.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
+    return p + ".DXI";
+}
+
+int ReadDxiFile(int32_t readValues)
+{
+    stDxfGeoref& g = g_DxfGeoref;
+    g.inForce = 0;
+    if (!g.dxfLoaded) return 0;
+    FILE* fp = kfopen(DxiPathOf(g_DxfFilePath).c_str(), "rb");
+    if (!fp) return 0;
+    if (readValues) {
+        char line[128];
+        int point = 0;
+        bool flags = false;
+        while (std::fgets(line, sizeof(line), fp)) {
+            if (line[0] == '*' && point == 0) continue;
+            if (point < DXF_CONTROL_POINTS) {
+                g.survey[point][1] = Column(line, 0, 15);
+                g.survey[point][0] = Column(line, 15, 15);
+                g.drawing[point][1] = Column(line, 30, 15);
+                g.drawing[point][0] = Column(line, 45, 15);
+                ++point;
+            } else if (!flags) {
+                for (int k = 0; k < DXF_CONTROL_POINTS; ++k) g.pointFlag[k] = int32_t(Column(line, size_t(2 * k), 2));
+                flags = true;
+            }
+        }
+    }
+    std::fclose(fp);
+    return 1;
+}
+
+bool WriteDxiFile()
+{
+    const stDxfGeoref& g = g_DxfGeoref;
+    if (!g.dxfLoaded) return true;
+    const std::string path = DxiPathOf(g_DxfFilePath);
+    if (!g.inForce) {
+        kremove(path.c_str());
+        return true;
+    }
+    FILE* fp = kfopen(path.c_str(), "wb");
+    if (!fp) return false;
+    for (int i = 0; i < 3; ++i) std::fputs("*********************************\n", fp);
+    for (int i = 0; i < DXF_CONTROL_POINTS; ++i)
+        std::fprintf(fp, "%15.3f%15.3f%15.3f%15.3f\n", g.survey[i][1], g.survey[i][0], g.drawing[i][1], g.drawing[i][0]);
+    std::fprintf(fp, "%2d%2d%2d%2d\n", g.pointFlag[0], g.pointFlag[1], g.pointFlag[2], g.pointFlag[3]);
+    return std::fclose(fp) == 0;
+}

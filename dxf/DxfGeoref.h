@@ -1,0 +1,26 @@
+#pragma once
+// The georeference of the background drawing: a similarity transform fitted to
+// three or four control points (drawing position, survey position), applied to
+// the store's records and kept beside the drawing in its ".DXI" file.
+
+#include <cstdint>
+#include <string>
+
+// Fits the similarity transform to control points 1..3 (1..4 when point 4 is set)
+// of g_DxfGeoref; nothing changes with fewer than three. With report, shows the
+// result (means, coefficients, rotation, scale and residuals).
+int ComputeDxfTransform(int32_t report);
+// The report text of the last fit (what ComputeDxfTransform(1) shows).
+std::string DxfTransformReport();
+// X, Y of every record (or of those from g_DxfFirstOfFile on) from origX, origY.
+void ApplyDxfTransform(int32_t lastFileOnly);
+// X = origX, Y = origY for the records in range, and the identity transform.
+void ResetDxfTransform(int32_t lastFileOnly);
+// The drawing position (x, y) of a survey position (Y easting, X northing).
+void SurveyToDxfPoint(double Y, double X, double* x, double* y);
+// The ".DXI" file beside g_DxfFilePath. Read: with readValues 0 only tests that
+// it opens; 1 when it opened (and was read). Write: with inForce writes it,
+// otherwise deletes it; nothing unless a drawing is loaded. False when writing failed.
+int ReadDxiFile(int32_t readValues);
+bool WriteDxiFile();
+std::string DxiPathOf(const char* dxfPath);

@@ -1,0 +1,33 @@
+#pragma once
+// The layer list of the background drawing and the growth of its two record
+// stores (vertex store and block store, app/DataStore.h).
+
+#include "dxf/DxfStore.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+extern std::vector<stDxfLayer> g_DxfLayers;
+
+// Looks a layer up by name (trailing CR and LF ignored, bytes compared exactly)
+// and adds it when absent. number: in, the number proposed for a new layer; out,
+// the layer's number. colour: in, the colour of a new layer; out, the layer's
+// colour when found. Returns 0 when found, 1 when added.
+int FindOrAddDxfLayer(std::string_view name, int32_t& number, int32_t& colour);
+// A layer name of exactly six decimal digits (a digital-map classification code).
+bool HasMapCodeLayers();
+void ClearDxfLayerList();
+
+constexpr int32_t DXF_SECTION_BLOCKS = 1;
+constexpr int32_t DXF_SECTION_ENTITIES = 2;
+constexpr int32_t DXF_SECTION_NO_MEMORY = 3;
+
+// Makes room for `needed` further records in the block store (section 1) or the
+// vertex store (section 2). Grows by the larger of 10,000 records and half the
+// capacity. Returns 1 with room, -1 for another section, -2 when the memory could
+// not be had: the store then keeps its records and capacity and section becomes 3.
+int EnsureDxfCapacity(int32_t& section, int32_t needed);
+
+// Empties both stores and the layer list (the memory blocks stay).
+void DiscardDxfStore();

@@ -1,0 +1,891 @@
+// Reading an ASCII DXF drawing into the background store.
+//
+// The file is a sequence of group-code / value pairs. Names count only where
+// they are values of code 0 (entity types, SECTION, EOF), 2 (section names) or
+// 9 (header variables), so a layer or text named like a keyword stays data.
+
+#include "dxf/DxfReader.h"
+
+#include "app/DataStore.h"
+#include "dxf/DxfGeometry.h"
+#include "dxf/DxfGeoref.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfSpline.h"
+#include "dxf/DxfStore.h"
+#include "exchange/TextLineSource.h"
+#include "platform/afx/Afx.h"
+#include "platform/fs/FileStream.h"
+#include "platform/text/Cp932.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include <iconv.h>
+
+int32_t g_DxfFirstOfFile = 0;
+char g_DxfFilePath[260] = {};
+char g_VectorFileName[260] = {};
+int32_t g_DxfSplineDensity = 40;
+
+namespace {
+
+constexpr int TEXT_BYTES_KEPT = 29;
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+double ToDouble(std::string_view s)
+{
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return (r.ec == std::errc() && std::isfinite(v)) ? v : 0.0;
+}
+
+int64_t ToInt(std::string_view s, int base = 10)
+{
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    int64_t v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v, base);
+    return v;
+}
+
+bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+}  // namespace
+
+std::string DecodeDxfUnicodeEscapes(const std::string& s);
+
+namespace {
+
+// Text bytes of the file as CP932.
+class CTextDecoder {
+public:
+    ~CTextDecoder()
+    {
+        if (m_cd != (iconv_t)-1) iconv_close(m_cd);
+    }
+    void SetUtf8(bool on) { m_utf8 = on; }
+    // A $DWGCODEPAGE value such as "ANSI_1252"; 932 and unknown pages keep the bytes.
+    void SetCodePage(std::string_view page)
+    {
+        const std::string_view digits = page.substr(std::min(page.find_first_of("0123456789"), page.size()));
+        const int64_t number = ToInt(digits);
+        if (number == 0 || number == 932) return;
+        const std::string name = "CP" + std::to_string(number);
+        m_cd = iconv_open("UTF-8", name.c_str());
+    }
+    std::string operator()(std::string_view raw) const
+    {
+        if (m_utf8) return DecodeDxfUnicodeEscapes(Utf8ToCp932(raw));
+        if (m_cd == (iconv_t)-1) return DecodeDxfUnicodeEscapes(std::string(raw));
+        std::string utf8(raw.size() * 4 + 4, '\0');
+        char* in = const_cast<char*>(raw.data());
+        size_t inLeft = raw.size();
+        char* out = utf8.data();
+        size_t outLeft = utf8.size();
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0 && iconv(m_cd, &in, &inLeft, &out, &outLeft) == (size_t)-1) {
+            if (outLeft == 0) break;
+            ++in, --inLeft;   // an unmapped byte is dropped
+        }
+        utf8.resize(utf8.size() - outLeft);
+        return DecodeDxfUnicodeEscapes(Utf8ToCp932(utf8));
+    }
+
+private:
+    bool m_utf8 = false;
+    iconv_t m_cd = (iconv_t)-1;
+};
+
+struct stPair {
+    int code;
+    std::string value;
+};
+
+// One entity (or header variable, or table entry): its name and its pairs.
+struct stEntity {
+    std::string type;
+    std::vector<stPair> pairs;
+    size_t count = 0;
+
+    void Add(int code, std::string_view value)
+    {
+        if (count == pairs.size()) pairs.push_back({});
+        pairs[count].code = code;
+        pairs[count].value.assign(value.data(), value.size());
+        ++count;
+    }
+    const stPair* begin() const { return pairs.data(); }
+    const stPair* end() const { return pairs.data() + count; }
+    double Real(int code, double fallback = 0) const
+    {
+        for (const stPair& p : *this)
+            if (p.code == code) return ToDouble(p.value);
+        return fallback;
+    }
+    int64_t Int(int code, int64_t fallback = 0) const
+    {
+        for (const stPair& p : *this)
+            if (p.code == code) return ToInt(p.value);
+        return fallback;
+    }
+    const std::string* Text(int code) const
+    {
+        for (const stPair& p : *this)
+            if (p.code == code) return &p.value;
+        return nullptr;
+    }
+};
+
+struct stHead {
+    std::string layer;
+    int32_t colour = 256;
+    double extrusion[3] = {0, 0, 0};
+};
+
+class CPairSource {
+public:
+    explicit CPairSource(const char* path) : m_lines(path) {}
+    bool Opened() const { return m_lines.Opened(); }
+    bool Failed() const { return m_lines.Failed(); }
+    // The next pair; false at the end of the file or on a code line that is no number.
+    bool Next(int& code, std::string_view& value)
+    {
+        if (m_pending) {
+            m_pending = false;
+            code = m_code;
+            value = m_value;
+            return true;
+        }
+        char* line;
+        size_t length;
+        if (!m_lines.Next(&line, &length)) return false;
+        const std::string_view c = Trim(std::string_view(line, length));
+        int64_t v = 0;
+        const auto r = std::from_chars(c.data(), c.data() + c.size(), v);
+        if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size()) return false;
+        if (!m_lines.Next(&line, &length)) return false;
+        code = int(v);
+        m_value.assign(line, length);
+        while (!m_value.empty() && m_value.back() == '\r') m_value.pop_back();
+        m_code = code;
+        value = m_value;
+        return true;
+    }
+    // The pair read last is given again by the next Next.
+    void PutBack() { m_pending = true; }
+
+private:
+    CTextLineSource m_lines;
+    std::string m_value;
+    int m_code = 0;
+    bool m_pending = false;
+};
+
+class CDxfReader {
+public:
+    CDxfReader(const char* path, const stDxfReadOptions& options) : m_src(path), m_opt(options) {}
+    DxfReadResult Run();
+
+private:
+    // Gathers the pairs of one entity up to the next code 0 (or code 9 as well
+    // for a header variable), which is left for the next read.
+    void Gather(stEntity& e, bool stopAtNine);
+    void Header(const stEntity& var);
+    void Layer(const stEntity& e);
+    void Entity(const stEntity& e);
+    void BlockHead(const stEntity& e);
+    void BlockEnd();
+    void Insert(const stEntity& e);
+    stHead HeadOf(const stEntity& e, bool ocs) const;
+    void StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, int fixedKind);
+    void StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw, bool mtext);
+    // Layer number and record colour of an entity; false when it is not stored.
+    bool LayerAndColour(const stHead& head, int32_t& layer, int32_t& colour);
+    bool Room(int32_t records);
+    stDxfVertex* Store() const;
+    int32_t& Count() const { return m_target == DXF_SECTION_BLOCKS ? g_DxfBlockCount : g_DxfVertexCount; }
+    void Survey(double x, double y, double& X, double& Y) const
+    {
+        if (m_opt.axisMode == 0) X = y, Y = x;
+        else X = x, Y = y;
+    }
+    bool OutsideExtents(double X, double Y) const
+    {
+        return m_target == DXF_SECTION_ENTITIES && m_extentsOn &&
+               (X < m_min[0] || X > m_max[0] || Y < m_min[1] || Y > m_max[1]);
+    }
+    void Polyline(const stEntity& e);
+    void Spline(const stEntity& e);
+    void FinishPolyline();
+
+    CPairSource m_src;
+    const stDxfReadOptions& m_opt;
+    CTextDecoder m_decode;
+    int32_t m_target = 0;      // 0 nothing stored, 1 block store, 2 vertex store
+    bool m_failed = false;     // the store could not grow
+    bool m_inBlock = false;
+    bool m_sawEof = false;
+    double m_min[3] = {0, 0, 0}, m_max[3] = {0, 0, 0};
+    int m_extentsSeen = 0;     // bit 1 $EXTMIN, bit 2 $EXTMAX
+    bool m_extentsOn = false;
+    // POLYLINE being collected.
+    bool m_polyOpen = false;
+    stHead m_polyHead;
+    int64_t m_polyFlags = 0, m_polyFaceCount = 0;
+    std::vector<stDxfBulgeVertex> m_polyVertices;
+    std::vector<stDxfPoint> m_points;
+};
+
+void CDxfReader::Gather(stEntity& e, bool stopAtNine)
+{
+    e.count = 0;
+    int code;
+    std::string_view value;
+    while (m_src.Next(code, value)) {
+        if (code == 0 || (stopAtNine && code == 9)) {
+            m_src.PutBack();
+            return;
+        }
+        e.Add(code, value);
+    }
+}
+
+DxfReadResult CDxfReader::Run()
+{
+    if (!m_src.Opened()) return DxfReadResult::CannotOpen;
+    m_decode.SetUtf8(m_opt.utf8 != 0);
+    enum { NONE, HEADER, TABLES, BLOCKS, ENTITIES } section = NONE;
+    stEntity e;
+    int code;
+    std::string_view value;
+    while (!m_failed && m_src.Next(code, value)) {
+        if (code == 9 && section == HEADER) {
+            e.type.assign(Trim(value));
+            Gather(e, true);
+            Header(e);
+            continue;
+        }
+        if (code != 0) continue;
+        e.type.assign(Trim(value));
+        if (e.type == "EOF") {
+            m_sawEof = true;
+            break;
+        }
+        if (e.type == "SECTION") {
+            // The section name is the pair right after; the header's variables follow it.
+            std::string_view n;
+            if (m_src.Next(code, value)) {
+                if (code == 2) n = Trim(value);
+                else m_src.PutBack();
+            }
+            section = n == "HEADER" ? HEADER : n == "TABLES" ? TABLES : n == "BLOCKS" ? BLOCKS
+                    : n == "ENTITIES" ? ENTITIES : NONE;
+            m_target = section == ENTITIES ? DXF_SECTION_ENTITIES : 0;
+            continue;
+        }
+        if (e.type == "ENDSEC") {
+            if (m_polyOpen) FinishPolyline();
+            section = NONE;
+            m_target = 0;
+            continue;
+        }
+        Gather(e, false);
+        if (section == TABLES && e.type == "LAYER") {
+            Layer(e);
+        } else if (section == BLOCKS && e.type == "BLOCK") {
+            BlockHead(e);
+        } else if (section == BLOCKS && e.type == "ENDBLK") {
+            if (m_polyOpen) FinishPolyline();
+            BlockEnd();
+        } else if ((section == BLOCKS && m_inBlock && m_opt.readBlock) || section == ENTITIES) {
+            Entity(e);
+        }
+    }
+    if (m_polyOpen) FinishPolyline();
+    if (m_src.Failed()) return DxfReadResult::CannotOpen;
+    if (!m_failed && !m_sawEof) return DxfReadResult::Truncated;
+    return m_failed ? DxfReadResult::TooBig : DxfReadResult::Ok;
+}
+
+void CDxfReader::Header(const stEntity& var)
+{
+    if (var.type == "$ACADVER") {
+        const std::string* v = var.Text(1);
+        // Drawings of AC1021 and later keep their texts in UTF-8.
+        if (v && Trim(*v).substr(0, 2) == "AC" && ToInt(Trim(*v).substr(2)) >= 1021) m_decode.SetUtf8(true);
+    } else if (var.type == "$DWGCODEPAGE") {
+        const std::string* v = var.Text(3);
+        if (v && !m_opt.utf8) m_decode.SetCodePage(Trim(*v));
+    } else if (var.type == "$EXTMIN" || var.type == "$EXTMAX") {
+        const bool isMin = var.type == "$EXTMIN";
+        double* to = isMin ? m_min : m_max;
+        Survey(var.Real(10), var.Real(20), to[0], to[1]);
+        to[2] = var.Real(30);
+        m_extentsSeen |= isMin ? 1 : 2;
+        if (m_extentsSeen == 3 && m_opt.useExtents) {
+            // Empty extents (minimum above maximum) set no filter.
+            m_extentsOn = m_min[0] <= m_max[0] && m_min[1] <= m_max[1];
+            for (int i = 0; i < 3; ++i) m_min[i] -= 0.0001, m_max[i] += 0.0001;
+        }
+    }
+}
+
+void CDxfReader::Layer(const stEntity& e)
+{
+    const std::string* name = e.Text(2);
+    if (!name) return;
+    int32_t number = 0;
+    for (const stPair& p : e)
+        if (p.code == 5) number = int32_t(ToInt(Trim(p.value), 16));
+    int32_t colour = int32_t(e.Int(62, 256));
+    FindOrAddDxfLayer(m_decode(*name), number, colour);
+}
+
+stHead CDxfReader::HeadOf(const stEntity& e, bool ocs) const
+{
+    stHead h;
+    if (const std::string* layer = e.Text(8)) h.layer = m_decode(*layer);
+    h.colour = int32_t(e.Int(62, 256));
+    if (ocs) {
+        h.extrusion[0] = e.Real(210);
+        h.extrusion[1] = e.Real(220);
+        h.extrusion[2] = e.Real(230, 1);
+    }
+    return h;
+}
+
+bool CDxfReader::LayerAndColour(const stHead& head, int32_t& layer, int32_t& colour)
+{
+    int32_t layerColour = head.colour;
+    layer = 0;
+    FindOrAddDxfLayer(head.layer, layer, layerColour);
+    int32_t entityColour = head.colour;
+    if (layerColour < 0 || entityColour < 0) {
+        if (m_opt.ignoreHiddenLayers) return false;
+        layerColour = -std::abs(layerColour);
+        entityColour = -std::abs(entityColour);
+    }
+    colour = std::abs(entityColour) == 256 ? layerColour : entityColour;
+    return true;
+}
+
+bool CDxfReader::Room(int32_t records)
+{
+    int32_t section = m_target;
+    if (EnsureDxfCapacity(section, records) == 1) return true;
+    m_failed = true;
+    return false;
+}
+
+stDxfVertex* CDxfReader::Store() const
+{
+    return static_cast<stDxfVertex*>(GlobalLock(m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices));
+}
+
+void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, int fixedKind)
+{
+    if (m_target == 0 || pts.empty() || (pts.size() == 1 && fixedKind < 0)) return;
+    int32_t layer, colour;
+    if (!LayerAndColour(head, layer, colour)) return;
+    if (pts.size() > size_t(INT32_MAX - 200) || !Room(int32_t(pts.size()) + 100)) return;
+    DxfObjectToWorld(head.extrusion, pts);
+    HGLOBAL mem = m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices;
+    stDxfVertex* v = Store();
+    if (!v) return;
+    int32_t& count = Count();
+    bool first = true;
+    for (const stDxfPoint& p : pts) {
+        double X, Y;
+        Survey(p.x, p.y, X, Y);
+        if (OutsideExtents(X, Y)) {
+            first = true;
+            continue;
+        }
+        stDxfVertex& r = v[++count];
+        r = stDxfVertex{};
+        r.kind = fixedKind >= 0 ? uint8_t(fixedKind) : first ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
+        r.X = r.origX = X;
+        r.Y = r.origY = Y;
+        r.Z = p.z;
+        r.colour = colour;
+        r.layer = layer;
+        first = false;
+    }
+    // An element cut down to one line record by the extents draws nothing.
+    if (fixedKind < 0 && count > 0 && v[count].kind == DXF_KIND_FIRST) --count;
+    GlobalUnlock(mem);
+}
+
+void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw,
+                           bool mtext)
+{
+    if (m_target == 0) return;
+    const std::string text = CleanDxfText(m_decode(raw), mtext);
+    if (text.empty()) return;
+    int32_t layer, colour;
+    if (!LayerAndColour(head, layer, colour)) return;
+    std::vector<stDxfPoint> one{at};
+    DxfObjectToWorld(head.extrusion, one);
+    double X, Y;
+    Survey(one[0].x, one[0].y, X, Y);
+    if (OutsideExtents(X, Y) || !Room(100)) return;
+    HGLOBAL mem = m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices;
+    stDxfVertex* v = Store();
+    if (!v) return;
+    stDxfVertex& r = v[++Count()];
+    r = stDxfVertex{};
+    r.kind = DXF_KIND_TEXT;
+    r.X = r.origX = X;
+    r.Y = r.origY = Y;
+    r.Z = one[0].z;
+    r.textHeight = height;
+    r.textAngle = angle;
+    r.colour = colour;
+    r.layer = layer;
+    std::memcpy(r.text, text.data(), std::min<size_t>(text.size(), DXF_TEXT_BYTES - 1));
+    GlobalUnlock(mem);
+}
+
+void CDxfReader::BlockHead(const stEntity& e)
+{
+    m_inBlock = true;
+    if (!m_opt.readBlock) return;
+    m_target = DXF_SECTION_BLOCKS;
+    if (!Room(100)) return;
+    stDxfVertex* v = Store();
+    if (!v) return;
+    stDxfVertex& r = v[++g_DxfBlockCount];
+    r = stDxfVertex{};
+    r.kind = DXF_KIND_BLOCK_HEAD;
+    Survey(e.Real(10), e.Real(20), r.X, r.Y);
+    r.origX = r.X;
+    r.origY = r.Y;
+    r.Z = e.Real(30);
+    if (const std::string* name = e.Text(2))
+        std::memcpy(r.text, name->data(), std::min<size_t>(name->size(), DXF_TEXT_BYTES - 1));
+    GlobalUnlock(g_DxfBlockMem);
+}
+
+void CDxfReader::BlockEnd()
+{
+    m_inBlock = false;
+    if (!m_opt.readBlock || m_target != DXF_SECTION_BLOCKS) return;
+    if (Room(100)) {
+        stDxfVertex* v = Store();
+        if (v) {
+            v[++g_DxfBlockCount] = stDxfVertex{};
+            v[g_DxfBlockCount].kind = DXF_KIND_BLOCK_END;
+            GlobalUnlock(g_DxfBlockMem);
+        }
+    }
+    m_target = 0;
+}
+
+void CDxfReader::Insert(const stEntity& e)
+{
+    if (!m_opt.readBlock || m_target != DXF_SECTION_ENTITIES) return;
+    const std::string* nameValue = e.Text(2);
+    if (!nameValue) return;
+    const std::string name(Trim(*nameValue).substr(0, DXF_TEXT_BYTES - 1));
+    const stHead head = HeadOf(e, false);
+    int32_t layerNumber, colour;
+    if (!LayerAndColour(head, layerNumber, colour)) return;
+    const double sx = e.Real(41, 1), sy = e.Real(42, 1), sz = e.Real(43, 1);
+    double insX, insY, scaleX, scaleY;
+    Survey(e.Real(10), e.Real(20), insX, insY);
+    Survey(sx, sy, scaleX, scaleY);
+    const double insZ = e.Real(30);
+    const double rotation = e.Real(50);
+    const double c = std::cos(rotation * M_PI / 180), s = std::sin(rotation * M_PI / 180);
+
+    const stDxfVertex* blocks = static_cast<const stDxfVertex*>(GlobalLock(g_DxfBlockMem));
+    if (!blocks) return;
+    bool inside = false;
+    bool restart = false;
+    double bx = 0, by = 0, bz = 0;
+    for (int32_t i = 1; i <= g_DxfBlockCount && !m_failed; ++i) {
+        const stDxfVertex& b = blocks[i];
+        if (b.kind == DXF_KIND_BLOCK_HEAD) {
+            inside = name == b.text;
+            bx = b.X, by = b.Y, bz = b.Z;
+            continue;
+        }
+        if (!inside) continue;
+        if (b.kind == DXF_KIND_BLOCK_END) break;
+        if (!Room(100)) break;
+        const double dX = (b.X - bx) * scaleX, dY = (b.Y - by) * scaleY;
+        double X, Y;
+        if (m_opt.axisMode == 0) {
+            X = dX * c + dY * s + insX;
+            Y = -dX * s + dY * c + insY;
+        } else {
+            X = dX * c - dY * s + insX;
+            Y = dX * s + dY * c + insY;
+        }
+        if (OutsideExtents(X, Y)) {
+            restart = true;
+            continue;
+        }
+        stDxfVertex* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+        if (!v) break;
+        stDxfVertex& r = v[++g_DxfVertexCount];
+        r = b;
+        r.selected = 0;
+        if (restart && r.kind == DXF_KIND_CONTINUE) r.kind = DXF_KIND_FIRST;
+        restart = false;
+        r.X = r.origX = X;
+        r.Y = r.origY = Y;
+        r.Z = (b.Z - bz) * sz + insZ;
+        r.textAngle = m_opt.axisMode == 0 ? rotation + b.textAngle : 90 - b.textAngle - rotation;
+        r.colour = colour;
+        GlobalUnlock(g_DxfVertices);
+    }
+    GlobalUnlock(g_DxfBlockMem);
+}
+
+void CDxfReader::FinishPolyline()
+{
+    m_polyOpen = false;
+    if (m_polyVertices.empty() || !m_opt.readPolyline) {
+        m_polyVertices.clear();
+        return;
+    }
+    // A polyface mesh lists its face records after its n vertices.
+    if ((m_polyFlags & 64) && m_polyFaceCount > 0 && int64_t(m_polyVertices.size()) > m_polyFaceCount)
+        m_polyVertices.resize(size_t(m_polyFaceCount));
+    if (m_polyFlags & 1) m_polyVertices.push_back(m_polyVertices.front());
+    m_points.clear();
+    ExpandDxfBulges(m_polyVertices, m_points);
+    StoreElement(m_polyHead, m_points, -1);
+    m_polyVertices.clear();
+}
+
+void CDxfReader::Polyline(const stEntity& e)
+{
+    if (m_polyOpen) FinishPolyline();
+    m_polyOpen = true;
+    m_polyFlags = e.Int(70);
+    m_polyFaceCount = e.Int(71);
+    // 3D polylines and meshes hold world coordinates; 2D ones their object's.
+    m_polyHead = HeadOf(e, (m_polyFlags & (8 | 16 | 64)) == 0);
+    m_polyVertices.clear();
+}
+
+void CDxfReader::Spline(const stEntity& e)
+{
+    std::vector<stDxfPoint> control, fit;
+    std::vector<double> knots, weights;
+    double x = 0, fx = 0;
+    for (const stPair& p : e) {
+        switch (p.code) {
+        case 10: x = ToDouble(p.value); break;
+        case 20: control.push_back({x, ToDouble(p.value), 0}); break;
+        case 30: if (!control.empty()) control.back().z = ToDouble(p.value); break;
+        case 11: fx = ToDouble(p.value); break;
+        case 21: fit.push_back({fx, ToDouble(p.value), 0}); break;
+        case 31: if (!fit.empty()) fit.back().z = ToDouble(p.value); break;
+        case 40: knots.push_back(ToDouble(p.value)); break;
+        case 41: weights.push_back(ToDouble(p.value)); break;
+        default: break;
+        }
+    }
+    // A spline that reaches into the extents is kept whole.
+    const bool extentsWere = m_extentsOn;
+    for (const stDxfPoint& c : control.empty() ? fit : control) {
+        double X, Y;
+        Survey(c.x, c.y, X, Y);
+        if (!OutsideExtents(X, Y)) m_extentsOn = false;
+    }
+    const stHead head = HeadOf(e, false);
+    m_points.clear();
+    if (!control.empty() && !knots.empty()) {
+        const int made = EvaluateDxfBSpline(control, weights, knots, m_opt.splineDensity, m_points);
+        if (made >= 2) StoreElement(head, m_points, -1);
+        else if (made >= 0) StoreElement(head, control, -1);
+    } else if (control.size() >= 2) {
+        StoreElement(head, control, -1);
+    } else if (fit.size() >= 2) {
+        // The curve through the fit points, drawn along its chords.
+        StoreElement(head, fit, -1);
+    }
+    m_extentsOn = extentsWere;
+}
+
+void CDxfReader::Entity(const stEntity& e)
+{
+    const std::string& t = e.type;
+    m_points.clear();
+    if (t == "SEQEND") {
+        if (m_polyOpen) FinishPolyline();
+    } else if (t == "VERTEX") {
+        if (m_polyOpen) m_polyVertices.push_back({e.Real(10), e.Real(20), e.Real(30), e.Real(42)});
+    } else if (t == "POLYLINE") {
+        Polyline(e);
+    } else if (t == "LINE") {
+        if (!m_opt.readLine) return;
+        m_points = {{e.Real(10), e.Real(20), e.Real(30)}, {e.Real(11), e.Real(21), e.Real(31)}};
+        StoreElement(HeadOf(e, false), m_points, -1);
+    } else if (t == "POINT") {
+        if (!m_opt.readPoint) return;
+        m_points = {{e.Real(10), e.Real(20), e.Real(30)}};
+        StoreElement(HeadOf(e, false), m_points, DXF_KIND_POINT);
+    } else if (t == "3DFACE" || t == "SOLID") {
+        const bool solid = t == "SOLID";
+        if (!(solid ? m_opt.readSolid : m_opt.read3DFace)) return;
+        for (int k = 0; k < 4; ++k) {
+            const double none = std::numeric_limits<double>::max();
+            const double x = e.Real(10 + k, solid ? none : 0), y = e.Real(20 + k, solid ? none : 0);
+            if (x == none || y == none) return;
+            m_points.push_back({x, y, e.Real(30 + k)});
+        }
+        StoreElement(HeadOf(e, solid), m_points, -1);
+    } else if (t == "ARC") {
+        if (!m_opt.readArc) return;
+        DxfArcPoints(e.Real(10), e.Real(20), e.Real(30), e.Real(40), e.Real(50), e.Real(51),
+                     {m_opt.arcDivision, m_opt.arcLength}, m_points);
+        StoreElement(HeadOf(e, true), m_points, -1);
+    } else if (t == "CIRCLE") {
+        if (!m_opt.readCircle) return;
+        const stHead head = HeadOf(e, true);
+        if (m_opt.circleMode == 1 || m_opt.circleMode == 2) {
+            m_points = {{e.Real(10), e.Real(20), e.Real(30)}};
+            StoreElement(head, m_points, DXF_KIND_POINT);
+            m_points.clear();
+        }
+        if (m_opt.circleMode == 0 || m_opt.circleMode == 2) {
+            DxfCirclePoints(e.Real(10), e.Real(20), e.Real(30), e.Real(40), {m_opt.arcDivision, m_opt.arcLength},
+                            m_points);
+            StoreElement(head, m_points, -1);
+        }
+    } else if (t == "LWPOLYLINE") {
+        if (!m_opt.readPolyline) return;
+        m_polyVertices.clear();
+        double x = 0;
+        for (const stPair& p : e) {
+            if (p.code == 10) x = ToDouble(p.value);
+            else if (p.code == 20) m_polyVertices.push_back({x, ToDouble(p.value), 0, 0});
+            else if (p.code == 42 && !m_polyVertices.empty()) m_polyVertices.back().bulge = ToDouble(p.value);
+        }
+        if (m_polyVertices.empty()) return;
+        const double elevation = e.Real(38);
+        for (stDxfBulgeVertex& v : m_polyVertices) v.z = elevation;
+        if (e.Int(70) & 1) m_polyVertices.push_back(m_polyVertices.front());
+        ExpandDxfBulges(m_polyVertices, m_points);
+        m_polyVertices.clear();
+        StoreElement(HeadOf(e, true), m_points, -1);
+    } else if (t == "TEXT") {
+        if (!m_opt.readText) return;
+        if (const std::string* text = e.Text(1))
+            StoreText(HeadOf(e, true), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), e.Real(50), *text, false);
+    } else if (t == "MTEXT") {
+        if (!m_opt.readMText) return;
+        // Long texts come in pieces: code 3 chunks, then the last one in code 1.
+        std::string text;
+        for (const stPair& p : e)
+            if (p.code == 3) text += p.value;
+        if (const std::string* last = e.Text(1)) text += *last;
+        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), e.Real(50), text, true);
+    } else if (t == "SPLINE") {
+        if (m_opt.readSpline) Spline(e);
+    } else if (t == "INSERT") {
+        Insert(e);
+    }
+}
+
+void ScaleNewRecords(double factor)
+{
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    if (!v) return;
+    for (int32_t i = std::max(1, g_DxfFirstOfFile); i <= g_DxfVertexCount; ++i) {
+        stDxfVertex& r = v[i];
+        r.X *= factor, r.Y *= factor, r.Z *= factor;
+        r.origX *= factor, r.origY *= factor, r.textHeight *= factor;
+    }
+    GlobalUnlock(g_DxfVertices);
+}
+
+bool IsBinaryDxf(const char* path)
+{
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return false;
+    char head[22] = {};
+    const size_t got = std::fread(head, 1, sizeof(head), fp);
+    std::fclose(fp);
+    // The binary form starts with a fixed 22-byte sentinel ending in "\r\n\x1a\0".
+    return got == sizeof(head) && std::string_view(head + 8, 14) == std::string_view("Binary DXF\r\n\x1a\0", 14);
+}
+
+// Copies the double-byte character at i (and steps over its second byte).
+bool CopyDoubleByte(const std::string& s, size_t& i, std::string& out)
+{
+    if (!IsLeadByte(static_cast<unsigned char>(s[i])) || i + 1 >= s.size()) return false;
+    out += s[i];
+    out += s[++i];
+    return true;
+}
+
+void CopyPath(char (&to)[260], const char* path)
+{
+    std::snprintf(to, sizeof(to), "%s", path);
+}
+
+}  // namespace
+
+std::string DecodeDxfUnicodeEscapes(const std::string& s)
+{
+    if (s.find("\\U+") == std::string::npos && s.find("\\u+") == std::string::npos) return s;
+    std::string out;
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (CopyDoubleByte(s, i, out)) continue;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\\' && i + 6 < n && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+            const std::string_view hex = std::string_view(s).substr(i + 3, 4);
+            int64_t code = 0;
+            const auto r = std::from_chars(hex.data(), hex.data() + 4, code, 16);
+            if (r.ptr == hex.data() + 4 && code > 0) {
+                out += Utf16ToCp932(std::u16string(1, char16_t(code)));
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+std::string CleanDxfText(const std::string& s, bool mtext)
+{
+    std::string out;
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (CopyDoubleByte(s, i, out)) continue;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\\' && i + 1 < n) {
+            const char k = s[i + 1];
+            if (!mtext) {
+                out += s[i];
+                continue;
+            }
+            ++i;
+            switch (k) {
+            case 'P': case '~': out += ' '; break;
+            case '\\': case '{': case '}': out += k; break;
+            case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N': case 'X': break;
+            case 'S': {   // stacked text a^b; as a/b
+                const size_t end = s.find(';', i);
+                for (size_t j = i + 1; j < std::min(end, n); ++j) out += (s[j] == '^' || s[j] == '#') ? '/' : s[j];
+                i = end == std::string::npos ? n : end;
+                break;
+            }
+            default: {    // font, height, width, colour ... up to ';'
+                const size_t end = s.find(';', i);
+                i = end == std::string::npos ? n : end;
+                break;
+            }
+            }
+            continue;
+        }
+        if (mtext && (c == '{' || c == '}')) continue;
+        if (!mtext && c == '%' && i + 2 < n && s[i + 1] == '%') {
+            const char k = char(s[i + 2] | 0x20);
+            if (k == 'd') out += "°";
+            else if (k == 'p') out += "±";
+            else if (k == 'c') out += "φ";
+            else if (k == '%') out += '%';
+            i += 2;
+            continue;
+        }
+        out += s[i];
+    }
+    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    // Cut without splitting a double-byte character.
+    size_t cut = 0;
+    while (cut < out.size()) {
+        const size_t step = IsLeadByte(static_cast<unsigned char>(out[cut])) ? 2 : 1;
+        if (cut + step > TEXT_BYTES_KEPT) break;
+        cut += step;
+    }
+    out.resize(std::min(cut, out.size()));
+    return out;
+}
+
+DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options)
+{
+    if (IsBinaryDxf(path)) return DxfReadResult::Binary;
+    CopyPath(g_DxfFilePath, path);
+    CopyPath(g_VectorFileName, path);
+    g_DxfGeoref.inForce = 0;
+    g_DxfGeoref.dxfLoaded = 0;
+    const int32_t vertexCountBefore = g_DxfVertexCount;
+    const size_t layersBefore = g_DxfLayers.size();
+    g_DxfFirstOfFile = g_DxfVertexCount + 1;
+    // Block definitions belong to the file that holds them.
+    g_DxfBlockCount = 0;
+
+    CDxfReader reader(path, options);
+    const DxfReadResult result = reader.Run();
+    if (result != DxfReadResult::Ok) {
+        // Nothing of a file that failed stays; earlier drawings do.
+        g_DxfVertexCount = vertexCountBefore;
+        g_DxfLayers.resize(layersBefore);
+    }
+    g_DxfBlockCount = 0;
+    g_DxfElementCount = g_DxfVertexCount;
+    if (result == DxfReadResult::Ok && g_DxfVertexCount > 0) {
+        if (options.unit == -1) ScaleNewRecords(0.001);
+        else if (options.unit == 1) ScaleNewRecords(1000);
+        g_DxfGeoref.inForce = 0;
+        for (int32_t& flag : g_DxfGeoref.pointFlag) flag = 0;
+        ResetDxfTransform(1);
+        g_ShowBackDxf = 1;
+        g_DxfGeoref.dxfLoaded = 1;
+    }
+    return result;
+}
+
+bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard)
+{
+    if (askDiscard && g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        DiscardDxfStore();
+    const DxfReadResult result = ReadDxfIntoStore(path, options);
+    char text[400];
+    switch (result) {
+    case DxfReadResult::Ok: return true;
+    case DxfReadResult::CannotOpen:
+        std::snprintf(text, sizeof(text), "%s\nを読み込めません。", path);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return false;
+    case DxfReadResult::Binary:
+        std::snprintf(text, sizeof(text), "%s\nはバイナリ形式のDXFです。アスキー形式で保存し直してください。", path);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return false;
+    case DxfReadResult::Truncated:
+        std::snprintf(text, sizeof(text), "%s\nは途中で終わっています。読み込みを中止しました。", path);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return false;
+    case DxfReadResult::TooBig:
+        std::snprintf(text, sizeof(text), "%s is too big", path);
+        if (CWnd* main = AfxGetMainWnd()) main->MessageBox(text, "Memory Error", MB_OK | MB_ICONINFORMATION);
+        else AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Reading an ASCII DXF drawing into the background store: every entity becomes
+// one element of points, a point record or a text record with its layer and
+// colour; blocks are expanded where they are inserted and curves become chords.
+
+#include <cstdint>
+#include <string>
+
+struct stDxfReadOptions {
+    int32_t read3DFace = 1;
+    int32_t readArc = 1;
+    int32_t readCircle = 1;
+    int32_t readLine = 1;
+    int32_t readPoint = 1;
+    int32_t readSolid = 1;
+    int32_t readText = 1;
+    int32_t readPolyline = 1;   // POLYLINE and LWPOLYLINE
+    int32_t readBlock = 1;      // block definitions and INSERT
+    int32_t readMText = 1;
+    int32_t axisMode = 0;       // 0: survey X = DXF y, survey Y = DXF x; 1: X = x, Y = y
+    int32_t unit = 0;           // -1 millimetres, 0 metres, 1 kilometres
+    int32_t ignoreHiddenLayers = 1;
+    int32_t readSpline = 1;
+    int32_t useExtents = 1;     // drop points outside $EXTMIN/$EXTMAX
+    int32_t utf8 = 0;           // names and texts are UTF-8 whatever the header says
+    int32_t splineDensity = 40;
+    int32_t arcDivision = 0;    // 0 automatic angle steps, 1 steps of arcLength
+    double arcLength = 1.0;
+    int32_t circleMode = 0;     // 0 polygon, 1 centre only, 2 both
+};
+
+enum class DxfReadResult {
+    Ok,
+    CannotOpen,   // the file could not be opened or read
+    Binary,       // a binary DXF, which is not read
+    Truncated,    // the file ends before its EOF marker: nothing of it is kept
+    TooBig,       // the store could not grow: this file's records were removed
+};
+
+// Appends the drawing to the store (the caller discards the old one first when
+// the user wants that). Sets g_DxfFirstOfFile, the file-name globals and, when
+// records were read, resets the georeference flags and shows the drawing.
+DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options);
+
+// The reader with its messages: asks (askDiscard) whether to discard a drawing
+// already held, reads, and reports a file it could not read or that was too
+// big. True when the file was read.
+bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard = true);
+
+// Index of the first record of the most recent file read; its path.
+extern int32_t g_DxfFirstOfFile;
+extern char g_DxfFilePath[260];
+extern char g_VectorFileName[260];
+extern int32_t g_DxfSplineDensity;
+
+// "\U+XXXX" escapes of names and texts (CP932 bytes) as the characters.
+std::string DecodeDxfUnicodeEscapes(const std::string& cp932);
+// Cleans a TEXT or MTEXT value (CP932 bytes): MTEXT formatting codes are removed
+// whole, \P becomes a blank; cut to 29 bytes without splitting a double-byte
+// character.
+std::string CleanDxfText(const std::string& cp932, bool mtext);

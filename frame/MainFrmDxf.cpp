@@ -1,0 +1,48 @@
+// The frame's background-drawing command: choosing a DXF file and reading it
+// under the data.
+
+#include "frame/MainFrm.h"
+
+#include "app/DataStore.h"
+#include "app/FileHelpers.h"
+#include "app/StartValues.h"
+#include "app/TerravaDoc.h"
+#include "app/TerravaView.h"
+#include "dxf/DxfGeoref.h"
+#include "dxf/DxfReader.h"
+#include "dxf/DxfStore.h"
+#include "modes/ModeHolder.h"
+#include "platform/res/Resources.h"
+#include "render/DataExtents.h"
+#include "render/ViewHistory.h"
+#include "ui/FileDialogs.h"
+#include "ui/Progress.h"
+
+namespace {
+
+constexpr UINT IDS_DXF_FILTER = 5229;   // "DXFデータ|*.DXF|"
+
+} // namespace
+
+void CMainFrame::OnBackDxfSelect()
+{
+    if (g_MainView)
+        if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    if (g_ProgressHwnd) return;
+    CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_DXF_FILTER));
+    dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    if (!ReadBackgroundDxf(path, stDxfReadOptions{})) return;
+    // A georeference kept beside the drawing places the file just read.
+    if (ReadDxiFile(0) == 1 && ReadDxiFile(1) == 1) {
+        ComputeDxfTransform(0);
+        ApplyDxfTransform(1);
+        g_DxfGeoref.inForce = 1;
+    }
+    if (!g_RndValid || GetKeyState(VK_CONTROL) < 0) {
+        g_FitRange = 0;
+        RefitView();
+    }
+    ResetViewToExtents();
+}

@@ -1,0 +1,522 @@
+// The background-drawing reader against fixtures whose records were computed
+// with an independent DXF library (data/make_fixtures.py), and its failure paths.
+
+#include "dxf/DxfGeometry.h"
+#include "dxf/DxfGeoref.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfReader.h"
+#include "dxf/DxfSnap.h"
+#include "dxf/DxfSpline.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/text/Cp932.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/PlanView.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct stExpected {
+    int kind;
+    double x, y, z;
+    int colour;
+    std::string layer, text;   // CP932
+};
+
+std::vector<stExpected> LoadExpected(const char* name)
+{
+    std::vector<stExpected> out;
+    std::istringstream in(ReadFileBytes(TestDataPath("dxf", name)));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        stExpected e{};
+        f >> e.kind >> e.x >> e.y >> e.z >> e.colour >> e.layer;
+        std::getline(f, e.text);
+        if (!e.text.empty() && e.text[0] == ' ') e.text.erase(0, 1);
+        e.layer = Utf8ToCp932(e.layer);
+        e.text = Utf8ToCp932(e.text);
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<stDxfVertex> StoredRecords()
+{
+    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+    std::vector<stDxfVertex> out(v + 1, v + 1 + g_DxfVertexCount);
+    GlobalUnlock(g_DxfVertices);
+    return out;
+}
+
+std::string LayerName(int32_t number)
+{
+    for (const stDxfLayer& l : g_DxfLayers)
+        if (l.number == number) return l.name;
+    return "?";
+}
+
+class DxfReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(100, 100, 16);   // small stores: reading grows them
+        DiscardDxfStore();
+    }
+    void TearDown() override { DiscardDxfStore(); }
+    TestTempDir m_dir;
+};
+
+struct stFixtureCase {
+    const char* dxf;
+    const char* expected;
+    int axisMode;
+    int unit;
+    bool crlf;
+};
+
+TEST_F(DxfReaderTest, FixturesReadIntoExactlyTheirRecords)
+{
+    const stFixtureCase cases[] = {
+        {"entities.dxf", "expected_entities.txt", 0, 0, false},
+        {"entities.dxf", "expected_entities.txt", 1, 0, false},
+        {"entities.dxf", "expected_entities.txt", 0, 0, true},
+        {"utf8_r2010.dxf", "expected_utf8_r2010.txt", 0, -1, false},
+        {"utf8_r2010.dxf", "expected_utf8_r2010.txt", 1, -1, true},
+    };
+    for (const stFixtureCase& c : cases) {
+        SCOPED_TRACE(std::string(c.dxf) + " axis " + std::to_string(c.axisMode) + (c.crlf ? " CR LF" : ""));
+        DiscardDxfStore();
+        std::string path = TestDataPath("dxf", c.dxf);
+        if (c.crlf) {
+            std::string bytes, lf = ReadFileBytes(path);
+            for (char ch : lf) {
+                if (ch == '\n') bytes += '\r';
+                bytes += ch;
+            }
+            path = m_dir.File("crlf.dxf");
+            ASSERT_TRUE(WriteFileBytes(path, bytes));
+        }
+        stDxfReadOptions opt;
+        opt.axisMode = c.axisMode;
+        opt.unit = c.unit;
+        ASSERT_EQ(ReadDxfIntoStore(path.c_str(), opt), DxfReadResult::Ok);
+        const std::vector<stExpected> want = LoadExpected(c.expected);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        ASSERT_EQ(got.size(), want.size());
+        const double scale = c.unit == -1 ? 0.001 : 1.0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i + 1));
+            const stExpected& w = want[i];
+            const double X = (c.axisMode == 0 ? w.y : w.x) * scale, Y = (c.axisMode == 0 ? w.x : w.y) * scale;
+            EXPECT_EQ(got[i].kind, w.kind);
+            EXPECT_NEAR(got[i].X, X, 1e-7);
+            EXPECT_NEAR(got[i].Y, Y, 1e-7);
+            EXPECT_NEAR(got[i].Z, w.z * scale, 1e-7);
+            EXPECT_EQ(got[i].origX, got[i].X);
+            EXPECT_EQ(got[i].colour, w.colour);
+            EXPECT_EQ(LayerName(got[i].layer), w.layer);
+            EXPECT_EQ(std::string(got[i].text), w.text);
+        }
+        EXPECT_EQ(g_DxfFirstOfFile, 1);
+        EXPECT_EQ(g_DxfElementCount, g_DxfVertexCount);
+        EXPECT_EQ(g_DxfGeoref.dxfLoaded, 1);
+    }
+}
+
+TEST_F(DxfReaderTest, InsertedTextAnglesFollowTheAxisMode)
+{
+    // The block text stands at 30 degrees, the insert turns it by 10.
+    for (const auto& [axisMode, angle] : {std::pair{0, 40.0}, std::pair{1, 50.0}}) {
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.axisMode = axisMode;
+        ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "entities.dxf").c_str(), opt), DxfReadResult::Ok);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back().kind, DXF_KIND_TEXT);
+        EXPECT_NEAR(got.back().textAngle, angle, 1e-9);
+    }
+}
+
+TEST_F(DxfReaderTest, SecondFileAppendsAndScalesOnlyItself)
+{
+    stDxfReadOptions metres;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), metres), DxfReadResult::Ok);
+    const int32_t first = g_DxfVertexCount;
+    stDxfReadOptions mm;
+    mm.unit = -1;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), mm), DxfReadResult::Ok);
+    EXPECT_EQ(g_DxfFirstOfFile, first + 1);
+    ASSERT_EQ(g_DxfVertexCount, 2 * first);
+    const std::vector<stDxfVertex> got = StoredRecords();
+    for (int32_t i = 0; i < first; ++i) EXPECT_NEAR(got[first + i].X, got[i].X * 0.001, 1e-12);
+}
+
+// Files the reader refuses leave what the store held before.
+TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
+{
+    stDxfReadOptions opt;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), opt), DxfReadResult::Ok);
+    const std::vector<stDxfVertex> before = StoredRecords();
+    const size_t layers = g_DxfLayers.size();
+
+    const std::string full = ReadFileBytes(TestDataPath("dxf", "entities.dxf"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        DxfReadResult result;
+    } cases[] = {
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24), DxfReadResult::Binary},
+        {"cut.dxf", full.substr(0, full.size() * 2 / 3), DxfReadResult::Truncated},
+        {"garbage.dxf", "not a drawing\nat all\n", DxfReadResult::Truncated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(m_dir.File(c.name), c.bytes));
+        EXPECT_EQ(ReadDxfIntoStore(m_dir.File(c.name).c_str(), opt), c.result);
+        EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+        EXPECT_EQ(g_DxfLayers.size(), layers);
+    }
+    EXPECT_EQ(ReadDxfIntoStore(m_dir.File("missing.dxf").c_str(), opt), DxfReadResult::CannotOpen);
+    EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+}
+
+TEST_F(DxfReaderTest, EmptyExtentsSetNoFilterAndHiddenLayersCanBeKept)
+{
+    // Many writers leave $EXTMIN above $EXTMAX when they do not know the extents.
+    const std::string dxf =
+        "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n1e20\n20\n1e20\n30\n1e20\n9\n$EXTMAX\n10\n-1e20\n20\n-1e20\n30\n"
+        "-1e20\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n5\n10\n2\nOFF\n62\n-4\n0\nENDTAB\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nOFF\n10\n1\n20\n2\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n";
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("a.dxf"), dxf));
+    for (int ignoreHidden : {1, 0}) {
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.ignoreHiddenLayers = ignoreHidden;
+        ASSERT_EQ(ReadDxfIntoStore(m_dir.File("a.dxf").c_str(), opt), DxfReadResult::Ok);
+        ASSERT_EQ(g_DxfVertexCount, ignoreHidden ? 0 : 2);
+        if (!ignoreHidden) EXPECT_EQ(StoredRecords()[0].colour, -4);
+    }
+}
+
+// Distance from p to the polyline through pts (plane).
+double DistanceToPolyline(const std::vector<stDxfPoint>& pts, double x, double y)
+{
+    double best = 1e300;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].x, ay = pts[i - 1].y, dx = pts[i].x - ax, dy = pts[i].y - ay;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return best;
+}
+
+TEST_F(DxfReaderTest, RationalSplineFollowsTheCurveOverItsWholeDomain)
+{
+    std::vector<stDxfPoint> curve;
+    std::istringstream in(ReadFileBytes(TestDataPath("dxf", "expected_spline.txt")));
+    for (stDxfPoint p; in >> p.x >> p.y >> p.z;) curve.push_back(p);
+    ASSERT_GT(curve.size(), 100u);
+    for (int density : {0, 40, 100}) {
+        SCOPED_TRACE("density " + std::to_string(density));
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.axisMode = 1;
+        opt.splineDensity = density;
+        ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "spline.dxf").c_str(), opt), DxfReadResult::Ok);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        ASSERT_GE(got.size(), 6u);
+        EXPECT_NEAR(got.front().X, curve.front().x, 1e-9);
+        EXPECT_NEAR(got.back().X, curve.back().x, 1e-9);
+        EXPECT_NEAR(got.back().Y, curve.back().y, 1e-9);
+        for (const stDxfVertex& r : got) EXPECT_LT(DistanceToPolyline(curve, r.X, r.Y), 1e-3);
+    }
+}
+
+TEST(DxfSpline, KnotsThatDoNotFitAreRefused)
+{
+    const std::vector<stDxfPoint> four = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+    const struct {
+        std::vector<double> knots;
+        int result;   // -1 refused, else at least this many points
+    } cases[] = {
+        {{0, 0, 0, 0, 1, 1, 1, 1}, 2},
+        {{0, 0, 0, 0, 3, 3, 3, 3}, 2},
+        {{0, 0, 0, 0, 1, 0.5, 1, 1}, -1},     // decreasing
+        {{0, 0, 0, 0, 0, 0, 0, 0}, -1},       // empty domain
+        {{0, 1, 2, 3, 4}, -1},                // order 1
+        {std::vector<double>(15, 0.0), -1},   // order 11 with an empty domain
+    };
+    for (const auto& c : cases) {
+        std::vector<stDxfPoint> out;
+        const int made = EvaluateDxfBSpline(four, {}, c.knots, 40, out);
+        if (c.result < 0) EXPECT_EQ(made, -1);
+        else {
+            EXPECT_GE(made, c.result);
+            EXPECT_NEAR(out.back().x, 3, 1e-12);
+        }
+    }
+}
+
+TEST(DxfLayers, NumberingAndLookup)
+{
+    ClearDxfLayerList();
+    int32_t number = 5, colour = 3;
+    EXPECT_EQ(FindOrAddDxfLayer("A", number, colour), 1);
+    EXPECT_EQ(number, 0);   // the first layer is number 0 and keeps its colour
+    EXPECT_EQ(g_DxfLayers[0].colour, 3);
+    number = 0, colour = 4;
+    EXPECT_EQ(FindOrAddDxfLayer("B", number, colour), 1);
+    EXPECT_EQ(number, 1);   // 0 is taken: the largest + 1
+    number = 9, colour = 0;
+    EXPECT_EQ(FindOrAddDxfLayer("A\r\n", number, colour), 0);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(colour, 3);
+    ClearDxfLayerList();
+
+    const struct {
+        const char* name;
+        bool code;
+    } codes[] = {{"012345", true}, {"12345", false}, {"1234567", false}, {"12a456", false}};
+    for (const auto& c : codes) {
+        ClearDxfLayerList();
+        int32_t n = 0, col = 0;
+        FindOrAddDxfLayer(c.name, n, col);
+        EXPECT_EQ(HasMapCodeLayers(), c.code) << c.name;
+    }
+    ClearDxfLayerList();
+}
+
+TEST(DxfGeometry, BulgesRunToTheirSide)
+{
+    for (const auto& [bulge, throughY] : {std::pair{1.0, -1.0}, std::pair{-1.0, 1.0}}) {
+        std::vector<stDxfPoint> pts;
+        ExpandDxfBulges({{0, 0, 0, bulge}, {2, 0, 0, 0}}, pts);
+        ASSERT_GT(pts.size(), 3u);
+        EXPECT_EQ(pts.front().x, 0);
+        EXPECT_EQ(pts.back().x, 2);
+        double extreme = 0;
+        for (const stDxfPoint& p : pts) {
+            EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1, 1e-9);
+            if (std::fabs(p.y) > std::fabs(extreme)) extreme = p.y;
+        }
+        EXPECT_NEAR(extreme, throughY, 0.001);
+    }
+}
+
+TEST(DxfGeometry, CirclesCloseAndArcsEndOnce)
+{
+    std::vector<stDxfPoint> pts;
+    DxfCirclePoints(0, 0, 0, 5, {}, pts);
+    ASSERT_EQ(pts.size(), 13u);
+    EXPECT_EQ(pts.front().x, pts.back().x);
+    EXPECT_EQ(pts.front().y, pts.back().y);
+    // Arc-length steps that do not divide the turn still close it.
+    pts.clear();
+    DxfCirclePoints(0, 0, 0, 1, {1, 0.7}, pts);
+    EXPECT_NEAR(pts.back().x, 1, 1e-12);
+    EXPECT_NEAR(pts.back().y, 0, 1e-12);
+
+    pts.clear();
+    DxfArcPoints(0, 0, 0, 1, 350, 10, {}, pts);
+    EXPECT_EQ(pts.size(), 5u);   // 350, 355, 0, 5, 10
+}
+
+TEST(DxfText, FormattingCodesGoWhole)
+{
+    const struct {
+        std::string raw;
+        bool mtext;
+        std::string want;
+    } cases[] = {
+        {"{\\fArial|b0;Road}", true, "Road"},
+        {"A\\PB", true, "A B"},
+        {"\\H2.5x;\\C1;red\\Lline", true, "redline"},
+        {"1\\S1^2;", true, "11/2"},
+        {"back\\\\slash", true, "back\\slash"},
+        {"a;b", false, "a;b"},
+        {"45%%d", false, "45°"},
+        {std::string(40, 'x'), false, std::string(29, 'x')},
+        {std::string(28, 'x') + "測", false, std::string(28, 'x')},   // no half character
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanDxfText(c.raw, c.mtext), c.want) << c.raw;
+    EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+2460\\U+9053x\\U+zz"), "①道x\\U+zz");
+}
+
+}  // namespace
+
+namespace {
+
+class DxfGeorefTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(100, 100, 16);
+        DiscardDxfStore();
+        const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n10\n1\n20\n2\n11\n3\n21\n5\n0\nENDSEC\n0\nEOF\n";
+        ASSERT_TRUE(WriteFileBytes(m_dir.File("g.dxf"), dxf));
+        stDxfReadOptions opt;
+        opt.axisMode = 1;
+        ASSERT_EQ(ReadDxfIntoStore(m_dir.File("g.dxf").c_str(), opt), DxfReadResult::Ok);
+    }
+    void TearDown() override
+    {
+        ResetDxfTransform(0);
+        DiscardDxfStore();
+    }
+    // Control points 1..n: drawing (x, y) → survey (X, Y).
+    void SetPairs(const std::vector<std::array<double, 4>>& pairs)
+    {
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            g_DxfGeoref.drawing[i][0] = pairs[i][0];
+            g_DxfGeoref.drawing[i][1] = pairs[i][1];
+            g_DxfGeoref.survey[i][1] = pairs[i][2];
+            g_DxfGeoref.survey[i][0] = pairs[i][3];
+            g_DxfGeoref.pointFlag[i] = 1;
+        }
+    }
+    TestTempDir m_dir;
+};
+
+TEST_F(DxfGeorefTest, ShiftAndQuarterTurn)
+{
+    SetPairs({{0, 0, 100, 200}, {10, 0, 110, 200}, {0, 10, 100, 210}});
+    ComputeDxfTransform(0);
+    EXPECT_NEAR(g_DxfGeoref.a, 1, 1e-12);
+    EXPECT_NEAR(g_DxfGeoref.b, 0, 1e-12);
+    EXPECT_NEAR(g_DxfGeoref.tx, 100, 1e-9);
+    EXPECT_NEAR(g_DxfGeoref.ty, 200, 1e-9);
+    EXPECT_NE(DxfTransformReport().find("W=   0- 0- 0"), std::string::npos) << DxfTransformReport();
+    ApplyDxfTransform(0);
+    const std::vector<stDxfVertex> got = StoredRecords();
+    EXPECT_NEAR(got[0].X, 101, 1e-9);
+    EXPECT_NEAR(got[0].Y, 202, 1e-9);
+    double x, y;
+    SurveyToDxfPoint(205, 103, &x, &y);
+    EXPECT_NEAR(x, 3, 1e-9);
+    EXPECT_NEAR(y, 5, 1e-9);
+
+    // A quarter turn: drawing x runs along survey Y.
+    SetPairs({{0, 0, 0, 0}, {10, 0, 0, 10}, {0, 10, -10, 0}});
+    ComputeDxfTransform(0);
+    EXPECT_NEAR(g_DxfGeoref.a, 0, 1e-12);
+    EXPECT_NEAR(std::fabs(g_DxfGeoref.b), 1, 1e-12);
+    EXPECT_NEAR(std::fabs(g_DxfGeoref.rotationDeg), 90, 1e-9);
+    EXPECT_NEAR(g_DxfGeoref.scale, 1, 1e-12);
+    const std::string report = DxfTransformReport();
+    EXPECT_TRUE(report.find("W=  90") != std::string::npos || report.find("W= -90") != std::string::npos) << report;
+}
+
+TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
+{
+    SetPairs({{1.23456, 2.5, 1000.00049, -2000.1234}, {10, 0, 110, 200}, {0, 10, 100, 210}, {5, 5, 7, 8}});
+    const stDxfGeoref entered = g_DxfGeoref;
+    g_DxfGeoref.inForce = 1;
+    ASSERT_TRUE(WriteDxiFile());
+    const std::string dxi = m_dir.File("g.DXI");
+    ASSERT_FALSE(ReadFileBytes(dxi).empty());
+    std::memset(g_DxfGeoref.survey, 0, sizeof(g_DxfGeoref.survey));
+    std::memset(g_DxfGeoref.drawing, 0, sizeof(g_DxfGeoref.drawing));
+    std::memset(g_DxfGeoref.pointFlag, 0, sizeof(g_DxfGeoref.pointFlag));
+    EXPECT_EQ(ReadDxiFile(0), 1);
+    EXPECT_EQ(ReadDxiFile(1), 1);
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(g_DxfGeoref.survey[i][k], entered.survey[i][k], 0.0005 + 1e-12);
+            EXPECT_NEAR(g_DxfGeoref.drawing[i][k], entered.drawing[i][k], 0.0005 + 1e-12);
+        }
+        EXPECT_EQ(g_DxfGeoref.pointFlag[i], 1);
+    }
+    g_DxfGeoref.inForce = 0;
+    ASSERT_TRUE(WriteDxiFile());
+    EXPECT_EQ(ReadDxiFile(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Records written straight into the store: elements of (X, Y) points.
+void FillStore(const std::vector<std::vector<std::pair<double, double>>>& elements)
+{
+    DiscardDxfStore();
+    int32_t section = DXF_SECTION_ENTITIES;
+    ASSERT_EQ(EnsureDxfCapacity(section, 100), 1);
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    for (const auto& e : elements) {
+        for (size_t k = 0; k < e.size(); ++k) {
+            stDxfVertex& r = v[++g_DxfVertexCount];
+            r = stDxfVertex{};
+            r.kind = k == 0 ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
+            r.X = r.origX = e[k].first;
+            r.Y = r.origY = e[k].second;
+            r.Z = 10.0 * k;
+        }
+    }
+    GlobalUnlock(g_DxfVertices);
+}
+
+class DxfSnapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(100, 100, 16);
+        // 1 pixel a metre, centre (0, 0) on a 400 x 400 view: (X, Y) shows at (200 + Y, 200 - X).
+        LoadPlanView(400, 400, 1.0, 0, 0);
+    }
+    void TearDown() override { DiscardDxfStore(); }
+};
+
+TEST_F(DxfSnapTest, VertexWithinSixtyNinePixels)
+{
+    FillStore({{{0, 69}}, {{50, -70}}});
+    double X, Y;
+    int px, py;
+    EXPECT_EQ(SnapToDxfVertex(200, 200, &X, &Y, &px, &py), 1);   // 69 px away
+    EXPECT_EQ(Y, 69);
+    FillStore({{{0, 70}}});
+    EXPECT_EQ(SnapToDxfVertex(200, 200, &X, &Y, &px, &py), 0);   // 70 px away
+    FillStore({{{0, 10}}, {{0, -10}}});
+    EXPECT_EQ(SnapToDxfVertex(200, 200, &X, &Y, &px, &py), 1);   // ties keep the earlier
+}
+
+TEST_F(DxfSnapTest, LineMidpointAndCrossing)
+{
+    // A polyline with a joint at (0, 0), and a line crossing the first leg.
+    FillStore({{{-20, -20}, {0, 0}, {-20, 20}}, {{-15, -30}, {-5, -30}}, {{-16, -2}, {-16, -40}}});
+    double X, Y, Z;
+    int px, py;
+    // A click beside the first leg at (-7, -13): the foot on it, Z along it.
+    EXPECT_EQ(SnapToDxfLine(187, 207, &X, &Y, &Z, &px, &py), 2);
+    EXPECT_NEAR(X, -10, 1e-9);
+    EXPECT_NEAR(Y, -10, 1e-9);
+    EXPECT_NEAR(Z, 5, 1e-9);
+    EXPECT_EQ(SnapToDxfSegmentMidpoint(200 - 10, 200 + 10, &X, &Y), 2);
+    EXPECT_NEAR(X, -10, 1e-9);
+    EXPECT_EQ(SnapToDxfCrossing(200 - 10, 200 + 10, 4, 4), 0);   // i1 = i2
+    EXPECT_EQ(SnapToDxfCrossing(200 - 10, 200 + 10, 6, 7), 2);   // the vertical line crosses the first leg
+
+    // Near the joint only the proper crossing counts.
+    double XY[2], Z12[2];
+    ASSERT_EQ(SnapToDxfIntersection(POINT{200, 200}, XY, Z12), 1);
+    EXPECT_NEAR(XY[0], -16, 1e-9);
+    EXPECT_NEAR(XY[1], -16, 1e-9);
+    EXPECT_NEAR(Z12[0], 2, 1e-9);   // a fifth along the first leg, whose Z runs 0 to 10
+    FillStore({{{-20, -20}, {0, 0}, {-20, 20}}});
+    EXPECT_EQ(SnapToDxfIntersection(POINT{200, 200}, XY, Z12), 0);
+}
+
+}  // namespace
