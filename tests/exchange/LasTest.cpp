@@ -356,7 +356,7 @@ TEST_F(LasTest, ReadFilesListBoxesHoldTwentyFilesEach)
             const std::string text = Utf8(boxes[b].GetString());
             EXPECT_EQ(text.rfind(std::to_string(c.files) + Utf8("ファイル、正常に読み込みました") + "\n\n", 0), 0u);
             if (c.ranges[b].empty())
-                EXPECT_EQ(text.find('['+std::string("1～")), std::string::npos);
+                EXPECT_EQ(text.find(Utf8("～")), std::string::npos);
             else
                 EXPECT_EQ(text.substr(text.size() - Utf8(c.ranges[b].c_str()).size()), Utf8(c.ranges[b].c_str()));
         }
