@@ -11,6 +11,7 @@
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
+#include "exchange/Cloudlink.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshModel.h"
 #include "platform/fs/FileApi.h"
@@ -157,6 +158,12 @@ BOOL CTerravaApp::InitInstance()
         m_pMainWnd->UpdateWindow();
     }
     return TRUE;
+}
+
+int CTerravaApp::ExitInstance()
+{
+    FreeCloudlink();
+    return CWinApp::ExitInstance();
 }
 
 BOOL CTerravaApp::OnIdle(LONG count)

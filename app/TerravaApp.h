@@ -20,6 +20,8 @@ public:
 
     BOOL InitInstance() override;
     BOOL OnIdle(LONG count) override;
+    // Unloads the point-cloud library before the framework's own exit.
+    int ExitInstance() override;
 
     void OnAppAbout();
     void OnHelp();

@@ -10,7 +10,6 @@
 #include "app/DataStore.h"
 #include "exchange/ImportAppend.h"
 #include "exchange/PointImport.h"
-#include "platform/kernel/GlobalMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,21 +81,6 @@ double WcRate(const std::string& path, double bytes)
     return bytes / (BenchNow() - t0);
 }
 
-// Bytes per second of the first write into fresh moveable memory of this size.
-double FreshFillRate(size_t bytes)
-{
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!h) return 0;
-    auto* p = static_cast<char*>(GlobalLock(h));
-    const double t0 = BenchNow();
-    std::memset(p, 1, bytes);
-    benchmark::DoNotOptimize(p[bytes / 2]);
-    const double rate = static_cast<double>(bytes) / (BenchNow() - t0);
-    GlobalUnlock(h);
-    GlobalFree(h);
-    return rate;
-}
-
 void ImportCloud(benchmark::State& state, bool colour)
 {
     const int64_t lines = Lines();
@@ -107,7 +91,7 @@ void ImportCloud(benchmark::State& state, bool colour)
     }
     const double bytes = FileBytes(path);
     const double wc = WcRate(path, bytes);   // also brings the file into the page cache
-    const double fill = FreshFillRate(static_cast<size_t>(lines + 1000) * sizeof(stRndPoint));
+    const double fill = BenchFreshFillRate(static_cast<size_t>(lines + 1000) * sizeof(stRndPoint));
     stImportOptions options;
     options.kind = IMPORT_KIND_TEXT;
     options.readZeroZ = 1;

@@ -24,6 +24,9 @@ constexpr char READ_FINISHED[] = "読込終了";
 constexpr char LABEL_FORMAT[] = "( %d/%d )";
 constexpr int REPORT_FILES_MAX = 20;   // files named in the failure message
 constexpr int IDS_READ_ZERO_Z = 5742;   // "標高０ｍのデータを読み込みますか..."
+constexpr char READ_FILES_OK[] = "ファイル、正常に読み込みました";
+constexpr char READ_FILES_RANGE[] = "[%d～%d / %d]";
+constexpr int READ_FILES_PER_BOX = 20;
 constexpr int IDS_MEMORY_SHORT = 5378;  // "メモリーが不足しています。"
 
 struct stFileOutcome {
@@ -38,7 +41,6 @@ const char* KindNotAvailable(int32_t kind)
     switch (kind) {
     case IMPORT_KIND_LANDXML: return "LandXML ファイルの読み込み";
     case IMPORT_KIND_NMEA: return "GPS ログ ファイルの変換";
-    case IMPORT_KIND_LAS: return "LAS(LAZ) ファイルの読み込み";
     case IMPORT_KIND_RIEGL: return "リーグル ファイルの読み込み";
     default: return nullptr;
     }
@@ -91,6 +93,28 @@ CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t
         line += bad;
     }
     return line;
+}
+
+std::vector<CString> ReadFilesBoxTexts(const std::vector<CString>& readFiles)
+{
+    std::vector<CString> boxes;
+    const int m = static_cast<int>(readFiles.size());
+    CString head;
+    head.Format("%ld%s\n\n", static_cast<long>(m), READ_FILES_OK);
+    CString text = head;
+    for (int k = 1; k <= m; ++k) {
+        text += readFiles[k - 1] + "\n";
+        const bool full = k % READ_FILES_PER_BOX == 0;
+        if (!full && k < m) continue;
+        if (m > READ_FILES_PER_BOX) {
+            CString range;
+            range.Format(READ_FILES_RANGE, full ? k - READ_FILES_PER_BOX + 1 : m / READ_FILES_PER_BOX * READ_FILES_PER_BOX + 1, k, m);
+            text += "\n" + range;
+        }
+        boxes.push_back(text);
+        text = head;
+    }
+    return boxes;
 }
 
 // ---- Settings of the program run --------------------------------------------------------
@@ -147,6 +171,7 @@ int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const st
     const bool fixedLayout = CustomLayoutIsFixed(columns, options.invertZ != 0);
     const int n = static_cast<int>(paths.size());
     std::vector<stFileOutcome> outcomes;
+    std::vector<CString> readFiles;
     int result = IMPORT_DONE;
     bool anyRead = false;
     CString lastRead;
@@ -164,6 +189,7 @@ int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const st
                                    : ImportSeparatedPoints(path, options, columns, label, &o.report);
             break;
         case IMPORT_KIND_CL3: o.result = ImportCl3Points(path, options, label, &o.report); break;
+        case IMPORT_KIND_LAS: o.result = ImportLasPoints(path, &readFiles, label, &o.report); break;
         default: o.result = ImportTextPoints(path, options, label, &o.report); break;
         }
         o.added = g_RndCount - count;
@@ -184,6 +210,8 @@ int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const st
     const CString failures = FailureText(outcomes);
     if (!failures.IsEmpty()) MessageBox(ownerHwnd, failures, "", MB_OK | MB_ICONEXCLAMATION);
 
+    if (options.kind == IMPORT_KIND_LAS)
+        for (const CString& box : ReadFilesBoxTexts(readFiles)) MessageBox(ownerHwnd, box, "", MB_OK | MB_ICONINFORMATION);
     if (options.roundToCm && g_RndCount > before && g_RndCount > 0) RoundNewPointsToCm(before + 1);
     if (anyRead) {
         if (g_RndCount > 0) {

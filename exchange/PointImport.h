@@ -144,6 +144,15 @@ int ImportTextPoints(const char* path, const stImportOptions& options, const cha
 int ImportCl3Points(const char* path, const stImportOptions& options, const char* caption,
                     stImportFileReport* report);
 
+// LAS point clouds through the point-cloud library (kind 18): appends
+// "[LAS ver.M.m] name.ext" to readFiles for the file read. Shows its own
+// messages (library missing, file refused, point limit).
+int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const char* caption,
+                    stImportFileReport* report);
+// The texts of the message boxes that list the LAS files read: 20 files a box,
+// a range line "[first～last / m]" when there are more than 20.
+std::vector<CString> ReadFilesBoxTexts(const std::vector<CString>& readFiles);
+
 // ---- Line parsers (what the readers call per line; the tests call them too) ----------
 
 struct stParsedPoint {

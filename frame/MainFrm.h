@@ -123,6 +123,7 @@ constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
 // Mesh files (ファイル > メッシュ).
 // Point import (ファイル > 外部データ 読込, MainFrmImport.cpp).
 constexpr UINT ID_DATA_IMPORT = 2394;
+constexpr UINT ID_LAS_EXPORT = 406;            // ランダムデータ外部出力 > LAS 形式 (las,laz) 出力
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
@@ -215,6 +216,7 @@ protected:
 
     // Point import (MainFrmImport.cpp)
     void OnDataImport();
+    void OnLasExport();
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();

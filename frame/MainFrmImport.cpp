@@ -1,10 +1,11 @@
 // The frame's point import command: the question before adding to loaded
-// points, the import dialog, and the redraw after it.
+// points, the import dialog, and the redraw after it; the LAS export command.
 
 #include "frame/MainFrm.h"
 
 #include "app/DataStore.h"
 #include "exchange/ImportDlg.h"
+#include "exchange/LasOutDlg.h"
 #include "ui/AlphaMessage.h"
 
 namespace {
@@ -23,4 +24,10 @@ void CMainFrame::OnDataImport()
     dialog.DoModal();
     s_ImportRunning = false;
     RedrawMainViewFull();
+}
+
+void CMainFrame::OnLasExport()
+{
+    CLasOutDlg dialog(this);
+    dialog.DoModal();
 }

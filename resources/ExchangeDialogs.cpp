@@ -1,5 +1,5 @@
 // Dialog templates of the point import: the import dialog (117) and the custom
-// text layout (121).
+// text layout (121); the LAS export settings (2587).
 
 #include "resources/ProgramResources.h"
 
@@ -66,10 +66,28 @@ const DialogTemplate kCustomText = [] {
     return t;
 }();
 
+const DialogTemplate kLasOut = [] {
+    DialogTemplate t = Modal(2587, "  LAS(LAZ)出力設定", 150, 132);
+    t.controls = {
+        Label(2584, "DLLVersion").At(80, 4, 60, 8).NotStyle(WS_VISIBLE),
+        Label(2586, "出力バージョン指定").At(8, 8, 70, 8),
+        Combo(2585).At(82, 6, 60, 80),
+        Group(IDC_STATIC, "色情報なしの点").At(6, 26, 138, 50),
+        Radio(1636, "出力しない", FIRST).At(14, 40, 70, 10),
+        Radio(1633, "指定色で出力").At(14, 56, 70, 10),
+        Control(CtlKind::Frame, 2482).At(92, 54, 40, 14),
+        Check(1085, "有効点のみ出力する").At(8, 86, 120, 10),
+        OwnerDrawButton(IDOK, "出 力").At(8, 108, 64, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(78, 108, 64, 16),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterExchangeDialogTemplates()
 {
     RegisterDialogTemplate(&kImport);
     RegisterDialogTemplate(&kCustomText);
+    RegisterDialogTemplate(&kLasOut);
 }

@@ -6,11 +6,15 @@
 #include "app/StartValues.h"
 #include "modes/PickLists.h"
 #include "platform/afx/Afx.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/SaveSet.h"
 #include "tin/Tin.h"
 #include "viewer/SilentRun.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <random>
 #include <time.h>
@@ -103,4 +107,18 @@ bool WriteBenchTerrain(const std::string& path)
     const int rnd = WriteRndFile(ar);
     file.Close();
     return rnd == -1 && WriteTriFile(set) != 1 && WriteBndFile(set) != 1 && set.Commit();
+}
+
+double BenchFreshFillRate(size_t bytes)
+{
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!h) return 0;
+    auto* p = static_cast<char*>(GlobalLock(h));
+    const double t0 = BenchNow();
+    std::memset(p, 1, bytes);
+    benchmark::DoNotOptimize(p[bytes / 2]);
+    const double rate = static_cast<double>(bytes) / (BenchNow() - t0);
+    GlobalUnlock(h);
+    GlobalFree(h);
+    return rate;
 }

@@ -4,6 +4,7 @@
 // (rolling heights, millimetre coordinates) inside a square outline, with the
 // TIN CalcTin makes of them, made in the document's global arrays.
 
+#include <cstddef>
 #include <string>
 
 constexpr int BENCH_TERRAIN_SIDE = 1000;   // points per side
@@ -13,6 +14,9 @@ double BenchNow();
 // Seconds of processor time the calling thread has used: on a machine loaded by
 // other work, what a one-thread loop costs apart from the time it waits for a core.
 double BenchThreadCpuNow();
+// Bytes per second of the first write into fresh moveable memory of this size
+// (page faults included): what filling a new point array costs at best.
+double BenchFreshFillRate(size_t bytes);
 // Fills the document's arrays with a terrain of side x side points and its TIN;
 // false when the TIN could not be made.
 bool LoadBenchTerrain(int side);

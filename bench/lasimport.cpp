@@ -1,0 +1,135 @@
+// LAS point clouds through the point-cloud library: generated points written
+// as LAS 1.1 (point format 1), 1.2 (format 3) and 1.4 (format 7), then read
+// from the page cache through the library's 1000-record batches alone and
+// through the whole import into the point array. Prints the write time, both
+// read rates in file bytes per second and, from the same run, the rate at which
+// fresh memory of the point array's size is first filled (the import's bound:
+// every point becomes a 64-byte record). TERRAVA_BENCH_LAS_POINTS sets the
+// points (10,000,000 by default).
+
+#include "BenchTerrain.h"
+
+#include "app/DataStore.h"
+#include "exchange/Cloudlink.h"
+#include "exchange/LasExport.h"
+#include "exchange/PointImport.h"
+#include "platform/kernel/Module.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int32_t Points()
+{
+    const char* v = std::getenv("TERRAVA_BENCH_LAS_POINTS");
+    const long long n = v ? std::atoll(v) : 0;
+    return n > 0 ? static_cast<int32_t>(n) : 10000000;
+}
+
+std::string TempFile(const char* name)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/terrava-bench-" + std::to_string(getpid()) + "-" + name;
+}
+
+void FreshArrays(int32_t capacity)
+{
+    FreeDocumentArrays();
+    g_RndCount = 0;
+    g_RndCapacity = capacity;
+    g_TriLineCapacity = 100;
+    InitDocumentData();
+}
+
+void LasCloud(benchmark::State& state, int versionIndex)
+{
+    SetProgramFolderForTesting(TERRAVA_BINARY_DIR "/");
+    if (!LoadCloudlink()) {
+        state.SkipWithError("libCloudlink.so not found beside the programs");
+        return;
+    }
+    const int32_t n = Points();
+    FreshArrays(n + 100);
+    uint64_t seed = 12345;
+    for (int32_t i = 1; i <= n; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const unsigned r = static_cast<unsigned>(seed >> 33);
+        stRndPoint& p = g_RndPoints[i];
+        ClearRndPoint(&p);
+        p.X = -35000.0 + (i % 100000) * 0.013 + (r % 1000) * 0.001;
+        p.Y = 12000.0 + (i / 100000) * 0.5 + (r % 997) * 0.001;
+        p.Z = 40.0 + (r % 5000) * 0.01;
+        std::snprintf(p.name, sizeof(p.name), "#%02X%02X%02X%c", r & 0xFF, r >> 8 & 0xFF, r >> 16 & 0xFF,
+                      static_cast<char>(' ' + r % 95));
+    }
+    g_RndCount = n;
+    WriteRndEndRecord(g_RndPoints, n);
+    g_LasOutVersionIndex = versionIndex;
+    g_LasOutUseFillColour = 1;
+    const std::string path = TempFile("cloud.las");
+    double t0 = BenchNow();
+    const stLasHeaderInfo header = LasOutHeader(nullptr);
+    if (WriteLasPoints(path.c_str(), header, nullptr) != LAS_OUT_DONE) {
+        state.SkipWithError("the LAS file could not be written");
+        return;
+    }
+    const double writeSeconds = BenchNow() - t0;
+    const double bytes = static_cast<double>(std::filesystem::file_size(path));
+    FreshArrays(5000);
+
+    // The library alone (the first pass also brings the file into the page cache).
+    const stCloudlinkReadCalls las = CloudlinkReadCalls();
+    std::vector<stLasPointRecord> records(LAS_BATCH_RECORDS);
+    double batchSeconds = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        t0 = BenchNow();
+        las.open(path.c_str());
+        stLasBatch batch{records.data(), LAS_BATCH_RECORDS, 0};
+        uint64_t got = 0;
+        while (las.next(&batch)) got += batch.count;
+        las.close();
+        batchSeconds = BenchNow() - t0;
+        benchmark::DoNotOptimize(got);
+    }
+    const double fill = BenchFreshFillRate(static_cast<size_t>(n + 100) * sizeof(stRndPoint));
+    for (auto _ : state) {
+        FreshArrays(5000);
+        std::vector<CString> files;
+        stImportFileReport report;
+        t0 = BenchNow();
+        const int result = ImportLasPoints(path.c_str(), &files, "", &report);
+        const double seconds = BenchNow() - t0;
+        state.SetIterationTime(seconds);
+        if (result != IMPORT_DONE || g_RndCount != n) {
+            state.SkipWithError("the import did not read every point");
+            break;
+        }
+        state.counters["import_MB_per_s"] = bytes / seconds / 1e6;
+    }
+    state.counters["MB"] = bytes / 1e6;
+    state.counters["write_s"] = writeSeconds;
+    state.counters["batches_MB_per_s"] = bytes / batchSeconds / 1e6;
+    state.counters["fresh_fill_MB_per_s"] = fill / 1e6;
+    FreeDocumentArrays();
+    std::remove(path.c_str());
+}
+
+void BM_LasFormat1(benchmark::State& state) { LasCloud(state, 0); }
+void BM_LasFormat3(benchmark::State& state) { LasCloud(state, 1); }
+void BM_LasFormat7(benchmark::State& state) { LasCloud(state, 3); }
+
+} // namespace
+
+BENCHMARK(BM_LasFormat1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LasFormat3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LasFormat7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,64 @@
+#pragma once
+// The records and entry points of the point-cloud library libCloudlink.so, which
+// reads and writes LAS files for the program. Both sides include this header.
+//
+// Axes: a record's X is the northing and Y the easting, as everywhere in the
+// program; the library swaps them at the file boundary (a LAS file's X is the
+// easting), in both directions.
+
+#include <cstdint>
+
+// Byte 0 major and 1 minor version, 2 year, 4 day of the year counted from 0,
+// 6-7 unused, 8-55 minimum X, Y, Z and maximum X, Y, Z, 56 the point count.
+struct stLasHeaderInfo {
+    uint8_t major;
+    uint8_t minor;
+    uint16_t year;
+    uint16_t day;
+    uint8_t unused[2];
+    double minX, minY, minZ;
+    double maxX, maxY, maxZ;
+    uint64_t count;
+};
+static_assert(sizeof(stLasHeaderInfo) == 64);
+
+// One point: colour = red + green x 256 + blue x 65536. flags carries
+// LAS_RECORD_HAS_COLOUR when the file holds colours, so that a black point (colour
+// 0) is told from a point without colour; 0 with flags 0 means no colour.
+struct stLasPointRecord {
+    double X, Y, Z;
+    uint16_t intensity;
+    uint16_t flags;
+    uint32_t colour;
+};
+static_assert(sizeof(stLasPointRecord) == 32);
+
+constexpr uint16_t LAS_RECORD_HAS_COLOUR = 1;
+constexpr uint64_t LAS_BATCH_RECORDS = 1000;
+
+// Room for capacity records; the library writes records from the start and
+// sets count to the number it delivered.
+struct stLasBatch {
+    stLasPointRecord* records;
+    uint64_t capacity;
+    uint64_t count;
+};
+static_assert(sizeof(stLasBatch) == 24);
+
+// Paths are CP932 text. Every int result is non-zero for success. The library
+// holds one file for reading and one for writing at a time.
+extern "C" {
+using PFN_ReadLASFileOpen = int (*)(const char* path);
+using PFN_ReadLASHeader = int (*)(stLasHeaderInfo* header);
+using PFN_ReadLASNextPoints = int (*)(stLasBatch* batch);
+using PFN_ReadLASFileClose = void (*)();
+using PFN_WriteLASFileOpen = int (*)(const char* path);
+using PFN_WriteLASHeader = int (*)(const stLasHeaderInfo* header);
+// 0 when the point cannot be stored; the file is then removed at the close.
+using PFN_WriteLASPoint = int (*)(const stLasPointRecord* point);
+// 0 when the file could not be completed; it is removed then.
+using PFN_WriteLASFileClose = int (*)();
+// The reason of the last failure, in English; empty when none.
+using PFN_LASGetLastError = const char* (*)();
+using PFN_LASPreFreeLiblary = void (*)();
+}

@@ -1,0 +1,141 @@
+// The C entry points of libCloudlink.so over one reader and one writer.
+
+#include "cloudlink/CloudlinkApi.h"
+#include "cloudlink/LasFile.h"
+
+#include <iconv.h>
+
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::mutex g_lock;
+cloudlink::CLasReader* g_reader = nullptr;
+cloudlink::CLasWriter* g_writer = nullptr;
+std::string g_lastError;
+
+// Paths arrive as CP932 text; the file system takes UTF-8.
+std::string PathFromCp932(const char* path)
+{
+    std::string out;
+    if (!path) return out;
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return path;
+    std::string in(path);
+    out.resize(in.size() * 3 + 1);
+    char* src = in.data();
+    char* dst = out.data();
+    size_t srcLeft = in.size(), dstLeft = out.size();
+    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    if (!ok) return {};
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+int Result(bool ok, const std::string& error)
+{
+    g_lastError = ok ? std::string() : error;
+    return ok ? 1 : 0;
+}
+
+cloudlink::CLasReader& Reader()
+{
+    if (!g_reader) g_reader = new cloudlink::CLasReader;
+    return *g_reader;
+}
+
+cloudlink::CLasWriter& Writer()
+{
+    if (!g_writer) g_writer = new cloudlink::CLasWriter;
+    return *g_writer;
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int ReadLASFileOpen(const char* path)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    const std::string name = PathFromCp932(path);
+    if (name.empty()) return Result(false, "no file name");
+    const bool ok = Reader().Open(name);
+    if (!ok) Reader().Close();
+    return Result(ok, Reader().Error());
+}
+
+__attribute__((visibility("default"))) int ReadLASHeader(stLasHeaderInfo* header)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!header || !g_reader) return Result(false, "no file open");
+    // A reader that failed to open has no header to give.
+    stLasHeaderInfo info;
+    Reader().Header(&info);
+    if (info.major == 0) return Result(false, "no file open");
+    *header = info;
+    return Result(true, {});
+}
+
+__attribute__((visibility("default"))) int ReadLASNextPoints(stLasBatch* batch)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!batch || !batch->records || !g_reader) return Result(false, "no file open");
+    batch->count = Reader().Next(batch->records, static_cast<size_t>(batch->capacity));
+    return Result(batch->count > 0, Reader().Error());
+}
+
+__attribute__((visibility("default"))) void ReadLASFileClose()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    delete g_reader;
+    g_reader = nullptr;
+}
+
+__attribute__((visibility("default"))) int WriteLASFileOpen(const char* path)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    const std::string name = PathFromCp932(path);
+    if (name.empty()) return Result(false, "no file name");
+    return Result(Writer().Open(name), Writer().Error());
+}
+
+__attribute__((visibility("default"))) int WriteLASHeader(const stLasHeaderInfo* header)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!header) return Result(false, "no header");
+    return Result(Writer().Header(*header), Writer().Error());
+}
+
+__attribute__((visibility("default"))) int WriteLASPoint(const stLasPointRecord* point)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!point) return Result(false, "no point");
+    return Result(Writer().Point(*point), Writer().Error());
+}
+
+__attribute__((visibility("default"))) int WriteLASFileClose()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!g_writer || !g_writer->IsOpen()) return Result(false, "no file open");
+    const bool ok = Writer().Close();
+    return Result(ok, Writer().Error());
+}
+
+__attribute__((visibility("default"))) const char* LASGetLastError()
+{
+    return g_lastError.c_str();
+}
+
+__attribute__((visibility("default"))) void LASPreFreeLiblary()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    delete g_reader;
+    g_reader = nullptr;
+    if (g_writer && g_writer->IsOpen()) g_writer->Close();
+    delete g_writer;
+    g_writer = nullptr;
+}
+
+} // extern "C"

@@ -1,0 +1,367 @@
+// LAS reading and writing. A LAS file is a public header block (227 bytes in
+// 1.0-1.2, 235 in 1.3, 375 in 1.4), variable-length records (skipped), then
+// fixed-size point records of integer X, Y, Z scaled and offset by the header.
+// Extended variable-length records after the points are skipped too.
+
+#include "cloudlink/LasFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace cloudlink {
+
+namespace {
+
+constexpr char SIGNATURE[] = "LASF";
+constexpr size_t HEADER_BYTES_MIN = 227;
+constexpr size_t HEADER_BYTES_13 = 235;
+constexpr size_t HEADER_BYTES_14 = 375;
+constexpr int FORMAT_MAX = 10;
+// The least record size of each point format, and the byte of red (-1: none).
+constexpr size_t FORMAT_BYTES[FORMAT_MAX + 1] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
+constexpr int FORMAT_RED_AT[FORMAT_MAX + 1] = {-1, -1, 20, 28, -1, 28, -1, 30, 30, -1, 30};
+constexpr uint8_t COMPRESSED_BIT = 0x80;
+constexpr uint8_t FORMAT_MASK = 0x3F;
+constexpr size_t CHUNK_RECORDS = 65536;
+constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
+constexpr uint16_t GLOBAL_ENCODING_WKT = 0x10;
+constexpr double WRITE_SCALE = 0.001;
+constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
+
+// Header fields.
+constexpr size_t AT_MAJOR = 24, AT_MINOR = 25, AT_DAY = 90, AT_YEAR = 92, AT_HEADER_SIZE = 94,
+                 AT_POINT_OFFSET = 96, AT_FORMAT = 104, AT_RECORD_BYTES = 105, AT_LEGACY_COUNT = 107,
+                 AT_LEGACY_BY_RETURN = 111, AT_SCALE = 131, AT_OFFSET = 155, AT_MAX_X = 179,
+                 AT_COUNT_14 = 247, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58;
+
+template <class T>
+T Get(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+template <class T>
+void Put(unsigned char* p, T v)
+{
+    std::memcpy(p, &v, sizeof(T));
+}
+
+} // namespace
+
+bool IsLazName(const std::string& path)
+{
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".laz";
+}
+
+// ---- Reading ---------------------------------------------------------------------
+
+bool CLasReader::Fail(const std::string& why)
+{
+    m_error = why;
+    return false;
+}
+
+void CLasReader::Close()
+{
+    if (m_fp) std::fclose(m_fp);
+    m_fp = nullptr;
+    m_left = 0;
+    m_chunkRecords = m_chunkAt = 0;
+}
+
+bool CLasReader::Open(const std::string& path)
+{
+    Close();
+    m_error.clear();
+    m_judged = m_eightBit = false;
+    if (IsLazName(path)) return Fail("compressed LAS (LAZ) files are not read yet");
+    m_fp = std::fopen(path.c_str(), "rb");
+    if (!m_fp) return Fail("the file cannot be opened");
+    unsigned char h[HEADER_BYTES_14] = {};
+    const size_t got = std::fread(h, 1, sizeof(h), m_fp);
+    if (got < HEADER_BYTES_MIN || std::memcmp(h, SIGNATURE, 4) != 0) return Fail("not a LAS file");
+    const uint8_t major = h[AT_MAJOR], minor = h[AT_MINOR];
+    if (major != 1 || minor > 4) return Fail("LAS version not supported");
+    const size_t headerBytes = Get<uint16_t>(h + AT_HEADER_SIZE);
+    const uint64_t pointOffset = Get<uint32_t>(h + AT_POINT_OFFSET);
+    const uint8_t formatByte = h[AT_FORMAT];
+    if (formatByte & COMPRESSED_BIT) return Fail("compressed LAS (LAZ) data is not read yet");
+    m_format = formatByte & FORMAT_MASK;
+    if (m_format > FORMAT_MAX) return Fail("point format not supported");
+    m_recordBytes = Get<uint16_t>(h + AT_RECORD_BYTES);
+    if (headerBytes < HEADER_BYTES_MIN || (headerBytes > got && got < sizeof(h)) || pointOffset < headerBytes)
+        return Fail("damaged header");
+    if (m_recordBytes < FORMAT_BYTES[m_format]) return Fail("point record too short for its format");
+    uint64_t count = Get<uint32_t>(h + AT_LEGACY_COUNT);
+    if (minor >= 4 && headerBytes >= HEADER_BYTES_14) {
+        const uint64_t wide = Get<uint64_t>(h + AT_COUNT_14);
+        if (wide != 0 || m_format >= 6) count = wide;
+    }
+    for (int a = 0; a < 3; ++a) {
+        m_scale[a] = Get<double>(h + AT_SCALE + 8 * a);
+        m_offset[a] = Get<double>(h + AT_OFFSET + 8 * a);
+        if (!std::isfinite(m_scale[a]) || m_scale[a] == 0 || !std::isfinite(m_offset[a]))
+            return Fail("damaged scale or offset");
+    }
+    if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("the file cannot be read");
+    const long size = std::ftell(m_fp);
+    if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
+        count > (static_cast<uint64_t>(size) - pointOffset) / m_recordBytes)
+        return Fail("the file holds fewer points than its header says");
+    if (std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0) return Fail("the file cannot be read");
+
+    m_colourAt = FORMAT_RED_AT[m_format];
+    m_left = count;
+    m_info = {};
+    m_info.major = major;
+    m_info.minor = minor;
+    m_info.year = Get<uint16_t>(h + AT_YEAR);
+    m_info.day = Get<uint16_t>(h + AT_DAY);
+    // Max and min of X, Y, Z in pairs; the program's X is the file's Y.
+    const double maxX = Get<double>(h + AT_MAX_X), minX = Get<double>(h + AT_MAX_X + 8);
+    const double maxY = Get<double>(h + AT_MAX_X + 16), minY = Get<double>(h + AT_MAX_X + 24);
+    m_info.minX = minY;
+    m_info.maxX = maxY;
+    m_info.minY = minX;
+    m_info.maxY = maxX;
+    m_info.maxZ = Get<double>(h + AT_MAX_X + 32);
+    m_info.minZ = Get<double>(h + AT_MAX_X + 40);
+    m_info.count = count;
+    return true;
+}
+
+bool CLasReader::Refill()
+{
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(m_left, CHUNK_RECORDS));
+    if (n == 0) return false;
+    m_chunk.resize(CHUNK_RECORDS * m_recordBytes);
+    const size_t got = std::fread(m_chunk.data(), m_recordBytes, n, m_fp);
+    if (got < n) {
+        m_error = "the file ends before its last point";
+        m_left = 0;
+    } else {
+        m_left -= n;
+    }
+    m_chunkRecords = got;
+    m_chunkAt = 0;
+    // 16-bit colour channels give their high byte, unless the first chunk shows
+    // colours that never pass 255 (files that store 8-bit values).
+    if (!m_judged && m_colourAt >= 0) {
+        uint16_t most = 0;
+        for (size_t i = 0; i < got; ++i) {
+            const unsigned char* r = m_chunk.data() + i * m_recordBytes + m_colourAt;
+            most = std::max({most, Get<uint16_t>(r), Get<uint16_t>(r + 2), Get<uint16_t>(r + 4)});
+        }
+        m_eightBit = most <= 255;
+    }
+    m_judged = true;
+    return got > 0;
+}
+
+size_t CLasReader::Next(stLasPointRecord* out, size_t max)
+{
+    if (!m_fp) return 0;
+    size_t n = 0;
+    while (n < max) {
+        if (m_chunkAt == m_chunkRecords && !Refill()) break;
+        const int shift = m_eightBit ? 0 : 8;
+        const size_t take = std::min(max - n, m_chunkRecords - m_chunkAt);
+        const unsigned char* r = m_chunk.data() + m_chunkAt * m_recordBytes;
+        for (size_t i = 0; i < take; ++i, r += m_recordBytes) {
+            stLasPointRecord& p = out[n + i];
+            p.Y = Get<int32_t>(r) * m_scale[0] + m_offset[0];
+            p.X = Get<int32_t>(r + 4) * m_scale[1] + m_offset[1];
+            p.Z = Get<int32_t>(r + 8) * m_scale[2] + m_offset[2];
+            p.intensity = Get<uint16_t>(r + 12);
+            if (m_colourAt >= 0) {
+                const unsigned char* c = r + m_colourAt;
+                const uint32_t red = (Get<uint16_t>(c) >> shift) & 0xFF;
+                const uint32_t green = (Get<uint16_t>(c + 2) >> shift) & 0xFF;
+                const uint32_t blue = (Get<uint16_t>(c + 4) >> shift) & 0xFF;
+                p.colour = red | green << 8 | blue << 16;
+                p.flags = LAS_RECORD_HAS_COLOUR;
+            } else {
+                p.colour = 0;
+                p.flags = 0;
+            }
+        }
+        m_chunkAt += take;
+        n += take;
+    }
+    return n;
+}
+
+// ---- Writing ---------------------------------------------------------------------
+
+CLasWriter::~CLasWriter()
+{
+    if (m_fp) {
+        m_failed = true;
+        Close();
+    }
+}
+
+bool CLasWriter::Fail(const std::string& why)
+{
+    if (m_error.empty()) m_error = why;
+    m_failed = true;
+    return false;
+}
+
+bool CLasWriter::Open(const std::string& path)
+{
+    if (m_fp) {
+        m_failed = true;
+        Close();
+    }
+    m_error.clear();
+    m_failed = m_headerDone = false;
+    m_count = 0;
+    if (IsLazName(path)) {
+        m_error = "compressed LAS (LAZ) files are not written yet";
+        return false;
+    }
+    m_fp = std::fopen(path.c_str(), "wb");
+    if (!m_fp) {
+        m_error = "the file cannot be created";
+        return false;
+    }
+    m_path = path;
+    m_buffer.clear();
+    m_buffer.reserve(WRITE_BUFFER_BYTES);
+    return true;
+}
+
+bool CLasWriter::Header(const stLasHeaderInfo& h)
+{
+    if (!m_fp || m_headerDone) return Fail("no file open for a header");
+    if (h.major != 1 || h.minor < 1 || h.minor > 4) return Fail("LAS version not supported");
+    m_minor = h.minor;
+    m_format = m_minor == 1 ? 1 : (m_minor == 4 ? 7 : 3);
+    m_recordBytes = FORMAT_BYTES[m_format];
+    m_headerBytes = m_minor == 4 ? HEADER_BYTES_14 : (m_minor == 3 ? HEADER_BYTES_13 : HEADER_BYTES_MIN);
+    m_year = h.year;
+    m_day = h.day;
+    // File axes: X easting (the program's Y), Y northing, Z.
+    const double lo[3] = {h.minY, h.minX, h.minZ}, hi[3] = {h.maxY, h.maxX, h.maxZ};
+    double range = 0;
+    for (int a = 0; a < 3; ++a) {
+        const bool known = std::isfinite(lo[a]) && std::isfinite(hi[a]) && lo[a] <= hi[a];
+        m_offset[a] = known ? std::floor(lo[a] / OFFSET_STEP) * OFFSET_STEP : 0;
+        if (known) range = std::max(range, hi[a] - m_offset[a]);
+    }
+    // A finer step than 1 mm cannot hold a span beyond about 2,000 km: the
+    // scale grows by tens until the span fits 32-bit integers.
+    m_scale = WRITE_SCALE;
+    while (range / m_scale > std::numeric_limits<int32_t>::max() - 1.0 && m_scale < 1e6) m_scale *= 10;
+    for (int a = 0; a < 3; ++a) {
+        m_min[a] = std::numeric_limits<int32_t>::max();
+        m_max[a] = std::numeric_limits<int32_t>::min();
+    }
+    m_headerDone = true;
+    return WriteHeaderBlock() || Fail("the header cannot be written");
+}
+
+bool CLasWriter::WriteHeaderBlock()
+{
+    unsigned char b[HEADER_BYTES_14] = {};
+    std::memcpy(b, SIGNATURE, 4);
+    if (m_format >= 6) Put<uint16_t>(b + AT_GLOBAL_ENCODING, GLOBAL_ENCODING_WKT);
+    b[AT_MAJOR] = 1;
+    b[AT_MINOR] = static_cast<uint8_t>(m_minor);
+    std::memcpy(b + AT_SOFTWARE, "Terrava", 7);
+    Put<uint16_t>(b + AT_DAY, m_day);
+    Put<uint16_t>(b + AT_YEAR, m_year);
+    Put<uint16_t>(b + AT_HEADER_SIZE, static_cast<uint16_t>(m_headerBytes));
+    Put<uint32_t>(b + AT_POINT_OFFSET, static_cast<uint32_t>(m_headerBytes));
+    b[AT_FORMAT] = static_cast<uint8_t>(m_format);
+    Put<uint16_t>(b + AT_RECORD_BYTES, static_cast<uint16_t>(m_recordBytes));
+    // Every point is written as the first of one return.
+    const bool legacy = m_format < 6 && m_count <= std::numeric_limits<uint32_t>::max();
+    if (legacy) {
+        Put<uint32_t>(b + AT_LEGACY_COUNT, static_cast<uint32_t>(m_count));
+        Put<uint32_t>(b + AT_LEGACY_BY_RETURN, static_cast<uint32_t>(m_count));
+    }
+    for (int a = 0; a < 3; ++a) {
+        Put<double>(b + AT_SCALE + 8 * a, m_scale);
+        Put<double>(b + AT_OFFSET + 8 * a, m_offset[a]);
+        const bool any = m_count > 0;
+        Put<double>(b + AT_MAX_X + 16 * a, any ? m_max[a] * m_scale + m_offset[a] : 0);
+        Put<double>(b + AT_MAX_X + 16 * a + 8, any ? m_min[a] * m_scale + m_offset[a] : 0);
+    }
+    if (m_minor >= 4) {
+        Put<uint64_t>(b + AT_COUNT_14, m_count);
+        Put<uint64_t>(b + AT_BY_RETURN_14, m_count);
+    }
+    return std::fseek(m_fp, 0, SEEK_SET) == 0 && std::fwrite(b, 1, m_headerBytes, m_fp) == m_headerBytes;
+}
+
+bool CLasWriter::Flush()
+{
+    if (m_buffer.empty()) return true;
+    const bool ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_fp) == m_buffer.size();
+    m_buffer.clear();
+    return ok || Fail("the file cannot be written (disk full?)");
+}
+
+bool CLasWriter::Point(const stLasPointRecord& p)
+{
+    if (!m_fp || !m_headerDone || m_failed) return Fail("no file open for points");
+    const double v[3] = {p.Y, p.X, p.Z};
+    int32_t q[3];
+    for (int a = 0; a < 3; ++a) {
+        const double s = std::nearbyint((v[a] - m_offset[a]) / m_scale);
+        if (!(s >= std::numeric_limits<int32_t>::min() && s <= std::numeric_limits<int32_t>::max()))
+            return Fail("a point lies outside the extents of the header");
+        q[a] = static_cast<int32_t>(s);
+    }
+    if (m_buffer.size() + m_recordBytes > WRITE_BUFFER_BYTES && !Flush()) return false;
+    const size_t at = m_buffer.size();
+    m_buffer.resize(at + m_recordBytes);
+    unsigned char* r = m_buffer.data() + at;
+    for (int a = 0; a < 3; ++a) {
+        Put<int32_t>(r + 4 * a, q[a]);
+        m_min[a] = std::min(m_min[a], q[a]);
+        m_max[a] = std::max(m_max[a], q[a]);
+    }
+    Put<uint16_t>(r + 12, p.intensity);
+    const uint16_t rgb[3] = {static_cast<uint16_t>((p.colour & 0xFF) * 257),
+                             static_cast<uint16_t>((p.colour >> 8 & 0xFF) * 257),
+                             static_cast<uint16_t>((p.colour >> 16 & 0xFF) * 257)};
+    if (m_format == 7) {
+        r[14] = 0x11;   // return 1 of 1
+        for (int c = 0; c < 3; ++c) Put<uint16_t>(r + 30 + 2 * c, rgb[c]);
+    } else {
+        r[14] = 0x09;   // return 1 of 1
+        if (m_format == 3)
+            for (int c = 0; c < 3; ++c) Put<uint16_t>(r + 28 + 2 * c, rgb[c]);
+    }
+    ++m_count;
+    return true;
+}
+
+bool CLasWriter::Close()
+{
+    if (!m_fp) return false;
+    bool ok = !m_failed && m_headerDone;
+    if (ok && !Flush()) ok = false;
+    if (ok && !WriteHeaderBlock()) ok = Fail("the header cannot be completed");
+    if (std::fclose(m_fp) != 0 && ok) ok = Fail("the file cannot be completed (disk full?)");
+    m_fp = nullptr;
+    if (!ok) {
+        if (m_error.empty()) m_error = "the file was not completed";
+        std::remove(m_path.c_str());
+    }
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    return ok;
+}
+
+} // namespace cloudlink

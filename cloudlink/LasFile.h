@@ -1,0 +1,78 @@
+#pragma once
+// LAS files of versions 1.0 to 1.4: a reader of point formats 0 to 10 and a
+// writer of formats 1 (version 1.1), 3 (1.2, 1.3) and 7 (1.4). Paths are UTF-8.
+// Compressed (LAZ) data is refused with its own reason.
+
+#include "cloudlink/CloudlinkApi.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace cloudlink {
+
+class CLasReader {
+public:
+    ~CLasReader() { Close(); }
+    // Opens the file and checks its header against the file size; false with
+    // Error() when the file is not a LAS file this reader can take whole.
+    bool Open(const std::string& path);
+    void Header(stLasHeaderInfo* out) const { *out = m_info; }
+    // Up to max records; 0 at the end or on a read error (Error() set).
+    size_t Next(stLasPointRecord* out, size_t max);
+    void Close();
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool Fail(const std::string& why);
+    bool Refill();
+
+    FILE* m_fp = nullptr;
+    stLasHeaderInfo m_info{};
+    int m_format = 0;
+    size_t m_recordBytes = 0;
+    int m_colourAt = -1;   // byte of red in a record, -1 without colour
+    double m_scale[3]{}, m_offset[3]{};
+    uint64_t m_left = 0;   // records not yet read from the file
+    std::vector<unsigned char> m_chunk;
+    size_t m_chunkRecords = 0, m_chunkAt = 0;
+    bool m_judged = false, m_eightBit = false;
+    std::string m_error;
+};
+
+class CLasWriter {
+public:
+    ~CLasWriter();
+    bool Open(const std::string& path);
+    // Version 1.1 to 1.4; the extents give the offsets and the scale.
+    bool Header(const stLasHeaderInfo& h);
+    bool Point(const stLasPointRecord& p);
+    // Writes the counts and extents of the points written and closes; on any
+    // failure (now or before) the file is removed and false returned.
+    bool Close();
+    bool IsOpen() const { return m_fp != nullptr; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool Fail(const std::string& why);
+    bool Flush();
+    bool WriteHeaderBlock();
+
+    FILE* m_fp = nullptr;
+    std::string m_path;
+    bool m_failed = false, m_headerDone = false;
+    int m_minor = 2, m_format = 3;
+    size_t m_recordBytes = 0, m_headerBytes = 0;
+    double m_scale = 0.001;
+    double m_offset[3]{};
+    int32_t m_min[3]{}, m_max[3]{};
+    uint64_t m_count = 0;
+    uint16_t m_year = 0, m_day = 0;
+    std::vector<unsigned char> m_buffer;
+    std::string m_error;
+};
+
+// Whether the name ends in ".laz" without regard to case.
+bool IsLazName(const std::string& path);
+
+} // namespace cloudlink

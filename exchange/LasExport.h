@@ -1,0 +1,33 @@
+#pragma once
+// Writing the random points to a LAS file through the point-cloud library:
+// which points go out (valid only, points without colour left out or given the
+// fill colour), the header of what is written, one record per point.
+
+#include "cloudlink/CloudlinkApi.h"
+#include "platform/afx/Afx.h"
+
+#include <cstdint>
+
+struct stRndPoint;
+class CProgressPacer;
+
+// Settings of the run (never saved).
+extern int32_t g_LasOutVersionIndex;     // 0 "1.1" .. 3 "1.4"
+extern uint8_t g_LasOutValidOnly;
+extern int32_t g_LasOutUseFillColour;    // 1: points without colour get the fill colour
+extern COLORREF g_LasOutFillColour;
+
+// The point record of p by the settings; false when p is not written.
+bool LasOutRecord(const stRndPoint& p, stLasPointRecord* out);
+// The header of the points that will be written (count, extents, version,
+// today's local date); the count is 0 when no point passes. pacer may be null.
+stLasHeaderInfo LasOutHeader(CProgressPacer* pacer);
+
+enum eLasOutResult {
+    LAS_OUT_DONE,
+    LAS_OUT_NO_ENTRY,        // an entry point of the library is missing
+    LAS_OUT_OPEN_FAILED,     // the file or its header was refused
+    LAS_OUT_WRITE_FAILED,    // a point or the close failed; the file is removed
+};
+// Writes header and points to path (the library must be loaded).
+eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, CProgressPacer* pacer);

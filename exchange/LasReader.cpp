@@ -1,0 +1,126 @@
+// LAS point clouds through the point-cloud library: the header's count grows
+// the point array once, then the library hands out records 1000 at a time. A
+// point with a colour is named by it (#RRGGBB, red from the low byte); a point
+// without one is white. The intensity goes to the intensity slot of every point
+// and gives the class character at the end.
+
+#include "exchange/Cloudlink.h"
+#include "exchange/ImportAppend.h"
+
+#include "app/MemVector.h"
+#include "platform/fs/Path.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char NO_READ_LIBRARY[] = "LAS(LAZ)ファイルを読み込むためのDLLが見つかりませんでした";
+constexpr char READ_FAILED[] = "ファイルの読込に失敗しました";
+constexpr char POINT_LIMIT_REACHED[] = "扱える点数の限界に到達しました";
+constexpr char VERSION_LINE[] = "[LAS ver.%d.%d] %s%s";
+constexpr int32_t LAS_GROW_MARGIN = 10;
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+void ColourName(uint32_t colour, char* name)
+{
+    name[0] = '#';
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t v = colour >> (8 * c) & 0xFF;
+        name[1 + 2 * c] = HEX_DIGITS[v >> 4];
+        name[2 + 2 * c] = HEX_DIGITS[v & 0xF];
+    }
+}
+
+} // namespace
+
+int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const char* caption,
+                    stImportFileReport* report)
+{
+    g_DataModified = -1;
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
+    _splitpath(path, drive, dir, fname, ext);
+    CString failure;
+    failure.Format("%s (%s%s)", READ_FAILED, fname, ext);
+    if (IsLazFileName(path)) {
+        AfxMessageBox(failure + "\n" + LAZ_NOT_YET, MB_OK);
+        return IMPORT_UNUSABLE;
+    }
+    if (!LoadCloudlink()) {
+        AfxMessageBox(NO_READ_LIBRARY, MB_OK);
+        return IMPORT_UNUSABLE;
+    }
+    const stCloudlinkReadCalls las = CloudlinkReadCalls();
+    if (!las.ok) {
+        AfxMessageBox(CLOUDLINK_ENTRY_MISSING, MB_OK);
+        return IMPORT_UNUSABLE;
+    }
+    stLasHeaderInfo header;
+    std::memset(&header, 0, sizeof(header));
+    if (!las.open(path)) {
+        AfxMessageBox(failure, MB_OK);
+        las.close();
+        return IMPORT_UNUSABLE;
+    }
+    if (!las.header(&header)) {
+        AfxMessageBox(failure, MB_OK);
+        las.close();
+        return IMPORT_UNUSABLE;
+    }
+    CString version;
+    version.Format(VERSION_LINE, header.major, header.minor, fname, ext);
+
+    CPointAppender append;
+    if (!append.Room(static_cast<int64_t>(std::min<uint64_t>(header.count, IMPORT_POINT_LIMIT)), LAS_GROW_MARGIN)) {
+        las.close();
+        return IMPORT_NO_MEMORY;
+    }
+    CString message;
+    if (caption && *caption)
+        message.Format("%s %s", caption, version.GetString());
+    else
+        message = version;
+    CProgressBar bar(message, 40, 100);
+    CProgressPacer pace(&bar);
+
+    CMemVector buffer(sizeof(stLasPointRecord), LAS_BATCH_RECORDS);
+    stLasBatch batch{buffer.Records<stLasPointRecord>(), buffer.Count(), 0};
+    if (!batch.records) {
+        las.close();
+        return IMPORT_NO_MEMORY;
+    }
+    int result = IMPORT_DONE;
+    uint64_t taken = 0;
+    bool stop = false;
+    while (!stop && las.next(&batch)) {
+        const uint64_t n = std::min(batch.count, batch.capacity);
+        for (uint64_t i = 0; i < n; ++i) {
+            if (append.Full()) {
+                AfxMessageBox(POINT_LIMIT_REACHED, MB_OK);
+                stop = true;
+                break;
+            }
+            const stLasPointRecord& r = batch.records[i];
+            stRndPoint* rec = append.Add();
+            if (!rec) {
+                result = IMPORT_NO_MEMORY;
+                stop = true;
+                break;
+            }
+            rec->X = r.X;
+            rec->Y = r.Y;
+            rec->Z = r.Z;
+            const bool coloured = r.colour != 0 || (r.flags & LAS_RECORD_HAS_COLOUR);
+            ColourName(coloured ? r.colour : 0xFFFFFFu, rec->name);
+            rec->work[IMPORT_WORK_INTENSITY_F] = FloatSlot(static_cast<float>(r.intensity));
+            ++taken;
+        }
+        if (header.count > 0) pace.Tick(static_cast<uint64_t>(taken * 100.0 / static_cast<double>(header.count)));
+    }
+    // Fewer points than the header announced: the file ended early or could not be read.
+    if (result == IMPORT_DONE && !stop && taken < header.count) report->damaged = true;
+    if (readFiles) readFiles->push_back(version);
+    las.close();
+    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
+    if (append.Added() > 0) AssignIntensityClasses(g_RndPoints, append.First());
+    return result;
+}

@@ -1,0 +1,415 @@
+// LAS point clouds through the point-cloud library: files built here byte by
+// byte for every point format, round trips through the export for every
+// version, the colour and intensity rules, and the library refused when it is
+// missing or incomplete.
+
+#include "ImportSupport.h"
+
+#include "exchange/Cloudlink.h"
+#include "exchange/LasExport.h"
+#include "exchange/LasOutDlg.h"
+#include "platform/kernel/Module.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+struct LasPoint {
+    double e, n, z;            // easting (the file's X), northing, elevation
+    uint16_t intensity = 0;
+    uint16_t r = 0, g = 0, b = 0;
+};
+
+constexpr size_t RECORD_BYTES[] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
+constexpr int RED_AT[] = {-1, -1, 20, 28, -1, 28, -1, 30, 30, -1, 30};
+
+template <class T>
+void Put(std::string& s, size_t at, T v)
+{
+    std::memcpy(&s[at], &v, sizeof(T));
+}
+
+// A LAS file of version 1.minor with one variable-length record of 60 bytes
+// before the points (which the reader must skip) and scale 0.01.
+std::string LasBytes(int minor, int format, const std::vector<LasPoint>& points, int64_t claimed = -1)
+{
+    const size_t header = minor >= 4 ? 375 : (minor == 3 ? 235 : 227);
+    const size_t vlr = 60, rec = RECORD_BYTES[format];
+    std::string s(header + vlr + rec * points.size(), '\0');
+    std::memcpy(&s[0], "LASF", 4);
+    s[24] = 1;
+    s[25] = static_cast<char>(minor);
+    Put<uint16_t>(s, 94, static_cast<uint16_t>(header));
+    Put<uint32_t>(s, 96, static_cast<uint32_t>(header + vlr));
+    Put<uint32_t>(s, 100, 1);
+    s[104] = static_cast<char>(format);
+    Put<uint16_t>(s, 105, static_cast<uint16_t>(rec));
+    const uint64_t count = claimed >= 0 ? static_cast<uint64_t>(claimed) : points.size();
+    if (format < 6) Put<uint32_t>(s, 107, static_cast<uint32_t>(count));
+    if (minor >= 4) Put<uint64_t>(s, 247, count);
+    for (int a = 0; a < 3; ++a) {
+        Put<double>(s, 131 + 8 * a, 0.01);
+        Put<double>(s, 155 + 8 * a, a == 2 ? 0.0 : 1000.0);
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        const size_t at = header + vlr + i * rec;
+        const LasPoint& p = points[i];
+        Put<int32_t>(s, at, static_cast<int32_t>(std::lround((p.e - 1000.0) / 0.01)));
+        Put<int32_t>(s, at + 4, static_cast<int32_t>(std::lround((p.n - 1000.0) / 0.01)));
+        Put<int32_t>(s, at + 8, static_cast<int32_t>(std::lround(p.z / 0.01)));
+        Put<uint16_t>(s, at + 12, p.intensity);
+        if (RED_AT[format] >= 0) {
+            Put<uint16_t>(s, at + RED_AT[format], p.r);
+            Put<uint16_t>(s, at + RED_AT[format] + 2, p.g);
+            Put<uint16_t>(s, at + RED_AT[format] + 4, p.b);
+        }
+    }
+    return s;
+}
+
+std::string Utf8(const char* cp932) { return Cp932ToUtf8(cp932); }
+
+class LasTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        RegisterDialogTemplates();
+        UseLibrary(CLOUDLINK_LIBRARY);
+        g_LasOutVersionIndex = 1;
+        g_LasOutValidOnly = 1;
+        g_LasOutUseFillColour = 1;
+        g_LasOutFillColour = RGB(255, 255, 255);
+    }
+    void TearDown() override
+    {
+        FreeCloudlink();
+        SetProgramFolderForTesting(nullptr);
+        ImportTest::TearDown();
+    }
+    // The program folder holds library (or nothing when null) as libCloudlink.so.
+    void UseLibrary(const char* library)
+    {
+        FreeCloudlink();
+        const std::string folder = dir.File("program" + std::to_string(++m_folders));
+        std::filesystem::create_directory(folder);
+        if (library) std::filesystem::copy_file(library, folder + "/libCloudlink.so");
+        SetProgramFolderForTesting((folder + "/").c_str());
+    }
+    int Import(const std::string& path, std::vector<CString>* readFiles = nullptr)
+    {
+        std::vector<CString> own;
+        stImportFileReport report;
+        const int r = ImportLasPoints(path.c_str(), readFiles ? readFiles : &own, nullptr, &report);
+        m_damaged = report.damaged;
+        return r;
+    }
+    // Points 1..n set from a table of names.
+    static void SetPoints(const std::vector<std::string>& names)
+    {
+        ASSERT_EQ(ResizeRndArray(static_cast<int32_t>(names.size()) + 10), 0);
+        g_RndCapacity = static_cast<int32_t>(names.size()) + 10;
+        g_RndCount = static_cast<int32_t>(names.size());
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            stRndPoint& p = g_RndPoints[i];
+            ClearRndPoint(&p);
+            p.X = 5000.0 + i * 1.25;
+            p.Y = -300.0 + i * 0.5;
+            p.Z = 10.0 + i * 0.001;
+            std::strncpy(p.name, names[i - 1].c_str(), sizeof(p.name));
+        }
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+    }
+    bool m_damaged = false;
+    int m_folders = 0;
+};
+
+} // namespace
+
+// ---- Reading ---------------------------------------------------------------------
+
+TEST_F(LasTest, ReadsEveryPointFormatWithXAsTheEasting)
+{
+    const std::vector<LasPoint> pts = {{1234.56, 7890.12, 45.67, 300, 65535, 0, 32768},
+                                       {1000.01, 2000.02, -3.5, 100, 0, 0, 0}};
+    for (int format = 0; format <= 10; ++format) {
+        SCOPED_TRACE(format);
+        ResetDocumentArrays();
+        const int minor = format >= 6 ? 4 : 2;
+        std::vector<CString> files;
+        ASSERT_EQ(Import(File("f.las", LasBytes(minor, format, pts)), &files), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, 2);
+        EXPECT_NEAR(g_RndPoints[1].X, 7890.12, 1e-6);   // northing from the file's Y
+        EXPECT_NEAR(g_RndPoints[1].Y, 1234.56, 1e-6);
+        EXPECT_NEAR(g_RndPoints[1].Z, 45.67, 1e-6);
+        EXPECT_NEAR(g_RndPoints[2].Z, -3.5, 1e-6);
+        const bool colour = RED_AT[format] >= 0;
+        // 16-bit channels give their high byte; a black point of a file with colours stays black.
+        EXPECT_EQ(Name(1).substr(0, 7), colour ? "#FF0080" : "#FFFFFF");
+        EXPECT_EQ(Name(2).substr(0, 7), colour ? "#000000" : "#FFFFFF");
+        // Intensity classes: the brighter point has the higher class.
+        EXPECT_GT(Name(1)[7], Name(2)[7]);
+        ExpectEndMark();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1." + std::to_string(minor) + "] f.las");
+    }
+}
+
+TEST_F(LasTest, ColourRulesAndEmptyFiles)
+{
+    // Colours that never pass 255 are 8-bit values; 0x0000FF is red in the low byte.
+    ASSERT_EQ(Import(File("c.las", LasBytes(2, 3, {{1, 2, 3, 0, 255, 0, 0}, {1, 2, 3, 0, 0, 128, 1}}))), IMPORT_DONE);
+    EXPECT_EQ(Name(1).substr(0, 7), "#FF0000");
+    EXPECT_EQ(Name(2).substr(0, 7), "#008001");
+
+    // A header of no points adds nothing but lists the file.
+    std::vector<CString> files;
+    const int32_t before = g_RndCount;
+    ASSERT_EQ(Import(File("e.las", LasBytes(3, 1, {})), &files), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, before);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1.3] e.las");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
+{
+    std::string compressed = LasBytes(2, 3, {{1, 2, 3}});
+    compressed[104] = static_cast<char>(3 | 0x80);
+    struct Case {
+        const char* what;
+        std::string name, bytes;
+        const char* says;
+    } cases[] = {
+        {"fewer records than the header", "short.las", LasBytes(2, 1, {{1, 2, 3}, {4, 5, 6}}, 3), "short.las"},
+        {"not LAS", "text.las", std::string(400, 'x'), "text.las"},
+        {"compressed data", "packed.las", compressed, "packed.las"},
+        {"compressed name", "cloud.laz", LasBytes(2, 1, {{1, 2, 3}}), "LAZ"},
+        {"no such file", "", "", "missing.las"},
+    };
+    SetPoints({"A"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ClearMessageBoxes();
+        const std::string path = c.name.empty() ? dir.File("missing.las") : File(c.name, c.bytes);
+        EXPECT_EQ(Import(path), IMPORT_UNUSABLE);
+        EXPECT_EQ(g_RndCount, 1);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(c.says), std::string::npos) << ui.MessageBoxes()[0].text;
+    }
+}
+
+TEST_F(LasTest, MissingLibraryOrEntryPointStopsTheReadAndTheExport)
+{
+    const std::string file = File("a.las", LasBytes(2, 1, {{1, 2, 3}}));
+    struct Case {
+        const char* library;
+        const char* says;
+    } cases[] = {{nullptr, "LAS(LAZ)ファイルを読み込むためのDLLが見つかりませんでした"},
+                 {CLOUDLINK_PARTIAL_LIBRARY, "DLL内に必要な関数が見つからない"}};
+    for (const Case& c : cases) {
+        UseLibrary(c.library);
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(file), IMPORT_UNUSABLE);
+        EXPECT_EQ(g_RndCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8(c.says));
+    }
+    EXPECT_EQ(LoadCloudlink(), 1);
+    EXPECT_EQ(WriteLasPoints(dir.File("o.las").c_str(), stLasHeaderInfo{}, nullptr), LAS_OUT_NO_ENTRY);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.las")));
+}
+
+// ---- Export and round trips ------------------------------------------------------
+
+TEST_F(LasTest, ExportRecordsFollowTheNamesAndSettings)
+{
+    SetPoints({"#00FF00X", "P1", "#0000ff", "#12"});
+    g_LasOutFillColour = RGB(255, 0, 0);
+    stLasPointRecord r;
+    ASSERT_TRUE(LasOutRecord(g_RndPoints[1], &r));
+    EXPECT_EQ(r.colour, 65280u);
+    EXPECT_EQ(r.intensity, 88);
+    ASSERT_TRUE(LasOutRecord(g_RndPoints[2], &r));
+    EXPECT_EQ(r.colour, 255u);
+    EXPECT_EQ(r.intensity, 126);
+    ASSERT_TRUE(LasOutRecord(g_RndPoints[3], &r));
+    EXPECT_EQ(r.colour, 255u * 65536);
+    g_RndPoints[1].flag1 = 1;   // invalid: left out while only valid points go
+    EXPECT_FALSE(LasOutRecord(g_RndPoints[1], &r));
+    g_LasOutUseFillColour = 0;
+    EXPECT_FALSE(LasOutRecord(g_RndPoints[2], &r));
+    EXPECT_FALSE(LasOutRecord(g_RndPoints[4], &r));   // "#12" is too short for a colour
+    const stLasHeaderInfo h = LasOutHeader(nullptr);
+    EXPECT_EQ(h.count, 1u);
+    EXPECT_EQ(h.minX, g_RndPoints[3].X);
+    EXPECT_EQ(h.maxX, g_RndPoints[3].X);
+    SetPoints({"P1", "P2"});
+    EXPECT_EQ(LasOutHeader(nullptr).count, 0u);   // "出力しない" and no colours: nothing to write
+}
+
+TEST_F(LasTest, RoundTripThroughEveryVersion)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof(n), "#%02X%02X%02X", (i * 37) & 0xFF, (i * 11) & 0xFF, (i * 5) & 0xFF);
+        names.push_back(n);
+    }
+    names[7] = "#000000";
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        SetPoints(names);
+        // Class characters as an import gives them.
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            const float v = static_cast<float>(i % 50);
+            std::memcpy(&g_RndPoints[i].work[IMPORT_WORK_INTENSITY_F], &v, sizeof(v));
+        }
+        AssignIntensityClasses(g_RndPoints, 1);
+        std::vector<stRndPoint> before(g_RndPoints + 1, g_RndPoints + 1 + g_RndCount);
+        g_LasOutVersionIndex = index;
+        ASSERT_EQ(LoadCloudlink(), 1);
+        const stLasHeaderInfo h = LasOutHeader(nullptr);
+        const std::string path = dir.File("rt.las");
+        ASSERT_EQ(WriteLasPoints(path.c_str(), h, nullptr), LAS_OUT_DONE);
+        ResetDocumentArrays();
+        std::vector<CString> files;
+        ASSERT_EQ(Import(path, &files), IMPORT_DONE);
+        EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1." + std::to_string(index + 1) + "] rt.las");
+        ASSERT_EQ(g_RndCount, static_cast<int32_t>(before.size()));
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            const stRndPoint& a = before[i - 1];
+            const stRndPoint& b = g_RndPoints[i];
+            ASSERT_NEAR(b.X, a.X, 0.0005);
+            ASSERT_NEAR(b.Y, a.Y, 0.0005);
+            ASSERT_NEAR(b.Z, a.Z, 0.0005);
+            // Version 1.1 writes no colour: every point comes back white.
+            ASSERT_EQ(Name(i).substr(0, 7), index == 0 ? "#FFFFFF" : std::string(a.name, 7)) << i;
+        }
+        // The class characters go out as intensities and come back as classes in the same order.
+        const stCloudlinkReadCalls las = CloudlinkReadCalls();
+        ASSERT_TRUE(las.ok && las.open(path.c_str()));
+        std::vector<stLasPointRecord> records(before.size() + 1);
+        stLasBatch batch{records.data(), records.size(), 0};
+        ASSERT_NE(las.next(&batch), 0);
+        las.close();
+        ASSERT_EQ(batch.count, before.size());
+        std::vector<std::pair<char, char>> classes;
+        for (size_t i = 0; i < before.size(); ++i) {
+            ASSERT_EQ(records[i].intensity, static_cast<uint16_t>(before[i].name[7]));
+            classes.emplace_back(before[i].name[7], g_RndPoints[i + 1].name[7]);
+        }
+        std::sort(classes.begin(), classes.end());
+        for (size_t i = 1; i < classes.size(); ++i) ASSERT_LE(classes[i - 1].second, classes[i].second);
+    }
+}
+
+TEST_F(LasTest, FailedWritesLeaveNoFile)
+{
+    SetPoints({"#FF0000", "#00FF00"});
+    ASSERT_EQ(LoadCloudlink(), 1);
+    stLasHeaderInfo h = LasOutHeader(nullptr);
+    struct Case {
+        const char* what;
+        std::string path;
+        eLasOutResult result;
+    } cases[] = {
+        {"folder missing", dir.File("none/o.las"), LAS_OUT_OPEN_FAILED},
+        {"compressed name", dir.File("o.laz"), LAS_OUT_OPEN_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WriteLasPoints(c.path.c_str(), h, nullptr), c.result);
+        EXPECT_FALSE(std::filesystem::exists(c.path));
+    }
+    // A point beyond what the header's extents can encode fails the write.
+    g_RndPoints[2].X = 1e12;
+    const std::string path = dir.File("far.las");
+    EXPECT_EQ(WriteLasPoints(path.c_str(), h, nullptr), LAS_OUT_WRITE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(LasTest, ReadFilesListBoxesHoldTwentyFilesEach)
+{
+    struct Case {
+        int files;
+        std::vector<std::string> ranges;   // the last line of each box ("" without one)
+    } cases[] = {{45, {"[1～20 / 45]", "[21～40 / 45]", "[41～45 / 45]"}},
+                 {40, {"[1～20 / 40]", "[21～40 / 40]"}},
+                 {7, {""}},
+                 {0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        std::vector<CString> list;
+        for (int i = 0; i < c.files; ++i) {
+            CString line;
+            line.Format("[LAS ver.1.2] f%d.las", i + 1);
+            list.push_back(line);
+        }
+        const std::vector<CString> boxes = ReadFilesBoxTexts(list);
+        ASSERT_EQ(boxes.size(), c.ranges.size());
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            const std::string text = Utf8(boxes[b].GetString());
+            EXPECT_EQ(text.rfind(std::to_string(c.files) + Utf8("ファイル、正常に読み込みました") + "\n\n", 0), 0u);
+            if (c.ranges[b].empty())
+                EXPECT_EQ(text.find(Utf8("～")), std::string::npos);
+            else
+                EXPECT_EQ(text.substr(text.size() - Utf8(c.ranges[b].c_str()).size()), Utf8(c.ranges[b].c_str()));
+        }
+    }
+}
+
+// ---- Worker and dialog -------------------------------------------------------------
+
+TEST_F(LasTest, ImportWorkerListsTheFilesRead)
+{
+    const std::string a = File("a.las", LasBytes(2, 3, {{1, 2, 3, 5, 1, 2, 3}}));
+    const std::string b = File("b.las", LasBytes(4, 6, {{4, 5, 6, 7}, {7, 8, 9, 8}}));
+    g_ImportKind = IMPORT_KIND_LAS;
+    ImportSelectedFiles(nullptr, {CString(a.c_str()), CString(b.c_str())}, {});
+    g_ImportKind = IMPORT_KIND_TEXT;
+    EXPECT_EQ(g_RndCount, 3);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text,
+              "2" + Utf8("ファイル、正常に読み込みました") + "\n\n[LAS ver.1.2] a.las\n[LAS ver.1.4] b.las\n");
+}
+
+TEST_F(LasTest, ExportDialogWritesTheChosenVersion)
+{
+    SetPoints({"#102030A", "P1"});
+    g_LasOutFillColour = RGB(255, 0, 0);
+    const std::string path = dir.File("out.las");
+    ui.OnModal(2587, [&](DialogDriver& d) {
+        EXPECT_EQ(d.Check(1633), BST_CHECKED);
+        d.Select(2585, 3);
+        ui.NextColor(RGB(0, 0, 255));
+        d.MouseClick(2482);
+        ui.NextFileDialog({path});
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    CLasOutDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(g_LasOutVersionIndex, 3);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
+    ResetDocumentArrays();
+    std::vector<CString> files;
+    ASSERT_EQ(Import(path, &files), IMPORT_DONE);
+    EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1.4] out.las");
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1).substr(0, 7), "#102030");
+    EXPECT_EQ(Name(2).substr(0, 7), "#0000FF");   // the fill colour chosen on the swatch
+
+    // Without the library the dialog says so and closes.
+    UseLibrary(nullptr);
+    ui.ClearMessageBoxes();
+    CLasOutDlg closing;
+    EXPECT_EQ(closing.DoModal(), IDCANCEL);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("LAS(LAZ)ファイルを書き込むためのDLLが見つかりませんでした"));
+}
