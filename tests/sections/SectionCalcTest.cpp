@@ -15,6 +15,9 @@
 #include "sections/SectionStore.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/tin/TestTin.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +376,30 @@ TEST_F(SectionCalcTest, EmptyStationsAndNoTin)
     ASSERT_FALSE(ComputeJodnFollowTin(4).failed);
     EXPECT_EQ(g_RsnStations[1].heightValid, 0);
     EXPECT_EQ(g_OdnShownCount, 1);
+}
+
+TEST_F(SectionCalcTest, SaveQuestionAndMemoryFailure)
+{
+    HeadlessUi ui;
+    LoadTin(SquareTin(100.0, Plane));
+    SetStations({MakeStation(0.0, 50, 50, 1, 0, 5, 5, "Q")});
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(CalcJodnSections(JODN_SOURCE_TIN), IDNO);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算終了。\n計算結果を保存しますか"));
+    EXPECT_EQ(g_SectionsComputed, 1);
+    EXPECT_EQ(g_ShowSections, -1);
+
+    for (const bool follow : {false, true}) {
+        ui.ClearMessageBoxes();
+        FreeOdnBlocks();
+        FailNextGlobalAllocations(1);
+        EXPECT_EQ(follow ? CalcJodnFollowTin() : CalcJodnSections(JODN_SOURCE_TIN), JODN_RESULT_FAILED);
+        FailNextGlobalAllocations(0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算作業用メモリ１が確保できませんでした。"));
+        EXPECT_EQ(g_OdnShownCount, 0);
+    }
 }
 
 }   // namespace
