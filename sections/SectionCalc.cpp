@@ -313,6 +313,35 @@ bool BuildSectionGrid(CTriMeshSearchODN* grid)
     return grid->BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) == 0;
 }
 
+// Steps every calculation starts with: no sections shown, the block sized for
+// the stations and cleared. JODN_EMPTY with no station.
+enum JodnStart { JODN_READY, JODN_EMPTY, JODN_NO_BLOCK };
+JodnStart BeginJodn(int32_t n, const stRsnStation* st)
+{
+    g_OdnShownCount = 0;
+    if (n <= 0 || !st) {
+        g_OdnCount = 0;
+        ClearOdnBlocks();
+        return JODN_EMPTY;
+    }
+    g_OdnCount = n;
+    if (!EnsureOdnCapacity(2 * static_cast<int64_t>(n) + 500)) return JODN_NO_BLOCK;
+    ClearOdnBlocks();
+    g_OdnCount = n;
+    return JODN_READY;
+}
+
+// Continuation records of all stations and the largest point estimate.
+void SumEstimates(const stRsnStation* st, int32_t n, int64_t* extra, int32_t* maxPoints)
+{
+    *extra = 0;
+    *maxPoints = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        *extra += st[i].odnExtraEstimate;
+        *maxPoints = std::max(*maxPoints, st[i].odnPointEstimate);
+    }
+}
+
 }   // namespace
 
 // ---- Interpolation on the work lists --------------------------------------------
@@ -462,16 +491,9 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
         out.failed = true;
         return out;
     };
-    g_OdnShownCount = 0;
-    if (n <= 0 || !st) {
-        g_OdnCount = 0;
-        ClearOdnBlocks();
-        return out;
-    }
-    g_OdnCount = n;
-    if (!EnsureOdnCapacity(2 * static_cast<int64_t>(n) + 500)) return fail();
-    ClearOdnBlocks();
-    g_OdnCount = n;
+    const JodnStart start = BeginJodn(n, st);
+    if (start == JODN_EMPTY) return out;
+    if (start == JODN_NO_BLOCK) return fail();
 
     CTriMeshSearchODN grid;
     const bool haveGrid = useTin && BuildSectionGrid(&grid);
@@ -504,10 +526,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
 
     int64_t extra = 0;
     int32_t maxPoints = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        extra += st[i].odnExtraEstimate;
-        maxPoints = std::max(maxPoints, st[i].odnPointEstimate);
-    }
+    SumEstimates(st, n, &extra, &maxPoints);
     std::memset(&g_QdnSection, 0, sizeof g_QdnSection);
     g_OdnCount = n;
     if (!EnsureOdnCapacity(extra + n + 8)) return fail();
@@ -699,20 +718,13 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
     stJodnOutcome out;
     const int32_t n = g_RsnStationCount;
     stRsnStation* st = g_RsnStations;
-    g_OdnShownCount = 0;
-    if (n <= 0 || !st) {
-        g_OdnCount = 0;
-        ClearOdnBlocks();
-        return out;
-    }
-    g_OdnCount = n;
-    if (!EnsureOdnCapacity(2 * static_cast<int64_t>(n) + 500)) {
+    const JodnStart start = BeginJodn(n, st);
+    if (start == JODN_EMPTY) return out;
+    if (start == JODN_NO_BLOCK) {
         FailFollow();
         out.failed = true;
         return out;
     }
-    ClearOdnBlocks();
-    g_OdnCount = n;
 
     CTriMeshSearchODN grid;
     const bool haveGrid = BuildSectionGrid(&grid);
@@ -730,10 +742,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
     }
     int64_t extra = 0;
     int32_t maxPoints = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        extra += st[i].odnExtraEstimate;
-        maxPoints = std::max(maxPoints, st[i].odnPointEstimate);
-    }
+    SumEstimates(st, n, &extra, &maxPoints);
     maxPoints += 16;
     g_OdnCount = n;
     if (!EnsureOdnCapacity(extra + n + 8)) {

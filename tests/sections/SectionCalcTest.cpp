@@ -73,16 +73,6 @@ protected:
         g_MeshCellsMem = nullptr;
     }
 
-    void LoadTin(const TestTin& t)
-    {
-        ResetDocumentArrays(t.PointCount() + 16, t.LineCount() + 16);
-        std::memcpy(&g_RndPoints[1], &t.points[1], sizeof(stRndPoint) * static_cast<size_t>(t.PointCount()));
-        g_RndCount = t.PointCount();
-        WriteRndEndRecord(g_RndPoints, g_RndCount);
-        std::memcpy(&g_TriLines[1], &t.lines[1], sizeof(stTriLine) * static_cast<size_t>(t.LineCount()));
-        g_TriLineCount = t.LineCount();
-        WriteTriLineEndRecord(g_TriLines, g_TriLineCount);
-    }
     void SetStations(const std::vector<stRsnStation>& s)
     {
         ASSERT_EQ(ResizeRsnArray(static_cast<int32_t>(s.size()) + 2), 0);
@@ -160,7 +150,7 @@ const Compute kFollow = [](int t) { return ComputeJodnFollowTin(t); };
 
 TEST_F(SectionCalcTest, TiltedPlaneGivesThePlaneOnEveryLine)
 {
-    LoadTin(JitteredGrid(20, 20, 5.0, 1.0, 7, Plane));
+    LoadTestTin(JitteredGrid(20, 20, 5.0, 1.0, 7, Plane));
     // Stations along a slanted line, sections across it, some reaching past the TIN.
     std::vector<stRsnStation> st;
     const double ax = 0.6, ay = 0.8;   // route direction; right is (ay, -ax)
@@ -236,7 +226,7 @@ TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> z(90.0, 110.0);
     const TestTin tin = JitteredGrid(16, 16, 4.0, 0.8, 3, [&](double, double) { return z(rng); });
-    LoadTin(tin);
+    LoadTestTin(tin);
     std::vector<stRsnStation> st;
     for (int i = 0; i < 12; ++i) {
         const double a = 0.3 + 0.1 * i;
@@ -270,7 +260,7 @@ TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
 
 TEST_F(SectionCalcTest, ResamplingAndCentreCases)
 {
-    LoadTin(SquareTin(100.0, Plane));
+    LoadTestTin(SquareTin(100.0, Plane));
     struct Case {
         const char* name;
         double right;                  // length of the right half
@@ -329,7 +319,7 @@ TEST_F(SectionCalcTest, MeshPointReplacesTheCrossingItMeets)
 {
     // z = 100 + 0.05 x - 0.02 y on the square; the section along X at y = 50
     // crosses the diagonal at x = 50: a mesh cell there, 0.0005 off, takes its place.
-    LoadTin(SquareTin(100.0, Plane));
+    LoadTestTin(SquareTin(100.0, Plane));
     g_MeshRowLabelStyle = g_MeshColLabelStyle = 0;
     SetMesh({{50.0005, 50.0, Plane(50.0005, 50.0), 7, 9}});
     SetStations({MakeStation(0.0, 40, 50, 1, 0, 5, 20, "M")});
@@ -381,7 +371,7 @@ TEST_F(SectionCalcTest, EmptyStationsAndNoTin)
 TEST_F(SectionCalcTest, SaveQuestionAndMemoryFailure)
 {
     HeadlessUi ui;
-    LoadTin(SquareTin(100.0, Plane));
+    LoadTestTin(SquareTin(100.0, Plane));
     SetStations({MakeStation(0.0, 50, 50, 1, 0, 5, 5, "Q")});
     ui.AnswerMessageBoxes({IDNO});
     EXPECT_EQ(CalcJodnSections(JODN_SOURCE_TIN), IDNO);
