@@ -5,6 +5,7 @@
 #include "alignment/JdnInfo.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
+#include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
@@ -342,6 +343,19 @@ void SumEstimates(const stRsnStation* st, int32_t n, int64_t* extra, int32_t* ma
     }
 }
 
+// The counter line of the progress window and a paced update (UI thread only).
+void ProgressTick(CProgressPacer* pacer, int64_t done, int32_t n)
+{
+    if (!pacer) return;
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, "%6ld", static_cast<long>(done));
+    std::snprintf(b, sizeof b, "%6ld", static_cast<long>(n));
+    InsertThousandsSeparators(a);
+    InsertThousandsSeparators(b);
+    std::snprintf(g_JdnInfoLine2, sizeof g_JdnInfoLine2, "[%s] / [%s]", a, b);
+    pacer->Tick(static_cast<uint64_t>(done));
+}
+
 }   // namespace
 
 // ---- Interpolation on the work lists --------------------------------------------
@@ -546,7 +560,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
         if (!lock.Block() || !SetExtraRecords(lock.Block(), st, n)) return fail();
         COdnIndex index(lock.Block(), n);
         for (int32_t i = 1; i <= n; ++i) {
-            if (pacer) pacer->Tick(static_cast<uint64_t>(i + n) / 2);
+            ProgressTick(pacer, (static_cast<int64_t>(i) + n) / 2, n);
             stOdnStation* rec = index.Station(i);
             if (!rec) return fail();
             const stRsnStation& s = st[i];
@@ -771,7 +785,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
                 }
 #pragma omp for schedule(static)
                 for (int32_t k = 1; k <= n; ++k) {
-                    if (pacer && omp_get_thread_num() == 0) pacer->Tick(static_cast<uint64_t>(done.load() + n) / 2);
+                    if (omp_get_thread_num() == 0) ProgressTick(pacer, (done.load() + n) / 2, n);
                     done.fetch_add(1, std::memory_order_relaxed);
                     stOdnStation* rec = index.Station(k);
                     if (!rec || buf.empty()) continue;

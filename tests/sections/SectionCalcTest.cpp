@@ -6,6 +6,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/JdnInfo.h"
 #include "alignment/RouteSettings.h"
 #include "mesh/MeshModel.h"
 #include "resources/ProgramResources.h"
@@ -379,6 +380,7 @@ TEST_F(SectionCalcTest, SaveQuestionAndMemoryFailure)
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算終了。\n計算結果を保存しますか"));
     EXPECT_EQ(g_SectionsComputed, 1);
     EXPECT_EQ(g_ShowSections, -1);
+    EXPECT_STREQ(g_JdnInfoLine2, "[     1] / [     1]");
 
     for (const bool follow : {false, true}) {
         ui.ClearMessageBoxes();
