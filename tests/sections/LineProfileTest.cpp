@@ -6,7 +6,7 @@
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "tests/support/DocumentArrays.h"
-#include "tests/tin/TestTin.h"
+#include "tests/sections/SectionTestTin.h"
 #include "tin/TinHeight.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/support/DocumentArrays.h"
-#include "tests/tin/TestTin.h"
+#include "tests/sections/SectionTestTin.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/support/Utf8.h"

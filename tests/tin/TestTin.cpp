@@ -1,7 +1,5 @@
 #include "tests/tin/TestTin.h"
 
-#include "tests/support/DocumentArrays.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -173,15 +171,4 @@ std::vector<uint8_t> ExpectedOwners(const TestTin& tin)
         if (seen.insert(key).second) owners[i] = 1;
     }
     return owners;
-}
-
-void LoadTestTin(const TestTin& t)
-{
-    ResetDocumentArrays(t.PointCount() + 16, t.LineCount() + 16);
-    std::memcpy(&g_RndPoints[1], &t.points[1], sizeof(stRndPoint) * static_cast<size_t>(t.PointCount()));
-    g_RndCount = t.PointCount();
-    WriteRndEndRecord(g_RndPoints, g_RndCount);
-    std::memcpy(&g_TriLines[1], &t.lines[1], sizeof(stTriLine) * static_cast<size_t>(t.LineCount()));
-    g_TriLineCount = t.LineCount();
-    WriteTriLineEndRecord(g_TriLines, g_TriLineCount);
 }

@@ -26,9 +26,6 @@ struct TestTin {
     void MakeLines(uint32_t seed = 1);
 };
 
-// The TIN as the document's points and lines (arrays reset to fit it).
-void LoadTestTin(const TestTin& t);
-
 // Sets the number of threads OpenMP offers for the scope.
 class ThreadCount {
 public:
