@@ -9,7 +9,8 @@
 // The TIN, the one-thread grid build and the constrained triangulation are also
 // given by processor time (_cpu), which other work on the machine disturbs less.
 // Set TIN_BENCH_SEARCH_FRONT=1 to time the search front instead of the mesh front,
-// TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles).
+// TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles),
+// TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds.
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
@@ -21,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -226,6 +228,18 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
         state.counters["grid_1t_s"] = singleSeconds;
         state.counters["grid_1t_to_tin"] = singleSeconds / seconds;
         state.counters["grid_1t_to_tin_cpu"] = singleCpu / cpuSeconds;
+    }
+    if (const char* repeats = std::getenv("TIN_BENCH_GRID_REPEATS"); repeats && std::atoi(repeats) > 0) {
+        // The best of several builds on the grid's threads (a steadier figure on a busy machine).
+        double best = gridSeconds;
+        for (int r = std::atoi(repeats); r > 0; --r) {
+            CTriMeshSearch again;
+            const double r0 = Now();
+            again.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+            best = std::min(best, Now() - r0);
+        }
+        state.counters["grid_best_s"] = best;
+        state.counters["grid_best_to_tin"] = best / seconds;
     }
     const std::vector<double> q = Queries(OutlineBox(g_RndPoints, g_BndList));
     const double q0 = Now();

@@ -266,10 +266,18 @@ struct Reach {
     double lowX, highX, lowY, highY;
 };
 
+// Both reaches taken in (the coordinates are numbers: triangles whose centroid
+// is not one are left out).
+Reach Widened(const Reach& a, const Reach& b)
+{
+    return Reach{std::min(a.lowX, b.lowX), std::max(a.highX, b.highX), std::min(a.lowY, b.lowY),
+                 std::max(a.highY, b.highY)};
+}
+
 // The work arrays of one part of the lines.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    Reach* reach;        // empty (low above high) without a triangle
+    Reach* reach;        // not set without a triangle
 };
 
 // The work memory of a build, carved from one block. The owner search and the
@@ -434,14 +442,13 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     auto unitsX = [=](double v) { return (v - originX) * invBoxUnit; };
     auto unitsY = [=](double v) { return (v - originY) * invBoxUnit; };
     auto* places = static_cast<LinePlace*>(work.shared);
-    const double inf = std::numeric_limits<double>::infinity();
     const uint8_t* owners = work.owners;
 
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < parts; ++part) {
         const PartCells mine = work.Part(part);
+        // A cell's reach is set by its first triangle, so only the counts start cleared.
         std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
-        std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, Reach{inf, -inf, inf, -inf});
         int64_t first = 0, last = 0;
         TinPartLines(part, parts, lineCount, &first, &last);
         // Lines in batches: the lines of the batch with a stored triangle are listed,
@@ -458,7 +465,19 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 n += owners[k] & IsStoredTriangle(lines[k], pointCount);
             }
             for (int i = 0; i < n; ++i) corners[i].Gather(points, lines[k0 + listed[i]]);
+            // While this batch is worked on, the corners of the next one are asked for
+            // (two lines a triangle: about as many lines as the batch has).
+            int64_t ahead = k1 + 1;
+            const int64_t aheadEnd = std::min(last, k1 + LINE_BATCH);
             for (int i = 0; i < n; ++i) {
+                for (const int64_t stop = std::min(aheadEnd, ahead + 1); ahead <= stop; ++ahead) {
+                    const stTriLine& next = lines[ahead];
+                    if (owners[ahead] && IsStoredTriangle(next, pointCount)) {
+                        __builtin_prefetch(&points[next.start]);
+                        __builtin_prefetch(&points[next.end]);
+                        __builtin_prefetch(&points[next.right]);
+                    }
+                }
                 const int64_t k = k0 + listed[i];
                 const stTriLine& l = lines[k];
                 const TriangleCorners& v = corners[i];
@@ -468,18 +487,15 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 const bool inGrid = (fx >= 0.0) & (fy >= 0.0) & (fx < TRI_GRID_SIDE) & (fy < TRI_GRID_SIDE);
                 if (!inGrid) continue;
                 const int cell = static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
-                ++mine.count[cell];
                 const double lowX = std::min(a.X, std::min(b.X, c.X)), highX = std::max(a.X, std::max(b.X, c.X));
                 const double lowY = std::min(a.Y, std::min(b.Y, c.Y)), highY = std::max(a.Y, std::max(b.Y, c.Y));
                 double margin = boxMargin;
                 // A border side's tolerance band reaches beyond the triangle.
                 if (l.left == TRI_NO_SIDE)
                     margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
+                const Reach own{lowX - margin, highX + margin, lowY - margin, highY + margin};
                 Reach& reach = mine.reach[cell];
-                reach.lowX = std::min(reach.lowX, lowX - margin);
-                reach.highX = std::max(reach.highX, highX + margin);
-                reach.lowY = std::min(reach.lowY, lowY - margin);
-                reach.highY = std::max(reach.highY, highY + margin);
+                reach = mine.count[cell]++ == 0 ? own : Widened(reach, own);
                 places[k] = LinePlace{cell, stTriGridBox{BoxUnitDown(unitsX(lowX - filterMargin)),
                                                          BoxUnitUp(unitsX(highX + filterMargin)),
                                                          BoxUnitDown(unitsY(lowY - filterMargin)),
@@ -560,11 +576,18 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         m_Cells[c].first = static_cast<int32_t>(start);
         m_Cells[c].count = static_cast<int32_t>(end - start);
         const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
-        Reach reach = work.Part(0).reach[c];
-        for (int part = 1; part < parts; ++part) {
+        // The reach over the parts with triangles in the cell (a part's own ones end
+        // where the next part's begin).
+        Reach reach{};
+        bool reached = false;
+        int64_t from = start;
+        for (int part = 0; part < parts; ++part) {
+            const int64_t to = work.Part(part).count[c];
+            if (to == from) continue;
             const Reach& r = work.Part(part).reach[c];
-            reach = Reach{std::min(reach.lowX, r.lowX), std::max(reach.highX, r.highX), std::min(reach.lowY, r.lowY),
-                          std::max(reach.highY, r.highY)};
+            reach = reached ? Widened(reach, r) : r;
+            reached = true;
+            from = to;
         }
         const CellBox box{std::min(cx, cellX(reach.lowX)), std::max(cx, cellX(reach.highX)),
                           std::min(cy, cellY(reach.lowY)), std::max(cy, cellY(reach.highY))};

@@ -3,6 +3,7 @@
 // sound, and the hole marks away from the strip survive.
 
 #include "app/StartValues.h"
+#include "app/UndoHistory.h"
 #include "modes/PickLists.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tin/Breaklines.h"
@@ -159,6 +160,9 @@ std::vector<char> DataBytes()
 
 TEST_F(BreaklinesTest, TheWindowMakesTheBreaklineAndTheBackButtonRestoresTheData)
 {
+    // The back button needs an undo step, which is refused on a disk more than nine tenths full.
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
     g_RndValid = -1;
     g_TriValid = -1;
     for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
