@@ -14,6 +14,7 @@
 #include "modes/ModeHolder.h"
 #include "points/BlockSelect.h"
 #include "modes/PendingServices.h"
+#include "sections/SectionEdits.h"
 #include "modes/ToolWindows.h"
 #include "sections/SectionState.h"
 #include "ui/AlphaMessage.h"

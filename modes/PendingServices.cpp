@@ -4,8 +4,6 @@
 
 void SelectOudanSectionAtClick(int, int) {}
 
-int CheckSectionSiblingRunning() { return 0; }
-
 void PickTextFlagAt(UINT, CPoint) {}
 
 const char* TextFlagLinkedFile(int32_t) { return ""; }

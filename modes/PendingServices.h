@@ -13,8 +13,7 @@
 // Cross sections: makes the station nearest (x, y) the section of the open
 // cross-section window and repaints it.
 void SelectOudanSectionAtClick(int x, int y);
-// Sections: non-zero (the user told) while a section sibling program runs.
-int CheckSectionSiblingRunning();
+// Sections: CheckSectionSiblingRunning is in sections/SectionEdits.h.
 // Text flags: selects the flag nearest the click (g_TextFlagPick) and repaints.
 void PickTextFlagAt(UINT flags, CPoint point);
 // Text flags: the file linked to flag index (1-based); "" when none.

@@ -6,7 +6,7 @@
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "tests/support/DocumentArrays.h"
-#include "tests/tin/TestTin.h"
+#include "tests/sections/SectionTestTin.h"
 #include "tin/TinHeight.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +19,6 @@
 namespace {
 
 double Plane(double x, double y) { return 100.0 + 0.05 * x - 0.02 * y; }
-
-// Puts a test TIN into the document's arrays.
-void LoadTin(const TestTin& t)
-{
-    ResetDocumentArrays(t.PointCount() + 16, t.LineCount() + 16);
-    std::memcpy(&g_RndPoints[1], &t.points[1], sizeof(stRndPoint) * static_cast<size_t>(t.PointCount()));
-    g_RndCount = t.PointCount();
-    WriteRndEndRecord(g_RndPoints, g_RndCount);
-    std::memcpy(&g_TriLines[1], &t.lines[1], sizeof(stTriLine) * static_cast<size_t>(t.LineCount()));
-    g_TriLineCount = t.LineCount();
-    WriteTriLineEndRecord(g_TriLines, g_TriLineCount);
-}
 
 int32_t Collect(const TestTin& t, double x1, double y1, double x2, double y2, std::vector<stProfileSegment>* s,
                 const CTinLineGrid* grid = nullptr)
@@ -45,7 +33,7 @@ TEST(LineProfile, OneTriangleAndAnEdgeOnTheLine)
     one.AddPoint(0, 0, 10), one.AddPoint(0, 10, 10), one.AddPoint(10, 5, 20);
     one.AddTriangle(1, 2, 3);
     one.MakeLines();
-    LoadTin(one);
+    LoadTestTin(one);
     CalcTinProfile(2, -5, 2, 15, PROFILE_SEGMENT_MODE, 0);
     const stQdnSection& r = g_QdnSection;
     ASSERT_EQ(r.right.count, 2);
@@ -115,7 +103,7 @@ TEST(LineProfile, WalkModeBridgesAGapInTheTin)
         t.AddTriangle(at(0, j), at(1, j + 1), at(1, j));
     }
     t.MakeLines();
-    LoadTin(t);
+    LoadTestTin(t);
     g_QdnSection.groundHeight = Plane(4, 1);
     CalcTinProfile(4, 1, 4, 29, PROFILE_WALK_MODE, 1);
     const stQdnSide& r = g_QdnSection.right;

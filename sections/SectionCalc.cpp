@@ -1,0 +1,882 @@
+#include "sections/SectionCalc.h"
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "alignment/JdnInfo.h"
+#include "alignment/RouteSettings.h"
+#include "app/DataStore.h"
+#include "app/TextHelpers.h"
+#include "mesh/MeshModel.h"
+#include "platform/afx/Afx.h"
+#include "platform/res/Resources.h"
+#include "sections/QdnSection.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "tin/TriMeshSearch.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_JODN_RUNNING = 5556;
+constexpr UINT IDS_JODN_NO_MEMORY = 5592;
+constexpr UINT IDS_JODN_DONE_SAVE = 5595;
+constexpr double CENTRE_SNAP = 1e-4;             // |t| below this counts as the centre
+constexpr double MESH_SECTION_TOL_MAX = 0.005;
+constexpr int STRETCH_DOUBLES = 8;               // entry X, Y, Z, distance; exit the same
+constexpr size_t STRETCH_BYTES = STRETCH_DOUBLES * sizeof(double);
+constexpr double SAME_EXIT_SQUARED = 5e-7;
+
+// The plan geometry of a station's section line.
+struct StationLine {
+    double cx, cy;          // centre
+    double lx, ly, rx, ry;  // left and right ends
+    double ux, uy;          // unit vector towards the right end
+    double leftLength, rightLength;
+};
+
+StationLine LineOf(const stRsnStation& s)
+{
+    StationLine g{};
+    g.cx = s.x;
+    g.cy = s.y;
+    g.lx = s.leftX;
+    g.ly = s.leftY;
+    g.rx = s.rightX;
+    g.ry = s.rightY;
+    const double dx = g.rx - g.lx, dy = g.ry - g.ly;
+    const double len = std::hypot(dx, dy);
+    if (len > 0.0) {
+        g.ux = dx / len;
+        g.uy = dy / len;
+    }
+    g.leftLength = std::hypot(g.cx - g.lx, g.cy - g.ly);
+    g.rightLength = std::hypot(g.cx - g.rx, g.cy - g.ry);
+    return g;
+}
+
+// Where a plan point lies against the line: its signed distance along it
+// (right positive) and whether it lies on it at all.
+bool OnLine(const StationLine& g, double x, double y, double tol, double* t)
+{
+    const double px = x - g.cx, py = y - g.cy;
+    if (!(std::fabs(px * g.uy - py * g.ux) < tol)) return false;
+    *t = px * g.ux + py * g.uy;
+    if (std::fabs(*t) < CENTRE_SNAP) *t = 0.0;
+    return true;
+}
+
+// Mesh cells whose stored position lies on a station's line, with the side they
+// fall on. f(cellNumber, side (0 left, 1 right), distance from the centre).
+template <class F>
+void ForEachMeshCellOnLine(const stMeshCell* cells, int32_t count, const StationLine& g, F f)
+{
+    for (int32_t k = 1; k <= count; ++k) {
+        const stMeshCell& c = cells[k];
+        if (c.ZFlag != 1) continue;
+        double t = 0.0;
+        if (!OnLine(g, c.X, c.Y, JODN_LINE_TOL, &t)) continue;
+        if (t >= 0.0 && t <= g.rightLength + JODN_LINE_TOL) f(k, 1, t);
+        if (t <= 0.0 && -t <= g.leftLength + JODN_LINE_TOL) f(k, 0, -t);
+    }
+}
+
+int32_t CountCrossings(const CTriMeshSearchODN& grid, double x1, double y1, double x2, double y2, int side,
+                       int station)
+{
+    const int m = grid.IntersectSegment(x1, y1, x2, y2, nullptr, JODN_COUNT_LIMIT, side, station, JODN_LINE_TOL, 0);
+    return std::min<int32_t>(m, JODN_COUNT_LIMIT);
+}
+
+// The rows rows 1..room a station's records hold.
+int32_t RowRoom(const stOdnStation* s)
+{
+    return OdnRowsHeld(s, ODN_SIDE_POINT_LIMIT + 1);
+}
+
+void CopyName(char* to, size_t toBytes, const char* from, size_t fromBytes)
+{
+    std::memset(to, 0, toBytes);
+    const size_t n = strnlen(from, fromBytes);
+    std::memcpy(to, from, std::min(n, toBytes - 1));
+}
+
+// Header and centre row of station i (counts 0, extra records kept).
+void WriteHeader(stOdnStation* rec, int32_t i, const stRsnStation& s, double previousChainage,
+                 const StationLine& g)
+{
+    rec->number = i;
+    rec->centreFlag = 0;
+    rec->leftCount = rec->rightCount = 0;
+    rec->chainage = s.chainage;
+    rec->distance = i == 1 ? 0.0 : s.chainage - previousChainage;
+    rec->groundHeight = 0.0;
+    rec->planHeight = 0.0;
+    rec->centreX = g.cx;
+    rec->centreY = g.cy;
+    rec->leftUnitX = -g.ux;
+    rec->leftUnitY = -g.uy;
+    rec->rightUnitX = g.ux;
+    rec->rightUnitY = g.uy;
+    CopyName(rec->name, sizeof rec->name, s.name, sizeof s.name);
+    stOdnPoint* row = OdnRow(rec, 0);
+    std::memset(row, 0, sizeof *row);
+    row->leftX = row->rightX = g.cx;
+    row->leftY = row->rightY = g.cy;
+}
+
+void SetRow(stOdnStation* rec, int side, int32_t r, double offset, double h, double x, double y)
+{
+    stOdnPoint* row = OdnRow(rec, r);
+    if (side == 0) {
+        row->leftOffset = offset;
+        row->leftHeight = h;
+        row->leftX = x;
+        row->leftY = y;
+        row->leftNamed = 0;
+        std::memset(row->leftName, 0, sizeof row->leftName);
+    } else {
+        row->rightOffset = offset;
+        row->rightHeight = h;
+        row->rightX = x;
+        row->rightY = y;
+        row->rightNamed = 0;
+        std::memset(row->rightName, 0, sizeof row->rightName);
+    }
+}
+
+void SetCentreHeight(stOdnStation* rec, double h)
+{
+    rec->groundHeight = h;
+    OdnRow(rec, 0)->leftHeight = h;
+    OdnRow(rec, 0)->rightHeight = h;
+}
+
+// The ground height at the centre from the side points nearest to it when the
+// surface gave none: 1 in the flag when it was copied from one side.
+double CentreFromSides(int32_t leftCount, double dl, double hl, int32_t rightCount, double dr, double hr,
+                       int32_t* flag)
+{
+    *flag = 1;
+    if (leftCount > 0 && rightCount > 0) {
+        *flag = 0;
+        return dl + dr > 0.0 ? hr * dl / (dl + dr) + hl * dr / (dl + dr) : hl;
+    }
+    if (leftCount > 0) return hl;
+    return rightCount > 0 ? hr : 0.0;
+}
+
+stQdnSide& WorkSide(int side) { return side == 0 ? g_QdnSection.left : g_QdnSection.right; }
+
+// Appends a point to a work list; false when the list is full.
+bool Append(stQdnSide& s, int32_t number, double distance, double h, double x, double y)
+{
+    if (s.count >= QDN_SIDE_POINT_LIMIT) return false;
+    const int32_t k = ++s.count;
+    s.flags[k] = number;
+    s.distance[k] = distance;
+    s.height[k] = h;
+    s.x[k] = x;
+    s.y[k] = y;
+    return true;
+}
+
+void SetElement(stQdnSide& s, int32_t k, int32_t number, double distance, double h, double x, double y)
+{
+    s.flags[k] = number;
+    s.distance[k] = distance;
+    s.height[k] = h;
+    s.x[k] = x;
+    s.y[k] = y;
+}
+
+// Elements 1..count sorted by distance (stable) and merged: a point within
+// 0.001 in distance and height of the point first kept at a place is a
+// duplicate; one with a point number replaces the kept point, the side's last
+// point replaces a kept point without number, any other goes.
+struct MergeScratch {
+    std::vector<stDistanceIndex> order;
+    std::vector<int32_t> flags;
+    std::vector<double> d, h, x, y;
+};
+
+void SortAndMerge(stQdnSide& s, MergeScratch& w)
+{
+    const int32_t n = s.count;
+    if (n <= 0) return;
+    w.order.clear();
+    for (int32_t k = 1; k <= n; ++k) w.order.push_back({k, s.distance[k]});
+    std::stable_sort(w.order.begin(), w.order.end(), CompareByDistance);
+    w.flags.clear();
+    w.d.clear();
+    w.h.clear();
+    w.x.clear();
+    w.y.clear();
+    double refD = 0.0, refH = 0.0;
+    for (size_t j = 0; j < w.order.size(); ++j) {
+        const int32_t k = w.order[j].index;
+        const bool last = j + 1 == w.order.size();
+        if (!w.d.empty() && std::fabs(s.distance[k] - refD) < JODN_LINE_TOL &&
+            std::fabs(s.height[k] - refH) < JODN_LINE_TOL) {
+            if (s.flags[k] != 0 || (last && w.flags.back() == 0)) {
+                w.flags.back() = s.flags[k];
+                w.d.back() = s.distance[k];
+                w.h.back() = s.height[k];
+                w.x.back() = s.x[k];
+                w.y.back() = s.y[k];
+            }
+            continue;
+        }
+        refD = s.distance[k];
+        refH = s.height[k];
+        w.flags.push_back(s.flags[k]);
+        w.d.push_back(s.distance[k]);
+        w.h.push_back(s.height[k]);
+        w.x.push_back(s.x[k]);
+        w.y.push_back(s.y[k]);
+    }
+    s.count = static_cast<int32_t>(w.d.size());
+    for (int32_t k = 1; k <= s.count; ++k) SetElement(s, k, w.flags[k - 1], w.d[k - 1], w.h[k - 1], w.x[k - 1], w.y[k - 1]);
+}
+
+// Does the segment a..b bracket s?
+bool Brackets(double a, double b, double s) { return (a < s && s < b) || s == a || s == b; }
+
+double Lagrange(const stQdnSide& side, const int* idx, int count, double s)
+{
+    double value = 0.0;
+    for (int j = 0; j < count; ++j) {
+        const double dj = side.distance[idx[j]];
+        double term = side.height[idx[j]];
+        for (int m = 0; m < count; ++m) {
+            const double dm = side.distance[idx[m]];
+            if (m == j || dm == dj) continue;
+            term *= (s - dm) / (dj - dm);
+        }
+        value += term;
+    }
+    return value;
+}
+
+// The thread count for a parallel region: at least 1.
+int Threads(int threads) { return threads < 1 ? 1 : threads; }
+
+// Raises the block's capacity to at least records; false when it cannot grow.
+bool EnsureOdnCapacity(int64_t records)
+{
+    if (records > INT32_MAX) return false;
+    if (g_OdnCapacity < records || !g_OdnBlockMem) {
+        g_OdnCapacity = std::max<int32_t>(g_OdnCapacity, static_cast<int32_t>(records));
+        if (ResizeOdnBlocks() != 0) return false;
+    }
+    return g_OdnBlockMem != nullptr;
+}
+
+// Sets each station's continuation records, walking from record 1; false when
+// the stations would not fit the block.
+bool SetExtraRecords(void* block, const stRsnStation* stations, int32_t n)
+{
+    auto* base = static_cast<uint8_t*>(block);
+    int64_t record = 1;
+    reinterpret_cast<stOdnStation*>(base)->extraRecords = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t extra = stations[i].odnExtraEstimate;
+        if (record + 1 + extra > g_OdnCapacity + 1) return false;
+        auto* rec = reinterpret_cast<stOdnStation*>(base + record * ODN_RECORD_BYTES);
+        rec->extraRecords = extra;
+        rec->leftCount = rec->rightCount = 0;
+        record += 1 + extra;
+    }
+    return true;
+}
+
+void AppendOverfull(std::string* names, const stRsnStation& s)
+{
+    if (!names->empty()) *names += ", ";
+    names->append(s.name, strnlen(s.name, sizeof s.name));
+}
+
+// Builds the search grid of the document's TIN for the calculations.
+bool BuildSectionGrid(CTriMeshSearchODN* grid)
+{
+    grid->m_StretchStride = STRETCH_BYTES;
+    grid->m_FourValues = 1;
+    grid->m_ClassFilter = g_OdnPlanOnly;
+    if (!g_RndPoints || !g_TriLines || g_RndCount < 3 || g_TriLineCount < 3) return false;
+    return grid->BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) == 0;
+}
+
+// Steps every calculation starts with: no sections shown, the block sized for
+// the stations and cleared. JODN_EMPTY with no station.
+enum JodnStart { JODN_READY, JODN_EMPTY, JODN_NO_BLOCK };
+JodnStart BeginJodn(int32_t n, const stRsnStation* st)
+{
+    g_OdnShownCount = 0;
+    if (n <= 0 || !st) {
+        g_OdnCount = 0;
+        ClearOdnBlocks();
+        return JODN_EMPTY;
+    }
+    g_OdnCount = n;
+    if (!EnsureOdnCapacity(2 * static_cast<int64_t>(n) + 500)) return JODN_NO_BLOCK;
+    ClearOdnBlocks();
+    g_OdnCount = n;
+    return JODN_READY;
+}
+
+// Continuation records of all stations and the largest point estimate.
+void SumEstimates(const stRsnStation* st, int32_t n, int64_t* extra, int32_t* maxPoints)
+{
+    *extra = 0;
+    *maxPoints = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        *extra += st[i].odnExtraEstimate;
+        *maxPoints = std::max(*maxPoints, st[i].odnPointEstimate);
+    }
+}
+
+// The counter line of the progress window and a paced update (UI thread only).
+void ProgressTick(CProgressPacer* pacer, int64_t done, int32_t n)
+{
+    if (!pacer) return;
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, "%6ld", static_cast<long>(done));
+    std::snprintf(b, sizeof b, "%6ld", static_cast<long>(n));
+    InsertThousandsSeparators(a);
+    InsertThousandsSeparators(b);
+    std::snprintf(g_JdnInfoLine2, sizeof g_JdnInfoLine2, "[%s] / [%s]", a, b);
+    pacer->Tick(static_cast<uint64_t>(done));
+}
+
+}   // namespace
+
+// ---- Interpolation on the work lists --------------------------------------------
+
+int InterpSectionLinear(int side, double s, double* height)
+{
+    const stQdnSide& w = WorkSide(side);
+    int found = 0;
+    double h = 0.0;
+    for (int32_t k = 1; k <= w.count; ++k) {
+        const double a = w.distance[k - 1], b = w.distance[k];
+        if (!Brackets(a, b, s)) continue;
+        found = 1;
+        h = b == a ? w.height[k - 1] : w.height[k - 1] + (w.height[k] - w.height[k - 1]) * (s - a) / (b - a);
+    }
+    *height = h;
+    return found;
+}
+
+int InterpSectionCurve(int mode, int side, double leastTolerance, double s, double* height)
+{
+    const stQdnSide& w = WorkSide(side);
+    const int32_t c = w.count;
+    int found = 0;
+    double value = 0.0;
+    for (int32_t k = 0; k < c; ++k) {
+        const double a = w.distance[k], b = w.distance[k + 1];
+        if (!Brackets(a, b, s)) continue;
+        found = 1;
+        const double hk = w.height[k], hk1 = w.height[k + 1];
+        const int line[2] = {k, k + 1};
+        if (c <= 2) {
+            value = Lagrange(w, line, 2, s);
+            continue;
+        }
+        const int after = k + 2 <= c ? k + 2 : k - 2;
+        const int before = k >= 1 ? k - 1 : 3;
+        const int four[4] = {before, k, k + 1, after};
+        const int threeAfter[3] = {after, k + 1, k};
+        const int threeBefore[3] = {k + 1, k, before};
+        double v = std::max(std::fabs(hk1 - hk), 0.1);
+        if (mode == 0) v = std::max(v, leastTolerance);
+        auto strays = [&](double z) { return std::fabs(z - hk) > v || std::fabs(z - hk1) > v; };
+        value = Lagrange(w, four, 4, s);
+        for (int choice = 0; choice < 4 && strays(value); ++choice) {
+            switch (choice) {
+            case 0: value = Lagrange(w, threeAfter, 3, s); break;
+            case 1: value = Lagrange(w, threeBefore, 3, s); break;
+            case 2:
+                if (std::fabs(hk - hk1) > 1e-5) value = Lagrange(w, line, 2, s);
+                else value = Lagrange(w, threeBefore, 3, s);
+                break;
+            default: value = Lagrange(w, four, 4, s); break;
+            }
+        }
+        for (int guard = 0; guard < 200 && strays(value); ++guard) value = (hk + hk1 + value) / 3.0;
+    }
+    *height = found ? value : 0.0;
+    return found;
+}
+
+void FormatMeshPointName(int32_t number, const stMeshCell* cells, char* out)
+{
+    if (number <= 0 || !cells) return;
+    const stMeshCell& c = cells[number];
+    char row[16] = {}, col[16] = {};
+    FormatMeshLabel(c.Row, g_MeshRowLabelStyle, row);
+    FormatMeshLabel(c.Col, g_MeshColLabelStyle, col);
+    std::snprintf(out, ODN_NAME_BYTES, "%s-%s", row, col);
+}
+
+// ---- Longitudinal line ------------------------------------------------------------
+
+void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation* stations, int32_t n)
+{
+    g_ProfilePointCount = 0;
+    if (!grid || !stations || n <= 0) return;
+    int64_t cMax = 0, cSum = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        const int32_t c =
+            CountCrossings(*grid, stations[i].x, stations[i].y, stations[i + 1].x, stations[i + 1].y, 0, i);
+        cMax = std::max<int64_t>(cMax, c);
+        cSum += c;
+    }
+    std::vector<double> buffer;
+    std::vector<stDistanceIndex> order;
+    try {
+        buffer.resize(static_cast<size_t>(cMax + 4) * STRETCH_DOUBLES);
+        order.reserve(static_cast<size_t>(cMax + 4));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const int64_t capacity = n + cSum + 8;
+    if (capacity > INT32_MAX || ResizeSectionPointArray(static_cast<int32_t>(capacity)) != 0 || !g_ProfilePoints)
+        return;
+    g_ProfilePointCapacity = static_cast<int32_t>(capacity);
+    int32_t count = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const stRsnStation& s = stations[i];
+        stProfilePoint& p = g_ProfilePoints[++count];
+        p = stProfilePoint{};
+        p.chainage = s.chainage;
+        p.groundHeight = s.profileHeight;
+        p.X = s.x;
+        p.Y = s.y;
+        p.stationNumber = i;
+        CopyName(p.name, sizeof p.name, s.name, sizeof s.name);
+        if (i == n) break;
+        const stRsnStation& t = stations[i + 1];
+        const double length = std::hypot(t.x - s.x, t.y - s.y);
+        const int m = grid->IntersectSegment(s.x, s.y, t.x, t.y, buffer.data(), static_cast<int>(cMax + 4), 0, i,
+                                             JODN_LINE_TOL, 0);
+        order.clear();
+        for (int k = 0; k < m; ++k) order.push_back({k, buffer[k * STRETCH_DOUBLES + 7]});
+        std::stable_sort(order.begin(), order.end(), CompareByDistance);
+        for (const stDistanceIndex& o : order) {
+            if (!(o.distance >= JODN_LINE_TOL && o.distance < length - JODN_LINE_TOL)) continue;
+            if (count >= g_ProfilePointCapacity - 1) break;
+            const double* e = &buffer[o.index * STRETCH_DOUBLES + 4];
+            stProfilePoint& q = g_ProfilePoints[++count];
+            q = stProfilePoint{};
+            q.chainage = s.chainage + o.distance;
+            q.groundHeight = e[2];
+            q.secondHeight = e[2];
+            q.X = e[0];
+            q.Y = e[1];
+            q.stationNumber = -1;
+        }
+    }
+    g_ProfilePointCount = count;
+}
+
+// ---- Sections by crossings and mesh points ------------------------------------------
+
+stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer)
+{
+    stJodnOutcome out;
+    const int32_t n = g_RsnStationCount;
+    stRsnStation* st = g_RsnStations;
+    const bool useTin = source == JODN_SOURCE_TIN || source == JODN_SOURCE_TIN_AND_MESH;
+    const bool useMesh = source == JODN_SOURCE_TIN_AND_MESH || source == JODN_SOURCE_MESH;
+    const double interval = g_StationPitch[1];
+    const bool sampling = g_OdnSource == 1 && interval > 0.001;
+
+    auto fail = [&]() {
+        g_OdnShownCount = 0;
+        out.failed = true;
+        return out;
+    };
+    const JodnStart start = BeginJodn(n, st);
+    if (start == JODN_EMPTY) return out;
+    if (start == JODN_NO_BLOCK) return fail();
+
+    CTriMeshSearchODN grid;
+    const bool haveGrid = useTin && BuildSectionGrid(&grid);
+    CMeshCellLock meshLock(useMesh ? g_MeshCellsMem : nullptr);
+    const stMeshCell* cells = meshLock.Get();
+    const int32_t cellCount =
+        cells ? static_cast<int32_t>(std::min<int64_t>(int64_t{g_MeshRows} * g_MeshCols, meshLock.Held() - 1)) : 0;
+
+    // Counting pass.
+    const int T = Threads(threads);
+#pragma omp parallel for num_threads(T) schedule(static)
+    for (int32_t i = 1; i <= n; ++i) {
+        const StationLine g = LineOf(st[i]);
+        int64_t left = 0, right = 0;
+        if (cells) ForEachMeshCellOnLine(cells, cellCount, g, [&](int32_t, int side, double) {
+            (side == 0 ? left : right) += 1;
+        });
+        if (haveGrid) {
+            left += CountCrossings(grid, g.cx, g.cy, g.lx, g.ly, 1, i);
+            right += CountCrossings(grid, g.cx, g.cy, g.rx, g.ry, 2, i);
+        }
+        int64_t estimate = std::max(left, right) + 1;
+        if (sampling)
+            estimate = std::max<int64_t>(estimate,
+                                         static_cast<int64_t>(std::max(g.leftLength, g.rightLength) / interval) + 1);
+        estimate = std::min<int64_t>(estimate, QDN_SIDE_POINT_LIMIT);
+        st[i].odnPointEstimate = static_cast<int32_t>(estimate);
+        st[i].odnExtraEstimate = static_cast<int32_t>((estimate + 2) / ODN_ROWS_PER_RECORD);
+    }
+
+    int64_t extra = 0;
+    int32_t maxPoints = 0;
+    SumEstimates(st, n, &extra, &maxPoints);
+    std::memset(&g_QdnSection, 0, sizeof g_QdnSection);
+    g_OdnCount = n;
+    if (!EnsureOdnCapacity(extra + n + 8)) return fail();
+    g_OdnExtraRecords = static_cast<int32_t>(extra);
+
+    std::vector<double> buffer;
+    MergeScratch scratch;
+    try {
+        buffer.resize(static_cast<size_t>(maxPoints + 4) * STRETCH_DOUBLES);
+        scratch.order.reserve(QDN_SIDE_ELEMENTS);
+    } catch (const std::bad_alloc&) {
+        return fail();
+    }
+
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        if (!lock.Block() || !SetExtraRecords(lock.Block(), st, n)) return fail();
+        COdnIndex index(lock.Block(), n);
+        for (int32_t i = 1; i <= n; ++i) {
+            ProgressTick(pacer, (static_cast<int64_t>(i) + n) / 2, n);
+            stOdnStation* rec = index.Station(i);
+            if (!rec) return fail();
+            const stRsnStation& s = st[i];
+            const StationLine g = LineOf(s);
+            WriteHeader(rec, i, s, i > 1 ? st[i - 1].chainage : 0.0, g);
+
+            g_QdnSection.groundHeight = QDN_NO_HEIGHT;
+            g_QdnSection.startX = g.cx;
+            g_QdnSection.startY = g.cy;
+            bool overfull = false;
+            for (int side = 0; side < 2; ++side) {
+                stQdnSide& w = WorkSide(side);
+                w.count = 0;
+                SetElement(w, 0, 0, 0.0, 0.0, g.cx, g.cy);
+            }
+            if (cells) ForEachMeshCellOnLine(cells, cellCount, g, [&](int32_t k, int side, double d) {
+                if (d < JODN_LINE_TOL) g_QdnSection.groundHeight = cells[k].Z;
+                overfull |= !Append(WorkSide(side), k, d, cells[k].Z, cells[k].X, cells[k].Y);
+            });
+            if (haveGrid) {
+                double z = 0.0;
+                const bool centre = grid.FindZInRange(g.cx, g.cy, &z) != 0;
+                if (centre) g_QdnSection.groundHeight = z;
+                for (int side = 0; side < 2; ++side) {
+                    stQdnSide& w = WorkSide(side);
+                    // The centre takes the next free place uncounted, so the first
+                    // crossing written replaces it and a side without any keeps it.
+                    if (centre && w.count < QDN_SIDE_POINT_LIMIT)
+                        SetElement(w, w.count + 1, 0, 0.0, z, g.cx, g.cy);
+                    const double ex = side == 0 ? g.lx : g.rx, ey = side == 0 ? g.ly : g.ry;
+                    const int m = grid.IntersectSegment(g.cx, g.cy, ex, ey, buffer.data(), maxPoints, side + 1, i,
+                                                        JODN_LINE_TOL, 0);
+                    if (m > 1) grid.ChainSegments(buffer.data(), m, 0);
+                    if (!centre && m > 0) {
+                        const double* p = &buffer[0];
+                        overfull |= !Append(w, 0, p[3], p[2], p[0], p[1]);
+                    }
+                    for (int k = 0; k < m; ++k) {
+                        const double* p = &buffer[k * STRETCH_DOUBLES + 4];
+                        overfull |= !Append(w, 0, p[3], p[2], p[0], p[1]);
+                    }
+                    if (centre && w.count == 0) w.count = 1;
+                }
+            }
+            if (overfull) AppendOverfull(&out.overfullStations, s);
+
+            SortAndMerge(g_QdnSection.left, scratch);
+            SortAndMerge(g_QdnSection.right, scratch);
+            const stQdnSide& L = g_QdnSection.left;
+            const stQdnSide& R = g_QdnSection.right;
+            if (g_QdnSection.groundHeight == QDN_NO_HEIGHT) {
+                int32_t flag = 1;
+                g_QdnSection.groundHeight =
+                    CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
+                rec->centreFlag = flag;
+            }
+            const double centreHeight = g_QdnSection.groundHeight;
+            g_QdnSection.left.height[0] = g_QdnSection.right.height[0] = centreHeight;
+
+            const int32_t room = RowRoom(rec);
+            int32_t counts[2] = {0, 0};
+            for (int side = 0; side < 2; ++side) {
+                const stQdnSide& w = WorkSide(side);
+                const double sign = side == 0 ? -1.0 : 1.0;
+                int32_t rows = 0;
+                double lastHeight = 0.0;
+                bool setHeight = true;
+                if (!sampling) {
+                    for (int32_t k = 1; k <= w.count && rows < room; ++k) {
+                        if (!(w.distance[k] >= JODN_LINE_TOL || rows == 0)) continue;
+                        ++rows;
+                        SetRow(rec, side, rows, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
+                        if (w.flags[k] > 0 && cells) {
+                            stOdnPoint* row = OdnRow(rec, rows);
+                            FormatMeshPointName(w.flags[k], cells, side == 0 ? row->leftName : row->rightName);
+                            (side == 0 ? row->leftNamed : row->rightNamed) = 1;
+                        }
+                    }
+                    lastHeight = w.height[w.count];
+                } else {
+                    const double D = w.distance[w.count];
+                    setHeight = D > 1e-8;
+                    const double ux = sign * g.ux, uy = sign * g.uy;
+                    for (int64_t j = 1; setHeight && rows < room; ++j) {
+                        const double sPos = static_cast<double>(j) * interval;
+                        if (sPos >= D) {
+                            ++rows;
+                            SetRow(rec, side, rows, sign * D, w.height[w.count], w.x[w.count], w.y[w.count]);
+                            lastHeight = w.height[w.count];
+                            break;
+                        }
+                        double h = 0.0;
+                        const int ok = g_OdnInterpolation == 1 ? InterpSectionCurve(1, side, 0.0, sPos, &h)
+                                                               : InterpSectionLinear(side, sPos, &h);
+                        if (ok) {
+                            ++rows;
+                            SetRow(rec, side, rows, sign * sPos, h, g.cx + sPos * ux, g.cy + sPos * uy);
+                            lastHeight = h;
+                        }
+                        if (std::fabs(sPos - D) <= JODN_LINE_TOL) break;
+                    }
+                }
+                counts[side] = rows;
+                if (setHeight) (side == 0 ? st[i].leftHeight : st[i].rightHeight) = lastHeight;
+            }
+            rec->leftCount = counts[0];
+            rec->rightCount = counts[1];
+            SetCentreHeight(rec, centreHeight);
+            st[i].profileHeight = centreHeight;
+            st[i].heightValid = counts[0] != -counts[1] ? 1 : 0;
+            ++g_OdnShownCount;
+        }
+    }
+    g_ProfilePointCount = 0;
+    if (g_JdnCrossCalc == 1) BuildJodnLongitudinalLine(haveGrid ? &grid : nullptr, st, n);
+    return out;
+}
+
+// ---- Sections following the TIN ----------------------------------------------------
+
+namespace {
+
+// Rows of one side of a followed section from its chained stretches.
+int32_t FollowRows(stOdnStation* rec, int side, const double* buf, int m, int32_t room)
+{
+    const double sign = side == 0 ? -1.0 : 1.0;
+    int32_t rows = 0;
+    bool havePrev = false;
+    double prevD = 0.0, prevH = 0.0;
+    auto mm = [](double v) { return std::floor(v * 1000.0 + 0.5) * 0.001; };
+    for (int k = 0; k < m; ++k) {
+        const double* e = buf + k * STRETCH_DOUBLES;
+        const double* x = e + 4;
+        if ((k == 0 || e[3] < 0.0) && rows < room) {
+            ++rows;
+            SetRow(rec, side, rows, sign * std::fabs(e[3]), e[2], e[0], e[1]);
+        }
+        const double d = mm(std::fabs(x[3])), h = mm(x[2]);
+        const bool same = havePrev && (d - prevD) * (d - prevD) + (h - prevH) * (h - prevH) < SAME_EXIT_SQUARED;
+        havePrev = true;
+        prevD = d;
+        prevH = h;
+        if (same) {
+            if (k == m - 1 && rows > 0) SetRow(rec, side, rows, sign * std::fabs(x[3]), x[2], x[0], x[1]);
+            continue;
+        }
+        if (rows < room) {
+            ++rows;
+            SetRow(rec, side, rows, sign * std::fabs(x[3]), x[2], x[0], x[1]);
+        }
+    }
+    return rows;
+}
+
+void FailFollow()
+{
+    g_OdnShownCount = 0;
+    g_OdnCapacity = 200;
+    ResizeOdnBlocks();
+    ClearOdnBlocks();
+    g_OdnCount = 0;
+    g_OdnExtraRecords = 0;
+}
+
+}   // namespace
+
+stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
+{
+    stJodnOutcome out;
+    const int32_t n = g_RsnStationCount;
+    stRsnStation* st = g_RsnStations;
+    const JodnStart start = BeginJodn(n, st);
+    if (start == JODN_EMPTY) return out;
+    if (start == JODN_NO_BLOCK) {
+        FailFollow();
+        out.failed = true;
+        return out;
+    }
+
+    CTriMeshSearchODN grid;
+    const bool haveGrid = BuildSectionGrid(&grid);
+    const int T = Threads(threads);
+#pragma omp parallel for num_threads(T) schedule(static)
+    for (int32_t i = 1; i <= n; ++i) {
+        const StationLine g = LineOf(st[i]);
+        int32_t c = 0;
+        if (haveGrid)
+            c = std::max(CountCrossings(grid, g.cx, g.cy, g.lx, g.ly, 1, i),
+                         CountCrossings(grid, g.cx, g.cy, g.rx, g.ry, 2, i));
+        const int32_t estimate = std::min<int32_t>(c + c / 8 + 32, ODN_SIDE_POINT_LIMIT);
+        st[i].odnPointEstimate = estimate;
+        st[i].odnExtraEstimate = (estimate + 2) / ODN_ROWS_PER_RECORD;
+    }
+    int64_t extra = 0;
+    int32_t maxPoints = 0;
+    SumEstimates(st, n, &extra, &maxPoints);
+    maxPoints += 16;
+    g_OdnCount = n;
+    if (!EnsureOdnCapacity(extra + n + 8)) {
+        FailFollow();
+        out.failed = true;
+        return out;
+    }
+    g_OdnExtraRecords = static_cast<int32_t>(extra);
+
+    bool failed = false;
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        if (!lock.Block() || !SetExtraRecords(lock.Block(), st, n)) {
+            failed = true;
+        } else {
+            COdnIndex index(lock.Block(), n);
+            std::atomic<int64_t> done{0};
+            std::atomic<bool> noMemory{false};
+#pragma omp parallel num_threads(T)
+            {
+                std::vector<double> buf;
+                try {
+                    buf.resize(static_cast<size_t>(maxPoints + 2) * STRETCH_DOUBLES);
+                } catch (const std::bad_alloc&) {
+                    noMemory = true;
+                }
+#pragma omp for schedule(static)
+                for (int32_t k = 1; k <= n; ++k) {
+                    if (omp_get_thread_num() == 0) ProgressTick(pacer, (done.load() + n) / 2, n);
+                    done.fetch_add(1, std::memory_order_relaxed);
+                    stOdnStation* rec = index.Station(k);
+                    if (!rec || buf.empty()) continue;
+                    stRsnStation& s = st[k];
+                    const StationLine g = LineOf(s);
+                    double z = 0.0;
+                    const bool centre = haveGrid && grid.FindZInRange(g.cx, g.cy, &z) != 0;
+                    WriteHeader(rec, k, s, k > 1 ? st[k - 1].chainage : 0.0, g);
+                    const int32_t room = RowRoom(rec);
+                    int32_t counts[2] = {0, 0};
+                    for (int side = 0; side < 2 && haveGrid; ++side) {
+                        const double ex = side == 0 ? g.lx : g.rx, ey = side == 0 ? g.ly : g.ry;
+                        const int m = grid.IntersectSegment(g.cx, g.cy, ex, ey, buf.data(), maxPoints, side + 1, k,
+                                                            JODN_LINE_TOL, 0);
+                        if (m > 1) grid.ChainSegments(buf.data(), m, 1);
+                        counts[side] = FollowRows(rec, side, buf.data(), m, room);
+                    }
+                    rec->leftCount = counts[0];
+                    rec->rightCount = counts[1];
+                    if (centre) {
+                        s.profileHeight = z;
+                    } else {
+                        const stOdnPoint* r1 = OdnRow(rec, 1);
+                        int32_t flag = 1;
+                        s.profileHeight = CentreFromSides(counts[0], std::fabs(r1->leftOffset), r1->leftHeight,
+                                                          counts[1], r1->rightOffset, r1->rightHeight, &flag);
+                        rec->centreFlag = flag;
+                    }
+                    SetCentreHeight(rec, s.profileHeight);
+                    s.heightValid = counts[0] != -counts[1] ? 1 : 0;
+                }
+            }
+            failed = noMemory.load();
+        }
+    }
+    if (failed) {
+        FailFollow();
+        out.failed = true;
+        return out;
+    }
+    g_OdnShownCount = n;
+    g_ProfilePointCount = 0;
+    if (g_JdnCrossCalc == 1) BuildJodnLongitudinalLine(haveGrid ? &grid : nullptr, st, n);
+    return out;
+}
+
+// ---- With progress and messages -----------------------------------------------------
+
+namespace {
+
+template <class Compute>
+int RunWithProgress(Compute compute)
+{
+    CWnd* frame = AfxGetMainWnd();
+    if (frame) frame->EnableWindow(FALSE);
+    stJodnOutcome out;
+    {
+        CJdnInfoScope info(LoadStringOrEmpty(IDS_JODN_RUNNING), "");
+        CProgressBar bar("", 40, static_cast<uint64_t>(std::max(g_RsnStationCount, 1)));
+        CProgressPacer pacer(&bar, SafeHwnd(g_JdnInfoDlg));
+        out = compute(&pacer);
+    }
+    int result = JODN_RESULT_FAILED;
+    if (out.failed) {
+        g_OdnShownCount = 0;
+        AfxMessageBox(LoadStringOrEmpty(IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
+    } else {
+        if (!out.overfullStations.empty()) {
+            CString text;
+            text.Format("次の測点は片側の点が多すぎるため、%d 点までで計算しました。\n%s", QDN_SIDE_POINT_LIMIT,
+                        out.overfullStations.c_str());
+            AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+        }
+        result = AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
+        g_SectionsComputed = 1;
+        g_ShowSections = -1;
+        CalcOdnExtents();
+    }
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (frame) frame->EnableWindow(TRUE);
+    return result;
+}
+
+}   // namespace
+
+int CalcJodnSections(int source)
+{
+    return RunWithProgress([source](CProgressPacer* p) { return ComputeJodnSections(source, JODN_THREADS, p); });
+}
+
+int CalcJodnFollowTin()
+{
+    return RunWithProgress([](CProgressPacer* p) { return ComputeJodnFollowTin(JODN_THREADS, p); });
+}

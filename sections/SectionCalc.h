@@ -1,0 +1,74 @@
+#pragma once
+// Cross sections of the ground along the route stations, from the TIN, the mesh
+// cells or both, and the longitudinal line along the centre line.
+//
+// Each station's section line runs from its left end through its centre to its
+// right end. A counting pass (parallel over the stations) sizes each station's
+// records; a fill pass writes the station records of the cross-section block,
+// the route stations' heights and, on request, the longitudinal line.
+//
+// The compute functions do the work without dialogs or messages: thread counts
+// are arguments, and what went wrong comes back as text for the caller to show.
+// CalcJodnSections and CalcJodnFollowTin add the progress window and the final
+// question.
+
+#include <cstdint>
+#include <string>
+
+class CProgressPacer;
+class CTriMeshSearchODN;
+struct stRsnStation;
+
+// Sources of CalcJodnSections.
+constexpr int JODN_SOURCE_TIN = 0;
+constexpr int JODN_SOURCE_TIN_AND_MESH = 1;
+constexpr int JODN_SOURCE_MESH = 2;
+
+constexpr int JODN_THREADS = 4;                  // threads of the parallel passes
+constexpr int JODN_RESULT_FAILED = 3;            // the calculations' result after a failure
+constexpr double JODN_LINE_TOL = 0.001;          // a point this near a line or a distance counts as on it
+constexpr int32_t JODN_COUNT_LIMIT = 100000;     // crossings one half line is counted up to
+
+// Outcome of a compute run.
+struct stJodnOutcome {
+    bool failed = false;           // the block or a buffer could not be had: no sections
+    std::string overfullStations;  // names of stations with a side cut to the work list's room
+};
+
+// Sections by crossings and mesh points (source JODN_SOURCE_), resampled at the
+// section interval when the method asks for it. pacer may be null.
+stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer = nullptr);
+// Sections following the TIN: each station's chain of crossings.
+stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer = nullptr);
+
+// The dialog-facing calculations: progress window, the memory message and the
+// save question. 3 after a failure, else the answer (IDYES, IDNO).
+int CalcJodnSections(int source);
+int CalcJodnFollowTin();
+
+// g_ProfilePoints from the station centres and, between them, the TIN crossings
+// of the centre line in chainage order (none within 0.001 of a station). Left
+// empty when memory cannot be had.
+void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation* stations, int32_t n);
+
+// The height at distance s on side (0 left, 1 right) of g_QdnSection by the
+// straight line between the list points around it: 1 when s lies within the
+// list, else 0 with height 0.
+int InterpSectionLinear(int side, double s, double* height);
+// The same by a Lagrange curve through up to four list points, falling back to
+// fewer points and finally to averaging while the value strays from the bracket
+// ends' heights by more than max(|h1 - h0|, 0.1) (in mode 0 also at least
+// leastTolerance).
+int InterpSectionCurve(int mode, int side, double leastTolerance, double s, double* height);
+
+// Name of a mesh point of a section: "row-column" for mesh cell k > 0, nothing
+// for 0 or when the cells are not given.
+struct stMeshCell;
+void FormatMeshPointName(int32_t number, const stMeshCell* cells, char* out);
+
+// An (index, distance) pair of the sort lists.
+struct stDistanceIndex {
+    int32_t index;
+    double distance;
+};
+inline bool CompareByDistance(const stDistanceIndex& a, const stDistanceIndex& b) { return a.distance < b.distance; }

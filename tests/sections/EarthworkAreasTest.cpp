@@ -1,0 +1,121 @@
+// Cut and fill areas against an exact integral of the gap between plan and
+// ground, average-end volumes with the rounded distance, and the rounding rule.
+
+#include "sections/EarthworkAreas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Line = std::vector<stOffsetHeight>;
+
+double HeightAt(const Line& l, double x)   // l by growing |offset|
+{
+    for (size_t k = 1; k < l.size(); ++k) {
+        const double a = std::fabs(l[k - 1].offset), b = std::fabs(l[k].offset);
+        if (x >= a && x <= b) return l[k - 1].height + (l[k].height - l[k - 1].height) * (x - a) / (b - a);
+    }
+    return NAN;
+}
+
+// Integrals of max(plan - ground, 0) and max(ground - plan, 0) from the centre
+// to the last crossing: the gap is linear between the lines' vertices and its
+// zeros, so trapezoids on those breakpoints are exact.
+void ExactGap(const Line& ground, const Line& plan, double* fill, double* cut)
+{
+    std::vector<double> xs;
+    for (const auto& p : ground) xs.push_back(std::fabs(p.offset));
+    for (const auto& p : plan) xs.push_back(std::fabs(p.offset));
+    std::sort(xs.begin(), xs.end());
+    const double end = std::min(std::fabs(ground.back().offset), std::fabs(plan.back().offset));
+    std::vector<double> pts;
+    double lastCrossing = 0.0;
+    for (size_t k = 0; k < xs.size() && xs[k] <= end; ++k) {
+        if (!pts.empty()) {
+            const double a = pts.back(), b = xs[k];
+            const double ga = HeightAt(plan, a) - HeightAt(ground, a), gb = HeightAt(plan, b) - HeightAt(ground, b);
+            if (ga * gb < 0.0) {
+                lastCrossing = a + (b - a) * ga / (ga - gb);
+                pts.push_back(lastCrossing);
+            }
+        }
+        pts.push_back(xs[k]);
+    }
+    *fill = *cut = 0.0;
+    for (size_t k = 1; k < pts.size() && pts[k] <= lastCrossing; ++k) {
+        const double a = pts[k - 1], b = pts[k];
+        const double g = ((HeightAt(plan, a) - HeightAt(ground, a)) + (HeightAt(plan, b) - HeightAt(ground, b))) / 2;
+        (g > 0 ? *fill : *cut) += std::fabs(g) * (b - a);
+    }
+}
+
+Line Mirror(const Line& l)
+{
+    Line m;
+    for (const auto& p : l) m.push_back({-p.offset, p.height});
+    return m;
+}
+
+TEST(EarthworkAreas, RegionsEqualTheExactGapIntegral)
+{
+    const Line ground{{0, 10}, {4, 10}, {8, 12}, {14, 9}, {20, 11}, {26, 10}, {30, 10}};
+    const Line plan{{0, 11}, {10, 11}, {22, 10.5}, {26, 12}, {28, 12}};
+    stEarthworkRounding exact;
+    exact.areaTolerance = 0.0;
+    exact.areaDecimals = 9;
+    double fill = 0.0, cut = 0.0;
+    ExactGap(ground, plan, &fill, &cut);
+    ASSERT_GT(fill, 1.0);
+    ASSERT_GT(cut, 1.0);
+    stCutFillAreas a;
+    ASSERT_TRUE(CalcCutFillAreas(Mirror(ground), ground, Mirror(plan), plan, exact, &a));
+    EXPECT_NEAR(a.rightFill, fill, 1e-6);
+    EXPECT_NEAR(a.rightCut, cut, 1e-6);
+    EXPECT_NEAR(a.leftFill, fill, 1e-6);   // ground below plan is fill on both sides
+    EXPECT_NEAR(a.leftCut, cut, 1e-6);
+
+    // The same lines as one: nothing; a plan not starting at the centre: no region
+    // before the first crossing.
+    ASSERT_TRUE(CalcCutFillAreas(ground, ground, ground, ground, exact, &a));
+    EXPECT_EQ(a.rightCut + a.rightFill + a.leftCut + a.leftFill, 0.0);
+    const Line offCentre{{2, 11}, {10, 11}, {22, 10.5}, {26, 12}, {28, 12}};
+    ASSERT_TRUE(CalcCutFillAreas({}, ground, {}, offCentre, exact, &a));
+    EXPECT_LT(a.rightFill, fill);
+}
+
+TEST(EarthworkAreas, RoundingAndVolumes)
+{
+    struct Case {
+        double v;
+        int d;
+        double r;
+    };
+    for (const Case& c : {Case{2.345, 2, 2.35}, Case{-2.345, 2, -2.35}, Case{0.125, 2, 0.13}, Case{20.004, 2, 20.0}}) {
+        double r = 0.0;
+        RoundToDecimals(c.v, c.d, &r);
+        EXPECT_DOUBLE_EQ(r, c.r) << c.v;
+    }
+    stEarthworkRounding rounding;
+    rounding.volumeDecimals = 3;
+    std::vector<stEarthworkStation> st(3);
+    st[0].CA = 10.0, st[0].BA = 5.0;
+    st[1].distance = 20.004, st[1].CA = 12.4, st[1].BA = 6.0;
+    st[2].distance = 10.0, st[2].CA = 0.0, st[2].BA = 0.0;
+    const stEarthworkTotals t = CalcAverageEndVolumes(&st, rounding);
+    EXPECT_EQ(st[0].MCA + st[0].CV + st[0].MBA + st[0].BV, 0.0);
+    EXPECT_DOUBLE_EQ(st[1].MCA, 11.2);
+    EXPECT_DOUBLE_EQ(st[1].CV, 224.0);   // 20.00 x 11.2
+    EXPECT_DOUBLE_EQ(st[1].MBA, 5.5);
+    EXPECT_DOUBLE_EQ(st[1].BV, 110.0);   // 20.00 x 5.5, not 110.022
+    EXPECT_DOUBLE_EQ(st[2].CV, 62.0);
+    EXPECT_DOUBLE_EQ(st[2].BV, 30.0);
+    EXPECT_DOUBLE_EQ(t.cutVolume, 286.0);
+    EXPECT_DOUBLE_EQ(t.fillVolume, 140.0);
+    EXPECT_DOUBLE_EQ(t.balance, 146.0);
+}
+
+}   // namespace

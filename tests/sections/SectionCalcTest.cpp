@@ -1,0 +1,397 @@
+// Cross sections along route stations: on a tilted plane every point lies on
+// its line with the plane's height; on a random TIN each side holds exactly the
+// half line's crossings with the TIN lines, the same on 1 and 4 threads; mesh
+// cells, the centre height from the sides, resampling, names and the
+// longitudinal line.
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "alignment/JdnInfo.h"
+#include "alignment/RouteSettings.h"
+#include "mesh/MeshModel.h"
+#include "resources/ProgramResources.h"
+#include "sections/QdnSection.h"
+#include "sections/SectionCalc.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/sections/SectionTestTin.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Plane(double x, double y) { return 100.0 + 0.05 * x - 0.02 * y; }
+
+// A station at chainage with its centre, the unit vector towards its right end
+// and the lengths of both halves.
+stRsnStation MakeStation(double chainage, double cx, double cy, double ux, double uy, double left, double right,
+                         const char* name)
+{
+    stRsnStation s{};
+    s.kind = RSN_KIND_STRAIGHT;
+    s.chainage = chainage;
+    s.x = cx;
+    s.y = cy;
+    s.leftX = cx - left * ux;
+    s.leftY = cy - left * uy;
+    s.rightX = cx + right * ux;
+    s.rightY = cy + right * uy;
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    return s;
+}
+
+class SectionCalcTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays(16, 16);
+        InitRouteSectionSettings();
+        ClearSectionData();
+        g_OdnSource = 0;
+        g_OdnInterpolation = 0;
+        g_JdnCrossCalc = 0;
+        g_OdnPlanOnly = 0;
+        g_StationPitch[1] = 5.0;
+        g_RsnStationCount = 0;
+    }
+    void TearDown() override
+    {
+        FreeOdnBlocks();
+        ResizeMeshCellArray(0);
+        g_MeshCellsMem = nullptr;
+    }
+
+    void SetStations(const std::vector<stRsnStation>& s)
+    {
+        ASSERT_EQ(ResizeRsnArray(static_cast<int32_t>(s.size()) + 2), 0);
+        g_RsnStationCapacity = static_cast<int32_t>(s.size()) + 2;
+        for (size_t i = 0; i < s.size(); ++i) g_RsnStations[i + 1] = s[i];
+        g_RsnStationCount = static_cast<int32_t>(s.size());
+    }
+    // Mesh cells 1..n at the given places (row, column, height).
+    struct Cell {
+        double x, y, z;
+        int32_t row, col;
+    };
+    void SetMesh(const std::vector<Cell>& cells)
+    {
+        ASSERT_EQ(ResizeMeshCellArray(static_cast<int32_t>(cells.size()) + 2), 0);
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            stMeshCell& c = lock.Get()[k + 1];
+            c = stMeshCell{};
+            c.X = cells[k].x;
+            c.Y = cells[k].y;
+            c.Z = cells[k].z;
+            c.Row = cells[k].row;
+            c.Col = cells[k].col;
+            c.ZFlag = 1;
+        }
+        g_MeshRows = 1;
+        g_MeshCols = static_cast<int32_t>(cells.size());
+    }
+    // Offsets and heights of one side of station i (left offsets as distances).
+    struct Row {
+        double d, h, x, y;
+        std::string name;
+    };
+    std::vector<Row> Side(int32_t i, int side)
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        const stOdnStation* s = GetOdnRecord(lock.Block(), i);
+        std::vector<Row> rows;
+        if (!s) return rows;
+        const int32_t n = side == 0 ? s->leftCount : s->rightCount;
+        for (int32_t r = 1; r <= n; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            if (side == 0) rows.push_back({-p->leftOffset, p->leftHeight, p->leftX, p->leftY, p->leftName});
+            else rows.push_back({p->rightOffset, p->rightHeight, p->rightX, p->rightY, p->rightName});
+        }
+        return rows;
+    }
+    stOdnStation Header(int32_t i)
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        const stOdnStation* s = GetOdnRecord(lock.Block(), i);
+        return s ? *s : stOdnStation{};
+    }
+    // Everything a calculation writes, as bytes.
+    std::string Snapshot()
+    {
+        std::string out;
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            out.assign(static_cast<const char*>(lock.Block()),
+                       ODN_RECORD_BYTES * static_cast<size_t>(g_OdnCount + g_OdnExtraRecords + 1));
+        }
+        out.append(reinterpret_cast<const char*>(&g_RsnStations[1]), sizeof(stRsnStation) * g_RsnStationCount);
+        if (g_ProfilePointCount > 0)
+            out.append(reinterpret_cast<const char*>(&g_ProfilePoints[1]),
+                       sizeof(stProfilePoint) * g_ProfilePointCount);
+        return out;
+    }
+};
+
+using Compute = std::function<stJodnOutcome(int threads)>;
+const Compute kSections = [](int t) { return ComputeJodnSections(JODN_SOURCE_TIN, t); };
+const Compute kFollow = [](int t) { return ComputeJodnFollowTin(t); };
+
+TEST_F(SectionCalcTest, TiltedPlaneGivesThePlaneOnEveryLine)
+{
+    LoadTestTin(JitteredGrid(20, 20, 5.0, 1.0, 7, Plane));
+    // Stations along a slanted line, sections across it, some reaching past the TIN.
+    std::vector<stRsnStation> st;
+    const double ax = 0.6, ay = 0.8;   // route direction; right is (ay, -ax)
+    for (int i = 0; i < 8; ++i)
+        st.push_back(MakeStation(10.0 * i, 20 + ax * 10 * i, 15 + ay * 10 * i, ay, -ax, 30.0, 12.5 + i, "P"));
+    SetStations(st);
+    g_JdnCrossCalc = 1;
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(4).failed);
+        ASSERT_EQ(g_OdnCount, 8);
+        EXPECT_EQ(g_OdnShownCount, 8);
+        for (int32_t i = 1; i <= 8; ++i) {
+            SCOPED_TRACE(i);
+            const stRsnStation& s = g_RsnStations[i];
+            const stOdnStation h = Header(i);
+            EXPECT_NEAR(h.groundHeight, Plane(s.x, s.y), 1e-6);
+            EXPECT_NEAR(s.profileHeight, Plane(s.x, s.y), 1e-6);
+            EXPECT_EQ(h.distance, i == 1 ? 0.0 : 10.0);
+            for (int side = 0; side < 2; ++side) {
+                const std::vector<Row> rows = Side(i, side);
+                EXPECT_GT(rows.size(), 3u);
+                const double ux = side == 0 ? -ay : ay, uy = side == 0 ? ax : -ax;
+                double last = -1.0;
+                for (const Row& r : rows) {
+                    EXPECT_GT(r.d, last);
+                    last = r.d;
+                    EXPECT_NEAR(r.x, s.x + r.d * ux, 1e-6);
+                    EXPECT_NEAR(r.y, s.y + r.d * uy, 1e-6);
+                    EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+                }
+            }
+        }
+        ASSERT_GT(g_ProfilePointCount, 8);
+        int32_t stations = 0;
+        for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+            const stProfilePoint& p = g_ProfilePoints[k];
+            if (k > 1) EXPECT_GT(p.chainage, g_ProfilePoints[k - 1].chainage);
+            EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+            stations += p.stationNumber > 0;
+        }
+        EXPECT_EQ(stations, 8);
+    }
+}
+
+// Crossings of the plan segment c -> e with every TIN line, plus e when it lies
+// in the TIN: distances from c and heights, merged at 0.001 like the sections.
+std::vector<std::pair<double, double>> BruteCrossings(const TestTin& t, double cx, double cy, double ex, double ey,
+                                                      double xMax, double yMax)
+{
+    std::vector<std::pair<double, double>> out;
+    const double dx = ex - cx, dy = ey - cy, len = std::hypot(dx, dy);
+    for (int32_t k = 1; k <= t.LineCount(); ++k) {
+        const stRndPoint& a = t.points[t.lines[k].start];
+        const stRndPoint& b = t.points[t.lines[k].end];
+        const double bx = b.X - a.X, by = b.Y - a.Y;
+        const double den = dx * by - dy * bx;
+        if (den == 0.0) continue;
+        const double s = ((a.X - cx) * by - (a.Y - cy) * bx) / den;   // along c -> e
+        const double u = ((a.X - cx) * dy - (a.Y - cy) * dx) / den;   // along a -> b
+        if (s < 0.0 || s > 1.0 || u < 0.0 || u > 1.0) continue;
+        out.push_back({s * len, a.Z + u * (b.Z - a.Z)});
+    }
+    if (ex >= 0 && ex <= xMax && ey >= 0 && ey <= yMax) out.push_back({len, std::nan("")});
+    std::sort(out.begin(), out.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& p : out)
+        if (merged.empty() || p.first - merged.back().first >= 0.001) merged.push_back(p);
+    return merged;
+}
+
+TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> z(90.0, 110.0);
+    const TestTin tin = JitteredGrid(16, 16, 4.0, 0.8, 3, [&](double, double) { return z(rng); });
+    LoadTestTin(tin);
+    std::vector<stRsnStation> st;
+    for (int i = 0; i < 12; ++i) {
+        const double a = 0.3 + 0.1 * i;
+        st.push_back(MakeStation(7.0 * i, 10 + 3.5 * i, 30 - 1.5 * i, std::cos(a), std::sin(a), 14.0 + i,
+                                 9.0 + 2 * i, "R"));
+    }
+    SetStations(st);
+    g_JdnCrossCalc = 1;
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+    for (int32_t i = 1; i <= 12; ++i) {
+        const stRsnStation& s = g_RsnStations[i];
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(std::to_string(i) + (side ? " right" : " left"));
+            const double ex = side ? s.rightX : s.leftX, ey = side ? s.rightY : s.leftY;
+            const auto expected = BruteCrossings(tin, s.x, s.y, ex, ey, 64.0, 64.0);
+            const std::vector<Row> rows = Side(i, side);
+            ASSERT_EQ(rows.size(), expected.size());
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].d, expected[k].first, 1e-6);
+                if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].h, expected[k].second, 1e-6);
+            }
+        }
+    }
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(1).failed);
+        const std::string one = Snapshot();
+        ASSERT_FALSE(compute(4).failed);
+        EXPECT_TRUE(one == Snapshot());
+    }
+}
+
+TEST_F(SectionCalcTest, ResamplingAndCentreCases)
+{
+    LoadTestTin(SquareTin(100.0, Plane));
+    struct Case {
+        const char* name;
+        double right;                  // length of the right half
+        std::vector<double> offsets;   // expected right rows
+    };
+    const Case cases[] = {
+        {"last point at 12.3", 12.3, {5.0, 10.0, 12.3}},
+        {"last point at 10.0005", 10.0005, {5.0, 10.0}},
+        {"interval longer than the side", 3.0, {3.0}},
+    };
+    g_OdnSource = 1;
+    g_StationPitch[1] = 5.0;
+    for (const int interp : {0, 1}) {
+        g_OdnInterpolation = interp;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (interp ? " curve" : " linear"));
+            SetStations({MakeStation(0.0, 50, 50, 0.6, 0.8, 1.0, c.right, "S")});
+            ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 4).failed);
+            const std::vector<Row> rows = Side(1, 1);
+            ASSERT_EQ(rows.size(), c.offsets.size());
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].d, c.offsets[k], 1e-9);
+                EXPECT_NEAR(rows[k].h, Plane(rows[k].x, rows[k].y), 1e-6);
+            }
+            EXPECT_NEAR(g_RsnStations[1].rightHeight, rows.back().h, 1e-12);
+        }
+    }
+}
+
+TEST_F(SectionCalcTest, MeshCellsNamesAndCentreFromSides)
+{
+    // Cells on the line y = 0 (section along X), none at the centre (0, 0).
+    g_MeshRowLabelStyle = 1;
+    g_MeshColLabelStyle = 0;
+    SetMesh({{-2.0, 0.0, 10.0, 27, 4}, {6.0, 0.0, 14.0, 3, 28}, {3.0, 0.5, 50.0, 1, 1}, {9.0, 0.0, 16.0, 2, 2}});
+    SetStations({MakeStation(0.0, 0, 0, 1, 0, 5, 10, "A"), MakeStation(10.0, 0, 0, 1, 0, 0, 10, "B")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_MESH, 2).failed);
+    const stOdnStation a = Header(1);
+    EXPECT_EQ(a.centreFlag, 0);
+    EXPECT_NEAR(a.groundHeight, 11.0, 1e-12);   // 14 x 2 / 8 + 10 x 6 / 8
+    const std::vector<Row> left = Side(1, 0), right = Side(1, 1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "AA-4");
+    ASSERT_EQ(right.size(), 2u);   // the cell 0.5 off the line is not on it
+    EXPECT_EQ(right[0].name, "C-28");
+    EXPECT_NEAR(right[1].d, 9.0, 1e-12);
+    EXPECT_EQ(g_RsnStations[1].heightValid, 1);
+    // Only the right side: the centre takes its first point with flag 1.
+    const stOdnStation b = Header(2);
+    EXPECT_EQ(b.centreFlag, 1);
+    EXPECT_NEAR(b.groundHeight, 14.0, 1e-12);
+    EXPECT_EQ(b.distance, 10.0);
+}
+
+TEST_F(SectionCalcTest, MeshPointReplacesTheCrossingItMeets)
+{
+    // z = 100 + 0.05 x - 0.02 y on the square; the section along X at y = 50
+    // crosses the diagonal at x = 50: a mesh cell there, 0.0005 off, takes its place.
+    LoadTestTin(SquareTin(100.0, Plane));
+    g_MeshRowLabelStyle = g_MeshColLabelStyle = 0;
+    SetMesh({{50.0005, 50.0, Plane(50.0005, 50.0), 7, 9}});
+    SetStations({MakeStation(0.0, 40, 50, 1, 0, 5, 20, "M")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN_AND_MESH, 1).failed);
+    const std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_EQ(right[0].name, "7-9");
+    EXPECT_NEAR(right[0].d, 10.0005, 1e-9);
+    EXPECT_NEAR(right[1].d, 20.0, 1e-9);
+}
+
+TEST_F(SectionCalcTest, InterpolationOnTheWorkList)
+{
+    // Right list 0..4 m on z = d^2 / 4: the curve follows the parabola inside,
+    // the straight line does not; a distance past the list finds nothing.
+    stQdnSide& r = g_QdnSection.right;
+    r.count = 4;
+    for (int k = 0; k <= 4; ++k) {
+        r.distance[k] = k;
+        r.height[k] = k * k / 4.0;
+    }
+    double h = -1.0;
+    ASSERT_EQ(InterpSectionCurve(1, 1, 0.0, 2.5, &h), 1);
+    EXPECT_NEAR(h, 2.5 * 2.5 / 4.0, 1e-9);
+    ASSERT_EQ(InterpSectionLinear(1, 2.5, &h), 1);
+    EXPECT_NEAR(h, (1.0 + 2.25) / 2.0, 1e-12);
+    EXPECT_EQ(InterpSectionLinear(1, 4.5, &h), 0);
+    EXPECT_EQ(h, 0.0);
+    EXPECT_EQ(InterpSectionCurve(1, 1, 0.0, -0.5, &h), 0);
+    // A spike after the bracket is held within max(|dh|, 0.1) of both ends.
+    r.height[3] = 1000.0;
+    ASSERT_EQ(InterpSectionCurve(1, 1, 0.0, 1.5, &h), 1);
+    EXPECT_LE(std::fabs(h - r.height[1]), 1.0 + 1e-9);
+    EXPECT_LE(std::fabs(h - r.height[2]), 1.0 + 1e-9);
+}
+
+TEST_F(SectionCalcTest, EmptyStationsAndNoTin)
+{
+    SetStations({MakeStation(0.0, 0, 0, 1, 0, 5, 5, "E")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 4).failed);
+    EXPECT_EQ(Header(1).centreFlag, 1);
+    EXPECT_EQ(Header(1).groundHeight, 0.0);
+    EXPECT_EQ(g_RsnStations[1].heightValid, 0);
+    ASSERT_FALSE(ComputeJodnFollowTin(4).failed);
+    EXPECT_EQ(g_RsnStations[1].heightValid, 0);
+    EXPECT_EQ(g_OdnShownCount, 1);
+}
+
+TEST_F(SectionCalcTest, SaveQuestionAndMemoryFailure)
+{
+    HeadlessUi ui;
+    LoadTestTin(SquareTin(100.0, Plane));
+    SetStations({MakeStation(0.0, 50, 50, 1, 0, 5, 5, "Q")});
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(CalcJodnSections(JODN_SOURCE_TIN), IDNO);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算終了。\n計算結果を保存しますか"));
+    EXPECT_EQ(g_SectionsComputed, 1);
+    EXPECT_EQ(g_ShowSections, -1);
+    EXPECT_STREQ(g_JdnInfoLine2, "[     1] / [     1]");
+
+    for (const bool follow : {false, true}) {
+        ui.ClearMessageBoxes();
+        FreeOdnBlocks();
+        FailNextGlobalAllocations(1);
+        EXPECT_EQ(follow ? CalcJodnFollowTin() : CalcJodnSections(JODN_SOURCE_TIN), JODN_RESULT_FAILED);
+        FailNextGlobalAllocations(0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算作業用メモリ１が確保できませんでした。"));
+        EXPECT_EQ(g_OdnShownCount, 0);
+    }
+}
+
+}   // namespace
