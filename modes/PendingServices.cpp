@@ -39,13 +39,3 @@ int32_t SnapToDxfIntersection(POINT, double* XY, double* Z12)
     ClearOut(&Z12[0], &Z12[1]);
     return 0;
 }
-
-stBirdsEyePublished g_BirdsEyePublished{};
-
-void PublishBirdsEyeView()
-{
-    ++g_BirdsEyePublished.calls;
-    g_BirdsEyePublished.pickA = g_PickPointA;
-    g_BirdsEyePublished.pickB = g_PickPointB;
-    g_BirdsEyePublished.pickD = g_PickPointD;
-}
