@@ -8,7 +8,6 @@
 #include "platform/kernel/TestSwitches.h"
 #include "tests/support/Utf8.h"
 
-#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -34,7 +33,7 @@ protected:
     std::string AddProgram(const std::string& name)
     {
         const std::string path = programFolder.File(name);
-        std::ofstream(path) << "#!/bin/sh\nexit 0\n";
+        WriteFileBytes(path, "#!/bin/sh\nexit 0\n");
         chmod(path.c_str(), 0755);
         return path;
     }

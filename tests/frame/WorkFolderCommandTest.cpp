@@ -8,8 +8,6 @@
 #include "ui/PrefParamForm.h"
 #include "tests/support/Utf8.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -30,13 +28,7 @@ protected:
         std::filesystem::current_path(startFolder);
         ProgramTest::TearDown();
     }
-    std::string ListFile() const
-    {
-        std::ifstream in(listFile, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string ListFile() const { return ReadFileBytes(listFile); }
     std::string HoverHelp() const
     {
         for (const stBarHelpText& entry : g_MainFrame->m_wndTopBar.m_HelpTable)
