@@ -109,6 +109,18 @@ constexpr UINT ID_VIEW_LAT_LONG = 2214;
 constexpr UINT ID_BACK_IMAGE_SELECT = 2242;
 constexpr UINT ID_BACK_DXF_SELECT = 2263;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
+// Sibling programs (MainFrmTools.cpp).
+constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
+constexpr UINT ID_DRAW_LONG_SECTION = 2292;
+constexpr UINT ID_PLAN_LONGITUDINAL = 2295;
+constexpr UINT ID_PLAN_WIDENING = 2296;
+constexpr UINT ID_PLAN_TEMPLATES = 2383;
+constexpr UINT ID_PLAN_CROSS_SECTION = 2315;
+constexpr UINT ID_TOOL_COORD_CONVERT = 2422;
+constexpr UINT ID_TOOL_TIN_CONVERT = 2267;
+constexpr UINT ID_TOOL_DATA_CLEANER = 2258;
+constexpr UINT ID_TOOL_CHANGE_OUTPUT = 2370;
+constexpr UINT ID_TOOL_XYZ_MESH = 2419;
 // Status-bar indicators (MainFrmStatus.cpp).
 constexpr UINT ID_PANE_X = 104;
 constexpr UINT ID_PANE_Y = 105;
@@ -280,6 +292,18 @@ protected:
     void OnBackDxfSelect();
     void OnBackImageSave();
     void OnUpdateBackImageSave(CCmdUI* ui);
+    // Work folder (MainFrmFile.cpp)
+    void OnSelectWorkFolder();
+    void OnUpdateSelectWorkFolder(CCmdUI* ui);
+    // Sibling programs (MainFrmTools.cpp)
+    void OnSiblingCommand(UINT id);
+    void OnUpdateAlwaysEnabled(CCmdUI* ui);
+    void OnToolTinConvert();
+    void OnUpdateToolTinConvert(CCmdUI* ui);
+    void OnToolDataCleaner();
+    void OnUpdateToolDataCleaner(CCmdUI* ui);
+    void OnToolXyzMesh();
+    void OnUpdateToolXyzMesh(CCmdUI* ui);
     // Status-bar panes (MainFrmStatus.cpp)
     void OnUpdatePaneX(CCmdUI* ui);
     void OnUpdatePaneY(CCmdUI* ui);

@@ -25,13 +25,3 @@ const char* TextFlagLinkedFile(int32_t index);
 // and its buttons enabled by the chain picked so far (tin/BreakLineDlg.cpp).
 bool BreakLineWindowBusy();
 void UpdateBreakLineButtons();
-
-// The 3D viewing sibling: publishes the view and the picks A and B (pick code 5
-// while g_PickPointD is -5). No sibling exists yet: the call is only counted,
-// with the picks it would have published.
-void PublishBirdsEyeView();
-struct stBirdsEyePublished {
-    int32_t calls;
-    int32_t pickA, pickB, pickD;
-};
-extern stBirdsEyePublished g_BirdsEyePublished;

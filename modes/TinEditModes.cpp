@@ -12,6 +12,7 @@
 #include "frame/MainFrm.h"
 #include "modes/HoleModes.h"
 #include "modes/ModeFactory.h"
+#include "frame/BirdsEye.h"
 #include "modes/PendingServices.h"
 #include "modes/PickLists.h"
 #include "modes/StoreEdits.h"

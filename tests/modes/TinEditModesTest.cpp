@@ -8,6 +8,7 @@
 #include "tests/modes/EditModeFixture.h"
 
 #include "modes/ModeFactory.h"
+#include "frame/BirdsEye.h"
 #include "modes/PendingServices.h"
 #include "modes/TinEditModes.h"
 #include "tests/support/Utf8.h"

@@ -1,0 +1,72 @@
+// The frame's commands that start sibling programs: section text editing,
+// longitudinal-section drawing, the design programs and the tools menu.
+
+#include "frame/MainFrm.h"
+
+#include "app/DocumentFiles.h"
+#include "app/TerravaView.h"
+#include "frame/SiblingPrograms.h"
+#include "modes/ModeHolder.h"
+
+namespace {
+
+// A sibling started by a plain command: its program, whether the view's modes
+// end first, and whether it works in the program folder.
+struct stSiblingCommand {
+    UINT id;
+    const char* program;
+    bool endModes;
+    bool inProgramFolder;
+};
+
+constexpr stSiblingCommand kSiblingCommands[] = {
+    {ID_SECTION_TEXT_EDIT, "PELMO.exe", false, true},
+    {ID_DRAW_LONG_SECTION, "LOSSIV.exe", true, true},
+    {ID_PLAN_LONGITUDINAL, "VORIK.exe", false, true},
+    {ID_PLAN_WIDENING, "BROSTAL.exe", false, true},
+    {ID_PLAN_TEMPLATES, "FENWOX.exe", false, true},
+    {ID_PLAN_CROSS_SECTION, "QUIRM_WIN.exe", false, true},
+    {ID_TOOL_COORD_CONVERT, "HOLMAT", false, false},
+    {ID_TOOL_CHANGE_OUTPUT, "PELSIT", false, false},
+};
+
+constexpr const char* kDataCleaners[] = {"wurbongat", "plimsor"};
+
+// The data cleaner present in the program folder, or null.
+const char* FindDataCleaner()
+{
+    for (const char* name : kDataCleaners) {
+        if (SiblingProgramExists(name)) return name;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CMainFrame::OnSiblingCommand(UINT id)
+{
+    for (const stSiblingCommand& command : kSiblingCommands) {
+        if (command.id != id) continue;
+        if (command.endModes && g_MainView) g_MainView->m_Modes.ResetModes();
+        LaunchSiblingProgram(command.program, nullptr, command.inProgramFolder ? g_ProgramFolder : nullptr);
+        return;
+    }
+}
+
+void CMainFrame::OnUpdateAlwaysEnabled(CCmdUI* ui) { ui->Enable(TRUE); }
+
+void CMainFrame::OnToolTinConvert() { LaunchSiblingProgram("NOVRAK", nullptr); }
+
+void CMainFrame::OnUpdateToolTinConvert(CCmdUI* ui) { ui->Enable(SiblingProgramExists("NOVRAK")); }
+
+void CMainFrame::OnToolDataCleaner()
+{
+    const char* cleaner = FindDataCleaner();
+    LaunchSiblingProgram(cleaner ? cleaner : "", nullptr);
+}
+
+void CMainFrame::OnUpdateToolDataCleaner(CCmdUI* ui) { ui->Enable(FindDataCleaner() != nullptr); }
+
+void CMainFrame::OnToolXyzMesh() { LaunchSiblingProgram("fendrill", nullptr); }
+
+void CMainFrame::OnUpdateToolXyzMesh(CCmdUI* ui) { ui->Enable(SiblingProgramExists("fendrill")); }

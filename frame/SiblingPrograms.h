@@ -1,0 +1,19 @@
+#pragma once
+// Starting the sibling programs of the program folder: the path rule, the
+// existence test that enables their menu entries, and the launch with its
+// failure message.
+
+#include "platform/base/CString.h"
+
+// The program folder followed by name, with ".exe" appended unless name ends in
+// exactly ".exe" (compared byte for byte: ".EXE" still gets ".exe").
+void BuildSiblingProgramPath(const char* name, CString& path);
+// True when the program of name lies in the program folder, as named by
+// BuildSiblingProgramPath or by the name without the appended ".exe".
+bool SiblingProgramExists(const char* name);
+// Starts the program name (its file name and extension only: any folder in the
+// name is dropped) from the program folder, never through a shell. argument,
+// when given, reaches the program as one argument. workFolder, when given, is
+// the program's working folder; ours stays. A failure shows
+// "<reason> [ code : <n> ]"; nothing else is reported.
+void LaunchSiblingProgram(const char* name, const char* argument, const char* workFolder = nullptr);
