@@ -67,7 +67,7 @@ const DialogTemplate kCustomText = [] {
 }();
 
 const DialogTemplate kLasOut = [] {
-    DialogTemplate t = Modal(2587, "  LAS(LAZ)出力設定", 150, 132);
+    DialogTemplate t = ModalDialog(2587, "  LAS(LAZ)出力設定", 150, 132);
     t.controls = {
         Label(2584, "DLLVersion").At(80, 4, 60, 8).NotStyle(WS_VISIBLE),
         Label(2586, "出力バージョン指定").At(8, 8, 70, 8),
