@@ -5,6 +5,10 @@
 #include "alignment/JdnInfo.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
+#include "app/PlaneGeometry.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
 #include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
 #include "platform/afx/Afx.h"
@@ -29,6 +33,11 @@ namespace {
 constexpr UINT IDS_JODN_RUNNING = 5556;
 constexpr UINT IDS_JODN_NO_MEMORY = 5592;
 constexpr UINT IDS_JODN_DONE_SAVE = 5595;
+constexpr UINT IDS_JODN_NO_MEMORY2 = 5593;
+constexpr UINT IDS_JODN_NO_CONTOURS = 5703;
+constexpr UINT IDS_JODN_CONTOURS_RUNNING = 5706;
+constexpr UINT IDS_JODN_LEVEL = 5752;
+constexpr UINT IDS_JODN_CONVERTING = 5509;
 constexpr double CENTRE_SNAP = 1e-4;             // |t| below this counts as the centre
 constexpr double MESH_SECTION_TOL_MAX = 0.005;
 constexpr int STRETCH_DOUBLES = 8;               // entry X, Y, Z, distance; exit the same
@@ -832,26 +841,408 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
     return out;
 }
 
+// ---- Sections from the contour lines ---------------------------------------------------
+
+namespace {
+
+constexpr double CONTOUR_CROSS_TOL = 1e-4;
+constexpr size_t CONTOUR_VERTEX_ROOM = 2003;     // longest polyline the calculation takes
+constexpr double SAME_LEVEL = 1e-5;
+
+// A crossing of a contour or a mesh cell with a station's half line (side 0 at
+// the centre, 1 left, 2 right) or with the centre line (distance = chainage).
+struct ContourCrossing {
+    int32_t station;
+    int32_t side;
+    int32_t number;    // mesh cell, 0 for a contour
+    double x, y, height, distance;
+};
+
+// Crossing of segment a-b with segment c-d, all tolerances 1e-4: axis-parallel
+// segments are crossed by their coordinates, others by their lines; the point
+// must lie at an end or within each segment's range along its longer axis.
+bool CrossSegments(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
+                   double* x, double* y)
+{
+    const double t = CONTOUR_CROSS_TOL;
+    if (std::hypot(bx - ax, by - ay) < t || std::hypot(dx - cx, dy - cy) < t) return false;
+    if (std::max(ax, bx) + t < std::min(cx, dx) || std::max(cx, dx) + t < std::min(ax, bx) ||
+        std::max(ay, by) + t < std::min(cy, dy) || std::max(cy, dy) + t < std::min(ay, by))
+        return false;
+    const bool abAlongY = std::fabs(bx - ax) <= t, abAlongX = !abAlongY && std::fabs(by - ay) <= t;
+    const bool cdAlongY = std::fabs(dx - cx) <= t, cdAlongX = !cdAlongY && std::fabs(dy - cy) <= t;
+    if ((abAlongY && cdAlongY) || (abAlongX && cdAlongX)) return false;
+    if (abAlongX && cdAlongY) {
+        *x = cx;
+        *y = ay;
+    } else if (abAlongY && cdAlongX) {
+        *x = ax;
+        *y = cy;
+    } else if (IntersectLines(ax, ay, bx, by, cx, cy, dx, dy, x, y) != GEO_DONE) {
+        return false;
+    }
+    auto within = [&](double px, double py, double qx, double qy) {
+        if (ArePointsCoincident(*x, *y, px, py, t) || ArePointsCoincident(*x, *y, qx, qy, t)) return true;
+        if (std::fabs(qx - px) >= std::fabs(qy - py)) return *x >= std::min(px, qx) && *x <= std::max(px, qx);
+        return *y >= std::min(py, qy) && *y <= std::max(py, qy);
+    };
+    return within(ax, ay, bx, by) && within(cx, cy, dx, dy);
+}
+
+// Appends a crossing to a side list unless a point within 0.001 in distance and
+// height is there already; the list takes at most 100,000 points.
+void AddUnlessThere(stQdnSide& w, const ContourCrossing& c, bool* overfull)
+{
+    for (int32_t k = 1; k <= w.count; ++k)
+        if (std::fabs(w.distance[k] - c.distance) < JODN_LINE_TOL && std::fabs(w.height[k] - c.height) < JODN_LINE_TOL)
+            return;
+    if (w.count >= ODN_SIDE_POINT_LIMIT) {
+        *overfull = true;
+        return;
+    }
+    Append(w, c.number, c.distance, c.height, c.x, c.y);
+}
+
+// Elements 1..count ordered by distance, equal distances in their order.
+void SortByDistance(stQdnSide& s, MergeScratch& w)
+{
+    w.order.clear();
+    for (int32_t k = 1; k <= s.count; ++k) w.order.push_back({k, s.distance[k]});
+    std::stable_sort(w.order.begin(), w.order.end(), CompareByDistance);
+    w.flags.clear();
+    w.d.clear();
+    w.h.clear();
+    w.x.clear();
+    w.y.clear();
+    for (const stDistanceIndex& o : w.order) {
+        w.flags.push_back(s.flags[o.index]);
+        w.d.push_back(s.distance[o.index]);
+        w.h.push_back(s.height[o.index]);
+        w.x.push_back(s.x[o.index]);
+        w.y.push_back(s.y[o.index]);
+    }
+    for (int32_t k = 1; k <= s.count; ++k) SetElement(s, k, w.flags[k - 1], w.d[k - 1], w.h[k - 1], w.x[k - 1], w.y[k - 1]);
+}
+
+}   // namespace
+
+stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
+{
+    stJodnOutcome out;
+    const int32_t n = g_RsnStationCount;
+    stRsnStation* st = g_RsnStations;
+    CContourPartReader reader;
+    if (!g_ContourTempPath1[0] || !reader.Open(g_ContourTempPath1)) {
+        out.failed = true;
+        out.message = IDS_JODN_NO_CONTOURS;
+        return out;
+    }
+    std::vector<int32_t> leftCount, rightCount;
+    std::vector<ContourCrossing> crossings, centreLine;
+    std::vector<StationLine> lines;
+    try {
+        leftCount.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        return out;
+    }
+    try {
+        rightCount.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+        lines.resize(static_cast<size_t>(std::max(n, 0)) + 2);
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        out.message = IDS_JODN_NO_MEMORY2;
+        return out;
+    }
+    for (int32_t i = 1; i <= n; ++i) lines[i] = LineOf(st[i]);
+    const bool alongCentre = g_JdnCrossCalc == 1;
+    auto count = [&](const ContourCrossing& c) {
+        if (c.side == 1) ++leftCount[c.station];
+        else if (c.side == 2) ++rightCount[c.station];
+    };
+
+    bool noMemory = false;
+    try {
+        // Mesh cells on a section line: the first station whose line passes them.
+        CMeshCellLock meshLock(mode != 0 ? g_MeshCellsMem : nullptr);
+        const stMeshCell* cells = meshLock.Get();
+        const int64_t cellCount =
+            cells ? std::min<int64_t>(int64_t{g_MeshRows} * g_MeshCols, meshLock.Held() - 1) : 0;
+        for (int64_t k = 1; k <= cellCount; ++k) {
+            const stMeshCell& c = cells[k];
+            if (c.ZFlag != 1) continue;
+            for (int32_t i = 1; i <= n; ++i) {
+                const StationLine& g = lines[i];
+                double t = 0.0;
+                if (!OnLine(g, c.X, c.Y, JODN_LINE_TOL, &t) || t < -g.leftLength - JODN_LINE_TOL ||
+                    t > g.rightLength + JODN_LINE_TOL)
+                    continue;
+                const ContourCrossing x{i, t <= 0.0 ? 1 : 2, static_cast<int32_t>(k), c.X, c.Y, c.Z, std::fabs(t)};
+                crossings.push_back(x);
+                count(x);
+                break;
+            }
+        }
+
+        // Contour crossings with the half lines and the centre line.
+        double level = 0.0, firstLevel = 0.0;
+        bool haveFirst = false;
+        std::vector<double> xs, ys;
+        while (mode != -1 && reader.Next(&level, xs, ys)) {
+            if (xs.size() > CONTOUR_VERTEX_ROOM) {
+                out.failed = true;
+                out.damage.damage = FILE_BAD_COUNT;
+                out.damage.record = reader.Check().record;
+                return out;
+            }
+            if (!haveFirst) {
+                firstLevel = level;
+                haveFirst = true;
+            } else if (out.contourInterval == 0.0 && std::fabs(level - firstLevel) > SAME_LEVEL) {
+                out.contourInterval = std::fabs(level - firstLevel);
+            }
+            if (pacer) {
+                std::snprintf(g_JdnInfoLine2, sizeof g_JdnInfoLine2, LoadStringOrEmpty(IDS_JODN_LEVEL), level);
+                pacer->Tick(0);
+            }
+            for (size_t k = 0; k + 1 < xs.size(); ++k) {
+                const double ax = xs[k], ay = ys[k], bx = xs[k + 1], by = ys[k + 1];
+                for (int32_t l = 1; l <= n; ++l) {
+                    const StationLine& g = lines[l];
+                    for (int side = 1; side <= 2; ++side) {
+                        const double ex = side == 1 ? g.lx : g.rx, ey = side == 1 ? g.ly : g.ry;
+                        double x = 0.0, y = 0.0;
+                        if (!CrossSegments(ax, ay, bx, by, g.cx, g.cy, ex, ey, &x, &y)) continue;
+                        double d = std::hypot(x - g.cx, y - g.cy);
+                        int code = side;
+                        if (d < JODN_LINE_TOL) {
+                            d = 0.0;
+                            code = 0;
+                        }
+                        const ContourCrossing c{l, code, 0, x, y, level, d};
+                        crossings.push_back(c);
+                        count(c);
+                    }
+                    if (!alongCentre || l >= n) continue;
+                    const StationLine& h = lines[l + 1];
+                    double x = 0.0, y = 0.0;
+                    if (!CrossSegments(ax, ay, bx, by, g.cx, g.cy, h.cx, h.cy, &x, &y) ||
+                        ArePointsCoincident(x, y, g.cx, g.cy, JODN_LINE_TOL) ||
+                        ArePointsCoincident(x, y, h.cx, h.cy, JODN_LINE_TOL))
+                        continue;
+                    centreLine.push_back({l, 0, 0, x, y, level, st[l].chainage + std::hypot(x - g.cx, y - g.cy)});
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
+    }
+    if (!reader.Check().Sound()) {
+        out.failed = true;
+        out.damage = reader.Check();
+        return out;
+    }
+    reader.Close();
+    if (noMemory) {
+        out.failed = true;
+        return out;
+    }
+    // Every station's crossings together, in the order they were found.
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const ContourCrossing& a, const ContourCrossing& b) { return a.station < b.station; });
+    if (pacer) std::snprintf(g_JdnInfoLine1, sizeof g_JdnInfoLine1, "%s", LoadStringOrEmpty(IDS_JODN_CONVERTING));
+
+    const double interval = g_StationPitch[1];
+    const bool sampling = g_OdnSource == 1 && interval > 0.001;
+    const JodnStart start = BeginJodn(n, st);
+    if (start == JODN_EMPTY) return out;
+    if (start == JODN_NO_BLOCK) {
+        g_OdnShownCount = 0;
+        out.failed = true;
+        return out;
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+        const StationLine& g = lines[i];
+        int64_t estimate = std::max(leftCount[i], rightCount[i]) + 2;
+        if (sampling)
+            estimate = std::max<int64_t>(estimate,
+                                         static_cast<int64_t>(std::max(g.leftLength, g.rightLength) / interval) + 2);
+        estimate = std::min<int64_t>(estimate, ODN_SIDE_POINT_LIMIT + 1);
+        st[i].odnPointEstimate = static_cast<int32_t>(estimate);
+        st[i].odnExtraEstimate = static_cast<int32_t>((estimate + 2) / ODN_ROWS_PER_RECORD);
+    }
+    int64_t extra = 0;
+    int32_t maxPoints = 0;
+    SumEstimates(st, n, &extra, &maxPoints);
+    std::memset(&g_QdnSection, 0, sizeof g_QdnSection);
+    g_OdnCount = n;
+    MergeScratch scratch;
+    if (!EnsureOdnCapacity(extra + n + 8)) {
+        g_OdnShownCount = 0;
+        out.failed = true;
+        return out;
+    }
+    g_OdnExtraRecords = static_cast<int32_t>(extra);
+    CMeshCellLock meshLock(mode != 0 ? g_MeshCellsMem : nullptr);
+    const stMeshCell* cells = meshLock.Get();
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        if (!lock.Block() || !SetExtraRecords(lock.Block(), st, n)) {
+            g_OdnShownCount = 0;
+            out.failed = true;
+            return out;
+        }
+        COdnIndex index(lock.Block(), n);
+        size_t next = 0;
+        for (int32_t i = 1; i <= n; ++i) {
+            ProgressTick(pacer, i, n);
+            stOdnStation* rec = index.Station(i);
+            if (!rec) {
+                g_OdnShownCount = 0;
+                out.failed = true;
+                return out;
+            }
+            const stRsnStation& s = st[i];
+            const StationLine& g = lines[i];
+            WriteHeader(rec, i, s, i > 1 ? st[i - 1].chainage : 0.0, g);
+            g_QdnSection.groundHeight = QDN_NO_HEIGHT;
+            g_QdnSection.startX = g.cx;
+            g_QdnSection.startY = g.cy;
+            for (int side = 0; side < 2; ++side) {
+                WorkSide(side).count = 0;
+                SetElement(WorkSide(side), 0, 0, 0.0, 0.0, g.cx, g.cy);
+            }
+            bool overfull = false;
+            for (; next < crossings.size() && crossings[next].station == i; ++next) {
+                const ContourCrossing& c = crossings[next];
+                if (c.side == 0) g_QdnSection.groundHeight = c.height;
+                else AddUnlessThere(WorkSide(c.side - 1), c, &overfull);
+            }
+            if (overfull) AppendOverfull(&out.overfullStations, s);
+            SortByDistance(g_QdnSection.left, scratch);
+            SortByDistance(g_QdnSection.right, scratch);
+            stQdnSide& L = g_QdnSection.left;
+            stQdnSide& R = g_QdnSection.right;
+            if (g_QdnSection.groundHeight == QDN_NO_HEIGHT) {
+                int32_t flag = 1;
+                g_QdnSection.groundHeight =
+                    CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
+                rec->centreFlag = L.count + R.count == 0 ? 1 : 0;
+            }
+            const double centreHeight = g_QdnSection.groundHeight;
+            L.height[0] = R.height[0] = centreHeight;
+            if (mode == 0) {
+                // Each side reaches the end of its half line.
+                for (int side = 0; side < 2; ++side) {
+                    stQdnSide& w = WorkSide(side);
+                    const double length = side == 0 ? g.leftLength : g.rightLength;
+                    const double ex = side == 0 ? g.lx : g.rx, ey = side == 0 ? g.ly : g.ry;
+                    if (w.count == 0) Append(w, 0, length, centreHeight, ex, ey);
+                    else if (w.distance[w.count] < length) Append(w, 0, length, w.height[w.count], ex, ey);
+                }
+            }
+            const int32_t room = RowRoom(rec);
+            int32_t counts[2] = {0, 0};
+            for (int side = 0; side < 2; ++side) {
+                const stQdnSide& w = WorkSide(side);
+                const double sign = side == 0 ? -1.0 : 1.0;
+                const double length = side == 0 ? g.leftLength : g.rightLength;
+                int32_t rows = 0;
+                if (!sampling) {
+                    for (int32_t k = 1; k <= w.count && rows < room; ++k) {
+                        ++rows;
+                        SetRow(rec, side, rows, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
+                        if (w.flags[k] > 0 && cells) {
+                            stOdnPoint* row = OdnRow(rec, rows);
+                            FormatMeshPointName(w.flags[k], cells, side == 0 ? row->leftName : row->rightName);
+                            (side == 0 ? row->leftNamed : row->rightNamed) = 1;
+                        }
+                    }
+                } else {
+                    const int64_t steps = static_cast<int64_t>(length / interval) + 1;
+                    for (int64_t j = 1; j <= steps && rows < room; ++j) {
+                        const double sPos = static_cast<double>(j) * interval;
+                        if (sPos >= length) {
+                            if (w.count > 0) {
+                                ++rows;
+                                SetRow(rec, side, rows, sign * w.distance[w.count], w.height[w.count], w.x[w.count],
+                                       w.y[w.count]);
+                            }
+                            break;
+                        }
+                        double h = 0.0;
+                        const int ok = g_OdnInterpolation == 1
+                                           ? InterpSectionCurve(0, side, out.contourInterval, sPos, &h)
+                                           : InterpSectionLinear(side, sPos, &h);
+                        if (!ok) continue;
+                        ++rows;
+                        SetRow(rec, side, rows, sign * sPos, h, g.cx + sign * sPos * g.ux, g.cy + sign * sPos * g.uy);
+                    }
+                }
+                counts[side] = rows;
+            }
+            rec->leftCount = counts[0];
+            rec->rightCount = counts[1];
+            SetCentreHeight(rec, centreHeight);
+            st[i].profileHeight = centreHeight;
+            ++g_OdnShownCount;
+        }
+    }
+
+    // The longitudinal line: the centre-line crossings among the stations.
+    g_ProfilePointCount = 0;
+    if (alongCentre && n > 0) {
+        const int64_t capacity = static_cast<int64_t>(centreLine.size()) + n + 20;
+        if (capacity <= INT32_MAX && ResizeSectionPointArray(static_cast<int32_t>(capacity)) == 0 && g_ProfilePoints) {
+            g_ProfilePointCapacity = static_cast<int32_t>(capacity);
+            int32_t m = 0;
+            for (const ContourCrossing& c : centreLine) {
+                stProfilePoint& q = g_ProfilePoints[++m];
+                q = stProfilePoint{};
+                q.chainage = c.distance;
+                q.groundHeight = c.height;
+                q.X = c.x;
+                q.Y = c.y;
+                q.stationNumber = -1;
+            }
+            for (int32_t i = 1; i <= n; ++i) {
+                stProfilePoint& q = g_ProfilePoints[++m];
+                q = stProfilePoint{};
+                q.chainage = st[i].chainage;
+                q.groundHeight = st[i].profileHeight;
+                q.X = st[i].x;
+                q.Y = st[i].y;
+                q.stationNumber = i;
+                CopyName(q.name, sizeof q.name, st[i].name, sizeof st[i].name);
+            }
+            std::stable_sort(g_ProfilePoints + 1, g_ProfilePoints + 1 + m,
+                             [](const stProfilePoint& a, const stProfilePoint& b) { return a.chainage < b.chainage; });
+            g_ProfilePointCount = m;
+        }
+    }
+    return out;
+}
+
 // ---- With progress and messages -----------------------------------------------------
 
 namespace {
 
 template <class Compute>
-int RunWithProgress(Compute compute)
+int RunWithProgress(Compute compute, UINT runningText = IDS_JODN_RUNNING)
 {
     CWnd* frame = AfxGetMainWnd();
     if (frame) frame->EnableWindow(FALSE);
     stJodnOutcome out;
     {
-        CJdnInfoScope info(LoadStringOrEmpty(IDS_JODN_RUNNING), "");
+        CJdnInfoScope info(LoadStringOrEmpty(runningText), "");
         CProgressBar bar("", 40, static_cast<uint64_t>(std::max(g_RsnStationCount, 1)));
         CProgressPacer pacer(&bar, SafeHwnd(g_JdnInfoDlg));
         out = compute(&pacer);
     }
     int result = JODN_RESULT_FAILED;
     if (out.failed) {
-        g_OdnShownCount = 0;
-        AfxMessageBox(LoadStringOrEmpty(IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
+        if (!out.damage.Sound()) ShowFileRefused(g_ContourTempPath1, out.damage);
+        else AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
     } else {
         if (!out.overfullStations.empty()) {
             CString text;
@@ -879,4 +1270,10 @@ int CalcJodnSections(int source)
 int CalcJodnFollowTin()
 {
     return RunWithProgress([](CProgressPacer* p) { return ComputeJodnFollowTin(JODN_THREADS, p); });
+}
+
+int CalcJodnFromContours(int mode)
+{
+    return RunWithProgress([mode](CProgressPacer* p) { return ComputeJodnFromContours(mode, p); },
+                           IDS_JODN_CONTOURS_RUNNING);
 }

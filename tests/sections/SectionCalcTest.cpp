@@ -8,6 +8,8 @@
 #include "alignment/IpPoints.h"
 #include "alignment/JdnInfo.h"
 #include "alignment/RouteSettings.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
 #include "mesh/MeshModel.h"
 #include "resources/ProgramResources.h"
 #include "sections/QdnSection.h"
@@ -18,6 +20,7 @@
 #include "tests/sections/SectionTestTin.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +394,207 @@ TEST_F(SectionCalcTest, SaveQuestionAndMemoryFailure)
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算作業用メモリ１が確保できませんでした。"));
         EXPECT_EQ(g_OdnShownCount, 0);
+    }
+}
+
+// ---- From the contour lines ----------------------------------------------------------
+
+using Polyline = std::vector<std::pair<double, double>>;
+
+class SectionContoursTest : public SectionCalcTest {
+protected:
+    void SetUp() override
+    {
+        SectionCalcTest::SetUp();
+        std::snprintf(g_ContourTempPath1, MAX_PATH, "%s", dir.File("c1").c_str());
+        std::snprintf(g_ContourTempPath2, MAX_PATH, "%s", dir.File("c2").c_str());
+    }
+    void TearDown() override
+    {
+        g_ContourTempPath1[0] = g_ContourTempPath2[0] = '\0';
+        SectionCalcTest::TearDown();
+    }
+    static void WriteContours(const std::vector<std::pair<double, Polyline>>& lines)
+    {
+        CContourWorkFiles files;
+        const double leading[CONTOUR_LEADING_RECORDS] = {0, 0, 1, 5};
+        ASSERT_TRUE(files.Open(g_ContourTempPath1, g_ContourTempPath2, false, leading));
+        for (const auto& [level, points] : lines) {
+            std::vector<double> x, y;
+            for (const auto& p : points) {
+                x.push_back(p.first);
+                y.push_back(p.second);
+            }
+            files.WritePart(CONTOUR_CODE_STRAIGHT, level, x.data(), y.data(), static_cast<int32_t>(x.size()));
+        }
+        ASSERT_TRUE(files.Close());
+    }
+    // Contours of Plane from 97 m to 103 m every step metres, straight across
+    // a 400 m square around the origin, each as three points.
+    static void WritePlaneContours(double step)
+    {
+        const double gx = 0.05, gy = -0.02, g2 = gx * gx + gy * gy, len = std::sqrt(g2);
+        const double dx = -gy / len, dy = gx / len;
+        std::vector<std::pair<double, Polyline>> lines;
+        for (int k = 0; k * step <= 6.0 + 1e-9; ++k) {
+            const double level = 97.0 + k * step;
+            const double bx = gx * (level - 100.0) / g2, by = gy * (level - 100.0) / g2;
+            lines.push_back({level, {{bx - 400 * dx, by - 400 * dy}, {bx + 37 * dx, by + 37 * dy},
+                                     {bx + 400 * dx, by + 400 * dy}}});
+        }
+        WriteContours(lines);
+    }
+    TestTempDir dir;
+};
+
+TEST_F(SectionContoursTest, ContoursOfAPlaneGiveThePlane)
+{
+    WritePlaneContours(0.02);
+    SetStations({MakeStation(0.0, 0, 0, 0.6, 0.8, 30, 30, "A"), MakeStation(20.0, 16, -12, 0.6, 0.8, 30, 25, "B"),
+                 MakeStation(45.0, 36, -27, 0.6, 0.8, 20, 30, "C")});
+    g_JdnCrossCalc = 1;
+    const stJodnOutcome out = ComputeJodnFromContours(JODN_CONTOURS_AND_MESH);
+    ASSERT_FALSE(out.failed);
+    EXPECT_NEAR(out.contourInterval, 0.02, 1e-9);
+    EXPECT_EQ(g_OdnShownCount, 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const stRsnStation& s = g_RsnStations[i];
+        const stOdnStation h = Header(i);
+        EXPECT_NEAR(h.groundHeight, Plane(s.x, s.y), 1e-6);
+        EXPECT_NEAR(s.profileHeight, Plane(s.x, s.y), 1e-6);
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Row> rows = Side(i, side);
+            EXPECT_GT(rows.size(), 10u);
+            double previous = 0.0;
+            for (const Row& r : rows) {
+                const double sign = side == 0 ? -1.0 : 1.0;
+                EXPECT_NEAR(r.x, s.x + sign * r.d * 0.6, 1e-6);
+                EXPECT_NEAR(r.y, s.y + sign * r.d * 0.8, 1e-6);
+                EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+                EXPECT_GT(r.d, previous);
+                previous = r.d;
+            }
+        }
+    }
+    // The longitudinal line: crossings between the stations among them.
+    ASSERT_GT(g_ProfilePointCount, 3);
+    int stations = 0;
+    for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+        const stProfilePoint& p = g_ProfilePoints[k];
+        if (k > 1) EXPECT_GE(p.chainage, g_ProfilePoints[k - 1].chainage);
+        EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+        stations += p.stationNumber > 0;
+    }
+    EXPECT_EQ(stations, 3);
+
+    // Sampled at 5 m by the straight line: still the plane.
+    g_OdnSource = 1;
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_CONTOURS_AND_MESH).failed);
+    const std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 6u);
+    for (size_t k = 0; k + 1 < right.size(); ++k) EXPECT_NEAR(right[k].d, 5.0 * (k + 1), 1e-9);
+    for (const Row& r : right) EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+}
+
+TEST_F(SectionContoursTest, CentreEndsDuplicatesAndMeshCells)
+{
+    // Station on the X axis, its line along Y: left end (0, -10), right end (0, 10).
+    SetStations({MakeStation(0.0, 0, 0, 0, 1, 10, 10, "S")});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, Polyline>> contours;
+        int mode;
+        std::vector<std::pair<double, double>> left, right;   // distance, height
+        double centre;
+        int32_t centreFlag;
+    };
+    const Case cases[] = {
+        {"a contour 0.0005 from the centre sets the centre height",
+         {{50.0, {{-5, 0.0005}, {5, 0.0005}}}, {51.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS_AND_MESH, {}, {{4, 51}}, 50.0, 0},
+        {"centre between the first points of both sides",
+         {{50.0, {{-5, -2}, {5, -2}}}, {53.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS_AND_MESH, {{2, 50}}, {{4, 53}}, 51.0, 0},
+        {"mode 0 carries each side to the end of its half line",
+         {{50.0, {{-5, -2}, {5, -2}}}, {53.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS, {{2, 50}, {10, 50}}, {{4, 53}, {10, 53}}, 51.0, 0},
+        {"mode 0 without a crossing: the centre height at both ends",
+         {{50.0, {{20, 20}, {30, 30}}}}, JODN_CONTOURS, {{10, 0}}, {{10, 0}}, 0.0, 1},
+        {"a crossing at a contour vertex is kept once",
+         {{52.0, {{-5, 3}, {0, 3}, {5, 3}}}}, JODN_CONTOURS_AND_MESH, {}, {{3, 52}}, 52.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteContours(c.contours);
+        ASSERT_FALSE(ComputeJodnFromContours(c.mode).failed);
+        for (int side = 0; side < 2; ++side) {
+            const auto& expected = side == 0 ? c.left : c.right;
+            const std::vector<Row> rows = Side(1, side);
+            ASSERT_EQ(rows.size(), expected.size()) << side;
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].d, expected[k].first, 1e-9);
+                EXPECT_NEAR(rows[k].h, expected[k].second, 1e-9);
+            }
+        }
+        EXPECT_NEAR(Header(1).groundHeight, c.centre, 1e-9);
+        EXPECT_EQ(Header(1).centreFlag, c.centreFlag);
+    }
+
+    // Mesh cells on the line join the crossings with their names; mesh only
+    // leaves the contours out.
+    WriteContours({{51.0, {{-5, 4}, {5, 4}}}});
+    SetMesh({{0, 6, 48.5, 2, 3}, {0.5, 6, 40, 1, 1}});
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_CONTOURS_AND_MESH).failed);
+    std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_EQ(right[0].name, "");
+    EXPECT_EQ(right[1].name, "2-3");
+    EXPECT_NEAR(right[1].h, 48.5, 1e-9);
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_MESH_ONLY).failed);
+    right = Side(1, 1);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_NEAR(right[0].d, 6.0, 1e-9);
+}
+
+TEST_F(SectionContoursTest, MissingOrDamagedFileChangesNothing)
+{
+    HeadlessUi ui;
+    SetStations({MakeStation(0.0, 0, 0, 0, 1, 10, 10, "S")});
+    WriteContours({{51.0, {{-5, 4}, {5, 4}}}});
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(CalcJodnFromContours(JODN_CONTOURS), IDYES);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_SectionsComputed, 1);
+    EXPECT_EQ(g_OdnShownCount, 1);
+
+    // A polyline longer than the calculation takes (written by hand: the
+    // contour writers split such lines).
+    std::string bytes;
+    auto put = [&](int16_t code, double a, double b) {
+        stContourRec r{code, a, b};
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+    };
+    put(CONTOUR_CODE_STRAIGHT, 52.0, 2004);
+    for (int k = 0; k < 2004; ++k) put(0, -5.0 + 0.005 * k, 2.0);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char8_t* text;
+    } cases[] = {
+        {"no work file", [] { std::remove(g_ContourTempPath1); }, u8"等高線データファイルが見つかりません。"},
+        {"an overlong polyline", [&] { ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes)); }, nullptr},
+        {"a cut work file", [&] { ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes.substr(0, 100))); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(CalcJodnFromContours(JODN_CONTOURS), JODN_RESULT_FAILED);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        if (c.text) EXPECT_EQ(ui.MessageBoxes()[0].text, U8(c.text));
+        EXPECT_EQ(g_OdnShownCount, 1);
+        EXPECT_EQ(Side(1, 1).size(), 2u);
     }
 }
 
