@@ -13,6 +13,7 @@
 #include "mesh/MeshModel.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
+#include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
@@ -1223,6 +1224,151 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
     return out;
 }
 
+// ---- Sections from the random points -------------------------------------------------
+
+namespace {
+
+constexpr double RND_HIGH_SHARE = 0.66;   // points above mean + this x (highest - mean) are left out
+
+// Heights of a side's points nearer the centre than reach, without the highest
+// ones when there are more than three.
+void NearCentreHeights(const stQdnSide& w, double reach, std::vector<double>* kept)
+{
+    std::vector<double> h;
+    for (int32_t k = 1; k <= w.count; ++k)
+        if (w.distance[k] < reach) h.push_back(w.height[k]);
+    kept->clear();
+    if (h.size() <= 3) {
+        *kept = h;
+        return;
+    }
+    double sum = 0.0, highest = h[0];
+    for (double v : h) {
+        sum += v;
+        highest = std::max(highest, v);
+    }
+    const double mean = sum / static_cast<double>(h.size());
+    const double limit = mean + RND_HIGH_SHARE * (highest - mean);
+    for (double v : h)
+        if (v < limit) kept->push_back(v);
+}
+
+// The centre height of a station from its side lists; false when both are empty.
+bool RndCentreHeight(const stQdnSide& L, const stQdnSide& R, double* h)
+{
+    if (L.count > 0 && R.count > 0) {
+        const double dl = L.distance[1], dr = R.distance[1], hl = L.height[1], hr = R.height[1];
+        *h = std::fabs(dl + dr) < 1e-9 ? (hl + hr) / 2.0 : hl + (hr - hl) * dl / (dl + dr);
+        std::vector<double> left, right;
+        NearCentreHeights(L, 2.0 * g_ExtractWidth, &left);
+        NearCentreHeights(R, 2.0 * g_ExtractWidth, &right);
+        if (left.size() > 1 && right.size() > 1) {
+            double sum = 0.0;
+            for (double v : left) sum += v;
+            for (double v : right) sum += v;
+            *h = sum / static_cast<double>(left.size() + right.size());
+        }
+        return true;
+    }
+    if (L.count > 0) *h = L.height[1];
+    else if (R.count > 0) *h = R.height[1];
+    else *h = 0.0;
+    return L.count + R.count > 0;
+}
+
+}   // namespace
+
+stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer)
+{
+    stJodnOutcome out;
+    const int32_t n = g_RsnStationCount;
+    stRsnStation* st = g_RsnStations;
+    g_SectionsComputed = 0;
+    g_OdnShownCount = 0;
+    ClearOdnBlocks();
+    g_OdnCount = 0;
+    g_OdnExtraRecords = 0;
+    g_QdnSection.left.count = g_QdnSection.right.count = 0;
+    if (n <= 0 || !st) return out;
+    std::vector<uint8_t> empty(static_cast<size_t>(n) + 1, 0);
+    int64_t record = 1;   // first record of the next station
+    for (int32_t i = 1; i <= n; ++i) {
+        ProgressTick(pacer, i, n);
+        stRsnStation& s = st[i];
+        const StationLine g = LineOf(s);
+        stQdnSection& q = g_QdnSection;
+        CalcRndProfile(g.cx, g.cy, g.lx, g.ly);
+        q.left.count = q.right.count;
+        for (int32_t k = 1; k <= q.right.count; ++k)
+            SetElement(q.left, k, q.right.flags[k], q.right.distance[k], q.right.height[k], q.right.x[k],
+                       q.right.y[k]);
+        CalcRndProfile(g.cx, g.cy, g.rx, g.ry);
+        double centre = 0.0;
+        empty[i] = RndCentreHeight(q.left, q.right, &centre) ? 0 : 1;
+        SetElement(q.left, 0, 0, 0.0, centre, g.cx, g.cy);
+        SetElement(q.right, 0, 0, 0.0, centre, g.cx, g.cy);
+        s.profileHeight = centre;
+        s.heightValid = empty[i] ? 0 : 1;
+
+        const int32_t rows = std::min(std::max(q.left.count, q.right.count), ODN_SIDE_POINT_LIMIT);
+        const int32_t extra = OdnExtraRecordsFor(rows);
+        // The block grows in steps of at least 800 records.
+        const int64_t need = record + extra + 1;
+        if ((g_OdnCapacity < need || !g_OdnBlockMem) &&
+            !EnsureOdnCapacity(std::max<int64_t>(need + 399, int64_t{g_OdnCapacity} + 800))) {
+            out.failed = true;
+            break;
+        }
+        COdnBlockLock lock(g_OdnBlockMem);
+        if (!lock.Block()) {
+            out.failed = true;
+            break;
+        }
+        auto* rec = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) +
+                                                    ODN_RECORD_BYTES * static_cast<size_t>(record));
+        rec->extraRecords = extra;
+        WriteHeader(rec, i, s, i > 1 ? st[i - 1].chainage : 0.0, g);
+        rec->centreFlag = empty[i];
+        for (int side = 0; side < 2; ++side) {
+            const stQdnSide& w = WorkSide(side);
+            const double sign = side == 0 ? -1.0 : 1.0;
+            const int32_t count = std::min(w.count, ODN_SIDE_POINT_LIMIT);
+            for (int32_t k = 1; k <= count; ++k) SetRow(rec, side, k, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
+            (side == 0 ? rec->leftCount : rec->rightCount) = count;
+        }
+        SetCentreHeight(rec, centre);
+        record += 1 + extra;
+        g_OdnExtraRecords += extra;
+        ++g_OdnShownCount;
+    }
+    const int32_t done = g_OdnShownCount;
+    g_OdnCount = done;
+
+    // Stations without points take a height between their neighbours by station number.
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        const COdnIndex index(lock.Block(), done);
+        for (int32_t o = 1; o <= done; ++o) {
+            if (!empty[o]) continue;
+            int32_t l = o - 1, m = o + 1;
+            while (l >= 1 && empty[l]) --l;
+            while (m <= done && empty[m]) ++m;
+            const bool haveL = l >= 1, haveM = m <= done;
+            if (!haveL && !haveM) break;
+            double h = 0.0;
+            if (haveL && haveM)
+                h = ((o - l) * st[m].profileHeight + (m - o) * st[l].profileHeight) / static_cast<double>(m - l);
+            else
+                h = haveL ? st[l].profileHeight : st[m].profileHeight;
+            st[o].profileHeight = h;
+            if (stOdnStation* rec = index.Station(o)) rec->groundHeight = h;
+        }
+    }
+    g_ProfilePointCount = 0;
+    g_QdnSection.left.count = g_QdnSection.right.count = 0;
+    return out;
+}
+
 // ---- With progress and messages -----------------------------------------------------
 
 namespace {
@@ -1270,6 +1416,23 @@ int CalcJodnSections(int source)
 int CalcJodnFollowTin()
 {
     return RunWithProgress([](CProgressPacer* p) { return ComputeJodnFollowTin(JODN_THREADS, p); });
+}
+
+int CalcJodnFromRnd()
+{
+    stJodnOutcome out;
+    {
+        CProgressBar bar("", 40, static_cast<uint64_t>(std::max(g_RsnStationCount, 1)));
+        CProgressPacer pacer(&bar);
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        out = ComputeJodnFromRnd(&pacer);
+    }
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    g_SectionsComputed = 1;
+    g_ShowSections = -1;
+    CalcOdnExtents();
+    if (out.failed) AfxMessageBox(LoadStringOrEmpty(IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
+    return AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
 }
 
 int CalcJodnFromContours(int mode)

@@ -46,6 +46,13 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
 // Sections following the TIN: each station's chain of crossings.
 stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer = nullptr);
 
+// Sections from the random points in a band along each half line; the centre
+// height from the points nearest it on both sides (the highest of more than
+// three left out). Stations without points take a height between their
+// neighbours by station number. failed when the block could not grow: the
+// stations written so far stay.
+stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer = nullptr);
+
 // Modes of the contour calculation.
 constexpr int JODN_CONTOURS = 0;          // contour crossings; each side reaches its half line's end
 constexpr int JODN_CONTOURS_AND_MESH = 1; // any positive value: contour crossings and mesh cells
@@ -63,6 +70,7 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer = nullptr)
 // save question. 3 after a failure, else the answer (IDYES, IDNO).
 int CalcJodnSections(int source);
 int CalcJodnFollowTin();
+int CalcJodnFromRnd();
 int CalcJodnFromContours(int mode);
 
 // g_ProfilePoints from the station centres and, between them, the TIN crossings

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -595,6 +596,93 @@ TEST_F(SectionContoursTest, MissingOrDamagedFileChangesNothing)
         if (c.text) EXPECT_EQ(ui.MessageBoxes()[0].text, U8(c.text));
         EXPECT_EQ(g_OdnShownCount, 1);
         EXPECT_EQ(Side(1, 1).size(), 2u);
+    }
+}
+
+// ---- From the random points ----------------------------------------------------------
+
+class SectionRndTest : public SectionCalcTest {
+protected:
+    static void SetPoints(const std::vector<std::array<double, 3>>& points)
+    {
+        ResetDocumentArrays(static_cast<int32_t>(points.size()) + 16, 16);
+        for (size_t k = 0; k < points.size(); ++k) {
+            stRndPoint& p = g_RndPoints[k + 1];
+            p = stRndPoint{};
+            p.X = points[k][0];
+            p.Y = points[k][1];
+            p.Z = points[k][2];
+        }
+        g_RndCount = static_cast<int32_t>(points.size());
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+    }
+};
+
+TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
+{
+    std::vector<std::array<double, 3>> grid;
+    for (int x = 0; x <= 20; ++x)
+        for (int y = 0; y <= 20; ++y) grid.push_back({double(x), double(y), Plane(x, y)});
+    SetPoints(grid);
+    g_ExtractWidth = 0.2;
+    SetStations({MakeStation(0.0, 10, 10, 1, 0, 5, 7, "A"), MakeStation(10.0, 10, 12, 0, 1, 3, 4, "B")});
+    ASSERT_FALSE(ComputeJodnFromRnd().failed);
+    EXPECT_EQ(g_OdnShownCount, 2);
+    EXPECT_EQ(g_ProfilePointCount, 0);
+    const size_t expected[2][2] = {{6, 8}, {4, 5}};   // the centre point is on both halves
+    for (int32_t i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const stRsnStation& s = g_RsnStations[i];
+        const double ux = i == 1 ? 1 : 0, uy = i == 1 ? 0 : 1;
+        EXPECT_NEAR(Header(i).groundHeight, Plane(s.x, s.y), 1e-9);
+        EXPECT_EQ(s.heightValid, 1);
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Row> rows = Side(i, side);
+            EXPECT_EQ(rows.size(), expected[i - 1][side]);
+            const double sign = side == 0 ? -1.0 : 1.0;
+            for (const Row& r : rows) {
+                EXPECT_NEAR(r.x, s.x + sign * r.d * ux, 1e-9);
+                EXPECT_NEAR(r.y, s.y + sign * r.d * uy, 1e-9);
+                EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-9);
+            }
+        }
+    }
+}
+
+TEST_F(SectionRndTest, CentreHeightsAndStationsWithoutPoints)
+{
+    g_ExtractWidth = 0.2;
+    // More than three points near the centre on each side: the highest left out.
+    SetPoints({{-0.1, 0, 10}, {-0.2, 0, 10}, {-0.3, 0, 10}, {-0.35, 0, 14}, {0.1, 0, 10}, {0.2, 0, 10}, {0.3, 0, 10},
+               {0.35, 0, 14}});
+    SetStations({MakeStation(0.0, 0, 0, 1, 0, 5, 5, "C")});
+    ASSERT_FALSE(ComputeJodnFromRnd().failed);
+    EXPECT_NEAR(Header(1).groundHeight, 10.0, 1e-9);
+
+    // Stations 2 and 3 without points between 10 m and 16 m; without station
+    // 4's points they take station 1's height.
+    const std::vector<std::array<double, 3>> first = {{0, -2, 10}, {0, -1, 10}, {0, 1, 10}, {0, 2, 10}};
+    const std::vector<std::array<double, 3>> fourth = {{30, -2, 16}, {30, -1, 16}, {30, 1, 16}, {30, 2, 16}};
+    std::vector<std::array<double, 3>> both = first;
+    both.insert(both.end(), fourth.begin(), fourth.end());
+    const struct {
+        std::vector<std::array<double, 3>> points;
+        double h2, h3;
+    } cases[] = {{both, 12, 14}, {first, 10, 10}};
+    for (const auto& c : cases) {
+        SetPoints(c.points);
+        SetStations({MakeStation(0.0, 0, 0, 0, 1, 5, 5, "1"), MakeStation(10.0, 10, 0, 0, 1, 5, 5, "2"),
+                     MakeStation(20.0, 20, 0, 0, 1, 5, 5, "3"), MakeStation(30.0, 30, 0, 0, 1, 5, 5, "4")});
+        HeadlessUi ui;
+        ui.AnswerMessageBoxes({IDNO});
+        EXPECT_EQ(CalcJodnFromRnd(), IDNO);
+        EXPECT_EQ(g_SectionsComputed, 1);
+        EXPECT_NEAR(g_RsnStations[2].profileHeight, c.h2, 1e-9);
+        EXPECT_NEAR(g_RsnStations[3].profileHeight, c.h3, 1e-9);
+        EXPECT_NEAR(Header(3).groundHeight, c.h3, 1e-9);
+        EXPECT_EQ(Header(2).centreFlag, 1);
+        EXPECT_EQ(g_RsnStations[2].heightValid, 0);
+        EXPECT_EQ(Side(2, 1).size(), 0u);
     }
 }
 
