@@ -15,6 +15,7 @@
 #include "platform/res/Resources.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
+#include "sections/TrianglePoint.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tin/TriMeshSearch.h"
@@ -24,6 +25,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -904,6 +906,56 @@ void AddUnlessThere(stQdnSide& w, const ContourCrossing& c, bool* overfull)
     Append(w, c.number, c.distance, c.height, c.x, c.y);
 }
 
+// How a side's list becomes rows: every point (mesh cells named), or heights
+// sampled every interval up to the half line's length, where the list's last
+// point ends the side.
+struct ListRowRule {
+    bool sampling;
+    double interval;
+    int curveMode;            // of InterpSectionCurve under curve interpolation
+    double leastTolerance;
+    const stMeshCell* cells;  // names of mesh points; may be null
+};
+
+int32_t WriteListRows(stOdnStation* rec, int side, const StationLine& g, const ListRowRule& rule, int32_t room)
+{
+    const stQdnSide& w = WorkSide(side);
+    const double sign = side == 0 ? -1.0 : 1.0;
+    const double length = side == 0 ? g.leftLength : g.rightLength;
+    int32_t rows = 0;
+    if (!rule.sampling) {
+        for (int32_t k = 1; k <= w.count && rows < room; ++k) {
+            ++rows;
+            SetRow(rec, side, rows, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
+            if (w.flags[k] > 0 && rule.cells) {
+                stOdnPoint* row = OdnRow(rec, rows);
+                FormatMeshPointName(w.flags[k], rule.cells, side == 0 ? row->leftName : row->rightName);
+                (side == 0 ? row->leftNamed : row->rightNamed) = 1;
+            }
+        }
+        return rows;
+    }
+    if (!(length > 0.0)) return 0;
+    const int64_t steps = static_cast<int64_t>(length / rule.interval) + 1;
+    for (int64_t j = 1; j <= steps && rows < room; ++j) {
+        const double sPos = static_cast<double>(j) * rule.interval;
+        if (sPos >= length) {
+            if (w.count > 0) {
+                ++rows;
+                SetRow(rec, side, rows, sign * w.distance[w.count], w.height[w.count], w.x[w.count], w.y[w.count]);
+            }
+            break;
+        }
+        double h = 0.0;
+        const int ok = g_OdnInterpolation == 1 ? InterpSectionCurve(rule.curveMode, side, rule.leastTolerance, sPos, &h)
+                                               : InterpSectionLinear(side, sPos, &h);
+        if (!ok) continue;
+        ++rows;
+        SetRow(rec, side, rows, sign * sPos, h, g.cx + sign * sPos * g.ux, g.cy + sign * sPos * g.uy);
+    }
+    return rows;
+}
+
 // Elements 1..count ordered by distance, equal distances in their order.
 void SortByDistance(stQdnSide& s, MergeScratch& w)
 {
@@ -923,6 +975,32 @@ void SortByDistance(stQdnSide& s, MergeScratch& w)
         w.y.push_back(s.y[o.index]);
     }
     for (int32_t k = 1; k <= s.count; ++k) SetElement(s, k, w.flags[k - 1], w.d[k - 1], w.h[k - 1], w.x[k - 1], w.y[k - 1]);
+}
+
+
+// Station i's crossings (crossings[*next...], grouped by station) into the
+// work lists, which must be empty, each ordered by distance; a centre crossing
+// gives the ground height, else the first points of both sides do. Returns
+// the centre flag: 1 without any point, and with oneSidedEstimate also when
+// the height came from one side only.
+int32_t FillStationLists(const std::vector<ContourCrossing>& crossings, size_t* next, int32_t i,
+                         bool oneSidedEstimate, MergeScratch& scratch, bool* overfull)
+{
+    for (; *next < crossings.size() && crossings[*next].station == i; ++*next) {
+        const ContourCrossing& c = crossings[*next];
+        if (c.side == 0) g_QdnSection.groundHeight = c.height;
+        else AddUnlessThere(WorkSide(c.side - 1), c, overfull);
+    }
+    SortByDistance(g_QdnSection.left, scratch);
+    SortByDistance(g_QdnSection.right, scratch);
+    const stQdnSide& L = g_QdnSection.left;
+    const stQdnSide& R = g_QdnSection.right;
+    if (g_QdnSection.groundHeight != QDN_NO_HEIGHT) return 0;
+    int32_t flag = 1;
+    g_QdnSection.groundHeight =
+        CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
+    if (L.count + R.count == 0) return 1;
+    return oneSidedEstimate ? flag : 0;
 }
 
 }   // namespace
@@ -1114,22 +1192,10 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
                 SetElement(WorkSide(side), 0, 0, 0.0, 0.0, g.cx, g.cy);
             }
             bool overfull = false;
-            for (; next < crossings.size() && crossings[next].station == i; ++next) {
-                const ContourCrossing& c = crossings[next];
-                if (c.side == 0) g_QdnSection.groundHeight = c.height;
-                else AddUnlessThere(WorkSide(c.side - 1), c, &overfull);
-            }
+            rec->centreFlag = FillStationLists(crossings, &next, i, false, scratch, &overfull);
             if (overfull) AppendOverfull(&out.overfullStations, s);
-            SortByDistance(g_QdnSection.left, scratch);
-            SortByDistance(g_QdnSection.right, scratch);
             stQdnSide& L = g_QdnSection.left;
             stQdnSide& R = g_QdnSection.right;
-            if (g_QdnSection.groundHeight == QDN_NO_HEIGHT) {
-                int32_t flag = 1;
-                g_QdnSection.groundHeight =
-                    CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
-                rec->centreFlag = L.count + R.count == 0 ? 1 : 0;
-            }
             const double centreHeight = g_QdnSection.groundHeight;
             L.height[0] = R.height[0] = centreHeight;
             if (mode == 0) {
@@ -1144,44 +1210,8 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
             }
             const int32_t room = RowRoom(rec);
             int32_t counts[2] = {0, 0};
-            for (int side = 0; side < 2; ++side) {
-                const stQdnSide& w = WorkSide(side);
-                const double sign = side == 0 ? -1.0 : 1.0;
-                const double length = side == 0 ? g.leftLength : g.rightLength;
-                int32_t rows = 0;
-                if (!sampling) {
-                    for (int32_t k = 1; k <= w.count && rows < room; ++k) {
-                        ++rows;
-                        SetRow(rec, side, rows, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
-                        if (w.flags[k] > 0 && cells) {
-                            stOdnPoint* row = OdnRow(rec, rows);
-                            FormatMeshPointName(w.flags[k], cells, side == 0 ? row->leftName : row->rightName);
-                            (side == 0 ? row->leftNamed : row->rightNamed) = 1;
-                        }
-                    }
-                } else {
-                    const int64_t steps = static_cast<int64_t>(length / interval) + 1;
-                    for (int64_t j = 1; j <= steps && rows < room; ++j) {
-                        const double sPos = static_cast<double>(j) * interval;
-                        if (sPos >= length) {
-                            if (w.count > 0) {
-                                ++rows;
-                                SetRow(rec, side, rows, sign * w.distance[w.count], w.height[w.count], w.x[w.count],
-                                       w.y[w.count]);
-                            }
-                            break;
-                        }
-                        double h = 0.0;
-                        const int ok = g_OdnInterpolation == 1
-                                           ? InterpSectionCurve(0, side, out.contourInterval, sPos, &h)
-                                           : InterpSectionLinear(side, sPos, &h);
-                        if (!ok) continue;
-                        ++rows;
-                        SetRow(rec, side, rows, sign * sPos, h, g.cx + sign * sPos * g.ux, g.cy + sign * sPos * g.uy);
-                    }
-                }
-                counts[side] = rows;
-            }
+            const ListRowRule rule{sampling, interval, 0, out.contourInterval, cells};
+            for (int side = 0; side < 2; ++side) counts[side] = WriteListRows(rec, side, g, rule, room);
             rec->leftCount = counts[0];
             rec->rightCount = counts[1];
             SetCentreHeight(rec, centreHeight);
@@ -1221,6 +1251,205 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
             g_ProfilePointCount = m;
         }
     }
+    return out;
+}
+
+// ---- Sections from the TIN-line crossings ---------------------------------------------
+
+namespace {
+
+// Both ends named "_" and a plan class letter (either case).
+bool IsPlanLine(const stRndPoint& a, const stRndPoint& b)
+{
+    auto plan = [](const stRndPoint& p) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(p.name[1])));
+        return p.name[0] == '_' && (c == 'C' || c == 'F' || c == 'H' || c == 'N');
+    };
+    return plan(a) && plan(b);
+}
+
+// Crossing of the segment m-p with the line a-b: m and p not strictly on the
+// same side of the line, the crossing within a-b (ends included).
+bool CrossLine(const stRndPoint& a, const stRndPoint& b, double mx, double my, double px, double py, double* x,
+               double* y)
+{
+    const double ex = b.X - a.X, ey = b.Y - a.Y;
+    const double s0 = ex * (my - a.Y) - ey * (mx - a.X);
+    const double s1 = ex * (py - a.Y) - ey * (px - a.X);
+    if (s0 * s1 > 0.0 || std::fabs(s0 - s1) < TRI_POINT_SIDE_TOL) return false;
+    const double f = s0 / (s0 - s1);
+    *x = mx + f * (px - mx);
+    *y = my + f * (py - my);
+    const double t = ((*x - a.X) * ex + (*y - a.Y) * ey) / (ex * ex + ey * ey);
+    return t >= 0.0 && t <= 1.0;
+}
+
+}   // namespace
+
+stJodnOutcome ComputeCrossOdnSections(CProgressPacer* pacer)
+{
+    stJodnOutcome out;
+    const int32_t n = g_RsnStationCount;
+    stRsnStation* st = g_RsnStations;
+    std::vector<int32_t> leftCount, rightCount;
+    try {
+        leftCount.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        return out;
+    }
+    std::vector<StationLine> lines;
+    std::vector<ContourCrossing> crossings;
+    std::vector<uint8_t> outside;
+    try {
+        rightCount.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+        lines.resize(static_cast<size_t>(std::max(n, 0)) + 2);
+        outside.assign(static_cast<size_t>(std::max(g_TriLineCount, 0)) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        out.message = IDS_JODN_NO_MEMORY2;
+        return out;
+    }
+    for (int32_t i = 1; i <= n; ++i) lines[i] = LineOf(st[i]);
+
+    // The area of interest: the alignment's box doubled about its centre. The
+    // marks are the calculation's own; the TIN lines' flags stay as they are.
+    const bool haveTin = g_RndPoints && g_TriLines && g_TriLineCount > 0;
+    if (haveTin && g_IpCount > 0) {
+        double x0 = g_IpPoints[1].x, x1 = x0, y0 = g_IpPoints[1].y, y1 = y0;
+        for (int32_t k = 2; k <= g_IpCount; ++k) {
+            x0 = std::min(x0, g_IpPoints[k].x);
+            x1 = std::max(x1, g_IpPoints[k].x);
+            y0 = std::min(y0, g_IpPoints[k].y);
+            y1 = std::max(y1, g_IpPoints[k].y);
+        }
+        const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, sx = x1 - x0, sy = y1 - y0;
+        for (int32_t k = 1; k <= g_TriLineCount; ++k) {
+            const stRndPoint& a = g_RndPoints[TriPoint(g_TriLines[k].start)];
+            const stRndPoint& b = g_RndPoints[TriPoint(g_TriLines[k].end)];
+            outside[k] = (a.X < cx - sx && b.X < cx - sx) || (a.X > cx + sx && b.X > cx + sx) ||
+                         (a.Y < cy - sy && b.Y < cy - sy) || (a.Y > cy + sy && b.Y > cy + sy);
+        }
+    }
+
+    bool noMemory = false;
+    try {
+        for (int32_t k = 1; haveTin && k <= g_TriLineCount; ++k) {
+            if (outside[k]) continue;
+            const stTriLine& line = g_TriLines[k];
+            const stRndPoint& a = g_RndPoints[TriPoint(line.start)];
+            const stRndPoint& b = g_RndPoints[TriPoint(line.end)];
+            if (g_OdnPlanOnly && !IsPlanLine(a, b)) continue;
+            const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+            if (!(length > 0.0)) continue;
+            const double dz = b.Z - a.Z;
+            const bool triangle = line.right > 0 && line.right != TRI_NO_SIDE;
+            const stRndPoint* t = triangle ? &g_RndPoints[TriPoint(line.right)] : nullptr;
+            auto add = [&](const ContourCrossing& c) {
+                crossings.push_back(c);
+                if (c.side == 1) ++leftCount[c.station];
+                else if (c.side == 2) ++rightCount[c.station];
+            };
+            for (int32_t j = 1; j <= n; ++j) {
+                const StationLine& g = lines[j];
+                for (int side = 1; side <= 2; ++side) {
+                    const double ex = side == 1 ? g.lx : g.rx, ey = side == 1 ? g.ly : g.ry;
+                    double x = 0.0, y = 0.0;
+                    if (!CrossLine(a, b, g.cx, g.cy, ex, ey, &x, &y)) continue;
+                    const double h = a.Z + dz * std::hypot(x - a.X, y - a.Y) / length;
+                    const double d = std::hypot(x - g.cx, y - g.cy);
+                    if (d < JODN_LINE_TOL) add({j, 0, 0, x, y, h, 0.0});
+                    else add({j, side, 0, x, y, h, d});
+                }
+                if (!t) continue;
+                double z = 0.0;
+                if (PointInTriangleZ(&a, &b, t, g.cx, g.cy, &z) > TRI_POINT_OUTSIDE) add({j, 0, 0, g.cx, g.cy, z, 0.0});
+                if (PointInTriangleZ(&a, &b, t, g.lx, g.ly, &z) > TRI_POINT_OUTSIDE)
+                    add({j, 1, 0, g.lx, g.ly, z, g.leftLength});
+                if (PointInTriangleZ(&a, &b, t, g.rx, g.ry, &z) > TRI_POINT_OUTSIDE)
+                    add({j, 2, 0, g.rx, g.ry, z, g.rightLength});
+            }
+        }
+        std::stable_sort(crossings.begin(), crossings.end(),
+                         [](const ContourCrossing& x, const ContourCrossing& y) { return x.station < y.station; });
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
+    }
+    if (noMemory) {
+        out.failed = true;
+        return out;
+    }
+    if (pacer) std::snprintf(g_JdnInfoLine1, sizeof g_JdnInfoLine1, "%s", LoadStringOrEmpty(IDS_JODN_CONVERTING));
+
+    const double interval = g_StationPitch[1];
+    const bool sampling = g_OdnSource == 1 && interval > 0.001;
+    const bool follow = g_OdnSource == 0 && g_OdnFollowSurface != 0;
+    g_OdnShownCount = 0;
+    g_OdnExtraRecords = 0;
+    g_OdnCount = 0;
+    MergeScratch scratch;
+    size_t next = 0;
+    int64_t record = 1;
+    for (int32_t i = 1; i <= n; ++i) {
+        ProgressTick(pacer, i, n);
+        const stRsnStation& s = st[i];
+        const StationLine& g = lines[i];
+        g_QdnSection.groundHeight = QDN_NO_HEIGHT;
+        g_QdnSection.planHeight = 0.0;
+        for (int side = 0; side < 2; ++side) {
+            WorkSide(side).count = 0;
+            SetElement(WorkSide(side), 0, 0, 0.0, 0.0, g.cx, g.cy);
+        }
+        bool overfull = false;
+        const int32_t centreFlag = FillStationLists(crossings, &next, i, true, scratch, &overfull);
+        if (overfull) AppendOverfull(&out.overfullStations, s);
+        const double centreHeight = g_QdnSection.groundHeight;
+        SetElement(g_QdnSection.left, 0, 0, 0.0, centreHeight, g.cx, g.cy);
+        SetElement(g_QdnSection.right, 0, 0, 0.0, centreHeight, g.cx, g.cy);
+        if (follow) {
+            // Each side the TIN's own profile from the centre.
+            stQdnSide& L = g_QdnSection.left;
+            const stQdnSide& R = g_QdnSection.right;
+            CalcTinProfile(g.cx, g.cy, g.lx, g.ly, PROFILE_WALK_MODE, 1);
+            L.count = R.count;
+            for (int32_t k = 0; k <= R.count; ++k)
+                SetElement(L, k, R.flags[k], R.distance[k], R.height[k], R.x[k], R.y[k]);
+            CalcTinProfile(g.cx, g.cy, g.rx, g.ry, PROFILE_WALK_MODE, 1);
+        }
+        const int32_t most = std::min(std::max(g_QdnSection.left.count, g_QdnSection.right.count), ODN_SIDE_POINT_LIMIT);
+        const int32_t longest =
+            sampling ? static_cast<int32_t>(std::min<double>(std::max(g.leftLength, g.rightLength) / interval + 2,
+                                                             ODN_SIDE_POINT_LIMIT))
+                     : most;
+        const int32_t extra = OdnExtraRecordsFor(std::max(most, longest));
+        const int64_t need = record + extra + 1;
+        if ((g_OdnCapacity < need || !g_OdnBlockMem) &&
+            !EnsureOdnCapacity(std::max<int64_t>(need + 159, int64_t{g_OdnCapacity} + 200))) {
+            out.failed = true;
+            break;
+        }
+        COdnBlockLock lock(g_OdnBlockMem);
+        if (!lock.Block()) {
+            out.failed = true;
+            break;
+        }
+        auto* rec = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) +
+                                                    ODN_RECORD_BYTES * static_cast<size_t>(record));
+        rec->extraRecords = extra;
+        WriteHeader(rec, i, s, i > 1 ? st[i - 1].chainage : 0.0, g);
+        rec->centreFlag = centreFlag;
+        const int32_t room = RowRoom(rec);
+        const ListRowRule rule{sampling, interval, 1, 0.0, nullptr};
+        rec->leftCount = WriteListRows(rec, 0, g, rule, room);
+        rec->rightCount = WriteListRows(rec, 1, g, rule, room);
+        SetCentreHeight(rec, centreHeight);
+        st[i].profileHeight = centreHeight;
+        record += 1 + extra;
+        g_OdnExtraRecords += extra;
+        g_OdnCount = i;
+        ++g_OdnShownCount;
+    }
+    g_ProfilePointCount = 0;
     return out;
 }
 
@@ -1416,6 +1645,24 @@ int CalcJodnSections(int source)
 int CalcJodnFollowTin()
 {
     return RunWithProgress([](CProgressPacer* p) { return ComputeJodnFollowTin(JODN_THREADS, p); });
+}
+
+int CalcCrossOdnSections()
+{
+    stJodnOutcome out;
+    {
+        CJdnInfoScope info(LoadStringOrEmpty(IDS_JODN_RUNNING), "");
+        CProgressPacer pacer(nullptr, SafeHwnd(g_JdnInfoDlg));
+        out = ComputeCrossOdnSections(&pacer);
+    }
+    if (out.failed) AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
+    // Stations written before a failure of the block stay shown.
+    if (!out.failed || g_OdnShownCount > 0) {
+        g_SectionsComputed = 1;
+        g_ShowSections = -1;
+        CalcOdnExtents();
+    }
+    return out.failed ? JODN_RESULT_FAILED : 0;
 }
 
 int CalcJodnFromRnd()

@@ -46,6 +46,14 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
 // Sections following the TIN: each station's chain of crossings.
 stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer = nullptr);
 
+// Sections of every station from the crossings of its half lines with the TIN
+// lines near the alignment (the box of its IPs doubled; with the plan-only
+// setting only lines between plan points), the centre and the line ends in a
+// triangle giving their heights; following the surface or sampled at the
+// section interval by the settings. failed: the counters (no sections) or the
+// block (the stations written so far stay) could not be had.
+stJodnOutcome ComputeCrossOdnSections(CProgressPacer* pacer = nullptr);
+
 // Sections from the random points in a band along each half line; the centre
 // height from the points nearest it on both sides (the highest of more than
 // three left out). Stations without points take a height between their
@@ -70,6 +78,8 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer = nullptr)
 // save question. 3 after a failure, else the answer (IDYES, IDNO).
 int CalcJodnSections(int source);
 int CalcJodnFollowTin();
+// 0 when done, 3 after a failure (with its message).
+int CalcCrossOdnSections();
 int CalcJodnFromRnd();
 int CalcJodnFromContours(int mode);
 

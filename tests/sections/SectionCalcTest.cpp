@@ -398,6 +398,105 @@ TEST_F(SectionCalcTest, SaveQuestionAndMemoryFailure)
     }
 }
 
+// ---- From the TIN-line crossings -----------------------------------------------------
+
+void SetIpBox(double x0, double y0, double x1, double y1)
+{
+    g_IpCount = 2;
+    g_IpPoints[1].x = x0;
+    g_IpPoints[1].y = y0;
+    g_IpPoints[2].x = x1;
+    g_IpPoints[2].y = y1;
+}
+
+TEST_F(SectionCalcTest, TinLineCrossingsAreTheBruteForceCrossings)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> z(90.0, 110.0);
+    const TestTin tin = JitteredGrid(16, 16, 4.0, 0.8, 9, [&](double, double) { return z(rng); });
+    LoadTestTin(tin);
+    std::vector<stRsnStation> st;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.2 + 0.15 * i;
+        st.push_back(MakeStation(6.0 * i, 12 + 4 * i, 28 - 1.5 * i, std::cos(a), std::sin(a), 12.0 + i, 50.0, "X"));
+    }
+    SetStations(st);
+    SetIpBox(10, 10, 50, 50);   // doubled: the whole TIN
+    for (int32_t k = 1; k <= g_TriLineCount; ++k) g_TriLines[k].flag = k % 3;
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+    std::vector<double> centres;
+    for (int32_t i = 1; i <= 8; ++i) centres.push_back(Header(i).groundHeight);
+
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_EQ(g_OdnShownCount, 8);
+    for (int32_t i = 1; i <= 8; ++i) {
+        const stRsnStation& s = g_RsnStations[i];
+        EXPECT_NEAR(Header(i).groundHeight, centres[i - 1], 1e-6) << i;
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(std::to_string(i) + (side ? " right" : " left"));
+            const double ex = side ? s.rightX : s.leftX, ey = side ? s.rightY : s.leftY;
+            const auto expected = BruteCrossings(tin, s.x, s.y, ex, ey, 64.0, 64.0);
+            const std::vector<Row> rows = Side(i, side);
+            ASSERT_EQ(rows.size(), expected.size());
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].d, expected[k].first, 1e-6);
+                if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].h, expected[k].second, 1e-6);
+            }
+        }
+    }
+    for (int32_t k = 1; k <= g_TriLineCount; ++k) ASSERT_EQ(g_TriLines[k].flag, k % 3) << k;
+
+    // Lines far from the alignment's box are left out.
+    SetIpBox(0, 0, 1, 1);
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_TRUE(Side(8, 0).empty() && Side(8, 1).empty());
+    EXPECT_EQ(Header(8).centreFlag, 1);
+}
+
+TEST_F(SectionCalcTest, TinLineCrossingCases)
+{
+    HeadlessUi ui;
+    LoadTestTin(SquareTin(100.0, Plane));
+    SetIpBox(0, 0, 100, 100);
+    SetStations({MakeStation(0.0, 40, 50, 1, 0, 5, 25, "M")});
+
+    // Interval 10 on a 25 m side: 10, 20 and the side's end in the TIN.
+    g_OdnSource = 1;
+    g_StationPitch[1] = 10.0;
+    EXPECT_EQ(CalcCrossOdnSections(), 0);
+    EXPECT_EQ(g_SectionsComputed, 1);
+    std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 3u);
+    const double at[] = {10, 20, 25};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(right[k].d, at[k], 1e-9);
+        EXPECT_NEAR(right[k].h, Plane(right[k].x, right[k].y), 1e-9);
+    }
+    EXPECT_NEAR(Header(1).groundHeight, Plane(40, 50), 1e-9);
+    EXPECT_EQ(Header(1).centreFlag, 0);
+
+    // Plan surface only: nothing unless both ends of a line are plan points.
+    g_OdnSource = 0;
+    g_OdnPlanOnly = 1;
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_TRUE(Side(1, 0).empty() && Side(1, 1).empty());
+    EXPECT_EQ(Header(1).groundHeight, 0.0);
+    for (int32_t k = 1; k <= g_RndCount; ++k) std::snprintf(g_RndPoints[k].name, sizeof g_RndPoints[k].name, "_%c%d", "cFhN"[k % 4], k);
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_EQ(Side(1, 1).size(), 2u);   // the diagonal and the end
+    EXPECT_NEAR(Header(1).groundHeight, Plane(40, 50), 1e-9);
+
+    // A block that cannot be had stops with the message.
+    ui.ClearMessageBoxes();
+    FreeOdnBlocks();
+    FailNextGlobalAllocations(1);
+    EXPECT_EQ(CalcCrossOdnSections(), JODN_RESULT_FAILED);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算作業用メモリ１が確保できませんでした。"));
+    EXPECT_EQ(g_OdnShownCount, 0);
+}
+
 // ---- From the contour lines ----------------------------------------------------------
 
 using Polyline = std::vector<std::pair<double, double>>;
