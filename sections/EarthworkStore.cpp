@@ -62,18 +62,18 @@ int32_t UsableCapacity(const CMemVector& store, int32_t capacity)
 
 // Rows 1..count of a side that its records hold; -1 for a negative count or
 // one past the records (a damaged station).
+int32_t CheckedRows(int32_t count, int32_t extra, size_t headerBytes, size_t rowBytes, size_t recordBytes)
+{
+    if (count < 0) return -1;
+    return RowsWithRoom(count, extra, headerBytes, rowBytes, recordBytes) == count ? count : -1;
+}
 int32_t GroundRows(const stOdnStation* s, int32_t count)
 {
-    if (count < 0) return -1;
-    return OdnRowsHeld(s, count) == count ? count : -1;
+    return CheckedRows(count, s->extraRecords, ODN_HEADER_BYTES, ODN_ROW_BYTES, ODN_RECORD_BYTES);
 }
-
 int32_t DesignRows(const stOdnSftStation* s, int32_t count)
 {
-    if (count < 0) return -1;
-    const int32_t held =
-        RowsWithRoom(count, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES, ODN_SFT_RECORD_BYTES);
-    return held == count ? count : -1;
+    return CheckedRows(count, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES, ODN_SFT_RECORD_BYTES);
 }
 
 // One side of a ground station and of its plan record, read and written
@@ -251,6 +251,35 @@ stOdnSftStation* GetDoryoDesignRecord(int32_t n)
     const int32_t capacity = UsableCapacity(g_DoryoDesignStore, g_DoryoDesignCapacity);
     if (n < 1 || n > capacity - g_DoryoDesignExtra) return nullptr;
     return COdnIndexTable<stOdnSftStation>(g_DoryoDesignStore.Block(), n, capacity).Station(n);
+}
+
+void CalcDoryoHeightRange()
+{
+    g_DoryoHeightRange = DORYO_DEFAULT_RANGE;
+    const int32_t capacity = UsableCapacity(g_DoryoGroundStore, g_DoryoGroundCapacity);
+    if (capacity <= 0 || g_DoryoSectionCount < 1) return;
+    const COdnIndexTable<stOdnStation> ground(g_DoryoGroundStore.Block(), capacity - g_DoryoGroundExtra, capacity);
+    const stOdnStation* first = ground.Station(1);
+    if (!first) return;
+    double low = first->groundHeight, high = low;
+    for (int32_t j = 1; j <= g_DoryoSectionCount; ++j) {
+        const stOdnStation* g = ground.Station(j);
+        if (!g) continue;
+        const int32_t left = std::max(GroundRows(g, g->leftCount), 0);
+        const int32_t right = std::max(GroundRows(g, g->rightCount), 0);
+        for (int32_t r = 1; r <= std::max(left, right); ++r) {
+            const stOdnPoint* p = OdnRow(g, r);
+            if (r <= left) {
+                low = std::min(low, p->leftHeight);
+                high = std::max(high, p->leftHeight);
+            }
+            if (r <= right) {
+                low = std::min(low, p->rightHeight);
+                high = std::max(high, p->rightHeight);
+            }
+        }
+    }
+    if (high - low >= 0.001) g_DoryoHeightRange = high - low;
 }
 
 stEarthworkRounding DoryoRounding()

@@ -74,6 +74,10 @@ bool ResetDoryoSectionData();
 stOdnStation* GetDoryoGroundRecord(int32_t n);
 stOdnSftStation* GetDoryoDesignRecord(int32_t n);
 
+// g_DoryoHeightRange: from station 1's ground height over every point of
+// stations 1..g_DoryoSectionCount; 50 when below 0.001 or without stations.
+void CalcDoryoHeightRange();
+
 // The settings above as the area and volume routines take them.
 stEarthworkRounding DoryoRounding();
 

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -220,18 +221,24 @@ struct MergeScratch {
     std::vector<double> d, h, x, y;
 };
 
-void SortAndMerge(stQdnSide& s, MergeScratch& w)
+// w.order: elements 1..count by distance, equal distances in their order; the
+// other scratch lists emptied.
+void OrderByDistance(const stQdnSide& s, MergeScratch& w)
 {
-    const int32_t n = s.count;
-    if (n <= 0) return;
     w.order.clear();
-    for (int32_t k = 1; k <= n; ++k) w.order.push_back({k, s.distance[k]});
+    for (int32_t k = 1; k <= s.count; ++k) w.order.push_back({k, s.distance[k]});
     std::stable_sort(w.order.begin(), w.order.end(), CompareByDistance);
     w.flags.clear();
     w.d.clear();
     w.h.clear();
     w.x.clear();
     w.y.clear();
+}
+
+void SortAndMerge(stQdnSide& s, MergeScratch& w)
+{
+    if (s.count <= 0) return;
+    OrderByDistance(s, w);
     double refD = 0.0, refH = 0.0;
     for (size_t j = 0; j < w.order.size(); ++j) {
         const int32_t k = w.order[j].index;
@@ -292,6 +299,25 @@ bool EnsureOdnCapacity(int64_t records)
     return g_OdnBlockMem != nullptr;
 }
 
+// Station i placed at record of the block, which grows (by at least step
+// records, with slack to spare) for its extra continuation records and stays
+// locked in lock; its header written. Null when the block cannot grow or lock.
+stOdnStation* PlaceStation(std::optional<COdnBlockLock>* lock, int64_t record, int32_t extra, int64_t slack,
+                           int64_t step, const stRsnStation* st, int32_t i, const StationLine& g)
+{
+    const int64_t need = record + extra + 1;
+    if ((g_OdnCapacity < need || !g_OdnBlockMem) &&
+        !EnsureOdnCapacity(std::max<int64_t>(need + slack, int64_t{g_OdnCapacity} + step)))
+        return nullptr;
+    lock->emplace(g_OdnBlockMem);
+    if (!(*lock)->Block()) return nullptr;
+    auto* rec = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>((*lock)->Block()) +
+                                                ODN_RECORD_BYTES * static_cast<size_t>(record));
+    rec->extraRecords = extra;
+    WriteHeader(rec, i, st[i], i > 1 ? st[i - 1].chainage : 0.0, g);
+    return rec;
+}
+
 // Sets each station's continuation records, walking from record 1; false when
 // the stations would not fit the block.
 bool SetExtraRecords(void* block, const stRsnStation* stations, int32_t n)
@@ -344,6 +370,18 @@ JodnStart BeginJodn(int32_t n, const stRsnStation* st)
     return JODN_READY;
 }
 
+// A station's estimate of rows on its fuller side, at least the samples of the
+// interval when sampling (interval > 0), at most limit, and the continuation
+// records they need.
+void SetEstimate(stRsnStation* s, const StationLine& g, int64_t points, double interval, int64_t limit)
+{
+    if (interval > 0.0)
+        points = std::max<int64_t>(points, static_cast<int64_t>(std::max(g.leftLength, g.rightLength) / interval) + 1);
+    points = std::min(points, limit);
+    s->odnPointEstimate = static_cast<int32_t>(points);
+    s->odnExtraEstimate = static_cast<int32_t>((points + 2) / ODN_ROWS_PER_RECORD);
+}
+
 // Continuation records of all stations and the largest point estimate.
 void SumEstimates(const stRsnStation* st, int32_t n, int64_t* extra, int32_t* maxPoints)
 {
@@ -353,6 +391,20 @@ void SumEstimates(const stRsnStation* st, int32_t n, int64_t* extra, int32_t* ma
         *extra += st[i].odnExtraEstimate;
         *maxPoints = std::max(*maxPoints, st[i].odnPointEstimate);
     }
+}
+
+// The block sized for stations 1..n by their estimates, g_OdnCount = n, the
+// continuation records counted and the work area cleared; the largest
+// estimate in maxPoints. false when the block cannot be had.
+bool SizeBlockForEstimates(const stRsnStation* st, int32_t n, int32_t* maxPoints)
+{
+    int64_t extra = 0;
+    SumEstimates(st, n, &extra, maxPoints);
+    std::memset(&g_QdnSection, 0, sizeof g_QdnSection);
+    g_OdnCount = n;
+    if (!EnsureOdnCapacity(extra + n + 8)) return false;
+    g_OdnExtraRecords = static_cast<int32_t>(extra);
+    return true;
 }
 
 // The counter line of the progress window and a paced update (UI thread only).
@@ -541,22 +593,11 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
             left += CountCrossings(grid, g.cx, g.cy, g.lx, g.ly, 1, i);
             right += CountCrossings(grid, g.cx, g.cy, g.rx, g.ry, 2, i);
         }
-        int64_t estimate = std::max(left, right) + 1;
-        if (sampling)
-            estimate = std::max<int64_t>(estimate,
-                                         static_cast<int64_t>(std::max(g.leftLength, g.rightLength) / interval) + 1);
-        estimate = std::min<int64_t>(estimate, QDN_SIDE_POINT_LIMIT);
-        st[i].odnPointEstimate = static_cast<int32_t>(estimate);
-        st[i].odnExtraEstimate = static_cast<int32_t>((estimate + 2) / ODN_ROWS_PER_RECORD);
+        SetEstimate(&st[i], g, std::max(left, right) + 1, sampling ? interval : 0.0, QDN_SIDE_POINT_LIMIT);
     }
 
-    int64_t extra = 0;
     int32_t maxPoints = 0;
-    SumEstimates(st, n, &extra, &maxPoints);
-    std::memset(&g_QdnSection, 0, sizeof g_QdnSection);
-    g_OdnCount = n;
-    if (!EnsureOdnCapacity(extra + n + 8)) return fail();
-    g_OdnExtraRecords = static_cast<int32_t>(extra);
+    if (!SizeBlockForEstimates(st, n, &maxPoints)) return fail();
 
     std::vector<double> buffer;
     MergeScratch scratch;
@@ -959,14 +1000,7 @@ int32_t WriteListRows(stOdnStation* rec, int side, const StationLine& g, const L
 // Elements 1..count ordered by distance, equal distances in their order.
 void SortByDistance(stQdnSide& s, MergeScratch& w)
 {
-    w.order.clear();
-    for (int32_t k = 1; k <= s.count; ++k) w.order.push_back({k, s.distance[k]});
-    std::stable_sort(w.order.begin(), w.order.end(), CompareByDistance);
-    w.flags.clear();
-    w.d.clear();
-    w.h.clear();
-    w.x.clear();
-    w.y.clear();
+    OrderByDistance(s, w);
     for (const stDistanceIndex& o : w.order) {
         w.flags.push_back(s.flags[o.index]);
         w.d.push_back(s.distance[o.index]);
@@ -1142,26 +1176,17 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
     }
     for (int32_t i = 1; i <= n; ++i) {
         const StationLine& g = lines[i];
-        int64_t estimate = std::max(leftCount[i], rightCount[i]) + 2;
-        if (sampling)
-            estimate = std::max<int64_t>(estimate,
-                                         static_cast<int64_t>(std::max(g.leftLength, g.rightLength) / interval) + 2);
-        estimate = std::min<int64_t>(estimate, ODN_SIDE_POINT_LIMIT + 1);
-        st[i].odnPointEstimate = static_cast<int32_t>(estimate);
-        st[i].odnExtraEstimate = static_cast<int32_t>((estimate + 2) / ODN_ROWS_PER_RECORD);
+        // One more point a side for the end point of mode 0.
+        SetEstimate(&st[i], g, std::max(leftCount[i], rightCount[i]) + 2, sampling ? interval : 0.0,
+                    ODN_SIDE_POINT_LIMIT + 1);
     }
-    int64_t extra = 0;
     int32_t maxPoints = 0;
-    SumEstimates(st, n, &extra, &maxPoints);
-    std::memset(&g_QdnSection, 0, sizeof g_QdnSection);
-    g_OdnCount = n;
     MergeScratch scratch;
-    if (!EnsureOdnCapacity(extra + n + 8)) {
+    if (!SizeBlockForEstimates(st, n, &maxPoints)) {
         g_OdnShownCount = 0;
         out.failed = true;
         return out;
     }
-    g_OdnExtraRecords = static_cast<int32_t>(extra);
     CMeshCellLock meshLock(mode != 0 ? g_MeshCellsMem : nullptr);
     const stMeshCell* cells = meshLock.Get();
     {
@@ -1422,21 +1447,12 @@ stJodnOutcome ComputeCrossOdnSections(CProgressPacer* pacer)
                                                              ODN_SIDE_POINT_LIMIT))
                      : most;
         const int32_t extra = OdnExtraRecordsFor(std::max(most, longest));
-        const int64_t need = record + extra + 1;
-        if ((g_OdnCapacity < need || !g_OdnBlockMem) &&
-            !EnsureOdnCapacity(std::max<int64_t>(need + 159, int64_t{g_OdnCapacity} + 200))) {
+        std::optional<COdnBlockLock> lock;
+        stOdnStation* rec = PlaceStation(&lock, record, extra, 160, 200, st, i, g);
+        if (!rec) {
             out.failed = true;
             break;
         }
-        COdnBlockLock lock(g_OdnBlockMem);
-        if (!lock.Block()) {
-            out.failed = true;
-            break;
-        }
-        auto* rec = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) +
-                                                    ODN_RECORD_BYTES * static_cast<size_t>(record));
-        rec->extraRecords = extra;
-        WriteHeader(rec, i, s, i > 1 ? st[i - 1].chainage : 0.0, g);
         rec->centreFlag = centreFlag;
         const int32_t room = RowRoom(rec);
         const ListRowRule rule{sampling, interval, 1, 0.0, nullptr};
@@ -1541,22 +1557,12 @@ stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer)
 
         const int32_t rows = std::min(std::max(q.left.count, q.right.count), ODN_SIDE_POINT_LIMIT);
         const int32_t extra = OdnExtraRecordsFor(rows);
-        // The block grows in steps of at least 800 records.
-        const int64_t need = record + extra + 1;
-        if ((g_OdnCapacity < need || !g_OdnBlockMem) &&
-            !EnsureOdnCapacity(std::max<int64_t>(need + 399, int64_t{g_OdnCapacity} + 800))) {
+        std::optional<COdnBlockLock> lock;
+        stOdnStation* rec = PlaceStation(&lock, record, extra, 400, 800, st, i, g);
+        if (!rec) {
             out.failed = true;
             break;
         }
-        COdnBlockLock lock(g_OdnBlockMem);
-        if (!lock.Block()) {
-            out.failed = true;
-            break;
-        }
-        auto* rec = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) +
-                                                    ODN_RECORD_BYTES * static_cast<size_t>(record));
-        rec->extraRecords = extra;
-        WriteHeader(rec, i, s, i > 1 ? st[i - 1].chainage : 0.0, g);
         rec->centreFlag = empty[i];
         for (int side = 0; side < 2; ++side) {
             const stQdnSide& w = WorkSide(side);

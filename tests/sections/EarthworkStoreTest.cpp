@@ -113,6 +113,14 @@ TEST_F(EarthworkStoreTest, AreasVolumesAndTotalsOfEveryStation)
     EXPECT_NEAR(g_DoryoFillTotal, 307.5, 1e-9);
     EXPECT_NEAR(g_DoryoDiverted, 180, 1e-9);
     EXPECT_NEAR(g_DoryoSurplus, -127.5, 1e-9);
+
+    // Every ground point counts for the height range; flat ground gives 50.
+    CalcDoryoHeightRange();
+    EXPECT_NEAR(g_DoryoHeightRange, 50.0, 1e-12);
+    OdnRow(GetDoryoGroundRecord(3), 1)->leftHeight = 7.5;
+    OdnRow(GetDoryoGroundRecord(4), 1)->rightHeight = 12.0;
+    CalcDoryoHeightRange();
+    EXPECT_NEAR(g_DoryoHeightRange, 4.5, 1e-12);
 }
 
 TEST_F(EarthworkStoreTest, FailuresKeepWhatWasComputed)

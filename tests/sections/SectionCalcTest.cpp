@@ -56,6 +56,21 @@ stRsnStation MakeStation(double chainage, double cx, double cy, double ux, doubl
     return s;
 }
 
+// g_ProfilePoints: the stations and points between them, by growing chainage,
+// every height on the plane.
+void ExpectLongitudinalLineOnPlane(int32_t stations)
+{
+    ASSERT_GT(g_ProfilePointCount, stations);
+    int32_t found = 0;
+    for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+        const stProfilePoint& p = g_ProfilePoints[k];
+        if (k > 1) EXPECT_GT(p.chainage, g_ProfilePoints[k - 1].chainage);
+        EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+        found += p.stationNumber > 0;
+    }
+    EXPECT_EQ(found, stations);
+}
+
 class SectionCalcTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -126,6 +141,16 @@ protected:
         }
         return rows;
     }
+public:
+    // (distance, height) of the rows of one side of station i.
+    std::vector<std::pair<double, double>> SideRows(int32_t i, int side)
+    {
+        std::vector<std::pair<double, double>> out;
+        for (const Row& r : Side(i, side)) out.push_back({r.d, r.h});
+        return out;
+    }
+
+protected:
     stOdnStation Header(int32_t i)
     {
         COdnBlockLock lock(g_OdnBlockMem);
@@ -188,15 +213,7 @@ TEST_F(SectionCalcTest, TiltedPlaneGivesThePlaneOnEveryLine)
                 }
             }
         }
-        ASSERT_GT(g_ProfilePointCount, 8);
-        int32_t stations = 0;
-        for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
-            const stProfilePoint& p = g_ProfilePoints[k];
-            if (k > 1) EXPECT_GT(p.chainage, g_ProfilePoints[k - 1].chainage);
-            EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
-            stations += p.stationNumber > 0;
-        }
-        EXPECT_EQ(stations, 8);
+        ExpectLongitudinalLineOnPlane(8);
     }
 }
 
@@ -226,11 +243,36 @@ std::vector<std::pair<double, double>> BruteCrossings(const TestTin& t, double c
     return merged;
 }
 
+// A 60 m jittered grid with random heights between 90 and 110 m.
+TestTin RandomHeightTin(uint32_t heightSeed, uint32_t gridSeed)
+{
+    std::mt19937 rng(heightSeed);
+    std::uniform_real_distribution<double> z(90.0, 110.0);
+    return JitteredGrid(16, 16, 4.0, 0.8, gridSeed, [&](double, double) { return z(rng); });
+}
+
+// Both sides of stations 1..n hold exactly the brute-force crossings.
+void ExpectSidesAreBruteCrossings(SectionCalcTest& t, const TestTin& tin, int32_t n)
+{
+    for (int32_t i = 1; i <= n; ++i) {
+        const stRsnStation& s = g_RsnStations[i];
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(std::to_string(i) + (side ? " right" : " left"));
+            const double ex = side ? s.rightX : s.leftX, ey = side ? s.rightY : s.leftY;
+            const auto expected = BruteCrossings(tin, s.x, s.y, ex, ey, 64.0, 64.0);
+            const auto rows = t.SideRows(i, side);
+            ASSERT_EQ(rows.size(), expected.size());
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].first, expected[k].first, 1e-6);
+                if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].second, expected[k].second, 1e-6);
+            }
+        }
+    }
+}
+
 TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
 {
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> z(90.0, 110.0);
-    const TestTin tin = JitteredGrid(16, 16, 4.0, 0.8, 3, [&](double, double) { return z(rng); });
+    const TestTin tin = RandomHeightTin(11, 3);
     LoadTestTin(tin);
     std::vector<stRsnStation> st;
     for (int i = 0; i < 12; ++i) {
@@ -241,20 +283,7 @@ TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
     SetStations(st);
     g_JdnCrossCalc = 1;
     ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
-    for (int32_t i = 1; i <= 12; ++i) {
-        const stRsnStation& s = g_RsnStations[i];
-        for (int side = 0; side < 2; ++side) {
-            SCOPED_TRACE(std::to_string(i) + (side ? " right" : " left"));
-            const double ex = side ? s.rightX : s.leftX, ey = side ? s.rightY : s.leftY;
-            const auto expected = BruteCrossings(tin, s.x, s.y, ex, ey, 64.0, 64.0);
-            const std::vector<Row> rows = Side(i, side);
-            ASSERT_EQ(rows.size(), expected.size());
-            for (size_t k = 0; k < rows.size(); ++k) {
-                EXPECT_NEAR(rows[k].d, expected[k].first, 1e-6);
-                if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].h, expected[k].second, 1e-6);
-            }
-        }
-    }
+    ExpectSidesAreBruteCrossings(*this, tin, 12);
     for (const Compute& compute : {kSections, kFollow}) {
         ASSERT_FALSE(compute(1).failed);
         const std::string one = Snapshot();
@@ -411,9 +440,7 @@ void SetIpBox(double x0, double y0, double x1, double y1)
 
 TEST_F(SectionCalcTest, TinLineCrossingsAreTheBruteForceCrossings)
 {
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> z(90.0, 110.0);
-    const TestTin tin = JitteredGrid(16, 16, 4.0, 0.8, 9, [&](double, double) { return z(rng); });
+    const TestTin tin = RandomHeightTin(5, 9);
     LoadTestTin(tin);
     std::vector<stRsnStation> st;
     for (int i = 0; i < 8; ++i) {
@@ -429,21 +456,8 @@ TEST_F(SectionCalcTest, TinLineCrossingsAreTheBruteForceCrossings)
 
     ASSERT_FALSE(ComputeCrossOdnSections().failed);
     EXPECT_EQ(g_OdnShownCount, 8);
-    for (int32_t i = 1; i <= 8; ++i) {
-        const stRsnStation& s = g_RsnStations[i];
-        EXPECT_NEAR(Header(i).groundHeight, centres[i - 1], 1e-6) << i;
-        for (int side = 0; side < 2; ++side) {
-            SCOPED_TRACE(std::to_string(i) + (side ? " right" : " left"));
-            const double ex = side ? s.rightX : s.leftX, ey = side ? s.rightY : s.leftY;
-            const auto expected = BruteCrossings(tin, s.x, s.y, ex, ey, 64.0, 64.0);
-            const std::vector<Row> rows = Side(i, side);
-            ASSERT_EQ(rows.size(), expected.size());
-            for (size_t k = 0; k < rows.size(); ++k) {
-                EXPECT_NEAR(rows[k].d, expected[k].first, 1e-6);
-                if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].h, expected[k].second, 1e-6);
-            }
-        }
-    }
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(Header(i).groundHeight, centres[i - 1], 1e-6) << i;
+    ExpectSidesAreBruteCrossings(*this, tin, 8);
     for (int32_t k = 1; k <= g_TriLineCount; ++k) ASSERT_EQ(g_TriLines[k].flag, k % 3) << k;
 
     // Lines far from the alignment's box are left out.
@@ -578,15 +592,7 @@ TEST_F(SectionContoursTest, ContoursOfAPlaneGiveThePlane)
         }
     }
     // The longitudinal line: crossings between the stations among them.
-    ASSERT_GT(g_ProfilePointCount, 3);
-    int stations = 0;
-    for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
-        const stProfilePoint& p = g_ProfilePoints[k];
-        if (k > 1) EXPECT_GE(p.chainage, g_ProfilePoints[k - 1].chainage);
-        EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
-        stations += p.stationNumber > 0;
-    }
-    EXPECT_EQ(stations, 3);
+    ExpectLongitudinalLineOnPlane(3);
 
     // Sampled at 5 m by the straight line: still the plane.
     g_OdnSource = 1;
