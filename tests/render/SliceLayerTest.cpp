@@ -76,7 +76,15 @@ protected:
         MakeTarget(SIDE, SIDE);
         FreeBlock();
     }
-    void TearDown() override { FreeBlock(); }
+    // No target and the plan view again: the tests after these start from that.
+    void TearDown() override
+    {
+        FreeBlock();
+        ReleaseRenderTarget(&g_RenderTarget);
+        g_RenderTarget = stRenderTarget{};
+        ResetSceneState();
+        LoadViewIntoProjection();
+    }
     // Plan view of scale 1 centred on (50, 50): (X, Y) at pixel (50 + Y, 150 - X).
     static void PlanView()
     {
