@@ -2,7 +2,9 @@
 
 #include "app/EditState.h"
 #include "modes/PickLists.h"
+#include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
+#include "points/MoveRotateDlg.h"
 #include "ui/AlphaMessage.h"
 
 namespace {
@@ -59,4 +61,90 @@ void CEModeBlockSelect::OnEnd()
 {
     Quiet();
     RedrawMainViewFull();
+}
+
+// ---- The duplicate-point region editor ----------------------------------------------------------
+
+CEModeBlockDelete::CEModeBlockDelete()
+{
+    Quiet();
+    RedrawMainViewFull();
+}
+
+void CEModeBlockDelete::Activate()
+{
+    Quiet();
+    RedrawMainViewFull();
+}
+
+void CEModeBlockDelete::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (g_BlockDeleteDlg && !g_BlockDeleteDlg->m_PickCentreMode)
+        OnBlockDeleteMouse(WM_LBUTTONDOWN, flags, Pack(point.x, point.y));
+}
+
+void CEModeBlockDelete::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (!g_BlockDeleteDlg) return;
+    g_BlockDeleteDlg->CopyViewState();
+    if (g_BlockDeleteDlg->m_PickCentreMode) PickBlockDeleteCenter(point.x, point.y);
+    else OnBlockDeleteMouse(WM_LBUTTONUP, flags, Pack(point.x, point.y));
+}
+
+void CEModeBlockDelete::OnMouseMove(UINT flags, CPoint point)
+{
+    if (g_BlockDeleteDlg && (flags & MK_LBUTTON)) OnBlockDeleteMouse(WM_MOUSEMOVE, flags, Pack(point.x, point.y));
+}
+
+void CEModeBlockDelete::OnKeyDown(UINT virtualKey, UINT repeat, UINT)
+{
+    if (g_BlockDeleteDlg &&
+        OnBlockDeleteMouse(WM_KEYDOWN, 0, static_cast<int64_t>(virtualKey) | (static_cast<int64_t>(repeat) << 32)))
+        MarkKeyHandled();
+}
+
+void CEModeBlockDelete::DrawOverlay(CDC* dc)
+{
+    if (!g_BlockDeleteDlg) return;
+    g_BlockDeleteDlg->CopyViewState();
+    DrawBlockDeleteRegion(dc);
+}
+
+void CEModeBlockDelete::OnEnd()
+{
+    Quiet();
+    RedrawMainViewFull();
+}
+
+// ---- Move and rotate ----------------------------------------------------------------------------
+
+CEModeMoveRotate::CEModeMoveRotate()
+{
+    Quiet();
+    RedrawMainViewFull();
+}
+
+CEModeMoveRotate::~CEModeMoveRotate() { Quiet(); }
+
+void CEModeMoveRotate::Activate() { RedrawMainViewFull(); }
+
+void CEModeMoveRotate::OnLButtonDown(UINT flags, CPoint point)
+{
+    m_Press = point;
+    OnMoveRotateMouse(WM_LBUTTONDOWN, flags, Pack(point.x, point.y));
+}
+
+void CEModeMoveRotate::OnLButtonUp(UINT flags, CPoint point) { OnMoveRotateMouse(WM_LBUTTONUP, flags, Pack(point.x, point.y)); }
+
+void CEModeMoveRotate::OnMouseMove(UINT flags, CPoint point)
+{
+    m_Cursor = point;
+    if (OnMoveRotateMouse(WM_MOUSEMOVE, flags, Pack(point.x, point.y)) == 0) m_Cursor = point;
+}
+
+void CEModeMoveRotate::DrawBackBuffer() { DrawMoveRotatePreview(nullptr); }
+
+void CEModeMoveRotate::DrawOverlay(CDC* dc)
+{
+    if (dc) DrawMoveRotatePreview(dc);
 }
