@@ -5,6 +5,7 @@
 #include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
 #include "points/MoveRotateDlg.h"
+#include "points/RegionOverlay.h"
 #include "ui/AlphaMessage.h"
 
 namespace {
@@ -56,6 +57,8 @@ void CEModeBlockSelect::OnKeyDown(UINT virtualKey, UINT repeat, UINT)
         OnBlockSelectMouse(WM_KEYDOWN, 0, static_cast<int64_t>(virtualKey) | (static_cast<int64_t>(repeat) << 32)))
         MarkKeyHandled();
 }
+
+void CEModeBlockSelect::DrawOverlay(CDC* dc) { DrawBlockSelectRegion(dc); }
 
 void CEModeBlockSelect::OnEnd()
 {

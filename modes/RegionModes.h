@@ -15,6 +15,7 @@ public:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     void OnKeyDown(UINT virtualKey, UINT repeat, UINT flags) override;
+    void DrawOverlay(CDC* dc) override;
     void OnEnd() override;
 
     CPoint m_Press{0, 0};

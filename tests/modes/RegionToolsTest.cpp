@@ -8,7 +8,9 @@
 #include "modes/ModeFactory.h"
 #include "points/BlockDelete.h"
 #include "points/BlockDeleteDlg.h"
+#include "points/BlockSelect.h"
 #include "points/MoveRotateDlg.h"
+#include "points/RegionOverlay.h"
 #include "points/RegionRange.h"
 #include "points/VisiblePoints.h"
 #include "tests/support/Utf8.h"
@@ -192,6 +194,106 @@ TEST_F(RegionToolsTest, TheVerticalCheckKeepsTheLowestOfPointsOnTheSameSpot)
     EXPECT_EQ(g_RndPoints[4].flag1, 0);       // outside the selection: not judged
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(g_RndPoints[i].state, 0) << i;
     EXPECT_FALSE(dlg->GetDlgItem(1048)->IsWindowEnabled());
+}
+
+// ---- The overlays --------------------------------------------------------------------------------
+
+namespace {
+
+// An 800 x 500 white memory surface for the overlays.
+class Canvas {
+public:
+    Canvas()
+    {
+        m_hdc = CreateCompatibleDC(nullptr);
+        m_bitmap = CreateBitmap(800, 500, 1, 32, nullptr);
+        m_old = SelectObject(m_hdc, m_bitmap);
+        dc = CDC::FromHandle(m_hdc);
+        dc->FillSolidRect(0, 0, 800, 500, RGB(255, 255, 255));
+    }
+    ~Canvas()
+    {
+        SelectObject(m_hdc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_hdc);
+    }
+    COLORREF At(CPoint p) const { return GetPixel(m_hdc, p.x, p.y); }
+    CDC* dc = nullptr;
+
+private:
+    HDC m_hdc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
+} // namespace
+
+TEST_F(RegionToolsTest, ACircleRangeIsDrawnAsACrossOfItsRadiusAndANarrowOneOneMetreWide)
+{
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    g_RangeCircleMode = 1;
+    g_RangePointA = 3;
+    const CPoint a = PixelOf(3);
+    const struct {
+        double h;
+        int armPixels;
+    } cases[] = {{0.05, 40}, {1.5, 60}};
+    for (const auto& c : cases) {
+        g_RangeHorzDist = c.h;
+        Canvas canvas;
+        DrawBlockSelectRegion(canvas.dc);
+        EXPECT_EQ(canvas.At(a + CPoint(c.armPixels - 2, 0)), REGION_OVERLAY_PEN) << c.h;
+        EXPECT_EQ(canvas.At(a + CPoint(0, c.armPixels - 2)), REGION_OVERLAY_PEN) << c.h;
+        EXPECT_EQ(canvas.At(a + CPoint(c.armPixels + 2, 0)), RGB(255, 255, 255)) << c.h;
+    }
+    g_RangePointA = 9;   // a point that went: nothing drawn, the range forgotten
+    Canvas canvas;
+    DrawBlockSelectRegion(canvas.dc);
+    EXPECT_EQ(g_RangePointA, 0);
+    EXPECT_EQ(canvas.At(a + CPoint(20, 0)), RGB(255, 255, 255));
+    g_RangeCircleMode = 0;
+    g_RangeHorzDist = 0;
+    g_BlockSelectDlg->DestroyWindow();
+}
+
+TEST_F(RegionToolsTest, TheSphereIsDrawnOnlyWhileTheConeIsUnticked)
+{
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    stRegionShape& s = g_BlockSelectDlg->m_Shape;
+    s.shown = s.sphere = 1;
+    s.radius = 1.0;
+    s.centre[0] = s.centre[1] = 5;
+    s.centre[2] = 0;
+    // The western half meridian, seen from above: the centre to the equator
+    // 40 px west. The cone's base circle of the sphere radius passes the rim,
+    // but no cone line runs there.
+    const CPoint rim = Pixel(5, 5) + CPoint(-20, 0);
+    for (int cone : {0, 1}) {
+        s.cone = cone;
+        Canvas canvas;
+        DrawBlockSelectRegion(canvas.dc);
+        EXPECT_EQ(canvas.At(rim) == REGION_OVERLAY_PEN, cone == 0) << cone;
+    }
+    g_BlockSelectDlg->DestroyWindow();
+}
+
+TEST_F(RegionToolsTest, TheAxisGizmoIsDrawnOnlyWithTheRotationSettingAndUnturned)
+{
+    CBlockDelete* dlg = OpenBlockDelete();
+    DialogDriver d(ui, dlg->m_hWnd);
+    const struct {
+        bool setting, turned;
+        int32_t drawn;
+    } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
+    for (const auto& c : cases) {
+        d.SetCheck(1085, c.setting);
+        if (c.turned) d.Click(1056);
+        Canvas canvas;
+        EXPECT_EQ(DrawBlockDeleteRegion(canvas.dc), c.drawn);
+        if (c.drawn) EXPECT_EQ(canvas.At(Pixel(5, 5)), RGB(255, 255, 255)) << "the handle's white middle";
+    }
 }
 
 // ---- Move and rotate ---------------------------------------------------------------------------
