@@ -6,6 +6,7 @@
 #include "points/BlockSelect.h"
 #include "points/MoveRotateDlg.h"
 #include "points/RegionOverlay.h"
+#include "points/RegionRange.h"
 #include "ui/AlphaMessage.h"
 
 namespace {
@@ -18,6 +19,10 @@ void Quiet()
     ClearPointSelection();
     g_PickPointA = 0;
 }
+
+// While a band is being picked by three clicks the moves without a button
+// show its preview, and a right double click starts the picks again.
+bool BandBeingPicked() { return g_RangeBandMode && !g_RangeActive; }
 
 } // namespace
 
@@ -46,10 +51,14 @@ void CEModeBlockSelect::OnLButtonUp(UINT flags, CPoint point)
 
 void CEModeBlockSelect::OnMouseMove(UINT flags, CPoint point)
 {
-    if (g_BlockSelectDlg && (flags & MK_LBUTTON)) OnBlockSelectMouse(WM_MOUSEMOVE, flags, Pack(point.x, point.y));
+    if (g_BlockSelectDlg && ((flags & MK_LBUTTON) || BandBeingPicked()))
+        OnBlockSelectMouse(WM_MOUSEMOVE, flags, Pack(point.x, point.y));
 }
 
-void CEModeBlockSelect::OnRButtonDblClk(UINT, CPoint) {}
+void CEModeBlockSelect::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    if (g_BlockSelectDlg && BandBeingPicked()) OnBlockSelectMouse(WM_RBUTTONDBLCLK, flags, Pack(point.x, point.y));
+}
 
 void CEModeBlockSelect::OnKeyDown(UINT virtualKey, UINT repeat, UINT)
 {

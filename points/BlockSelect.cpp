@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "frame/MainFrm.h"
@@ -15,6 +16,8 @@
 #include "render/ViewProjection.h"
 #include "ui/AlphaMessage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -457,6 +460,156 @@ void CBlockSelect::OnSetFocus(CWnd* old)
 
 // ---- The view's mouse and keys --------------------------------------------------------------
 
+// ---- The three-click band --------------------------------------------------------------------
+
+namespace {
+
+constexpr int BAND_PICK_RADIUS = 30;
+constexpr double BAND_SIDE_BAND = 0.0001;
+
+// The preview lines (pairs of screen points) inverted onto the view: drawn
+// twice they are gone.
+void InvertLines(const std::vector<POINT>& lines)
+{
+    if (!g_MainViewHwnd || !::IsWindow(g_MainViewHwnd)) return;
+    HDC dc = ::GetDC(g_MainViewHwnd);
+    if (!dc) return;
+    const int oldRop = SetROP2(dc, R2_NOT);
+    for (size_t k = 0; k + 1 < lines.size(); k += 2) {
+        MoveToEx(dc, lines[k].x, lines[k].y, nullptr);
+        LineTo(dc, lines[k + 1].x, lines[k + 1].y);
+    }
+    SetROP2(dc, oldRop);
+    ::ReleaseDC(g_MainViewHwnd, dc);
+}
+
+POINT Screen(const double* world)
+{
+    POINT p{0, 0};
+    ProjectPoint(&g_ViewProj, world, &p);
+    return p;
+}
+
+void ShowPreview(CBlockSelect* dlg, std::vector<POINT> lines)
+{
+    if (!dlg->m_PreviewErased) InvertLines(dlg->m_Preview);
+    InvertLines(lines);
+    dlg->m_Preview = std::move(lines);
+    dlg->m_PreviewErased = false;
+}
+
+} // namespace
+
+void CalcBandPickTick(POINT cursor, int32_t first, int32_t candidate, POINT* a, POINT* b)
+{
+    const stRndPoint& f = g_RndPoints[first];
+    const stRndPoint& c = g_RndPoints[candidate];
+    const double dX = c.X - f.X, dY = c.Y - f.Y;
+    const double q1[3] = {c.X - dY / 2, c.Y + dX / 2, f.Z}, q2[3] = {c.X + dY / 2, c.Y - dX / 2, f.Z};
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    *a = Screen(q1);
+    *b = Screen(q2);
+    const int sx = cursor.x - (a->x + b->x) / 2, sy = cursor.y - (a->y + b->y) / 2;
+    a->x += sx;
+    a->y += sy;
+    b->x += sx;
+    b->y += sy;
+}
+
+bool TrackBandPicks(CBlockSelect* dlg, UINT message, UINT flags, POINT point)
+{
+    if (!g_RangeBandMode || g_RangeActive) {
+        dlg->m_PreviewErased = true;
+        return false;
+    }
+    std::vector<int32_t>& picks = dlg->m_BandPicks;
+    if (message == WM_RBUTTONDBLCLK) {
+        picks.clear();
+        dlg->m_PreviewErased = true;
+        Repaint();
+        return true;
+    }
+    if (message == WM_LBUTTONUP) {
+        if (picks.size() >= 3) picks.clear();
+        const int32_t p = PickBlockSelectPoint(point.x, point.y, BAND_PICK_RADIUS);
+        if (p > 0 && std::find(picks.begin(), picks.end(), p) == picks.end()) picks.push_back(p);
+        dlg->m_PreviewErased = true;
+        if (picks.size() == 2) RedrawMainViewFull();
+        if (picks.size() < 3) return true;
+        const stRndPoint &p1 = g_RndPoints[picks[0]], &p2 = g_RndPoints[picks[1]], &p3 = g_RndPoints[picks[2]];
+        int side = SIDE_ON;
+        if (ClassifyPointSide(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, BAND_SIDE_BAND, &side) != GEO_DONE ||
+            side == SIDE_ON) {
+            picks.pop_back();   // on the line: the click takes the one-click band instead
+            return false;
+        }
+        double dist = 0, fx = 0, fy = 0;
+        int where = 0;
+        DistPointToSegment(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, BAND_SIDE_BAND, &dist, &fx, &fy, &where);
+        dlg->m_ShownPoint = picks[0];
+        CopyPosition(picks[0], g_RangePosA);
+        CopyPosition(picks[1], g_RangePosB);
+        g_RangePointA = picks[0];
+        g_RangePointB = picks[1];
+        g_RndDepthSort = 1;
+        g_RangeHorzDist = dlg->m_BandWidth > 0 ? dlg->m_BandWidth : dist;
+        g_RangeActive = 1;
+        g_RangeState = RANGE_STATE_WIDTH_SET;
+        g_RangeSide = 0;
+        dlg->UpdateControls();
+        ApplyProcessingRange();
+        RedrawMainViewFull();
+        dlg->m_PressState = 0;
+        picks.clear();
+        return true;
+    }
+    if (message != WM_MOUSEMOVE) return false;
+    if (flags & MK_LBUTTON) return true;
+    if (flags & MK_RBUTTON) {
+        dlg->m_PreviewErased = true;
+        return true;
+    }
+    if (picks.empty() || picks.size() >= 3) return true;
+    const int32_t c = PickBlockSelectPoint(point.x, point.y, BAND_PICK_RADIUS);
+    if (c <= 0) return false;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    double w1[3];
+    CopyPosition(picks[0], w1);
+    const POINT s1 = Screen(w1);
+    if (picks.size() == 1) {
+        POINT a, b;
+        CalcBandPickTick(point, picks[0], c, &a, &b);
+        ShowPreview(dlg, {s1, point, a, b});
+        return true;
+    }
+    const stRndPoint &p1 = g_RndPoints[picks[0]], &p2 = g_RndPoints[picks[1]], &pc = g_RndPoints[c];
+    double w = 0, fx = 0, fy = 0;
+    int where = 0;
+    if (DistPointToSegment(p1.X, p1.Y, p2.X, p2.Y, pc.X, pc.Y, BAND_SIDE_BAND, &w, &fx, &fy, &where) != GEO_DONE)
+        return false;
+    int side = SIDE_ON;
+    ClassifyPointSide(p1.X, p1.Y, p2.X, p2.Y, pc.X, pc.Y, BAND_SIDE_BAND, &side);
+    if (side == SIDE_ON) return true;
+    const double dX = p2.X - p1.X, dY = p2.Y - p1.Y, len = std::sqrt(dX * dX + dY * dY);
+    if (len <= 0) return true;
+    double nX = -dY / len, nY = dX / len;
+    if (side == SIDE_LEFT) {
+        nX = -nX;
+        nY = -nY;
+    }
+    const double o[2] = {nX * w, nY * w};
+    const double a1[3] = {p1.X + o[0], p1.Y + o[1], p1.Z}, a2[3] = {p2.X + o[0], p2.Y + o[1], p2.Z};
+    double w2[3];
+    CopyPosition(picks[1], w2);
+    const POINT s2 = Screen(w2), q1 = Screen(a1), q2 = Screen(a2);
+    const POINT m1{2 * s1.x - q1.x, 2 * s1.y - q1.y}, m2{2 * s2.x - q2.x, 2 * s2.y - q2.y};
+    ShowPreview(dlg, {m1, m2, m2, q2, q2, q1, q1, m1});
+    dlg->m_BandWidth = w;
+    return true;
+}
+
+// ---- The view's mouse and keys (continued) ---------------------------------------------------
+
 int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
 {
     CBlockSelect* dlg = g_BlockSelectDlg;
@@ -488,6 +641,7 @@ int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
     }
     if (g_BlockDeleteActivatedAt > dlg->m_ActivatedAt) return 0;
     const POINT point = Unpack(packed);
+    if (TrackBandPicks(dlg, message, flags, point)) return 0;
     switch (message) {
     case WM_LBUTTONDOWN:
         dlg->m_PressState = 1;

@@ -10,6 +10,7 @@
 #include "points/RegionEdit.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr int MODE_BLOCK_SELECT_ID = 49;
 
@@ -41,6 +42,12 @@ public:
     int32_t m_Selected = 0;
     int32_t m_ShownPoint = 0;
     uint32_t m_ActivatedAt = 0;       // monotonic milliseconds of the last activation
+    // The three-click band: the points picked so far, the width shown by the
+    // last preview, and the preview drawn (inverting) for the last mouse position.
+    std::vector<int32_t> m_BandPicks;
+    double m_BandWidth = 0;
+    bool m_PreviewErased = true;
+    std::vector<POINT> m_Preview;
 
 protected:
     void OnProtect();
@@ -73,6 +80,14 @@ extern CBlockSelect* g_BlockSelectDlg;
 // The duplicate-point region window's last activation (0 while it is not
 // open); of the two region windows the one activated later owns the mouse.
 extern uint32_t g_BlockDeleteActivatedAt;
+
+// The three-click band (start, end, a point giving the width) while 矩形 is
+// ticked and no range is set: sees every mouse message first; true when it
+// used the message.
+bool TrackBandPicks(CBlockSelect* dlg, UINT message, UINT flags, POINT point);
+// The preview tick through the candidate, across first-to-candidate and as
+// long as it, shifted on the screen so that its middle is on the cursor.
+void CalcBandPickTick(POINT cursor, int32_t first, int32_t candidate, POINT* a, POINT* b);
 
 // The mouse and keys of mode 49: message WM_KEYDOWN (key code in the low 32
 // bits of point), WM_LBUTTONDOWN, WM_MOUSEMOVE or WM_LBUTTONUP; point packs x

@@ -196,6 +196,41 @@ TEST_F(RegionToolsTest, TheVerticalCheckKeepsTheLowestOfPointsOnTheSameSpot)
     EXPECT_FALSE(dlg->GetDlgItem(1048)->IsWindowEnabled());
 }
 
+// ---- The three-click band ----------------------------------------------------------------------
+
+TEST_F(RegionToolsTest, ThreeClicksSetABandAndAThirdPickOnTheLineFallsBackToOneClick)
+{
+    Load({{5, 5, 0}, {5, 6, 0}, {8, 8, 3}, {6.5, 5.5, 0}, {5, 7, 0}, {5.5, 5.5, 0}});
+    const struct {
+        int32_t third;
+        int32_t a, b;
+        double h;
+    } cases[] = {{4, 1, 2, 1.5}, {5, 5, RANGE_POS_ONLY, -1}};
+    for (const auto& c : cases) {
+        new CBlockSelect;
+        Start(MODE_BLOCK_SELECT);
+        DialogDriver d(ui, g_BlockSelectDlg->m_hWnd);
+        d.Click(1077);
+        ASSERT_EQ(g_RangeBandMode, 1);
+        ClickPoint(1);
+        ClickPoint(2);
+        Modes().OnMouseMove(0, PixelOf(c.third));   // the preview of the band's width
+        ClickPoint(c.third);
+        EXPECT_EQ(g_RangePointA, c.a) << c.third;
+        EXPECT_EQ(g_RangePointB, c.b) << c.third;
+        EXPECT_EQ(g_RangeActive, 1) << c.third;
+        if (c.h > 0) {
+            EXPECT_NEAR(g_RangeHorzDist, c.h, 1e-12);
+            EXPECT_NE(g_RndPoints[3].state & RND_STATE_OUT_OF_RANGE, 0);   // (8, 8) is outside
+            EXPECT_EQ(g_RndPoints[6].state & RND_STATE_OUT_OF_RANGE, 0);
+        }
+        g_BlockSelectDlg->DestroyWindow();
+        g_RangePointA = g_RangePointB = g_RangeActive = g_RangeBandMode = 0;
+        g_RangeHorzDist = 0;
+        g_RangeState = 0;
+    }
+}
+
 // ---- The overlays --------------------------------------------------------------------------------
 
 namespace {
