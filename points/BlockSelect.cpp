@@ -608,6 +608,132 @@ bool TrackBandPicks(CBlockSelect* dlg, UINT message, UINT flags, POINT point)
     return true;
 }
 
+// ---- Handles ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int HANDLE_PIXELS = 6;
+constexpr int HANDLE_BEST_START = 100;
+constexpr int HANDLE_DROP_RADIUS = 20;
+constexpr int HANDLE_MOVED = 3;
+constexpr double CONE_LENGTH_SHARE = 0.15;
+constexpr double WIDEN_STEP = 0.01;
+
+void WorldAlong(const double* c, double k, const double* row, double* out)
+{
+    out[0] = c[0] + k * row[2];
+    out[1] = c[1] + k * row[0];
+    out[2] = c[2] + k * row[1];
+}
+
+double ViewWidthWorld() { return g_ViewScale > 0 ? g_ViewWidth / g_ViewScale : 1.0; }
+
+// The six cone handles: tip, +first, -first, +third, -third, centre.
+void ConeHandles(const stRegionShape& s, double out[6][3])
+{
+    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double* f = s.frameSet ? s.frame : identity;
+    const double t = CONE_LENGTH_SHARE * ViewWidthWorld();
+    const double u = std::tan(s.coneAngle * 3.14159265358979323846 / 180.0) * t + (s.sphere ? s.radius : 0.0);
+    WorldAlong(s.centre, t, f + 3, out[0]);
+    WorldAlong(out[0], u, f, out[1]);
+    WorldAlong(out[0], -u, f, out[2]);
+    WorldAlong(out[0], u, f + 6, out[3]);
+    WorldAlong(out[0], -u, f + 6, out[4]);
+    for (int j = 0; j < 3; ++j) out[5][j] = s.centre[j];
+}
+
+// The point a range handle was dropped on becomes A, B or C.
+void DropRangeHandle(CBlockSelect* dlg, int handle, POINT at)
+{
+    const int32_t p = PickBlockSelectPoint(at.x, at.y, HANDLE_DROP_RADIUS);
+    if (p == 0) return;
+    g_RangePointC = 0;
+    if (handle == 31) {
+        if (dlg->m_HandleDragLength > HANDLE_MOVED) g_RangePointC = p;
+    } else if (handle == 21) {
+        g_RangePointB = p;
+        dlg->m_ShownPoint = g_RangePointA;
+    } else {
+        dlg->m_ShownPoint = p;
+        if (g_RangePointB == 0) g_RangePointB = g_RangePointA;
+        g_RangePointA = p;
+        if (g_RangeCircleMode) g_RangePointB = 0;
+    }
+    if (g_RangePointB > 0) CopyPosition(g_RangePointB, g_RangePosB);
+    if (dlg->m_ShownPoint > 0) CopyPosition(dlg->m_ShownPoint, g_RangePosA);
+    ApplyProcessingRange();
+    g_RedrawFlags = -1;
+    dlg->UpdateControls();
+}
+
+} // namespace
+
+int32_t HitTestRegionHandle(const CBlockSelect* dlg, int x, int y, POINT* at)
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    int32_t found = 0;
+    int best = HANDLE_BEST_START;
+    auto consider = [&](int32_t id, const double* w) {
+        POINT p;
+        if (ProjectPoint(&g_ViewProj, w, &p) != 0) return;
+        const int dx = std::abs(p.x - x), dy = std::abs(p.y - y);
+        if (dx > HANDLE_PIXELS || dy > HANDLE_PIXELS || dx + dy > best) return;
+        best = dx + dy;
+        found = id;
+        *at = p;
+    };
+    const stRegionShape& s = dlg->m_Shape;
+    if (s.cone && s.shown) {
+        double h[6][3];
+        ConeHandles(s, h);
+        for (int k = 0; k < 6; ++k) consider(k + 1, h[k]);
+    }
+    if (g_RangePointA != 0 && g_RangePointA <= g_RndCount) {
+        double a[3], b[3];
+        if (g_RangePointA > 0) CopyPosition(g_RangePointA, a);
+        else std::copy(g_RangeCentrePos, g_RangeCentrePos + 3, a);
+        consider(11, a);
+        if (g_RangePointB != 0) {
+            if (g_RangePointB > 0 && g_RangePointB <= g_RndCount) CopyPosition(g_RangePointB, b);
+            else std::copy(g_RangePosB, g_RangePosB + 3, b);
+            consider(21, b);
+            double c[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+            if (g_RangePointC > 0 && g_RangePointC <= g_RndCount) CopyPosition(g_RangePointC, c);
+            consider(31, c);
+        }
+    }
+    return found;
+}
+
+void DragConeHandle(CBlockSelect* dlg, POINT point)
+{
+    stRegionShape& s = dlg->m_Shape;
+    const int dx = point.x - dlg->m_Current.x, dy = point.y - dlg->m_Current.y;
+    if (dlg->m_Grabbed == 1) {
+        if (!s.frameSet) {
+            static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            std::copy(identity, identity + 9, s.frame);
+        }
+        if (g_View3D) DragAxis3D(s.frame, g_ViewProj.rotMatrix, dx, dy, dlg->m_HandleDragLength == 0, &dlg->m_RotationSign);
+        else DragAxisPlan(s.frame, dx, dy);
+        s.frameSet = 1;
+    } else {
+        double h[6][3];
+        ConeHandles(s, h);
+        POINT tip;
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        if (ProjectPoint(&g_ViewProj, h[0], &tip) != 0) return;
+        double a = tip.y - dlg->m_Press.y, b = tip.x - dlg->m_Press.x;
+        if (std::fabs(a) + std::fabs(b) < 2) a = b = 1;
+        const double far2 = double(tip.y - point.y) * (tip.y - point.y) + double(tip.x - point.x) * (tip.x - point.x);
+        const double t = std::tan(dlg->m_ConeAngleAtPress * 3.14159265358979323846 / 180.0) + WIDEN_STEP;
+        s.coneAngle = std::atan(t * far2 / (a * a + b * b)) * 180.0 / 3.14159265358979323846;
+        dlg->UpdateControls();
+    }
+    RedrawMainViewFull();
+}
+
 // ---- The view's mouse and keys (continued) ---------------------------------------------------
 
 int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
@@ -643,15 +769,33 @@ int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
     const POINT point = Unpack(packed);
     if (TrackBandPicks(dlg, message, flags, point)) return 0;
     switch (message) {
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         dlg->m_PressState = 1;
         dlg->m_Press = dlg->m_Current = point;
-        dlg->m_DragLength = 0;
+        dlg->m_DragLength = dlg->m_HandleDragLength = 0;
+        dlg->m_ConeAngleAtPress = dlg->m_Shape.coneAngle;
+        POINT at;
+        dlg->m_Grabbed = HitTestRegionHandle(dlg, point.x, point.y, &at);
+        dlg->m_HandleLine.clear();
+        if (dlg->m_Grabbed) dlg->m_PressState = 0;
         g_LassoPointCount = 0;
         return 1;
+    }
     case WM_MOUSEMOVE:
         if (!(flags & MK_LBUTTON)) {
-            dlg->m_PressState = 0;
+            dlg->m_PressState = dlg->m_Grabbed = 0;
+            return 0;
+        }
+        if (dlg->m_Grabbed) {
+            if (dlg->m_Grabbed <= 5) {
+                DragConeHandle(dlg, point);
+            } else {
+                InvertLines(dlg->m_HandleLine);
+                dlg->m_HandleLine = {dlg->m_Press, point};
+                InvertLines(dlg->m_HandleLine);
+            }
+            dlg->m_HandleDragLength += std::abs(point.x - dlg->m_Current.x) + std::abs(point.y - dlg->m_Current.y);
+            dlg->m_Current = point;
             return 0;
         }
         if (!dlg->m_PressState) return 0;
@@ -663,6 +807,15 @@ int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
     default: return 0;
     }
     dlg->m_Current = point;
+    if (const int32_t grabbed = dlg->m_Grabbed) {
+        dlg->m_Grabbed = 0;
+        dlg->m_HandleLine.clear();
+        if (grabbed <= 6) dlg->m_Selected = SelectSweptCone(dlg->m_Shape, grabbed, point);
+        else DropRangeHandle(dlg, grabbed, point);
+        dlg->m_DragLength = dlg->m_PressState = 0;
+        RedrawMainViewFull();
+        return 0;
+    }
     // A range not yet set: a click on a point places the circle, or starts a band.
     if (g_RangeCircleMode && g_RangePointA == 0 && !g_RangeActive && dlg->m_DragLength < CIRCLE_PICK_DRAG) {
         const int32_t p = PickBlockSelectPoint(point.x, point.y, REGION_CLICK_RADIUS);

@@ -48,6 +48,12 @@ public:
     double m_BandWidth = 0;
     bool m_PreviewErased = true;
     std::vector<POINT> m_Preview;
+    // The handle grabbed by the press (cone 1-6, range 11, 21, 31; 0 none).
+    int32_t m_Grabbed = 0;
+    int32_t m_HandleDragLength = 0;
+    int32_t m_RotationSign = 1;
+    double m_ConeAngleAtPress = 0;
+    std::vector<POINT> m_HandleLine;   // the inverting line of a centre or range handle drag
 
 protected:
     void OnProtect();
@@ -88,6 +94,15 @@ bool TrackBandPicks(CBlockSelect* dlg, UINT message, UINT flags, POINT point);
 // The preview tick through the candidate, across first-to-candidate and as
 // long as it, shifted on the screen so that its middle is on the cursor.
 void CalcBandPickTick(POINT cursor, int32_t first, int32_t candidate, POINT* a, POINT* b);
+
+// The handle under a press at (x, y): the cone's (1 axis tip, 2 and 3 rim
+// along the frame's first row, 4 and 5 along its third, 6 centre) while the
+// cone is shown, then the range's (11 A, 21 B, 31 C or the middle of the
+// band); within 6 pixels, the nearest, later ones winning ties. 0 for none.
+int32_t HitTestRegionHandle(const CBlockSelect* dlg, int x, int y, POINT* at);
+// A drag of a cone handle to point: the tip turns the cone's frame, the rim
+// handles widen or narrow the cone.
+void DragConeHandle(CBlockSelect* dlg, POINT point);
 
 // The mouse and keys of mode 49: message WM_KEYDOWN (key code in the low 32
 // bits of point), WM_LBUTTONDOWN, WM_MOUSEMOVE or WM_LBUTTONUP; point packs x

@@ -15,6 +15,7 @@
 #include "points/VisiblePoints.h"
 #include "tests/support/Utf8.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -229,6 +230,36 @@ TEST_F(RegionToolsTest, ThreeClicksSetABandAndAThirdPickOnTheLineFallsBackToOneC
         g_RangeHorzDist = 0;
         g_RangeState = 0;
     }
+}
+
+// ---- Handles -----------------------------------------------------------------------------------
+
+TEST_F(RegionToolsTest, ARimHandleWidensTheConeAndTheCircleCentreIsDraggedToAnotherPoint)
+{
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    stRegionShape& s = g_BlockSelectDlg->m_Shape;
+    s.shown = s.cone = 1;
+    s.anchor = 1;
+    s.coneAngle = 45;
+    s.centre[0] = s.centre[1] = 5;
+    s.centre[2] = 1;
+    // The view is 20 m wide: the axis is 3 m long and the rim 3 m out, 120 px east of the upright tip.
+    const CPoint rim = Pixel(5, 5) + CPoint(120, 0);
+    Drag(rim, rim + CPoint(40, 0));
+    EXPECT_NEAR(s.coneAngle, std::atan(1.01 * 160.0 * 160.0 / (120.0 * 120.0)) * 180 / 3.14159265358979323846, 1e-9);
+
+    s.shown = s.cone = 0;
+    g_BlockSelectDlg->CheckDlgButton(1079, BST_CHECKED);
+    g_BlockSelectDlg->SendMessage(WM_COMMAND, 1079);
+    ClickPoint(3);
+    ASSERT_EQ(g_RangePointA, 3);
+    Drag(PixelOf(3), PixelOf(2));   // the centre handle onto point 2
+    EXPECT_EQ(g_RangePointA, 2);
+    EXPECT_EQ(g_RangePointB, 0);
+    EXPECT_EQ(g_RndPoints[3].state & RND_STATE_OUT_OF_RANGE, RND_STATE_OUT_OF_RANGE);
+    g_BlockSelectDlg->DestroyWindow();
+    g_RangePointA = g_RangeActive = g_RangeCircleMode = 0;
 }
 
 // ---- The overlays --------------------------------------------------------------------------------
