@@ -19,6 +19,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,7 @@ BEGIN_MESSAGE_MAP(CBlockDelete, CDialogEx)
     ON_WM_ACTIVATE()
     ON_WM_SETFOCUS()
     ON_WM_CLOSE()
+    ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CBlockDelete::CBlockDelete() : CDialogEx(DLG_BLOCK_DELETE)
@@ -225,18 +227,11 @@ BOOL CBlockDelete::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
-double CBlockDelete::Number(int id) const
-{
-    char text[64] = {};
-    GetDlgItemText(id, text, sizeof(text));
-    return std::strtod(text, nullptr);
-}
+double CBlockDelete::Number(int id) const { return DlgItemNumber(this, id); }
 
 void CBlockDelete::ShowNumber(int id, double v, int digits)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*f", digits, v);
-    SetDlgItemText(id, text);
+    SetDlgItemNumber(this, id, v, digits == 3 ? "%.3f" : "%.2f");
 }
 
 void CBlockDelete::UpdateControls()
@@ -439,6 +434,36 @@ void CBlockDelete::OnNumberLeft(UINT id)
     if (id != IDC_JUDGE) BuildAxisFrame(m_Tilt, m_Direction, m_AxisFrame);
     UpdateControls();
     if (id != IDC_JUDGE) RedrawMainViewFull();
+}
+
+void PassWheelToMainView(UINT flags, short delta, CPoint point)
+{
+    if (!g_MainViewHwnd) return;
+    ::PostMessage(g_MainViewHwnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
+                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+}
+
+// A notch steps the edit with the focus (0.1 m, or 1 degree) and its value is
+// taken as it stands; with no edit focused the view gets the wheel.
+BOOL CBlockDelete::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    HWND focus = ::GetFocus();
+    const int id = focus && ::GetParent(focus) == m_hWnd ? ::GetDlgCtrlID(focus) : 0;
+    if (id != IDC_JUDGE && id != IDC_TILT && id != IDC_DIRECTION) {
+        PassWheelToMainView(flags, delta, point);
+        return TRUE;
+    }
+    const double sign = delta > 0 ? 1.0 : delta < 0 ? -1.0 : 0.0;
+    const double v = Number(id) + sign * (id == IDC_JUDGE ? 0.1 : 1.0);
+    if (id == IDC_JUDGE) {
+        m_JudgeDistance = v;
+    } else {
+        (id == IDC_TILT ? m_Tilt : m_Direction) = v;
+        BuildAxisFrame(m_Tilt, m_Direction, m_AxisFrame);
+        RedrawMainViewFull();
+    }
+    UpdateControls();
+    return TRUE;
 }
 
 // ---- Activation ------------------------------------------------------------------------------

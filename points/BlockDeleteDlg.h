@@ -83,6 +83,7 @@ protected:
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnSetFocus(CWnd* old);
     void OnClose();
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -102,5 +103,7 @@ int32_t OnBlockDeleteMouse(UINT message, UINT flags, int64_t point);
 // The release while the centre is being picked: the point nearest (x, y)
 // becomes the centre; with none near, the pick goes on.
 void PickBlockDeleteCenter(int x, int y);
+// A region window's wheel that no edit of it takes goes on to the main view.
+void PassWheelToMainView(UINT flags, short delta, CPoint point);
 // The axis gizmo over the view; 1 when drawn.
 int32_t DrawBlockDeleteRegion(CDC* dc);

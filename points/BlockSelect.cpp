@@ -15,6 +15,7 @@
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,18 +174,11 @@ BOOL CBlockSelect::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
-double CBlockSelect::Number(int id) const
-{
-    char text[64] = {};
-    GetDlgItemText(id, text, sizeof(text));
-    return std::strtod(text, nullptr);
-}
+double CBlockSelect::Number(int id) const { return DlgItemNumber(this, id); }
 
 void CBlockSelect::ShowNumber(int id, double v, int digits)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*f", digits, v);
-    SetDlgItemText(id, text);
+    SetDlgItemNumber(this, id, v, digits == 3 ? "%.3f" : "%.2f");
 }
 
 void CBlockSelect::UpdateControls()

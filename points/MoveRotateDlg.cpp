@@ -6,11 +6,13 @@
 #include "app/TerravaView.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
+#include "points/BlockDeleteDlg.h"
 #include "render/ColorTable.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>
@@ -115,6 +117,7 @@ BEGIN_MESSAGE_MAP(CMoveRotate, CDialogEx)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_TURN_MOUSE, IDC_TURN_MOUSE, OnMouseModeSwitch)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_REGISTER, IDC_REGISTER, OnMouseModeSwitch)
     ON_WM_CLOSE()
+    ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CMoveRotate::CMoveRotate() : CDialogEx(DLG_MOVE_ROTATE)
@@ -196,19 +199,9 @@ BOOL CMoveRotate::OnCommand(WPARAM wParam, LPARAM lParam)
     return CDialogEx::OnCommand(wParam, lParam);
 }
 
-double CMoveRotate::Number(int id) const
-{
-    char text[64] = {};
-    GetDlgItemText(id, text, sizeof(text));
-    return std::strtod(text, nullptr);
-}
+double CMoveRotate::Number(int id) const { return DlgItemNumber(this, id); }
 
-void CMoveRotate::ShowNumber(int id, double v, const char* format)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    SetDlgItemText(id, text);
-}
+void CMoveRotate::ShowNumber(int id, double v, const char* format) { SetDlgItemNumber(this, id, v, format); }
 
 void CMoveRotate::OnEditLeft(int id)
 {
@@ -233,6 +226,30 @@ void CMoveRotate::OnEditLeft(int id)
     }
     UpdateControls();
     RedrawMainViewFull();
+}
+
+// A notch adds or takes 1 from the value of the edit with the focus; with
+// none the view gets the wheel.
+BOOL CMoveRotate::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    const int id = ::GetDlgCtrlID(::GetFocus());
+    if (!IsEdit(id) || ::GetParent(::GetFocus()) != m_hWnd) {
+        PassWheelToMainView(flags, delta, point);
+        return TRUE;
+    }
+    const double step = delta > 0 ? 1.0 : delta < 0 ? -1.0 : 0.0;
+    stMoveRotate& s = m_State;
+    switch (id) {
+    case IDC_MOVE_X: s.moveOffset[0] += step; break;
+    case IDC_MOVE_Y: s.moveOffset[1] += step; break;
+    case IDC_MOVE_Z: s.moveOffset[2] += step; break;
+    case IDC_ANGLE: s.rotAngle = ReduceAngle360(s.rotAngle + step); break;
+    case IDC_TILT_DIR: s.tiltDirection = ReduceAngle360(s.tiltDirection + step); break;
+    default: s.tiltAngle = ClampTilt(s.tiltAngle + step); break;
+    }
+    UpdateControls();
+    RedrawMainViewFull();
+    return TRUE;
 }
 
 void CMoveRotate::OnInputKind(UINT id)

@@ -57,6 +57,7 @@ protected:
     void OnInputKind(UINT id);
     void OnMouseModeSwitch(UINT id);
     void OnClose();
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:

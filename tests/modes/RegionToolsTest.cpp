@@ -398,6 +398,9 @@ TEST_F(RegionToolsTest, TheToolsEditsReduceAnglesAndTakeZeroOnlyByEnter)
         EXPECT_EQ(Text(dlg, c.id), c.shown) << c.id << " " << c.typed;
     }
     EXPECT_EQ(dlg->m_State.moveOffset[0], 2.5);
+    dlg->GetDlgItem(1322)->SetFocus();   // a wheel notch over the window turns by 1 degree
+    dlg->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(Text(dlg, 1322), " 331.0");
 }
 
 TEST_F(RegionToolsTest, ABaseIsRegisteredAndADraggedMoveIsConfirmedAndUndone)
