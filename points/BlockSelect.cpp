@@ -794,7 +794,15 @@ int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
         }
         if (!dlg->m_PressState) return 0;
         dlg->m_DragLength += std::abs(point.x - dlg->m_Current.x) + std::abs(point.y - dlg->m_Current.y);
-        if (g_RegionLassoMode) AppendLassoPoint(dlg->m_Current.x, dlg->m_Current.y);
+        // The rubber line of the lasso, or the inverting box of the rectangle.
+        if (g_RegionLassoMode) {
+            DrawViewSegment(dlg->m_Current, point, RGB(255, 0, 192));
+            AppendLassoPoint(dlg->m_Current.x, dlg->m_Current.y);
+        } else if (!dlg->m_Shape.sphere && !dlg->m_Shape.cone) {
+            if (dlg->m_PressState & 2) DrawViewNotRect(dlg->m_Press, dlg->m_Current);
+            DrawViewNotRect(dlg->m_Press, point);
+            dlg->m_PressState |= 2;
+        }
         dlg->m_Current = point;
         return 0;
     case WM_LBUTTONUP: break;

@@ -36,7 +36,7 @@ public:
     int32_t m_Protect = 0;            // +1 変更禁止, -1 変更許可, 0 none
     int32_t m_Rename = 0;
     char m_Name[REGION_NAME_BUFFER] = {};
-    int32_t m_PressState = 0;         // 0 idle, 1 pressed
+    int32_t m_PressState = 0;         // 0 idle, 1 pressed, | 2 once the rubber box is drawn
     int32_t m_DragLength = 0;
     POINT m_Press{0, 0}, m_Current{0, 0};
     int32_t m_Selected = 0;
