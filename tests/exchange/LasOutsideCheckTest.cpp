@@ -207,11 +207,8 @@ TEST_F(LasOutsideTest, FilesOfOtherSoftwareReadTheSameOutside)
     for (const std::string& path : files) {
         jobs.push_back({"rs", path});
         // The default loader reads versions up to 1.3 and formats 0-3.
-        std::string head(105, '\0');
-        FILE* f = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fread(&head[0], 1, head.size(), f), head.size());
-        std::fclose(f);
+        const std::string head = ReadFileBytes(path);
+        ASSERT_GT(head.size(), 105u) << path;
         if (head[25] <= 3 && (head[104] & 0x3F) <= 3) jobs.push_back({"perf", path});
     }
     ExpectOutsideAgrees(jobs);
