@@ -1,5 +1,6 @@
 // LAS point clouds through the point-cloud library: generated points written
-// as LAS 1.1 (point format 1), 1.2 (format 3) and 1.4 (format 7), then read
+// as LAS 1.1 (point format 1), 1.2 (format 3) and 1.4 (format 7; format 6 is
+// made from it here by leaving out the colour bytes of every record), then read
 // from the page cache through the library's 1000-record batches alone and
 // through the whole import into the point array. Prints the write time, both
 // read rates in file bytes per second and, from the same run, the rate at which
@@ -49,7 +50,45 @@ void FreshArrays(int32_t capacity)
     InitDocumentData();
 }
 
-void LasCloud(benchmark::State& state, int versionIndex)
+// The format-7 file at path rewritten as format 6: the same records without
+// their last six bytes (the colour). False when the file is not format 7.
+bool DropColours(const std::string& path)
+{
+    const std::string out = path + ".6";
+    FILE* in = std::fopen(path.c_str(), "rb");
+    FILE* to = std::fopen(out.c_str(), "wb");
+    bool ok = in && to;
+    unsigned char h[375];
+    ok = ok && std::fread(h, 1, sizeof(h), in) == sizeof(h) && (h[104] & 0x3F) == 7;
+    uint32_t dataAt = 0;
+    uint16_t length = 0;
+    if (ok) {
+        std::memcpy(&dataAt, h + 96, 4);
+        std::memcpy(&length, h + 105, 2);
+        ok = length == 36 && dataAt >= sizeof(h);
+    }
+    std::vector<unsigned char> head(dataAt);
+    ok = ok && std::fseek(in, 0, SEEK_SET) == 0 && std::fread(head.data(), 1, dataAt, in) == dataAt;
+    if (ok) {
+        head[104] = 6;
+        const uint16_t shorter = 30;
+        std::memcpy(&head[105], &shorter, 2);
+        ok = std::fwrite(head.data(), 1, dataAt, to) == dataAt;
+    }
+    std::vector<unsigned char> chunk(65536 * 36);
+    size_t got;
+    while (ok && (got = std::fread(chunk.data(), 36, 65536, in)) > 0) {
+        for (size_t i = 0; i < got; ++i) std::memmove(&chunk[i * 30], &chunk[i * 36], 30);
+        ok = std::fwrite(chunk.data(), 30, got, to) == got;
+    }
+    if (in) std::fclose(in);
+    if (to && std::fclose(to) != 0) ok = false;
+    ok = ok && std::rename(out.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(out.c_str());
+    return ok;
+}
+
+void LasCloud(benchmark::State& state, int versionIndex, bool dropColours = false)
 {
     SetProgramFolderForTesting(TERRAVA_BINARY_DIR "/");
     if (!LoadCloudlink()) {
@@ -82,6 +121,11 @@ void LasCloud(benchmark::State& state, int versionIndex)
         return;
     }
     const double writeSeconds = BenchNow() - t0;
+    if (dropColours && !DropColours(path)) {
+        state.SkipWithError("the format-7 file could not be made format 6");
+        std::remove(path.c_str());
+        return;
+    }
     const double bytes = static_cast<double>(std::filesystem::file_size(path));
     FreshArrays(5000);
 
@@ -124,12 +168,14 @@ void LasCloud(benchmark::State& state, int versionIndex)
 
 void BM_LasFormat1(benchmark::State& state) { LasCloud(state, 0); }
 void BM_LasFormat3(benchmark::State& state) { LasCloud(state, 1); }
+void BM_LasFormat6(benchmark::State& state) { LasCloud(state, 3, true); }
 void BM_LasFormat7(benchmark::State& state) { LasCloud(state, 3); }
 
 } // namespace
 
 BENCHMARK(BM_LasFormat1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LasFormat3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LasFormat6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LasFormat7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
