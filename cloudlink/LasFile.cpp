@@ -4,6 +4,7 @@
 // Extended variable-length records after the points are skipped too.
 
 #include "cloudlink/LasFile.h"
+#include "cloudlink/LazCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
 
 // Header fields.
 constexpr size_t AT_MAJOR = 24, AT_MINOR = 25, AT_DAY = 90, AT_YEAR = 92, AT_HEADER_SIZE = 94,
-                 AT_POINT_OFFSET = 96, AT_FORMAT = 104, AT_RECORD_BYTES = 105, AT_LEGACY_COUNT = 107,
+                 AT_POINT_OFFSET = 96, AT_VLR_COUNT = 100, AT_FORMAT = 104, AT_RECORD_BYTES = 105, AT_LEGACY_COUNT = 107,
                  AT_LEGACY_BY_RETURN = 111, AT_SCALE = 131, AT_OFFSET = 155, AT_MAX_X = 179,
                  AT_COUNT_14 = 247, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58;
 
@@ -72,6 +73,7 @@ void CLasReader::Close()
 {
     if (m_fp) std::fclose(m_fp);
     m_fp = nullptr;
+    m_laz.reset();
     m_left = 0;
     m_chunkRecords = m_chunkAt = 0;
 }
@@ -81,7 +83,6 @@ bool CLasReader::Open(const std::string& path)
     Close();
     m_error.clear();
     m_judged = m_eightBit = false;
-    if (IsLazName(path)) return Fail("compressed LAS (LAZ) files are not read yet");
     m_fp = std::fopen(path.c_str(), "rb");
     if (!m_fp) return Fail("the file cannot be opened");
     unsigned char h[HEADER_BYTES_14] = {};
@@ -92,7 +93,6 @@ bool CLasReader::Open(const std::string& path)
     const size_t headerBytes = Get<uint16_t>(h + AT_HEADER_SIZE);
     const uint64_t pointOffset = Get<uint32_t>(h + AT_POINT_OFFSET);
     const uint8_t formatByte = h[AT_FORMAT];
-    if (formatByte & COMPRESSED_BIT) return Fail("compressed LAS (LAZ) data is not read yet");
     m_format = formatByte & FORMAT_MASK;
     if (m_format > FORMAT_MAX) return Fail("point format not supported");
     m_recordBytes = Get<uint16_t>(h + AT_RECORD_BYTES);
@@ -112,9 +112,12 @@ bool CLasReader::Open(const std::string& path)
     }
     if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("the file cannot be read");
     const long size = std::ftell(m_fp);
-    if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
-        count > (static_cast<uint64_t>(size) - pointOffset) / m_recordBytes)
+    if (formatByte & COMPRESSED_BIT) {
+        if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;
+    } else if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
+               count > (static_cast<uint64_t>(size) - pointOffset) / m_recordBytes) {
         return Fail("the file holds fewer points than its header says");
+    }
     if (std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0) return Fail("the file cannot be read");
 
     m_colourAt = FORMAT_RED_AT[m_format];
@@ -137,8 +140,118 @@ bool CLasReader::Open(const std::string& path)
     return true;
 }
 
+// The compression record among the variable-length records, and the chunk
+// table, checked against the file before any point is given.
+bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size,
+                         uint64_t count)
+{
+    constexpr size_t VLR_HEADER = 54;
+    auto laz = std::make_unique<stLazState>();
+    const uint32_t vlrs = Get<uint32_t>(h + AT_VLR_COUNT);
+    uint64_t at = headerBytes;
+    bool found = false;
+    for (uint32_t i = 0; i < vlrs && !found; ++i) {
+        unsigned char v[VLR_HEADER];
+        if (at + VLR_HEADER > pointOffset || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(v, 1, VLR_HEADER, m_fp) != VLR_HEADER)
+            return Fail("damaged variable-length records");
+        const uint16_t length = Get<uint16_t>(v + 20);
+        if (at + VLR_HEADER + length > pointOffset) return Fail("damaged variable-length records");
+        if (std::strncmp(reinterpret_cast<const char*>(v + 2), LAZ_VLR_USER, 16) == 0 &&
+            Get<uint16_t>(v + 18) == LAZ_VLR_RECORD) {
+            std::vector<unsigned char> payload(length);
+            if (std::fread(payload.data(), 1, length, m_fp) != length) return Fail("damaged compression record");
+            std::string why;
+            if (!ParseLazLayout(payload.data(), length, &laz->layout, &why)) return Fail(why);
+            found = true;
+        }
+        at += VLR_HEADER + length;
+    }
+    if (!found) return Fail("compressed point data without its compression record");
+    // The items must give this format's record, in its order, extra bytes last.
+    static const std::vector<uint16_t> ITEMS[] = {{LAZ_ITEM_POINT10},
+                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11},
+                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_RGB12},
+                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11, LAZ_ITEM_RGB12}};
+    if (m_format > 3) return Fail("LAZ point format not supported");
+    const std::vector<uint16_t>& want = ITEMS[m_format];
+    const std::vector<stLazItem>& items = laz->layout.items;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (i < want.size() ? items[i].type != want[i] : items[i].type != LAZ_ITEM_BYTE)
+            return Fail("LAZ items do not match the point format");
+    if (items.size() < want.size() || laz->layout.recordBytes != m_recordBytes)
+        return Fail("LAZ items do not match the point format");
+
+    // The chunk table's place stands before the first chunk (or, when written
+    // as a stream, in the last eight bytes of the file).
+    unsigned char at8[8];
+    if (pointOffset + 8 > size || std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0 ||
+        std::fread(at8, 1, 8, m_fp) != 8)
+        return Fail("the file ends before its points");
+    int64_t tableAt = Get<int64_t>(at8);
+    if (tableAt == -1) {
+        if (size < 8 || std::fseek(m_fp, static_cast<long>(size - 8), SEEK_SET) != 0 || std::fread(at8, 1, 8, m_fp) != 8)
+            return Fail("damaged chunk table");
+        tableAt = Get<int64_t>(at8);
+    }
+    if (tableAt < static_cast<int64_t>(pointOffset + 8) || static_cast<uint64_t>(tableAt) >= size)
+        return Fail("damaged chunk table");
+    constexpr uint64_t TABLE_MAX = 64u << 20;
+    std::vector<unsigned char> table(static_cast<size_t>(std::min(size - static_cast<uint64_t>(tableAt), TABLE_MAX)));
+    if (std::fseek(m_fp, static_cast<long>(tableAt), SEEK_SET) != 0 ||
+        std::fread(table.data(), 1, table.size(), m_fp) != table.size())
+        return Fail("damaged chunk table");
+    std::string why;
+    if (!ParseLazChunkTable(table.data(), table.size(), laz->layout.chunkPoints, &laz->chunks, &why)) return Fail(why);
+    // Chunks lie between the table's place and the table; their points cover the count.
+    uint64_t start = pointOffset + 8, points = 0;
+    for (stLazChunk& c : laz->chunks) {
+        if (c.bytes > static_cast<uint64_t>(tableAt) - start) return Fail("damaged chunk table");
+        start += c.bytes;
+        c.points = std::min(c.points, count - points);
+        points += c.points;
+    }
+    if (points < count) return Fail("the file holds fewer points than its header says");
+    laz->next = pointOffset + 8;
+    m_laz = std::move(laz);
+    return true;
+}
+
+bool CLasReader::RefillLaz()
+{
+    stLazState& laz = *m_laz;
+    while (laz.chunk < laz.chunks.size() && laz.chunks[laz.chunk].points == 0) laz.next += laz.chunks[laz.chunk++].bytes;
+    if (laz.chunk >= laz.chunks.size() || m_left == 0) return false;
+    const stLazChunk& c = laz.chunks[laz.chunk++];
+    laz.coded.resize(static_cast<size_t>(c.bytes));
+    m_chunk.resize(static_cast<size_t>(c.points) * m_recordBytes);
+    std::string why;
+    if (std::fseek(m_fp, static_cast<long>(laz.next), SEEK_SET) != 0 ||
+        std::fread(laz.coded.data(), 1, laz.coded.size(), m_fp) != laz.coded.size()) {
+        why = "the file ends before its last point";
+    } else if (!DecodeLazChunk(laz.layout, laz.coded.data(), laz.coded.size(), static_cast<size_t>(c.points),
+                               m_chunk.data(), &why)) {
+    }
+    laz.next += c.bytes;
+    if (!why.empty()) {
+        m_error = why;
+        m_left = 0;
+        m_chunkRecords = m_chunkAt = 0;
+        return false;
+    }
+    m_left -= c.points;
+    m_chunkRecords = static_cast<size_t>(c.points);
+    m_chunkAt = 0;
+    return true;
+}
+
 bool CLasReader::Refill()
 {
+    if (m_laz) {
+        if (!RefillLaz()) return false;
+        JudgeColours(m_chunkRecords);
+        return true;
+    }
     const size_t n = static_cast<size_t>(std::min<uint64_t>(m_left, CHUNK_RECORDS));
     if (n == 0) return false;
     m_chunk.resize(CHUNK_RECORDS * m_recordBytes);
@@ -151,18 +264,23 @@ bool CLasReader::Refill()
     }
     m_chunkRecords = got;
     m_chunkAt = 0;
-    // 16-bit colour channels give their high byte, unless the first chunk shows
-    // colours that never pass 255 (files that store 8-bit values).
+    JudgeColours(got);
+    return got > 0;
+}
+
+// 16-bit colour channels give their high byte, unless the first chunk shows
+// colours that never pass 255 (files that store 8-bit values).
+void CLasReader::JudgeColours(size_t records)
+{
     if (!m_judged && m_colourAt >= 0) {
         uint16_t most = 0;
-        for (size_t i = 0; i < got; ++i) {
+        for (size_t i = 0; i < records; ++i) {
             const unsigned char* r = m_chunk.data() + i * m_recordBytes + m_colourAt;
             most = std::max({most, Get<uint16_t>(r), Get<uint16_t>(r + 2), Get<uint16_t>(r + 4)});
         }
         m_eightBit = most <= 255;
     }
     m_judged = true;
-    return got > 0;
 }
 
 size_t CLasReader::Next(stLasPointRecord* out, size_t max)

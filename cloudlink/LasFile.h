@@ -1,11 +1,13 @@
 #pragma once
 // LAS files of versions 1.0 to 1.4: a reader of point formats 0 to 10 and a
 // writer of formats 1 (version 1.1), 3 (1.2, 1.3) and 7 (1.4). Paths are UTF-8.
-// Compressed (LAZ) data is refused with its own reason.
+// Compressed point data (LAZ) of formats 0 to 3 is read chunk by chunk.
 
 #include "cloudlink/CloudlinkApi.h"
+#include "cloudlink/LazCodec.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,21 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
+    // Where a compressed file's chunks are and which comes next.
+    struct stLazState {
+        stLazLayout layout;
+        std::vector<stLazChunk> chunks;
+        size_t chunk = 0;
+        uint64_t next = 0;   // file position of that chunk
+        std::vector<unsigned char> coded;
+    };
     bool Fail(const std::string& why);
     bool Refill();
+    bool OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size, uint64_t count);
+    bool RefillLaz();
+    void JudgeColours(size_t records);
 
+    std::unique_ptr<stLazState> m_laz;
     FILE* m_fp = nullptr;
     stLasHeaderInfo m_info{};
     int m_format = 0;

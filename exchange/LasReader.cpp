@@ -41,10 +41,6 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
     _splitpath(path, drive, dir, fname, ext);
     CString failure;
     failure.Format("%s (%s%s)", READ_FAILED, fname, ext);
-    if (IsLazFileName(path)) {
-        AfxMessageBox(failure + "\n" + LAZ_NOT_YET, MB_OK);
-        return IMPORT_UNUSABLE;
-    }
     if (!LoadCloudlink()) {
         AfxMessageBox(NO_READ_LIBRARY, MB_OK);
         return IMPORT_UNUSABLE;

@@ -213,3 +213,27 @@ TEST_F(LasOutsideTest, FilesOfOtherSoftwareReadTheSameOutside)
     }
     ExpectOutsideAgrees(jobs);
 }
+
+// ---- Compressed files ------------------------------------------------------------
+
+TEST_F(LasTest, CompressedSamplesReadAsTheirUncompressedTwins)
+{
+    const std::filesystem::path samples = LAS_SAMPLE_DIR;
+    if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no sample folder " << samples;
+    ASSERT_EQ(LoadCloudlink(), 1);
+    Dump packed, plain;
+    ASSERT_TRUE(Ours((samples / "simple.laz").string(), &packed));
+    ASSERT_TRUE(Ours((samples / "simple.las").string(), &plain));
+    ASSERT_EQ(packed.rows.size(), 1065u);
+    ExpectSame(packed, plain);
+}
+
+TEST_F(LasOutsideTest, CompressedSamplesReadTheSameOutside)
+{
+    const std::filesystem::path samples = LAS_SAMPLE_DIR;
+    if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no sample folder " << samples;
+    std::vector<Job> jobs;
+    for (const char* name : {"simple.laz", "plane.laz", "autzen_trim.laz", "extra.laz"})
+        jobs.push_back({"rs", (samples / name).string()});
+    ExpectOutsideAgrees(jobs);
+}

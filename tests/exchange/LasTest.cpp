@@ -68,7 +68,7 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         {"fewer records than the header", "short.las", LasBytes(2, 1, {{1, 2, 3}, {4, 5, 6}}, 3), "short.las"},
         {"not LAS", "text.las", std::string(400, 'x'), "text.las"},
         {"compressed data", "packed.las", compressed, "packed.las"},
-        {"compressed name", "cloud.laz", LasBytes(2, 1, {{1, 2, 3}}), "LAZ"},
+        {"compressed without its compression record", "cloud.laz", compressed, "cloud.laz"},
         {"no such file", "", "", "missing.las"},
     };
     SetPoints({"A"});
