@@ -108,8 +108,12 @@ public:
     {
         for (int i = 0; i < 4; ++i) m_value = (m_value << 8) | Byte();
     }
-    // Whether the coded data ran out before the points did.
-    bool Overrun() const { return m_at > m_size + 4; }
+    // Whether the coded data ran out before the points did, or could not be
+    // coded data at all.
+    bool Overrun() const { return m_bad || m_at > m_size; }
+    // Whether exactly the coded bytes were used: the coder ends its data with
+    // the bytes the decoder reads ahead, so a sound chunk is used up exactly.
+    bool UsedUp() const { return !m_bad && m_at == m_size; }
 
     uint32_t Bit(CBitModel& m)
     {
@@ -133,7 +137,7 @@ public:
         if (m.m_tableSize) {
             m_length >>= SYMBOL_LENGTH_SHIFT;
             const uint32_t dv = m_value / m_length;
-            const uint32_t t = dv >> m.m_tableShift;
+            const uint32_t t = std::min(dv >> m.m_tableShift, m.m_tableSize);   // beyond only in damaged data
             sym = m.m_table[t];
             uint32_t n = m.m_table[t + 1] + 1;
             while (n > sym + 1) {
@@ -196,6 +200,11 @@ private:
     uint32_t Byte() { return m_at < m_size ? m_data[m_at++] : (++m_at, 0u); }
     void Renorm()
     {
+        if (m_length == 0) {   // only damaged data empties the interval
+            m_bad = true;
+            m_length = MAX_LENGTH;
+            return;
+        }
         do {
             m_value = (m_value << 8) | Byte();
         } while ((m_length <<= 8) < MIN_LENGTH);
@@ -204,6 +213,7 @@ private:
     const unsigned char* m_data;
     size_t m_size, m_at = 0;
     uint32_t m_value = 0, m_length = MAX_LENGTH;
+    bool m_bad = false;
 };
 
 // A value predicted from an earlier one: the correction's bit length k is a
@@ -679,6 +689,7 @@ bool DecodeLazChunk(const stLazLayout& layout, const unsigned char* data, size_t
         }
         if (dec.Overrun()) return *why = "damaged LAZ chunk", false;
     }
+    if (points > 1 && !dec.UsedUp()) return *why = "damaged LAZ chunk", false;
     return true;
 }
 

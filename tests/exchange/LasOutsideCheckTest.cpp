@@ -237,3 +237,35 @@ TEST_F(LasOutsideTest, CompressedSamplesReadTheSameOutside)
         jobs.push_back({"rs", (samples / name).string()});
     ExpectOutsideAgrees(jobs);
 }
+
+TEST_F(LasTest, DamagedCompressedFilesAreRefusedWhole)
+{
+    const std::filesystem::path samples = LAS_SAMPLE_DIR;
+    if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no sample folder " << samples;
+    SetPoints({"A", "B"});
+    for (const char* name : {"simple.laz", "autzen_trim.laz"}) {
+        const std::string bytes = ReadFileBytes((samples / name).string());
+        ASSERT_GT(bytes.size(), 4000u);
+        uint32_t dataAt = 0;   // the chunk table's place, then the first chunk
+        std::memcpy(&dataAt, &bytes[96], 4);
+        const size_t coded = dataAt + 8 + 34;   // after the plain first point of format 3
+        std::vector<std::pair<std::string, std::string>> copies;
+        for (size_t keep : {size_t{100}, size_t{dataAt} + 4, bytes.size() / 2, bytes.size() - 9})
+            copies.emplace_back("cut at " + std::to_string(keep), bytes.substr(0, keep));
+        // Bits flipped inside the coded points of the first chunk.
+        for (size_t at : {size_t{200}, size_t{1500}, size_t{3000}}) {
+            std::string flipped = bytes;
+            flipped[coded + at] ^= 0x10;
+            copies.emplace_back("flipped at " + std::to_string(at), flipped);
+        }
+        for (const auto& [what, copy] : copies) {
+            SCOPED_TRACE(std::string(name) + " " + what);
+            ui.ClearMessageBoxes();
+            EXPECT_EQ(Import(File(name, copy)), IMPORT_UNUSABLE);
+            EXPECT_EQ(g_RndCount, 2);
+            ExpectEndMark();
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_NE(ui.MessageBoxes()[0].text.find(name), std::string::npos) << ui.MessageBoxes()[0].text;
+        }
+    }
+}
