@@ -27,6 +27,7 @@ constexpr uint8_t COMPRESSED_BIT = 0x80;
 constexpr uint8_t FORMAT_MASK = 0x3F;
 constexpr size_t CHUNK_RECORDS = 65536;
 constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
+constexpr size_t VLR_HEADER_BYTES = 54;
 constexpr uint16_t GLOBAL_ENCODING_WKT = 0x10;
 constexpr double WRITE_SCALE = 0.001;
 constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
@@ -145,18 +146,17 @@ bool CLasReader::Open(const std::string& path)
 bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size,
                          uint64_t count)
 {
-    constexpr size_t VLR_HEADER = 54;
     auto laz = std::make_unique<stLazState>();
     const uint32_t vlrs = Get<uint32_t>(h + AT_VLR_COUNT);
     uint64_t at = headerBytes;
     bool found = false;
     for (uint32_t i = 0; i < vlrs && !found; ++i) {
-        unsigned char v[VLR_HEADER];
-        if (at + VLR_HEADER > pointOffset || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
-            std::fread(v, 1, VLR_HEADER, m_fp) != VLR_HEADER)
+        unsigned char v[VLR_HEADER_BYTES];
+        if (at + VLR_HEADER_BYTES > pointOffset || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(v, 1, VLR_HEADER_BYTES, m_fp) != VLR_HEADER_BYTES)
             return Fail("damaged variable-length records");
         const uint16_t length = Get<uint16_t>(v + 20);
-        if (at + VLR_HEADER + length > pointOffset) return Fail("damaged variable-length records");
+        if (at + VLR_HEADER_BYTES + length > pointOffset) return Fail("damaged variable-length records");
         if (std::strncmp(reinterpret_cast<const char*>(v + 2), LAZ_VLR_USER, 16) == 0 &&
             Get<uint16_t>(v + 18) == LAZ_VLR_RECORD) {
             std::vector<unsigned char> payload(length);
@@ -165,7 +165,7 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
             if (!ParseLazLayout(payload.data(), length, &laz->layout, &why)) return Fail(why);
             found = true;
         }
-        at += VLR_HEADER + length;
+        at += VLR_HEADER_BYTES + length;
     }
     if (!found) return Fail("compressed point data without its compression record");
     // The items must give this format's record, in its order, extra bytes last.
@@ -342,10 +342,9 @@ bool CLasWriter::Open(const std::string& path)
     m_error.clear();
     m_failed = m_headerDone = false;
     m_count = 0;
-    if (IsLazName(path)) {
-        m_error = "compressed LAS (LAZ) files are not written yet";
-        return false;
-    }
+    m_lazOut = IsLazName(path);
+    m_chunks.clear();
+    m_vlrBytes = 0;
     m_fp = std::fopen(path.c_str(), "wb");
     if (!m_fp) {
         m_error = "the file cannot be created";
@@ -383,8 +382,17 @@ bool CLasWriter::Header(const stLasHeaderInfo& h)
         m_min[a] = std::numeric_limits<int32_t>::max();
         m_max[a] = std::numeric_limits<int32_t>::min();
     }
+    if (m_lazOut) {
+        if (m_format > 3) return Fail("compressed LAS 1.4 files are not written yet");
+        m_layout = LazLayoutForFormat(m_format);
+        m_vlrBytes = VLR_HEADER_BYTES + LazLayoutPayload(m_layout).size();
+    }
     m_headerDone = true;
-    return WriteHeaderBlock() || Fail("the header cannot be written");
+    if (!WriteHeaderBlock()) return Fail("the header cannot be written");
+    // A compressed file's points start with the place of the chunk table,
+    // known at the close.
+    const int64_t unknown = -1;
+    return !m_lazOut || std::fwrite(&unknown, 8, 1, m_fp) == 1 || Fail("the header cannot be written");
 }
 
 bool CLasWriter::WriteHeaderBlock()
@@ -398,8 +406,9 @@ bool CLasWriter::WriteHeaderBlock()
     Put<uint16_t>(b + AT_DAY, m_day);
     Put<uint16_t>(b + AT_YEAR, m_year);
     Put<uint16_t>(b + AT_HEADER_SIZE, static_cast<uint16_t>(m_headerBytes));
-    Put<uint32_t>(b + AT_POINT_OFFSET, static_cast<uint32_t>(m_headerBytes));
-    b[AT_FORMAT] = static_cast<uint8_t>(m_format);
+    Put<uint32_t>(b + AT_POINT_OFFSET, static_cast<uint32_t>(m_headerBytes + m_vlrBytes));
+    b[AT_FORMAT] = static_cast<uint8_t>(m_format | (m_lazOut ? COMPRESSED_BIT : 0));
+    if (m_lazOut) Put<uint32_t>(b + AT_VLR_COUNT, 1);
     Put<uint16_t>(b + AT_RECORD_BYTES, static_cast<uint16_t>(m_recordBytes));
     // Every point is written as the first of one return.
     const bool legacy = m_format < 6 && m_count <= std::numeric_limits<uint32_t>::max();
@@ -418,12 +427,31 @@ bool CLasWriter::WriteHeaderBlock()
         Put<uint64_t>(b + AT_COUNT_14, m_count);
         Put<uint64_t>(b + AT_BY_RETURN_14, m_count);
     }
-    return std::fseek(m_fp, 0, SEEK_SET) == 0 && std::fwrite(b, 1, m_headerBytes, m_fp) == m_headerBytes;
+    if (std::fseek(m_fp, 0, SEEK_SET) != 0 || std::fwrite(b, 1, m_headerBytes, m_fp) != m_headerBytes) return false;
+    if (!m_lazOut) return true;
+    // The compression record.
+    std::vector<unsigned char> vlr(VLR_HEADER_BYTES, 0);
+    std::memcpy(&vlr[2], LAZ_VLR_USER, sizeof(LAZ_VLR_USER) - 1);
+    Put<uint16_t>(&vlr[18], LAZ_VLR_RECORD);
+    const std::vector<unsigned char> payload = LazLayoutPayload(m_layout);
+    Put<uint16_t>(&vlr[20], static_cast<uint16_t>(payload.size()));
+    std::memcpy(&vlr[22], "compressed points", 17);
+    vlr.insert(vlr.end(), payload.begin(), payload.end());
+    return std::fwrite(vlr.data(), 1, vlr.size(), m_fp) == vlr.size();
 }
 
 bool CLasWriter::Flush()
 {
     if (m_buffer.empty()) return true;
+    if (m_lazOut) {
+        const size_t points = m_buffer.size() / m_recordBytes;
+        std::vector<unsigned char> coded;
+        EncodeLazChunk(m_layout, m_buffer.data(), points, &coded);
+        m_buffer.clear();
+        m_chunks.push_back({points, coded.size()});
+        return std::fwrite(coded.data(), 1, coded.size(), m_fp) == coded.size() ||
+               Fail("the file cannot be written (disk full?)");
+    }
     const bool ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_fp) == m_buffer.size();
     m_buffer.clear();
     return ok || Fail("the file cannot be written (disk full?)");
@@ -440,7 +468,8 @@ bool CLasWriter::Point(const stLasPointRecord& p)
             return Fail("a point lies outside the extents of the header");
         q[a] = static_cast<int32_t>(s);
     }
-    if (m_buffer.size() + m_recordBytes > WRITE_BUFFER_BYTES && !Flush()) return false;
+    const size_t limit = m_lazOut ? LAZ_CHUNK_POINTS * m_recordBytes : WRITE_BUFFER_BYTES;
+    if (m_buffer.size() + m_recordBytes > limit && !Flush()) return false;
     const size_t at = m_buffer.size();
     m_buffer.resize(at + m_recordBytes);
     unsigned char* r = m_buffer.data() + at;
@@ -470,6 +499,16 @@ bool CLasWriter::Close()
     if (!m_fp) return false;
     bool ok = !m_failed && m_headerDone;
     if (ok && !Flush()) ok = false;
+    if (ok && m_lazOut) {
+        // The chunk table after the last chunk, and its place before the first.
+        const long tableAt = std::ftell(m_fp);
+        const std::vector<unsigned char> table = EncodeLazChunkTable(m_chunks, LAZ_CHUNK_POINTS);
+        const int64_t at = tableAt;
+        if (tableAt < 0 || std::fwrite(table.data(), 1, table.size(), m_fp) != table.size() ||
+            std::fseek(m_fp, static_cast<long>(m_headerBytes + m_vlrBytes), SEEK_SET) != 0 ||
+            std::fwrite(&at, 8, 1, m_fp) != 1)
+            ok = Fail("the file cannot be completed (disk full?)");
+    }
     if (ok && !WriteHeaderBlock()) ok = Fail("the header cannot be completed");
     if (std::fclose(m_fp) != 0 && ok) ok = Fail("the file cannot be completed (disk full?)");
     m_fp = nullptr;

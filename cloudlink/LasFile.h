@@ -1,7 +1,8 @@
 #pragma once
 // LAS files of versions 1.0 to 1.4: a reader of point formats 0 to 10 and a
 // writer of formats 1 (version 1.1), 3 (1.2, 1.3) and 7 (1.4). Paths are UTF-8.
-// Compressed point data (LAZ) of formats 0 to 3 is read chunk by chunk.
+// Compressed point data (LAZ) of formats 0 to 3 is read chunk by chunk, and
+// written for a ".laz" name (versions 1.1 to 1.3).
 
 #include "cloudlink/CloudlinkApi.h"
 #include "cloudlink/LazCodec.h"
@@ -84,6 +85,11 @@ private:
     uint16_t m_year = 0, m_day = 0;
     std::vector<unsigned char> m_buffer;
     std::string m_error;
+    // Compressed output (a ".laz" name): the chunks written so far.
+    bool m_lazOut = false;
+    stLazLayout m_layout;
+    size_t m_vlrBytes = 0;
+    std::vector<stLazChunk> m_chunks;
 };
 
 // Whether the name ends in ".laz" without regard to case.

@@ -216,12 +216,112 @@ private:
     bool m_bad = false;
 };
 
+// ---- Encoder -----------------------------------------------------------------------
+
+class CArithEncoder {
+public:
+    explicit CArithEncoder(std::vector<unsigned char>* out) : m_out(out) {}
+
+    void Bit(CBitModel& m, uint32_t sym)
+    {
+        const uint32_t x = m.m_zeroProb * (m_length >> BIT_LENGTH_SHIFT);
+        if (sym == 0) {
+            m_length = x;
+            ++m.m_zeroCount;
+        } else {
+            Advance(x);
+            m_length -= x;
+        }
+        if (m_length < MIN_LENGTH) Renorm();
+        if (--m.m_untilUpdate == 0) m.Update();
+    }
+    void Symbol(CSymbolModel& m, uint32_t sym)
+    {
+        uint32_t x;
+        if (sym == m.m_last) {
+            x = m.m_distribution[sym] * (m_length >> SYMBOL_LENGTH_SHIFT);
+            Advance(x);
+            m_length -= x;
+        } else {
+            m_length >>= SYMBOL_LENGTH_SHIFT;
+            x = m.m_distribution[sym] * m_length;
+            Advance(x);
+            m_length = m.m_distribution[sym + 1] * m_length - x;
+        }
+        if (m_length < MIN_LENGTH) Renorm();
+        ++m.m_counts[sym];
+        if (--m.m_untilUpdate == 0) m.Update();
+    }
+    void Bits(uint32_t bits, uint32_t sym)
+    {
+        if (bits > 19) {
+            Short(sym & 0xFFFF);
+            sym >>= 16;
+            bits -= 16;
+        }
+        m_length >>= bits;
+        Advance(sym * m_length);
+        if (m_length < MIN_LENGTH) Renorm();
+    }
+    void Short(uint32_t sym)
+    {
+        m_length >>= 16;
+        Advance(sym * m_length);
+        if (m_length < MIN_LENGTH) Renorm();
+    }
+    void Int(uint32_t sym)
+    {
+        Short(sym & 0xFFFF);
+        Short(sym >> 16);
+    }
+    // The last bytes: enough to fix the value, then the bytes the decoder
+    // reads ahead, so that a decoder uses up exactly the coded bytes.
+    void Done()
+    {
+        bool another = true;
+        if (m_length > 2 * MIN_LENGTH) {
+            Advance(MIN_LENGTH);
+            m_length = MIN_LENGTH >> 1;
+        } else {
+            Advance(MIN_LENGTH >> 1);
+            m_length = MIN_LENGTH >> 9;
+            another = false;
+        }
+        Renorm();
+        m_out->push_back(0);
+        m_out->push_back(0);
+        if (another) m_out->push_back(0);
+    }
+
+private:
+    void Advance(uint32_t x)
+    {
+        const uint32_t before = m_base;
+        m_base += x;
+        if (before > m_base) {   // the carry runs back through the bytes written
+            size_t i = m_out->size();
+            while (i > 0 && (*m_out)[i - 1] == 0xFF) (*m_out)[--i] = 0;
+            if (i > 0) ++(*m_out)[i - 1];
+        }
+    }
+    void Renorm()
+    {
+        do {
+            m_out->push_back(static_cast<unsigned char>(m_base >> 24));
+            m_base <<= 8;
+        } while ((m_length <<= 8) < MIN_LENGTH);
+    }
+
+    std::vector<unsigned char>* m_out;
+    uint32_t m_base = 0, m_length = MAX_LENGTH;
+};
+
 // A value predicted from an earlier one: the correction's bit length k is a
 // symbol of the context's model, then its bits follow (the high ones through a
 // model of k, the rest plainly). k of the last value helps choose later contexts.
-class CIntegerDecoder {
+class CIntegerCoder {
 public:
-    CIntegerDecoder(uint32_t bits, uint32_t contexts, uint32_t bitsHigh = 8) : m_bitsHigh(bitsHigh)
+    CIntegerCoder(uint32_t bits, uint32_t contexts, uint32_t bitsHigh = 8) : m_bitsHigh(bitsHigh)
     {
         if (bits && bits < 32) {
             m_corrBits = bits;
@@ -247,6 +347,39 @@ public:
                 r -= m_corrRange;
         }
         return static_cast<int32_t>(r);
+    }
+    void Encode(CArithEncoder& enc, int32_t pred, int32_t real, uint32_t context = 0)
+    {
+        int64_t corr = static_cast<int32_t>(static_cast<uint32_t>(real) - static_cast<uint32_t>(pred));
+        if (m_corrRange) {
+            const int64_t corrMax = m_corrMin + static_cast<int64_t>(m_corrRange) - 1;
+            if (corr < m_corrMin)
+                corr += m_corrRange;
+            else if (corr > corrMax)
+                corr -= m_corrRange;
+        }
+        const int32_t c = static_cast<int32_t>(corr);
+        uint32_t c1 = c <= 0 ? 0u - static_cast<uint32_t>(c) : static_cast<uint32_t>(c) - 1;
+        m_k = 0;
+        while (c1) {
+            ++m_k;
+            c1 >>= 1;
+        }
+        enc.Symbol(m_bits[context], m_k);
+        if (m_k == 0) {
+            enc.Bit(m_zero, static_cast<uint32_t>(c));
+            return;
+        }
+        if (m_k >= 32) return;
+        int64_t v = c < 0 ? c + ((int64_t{1} << m_k) - 1) : c - 1;
+        if (m_k <= m_bitsHigh) {
+            enc.Symbol(m_corrector[m_k], static_cast<uint32_t>(v));
+        } else {
+            const uint32_t low = m_k - m_bitsHigh;
+            const uint32_t lowBits = static_cast<uint32_t>(v) & ((1u << low) - 1);
+            enc.Symbol(m_corrector[m_k], static_cast<uint32_t>(v >> low));
+            enc.Bits(low, lowBits);
+        }
     }
     uint32_t K() const { return m_k; }
 
@@ -354,16 +487,17 @@ constexpr uint8_t RETURN_LEVEL[8][8] = {{0, 1, 2, 3, 4, 5, 6, 7}, {1, 0, 1, 2, 3
 
 // ---- Item decoders -----------------------------------------------------------------
 
-class CItemDecoder {
+class CItemCoder {
 public:
-    virtual ~CItemDecoder() = default;
+    virtual ~CItemCoder() = default;
     virtual void Start(const unsigned char* first) = 0;
     virtual void Next(CArithDecoder& dec, unsigned char* item) = 0;
+    virtual void Write(CArithEncoder& enc, const unsigned char* item) = 0;
 };
 
 // The 20 bytes of X, Y, Z, intensity, return bits, class, scan angle, user data
 // and point source.
-class CPoint10Decoder : public CItemDecoder {
+class CPoint10Coder : public CItemCoder {
 public:
     void Start(const unsigned char* first) override
     {
@@ -417,6 +551,41 @@ public:
         std::memcpy(item, m_last, 20);
     }
 
+    void Write(CArithEncoder& enc, const unsigned char* item) override
+    {
+        const uint32_t r = item[14] & 7, n = (item[14] >> 3) & 7;
+        const uint32_t m = RETURN_SLOT[n][r], l = RETURN_LEVEL[n][r];
+        const uint16_t intensity = Get<uint16_t>(item + 12);
+        const uint32_t changed = (m_last[14] != item[14]) << 5 | (m_intensity[m] != intensity) << 4 |
+                                 (m_last[15] != item[15]) << 3 | (m_last[16] != item[16]) << 2 |
+                                 (m_last[17] != item[17]) << 1 | (Get<uint16_t>(m_last + 18) != Get<uint16_t>(item + 18));
+        enc.Symbol(m_changed, changed);
+        if (changed & 32) enc.Symbol(Model(m_bitByte, m_last[14]), item[14]);
+        if (changed & 16) {
+            m_icIntensity.Encode(enc, m_intensity[m], intensity, m < 3 ? m : 3);
+            m_intensity[m] = intensity;
+        }
+        if (changed & 8) enc.Symbol(Model(m_class, m_last[15]), item[15]);
+        if (changed & 4) enc.Symbol(m_scanAngle[(item[14] >> 6) & 1], Fold(item[16] - m_last[16]));
+        if (changed & 2) enc.Symbol(Model(m_userData, m_last[17]), item[17]);
+        if (changed & 1) m_icSource.Encode(enc, Get<uint16_t>(m_last + 18), Get<uint16_t>(item + 18));
+        const auto delta = [&](size_t at) {
+            return static_cast<int32_t>(Get<uint32_t>(item + at) - Get<uint32_t>(m_last + at));
+        };
+        const int32_t dx = delta(0);
+        m_icDx.Encode(enc, m_medianX[m].Get(), dx, n == 1);
+        m_medianX[m].Add(dx);
+        uint32_t k = m_icDx.K();
+        const int32_t dy = delta(4);
+        m_icDy.Encode(enc, m_medianY[m].Get(), dy, (n == 1) + (k < 20 ? k & ~1u : 20));
+        m_medianY[m].Add(dy);
+        k = (m_icDx.K() + m_icDy.K()) / 2;
+        const int32_t z = Get<int32_t>(item + 8);
+        m_icZ.Encode(enc, m_height[l], z, (n == 1) + (k < 18 ? k & ~1u : 18));
+        m_height[l] = z;
+        std::memcpy(m_last, item, 20);
+    }
+
 private:
     void Store(size_t at, int64_t v)
     {
@@ -436,18 +605,48 @@ private:
     CSymbolModel m_changed{64};
     CSymbolModel m_scanAngle[2] = {CSymbolModel(256), CSymbolModel(256)};
     std::unique_ptr<CSymbolModel> m_bitByte[256], m_class[256], m_userData[256];
-    CIntegerDecoder m_icIntensity{16, 4}, m_icSource{16, 1}, m_icDx{32, 2}, m_icDy{32, 22}, m_icZ{32, 20};
+    CIntegerCoder m_icIntensity{16, 4}, m_icSource{16, 1}, m_icDx{32, 2}, m_icDy{32, 22}, m_icZ{32, 20};
 };
 
 // The GPS time: up to four interleaved sequences, each predicted from its last
 // time and the last difference (a multiple of it, or a new difference).
-class CGpsTimeDecoder : public CItemDecoder {
+class CGpsTimeCoder : public CItemCoder {
 public:
     void Start(const unsigned char* first) override { m_time[0] = Get<int64_t>(first); }
     void Next(CArithDecoder& dec, unsigned char* item) override
     {
         Read(dec, 0);
         std::memcpy(item, &m_time[m_lastSeq], 8);
+    }
+
+    // Each time is coded as unchanged, as a 32-bit difference from the last
+    // time of its sequence, or whole; the decoder follows every such choice.
+    void Write(CArithEncoder& enc, const unsigned char* item) override
+    {
+        const int64_t t = Get<int64_t>(item);
+        const uint32_t seq = m_lastSeq;
+        const int64_t d = static_cast<int64_t>(static_cast<uint64_t>(t) - static_cast<uint64_t>(m_time[seq]));
+        const bool fits = d >= INT32_MIN && d <= INT32_MAX;
+        const bool zeroDiff = m_diff[seq] == 0;
+        if (d == 0) {
+            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, zeroDiff ? 0 : MULTI_UNCHANGED);
+        } else if (fits) {
+            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, 1);
+            m_ic.Encode(enc, zeroDiff ? 0 : m_diff[seq], static_cast<int32_t>(d), zeroDiff ? 0 : 1);
+            if (zeroDiff) m_diff[seq] = static_cast<int32_t>(d);
+            m_time[seq] = t;
+            m_extreme[seq] = 0;
+        } else {
+            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, zeroDiff ? 2 : MULTI_CODE_FULL);
+            m_nextSeq = (m_nextSeq + 1) & 3;
+            m_ic.Encode(enc, static_cast<int32_t>(static_cast<uint64_t>(m_time[seq]) >> 32),
+                        static_cast<int32_t>(static_cast<uint64_t>(t) >> 32), 8);
+            enc.Int(static_cast<uint32_t>(t));
+            m_time[m_nextSeq] = t;
+            m_lastSeq = m_nextSeq;
+            m_diff[m_lastSeq] = 0;
+            m_extreme[m_lastSeq] = 0;
+        }
     }
 
 private:
@@ -529,12 +728,12 @@ private:
     int32_t m_extreme[4] = {};
     uint32_t m_lastSeq = 0, m_nextSeq = 0;
     CSymbolModel m_multi{MULTI_TOTAL}, m_zeroDiff{6};
-    CIntegerDecoder m_ic{32, 9};
+    CIntegerCoder m_ic{32, 9};
 };
 
 // Red, green and blue: which bytes changed, then each byte's change predicted
 // from the change of red.
-class CRgbDecoder : public CItemDecoder {
+class CRgbCoder : public CItemCoder {
 public:
     void Start(const unsigned char* first) override { std::memcpy(m_last, first, 6); }
     void Next(CArithDecoder& dec, unsigned char* out) override
@@ -576,6 +775,43 @@ public:
         std::memcpy(out, item, 6);
     }
 
+    void Write(CArithEncoder& enc, const unsigned char* out) override
+    {
+        uint16_t item[3];
+        std::memcpy(item, out, 6);
+        const auto lo = [](uint16_t v) { return static_cast<int32_t>(v & 0xFF); };
+        const auto hi = [](uint16_t v) { return static_cast<int32_t>(v >> 8); };
+        uint32_t sym = 0;
+        for (int c = 0; c < 3; ++c) {
+            sym |= static_cast<uint32_t>(lo(m_last[c]) != lo(item[c])) << (2 * c);
+            sym |= static_cast<uint32_t>(hi(m_last[c]) != hi(item[c])) << (2 * c + 1);
+        }
+        sym |= static_cast<uint32_t>(item[0] != item[1] || item[0] != item[2]) << 6;
+        enc.Symbol(m_used, sym);
+        int32_t diffLo = 0, diffHi = 0;
+        if (sym & 1) {
+            diffLo = lo(item[0]) - lo(m_last[0]);
+            enc.Symbol(m_diff[0], Fold(diffLo));
+        }
+        if (sym & 2) {
+            diffHi = hi(item[0]) - hi(m_last[0]);
+            enc.Symbol(m_diff[1], Fold(diffHi));
+        }
+        if (sym & 64) {
+            if (sym & 4) enc.Symbol(m_diff[2], Fold(lo(item[1]) - Clamp(diffLo + lo(m_last[1]))));
+            if (sym & 16) {
+                diffLo = (diffLo + (lo(item[1]) - lo(m_last[1]))) / 2;
+                enc.Symbol(m_diff[4], Fold(lo(item[2]) - Clamp(diffLo + lo(m_last[2]))));
+            }
+            if (sym & 8) enc.Symbol(m_diff[3], Fold(hi(item[1]) - Clamp(diffHi + hi(m_last[1]))));
+            if (sym & 32) {
+                diffHi = (diffHi + (hi(item[1]) - hi(m_last[1]))) / 2;
+                enc.Symbol(m_diff[5], Fold(hi(item[2]) - Clamp(diffHi + hi(m_last[2]))));
+            }
+        }
+        std::memcpy(m_last, item, 6);
+    }
+
 private:
     uint16_t m_last[3] = {};
     CSymbolModel m_used{128};
@@ -584,9 +820,9 @@ private:
 };
 
 // Extra bytes: each byte's change from the last point through its own model.
-class CByteDecoder : public CItemDecoder {
+class CByteCoder : public CItemCoder {
 public:
-    explicit CByteDecoder(size_t n) : m_last(n, 0)
+    explicit CByteCoder(size_t n) : m_last(n, 0)
     {
         for (size_t i = 0; i < n; ++i) m_models.emplace_back(256);
     }
@@ -599,12 +835,119 @@ public:
         }
     }
 
+    void Write(CArithEncoder& enc, const unsigned char* item) override
+    {
+        for (size_t i = 0; i < m_last.size(); ++i) {
+            enc.Symbol(m_models[i], Fold(item[i] - m_last[i]));
+            m_last[i] = item[i];
+        }
+    }
+
 private:
     std::vector<unsigned char> m_last;
     std::vector<CSymbolModel> m_models;
 };
 
+std::vector<std::unique_ptr<CItemCoder>> MakeItems(const stLazLayout& layout)
+{
+    std::vector<std::unique_ptr<CItemCoder>> items;
+    for (const stLazItem& item : layout.items) {
+        switch (item.type) {
+        case LAZ_ITEM_POINT10: items.push_back(std::make_unique<CPoint10Coder>()); break;
+        case LAZ_ITEM_GPSTIME11: items.push_back(std::make_unique<CGpsTimeCoder>()); break;
+        case LAZ_ITEM_RGB12: items.push_back(std::make_unique<CRgbCoder>()); break;
+        default: items.push_back(std::make_unique<CByteCoder>(item.size)); break;
+        }
+    }
+    return items;
+}
+
+template <class T>
+void Append(std::vector<unsigned char>* out, T v)
+{
+    const size_t at = out->size();
+    out->resize(at + sizeof(T));
+    std::memcpy(out->data() + at, &v, sizeof(T));
+}
+
 } // namespace
+
+stLazLayout LazLayoutForFormat(int format, uint32_t chunkPoints)
+{
+    stLazLayout layout;
+    layout.compressor = 2;
+    layout.chunkPoints = chunkPoints;
+    layout.items.push_back({LAZ_ITEM_POINT10, 20, 2});
+    if (format == 1 || format == 3) layout.items.push_back({LAZ_ITEM_GPSTIME11, 8, 2});
+    if (format == 2 || format == 3) layout.items.push_back({LAZ_ITEM_RGB12, 6, 2});
+    for (const stLazItem& item : layout.items) layout.recordBytes += item.size;
+    return layout;
+}
+
+std::vector<unsigned char> LazLayoutPayload(const stLazLayout& layout)
+{
+    std::vector<unsigned char> p;
+    Append<uint16_t>(&p, layout.compressor);
+    Append<uint16_t>(&p, 0);   // the arithmetic coder
+    Append<uint8_t>(&p, 2);   // coder version 2.2, revision 0
+    Append<uint8_t>(&p, 2);
+    Append<uint16_t>(&p, 0);
+    Append<uint32_t>(&p, 0);   // options
+    Append<uint32_t>(&p, layout.chunkPoints);
+    Append<int64_t>(&p, -1);   // no special extended records
+    Append<int64_t>(&p, -1);
+    Append<uint16_t>(&p, static_cast<uint16_t>(layout.items.size()));
+    for (const stLazItem& item : layout.items) {
+        Append<uint16_t>(&p, item.type);
+        Append<uint16_t>(&p, item.size);
+        Append<uint16_t>(&p, item.version);
+    }
+    return p;
+}
+
+void EncodeLazChunk(const stLazLayout& layout, const unsigned char* records, size_t points,
+                    std::vector<unsigned char>* out)
+{
+    if (points == 0) return;
+    const size_t rec = layout.recordBytes;
+    std::vector<std::unique_ptr<CItemCoder>> items = MakeItems(layout);
+    out->insert(out->end(), records, records + rec);
+    size_t at = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i]->Start(records + at);
+        at += layout.items[i].size;
+    }
+    CArithEncoder enc(out);
+    for (size_t p = 1; p < points; ++p) {
+        at = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i]->Write(enc, records + p * rec + at);
+            at += layout.items[i].size;
+        }
+    }
+    enc.Done();
+}
+
+std::vector<unsigned char> EncodeLazChunkTable(const std::vector<stLazChunk>& chunks, uint32_t chunkPoints)
+{
+    std::vector<unsigned char> out;
+    Append<uint32_t>(&out, 0);
+    Append<uint32_t>(&out, static_cast<uint32_t>(chunks.size()));
+    if (chunks.empty()) return out;
+    CArithEncoder enc(&out);
+    CIntegerCoder ic(32, 2);
+    int32_t points = 0, bytes = 0;
+    for (const stLazChunk& c : chunks) {
+        if (chunkPoints == LAZ_VARIABLE_CHUNKS) {
+            ic.Encode(enc, points, static_cast<int32_t>(c.points), 0);
+            points = static_cast<int32_t>(c.points);
+        }
+        ic.Encode(enc, bytes, static_cast<int32_t>(c.bytes), 1);
+        bytes = static_cast<int32_t>(c.bytes);
+    }
+    enc.Done();
+    return out;
+}
 
 bool ParseLazLayout(const unsigned char* p, size_t size, stLazLayout* layout, std::string* why)
 {
@@ -645,7 +988,7 @@ bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPo
     chunks->assign(count, {});
     if (count == 0) return true;
     CArithDecoder dec(data + 8, size - 8);
-    CIntegerDecoder ic(32, 2);
+    CIntegerCoder ic(32, 2);
     int32_t points = 0, bytes = 0;
     for (stLazChunk& c : *chunks) {
         if (chunkPoints == LAZ_VARIABLE_CHUNKS) points = ic.Decode(dec, points, 0);
@@ -663,15 +1006,7 @@ bool DecodeLazChunk(const stLazLayout& layout, const unsigned char* data, size_t
     if (points == 0) return true;
     const size_t rec = layout.recordBytes;
     if (size < rec) return *why = "damaged LAZ chunk", false;
-    std::vector<std::unique_ptr<CItemDecoder>> items;
-    for (const stLazItem& item : layout.items) {
-        switch (item.type) {
-        case LAZ_ITEM_POINT10: items.push_back(std::make_unique<CPoint10Decoder>()); break;
-        case LAZ_ITEM_GPSTIME11: items.push_back(std::make_unique<CGpsTimeDecoder>()); break;
-        case LAZ_ITEM_RGB12: items.push_back(std::make_unique<CRgbDecoder>()); break;
-        default: items.push_back(std::make_unique<CByteDecoder>(item.size)); break;
-        }
-    }
+    std::vector<std::unique_ptr<CItemCoder>> items = MakeItems(layout);
     // The first point stands plainly; the coded points follow.
     std::memcpy(out, data, rec);
     size_t at = 0;

@@ -1,8 +1,8 @@
 #pragma once
-// Compressed LAS point data (LAZ): the arithmetic decoder with its adaptive
+// Compressed LAS point data (LAZ): the arithmetic coder with its adaptive
 // models, the integer corrector coding, and the per-item decoders of point
 // formats 0 to 3 (point, GPS time, colour and extra bytes, version 2 of each)
-// in point-wise chunks. A chunk starts with its first point stored plainly;
+// in point-wise chunks, both ways. A chunk starts with its first point stored plainly;
 // every following point is coded against the points before it.
 
 #include <cstddef>
@@ -51,5 +51,14 @@ bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPo
 // false with why when the chunk is damaged (out is then not to be used).
 bool DecodeLazChunk(const stLazLayout& layout, const unsigned char* data, size_t size, size_t points, unsigned char* out,
                     std::string* why);
+
+// Writing: the layout of point format 0 to 3, its compression record's
+// payload, a chunk coded from plain records (appended to out) and the chunk table.
+constexpr uint32_t LAZ_CHUNK_POINTS = 50000;
+stLazLayout LazLayoutForFormat(int format, uint32_t chunkPoints = LAZ_CHUNK_POINTS);
+std::vector<unsigned char> LazLayoutPayload(const stLazLayout& layout);
+void EncodeLazChunk(const stLazLayout& layout, const unsigned char* records, size_t points,
+                    std::vector<unsigned char>* out);
+std::vector<unsigned char> EncodeLazChunkTable(const std::vector<stLazChunk>& chunks, uint32_t chunkPoints);
 
 } // namespace cloudlink
