@@ -275,3 +275,28 @@ TEST_F(LasTest, DamagedCompressedFilesAreRefusedWhole)
         }
     }
 }
+
+TEST_F(LasOutsideTest, CompressedChunkEdgesReadTheSameOutsideAndAsLas)
+{
+    // No point, one point, and a full chunk followed by a last chunk of one point.
+    for (size_t n : {size_t{0}, size_t{1}, size_t{50001}}) {   // chunks of 50,000 points
+        SCOPED_TRACE(n);
+        std::vector<std::string> names(n);
+        for (size_t i = 0; i < n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof(name), "#%02X%02X%02X", unsigned(i % 251), unsigned(i % 13), unsigned(i % 256));
+            names[i] = name;
+        }
+        SetPoints(names);
+        g_LasOutVersionIndex = 1;
+        const std::string las = dir.File("edge.las"), laz = dir.File("edge.laz");
+        ASSERT_EQ(WriteLasPoints(las.c_str(), LasOutHeader(nullptr), nullptr), LAS_OUT_DONE);
+        ASSERT_EQ(WriteLasPoints(laz.c_str(), LasOutHeader(nullptr), nullptr), LAS_OUT_DONE);
+        Dump packed, plain;
+        ASSERT_TRUE(Ours(laz, &packed));
+        ASSERT_TRUE(Ours(las, &plain));
+        ASSERT_EQ(packed.rows.size(), n);
+        ExpectSame(packed, plain);
+        if (n > 0) ExpectOutsideAgrees({{"rs", laz}, {"perf", laz}});
+    }
+}
