@@ -205,8 +205,11 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
     if (!ParseLazChunkTable(table.data(), table.size(), laz->layout.chunkPoints, &laz->chunks, &why)) return Fail(why);
     // Chunks lie between the table's place and the table; their points cover the count.
     uint64_t start = pointOffset + 8, points = 0;
+    // A chunk is decoded whole: one beyond a few million points is not taken.
+    constexpr uint64_t CHUNK_POINTS_MAX = 1u << 23;
     for (stLazChunk& c : laz->chunks) {
         if (c.bytes > static_cast<uint64_t>(tableAt) - start) return Fail("damaged chunk table");
+        if (c.points > CHUNK_POINTS_MAX) return Fail("LAZ chunk too large");
         start += c.bytes;
         c.points = std::min(c.points, count - points);
         points += c.points;

@@ -538,11 +538,11 @@ public:
             l = RETURN_LEVEL[n][r];
         }
         const int32_t dx = m_icDx.Decode(dec, m_medianX[m].Get(), n == 1);
-        Store(0, Get<int32_t>(m_last) + dx);
+        Store(0, int64_t{Get<int32_t>(m_last)} + dx);
         m_medianX[m].Add(dx);
         uint32_t k = m_icDx.K();
         const int32_t dy = m_icDy.Decode(dec, m_medianY[m].Get(), (n == 1) + (k < 20 ? k & ~1u : 20));
-        Store(4, Get<int32_t>(m_last + 4) + dy);
+        Store(4, int64_t{Get<int32_t>(m_last + 4)} + dy);
         m_medianY[m].Add(dy);
         k = (m_icDx.K() + m_icDy.K()) / 2;
         const int32_t z = m_icZ.Decode(dec, m_height[l], (n == 1) + (k < 18 ? k & ~1u : 18));
