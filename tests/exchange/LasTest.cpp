@@ -193,17 +193,20 @@ TEST_F(LasTest, FailedWritesLeaveNoFile)
     SetPoints({"#FF0000", "#00FF00"});
     ASSERT_EQ(LoadCloudlink(), 1);
     stLasHeaderInfo h = LasOutHeader(nullptr);
+    stLasHeaderInfo h14 = h;
+    h14.minor = 4;
     struct Case {
         const char* what;
         std::string path;
+        const stLasHeaderInfo& header;
         eLasOutResult result;
     } cases[] = {
-        {"folder missing", dir.File("none/o.las"), LAS_OUT_OPEN_FAILED},
-        {"compressed name", dir.File("o.laz"), LAS_OUT_OPEN_FAILED},
+        {"folder missing", dir.File("none/o.las"), h, LAS_OUT_OPEN_FAILED},
+        {"compressed 1.4 (not written yet)", dir.File("o.laz"), h14, LAS_OUT_OPEN_FAILED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(WriteLasPoints(c.path.c_str(), h, nullptr), c.result);
+        EXPECT_EQ(WriteLasPoints(c.path.c_str(), c.header, nullptr), c.result);
         EXPECT_FALSE(std::filesystem::exists(c.path));
     }
     // A point beyond what the header's extents can encode fails the write.
