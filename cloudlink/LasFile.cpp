@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace cloudlink {
 
@@ -216,34 +218,67 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
     }
     if (points < count) return Fail("the file holds fewer points than its header says");
     laz->next = pointOffset + 8;
+    // Decoding threads: CLOUDLINK_DECODE_THREADS (1-64) when set, else up to four.
+    const char* wanted = std::getenv("CLOUDLINK_DECODE_THREADS");
+    const long asked = wanted ? std::strtol(wanted, nullptr, 10) : 0;
+    laz->threads = asked >= 1 && asked <= 64 ? static_cast<size_t>(asked)
+                                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     m_laz = std::move(laz);
     return true;
+}
+
+// Up to the decoding threads' number of chunks are read, then decoded side by
+// side (each chunk stands alone, so the records do not depend on the threads).
+void CLasReader::DecodeAhead()
+{
+    stLazState& laz = *m_laz;
+    std::vector<std::vector<unsigned char>> coded;
+    while (laz.ready.size() < laz.threads && laz.chunk < laz.chunks.size()) {
+        const stLazChunk& c = laz.chunks[laz.chunk++];
+        const uint64_t at = laz.next;
+        laz.next += c.bytes;
+        if (c.points == 0) continue;
+        stDecodedChunk d;
+        d.points = static_cast<size_t>(c.points);
+        coded.emplace_back(static_cast<size_t>(c.bytes));
+        if (std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(coded.back().data(), 1, coded.back().size(), m_fp) != coded.back().size()) {
+            d.why = "the file ends before its last point";
+            laz.chunk = laz.chunks.size();
+        }
+        laz.ready.push_back(std::move(d));
+    }
+    const size_t first = laz.ready.size() - coded.size();
+    const auto decode = [&](size_t i) {
+        stDecodedChunk& d = laz.ready[first + i];
+        if (!d.why.empty()) return;
+        d.records.resize(d.points * m_recordBytes);
+        DecodeLazChunk(laz.layout, coded[i].data(), coded[i].size(), d.points, d.records.data(), &d.why);
+    };
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < coded.size(); ++i) workers.emplace_back(decode, i);
+    if (!coded.empty()) decode(0);
+    for (std::thread& t : workers) t.join();
 }
 
 bool CLasReader::RefillLaz()
 {
     stLazState& laz = *m_laz;
-    while (laz.chunk < laz.chunks.size() && laz.chunks[laz.chunk].points == 0) laz.next += laz.chunks[laz.chunk++].bytes;
-    if (laz.chunk >= laz.chunks.size() || m_left == 0) return false;
-    const stLazChunk& c = laz.chunks[laz.chunk++];
-    laz.coded.resize(static_cast<size_t>(c.bytes));
-    m_chunk.resize(static_cast<size_t>(c.points) * m_recordBytes);
-    std::string why;
-    if (std::fseek(m_fp, static_cast<long>(laz.next), SEEK_SET) != 0 ||
-        std::fread(laz.coded.data(), 1, laz.coded.size(), m_fp) != laz.coded.size()) {
-        why = "the file ends before its last point";
-    } else if (!DecodeLazChunk(laz.layout, laz.coded.data(), laz.coded.size(), static_cast<size_t>(c.points),
-                               m_chunk.data(), &why)) {
-    }
-    laz.next += c.bytes;
-    if (!why.empty()) {
-        m_error = why;
+    if (m_left == 0) return false;
+    if (laz.ready.empty()) DecodeAhead();
+    if (laz.ready.empty()) return false;
+    stDecodedChunk d = std::move(laz.ready.front());
+    laz.ready.pop_front();
+    if (!d.why.empty()) {
+        m_error = d.why;
         m_left = 0;
         m_chunkRecords = m_chunkAt = 0;
+        laz.ready.clear();
         return false;
     }
-    m_left -= c.points;
-    m_chunkRecords = static_cast<size_t>(c.points);
+    m_chunk.swap(d.records);
+    m_left -= d.points;
+    m_chunkRecords = d.points;
     m_chunkAt = 0;
     return true;
 }

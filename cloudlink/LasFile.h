@@ -8,6 +8,7 @@
 #include "cloudlink/LazCodec.h"
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,18 +28,27 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
-    // Where a compressed file's chunks are and which comes next.
+    // A decoded chunk waiting to be handed out (why set when it failed).
+    struct stDecodedChunk {
+        std::vector<unsigned char> records;
+        size_t points = 0;
+        std::string why;
+    };
+    // Where a compressed file's chunks are, which comes next, and the chunks
+    // decoded ahead.
     struct stLazState {
         stLazLayout layout;
         std::vector<stLazChunk> chunks;
         size_t chunk = 0;
         uint64_t next = 0;   // file position of that chunk
-        std::vector<unsigned char> coded;
+        size_t threads = 1;
+        std::deque<stDecodedChunk> ready;
     };
     bool Fail(const std::string& why);
     bool Refill();
     bool OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size, uint64_t count);
     bool RefillLaz();
+    void DecodeAhead();
     void JudgeColours(size_t records);
 
     std::unique_ptr<stLazState> m_laz;

@@ -232,6 +232,16 @@ TEST_F(LasTest, CompressedSamplesReadAsTheirUncompressedTwins)
     ASSERT_TRUE(Ours((samples / "simple.las").string(), &plain));
     ASSERT_EQ(packed.rows.size(), 1065u);
     ExpectSame(packed, plain);
+
+    // Chunks decoded side by side give what one thread gives.
+    Dump one, four;
+    setenv("CLOUDLINK_DECODE_THREADS", "1", 1);
+    ASSERT_TRUE(Ours((samples / "autzen_trim.laz").string(), &one));
+    setenv("CLOUDLINK_DECODE_THREADS", "4", 1);
+    ASSERT_TRUE(Ours((samples / "autzen_trim.laz").string(), &four));
+    unsetenv("CLOUDLINK_DECODE_THREADS");
+    ASSERT_EQ(one.rows.size(), 110000u);
+    ExpectSame(four, one);
 }
 
 TEST_F(LasOutsideTest, CompressedSamplesReadTheSameOutside)
