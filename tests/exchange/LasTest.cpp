@@ -296,3 +296,37 @@ TEST_F(LasTest, ExportDialogWritesTheChosenVersion)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("LAS(LAZ)ファイルを書き込むためのDLLが見つかりませんでした"));
 }
+
+TEST_F(LasTest, ExportDialogWritesCompressedUpToVersion13)
+{
+    SetPoints({"#102030A", "#405060B"});
+    struct Case {
+        int version;   // index of the version list
+        bool written;
+    } cases[] = {{1, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File("out" + std::to_string(c.version) + ".laz");
+        ui.OnModal(2587, [&](DialogDriver& d) {
+            d.Select(2585, c.version);
+            ui.NextFileDialog({path});
+            d.Click(IDOK);
+            if (!c.written) d.Click(IDCANCEL);   // refused: the dialog stays for another name
+        });
+        CLasOutDlg dialog;
+        dialog.DoModal();
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        if (!c.written) {
+            EXPECT_EQ(ui.MessageBoxes().back().text, Utf8(LAZ_NOT_YET));
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
+        const int32_t before = g_RndCount;
+        ASSERT_EQ(Import(path), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, before + 2);
+        EXPECT_EQ(Name(before + 1).substr(0, 7), "#102030");
+        EXPECT_EQ(Name(before + 2).substr(0, 7), "#405060");
+    }
+}
