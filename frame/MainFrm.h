@@ -121,6 +121,7 @@ constexpr UINT ID_TOOL_TIN_CONVERT = 2267;
 constexpr UINT ID_TOOL_DATA_CLEANER = 2258;
 constexpr UINT ID_TOOL_CHANGE_OUTPUT = 2370;
 constexpr UINT ID_TOOL_XYZ_MESH = 2419;
+constexpr UINT ID_FILE_CLEAR_DATA = 2210;        // データクリアー
 // Status-bar indicators (MainFrmStatus.cpp).
 constexpr UINT ID_PANE_X = 104;
 constexpr UINT ID_PANE_Y = 105;
@@ -295,6 +296,8 @@ protected:
     // Work folder (MainFrmFile.cpp)
     void OnSelectWorkFolder();
     void OnUpdateSelectWorkFolder(CCmdUI* ui);
+    // Clear data (MainFrmClear.cpp)
+    void OnClearData();
     // Sibling programs (MainFrmTools.cpp)
     void OnSiblingCommand(UINT id);
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
