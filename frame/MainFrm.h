@@ -122,6 +122,7 @@ constexpr UINT ID_TOOL_DATA_CLEANER = 2258;
 constexpr UINT ID_TOOL_CHANGE_OUTPUT = 2370;
 constexpr UINT ID_TOOL_XYZ_MESH = 2419;
 constexpr UINT ID_FILE_CLEAR_DATA = 2210;        // データクリアー
+constexpr UINT ID_FILE_SAVE_PICTURE = 2209;      // ビットマップで保存
 // Status-bar indicators (MainFrmStatus.cpp).
 constexpr UINT ID_PANE_X = 104;
 constexpr UINT ID_PANE_Y = 105;
@@ -298,6 +299,9 @@ protected:
     void OnUpdateSelectWorkFolder(CCmdUI* ui);
     // Clear data (MainFrmClear.cpp)
     void OnClearData();
+    // Picture of the view (MainFrmPicture.cpp)
+    void OnSavePicture();
+    void OnUpdateSavePicture(CCmdUI* ui);
     // Sibling programs (MainFrmTools.cpp)
     void OnSiblingCommand(UINT id);
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
