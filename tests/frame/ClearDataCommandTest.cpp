@@ -62,6 +62,18 @@ protected:
         title = Title();
         ui.ClearMessageBoxes();
     }
+    void TearDown() override
+    {
+        // What the cases left held goes: later tests start without it.
+        ClearSliceContourData(nullptr);
+        if (g_SliceContourMem) GlobalFree(g_SliceContourMem);
+        g_SliceContourMem = nullptr;
+        g_SliceContourCapacity = 0;
+        g_ContourValid = 0;
+        g_ShowContours = 0;
+        g_BirdsEyeAutoUpdate = 0;
+        ProgramTest::TearDown();
+    }
     static constexpr const char* kExtensions[] = {".ct1", ".ct2", ".ct3", ".hlt"};
     std::string title;
 };

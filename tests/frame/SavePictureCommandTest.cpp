@@ -113,6 +113,7 @@ TEST_F(SavePictureCommandTest, ThreeDPictureLeavesNoPlacementBehind)
     Save(data.File("tilt.bmp"), 256, 128);
     EXPECT_EQ(ReadWithGdal(data.File("tilt.bmp")).height, 128);
     for (const char* old : {"tilt.MPI", "tilt.bpw", "tilt.jgw"}) EXPECT_FALSE(Exists(old)) << old;
+    g_View3D = 0;
 }
 
 TEST_F(SavePictureCommandTest, ViewerDataFolderGetsTheSnapshotOnly)
