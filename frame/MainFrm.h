@@ -123,6 +123,11 @@ constexpr UINT ID_TOOL_TIN_CONVERT = 2267;
 constexpr UINT ID_TOOL_DATA_CLEANER = 2258;
 constexpr UINT ID_TOOL_CHANGE_OUTPUT = 2370;
 constexpr UINT ID_TOOL_XYZ_MESH = 2419;
+constexpr UINT ID_FILE_CLEAR_DATA = 2210;        // データクリアー
+constexpr UINT ID_FILE_SAVE_PICTURE = 2209;      // ビットマップで保存
+constexpr UINT ID_BIRDS_EYE_START = 2231;        // 鳥瞰図 > 起動・終了
+constexpr UINT ID_BIRDS_EYE_AUTO = 2230;         // 鳥瞰図 > 3D自動更新
+constexpr UINT ID_CONTOUR_PLOT = 2344;           // 作図 > 等高線作図
 // Status-bar indicators (MainFrmStatus.cpp).
 constexpr UINT ID_PANE_X = 104;
 constexpr UINT ID_PANE_Y = 105;
@@ -297,6 +302,19 @@ protected:
     // Work folder (MainFrmFile.cpp)
     void OnSelectWorkFolder();
     void OnUpdateSelectWorkFolder(CCmdUI* ui);
+    // Clear data (MainFrmClear.cpp)
+    void OnClearData();
+    // Picture of the view (MainFrmPicture.cpp)
+    void OnSavePicture();
+    void OnUpdateSavePicture(CCmdUI* ui);
+    // The 3D program and the contour plot (MainFrmBirdsEye.cpp)
+    void StartOrStopBirdsEye();
+    void OnBirdsEyeStartStop();
+    void OnUpdateBirdsEyeStartStop(CCmdUI* ui);
+    void OnBirdsEyeAutoUpdate();
+    void OnUpdateBirdsEyeAutoUpdate(CCmdUI* ui);
+    void OnContourPlot();
+    void OnUpdateContourPlot(CCmdUI* ui);
     // Sibling programs (MainFrmTools.cpp)
     void OnSiblingCommand(UINT id);
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
