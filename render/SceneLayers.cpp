@@ -25,12 +25,6 @@ int DrawTextFlags3D()
 
 void DrawTextFlags(int) {}
 
-int DrawAlignmentLayer(uint8_t)
-{
-    return 0;
-}
-
-void DrawMeshLayer() {}
 void DrawSlopeArrows(const uint8_t*) {}
 
 int DrawContourFileLines()

@@ -38,7 +38,7 @@ void DrawPointsAndLabels(int labelsOnly);
 int DrawTextFlags3D();
 void DrawTextFlags(int visibilityKnown);
 int DrawAlignmentLayer(uint8_t dragging);
-void DrawMeshLayer();
+void DrawMeshLayer();                 // render/MeshLayer.cpp
 // owners: one byte per TIN line, lines with 0 skipped; null takes every line.
 void DrawSlopeArrows(const uint8_t* owners);
 int DrawContourFileLines();
