@@ -27,12 +27,6 @@ void DrawTextFlags(int) {}
 
 void DrawSlopeArrows(const uint8_t*) {}
 
-int DrawContourFileLines()
-{
-    return 0;
-}
-
-void DrawSliceContours() {}
 void DrawSections3D() {}
 void DrawOrientationGizmo() {}
 void DrawViewMarks() {}

@@ -1,0 +1,112 @@
+// The contour layers: the contours of the contour work file, index contours in
+// their own colour, and the slice contours with their selection marks, in plan
+// or in 3D at their level. A segment is drawn only when both its ends are
+// visible; segments crossing the view edge are left out, not clipped.
+
+#include "SceneLayers.h"
+
+#include "ColorTable.h"
+#include "ProjectionInline.h"
+#include "RenderTarget.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
+#include "contour/SliceContours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace projection_detail;
+
+namespace {
+
+constexpr double INDEX_TOLERANCE = 1e-6;   // of the index interval
+constexpr int PAL_SLICE_OFF = PAL_RND_FLAG1;      // slice kind 2 and slices not in use
+constexpr int PAL_SLICE_MARKED = PAL_RND_OUTLINE; // the selected or marked slice
+
+bool IsIndexLevel(double level, double interval)
+{
+    const double q = level / interval;
+    const double f = q - std::floor(q);
+    return std::fabs(f) < INDEX_TOLERANCE || std::fabs(f - 1.0) < INDEX_TOLERANCE;
+}
+
+// The main projection in full, clipped to the view: the point tests of these
+// layers leave out every segment with an end beyond the view's edge.
+stViewProj* SetupViewClipped()
+{
+    const RECT clip{0, 0, g_RenderTarget.width - 1, g_RenderTarget.height - 1};
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN, &clip);
+    return &g_ViewProj;
+}
+
+// Draws the polyline of n points at elevation z; point(i) gives X, Y of point i.
+template <typename PointAt>
+void DrawLevelPolyline(const stViewProj* vp, int64_t n, double z, uint32_t color, PointAt point)
+{
+    bool prevShown = false;
+    int32_t px = 0, py = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        double X, Y;
+        point(i, &X, &Y);
+        int32_t x = 0, y = 0;
+        const bool shown = (vp->is3D ? Project3D(vp, X, Y, z, &x, &y, nullptr) : ProjectPlan(vp, X, Y, &x, &y)) == 0;
+        if (shown && prevShown) DrawFrameLine(px, py, x, y, color);
+        prevShown = shown;
+        px = x, py = y;
+    }
+}
+
+}  // namespace
+
+int DrawContourFileLines()
+{
+    CContourPartReader reader;
+    if (!reader.Open(g_ContourTempPath1)) return -1;
+    const stViewProj* vp = SetupViewClipped();
+    const uint32_t* pal = g_DisplayPixelColors;
+    const double interval = g_ContourIndexInterval;
+    double level = 0.0;
+    std::vector<double> xs, ys;
+    // Each part is read whole into vectors that keep their room, so a contour of
+    // any length is drawn whole.
+    while (reader.Next(&level, xs, ys)) {
+        const bool index = interval > 0.0 && IsIndexLevel(level, interval);
+        DrawLevelPolyline(vp, static_cast<int64_t>(xs.size()), level, pal[index ? PAL_CONTOUR_INDEX : PAL_CONTOUR],
+                          [&](int64_t i, double* X, double* Y) {
+                              *X = xs[static_cast<size_t>(i)];
+                              *Y = ys[static_cast<size_t>(i)];
+                          });
+    }
+    return 0;
+}
+
+void DrawSliceContours()
+{
+    if (!g_SliceContourMem) return;
+    const stViewProj* vp = SetupViewClipped();
+    CSliceBlockLock lock;
+    if (!lock.Block()) return;
+    const uint32_t* pal = g_DisplayPixelColors;
+    std::vector<stSliceContour*> table;
+    if (!BuildSliceContourTable(lock.Block(), table)) return;
+    const int32_t count = std::min<int32_t>(g_SliceContourCount, static_cast<int32_t>(table.size()) - 1);
+    for (int32_t k = 1; k <= count; ++k) {
+        const stSliceContour* c = table[static_cast<size_t>(k)];
+        if (!c) break;
+        int entry = c->attribute == SLICE_ATTR_UNDECIDED ? PAL_SLICE_OFF
+                    : c->attribute == SLICE_ATTR_STORAGE ? PAL_CONTOUR_INDEX
+                                                         : PAL_CONTOUR;
+        if (c->quantityUse == 0) entry = PAL_SLICE_OFF;
+        if (k == g_SliceHighlight || c->mark) entry = PAL_SLICE_MARKED;
+        // Never past the contour's own records, whatever its count says.
+        const int64_t slots = ((static_cast<int64_t>(c->continuation) + 1) * static_cast<int64_t>(SLICE_RECORD_BYTES) -
+                               static_cast<int64_t>(sizeof(stSliceContour))) / static_cast<int64_t>(sizeof(stSlicePoint));
+        const int64_t n = std::min<int64_t>(c->pointCount, slots - 1);
+        const stSlicePoint* pts = SliceContourPoints(c);
+        DrawLevelPolyline(vp, n, c->level, pal[entry], [&](int64_t i, double* X, double* Y) {
+            *X = pts[i + 1].X;
+            *Y = pts[i + 1].Y;
+        });
+    }
+}
