@@ -25,7 +25,6 @@ int DrawTextFlags3D()
 
 void DrawTextFlags(int) {}
 
-void DrawSlopeArrows(const uint8_t*) {}
 
 void DrawSections3D() {}
 void DrawOrientationGizmo() {}

@@ -40,7 +40,10 @@ void DrawTextFlags(int visibilityKnown);
 int DrawAlignmentLayer(uint8_t dragging);
 void DrawMeshLayer();                 // render/MeshLayer.cpp
 // owners: one byte per TIN line, lines with 0 skipped; null takes every line.
-void DrawSlopeArrows(const uint8_t* owners);
+void DrawSlopeArrows(const uint8_t* owners);     // render/SlopeArrows.cpp
+// Label of a slope s (tangent): percent with flag 0x04 (and "%" with 0x08),
+// else degrees; digits 0..6 decimals. out holds FORMAT_DECIMAL_MAX_BYTES + 2.
+void FormatSlopeLabel(double s, uint32_t flags, int digits, char* out);
 int DrawContourFileLines();
 void DrawSliceContours();
 void DrawSections3D();
