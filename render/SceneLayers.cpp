@@ -15,7 +15,6 @@ int DrawWorldText(const char*, uint32_t, double, double, double, double, double,
 
 void DrawWorldText3D(const char*, uint32_t, double, double, double, double, double, double) {}
 
-void DrawCoordinateGrid(int) {}
 void DrawPointsAndLabels(int) {}
 
 int DrawTextFlags3D()
