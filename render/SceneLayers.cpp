@@ -8,14 +8,6 @@ void DrawBackgroundImages() {}
 void DrawBackgroundImage3D(HGLOBAL, const stBackImage*) {}
 void DrapeImageOnTin(const uint8_t*, const stTextureDesc*, int) {}
 
-int DrawWorldText(const char*, uint32_t, double, double, double, double, double, double)
-{
-    return 0;
-}
-
-void DrawWorldText3D(const char*, uint32_t, double, double, double, double, double, double) {}
-
-void DrawPointsAndLabels(int) {}
 
 int DrawTextFlags3D()
 {

@@ -30,6 +30,7 @@ void LayerPlanView(double X, double Y, double scale)
     g_ViewCenterY = Y;
     g_ViewScale = scale;
     LoadViewIntoProjection();
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);   // as the scene sets it before its layers
 }
 
 uint32_t LayerPixel(int x, int y)
