@@ -8,15 +8,6 @@ void DrawBackgroundImages() {}
 void DrawBackgroundImage3D(HGLOBAL, const stBackImage*) {}
 void DrapeImageOnTin(const uint8_t*, const stTextureDesc*, int) {}
 
-
-int DrawTextFlags3D()
-{
-    return 0;
-}
-
-void DrawTextFlags(int) {}
-
-
 void DrawSections3D() {}
 void DrawOrientationGizmo() {}
 void DrawViewMarks() {}
