@@ -11,4 +11,3 @@ void DrapeImageOnTin(const uint8_t*, const stTextureDesc*, int) {}
 void DrawSections3D() {}
 void DrawOrientationGizmo() {}
 void DrawViewMarks() {}
-void DrawBackgroundDxf() {}
