@@ -68,19 +68,6 @@ void StationName(const stRsnStation& st, char* out, size_t size)
     std::snprintf(out, size, "%.*s", static_cast<int>(strnlen(st.name, RSN_NAME_BYTES)), st.name);
 }
 
-int StationColorIndex(int32_t kind)
-{
-    switch (kind) {
-    case RSN_KIND_EXT_START: case RSN_KIND_STRAIGHT: case RSN_KIND_CLOTHOID1: case RSN_KIND_ARC:
-    case RSN_KIND_CLOTHOID2: case RSN_KIND_BEFORE_BP:
-        return PAL_ALIGNMENT;
-    case RSN_KIND_PLUS:
-        return PAL_ALIGNMENT + 2;
-    default:
-        return PAL_ALIGNMENT + 1;
-    }
-}
-
 void DrawOtherAlignments(const AlignmentDraw& d, double e)
 {
     const uint32_t stationColor = d.pal[PAL_ALIGNMENT + 1], ipColor = d.pal[PAL_ALIGNMENT + 2];
@@ -109,7 +96,7 @@ void DrawCurrentAlignment(const AlignmentDraw& d, double e, bool ownHeights)
     char name[64];
     const stRsnStation* st = g_RsnStations;
     for (int32_t i = 1; st && i <= g_RsnStationCount; ++i) {
-        const uint32_t color = d.pal[StationColorIndex(st[i].kind)];
+        const uint32_t color = d.pal[StationColorEntry(st[i].kind)];
         const double z = ownHeights ? st[i].profileHeight : e;
         StationName(st[i], name, sizeof name);
         d.Mark(st[i].x, st[i].y, z, color, name, STATION_NAME_RAISE);

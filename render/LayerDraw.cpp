@@ -3,7 +3,9 @@
 #include "ProjectionInline.h"
 #include "RenderTarget.h"
 #include "StrokeFont.h"
+#include "alignment/AlignmentRecords.h"
 #include "app/TextHelpers.h"
+#include "ColorTable.h"
 
 using namespace projection_detail;
 
@@ -46,4 +48,17 @@ void DrawValueLabel(const stViewProj* vp, double value, int x, int y, int s, int
     const int n = FormatDecimalFast(text, VALUE_DECIMALS, value);
     const int w = 3 * s / 4;
     DrawStrokeLabelAscii(text, x - vp->screenCenterX - w * n / 2, vp->screenCenterY - y + dy, s, w, color);
+}
+
+int StationColorEntry(int32_t kind)
+{
+    switch (kind) {
+    case RSN_KIND_EXT_START: case RSN_KIND_STRAIGHT: case RSN_KIND_CLOTHOID1: case RSN_KIND_ARC:
+    case RSN_KIND_CLOTHOID2: case RSN_KIND_BEFORE_BP:
+        return PAL_ALIGNMENT;
+    case RSN_KIND_PLUS:
+        return PAL_ALIGNMENT + 2;
+    default:
+        return PAL_ALIGNMENT + 1;
+    }
 }

@@ -22,3 +22,7 @@ bool ProjectWorldPoint(const stViewProj* vp, double X, double Y, double Z, int* 
 // 3s/4, centred across the screen pixel (x, y) and raised by dy pixels (y up);
 // nothing when s <= 4.
 void DrawValueLabel(const stViewProj* vp, double value, int x, int y, int s, int dy, uint32_t color);
+
+// Palette entry of a station by its kind: interval stations 43, plus stations
+// 45, main points and the rest 44.
+int StationColorEntry(int32_t kind);

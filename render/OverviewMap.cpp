@@ -2,6 +2,7 @@
 
 #include "ColorTable.h"
 #include "DataExtents.h"
+#include "LayerDraw.h"
 #include "ProjectionInline.h"
 #include "RenderTarget.h"
 #include "ViewProjection.h"
@@ -51,19 +52,6 @@ struct Overview {
     }
 };
 
-int StationColorIndex(int32_t kind)
-{
-    switch (kind) {
-    case RSN_KIND_EXT_START: case RSN_KIND_STRAIGHT: case RSN_KIND_CLOTHOID1: case RSN_KIND_ARC:
-    case RSN_KIND_CLOTHOID2: case RSN_KIND_BEFORE_BP:
-        return PAL_ALIGNMENT;
-    case RSN_KIND_PLUS:
-        return PAL_ALIGNMENT + 2;
-    default:
-        return PAL_ALIGNMENT + 1;
-    }
-}
-
 void DrawTinAndPoints(Overview& o)
 {
     if (g_TriValid && g_TriLines && g_RndPoints) {
@@ -87,7 +75,7 @@ void DrawAlignment(Overview& o)
 {
     const stRsnStation* st = g_RsnStations;
     for (int32_t i = 1; st && i <= g_RsnStationCount; ++i) {
-        const uint32_t c = o.pal[StationColorIndex(st[i].kind)];
+        const uint32_t c = o.pal[StationColorEntry(st[i].kind)];
         o.Segment(st[i].x, st[i].y, st[i].leftX, st[i].leftY, c);
         o.Segment(st[i].x, st[i].y, st[i].rightX, st[i].rightY, c);
         if (i > 1) o.Segment(st[i - 1].x, st[i - 1].y, st[i].x, st[i].y, o.pal[PAL_ALIGNMENT]);

@@ -8,6 +8,7 @@
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
+#include "platform/fs/FileStream.h"
 #include "render/ColorTable.h"
 #include "render/SceneLayers.h"
 
@@ -29,7 +30,7 @@ void WriteWorkFile(const std::vector<std::pair<double, Polyline>>& parts)
 {
     const std::string path = ::testing::TempDir() + "layer_contours.tmp";
     std::snprintf(g_ContourTempPath1, sizeof g_ContourTempPath1, "%s", path.c_str());
-    FILE* fp = std::fopen(path.c_str(), "wb");
+    FILE* fp = kfopen(path.c_str(), "wb");
     ASSERT_NE(fp, nullptr);
     for (const auto& [level, pts] : parts) {
         const stContourRec header{CONTOUR_CODE_STRAIGHT, level, static_cast<double>(pts.size())};

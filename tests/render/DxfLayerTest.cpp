@@ -132,13 +132,7 @@ TEST_F(DxfLayerTest, CrossingPointsFollowThe3DProjection)
     DrawBackgroundDxf();
     const POINT p = LayerPlanPixel(20, 30);
     EXPECT_EQ(LayerPixel(p.x, p.y), 0x00FFFFu);
-    g_View3D = 1;
-    g_ViewCenterX = g_ViewCenterY = 0.0;
-    g_ViewElevation = -0.6;
-    g_ViewRequestPending = 1;
-    g_RequestedTargetZ = g_RequestedSideViewOffset = 0.0;
-    SetupViewCamera();
-    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    LayerView3D(-0.6);
     const double w[3] = {20.0, 30.0, 15.0};
     int x, y;
     ASSERT_EQ(ProjectPointXY(&g_ViewProj, w, &x, &y), 0);

@@ -33,6 +33,18 @@ void LayerPlanView(double X, double Y, double scale)
     SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);   // as the scene sets it before its layers
 }
 
+void LayerView3D(double elevation)
+{
+    g_View3D = 1;
+    g_SideView = 0;
+    g_ViewCenterX = g_ViewCenterY = 0.0;
+    g_ViewElevation = elevation;
+    g_ViewRequestPending = 1;
+    g_RequestedTargetZ = g_RequestedSideViewOffset = 0.0;
+    SetupViewCamera();
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+}
+
 uint32_t LayerPixel(int x, int y)
 {
     return g_RenderTarget.pixels[static_cast<size_t>(y) * g_RenderTarget.stride + x] & 0xFFFFFFu;

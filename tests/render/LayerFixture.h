@@ -17,6 +17,10 @@ void FillLayerTarget();
 // Plan view centred on (X, Y) at scale pixels per metre.
 void LayerPlanView(double X, double Y, double scale);
 
+// Perspective view on (0, 0) at the elevation angle, looking at elevation 0,
+// with the main projection set up in screen mode.
+void LayerView3D(double elevation);
+
 uint32_t LayerPixel(int x, int y);
 uint32_t PalColor(int entry);
 // Plan pixel of (X, Y) under the plan view of LayerPlanView.

@@ -92,13 +92,7 @@ TEST_F(TextFlagLayerTest, SmallHeightsAreEnlargedTo14)
 
 TEST_F(TextFlagLayerTest, KnownVisibilityDrawsNoDotsLeadersOrHiddenFlags)
 {
-    g_View3D = 1;
-    g_ViewCenterX = g_ViewCenterY = 0.0;
-    g_ViewElevation = -1.0;
-    g_ViewRequestPending = 1;
-    g_RequestedTargetZ = g_RequestedSideViewOffset = 0.0;
-    SetupViewCamera();
-    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    LayerView3D(-1.0);
     SetFlag(1, 0, 0, "HH", 2, 2, 40);
     SetFlag(2, 0, 30, "HH", 3, 2, 40);
     g_TextFlagCount = 2;
