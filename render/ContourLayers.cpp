@@ -1,7 +1,7 @@
-// The contour layers: the contours of the contour work file, index contours in
-// their own colour, and the slice contours with their selection marks, in plan
-// or in 3D at their level. A segment is drawn only when both its ends are
-// visible; segments crossing the view edge are left out, not clipped.
+// The contour layer: the contours of the contour work file, index contours in
+// their own colour, in plan or in 3D at their level. A segment is drawn only
+// when both its ends are visible; segments crossing the view edge are left
+// out, not clipped.
 
 #include "SceneLayers.h"
 
@@ -10,7 +10,6 @@
 #include "RenderTarget.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
-#include "contour/SliceContours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +20,6 @@ using namespace projection_detail;
 namespace {
 
 constexpr double INDEX_TOLERANCE = 1e-6;   // of the index interval
-constexpr int PAL_SLICE_OFF = PAL_RND_FLAG1;      // slice kind 2 and slices not in use
-constexpr int PAL_SLICE_MARKED = PAL_RND_OUTLINE; // the selected or marked slice
 
 bool IsIndexLevel(double level, double interval)
 {
@@ -79,34 +76,4 @@ int DrawContourFileLines()
                           });
     }
     return 0;
-}
-
-void DrawSliceContours()
-{
-    if (!g_SliceContourMem) return;
-    const stViewProj* vp = SetupViewClipped();
-    CSliceBlockLock lock;
-    if (!lock.Block()) return;
-    const uint32_t* pal = g_DisplayPixelColors;
-    std::vector<stSliceContour*> table;
-    if (!BuildSliceContourTable(lock.Block(), table)) return;
-    const int32_t count = std::min<int32_t>(g_SliceContourCount, static_cast<int32_t>(table.size()) - 1);
-    for (int32_t k = 1; k <= count; ++k) {
-        const stSliceContour* c = table[static_cast<size_t>(k)];
-        if (!c) break;
-        int entry = c->attribute == SLICE_ATTR_UNDECIDED ? PAL_SLICE_OFF
-                    : c->attribute == SLICE_ATTR_STORAGE ? PAL_CONTOUR_INDEX
-                                                         : PAL_CONTOUR;
-        if (c->quantityUse == 0) entry = PAL_SLICE_OFF;
-        if (k == g_SliceHighlight || c->mark) entry = PAL_SLICE_MARKED;
-        // Never past the contour's own records, whatever its count says.
-        const int64_t slots = ((static_cast<int64_t>(c->continuation) + 1) * static_cast<int64_t>(SLICE_RECORD_BYTES) -
-                               static_cast<int64_t>(sizeof(stSliceContour))) / static_cast<int64_t>(sizeof(stSlicePoint));
-        const int64_t n = std::min<int64_t>(c->pointCount, slots - 1);
-        const stSlicePoint* pts = SliceContourPoints(c);
-        DrawLevelPolyline(vp, n, c->level, pal[entry], [&](int64_t i, double* X, double* Y) {
-            *X = pts[i + 1].X;
-            *Y = pts[i + 1].Y;
-        });
-    }
 }

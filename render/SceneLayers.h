@@ -50,7 +50,6 @@ void DrawSlopeArrows(const uint8_t* owners);     // render/SlopeArrows.cpp
 // else degrees; digits 0..6 decimals. out holds FORMAT_DECIMAL_MAX_BYTES + 2.
 void FormatSlopeLabel(double s, uint32_t flags, int digits, char* out);
 int DrawContourFileLines();
-void DrawSliceContours();
 void DrawSections3D();
 void DrawOrientationGizmo();
 void DrawViewMarks();

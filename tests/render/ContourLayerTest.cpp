@@ -1,13 +1,11 @@
-// The contour layers on small hand-made data in the plan view: index levels by
+// The contour layer on small hand-made data in the plan view: index levels by
 // their tolerance, a contour longer than 2,000 points drawn whole, segments
-// with an end outside left out, a missing work file, and the colour rules of
-// the slice contours.
+// with an end outside left out, and a missing work file.
 
 #include "LayerFixture.h"
 
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
-#include "contour/SliceContours.h"
 #include "platform/fs/FileStream.h"
 #include "render/ColorTable.h"
 #include "render/SceneLayers.h"
@@ -98,45 +96,4 @@ TEST_F(ContourLayerTest, MissingOrEmptyWorkFileDrawsNothing)
     WriteWorkFile({});
     EXPECT_EQ(DrawContourFileLines(), 0);
     EXPECT_EQ(CountColor(LAYER_EMPTY), LAYER_W * LAYER_H);
-}
-
-TEST_F(ContourLayerTest, SliceContourColours)
-{
-    ClearSliceContourFlags();
-    g_SliceContourCount = g_SliceContourUsed = 0;
-    struct Case {
-        const char* name;
-        int32_t attribute, use, mark;
-        bool selected;
-        int entry;
-    } cases[] = {
-        {"ground in use", SLICE_ATTR_GROUND, 1, 0, false, PAL_CONTOUR},
-        {"storage in use", SLICE_ATTR_STORAGE, 1, 0, false, PAL_CONTOUR_INDEX},
-        {"undecided", SLICE_ATTR_UNDECIDED, 1, 0, false, PAL_RND_FLAG1},
-        {"not in use", SLICE_ATTR_STORAGE, 0, 0, false, PAL_RND_FLAG1},
-        {"not in use and selected", SLICE_ATTR_GROUND, 0, 0, true, PAL_RND_OUTLINE},
-        {"marked", SLICE_ATTR_GROUND, 1, 1, false, PAL_RND_OUTLINE},
-    };
-    g_SliceHighlight = 0;
-    for (size_t k = 0; k < std::size(cases); ++k) {
-        stSliceContourData d;
-        d.attribute = cases[k].attribute;
-        d.quantityUse = cases[k].use;
-        d.level = 3.0;
-        const double X = -100.0 + 35.0 * k;
-        d.points = {{X, -100}, {X, 100}};
-        ASSERT_EQ(AppendSliceContour(d), 0);
-        if (cases[k].selected) g_SliceHighlight = static_cast<int32_t>(k) + 1;
-    }
-    {
-        CSliceBlockLock lock;
-        lock.Contour(6)->mark = 1;
-    }
-    DrawSliceContours();
-    for (size_t k = 0; k < std::size(cases); ++k) {
-        SCOPED_TRACE(cases[k].name);
-        const double X = -100.0 + 35.0 * k;
-        EXPECT_TRUE(SegmentHasColor(X, -90, X, 90, PalColor(cases[k].entry)));
-    }
-    g_SliceHighlight = 0;
 }
