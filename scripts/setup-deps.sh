@@ -17,6 +17,8 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   # outside tools the contour tests compare with
   python3-matplotlib gdal-bin
+  # outside readers the surface-export tests load their files with
+  assimp-utils admesh
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 
