@@ -34,7 +34,6 @@ namespace {
 constexpr char BAR_TEXT[] = "Xファイル保存中... ";
 constexpr char RESIZE_TEXT[] = "'%s' を%d×%dにリサイズしてください";
 constexpr char CONVERT_TEXT[] = "'%s' をBMP形式に変換してください";
-constexpr double DEGENERATE_SQUARED = 1e-12;
 constexpr int32_t TEXTURE_MAX = 2048;
 constexpr int32_t TEXTURE_MIN = 64;
 constexpr uint8_t NOT_KEPT = 0xFF;
@@ -105,17 +104,13 @@ struct XVertex {
 // The face (V0, V1, V2) in plan coordinates with 0-based numbers.
 XFace MakeFace(const XVertex& a, int32_t ia, const XVertex& b, int32_t ib, const XVertex& c, int32_t ic)
 {
+    static constexpr double UP[3] = {0.0, 1.0, 0.0};   // file axes: (N_Y, N_Z, N_X)
     XFace f{{ia, ic, ib}, {0.0, 1.0, 0.0}};
-    const double ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
-    const double vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double n2 = nx * nx + ny * ny + nz * nz;
-    if (n2 > DEGENERATE_SQUARED) {
-        const double len = std::sqrt(n2);
-        f.n[0] = ny / len;
-        f.n[1] = nz / len;
-        f.n[2] = nx / len;
-    }
+    // Plan axes reordered to (Y, Z, X) before the cross product: the same
+    // vector, already in the order the file writes.
+    const double u[3] = {b.Y - a.Y, b.Z - a.Z, b.X - a.X};
+    const double v[3] = {c.Y - a.Y, c.Z - a.Z, c.X - a.X};
+    UnitCross(u, v, UP, f.n);
     return f;
 }
 

@@ -37,7 +37,6 @@ constexpr char MATERIAL_TEXT[] =
     "\t\tKs 0.000000 0.000000 0.000000 \n\t\tTr 1.000000 \n\t\tillum 1 \n\t\tNs 0.000000 \n\t\tmap_Kd %s ";
 constexpr const char* TEXTURE_EXTENSIONS[] = {"bmp", "jpg", "jpeg", "tif", "tiff", "png"};
 constexpr float COLOUR_UNIT = 0.00392f;
-constexpr double DEGENERATE_SQUARED = 1e-12;
 
 struct ObjNames {
     char folder[_MAX_DRIVE + _MAX_DIR];
@@ -231,21 +230,12 @@ int WriteObjFile(const char* path, int millimetres)
         int32_t c[3];
         Corners(lines[i], c);
         const stRndPoint &a = pts[c[0]], &b = pts[c[1]], &d = pts[c[2]];
-        const double ux = b.Y - a.Y, uy = b.X - a.X, uz = b.Z - a.Z;
-        const double vx = d.Y - a.Y, vy = d.X - a.X, vz = d.Z - a.Z;
-        double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        const double n2 = nx * nx + ny * ny + nz * nz;
-        if (n2 > DEGENERATE_SQUARED) {
-            const double len = std::sqrt(n2);
-            nx /= len;
-            ny /= len;
-            nz /= len;
-        } else {
-            nx = 0.0;
-            ny = 0.0;
-            nz = 1.0;
-        }
-        out.Printf("vn %.4f %.4f %.4f\n", nx, ny, nz);
+        static constexpr double UP[3] = {0.0, 0.0, 1.0};
+        const double u[3] = {b.Y - a.Y, b.X - a.X, b.Z - a.Z};
+        const double w[3] = {d.Y - a.Y, d.X - a.X, d.Z - a.Z};
+        double n[3];
+        UnitCross(u, w, UP, n);
+        out.Printf("vn %.4f %.4f %.4f\n", n[0], n[1], n[2]);
     }
     int32_t extra = P, face = 0;
     for (int32_t i = 1; i <= L; ++i) {

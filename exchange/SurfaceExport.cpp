@@ -32,7 +32,6 @@ constexpr size_t PRINTF_ROOM = 1024;
 
 constexpr size_t STL_HEADER_BYTES = 80;
 constexpr size_t STL_FACET_BYTES = 50;
-constexpr double DEGENERATE_SQUARED = 1e-12;
 
 bool s_TimeFixed = false;
 std::tm s_FixedTime{};
@@ -53,21 +52,12 @@ inline void PutFloat(unsigned char* at, double v)
 // One 50-byte facet: unit normal of (v2 - v1) x (v3 - v1), the corners, attribute 0.
 inline void PutFacet(unsigned char* at, const Vec3& a, const Vec3& b, const Vec3& c)
 {
-    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double n2 = nx * nx + ny * ny + nz * nz;
-    if (n2 > DEGENERATE_SQUARED) {
-        const double inv = 1.0 / std::sqrt(n2);
-        nx *= inv;
-        ny *= inv;
-        nz *= inv;
-    } else {
-        nx = 0.0;
-        ny = 0.0;
-        nz = 1.0;
-    }
-    const double v[12] = {nx, ny, nz, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+    static constexpr double UP[3] = {0.0, 0.0, 1.0};
+    const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const double w[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    double n[3];
+    UnitCross(u, w, UP, n);
+    const double v[12] = {n[0], n[1], n[2], a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
     for (int k = 0; k < 12; ++k) PutFloat(at + 4 * k, v[k]);
     at[48] = 0;
     at[49] = 0;

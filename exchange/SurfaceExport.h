@@ -10,6 +10,7 @@
 // DirectX, or a DirectX run cancelled with Escape), -1 failed after a message.
 // A file that could not be written completely is removed.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -28,6 +29,25 @@ constexpr int SURFACE_KINDS = 5;
 int SurfaceKind(const stRndPoint& a, const stRndPoint& b, const stRndPoint& c);
 // 0xRRGGBB of a surface kind: the bird's-eye colours of the elevation colouring.
 uint32_t SurfaceKindColor(int kind);
+// The unit vector of u x v into n; false (n set to the fallback) when the
+// squared length is not above 1e-12 (collinear or coincident corners).
+inline bool UnitCross(const double u[3], const double v[3], const double fallback[3], double n[3])
+{
+    const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
+    const double n2 = x * x + y * y + z * z;
+    if (!(n2 > 1e-12)) {
+        n[0] = fallback[0];
+        n[1] = fallback[1];
+        n[2] = fallback[2];
+        return false;
+    }
+    const double inv = 1.0 / std::sqrt(n2);
+    n[0] = x * inv;
+    n[1] = y * inv;
+    n[2] = z * inv;
+    return true;
+}
+
 // 1 % of the height range below the lowest point.
 inline double WallBaseLevel(double zMin, double zMax) { return zMin - (zMax - zMin) * 0.01; }
 // The lowest and highest data elevation as the extents last computed them.
