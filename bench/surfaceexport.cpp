@@ -1,7 +1,8 @@
 // The surface exports of the benchmark terrain (a jittered 1000 x 1000 grid,
 // about 2,000,000 triangles): binary STL with walls end to end (owner flags,
 // facets, file) and its facet pass alone into memory, and the OBJ and DirectX
-// text files. Counters: bytes of file per second.
+// text files. Counters: bytes of file per second (and for the facet pass per
+// second of the thread's processor time).
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
@@ -93,14 +94,19 @@ void BM_StlFacetPass(benchmark::State& state)
     const double base = WallBaseLevel(g_ElevColorParams.DataMinZ, g_ElevColorParams.DataMaxZ);
     std::vector<unsigned char> out(static_cast<size_t>(g_TriLineCount) * 150 + 150);
     size_t bytes = 0;
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpu0 = BenchThreadCpuNow();
         unsigned char* at = out.data();
         for (int32_t i = 1; i <= g_TriLineCount; ++i)
             at += 50 * StlLineFacets(g_RndPoints, g_RndCount, g_TriLines[i], owners[i] != 0, true, base, at);
         bytes = static_cast<size_t>(at - out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
+        cpu += BenchThreadCpuNow() - cpu0;
     }
+    // On a loaded machine the thread's processor time says what the pass costs.
+    state.counters["bytes_per_cpu_s"] = static_cast<double>(bytes) * static_cast<double>(state.iterations()) / cpu;
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["bytes_per_s"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsIterationInvariantRate);
