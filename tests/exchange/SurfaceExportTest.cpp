@@ -13,8 +13,10 @@
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
 #include "tests/support/SteppingClock.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,6 +84,7 @@ class SurfaceExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegisterTerravaResources();
         ResetDocumentArrays();
         std::tm t{};
         t.tm_year = 2026 - 1900;
@@ -253,6 +256,18 @@ TEST_F(SurfaceExportTest, FailuresLeaveNoFileAndSayWhy)
         EXPECT_NE(ui.MessageBoxes()[0].text.find(path), std::string::npos);
         EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
     }
+}
+
+TEST_F(SurfaceExportTest, NoWorkMemoryForTheTrianglesSaysSo)
+{
+    LoadNamedTin();
+    const std::string path = dir.File("nomem.stl");
+    FailNextGlobalAllocations(1);   // the triangle index's work block
+    EXPECT_EQ(WriteStlFile(path.c_str(), 1), -1);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("メモリ確保に失敗しました。(1)"));
+    EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // ---- OBJ ---------------------------------------------------------------------
