@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -82,7 +83,8 @@ void BM_StlWithWallsEndToEnd(benchmark::State& state)
 }
 BENCHMARK(BM_StlWithWallsEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The facets of every line into one buffer, owner flags built beforehand.
+// The facets of every line into one buffer, owner flags built beforehand, on
+// 1 and on 4 threads; the processor time counted is the main thread's.
 void BM_StlFacetPass(benchmark::State& state)
 {
     if (!Terrain()) {
@@ -93,13 +95,17 @@ void BM_StlFacetPass(benchmark::State& state)
     BuildLineTriangleIndex(g_TriLines, g_TriLineCount, g_RndCount, nullptr, nullptr, owners.data());
     const double base = WallBaseLevel(g_ElevColorParams.DataMinZ, g_ElevColorParams.DataMaxZ);
     std::vector<unsigned char> out(static_cast<size_t>(g_TriLineCount) * 150 + 150);
+    const int threads = static_cast<int>(state.range(0));
     size_t bytes = 0;
     double cpu = 0;
     for (auto _ : state) {
         const double cpu0 = BenchThreadCpuNow();
         unsigned char* at = out.data();
-        for (int32_t i = 1; i <= g_TriLineCount; ++i)
-            at += 50 * StlLineFacets(g_RndPoints, g_RndCount, g_TriLines[i], owners[i] != 0, true, base, at);
+        for (int32_t first = 1; first <= g_TriLineCount; first += STL_BLOCK_LINES) {
+            const int32_t last = std::min(g_TriLineCount, first + STL_BLOCK_LINES - 1);
+            at += 50 * StlBlockFacets(g_RndPoints, g_RndCount, g_TriLines, owners.data(), first, last, true, base,
+                                      threads, at);
+        }
         bytes = static_cast<size_t>(at - out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -111,7 +117,7 @@ void BM_StlFacetPass(benchmark::State& state)
     state.counters["bytes_per_s"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_StlFacetPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StlFacetPass)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_ObjColours(benchmark::State& state)
 {

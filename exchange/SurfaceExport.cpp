@@ -12,9 +12,11 @@
 #include "platform/fs/FileStream.h"
 #include "render/PointColors.h"
 #include "tin/LineTriangleIndex.h"
+#include "tin/TinThreads.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -64,6 +66,13 @@ inline void PutFacet(unsigned char* at, const Vec3& a, const Vec3& b, const Vec3
 }
 
 inline bool IsPointNumber(int32_t i, int32_t count) { return i >= 1 && i <= count; }
+
+// A wall needs an outline line with two real end points; a damaged line gets none.
+inline bool HasWall(const stTriLine& line, int32_t pointCount, bool walls)
+{
+    return walls && line.left == TRI_NO_SIDE && IsPointNumber(TriPoint(line.start), pointCount) &&
+           IsPointNumber(TriPoint(line.end), pointCount);
+}
 
 } // namespace
 
@@ -253,8 +262,7 @@ int StlLineFacets(const stRndPoint* points, int32_t pointCount, const stTriLine&
         PutFacet(out, FileAxes(a, a.Z), FileAxes(b, b.Z), FileAxes(c, c.Z));
         ++n;
     }
-    // A wall needs two real end points; a damaged line gets none.
-    if (walls && line.left == TRI_NO_SIDE && IsPointNumber(s, pointCount) && IsPointNumber(e, pointCount)) {
+    if (HasWall(line, pointCount, walls)) {
         const stRndPoint& sp = points[s];
         const stRndPoint& ep = points[e];
         const Vec3 S = FileAxes(sp, sp.Z), E = FileAxes(ep, ep.Z);
@@ -263,6 +271,26 @@ int StlLineFacets(const stRndPoint* points, int32_t pointCount, const stTriLine&
         PutFacet(out + STL_FACET_BYTES * n++, E0, E, S0);
     }
     return n;
+}
+
+uint32_t StlBlockFacets(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, const uint8_t* owners,
+                        int32_t first, int32_t last, bool walls, double base, int threads, unsigned char* out)
+{
+    const int32_t n = last - first + 1;
+    if (n <= 0) return 0;
+    // Each line's first facet number, then every line writes its own facets there.
+    thread_local std::vector<uint32_t> start;
+    start.resize(static_cast<size_t>(n) + 1);
+    start[0] = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        start[k + 1] = start[k] + (owners[first + k] ? 1u : 0u) + (HasWall(lines[first + k], pointCount, walls) ? 2u : 0u);
+    }
+    const uint32_t* at = start.data();
+#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
+    for (int32_t k = 0; k < n; ++k)
+        StlLineFacets(points, pointCount, lines[first + k], owners[first + k] != 0, walls, base,
+                      out + STL_FACET_BYTES * at[k]);
+    return start[n];
 }
 
 int WriteStlFile(const char* path, int walls)
@@ -288,13 +316,14 @@ int WriteStlFile(const char* path, int walls)
     const stRndPoint* points = g_RndPoints;
     const stTriLine* tri = g_TriLines;
     uint32_t facets = 0;
-    constexpr int32_t TICK_LINES = 4096;
-    for (int32_t i = 1; i <= lines; ++i) {
-        auto* at = reinterpret_cast<unsigned char*>(out.Reserve(3 * STL_FACET_BYTES));
-        const int n = StlLineFacets(points, g_RndCount, tri[i], owners[i] != 0, walls != 0, base, at);
-        out.Commit(STL_FACET_BYTES * static_cast<size_t>(n));
-        facets += static_cast<uint32_t>(n);
-        if ((i & (TICK_LINES - 1)) == 0) run.Tick(static_cast<uint64_t>(i));
+    const int threads = TinPassThreads(lines);
+    for (int32_t first = 1; first <= lines; first += STL_BLOCK_LINES) {
+        const int32_t last = std::min(lines, first + STL_BLOCK_LINES - 1);
+        auto* at = reinterpret_cast<unsigned char*>(out.Reserve(3 * STL_FACET_BYTES * static_cast<size_t>(last - first + 1)));
+        const uint32_t n = StlBlockFacets(points, g_RndCount, tri, owners, first, last, walls != 0, base, threads, at);
+        out.Commit(STL_FACET_BYTES * n);
+        facets += n;
+        run.Tick(static_cast<uint64_t>(last));
     }
     if (!out.Flush()) return run.Finish();
     // The real count replaces the provisional one.

@@ -137,6 +137,12 @@ int WriteDirectXFile(const char* path, double alpha);
 // lines get two wall facets down to base.
 int StlLineFacets(const stRndPoint* points, int32_t pointCount, const stTriLine& line, bool owner, bool walls,
                   double base, unsigned char* out);
+// Facets of lines first..last (at most STL_BLOCK_LINES) into out, room for 150
+// bytes a line; the facets written, in line order. Lines are shared by up to
+// TIN_MAX_THREADS threads when the TIN has many lines; the bytes never depend on it.
+constexpr int32_t STL_BLOCK_LINES = 1 << 16;
+uint32_t StlBlockFacets(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, const uint8_t* owners,
+                        int32_t first, int32_t last, bool walls, double base, int threads, unsigned char* out);
 // The texture advice of the DirectX export for an image of this size and file
 // name: the message (empty: none) and the texture name written into the file.
 void DirectXTextureAdvice(const char* imagePath, int32_t width, int32_t height, std::vector<char>* message,

@@ -17,6 +17,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
+#include "tin/LineTriangleIndex.h"
 #include "tests/support/SteppingClock.h"
 #include "tests/support/TestSupport.h"
 
@@ -416,6 +417,21 @@ TEST_F(SurfaceExportTest, StlFacetAxesAndDegenerateNormal)
     // A damaged outline line naming no point gets no wall.
     const stTriLine broken{1, 7, TRI_NO_SIDE, 3, 0};
     EXPECT_EQ(StlLineFacets(p, 3, broken, false, true, 0.0, out), 0);
+}
+
+TEST_F(SurfaceExportTest, StlFacetsAreTheSameOnAnyNumberOfThreads)
+{
+    LoadNamedTin();
+    std::vector<uint8_t> owners(static_cast<size_t>(g_TriLineCount) + 16);
+    ASSERT_NE(BuildLineTriangleIndex(g_TriLines, g_TriLineCount, g_RndCount, nullptr, nullptr, owners.data()), 0);
+    std::vector<unsigned char> one(150 * static_cast<size_t>(g_TriLineCount)), four(one.size());
+    const uint32_t n1 = StlBlockFacets(g_RndPoints, g_RndCount, g_TriLines, owners.data(), 1, g_TriLineCount, true,
+                                       99.0, 1, one.data());
+    const uint32_t n4 = StlBlockFacets(g_RndPoints, g_RndCount, g_TriLines, owners.data(), 1, g_TriLineCount, true,
+                                       99.0, 4, four.data());
+    EXPECT_EQ(n1, 48u);
+    EXPECT_EQ(n4, n1);
+    EXPECT_EQ(one, four);
 }
 
 // ---- DirectX -----------------------------------------------------------------
