@@ -12,7 +12,6 @@
 #include "platform/fs/FileStream.h"
 #include "render/PointColors.h"
 #include "tin/LineTriangleIndex.h"
-#include "tin/TinThreads.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
@@ -316,7 +315,10 @@ int WriteStlFile(const char* path, int walls)
     const stRndPoint* points = g_RndPoints;
     const stTriLine* tri = g_TriLines;
     uint32_t facets = 0;
-    const int threads = TinPassThreads(lines);
+    // One thread: the pass is bound by memory, and on a machine busy with other
+    // work a team waiting for its slowest member at every block costs far more
+    // than it saves (measured: 4 threads several times slower under load).
+    const int threads = 1;
     for (int32_t first = 1; first <= lines; first += STL_BLOCK_LINES) {
         const int32_t last = std::min(lines, first + STL_BLOCK_LINES - 1);
         auto* at = reinterpret_cast<unsigned char*>(out.Reserve(3 * STL_FACET_BYTES * static_cast<size_t>(last - first + 1)));

@@ -138,8 +138,8 @@ int WriteDirectXFile(const char* path, double alpha);
 int StlLineFacets(const stRndPoint* points, int32_t pointCount, const stTriLine& line, bool owner, bool walls,
                   double base, unsigned char* out);
 // Facets of lines first..last (at most STL_BLOCK_LINES) into out, room for 150
-// bytes a line; the facets written, in line order. Lines are shared by up to
-// TIN_MAX_THREADS threads when the TIN has many lines; the bytes never depend on it.
+// bytes a line; the facets written, in line order. threads (1 or more) share
+// the lines; the bytes never depend on their number.
 constexpr int32_t STL_BLOCK_LINES = 1 << 16;
 uint32_t StlBlockFacets(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, const uint8_t* owners,
                         int32_t first, int32_t last, bool walls, double base, int threads, unsigned char* out);
