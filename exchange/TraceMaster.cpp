@@ -184,8 +184,9 @@ void TraceMasterOrigin(double* X0, double* Y0)
             const int32_t n = PartCount(r.countOrY);
             if (n < 0) break;
             for (int32_t k = 0; k < n && ReadRecord(in, &r); ++k) {
-                x = std::min(x, r.levelOrX);
-                y = std::min(y, r.countOrY);
+                const double px = r.levelOrX, py = r.countOrY;   // copies: the record is packed
+                x = std::min(x, px);
+                y = std::min(y, py);
             }
         }
         if (in) std::fclose(in);
