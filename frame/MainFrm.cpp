@@ -45,7 +45,7 @@ constexpr UINT kStatusPanes[] = {ID_SEPARATOR, ID_PANE_X, ID_PANE_Y, ID_PANE_DIS
                                   ID_PANE_WIDTH, ID_PANE_HEIGHT, ID_PANE_POINTS};
 
 // Menu items this build does not offer (deleted by id).
-constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, 389};
+constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, ID_LANDXML_EXPORT};
 
 // Strings of the status-bar tip.
 constexpr UINT IDS_TIP_WIDTH = 5414;
@@ -118,6 +118,16 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_VIEW_WHOLE, OnViewWhole)
     ON_COMMAND(ID_DATA_IMPORT, OnDataImport)
     ON_COMMAND(ID_LAS_EXPORT, OnLasExport)
+    ON_COMMAND(ID_OBJ_EXPORT, OnObjExport)
+    ON_UPDATE_COMMAND_UI(ID_OBJ_EXPORT, OnUpdateSurfaceExport)
+    ON_COMMAND(ID_STL_EXPORT, OnStlExport)
+    ON_UPDATE_COMMAND_UI(ID_STL_EXPORT, OnUpdateSurfaceExport)
+    ON_COMMAND(ID_DIRECTX_EXPORT, OnDirectXExport)
+    ON_UPDATE_COMMAND_UI(ID_DIRECTX_EXPORT, OnUpdateSurfaceExport)
+    ON_COMMAND(ID_LANDXML_EXPORT, OnLandXmlExport)
+    ON_UPDATE_COMMAND_UI(ID_LANDXML_EXPORT, OnUpdateLandXmlExport)
+    ON_COMMAND(ID_TRACE_MASTER_EXPORT, OnTraceMasterExport)
+    ON_UPDATE_COMMAND_UI(ID_TRACE_MASTER_EXPORT, OnUpdateTraceMasterExport)
     ON_COMMAND(ID_VIEW_PREVIOUS, OnViewPrevious)
     ON_COMMAND(ID_VIEW_ELEV_COLOR, OnElevColor)
     ON_UPDATE_COMMAND_UI(ID_VIEW_ELEV_COLOR, OnUpdateElevColor)

@@ -144,6 +144,12 @@ constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
 // Point import (ファイル > 外部データ 読込, MainFrmImport.cpp).
 constexpr UINT ID_DATA_IMPORT = 2394;
 constexpr UINT ID_LAS_EXPORT = 406;            // ランダムデータ外部出力 > LAS 形式 (las,laz) 出力
+// Surface exports (ランダムデータ外部出力, MainFrmExport.cpp).
+constexpr UINT ID_OBJ_EXPORT = 375;
+constexpr UINT ID_STL_EXPORT = 381;
+constexpr UINT ID_LANDXML_EXPORT = 389;
+constexpr UINT ID_DIRECTX_EXPORT = 403;
+constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
@@ -237,6 +243,16 @@ protected:
     // Point import (MainFrmImport.cpp)
     void OnDataImport();
     void OnLasExport();
+
+    // Surface exports (MainFrmExport.cpp)
+    void OnObjExport();
+    void OnStlExport();
+    void OnDirectXExport();
+    void OnUpdateSurfaceExport(CCmdUI* ui);
+    void OnLandXmlExport();
+    void OnUpdateLandXmlExport(CCmdUI* ui);
+    void OnTraceMasterExport();
+    void OnUpdateTraceMasterExport(CCmdUI* ui);
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();

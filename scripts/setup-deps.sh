@@ -19,6 +19,8 @@ PACKAGES=(
   python3-matplotlib gdal-bin
   # node runs the outside LAS readers (scripts/setup-node.sh installs them)
   nodejs
+  # outside readers the surface-export tests load their files with
+  assimp-utils admesh
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 
