@@ -1,6 +1,7 @@
 // The background-drawing reader against fixtures whose records were computed
 // with an independent DXF library (data/make_fixtures.py), and its failure paths.
 
+#include "background/RasterTracer.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
@@ -418,6 +419,113 @@ TEST_F(DxfGeorefTest, ShiftAndQuarterTurn)
     EXPECT_NEAR(g_DxfGeoref.scale, 1, 1e-12);
     const std::string report = DxfTransformReport();
     EXPECT_TRUE(report.find("W=  90") != std::string::npos || report.find("W= -90") != std::string::npos) << report;
+}
+
+// A projective drawing-to-survey relation: drawing (x, y) to survey (X, Y).
+std::array<double, 4> Perspective(double x, double y)
+{
+    const double w = 0.01 * x + 0.02 * y + 1;
+    return {x, y, (1.1 * x + 0.2 * y + 100) / w, (-0.3 * x + 0.9 * y + 200) / w};
+}
+
+TEST_F(DxfGeorefTest, CornerFormThroughFourOrThreePairs)
+{
+    // Four pairs related by a perspective: the records land where the relation puts them.
+    SetPairs({Perspective(0, 0), Perspective(10, 0), Perspective(10, 10), Perspective(0, 10)});
+    g_DxfGeoref.pointFlag[0] = 2;
+    EXPECT_EQ(ComputeDxfTransform(0), 0);
+    EXPECT_EQ(g_DxfGeoref.projective, -1);
+    EXPECT_EQ(g_DxfGeoref.inForce, 1);
+    ApplyDxfTransform(0);
+    const std::vector<stDxfVertex> got = StoredRecords();
+    const std::array<double, 4> ends[2] = {Perspective(1, 2), Perspective(3, 5)};
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(got[size_t(k)].X, ends[k][2], 1e-7);
+        EXPECT_NEAR(got[size_t(k)].Y, ends[k][3], 1e-7);
+    }
+    double x, y;
+    SurveyToDxfPoint(ends[1][3], ends[1][2], &x, &y);
+    EXPECT_NEAR(x, 3, 1e-7);
+    EXPECT_NEAR(y, 5, 1e-7);
+
+    // Three pairs make a parallelogram: a pure shift stays a shift.
+    ResetDxfTransform(0);
+    SetPairs({{0, 0, 100, 200}, {10, 0, 110, 200}, {0, 10, 100, 210}});
+    g_DxfGeoref.pointFlag[0] = 2;
+    EXPECT_EQ(ComputeDxfTransform(0), 0);
+    ASSERT_EQ(g_DxfGeoref.projective, -1);
+    EXPECT_NEAR(g_DxfGeoref.scale, 1, 1e-12);
+    EXPECT_NEAR(g_DxfGeoref.rotationDeg, 0, 1e-9);
+    ApplyDxfTransform(0);
+    EXPECT_NEAR(StoredRecords()[1].X, 103, 1e-9);
+    EXPECT_NEAR(StoredRecords()[1].Y, 205, 1e-9);
+}
+
+TEST_F(DxfGeorefTest, CornerFormRefusesDegeneratePointsAndFallsBack)
+{
+    struct Case { std::vector<std::array<double, 4>> pairs; int fit; };
+    const Case cases[] = {
+        {{{0, 0, 100, 200}, {0, 0, 110, 200}, {0, 10, 100, 210}}, -1},   // drawing points 1, 2 coincide
+        {{{0, 0, 100, 200}, {10, 0, 110, 200}, {20, 0, 120, 200}}, -2},  // drawing points in a line
+        {{{0, 0, 100, 200}, {10, 0, 110, 200}, {0, 10, 120, 200}}, -2},  // survey points in a line
+    };
+    for (const Case& c : cases) {
+        ResetDxfTransform(0);
+        SetPairs(c.pairs);
+        g_DxfGeoref.pointFlag[0] = 2;
+        EXPECT_EQ(FitDxfCornerTransform(), c.fit);
+        EXPECT_EQ(g_DxfGeoref.projective, 0);
+        EXPECT_EQ(g_DxfGeoref.inForce, 0);
+        // The similarity fit takes over and nothing is divided by zero.
+        ComputeDxfTransform(0);
+        EXPECT_EQ(g_DxfGeoref.projective, 0);
+        ApplyDxfTransform(0);
+        for (const stDxfVertex& r : StoredRecords()) EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y));
+    }
+}
+
+TEST(RasterTracer, CornerTransformBothWaysAndDegenerateCorners)
+{
+    struct Case { const char* name; double c[8]; bool usable, projective; };
+    const Case cases[] = {
+        // NW, NE, SW, SE as (first, second)
+        {"parallelogram", {2, 12, 14, 15, 0, 0, 12, 3}, true, false},
+        {"trapezoid", {3, 10, 7, 10, 0, 0, 10, 0}, true, true},
+        {"general", {1, 9, 12, 11, 0, 0, 10, 1}, true, true},
+        {"mirrored", {10, 1, 0, 0, 12, 11, 1, 9}, true, true},
+        {"coincident", {5, 5, 5, 5, 5, 5, 5, 5}, false, false},
+        {"in a line", {0, 0, 1, 1, 2, 2, 3, 3}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterTracer t;
+        EXPECT_EQ(t.SetCorners(c.c[0], c.c[1], c.c[2], c.c[3], c.c[4], c.c[5], c.c[6], c.c[7]), c.usable);
+        EXPECT_EQ(t.Projective(), c.projective);
+        const double uv[][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.25, 0.6}, {0.9, 0.1}};
+        for (const auto& p : uv) {
+            double f = 0, s = 0, u = -1, v = -1;
+            t.MapToGround(p[0], p[1], &f, &s);
+            t.MapFromGround(f, s, &u, &v);
+            ASSERT_TRUE(std::isfinite(f) && std::isfinite(s) && std::isfinite(u) && std::isfinite(v));
+            if (!c.usable) {
+                EXPECT_EQ(f, c.c[4]);
+                EXPECT_EQ(u, 0);
+                continue;
+            }
+            EXPECT_NEAR(u, p[0], 1e-9);
+            EXPECT_NEAR(v, p[1], 1e-9);
+        }
+        if (!c.usable) continue;
+        // The unit square's corners are the corners given.
+        const double corners[4][4] = {{0, 1, c.c[0], c.c[1]}, {1, 1, c.c[2], c.c[3]}, {0, 0, c.c[4], c.c[5]},
+                                      {1, 0, c.c[6], c.c[7]}};
+        for (const auto& k : corners) {
+            double f = 0, s = 0;
+            t.MapToGround(k[0], k[1], &f, &s);
+            EXPECT_NEAR(f, k[2], 1e-9);
+            EXPECT_NEAR(s, k[3], 1e-9);
+        }
+    }
 }
 
 TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
