@@ -33,6 +33,13 @@ char g_DxfFilePath[260] = {};
 char g_VectorFileName[260] = {};
 int32_t g_DxfSplineDensity = 40;
 
+stDxfReadOptions DefaultDxfReadOptions()
+{
+    stDxfReadOptions o;
+    o.splineDensity = g_DxfSplineDensity;
+    return o;
+}
+
 namespace {
 
 constexpr int TEXT_BYTES_KEPT = 29;

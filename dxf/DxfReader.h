@@ -42,6 +42,10 @@ enum class DxfReadResult {
 // records were read, resets the georeference flags and shows the drawing.
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options);
 
+// The options a read without the options dialog takes (the spline density kept
+// from the dialog's last use).
+stDxfReadOptions DefaultDxfReadOptions();
+
 // The reader with its messages: asks (askDiscard) whether to discard a drawing
 // already held, reads, and reports a file it could not read or that was too
 // big. True when the file was read.
