@@ -14,6 +14,7 @@
 #include "dxf/DxfStore.h"
 #include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/text/Cp932.h"
 
@@ -834,6 +835,29 @@ std::string CleanDxfText(const std::string& s, bool mtext)
     return out;
 }
 
+namespace {
+
+// Fewest text bytes a vertex of a drawing takes ("10\nx\n20\ny\n" with short numbers).
+constexpr uint64_t MIN_VERTEX_TEXT_BYTES = 16;
+constexpr int64_t MIN_RESERVED_RECORDS = 10000;
+
+// One growth sized from the file spares a large drawing the copies of the
+// stepwise growth (the room beyond what is written stays untouched). When it is
+// refused, the stepwise growth does the work as before.
+void ReserveForFile(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (!GetFileAttributesEx(path, GetFileExInfoStandard, &info)) return;
+    const uint64_t bytes = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    const int64_t records = int64_t(bytes / MIN_VERTEX_TEXT_BYTES);
+    if (records < MIN_RESERVED_RECORDS) return;
+    const int64_t wanted = int64_t(g_DxfVertexCount) + records + 1;
+    if (wanted > INT32_MAX / DXF_VERTEX_BYTES || wanted <= g_DxfVertexCapacity) return;
+    if (ResizeDxfVertexArray(int32_t(wanted)) == 0) g_DxfVertexCapacity = int32_t(wanted);
+}
+
+}  // namespace
+
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options)
 {
     if (IsBinaryDxf(path)) return DxfReadResult::Binary;
@@ -846,6 +870,7 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
     g_DxfFirstOfFile = g_DxfVertexCount + 1;
     // Block definitions belong to the file that holds them.
     g_DxfBlockCount = 0;
+    ReserveForFile(path);
 
     CDxfReader reader(path, options);
     const DxfReadResult result = reader.Run();
