@@ -523,6 +523,11 @@ void CDxfReader::Insert(const stEntity& e)
     const double rotation = e.Real(50);
     const double c = std::cos(rotation * M_PI / 180), s = std::sin(rotation * M_PI / 180);
 
+    // What a block draws on layer "0" belongs to the layer it is inserted on.
+    int32_t layerZero = -1;
+    for (const stDxfLayer& l : g_DxfLayers)
+        if (Trim(l.name) == "0") layerZero = l.number;
+
     const stDxfVertex* blocks = static_cast<const stDxfVertex*>(GlobalLock(g_DxfBlockMem));
     if (!blocks) return;
     bool inside = false;
@@ -563,6 +568,7 @@ void CDxfReader::Insert(const stEntity& e)
         r.Z = (b.Z - bz) * sz + insZ;
         r.textAngle = m_opt.axisMode == 0 ? rotation + b.textAngle : 90 - b.textAngle - rotation;
         r.colour = colour;
+        if (r.layer == layerZero) r.layer = layerNumber;
         GlobalUnlock(g_DxfVertices);
     }
     GlobalUnlock(g_DxfBlockMem);

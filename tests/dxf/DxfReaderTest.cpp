@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <cmath>
 #include <sstream>
@@ -132,6 +135,52 @@ TEST_F(DxfReaderTest, FixturesReadIntoExactlyTheirRecords)
         EXPECT_EQ(g_DxfFirstOfFile, 1);
         EXPECT_EQ(g_DxfElementCount, g_DxfVertexCount);
         EXPECT_EQ(g_DxfGeoref.dxfLoaded, 1);
+    }
+}
+
+// Feature counts per layer from GDAL's DXF driver (blocks inlined), names as CP932.
+// utf8: the file is UTF-8 though its code page says otherwise (that reader goes by the code page).
+std::map<std::string, int> OgrLayerCounts(const std::string& path, bool utf8)
+{
+    std::map<std::string, int> out;
+    const std::string cmd = std::string("ogrinfo ") + (utf8 ? "--config DXF_ENCODING UTF-8 " : "") +
+                            "-q -dialect SQLite -sql \"SELECT Layer, COUNT(*) AS n FROM entities GROUP BY "
+                            "Layer\" '" + path + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    std::string layer;
+    while (std::fgets(buf, sizeof(buf), p)) {
+        std::string line(buf);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        const size_t eq = line.find(" = ");
+        if (eq == std::string::npos) continue;
+        if (line.find("Layer (String)") != std::string::npos)
+            layer = DecodeDxfUnicodeEscapes(Utf8ToCp932(line.substr(eq + 3)));
+        else if (line.find("n (Integer)") != std::string::npos)
+            out[layer] = std::atoi(line.c_str() + eq + 3);
+    }
+    pclose(p);
+    return out;
+}
+
+TEST_F(DxfReaderTest, ElementsPerLayerMatchAnIndependentReader)
+{
+    if (std::system("ogrinfo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo is not installed";
+    const std::pair<const char*, bool> files[] = {{"entities.dxf", false}, {"utf8_r2010.dxf", true}, {"spline.dxf", false}};
+    for (const auto& [name, utf8] : files) {
+        SCOPED_TRACE(name);
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.ignoreHiddenLayers = 0;   // the other reader keeps hidden layers
+        opt.useExtents = 0;           // and has no extents filter
+        ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", name).c_str(), opt), DxfReadResult::Ok);
+        std::map<std::string, int> ours;
+        for (const stDxfVertex& r : StoredRecords())
+            if (r.kind != DXF_KIND_CONTINUE) ++ours[LayerName(r.layer)];
+        const std::map<std::string, int> theirs = OgrLayerCounts(TestDataPath("dxf", name), utf8);
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_EQ(ours, theirs);
     }
 }
 
