@@ -676,4 +676,102 @@ TEST_F(DxfSnapTest, LineMidpointAndCrossing)
     EXPECT_EQ(SnapToDxfIntersection(POINT{200, 200}, XY, Z12), 0);
 }
 
+// Sets the elevations of records first..last.
+void SetElevation(int32_t first, int32_t last, double z)
+{
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    for (int32_t i = first; i <= last; ++i) v[i].Z = z;
+    GlobalUnlock(g_DxfVertices);
+}
+
+TEST_F(DxfSnapTest, FlatLinesAndDragCrossings)
+{
+    // A flat line along Y at X = 0 and a raised one at X = 10.
+    FillStore({{{0, 0}, {0, 100}}, {{10, -50}, {10, 50}}});
+    SetElevation(1, 2, 0);
+    SetElevation(3, 4, 5);
+    struct Case { double x, y; int32_t found; double fx, fy; };
+    const Case flat[] = {
+        {3, 40, 2, 0, 40},    // the flat line, not the nearer raised one
+        {12, 40, 2, 0, 40},   // 12 pixels: still within 60
+        {61, 40, 0, 0, 0},    // beyond 60 pixels
+        {3, 120, 0, 0, 0},    // the foot lies past the line's end
+    };
+    for (const Case& c : flat) {
+        double X, Y, Z;
+        int px, py;
+        EXPECT_EQ(SnapToDxfFlatLine(c.x, c.y, &X, &Y, &Z, &px, &py), c.found) << c.x << "," << c.y;
+        if (!c.found) continue;
+        EXPECT_NEAR(X, c.fx, 1e-9);
+        EXPECT_NEAR(Y, c.fy, 1e-9);
+        EXPECT_EQ(Z, 0);
+        EXPECT_EQ(px, 200 + int(c.fy));
+        EXPECT_EQ(py, 200 - int(c.fx));
+    }
+
+    // A drag along X at Y = 20 from X = -5 to X = 15 (screen (220, 205) to (220, 185)).
+    struct Drag { int32_t first; int sy2; int32_t found, elementFirst, elementLast; double X, distance; };
+    const Drag drags[] = {
+        {1, 185, 2, 1, 2, 0, 5},     // the first element crossed ends the walk
+        {3, 185, 4, 3, 4, 10, 15},   // from the second element on
+        {1, 203, 0, 0, 4, 0, 0},     // a drag too short to reach a line
+        {5, 185, 0, 0, 0, 0, 0},     // nothing from past the end
+    };
+    for (const Drag& d : drags) {
+        int32_t f = -1, l = -1;
+        double X, Y, dist;
+        EXPECT_EQ(FindDxfCrossingOnDrag(d.first, 220, 205, 220, d.sy2, &f, &l, &X, &Y, &dist), d.found);
+        EXPECT_EQ(f, d.elementFirst);
+        EXPECT_EQ(l, d.elementLast);
+        if (!d.found) continue;
+        EXPECT_NEAR(X, d.X, 1e-9);
+        EXPECT_NEAR(Y, 20, 1e-9);
+        EXPECT_NEAR(dist, d.distance, 1e-9);
+    }
+}
+
+TEST_F(DxfSnapTest, LineUnderTheClickInThe3DView)
+{
+    // A raised diagonal whose depth changes along it, and a flat line far off.
+    FillStore({{{-40, -40}, {40, 40}}, {{-40, 300}, {40, 300}}});
+    SetElevation(1, 2, 5);
+    SetElevation(3, 4, 0);
+    g_View3D = 1;
+    g_SideView = 0;
+    g_ViewAzimuth = 0.3;
+    g_ViewElevation = -0.9;
+    g_ViewScale = 3;
+    g_ViewRequestPending = 1;
+    g_RequestedTargetZ = g_RequestedSideViewOffset = 0;
+    SetupViewCamera();
+    for (const double t : {0.2, 0.5, 0.8}) {
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        const double world[3] = {-40 + 80 * t, -40 + 80 * t, 5};
+        POINT at;
+        ASSERT_EQ(ProjectPoint(&g_ViewProj, world, &at), 0);
+        g_DxfPick.clickX = at.x;
+        g_DxfPick.clickY = at.y;
+        double X, Y, Z;
+        int px, py;
+        ASSERT_EQ(SnapToDxfLine(at.x, at.y, &X, &Y, &Z, &px, &py), 2) << t;
+        // Within a pixel's worth of the point under the click, perspective undone.
+        EXPECT_NEAR(X, world[0], 0.7) << t;
+        EXPECT_NEAR(Y, world[1], 0.7) << t;
+        EXPECT_NEAR(Z, 5, 1e-9);
+    }
+    // Over the flat line: it is taken where the click meets the ground plane.
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const double ground[3] = {10, 300, 0};
+    POINT at;
+    ASSERT_EQ(ProjectPoint(&g_ViewProj, ground, &at), 0);
+    g_DxfPick.clickX = at.x;
+    g_DxfPick.clickY = at.y;
+    double X, Y, Z;
+    int px, py;
+    EXPECT_EQ(SnapToDxfLine(at.x, at.y, &X, &Y, &Z, &px, &py), 4);
+    EXPECT_NEAR(X, 10, 1);
+    EXPECT_NEAR(Y, 300, 1e-6);
+    g_View3D = 0;
+}
+
 }  // namespace
