@@ -607,8 +607,15 @@ void CDxfReader::Spline(const stEntity& e)
     std::vector<stDxfPoint> control, fit;
     std::vector<double> knots, weights;
     double x = 0, fx = 0;
+    stDxfPoint startTangent{}, endTangent{};
     for (const stPair& p : e) {
         switch (p.code) {
+        case 12: startTangent.x = ToDouble(p.value); break;
+        case 22: startTangent.y = ToDouble(p.value); break;
+        case 32: startTangent.z = ToDouble(p.value); break;
+        case 13: endTangent.x = ToDouble(p.value); break;
+        case 23: endTangent.y = ToDouble(p.value); break;
+        case 33: endTangent.z = ToDouble(p.value); break;
         case 10: x = ToDouble(p.value); break;
         case 20: control.push_back({x, ToDouble(p.value), 0}); break;
         case 30: if (!control.empty()) control.back().z = ToDouble(p.value); break;
@@ -633,11 +640,12 @@ void CDxfReader::Spline(const stEntity& e)
         const int made = EvaluateDxfBSpline(control, weights, knots, m_opt.splineDensity, m_points);
         if (made >= 2) StoreElement(head, m_points, -1);
         else if (made >= 0) StoreElement(head, control, -1);
-    } else if (control.size() >= 2) {
-        StoreElement(head, control, -1);
-    } else if (fit.size() >= 2) {
-        // The curve through the fit points, drawn along its chords.
-        StoreElement(head, fit, -1);
+    } else if (control.size() >= 2 || fit.size() >= 2) {
+        // Without knots, the curve through the points (the fit points when there are no others).
+        std::vector<stDxfPoint>& through = control.size() >= 2 ? control : fit;
+        if (EvaluateDxfFitSpline(through, startTangent, endTangent, m_opt.splineDensity, m_points) >= 2)
+            StoreElement(head, m_points, -1);
+        else StoreElement(head, through, -1);
     }
     m_extentsOn = extentsWere;
 }

@@ -321,6 +321,62 @@ TEST(DxfSpline, KnotsThatDoNotFitAreRefused)
     }
 }
 
+// Distance from p to the polyline through pts.
+double DistanceToPolyline(const std::vector<stDxfPoint>& pts, const stDxfPoint& p)
+{
+    double best = 1e300;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].x, ay = pts[i - 1].y, dx = pts[i].x - ax, dy = pts[i].y - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / len2, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(ax + t * dx - p.x, ay + t * dy - p.y));
+    }
+    return best;
+}
+
+TEST(DxfSpline, CurveThroughPointsWithoutKnots)
+{
+    struct Case {
+        const char* name;
+        std::vector<stDxfPoint> points;
+        stDxfPoint start, end;
+        bool straight;   // every output point on the line of the first and last point
+    };
+    const Case cases[] = {
+        {"two points", {{0, 0, 0}, {10, 0, 0}}, {}, {}, true},
+        {"in a line", {{0, 0, 0}, {1, 1, 0}, {5, 5, 0}, {6, 6, 0}, {20, 20, 0}}, {}, {}, true},
+        {"wave", {{0, 0, 0}, {10, 5, 0}, {20, 0, 0}, {30, -5, 0}, {40, 0, 0}, {41, 0.2, 0}}, {}, {}, false},
+        {"closed", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, {1, 0, 0}, {}, false},
+        {"tangents", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}, {0, 1, 0}, {0, -1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<stDxfPoint> out;
+        const int made = EvaluateDxfFitSpline(c.points, c.start, c.end, 100, out);
+        ASSERT_EQ(made, int(out.size()));
+        ASSERT_GE(made, 2);
+        // It starts and ends at the end points and passes through every point.
+        EXPECT_NEAR(out.front().x, c.points.front().x, 1e-9);
+        EXPECT_NEAR(out.front().y, c.points.front().y, 1e-9);
+        EXPECT_NEAR(out.back().x, c.points.back().x, 1e-9);
+        EXPECT_NEAR(out.back().y, c.points.back().y, 1e-9);
+        // (thinning may drop a point where the curve turns by less than a tenth of a degree)
+        for (const stDxfPoint& p : c.points) EXPECT_LT(DistanceToPolyline(out, p), 1e-3);
+        for (const stDxfPoint& p : out) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && p.z == 0);
+        if (c.straight) {
+            for (const stDxfPoint& p : out) EXPECT_LT(DistanceToPolyline({c.points.front(), c.points.back()}, p), 1e-9);
+        } else {
+            EXPECT_GT(made, int(c.points.size()));   // a curve, not the chords
+        }
+    }
+    // Given tangents bend an open curve off its straight points; a closed curve ignores them.
+    std::vector<stDxfPoint> out;
+    EvaluateDxfFitSpline(cases[4].points, cases[4].start, cases[4].end, 100, out);
+    EXPECT_GT(out[1].y, 0);
+    EXPECT_GT(out[out.size() - 2].y, 0);
+    EXPECT_EQ(EvaluateDxfFitSpline({{1, 1, 0}}, {}, {}, 40, out), 0);
+}
+
 TEST(DxfLayers, NumberingAndLookup)
 {
     ClearDxfLayerList();
