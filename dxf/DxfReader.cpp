@@ -17,6 +17,8 @@
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/text/Cp932.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -171,6 +173,7 @@ class CPairSource {
 public:
     explicit CPairSource(const char* path) : m_lines(path) {}
     bool Opened() const { return m_lines.Opened(); }
+    uint64_t BytesDone() const { return m_lines.BytesDone(); }
     bool Failed() const { return m_lines.Failed(); }
     // The next pair; false at the end of the file or on a code line that is no number.
     bool Next(int& code, std::string_view& value)
@@ -208,7 +211,10 @@ private:
 
 class CDxfReader {
 public:
-    CDxfReader(const char* path, const stDxfReadOptions& options) : m_src(path), m_opt(options) {}
+    CDxfReader(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress)
+        : m_src(path), m_progress(progress), m_opt(options)
+    {
+    }
     DxfReadResult Run();
 
 private:
@@ -244,6 +250,7 @@ private:
     void FinishPolyline();
 
     CPairSource m_src;
+    const DxfReadProgress& m_progress;
     const stDxfReadOptions& m_opt;
     CTextDecoder m_decode;
     int32_t m_target = 0;      // 0 nothing stored, 1 block store, 2 vertex store
@@ -291,6 +298,7 @@ DxfReadResult CDxfReader::Run()
             continue;
         }
         if (code != 0) continue;
+        if (m_progress) m_progress(m_src.BytesDone());
         e.type.assign(Trim(value));
         if (e.type == "EOF") {
             m_sawEof = true;
@@ -858,11 +866,16 @@ constexpr int64_t MIN_RESERVED_RECORDS = 10000;
 // One growth sized from the file spares a large drawing the copies of the
 // stepwise growth (the room beyond what is written stays untouched). When it is
 // refused, the stepwise growth does the work as before.
-void ReserveForFile(const char* path)
+uint64_t FileBytes(const char* path)
 {
     WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (!GetFileAttributesEx(path, GetFileExInfoStandard, &info)) return;
-    const uint64_t bytes = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (!GetFileAttributesEx(path, GetFileExInfoStandard, &info)) return 0;
+    return (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+void ReserveForFile(const char* path)
+{
+    const uint64_t bytes = FileBytes(path);
     const int64_t records = int64_t(bytes / MIN_VERTEX_TEXT_BYTES);
     if (records < MIN_RESERVED_RECORDS) return;
     const int64_t wanted = int64_t(g_DxfVertexCount) + records + 1;
@@ -873,6 +886,11 @@ void ReserveForFile(const char* path)
 }  // namespace
 
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options)
+{
+    return ReadDxfIntoStore(path, options, DxfReadProgress{});
+}
+
+DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress)
 {
     if (IsBinaryDxf(path)) return DxfReadResult::Binary;
     CopyPath(g_DxfFilePath, path);
@@ -886,7 +904,7 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
     g_DxfBlockCount = 0;
     ReserveForFile(path);
 
-    CDxfReader reader(path, options);
+    CDxfReader reader(path, options, progress);
     const DxfReadResult result = reader.Run();
     if (result != DxfReadResult::Ok) {
         // Nothing of a file that failed stays; earlier drawings do.
@@ -911,7 +929,21 @@ bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool a
 {
     if (askDiscard && g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES)
         DiscardDxfStore();
-    const DxfReadResult result = ReadDxfIntoStore(path, options);
+    DxfReadResult result;
+    {
+        // The bar in the status bar; the frame takes no input while the file is read.
+        const uint64_t bytes = FileBytes(path);
+        CProgressBar bar("DXF 読込中 ", 40, bytes > 0 ? bytes - 1 : 0);
+        CProgressPacer pace(&bar);
+        CWnd* main = AfxGetMainWnd();
+        bool disabled = false;
+        result = ReadDxfIntoStore(path, options, [&](uint64_t done) {
+            if (!pace.Tick(done)) return;
+            if (main && !disabled) main->EnableWindow(FALSE), disabled = true;
+        });
+        if (disabled) main->EnableWindow(TRUE);
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    }
     char text[400];
     switch (result) {
     case DxfReadResult::Ok: return true;

@@ -9,6 +9,8 @@
 #include "dxf/DxfSnap.h"
 #include "dxf/DxfSpline.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/PlanView.h"
@@ -222,24 +224,53 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
     const size_t layers = g_DxfLayers.size();
 
     const std::string full = ReadFileBytes(TestDataPath("dxf", "entities.dxf"));
+    // A line of 12,000 vertices on a layer of its own: more than the store has room for.
+    std::string big = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nNEW\n90\n12000\n";
+    for (int k = 0; k < 12000; ++k) big += k % 2 ? "10\n1\n20\n2\n" : "10\n2\n20\n1\n";
+    big += "0\nENDSEC\n0\nEOF\n";
     const struct {
         const char* name;
         std::string bytes;
         DxfReadResult result;
+        int failAllocations;
     } cases[] = {
-        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24), DxfReadResult::Binary},
-        {"cut.dxf", full.substr(0, full.size() * 2 / 3), DxfReadResult::Truncated},
-        {"garbage.dxf", "not a drawing\nat all\n", DxfReadResult::Truncated},
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24), DxfReadResult::Binary, 0},
+        {"cut.dxf", full.substr(0, full.size() * 2 / 3), DxfReadResult::Truncated, 0},
+        {"garbage.dxf", "not a drawing\nat all\n", DxfReadResult::Truncated, 0},
+        {"big.dxf", big, DxfReadResult::TooBig, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteFileBytes(m_dir.File(c.name), c.bytes));
+        FailNextGlobalAllocations(c.failAllocations);
         EXPECT_EQ(ReadDxfIntoStore(m_dir.File(c.name).c_str(), opt), c.result);
-        EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+        FailNextGlobalAllocations(0);
+        // The earlier drawing is all there, record for record.
+        const std::vector<stDxfVertex> after = StoredRecords();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stDxfVertex)), 0);
         EXPECT_EQ(g_DxfLayers.size(), layers);
     }
     EXPECT_EQ(ReadDxfIntoStore(m_dir.File("missing.dxf").c_str(), opt), DxfReadResult::CannotOpen);
     EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+
+    // With its messages: the reason is told and the caller learns the read failed.
+    HeadlessUi ui;
+    struct Told { const char* name; int fail; std::string says; };
+    const Told told[] = {{"missing.dxf", 0, U8(u8"を読み込めません")}, {"big.dxf", 1, "is too big"},
+                         {"cut.dxf", 0, U8(u8"途中で終わっています")}};
+    for (const Told& t : told) {
+        ui.ClearMessageBoxes();
+        FailNextGlobalAllocations(t.fail);
+        EXPECT_FALSE(ReadBackgroundDxf(m_dir.File(t.name).c_str(), opt, false));
+        FailNextGlobalAllocations(0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u) << t.name;
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(t.says), std::string::npos) << ui.MessageBoxes()[0].text;
+    }
+    EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+    // The store still takes the big file once memory is there.
+    EXPECT_TRUE(ReadBackgroundDxf(m_dir.File("big.dxf").c_str(), opt, false));
+    EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()) + 12000);
 }
 
 TEST_F(DxfReaderTest, EmptyExtentsSetNoFilterAndHiddenLayersCanBeKept)
