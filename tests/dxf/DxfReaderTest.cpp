@@ -186,6 +186,28 @@ TEST_F(DxfReaderTest, ElementsPerLayerMatchAnIndependentReader)
     }
 }
 
+TEST_F(DxfReaderTest, CircleModesGiveTheRingTheCentreOrBoth)
+{
+    // The fixture's circle: centre (200, 100, 1), radius 5, a ring of 13 records.
+    struct Case { int mode; int extra; bool centre; };
+    const Case cases[] = {{0, 0, false}, {1, 1 - 13, true}, {2, 1, true}};
+    int32_t ringCount = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.circleMode = c.mode;
+        ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "entities.dxf").c_str(), opt), DxfReadResult::Ok);
+        if (c.mode == 0) ringCount = g_DxfVertexCount;
+        EXPECT_EQ(g_DxfVertexCount, ringCount + c.extra);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        const bool centre = std::any_of(got.begin(), got.end(), [](const stDxfVertex& r) {
+            return r.kind == DXF_KIND_POINT && r.X == 100 && r.Y == 200 && r.Z == 1;
+        });
+        EXPECT_EQ(centre, c.centre);
+    }
+}
+
 TEST_F(DxfReaderTest, InsertedTextAnglesFollowTheAxisMode)
 {
     // The block text stands at 30 degrees, the insert turns it by 10.
