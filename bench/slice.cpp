@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -30,12 +31,16 @@ namespace {
 constexpr int GRID = 1000;
 constexpr int LEVELS = 200;
 
-double Now()
+double Clock(clockid_t id)
 {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(id, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+double Now() { return Clock(CLOCK_MONOTONIC); }
+// Processor time of every thread of the process: on a loaded machine the fair
+// comparison of two runs that use the same threads.
+double Cpu() { return Clock(CLOCK_PROCESS_CPUTIME_ID); }
 
 struct Site {
     double zmin = 0, zmax = 0;
@@ -80,15 +85,36 @@ void SetLevels(const Site& site)
     g_RndZMax = site.zmax;
 }
 
+// FNV-1a over every stored slice contour (header and points) and the level
+// areas: two builds that compute alike print the same digest.
+uint64_t ResultDigest()
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    CSliceBlockLock lock;
+    for (int32_t i = 1; i <= g_SliceContourCount; ++i) {
+        const stSliceContour* c = lock.Contour(i);
+        if (!c) break;
+        mix(c, sizeof(*c));
+        mix(SliceContourPoints(c) + 1, sizeof(stSlicePoint) * static_cast<size_t>(std::max(c->pointCount, 0)));
+    }
+    for (int32_t i = 1; i <= g_SliceLevelCount; ++i) mix(&g_SliceLevels[i].area, sizeof(double));
+    return h;
+}
+
 void BM_SliceAreas(benchmark::State& state)
 {
     const Site& site = TheSite();
     SetLevels(site);
     g_SliceMode = SLICE_MODE_STORAGE;
     g_ContourLevelTolerance = 0.00001;
-    double best = 0, wall = 0, trace = 0, areas = 0, unwall = 0, bare = 1e300;
+    double best = 0, wall = 0, trace = 0, areas = 0, unwall = 0, bare = 1e300, cpuBest = 0;
     int32_t contours = 0;
+    uint64_t digest = 0;
     for (auto _ : state) {
+        const double c0 = Cpu();
         const double t0 = Now();
         AddTinBoundaryWall();
         const double t1 = Now();
@@ -101,6 +127,8 @@ void BM_SliceAreas(benchmark::State& state)
         FreeContourTraceBuffers();
         RemoveTinBoundaryWall();
         const double t3 = Now();
+        const double cpu = Cpu() - c0;
+        if (cpuBest == 0 || cpu < cpuBest) cpuBest = cpu;
         // The tracing alone, the same levels on the same walled TIN.
         AddTinBoundaryWall();
         for (int32_t i = g_WallFirstPoint; i <= g_RndCount; ++i) g_RndPoints[i].Z = g_RndZMax;
@@ -132,13 +160,14 @@ void BM_SliceAreas(benchmark::State& state)
             unwall = t3 - t2;
         }
         contours = g_SliceContourCount;
+        digest = ResultDigest();
         state.SetIterationTime(took);
         benchmark::DoNotOptimize(rows.end);
     }
 
     // The yardstick: the ordinary contour run over the same levels.
     char folder[] = "/tmp/terrava-slice-bench-XXXXXX";
-    double contourBest = 0;
+    double contourBest = 0, contourCpuBest = 0;
     if (mkdtemp(folder)) {
         const std::string stream = std::string(folder) + "/kez1", index = std::string(folder) + "/kez2";
         const double step = (site.zmax - site.zmin) / (LEVELS + 1);
@@ -147,6 +176,7 @@ void BM_SliceAreas(benchmark::State& state)
         g_ContourInterval = step;
         g_ContourIndexInterval = 5 * step;
         for (int k = 0; k < 5; ++k) {
+            const double u0 = Cpu();
             const double c0 = Now();
             AllocContourTraceBuffers();
             CContourWorkFiles files;
@@ -156,7 +186,9 @@ void BM_SliceAreas(benchmark::State& state)
             files.Close();
             FreeContourTraceBuffers();
             const double took = Now() - c0;
+            const double cpu = Cpu() - u0;
             if (contourBest == 0 || took < contourBest) contourBest = took;
+            if (contourCpuBest == 0 || cpu < contourCpuBest) contourCpuBest = cpu;
         }
         std::remove(stream.c_str());
         std::remove(index.c_str());
@@ -164,13 +196,16 @@ void BM_SliceAreas(benchmark::State& state)
     }
     std::fprintf(stderr,
                  "slice areas %.3f s: wall %.1f%%, tracing %.1f%%, vote and areas %.1f%%, wall removed %.1f%%; "
-                 "tracing without the wall %.3f s; contour run %.3f s, ratio %.2f\n",
+                 "tracing without the wall %.3f s; contour run %.3f s, ratio %.2f; "
+                 "processor time: slice areas %.3f s, contour run %.3f s, ratio %.2f; %d contours, digest %016llx\n",
                  best, 100 * wall / best, 100 * trace / best, 100 * areas / best, 100 * unwall / best, bare, contourBest,
-                 contourBest > 0 ? best / contourBest : 0.0);
+                 contourBest > 0 ? best / contourBest : 0.0, cpuBest, contourCpuBest,
+                 contourCpuBest > 0 ? cpuBest / contourCpuBest : 0.0, contours, static_cast<unsigned long long>(digest));
     state.counters["best_seconds"] = best;
     state.counters["contours"] = contours;
     state.counters["contour_run_seconds"] = contourBest;
     if (contourBest > 0) state.counters["ratio_to_contour_run"] = best / contourBest;
+    if (contourCpuBest > 0) state.counters["cpu_ratio_to_contour_run"] = cpuBest / contourCpuBest;
 }
 
 } // namespace

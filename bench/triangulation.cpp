@@ -10,7 +10,8 @@
 // given by processor time (_cpu), which other work on the machine disturbs less.
 // Set TIN_BENCH_SEARCH_FRONT=1 to time the search front instead of the mesh front,
 // TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles),
-// TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds.
+// TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds, by wall
+// and by processor time.
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
@@ -231,15 +232,18 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     }
     if (const char* repeats = std::getenv("TIN_BENCH_GRID_REPEATS"); repeats && std::atoi(repeats) > 0) {
         // The best of several builds on the grid's threads (a steadier figure on a busy machine).
-        double best = gridSeconds;
+        double best = gridSeconds, bestCpu = 1e300;
         for (int r = std::atoi(repeats); r > 0; --r) {
             CTriMeshSearch again;
-            const double r0 = Now();
+            const double r0 = Now(), c0 = CpuNow();
             again.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
             best = std::min(best, Now() - r0);
+            bestCpu = std::min(bestCpu, CpuNow() - c0);
         }
         state.counters["grid_best_s"] = best;
         state.counters["grid_best_to_tin"] = best / seconds;
+        state.counters["grid_best_cpu_s"] = bestCpu;
+        state.counters["grid_best_cpu_to_tin_cpu"] = bestCpu / cpuSeconds;
     }
     const std::vector<double> q = Queries(OutlineBox(g_RndPoints, g_BndList));
     const double q0 = Now();

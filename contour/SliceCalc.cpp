@@ -349,13 +349,16 @@ int32_t g_WallLineCount = 0;
 // ---- The wall -------------------------------------------------------------------------------
 
 // For every outline line L = (d, e), with the copies d', e' and the point c
-// before d on the outline, L gets the wall on its left (left apex e') and six
+// before d on the outline, L gets the wall on its left (left apex e') and four
 // lines follow (start, end, left apex, right apex):
 //   e  -> d   |right apex of L|, e'      L the other way, with both triangles
 //   d' -> e'  none, d                    the foot of the wall
-//   d  -> e'  d', e                      the wall's diagonal (listed twice)
-//   e' -> d   e, d'                      and once more the other way
+//   d  -> e'  d', e                      the wall's diagonal
 //   d  -> d'  c, e'                      the upright at d
+// The diagonal is listed once: further listings of it (the same line with the
+// same two triangles) gave every level more crossings to list and walk, and
+// their walks ended at once on the crossings traced before them, too short to
+// keep: the contours come out the same without them.
 //       d'----e'
 //       |  \   |        triangles (d, e, e') and (d, e', d')
 //       d-----e
@@ -429,8 +432,6 @@ void AddTinBoundaryWall()
         L[++n] = {e, d, r, ec, 0};
         L[++n] = {dc, ec, TRI_NO_SIDE, d, 0};
         L[++n] = {d, ec, dc, e, 0};
-        L[++n] = {d, ec, dc, e, 0};
-        L[++n] = {ec, d, e, dc, 0};
         L[++n] = {d, dc, c, ec, 0};
     }
     WriteTriLineEndRecord(L, n);

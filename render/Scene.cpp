@@ -8,6 +8,7 @@
 #include "Raster.h"
 #include "RenderTarget.h"
 #include "SceneLayers.h"
+#include "SliceLayer.h"
 #include "SurfacePass.h"
 #include "TinOwners.h"
 #include "ViewHistory.h"

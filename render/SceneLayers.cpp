@@ -38,7 +38,6 @@ int DrawContourFileLines()
     return 0;
 }
 
-void DrawSliceContours() {}
 void DrawSections3D() {}
 void DrawOrientationGizmo() {}
 void DrawViewMarks() {}

@@ -42,7 +42,6 @@ void DrawMeshLayer();
 // owners: one byte per TIN line, lines with 0 skipped; null takes every line.
 void DrawSlopeArrows(const uint8_t* owners);
 int DrawContourFileLines();
-void DrawSliceContours();
 void DrawSections3D();
 void DrawOrientationGizmo();
 void DrawViewMarks();
