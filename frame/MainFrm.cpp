@@ -17,6 +17,7 @@
 #include "platform/fs/Path.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Module.h"
+#include "sections/SectionEdits.h"
 #include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"
 #include "ui/BackupMsg.h"
@@ -364,8 +365,7 @@ CMainFrame::~CMainFrame()
     FreeOdnBlocks();
     for (const char* p : {g_ContourTempPath1, g_ContourTempPath2, g_TempPath4, g_TempPath5, g_QdnTempPath})
         DeleteIfPresent(p);
-    for (const char* cls : {"KEZ_PELMO", "KEZ_VORIK", "KEZ_LOSSIV", "KEZ_GUSTEL"})
-        if (HWND w = ::FindWindow(cls, nullptr)) ::SendMessage(w, WM_COMMAND, ID_APP_EXIT, 0);
+    NotifySectionSiblings();
 }
 
 // ---- Side bars ---------------------------------------------------------------------
