@@ -387,6 +387,7 @@ void RegisterDialogTemplates()
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();
     RegisterSliceDialogTemplates();
+    RegisterSectionCalcDialogTemplates();
     RegisterPointDialogTemplates();
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();
