@@ -184,6 +184,11 @@ void CQodnParan::Refresh()
     SetChecked(this, IDC_ORDER_BY_DISTANCE, g_RndProfileUseHeight == 0);
     SetChecked(this, IDC_CONNECT_ALL, g_RndProfileConnectAll != 0);
     Enable(this, IDC_CONNECT_ALL, g_RndProfileUseHeight == 1);
+    RefreshWidth();
+}
+
+void CQodnParan::RefreshWidth()
+{
     g_ExtractWidth = std::clamp(g_ExtractWidth, WIDTH_MIN, WIDTH_MAX);
     m_Width.SetValue(g_ExtractWidth);
 }
@@ -199,7 +204,7 @@ void CQodnParan::OnConnectAll() { g_RndProfileConnectAll = IsChecked(this, IDC_C
 void CQodnParan::OnWidthDone()
 {
     g_ExtractWidth = m_Width.GetValue();
-    Refresh();
+    RefreshWidth();
 }
 
 void CQodnParan::OnOK()

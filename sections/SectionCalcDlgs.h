@@ -66,5 +66,7 @@ private:
     // The controls from the globals, the width clamped to the edit's limits and
     // stored back.
     void Refresh();
+    // The width alone (the check boxes may be changing while the edit loses the focus).
+    void RefreshWidth();
     CNumSpinEdit m_Width;   // 1314
 };
