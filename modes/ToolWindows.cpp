@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "contour/ContDlg.h"
+#include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
@@ -54,6 +55,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
+    {DLG_MOVE_ROTATE, &g_MoveRotateDlg, [](CWnd*) { new CMoveRotate; }},
 };
 
 stToolWindow* Find(int dialogId)
