@@ -100,6 +100,9 @@ constexpr UINT ID_JDN_SIMA_WRITE = 2293;
 constexpr UINT ID_ODN_SIMA_WRITE = 2325;
 constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
 constexpr UINT ID_STATION_TEXT = 2382;
+// Section calculations along the alignment (MainFrmSections.cpp).
+constexpr UINT ID_JODN_CALC = 2405;
+constexpr UINT ID_CONTOUR_SECTIONS = 2251;
 // Point filters (MainFrmFilters.cpp).
 constexpr UINT ID_DUPLICATE_CHECK = 2337;
 constexpr UINT ID_FLAT_POINTS = 2404;
@@ -281,6 +284,11 @@ protected:
     void OnCurveElementText();
     void OnStationText();
     void OnUpdateStationText(CCmdUI* ui);
+    // Section calculations (MainFrmSections.cpp)
+    void OnJodnCalc();
+    void OnUpdateJodnCalc(CCmdUI* ui);
+    void OnContourSections();
+    void OnUpdateContourSections(CCmdUI* ui);
     // Contour display switches (MainFrmContour.cpp)
     void OnSimpleContours();
     void OnUpdateSimpleContours(CCmdUI* ui);

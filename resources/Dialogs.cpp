@@ -475,6 +475,7 @@ void RegisterDialogTemplates()
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();
     RegisterSliceDialogTemplates();
+    RegisterSectionCalcDialogTemplates();
     RegisterPointDialogTemplates();
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();

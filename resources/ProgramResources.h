@@ -10,6 +10,8 @@ void RegisterElevColorDialogTemplates();
 void RegisterContourDialogTemplates();
 // Dialog templates of the slice quantities (SliceDialogs.cpp).
 void RegisterSliceDialogTemplates();
+// Dialog templates of the section calculations (SectionCalcDialogs.cpp).
+void RegisterSectionCalcDialogTemplates();
 // The dialogs of the point tools (RegisterDialogTemplates calls it).
 void RegisterPointDialogTemplates();
 // The point list and the batch point edit (RegisterDialogTemplates calls it).

@@ -43,6 +43,7 @@ constexpr UINT IDS_JODN_CONTOURS_RUNNING = 5706;
 constexpr UINT IDS_JODN_LEVEL = 5752;
 constexpr UINT IDS_JODN_CONVERTING = 5509;
 constexpr double CENTRE_SNAP = 1e-4;             // |t| below this counts as the centre
+constexpr double MESH_SECTION_POINT_TOL_MAX = 0.005;  // widest match of a mesh section point to a line
 constexpr double MESH_SECTION_TOL_MAX = 0.005;
 constexpr int STRETCH_DOUBLES = 8;               // entry X, Y, Z, distance; exit the same
 constexpr size_t STRETCH_BYTES = STRETCH_DOUBLES * sizeof(double);
@@ -100,6 +101,35 @@ void ForEachMeshCellOnLine(const stMeshCell* cells, int32_t count, const Station
         if (t >= 0.0 && t <= g.rightLength + JODN_LINE_TOL) f(k, 1, t);
         if (t <= 0.0 && -t <= g.leftLength + JODN_LINE_TOL) f(k, 0, -t);
     }
+}
+
+// Mesh section points (records 1..count) within tol of a station's line, as
+// ForEachMeshCellOnLine with the number -k for point k. Every point counts:
+// they were sampled where the TIN gave a height.
+template <class F>
+void ForEachMeshSectionPointOnLine(const stMeshCell* points, int32_t count, const StationLine& g, double tol, F f)
+{
+    if (!(tol > 0.0)) return;
+    for (int32_t k = 1; k <= count; ++k) {
+        const stMeshCell& c = points[k];
+        double t = 0.0;
+        if (!OnLine(g, c.X, c.Y, tol, &t)) continue;
+        if (t >= 0.0 && t <= g.rightLength + JODN_LINE_TOL) f(-k, 1, t);
+        if (t <= 0.0 && -t <= g.leftLength + JODN_LINE_TOL) f(-k, 0, -t);
+    }
+}
+
+// How near the line of station i a mesh section point must lie: a quarter of
+// the chainage gaps before and after it (a missing gap at either end taken as
+// the other), at most 0.005; 0 with a single station.
+double MeshSectionPointTolerance(const stRsnStation* st, int32_t n, int32_t i)
+{
+    if (n < 2) return 0.0;
+    double before = i > 1 ? st[i].chainage - st[i - 1].chainage : 0.0;
+    double after = i < n ? st[i + 1].chainage - st[i].chainage : 0.0;
+    if (i == 1) before = after;
+    if (i == n) after = before;
+    return std::min(std::fabs((before + after) * 0.25), MESH_SECTION_POINT_TOL_MAX);
 }
 
 int32_t CountCrossings(const CTriMeshSearchODN& grid, double x1, double y1, double x2, double y2, int side,
@@ -481,14 +511,16 @@ int InterpSectionCurve(int mode, int side, double leastTolerance, double s, doub
     return found;
 }
 
-void FormatMeshPointName(int32_t number, const stMeshCell* cells, char* out)
+void FormatMeshPointName(int32_t number, const stMeshCell* cells, const stMeshCell* sectionPoints, char* out)
 {
-    if (number <= 0 || !cells) return;
-    const stMeshCell& c = cells[number];
+    const stMeshCell* block = number > 0 ? cells : sectionPoints;
+    if (number == 0 || !block) return;
+    const stMeshCell& c = block[number > 0 ? number : -number];
     char row[16] = {}, col[16] = {};
     FormatMeshLabel(c.Row, g_MeshRowLabelStyle, row);
     FormatMeshLabel(c.Col, g_MeshColLabelStyle, col);
-    std::snprintf(out, ODN_NAME_BYTES, "%s-%s", row, col);
+    if (number > 0) std::snprintf(out, ODN_NAME_BYTES, "%s-%s", row, col);
+    else std::snprintf(out, ODN_NAME_BYTES, "%s-%s+%.3f", row, col, c.PlanZ);
 }
 
 // ---- Longitudinal line ------------------------------------------------------------
@@ -579,6 +611,10 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
     const stMeshCell* cells = meshLock.Get();
     const int32_t cellCount =
         cells ? static_cast<int32_t>(std::min<int64_t>(int64_t{g_MeshRows} * g_MeshCols, meshLock.Held() - 1)) : 0;
+    CMeshCellLock sectionPointLock(useMesh ? g_MeshOdnMem : nullptr);
+    const stMeshCell* sectionPoints = sectionPointLock.Get();
+    const int32_t sectionPointCount =
+        sectionPoints ? static_cast<int32_t>(std::min<int64_t>(g_MeshOdnCount, sectionPointLock.Held() - 1)) : 0;
 
     // Counting pass.
     const int T = Threads(threads);
@@ -589,6 +625,9 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
         if (cells) ForEachMeshCellOnLine(cells, cellCount, g, [&](int32_t, int side, double) {
             (side == 0 ? left : right) += 1;
         });
+        if (sectionPoints)
+            ForEachMeshSectionPointOnLine(sectionPoints, sectionPointCount, g, MeshSectionPointTolerance(st, n, i),
+                                          [&](int32_t, int side, double) { (side == 0 ? left : right) += 1; });
         if (haveGrid) {
             left += CountCrossings(grid, g.cx, g.cy, g.lx, g.ly, 1, i);
             right += CountCrossings(grid, g.cx, g.cy, g.rx, g.ry, 2, i);
@@ -633,6 +672,14 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
                 if (d < JODN_LINE_TOL) g_QdnSection.groundHeight = cells[k].Z;
                 overfull |= !Append(WorkSide(side), k, d, cells[k].Z, cells[k].X, cells[k].Y);
             });
+            if (sectionPoints)
+                ForEachMeshSectionPointOnLine(
+                    sectionPoints, sectionPointCount, g, MeshSectionPointTolerance(st, n, i),
+                    [&](int32_t k, int side, double d) {
+                        const stMeshCell& p = sectionPoints[-k];
+                        if (d < JODN_LINE_TOL) g_QdnSection.groundHeight = p.Z;
+                        overfull |= !Append(WorkSide(side), k, d, p.Z, p.X, p.Y);
+                    });
             if (haveGrid) {
                 double z = 0.0;
                 const bool centre = grid.FindZInRange(g.cx, g.cy, &z) != 0;
@@ -686,9 +733,10 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
                         if (!(w.distance[k] >= JODN_LINE_TOL || rows == 0)) continue;
                         ++rows;
                         SetRow(rec, side, rows, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
-                        if (w.flags[k] > 0 && cells) {
+                        if (w.flags[k] != 0 && (cells || sectionPoints)) {
                             stOdnPoint* row = OdnRow(rec, rows);
-                            FormatMeshPointName(w.flags[k], cells, side == 0 ? row->leftName : row->rightName);
+                            FormatMeshPointName(w.flags[k], cells, sectionPoints,
+                                                side == 0 ? row->leftName : row->rightName);
                             (side == 0 ? row->leftNamed : row->rightNamed) = 1;
                         }
                     }
@@ -970,7 +1018,7 @@ int32_t WriteListRows(stOdnStation* rec, int side, const StationLine& g, const L
             SetRow(rec, side, rows, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
             if (w.flags[k] > 0 && rule.cells) {
                 stOdnPoint* row = OdnRow(rec, rows);
-                FormatMeshPointName(w.flags[k], rule.cells, side == 0 ? row->leftName : row->rightName);
+                FormatMeshPointName(w.flags[k], rule.cells, nullptr, side == 0 ? row->leftName : row->rightName);
                 (side == 0 ? row->leftNamed : row->rightNamed) = 1;
             }
         }

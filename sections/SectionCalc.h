@@ -98,10 +98,12 @@ int InterpSectionLinear(int side, double s, double* height);
 // leastTolerance).
 int InterpSectionCurve(int mode, int side, double leastTolerance, double s, double* height);
 
-// Name of a mesh point of a section: "row-column" for mesh cell k > 0, nothing
-// for 0 or when the cells are not given.
+// Name of a mesh point of a section: "row-column" for mesh cell k > 0,
+// "row-column+distance" for mesh section point k given as -k (records 1-based,
+// the distance along the mesh line in PlanZ); nothing for 0 or when the block
+// needed is not given.
 struct stMeshCell;
-void FormatMeshPointName(int32_t number, const stMeshCell* cells, char* out);
+void FormatMeshPointName(int32_t number, const stMeshCell* cells, const stMeshCell* sectionPoints, char* out);
 
 // An (index, distance) pair of the sort lists.
 struct stDistanceIndex {

@@ -1,7 +1,8 @@
 // The alignment file commands as a user gives them: saving an alignment set and
 // opening it again, other routes read once per route and cleared, route SIMA
 // out and back, the section SIMA files and the text reports, the set beside the
-// start-up data, and what a point file or a failed save does to the alignment.
+// start-up data, what a point file or a failed save does to the alignment, and
+// the section calculation commands with their dialogs.
 // Headless, scripted file dialogs, private program and data folders.
 
 #include "tests/frame/ProgramFixture.h"
@@ -10,6 +11,7 @@
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
 #include "sections/SectionState.h"
+#include "contour/ContourState.h"
 #include "sections/SectionStore.h"
 #include "tests/support/Utf8.h"
 
@@ -241,4 +243,76 @@ TEST_F(RouteCommandsTest, TheAlignmentSetBesideTheStartUpDataOpensWithIt)
     EXPECT_EQ(g_IpCount, 3);
     EXPECT_GT(g_RsnStationCount, 10);
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
+}
+
+// ---- The section calculation commands ----------------------------------------------------
+
+constexpr UINT ID_JODN_CALC_CMD = 2405, ID_CONTOUR_SECTIONS_CMD = 2251;
+
+TEST_F(RouteCommandsTest, WithoutAUsableTinTheSectionsComeFromTheRandomPoints)
+{
+    const std::string points = CopyDemo();
+    ASSERT_TRUE(Start({points.c_str()}));
+    MakeAlignment();
+    g_TriLineCount = 3;   // a single triangle
+    ui.OnModal(2040, [](DialogDriver&) { ADD_FAILURE() << "the TIN dialog opened"; });
+    ui.OnModal(2080, [](DialogDriver& d) { d.PressEscape(); });
+    ui.ClearMessageBoxes();
+    Command(ID_JODN_CALC_CMD);
+    EXPECT_EQ(g_SectionsComputed, 0);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    // Computed and saved: the answer yes goes on to the section-data save.
+    ui.OnModal(2080, [](DialogDriver& d) { d.Click(IDOK); });
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialogCancel();
+    Command(ID_JODN_CALC_CMD);
+    EXPECT_NE(g_SectionsComputed, 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算終了。\n計算結果を保存しますか"));
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(ui.FileDialogs()[0].title, "路線ファイルの選択");
+}
+
+TEST_F(RouteCommandsTest, CancelledSectionDialogIn3DShowsTheSectionsAndSavesNothing)
+{
+    ASSERT_TRUE(Start());
+    MakeAlignment();
+    MakeSection();
+    g_TriLineCount = 10;
+    g_TriValid = 1;
+    g_View3D = 1;
+    g_ShowSections = 0;
+    ui.OnModal(2040, [](DialogDriver& d) {
+        EXPECT_TRUE(d.IsVisible(2198));
+        d.Click(IDCANCEL);
+    });
+    ui.ClearMessageBoxes();
+    Command(ID_JODN_CALC_CMD);
+    g_View3D = 0;
+    EXPECT_EQ(g_ShowSections, -1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_TRUE(ui.FileDialogs().empty());
+}
+
+TEST_F(RouteCommandsTest, ContourSectionsWithoutTheWorkFileSayItAndSaveNothing)
+{
+    ASSERT_TRUE(Start());
+    MakeAlignment();
+    g_ContourValid = 1;
+    EXPECT_TRUE(ui.QueryCmdUI(app.m_pMainWnd, ID_CONTOUR_SECTIONS_CMD).enabled);
+    std::snprintf(g_ContourTempPath1, MAX_PATH, "%s", data.File("missing.tmp").c_str());
+    g_DataModified = 0;
+    ui.OnModal(2040, [](DialogDriver& d) {
+        EXPECT_FALSE(d.IsVisible(2198));
+        d.Click(2177);
+    });
+    ui.ClearMessageBoxes();
+    Command(ID_CONTOUR_SECTIONS_CMD);
+    g_ContourValid = 0;
+    g_ContourTempPath1[0] = '\0';
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"等高線データファイルが見つかりません。"));
+    EXPECT_EQ(g_DataModified, -1);
+    EXPECT_TRUE(ui.FileDialogs().empty());
 }

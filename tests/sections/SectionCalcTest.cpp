@@ -349,6 +349,50 @@ TEST_F(SectionCalcTest, MeshCellsNamesAndCentreFromSides)
     EXPECT_EQ(b.distance, 10.0);
 }
 
+TEST_F(SectionCalcTest, MeshSectionPointsNearTheLineJoinNamedWithTheirDistance)
+{
+    // Stations 10 m apart take points up to 0.005 off their line; a single
+    // station takes none.
+    g_MeshRowLabelStyle = 0;
+    g_MeshColLabelStyle = 1;
+    const struct {
+        double x, y, z, along;
+        int32_t row, col;
+    } points[] = {{4.0, 0.003, 12.0, 12.5, 3, 28}, {-3.0, 0.006, 99.0, 1.0, 9, 9}, {-2.0, 0.0, 10.0, 2.0, 1, 1}};
+    ASSERT_EQ(ResizeMeshSectionArray(3), 0);
+    {
+        CMeshCellLock lock(g_MeshOdnMem);
+        for (int k = 0; k < 3; ++k) {
+            stMeshCell& c = lock.Get()[k + 1];
+            c = stMeshCell{};
+            c.X = points[k].x;
+            c.Y = points[k].y;
+            c.Z = points[k].z;
+            c.PlanZ = points[k].along;
+            c.Row = points[k].row;
+            c.Col = points[k].col;
+        }
+    }
+    g_MeshOdnCount = 3;
+    const stRsnStation a = MakeStation(0.0, 0, 0, 1, 0, 5, 10, "A");
+    SetStations({a, MakeStation(10.0, 0, 0, 1, 0, 5, 10, "B")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_MESH, 2).failed);
+    const std::vector<Row> left = Side(1, 0), right = Side(1, 1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "1-A+2.000");
+    EXPECT_NEAR(left[0].h, 10.0, 1e-12);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_EQ(right[0].name, "3-AB+12.500");
+    EXPECT_NEAR(right[0].d, 4.0, 1e-12);
+
+    SetStations({a});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_MESH, 1).failed);
+    EXPECT_TRUE(Side(1, 0).empty());
+    EXPECT_TRUE(Side(1, 1).empty());
+    ResizeMeshSectionArray(0);
+    g_MeshOdnCount = 0;
+}
+
 TEST_F(SectionCalcTest, MeshPointReplacesTheCrossingItMeets)
 {
     // z = 100 + 0.05 x - 0.02 y on the square; the section along X at y = 50

@@ -1,0 +1,59 @@
+// Dialog templates of the section calculations along the alignment: the
+// calculation options (2040) and the random-point section settings (2080).
+
+#include "resources/ProgramResources.h"
+
+#include "platform/res/Resources.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+constexpr DWORD FIRST = WS_GROUP | WS_TABSTOP;   // the first control of a group of radios
+
+const DialogTemplate kJodnCalc = [] {
+    DialogTemplate t;
+    t.id = 2040;
+    t.caption = "縦横断計算";
+    t.cx = 210;
+    t.cy = 150;
+    t.controls = {
+        Group(IDC_STATIC, "計算方法").At(6, 4, 120, 58),
+        Radio(1586, "通常", FIRST).At(12, 16, 100, 10),
+        Radio(1567, "横断間隔指定").At(12, 28, 100, 10),
+        Label(IDC_STATIC, "横断間隔：").At(20, 44, 40, 10),
+        Edit(1598, ES_AUTOHSCROLL | WS_TABSTOP).At(62, 42, 58, 12),
+        Group(IDC_STATIC, "補間").At(6, 66, 120, 34),
+        Radio(1539, "直線補間", FIRST).At(12, 76, 100, 10),
+        Radio(1284, "曲線補間").At(12, 87, 100, 10),
+        Check(1501, "縦断線交点計算").At(6, 104, 120, 10),
+        Check(1076, "面に沿わせる").At(6, 116, 120, 10),
+        Check(1133, "計画面のみ").At(6, 128, 120, 10),
+        OwnerDrawButton(2177, "開始").At(134, 8, 70, 20),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(134, 32, 70, 20),
+        Push(2198, "簡易断面\n(作図専用)").At(134, 60, 70, 26),
+    };
+    return t;
+}();
+
+const DialogTemplate kRndSectionSettings = [] {
+    DialogTemplate t;
+    t.id = 2080;
+    t.caption = "ランダム点断面設定";
+    t.cx = 150;
+    t.cy = 70;
+    t.controls = {
+        Label(IDC_STATIC, "抽出幅(m)").At(6, 8, 50, 10),
+        Edit(1314, ES_AUTOHSCROLL | WS_TABSTOP).At(60, 6, 60, 12),
+        Check(1076, "平面距離で整列").At(6, 24, 120, 10),
+        Check(1090, "全ての点を接続する").At(6, 36, 120, 10),
+        DefPush(IDOK, "OK").At(90, 50, 50, 14),
+    };
+    return t;
+}();
+
+} // namespace
+
+void RegisterSectionCalcDialogTemplates()
+{
+    for (const DialogTemplate* t : {&kJodnCalc, &kRndSectionSettings}) RegisterDialogTemplate(t);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The two option dialogs in front of the section calculations along the
+// alignment.
+//
+// CJodn_calc (2040 "縦横断計算"): the method (normal, or sampled at the section
+// interval), the interpolation, the longitudinal crossings and the surface
+// options. Every change goes into the option globals at once, so キャンセル keeps
+// what was changed. DoModal gives IDOK after 開始, IDCANCEL after the quick-section
+// button and 0 after キャンセル or Escape. With m_HideFlag set (the contour
+// sections) the surface options and the quick-section button are hidden.
+//
+// CQodnParan (2080 "ランダム点断面設定"): the band width and the ordering of the
+// sections taken from random points. IDCANCEL (Escape) stops the caller.
+
+#include "platform/afx/Afx.h"
+#include "ui/NumSpinEdit.h"
+#include "ui/OwnerDrawButtons.h"
+
+class CJodn_calc : public CDialogEx {
+public:
+    static constexpr UINT IDD = 2040;
+    explicit CJodn_calc(CWnd* parent = nullptr) : CDialogEx(IDD, parent) {}
+
+    int32_t m_HideFlag = 0;   // set by the caller before DoModal
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnCancel() override { EndDialog(0); }
+    void OnOK() override {}
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnNormal();
+    void OnSampled();
+    void OnLinear();
+    void OnCurve();
+    void OnCrossCalc();
+    void OnFollowSurface();
+    void OnPlanOnly();
+    void OnPitchDone();
+    void OnStart();
+    void OnQuickSections();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CSXButton m_StartButton;    // 2177
+    CSXButton m_CancelButton;   // 2
+};
+
+class CQodnParan : public CDialogEx {
+public:
+    static constexpr UINT IDD = 2080;
+    explicit CQodnParan(CWnd* parent = nullptr) : CDialogEx(IDD, parent) {}
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOrderByDistance();
+    void OnConnectAll();
+    void OnWidthDone();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The controls from the globals, the width clamped to the edit's limits and
+    // stored back.
+    void Refresh();
+    // The width alone (the check boxes may be changing while the edit loses the focus).
+    void RefreshWidth();
+    CNumSpinEdit m_Width;   // 1314
+};
