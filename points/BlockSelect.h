@@ -73,6 +73,8 @@ protected:
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnSetFocus(CWnd* old);
     void OnClose();
+    void OnRButtonDblClk(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -9,6 +9,7 @@
 #include "points/BlockDelete.h"
 #include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
+#include "points/Lasso.h"
 #include "points/MoveRotateDlg.h"
 #include "points/RegionOverlay.h"
 #include "points/RegionRange.h"
@@ -262,6 +263,44 @@ TEST_F(RegionToolsTest, ARimHandleWidensTheConeAndTheCircleCentreIsDraggedToAnot
     g_RangePointA = g_RangeActive = g_RangeCircleMode = 0;
 }
 
+TEST_F(RegionToolsTest, TheWheelStepsTheFocusedRangeEditAndARightDoubleClickOnTheGroupZeroesBoth)
+{
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    CBlockSelect* dlg = g_BlockSelectDlg;
+    DialogDriver d(ui, dlg->m_hWnd);
+    d.Click(1079);   // a circle of radius 2 round point 1 leaves (8, 8) outside
+    ClickPoint(1);
+    ASSERT_EQ(g_RangePointA, 1);
+    dlg->GetDlgItem(1324)->SetFocus();
+    for (int notch = 0; notch < 25; ++notch) dlg->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_NEAR(g_RangeHorzDist, 4.5, 1e-9);
+    EXPECT_NEAR(g_RangeCircleRadius, 4.5, 1e-9);
+    EXPECT_EQ(g_RndPoints[3].state & RND_STATE_OUT_OF_RANGE, 0);   // 4.24 m away: now inside
+    dlg->GetDlgItem(1325)->SetFocus();
+    dlg->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_NEAR(g_RangeVertDist, -0.1, 1e-9);
+
+    CRect group;
+    dlg->GetDlgItem(1879)->GetWindowRect(&group);
+    dlg->ScreenToClient(&group);
+    ASSERT_FALSE(group.IsRectEmpty());
+    const struct {
+        CPoint at;
+        double h;
+    } clicks[] = {{CPoint(-5, -5), 4.5}, {group.CenterPoint(), 0.0}};
+    for (const auto& c : clicks) {
+        dlg->SendMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(c.at.x, c.at.y));
+        EXPECT_NEAR(g_RangeHorzDist, c.h, 1e-12) << c.at.x;
+        EXPECT_EQ(Text(dlg, 1324), c.h == 0 ? "0.000" : "4.500") << c.at.x;
+    }
+    EXPECT_EQ(g_RangeVertDist, 0.0);
+    dlg->DestroyWindow();
+    g_RangePointA = g_RangeActive = g_RangeCircleMode = 0;
+    g_RangeHorzDist = g_RangeVertDist = 0;
+    g_RangeState = 0;
+}
+
 // ---- The overlays --------------------------------------------------------------------------------
 
 namespace {
@@ -343,6 +382,17 @@ TEST_F(RegionToolsTest, TheSphereIsDrawnOnlyWhileTheConeIsUnticked)
         EXPECT_EQ(canvas.At(rim) == REGION_OVERLAY_PEN, cone == 0) << cone;
     }
     g_BlockSelectDlg->DestroyWindow();
+}
+
+TEST(RegionHandleBox, OutlinesTheGrabbedHandleAndLeavesItsMiddleUncovered)
+{
+    Canvas canvas;
+    const CPoint at(100, 100);
+    DrawHandleBox(canvas.dc->GetSafeHdc(), at);
+    EXPECT_EQ(canvas.At(at + CPoint(0, -5)), RGB(255, 192, 64));
+    EXPECT_EQ(canvas.At(at + CPoint(4, 0)), RGB(255, 192, 64));
+    EXPECT_EQ(canvas.At(at), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(at + CPoint(9, 0)), RGB(255, 255, 255));
 }
 
 TEST_F(RegionToolsTest, TheAxisGizmoIsDrawnOnlyWithTheRotationSettingAndUnturned)
