@@ -102,7 +102,7 @@ BEGIN_MESSAGE_MAP(CBlockSelect, CDialogEx)
     ON_BN_CLICKED(IDC_SPHERE, OnShapeSwitch)
     ON_BN_CLICKED(IDC_CONE, OnShapeSwitch)
     ON_BN_CLICKED(IDC_LOWEST, OnShapeSwitch)
-    ON_BN_CLICKED(IDC_SCREEN_UP, OnShapeSwitch)
+    ON_BN_CLICKED(IDC_SCREEN_UP, OnScreenUp)
     ON_BN_CLICKED(IDC_CIRCLE, OnCircleRange)
     ON_BN_CLICKED(IDC_BAND, OnBandRange)
     ON_BN_CLICKED(IDC_ABOVE, OnVerticalLimit)
@@ -202,6 +202,8 @@ void CBlockSelect::UpdateControls()
     CheckDlgButton(IDC_VALID, m_Validity > 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_INVALID, m_Validity < 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_LOWEST, m_Shape.lowest ? BST_CHECKED : BST_UNCHECKED);
+    if (!m_Shape.cone) m_Shape.screenUp = 0;
+    CheckDlgButton(IDC_SCREEN_UP, m_Shape.screenUp ? BST_CHECKED : BST_UNCHECKED);
     GetDlgItem(IDC_SCREEN_UP)->EnableWindow(m_Shape.cone != 0);
     char text[32];
     if (g_RangePointC > 0) FormatRangeSlope(text, sizeof text, g_RangeSlope);
@@ -342,10 +344,24 @@ void CBlockSelect::OnShapeSwitch()
 {
     m_Shape.sphere = Checked(IDC_SPHERE);
     const int32_t cone = Checked(IDC_CONE);
-    if (cone != m_Shape.cone) m_Shape.frameSet = 0;
+    if (cone != m_Shape.cone) m_Shape.frameSet = m_Shape.screenUp = 0;
     m_Shape.cone = cone;
     m_Shape.lowest = Checked(IDC_LOWEST);
     m_Shape.shown = m_Shape.anchor = 0;
+    UpdateControls();
+    Repaint();
+}
+
+// In the 3D view the cone's frame becomes the camera's: its axis points up the
+// screen. Otherwise, or unticked, the frame is upright again.
+void CBlockSelect::OnScreenUp()
+{
+    m_Shape.screenUp = m_Shape.cone && Checked(IDC_SCREEN_UP) ? 1 : 0;
+    m_Shape.shown = m_Shape.anchor = m_Shape.frameSet = 0;
+    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const bool camera = g_View3D && m_Shape.screenUp;
+    std::copy_n(camera ? g_ViewProj.rotMatrix : identity, 9, m_Shape.frame);
+    m_Shape.frameSet = camera ? 1 : 0;
     UpdateControls();
     Repaint();
 }

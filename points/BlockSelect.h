@@ -65,6 +65,7 @@ protected:
     void OnFreeSelect();
     void OnRectSelect();
     void OnShapeSwitch();
+    void OnScreenUp();
     void OnCircleRange();
     void OnBandRange();
     void OnVerticalLimit();

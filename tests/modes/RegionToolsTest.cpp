@@ -16,6 +16,7 @@
 #include "points/VisiblePoints.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -299,6 +300,36 @@ TEST_F(RegionToolsTest, TheWheelStepsTheFocusedRangeEditAndARightDoubleClickOnTh
     g_RangePointA = g_RangeActive = g_RangeCircleMode = 0;
     g_RangeHorzDist = g_RangeVertDist = 0;
     g_RangeState = 0;
+}
+
+TEST_F(RegionToolsTest, TheScreenUpBoxGivesTheConeTheCamerasFrameIn3DOnly)
+{
+    new CBlockSelect;
+    CBlockSelect* dlg = g_BlockSelectDlg;
+    DialogDriver d(ui, dlg->m_hWnd);
+    const double saved[9] = {g_ViewProj.rotMatrix[0], g_ViewProj.rotMatrix[1], g_ViewProj.rotMatrix[2],
+                             g_ViewProj.rotMatrix[3], g_ViewProj.rotMatrix[4], g_ViewProj.rotMatrix[5],
+                             g_ViewProj.rotMatrix[6], g_ViewProj.rotMatrix[7], g_ViewProj.rotMatrix[8]};
+    const double camera[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};   // looking north: the screen's up is the height
+    std::copy_n(camera, 9, g_ViewProj.rotMatrix);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    d.Click(1085);
+    for (int view3D : {1, 0}) {
+        g_View3D = view3D;
+        d.Click(1092);
+        ASSERT_EQ(dlg->m_Shape.screenUp, 1) << view3D;
+        EXPECT_EQ(dlg->m_Shape.frameSet, view3D) << view3D;
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(dlg->m_Shape.frame[k], view3D ? camera[k] : identity[k]) << view3D << k;
+        d.Click(1092);
+        EXPECT_EQ(dlg->m_Shape.frame[1], 0.0);
+    }
+    d.Click(1092);
+    d.Click(1085);   // the cone off takes the box with it
+    EXPECT_EQ(dlg->m_Shape.screenUp, 0);
+    EXPECT_EQ(dlg->IsDlgButtonChecked(1092), BST_UNCHECKED);
+    std::copy_n(saved, 9, g_ViewProj.rotMatrix);
+    g_View3D = 0;
+    dlg->DestroyWindow();
 }
 
 // ---- The overlays --------------------------------------------------------------------------------
