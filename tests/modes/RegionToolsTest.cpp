@@ -17,6 +17,7 @@
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -514,4 +515,57 @@ TEST_F(RegionToolsTest, ABaseIsRegisteredAndADraggedMoveIsConfirmedAndUndone)
     dlg->DestroyWindow();
     for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(g_RndPoints[i].state & RND_STATE_MOVE_MARK, 0);
     EXPECT_FALSE(Modes().HasMode(MODE_MOVE_ROTATE));
+}
+
+TEST_F(RegionToolsTest, InTheThreeDViewTheHandlesFollowTheMouseAndATurnReadsTheScreen)
+{
+    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+    CMoveRotate* dlg = MoveRotateWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    dlg->m_State.baseIndex = 1;
+    std::copy_n(std::array<double, 3>{5, 5, 1}.data(), 3, dlg->m_State.base);
+    dlg->UpdateControls();
+    // A quarter turn of the mouse about the base, counter-clockwise on the
+    // screen, turns the points by -90 degrees in plan and in 3D alike.
+    for (int view3D : {0, 1}) {
+        if (view3D) {
+            g_View3D = 1;
+            g_ViewAzimuth = 0.3;
+            g_ViewElevation = -1.2;
+            g_ViewRequestPending = 1;
+            g_RequestedTargetZ = 1;
+            SetupViewCamera();
+        }
+        d.Click(1085);
+        POINT base, handle;
+        ASSERT_TRUE(dlg->HandlePositions(&base, &handle));
+        dlg->m_State.rotAngle = 0;
+        Drag(CPoint(base) + CPoint(60, 0), CPoint(base) + CPoint(0, -60));
+        EXPECT_NEAR(dlg->m_State.rotAngle, -90.0, 1e-9) << view3D;
+        d.Click(1085);
+    }
+    dlg->m_State.rotAngle = 0;
+
+    POINT base, handle;
+    ASSERT_TRUE(dlg->HandlePositions(&base, &handle));
+    const CPoint cursor = CPoint(base) + CPoint(handle.y - base.y, base.x - handle.x);   // a quarter turn on the screen
+    Modes().OnLButtonDown(MK_LBUTTON, handle);
+    Modes().OnMouseMove(MK_LBUTTON, CPoint(handle) + CPoint(3, 3));
+    Modes().OnMouseMove(MK_LBUTTON, handle);
+    EXPECT_NEAR(dlg->m_State.tiltDirection, 0.0, 1e-9);   // back on the handle: no jump
+    Modes().OnMouseMove(MK_LBUTTON, cursor);
+    Modes().OnLButtonUp(0, cursor);
+    ASSERT_TRUE(dlg->HandlePositions(&base, &handle));
+    const double turned = std::atan2(handle.y - base.y, handle.x - base.x) - std::atan2(cursor.y - base.y, cursor.x - base.x);
+    EXPECT_LT(std::fabs(std::remainder(turned, 2 * 3.14159265358979323846)), 0.05);   // the handle is under the mouse
+
+    // The tilt handle lifted to the slope mark reads a slope of 0.1.
+    dlg->m_State.tiltDirection = 0;
+    POINT tilt, foot, ref;
+    ASSERT_TRUE(dlg->TiltPositions(&tilt, &foot, &ref));
+    Drag(tilt, ref);
+    EXPECT_NEAR(dlg->m_State.tiltAngle, std::atan(0.1) * 180 / 3.14159265358979323846, 0.01);
+    dlg->DestroyWindow();
+    LoadPlanView(800, 500, 40, 5, 5);
 }
