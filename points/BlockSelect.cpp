@@ -17,6 +17,7 @@
 #include "render/ViewProjection.h"
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
+#include "ui/DlgTips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,7 @@ BOOL CBlockSelect::OnInitDialog()
     g_RegionLassoMode = 0;
     CheckDlgButton(IDC_RECT, BST_CHECKED);
     CheckDlgButton(IDC_INVALID, BST_CHECKED);
+    AddDlgTips(m_Tips, this, {{IDC_INVERT, "選択領域と非選択領域を反転"}, {IDC_FREE, "自由選択"}, {IDC_RECT, "矩形選択"}});
     UpdateControls();
     return TRUE;
 }
@@ -166,6 +168,7 @@ void CBlockSelect::OnClose() { DestroyWindow(); }
 
 BOOL CBlockSelect::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN) {
         if (msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
         const bool inName = ::GetFocus() == ::GetDlgItem(m_hWnd, IDC_NAME);

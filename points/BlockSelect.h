@@ -54,6 +54,7 @@ public:
     int32_t m_RotationSign = 1;
     double m_ConeAngleAtPress = 0;
     std::vector<POINT> m_HandleLine;   // the inverting line of a centre or range handle drag
+    CToolTipCtrl m_Tips;
 
 protected:
     void OnProtect();

@@ -14,6 +14,7 @@
 #include "points/RegionOverlay.h"
 #include "points/RegionRange.h"
 #include "points/VisiblePoints.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
@@ -568,4 +569,36 @@ TEST_F(RegionToolsTest, InTheThreeDViewTheHandlesFollowTheMouseAndATurnReadsTheS
     EXPECT_NEAR(dlg->m_State.tiltAngle, std::atan(0.1) * 180 / 3.14159265358979323846, 0.01);
     dlg->DestroyWindow();
     LoadPlanView(800, 500, 40, 5, 5);
+}
+
+TEST_F(RegionToolsTest, TheIconButtonsOfBothRegionWindowsShowTheirTips)
+{
+    new CBlockSelect;
+    CBlockDelete* del = OpenBlockDelete();
+    const struct {
+        CWnd* dlg;
+        CToolTipCtrl* tips;
+        int id;
+        const char8_t* text;
+    } cases[] = {
+        {g_BlockSelectDlg, &g_BlockSelectDlg->m_Tips, 1055, u8"選択領域と非選択領域を反転"},
+        {g_BlockSelectDlg, &g_BlockSelectDlg->m_Tips, 1078, u8"自由選択"},
+        {del, &del->m_Tips, 1640, u8"矩形選択"},
+        {del, &del->m_Tips, 1578, u8"中心座標をランダム点から選択"},
+    };
+    for (const auto& c : cases) {
+        MSG move{};
+        move.hwnd = ::GetDlgItem(c.dlg->m_hWnd, c.id);
+        move.message = WM_MOUSEMOVE;
+        move.lParam = MAKELPARAM(3, 3);
+        CRect r;
+        ::GetWindowRect(move.hwnd, &r);
+        ::SetCursorPos(r.left + 3, r.top + 3);
+        c.tips->RelayEvent(&move);
+        c.tips->Popup();
+        CString text;
+        c.tips->GetWindowText(text);
+        EXPECT_EQ(Cp932ToUtf8(text.GetString()), U8(c.text)) << c.id;
+    }
+    g_BlockSelectDlg->DestroyWindow();
 }
