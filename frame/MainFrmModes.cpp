@@ -276,6 +276,7 @@ void CMainFrame::OnModeCommand(UINT id)
     case ID_CONTOUR_TOOL: ToggleViewMode(MODE_CALC_CONTOUR, "等高線", DLG_CONTOUR, WindowBinding::Bound); break;
     case ID_TEXT_FLAGS: ToggleViewMode(MODE_TEXT_FLG, "テキストフラグ", DLG_TEXT_FLAG, WindowBinding::Bound); break;
     case ID_WATER_SIMULATION: WaterSimulation(); break;
+    case ID_ALL_VIEW: ToggleViewMode(MODE_ALL_VIEW, "全体図", DLG_ALL_VIEW, WindowBinding::Bound); break;
     case ID_TUNNEL: TunnelDevelopment(); break;
     case ID_SOLAR_PANEL:
         ToggleViewMode(MODE_SOLAR_PANEL, "ソーラーパネルレイアウト", DLG_SOLAR_PANEL, WindowBinding::Bound);
@@ -308,6 +309,7 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
         EnableAndCheck(ui, g_TriLineCount >= WATER_SIM_MIN_LINES, ModeRuns(MODE_WATER_SIMULATE) || g_WaterSimDlg);
         break;
     case ID_TUNNEL: EnableAndCheck(ui, true, ModeRuns(MODE_TURN_TUNNEL) || g_TunnelDlg); break;
+    case ID_ALL_VIEW: EnableAndCheck(ui, true, ModeRuns(MODE_ALL_VIEW)); break;
     case ID_SOLAR_PANEL:
         // Below one TIN line disabled with the check mark left as it is.
         ui->Enable(g_TriLineCount >= SOLAR_PANEL_MIN_LINES);

@@ -13,6 +13,7 @@
 #include "modes/RndMassChange.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
+#include "modes/TraceMasterMode.h"
 #include "modes/ViewModes.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
@@ -92,7 +93,7 @@ stModeRow g_ModeTable[] = {
     {MODE_MAIN_COLOR_SET, "CEModeMainColorSet", nullptr},
     {MODE_SETTING, "CEModeSetting", MakeMode<CEModeSetting>},
     {MODE_CROSS_ODN, "CEModeCrossOdn", nullptr},
-    {MODE_TRACE_MASTER, "CEModeTraceMaster", nullptr},
+    {MODE_TRACE_MASTER, "CEModeTraceMaster", MakeMode<CEModeTraceMaster>},
     {MODE_SOLAR_PANEL, "CEModeSolarPanel", nullptr},
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},
     {MODE_HMAP_LIST, "CEModeHmapList", nullptr},

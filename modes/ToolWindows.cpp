@@ -5,6 +5,7 @@
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
+#include "ui/AllViewDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -56,6 +57,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
     {DLG_MOVE_ROTATE, &g_MoveRotateDlg, [](CWnd*) { new CMoveRotate; }},
+    {DLG_ALL_VIEW, &g_AllViewDlg, [](CWnd*) { new CAllViewDlg; }},
 };
 
 stToolWindow* Find(int dialogId)

@@ -11,6 +11,14 @@
 
 extern int32_t g_ShowSections;   // non-zero: the section lines are drawn
 extern int32_t g_SectionsComputed;   // non-zero: section data exist (computed or read)
+// One picked end of the quick-section and tower line: world X, Y, Z and the
+// client pixel where it was picked.
+struct stLineEnd {
+    double X, Y, Z;
+    double screenX, screenY;
+};
+static_assert(sizeof(stLineEnd) == 40);
+extern stLineEnd g_LineEnds[2];      // start and end; g_QdnClickCount says how many are set
 extern int32_t g_QdnClickCount;      // ends picked for the quick section and the tower line: 0, 1 or 2
 extern int32_t g_OdnShownCount;      // sections placed on a route station
 extern double g_ExtractWidth;        // metres: the band around a section line whose random points are taken
