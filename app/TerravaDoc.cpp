@@ -304,7 +304,7 @@ void LoadProbedCompanions(const CReadFile& found)
     NoteIfPresent(unread, base + ".TFG");
     if (found.m_ImageKind) LoadBackgroundImage(g_DataFilePath);
     if (found.m_Contours) LoadContFiles();
-    if (found.m_Dxf) ReadBackgroundDxf(base + ".DXF", stDxfReadOptions{}, false);
+    if (found.m_Dxf) ReadBackgroundDxf(base + ".DXF", DefaultDxfReadOptions(), false);
     SetColoringStartKeys();
     ReportUnreadCompanions(unread);
 }

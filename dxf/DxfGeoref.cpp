@@ -3,6 +3,9 @@
 #include "dxf/DxfGeoref.h"
 
 #include "app/DataStore.h"
+#include "background/BackImage.h"
+#include "background/Placement.h"
+#include "background/RasterTracer.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
 #include "platform/afx/Afx.h"
@@ -39,11 +42,81 @@ double Column(const char* line, size_t from, size_t width)
     return std::atof(field);
 }
 
+// The working image size of the corner form.
+constexpr int32_t CORNER_IMAGE_SIZE = 1024;
+constexpr double CORNER_MIN_APART = 1e-12;
+
+// Sets the shared corner transform from the corner form's corners (NW, NE, SW, SE).
+bool CornerTransformReady(const stDxfGeoref& g)
+{
+    g_RasterTracer.width = g_RasterTracer.height = CORNER_IMAGE_SIZE;
+    const double(*c)[2] = g.corners;
+    return g_RasterTracer.SetCorners(c[0][0], c[0][1], c[1][0], c[1][1], c[2][0], c[2][1], c[3][0], c[3][1]);
+}
+
+// Points 1..3 apart and not in a line.
+int CheckThreePoints(const double p[][2])
+{
+    const double ax = p[1][0] - p[0][0], ay = p[1][1] - p[0][1];
+    const double len = std::hypot(ax, ay);
+    if (!(len > CORNER_MIN_APART)) return -1;
+    const double off = std::fabs(ax * (p[2][1] - p[0][1]) - ay * (p[2][0] - p[0][0])) / len;
+    return off > CORNER_MIN_APART ? 0 : -2;
+}
+
 }  // namespace
+
+int FitDxfCornerTransform()
+{
+    stDxfGeoref& g = g_DxfGeoref;
+    g.projective = 0;
+    g.inForce = 0;
+    const int n = g.pointFlag[3] ? 4 : 3;
+    if (n == 3) {
+        if (int bad = CheckThreePoints(g.drawing)) return bad;
+        if (int bad = CheckThreePoints(g.survey)) return bad;
+    }
+    // Normalised to a square of side s from the drawing minimum (only the points in use).
+    double minX = g.drawing[0][0], maxX = minX, minY = g.drawing[0][1], maxY = minY;
+    for (int i = 1; i < n; ++i) {
+        minX = std::min(minX, g.drawing[i][0]), maxX = std::max(maxX, g.drawing[i][0]);
+        minY = std::min(minY, g.drawing[i][1]), maxY = std::max(maxY, g.drawing[i][1]);
+    }
+    const double spanX = maxX - minX > 0 ? maxX - minX : 1;
+    const double s = std::max(spanX, maxY - minY);
+    // The placement fit works on the main image's record: a virtual image takes its place.
+    const stBackImage saved = g_MainImage;
+    stBackImage& r = g_MainImage;
+    r = stBackImage{};
+    r.width = r.height = CORNER_IMAGE_SIZE;
+    for (int i = 0; i < n; ++i) {
+        r.imageCtl[i][0] = (g.drawing[i][1] - minY) * CORNER_IMAGE_SIZE / s;
+        r.imageCtl[i][1] = (g.drawing[i][0] - minX) * CORNER_IMAGE_SIZE / s;
+        r.groundCtl[i][0] = g.survey[i][0];
+        r.groundCtl[i][1] = g.survey[i][1];
+        r.ctlSet[i] = 1;
+    }
+    const int fit = n == 4 ? FitImagePlacementProjective() : FitImagePlacement();
+    const stBackImage placed = g_MainImage;
+    g_MainImage = saved;
+    if (fit != 0) return fit;
+    const double* corner[4] = {placed.cornerNW, placed.cornerNE, placed.cornerSW, placed.cornerSE};
+    for (int i = 0; i < 4; ++i) g.corners[i][0] = corner[i][0], g.corners[i][1] = corner[i][1];
+    if (!CornerTransformReady(g)) return CTL_COINCIDENT;
+    g.projective = -1;
+    g.inForce = 1;
+    g.a = g.b = s;
+    g.tx = minX, g.ty = minY;
+    const double dY = g.corners[3][0] - g.corners[2][0], dX = g.corners[3][1] - g.corners[2][1];
+    g.rotationDeg = -std::atan2(dX, dY) * 180 / PI + 0.0;
+    g.scale = std::hypot(dX, dY) / s;
+    return 0;
+}
 
 int ComputeDxfTransform(int32_t report)
 {
     stDxfGeoref& g = g_DxfGeoref;
+    if (g.pointFlag[0] == 2 && FitDxfCornerTransform() == 0) return 0;
     if (!g.pointFlag[2]) return 0;
     const int n = g.pointFlag[3] ? 4 : 3;
     double mx = 0, my = 0, mX = 0, mY = 0;
@@ -98,6 +171,13 @@ std::string DxfTransformReport()
 void ApplyDxfTransform(int32_t lastFileOnly)
 {
     const stDxfGeoref g = g_DxfGeoref;
+    if (g.projective) {
+        if (!CornerTransformReady(g)) return;
+        ForRecords(lastFileOnly, [&](stDxfVertex& r) {
+            g_RasterTracer.MapToGround((r.origY - g.ty) / g.a, (r.origX - g.tx) / g.a, &r.Y, &r.X);
+        });
+        return;
+    }
     ForRecords(lastFileOnly, [&](stDxfVertex& r) {
         r.X = g.a * r.origX + g.b * r.origY + g.tx;
         r.Y = -g.b * r.origX + g.a * r.origY + g.ty;
@@ -120,6 +200,13 @@ void ResetDxfTransform(int32_t lastFileOnly)
 void SurveyToDxfPoint(double Y, double X, double* x, double* y)
 {
     const stDxfGeoref& g = g_DxfGeoref;
+    if (g.projective && g.a > 0 && CornerTransformReady(g)) {
+        double u = 0, v = 0;
+        g_RasterTracer.MapFromGround(Y, X, &u, &v);
+        *x = g.tx + g.a * v;
+        *y = g.ty + g.a * u;
+        return;
+    }
     const double d = g.a * g.a + g.b * g.b;
     if (d == 0) {
         *x = X, *y = Y;

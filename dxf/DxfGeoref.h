@@ -1,6 +1,6 @@
 #pragma once
-// The georeference of the background drawing: a similarity transform fitted to
-// three or four control points (drawing position, survey position), applied to
+// The georeference of the background drawing: a similarity transform (or a
+// four-corner form) fitted to three or four control points (drawing position, survey position), applied to
 // the store's records and kept beside the drawing in its ".DXI" file.
 
 #include <cstdint>
@@ -9,7 +9,12 @@
 // Fits the similarity transform to control points 1..3 (1..4 when point 4 is set)
 // of g_DxfGeoref; nothing changes with fewer than three. With report, shows the
 // result (means, coefficients, rotation, scale and residuals).
+// Point 1's flag 2 asks for the corner form first (see FitDxfCornerTransform).
 int ComputeDxfTransform(int32_t report);
+// The corner form: the drawing square through the image-placement fit (projective
+// with four points, a parallelogram with three). 0 done; -1 points 1 and 2
+// coincide, -2 three points in a line, otherwise the placement fit's result.
+int FitDxfCornerTransform();
 // The report text of the last fit (what ComputeDxfTransform(1) shows).
 std::string DxfTransformReport();
 // X, Y of every record (or of those from g_DxfFirstOfFile on) from origX, origY.

@@ -14,8 +14,11 @@
 #include "dxf/DxfStore.h"
 #include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/text/Cp932.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -32,6 +35,13 @@ int32_t g_DxfFirstOfFile = 0;
 char g_DxfFilePath[260] = {};
 char g_VectorFileName[260] = {};
 int32_t g_DxfSplineDensity = 40;
+
+stDxfReadOptions DefaultDxfReadOptions()
+{
+    stDxfReadOptions o;
+    o.splineDensity = g_DxfSplineDensity;
+    return o;
+}
 
 namespace {
 
@@ -163,6 +173,7 @@ class CPairSource {
 public:
     explicit CPairSource(const char* path) : m_lines(path) {}
     bool Opened() const { return m_lines.Opened(); }
+    uint64_t BytesDone() const { return m_lines.BytesDone(); }
     bool Failed() const { return m_lines.Failed(); }
     // The next pair; false at the end of the file or on a code line that is no number.
     bool Next(int& code, std::string_view& value)
@@ -200,7 +211,10 @@ private:
 
 class CDxfReader {
 public:
-    CDxfReader(const char* path, const stDxfReadOptions& options) : m_src(path), m_opt(options) {}
+    CDxfReader(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress)
+        : m_src(path), m_progress(progress), m_opt(options)
+    {
+    }
     DxfReadResult Run();
 
 private:
@@ -236,6 +250,7 @@ private:
     void FinishPolyline();
 
     CPairSource m_src;
+    const DxfReadProgress& m_progress;
     const stDxfReadOptions& m_opt;
     CTextDecoder m_decode;
     int32_t m_target = 0;      // 0 nothing stored, 1 block store, 2 vertex store
@@ -283,6 +298,7 @@ DxfReadResult CDxfReader::Run()
             continue;
         }
         if (code != 0) continue;
+        if (m_progress) m_progress(m_src.BytesDone());
         e.type.assign(Trim(value));
         if (e.type == "EOF") {
             m_sawEof = true;
@@ -515,6 +531,11 @@ void CDxfReader::Insert(const stEntity& e)
     const double rotation = e.Real(50);
     const double c = std::cos(rotation * M_PI / 180), s = std::sin(rotation * M_PI / 180);
 
+    // What a block draws on layer "0" belongs to the layer it is inserted on.
+    int32_t layerZero = -1;
+    for (const stDxfLayer& l : g_DxfLayers)
+        if (Trim(l.name) == "0") layerZero = l.number;
+
     const stDxfVertex* blocks = static_cast<const stDxfVertex*>(GlobalLock(g_DxfBlockMem));
     if (!blocks) return;
     bool inside = false;
@@ -555,6 +576,7 @@ void CDxfReader::Insert(const stEntity& e)
         r.Z = (b.Z - bz) * sz + insZ;
         r.textAngle = m_opt.axisMode == 0 ? rotation + b.textAngle : 90 - b.textAngle - rotation;
         r.colour = colour;
+        if (r.layer == layerZero) r.layer = layerNumber;
         GlobalUnlock(g_DxfVertices);
     }
     GlobalUnlock(g_DxfBlockMem);
@@ -593,8 +615,15 @@ void CDxfReader::Spline(const stEntity& e)
     std::vector<stDxfPoint> control, fit;
     std::vector<double> knots, weights;
     double x = 0, fx = 0;
+    stDxfPoint startTangent{}, endTangent{};
     for (const stPair& p : e) {
         switch (p.code) {
+        case 12: startTangent.x = ToDouble(p.value); break;
+        case 22: startTangent.y = ToDouble(p.value); break;
+        case 32: startTangent.z = ToDouble(p.value); break;
+        case 13: endTangent.x = ToDouble(p.value); break;
+        case 23: endTangent.y = ToDouble(p.value); break;
+        case 33: endTangent.z = ToDouble(p.value); break;
         case 10: x = ToDouble(p.value); break;
         case 20: control.push_back({x, ToDouble(p.value), 0}); break;
         case 30: if (!control.empty()) control.back().z = ToDouble(p.value); break;
@@ -619,11 +648,12 @@ void CDxfReader::Spline(const stEntity& e)
         const int made = EvaluateDxfBSpline(control, weights, knots, m_opt.splineDensity, m_points);
         if (made >= 2) StoreElement(head, m_points, -1);
         else if (made >= 0) StoreElement(head, control, -1);
-    } else if (control.size() >= 2) {
-        StoreElement(head, control, -1);
-    } else if (fit.size() >= 2) {
-        // The curve through the fit points, drawn along its chords.
-        StoreElement(head, fit, -1);
+    } else if (control.size() >= 2 || fit.size() >= 2) {
+        // Without knots, the curve through the points (the fit points when there are no others).
+        std::vector<stDxfPoint>& through = control.size() >= 2 ? control : fit;
+        if (EvaluateDxfFitSpline(through, startTangent, endTangent, m_opt.splineDensity, m_points) >= 2)
+            StoreElement(head, m_points, -1);
+        else StoreElement(head, through, -1);
     }
     m_extentsOn = extentsWere;
 }
@@ -827,7 +857,40 @@ std::string CleanDxfText(const std::string& s, bool mtext)
     return out;
 }
 
+namespace {
+
+// Fewest text bytes a vertex of a drawing takes ("10\nx\n20\ny\n" with short numbers).
+constexpr uint64_t MIN_VERTEX_TEXT_BYTES = 16;
+constexpr int64_t MIN_RESERVED_RECORDS = 10000;
+
+// One growth sized from the file spares a large drawing the copies of the
+// stepwise growth (the room beyond what is written stays untouched). When it is
+// refused, the stepwise growth does the work as before.
+uint64_t FileBytes(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (!GetFileAttributesEx(path, GetFileExInfoStandard, &info)) return 0;
+    return (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+void ReserveForFile(const char* path)
+{
+    const uint64_t bytes = FileBytes(path);
+    const int64_t records = int64_t(bytes / MIN_VERTEX_TEXT_BYTES);
+    if (records < MIN_RESERVED_RECORDS) return;
+    const int64_t wanted = int64_t(g_DxfVertexCount) + records + 1;
+    if (wanted > INT32_MAX / DXF_VERTEX_BYTES || wanted <= g_DxfVertexCapacity) return;
+    if (ResizeDxfVertexArray(int32_t(wanted)) == 0) g_DxfVertexCapacity = int32_t(wanted);
+}
+
+}  // namespace
+
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options)
+{
+    return ReadDxfIntoStore(path, options, DxfReadProgress{});
+}
+
+DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress)
 {
     if (IsBinaryDxf(path)) return DxfReadResult::Binary;
     CopyPath(g_DxfFilePath, path);
@@ -839,8 +902,9 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
     g_DxfFirstOfFile = g_DxfVertexCount + 1;
     // Block definitions belong to the file that holds them.
     g_DxfBlockCount = 0;
+    ReserveForFile(path);
 
-    CDxfReader reader(path, options);
+    CDxfReader reader(path, options, progress);
     const DxfReadResult result = reader.Run();
     if (result != DxfReadResult::Ok) {
         // Nothing of a file that failed stays; earlier drawings do.
@@ -865,7 +929,21 @@ bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool a
 {
     if (askDiscard && g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES)
         DiscardDxfStore();
-    const DxfReadResult result = ReadDxfIntoStore(path, options);
+    DxfReadResult result;
+    {
+        // The bar in the status bar; the frame takes no input while the file is read.
+        const uint64_t bytes = FileBytes(path);
+        CProgressBar bar("DXF 読込中 ", 40, bytes > 0 ? bytes - 1 : 0);
+        CProgressPacer pace(&bar);
+        CWnd* main = AfxGetMainWnd();
+        bool disabled = false;
+        result = ReadDxfIntoStore(path, options, [&](uint64_t done) {
+            if (!pace.Tick(done)) return;
+            if (main && !disabled) main->EnableWindow(FALSE), disabled = true;
+        });
+        if (disabled) main->EnableWindow(TRUE);
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    }
     char text[400];
     switch (result) {
     case DxfReadResult::Ok: return true;

@@ -4,6 +4,7 @@
 // colour; blocks are expanded where they are inserted and curves become chords.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct stDxfReadOptions {
@@ -41,6 +42,13 @@ enum class DxfReadResult {
 // the user wants that). Sets g_DxfFirstOfFile, the file-name globals and, when
 // records were read, resets the georeference flags and shows the drawing.
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options);
+// The same, telling progress the bytes of the file read so far at each entity.
+using DxfReadProgress = std::function<void(uint64_t bytesDone)>;
+DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress);
+
+// The options a read without the options dialog takes (the spline density kept
+// from the dialog's last use).
+stDxfReadOptions DefaultDxfReadOptions();
 
 // The reader with its messages: asks (askDiscard) whether to discard a drawing
 // already held, reads, and reports a file it could not read or that was too

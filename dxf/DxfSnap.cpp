@@ -103,12 +103,98 @@ int32_t SnapToDxfVertex(int sx, int sy, double* X, double* Y, int* px, int* py)
     return best;
 }
 
+namespace {
+
+// The foot of (pX, pY) on the line of segment ab, its elevation along the segment
+// and its screen position.
+void FootOnSegment(const stDxfVertex& a, const stDxfVertex& b, double pX, double pY, double* X, double* Y,
+                   double* Z, int* px, int* py)
+{
+    double dist;
+    DistPointToLine(a.X, a.Y, b.X, b.Y, pX, pY, &dist, X, Y);
+    const double len = std::hypot(b.X - a.X, b.Y - a.Y);
+    *Z = len > 1e-7 ? a.Z + std::hypot(*X - a.X, *Y - a.Y) / len * (b.Z - a.Z) : a.Z;
+    WorldToScreen(*X, *Y, px, py);
+}
+
+// The 3D view: the segment whose picture passes nearest the click (within 10
+// pixels of its line, the foot on it), and the point of it under the click.
+int32_t SnapToDxfLine3D(const CLockedStore& v, int sx, int sy, double* X, double* Y, double* Z, int* px, int* py)
+{
+    const stScreenProjection projection;
+    int32_t best = 0;
+    double bestDist = 0, bestT = 0;
+    for (int32_t i = 2; i <= g_DxfVertexCount; ++i) {
+        if (!v.EndsSegment(i)) continue;
+        const stDxfVertex &a = v[i - 1], &b = v[i];
+        POINT ca, cb;
+        if (ClipProjectSegment3D(&g_ViewProj, a.X, a.Y, a.Z, b.X, b.Y, b.Z, &ca, &cb) == SEGMENT_OUTSIDE_3D) continue;
+        int ax, ay, bx, by;
+        float da = 0, db = 0;
+        ProjectXYZDepth(&g_ViewProj, a.X, a.Y, a.Z, &ax, &ay, &da);
+        ProjectXYZDepth(&g_ViewProj, b.X, b.Y, b.Z, &bx, &by, &db);
+        if (ax == bx && ay == by) continue;
+        double dist, fx, fy;
+        int pos = SEG_POS_OUTSIDE;
+        DistPointToSegment(ax, ay, bx, by, sx, sy, 10, &dist, &fx, &fy, &pos);
+        if (pos == SEG_POS_OUTSIDE || (best != 0 && dist >= bestDist)) continue;
+        // The fraction on the screen, then along the segment: depths undo the perspective.
+        const double len2 = double(bx - ax) * (bx - ax) + double(by - ay) * (by - ay);
+        const double ts = std::clamp(((sx - ax) * double(bx - ax) + (sy - ay) * double(by - ay)) / len2, 0.0, 1.0);
+        const double w = ts * da + (1 - ts) * db;
+        best = i;
+        bestDist = dist;
+        bestT = da > 0 && db > 0 && w > 0 ? ts * da / w : ts;
+    }
+    if (!best) return 0;
+    const stDxfVertex &a = v[best - 1], &b = v[best];
+    *X = a.X + bestT * (b.X - a.X);
+    *Y = a.Y + bestT * (b.Y - a.Y);
+    *Z = a.Z + bestT * (b.Z - a.Z);
+    POINT at;
+    const double world[3] = {*X, *Y, *Z};
+    if (ProjectPoint(&g_ViewProj, world, &at) == 0) *px = at.x, *py = at.y;
+    return best;
+}
+
+}  // namespace
+
+int32_t SnapToDxfFlatLine(double pX, double pY, double* X, double* Y, double* Z, int* px, int* py)
+{
+    *X = *Y = *Z = 0;
+    *px = *py = 0;
+    CLockedStore v;
+    if (!v) return 0;
+    const double limit = 60 / (g_ViewScale > 0 ? g_ViewScale : 1);
+    int32_t best = 0;
+    double bestDist = 0;
+    for (int32_t i = 2; i <= g_DxfVertexCount; ++i) {
+        if (!v.EndsSegment(i)) continue;
+        const stDxfVertex &a = v[i - 1], &b = v[i];
+        if (std::fabs(a.Z) > 0.0001 || std::fabs(b.Z) > 0.0001) continue;
+        double dist, fx, fy;
+        int pos = SEG_POS_OUTSIDE;
+        DistPointToSegment(a.X, a.Y, b.X, b.Y, pX, pY, 0.01, &dist, &fx, &fy, &pos);
+        if (pos == SEG_POS_OUTSIDE || dist >= limit) continue;
+        if (best == 0 || dist < bestDist) best = i, bestDist = dist;
+    }
+    if (best) FootOnSegment(v[best - 1], v[best], pX, pY, X, Y, Z, px, py);
+    return best;
+}
+
 int32_t SnapToDxfLine(int sx, int sy, double* X, double* Y, double* Z, int* px, int* py)
 {
     *X = *Y = *Z = 0;
     *px = *py = 0;
     CLockedStore v;
     if (!v) return 0;
+    if (g_View3D) {
+        // Lines drawn flat first, where the click meets the plane of the view centre.
+        double wX, wY;
+        if (PickPointOnPlaneZ(g_DxfPick.clickX, g_DxfPick.clickY, g_ViewCenterZ, &wX, &wY) == PLANE_PICK_HIT)
+            if (int32_t flat = SnapToDxfFlatLine(wX, wY, X, Y, Z, px, py)) return flat;
+        return SnapToDxfLine3D(v, sx, sy, X, Y, Z, px, py);
+    }
     double cX, cY;
     ScreenToWorld(sx, sy, &cX, &cY);
     int32_t best = 0;
@@ -125,14 +211,45 @@ int32_t SnapToDxfLine(int sx, int sy, double* X, double* Y, double* Z, int* px, 
             bestDist = dist;
         }
     }
-    if (!best) return 0;
-    const stDxfVertex &a = v[best - 1], &b = v[best];
-    double dist;
-    DistPointToLine(a.X, a.Y, b.X, b.Y, cX, cY, &dist, X, Y);
-    const double len = std::hypot(b.X - a.X, b.Y - a.Y);
-    *Z = len > 1e-7 ? a.Z + std::hypot(*X - a.X, *Y - a.Y) / len * (b.Z - a.Z) : a.Z;
-    WorldToScreen(*X, *Y, px, py);
+    if (best) FootOnSegment(v[best - 1], v[best], cX, cY, X, Y, Z, px, py);
     return best;
+}
+
+int32_t FindDxfCrossingOnDrag(int32_t first, int sx1, int sy1, int sx2, int sy2, int32_t* elementFirst,
+                              int32_t* elementLast, double* X, double* Y, double* distance)
+{
+    *elementFirst = *elementLast = 0;
+    *X = *Y = *distance = 0;
+    CLockedStore v;
+    if (!v || g_DxfVertexCount < first || first < 1) return 0;
+    double x1, y1, x2, y2;
+    ScreenToWorld(sx1, sy1, &x1, &y1);
+    ScreenToWorld(sx2, sy2, &x2, &y2);
+    *elementLast = g_DxfVertexCount;
+    int32_t found = 0, start = first;
+    for (int32_t i = first; i <= g_DxfVertexCount; ++i) {
+        if (v[i].kind == DXF_KIND_FIRST) {
+            if (found) break;
+            start = i;
+        }
+        if (i == first || !v.EndsSegment(i)) continue;
+        const stDxfVertex &a = v[i - 1], &b = v[i];
+        double x = 0, y = 0;
+        int miss = 1;
+        const int r = IntersectSegments(a.X, a.Y, b.X, b.Y, x1, y1, x2, y2, 0, 0.00001, 0.00001, &x, &y, &miss);
+        if (r == 8 || r == 12 || miss != 0) continue;
+        found = i;
+        *elementFirst = start;
+        *X = x, *Y = y;
+        *distance = std::hypot(x - x1, y - y1);
+    }
+    if (!found) return 0;
+    for (int32_t i = *elementFirst + 1; i <= g_DxfVertexCount; ++i)
+        if (v[i].kind != DXF_KIND_CONTINUE) {
+            *elementLast = i - 1;
+            break;
+        }
+    return found;
 }
 
 int32_t SnapToDxfSegmentMidpoint(int sx, int sy, double* X, double* Y)

@@ -91,3 +91,134 @@ int EvaluateDxfBSpline(const std::vector<stDxfPoint>& control, const std::vector
     out.push_back(DeBoor(p, lastSpan, knots[size_t(n)], control, weights, knots));
     return int(out.size() - first);
 }
+
+namespace {
+
+constexpr double SHORT_CHORD = 1e-4;
+
+double PlaneDistance(const stDxfPoint& a, const stDxfPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+stDxfPoint Between(const stDxfPoint& a, const stDxfPoint& b, double t)
+{
+    return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0};
+}
+
+// Node derivatives (with respect to chord length) of one coordinate: the
+// tridiagonal system of a C2 curve through the nodes, with the given end
+// derivatives, solved by elimination.
+std::vector<double> NodeDerivatives(const std::vector<double>& y, const std::vector<double>& h, double d0, double dn)
+{
+    const size_t m = y.size();
+    std::vector<double> D(m, 0.0);
+    D[0] = d0;
+    D[m - 1] = dn;
+    if (m < 3) return D;
+    // Rows 1..m-2: h[k] D[k-1] + 2 (h[k-1] + h[k]) D[k] + h[k-1] D[k+1] = r[k].
+    std::vector<double> c(m, 0.0), r(m, 0.0);
+    for (size_t k = 1; k + 1 < m; ++k) {
+        double diag = 2 * (h[k - 1] + h[k]);
+        double rhs = 3 * (h[k - 1] / h[k] * (y[k + 1] - y[k]) + h[k] / h[k - 1] * (y[k] - y[k - 1]));
+        double upper = h[k - 1];
+        if (k == 1) rhs -= h[k] * D[0];
+        else {
+            diag -= h[k] * c[k - 1];
+            rhs -= h[k] * r[k - 1];
+        }
+        if (k + 2 == m) {
+            rhs -= upper * D[m - 1];
+            upper = 0;
+        }
+        c[k] = upper / diag;
+        r[k] = rhs / diag;
+    }
+    for (size_t k = m - 2; k >= 1; --k) {
+        D[k] = r[k] - (k + 2 < m ? c[k] * D[k + 1] : 0);
+        if (k == 1) break;
+    }
+    return D;
+}
+
+}  // namespace
+
+int EvaluateDxfFitSpline(const std::vector<stDxfPoint>& P, const stDxfPoint& startTangent,
+                         const stDxfPoint& endTangent, int density, std::vector<stDxfPoint>& out)
+{
+    const size_t n = P.size();
+    if (n < 2) return 0;
+    const bool closed = P[n - 1].x == P[0].x && P[n - 1].y == P[0].y && P[n - 1].z == P[0].z;
+    auto given = [&](const stDxfPoint& t) { return !closed && (t.x != 0 || t.y != 0 || t.z != 0); };
+    double L = 0;
+    for (size_t i = 1; i < n; ++i) L += PlaneDistance(P[i - 1], P[i]);
+    const double Q = L / (2.0 * double(n - 1));
+
+    // Nodes: the points, with extra nodes on long chords and beside very unequal ones.
+    std::vector<stDxfPoint> nodes;
+    bool leadIn = false;
+    if (closed && n >= 3) {
+        const double c = PlaneDistance(P[n - 2], P[n - 1]), h = PlaneDistance(P[0], P[1]);
+        if (c > SHORT_CHORD && h > SHORT_CHORD && c / h > 4) nodes.push_back(Between(P[n - 1], P[n - 2], 1 + 2 * h / c));
+        else nodes.push_back(c > Q ? Between(P[n - 2], P[n - 1], 0.5) : P[n - 2]);
+        leadIn = true;
+    }
+    nodes.push_back(P[0]);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const double u = PlaneDistance(P[i - 1], P[i]), v = PlaneDistance(P[i], P[i + 1]);
+        const double r = u <= SHORT_CHORD || v <= SHORT_CHORD ? -1 : u / v;
+        if (u > Q) nodes.push_back(Between(P[i - 1], P[i], 0.5));
+        if (r > 4) nodes.push_back(Between(P[i], P[i - 1], 2 * v / u));
+        if (u > SHORT_CHORD) nodes.push_back(P[i]);
+        if (r > SHORT_CHORD && r < 0.25) nodes.push_back(Between(P[i], P[i + 1], 2 * u / v));
+    }
+    const double c = PlaneDistance(P[n - 2], P[n - 1]);
+    if (c > SHORT_CHORD) {
+        if (c > Q) nodes.push_back(Between(P[n - 2], P[n - 1], 0.5));
+        nodes.push_back(P[n - 1]);
+    }
+    bool leadOut = false;
+    if (closed && n >= 3 && PlaneDistance(P[1], nodes.back()) > SHORT_CHORD) {
+        nodes.push_back(P[1]);
+        leadOut = true;
+    }
+    for (stDxfPoint& p : nodes) p.z = 0;
+
+    // One system over all nodes (linear in their number); chords too short are merged away.
+    std::vector<stDxfPoint> kept;
+    for (const stDxfPoint& p : nodes)
+        if (kept.empty() || PlaneDistance(kept.back(), p) > SHORT_CHORD) kept.push_back(p);
+    const size_t m = kept.size();
+    const size_t firstOut = out.size();
+    if (m < 2) return 0;
+    std::vector<double> h(m - 1), xs(m), ys(m);
+    for (size_t k = 0; k < m; ++k) xs[k] = kept[k].x, ys[k] = kept[k].y;
+    for (size_t k = 0; k + 1 < m; ++k) h[k] = PlaneDistance(kept[k], kept[k + 1]);
+    std::vector<double> Dx(m, 0.0), Dy(m, 0.0);
+    if (m >= 4) {
+        auto endSlope = [&](bool start, const stDxfPoint& tangent, const std::vector<double>& y, bool isX) {
+            if (given(tangent)) {
+                const double len = std::hypot(tangent.x, tangent.y);
+                return len > 0 ? (isX ? tangent.x : tangent.y) / len : 0.0;
+            }
+            return start ? (y[1] - y[0]) / (2 * h[0]) : (y[m - 1] - y[m - 2]) / (2 * h[m - 2]);
+        };
+        Dx = NodeDerivatives(xs, h, endSlope(true, startTangent, xs, true), endSlope(false, endTangent, xs, true));
+        Dy = NodeDerivatives(ys, h, endSlope(true, startTangent, ys, false), endSlope(false, endTangent, ys, false));
+    }
+    const stSplineSampling s = DxfSplineSampling(density);
+    const size_t firstSeg = leadIn ? 1 : 0;
+    const size_t endSeg = m - 1 - (leadOut ? 1 : 0);
+    for (size_t k = firstSeg; k < endSeg; ++k) {
+        const double hk = h[k];
+        auto coord = [&](const std::vector<double>& y, const std::vector<double>& D, double t) {
+            const double c2 = 3 * (y[k + 1] - y[k]) / (hk * hk) - (2 * D[k] + D[k + 1]) / hk;
+            const double c3 = (2 * (y[k] - y[k + 1]) / hk + D[k] + D[k + 1]) / (hk * hk);
+            return y[k] + D[k] * t + c2 * t * t + c3 * t * t * t;
+        };
+        for (int i = k == firstSeg ? 0 : 1; i <= s.samplesPerSpan; ++i) {
+            const double t = i * hk / s.samplesPerSpan;
+            const stDxfPoint p{coord(xs, Dx, t), coord(ys, Dy, t), 0};
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            AddThinned(out, firstOut, p, s.thinningTenths);
+        }
+    }
+    return int(out.size() - firstOut);
+}

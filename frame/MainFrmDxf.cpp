@@ -1,5 +1,5 @@
-// The frame's background-drawing command: choosing a DXF file and reading it
-// under the data.
+// The frame's background-drawing command: choosing a DXF file and its read
+// options, and reading it under the data.
 
 #include "frame/MainFrm.h"
 
@@ -9,6 +9,7 @@
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "dxf/DxfGeoref.h"
+#include "dxf/DxfInputDlg.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
 #include "modes/ModeHolder.h"
@@ -33,7 +34,10 @@ void CMainFrame::OnBackDxfSelect()
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
-    if (!ReadBackgroundDxf(path, stDxfReadOptions{})) return;
+    // The read options: kinds, axes, unit, arcs, hidden layers, extents, encoding, spline density.
+    CDXFINP options(this);
+    if (options.DoModal() != IDOK) return;
+    if (!ReadBackgroundDxf(path, options.m_Options)) return;
     // A georeference kept beside the drawing places the file just read.
     if (ReadDxiFile(0) == 1 && ReadDxiFile(1) == 1) {
         ComputeDxfTransform(0);

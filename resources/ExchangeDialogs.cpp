@@ -1,5 +1,6 @@
 // Dialog templates of the point import: the import dialog (117) and the custom
-// text layout (121); the LAS export settings (2587); the plotter drawing (2114).
+// text layout (121); the LAS export settings (2587); the plotter drawing (2114);
+// the DXF read options (2025).
 
 #include "resources/ProgramResources.h"
 
@@ -105,6 +106,45 @@ const DialogTemplate kTraceMaster = [] {
     return t;
 }();
 
+const DialogTemplate kDxfInput = [] {
+    DialogTemplate t = ModalDialog(2025, "DXF読込パラメータ設定", 236, 200);
+    t.controls = {
+        Group(IDC_STATIC, "読込データ").At(6, 4, 110, 190),
+        Check(1010, "3D面 (3DFACE)").At(14, 16, 90, 10),
+        Check(1026, "円弧 (ARC)").At(14, 28, 90, 10),
+        Check(1148, "円 (CIRCLE)").At(14, 40, 90, 10),
+        Check(2685, "中心座標のみ").At(26, 52, 80, 10),
+        Check(1539, "線分 (LINE)").At(14, 64, 90, 10),
+        Check(1628, "点 (POINT)").At(14, 76, 90, 10),
+        Check(1783, "塗り潰し (SOLID)").At(14, 88, 90, 10),
+        Check(1929, "文字 (TEXT)").At(14, 100, 90, 10),
+        Check(1971, "頂点 (VERTEX)\n(LWPOLYLINE)").At(14, 112, 90, 18).Style(BS_MULTILINE),
+        Check(1039, "ブロック (BLOCK)").At(14, 132, 90, 10),
+        Check(1580, "文字 (MTEXT)").At(14, 144, 90, 10),
+        Check(1788, "スプライン (SPLINE)").At(14, 156, 90, 10),
+        Label(1789, "粗い").At(12, 174, 18, 8).Style(SS_NOTIFY),
+        Control(CtlKind::Slider, 1776).At(30, 170, 60, 16),
+        Label(1790, "滑らか").At(90, 174, 24, 8).Style(SS_NOTIFY),
+        Group(IDC_STATIC, "座標系").At(122, 4, 108, 26),
+        Radio(1524, "XY 反転", FIRST).At(128, 15, 48, 10),
+        Radio(1979, "通常").At(180, 15, 44, 10),
+        Group(IDC_STATIC, "単位").At(122, 34, 108, 26),
+        Radio(1577, "ｍｍ", FIRST).At(128, 45, 30, 10),
+        Radio(1555, "ｍ").At(160, 45, 30, 10),
+        Radio(1522, "Kｍ").At(192, 45, 32, 10),
+        Group(1850, "円, 円弧 取込指定").At(122, 64, 108, 40),
+        Radio(1657, "自動", FIRST).At(128, 76, 40, 10),
+        Radio(1669, "弧長指定").At(128, 89, 46, 10),
+        Edit(1314, ES_RIGHT).At(176, 87, 46, 12),
+        Check(1130, "非表示レイヤ無視").At(124, 110, 100, 10),
+        Check(1594, "オブジェクト範囲").At(124, 123, 100, 10),
+        Check(1595, "UTF-8 DXF").At(124, 136, 100, 10),
+        OwnerDrawButton(1511, "開 始").At(124, 174, 50, 16),
+        OwnerDrawButton(1878, "中 止").At(178, 174, 50, 16),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterExchangeDialogTemplates()
@@ -113,4 +153,5 @@ void RegisterExchangeDialogTemplates()
     RegisterDialogTemplate(&kCustomText);
     RegisterDialogTemplate(&kLasOut);
     RegisterDialogTemplate(&kTraceMaster);
+    RegisterDialogTemplate(&kDxfInput);
 }

@@ -1,6 +1,7 @@
 // The background-drawing reader against fixtures whose records were computed
 // with an independent DXF library (data/make_fixtures.py), and its failure paths.
 
+#include "background/RasterTracer.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
@@ -8,6 +9,8 @@
 #include "dxf/DxfSnap.h"
 #include "dxf/DxfSpline.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/PlanView.h"
@@ -18,6 +21,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <cmath>
 #include <sstream>
@@ -134,6 +140,74 @@ TEST_F(DxfReaderTest, FixturesReadIntoExactlyTheirRecords)
     }
 }
 
+// Feature counts per layer from GDAL's DXF driver (blocks inlined), names as CP932.
+// utf8: the file is UTF-8 though its code page says otherwise (that reader goes by the code page).
+std::map<std::string, int> OgrLayerCounts(const std::string& path, bool utf8)
+{
+    std::map<std::string, int> out;
+    const std::string cmd = std::string("ogrinfo ") + (utf8 ? "--config DXF_ENCODING UTF-8 " : "") +
+                            "-q -dialect SQLite -sql \"SELECT Layer, COUNT(*) AS n FROM entities GROUP BY "
+                            "Layer\" '" + path + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    std::string layer;
+    while (std::fgets(buf, sizeof(buf), p)) {
+        std::string line(buf);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        const size_t eq = line.find(" = ");
+        if (eq == std::string::npos) continue;
+        if (line.find("Layer (String)") != std::string::npos)
+            layer = DecodeDxfUnicodeEscapes(Utf8ToCp932(line.substr(eq + 3)));
+        else if (line.find("n (Integer)") != std::string::npos)
+            out[layer] = std::atoi(line.c_str() + eq + 3);
+    }
+    pclose(p);
+    return out;
+}
+
+TEST_F(DxfReaderTest, ElementsPerLayerMatchAnIndependentReader)
+{
+    if (std::system("ogrinfo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo is not installed";
+    const std::pair<const char*, bool> files[] = {{"entities.dxf", false}, {"utf8_r2010.dxf", true}, {"spline.dxf", false}};
+    for (const auto& [name, utf8] : files) {
+        SCOPED_TRACE(name);
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.ignoreHiddenLayers = 0;   // the other reader keeps hidden layers
+        opt.useExtents = 0;           // and has no extents filter
+        ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", name).c_str(), opt), DxfReadResult::Ok);
+        std::map<std::string, int> ours;
+        for (const stDxfVertex& r : StoredRecords())
+            if (r.kind != DXF_KIND_CONTINUE) ++ours[LayerName(r.layer)];
+        const std::map<std::string, int> theirs = OgrLayerCounts(TestDataPath("dxf", name), utf8);
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_EQ(ours, theirs);
+    }
+}
+
+TEST_F(DxfReaderTest, CircleModesGiveTheRingTheCentreOrBoth)
+{
+    // The fixture's circle: centre (200, 100, 1), radius 5, a ring of 13 records.
+    struct Case { int mode; int extra; bool centre; };
+    const Case cases[] = {{0, 0, false}, {1, 1 - 13, true}, {2, 1, true}};
+    int32_t ringCount = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DiscardDxfStore();
+        stDxfReadOptions opt;
+        opt.circleMode = c.mode;
+        ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "entities.dxf").c_str(), opt), DxfReadResult::Ok);
+        if (c.mode == 0) ringCount = g_DxfVertexCount;
+        EXPECT_EQ(g_DxfVertexCount, ringCount + c.extra);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        const bool centre = std::any_of(got.begin(), got.end(), [](const stDxfVertex& r) {
+            return r.kind == DXF_KIND_POINT && r.X == 100 && r.Y == 200 && r.Z == 1;
+        });
+        EXPECT_EQ(centre, c.centre);
+    }
+}
+
 TEST_F(DxfReaderTest, InsertedTextAnglesFollowTheAxisMode)
 {
     // The block text stands at 30 degrees, the insert turns it by 10.
@@ -172,24 +246,53 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
     const size_t layers = g_DxfLayers.size();
 
     const std::string full = ReadFileBytes(TestDataPath("dxf", "entities.dxf"));
+    // A line of 12,000 vertices on a layer of its own: more than the store has room for.
+    std::string big = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nNEW\n90\n12000\n";
+    for (int k = 0; k < 12000; ++k) big += k % 2 ? "10\n1\n20\n2\n" : "10\n2\n20\n1\n";
+    big += "0\nENDSEC\n0\nEOF\n";
     const struct {
         const char* name;
         std::string bytes;
         DxfReadResult result;
+        int failAllocations;
     } cases[] = {
-        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24), DxfReadResult::Binary},
-        {"cut.dxf", full.substr(0, full.size() * 2 / 3), DxfReadResult::Truncated},
-        {"garbage.dxf", "not a drawing\nat all\n", DxfReadResult::Truncated},
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24), DxfReadResult::Binary, 0},
+        {"cut.dxf", full.substr(0, full.size() * 2 / 3), DxfReadResult::Truncated, 0},
+        {"garbage.dxf", "not a drawing\nat all\n", DxfReadResult::Truncated, 0},
+        {"big.dxf", big, DxfReadResult::TooBig, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteFileBytes(m_dir.File(c.name), c.bytes));
+        FailNextGlobalAllocations(c.failAllocations);
         EXPECT_EQ(ReadDxfIntoStore(m_dir.File(c.name).c_str(), opt), c.result);
-        EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+        FailNextGlobalAllocations(0);
+        // The earlier drawing is all there, record for record.
+        const std::vector<stDxfVertex> after = StoredRecords();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stDxfVertex)), 0);
         EXPECT_EQ(g_DxfLayers.size(), layers);
     }
     EXPECT_EQ(ReadDxfIntoStore(m_dir.File("missing.dxf").c_str(), opt), DxfReadResult::CannotOpen);
     EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+
+    // With its messages: the reason is told and the caller learns the read failed.
+    HeadlessUi ui;
+    struct Told { const char* name; int fail; std::string says; };
+    const Told told[] = {{"missing.dxf", 0, U8(u8"を読み込めません")}, {"big.dxf", 1, "is too big"},
+                         {"cut.dxf", 0, U8(u8"途中で終わっています")}};
+    for (const Told& t : told) {
+        ui.ClearMessageBoxes();
+        FailNextGlobalAllocations(t.fail);
+        EXPECT_FALSE(ReadBackgroundDxf(m_dir.File(t.name).c_str(), opt, false));
+        FailNextGlobalAllocations(0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u) << t.name;
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(t.says), std::string::npos) << ui.MessageBoxes()[0].text;
+    }
+    EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+    // The store still takes the big file once memory is there.
+    EXPECT_TRUE(ReadBackgroundDxf(m_dir.File("big.dxf").c_str(), opt, false));
+    EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()) + 12000);
 }
 
 TEST_F(DxfReaderTest, EmptyExtentsSetNoFilterAndHiddenLayersCanBeKept)
@@ -269,6 +372,62 @@ TEST(DxfSpline, KnotsThatDoNotFitAreRefused)
             EXPECT_NEAR(out.back().x, 3, 1e-12);
         }
     }
+}
+
+// Distance from p to the polyline through pts.
+double DistanceToPolyline(const std::vector<stDxfPoint>& pts, const stDxfPoint& p)
+{
+    double best = 1e300;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].x, ay = pts[i - 1].y, dx = pts[i].x - ax, dy = pts[i].y - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / len2, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(ax + t * dx - p.x, ay + t * dy - p.y));
+    }
+    return best;
+}
+
+TEST(DxfSpline, CurveThroughPointsWithoutKnots)
+{
+    struct Case {
+        const char* name;
+        std::vector<stDxfPoint> points;
+        stDxfPoint start, end;
+        bool straight;   // every output point on the line of the first and last point
+    };
+    const Case cases[] = {
+        {"two points", {{0, 0, 0}, {10, 0, 0}}, {}, {}, true},
+        {"in a line", {{0, 0, 0}, {1, 1, 0}, {5, 5, 0}, {6, 6, 0}, {20, 20, 0}}, {}, {}, true},
+        {"wave", {{0, 0, 0}, {10, 5, 0}, {20, 0, 0}, {30, -5, 0}, {40, 0, 0}, {41, 0.2, 0}}, {}, {}, false},
+        {"closed", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, {1, 0, 0}, {}, false},
+        {"tangents", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}, {0, 1, 0}, {0, -1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<stDxfPoint> out;
+        const int made = EvaluateDxfFitSpline(c.points, c.start, c.end, 100, out);
+        ASSERT_EQ(made, int(out.size()));
+        ASSERT_GE(made, 2);
+        // It starts and ends at the end points and passes through every point.
+        EXPECT_NEAR(out.front().x, c.points.front().x, 1e-9);
+        EXPECT_NEAR(out.front().y, c.points.front().y, 1e-9);
+        EXPECT_NEAR(out.back().x, c.points.back().x, 1e-9);
+        EXPECT_NEAR(out.back().y, c.points.back().y, 1e-9);
+        // (thinning may drop a point where the curve turns by less than a tenth of a degree)
+        for (const stDxfPoint& p : c.points) EXPECT_LT(DistanceToPolyline(out, p), 1e-3);
+        for (const stDxfPoint& p : out) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && p.z == 0);
+        if (c.straight) {
+            for (const stDxfPoint& p : out) EXPECT_LT(DistanceToPolyline({c.points.front(), c.points.back()}, p), 1e-9);
+        } else {
+            EXPECT_GT(made, int(c.points.size()));   // a curve, not the chords
+        }
+    }
+    // Given tangents bend an open curve off its straight points; a closed curve ignores them.
+    std::vector<stDxfPoint> out;
+    EvaluateDxfFitSpline(cases[4].points, cases[4].start, cases[4].end, 100, out);
+    EXPECT_GT(out[1].y, 0);
+    EXPECT_GT(out[out.size() - 2].y, 0);
+    EXPECT_EQ(EvaluateDxfFitSpline({{1, 1, 0}}, {}, {}, 40, out), 0);
 }
 
 TEST(DxfLayers, NumberingAndLookup)
@@ -420,6 +579,113 @@ TEST_F(DxfGeorefTest, ShiftAndQuarterTurn)
     EXPECT_TRUE(report.find("W=  90") != std::string::npos || report.find("W= -90") != std::string::npos) << report;
 }
 
+// A projective drawing-to-survey relation: drawing (x, y) to survey (X, Y).
+std::array<double, 4> Perspective(double x, double y)
+{
+    const double w = 0.01 * x + 0.02 * y + 1;
+    return {x, y, (1.1 * x + 0.2 * y + 100) / w, (-0.3 * x + 0.9 * y + 200) / w};
+}
+
+TEST_F(DxfGeorefTest, CornerFormThroughFourOrThreePairs)
+{
+    // Four pairs related by a perspective: the records land where the relation puts them.
+    SetPairs({Perspective(0, 0), Perspective(10, 0), Perspective(10, 10), Perspective(0, 10)});
+    g_DxfGeoref.pointFlag[0] = 2;
+    EXPECT_EQ(ComputeDxfTransform(0), 0);
+    EXPECT_EQ(g_DxfGeoref.projective, -1);
+    EXPECT_EQ(g_DxfGeoref.inForce, 1);
+    ApplyDxfTransform(0);
+    const std::vector<stDxfVertex> got = StoredRecords();
+    const std::array<double, 4> ends[2] = {Perspective(1, 2), Perspective(3, 5)};
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(got[size_t(k)].X, ends[k][2], 1e-7);
+        EXPECT_NEAR(got[size_t(k)].Y, ends[k][3], 1e-7);
+    }
+    double x, y;
+    SurveyToDxfPoint(ends[1][3], ends[1][2], &x, &y);
+    EXPECT_NEAR(x, 3, 1e-7);
+    EXPECT_NEAR(y, 5, 1e-7);
+
+    // Three pairs make a parallelogram: a pure shift stays a shift.
+    ResetDxfTransform(0);
+    SetPairs({{0, 0, 100, 200}, {10, 0, 110, 200}, {0, 10, 100, 210}});
+    g_DxfGeoref.pointFlag[0] = 2;
+    EXPECT_EQ(ComputeDxfTransform(0), 0);
+    ASSERT_EQ(g_DxfGeoref.projective, -1);
+    EXPECT_NEAR(g_DxfGeoref.scale, 1, 1e-12);
+    EXPECT_NEAR(g_DxfGeoref.rotationDeg, 0, 1e-9);
+    ApplyDxfTransform(0);
+    EXPECT_NEAR(StoredRecords()[1].X, 103, 1e-9);
+    EXPECT_NEAR(StoredRecords()[1].Y, 205, 1e-9);
+}
+
+TEST_F(DxfGeorefTest, CornerFormRefusesDegeneratePointsAndFallsBack)
+{
+    struct Case { std::vector<std::array<double, 4>> pairs; int fit; };
+    const Case cases[] = {
+        {{{0, 0, 100, 200}, {0, 0, 110, 200}, {0, 10, 100, 210}}, -1},   // drawing points 1, 2 coincide
+        {{{0, 0, 100, 200}, {10, 0, 110, 200}, {20, 0, 120, 200}}, -2},  // drawing points in a line
+        {{{0, 0, 100, 200}, {10, 0, 110, 200}, {0, 10, 120, 200}}, -2},  // survey points in a line
+    };
+    for (const Case& c : cases) {
+        ResetDxfTransform(0);
+        SetPairs(c.pairs);
+        g_DxfGeoref.pointFlag[0] = 2;
+        EXPECT_EQ(FitDxfCornerTransform(), c.fit);
+        EXPECT_EQ(g_DxfGeoref.projective, 0);
+        EXPECT_EQ(g_DxfGeoref.inForce, 0);
+        // The similarity fit takes over and nothing is divided by zero.
+        ComputeDxfTransform(0);
+        EXPECT_EQ(g_DxfGeoref.projective, 0);
+        ApplyDxfTransform(0);
+        for (const stDxfVertex& r : StoredRecords()) EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y));
+    }
+}
+
+TEST(RasterTracer, CornerTransformBothWaysAndDegenerateCorners)
+{
+    struct Case { const char* name; double c[8]; bool usable, projective; };
+    const Case cases[] = {
+        // NW, NE, SW, SE as (first, second)
+        {"parallelogram", {2, 12, 14, 15, 0, 0, 12, 3}, true, false},
+        {"trapezoid", {3, 10, 7, 10, 0, 0, 10, 0}, true, true},
+        {"general", {1, 9, 12, 11, 0, 0, 10, 1}, true, true},
+        {"mirrored", {10, 1, 0, 0, 12, 11, 1, 9}, true, true},
+        {"coincident", {5, 5, 5, 5, 5, 5, 5, 5}, false, false},
+        {"in a line", {0, 0, 1, 1, 2, 2, 3, 3}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterTracer t;
+        EXPECT_EQ(t.SetCorners(c.c[0], c.c[1], c.c[2], c.c[3], c.c[4], c.c[5], c.c[6], c.c[7]), c.usable);
+        EXPECT_EQ(t.Projective(), c.projective);
+        const double uv[][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.25, 0.6}, {0.9, 0.1}};
+        for (const auto& p : uv) {
+            double f = 0, s = 0, u = -1, v = -1;
+            t.MapToGround(p[0], p[1], &f, &s);
+            t.MapFromGround(f, s, &u, &v);
+            ASSERT_TRUE(std::isfinite(f) && std::isfinite(s) && std::isfinite(u) && std::isfinite(v));
+            if (!c.usable) {
+                EXPECT_EQ(f, c.c[4]);
+                EXPECT_EQ(u, 0);
+                continue;
+            }
+            EXPECT_NEAR(u, p[0], 1e-9);
+            EXPECT_NEAR(v, p[1], 1e-9);
+        }
+        if (!c.usable) continue;
+        // The unit square's corners are the corners given.
+        const double corners[4][4] = {{0, 1, c.c[0], c.c[1]}, {1, 1, c.c[2], c.c[3]}, {0, 0, c.c[4], c.c[5]},
+                                      {1, 0, c.c[6], c.c[7]}};
+        for (const auto& k : corners) {
+            double f = 0, s = 0;
+            t.MapToGround(k[0], k[1], &f, &s);
+            EXPECT_NEAR(f, k[2], 1e-9);
+            EXPECT_NEAR(s, k[3], 1e-9);
+        }
+    }
+}
+
 TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
 {
     SetPairs({{1.23456, 2.5, 1000.00049, -2000.1234}, {10, 0, 110, 200}, {0, 10, 100, 210}, {5, 5, 7, 8}});
@@ -517,6 +783,104 @@ TEST_F(DxfSnapTest, LineMidpointAndCrossing)
     EXPECT_NEAR(Z12[0], 2, 1e-9);   // a fifth along the first leg, whose Z runs 0 to 10
     FillStore({{{-20, -20}, {0, 0}, {-20, 20}}});
     EXPECT_EQ(SnapToDxfIntersection(POINT{200, 200}, XY, Z12), 0);
+}
+
+// Sets the elevations of records first..last.
+void SetElevation(int32_t first, int32_t last, double z)
+{
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    for (int32_t i = first; i <= last; ++i) v[i].Z = z;
+    GlobalUnlock(g_DxfVertices);
+}
+
+TEST_F(DxfSnapTest, FlatLinesAndDragCrossings)
+{
+    // A flat line along Y at X = 0 and a raised one at X = 10.
+    FillStore({{{0, 0}, {0, 100}}, {{10, -50}, {10, 50}}});
+    SetElevation(1, 2, 0);
+    SetElevation(3, 4, 5);
+    struct Case { double x, y; int32_t found; double fx, fy; };
+    const Case flat[] = {
+        {3, 40, 2, 0, 40},    // the flat line, not the nearer raised one
+        {12, 40, 2, 0, 40},   // 12 pixels: still within 60
+        {61, 40, 0, 0, 0},    // beyond 60 pixels
+        {3, 120, 0, 0, 0},    // the foot lies past the line's end
+    };
+    for (const Case& c : flat) {
+        double X, Y, Z;
+        int px, py;
+        EXPECT_EQ(SnapToDxfFlatLine(c.x, c.y, &X, &Y, &Z, &px, &py), c.found) << c.x << "," << c.y;
+        if (!c.found) continue;
+        EXPECT_NEAR(X, c.fx, 1e-9);
+        EXPECT_NEAR(Y, c.fy, 1e-9);
+        EXPECT_EQ(Z, 0);
+        EXPECT_EQ(px, 200 + int(c.fy));
+        EXPECT_EQ(py, 200 - int(c.fx));
+    }
+
+    // A drag along X at Y = 20 from X = -5 to X = 15 (screen (220, 205) to (220, 185)).
+    struct Drag { int32_t first; int sy2; int32_t found, elementFirst, elementLast; double X, distance; };
+    const Drag drags[] = {
+        {1, 185, 2, 1, 2, 0, 5},     // the first element crossed ends the walk
+        {3, 185, 4, 3, 4, 10, 15},   // from the second element on
+        {1, 203, 0, 0, 4, 0, 0},     // a drag too short to reach a line
+        {5, 185, 0, 0, 0, 0, 0},     // nothing from past the end
+    };
+    for (const Drag& d : drags) {
+        int32_t f = -1, l = -1;
+        double X, Y, dist;
+        EXPECT_EQ(FindDxfCrossingOnDrag(d.first, 220, 205, 220, d.sy2, &f, &l, &X, &Y, &dist), d.found);
+        EXPECT_EQ(f, d.elementFirst);
+        EXPECT_EQ(l, d.elementLast);
+        if (!d.found) continue;
+        EXPECT_NEAR(X, d.X, 1e-9);
+        EXPECT_NEAR(Y, 20, 1e-9);
+        EXPECT_NEAR(dist, d.distance, 1e-9);
+    }
+}
+
+TEST_F(DxfSnapTest, LineUnderTheClickInThe3DView)
+{
+    // A raised diagonal whose depth changes along it, and a flat line far off.
+    FillStore({{{-40, -40}, {40, 40}}, {{-40, 300}, {40, 300}}});
+    SetElevation(1, 2, 5);
+    SetElevation(3, 4, 0);
+    g_View3D = 1;
+    g_SideView = 0;
+    g_ViewAzimuth = 0.3;
+    g_ViewElevation = -0.9;
+    g_ViewScale = 3;
+    g_ViewRequestPending = 1;
+    g_RequestedTargetZ = g_RequestedSideViewOffset = 0;
+    SetupViewCamera();
+    for (const double t : {0.2, 0.5, 0.8}) {
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        const double world[3] = {-40 + 80 * t, -40 + 80 * t, 5};
+        POINT at;
+        ASSERT_EQ(ProjectPoint(&g_ViewProj, world, &at), 0);
+        g_DxfPick.clickX = at.x;
+        g_DxfPick.clickY = at.y;
+        double X, Y, Z;
+        int px, py;
+        ASSERT_EQ(SnapToDxfLine(at.x, at.y, &X, &Y, &Z, &px, &py), 2) << t;
+        // Within a pixel's worth of the point under the click, perspective undone.
+        EXPECT_NEAR(X, world[0], 0.7) << t;
+        EXPECT_NEAR(Y, world[1], 0.7) << t;
+        EXPECT_NEAR(Z, 5, 1e-9);
+    }
+    // Over the flat line: it is taken where the click meets the ground plane.
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const double ground[3] = {10, 300, 0};
+    POINT at;
+    ASSERT_EQ(ProjectPoint(&g_ViewProj, ground, &at), 0);
+    g_DxfPick.clickX = at.x;
+    g_DxfPick.clickY = at.y;
+    double X, Y, Z;
+    int px, py;
+    EXPECT_EQ(SnapToDxfLine(at.x, at.y, &X, &Y, &Z, &px, &py), 4);
+    EXPECT_NEAR(X, 10, 1);
+    EXPECT_NEAR(Y, 300, 1e-6);
+    g_View3D = 0;
 }
 
 }  // namespace

@@ -103,9 +103,9 @@ def main_fixture():
                                                                "xscale": 2, "yscale": 3})
     for v in ins.virtual_entities():
         if v.dxftype() == "LINE":
-            element([v.dxf.start, v.dxf.end], 3, "0")
+            element([v.dxf.start, v.dxf.end], 3, "道路")   # layer 0 of a block: the INSERT's layer
         else:
-            rec(3, v.dxf.insert, 3, "0", "T")
+            rec(3, v.dxf.insert, 3, "道路", "T")
     doc.saveas("entities.dxf")
     with open("expected_entities.txt", "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
