@@ -20,6 +20,7 @@
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
+#include "ui/DlgTips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,6 +193,7 @@ BOOL CBlockDelete::OnInitDialog()
     g_RegionLassoMode = 0;
     CheckDlgButton(IDC_RECT, BST_CHECKED);
     EnableCentreControls(false);
+    AddDlgTips(m_Tips, this, {{IDC_RECT, "矩形選択"}, {IDC_LASSO, "自由選択"}, {IDC_PICK_CENTRE, "中心座標をランダム点から選択"}});
     UpdateControls();
     return TRUE;
 }
@@ -213,6 +215,7 @@ void CBlockDelete::OnClose() { DestroyWindow(); }
 
 BOOL CBlockDelete::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN) {
         if (msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
         if (msg->wParam == VK_DELETE) {

@@ -68,6 +68,7 @@ public:
     int32_t m_CentrePoint = 0;
     uint32_t m_ActivatedAt = 0;
     CInfoListCtrl m_CentreList;
+    CToolTipCtrl m_Tips;
 
 protected:
     void SetValidity(int16_t flag);

@@ -9,6 +9,7 @@
 #include "modes/ModeHolder.h"
 #include "platform/kernel/Clock.h"
 #include "points/BlockDelete.h"
+#include "points/BlockDeleteDlg.h"
 #include "points/Lasso.h"
 #include "points/RegionRange.h"
 #include "points/VisiblePoints.h"
@@ -16,6 +17,7 @@
 #include "render/ViewProjection.h"
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
+#include "ui/DlgTips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +38,7 @@ constexpr int IDC_APPLY2 = 1053;
 constexpr int IDC_VALID = 1086, IDC_INVALID = 1087, IDC_RENAME = 1088, IDC_PROTECT = 1089, IDC_UNPROTECT = 1090;
 constexpr int IDC_SHOW_PROTECTED = 2432, IDC_CIRCLE = 1079, IDC_BAND = 1077;
 constexpr int IDC_HORZ = 1324, IDC_VERT = 1325, IDC_LEFT = 1083, IDC_RIGHT = 1082, IDC_READOUT = 1880;
-constexpr int IDC_ABOVE = 1080, IDC_BELOW = 1081, IDC_DELETE = 1054;
+constexpr int IDC_ABOVE = 1080, IDC_BELOW = 1081, IDC_DELETE = 1054, IDC_RANGE_GROUP = 1879;
 constexpr double CONE_MIN = 0.01, CONE_MAX = 89.0;
 constexpr double RADIUS_MIN = 0.001;
 constexpr int CIRCLE_PICK_DRAG = 10;          // a circle centre is picked by a release after less drag
@@ -101,7 +103,7 @@ BEGIN_MESSAGE_MAP(CBlockSelect, CDialogEx)
     ON_BN_CLICKED(IDC_SPHERE, OnShapeSwitch)
     ON_BN_CLICKED(IDC_CONE, OnShapeSwitch)
     ON_BN_CLICKED(IDC_LOWEST, OnShapeSwitch)
-    ON_BN_CLICKED(IDC_SCREEN_UP, OnShapeSwitch)
+    ON_BN_CLICKED(IDC_SCREEN_UP, OnScreenUp)
     ON_BN_CLICKED(IDC_CIRCLE, OnCircleRange)
     ON_BN_CLICKED(IDC_BAND, OnBandRange)
     ON_BN_CLICKED(IDC_ABOVE, OnVerticalLimit)
@@ -111,6 +113,8 @@ BEGIN_MESSAGE_MAP(CBlockSelect, CDialogEx)
     ON_WM_ACTIVATE()
     ON_WM_SETFOCUS()
     ON_WM_CLOSE()
+    ON_WM_RBUTTONDBLCLK()
+    ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CBlockSelect::CBlockSelect() : CDialogEx(DLG_BLOCK_SELECT)
@@ -146,6 +150,7 @@ BOOL CBlockSelect::OnInitDialog()
     g_RegionLassoMode = 0;
     CheckDlgButton(IDC_RECT, BST_CHECKED);
     CheckDlgButton(IDC_INVALID, BST_CHECKED);
+    AddDlgTips(m_Tips, this, {{IDC_INVERT, "選択領域と非選択領域を反転"}, {IDC_FREE, "自由選択"}, {IDC_RECT, "矩形選択"}});
     UpdateControls();
     return TRUE;
 }
@@ -163,6 +168,7 @@ void CBlockSelect::OnClose() { DestroyWindow(); }
 
 BOOL CBlockSelect::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN) {
         if (msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
         const bool inName = ::GetFocus() == ::GetDlgItem(m_hWnd, IDC_NAME);
@@ -199,6 +205,8 @@ void CBlockSelect::UpdateControls()
     CheckDlgButton(IDC_VALID, m_Validity > 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_INVALID, m_Validity < 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_LOWEST, m_Shape.lowest ? BST_CHECKED : BST_UNCHECKED);
+    if (!m_Shape.cone) m_Shape.screenUp = 0;
+    CheckDlgButton(IDC_SCREEN_UP, m_Shape.screenUp ? BST_CHECKED : BST_UNCHECKED);
     GetDlgItem(IDC_SCREEN_UP)->EnableWindow(m_Shape.cone != 0);
     char text[32];
     if (g_RangePointC > 0) FormatRangeSlope(text, sizeof text, g_RangeSlope);
@@ -339,10 +347,24 @@ void CBlockSelect::OnShapeSwitch()
 {
     m_Shape.sphere = Checked(IDC_SPHERE);
     const int32_t cone = Checked(IDC_CONE);
-    if (cone != m_Shape.cone) m_Shape.frameSet = 0;
+    if (cone != m_Shape.cone) m_Shape.frameSet = m_Shape.screenUp = 0;
     m_Shape.cone = cone;
     m_Shape.lowest = Checked(IDC_LOWEST);
     m_Shape.shown = m_Shape.anchor = 0;
+    UpdateControls();
+    Repaint();
+}
+
+// In the 3D view the cone's frame becomes the camera's: its axis points up the
+// screen. Otherwise, or unticked, the frame is upright again.
+void CBlockSelect::OnScreenUp()
+{
+    m_Shape.screenUp = m_Shape.cone && Checked(IDC_SCREEN_UP) ? 1 : 0;
+    m_Shape.shown = m_Shape.anchor = m_Shape.frameSet = 0;
+    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const bool camera = g_View3D && m_Shape.screenUp;
+    std::copy_n(camera ? g_ViewProj.rotMatrix : identity, 9, m_Shape.frame);
+    m_Shape.frameSet = camera ? 1 : 0;
     UpdateControls();
     Repaint();
 }
@@ -371,6 +393,40 @@ void CBlockSelect::OnNumberLeft(UINT id)
     }
     UpdateControls();
     Repaint();
+}
+
+// A notch steps the focused numeric edit (0.1 m, or 1 degree for the cone) and
+// its value is taken as if the edit had been left; with no such edit focused
+// the view gets the wheel.
+BOOL CBlockSelect::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    HWND focus = ::GetFocus();
+    const int id = focus && ::GetParent(focus) == m_hWnd ? ::GetDlgCtrlID(focus) : 0;
+    if (id != IDC_RADIUS && id != IDC_ANGLE && id != IDC_OFFSET && id != IDC_HORZ && id != IDC_VERT) {
+        PassWheelToMainView(flags, delta, point);
+        return TRUE;
+    }
+    const double sign = delta > 0 ? 1.0 : delta < 0 ? -1.0 : 0.0;
+    ShowNumber(id, Number(id) + sign * (id == IDC_ANGLE ? 1.0 : 0.1), id == IDC_RADIUS || id == IDC_HORZ ? 3 : 2);
+    OnNumberLeft(static_cast<UINT>(id));
+    return TRUE;
+}
+
+// A right double click on the range group sets both distances to 0; the range
+// itself is recomputed at its next change.
+void CBlockSelect::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    if (CWnd* group = GetDlgItem(IDC_RANGE_GROUP)) {
+        CRect r;
+        group->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (r.PtInRect(point)) {
+            g_RangeHorzDist = g_RangeVertDist = 0;
+            UpdateControls();
+            Repaint();
+        }
+    }
+    CDialogEx::OnRButtonDblClk(flags, point);
 }
 
 // ---- The processing range -------------------------------------------------------------------
@@ -771,7 +827,13 @@ int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
         POINT at;
         dlg->m_Grabbed = HitTestRegionHandle(dlg, point.x, point.y, &at);
         dlg->m_HandleLine.clear();
-        if (dlg->m_Grabbed) dlg->m_PressState = 0;
+        if (dlg->m_Grabbed) {
+            dlg->m_PressState = 0;
+            DrawViewHandleBox(at);
+            // An end of the band dragged: its rubber line starts at the other end.
+            if (g_RangePointA > 0 && g_RangePointB > 0 && (dlg->m_Grabbed == 11 || dlg->m_Grabbed == 21))
+                dlg->m_Press = Screen(dlg->m_Grabbed == 21 ? g_RangePosA : g_RangePosB);
+        }
         g_LassoPointCount = 0;
         return 1;
     }

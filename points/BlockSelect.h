@@ -54,6 +54,7 @@ public:
     int32_t m_RotationSign = 1;
     double m_ConeAngleAtPress = 0;
     std::vector<POINT> m_HandleLine;   // the inverting line of a centre or range handle drag
+    CToolTipCtrl m_Tips;
 
 protected:
     void OnProtect();
@@ -65,6 +66,7 @@ protected:
     void OnFreeSelect();
     void OnRectSelect();
     void OnShapeSwitch();
+    void OnScreenUp();
     void OnCircleRange();
     void OnBandRange();
     void OnVerticalLimit();
@@ -73,6 +75,8 @@ protected:
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnSetFocus(CWnd* old);
     void OnClose();
+    void OnRButtonDblClk(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -94,6 +94,27 @@ void DrawViewNotRect(POINT a, POINT b)
     ::ReleaseDC(g_MainViewHwnd, dc);
 }
 
+void DrawHandleBox(HDC dc, POINT at)
+{
+    constexpr int HALF = 5, CORNER = 5;
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 192, 64));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    RoundRect(dc, at.x - HALF, at.y - HALF, at.x + HALF, at.y + HALF, CORNER, CORNER);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
+void DrawViewHandleBox(POINT at)
+{
+    if (!g_MainViewHwnd || !::IsWindow(g_MainViewHwnd)) return;
+    HDC dc = ::GetDC(g_MainViewHwnd);
+    if (!dc) return;
+    DrawHandleBox(dc, at);
+    ::ReleaseDC(g_MainViewHwnd, dc);
+}
+
 void AppendLassoPoint(int x, int y)
 {
     const int32_t at = std::min(g_LassoPointCount, LASSO_MAX_POINTS - 1);

@@ -28,6 +28,10 @@ extern int32_t g_BatchEditPointCount;
 // covers (drawn twice it is gone).
 void DrawViewSegment(POINT from, POINT to, COLORREF colour);
 void DrawViewNotRect(POINT a, POINT b);
+// The box round a grabbed handle: 10 x 10 pixels with rounded corners, a
+// two-pixel orange-red outline, not filled; onto dc, or onto the main view.
+void DrawHandleBox(HDC dc, POINT at);
+void DrawViewHandleBox(POINT at);
 
 // Appends a vertex; past LASSO_MAX_POINTS each further vertex overwrites the
 // last slot (the loop then closes from it back to the first).

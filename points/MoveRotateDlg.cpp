@@ -356,9 +356,33 @@ bool CMoveRotate::HandlePositions(POINT* base, POINT* direction) const
     return Visible(end, direction);
 }
 
+bool CMoveRotate::TiltPositions(POINT* handle, POINT* foot, POINT* slopeRef) const
+{
+    if (std::fabs(m_State.tiltAngle) >= 90.0) return false;
+    const double c = MOVE_HANDLE_SPAN / (g_ViewScale > 0 ? g_ViewScale : 1.0), d = m_State.tiltDirection * DEG;
+    const double f[3] = {m_State.base[0] + TILT_HANDLE_SHARE * c * std::cos(d),
+                         m_State.base[1] + TILT_HANDLE_SHARE * c * std::sin(d), m_State.base[2]};
+    const double h[3] = {f[0], f[1], f[2] + TILT_HANDLE_SHARE * c * std::tan(m_State.tiltAngle * DEG)};
+    const double r[3] = {f[0], f[1], f[2] + TILT_HANDLE_SHARE * c * SLOPE_REF};
+    return Visible(f, foot) && Visible(h, handle) && Visible(r, slopeRef);
+}
+
 // ---- The view's mouse ------------------------------------------------------------------------
 
 namespace {
+
+// The bearing in degrees of a screen offset (dx right, dy up) in the 3D view:
+// the offset is stretched back to the ground plane by the view's elevation and
+// turned by its azimuth. A view looking level would divide by zero: it is held
+// just off level.
+double GroundBearing3D(int dx, int dy)
+{
+    double s = std::sin(-g_ViewElevation);
+    if (std::fabs(s) < 1e-6) s = s < 0 ? -1e-6 : 1e-6;
+    return (std::atan2(dy / s, dx) + g_ViewAzimuth) / DEG;
+}
+
+bool Near(POINT a, POINT b) { return std::abs(a.x - b.x) < MOVE_HANDLE_PIXELS && std::abs(a.y - b.y) < MOVE_HANDLE_PIXELS; }
 
 void TakeBase(CMoveRotate* dlg, int32_t index, const double* xyz)
 {
@@ -386,12 +410,15 @@ int32_t OnMoveRotateMouse(UINT message, UINT flags, int64_t packed)
     switch (message) {
     case WM_LBUTTONDOWN: {
         dlg->m_HandleDrag = 0;
-        POINT base, handle;
-        if (s.baseIndex != 0 && dlg->HandlePositions(&base, &handle) && std::abs(handle.x - point.x) < MOVE_HANDLE_PIXELS &&
-            std::abs(handle.y - point.y) < MOVE_HANDLE_PIXELS) {
-            dlg->m_HandleDrag = 1;
-            RedrawMainViewFull();
+        dlg->m_HandleAngleOffset = 0;
+        POINT base, handle, tilt, foot, ref;
+        if (s.baseIndex != 0 && dlg->HandlePositions(&base, &handle)) {
+            if (Near(handle, point)) dlg->m_HandleDrag = 1;
+            if (g_View3D && (handle.x != base.x || handle.y != base.y))
+                dlg->m_HandleAngleOffset = 90.0 - GroundBearing3D(handle.x - base.x, base.y - handle.y) - s.tiltDirection;
+            if (g_View3D && dlg->TiltPositions(&tilt, &foot, &ref) && Near(tilt, point)) dlg->m_HandleDrag = 2;
         }
+        if (dlg->m_HandleDrag) RedrawMainViewFull();
         dlg->m_Press = point;
         ScreenToPlan(point.x, point.y, &dlg->m_PressPos[0], &dlg->m_PressPos[1]);
         std::fill(dlg->m_DragMove, dlg->m_DragMove + 3, 0.0);
@@ -405,7 +432,16 @@ int32_t OnMoveRotateMouse(UINT message, UINT flags, int64_t packed)
         if (dlg->m_HandleDrag == 1) {
             const int dx = point.x - base.x, dy = base.y - point.y;
             if (dx == 0 && dy == 0) return 0;
-            s.tiltDirection = ReduceAngle360(90.0 - std::atan2(dy, dx) / DEG);
+            s.tiltDirection = ReduceAngle360(g_View3D ? 90.0 - GroundBearing3D(dx, dy) - dlg->m_HandleAngleOffset
+                                                      : 90.0 - std::atan2(dy, dx) / DEG);
+            dlg->UpdateControls();
+            RedrawMainViewFull();
+            return 0;
+        }
+        if (dlg->m_HandleDrag == 2) {
+            POINT tilt, foot, ref;
+            if (!dlg->TiltPositions(&tilt, &foot, &ref)) return 0;
+            s.tiltAngle = std::atan((point.y - foot.y) * SLOPE_REF / (ref.y - foot.y + 0.001)) / DEG;
             dlg->UpdateControls();
             RedrawMainViewFull();
             return 0;
@@ -418,12 +454,22 @@ int32_t OnMoveRotateMouse(UINT message, UINT flags, int64_t packed)
             dlg->m_DragMove[2] = 0;
             dlg->UpdateControls();
             RedrawMainViewFull();
-        } else if (op == MOVE_MOUSE_TURN && s.baseIndex != 0 && !g_View3D) {
-            double moved[3], X, Y;
+        } else if (op == MOVE_MOUSE_TURN && s.baseIndex != 0) {
+            // The press and the cursor seen from the moved base: plan
+            // coordinates, or in 3D screen offsets (up, right).
+            double moved[3], pn, pe, cn, ce;
             dlg->MovedBase(moved);
-            ScreenToPlan(point.x, point.y, &X, &Y);
-            const double pn = dlg->m_PressPos[0] - moved[0], pe = dlg->m_PressPos[1] - moved[1];
-            const double cn = X - moved[0], ce = Y - moved[1];
+            if (g_View3D) {
+                POINT at;
+                if (!Visible(moved, &at)) return 0;
+                pn = at.y - dlg->m_Press.y, pe = dlg->m_Press.x - at.x;
+                cn = at.y - point.y, ce = point.x - at.x;
+            } else {
+                double X, Y;
+                ScreenToPlan(point.x, point.y, &X, &Y);
+                pn = dlg->m_PressPos[0] - moved[0], pe = dlg->m_PressPos[1] - moved[1];
+                cn = X - moved[0], ce = Y - moved[1];
+            }
             if ((pn != 0 || pe != 0) && (cn != 0 || ce != 0)) {
                 dlg->m_DragRot = (std::atan2(cn, ce) - std::atan2(pn, pe)) * (-180.0 / PI);
                 dlg->UpdateControls();
@@ -546,6 +592,10 @@ void DrawMoveRotatePreview(CDC* dc)
             dc->MoveTo(base.x, base.y);
             dc->LineTo(tipAt.x, tipAt.y);
             dc->LineTo(footAt.x, footAt.y);
+            if (g_View3D) {
+                if (dlg->m_HandleDrag == 2) Knob(dc, tipAt, 4, RGB(255, 192, 255));
+                Knob(dc, tipAt, 3, RGB(255, 0, 0));
+            }
         }
         dc->SelectObject(old);
     }

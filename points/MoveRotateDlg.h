@@ -41,6 +41,9 @@ public:
     // Screen positions of the base and the direction handle (false when the
     // base is not in view).
     bool HandlePositions(POINT* base, POINT* direction) const;
+    // Screen positions of the tilt handle, its foot on the direction line and
+    // the point a slope of 0.1 would raise it to (false when one is not in view).
+    bool TiltPositions(POINT* handle, POINT* foot, POINT* slopeRef) const;
 
     stMoveRotate m_State;
     double m_DragMove[3] = {0, 0, 0};
@@ -50,7 +53,8 @@ public:
     int32_t m_MouseMode = MOVE_MOUSE_NONE;
     int32_t m_AbsoluteInput = 0;
     int32_t m_EscPressed = 0, m_EnterPressed = 0;
-    int32_t m_HandleDrag = 0;
+    int32_t m_HandleDrag = 0;          // 1 direction handle, 2 tilt handle
+    double m_HandleAngleOffset = 0;    // degrees: the 3D direction drag starts without a jump
 
 protected:
     void OnEditLeft(int id);

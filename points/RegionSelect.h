@@ -27,6 +27,7 @@ struct stRegionShape {
     int32_t cone = 0;              // 円錐内選択
     int32_t lowest = 0;            // 最下点指定: the shape rests on the picked point
     int32_t frameSet = 0;          // frame holds a turned axis
+    int32_t screenUp = 0;          // 現在の画面上方を基準: the cone's axis is the 3D view's up
     double radius = 1.0;           // sphere radius, metres
     double lowestOffset = 0.0;     // raise of the shape above the picked point
     double coneAngle = 45.0;       // half opening, degrees

@@ -9,12 +9,16 @@
 #include "points/BlockDelete.h"
 #include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
+#include "points/Lasso.h"
 #include "points/MoveRotateDlg.h"
 #include "points/RegionOverlay.h"
 #include "points/RegionRange.h"
 #include "points/VisiblePoints.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -262,6 +266,74 @@ TEST_F(RegionToolsTest, ARimHandleWidensTheConeAndTheCircleCentreIsDraggedToAnot
     g_RangePointA = g_RangeActive = g_RangeCircleMode = 0;
 }
 
+TEST_F(RegionToolsTest, TheWheelStepsTheFocusedRangeEditAndARightDoubleClickOnTheGroupZeroesBoth)
+{
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    CBlockSelect* dlg = g_BlockSelectDlg;
+    DialogDriver d(ui, dlg->m_hWnd);
+    d.Click(1079);   // a circle of radius 2 round point 1 leaves (8, 8) outside
+    ClickPoint(1);
+    ASSERT_EQ(g_RangePointA, 1);
+    dlg->GetDlgItem(1324)->SetFocus();
+    for (int notch = 0; notch < 25; ++notch) dlg->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_NEAR(g_RangeHorzDist, 4.5, 1e-9);
+    EXPECT_NEAR(g_RangeCircleRadius, 4.5, 1e-9);
+    EXPECT_EQ(g_RndPoints[3].state & RND_STATE_OUT_OF_RANGE, 0);   // 4.24 m away: now inside
+    dlg->GetDlgItem(1325)->SetFocus();
+    dlg->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_NEAR(g_RangeVertDist, -0.1, 1e-9);
+
+    CRect group;
+    dlg->GetDlgItem(1879)->GetWindowRect(&group);
+    dlg->ScreenToClient(&group);
+    ASSERT_FALSE(group.IsRectEmpty());
+    const struct {
+        CPoint at;
+        double h;
+    } clicks[] = {{CPoint(-5, -5), 4.5}, {group.CenterPoint(), 0.0}};
+    for (const auto& c : clicks) {
+        dlg->SendMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(c.at.x, c.at.y));
+        EXPECT_NEAR(g_RangeHorzDist, c.h, 1e-12) << c.at.x;
+        EXPECT_EQ(Text(dlg, 1324), c.h == 0 ? "0.000" : "4.500") << c.at.x;
+    }
+    EXPECT_EQ(g_RangeVertDist, 0.0);
+    dlg->DestroyWindow();
+    g_RangePointA = g_RangeActive = g_RangeCircleMode = 0;
+    g_RangeHorzDist = g_RangeVertDist = 0;
+    g_RangeState = 0;
+}
+
+TEST_F(RegionToolsTest, TheScreenUpBoxGivesTheConeTheCamerasFrameIn3DOnly)
+{
+    new CBlockSelect;
+    CBlockSelect* dlg = g_BlockSelectDlg;
+    DialogDriver d(ui, dlg->m_hWnd);
+    const double saved[9] = {g_ViewProj.rotMatrix[0], g_ViewProj.rotMatrix[1], g_ViewProj.rotMatrix[2],
+                             g_ViewProj.rotMatrix[3], g_ViewProj.rotMatrix[4], g_ViewProj.rotMatrix[5],
+                             g_ViewProj.rotMatrix[6], g_ViewProj.rotMatrix[7], g_ViewProj.rotMatrix[8]};
+    const double camera[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};   // looking north: the screen's up is the height
+    std::copy_n(camera, 9, g_ViewProj.rotMatrix);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    d.Click(1085);
+    for (int view3D : {1, 0}) {
+        g_View3D = view3D;
+        d.Click(1092);
+        ASSERT_EQ(dlg->m_Shape.screenUp, 1) << view3D;
+        EXPECT_EQ(dlg->m_Shape.frameSet, view3D) << view3D;
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(dlg->m_Shape.frame[k], view3D ? camera[k] : identity[k]) << view3D << k;
+        d.Click(1092);
+        EXPECT_EQ(dlg->m_Shape.frame[1], 0.0);
+    }
+    d.Click(1092);
+    d.Click(1085);   // the cone off takes the box with it
+    EXPECT_EQ(dlg->m_Shape.screenUp, 0);
+    EXPECT_EQ(dlg->IsDlgButtonChecked(1092), BST_UNCHECKED);
+    std::copy_n(saved, 9, g_ViewProj.rotMatrix);
+    g_View3D = 0;
+    dlg->DestroyWindow();
+}
+
 // ---- The overlays --------------------------------------------------------------------------------
 
 namespace {
@@ -343,6 +415,17 @@ TEST_F(RegionToolsTest, TheSphereIsDrawnOnlyWhileTheConeIsUnticked)
         EXPECT_EQ(canvas.At(rim) == REGION_OVERLAY_PEN, cone == 0) << cone;
     }
     g_BlockSelectDlg->DestroyWindow();
+}
+
+TEST(RegionHandleBox, OutlinesTheGrabbedHandleAndLeavesItsMiddleUncovered)
+{
+    Canvas canvas;
+    const CPoint at(100, 100);
+    DrawHandleBox(canvas.dc->GetSafeHdc(), at);
+    EXPECT_EQ(canvas.At(at + CPoint(0, -5)), RGB(255, 192, 64));
+    EXPECT_EQ(canvas.At(at + CPoint(4, 0)), RGB(255, 192, 64));
+    EXPECT_EQ(canvas.At(at), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(at + CPoint(9, 0)), RGB(255, 255, 255));
 }
 
 TEST_F(RegionToolsTest, TheAxisGizmoIsDrawnOnlyWithTheRotationSettingAndUnturned)
@@ -433,4 +516,89 @@ TEST_F(RegionToolsTest, ABaseIsRegisteredAndADraggedMoveIsConfirmedAndUndone)
     dlg->DestroyWindow();
     for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(g_RndPoints[i].state & RND_STATE_MOVE_MARK, 0);
     EXPECT_FALSE(Modes().HasMode(MODE_MOVE_ROTATE));
+}
+
+TEST_F(RegionToolsTest, InTheThreeDViewTheHandlesFollowTheMouseAndATurnReadsTheScreen)
+{
+    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+    CMoveRotate* dlg = MoveRotateWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    dlg->m_State.baseIndex = 1;
+    std::copy_n(std::array<double, 3>{5, 5, 1}.data(), 3, dlg->m_State.base);
+    dlg->UpdateControls();
+    // A quarter turn of the mouse about the base, counter-clockwise on the
+    // screen, turns the points by -90 degrees in plan and in 3D alike.
+    for (int view3D : {0, 1}) {
+        if (view3D) {
+            g_View3D = 1;
+            g_ViewAzimuth = 0.3;
+            g_ViewElevation = -1.2;
+            g_ViewRequestPending = 1;
+            g_RequestedTargetZ = 1;
+            SetupViewCamera();
+        }
+        d.Click(1085);
+        POINT base, handle;
+        ASSERT_TRUE(dlg->HandlePositions(&base, &handle));
+        dlg->m_State.rotAngle = 0;
+        Drag(CPoint(base) + CPoint(60, 0), CPoint(base) + CPoint(0, -60));
+        EXPECT_NEAR(dlg->m_State.rotAngle, -90.0, 1e-9) << view3D;
+        d.Click(1085);
+    }
+    dlg->m_State.rotAngle = 0;
+
+    POINT base, handle;
+    ASSERT_TRUE(dlg->HandlePositions(&base, &handle));
+    const CPoint cursor = CPoint(base) + CPoint(handle.y - base.y, base.x - handle.x);   // a quarter turn on the screen
+    Modes().OnLButtonDown(MK_LBUTTON, handle);
+    Modes().OnMouseMove(MK_LBUTTON, CPoint(handle) + CPoint(3, 3));
+    Modes().OnMouseMove(MK_LBUTTON, handle);
+    EXPECT_NEAR(dlg->m_State.tiltDirection, 0.0, 1e-9);   // back on the handle: no jump
+    Modes().OnMouseMove(MK_LBUTTON, cursor);
+    Modes().OnLButtonUp(0, cursor);
+    ASSERT_TRUE(dlg->HandlePositions(&base, &handle));
+    const double turned = std::atan2(handle.y - base.y, handle.x - base.x) - std::atan2(cursor.y - base.y, cursor.x - base.x);
+    EXPECT_LT(std::fabs(std::remainder(turned, 2 * 3.14159265358979323846)), 0.05);   // the handle is under the mouse
+
+    // The tilt handle lifted to the slope mark reads a slope of 0.1.
+    dlg->m_State.tiltDirection = 0;
+    POINT tilt, foot, ref;
+    ASSERT_TRUE(dlg->TiltPositions(&tilt, &foot, &ref));
+    Drag(tilt, ref);
+    EXPECT_NEAR(dlg->m_State.tiltAngle, std::atan(0.1) * 180 / 3.14159265358979323846, 0.01);
+    dlg->DestroyWindow();
+    LoadPlanView(800, 500, 40, 5, 5);
+}
+
+TEST_F(RegionToolsTest, TheIconButtonsOfBothRegionWindowsShowTheirTips)
+{
+    new CBlockSelect;
+    CBlockDelete* del = OpenBlockDelete();
+    const struct {
+        CWnd* dlg;
+        CToolTipCtrl* tips;
+        int id;
+        const char8_t* text;
+    } cases[] = {
+        {g_BlockSelectDlg, &g_BlockSelectDlg->m_Tips, 1055, u8"選択領域と非選択領域を反転"},
+        {g_BlockSelectDlg, &g_BlockSelectDlg->m_Tips, 1078, u8"自由選択"},
+        {del, &del->m_Tips, 1640, u8"矩形選択"},
+        {del, &del->m_Tips, 1578, u8"中心座標をランダム点から選択"},
+    };
+    for (const auto& c : cases) {
+        MSG move{};
+        move.hwnd = ::GetDlgItem(c.dlg->m_hWnd, c.id);
+        move.message = WM_MOUSEMOVE;
+        move.lParam = MAKELPARAM(3, 3);
+        CRect r;
+        ::GetWindowRect(move.hwnd, &r);
+        ::SetCursorPos(r.left + 3, r.top + 3);
+        c.tips->RelayEvent(&move);
+        c.tips->Popup();
+        CString text;
+        c.tips->GetWindowText(text);
+        EXPECT_EQ(Cp932ToUtf8(text.GetString()), U8(c.text)) << c.id;
+    }
+    g_BlockSelectDlg->DestroyWindow();
 }
