@@ -34,6 +34,9 @@ constexpr UINT IDS_Q_TO_ABORT = 5182;       // "[Qキー]:中止"
 constexpr int BAR_PERCENT = 40;
 // Coordinates searched between two looks at the progress and the Q key.
 constexpr int64_t SEARCH_BLOCK = 32768;
+// Cells along each axis of the query order (see HeightCalcSpatialOrder).
+constexpr int32_t ORDER_SIDE = 512;
+constexpr int64_t ORDER_PREFETCH = 16;   // records fetched ahead in that order
 
 constexpr char MSG_OPEN_FAILED[] = "%s が開けませんでした。";
 constexpr char MSG_FEW_POINTS[] = "%s\n点数が 2点以下です。";
@@ -275,13 +278,50 @@ bool HeightExtentsOverlap(const stHeightReference& ref, const std::vector<stHeig
 
 // ---- Searching ------------------------------------------------------------------------
 
-void HeightCalcSearchBody(const CTriMeshSearch& grid, stHeightCalcPoint* pts, int64_t first, int64_t last,
-                          int threads)
+std::vector<int32_t> HeightCalcSpatialOrder(const stHeightCalcPoint* pts, int64_t count)
+{
+    std::vector<int32_t> order;
+    if (count <= 0 || count > std::numeric_limits<int32_t>::max()) return order;
+    double minX = pts[0].X, maxX = minX, minY = pts[0].Y, maxY = minY;
+    for (int64_t i = 1; i < count; ++i) {
+        minX = std::min(minX, pts[i].X);
+        maxX = std::max(maxX, pts[i].X);
+        minY = std::min(minY, pts[i].Y);
+        maxY = std::max(maxY, pts[i].Y);
+    }
+    const double sx = maxX > minX ? (ORDER_SIDE - 1) / (maxX - minX) : 0.0;
+    const double sy = maxY > minY ? (ORDER_SIDE - 1) / (maxY - minY) : 0.0;
+    try {
+        // A counting sort by cell; a coordinate that is no number goes to cell 0.
+        std::vector<int32_t> cell(static_cast<size_t>(count));
+        std::vector<int32_t> start(static_cast<size_t>(ORDER_SIDE) * ORDER_SIDE + 1, 0);
+        for (int64_t i = 0; i < count; ++i) {
+            const double fx = (pts[i].X - minX) * sx, fy = (pts[i].Y - minY) * sy;
+            const int32_t cx = fx >= 0.0 && fx < ORDER_SIDE ? static_cast<int32_t>(fx) : 0;
+            const int32_t cy = fy >= 0.0 && fy < ORDER_SIDE ? static_cast<int32_t>(fy) : 0;
+            cell[static_cast<size_t>(i)] = cx * ORDER_SIDE + cy;
+            ++start[static_cast<size_t>(cell[static_cast<size_t>(i)]) + 1];
+        }
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        order.resize(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i)
+            order[static_cast<size_t>(start[static_cast<size_t>(cell[static_cast<size_t>(i)])]++)] =
+                static_cast<int32_t>(i);
+    } catch (const std::bad_alloc&) {
+        order.clear();
+    }
+    return order;
+}
+
+void HeightCalcSearchBody(const CTriMeshSearch& grid, stHeightCalcPoint* pts, const int32_t* order, int64_t first,
+                          int64_t last, int threads)
 {
     if (threads <= 0) threads = omp_get_max_threads();
 #pragma omp parallel for schedule(static) num_threads(threads)
-    for (int64_t i = first; i < last; ++i) {
-        stHeightCalcPoint& p = pts[i];
+    for (int64_t k = first; k < last; ++k) {
+        // The list is read out of order: fetch a record well before it is needed.
+        if (order && k + ORDER_PREFETCH < last) __builtin_prefetch(&pts[order[k + ORDER_PREFETCH]], 1);
+        stHeightCalcPoint& p = pts[order ? order[k] : k];
         double z = p.Z;
         p.computed = grid.FindZ(p.X, p.Y, &z) > 0 ? 1 : 0;
         if (p.computed) p.Z = z;
@@ -447,12 +487,13 @@ bool CHightCalcNew::Search(bool* aborted)
         // Without boxes the slow search still works, only slower.
         if (TryResize(boxes, static_cast<size_t>(m_Ref.lineCount) + 1)) HeightCalcBoxBody(m_Ref, boxes.data());
     }
+    const std::vector<int32_t> order = built ? HeightCalcSpatialOrder(m_Input.data(), n) : std::vector<int32_t>{};
     CProgressPacer pace(&bar, JdnInfoWindow());
     const int64_t block = built ? SEARCH_BLOCK : SEARCH_BLOCK / 64;
     for (int64_t first = 0; first < n && !m_Abort; first += block) {
         const int64_t last = std::min(n, first + block);
         if (built)
-            HeightCalcSearchBody(grid, m_Input.data(), first, last, 0);
+            HeightCalcSearchBody(grid, m_Input.data(), order.empty() ? nullptr : order.data(), first, last, 0);
         else
             HeightCalcSlowSearch(m_Ref, boxes.empty() ? nullptr : boxes.data(), m_Input.data(), first, last);
         // The key is read after every block; the texts move at the pacer's rate.

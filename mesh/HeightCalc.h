@@ -105,12 +105,19 @@ bool HeightExtentsOverlap(const stHeightReference& ref, const std::vector<stHeig
 
 // ---- Searching ------------------------------------------------------------------------
 
-// Points [first, last) of pts: computed = 1 with the grid's height where the grid
-// finds a triangle (or the border band), else the input Z and computed = 0.
-// Runs on `threads` threads (0: all), static schedule; each point is written by
-// one thread only, so the result does not depend on the thread count.
-void HeightCalcSearchBody(const CTriMeshSearch& grid, stHeightCalcPoint* pts, int64_t first, int64_t last,
-                          int threads);
+// The points in an order that walks the plane row by row of small cells (X, then
+// Y), so that neighbouring queries meet the same part of the search grid; an
+// empty order when the memory cannot be had (the search then takes list order).
+std::vector<int32_t> HeightCalcSpatialOrder(const stHeightCalcPoint* pts, int64_t count);
+
+// The points order[first..last) of pts (or pts[first..last) without an order):
+// computed = 1 with the grid's height where the grid finds a triangle (or the
+// border band), else the input Z and computed = 0. Runs on `threads` threads (0:
+// all), static schedule; each point is written by one thread only, and its result
+// depends on nothing but its own coordinates, so neither the order nor the thread
+// count changes the output.
+void HeightCalcSearchBody(const CTriMeshSearch& grid, stHeightCalcPoint* pts, const int32_t* order, int64_t first,
+                          int64_t last, int threads);
 
 // The plan box of each line's right triangle into boxes[1..lineCount] (in parallel).
 void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes);

@@ -167,8 +167,10 @@ TEST_F(HeightCalcTest, HeightsEqualAScanOfEveryTriangleAndDoNotDependOnThreads)
     ASSERT_EQ(grid.BuildGrid(ref.points.data(), ref.pointCount, ref.lines.data(), ref.lineCount), 0);
 
     std::vector<stHeightCalcPoint> one = pts, four = pts, slow = pts;
-    HeightCalcSearchBody(grid, one.data(), 0, static_cast<int64_t>(one.size()), 1);
-    HeightCalcSearchBody(grid, four.data(), 0, static_cast<int64_t>(four.size()), 4);
+    const std::vector<int32_t> order = HeightCalcSpatialOrder(four.data(), static_cast<int64_t>(four.size()));
+    ASSERT_EQ(order.size(), four.size());
+    HeightCalcSearchBody(grid, one.data(), nullptr, 0, static_cast<int64_t>(one.size()), 1);
+    HeightCalcSearchBody(grid, four.data(), order.data(), 0, static_cast<int64_t>(four.size()), 4);
     ASSERT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(stHeightCalcPoint)), 0);
     std::vector<stTriLineBox> boxes(static_cast<size_t>(ref.lineCount) + 1);
     HeightCalcBoxBody(ref, boxes.data());
