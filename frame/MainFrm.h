@@ -139,6 +139,7 @@ constexpr UINT ID_LAS_EXPORT = 406;            // ランダムデータ外部出
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
+constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
 
 
 class CMainFrame : public CFrameWnd {
@@ -279,6 +280,7 @@ protected:
     void OnMeshFileSave();
     void OnUpdateNeedsMesh(CCmdUI* ui);
     void OnMeshVolumeOpen();
+    void OnMeshHeightCalc();
     // Settings (MainFrmSettings.cpp)
     void OnSettings();
     void OnUpdateSettings(CCmdUI* ui);

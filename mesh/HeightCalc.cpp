@@ -401,12 +401,12 @@ bool IsSamePath(const char* a, const char* b)
 
 // ---- The run --------------------------------------------------------------------------
 
-void CHightCalcNew::ReleaseReference()
+void CHeightCalcRun::ReleaseReference()
 {
     m_Ref = stHeightReference{};
 }
 
-bool CHightCalcNew::LoadReferenceTerrain(const char* path)
+bool CHeightCalcRun::LoadReferenceTerrain(const char* path)
 {
     const stHeightLoadResult r = LoadHeightReference(path, &m_Ref);
     switch (r.code) {
@@ -431,7 +431,7 @@ bool CHightCalcNew::LoadReferenceTerrain(const char* path)
     return false;
 }
 
-bool CHightCalcNew::ReadInputPoints(const char* path)
+bool CHeightCalcRun::ReadInputPoints(const char* path)
 {
     m_Input.clear();
     m_InMinX = m_InMinY = m_InMaxX = m_InMaxY = 0.0;
@@ -469,7 +469,7 @@ bool CHightCalcNew::ReadInputPoints(const char* path)
     return true;
 }
 
-bool CHightCalcNew::Search(bool* aborted)
+bool CHeightCalcRun::Search(bool* aborted)
 {
     const int64_t n = static_cast<int64_t>(m_Input.size());
     CTriMeshSearch grid;
@@ -513,7 +513,7 @@ bool CHightCalcNew::Search(bool* aborted)
     return true;
 }
 
-bool CHightCalcNew::WriteAndAppend(int32_t* outputCount)
+bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
 {
     const bool rnd = IsRndPath(m_OutputPath);
     int32_t count = 0;
@@ -564,7 +564,7 @@ bool CHightCalcNew::WriteAndAppend(int32_t* outputCount)
     return true;
 }
 
-bool CHightCalcNew::RunHeightCalc(int32_t* outputCount)
+bool CHeightCalcRun::RunHeightCalc(int32_t* outputCount)
 {
     CDocFileBusy busy;
     CWnd* window = RunWindow();

@@ -7,7 +7,7 @@
 // comma-separated text, optionally also appended to the document's points.
 //
 // The parsing, searching and formatting routines work on their arguments; the
-// run (CHightCalcNew::RunHeightCalc) alone shows messages and touches globals.
+// run (CHeightCalcRun::RunHeightCalc) alone shows messages and touches globals.
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
@@ -145,10 +145,10 @@ bool IsSamePath(const char* a, const char* b);
 
 // The work data and the run of the heights dialog. The dialog fills the three
 // paths and the two options, calls RunHeightCalc and shows m_StatusText.
-class CHightCalcNew {
+class CHeightCalcRun {
 public:
-    CHightCalcNew() = default;
-    virtual ~CHightCalcNew() { ReleaseReference(); }
+    CHeightCalcRun() = default;
+    virtual ~CHeightCalcRun() { ReleaseReference(); }
 
     void ReleaseReference();
     // Messages shown here; true when at least 3 points and 3 lines loaded.

@@ -392,4 +392,5 @@ void RegisterDialogTemplates()
     RegisterFilterDialogTemplates();
     RegisterSettingsDialogTemplates();
     RegisterExchangeDialogTemplates();
+    RegisterMeshDialogTemplates();
 }

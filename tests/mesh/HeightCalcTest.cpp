@@ -2,6 +2,7 @@
 // every triangle, the output read back, and the run's messages, abort and append.
 
 #include "mesh/HeightCalc.h"
+#include "mesh/HeightCalcDlg.h"
 
 #include "MeshTestSupport.h"
 #include "app/DocFileFormats.h"
@@ -93,7 +94,7 @@ protected:
     }
 
     GridTin tin;
-    CHightCalcNew calc;
+    CHeightCalcRun calc;
 };
 
 }   // namespace
@@ -324,4 +325,63 @@ TEST_F(HeightCalcTest, SamePathSeesThroughLinksDotsAndCase)
         {dir.File("new.csv"), dir.File("sub/new.csv"), false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSamePath(c.a.c_str(), c.b.c_str()), c.same) << c.a << " " << c.b;
+}
+
+TEST(HeightCalcDialog, OutputExtensionFollowsTheFilterInUse)
+{
+    struct Case {
+        const char* path;
+        DWORD filter;
+        const char* expect;
+    } cases[] = {
+        {"/d/out", 1, "/d/out.RND"}, {"/d/out", 4, "/d/out.RND"}, {"/d/out", 3, "/d/out.CSV"},
+        {"/d/out", 2, "/d/out.TXT"}, {"/d/out", 5, "/d/out.TXT"}, {"/d/out.csv", 1, "/d/out.csv"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(CompleteOutputExtension(c.path, c.filter), c.expect) << c.filter;
+}
+
+TEST_F(HeightCalcTest, DialogEnablesOutputRefusesInputsAndShowsTheResult)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("lone.rnd"), ReadFileBytes(dir.File("ref.rnd"))));
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A\n1010,2010,B\n"));
+    ASSERT_EQ(symlink(dir.File("in.csv").c_str(), dir.File("alias.csv").c_str()), 0);
+    bool ran = false;
+    ui.OnModal(CHightCalcNew::IDD, [&](DialogDriver& d) {
+        ran = true;
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        ui.NextFileDialog({dir.File("lone.rnd")});
+        d.Click(CHightCalcNew::IDC_BROWSE_REFERENCE);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"計算に必要な三角網データがありません。\n( ") +
+                                                      dir.File("lone.TRI") + U8(u8" が必要です。)")});
+        EXPECT_EQ(d.Text(CHightCalcNew::IDC_REFERENCE_PATH), "");
+        ui.NextFileDialog({dir.File("ref.rnd")});
+        d.Click(CHightCalcNew::IDC_BROWSE_REFERENCE);
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        ui.NextFileDialog({dir.File("in.csv")});
+        d.Click(CHightCalcNew::IDC_BROWSE_INPUT);
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+
+        for (const char* same : {"IN.CSV", "alias.csv", "REF.RND"}) {
+            ui.ClearMessageBoxes();
+            ui.NextFileDialog({dir.File(same)});
+            d.Click(IDOK);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"入力ファイルと同じファイルは選択できません。")}) << same;
+        }
+        EXPECT_EQ(ReadFileBytes(dir.File("out.CSV")), "");
+
+        ui.ClearMessageBoxes();
+        ui.NextFileDialogScript([&](FileDialogDriver& f) {
+            f.SelectType(3);
+            f.Accept(dir.File("out"));
+        });
+        d.Click(IDOK);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{" 2 " + U8(u8"点 ( ") + dir.File("out.CSV") +
+                                                      U8(u8" )\n\n 出力されました。")});
+        EXPECT_EQ(Lines(dir.File("out.CSV")).size(), 2u);
+        EXPECT_FALSE(d.IsEnded());
+        d.Click(IDCANCEL);
+    });
+    RunHeightCalcDialog();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(g_HeightCalcDlg, nullptr);
 }
