@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "contour/ContDlg.h"
+#include "mesh/VolCalcDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
@@ -29,6 +30,7 @@ CWnd* g_CrossOdnDlg = nullptr;
 CWnd* g_BreakLineDlg = nullptr;
 HWND g_DxfoutHwnd = nullptr;
 CWnd* g_LineEditDlg = nullptr;
+CWnd* g_VolCalcDlg = nullptr;
 
 namespace {
 
@@ -54,6 +56,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
+    {DLG_VOL_CALC, &g_VolCalcDlg, [](CWnd*) { new CVolCalc2; }},
 };
 
 stToolWindow* Find(int dialogId)
