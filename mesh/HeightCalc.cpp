@@ -99,6 +99,24 @@ bool TryResize(std::vector<T>& v, size_t n)
     }
 }
 
+struct stPlanBox {
+    double minX, minY, maxX, maxY;
+};
+
+// Plan box of records [first, last) (last > first) of anything with X and Y.
+template <class P>
+stPlanBox PlanBoxOf(const P* pts, int64_t first, int64_t last)
+{
+    stPlanBox b{pts[first].X, pts[first].Y, pts[first].X, pts[first].Y};
+    for (int64_t i = first + 1; i < last; ++i) {
+        b.minX = std::min(b.minX, pts[i].X);
+        b.maxX = std::max(b.maxX, pts[i].X);
+        b.minY = std::min(b.minY, pts[i].Y);
+        b.maxY = std::max(b.maxY, pts[i].Y);
+    }
+    return b;
+}
+
 struct stFileCloser {
     FILE* fp;
     ~stFileCloser()
@@ -164,15 +182,11 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
         capacity += pair.linesLeft;
     }
     if (ref->pointCount < HEIGHT_CALC_MIN_POINTS) return fail(HEIGHT_LOAD_FEW_POINTS, rndPath);
-    ref->minX = ref->maxX = ref->points[1].X;
-    ref->minY = ref->maxY = ref->points[1].Y;
-    for (int32_t i = 2; i <= ref->pointCount; ++i) {
-        const stRndPoint& p = ref->points[static_cast<size_t>(i)];
-        ref->minX = std::min(ref->minX, p.X);
-        ref->maxX = std::max(ref->maxX, p.X);
-        ref->minY = std::min(ref->minY, p.Y);
-        ref->maxY = std::max(ref->maxY, p.Y);
-    }
+    const stPlanBox box = PlanBoxOf(ref->points.data(), 1, int64_t{ref->pointCount} + 1);
+    ref->minX = box.minX;
+    ref->minY = box.minY;
+    ref->maxX = box.maxX;
+    ref->maxY = box.maxY;
 
     char triPath[MAX_PATH];
     CompanionPath(path, ".tri", triPath);
@@ -266,13 +280,7 @@ bool IsRndPath(const char* path)
 bool HeightExtentsOverlap(const stHeightReference& ref, const std::vector<stHeightCalcPoint>& pts)
 {
     if (pts.empty()) return false;
-    double minX = pts[0].X, maxX = pts[0].X, minY = pts[0].Y, maxY = pts[0].Y;
-    for (const stHeightCalcPoint& p : pts) {
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
+    const auto [minX, minY, maxX, maxY] = PlanBoxOf(pts.data(), 0, static_cast<int64_t>(pts.size()));
     return !(ref.minX > maxX || ref.minY > maxY || minX > ref.maxX || minY > ref.maxY);
 }
 
@@ -282,13 +290,7 @@ std::vector<int32_t> HeightCalcSpatialOrder(const stHeightCalcPoint* pts, int64_
 {
     std::vector<int32_t> order;
     if (count <= 0 || count > std::numeric_limits<int32_t>::max()) return order;
-    double minX = pts[0].X, maxX = minX, minY = pts[0].Y, maxY = minY;
-    for (int64_t i = 1; i < count; ++i) {
-        minX = std::min(minX, pts[i].X);
-        maxX = std::max(maxX, pts[i].X);
-        minY = std::min(minY, pts[i].Y);
-        maxY = std::max(maxY, pts[i].Y);
-    }
+    const auto [minX, minY, maxX, maxY] = PlanBoxOf(pts, 0, count);
     const double sx = maxX > minX ? (ORDER_SIDE - 1) / (maxX - minX) : 0.0;
     const double sy = maxY > minY ? (ORDER_SIDE - 1) / (maxY - minY) : 0.0;
     try {
@@ -458,14 +460,11 @@ bool CHeightCalcRun::ReadInputPoints(const char* path)
         ShowPathMessage(MSG_NO_INPUT, path);
         return false;
     }
-    m_InMinX = m_InMaxX = m_Input[0].X;
-    m_InMinY = m_InMaxY = m_Input[0].Y;
-    for (const stHeightCalcPoint& p : m_Input) {
-        m_InMinX = std::min(m_InMinX, p.X);
-        m_InMaxX = std::max(m_InMaxX, p.X);
-        m_InMinY = std::min(m_InMinY, p.Y);
-        m_InMaxY = std::max(m_InMaxY, p.Y);
-    }
+    const stPlanBox box = PlanBoxOf(m_Input.data(), 0, static_cast<int64_t>(m_Input.size()));
+    m_InMinX = box.minX;
+    m_InMinY = box.minY;
+    m_InMaxX = box.maxX;
+    m_InMaxY = box.maxY;
     return true;
 }
 
