@@ -37,6 +37,7 @@ seeds_of() {
     FuzzSectionText) ls tests/alignment/data/golden/*.ODN tests/alignment/data/golden/*.JDN tests/alignment/data/bad/*.ODN tests/alignment/data/bad/*.JDN ;;
     FuzzQdnText) ls tests/alignment/data/golden/*.QDN tests/alignment/data/bad/*.QDN ;;
     FuzzRouteSima) ls tests/alignment/data/golden/*.SIM tests/alignment/data/bad/*.SIM ;;
+    FuzzLazFile) ls ../shared/data/las-samples/*.la[sz] ../../shared/data/las-samples/*.la[sz] ;;
     *) true ;;
   esac 2>/dev/null
 }

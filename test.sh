@@ -10,6 +10,7 @@ SANITIZE=0
 if [ "${1:-}" = "--sanitize" ]; then SANITIZE=1; fi
 
 ./scripts/setup-deps.sh
+./scripts/setup-node.sh
 ./scripts/check-sources.sh
 
 JOBS=${JOBS:-$(nproc)}

@@ -8,6 +8,8 @@
 #include "app/EditState.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshModel.h"
+#include "modes/ModeFactory.h"
+#include "modes/ToolWindows.h"
 #include "render/ColorTable.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
@@ -195,6 +197,9 @@ void CTerravaView::OnDraw(CDC* dc)
     g_ViewPainting = 0;
     EndAlphaMessagePaint(&overlay);
     if (g_AfterMainViewPaint) g_AfterMainViewPaint();
+    // The overview's frame follows the main view while its mode runs.
+    if (g_AllViewDlg && m_Modes.HasMode(MODE_ALL_VIEW) && IsWindow(g_AllViewDlg->GetSafeHwnd()))
+        g_AllViewDlg->Invalidate(FALSE);
 }
 
 BOOL CTerravaView::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace {
@@ -61,7 +62,13 @@ __attribute__((visibility("default"))) int ReadLASFileOpen(const char* path)
     std::lock_guard<std::mutex> guard(g_lock);
     const std::string name = PathFromCp932(path);
     if (name.empty()) return Result(false, "no file name");
-    const bool ok = Reader().Open(name);
+    bool ok = false;
+    try {
+        ok = Reader().Open(name);
+    } catch (const std::bad_alloc&) {   // nothing may leave the library as an exception
+        Reader().Close();
+        return Result(false, "not enough memory");
+    }
     if (!ok) Reader().Close();
     return Result(ok, Reader().Error());
 }
@@ -82,7 +89,13 @@ __attribute__((visibility("default"))) int ReadLASNextPoints(stLasBatch* batch)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     if (!batch || !batch->records || !g_reader) return Result(false, "no file open");
-    batch->count = Reader().Next(batch->records, static_cast<size_t>(batch->capacity));
+    try {
+        batch->count = Reader().Next(batch->records, static_cast<size_t>(batch->capacity));
+    } catch (const std::bad_alloc&) {
+        Reader().Close();
+        batch->count = 0;
+        return Result(false, "not enough memory");
+    }
     return Result(batch->count > 0, Reader().Error());
 }
 
@@ -112,7 +125,11 @@ __attribute__((visibility("default"))) int WriteLASPoint(const stLasPointRecord*
 {
     std::lock_guard<std::mutex> guard(g_lock);
     if (!point) return Result(false, "no point");
-    return Result(Writer().Point(*point), Writer().Error());
+    try {
+        return Result(Writer().Point(*point), Writer().Error());
+    } catch (const std::bad_alloc&) {   // the caller closes, which removes the file
+        return Result(false, "not enough memory");
+    }
 }
 
 __attribute__((visibility("default"))) int WriteLASFileClose()

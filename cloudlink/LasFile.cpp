@@ -4,11 +4,14 @@
 // Extended variable-length records after the points are skipped too.
 
 #include "cloudlink/LasFile.h"
+#include "cloudlink/LazCodec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace cloudlink {
 
@@ -26,13 +29,14 @@ constexpr uint8_t COMPRESSED_BIT = 0x80;
 constexpr uint8_t FORMAT_MASK = 0x3F;
 constexpr size_t CHUNK_RECORDS = 65536;
 constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
+constexpr size_t VLR_HEADER_BYTES = 54;
 constexpr uint16_t GLOBAL_ENCODING_WKT = 0x10;
 constexpr double WRITE_SCALE = 0.001;
 constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
 
 // Header fields.
 constexpr size_t AT_MAJOR = 24, AT_MINOR = 25, AT_DAY = 90, AT_YEAR = 92, AT_HEADER_SIZE = 94,
-                 AT_POINT_OFFSET = 96, AT_FORMAT = 104, AT_RECORD_BYTES = 105, AT_LEGACY_COUNT = 107,
+                 AT_POINT_OFFSET = 96, AT_VLR_COUNT = 100, AT_FORMAT = 104, AT_RECORD_BYTES = 105, AT_LEGACY_COUNT = 107,
                  AT_LEGACY_BY_RETURN = 111, AT_SCALE = 131, AT_OFFSET = 155, AT_MAX_X = 179,
                  AT_COUNT_14 = 247, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58;
 
@@ -72,6 +76,7 @@ void CLasReader::Close()
 {
     if (m_fp) std::fclose(m_fp);
     m_fp = nullptr;
+    m_laz.reset();
     m_left = 0;
     m_chunkRecords = m_chunkAt = 0;
 }
@@ -81,7 +86,6 @@ bool CLasReader::Open(const std::string& path)
     Close();
     m_error.clear();
     m_judged = m_eightBit = false;
-    if (IsLazName(path)) return Fail("compressed LAS (LAZ) files are not read yet");
     m_fp = std::fopen(path.c_str(), "rb");
     if (!m_fp) return Fail("the file cannot be opened");
     unsigned char h[HEADER_BYTES_14] = {};
@@ -92,7 +96,6 @@ bool CLasReader::Open(const std::string& path)
     const size_t headerBytes = Get<uint16_t>(h + AT_HEADER_SIZE);
     const uint64_t pointOffset = Get<uint32_t>(h + AT_POINT_OFFSET);
     const uint8_t formatByte = h[AT_FORMAT];
-    if (formatByte & COMPRESSED_BIT) return Fail("compressed LAS (LAZ) data is not read yet");
     m_format = formatByte & FORMAT_MASK;
     if (m_format > FORMAT_MAX) return Fail("point format not supported");
     m_recordBytes = Get<uint16_t>(h + AT_RECORD_BYTES);
@@ -112,9 +115,12 @@ bool CLasReader::Open(const std::string& path)
     }
     if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("the file cannot be read");
     const long size = std::ftell(m_fp);
-    if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
-        count > (static_cast<uint64_t>(size) - pointOffset) / m_recordBytes)
+    if (formatByte & COMPRESSED_BIT) {
+        if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;
+    } else if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
+               count > (static_cast<uint64_t>(size) - pointOffset) / m_recordBytes) {
         return Fail("the file holds fewer points than its header says");
+    }
     if (std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0) return Fail("the file cannot be read");
 
     m_colourAt = FORMAT_RED_AT[m_format];
@@ -137,8 +143,153 @@ bool CLasReader::Open(const std::string& path)
     return true;
 }
 
+// The compression record among the variable-length records, and the chunk
+// table, checked against the file before any point is given.
+bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size,
+                         uint64_t count)
+{
+    auto laz = std::make_unique<stLazState>();
+    const uint32_t vlrs = Get<uint32_t>(h + AT_VLR_COUNT);
+    uint64_t at = headerBytes;
+    bool found = false;
+    for (uint32_t i = 0; i < vlrs && !found; ++i) {
+        unsigned char v[VLR_HEADER_BYTES];
+        if (at + VLR_HEADER_BYTES > pointOffset || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(v, 1, VLR_HEADER_BYTES, m_fp) != VLR_HEADER_BYTES)
+            return Fail("damaged variable-length records");
+        const uint16_t length = Get<uint16_t>(v + 20);
+        if (at + VLR_HEADER_BYTES + length > pointOffset) return Fail("damaged variable-length records");
+        if (std::strncmp(reinterpret_cast<const char*>(v + 2), LAZ_VLR_USER, 16) == 0 &&
+            Get<uint16_t>(v + 18) == LAZ_VLR_RECORD) {
+            std::vector<unsigned char> payload(length);
+            if (std::fread(payload.data(), 1, length, m_fp) != length) return Fail("damaged compression record");
+            std::string why;
+            if (!ParseLazLayout(payload.data(), length, &laz->layout, &why)) return Fail(why);
+            found = true;
+        }
+        at += VLR_HEADER_BYTES + length;
+    }
+    if (!found) return Fail("compressed point data without its compression record");
+    // The items must give this format's record, in its order, extra bytes last.
+    static const std::vector<uint16_t> ITEMS[] = {{LAZ_ITEM_POINT10},
+                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11},
+                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_RGB12},
+                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11, LAZ_ITEM_RGB12}};
+    if (m_format > 3) return Fail("LAZ point format not supported");
+    const std::vector<uint16_t>& want = ITEMS[m_format];
+    const std::vector<stLazItem>& items = laz->layout.items;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (i < want.size() ? items[i].type != want[i] : items[i].type != LAZ_ITEM_BYTE)
+            return Fail("LAZ items do not match the point format");
+    if (items.size() < want.size() || laz->layout.recordBytes != m_recordBytes)
+        return Fail("LAZ items do not match the point format");
+
+    // The chunk table's place stands before the first chunk (or, when written
+    // as a stream, in the last eight bytes of the file).
+    unsigned char at8[8];
+    if (pointOffset + 8 > size || std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0 ||
+        std::fread(at8, 1, 8, m_fp) != 8)
+        return Fail("the file ends before its points");
+    int64_t tableAt = Get<int64_t>(at8);
+    if (tableAt == -1) {
+        if (size < 8 || std::fseek(m_fp, static_cast<long>(size - 8), SEEK_SET) != 0 || std::fread(at8, 1, 8, m_fp) != 8)
+            return Fail("damaged chunk table");
+        tableAt = Get<int64_t>(at8);
+    }
+    if (tableAt < static_cast<int64_t>(pointOffset + 8) || static_cast<uint64_t>(tableAt) >= size)
+        return Fail("damaged chunk table");
+    constexpr uint64_t TABLE_MAX = 64u << 20;
+    std::vector<unsigned char> table(static_cast<size_t>(std::min(size - static_cast<uint64_t>(tableAt), TABLE_MAX)));
+    if (std::fseek(m_fp, static_cast<long>(tableAt), SEEK_SET) != 0 ||
+        std::fread(table.data(), 1, table.size(), m_fp) != table.size())
+        return Fail("damaged chunk table");
+    std::string why;
+    if (!ParseLazChunkTable(table.data(), table.size(), laz->layout.chunkPoints, &laz->chunks, &why)) return Fail(why);
+    // Chunks lie between the table's place and the table; their points cover the count.
+    uint64_t start = pointOffset + 8, points = 0;
+    // A chunk is decoded whole: one beyond a few million points is not taken.
+    constexpr uint64_t CHUNK_POINTS_MAX = 1u << 23;
+    for (stLazChunk& c : laz->chunks) {
+        if (c.bytes > static_cast<uint64_t>(tableAt) - start) return Fail("damaged chunk table");
+        if (c.points > CHUNK_POINTS_MAX) return Fail("LAZ chunk too large");
+        start += c.bytes;
+        c.points = std::min(c.points, count - points);
+        points += c.points;
+    }
+    if (points < count) return Fail("the file holds fewer points than its header says");
+    laz->next = pointOffset + 8;
+    // Decoding threads: CLOUDLINK_DECODE_THREADS (1-64) when set, else up to four.
+    const char* wanted = std::getenv("CLOUDLINK_DECODE_THREADS");
+    const long asked = wanted ? std::strtol(wanted, nullptr, 10) : 0;
+    laz->threads = asked >= 1 && asked <= 64 ? static_cast<size_t>(asked)
+                                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    m_laz = std::move(laz);
+    return true;
+}
+
+// Up to the decoding threads' number of chunks are read, then decoded side by
+// side (each chunk stands alone, so the records do not depend on the threads).
+void CLasReader::DecodeAhead()
+{
+    stLazState& laz = *m_laz;
+    std::vector<std::vector<unsigned char>> coded;
+    while (laz.ready.size() < laz.threads && laz.chunk < laz.chunks.size()) {
+        const stLazChunk& c = laz.chunks[laz.chunk++];
+        const uint64_t at = laz.next;
+        laz.next += c.bytes;
+        if (c.points == 0) continue;
+        stDecodedChunk d;
+        d.points = static_cast<size_t>(c.points);
+        coded.emplace_back(static_cast<size_t>(c.bytes));
+        if (std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(coded.back().data(), 1, coded.back().size(), m_fp) != coded.back().size()) {
+            d.why = "the file ends before its last point";
+            laz.chunk = laz.chunks.size();
+        }
+        laz.ready.push_back(std::move(d));
+    }
+    const size_t first = laz.ready.size() - coded.size();
+    const auto decode = [&](size_t i) {
+        stDecodedChunk& d = laz.ready[first + i];
+        if (!d.why.empty()) return;
+        d.records.resize(d.points * m_recordBytes);
+        DecodeLazChunk(laz.layout, coded[i].data(), coded[i].size(), d.points, d.records.data(), &d.why);
+    };
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < coded.size(); ++i) workers.emplace_back(decode, i);
+    if (!coded.empty()) decode(0);
+    for (std::thread& t : workers) t.join();
+}
+
+bool CLasReader::RefillLaz()
+{
+    stLazState& laz = *m_laz;
+    if (m_left == 0) return false;
+    if (laz.ready.empty()) DecodeAhead();
+    if (laz.ready.empty()) return false;
+    stDecodedChunk d = std::move(laz.ready.front());
+    laz.ready.pop_front();
+    if (!d.why.empty()) {
+        m_error = d.why;
+        m_left = 0;
+        m_chunkRecords = m_chunkAt = 0;
+        laz.ready.clear();
+        return false;
+    }
+    m_chunk.swap(d.records);
+    m_left -= d.points;
+    m_chunkRecords = d.points;
+    m_chunkAt = 0;
+    return true;
+}
+
 bool CLasReader::Refill()
 {
+    if (m_laz) {
+        if (!RefillLaz()) return false;
+        JudgeColours(m_chunkRecords);
+        return true;
+    }
     const size_t n = static_cast<size_t>(std::min<uint64_t>(m_left, CHUNK_RECORDS));
     if (n == 0) return false;
     m_chunk.resize(CHUNK_RECORDS * m_recordBytes);
@@ -151,18 +302,23 @@ bool CLasReader::Refill()
     }
     m_chunkRecords = got;
     m_chunkAt = 0;
-    // 16-bit colour channels give their high byte, unless the first chunk shows
-    // colours that never pass 255 (files that store 8-bit values).
+    JudgeColours(got);
+    return got > 0;
+}
+
+// 16-bit colour channels give their high byte, unless the first chunk shows
+// colours that never pass 255 (files that store 8-bit values).
+void CLasReader::JudgeColours(size_t records)
+{
     if (!m_judged && m_colourAt >= 0) {
         uint16_t most = 0;
-        for (size_t i = 0; i < got; ++i) {
+        for (size_t i = 0; i < records; ++i) {
             const unsigned char* r = m_chunk.data() + i * m_recordBytes + m_colourAt;
             most = std::max({most, Get<uint16_t>(r), Get<uint16_t>(r + 2), Get<uint16_t>(r + 4)});
         }
         m_eightBit = most <= 255;
     }
     m_judged = true;
-    return got > 0;
 }
 
 size_t CLasReader::Next(stLasPointRecord* out, size_t max)
@@ -224,10 +380,9 @@ bool CLasWriter::Open(const std::string& path)
     m_error.clear();
     m_failed = m_headerDone = false;
     m_count = 0;
-    if (IsLazName(path)) {
-        m_error = "compressed LAS (LAZ) files are not written yet";
-        return false;
-    }
+    m_lazOut = IsLazName(path);
+    m_chunks.clear();
+    m_vlrBytes = 0;
     m_fp = std::fopen(path.c_str(), "wb");
     if (!m_fp) {
         m_error = "the file cannot be created";
@@ -265,8 +420,17 @@ bool CLasWriter::Header(const stLasHeaderInfo& h)
         m_min[a] = std::numeric_limits<int32_t>::max();
         m_max[a] = std::numeric_limits<int32_t>::min();
     }
+    if (m_lazOut) {
+        if (m_format > 3) return Fail("compressed LAS 1.4 files are not written yet");
+        m_layout = LazLayoutForFormat(m_format);
+        m_vlrBytes = VLR_HEADER_BYTES + LazLayoutPayload(m_layout).size();
+    }
     m_headerDone = true;
-    return WriteHeaderBlock() || Fail("the header cannot be written");
+    if (!WriteHeaderBlock()) return Fail("the header cannot be written");
+    // A compressed file's points start with the place of the chunk table,
+    // known at the close.
+    const int64_t unknown = -1;
+    return !m_lazOut || std::fwrite(&unknown, 8, 1, m_fp) == 1 || Fail("the header cannot be written");
 }
 
 bool CLasWriter::WriteHeaderBlock()
@@ -280,8 +444,9 @@ bool CLasWriter::WriteHeaderBlock()
     Put<uint16_t>(b + AT_DAY, m_day);
     Put<uint16_t>(b + AT_YEAR, m_year);
     Put<uint16_t>(b + AT_HEADER_SIZE, static_cast<uint16_t>(m_headerBytes));
-    Put<uint32_t>(b + AT_POINT_OFFSET, static_cast<uint32_t>(m_headerBytes));
-    b[AT_FORMAT] = static_cast<uint8_t>(m_format);
+    Put<uint32_t>(b + AT_POINT_OFFSET, static_cast<uint32_t>(m_headerBytes + m_vlrBytes));
+    b[AT_FORMAT] = static_cast<uint8_t>(m_format | (m_lazOut ? COMPRESSED_BIT : 0));
+    if (m_lazOut) Put<uint32_t>(b + AT_VLR_COUNT, 1);
     Put<uint16_t>(b + AT_RECORD_BYTES, static_cast<uint16_t>(m_recordBytes));
     // Every point is written as the first of one return.
     const bool legacy = m_format < 6 && m_count <= std::numeric_limits<uint32_t>::max();
@@ -300,12 +465,31 @@ bool CLasWriter::WriteHeaderBlock()
         Put<uint64_t>(b + AT_COUNT_14, m_count);
         Put<uint64_t>(b + AT_BY_RETURN_14, m_count);
     }
-    return std::fseek(m_fp, 0, SEEK_SET) == 0 && std::fwrite(b, 1, m_headerBytes, m_fp) == m_headerBytes;
+    if (std::fseek(m_fp, 0, SEEK_SET) != 0 || std::fwrite(b, 1, m_headerBytes, m_fp) != m_headerBytes) return false;
+    if (!m_lazOut) return true;
+    // The compression record.
+    std::vector<unsigned char> vlr(VLR_HEADER_BYTES, 0);
+    std::memcpy(&vlr[2], LAZ_VLR_USER, sizeof(LAZ_VLR_USER) - 1);
+    Put<uint16_t>(&vlr[18], LAZ_VLR_RECORD);
+    const std::vector<unsigned char> payload = LazLayoutPayload(m_layout);
+    Put<uint16_t>(&vlr[20], static_cast<uint16_t>(payload.size()));
+    std::memcpy(&vlr[22], "compressed points", 17);
+    vlr.insert(vlr.end(), payload.begin(), payload.end());
+    return std::fwrite(vlr.data(), 1, vlr.size(), m_fp) == vlr.size();
 }
 
 bool CLasWriter::Flush()
 {
     if (m_buffer.empty()) return true;
+    if (m_lazOut) {
+        const size_t points = m_buffer.size() / m_recordBytes;
+        std::vector<unsigned char> coded;
+        EncodeLazChunk(m_layout, m_buffer.data(), points, &coded);
+        m_buffer.clear();
+        m_chunks.push_back({points, coded.size()});
+        return std::fwrite(coded.data(), 1, coded.size(), m_fp) == coded.size() ||
+               Fail("the file cannot be written (disk full?)");
+    }
     const bool ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_fp) == m_buffer.size();
     m_buffer.clear();
     return ok || Fail("the file cannot be written (disk full?)");
@@ -322,7 +506,8 @@ bool CLasWriter::Point(const stLasPointRecord& p)
             return Fail("a point lies outside the extents of the header");
         q[a] = static_cast<int32_t>(s);
     }
-    if (m_buffer.size() + m_recordBytes > WRITE_BUFFER_BYTES && !Flush()) return false;
+    const size_t limit = m_lazOut ? LAZ_CHUNK_POINTS * m_recordBytes : WRITE_BUFFER_BYTES;
+    if (m_buffer.size() + m_recordBytes > limit && !Flush()) return false;
     const size_t at = m_buffer.size();
     m_buffer.resize(at + m_recordBytes);
     unsigned char* r = m_buffer.data() + at;
@@ -352,6 +537,16 @@ bool CLasWriter::Close()
     if (!m_fp) return false;
     bool ok = !m_failed && m_headerDone;
     if (ok && !Flush()) ok = false;
+    if (ok && m_lazOut) {
+        // The chunk table after the last chunk, and its place before the first.
+        const long tableAt = std::ftell(m_fp);
+        const std::vector<unsigned char> table = EncodeLazChunkTable(m_chunks, LAZ_CHUNK_POINTS);
+        const int64_t at = tableAt;
+        if (tableAt < 0 || std::fwrite(table.data(), 1, table.size(), m_fp) != table.size() ||
+            std::fseek(m_fp, static_cast<long>(m_headerBytes + m_vlrBytes), SEEK_SET) != 0 ||
+            std::fwrite(&at, 8, 1, m_fp) != 1)
+            ok = Fail("the file cannot be completed (disk full?)");
+    }
     if (ok && !WriteHeaderBlock()) ok = Fail("the header cannot be completed");
     if (std::fclose(m_fp) != 0 && ok) ok = Fail("the file cannot be completed (disk full?)");
     m_fp = nullptr;

@@ -1,11 +1,15 @@
 #pragma once
 // LAS files of versions 1.0 to 1.4: a reader of point formats 0 to 10 and a
 // writer of formats 1 (version 1.1), 3 (1.2, 1.3) and 7 (1.4). Paths are UTF-8.
-// Compressed (LAZ) data is refused with its own reason.
+// Compressed point data (LAZ) of formats 0 to 3 is read chunk by chunk, and
+// written for a ".laz" name (versions 1.1 to 1.3).
 
 #include "cloudlink/CloudlinkApi.h"
+#include "cloudlink/LazCodec.h"
 
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +28,30 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
+    // A decoded chunk waiting to be handed out (why set when it failed).
+    struct stDecodedChunk {
+        std::vector<unsigned char> records;
+        size_t points = 0;
+        std::string why;
+    };
+    // Where a compressed file's chunks are, which comes next, and the chunks
+    // decoded ahead.
+    struct stLazState {
+        stLazLayout layout;
+        std::vector<stLazChunk> chunks;
+        size_t chunk = 0;
+        uint64_t next = 0;   // file position of that chunk
+        size_t threads = 1;
+        std::deque<stDecodedChunk> ready;
+    };
     bool Fail(const std::string& why);
     bool Refill();
+    bool OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size, uint64_t count);
+    bool RefillLaz();
+    void DecodeAhead();
+    void JudgeColours(size_t records);
 
+    std::unique_ptr<stLazState> m_laz;
     FILE* m_fp = nullptr;
     stLasHeaderInfo m_info{};
     int m_format = 0;
@@ -70,6 +95,11 @@ private:
     uint16_t m_year = 0, m_day = 0;
     std::vector<unsigned char> m_buffer;
     std::string m_error;
+    // Compressed output (a ".laz" name): the chunks written so far.
+    bool m_lazOut = false;
+    stLazLayout m_layout;
+    size_t m_vlrBytes = 0;
+    std::vector<stLazChunk> m_chunks;
 };
 
 // Whether the name ends in ".laz" without regard to case.

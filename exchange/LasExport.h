@@ -13,6 +13,7 @@ class CProgressPacer;
 
 // Settings of the run (never saved).
 extern int32_t g_LasOutVersionIndex;     // 0 "1.1" .. 3 "1.4"
+constexpr int32_t LAS_OUT_VERSION_14 = 3;
 extern uint8_t g_LasOutValidOnly;
 extern int32_t g_LasOutUseFillColour;    // 1: points without colour get the fill colour
 extern COLORREF g_LasOutFillColour;

@@ -153,12 +153,12 @@ void CLasOutDlg::OnOutput()
         return;
     }
     const CString path = dialog.GetPathName();
-    if (IsLazFileName(path)) {
+    UpdateData(TRUE);
+    if (IsLazFileName(path) && g_LasOutVersionIndex == LAS_OUT_VERSION_14) {
         RestoreUiAfterLasExport();
         AfxMessageBox(LAZ_NOT_YET, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    UpdateData(TRUE);
     eLasOutResult result;
     {
         CProgressBar bar(SAVING_TEXT, 40, static_cast<uint64_t>(g_RndCount));

@@ -34,17 +34,13 @@ void ColourName(uint32_t colour, char* name)
 } // namespace
 
 int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const char* caption,
-                    stImportFileReport* report)
+                    stImportFileReport* /*report*/)
 {
     g_DataModified = -1;
     char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
     _splitpath(path, drive, dir, fname, ext);
     CString failure;
     failure.Format("%s (%s%s)", READ_FAILED, fname, ext);
-    if (IsLazFileName(path)) {
-        AfxMessageBox(failure + "\n" + LAZ_NOT_YET, MB_OK);
-        return IMPORT_UNUSABLE;
-    }
     if (!LoadCloudlink()) {
         AfxMessageBox(NO_READ_LIBRARY, MB_OK);
         return IMPORT_UNUSABLE;
@@ -116,10 +112,16 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         }
         if (header.count > 0) pace.Tick(static_cast<uint64_t>(taken * 100.0 / static_cast<double>(header.count)));
     }
-    // Fewer points than the header announced: the file ended early or could not be read.
-    if (result == IMPORT_DONE && !stop && taken < header.count) report->damaged = true;
-    if (readFiles) readFiles->push_back(version);
     las.close();
+    // Fewer points than the header announced: the file ended early or a chunk
+    // could not be decoded. The points of this file are taken back whole.
+    if (result == IMPORT_DONE && !stop && taken < header.count) {
+        g_RndCount = append.First() - 1;
+        if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
+        AfxMessageBox(failure, MB_OK);
+        return IMPORT_UNUSABLE;
+    }
+    if (readFiles) readFiles->push_back(version);
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     if (append.Added() > 0) AssignIntensityClasses(g_RndPoints, append.First());
     return result;

@@ -17,6 +17,7 @@
 #include "platform/fs/Path.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Module.h"
+#include "sections/SectionEdits.h"
 #include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"
 #include "ui/BackupMsg.h"
@@ -44,7 +45,7 @@ constexpr UINT kStatusPanes[] = {ID_SEPARATOR, ID_PANE_X, ID_PANE_Y, ID_PANE_DIS
                                   ID_PANE_WIDTH, ID_PANE_HEIGHT, ID_PANE_POINTS};
 
 // Menu items this build does not offer (deleted by id).
-constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, 389};
+constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, ID_LANDXML_EXPORT};
 
 // Strings of the status-bar tip.
 constexpr UINT IDS_TIP_WIDTH = 5414;
@@ -117,6 +118,16 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_VIEW_WHOLE, OnViewWhole)
     ON_COMMAND(ID_DATA_IMPORT, OnDataImport)
     ON_COMMAND(ID_LAS_EXPORT, OnLasExport)
+    ON_COMMAND(ID_OBJ_EXPORT, OnObjExport)
+    ON_UPDATE_COMMAND_UI(ID_OBJ_EXPORT, OnUpdateSurfaceExport)
+    ON_COMMAND(ID_STL_EXPORT, OnStlExport)
+    ON_UPDATE_COMMAND_UI(ID_STL_EXPORT, OnUpdateSurfaceExport)
+    ON_COMMAND(ID_DIRECTX_EXPORT, OnDirectXExport)
+    ON_UPDATE_COMMAND_UI(ID_DIRECTX_EXPORT, OnUpdateSurfaceExport)
+    ON_COMMAND(ID_LANDXML_EXPORT, OnLandXmlExport)
+    ON_UPDATE_COMMAND_UI(ID_LANDXML_EXPORT, OnUpdateLandXmlExport)
+    ON_COMMAND(ID_TRACE_MASTER_EXPORT, OnTraceMasterExport)
+    ON_UPDATE_COMMAND_UI(ID_TRACE_MASTER_EXPORT, OnUpdateTraceMasterExport)
     ON_COMMAND(ID_VIEW_PREVIOUS, OnViewPrevious)
     ON_COMMAND(ID_VIEW_ELEV_COLOR, OnElevColor)
     ON_UPDATE_COMMAND_UI(ID_VIEW_ELEV_COLOR, OnUpdateElevColor)
@@ -125,8 +136,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND_RANGE(ID_POINT_ADD_TWO_POINTS, ID_POINT_VALIDITY, OnModeCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_POINT_ADD_TWO_POINTS, ID_POINT_VALIDITY, OnUpdateModeCommand)
     ON_COMMAND_RANGE(ID_POINT_ADD_PARALLEL, ID_POINT_ADD_PARALLEL, OnModeCommand)
-    ON_COMMAND_RANGE(ID_BLOCK_SELECT, ID_BLOCK_SELECT, OnModeCommand)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_BLOCK_SELECT, ID_BLOCK_SELECT, OnUpdateModeCommand)
+    ON_COMMAND_RANGE(ID_BLOCK_SELECT, ID_BLOCK_DELETE, OnModeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_BLOCK_SELECT, ID_BLOCK_DELETE, OnUpdateModeCommand)
+    ON_COMMAND_RANGE(ID_MOVE_ROTATE, ID_MOVE_ROTATE, OnModeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_MOVE_ROTATE, ID_MOVE_ROTATE, OnUpdateModeCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_POINT_ADD_PARALLEL, ID_POINT_ADD_PARALLEL, OnUpdateModeCommand)
     ON_COMMAND_RANGE(ID_RASTER_TRACE, ID_RASTER_TRACE, OnModeCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_RASTER_TRACE, ID_RASTER_TRACE, OnUpdateModeCommand)
@@ -155,6 +168,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND_RANGE(ID_TEXT_FLAGS, ID_TEXT_FLAGS, OnModeCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TEXT_FLAGS, ID_TEXT_FLAGS, OnUpdateModeCommand)
     ON_COMMAND_RANGE(ID_WATER_SIMULATION, ID_WATER_SIMULATION, OnModeCommand)
+    ON_COMMAND_RANGE(ID_ALL_VIEW, ID_ALL_VIEW, OnModeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_ALL_VIEW, ID_ALL_VIEW, OnUpdateModeCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_WATER_SIMULATION, ID_WATER_SIMULATION, OnUpdateModeCommand)
     ON_COMMAND_RANGE(ID_TUNNEL, ID_TUNNEL, OnModeCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TUNNEL, ID_TUNNEL, OnUpdateModeCommand)
@@ -212,6 +227,15 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_BACK_IMAGE_SAVE, OnUpdateBackImageSave)
     ON_COMMAND(ID_SELECT_WORK_FOLDER, OnSelectWorkFolder)
     ON_UPDATE_COMMAND_UI(ID_SELECT_WORK_FOLDER, OnUpdateSelectWorkFolder)
+    ON_COMMAND(ID_FILE_CLEAR_DATA, OnClearData)
+    ON_COMMAND(ID_FILE_SAVE_PICTURE, OnSavePicture)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_PICTURE, OnUpdateSavePicture)
+    ON_COMMAND(ID_BIRDS_EYE_START, OnBirdsEyeStartStop)
+    ON_UPDATE_COMMAND_UI(ID_BIRDS_EYE_START, OnUpdateBirdsEyeStartStop)
+    ON_COMMAND(ID_BIRDS_EYE_AUTO, OnBirdsEyeAutoUpdate)
+    ON_UPDATE_COMMAND_UI(ID_BIRDS_EYE_AUTO, OnUpdateBirdsEyeAutoUpdate)
+    ON_COMMAND(ID_CONTOUR_PLOT, OnContourPlot)
+    ON_UPDATE_COMMAND_UI(ID_CONTOUR_PLOT, OnUpdateContourPlot)
     ON_COMMAND_RANGE(ID_SECTION_TEXT_EDIT, ID_SECTION_TEXT_EDIT, OnSiblingCommand)
     ON_UPDATE_COMMAND_UI(ID_SECTION_TEXT_EDIT, OnUpdateAlwaysEnabled)
     ON_COMMAND_RANGE(ID_DRAW_LONG_SECTION, ID_DRAW_LONG_SECTION, OnSiblingCommand)
@@ -367,8 +391,7 @@ CMainFrame::~CMainFrame()
     FreeOdnBlocks();
     for (const char* p : {g_ContourTempPath1, g_ContourTempPath2, g_TempPath4, g_TempPath5, g_QdnTempPath})
         DeleteIfPresent(p);
-    for (const char* cls : {"KEZ_PELMO", "KEZ_VORIK", "KEZ_LOSSIV", "KEZ_GUSTEL"})
-        if (HWND w = ::FindWindow(cls, nullptr)) ::SendMessage(w, WM_COMMAND, ID_APP_EXIT, 0);
+    NotifySectionSiblings();
 }
 
 // ---- Side bars ---------------------------------------------------------------------

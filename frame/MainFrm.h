@@ -65,6 +65,8 @@ constexpr UINT ID_POINT_BATCH_EDIT = 2354;
 constexpr UINT ID_POINT_VALIDITY = 2355;
 constexpr UINT ID_POINT_ADD_PARALLEL = 2358;
 constexpr UINT ID_BLOCK_SELECT = 2356;            // 有効・無効 領域編集
+constexpr UINT ID_BLOCK_DELETE = 2357;            // 重複点削除 領域編集
+constexpr UINT ID_MOVE_ROTATE = 2216;             // 移動・回転 (its menu is removed at start-up)
 constexpr UINT ID_RASTER_TRACE = 2369;
 constexpr UINT ID_POINT_LIST = 2371;
 constexpr UINT ID_QUICK_SECTION = 2367;
@@ -80,6 +82,7 @@ constexpr UINT ID_SLICE_TO_CONTOURS = 2253;
 constexpr UINT ID_SLICE_USE = 2256;
 constexpr UINT ID_TEXT_FLAGS = 2218;
 constexpr UINT ID_WATER_SIMULATION = 2415;
+constexpr UINT ID_ALL_VIEW = 2233;
 constexpr UINT ID_TUNNEL = 2408;
 constexpr UINT ID_SOLAR_PANEL = 2478;
 constexpr UINT ID_MAIN_POINT_LIST = 405;
@@ -121,6 +124,11 @@ constexpr UINT ID_TOOL_TIN_CONVERT = 2267;
 constexpr UINT ID_TOOL_DATA_CLEANER = 2258;
 constexpr UINT ID_TOOL_CHANGE_OUTPUT = 2370;
 constexpr UINT ID_TOOL_XYZ_MESH = 2419;
+constexpr UINT ID_FILE_CLEAR_DATA = 2210;        // データクリアー
+constexpr UINT ID_FILE_SAVE_PICTURE = 2209;      // ビットマップで保存
+constexpr UINT ID_BIRDS_EYE_START = 2231;        // 鳥瞰図 > 起動・終了
+constexpr UINT ID_BIRDS_EYE_AUTO = 2230;         // 鳥瞰図 > 3D自動更新
+constexpr UINT ID_CONTOUR_PLOT = 2344;           // 作図 > 等高線作図
 // Status-bar indicators (MainFrmStatus.cpp).
 constexpr UINT ID_PANE_X = 104;
 constexpr UINT ID_PANE_Y = 105;
@@ -136,6 +144,12 @@ constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
 // Point import (ファイル > 外部データ 読込, MainFrmImport.cpp).
 constexpr UINT ID_DATA_IMPORT = 2394;
 constexpr UINT ID_LAS_EXPORT = 406;            // ランダムデータ外部出力 > LAS 形式 (las,laz) 出力
+// Surface exports (ランダムデータ外部出力, MainFrmExport.cpp).
+constexpr UINT ID_OBJ_EXPORT = 375;
+constexpr UINT ID_STL_EXPORT = 381;
+constexpr UINT ID_LANDXML_EXPORT = 389;
+constexpr UINT ID_DIRECTX_EXPORT = 403;
+constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
@@ -232,6 +246,16 @@ protected:
     void OnDataImport();
     void OnLasExport();
 
+    // Surface exports (MainFrmExport.cpp)
+    void OnObjExport();
+    void OnStlExport();
+    void OnDirectXExport();
+    void OnUpdateSurfaceExport(CCmdUI* ui);
+    void OnLandXmlExport();
+    void OnUpdateLandXmlExport(CCmdUI* ui);
+    void OnTraceMasterExport();
+    void OnUpdateTraceMasterExport(CCmdUI* ui);
+
     // View menu (MainFrmData.cpp)
     void OnViewWhole();
     void OnViewPrevious();
@@ -299,6 +323,19 @@ protected:
     // Work folder (MainFrmFile.cpp)
     void OnSelectWorkFolder();
     void OnUpdateSelectWorkFolder(CCmdUI* ui);
+    // Clear data (MainFrmClear.cpp)
+    void OnClearData();
+    // Picture of the view (MainFrmPicture.cpp)
+    void OnSavePicture();
+    void OnUpdateSavePicture(CCmdUI* ui);
+    // The 3D program and the contour plot (MainFrmBirdsEye.cpp)
+    void StartOrStopBirdsEye();
+    void OnBirdsEyeStartStop();
+    void OnUpdateBirdsEyeStartStop(CCmdUI* ui);
+    void OnBirdsEyeAutoUpdate();
+    void OnUpdateBirdsEyeAutoUpdate(CCmdUI* ui);
+    void OnContourPlot();
+    void OnUpdateContourPlot(CCmdUI* ui);
     // Sibling programs (MainFrmTools.cpp)
     void OnSiblingCommand(UINT id);
     void OnUpdateAlwaysEnabled(CCmdUI* ui);

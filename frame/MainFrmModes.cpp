@@ -12,7 +12,9 @@
 #include "app/TerravaView.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeHolder.h"
+#include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
+#include "points/MoveRotateDlg.h"
 #include "modes/PendingServices.h"
 #include "sections/SectionEdits.h"
 #include "modes/ToolWindows.h"
@@ -240,6 +242,20 @@ void BlockSelect()
     RedrawMainViewFull();
 }
 
+// 重複点削除 領域編集: the window and mode 50 on, or both off.
+void BlockDelete()
+{
+    if (!g_MainView) return;
+    if (ModeRuns(MODE_BLOCK_DELETE) || g_BlockDeleteDlg) {
+        if (g_BlockDeleteDlg) g_BlockDeleteDlg->DestroyWindow();
+        EndModeAndRepaint(MODE_BLOCK_DELETE);
+        return;
+    }
+    new CBlockDelete;
+    Modes()->StartMode(MODE_BLOCK_DELETE, nullptr, true);
+    RedrawMainViewFull();
+}
+
 } // namespace
 
 // ---- Handlers ----------------------------------------------------------------------------------
@@ -260,6 +276,7 @@ void CMainFrame::OnModeCommand(UINT id)
     case ID_CONTOUR_TOOL: ToggleViewMode(MODE_CALC_CONTOUR, "等高線", DLG_CONTOUR, WindowBinding::Bound); break;
     case ID_TEXT_FLAGS: ToggleViewMode(MODE_TEXT_FLG, "テキストフラグ", DLG_TEXT_FLAG, WindowBinding::Bound); break;
     case ID_WATER_SIMULATION: WaterSimulation(); break;
+    case ID_ALL_VIEW: ToggleViewMode(MODE_ALL_VIEW, "全体図", DLG_ALL_VIEW, WindowBinding::Bound); break;
     case ID_TUNNEL: TunnelDevelopment(); break;
     case ID_SOLAR_PANEL:
         ToggleViewMode(MODE_SOLAR_PANEL, "ソーラーパネルレイアウト", DLG_SOLAR_PANEL, WindowBinding::Bound);
@@ -268,6 +285,8 @@ void CMainFrame::OnModeCommand(UINT id)
     case ID_REVERSE_STAKES: ReverseStakes(); break;
     case ID_SECTION_SHIFT: SectionShift(); break;
     case ID_BLOCK_SELECT: BlockSelect(); break;
+    case ID_BLOCK_DELETE: BlockDelete(); break;
+    case ID_MOVE_ROTATE: ToggleViewMode(MODE_MOVE_ROTATE, "移動・回転", DLG_MOVE_ROTATE, WindowBinding::Bound); break;
     default: break;
     }
 }
@@ -290,6 +309,7 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
         EnableAndCheck(ui, g_TriLineCount >= WATER_SIM_MIN_LINES, ModeRuns(MODE_WATER_SIMULATE) || g_WaterSimDlg);
         break;
     case ID_TUNNEL: EnableAndCheck(ui, true, ModeRuns(MODE_TURN_TUNNEL) || g_TunnelDlg); break;
+    case ID_ALL_VIEW: EnableAndCheck(ui, true, ModeRuns(MODE_ALL_VIEW)); break;
     case ID_SOLAR_PANEL:
         // Below one TIN line disabled with the check mark left as it is.
         ui->Enable(g_TriLineCount >= SOLAR_PANEL_MIN_LINES);
@@ -300,6 +320,10 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
         ui->Enable(g_IpCount >= REVERSE_STAKE_MIN && g_RsnStationCount >= REVERSE_STAKE_MIN);
         break;
     case ID_BLOCK_SELECT: EnableAndCheck(ui, g_RndValid != 0, ModeRuns(MODE_BLOCK_SELECT)); break;
+    case ID_MOVE_ROTATE: EnableAndCheck(ui, true, ModeRuns(MODE_MOVE_ROTATE)); break;
+    case ID_BLOCK_DELETE:
+        EnableAndCheck(ui, g_RndValid != 0, ModeRuns(MODE_BLOCK_DELETE) || g_BlockDeleteDlg);
+        break;
     case ID_SECTION_SHIFT:
         ui->Enable(g_SectionsComputed != 0);
         if (g_SectionsComputed) ui->SetCheck(g_OdnSftDlg ? 1 : 0);

@@ -81,7 +81,14 @@ bool SiblingProgramExists(const char* name)
 
 // ---- Launch -----------------------------------------------------------------
 
-void LaunchSiblingProgram(const char* name, const char* argument, const char* workFolder)
+bool LaunchSiblingProgram(const char* name, const char* argument, const char* workFolder)
+{
+    std::vector<CString> arguments;
+    if (argument) arguments.emplace_back(argument);
+    return LaunchSiblingProgram(name, arguments, workFolder);
+}
+
+bool LaunchSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder)
 {
     // Only a program of the program folder is started: a folder in the name is
     // dropped, so a stored or typed path can never point elsewhere.
@@ -90,12 +97,17 @@ void LaunchSiblingProgram(const char* name, const char* argument, const char* wo
     int result = SE_ERR_FNF;
     if (*file) {
         // A bare program name is looked up in the program folder only.
-        const CString params = argument ? QuoteArgument(argument) : CString();
+        CString params;
+        for (const CString& argument : arguments) {
+            if (!params.IsEmpty()) params += ' ';
+            params += QuoteArgument(argument);
+        }
         result = static_cast<int>(reinterpret_cast<intptr_t>(
             ShellExecute(nullptr, "open", file, params, workFolder, SW_SHOWNORMAL)));
     }
-    if (result > 32) return;
+    if (result > 32) return true;
     CString message;
     message.Format("%s [ code : %d ]", LaunchFailureReason(result), result);
     AfxMessageBox(message, MB_ICONERROR);
+    return false;
 }

@@ -5,6 +5,8 @@
 
 #include "platform/base/CString.h"
 
+#include <vector>
+
 // The program folder followed by name, with ".exe" appended unless name ends in
 // exactly ".exe" (compared byte for byte: ".EXE" still gets ".exe").
 void BuildSiblingProgramPath(const char* name, CString& path);
@@ -15,5 +17,7 @@ bool SiblingProgramExists(const char* name);
 // name is dropped) from the program folder, never through a shell. argument,
 // when given, reaches the program as one argument. workFolder, when given, is
 // the program's working folder; ours stays. A failure shows
-// "<reason> [ code : <n> ]"; nothing else is reported.
-void LaunchSiblingProgram(const char* name, const char* argument, const char* workFolder = nullptr);
+// "<reason> [ code : <n> ]"; nothing else is reported. True when started.
+bool LaunchSiblingProgram(const char* name, const char* argument, const char* workFolder = nullptr);
+// The same with several arguments, each reaching the program as one.
+bool LaunchSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder = nullptr);

@@ -14,6 +14,7 @@
 #include "modes/RndMassChange.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
+#include "modes/TraceMasterMode.h"
 #include "modes/ViewModes.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
@@ -82,10 +83,10 @@ stModeRow g_ModeTable[] = {
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", nullptr},
     {MODE_WATER_RUN, "CEModeWaterRun", nullptr},
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
-    {MODE_BLOCK_DELETE, "CEModeBlockDelete", nullptr},
+    {MODE_BLOCK_DELETE, "CEModeBlockDelete", MakeMode<CEModeBlockDelete>},
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
-    {MODE_MOVE_ROTATE, "CEModeMoveRotate", nullptr},
+    {MODE_MOVE_ROTATE, "CEModeMoveRotate", MakeMode<CEModeMoveRotate>},
     {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},
     {MODE_TRI_CROSS, "CEModeTriCross", MakeMode<CEModeTriCross>},
     {MODE_SIMA_OUT, "CEModeSimaOut", nullptr},
@@ -93,7 +94,7 @@ stModeRow g_ModeTable[] = {
     {MODE_MAIN_COLOR_SET, "CEModeMainColorSet", nullptr},
     {MODE_SETTING, "CEModeSetting", MakeMode<CEModeSetting>},
     {MODE_CROSS_ODN, "CEModeCrossOdn", nullptr},
-    {MODE_TRACE_MASTER, "CEModeTraceMaster", nullptr},
+    {MODE_TRACE_MASTER, "CEModeTraceMaster", MakeMode<CEModeTraceMaster>},
     {MODE_SOLAR_PANEL, "CEModeSolarPanel", nullptr},
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},
     {MODE_HMAP_LIST, "CEModeHmapList", nullptr},

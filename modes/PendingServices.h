@@ -14,7 +14,7 @@
 // cross-section window and repaints it.
 void SelectOudanSectionAtClick(int x, int y);
 // Sections: CheckSectionSiblingRunning is in sections/SectionEdits.h.
-// Text flags: selects the flag nearest the click (g_TextFlagPick) and repaints.
+// Text flags: selects the flag nearest the click (g_SelectedTextFlag) and repaints.
 void PickTextFlagAt(UINT flags, CPoint point);
 // Text flags: the file linked to flag index (1-based); "" when none.
 const char* TextFlagLinkedFile(int32_t index);

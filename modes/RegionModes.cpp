@@ -2,7 +2,11 @@
 
 #include "app/EditState.h"
 #include "modes/PickLists.h"
+#include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
+#include "points/MoveRotateDlg.h"
+#include "points/RegionOverlay.h"
+#include "points/RegionRange.h"
 #include "ui/AlphaMessage.h"
 
 namespace {
@@ -15,6 +19,10 @@ void Quiet()
     ClearPointSelection();
     g_PickPointA = 0;
 }
+
+// While a band is being picked by three clicks the moves without a button
+// show its preview, and a right double click starts the picks again.
+bool BandBeingPicked() { return g_RangeBandMode && !g_RangeActive; }
 
 } // namespace
 
@@ -43,10 +51,14 @@ void CEModeBlockSelect::OnLButtonUp(UINT flags, CPoint point)
 
 void CEModeBlockSelect::OnMouseMove(UINT flags, CPoint point)
 {
-    if (g_BlockSelectDlg && (flags & MK_LBUTTON)) OnBlockSelectMouse(WM_MOUSEMOVE, flags, Pack(point.x, point.y));
+    if (g_BlockSelectDlg && ((flags & MK_LBUTTON) || BandBeingPicked()))
+        OnBlockSelectMouse(WM_MOUSEMOVE, flags, Pack(point.x, point.y));
 }
 
-void CEModeBlockSelect::OnRButtonDblClk(UINT, CPoint) {}
+void CEModeBlockSelect::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    if (g_BlockSelectDlg && BandBeingPicked()) OnBlockSelectMouse(WM_RBUTTONDBLCLK, flags, Pack(point.x, point.y));
+}
 
 void CEModeBlockSelect::OnKeyDown(UINT virtualKey, UINT repeat, UINT)
 {
@@ -55,8 +67,96 @@ void CEModeBlockSelect::OnKeyDown(UINT virtualKey, UINT repeat, UINT)
         MarkKeyHandled();
 }
 
+void CEModeBlockSelect::DrawOverlay(CDC* dc) { DrawBlockSelectRegion(dc); }
+
 void CEModeBlockSelect::OnEnd()
 {
     Quiet();
     RedrawMainViewFull();
+}
+
+// ---- The duplicate-point region editor ----------------------------------------------------------
+
+CEModeBlockDelete::CEModeBlockDelete()
+{
+    Quiet();
+    RedrawMainViewFull();
+}
+
+void CEModeBlockDelete::Activate()
+{
+    Quiet();
+    RedrawMainViewFull();
+}
+
+void CEModeBlockDelete::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (g_BlockDeleteDlg && !g_BlockDeleteDlg->m_PickCentreMode)
+        OnBlockDeleteMouse(WM_LBUTTONDOWN, flags, Pack(point.x, point.y));
+}
+
+void CEModeBlockDelete::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (!g_BlockDeleteDlg) return;
+    g_BlockDeleteDlg->CopyViewState();
+    if (g_BlockDeleteDlg->m_PickCentreMode) PickBlockDeleteCenter(point.x, point.y);
+    else OnBlockDeleteMouse(WM_LBUTTONUP, flags, Pack(point.x, point.y));
+}
+
+void CEModeBlockDelete::OnMouseMove(UINT flags, CPoint point)
+{
+    if (g_BlockDeleteDlg && (flags & MK_LBUTTON)) OnBlockDeleteMouse(WM_MOUSEMOVE, flags, Pack(point.x, point.y));
+}
+
+void CEModeBlockDelete::OnKeyDown(UINT virtualKey, UINT repeat, UINT)
+{
+    if (g_BlockDeleteDlg &&
+        OnBlockDeleteMouse(WM_KEYDOWN, 0, static_cast<int64_t>(virtualKey) | (static_cast<int64_t>(repeat) << 32)))
+        MarkKeyHandled();
+}
+
+void CEModeBlockDelete::DrawOverlay(CDC* dc)
+{
+    if (!g_BlockDeleteDlg) return;
+    g_BlockDeleteDlg->CopyViewState();
+    DrawBlockDeleteRegion(dc);
+}
+
+void CEModeBlockDelete::OnEnd()
+{
+    Quiet();
+    RedrawMainViewFull();
+}
+
+// ---- Move and rotate ----------------------------------------------------------------------------
+
+CEModeMoveRotate::CEModeMoveRotate()
+{
+    Quiet();
+    RedrawMainViewFull();
+}
+
+CEModeMoveRotate::~CEModeMoveRotate() { Quiet(); }
+
+void CEModeMoveRotate::Activate() { RedrawMainViewFull(); }
+
+void CEModeMoveRotate::OnLButtonDown(UINT flags, CPoint point)
+{
+    m_Press = point;
+    OnMoveRotateMouse(WM_LBUTTONDOWN, flags, Pack(point.x, point.y));
+}
+
+void CEModeMoveRotate::OnLButtonUp(UINT flags, CPoint point) { OnMoveRotateMouse(WM_LBUTTONUP, flags, Pack(point.x, point.y)); }
+
+void CEModeMoveRotate::OnMouseMove(UINT flags, CPoint point)
+{
+    m_Cursor = point;
+    if (OnMoveRotateMouse(WM_MOUSEMOVE, flags, Pack(point.x, point.y)) == 0) m_Cursor = point;
+}
+
+void CEModeMoveRotate::DrawBackBuffer() { DrawMoveRotatePreview(nullptr); }
+
+void CEModeMoveRotate::DrawOverlay(CDC* dc)
+{
+    if (dc) DrawMoveRotatePreview(dc);
 }

@@ -2,9 +2,11 @@
 
 #include "contour/ContDlg.h"
 #include "mesh/VolCalcDlg.h"
+#include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
+#include "ui/AllViewDlg.h"
 
 #include <algorithm>
 #include <iterator>
@@ -57,6 +59,8 @@ stToolWindow g_ToolWindows[] = {
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
     {DLG_VOL_CALC, &g_VolCalcDlg, [](CWnd*) { new CVolCalc2; }},
+    {DLG_MOVE_ROTATE, &g_MoveRotateDlg, [](CWnd*) { new CMoveRotate; }},
+    {DLG_ALL_VIEW, &g_AllViewDlg, [](CWnd*) { new CAllViewDlg; }},
 };
 
 stToolWindow* Find(int dialogId)

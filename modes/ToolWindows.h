@@ -52,6 +52,7 @@ constexpr int DLG_SECTION_SHIFT = 2066;
 constexpr int DLG_BREAK_LINE = 408;
 constexpr int DLG_LINE_EDIT = 2046;
 constexpr int DLG_VOL_CALC = 2118;
+constexpr int DLG_ALL_VIEW = 112;
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.

@@ -37,9 +37,9 @@ void CENoMode::OnLButtonUp(UINT flags, CPoint point)
     if (g_OudanDlg) {
         SelectOudanSectionAtClick(point.x, point.y);
     } else {
-        g_TextFlagPick = 0;
+        g_SelectedTextFlag = 0;
         PickTextFlagAt(flags, point);
-        if (g_TextFlagPick > 0) OfferTextFlagLink(TextFlagLinkedFile(g_TextFlagPick));
+        if (g_SelectedTextFlag > 0) OfferTextFlagLink(TextFlagLinkedFile(g_SelectedTextFlag));
     }
     g_RedrawFlags = -1;
     RedrawMainView();

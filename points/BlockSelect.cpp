@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "frame/MainFrm.h"
@@ -14,7 +15,10 @@
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,18 +174,11 @@ BOOL CBlockSelect::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
-double CBlockSelect::Number(int id) const
-{
-    char text[64] = {};
-    GetDlgItemText(id, text, sizeof(text));
-    return std::strtod(text, nullptr);
-}
+double CBlockSelect::Number(int id) const { return DlgItemNumber(this, id); }
 
 void CBlockSelect::ShowNumber(int id, double v, int digits)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*f", digits, v);
-    SetDlgItemText(id, text);
+    SetDlgItemNumber(this, id, v, digits == 3 ? "%.3f" : "%.2f");
 }
 
 void CBlockSelect::UpdateControls()
@@ -457,6 +454,282 @@ void CBlockSelect::OnSetFocus(CWnd* old)
 
 // ---- The view's mouse and keys --------------------------------------------------------------
 
+// ---- The three-click band --------------------------------------------------------------------
+
+namespace {
+
+constexpr int BAND_PICK_RADIUS = 30;
+constexpr double BAND_SIDE_BAND = 0.0001;
+
+// The preview lines (pairs of screen points) inverted onto the view: drawn
+// twice they are gone.
+void InvertLines(const std::vector<POINT>& lines)
+{
+    if (!g_MainViewHwnd || !::IsWindow(g_MainViewHwnd)) return;
+    HDC dc = ::GetDC(g_MainViewHwnd);
+    if (!dc) return;
+    const int oldRop = SetROP2(dc, R2_NOT);
+    for (size_t k = 0; k + 1 < lines.size(); k += 2) {
+        MoveToEx(dc, lines[k].x, lines[k].y, nullptr);
+        LineTo(dc, lines[k + 1].x, lines[k + 1].y);
+    }
+    SetROP2(dc, oldRop);
+    ::ReleaseDC(g_MainViewHwnd, dc);
+}
+
+POINT Screen(const double* world)
+{
+    POINT p{0, 0};
+    ProjectPoint(&g_ViewProj, world, &p);
+    return p;
+}
+
+void ShowPreview(CBlockSelect* dlg, std::vector<POINT> lines)
+{
+    if (!dlg->m_PreviewErased) InvertLines(dlg->m_Preview);
+    InvertLines(lines);
+    dlg->m_Preview = std::move(lines);
+    dlg->m_PreviewErased = false;
+}
+
+} // namespace
+
+void CalcBandPickTick(POINT cursor, int32_t first, int32_t candidate, POINT* a, POINT* b)
+{
+    const stRndPoint& f = g_RndPoints[first];
+    const stRndPoint& c = g_RndPoints[candidate];
+    const double dX = c.X - f.X, dY = c.Y - f.Y;
+    const double q1[3] = {c.X - dY / 2, c.Y + dX / 2, f.Z}, q2[3] = {c.X + dY / 2, c.Y - dX / 2, f.Z};
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    *a = Screen(q1);
+    *b = Screen(q2);
+    const int sx = cursor.x - (a->x + b->x) / 2, sy = cursor.y - (a->y + b->y) / 2;
+    a->x += sx;
+    a->y += sy;
+    b->x += sx;
+    b->y += sy;
+}
+
+bool TrackBandPicks(CBlockSelect* dlg, UINT message, UINT flags, POINT point)
+{
+    if (!g_RangeBandMode || g_RangeActive) {
+        dlg->m_PreviewErased = true;
+        return false;
+    }
+    std::vector<int32_t>& picks = dlg->m_BandPicks;
+    if (message == WM_RBUTTONDBLCLK) {
+        picks.clear();
+        dlg->m_PreviewErased = true;
+        Repaint();
+        return true;
+    }
+    if (message == WM_LBUTTONUP) {
+        if (picks.size() >= 3) picks.clear();
+        const int32_t p = PickBlockSelectPoint(point.x, point.y, BAND_PICK_RADIUS);
+        if (p > 0 && std::find(picks.begin(), picks.end(), p) == picks.end()) picks.push_back(p);
+        dlg->m_PreviewErased = true;
+        if (picks.size() == 2) RedrawMainViewFull();
+        if (picks.size() < 3) return true;
+        const stRndPoint &p1 = g_RndPoints[picks[0]], &p2 = g_RndPoints[picks[1]], &p3 = g_RndPoints[picks[2]];
+        int side = SIDE_ON;
+        if (ClassifyPointSide(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, BAND_SIDE_BAND, &side) != GEO_DONE ||
+            side == SIDE_ON) {
+            picks.pop_back();   // on the line: the click takes the one-click band instead
+            return false;
+        }
+        double dist = 0, fx = 0, fy = 0;
+        int where = 0;
+        DistPointToSegment(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, BAND_SIDE_BAND, &dist, &fx, &fy, &where);
+        dlg->m_ShownPoint = picks[0];
+        CopyPosition(picks[0], g_RangePosA);
+        CopyPosition(picks[1], g_RangePosB);
+        g_RangePointA = picks[0];
+        g_RangePointB = picks[1];
+        g_RndDepthSort = 1;
+        g_RangeHorzDist = dlg->m_BandWidth > 0 ? dlg->m_BandWidth : dist;
+        g_RangeActive = 1;
+        g_RangeState = RANGE_STATE_WIDTH_SET;
+        g_RangeSide = 0;
+        dlg->UpdateControls();
+        ApplyProcessingRange();
+        RedrawMainViewFull();
+        dlg->m_PressState = 0;
+        picks.clear();
+        return true;
+    }
+    if (message != WM_MOUSEMOVE) return false;
+    if (flags & MK_LBUTTON) return true;
+    if (flags & MK_RBUTTON) {
+        dlg->m_PreviewErased = true;
+        return true;
+    }
+    if (picks.empty() || picks.size() >= 3) return true;
+    const int32_t c = PickBlockSelectPoint(point.x, point.y, BAND_PICK_RADIUS);
+    if (c <= 0) return false;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    double w1[3];
+    CopyPosition(picks[0], w1);
+    const POINT s1 = Screen(w1);
+    if (picks.size() == 1) {
+        POINT a, b;
+        CalcBandPickTick(point, picks[0], c, &a, &b);
+        ShowPreview(dlg, {s1, point, a, b});
+        return true;
+    }
+    const stRndPoint &p1 = g_RndPoints[picks[0]], &p2 = g_RndPoints[picks[1]], &pc = g_RndPoints[c];
+    double w = 0, fx = 0, fy = 0;
+    int where = 0;
+    if (DistPointToSegment(p1.X, p1.Y, p2.X, p2.Y, pc.X, pc.Y, BAND_SIDE_BAND, &w, &fx, &fy, &where) != GEO_DONE)
+        return false;
+    int side = SIDE_ON;
+    ClassifyPointSide(p1.X, p1.Y, p2.X, p2.Y, pc.X, pc.Y, BAND_SIDE_BAND, &side);
+    if (side == SIDE_ON) return true;
+    const double dX = p2.X - p1.X, dY = p2.Y - p1.Y, len = std::sqrt(dX * dX + dY * dY);
+    if (len <= 0) return true;
+    double nX = -dY / len, nY = dX / len;
+    if (side == SIDE_LEFT) {
+        nX = -nX;
+        nY = -nY;
+    }
+    const double o[2] = {nX * w, nY * w};
+    const double a1[3] = {p1.X + o[0], p1.Y + o[1], p1.Z}, a2[3] = {p2.X + o[0], p2.Y + o[1], p2.Z};
+    double w2[3];
+    CopyPosition(picks[1], w2);
+    const POINT s2 = Screen(w2), q1 = Screen(a1), q2 = Screen(a2);
+    const POINT m1{2 * s1.x - q1.x, 2 * s1.y - q1.y}, m2{2 * s2.x - q2.x, 2 * s2.y - q2.y};
+    ShowPreview(dlg, {m1, m2, m2, q2, q2, q1, q1, m1});
+    dlg->m_BandWidth = w;
+    return true;
+}
+
+// ---- Handles ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int HANDLE_PIXELS = 6;
+constexpr int HANDLE_BEST_START = 100;
+constexpr int HANDLE_DROP_RADIUS = 20;
+constexpr int HANDLE_MOVED = 3;
+constexpr double CONE_LENGTH_SHARE = 0.15;
+constexpr double WIDEN_STEP = 0.01;
+
+void WorldAlong(const double* c, double k, const double* row, double* out)
+{
+    out[0] = c[0] + k * row[2];
+    out[1] = c[1] + k * row[0];
+    out[2] = c[2] + k * row[1];
+}
+
+double ViewWidthWorld() { return g_ViewScale > 0 ? g_ViewWidth / g_ViewScale : 1.0; }
+
+// The six cone handles: tip, +first, -first, +third, -third, centre.
+void ConeHandles(const stRegionShape& s, double out[6][3])
+{
+    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double* f = s.frameSet ? s.frame : identity;
+    const double t = CONE_LENGTH_SHARE * ViewWidthWorld();
+    const double u = std::tan(s.coneAngle * 3.14159265358979323846 / 180.0) * t + (s.sphere ? s.radius : 0.0);
+    WorldAlong(s.centre, t, f + 3, out[0]);
+    WorldAlong(out[0], u, f, out[1]);
+    WorldAlong(out[0], -u, f, out[2]);
+    WorldAlong(out[0], u, f + 6, out[3]);
+    WorldAlong(out[0], -u, f + 6, out[4]);
+    for (int j = 0; j < 3; ++j) out[5][j] = s.centre[j];
+}
+
+// The point a range handle was dropped on becomes A, B or C.
+void DropRangeHandle(CBlockSelect* dlg, int handle, POINT at)
+{
+    const int32_t p = PickBlockSelectPoint(at.x, at.y, HANDLE_DROP_RADIUS);
+    if (p == 0) return;
+    g_RangePointC = 0;
+    if (handle == 31) {
+        if (dlg->m_HandleDragLength > HANDLE_MOVED) g_RangePointC = p;
+    } else if (handle == 21) {
+        g_RangePointB = p;
+        dlg->m_ShownPoint = g_RangePointA;
+    } else {
+        dlg->m_ShownPoint = p;
+        if (g_RangePointB == 0) g_RangePointB = g_RangePointA;
+        g_RangePointA = p;
+        if (g_RangeCircleMode) g_RangePointB = 0;
+    }
+    if (g_RangePointB > 0) CopyPosition(g_RangePointB, g_RangePosB);
+    if (dlg->m_ShownPoint > 0) CopyPosition(dlg->m_ShownPoint, g_RangePosA);
+    ApplyProcessingRange();
+    g_RedrawFlags = -1;
+    dlg->UpdateControls();
+}
+
+} // namespace
+
+int32_t HitTestRegionHandle(const CBlockSelect* dlg, int x, int y, POINT* at)
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    int32_t found = 0;
+    int best = HANDLE_BEST_START;
+    auto consider = [&](int32_t id, const double* w) {
+        POINT p;
+        if (ProjectPoint(&g_ViewProj, w, &p) != 0) return;
+        const int dx = std::abs(p.x - x), dy = std::abs(p.y - y);
+        if (dx > HANDLE_PIXELS || dy > HANDLE_PIXELS || dx + dy > best) return;
+        best = dx + dy;
+        found = id;
+        *at = p;
+    };
+    const stRegionShape& s = dlg->m_Shape;
+    if (s.cone && s.shown) {
+        double h[6][3];
+        ConeHandles(s, h);
+        for (int k = 0; k < 6; ++k) consider(k + 1, h[k]);
+    }
+    if (g_RangePointA != 0 && g_RangePointA <= g_RndCount) {
+        double a[3], b[3];
+        if (g_RangePointA > 0) CopyPosition(g_RangePointA, a);
+        else std::copy(g_RangeCentrePos, g_RangeCentrePos + 3, a);
+        consider(11, a);
+        if (g_RangePointB != 0) {
+            if (g_RangePointB > 0 && g_RangePointB <= g_RndCount) CopyPosition(g_RangePointB, b);
+            else std::copy(g_RangePosB, g_RangePosB + 3, b);
+            consider(21, b);
+            double c[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+            if (g_RangePointC > 0 && g_RangePointC <= g_RndCount) CopyPosition(g_RangePointC, c);
+            consider(31, c);
+        }
+    }
+    return found;
+}
+
+void DragConeHandle(CBlockSelect* dlg, POINT point)
+{
+    stRegionShape& s = dlg->m_Shape;
+    const int dx = point.x - dlg->m_Current.x, dy = point.y - dlg->m_Current.y;
+    if (dlg->m_Grabbed == 1) {
+        if (!s.frameSet) {
+            static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            std::copy(identity, identity + 9, s.frame);
+        }
+        if (g_View3D) DragAxis3D(s.frame, g_ViewProj.rotMatrix, dx, dy, dlg->m_HandleDragLength == 0, &dlg->m_RotationSign);
+        else DragAxisPlan(s.frame, dx, dy);
+        s.frameSet = 1;
+    } else {
+        double h[6][3];
+        ConeHandles(s, h);
+        POINT tip;
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        if (ProjectPoint(&g_ViewProj, h[0], &tip) != 0) return;
+        double a = tip.y - dlg->m_Press.y, b = tip.x - dlg->m_Press.x;
+        if (std::fabs(a) + std::fabs(b) < 2) a = b = 1;
+        const double far2 = double(tip.y - point.y) * (tip.y - point.y) + double(tip.x - point.x) * (tip.x - point.x);
+        const double t = std::tan(dlg->m_ConeAngleAtPress * 3.14159265358979323846 / 180.0) + WIDEN_STEP;
+        s.coneAngle = std::atan(t * far2 / (a * a + b * b)) * 180.0 / 3.14159265358979323846;
+        dlg->UpdateControls();
+    }
+    RedrawMainViewFull();
+}
+
+// ---- The view's mouse and keys (continued) ---------------------------------------------------
+
 int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
 {
     CBlockSelect* dlg = g_BlockSelectDlg;
@@ -488,27 +761,63 @@ int32_t OnBlockSelectMouse(UINT message, UINT flags, int64_t packed)
     }
     if (g_BlockDeleteActivatedAt > dlg->m_ActivatedAt) return 0;
     const POINT point = Unpack(packed);
+    if (TrackBandPicks(dlg, message, flags, point)) return 0;
     switch (message) {
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         dlg->m_PressState = 1;
         dlg->m_Press = dlg->m_Current = point;
-        dlg->m_DragLength = 0;
+        dlg->m_DragLength = dlg->m_HandleDragLength = 0;
+        dlg->m_ConeAngleAtPress = dlg->m_Shape.coneAngle;
+        POINT at;
+        dlg->m_Grabbed = HitTestRegionHandle(dlg, point.x, point.y, &at);
+        dlg->m_HandleLine.clear();
+        if (dlg->m_Grabbed) dlg->m_PressState = 0;
         g_LassoPointCount = 0;
         return 1;
+    }
     case WM_MOUSEMOVE:
         if (!(flags & MK_LBUTTON)) {
-            dlg->m_PressState = 0;
+            dlg->m_PressState = dlg->m_Grabbed = 0;
+            return 0;
+        }
+        if (dlg->m_Grabbed) {
+            if (dlg->m_Grabbed <= 5) {
+                DragConeHandle(dlg, point);
+            } else {
+                InvertLines(dlg->m_HandleLine);
+                dlg->m_HandleLine = {dlg->m_Press, point};
+                InvertLines(dlg->m_HandleLine);
+            }
+            dlg->m_HandleDragLength += std::abs(point.x - dlg->m_Current.x) + std::abs(point.y - dlg->m_Current.y);
+            dlg->m_Current = point;
             return 0;
         }
         if (!dlg->m_PressState) return 0;
         dlg->m_DragLength += std::abs(point.x - dlg->m_Current.x) + std::abs(point.y - dlg->m_Current.y);
-        if (g_RegionLassoMode) AppendLassoPoint(dlg->m_Current.x, dlg->m_Current.y);
+        // The rubber line of the lasso, or the inverting box of the rectangle.
+        if (g_RegionLassoMode) {
+            DrawViewSegment(dlg->m_Current, point, RGB(255, 0, 192));
+            AppendLassoPoint(dlg->m_Current.x, dlg->m_Current.y);
+        } else if (!dlg->m_Shape.sphere && !dlg->m_Shape.cone) {
+            if (dlg->m_PressState & 2) DrawViewNotRect(dlg->m_Press, dlg->m_Current);
+            DrawViewNotRect(dlg->m_Press, point);
+            dlg->m_PressState |= 2;
+        }
         dlg->m_Current = point;
         return 0;
     case WM_LBUTTONUP: break;
     default: return 0;
     }
     dlg->m_Current = point;
+    if (const int32_t grabbed = dlg->m_Grabbed) {
+        dlg->m_Grabbed = 0;
+        dlg->m_HandleLine.clear();
+        if (grabbed <= 6) dlg->m_Selected = SelectSweptCone(dlg->m_Shape, grabbed, point);
+        else DropRangeHandle(dlg, grabbed, point);
+        dlg->m_DragLength = dlg->m_PressState = 0;
+        RedrawMainViewFull();
+        return 0;
+    }
     // A range not yet set: a click on a point places the circle, or starts a band.
     if (g_RangeCircleMode && g_RangePointA == 0 && !g_RangeActive && dlg->m_DragLength < CIRCLE_PICK_DRAG) {
         const int32_t p = PickBlockSelectPoint(point.x, point.y, REGION_CLICK_RADIUS);

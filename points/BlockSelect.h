@@ -10,6 +10,7 @@
 #include "points/RegionEdit.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr int MODE_BLOCK_SELECT_ID = 49;
 
@@ -35,12 +36,24 @@ public:
     int32_t m_Protect = 0;            // +1 変更禁止, -1 変更許可, 0 none
     int32_t m_Rename = 0;
     char m_Name[REGION_NAME_BUFFER] = {};
-    int32_t m_PressState = 0;         // 0 idle, 1 pressed
+    int32_t m_PressState = 0;         // 0 idle, 1 pressed, | 2 once the rubber box is drawn
     int32_t m_DragLength = 0;
     POINT m_Press{0, 0}, m_Current{0, 0};
     int32_t m_Selected = 0;
     int32_t m_ShownPoint = 0;
     uint32_t m_ActivatedAt = 0;       // monotonic milliseconds of the last activation
+    // The three-click band: the points picked so far, the width shown by the
+    // last preview, and the preview drawn (inverting) for the last mouse position.
+    std::vector<int32_t> m_BandPicks;
+    double m_BandWidth = 0;
+    bool m_PreviewErased = true;
+    std::vector<POINT> m_Preview;
+    // The handle grabbed by the press (cone 1-6, range 11, 21, 31; 0 none).
+    int32_t m_Grabbed = 0;
+    int32_t m_HandleDragLength = 0;
+    int32_t m_RotationSign = 1;
+    double m_ConeAngleAtPress = 0;
+    std::vector<POINT> m_HandleLine;   // the inverting line of a centre or range handle drag
 
 protected:
     void OnProtect();
@@ -73,6 +86,23 @@ extern CBlockSelect* g_BlockSelectDlg;
 // The duplicate-point region window's last activation (0 while it is not
 // open); of the two region windows the one activated later owns the mouse.
 extern uint32_t g_BlockDeleteActivatedAt;
+
+// The three-click band (start, end, a point giving the width) while 矩形 is
+// ticked and no range is set: sees every mouse message first; true when it
+// used the message.
+bool TrackBandPicks(CBlockSelect* dlg, UINT message, UINT flags, POINT point);
+// The preview tick through the candidate, across first-to-candidate and as
+// long as it, shifted on the screen so that its middle is on the cursor.
+void CalcBandPickTick(POINT cursor, int32_t first, int32_t candidate, POINT* a, POINT* b);
+
+// The handle under a press at (x, y): the cone's (1 axis tip, 2 and 3 rim
+// along the frame's first row, 4 and 5 along its third, 6 centre) while the
+// cone is shown, then the range's (11 A, 21 B, 31 C or the middle of the
+// band); within 6 pixels, the nearest, later ones winning ties. 0 for none.
+int32_t HitTestRegionHandle(const CBlockSelect* dlg, int x, int y, POINT* at);
+// A drag of a cone handle to point: the tip turns the cone's frame, the rim
+// handles widen or narrow the cone.
+void DragConeHandle(CBlockSelect* dlg, POINT point);
 
 // The mouse and keys of mode 49: message WM_KEYDOWN (key code in the low 32
 // bits of point), WM_LBUTTONDOWN, WM_MOUSEMOVE or WM_LBUTTONUP; point packs x

@@ -47,21 +47,7 @@ void ResetGesture()
     g_GestureState = GESTURE_IDLE;
 }
 
-// A segment of the loop straight onto the main view's screen; the next
-// repaint of the view takes it away.
-void DrawLassoSegment(POINT from, POINT to)
-{
-    if (!g_MainViewHwnd || !::IsWindow(g_MainViewHwnd)) return;
-    HDC dc = ::GetDC(g_MainViewHwnd);
-    if (!dc) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, LASSO_COLOR);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, from.x, from.y, nullptr);
-    LineTo(dc, to.x, to.y);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-    ::ReleaseDC(g_MainViewHwnd, dc);
-}
+void DrawLassoSegment(POINT from, POINT to) { DrawViewSegment(from, to, LASSO_COLOR); }
 
 // The marked points edited after the loop: the batch dialog, then the marks go.
 void EditMarkedPoints(int32_t marked)
@@ -80,6 +66,33 @@ void EditMarkedPoints(int32_t marked)
 }
 
 } // namespace
+
+void DrawViewSegment(POINT from, POINT to, COLORREF colour)
+{
+    if (!g_MainViewHwnd || !::IsWindow(g_MainViewHwnd)) return;
+    HDC dc = ::GetDC(g_MainViewHwnd);
+    if (!dc) return;
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, from.x, from.y, nullptr);
+    LineTo(dc, to.x, to.y);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    ::ReleaseDC(g_MainViewHwnd, dc);
+}
+
+void DrawViewNotRect(POINT a, POINT b)
+{
+    if (!g_MainViewHwnd || !::IsWindow(g_MainViewHwnd)) return;
+    HDC dc = ::GetDC(g_MainViewHwnd);
+    if (!dc) return;
+    const int oldRop = SetROP2(dc, R2_NOT);
+    const POINT ring[5] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}, {a.x, a.y}};
+    MoveToEx(dc, ring[0].x, ring[0].y, nullptr);
+    for (int k = 1; k < 5; ++k) LineTo(dc, ring[k].x, ring[k].y);
+    SetROP2(dc, oldRop);
+    ::ReleaseDC(g_MainViewHwnd, dc);
+}
 
 void AppendLassoPoint(int x, int y)
 {

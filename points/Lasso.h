@@ -23,6 +23,12 @@ extern int32_t g_RegionLassoMode;
 // Points the last batch-edit lasso marked.
 extern int32_t g_BatchEditPointCount;
 
+// Straight onto the main view's screen (the next repaint takes them away): a
+// one-pixel segment in colour, and a rectangle outline that inverts what it
+// covers (drawn twice it is gone).
+void DrawViewSegment(POINT from, POINT to, COLORREF colour);
+void DrawViewNotRect(POINT a, POINT b);
+
 // Appends a vertex; past LASSO_MAX_POINTS each further vertex overwrites the
 // last slot (the loop then closes from it back to the first).
 void AppendLassoPoint(int x, int y);

@@ -1,5 +1,7 @@
 #include "points/PosInputDlg.h"
 
+#include "ui/DlgNumbers.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,20 +12,9 @@ constexpr int IDC_POS_X = 1338, IDC_POS_Y = 1340, IDC_POS_Z = 2469;
 constexpr UINT IDI_OK = 372, IDI_CANCEL = 373;
 constexpr double ICON_UNITS = 16;
 
-// The edit's text as a number; a text that is no number reads 0.
-double ReadNumber(CWnd* dlg, int id)
-{
-    char text[64] = {};
-    dlg->GetDlgItemText(id, text, sizeof(text));
-    return std::strtod(text, nullptr);
-}
+double ReadNumber(CWnd* dlg, int id) { return DlgItemNumber(dlg, id); }
 
-void ShowNumber(CWnd* dlg, int id, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.3f", v);
-    dlg->SetDlgItemText(id, text);
-}
+void ShowNumber(CWnd* dlg, int id, double v) { SetDlgItemNumber(dlg, id, v, "%.3f"); }
 
 } // namespace
 

@@ -4,11 +4,15 @@
 #include "render/Picking.h"
 
 #include "app/DataStore.h"
+#include "alignment/IpPoints.h"
 #include "app/StartValues.h"
+#include "contour/ElevColorParams.h"
+#include "mesh/MeshModel.h"
 #include "points/VisiblePoints.h"
 #include "render/ProjectionInline.h"
 #include "render/Raster.h"
 #include "render/ViewState.h"
+#include "tools/TextFlags.h"
 
 #include <omp.h>
 
@@ -72,6 +76,43 @@ int32_t LinePoint(int32_t field, int32_t count)
 {
     const int32_t v = TriPoint(field);
     return v >= 1 && v <= count ? v : 0;
+}
+
+// Sets up the main projection in full, clipped to the view, for the picks of
+// the few-element layers.
+stViewProj* SetupPickProjection()
+{
+    const RECT clip{0, 0, g_ViewWidth - 1, g_ViewHeight - 1};
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN, &clip);
+    return &g_ViewProj;
+}
+
+// The element 1..count whose projected pixel is nearest (x, y) with a squared
+// distance below radius2; pixel(i, &sx, &sy) is false for an element not
+// shown. Few elements: one thread, ascending, so the lowest index wins a tie.
+template <typename Pixel>
+int32_t NearestOf(int32_t count, int x, int y, int64_t radius2, Pixel pixel)
+{
+    int64_t best = radius2;
+    int32_t found = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t sx = 0, sy = 0;
+        if (!pixel(i, &sx, &sy)) continue;
+        const int64_t ex = static_cast<int64_t>(sx) - x, ey = static_cast<int64_t>(sy) - y;
+        const int64_t d2 = ex * ex + ey * ey;
+        if (d2 < best) {
+            best = d2;
+            found = i;
+        }
+    }
+    return found;
+}
+
+// Screen pixel of a world point under the projection's view kind; true with
+// outcode 0.
+bool ShownAt(const stViewProj* vp, double X, double Y, double Z, int32_t* sx, int32_t* sy)
+{
+    return (vp->is3D ? Project3D(vp, X, Y, Z, sx, sy, nullptr) : ProjectPlan(vp, X, Y, sx, sy)) == 0;
 }
 
 // World position in the order (Y, Z, X) of the camera vectors.
@@ -401,4 +442,48 @@ int32_t PickTinSurface3D(int dx, int dy, double* X, double* Y, double* Z)
     *Y = hit.Y;
     *Z = hit.Z;
     return hit.line;
+}
+
+// ---- IPs, mesh nodes and text flags ----------------------------------------------------------
+
+int32_t PickNearestIp(int x, int y, int32_t radius2)
+{
+    const int32_t count = std::min<int32_t>(g_IpCount, IP_TABLE_SIZE);
+    if (count < 1) return 0;
+    const stViewProj* vp = SetupPickProjection();
+    const bool ownHeight = g_RsnCalcMode == RSN_CALC_CROSS_SHAPED;
+    const double top = g_ElevColorParams.DataMaxZ;
+    return NearestOf(count, x, y, radius2, [&](int32_t i, int32_t* sx, int32_t* sy) {
+        const stIpPoint& ip = g_IpPoints[i];
+        if (!ShownAt(vp, ip.x, ip.y, ownHeight ? ip.z : top, sx, sy)) return false;
+        return *sx > 0 && *sx < g_ViewWidth && *sy > 0 && *sy < g_ViewHeight;
+    });
+}
+
+int32_t PickNearestMeshNode(int x, int y)
+{
+    if (g_MeshCols < 1 || g_MeshRows < 1) return 0;
+    CMeshCellLock lock(g_MeshCellsMem);
+    const stMeshCell* cells = lock.Get();
+    const int64_t nodes = static_cast<int64_t>(g_MeshCols) * g_MeshRows;
+    if (!cells || nodes >= lock.Held()) return 0;
+    const stViewProj* vp = SetupPickProjection();
+    return NearestOf(static_cast<int32_t>(nodes), x, y, MESH_NODE_PICK_RADIUS2,
+                     [&](int32_t i, int32_t* sx, int32_t* sy) {
+                         const stMeshCell& c = cells[i];
+                         return ShownAt(vp, c.X, c.Y, c.PlanFlag ? c.PlanZ : c.Z, sx, sy);
+                     });
+}
+
+int32_t PickNearestTextFlag(int x, int y, int32_t radius2)
+{
+    const int32_t count = std::min<int32_t>(g_TextFlagCount, TEXT_FLAG_LIMIT);
+    if (count < 1) return 0;
+    const stViewProj* vp = SetupPickProjection();
+    return NearestOf(count, x, y, radius2, [&](int32_t i, int32_t* sx, int32_t* sy) {
+        const stTextFlag& f = g_TextFlags[i];
+        if (!ShownAt(vp, f.x, f.y, f.z, sx, sy)) return false;
+        if (vp->is3D) *sy -= f.leader;
+        return true;
+    });
 }

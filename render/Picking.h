@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+// Mesh nodes are picked within this squared pixel distance.
+constexpr int32_t MESH_NODE_PICK_RADIUS2 = 4800;
+
 // The random point nearest (x, y) (client pixels) with a squared distance below
 // radius2 (4800 for most tools), among the points drawn inside the view: points
 // 1..g_RndCount, or 1..g_VisiblePointCount while that limits them. The plan or
@@ -38,3 +41,18 @@ int32_t PickTinLine3D(int x, int y);
 // on its edges; side view: the pixel strictly inside. Returns the line, 0 when
 // none; X, Y, Z (unexaggerated) are written only on a hit.
 int32_t PickTinSurface3D(int dx, int dy, double* X, double* Y, double* Z);
+
+// The IP of the current alignment nearest (x, y) with a squared distance below
+// radius2, among the IPs strictly inside the view (0 < x < width, 0 < y <
+// height). 3D: an IP stands at its own elevation when g_RsnCalcMode is
+// RSN_CALC_CROSS_SHAPED, else at the highest data elevation.
+int32_t PickNearestIp(int x, int y, int32_t radius2);
+
+// The mesh node nearest (x, y) within MESH_NODE_PICK_RADIUS2: its cell index
+// column + columns x (row - 1). 3D: the node at its plan elevation when it has
+// one, else at its current elevation.
+int32_t PickNearestMeshNode(int x, int y);
+
+// The text flag nearest (x, y) with a squared distance below radius2. In 3D a
+// flag is measured at its label, its leader length above the anchor.
+int32_t PickNearestTextFlag(int x, int y, int32_t radius2);

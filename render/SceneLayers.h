@@ -36,11 +36,19 @@ void DrawCoordinateGrid(int elevationLabels);
 void DrawPointsAndLabels(int labelsOnly);
 // 3D depth pass of the text flags: non-zero when it decided their visibility.
 int DrawTextFlags3D();
-void DrawTextFlags(int visibilityKnown);
+void DrawTextFlags(int visibilityKnown);       // render/TextFlagLayer.cpp
+// Copies the text drawn on dc (whose bitmap's pixels are bits, 1024 pixels a
+// row) into the render target with its bottom row on y, at least 14 pixels
+// high, in color. 0.
+int BlitTextToFrame(HDC dc, const char* text, int x, int y, int height, uint32_t color, int length,
+                    const uint32_t* bits);
 int DrawAlignmentLayer(uint8_t dragging);
-void DrawMeshLayer();
+void DrawMeshLayer();                 // render/MeshLayer.cpp
 // owners: one byte per TIN line, lines with 0 skipped; null takes every line.
-void DrawSlopeArrows(const uint8_t* owners);
+void DrawSlopeArrows(const uint8_t* owners);     // render/SlopeArrows.cpp
+// Label of a slope s (tangent): percent with flag 0x04 (and "%" with 0x08),
+// else degrees; digits 0..6 decimals. out holds FORMAT_DECIMAL_MAX_BYTES + 2.
+void FormatSlopeLabel(double s, uint32_t flags, int digits, char* out);
 int DrawContourFileLines();
 void DrawSections3D();
 void DrawOrientationGizmo();

@@ -4,6 +4,7 @@
 #include "resources/ProgramResources.h"
 
 #include "platform/res/Resources.h"
+#include "platform/user/CommCtrl.h"
 #include "platform/user/WinUser.h"
 
 #include <initializer_list>
@@ -165,6 +166,17 @@ const DialogTemplate kBreakLine = [] {
         Label(2467, "").At(102, 114, 92, 22),
         Control(CtlKind::Progress, 2590).At(6, 136, 188, 8),
     };
+    return t;
+}();
+
+// The overview window: resizable, no controls.
+const DialogTemplate kAllView = [] {
+    DialogTemplate t;
+    t.id = 112;
+    t.caption = "   全体図";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    t.cx = 160;
+    t.cy = 120;
     return t;
 }();
 
@@ -330,7 +342,7 @@ const DialogTemplate kBlockSelect = [] {
     DialogTemplate t;
     t.id = 2076;
     t.caption = "有効無効 領域編集";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
     t.controls = {
         Group(IDC_STATIC, "選択方法"),
         Check(1076, "球内選択"),
@@ -371,11 +383,85 @@ const DialogTemplate kBlockSelect = [] {
     return t;
 }();
 
+// The duplicate-point region editor (modeless): selection, validity, the two
+// duplicate checks, and the axis with its centre and the turn of the points.
+const DialogTemplate kBlockDelete = [] {
+    DialogTemplate t;
+    t.id = 1990;
+    t.caption = "重複点削除 領域編集";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    t.controls = {
+        Group(IDC_STATIC, "重複点選択パラメータ"),
+        Radio(1636, "最低標高", WS_GROUP),
+        Radio(1633, "最高標高"),
+        Label(IDC_STATIC, "判定距離 (m)"),
+        Edit(1314),
+        Group(IDC_STATIC, "選択方法"),
+        Radio(1640, "矩形", WS_GROUP | BS_PUSHLIKE),
+        Radio(1641, "投げ縄", BS_PUSHLIKE),
+        Push(1052, "選択解除"),
+        Push(1054, "有効"),
+        Push(1055, "無効"),
+        Push(1048, "垂直軸重複点チェック"),
+        Push(1057, "任意軸重複点チェック"),
+        Check(1076, "無効点表示"),
+        Push(1053, "無効点削除"),
+        Check(1085, "回転設定"),
+        Push(1056, "回転"),
+        Check(1089, "回転中心座標を指定"),
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER),
+        Push(2468, "直接入力"),
+        Check(1578, "中心座標をランダム点から選択").Style(BS_PUSHLIKE),
+        Label(1880, "...").Hidden(),
+        Label(1891, "傾き"),
+        Edit(1320),
+        Label(1893, "方向"),
+        Edit(1321),
+        Push(IDCANCEL, "CAN").Hidden(),
+    };
+    return t;
+}();
+
+// The move-and-rotate tool (modeless): base point, move, turn, tilt and the steps.
+const DialogTemplate kMoveRotate = [] {
+    DialogTemplate t;
+    t.id = 2059;
+    t.caption = "移動・回転";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    t.controls = {
+        Group(IDC_STATIC, "基準点"),
+        Label(1880, "---"),
+        Check(1086, "登録"),
+        Label(IDC_STATIC, "X"), Edit(1324, ES_READONLY),
+        Label(IDC_STATIC, "Y"), Edit(1325, ES_READONLY),
+        Label(IDC_STATIC, "Z"), Edit(1326, ES_READONLY),
+        Group(IDC_STATIC, "移動"),
+        Radio(1633, "オフセット", WS_GROUP),
+        Radio(1636, "絶対値"),
+        Label(IDC_STATIC, "X"), Edit(1314),
+        Label(IDC_STATIC, "Y"), Edit(1320),
+        Label(IDC_STATIC, "Z"), Edit(1321),
+        Check(1076, "マウス操作"),
+        Group(IDC_STATIC, "回転"),
+        Label(IDC_STATIC, "角度"), Edit(1322),
+        Check(1085, "マウス操作"),
+        Group(IDC_STATIC, "傾斜"),
+        Label(IDC_STATIC, "方向"), Edit(1315),
+        Label(IDC_STATIC, "傾斜"), Edit(1316),
+        Push(1053, "確定"),
+        Push(1056, "全取消"),
+        Push(1048, "戻す"),
+        Push(1054, "保存"),
+        DefPush(IDOK, "閉じる"),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kCrossSave, &kBreakLine, &kTopBar, &kUnderBar})
+    for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kCrossSave, &kBreakLine, &kAllView, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kJdnInfo);
     RegisterDialogTemplate(&kBackupMsg);
@@ -383,6 +469,8 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kSelBoxPoly);
     RegisterDialogTemplate(&kPosInput);
     RegisterDialogTemplate(&kBlockSelect);
+    RegisterDialogTemplate(&kBlockDelete);
+    RegisterDialogTemplate(&kMoveRotate);
     for (const DialogTemplate& t : kSideBars) RegisterDialogTemplate(&t);
     RegisterElevColorDialogTemplates();
     RegisterContourDialogTemplates();

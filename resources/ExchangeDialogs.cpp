@@ -1,5 +1,5 @@
 // Dialog templates of the point import: the import dialog (117) and the custom
-// text layout (121); the LAS export settings (2587).
+// text layout (121); the LAS export settings (2587); the plotter drawing (2114).
 
 #include "resources/ProgramResources.h"
 
@@ -83,6 +83,28 @@ const DialogTemplate kLasOut = [] {
     return t;
 }();
 
+const DialogTemplate kTraceMaster = [] {
+    DialogTemplate t = ModalDialog(2114, "トレースマスター出力", 150, 120);
+    t.controls = {
+        Label(IDC_STATIC, "縮尺　　1/").At(8, 9, 40, 8),
+        Edit(1751, ES_RIGHT).At(52, 7, 50, 12),
+        Label(IDC_STATIC, "直線誤差").At(8, 27, 40, 8),
+        Edit(1468, ES_RIGHT).At(52, 25, 50, 12),
+        Label(IDC_STATIC, "度").At(106, 27, 12, 8),
+        Group(IDC_STATIC, "用紙").At(6, 42, 138, 48),
+        Radio(1013, "A0", FIRST).At(14, 54, 28, 10),
+        Radio(1014, "A1").At(46, 54, 28, 10),
+        Radio(1015, "A2").At(78, 54, 28, 10),
+        Radio(1016, "A3").At(110, 54, 28, 10),
+        Radio(1017, "A4").At(14, 72, 28, 10),
+        Radio(1030, "B4").At(46, 72, 28, 10),
+        Radio(1019, "AK").At(78, 72, 28, 10),
+        OwnerDrawButton(2126, "出力").At(8, 98, 64, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(78, 98, 64, 16),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterExchangeDialogTemplates()
@@ -90,4 +112,5 @@ void RegisterExchangeDialogTemplates()
     RegisterDialogTemplate(&kImport);
     RegisterDialogTemplate(&kCustomText);
     RegisterDialogTemplate(&kLasOut);
+    RegisterDialogTemplate(&kTraceMaster);
 }

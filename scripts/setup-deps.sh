@@ -17,6 +17,10 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   # outside tools the contour tests compare with
   python3-matplotlib gdal-bin
+  # node runs the outside LAS readers (scripts/setup-node.sh installs them)
+  nodejs
+  # outside readers the surface-export tests load their files with
+  assimp-utils admesh
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 

@@ -125,24 +125,31 @@ bool CalcCutFillAreas(const std::vector<stOffsetHeight>& groundLeft, const std::
            SideAreas(groundRight, planRight, false, rounding, &out->rightCut, &out->rightFill);
 }
 
+void CalcAverageEndStation(const stEarthworkStation& p, stEarthworkStation* s, const stEarthworkRounding& r)
+{
+    const double distance = RoundedTo(s->distance, r.distanceDecimals);
+    s->MCA = RoundedTo((p.CA + s->CA) / 2.0, r.meanDecimals);
+    s->CV = RoundedTo(distance * s->MCA, r.volumeDecimals);
+    s->MBA = RoundedTo((p.BA + s->BA) / 2.0, r.meanDecimals);
+    s->BV = RoundedTo(distance * s->MBA, r.volumeDecimals);
+}
+
+void AddEarthworkStation(const stEarthworkStation& s, const stEarthworkRounding& r, stEarthworkTotals* t)
+{
+    t->cutVolume += s.CV;
+    t->fillVolume += s.BV;
+    t->reusedVolume = RoundedTo(r.reuseFactor * t->cutVolume, r.volumeDecimals);
+    t->balance = t->reusedVolume - t->fillVolume;
+}
+
 stEarthworkTotals CalcAverageEndVolumes(std::vector<stEarthworkStation>* stations, const stEarthworkRounding& r)
 {
     stEarthworkTotals t;
     for (size_t j = 0; j < stations->size(); ++j) {
         stEarthworkStation& s = (*stations)[j];
         s.MCA = s.CV = s.MBA = s.BV = 0.0;
-        if (j > 0) {
-            const stEarthworkStation& p = (*stations)[j - 1];
-            const double distance = RoundedTo(s.distance, r.distanceDecimals);
-            s.MCA = RoundedTo((p.CA + s.CA) / 2.0, r.meanDecimals);
-            s.CV = RoundedTo(distance * s.MCA, r.volumeDecimals);
-            s.MBA = RoundedTo((p.BA + s.BA) / 2.0, r.meanDecimals);
-            s.BV = RoundedTo(distance * s.MBA, r.volumeDecimals);
-        }
-        t.cutVolume += s.CV;
-        t.fillVolume += s.BV;
+        if (j > 0) CalcAverageEndStation((*stations)[j - 1], &s, r);
+        AddEarthworkStation(s, r, &t);
     }
-    t.reusedVolume = RoundedTo(r.reuseFactor * t.cutVolume, r.volumeDecimals);
-    t.balance = t.reusedVolume - t.fillVolume;
     return t;
 }

@@ -64,8 +64,15 @@ struct stEarthworkTotals {
     double cutVolume = 0.0, fillVolume = 0.0, reusedVolume = 0.0, balance = 0.0;
 };
 
+// MCA, CV, MBA and BV of station s from its CA and BA and the previous
+// station's. Both volumes use the distance rounded to the distance decimals.
+void CalcAverageEndStation(const stEarthworkStation& previous, stEarthworkStation* s,
+                           const stEarthworkRounding& rounding);
+// Adds a station's volumes to the totals and recomputes the reused volume and
+// the balance.
+void AddEarthworkStation(const stEarthworkStation& s, const stEarthworkRounding& rounding, stEarthworkTotals* t);
+
 // Average areas and volumes of stations whose CA and BA are set (the first
-// station's stay 0). Both volumes use the distance rounded to the distance
-// decimals.
+// station's stay 0), and their totals.
 stEarthworkTotals CalcAverageEndVolumes(std::vector<stEarthworkStation>* stations,
                                         const stEarthworkRounding& rounding);

@@ -5,11 +5,17 @@
 #include "alignment/JdnInfo.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
+#include "app/PlaneGeometry.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
 #include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
+#include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
+#include "sections/TrianglePoint.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tin/TriMeshSearch.h"
@@ -19,9 +25,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,6 +37,11 @@ namespace {
 constexpr UINT IDS_JODN_RUNNING = 5556;
 constexpr UINT IDS_JODN_NO_MEMORY = 5592;
 constexpr UINT IDS_JODN_DONE_SAVE = 5595;
+constexpr UINT IDS_JODN_NO_MEMORY2 = 5593;
+constexpr UINT IDS_JODN_NO_CONTOURS = 5703;
+constexpr UINT IDS_JODN_CONTOURS_RUNNING = 5706;
+constexpr UINT IDS_JODN_LEVEL = 5752;
+constexpr UINT IDS_JODN_CONVERTING = 5509;
 constexpr double CENTRE_SNAP = 1e-4;             // |t| below this counts as the centre
 constexpr double MESH_SECTION_TOL_MAX = 0.005;
 constexpr int STRETCH_DOUBLES = 8;               // entry X, Y, Z, distance; exit the same
@@ -208,18 +221,24 @@ struct MergeScratch {
     std::vector<double> d, h, x, y;
 };
 
-void SortAndMerge(stQdnSide& s, MergeScratch& w)
+// w.order: elements 1..count by distance, equal distances in their order; the
+// other scratch lists emptied.
+void OrderByDistance(const stQdnSide& s, MergeScratch& w)
 {
-    const int32_t n = s.count;
-    if (n <= 0) return;
     w.order.clear();
-    for (int32_t k = 1; k <= n; ++k) w.order.push_back({k, s.distance[k]});
+    for (int32_t k = 1; k <= s.count; ++k) w.order.push_back({k, s.distance[k]});
     std::stable_sort(w.order.begin(), w.order.end(), CompareByDistance);
     w.flags.clear();
     w.d.clear();
     w.h.clear();
     w.x.clear();
     w.y.clear();
+}
+
+void SortAndMerge(stQdnSide& s, MergeScratch& w)
+{
+    if (s.count <= 0) return;
+    OrderByDistance(s, w);
     double refD = 0.0, refH = 0.0;
     for (size_t j = 0; j < w.order.size(); ++j) {
         const int32_t k = w.order[j].index;
@@ -280,6 +299,25 @@ bool EnsureOdnCapacity(int64_t records)
     return g_OdnBlockMem != nullptr;
 }
 
+// Station i placed at record of the block, which grows (by at least step
+// records, with slack to spare) for its extra continuation records and stays
+// locked in lock; its header written. Null when the block cannot grow or lock.
+stOdnStation* PlaceStation(std::optional<COdnBlockLock>* lock, int64_t record, int32_t extra, int64_t slack,
+                           int64_t step, const stRsnStation* st, int32_t i, const StationLine& g)
+{
+    const int64_t need = record + extra + 1;
+    if ((g_OdnCapacity < need || !g_OdnBlockMem) &&
+        !EnsureOdnCapacity(std::max<int64_t>(need + slack, int64_t{g_OdnCapacity} + step)))
+        return nullptr;
+    lock->emplace(g_OdnBlockMem);
+    if (!(*lock)->Block()) return nullptr;
+    auto* rec = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>((*lock)->Block()) +
+                                                ODN_RECORD_BYTES * static_cast<size_t>(record));
+    rec->extraRecords = extra;
+    WriteHeader(rec, i, st[i], i > 1 ? st[i - 1].chainage : 0.0, g);
+    return rec;
+}
+
 // Sets each station's continuation records, walking from record 1; false when
 // the stations would not fit the block.
 bool SetExtraRecords(void* block, const stRsnStation* stations, int32_t n)
@@ -332,6 +370,18 @@ JodnStart BeginJodn(int32_t n, const stRsnStation* st)
     return JODN_READY;
 }
 
+// A station's estimate of rows on its fuller side, at least the samples of the
+// interval when sampling (interval > 0), at most limit, and the continuation
+// records they need.
+void SetEstimate(stRsnStation* s, const StationLine& g, int64_t points, double interval, int64_t limit)
+{
+    if (interval > 0.0)
+        points = std::max<int64_t>(points, static_cast<int64_t>(std::max(g.leftLength, g.rightLength) / interval) + 1);
+    points = std::min(points, limit);
+    s->odnPointEstimate = static_cast<int32_t>(points);
+    s->odnExtraEstimate = static_cast<int32_t>((points + 2) / ODN_ROWS_PER_RECORD);
+}
+
 // Continuation records of all stations and the largest point estimate.
 void SumEstimates(const stRsnStation* st, int32_t n, int64_t* extra, int32_t* maxPoints)
 {
@@ -341,6 +391,20 @@ void SumEstimates(const stRsnStation* st, int32_t n, int64_t* extra, int32_t* ma
         *extra += st[i].odnExtraEstimate;
         *maxPoints = std::max(*maxPoints, st[i].odnPointEstimate);
     }
+}
+
+// The block sized for stations 1..n by their estimates, g_OdnCount = n, the
+// continuation records counted and the work area cleared; the largest
+// estimate in maxPoints. false when the block cannot be had.
+bool SizeBlockForEstimates(const stRsnStation* st, int32_t n, int32_t* maxPoints)
+{
+    int64_t extra = 0;
+    SumEstimates(st, n, &extra, maxPoints);
+    std::memset(&g_QdnSection, 0, sizeof g_QdnSection);
+    g_OdnCount = n;
+    if (!EnsureOdnCapacity(extra + n + 8)) return false;
+    g_OdnExtraRecords = static_cast<int32_t>(extra);
+    return true;
 }
 
 // The counter line of the progress window and a paced update (UI thread only).
@@ -529,22 +593,11 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
             left += CountCrossings(grid, g.cx, g.cy, g.lx, g.ly, 1, i);
             right += CountCrossings(grid, g.cx, g.cy, g.rx, g.ry, 2, i);
         }
-        int64_t estimate = std::max(left, right) + 1;
-        if (sampling)
-            estimate = std::max<int64_t>(estimate,
-                                         static_cast<int64_t>(std::max(g.leftLength, g.rightLength) / interval) + 1);
-        estimate = std::min<int64_t>(estimate, QDN_SIDE_POINT_LIMIT);
-        st[i].odnPointEstimate = static_cast<int32_t>(estimate);
-        st[i].odnExtraEstimate = static_cast<int32_t>((estimate + 2) / ODN_ROWS_PER_RECORD);
+        SetEstimate(&st[i], g, std::max(left, right) + 1, sampling ? interval : 0.0, QDN_SIDE_POINT_LIMIT);
     }
 
-    int64_t extra = 0;
     int32_t maxPoints = 0;
-    SumEstimates(st, n, &extra, &maxPoints);
-    std::memset(&g_QdnSection, 0, sizeof g_QdnSection);
-    g_OdnCount = n;
-    if (!EnsureOdnCapacity(extra + n + 8)) return fail();
-    g_OdnExtraRecords = static_cast<int32_t>(extra);
+    if (!SizeBlockForEstimates(st, n, &maxPoints)) return fail();
 
     std::vector<double> buffer;
     MergeScratch scratch;
@@ -832,26 +885,745 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
     return out;
 }
 
+// ---- Sections from the contour lines ---------------------------------------------------
+
+namespace {
+
+constexpr double CONTOUR_CROSS_TOL = 1e-4;
+constexpr size_t CONTOUR_VERTEX_ROOM = 2003;     // longest polyline the calculation takes
+constexpr double SAME_LEVEL = 1e-5;
+
+// A crossing of a contour or a mesh cell with a station's half line (side 0 at
+// the centre, 1 left, 2 right) or with the centre line (distance = chainage).
+struct ContourCrossing {
+    int32_t station;
+    int32_t side;
+    int32_t number;    // mesh cell, 0 for a contour
+    double x, y, height, distance;
+};
+
+// Crossing of segment a-b with segment c-d, all tolerances 1e-4: axis-parallel
+// segments are crossed by their coordinates, others by their lines; the point
+// must lie at an end or within each segment's range along its longer axis.
+bool CrossSegments(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
+                   double* x, double* y)
+{
+    const double t = CONTOUR_CROSS_TOL;
+    if (std::hypot(bx - ax, by - ay) < t || std::hypot(dx - cx, dy - cy) < t) return false;
+    if (std::max(ax, bx) + t < std::min(cx, dx) || std::max(cx, dx) + t < std::min(ax, bx) ||
+        std::max(ay, by) + t < std::min(cy, dy) || std::max(cy, dy) + t < std::min(ay, by))
+        return false;
+    const bool abAlongY = std::fabs(bx - ax) <= t, abAlongX = !abAlongY && std::fabs(by - ay) <= t;
+    const bool cdAlongY = std::fabs(dx - cx) <= t, cdAlongX = !cdAlongY && std::fabs(dy - cy) <= t;
+    if ((abAlongY && cdAlongY) || (abAlongX && cdAlongX)) return false;
+    if (abAlongX && cdAlongY) {
+        *x = cx;
+        *y = ay;
+    } else if (abAlongY && cdAlongX) {
+        *x = ax;
+        *y = cy;
+    } else if (IntersectLines(ax, ay, bx, by, cx, cy, dx, dy, x, y) != GEO_DONE) {
+        return false;
+    }
+    auto within = [&](double px, double py, double qx, double qy) {
+        if (ArePointsCoincident(*x, *y, px, py, t) || ArePointsCoincident(*x, *y, qx, qy, t)) return true;
+        if (std::fabs(qx - px) >= std::fabs(qy - py)) return *x >= std::min(px, qx) && *x <= std::max(px, qx);
+        return *y >= std::min(py, qy) && *y <= std::max(py, qy);
+    };
+    return within(ax, ay, bx, by) && within(cx, cy, dx, dy);
+}
+
+// Appends a crossing to a side list unless a point within 0.001 in distance and
+// height is there already; the list takes at most 100,000 points.
+void AddUnlessThere(stQdnSide& w, const ContourCrossing& c, bool* overfull)
+{
+    for (int32_t k = 1; k <= w.count; ++k)
+        if (std::fabs(w.distance[k] - c.distance) < JODN_LINE_TOL && std::fabs(w.height[k] - c.height) < JODN_LINE_TOL)
+            return;
+    if (w.count >= ODN_SIDE_POINT_LIMIT) {
+        *overfull = true;
+        return;
+    }
+    Append(w, c.number, c.distance, c.height, c.x, c.y);
+}
+
+// How a side's list becomes rows: every point (mesh cells named), or heights
+// sampled every interval up to the half line's length, where the list's last
+// point ends the side.
+struct ListRowRule {
+    bool sampling;
+    double interval;
+    int curveMode;            // of InterpSectionCurve under curve interpolation
+    double leastTolerance;
+    const stMeshCell* cells;  // names of mesh points; may be null
+};
+
+int32_t WriteListRows(stOdnStation* rec, int side, const StationLine& g, const ListRowRule& rule, int32_t room)
+{
+    const stQdnSide& w = WorkSide(side);
+    const double sign = side == 0 ? -1.0 : 1.0;
+    const double length = side == 0 ? g.leftLength : g.rightLength;
+    int32_t rows = 0;
+    if (!rule.sampling) {
+        for (int32_t k = 1; k <= w.count && rows < room; ++k) {
+            ++rows;
+            SetRow(rec, side, rows, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
+            if (w.flags[k] > 0 && rule.cells) {
+                stOdnPoint* row = OdnRow(rec, rows);
+                FormatMeshPointName(w.flags[k], rule.cells, side == 0 ? row->leftName : row->rightName);
+                (side == 0 ? row->leftNamed : row->rightNamed) = 1;
+            }
+        }
+        return rows;
+    }
+    if (!(length > 0.0)) return 0;
+    const int64_t steps = static_cast<int64_t>(length / rule.interval) + 1;
+    for (int64_t j = 1; j <= steps && rows < room; ++j) {
+        const double sPos = static_cast<double>(j) * rule.interval;
+        if (sPos >= length) {
+            if (w.count > 0) {
+                ++rows;
+                SetRow(rec, side, rows, sign * w.distance[w.count], w.height[w.count], w.x[w.count], w.y[w.count]);
+            }
+            break;
+        }
+        double h = 0.0;
+        const int ok = g_OdnInterpolation == 1 ? InterpSectionCurve(rule.curveMode, side, rule.leastTolerance, sPos, &h)
+                                               : InterpSectionLinear(side, sPos, &h);
+        if (!ok) continue;
+        ++rows;
+        SetRow(rec, side, rows, sign * sPos, h, g.cx + sign * sPos * g.ux, g.cy + sign * sPos * g.uy);
+    }
+    return rows;
+}
+
+// Elements 1..count ordered by distance, equal distances in their order.
+void SortByDistance(stQdnSide& s, MergeScratch& w)
+{
+    OrderByDistance(s, w);
+    for (const stDistanceIndex& o : w.order) {
+        w.flags.push_back(s.flags[o.index]);
+        w.d.push_back(s.distance[o.index]);
+        w.h.push_back(s.height[o.index]);
+        w.x.push_back(s.x[o.index]);
+        w.y.push_back(s.y[o.index]);
+    }
+    for (int32_t k = 1; k <= s.count; ++k) SetElement(s, k, w.flags[k - 1], w.d[k - 1], w.h[k - 1], w.x[k - 1], w.y[k - 1]);
+}
+
+
+// Station i's crossings (crossings[*next...], grouped by station) into the
+// work lists, which must be empty, each ordered by distance; a centre crossing
+// gives the ground height, else the first points of both sides do. Returns
+// the centre flag: 1 without any point, and with oneSidedEstimate also when
+// the height came from one side only.
+int32_t FillStationLists(const std::vector<ContourCrossing>& crossings, size_t* next, int32_t i,
+                         bool oneSidedEstimate, MergeScratch& scratch, bool* overfull)
+{
+    for (; *next < crossings.size() && crossings[*next].station == i; ++*next) {
+        const ContourCrossing& c = crossings[*next];
+        if (c.side == 0) g_QdnSection.groundHeight = c.height;
+        else AddUnlessThere(WorkSide(c.side - 1), c, overfull);
+    }
+    SortByDistance(g_QdnSection.left, scratch);
+    SortByDistance(g_QdnSection.right, scratch);
+    const stQdnSide& L = g_QdnSection.left;
+    const stQdnSide& R = g_QdnSection.right;
+    if (g_QdnSection.groundHeight != QDN_NO_HEIGHT) return 0;
+    int32_t flag = 1;
+    g_QdnSection.groundHeight =
+        CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
+    if (L.count + R.count == 0) return 1;
+    return oneSidedEstimate ? flag : 0;
+}
+
+}   // namespace
+
+stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
+{
+    stJodnOutcome out;
+    const int32_t n = g_RsnStationCount;
+    stRsnStation* st = g_RsnStations;
+    CContourPartReader reader;
+    if (!g_ContourTempPath1[0] || !reader.Open(g_ContourTempPath1)) {
+        out.failed = true;
+        out.message = IDS_JODN_NO_CONTOURS;
+        return out;
+    }
+    std::vector<int32_t> leftCount, rightCount;
+    std::vector<ContourCrossing> crossings, centreLine;
+    std::vector<StationLine> lines;
+    try {
+        leftCount.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        return out;
+    }
+    try {
+        rightCount.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+        lines.resize(static_cast<size_t>(std::max(n, 0)) + 2);
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        out.message = IDS_JODN_NO_MEMORY2;
+        return out;
+    }
+    for (int32_t i = 1; i <= n; ++i) lines[i] = LineOf(st[i]);
+    const bool alongCentre = g_JdnCrossCalc == 1;
+    auto count = [&](const ContourCrossing& c) {
+        if (c.side == 1) ++leftCount[c.station];
+        else if (c.side == 2) ++rightCount[c.station];
+    };
+
+    bool noMemory = false;
+    try {
+        // Mesh cells on a section line: the first station whose line passes them.
+        CMeshCellLock meshLock(mode != 0 ? g_MeshCellsMem : nullptr);
+        const stMeshCell* cells = meshLock.Get();
+        const int64_t cellCount =
+            cells ? std::min<int64_t>(int64_t{g_MeshRows} * g_MeshCols, meshLock.Held() - 1) : 0;
+        for (int64_t k = 1; k <= cellCount; ++k) {
+            const stMeshCell& c = cells[k];
+            if (c.ZFlag != 1) continue;
+            for (int32_t i = 1; i <= n; ++i) {
+                const StationLine& g = lines[i];
+                double t = 0.0;
+                if (!OnLine(g, c.X, c.Y, JODN_LINE_TOL, &t) || t < -g.leftLength - JODN_LINE_TOL ||
+                    t > g.rightLength + JODN_LINE_TOL)
+                    continue;
+                const ContourCrossing x{i, t <= 0.0 ? 1 : 2, static_cast<int32_t>(k), c.X, c.Y, c.Z, std::fabs(t)};
+                crossings.push_back(x);
+                count(x);
+                break;
+            }
+        }
+
+        // Contour crossings with the half lines and the centre line.
+        double level = 0.0, firstLevel = 0.0;
+        bool haveFirst = false;
+        std::vector<double> xs, ys;
+        while (mode != -1 && reader.Next(&level, xs, ys)) {
+            if (xs.size() > CONTOUR_VERTEX_ROOM) {
+                out.failed = true;
+                out.damage.damage = FILE_BAD_COUNT;
+                out.damage.record = reader.Check().record;
+                return out;
+            }
+            if (!haveFirst) {
+                firstLevel = level;
+                haveFirst = true;
+            } else if (out.contourInterval == 0.0 && std::fabs(level - firstLevel) > SAME_LEVEL) {
+                out.contourInterval = std::fabs(level - firstLevel);
+            }
+            if (pacer) {
+                std::snprintf(g_JdnInfoLine2, sizeof g_JdnInfoLine2, LoadStringOrEmpty(IDS_JODN_LEVEL), level);
+                pacer->Tick(0);
+            }
+            for (size_t k = 0; k + 1 < xs.size(); ++k) {
+                const double ax = xs[k], ay = ys[k], bx = xs[k + 1], by = ys[k + 1];
+                for (int32_t l = 1; l <= n; ++l) {
+                    const StationLine& g = lines[l];
+                    for (int side = 1; side <= 2; ++side) {
+                        const double ex = side == 1 ? g.lx : g.rx, ey = side == 1 ? g.ly : g.ry;
+                        double x = 0.0, y = 0.0;
+                        if (!CrossSegments(ax, ay, bx, by, g.cx, g.cy, ex, ey, &x, &y)) continue;
+                        double d = std::hypot(x - g.cx, y - g.cy);
+                        int code = side;
+                        if (d < JODN_LINE_TOL) {
+                            d = 0.0;
+                            code = 0;
+                        }
+                        const ContourCrossing c{l, code, 0, x, y, level, d};
+                        crossings.push_back(c);
+                        count(c);
+                    }
+                    if (!alongCentre || l >= n) continue;
+                    const StationLine& h = lines[l + 1];
+                    double x = 0.0, y = 0.0;
+                    if (!CrossSegments(ax, ay, bx, by, g.cx, g.cy, h.cx, h.cy, &x, &y) ||
+                        ArePointsCoincident(x, y, g.cx, g.cy, JODN_LINE_TOL) ||
+                        ArePointsCoincident(x, y, h.cx, h.cy, JODN_LINE_TOL))
+                        continue;
+                    centreLine.push_back({l, 0, 0, x, y, level, st[l].chainage + std::hypot(x - g.cx, y - g.cy)});
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
+    }
+    if (!reader.Check().Sound()) {
+        out.failed = true;
+        out.damage = reader.Check();
+        return out;
+    }
+    reader.Close();
+    if (noMemory) {
+        out.failed = true;
+        return out;
+    }
+    // Every station's crossings together, in the order they were found.
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const ContourCrossing& a, const ContourCrossing& b) { return a.station < b.station; });
+    if (pacer) std::snprintf(g_JdnInfoLine1, sizeof g_JdnInfoLine1, "%s", LoadStringOrEmpty(IDS_JODN_CONVERTING));
+
+    const double interval = g_StationPitch[1];
+    const bool sampling = g_OdnSource == 1 && interval > 0.001;
+    const JodnStart start = BeginJodn(n, st);
+    if (start == JODN_EMPTY) return out;
+    if (start == JODN_NO_BLOCK) {
+        g_OdnShownCount = 0;
+        out.failed = true;
+        return out;
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+        const StationLine& g = lines[i];
+        // One more point a side for the end point of mode 0.
+        SetEstimate(&st[i], g, std::max(leftCount[i], rightCount[i]) + 2, sampling ? interval : 0.0,
+                    ODN_SIDE_POINT_LIMIT + 1);
+    }
+    int32_t maxPoints = 0;
+    MergeScratch scratch;
+    if (!SizeBlockForEstimates(st, n, &maxPoints)) {
+        g_OdnShownCount = 0;
+        out.failed = true;
+        return out;
+    }
+    CMeshCellLock meshLock(mode != 0 ? g_MeshCellsMem : nullptr);
+    const stMeshCell* cells = meshLock.Get();
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        if (!lock.Block() || !SetExtraRecords(lock.Block(), st, n)) {
+            g_OdnShownCount = 0;
+            out.failed = true;
+            return out;
+        }
+        COdnIndex index(lock.Block(), n);
+        size_t next = 0;
+        for (int32_t i = 1; i <= n; ++i) {
+            ProgressTick(pacer, i, n);
+            stOdnStation* rec = index.Station(i);
+            if (!rec) {
+                g_OdnShownCount = 0;
+                out.failed = true;
+                return out;
+            }
+            const stRsnStation& s = st[i];
+            const StationLine& g = lines[i];
+            WriteHeader(rec, i, s, i > 1 ? st[i - 1].chainage : 0.0, g);
+            g_QdnSection.groundHeight = QDN_NO_HEIGHT;
+            g_QdnSection.startX = g.cx;
+            g_QdnSection.startY = g.cy;
+            for (int side = 0; side < 2; ++side) {
+                WorkSide(side).count = 0;
+                SetElement(WorkSide(side), 0, 0, 0.0, 0.0, g.cx, g.cy);
+            }
+            bool overfull = false;
+            rec->centreFlag = FillStationLists(crossings, &next, i, false, scratch, &overfull);
+            if (overfull) AppendOverfull(&out.overfullStations, s);
+            stQdnSide& L = g_QdnSection.left;
+            stQdnSide& R = g_QdnSection.right;
+            const double centreHeight = g_QdnSection.groundHeight;
+            L.height[0] = R.height[0] = centreHeight;
+            if (mode == 0) {
+                // Each side reaches the end of its half line.
+                for (int side = 0; side < 2; ++side) {
+                    stQdnSide& w = WorkSide(side);
+                    const double length = side == 0 ? g.leftLength : g.rightLength;
+                    const double ex = side == 0 ? g.lx : g.rx, ey = side == 0 ? g.ly : g.ry;
+                    if (w.count == 0) Append(w, 0, length, centreHeight, ex, ey);
+                    else if (w.distance[w.count] < length) Append(w, 0, length, w.height[w.count], ex, ey);
+                }
+            }
+            const int32_t room = RowRoom(rec);
+            int32_t counts[2] = {0, 0};
+            const ListRowRule rule{sampling, interval, 0, out.contourInterval, cells};
+            for (int side = 0; side < 2; ++side) counts[side] = WriteListRows(rec, side, g, rule, room);
+            rec->leftCount = counts[0];
+            rec->rightCount = counts[1];
+            SetCentreHeight(rec, centreHeight);
+            st[i].profileHeight = centreHeight;
+            ++g_OdnShownCount;
+        }
+    }
+
+    // The longitudinal line: the centre-line crossings among the stations.
+    g_ProfilePointCount = 0;
+    if (alongCentre && n > 0) {
+        const int64_t capacity = static_cast<int64_t>(centreLine.size()) + n + 20;
+        if (capacity <= INT32_MAX && ResizeSectionPointArray(static_cast<int32_t>(capacity)) == 0 && g_ProfilePoints) {
+            g_ProfilePointCapacity = static_cast<int32_t>(capacity);
+            int32_t m = 0;
+            for (const ContourCrossing& c : centreLine) {
+                stProfilePoint& q = g_ProfilePoints[++m];
+                q = stProfilePoint{};
+                q.chainage = c.distance;
+                q.groundHeight = c.height;
+                q.X = c.x;
+                q.Y = c.y;
+                q.stationNumber = -1;
+            }
+            for (int32_t i = 1; i <= n; ++i) {
+                stProfilePoint& q = g_ProfilePoints[++m];
+                q = stProfilePoint{};
+                q.chainage = st[i].chainage;
+                q.groundHeight = st[i].profileHeight;
+                q.X = st[i].x;
+                q.Y = st[i].y;
+                q.stationNumber = i;
+                CopyName(q.name, sizeof q.name, st[i].name, sizeof st[i].name);
+            }
+            std::stable_sort(g_ProfilePoints + 1, g_ProfilePoints + 1 + m,
+                             [](const stProfilePoint& a, const stProfilePoint& b) { return a.chainage < b.chainage; });
+            g_ProfilePointCount = m;
+        }
+    }
+    return out;
+}
+
+// ---- Sections from the TIN-line crossings ---------------------------------------------
+
+namespace {
+
+// Both ends named "_" and a plan class letter (either case).
+bool IsPlanLine(const stRndPoint& a, const stRndPoint& b)
+{
+    auto plan = [](const stRndPoint& p) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(p.name[1])));
+        return p.name[0] == '_' && (c == 'C' || c == 'F' || c == 'H' || c == 'N');
+    };
+    return plan(a) && plan(b);
+}
+
+// Crossing of the segment m-p with the line a-b: m and p not strictly on the
+// same side of the line, the crossing within a-b (ends included).
+bool CrossLine(const stRndPoint& a, const stRndPoint& b, double mx, double my, double px, double py, double* x,
+               double* y)
+{
+    const double ex = b.X - a.X, ey = b.Y - a.Y;
+    const double s0 = ex * (my - a.Y) - ey * (mx - a.X);
+    const double s1 = ex * (py - a.Y) - ey * (px - a.X);
+    if (s0 * s1 > 0.0 || std::fabs(s0 - s1) < TRI_POINT_SIDE_TOL) return false;
+    const double f = s0 / (s0 - s1);
+    *x = mx + f * (px - mx);
+    *y = my + f * (py - my);
+    const double t = ((*x - a.X) * ex + (*y - a.Y) * ey) / (ex * ex + ey * ey);
+    return t >= 0.0 && t <= 1.0;
+}
+
+}   // namespace
+
+stJodnOutcome ComputeCrossOdnSections(CProgressPacer* pacer)
+{
+    stJodnOutcome out;
+    const int32_t n = g_RsnStationCount;
+    stRsnStation* st = g_RsnStations;
+    std::vector<int32_t> leftCount, rightCount;
+    try {
+        leftCount.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        return out;
+    }
+    std::vector<StationLine> lines;
+    std::vector<ContourCrossing> crossings;
+    std::vector<uint8_t> outside;
+    try {
+        rightCount.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+        lines.resize(static_cast<size_t>(std::max(n, 0)) + 2);
+        outside.assign(static_cast<size_t>(std::max(g_TriLineCount, 0)) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        out.message = IDS_JODN_NO_MEMORY2;
+        return out;
+    }
+    for (int32_t i = 1; i <= n; ++i) lines[i] = LineOf(st[i]);
+
+    // The area of interest: the alignment's box doubled about its centre. The
+    // marks are the calculation's own; the TIN lines' flags stay as they are.
+    const bool haveTin = g_RndPoints && g_TriLines && g_TriLineCount > 0;
+    if (haveTin && g_IpCount > 0) {
+        double x0 = g_IpPoints[1].x, x1 = x0, y0 = g_IpPoints[1].y, y1 = y0;
+        for (int32_t k = 2; k <= g_IpCount; ++k) {
+            x0 = std::min(x0, g_IpPoints[k].x);
+            x1 = std::max(x1, g_IpPoints[k].x);
+            y0 = std::min(y0, g_IpPoints[k].y);
+            y1 = std::max(y1, g_IpPoints[k].y);
+        }
+        const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, sx = x1 - x0, sy = y1 - y0;
+        for (int32_t k = 1; k <= g_TriLineCount; ++k) {
+            const stRndPoint& a = g_RndPoints[TriPoint(g_TriLines[k].start)];
+            const stRndPoint& b = g_RndPoints[TriPoint(g_TriLines[k].end)];
+            outside[k] = (a.X < cx - sx && b.X < cx - sx) || (a.X > cx + sx && b.X > cx + sx) ||
+                         (a.Y < cy - sy && b.Y < cy - sy) || (a.Y > cy + sy && b.Y > cy + sy);
+        }
+    }
+
+    bool noMemory = false;
+    try {
+        for (int32_t k = 1; haveTin && k <= g_TriLineCount; ++k) {
+            if (outside[k]) continue;
+            const stTriLine& line = g_TriLines[k];
+            const stRndPoint& a = g_RndPoints[TriPoint(line.start)];
+            const stRndPoint& b = g_RndPoints[TriPoint(line.end)];
+            if (g_OdnPlanOnly && !IsPlanLine(a, b)) continue;
+            const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+            if (!(length > 0.0)) continue;
+            const double dz = b.Z - a.Z;
+            const bool triangle = line.right > 0 && line.right != TRI_NO_SIDE;
+            const stRndPoint* t = triangle ? &g_RndPoints[TriPoint(line.right)] : nullptr;
+            auto add = [&](const ContourCrossing& c) {
+                crossings.push_back(c);
+                if (c.side == 1) ++leftCount[c.station];
+                else if (c.side == 2) ++rightCount[c.station];
+            };
+            for (int32_t j = 1; j <= n; ++j) {
+                const StationLine& g = lines[j];
+                for (int side = 1; side <= 2; ++side) {
+                    const double ex = side == 1 ? g.lx : g.rx, ey = side == 1 ? g.ly : g.ry;
+                    double x = 0.0, y = 0.0;
+                    if (!CrossLine(a, b, g.cx, g.cy, ex, ey, &x, &y)) continue;
+                    const double h = a.Z + dz * std::hypot(x - a.X, y - a.Y) / length;
+                    const double d = std::hypot(x - g.cx, y - g.cy);
+                    if (d < JODN_LINE_TOL) add({j, 0, 0, x, y, h, 0.0});
+                    else add({j, side, 0, x, y, h, d});
+                }
+                if (!t) continue;
+                double z = 0.0;
+                if (PointInTriangleZ(&a, &b, t, g.cx, g.cy, &z) > TRI_POINT_OUTSIDE) add({j, 0, 0, g.cx, g.cy, z, 0.0});
+                if (PointInTriangleZ(&a, &b, t, g.lx, g.ly, &z) > TRI_POINT_OUTSIDE)
+                    add({j, 1, 0, g.lx, g.ly, z, g.leftLength});
+                if (PointInTriangleZ(&a, &b, t, g.rx, g.ry, &z) > TRI_POINT_OUTSIDE)
+                    add({j, 2, 0, g.rx, g.ry, z, g.rightLength});
+            }
+        }
+        std::stable_sort(crossings.begin(), crossings.end(),
+                         [](const ContourCrossing& x, const ContourCrossing& y) { return x.station < y.station; });
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
+    }
+    if (noMemory) {
+        out.failed = true;
+        return out;
+    }
+    if (pacer) std::snprintf(g_JdnInfoLine1, sizeof g_JdnInfoLine1, "%s", LoadStringOrEmpty(IDS_JODN_CONVERTING));
+
+    const double interval = g_StationPitch[1];
+    const bool sampling = g_OdnSource == 1 && interval > 0.001;
+    const bool follow = g_OdnSource == 0 && g_OdnFollowSurface != 0;
+    g_OdnShownCount = 0;
+    g_OdnExtraRecords = 0;
+    g_OdnCount = 0;
+    MergeScratch scratch;
+    size_t next = 0;
+    int64_t record = 1;
+    for (int32_t i = 1; i <= n; ++i) {
+        ProgressTick(pacer, i, n);
+        const stRsnStation& s = st[i];
+        const StationLine& g = lines[i];
+        g_QdnSection.groundHeight = QDN_NO_HEIGHT;
+        g_QdnSection.planHeight = 0.0;
+        for (int side = 0; side < 2; ++side) {
+            WorkSide(side).count = 0;
+            SetElement(WorkSide(side), 0, 0, 0.0, 0.0, g.cx, g.cy);
+        }
+        bool overfull = false;
+        const int32_t centreFlag = FillStationLists(crossings, &next, i, true, scratch, &overfull);
+        if (overfull) AppendOverfull(&out.overfullStations, s);
+        const double centreHeight = g_QdnSection.groundHeight;
+        SetElement(g_QdnSection.left, 0, 0, 0.0, centreHeight, g.cx, g.cy);
+        SetElement(g_QdnSection.right, 0, 0, 0.0, centreHeight, g.cx, g.cy);
+        if (follow) {
+            // Each side the TIN's own profile from the centre.
+            stQdnSide& L = g_QdnSection.left;
+            const stQdnSide& R = g_QdnSection.right;
+            CalcTinProfile(g.cx, g.cy, g.lx, g.ly, PROFILE_WALK_MODE, 1);
+            L.count = R.count;
+            for (int32_t k = 0; k <= R.count; ++k)
+                SetElement(L, k, R.flags[k], R.distance[k], R.height[k], R.x[k], R.y[k]);
+            CalcTinProfile(g.cx, g.cy, g.rx, g.ry, PROFILE_WALK_MODE, 1);
+        }
+        const int32_t most = std::min(std::max(g_QdnSection.left.count, g_QdnSection.right.count), ODN_SIDE_POINT_LIMIT);
+        const int32_t longest =
+            sampling ? static_cast<int32_t>(std::min<double>(std::max(g.leftLength, g.rightLength) / interval + 2,
+                                                             ODN_SIDE_POINT_LIMIT))
+                     : most;
+        const int32_t extra = OdnExtraRecordsFor(std::max(most, longest));
+        std::optional<COdnBlockLock> lock;
+        stOdnStation* rec = PlaceStation(&lock, record, extra, 160, 200, st, i, g);
+        if (!rec) {
+            out.failed = true;
+            break;
+        }
+        rec->centreFlag = centreFlag;
+        const int32_t room = RowRoom(rec);
+        const ListRowRule rule{sampling, interval, 1, 0.0, nullptr};
+        rec->leftCount = WriteListRows(rec, 0, g, rule, room);
+        rec->rightCount = WriteListRows(rec, 1, g, rule, room);
+        SetCentreHeight(rec, centreHeight);
+        st[i].profileHeight = centreHeight;
+        record += 1 + extra;
+        g_OdnExtraRecords += extra;
+        g_OdnCount = i;
+        ++g_OdnShownCount;
+    }
+    g_ProfilePointCount = 0;
+    return out;
+}
+
+// ---- Sections from the random points -------------------------------------------------
+
+namespace {
+
+constexpr double RND_HIGH_SHARE = 0.66;   // points above mean + this x (highest - mean) are left out
+
+// Heights of a side's points nearer the centre than reach, without the highest
+// ones when there are more than three.
+void NearCentreHeights(const stQdnSide& w, double reach, std::vector<double>* kept)
+{
+    std::vector<double> h;
+    for (int32_t k = 1; k <= w.count; ++k)
+        if (w.distance[k] < reach) h.push_back(w.height[k]);
+    kept->clear();
+    if (h.size() <= 3) {
+        *kept = h;
+        return;
+    }
+    double sum = 0.0, highest = h[0];
+    for (double v : h) {
+        sum += v;
+        highest = std::max(highest, v);
+    }
+    const double mean = sum / static_cast<double>(h.size());
+    const double limit = mean + RND_HIGH_SHARE * (highest - mean);
+    for (double v : h)
+        if (v < limit) kept->push_back(v);
+}
+
+// The centre height of a station from its side lists; false when both are empty.
+bool RndCentreHeight(const stQdnSide& L, const stQdnSide& R, double* h)
+{
+    if (L.count > 0 && R.count > 0) {
+        const double dl = L.distance[1], dr = R.distance[1], hl = L.height[1], hr = R.height[1];
+        *h = std::fabs(dl + dr) < 1e-9 ? (hl + hr) / 2.0 : hl + (hr - hl) * dl / (dl + dr);
+        std::vector<double> left, right;
+        NearCentreHeights(L, 2.0 * g_ExtractWidth, &left);
+        NearCentreHeights(R, 2.0 * g_ExtractWidth, &right);
+        if (left.size() > 1 && right.size() > 1) {
+            double sum = 0.0;
+            for (double v : left) sum += v;
+            for (double v : right) sum += v;
+            *h = sum / static_cast<double>(left.size() + right.size());
+        }
+        return true;
+    }
+    if (L.count > 0) *h = L.height[1];
+    else if (R.count > 0) *h = R.height[1];
+    else *h = 0.0;
+    return L.count + R.count > 0;
+}
+
+}   // namespace
+
+stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer)
+{
+    stJodnOutcome out;
+    const int32_t n = g_RsnStationCount;
+    stRsnStation* st = g_RsnStations;
+    g_SectionsComputed = 0;
+    g_OdnShownCount = 0;
+    ClearOdnBlocks();
+    g_OdnCount = 0;
+    g_OdnExtraRecords = 0;
+    g_QdnSection.left.count = g_QdnSection.right.count = 0;
+    if (n <= 0 || !st) return out;
+    std::vector<uint8_t> empty(static_cast<size_t>(n) + 1, 0);
+    int64_t record = 1;   // first record of the next station
+    for (int32_t i = 1; i <= n; ++i) {
+        ProgressTick(pacer, i, n);
+        stRsnStation& s = st[i];
+        const StationLine g = LineOf(s);
+        stQdnSection& q = g_QdnSection;
+        CalcRndProfile(g.cx, g.cy, g.lx, g.ly);
+        q.left.count = q.right.count;
+        for (int32_t k = 1; k <= q.right.count; ++k)
+            SetElement(q.left, k, q.right.flags[k], q.right.distance[k], q.right.height[k], q.right.x[k],
+                       q.right.y[k]);
+        CalcRndProfile(g.cx, g.cy, g.rx, g.ry);
+        double centre = 0.0;
+        empty[i] = RndCentreHeight(q.left, q.right, &centre) ? 0 : 1;
+        SetElement(q.left, 0, 0, 0.0, centre, g.cx, g.cy);
+        SetElement(q.right, 0, 0, 0.0, centre, g.cx, g.cy);
+        s.profileHeight = centre;
+        s.heightValid = empty[i] ? 0 : 1;
+
+        const int32_t rows = std::min(std::max(q.left.count, q.right.count), ODN_SIDE_POINT_LIMIT);
+        const int32_t extra = OdnExtraRecordsFor(rows);
+        std::optional<COdnBlockLock> lock;
+        stOdnStation* rec = PlaceStation(&lock, record, extra, 400, 800, st, i, g);
+        if (!rec) {
+            out.failed = true;
+            break;
+        }
+        rec->centreFlag = empty[i];
+        for (int side = 0; side < 2; ++side) {
+            const stQdnSide& w = WorkSide(side);
+            const double sign = side == 0 ? -1.0 : 1.0;
+            const int32_t count = std::min(w.count, ODN_SIDE_POINT_LIMIT);
+            for (int32_t k = 1; k <= count; ++k) SetRow(rec, side, k, sign * w.distance[k], w.height[k], w.x[k], w.y[k]);
+            (side == 0 ? rec->leftCount : rec->rightCount) = count;
+        }
+        SetCentreHeight(rec, centre);
+        record += 1 + extra;
+        g_OdnExtraRecords += extra;
+        ++g_OdnShownCount;
+    }
+    const int32_t done = g_OdnShownCount;
+    g_OdnCount = done;
+
+    // Stations without points take a height between their neighbours by station number.
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        const COdnIndex index(lock.Block(), done);
+        for (int32_t o = 1; o <= done; ++o) {
+            if (!empty[o]) continue;
+            int32_t l = o - 1, m = o + 1;
+            while (l >= 1 && empty[l]) --l;
+            while (m <= done && empty[m]) ++m;
+            const bool haveL = l >= 1, haveM = m <= done;
+            if (!haveL && !haveM) break;
+            double h = 0.0;
+            if (haveL && haveM)
+                h = ((o - l) * st[m].profileHeight + (m - o) * st[l].profileHeight) / static_cast<double>(m - l);
+            else
+                h = haveL ? st[l].profileHeight : st[m].profileHeight;
+            st[o].profileHeight = h;
+            if (stOdnStation* rec = index.Station(o)) rec->groundHeight = h;
+        }
+    }
+    g_ProfilePointCount = 0;
+    g_QdnSection.left.count = g_QdnSection.right.count = 0;
+    return out;
+}
+
 // ---- With progress and messages -----------------------------------------------------
 
 namespace {
 
 template <class Compute>
-int RunWithProgress(Compute compute)
+int RunWithProgress(Compute compute, UINT runningText = IDS_JODN_RUNNING)
 {
     CWnd* frame = AfxGetMainWnd();
     if (frame) frame->EnableWindow(FALSE);
     stJodnOutcome out;
     {
-        CJdnInfoScope info(LoadStringOrEmpty(IDS_JODN_RUNNING), "");
+        CJdnInfoScope info(LoadStringOrEmpty(runningText), "");
         CProgressBar bar("", 40, static_cast<uint64_t>(std::max(g_RsnStationCount, 1)));
         CProgressPacer pacer(&bar, SafeHwnd(g_JdnInfoDlg));
         out = compute(&pacer);
     }
     int result = JODN_RESULT_FAILED;
     if (out.failed) {
-        g_OdnShownCount = 0;
-        AfxMessageBox(LoadStringOrEmpty(IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
+        if (!out.damage.Sound()) ShowFileRefused(g_ContourTempPath1, out.damage);
+        else AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
     } else {
         if (!out.overfullStations.empty()) {
             CString text;
@@ -879,4 +1651,45 @@ int CalcJodnSections(int source)
 int CalcJodnFollowTin()
 {
     return RunWithProgress([](CProgressPacer* p) { return ComputeJodnFollowTin(JODN_THREADS, p); });
+}
+
+int CalcCrossOdnSections()
+{
+    stJodnOutcome out;
+    {
+        CJdnInfoScope info(LoadStringOrEmpty(IDS_JODN_RUNNING), "");
+        CProgressPacer pacer(nullptr, SafeHwnd(g_JdnInfoDlg));
+        out = ComputeCrossOdnSections(&pacer);
+    }
+    if (out.failed) AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
+    // Stations written before a failure of the block stay shown.
+    if (!out.failed || g_OdnShownCount > 0) {
+        g_SectionsComputed = 1;
+        g_ShowSections = -1;
+        CalcOdnExtents();
+    }
+    return out.failed ? JODN_RESULT_FAILED : 0;
+}
+
+int CalcJodnFromRnd()
+{
+    stJodnOutcome out;
+    {
+        CProgressBar bar("", 40, static_cast<uint64_t>(std::max(g_RsnStationCount, 1)));
+        CProgressPacer pacer(&bar);
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        out = ComputeJodnFromRnd(&pacer);
+    }
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    g_SectionsComputed = 1;
+    g_ShowSections = -1;
+    CalcOdnExtents();
+    if (out.failed) AfxMessageBox(LoadStringOrEmpty(IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
+    return AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
+}
+
+int CalcJodnFromContours(int mode)
+{
+    return RunWithProgress([mode](CProgressPacer* p) { return ComputeJodnFromContours(mode, p); },
+                           IDS_JODN_CONTOURS_RUNNING);
 }

@@ -12,6 +12,8 @@
 // CalcJodnSections and CalcJodnFollowTin add the progress window and the final
 // question.
 
+#include "app/DocFileFormats.h"
+
 #include <cstdint>
 #include <string>
 
@@ -31,8 +33,11 @@ constexpr int32_t JODN_COUNT_LIMIT = 100000;     // crossings one half line is c
 
 // Outcome of a compute run.
 struct stJodnOutcome {
-    bool failed = false;           // the block or a buffer could not be had: no sections
+    bool failed = false;           // no sections (see message and damage)
+    unsigned message = 0;          // string shown for the failure; 0: the working memory one
+    stFileCheck damage;            // the contour work file was found damaged
     std::string overfullStations;  // names of stations with a side cut to the work list's room
+    double contourInterval = 0.0;  // of the contour lines read: the first level step
 };
 
 // Sections by crossings and mesh points (source JODN_SOURCE_), resampled at the
@@ -41,10 +46,42 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
 // Sections following the TIN: each station's chain of crossings.
 stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer = nullptr);
 
+// Sections of every station from the crossings of its half lines with the TIN
+// lines near the alignment (the box of its IPs doubled; with the plan-only
+// setting only lines between plan points), the centre and the line ends in a
+// triangle giving their heights; following the surface or sampled at the
+// section interval by the settings. failed: the counters (no sections) or the
+// block (the stations written so far stay) could not be had.
+stJodnOutcome ComputeCrossOdnSections(CProgressPacer* pacer = nullptr);
+
+// Sections from the random points in a band along each half line; the centre
+// height from the points nearest it on both sides (the highest of more than
+// three left out). Stations without points take a height between their
+// neighbours by station number. failed when the block could not grow: the
+// stations written so far stay.
+stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer = nullptr);
+
+// Modes of the contour calculation.
+constexpr int JODN_CONTOURS = 0;          // contour crossings; each side reaches its half line's end
+constexpr int JODN_CONTOURS_AND_MESH = 1; // any positive value: contour crossings and mesh cells
+constexpr int JODN_MESH_ONLY = -1;
+
+// Sections from the contour work file: each station's half lines crossed with
+// every contour segment (and, by mode, the mesh cells lying on its line); a
+// crossing within 0.001 of the centre gives the centre height. With the
+// longitudinal-line setting, the centre line's crossings between stations join
+// the stations in g_ProfilePoints in chainage order. Fails without the work
+// file (message 5703), with a damaged one, or without memory.
+stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer = nullptr);
+
 // The dialog-facing calculations: progress window, the memory message and the
 // save question. 3 after a failure, else the answer (IDYES, IDNO).
 int CalcJodnSections(int source);
 int CalcJodnFollowTin();
+// 0 when done, 3 after a failure (with its message).
+int CalcCrossOdnSections();
+int CalcJodnFromRnd();
+int CalcJodnFromContours(int mode);
 
 // g_ProfilePoints from the station centres and, between them, the TIN crossings
 // of the centre line in chainage order (none within 0.001 of a station). Left

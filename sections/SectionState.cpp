@@ -3,8 +3,10 @@
 int32_t g_ShowSections = 0;
 int32_t g_SectionsComputed = 0;
 double g_ExtractWidth = 0.2;
+stLineEnd g_LineEnds[2] = {};
 int32_t g_QdnClickCount = 0;
 int32_t g_OdnShownCount = 0;
+CString g_RadialSectionLabels[RADIAL_SECTION_LABELS];
 
 int32_t g_OdnCurrent = 0;
 int32_t g_OdnSelPoint = 0;

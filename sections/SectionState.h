@@ -3,6 +3,7 @@
 // whether section data exist, and the editing state and colours the section
 // windows share.
 
+#include "platform/base/CString.h"
 #include "platform/base/Win32Types.h"
 #include "sections/SectionRecords.h"
 
@@ -10,9 +11,22 @@
 
 extern int32_t g_ShowSections;   // non-zero: the section lines are drawn
 extern int32_t g_SectionsComputed;   // non-zero: section data exist (computed or read)
+// One picked end of the quick-section and tower line: world X, Y, Z and the
+// client pixel where it was picked.
+struct stLineEnd {
+    double X, Y, Z;
+    double screenX, screenY;
+};
+static_assert(sizeof(stLineEnd) == 40);
+extern stLineEnd g_LineEnds[2];      // start and end; g_QdnClickCount says how many are set
 extern int32_t g_QdnClickCount;      // ends picked for the quick section and the tower line: 0, 1 or 2
 extern int32_t g_OdnShownCount;      // sections placed on a route station
 extern double g_ExtractWidth;        // metres: the band around a section line whose random points are taken
+
+// Labels of the eight radial points of a cross-shaped section, empty from the
+// start of the program until that calculation names them.
+constexpr int RADIAL_SECTION_LABELS = 8;
+extern CString g_RadialSectionLabels[RADIAL_SECTION_LABELS];
 
 // Editing state of the section windows.
 extern int32_t g_OdnCurrent;         // station shown, 1-based; 0 none

@@ -3,132 +3,12 @@
 // version, the colour and intensity rules, and the library refused when it is
 // missing or incomplete.
 
-#include "ImportSupport.h"
+#include "LasSupport.h"
 
-#include "exchange/Cloudlink.h"
-#include "exchange/LasExport.h"
 #include "exchange/LasOutDlg.h"
-#include "platform/kernel/Module.h"
-#include "platform/text/Cp932.h"
-#include "resources/ProgramResources.h"
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
 
-namespace {
-
-struct LasPoint {
-    double e, n, z;            // easting (the file's X), northing, elevation
-    uint16_t intensity = 0;
-    uint16_t r = 0, g = 0, b = 0;
-};
-
-constexpr size_t RECORD_BYTES[] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
-constexpr int RED_AT[] = {-1, -1, 20, 28, -1, 28, -1, 30, 30, -1, 30};
-
-template <class T>
-void Put(std::string& s, size_t at, T v)
-{
-    std::memcpy(&s[at], &v, sizeof(T));
-}
-
-// A LAS file of version 1.minor with one variable-length record of 60 bytes
-// before the points (which the reader must skip) and scale 0.01.
-std::string LasBytes(int minor, int format, const std::vector<LasPoint>& points, int64_t claimed = -1)
-{
-    const size_t header = minor >= 4 ? 375 : (minor == 3 ? 235 : 227);
-    const size_t vlr = 60, rec = RECORD_BYTES[format];
-    std::string s(header + vlr + rec * points.size(), '\0');
-    std::memcpy(&s[0], "LASF", 4);
-    s[24] = 1;
-    s[25] = static_cast<char>(minor);
-    Put<uint16_t>(s, 94, static_cast<uint16_t>(header));
-    Put<uint32_t>(s, 96, static_cast<uint32_t>(header + vlr));
-    Put<uint32_t>(s, 100, 1);
-    s[104] = static_cast<char>(format);
-    Put<uint16_t>(s, 105, static_cast<uint16_t>(rec));
-    const uint64_t count = claimed >= 0 ? static_cast<uint64_t>(claimed) : points.size();
-    if (format < 6) Put<uint32_t>(s, 107, static_cast<uint32_t>(count));
-    if (minor >= 4) Put<uint64_t>(s, 247, count);
-    for (int a = 0; a < 3; ++a) {
-        Put<double>(s, 131 + 8 * a, 0.01);
-        Put<double>(s, 155 + 8 * a, a == 2 ? 0.0 : 1000.0);
-    }
-    for (size_t i = 0; i < points.size(); ++i) {
-        const size_t at = header + vlr + i * rec;
-        const LasPoint& p = points[i];
-        Put<int32_t>(s, at, static_cast<int32_t>(std::lround((p.e - 1000.0) / 0.01)));
-        Put<int32_t>(s, at + 4, static_cast<int32_t>(std::lround((p.n - 1000.0) / 0.01)));
-        Put<int32_t>(s, at + 8, static_cast<int32_t>(std::lround(p.z / 0.01)));
-        Put<uint16_t>(s, at + 12, p.intensity);
-        if (RED_AT[format] >= 0) {
-            Put<uint16_t>(s, at + RED_AT[format], p.r);
-            Put<uint16_t>(s, at + RED_AT[format] + 2, p.g);
-            Put<uint16_t>(s, at + RED_AT[format] + 4, p.b);
-        }
-    }
-    return s;
-}
-
-std::string Utf8(const char* cp932) { return Cp932ToUtf8(cp932); }
-
-class LasTest : public ImportTest {
-protected:
-    void SetUp() override
-    {
-        ImportTest::SetUp();
-        RegisterDialogTemplates();
-        UseLibrary(CLOUDLINK_LIBRARY);
-        g_LasOutVersionIndex = 1;
-        g_LasOutValidOnly = 1;
-        g_LasOutUseFillColour = 1;
-        g_LasOutFillColour = RGB(255, 255, 255);
-    }
-    void TearDown() override
-    {
-        FreeCloudlink();
-        SetProgramFolderForTesting(nullptr);
-        ImportTest::TearDown();
-    }
-    // The program folder holds library (or nothing when null) as libCloudlink.so.
-    void UseLibrary(const char* library)
-    {
-        FreeCloudlink();
-        const std::string folder = dir.File("program" + std::to_string(++m_folders));
-        std::filesystem::create_directory(folder);
-        if (library) std::filesystem::copy_file(library, folder + "/libCloudlink.so");
-        SetProgramFolderForTesting((folder + "/").c_str());
-    }
-    int Import(const std::string& path, std::vector<CString>* readFiles = nullptr)
-    {
-        std::vector<CString> own;
-        stImportFileReport report;
-        const int r = ImportLasPoints(path.c_str(), readFiles ? readFiles : &own, nullptr, &report);
-        m_damaged = report.damaged;
-        return r;
-    }
-    // Points 1..n set from a table of names.
-    static void SetPoints(const std::vector<std::string>& names)
-    {
-        ASSERT_EQ(ResizeRndArray(static_cast<int32_t>(names.size()) + 10), 0);
-        g_RndCapacity = static_cast<int32_t>(names.size()) + 10;
-        g_RndCount = static_cast<int32_t>(names.size());
-        for (int32_t i = 1; i <= g_RndCount; ++i) {
-            stRndPoint& p = g_RndPoints[i];
-            ClearRndPoint(&p);
-            p.X = 5000.0 + i * 1.25;
-            p.Y = -300.0 + i * 0.5;
-            p.Z = 10.0 + i * 0.001;
-            std::strncpy(p.name, names[i - 1].c_str(), sizeof(p.name));
-        }
-        WriteRndEndRecord(g_RndPoints, g_RndCount);
-    }
-    bool m_damaged = false;
-    int m_folders = 0;
-};
-
-} // namespace
 
 // ---- Reading ---------------------------------------------------------------------
 
@@ -188,7 +68,7 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         {"fewer records than the header", "short.las", LasBytes(2, 1, {{1, 2, 3}, {4, 5, 6}}, 3), "short.las"},
         {"not LAS", "text.las", std::string(400, 'x'), "text.las"},
         {"compressed data", "packed.las", compressed, "packed.las"},
-        {"compressed name", "cloud.laz", LasBytes(2, 1, {{1, 2, 3}}), "LAZ"},
+        {"compressed without its compression record", "cloud.laz", compressed, "cloud.laz"},
         {"no such file", "", "", "missing.las"},
     };
     SetPoints({"A"});
@@ -313,17 +193,20 @@ TEST_F(LasTest, FailedWritesLeaveNoFile)
     SetPoints({"#FF0000", "#00FF00"});
     ASSERT_EQ(LoadCloudlink(), 1);
     stLasHeaderInfo h = LasOutHeader(nullptr);
+    stLasHeaderInfo h14 = h;
+    h14.minor = 4;
     struct Case {
         const char* what;
         std::string path;
+        const stLasHeaderInfo& header;
         eLasOutResult result;
     } cases[] = {
-        {"folder missing", dir.File("none/o.las"), LAS_OUT_OPEN_FAILED},
-        {"compressed name", dir.File("o.laz"), LAS_OUT_OPEN_FAILED},
+        {"folder missing", dir.File("none/o.las"), h, LAS_OUT_OPEN_FAILED},
+        {"compressed 1.4 (not written yet)", dir.File("o.laz"), h14, LAS_OUT_OPEN_FAILED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(WriteLasPoints(c.path.c_str(), h, nullptr), c.result);
+        EXPECT_EQ(WriteLasPoints(c.path.c_str(), c.header, nullptr), c.result);
         EXPECT_FALSE(std::filesystem::exists(c.path));
     }
     // A point beyond what the header's extents can encode fails the write.
@@ -412,4 +295,38 @@ TEST_F(LasTest, ExportDialogWritesTheChosenVersion)
     EXPECT_EQ(closing.DoModal(), IDCANCEL);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("LAS(LAZ)ファイルを書き込むためのDLLが見つかりませんでした"));
+}
+
+TEST_F(LasTest, ExportDialogWritesCompressedUpToVersion13)
+{
+    SetPoints({"#102030A", "#405060B"});
+    struct Case {
+        int version;   // index of the version list
+        bool written;
+    } cases[] = {{1, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File("out" + std::to_string(c.version) + ".laz");
+        ui.OnModal(2587, [&](DialogDriver& d) {
+            d.Select(2585, c.version);
+            ui.NextFileDialog({path});
+            d.Click(IDOK);
+            if (!c.written) d.Click(IDCANCEL);   // refused: the dialog stays for another name
+        });
+        CLasOutDlg dialog;
+        dialog.DoModal();
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        if (!c.written) {
+            EXPECT_EQ(ui.MessageBoxes().back().text, Utf8(LAZ_NOT_YET));
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
+        const int32_t before = g_RndCount;
+        ASSERT_EQ(Import(path), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, before + 2);
+        EXPECT_EQ(Name(before + 1).substr(0, 7), "#102030");
+        EXPECT_EQ(Name(before + 2).substr(0, 7), "#405060");
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "contour/ContourState.h"
+#include "frame/BirdsEye.h"
 #include "frame/SiblingPrograms.h"
 #include "platform/kernel/TestSwitches.h"
 #include "tests/support/Utf8.h"
@@ -156,4 +158,109 @@ TEST_F(SiblingProgramsTest, MenuCommandsStartTheirPrograms)
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].program, programFolder.File("wurbongat"));
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(SiblingProgramsTest, BirdsEyeProgramIsChosenFromThoseInstalled)
+{
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_BIRDS_EYE_START).enabled);
+    g_RndCount = 3;
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "/data/my site/a b.RND");
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_BIRDS_EYE_START).enabled);
+    for (const char* name : {"r5mox.exe", "r5mox2.exe", "r5mox_x.exe", "r5mox.txt"}) AddProgram(name);
+    g_View3D = 0;   // in plan the link is not published at once
+
+    struct Case {
+        const char* name;
+        UINT choice;              // 0: the pop-up is closed
+        int32_t showContours;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"second of three", 2, 0, {"/data/my site/a b.RND"}},
+        {"contours shown", 3, 1, {"-C", "/data/my site/a b.RND"}},
+        {"closed pop-up starts nothing", 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launches.clear();
+        g_BirdsEyeAutoUpdate = 0;
+        g_ShowContours = c.showContours;
+        ui.NextPopupChoice(c.choice);
+        const size_t popups = ui.Popups().size();
+        Command(ID_BIRDS_EYE_START);
+        ASSERT_EQ(ui.Popups().size(), popups + 1);
+        EXPECT_EQ(ui.Popups().back().ids, (std::vector<UINT>{1, 2, 3}));
+        if (c.choice == 0) {
+            EXPECT_TRUE(launches.empty());
+            EXPECT_EQ(g_BirdsEyeAutoUpdate, 0);
+            continue;
+        }
+        ASSERT_EQ(launches.size(), 1u);
+        const std::vector<std::string> names = {"r5mox.exe", "r5mox2.exe", "r5mox_x.exe"};
+        const std::string program = programFolder.File(names[c.choice - 1]);
+        EXPECT_EQ(launches[0].program, program);
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(launches[0].argv, argv);
+        EXPECT_EQ(launches[0].directory, std::string(g_ProgramFolder));
+        EXPECT_EQ(g_BirdsEyeAutoUpdate, -1);
+    }
+    g_ShowContours = 0;
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(SiblingProgramsTest, BirdsEyeProgramThatDoesNotStartIsReported)
+{
+    // One program of another name: the usual one is started, and it is not there.
+    AddProgram("r5mox_other.exe");
+    g_RndCount = 3;
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "/data/a.RND");
+    Command(ID_BIRDS_EYE_START);
+    EXPECT_TRUE(launches.empty());
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"プログラムはインストールされていません。 [ code : 2 ]"));
+    EXPECT_EQ(g_BirdsEyeAutoUpdate, 0);
+}
+
+TEST_F(SiblingProgramsTest, AutoUpdateNeedsATin)
+{
+    g_RndCount = 3;
+    struct Case {
+        int32_t lines;
+        int32_t before;
+        int published;   // publishes the command makes
+    };
+    for (const Case& c : {Case{2, 0, 0}, Case{3, 0, 1}, Case{3, -1, 0}}) {
+        SCOPED_TRACE(c.lines);
+        g_TriLineCount = c.lines;
+        g_BirdsEyeAutoUpdate = c.before;
+        EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_BIRDS_EYE_AUTO).checked, c.before != 0);
+        const int32_t calls = g_BirdsEyePublished.calls;
+        Command(ID_BIRDS_EYE_AUTO);
+        EXPECT_EQ(g_BirdsEyePublished.calls - calls, c.published);
+        // No 3D program is there to follow the view: a publish ends the following at once.
+        EXPECT_EQ(g_BirdsEyeAutoUpdate, 0);
+    }
+    g_TriLineCount = 0;
+}
+
+TEST_F(SiblingProgramsTest, ContourPlotAsksToSaveFirst)
+{
+    AddProgram("WEXDARN.exe");
+    g_RndValid = -1;
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "/data/my site/a.RND");
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_CONTOUR_PLOT).enabled);
+    // Unsaved changes, and the user declines: nothing starts.
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_CONTOUR_PLOT);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"上書き保存してよろしいですか"));
+    EXPECT_TRUE(launches.empty());
+    // Nothing to save: the plot starts on the data file.
+    g_MainDoc->SetModifiedFlag(FALSE);
+    Command(ID_CONTOUR_PLOT);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].argv, (std::vector<std::string>{programFolder.File("WEXDARN.exe"), "/data/my site/a.RND"}));
+    g_RndValid = 0;
 }

@@ -7,12 +7,16 @@
 
 #include "SceneFixture.h"
 
+#include "alignment/IpPoints.h"
 #include "app/StartValues.h"
+#include "contour/ElevColorParams.h"
+#include "mesh/MeshModel.h"
 #include "points/VisiblePoints.h"
 #include "render/Picking.h"
 #include "render/Raster.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
+#include "tools/TextFlags.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -22,6 +26,7 @@
 #include <limits>
 #include <numeric>
 #include <numbers>
+#include <optional>
 #include <random>
 
 namespace {
@@ -205,6 +210,36 @@ int32_t PlainLinePickPlan(int x, int y)
         }
     }
     return found && g_TriLines[found].left < 0 ? 0 : found;
+}
+
+// The element 1..count nearest (x, y) below r2 by a plain scan over the pixels
+// shown(i) gives (nullopt: not shown).
+template <typename Shown>
+int32_t PlainNearest(int32_t count, int x, int y, int64_t r2, Shown shown)
+{
+    int64_t best = r2;
+    int32_t found = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        const auto p = shown(i);
+        if (!p) continue;
+        const int64_t d = int64_t(p->x - x) * (p->x - x) + int64_t(p->y - y) * (p->y - y);
+        if (d < best) {
+            best = d;
+            found = i;
+        }
+    }
+    return found;
+}
+
+// Client pixel of (X, Y, Z) under the main view with the view as clip rectangle.
+std::optional<POINT> ViewPixel(double X, double Y, double Z)
+{
+    const RECT clip{0, 0, g_ViewWidth - 1, g_ViewHeight - 1};
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN, &clip);
+    const double w[3] = {X, Y, Z};
+    int sx, sy;
+    if (ProjectPointXY(&g_ViewProj, w, &sx, &sy) != 0) return std::nullopt;
+    return POINT{sx, sy};
 }
 
 // ---- Fixture -------------------------------------------------------------------------------
@@ -513,4 +548,152 @@ TEST_F(PickingTest, LinePicksRefuseWhatTheRulesExclude)
             checked += expected != 0;
         }
     EXPECT_GT(checked, 10);
+}
+
+// ---- IPs, mesh nodes and text flags --------------------------------------------------------
+
+namespace {
+
+// Layer elements over the square (0, 0)-(400, 400), every position taken twice
+// so that ties are everywhere: 60 IPs, a 9 x 7 mesh and 80 text flags.
+struct LayerElements {
+    LayerElements()
+    {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> at(0.0, 400.0), height(0.0, 30.0);
+        g_IpCount = 60;
+        for (int i = 1; i <= g_IpCount; i += 2) {
+            stIpPoint& ip = g_IpPoints[i];
+            ip = stIpPoint{};
+            ip.x = at(rng), ip.y = at(rng), ip.z = height(rng);
+            g_IpPoints[i + 1] = ip;
+        }
+        g_MeshCols = 9;
+        g_MeshRows = 7;
+        EXPECT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(g_MeshCols * g_MeshRows)));
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int i = 1; i <= g_MeshCols * g_MeshRows; ++i) {
+            stMeshCell& c = lock.Get()[i];
+            c = stMeshCell{};
+            c.X = 40.0 * ((i - 1) % g_MeshCols);
+            c.Y = 50.0 * ((i - 1) / g_MeshCols);
+            c.Z = height(rng);
+            c.PlanZ = c.Z + 5.0;
+            c.PlanFlag = i % 3 == 0;
+        }
+        g_TextFlagCount = 80;
+        for (int i = 1; i <= g_TextFlagCount; i += 2) {
+            stTextFlag& f = g_TextFlags[i];
+            f = stTextFlag{};
+            f.x = at(rng), f.y = at(rng), f.z = height(rng);
+            f.leader = 30;
+            g_TextFlags[i + 1] = f;
+        }
+    }
+    ~LayerElements() { g_IpCount = g_MeshCols = g_MeshRows = g_TextFlagCount = 0; }
+};
+
+double MeshNodeZ(const stMeshCell& c) { return c.PlanFlag ? c.PlanZ : c.Z; }
+
+}  // namespace
+
+TEST_F(PickingTest, LayerPicksEqualThePlainSearchesInEveryViewAndThreadCount)
+{
+    LayerElements elements;
+    g_ElevColorParams.DataMaxZ = 25.0;
+    CMeshCellLock lock(g_MeshCellsMem);
+    const stMeshCell* cells = lock.Get();
+    struct View {
+        const char* name;
+        bool is3D, side;
+        int32_t calcMode;
+    };
+    for (const View& v : {View{"plan", false, false, 0}, View{"3D", true, false, 0},
+                          View{"3D own heights", true, false, RSN_CALC_CROSS_SHAPED}, View{"side", true, true, 0}}) {
+        SCOPED_TRACE(v.name);
+        g_RsnCalcMode = v.calcMode;
+        if (v.is3D)
+            View3D(200, 200, 15, 0.8, 0.5, -0.8, v.side);
+        else
+            Plan(200, 200, 0.6);
+        std::vector<std::pair<int, int>> cursors;
+        for (int x = 2; x < VIEW_W; x += 19)
+            for (int y = 3; y < VIEW_H; y += 17) cursors.emplace_back(x, y);
+        struct Expected {
+            int32_t ip, node, flag;
+        };
+        std::vector<Expected> expected;
+        for (auto [x, y] : cursors) {
+            Expected e{};
+            e.ip = PlainNearest(g_IpCount, x, y, 400, [&](int32_t i) -> std::optional<POINT> {
+                const stIpPoint& ip = g_IpPoints[i];
+                auto p = ViewPixel(ip.x, ip.y, v.calcMode == RSN_CALC_CROSS_SHAPED ? ip.z : 25.0);
+                if (p && (p->x <= 0 || p->y <= 0 || p->x >= VIEW_W || p->y >= VIEW_H)) p.reset();
+                return p;
+            });
+            e.node = PlainNearest(g_MeshCols * g_MeshRows, x, y, 4800, [&](int32_t i) {
+                return ViewPixel(cells[i].X, cells[i].Y, MeshNodeZ(cells[i]));
+            });
+            e.flag = PlainNearest(g_TextFlagCount, x, y, 400, [&](int32_t i) {
+                const stTextFlag& f = g_TextFlags[i];
+                auto p = ViewPixel(f.x, f.y, f.z);
+                if (p && v.is3D) p->y -= f.leader;
+                return p;
+            });
+            expected.push_back(e);
+        }
+        for (int threads : {1, 2, 4, 8}) {
+            omp_set_num_threads(threads);
+            for (size_t k = 0; k < cursors.size(); ++k) {
+                const auto [x, y] = cursors[k];
+                SCOPED_TRACE(testing::Message() << threads << " threads at " << x << ", " << y);
+                ASSERT_EQ(PickNearestIp(x, y, 400), expected[k].ip);
+                ASSERT_EQ(PickNearestMeshNode(x, y), expected[k].node);
+                ASSERT_EQ(PickNearestTextFlag(x, y, 400), expected[k].flag);
+            }
+        }
+        for (auto member : {&Expected::ip, &Expected::node, &Expected::flag}) {
+            EXPECT_GT(std::count_if(expected.begin(), expected.end(), [&](const Expected& e) { return e.*member > 0; }), 5);
+            // Every position is held by an odd and an even index: the lower one wins.
+            if (member != &Expected::node)
+                EXPECT_TRUE(std::all_of(expected.begin(), expected.end(), [&](const Expected& e) { return e.*member % 2 == 0 ? e.*member == 0 : true; }));
+        }
+    }
+}
+
+TEST_F(PickingTest, LayerPicksAtTheirEdges)
+{
+    LayerElements elements;
+    Plan(0, 0, 1.0);
+    const int cx = VIEW_W / 2, cy = VIEW_H / 2;
+    g_IpCount = 2;
+    g_IpPoints[1].x = g_IpPoints[1].y = 0.0;                      // at the view centre
+    g_IpPoints[2].x = 0.0;
+    g_IpPoints[2].y = -cx;                                        // on the left edge: sx = 0
+    EXPECT_EQ(PickNearestIp(cx + 3, cy + 4, 25), 0);              // d = 25 = r2
+    EXPECT_EQ(PickNearestIp(cx + 3, cy + 4, 26), 1);
+    EXPECT_EQ(PickNearestIp(0, cy, 400), 0);
+    EXPECT_EQ(PickNearestIp(0, cy, 1), 0);
+
+    // The mesh radius 4800: 4705 picks, 4802 does not.
+    g_MeshCols = g_MeshRows = 1;
+    {
+        CMeshCellLock lock(g_MeshCellsMem);
+        lock.Get()[1].X = lock.Get()[1].Y = 0.0;
+    }
+    EXPECT_EQ(PickNearestMeshNode(cx + 48, cy + 49), 1);
+    EXPECT_EQ(PickNearestMeshNode(cx + 49, cy + 49), 0);
+    EXPECT_EQ(PickNearestMeshNode(cx - 69, cy), 1);
+    EXPECT_EQ(PickNearestMeshNode(cx - 70, cy), 0);
+
+    // In 3D a flag is picked at its label, its leader length above the anchor.
+    g_TextFlagCount = 1;
+    g_TextFlags[1].x = 200, g_TextFlags[1].y = 200, g_TextFlags[1].z = 15;
+    g_TextFlags[1].leader = 60;
+    View3D(200, 200, 15, 0.8, 0.5, -0.8, false);
+    const POINT anchor = ClientPixel(200, 200, 15);
+    EXPECT_EQ(PickNearestTextFlag(anchor.x, anchor.y - 60, 400), 1);
+    EXPECT_EQ(PickNearestTextFlag(anchor.x, anchor.y, 400), 0);
+    Plan(200, 200, 1.0);
+    EXPECT_EQ(PickNearestTextFlag(cx, cy, 400), 1);               // the plan view has no leader
 }

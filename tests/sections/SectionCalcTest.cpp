@@ -8,6 +8,8 @@
 #include "alignment/IpPoints.h"
 #include "alignment/JdnInfo.h"
 #include "alignment/RouteSettings.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
 #include "mesh/MeshModel.h"
 #include "resources/ProgramResources.h"
 #include "sections/QdnSection.h"
@@ -18,11 +20,13 @@
 #include "tests/sections/SectionTestTin.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -50,6 +54,21 @@ stRsnStation MakeStation(double chainage, double cx, double cy, double ux, doubl
     s.rightY = cy + right * uy;
     std::snprintf(s.name, sizeof s.name, "%s", name);
     return s;
+}
+
+// g_ProfilePoints: the stations and points between them, by growing chainage,
+// every height on the plane.
+void ExpectLongitudinalLineOnPlane(int32_t stations)
+{
+    ASSERT_GT(g_ProfilePointCount, stations);
+    int32_t found = 0;
+    for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+        const stProfilePoint& p = g_ProfilePoints[k];
+        if (k > 1) EXPECT_GT(p.chainage, g_ProfilePoints[k - 1].chainage);
+        EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+        found += p.stationNumber > 0;
+    }
+    EXPECT_EQ(found, stations);
 }
 
 class SectionCalcTest : public ::testing::Test {
@@ -122,6 +141,16 @@ protected:
         }
         return rows;
     }
+public:
+    // (distance, height) of the rows of one side of station i.
+    std::vector<std::pair<double, double>> SideRows(int32_t i, int side)
+    {
+        std::vector<std::pair<double, double>> out;
+        for (const Row& r : Side(i, side)) out.push_back({r.d, r.h});
+        return out;
+    }
+
+protected:
     stOdnStation Header(int32_t i)
     {
         COdnBlockLock lock(g_OdnBlockMem);
@@ -184,15 +213,7 @@ TEST_F(SectionCalcTest, TiltedPlaneGivesThePlaneOnEveryLine)
                 }
             }
         }
-        ASSERT_GT(g_ProfilePointCount, 8);
-        int32_t stations = 0;
-        for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
-            const stProfilePoint& p = g_ProfilePoints[k];
-            if (k > 1) EXPECT_GT(p.chainage, g_ProfilePoints[k - 1].chainage);
-            EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
-            stations += p.stationNumber > 0;
-        }
-        EXPECT_EQ(stations, 8);
+        ExpectLongitudinalLineOnPlane(8);
     }
 }
 
@@ -222,11 +243,36 @@ std::vector<std::pair<double, double>> BruteCrossings(const TestTin& t, double c
     return merged;
 }
 
+// A 60 m jittered grid with random heights between 90 and 110 m.
+TestTin RandomHeightTin(uint32_t heightSeed, uint32_t gridSeed)
+{
+    std::mt19937 rng(heightSeed);
+    std::uniform_real_distribution<double> z(90.0, 110.0);
+    return JitteredGrid(16, 16, 4.0, 0.8, gridSeed, [&](double, double) { return z(rng); });
+}
+
+// Both sides of stations 1..n hold exactly the brute-force crossings.
+void ExpectSidesAreBruteCrossings(SectionCalcTest& t, const TestTin& tin, int32_t n)
+{
+    for (int32_t i = 1; i <= n; ++i) {
+        const stRsnStation& s = g_RsnStations[i];
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(std::to_string(i) + (side ? " right" : " left"));
+            const double ex = side ? s.rightX : s.leftX, ey = side ? s.rightY : s.leftY;
+            const auto expected = BruteCrossings(tin, s.x, s.y, ex, ey, 64.0, 64.0);
+            const auto rows = t.SideRows(i, side);
+            ASSERT_EQ(rows.size(), expected.size());
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].first, expected[k].first, 1e-6);
+                if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].second, expected[k].second, 1e-6);
+            }
+        }
+    }
+}
+
 TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
 {
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> z(90.0, 110.0);
-    const TestTin tin = JitteredGrid(16, 16, 4.0, 0.8, 3, [&](double, double) { return z(rng); });
+    const TestTin tin = RandomHeightTin(11, 3);
     LoadTestTin(tin);
     std::vector<stRsnStation> st;
     for (int i = 0; i < 12; ++i) {
@@ -237,20 +283,7 @@ TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
     SetStations(st);
     g_JdnCrossCalc = 1;
     ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
-    for (int32_t i = 1; i <= 12; ++i) {
-        const stRsnStation& s = g_RsnStations[i];
-        for (int side = 0; side < 2; ++side) {
-            SCOPED_TRACE(std::to_string(i) + (side ? " right" : " left"));
-            const double ex = side ? s.rightX : s.leftX, ey = side ? s.rightY : s.leftY;
-            const auto expected = BruteCrossings(tin, s.x, s.y, ex, ey, 64.0, 64.0);
-            const std::vector<Row> rows = Side(i, side);
-            ASSERT_EQ(rows.size(), expected.size());
-            for (size_t k = 0; k < rows.size(); ++k) {
-                EXPECT_NEAR(rows[k].d, expected[k].first, 1e-6);
-                if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].h, expected[k].second, 1e-6);
-            }
-        }
-    }
+    ExpectSidesAreBruteCrossings(*this, tin, 12);
     for (const Compute& compute : {kSections, kFollow}) {
         ASSERT_FALSE(compute(1).failed);
         const std::string one = Snapshot();
@@ -391,6 +424,370 @@ TEST_F(SectionCalcTest, SaveQuestionAndMemoryFailure)
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算作業用メモリ１が確保できませんでした。"));
         EXPECT_EQ(g_OdnShownCount, 0);
+    }
+}
+
+// ---- From the TIN-line crossings -----------------------------------------------------
+
+void SetIpBox(double x0, double y0, double x1, double y1)
+{
+    g_IpCount = 2;
+    g_IpPoints[1].x = x0;
+    g_IpPoints[1].y = y0;
+    g_IpPoints[2].x = x1;
+    g_IpPoints[2].y = y1;
+}
+
+TEST_F(SectionCalcTest, TinLineCrossingsAreTheBruteForceCrossings)
+{
+    const TestTin tin = RandomHeightTin(5, 9);
+    LoadTestTin(tin);
+    std::vector<stRsnStation> st;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.2 + 0.15 * i;
+        st.push_back(MakeStation(6.0 * i, 12 + 4 * i, 28 - 1.5 * i, std::cos(a), std::sin(a), 12.0 + i, 50.0, "X"));
+    }
+    SetStations(st);
+    SetIpBox(10, 10, 50, 50);   // doubled: the whole TIN
+    for (int32_t k = 1; k <= g_TriLineCount; ++k) g_TriLines[k].flag = k % 3;
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+    std::vector<double> centres;
+    for (int32_t i = 1; i <= 8; ++i) centres.push_back(Header(i).groundHeight);
+
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_EQ(g_OdnShownCount, 8);
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(Header(i).groundHeight, centres[i - 1], 1e-6) << i;
+    ExpectSidesAreBruteCrossings(*this, tin, 8);
+    for (int32_t k = 1; k <= g_TriLineCount; ++k) ASSERT_EQ(g_TriLines[k].flag, k % 3) << k;
+
+    // Lines far from the alignment's box are left out.
+    SetIpBox(0, 0, 1, 1);
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_TRUE(Side(8, 0).empty() && Side(8, 1).empty());
+    EXPECT_EQ(Header(8).centreFlag, 1);
+}
+
+TEST_F(SectionCalcTest, TinLineCrossingCases)
+{
+    HeadlessUi ui;
+    LoadTestTin(SquareTin(100.0, Plane));
+    SetIpBox(0, 0, 100, 100);
+    SetStations({MakeStation(0.0, 40, 50, 1, 0, 5, 25, "M")});
+
+    // Interval 10 on a 25 m side: 10, 20 and the side's end in the TIN.
+    g_OdnSource = 1;
+    g_StationPitch[1] = 10.0;
+    EXPECT_EQ(CalcCrossOdnSections(), 0);
+    EXPECT_EQ(g_SectionsComputed, 1);
+    std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 3u);
+    const double at[] = {10, 20, 25};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(right[k].d, at[k], 1e-9);
+        EXPECT_NEAR(right[k].h, Plane(right[k].x, right[k].y), 1e-9);
+    }
+    EXPECT_NEAR(Header(1).groundHeight, Plane(40, 50), 1e-9);
+    EXPECT_EQ(Header(1).centreFlag, 0);
+
+    // Plan surface only: nothing unless both ends of a line are plan points.
+    g_OdnSource = 0;
+    g_OdnPlanOnly = 1;
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_TRUE(Side(1, 0).empty() && Side(1, 1).empty());
+    EXPECT_EQ(Header(1).groundHeight, 0.0);
+    for (int32_t k = 1; k <= g_RndCount; ++k) std::snprintf(g_RndPoints[k].name, sizeof g_RndPoints[k].name, "_%c%d", "cFhN"[k % 4], k);
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_EQ(Side(1, 1).size(), 2u);   // the diagonal and the end
+    EXPECT_NEAR(Header(1).groundHeight, Plane(40, 50), 1e-9);
+
+    // A block that cannot be had stops with the message.
+    ui.ClearMessageBoxes();
+    FreeOdnBlocks();
+    FailNextGlobalAllocations(1);
+    EXPECT_EQ(CalcCrossOdnSections(), JODN_RESULT_FAILED);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算作業用メモリ１が確保できませんでした。"));
+    EXPECT_EQ(g_OdnShownCount, 0);
+}
+
+// ---- From the contour lines ----------------------------------------------------------
+
+using Polyline = std::vector<std::pair<double, double>>;
+
+class SectionContoursTest : public SectionCalcTest {
+protected:
+    void SetUp() override
+    {
+        SectionCalcTest::SetUp();
+        std::snprintf(g_ContourTempPath1, MAX_PATH, "%s", dir.File("c1").c_str());
+        std::snprintf(g_ContourTempPath2, MAX_PATH, "%s", dir.File("c2").c_str());
+    }
+    void TearDown() override
+    {
+        g_ContourTempPath1[0] = g_ContourTempPath2[0] = '\0';
+        SectionCalcTest::TearDown();
+    }
+    static void WriteContours(const std::vector<std::pair<double, Polyline>>& lines)
+    {
+        CContourWorkFiles files;
+        const double leading[CONTOUR_LEADING_RECORDS] = {0, 0, 1, 5};
+        ASSERT_TRUE(files.Open(g_ContourTempPath1, g_ContourTempPath2, false, leading));
+        for (const auto& [level, points] : lines) {
+            std::vector<double> x, y;
+            for (const auto& p : points) {
+                x.push_back(p.first);
+                y.push_back(p.second);
+            }
+            files.WritePart(CONTOUR_CODE_STRAIGHT, level, x.data(), y.data(), static_cast<int32_t>(x.size()));
+        }
+        ASSERT_TRUE(files.Close());
+    }
+    // Contours of Plane from 97 m to 103 m every step metres, straight across
+    // a 400 m square around the origin, each as three points.
+    static void WritePlaneContours(double step)
+    {
+        const double gx = 0.05, gy = -0.02, g2 = gx * gx + gy * gy, len = std::sqrt(g2);
+        const double dx = -gy / len, dy = gx / len;
+        std::vector<std::pair<double, Polyline>> lines;
+        for (int k = 0; k * step <= 6.0 + 1e-9; ++k) {
+            const double level = 97.0 + k * step;
+            const double bx = gx * (level - 100.0) / g2, by = gy * (level - 100.0) / g2;
+            lines.push_back({level, {{bx - 400 * dx, by - 400 * dy}, {bx + 37 * dx, by + 37 * dy},
+                                     {bx + 400 * dx, by + 400 * dy}}});
+        }
+        WriteContours(lines);
+    }
+    TestTempDir dir;
+};
+
+TEST_F(SectionContoursTest, ContoursOfAPlaneGiveThePlane)
+{
+    WritePlaneContours(0.02);
+    SetStations({MakeStation(0.0, 0, 0, 0.6, 0.8, 30, 30, "A"), MakeStation(20.0, 16, -12, 0.6, 0.8, 30, 25, "B"),
+                 MakeStation(45.0, 36, -27, 0.6, 0.8, 20, 30, "C")});
+    g_JdnCrossCalc = 1;
+    const stJodnOutcome out = ComputeJodnFromContours(JODN_CONTOURS_AND_MESH);
+    ASSERT_FALSE(out.failed);
+    EXPECT_NEAR(out.contourInterval, 0.02, 1e-9);
+    EXPECT_EQ(g_OdnShownCount, 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const stRsnStation& s = g_RsnStations[i];
+        const stOdnStation h = Header(i);
+        EXPECT_NEAR(h.groundHeight, Plane(s.x, s.y), 1e-6);
+        EXPECT_NEAR(s.profileHeight, Plane(s.x, s.y), 1e-6);
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Row> rows = Side(i, side);
+            EXPECT_GT(rows.size(), 10u);
+            double previous = 0.0;
+            for (const Row& r : rows) {
+                const double sign = side == 0 ? -1.0 : 1.0;
+                EXPECT_NEAR(r.x, s.x + sign * r.d * 0.6, 1e-6);
+                EXPECT_NEAR(r.y, s.y + sign * r.d * 0.8, 1e-6);
+                EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+                EXPECT_GT(r.d, previous);
+                previous = r.d;
+            }
+        }
+    }
+    // The longitudinal line: crossings between the stations among them.
+    ExpectLongitudinalLineOnPlane(3);
+
+    // Sampled at 5 m by the straight line: still the plane.
+    g_OdnSource = 1;
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_CONTOURS_AND_MESH).failed);
+    const std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 6u);
+    for (size_t k = 0; k + 1 < right.size(); ++k) EXPECT_NEAR(right[k].d, 5.0 * (k + 1), 1e-9);
+    for (const Row& r : right) EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+}
+
+TEST_F(SectionContoursTest, CentreEndsDuplicatesAndMeshCells)
+{
+    // Station on the X axis, its line along Y: left end (0, -10), right end (0, 10).
+    SetStations({MakeStation(0.0, 0, 0, 0, 1, 10, 10, "S")});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, Polyline>> contours;
+        int mode;
+        std::vector<std::pair<double, double>> left, right;   // distance, height
+        double centre;
+        int32_t centreFlag;
+    };
+    const Case cases[] = {
+        {"a contour 0.0005 from the centre sets the centre height",
+         {{50.0, {{-5, 0.0005}, {5, 0.0005}}}, {51.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS_AND_MESH, {}, {{4, 51}}, 50.0, 0},
+        {"centre between the first points of both sides",
+         {{50.0, {{-5, -2}, {5, -2}}}, {53.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS_AND_MESH, {{2, 50}}, {{4, 53}}, 51.0, 0},
+        {"mode 0 carries each side to the end of its half line",
+         {{50.0, {{-5, -2}, {5, -2}}}, {53.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS, {{2, 50}, {10, 50}}, {{4, 53}, {10, 53}}, 51.0, 0},
+        {"mode 0 without a crossing: the centre height at both ends",
+         {{50.0, {{20, 20}, {30, 30}}}}, JODN_CONTOURS, {{10, 0}}, {{10, 0}}, 0.0, 1},
+        {"a crossing at a contour vertex is kept once",
+         {{52.0, {{-5, 3}, {0, 3}, {5, 3}}}}, JODN_CONTOURS_AND_MESH, {}, {{3, 52}}, 52.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteContours(c.contours);
+        ASSERT_FALSE(ComputeJodnFromContours(c.mode).failed);
+        for (int side = 0; side < 2; ++side) {
+            const auto& expected = side == 0 ? c.left : c.right;
+            const std::vector<Row> rows = Side(1, side);
+            ASSERT_EQ(rows.size(), expected.size()) << side;
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].d, expected[k].first, 1e-9);
+                EXPECT_NEAR(rows[k].h, expected[k].second, 1e-9);
+            }
+        }
+        EXPECT_NEAR(Header(1).groundHeight, c.centre, 1e-9);
+        EXPECT_EQ(Header(1).centreFlag, c.centreFlag);
+    }
+
+    // Mesh cells on the line join the crossings with their names; mesh only
+    // leaves the contours out.
+    WriteContours({{51.0, {{-5, 4}, {5, 4}}}});
+    SetMesh({{0, 6, 48.5, 2, 3}, {0.5, 6, 40, 1, 1}});
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_CONTOURS_AND_MESH).failed);
+    std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_EQ(right[0].name, "");
+    EXPECT_EQ(right[1].name, "2-3");
+    EXPECT_NEAR(right[1].h, 48.5, 1e-9);
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_MESH_ONLY).failed);
+    right = Side(1, 1);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_NEAR(right[0].d, 6.0, 1e-9);
+}
+
+TEST_F(SectionContoursTest, MissingOrDamagedFileChangesNothing)
+{
+    HeadlessUi ui;
+    SetStations({MakeStation(0.0, 0, 0, 0, 1, 10, 10, "S")});
+    WriteContours({{51.0, {{-5, 4}, {5, 4}}}});
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(CalcJodnFromContours(JODN_CONTOURS), IDYES);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_SectionsComputed, 1);
+    EXPECT_EQ(g_OdnShownCount, 1);
+
+    // A polyline longer than the calculation takes (written by hand: the
+    // contour writers split such lines).
+    std::string bytes;
+    auto put = [&](int16_t code, double a, double b) {
+        stContourRec r{code, a, b};
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+    };
+    put(CONTOUR_CODE_STRAIGHT, 52.0, 2004);
+    for (int k = 0; k < 2004; ++k) put(0, -5.0 + 0.005 * k, 2.0);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char8_t* text;
+    } cases[] = {
+        {"no work file", [] { std::remove(g_ContourTempPath1); }, u8"等高線データファイルが見つかりません。"},
+        {"an overlong polyline", [&] { ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes)); }, nullptr},
+        {"a cut work file", [&] { ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes.substr(0, 100))); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(CalcJodnFromContours(JODN_CONTOURS), JODN_RESULT_FAILED);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        if (c.text) EXPECT_EQ(ui.MessageBoxes()[0].text, U8(c.text));
+        EXPECT_EQ(g_OdnShownCount, 1);
+        EXPECT_EQ(Side(1, 1).size(), 2u);
+    }
+}
+
+// ---- From the random points ----------------------------------------------------------
+
+class SectionRndTest : public SectionCalcTest {
+protected:
+    static void SetPoints(const std::vector<std::array<double, 3>>& points)
+    {
+        ResetDocumentArrays(static_cast<int32_t>(points.size()) + 16, 16);
+        for (size_t k = 0; k < points.size(); ++k) {
+            stRndPoint& p = g_RndPoints[k + 1];
+            p = stRndPoint{};
+            p.X = points[k][0];
+            p.Y = points[k][1];
+            p.Z = points[k][2];
+        }
+        g_RndCount = static_cast<int32_t>(points.size());
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+    }
+};
+
+TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
+{
+    std::vector<std::array<double, 3>> grid;
+    for (int x = 0; x <= 20; ++x)
+        for (int y = 0; y <= 20; ++y) grid.push_back({double(x), double(y), Plane(x, y)});
+    SetPoints(grid);
+    g_ExtractWidth = 0.2;
+    SetStations({MakeStation(0.0, 10, 10, 1, 0, 5, 7, "A"), MakeStation(10.0, 10, 12, 0, 1, 3, 4, "B")});
+    ASSERT_FALSE(ComputeJodnFromRnd().failed);
+    EXPECT_EQ(g_OdnShownCount, 2);
+    EXPECT_EQ(g_ProfilePointCount, 0);
+    const size_t expected[2][2] = {{6, 8}, {4, 5}};   // the centre point is on both halves
+    for (int32_t i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const stRsnStation& s = g_RsnStations[i];
+        const double ux = i == 1 ? 1 : 0, uy = i == 1 ? 0 : 1;
+        EXPECT_NEAR(Header(i).groundHeight, Plane(s.x, s.y), 1e-9);
+        EXPECT_EQ(s.heightValid, 1);
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Row> rows = Side(i, side);
+            EXPECT_EQ(rows.size(), expected[i - 1][side]);
+            const double sign = side == 0 ? -1.0 : 1.0;
+            for (const Row& r : rows) {
+                EXPECT_NEAR(r.x, s.x + sign * r.d * ux, 1e-9);
+                EXPECT_NEAR(r.y, s.y + sign * r.d * uy, 1e-9);
+                EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-9);
+            }
+        }
+    }
+}
+
+TEST_F(SectionRndTest, CentreHeightsAndStationsWithoutPoints)
+{
+    g_ExtractWidth = 0.2;
+    // More than three points near the centre on each side: the highest left out.
+    SetPoints({{-0.1, 0, 10}, {-0.2, 0, 10}, {-0.3, 0, 10}, {-0.35, 0, 14}, {0.1, 0, 10}, {0.2, 0, 10}, {0.3, 0, 10},
+               {0.35, 0, 14}});
+    SetStations({MakeStation(0.0, 0, 0, 1, 0, 5, 5, "C")});
+    ASSERT_FALSE(ComputeJodnFromRnd().failed);
+    EXPECT_NEAR(Header(1).groundHeight, 10.0, 1e-9);
+
+    // Stations 2 and 3 without points between 10 m and 16 m; without station
+    // 4's points they take station 1's height.
+    const std::vector<std::array<double, 3>> first = {{0, -2, 10}, {0, -1, 10}, {0, 1, 10}, {0, 2, 10}};
+    const std::vector<std::array<double, 3>> fourth = {{30, -2, 16}, {30, -1, 16}, {30, 1, 16}, {30, 2, 16}};
+    std::vector<std::array<double, 3>> both = first;
+    both.insert(both.end(), fourth.begin(), fourth.end());
+    const struct {
+        std::vector<std::array<double, 3>> points;
+        double h2, h3;
+    } cases[] = {{both, 12, 14}, {first, 10, 10}};
+    for (const auto& c : cases) {
+        SetPoints(c.points);
+        SetStations({MakeStation(0.0, 0, 0, 0, 1, 5, 5, "1"), MakeStation(10.0, 10, 0, 0, 1, 5, 5, "2"),
+                     MakeStation(20.0, 20, 0, 0, 1, 5, 5, "3"), MakeStation(30.0, 30, 0, 0, 1, 5, 5, "4")});
+        HeadlessUi ui;
+        ui.AnswerMessageBoxes({IDNO});
+        EXPECT_EQ(CalcJodnFromRnd(), IDNO);
+        EXPECT_EQ(g_SectionsComputed, 1);
+        EXPECT_NEAR(g_RsnStations[2].profileHeight, c.h2, 1e-9);
+        EXPECT_NEAR(g_RsnStations[3].profileHeight, c.h3, 1e-9);
+        EXPECT_NEAR(Header(3).groundHeight, c.h3, 1e-9);
+        EXPECT_EQ(Header(2).centreFlag, 1);
+        EXPECT_EQ(g_RsnStations[2].heightValid, 0);
+        EXPECT_EQ(Side(2, 1).size(), 0u);
     }
 }
 

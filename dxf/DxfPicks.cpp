@@ -1,0 +1,4 @@
+#include "DxfPicks.h"
+
+std::vector<stDxfEditEntry> g_DxfEditList;
+std::vector<stDxfCrossPoint> g_DxfCrossPoints;

@@ -1,0 +1,149 @@
+#pragma once
+// The TIN as a triangle mesh for other programs: Wavefront OBJ (with a material
+// file and the background image as texture), binary STL (optionally closed by
+// walls down to a base level) and DirectX text. What the three share: which
+// line owns each triangle (corners start, end, right apex), the surface kind of
+// a triangle from its corners' names, the wall base, and one run object that
+// owns the user-interface state of an export and undoes it on every exit.
+//
+// Every writer returns 1 written, 0 nothing done (no points, no TIN for STL and
+// DirectX, or a DirectX run cancelled with Escape), -1 failed after a message.
+// A file that could not be written completely is removed.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+struct stRndPoint;
+struct stTriLine;
+class CProgressBar;
+class CProgressPacer;
+
+// Surface kinds of a triangle (the OR of its corners' name classes picks one).
+constexpr int SURFACE_GROUND = 0, SURFACE_ROAD = 1, SURFACE_SLOPE = 2, SURFACE_STRUCTURE = 3, SURFACE_WATER = 4;
+constexpr int SURFACE_KINDS = 5;
+
+int SurfaceKind(const stRndPoint& a, const stRndPoint& b, const stRndPoint& c);
+// 0xRRGGBB of a surface kind: the bird's-eye colours of the elevation colouring.
+uint32_t SurfaceKindColor(int kind);
+// The unit vector of u x v into n; false (n set to the fallback) when the
+// squared length is not above 1e-12 (collinear or coincident corners).
+inline bool UnitCross(const double u[3], const double v[3], const double fallback[3], double n[3])
+{
+    const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
+    const double n2 = x * x + y * y + z * z;
+    if (!(n2 > 1e-12)) {
+        n[0] = fallback[0];
+        n[1] = fallback[1];
+        n[2] = fallback[2];
+        return false;
+    }
+    const double inv = 1.0 / std::sqrt(n2);
+    n[0] = x * inv;
+    n[1] = y * inv;
+    n[2] = z * inv;
+    return true;
+}
+
+// 1 % of the height range below the lowest point.
+inline double WallBaseLevel(double zMin, double zMax) { return zMin - (zMax - zMin) * 0.01; }
+// The lowest and highest data elevation as the extents last computed them.
+double DataZMin();
+double DataZMax();
+
+// The local time the file headers name; tests fix it (null: the real clock).
+std::tm ExportLocalTime();
+void SetExportLocalTimeForTesting(const std::tm* fixed);
+
+// Writes through a large buffer; remembers the first failure.
+class CExportSink {
+public:
+    explicit CExportSink(FILE* fp);
+    void Put(const void* bytes, size_t n);
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Room for n bytes at the end of the buffer, to be committed with Commit(n).
+    char* Reserve(size_t n);
+    void Commit(size_t n) { m_used += n; }
+    bool Flush();
+    bool Failed() const { return m_failed; }
+    void Fail() { m_failed = true; }
+    FILE* File() const { return m_fp; }
+
+private:
+    FILE* m_fp;
+    std::vector<char> m_buffer;
+    size_t m_used = 0;
+    bool m_failed = false;
+};
+
+// One export from the opened file to its end: wait cursor, main frame disabled,
+// the triangle owner flags, the progress bar in the status bar paced at 110 ms
+// with waiting messages let through. Whatever way the run is left (result,
+// cancel, exception) the destructor closes the file, removes the bar, frees the
+// flags, restores the arrow cursor, enables the frame and clears the status
+// text; a file not finished by Finish is removed.
+class CSurfaceExportRun {
+public:
+    // mode "wb" or "wt". Failure to create: message with the path; Ok() false.
+    CSurfaceExportRun(const char* path, const char* mode);
+    ~CSurfaceExportRun();
+    CSurfaceExportRun(const CSurfaceExportRun&) = delete;
+    CSurfaceExportRun& operator=(const CSurfaceExportRun&) = delete;
+    bool Ok() const { return m_fp != nullptr; }
+
+    // The busy state, the owner flags of the document's TIN and the bar. False
+    // (after the memory message) when the flags cannot be had.
+    bool Begin(const char* barText, uint64_t maximum);
+    const uint8_t* Owners() const { return m_owners.get(); }
+    // True when an update of the bar ran (at most one per 110 ms).
+    bool Tick(uint64_t position);
+    // After an update: Escape held.
+    bool EscapeHeld() const;
+    CExportSink& Out() { return *m_sink; }
+    // Flushes and closes: 1, or -1 after the write-failure message (file removed).
+    int Finish();
+    // Closes and removes the file without a message.
+    void Discard();
+
+private:
+    void CloseAndRemove();
+
+    char m_path[260 * 2];
+    FILE* m_fp = nullptr;
+    std::unique_ptr<CExportSink> m_sink;
+    std::unique_ptr<uint8_t[]> m_owners;
+    std::unique_ptr<CProgressBar> m_bar;
+    std::unique_ptr<CProgressPacer> m_pace;
+    bool m_busy = false;
+};
+
+// Clean-up of a run left by an exception (the run object's destructor does the
+// same): arrow cursor, main frame enabled, status text cleared.
+void EndExportProgress();
+// Shows text in the first pane of the status bar.
+void SetExportStatusText(const char* text);
+
+int WriteObjFile(const char* path, int millimetres);
+int WriteStlFile(const char* path, int walls);
+int WriteDirectXFile(const char* path, double alpha);
+
+// ---- Parts the writers share with their tests ------------------------------
+
+// The facets of one TIN line into out (room for 3 facets of 50 bytes); the
+// number written. owner: the line owns its right triangle; walls: outline
+// lines get two wall facets down to base.
+int StlLineFacets(const stRndPoint* points, int32_t pointCount, const stTriLine& line, bool owner, bool walls,
+                  double base, unsigned char* out);
+// Facets of lines first..last (at most STL_BLOCK_LINES) into out, room for 150
+// bytes a line; the facets written, in line order. threads (1 or more) share
+// the lines; the bytes never depend on their number.
+constexpr int32_t STL_BLOCK_LINES = 1 << 16;
+uint32_t StlBlockFacets(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, const uint8_t* owners,
+                        int32_t first, int32_t last, bool walls, double base, int threads, unsigned char* out);
+// The texture advice of the DirectX export for an image of this size and file
+// name: the message (empty: none) and the texture name written into the file.
+void DirectXTextureAdvice(const char* imagePath, int32_t width, int32_t height, std::vector<char>* message,
+                          std::vector<char>* textureName);

@@ -1,0 +1,32 @@
+#pragma once
+// The contour lines as a drawing in the plotter's text record format: a paper
+// sheet, a title, two reference marks with their names, and every contour part
+// as polyline elements on the index or intermediate contour layer. Paper units
+// are 0.1 mm: x = (X - X0) * 10000 / scale (X northing), y likewise from Y.
+
+#include <cstdint>
+
+constexpr int TRACE_PAPERS = 7;                  // A0 A1 A2 A3 A4 B4 AK
+constexpr int32_t TRACE_LAYER_INDEX = 7101;
+constexpr int32_t TRACE_LAYER_INTERMEDIATE = 7102;
+constexpr int TRACE_ELEMENT_POINTS = 199;        // point records before an element is split
+
+extern int32_t g_TraceScale;          // scale denominator
+extern double g_TraceTolerance;       // straightness tolerance, degrees
+extern int32_t g_TracePaper;          // 0 A0 .. 6 AK
+extern char g_TraceOutputPath[260];
+extern int32_t g_TraceLayerCode;      // layer of the part being written
+
+const char* TracePaperName(int paper);
+// Width and height in 0.1 mm.
+void TracePaperSize(int paper, double* width, double* height);
+
+// Writes g_TraceOutputPath from the contour work file g_ContourTempPath1.
+// 0 written; -1 when the work file cannot be read, the output cannot be made
+// or not be written completely (no output file is left then).
+int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1, double X1, double Y1,
+                         const char* name2, double X2, double Y2);
+
+// The drawing origin: the smallest X and Y of the valid points outside the TIN
+// work mark; without such a point, of the contour vertices; (0, 0) without both.
+void TraceMasterOrigin(double* X0, double* Y0);

@@ -1,0 +1,150 @@
+// The plotter drawing dialog: its fields, and the output through the progress
+// window and the writer.
+
+#include "exchange/TraseMDlg.h"
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "exchange/TraceMaster.h"
+#include "modes/EditPoint.h"
+#include "platform/fs/Path.h"
+#include "ui/FileDialogs.h"
+#include "ui/Progress.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CTraseM* g_TraseMDlg = nullptr;
+
+namespace {
+
+constexpr UINT IDC_SCALE = 1751;
+constexpr UINT IDC_TOLERANCE = 1468;
+constexpr UINT IDC_OUTPUT = 2126;
+constexpr UINT PAPER_RADIOS[TRACE_PAPERS] = {1013, 1014, 1015, 1016, 1017, 1030, 1019};
+constexpr UINT IDI_OUTPUT = 182, IDI_CANCEL = 373;
+constexpr int ICON_UNITS = 16;
+constexpr UINT IDS_TEXT_FILTER = 5314;       // "テキストファイル (*.TXT)|*.TXT| すべてのファイル|*.*|"
+constexpr UINT IDS_PROGRESS_TITLE = 5324;    // "トレースマスター出力"
+constexpr UINT IDS_NOT_CREATED = 5336;       // "ファイルが作成できませんでした。"
+constexpr UINT IDS_NOT_CREATED_TITLE = 5339; // "ファイル作成失敗"
+constexpr int PROGRESS_WINDOW = 114;
+constexpr int32_t PROGRESS_KIND_TRACE = 9;
+
+void ShowValue(CWnd* dialog, UINT id, const char* format, double value, bool integer)
+{
+    char text[64];
+    if (integer)
+        std::snprintf(text, sizeof(text), format, static_cast<int>(value));
+    else
+        std::snprintf(text, sizeof(text), format, value);
+    dialog->SetDlgItemText(id, text);
+}
+
+CString FieldText(CWnd* dialog, UINT id)
+{
+    CString text;
+    dialog->GetDlgItemText(id, text);
+    return text;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CTraseM, CDialogEx)
+    ON_COMMAND_RANGE(1013, 1030, OnPaper)
+    ON_EN_KILLFOCUS(IDC_SCALE, OnScaleKillFocus)
+    ON_EN_KILLFOCUS(IDC_TOLERANCE, OnToleranceKillFocus)
+    ON_BN_CLICKED(IDC_OUTPUT, OnOutput)
+END_MESSAGE_MAP()
+
+CTraseM::CTraseM(CWnd* parent) : CDialogEx(IDD, parent) {}
+
+CTraseM::~CTraseM()
+{
+    if (g_TraseMDlg == this) g_TraseMDlg = nullptr;
+}
+
+void CTraseM::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_OUTPUT, m_Output);
+    DDX_Control(dx, IDCANCEL, m_Cancel);
+}
+
+BOOL CTraseM::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME];
+    _splitpath(g_DataFilePath, drive, dir, fname, nullptr);
+    std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s%s%s.txt", drive, dir, fname);
+    g_TracePaper = 0;
+    for (int k = 0; k < TRACE_PAPERS; ++k) CheckDlgButton(PAPER_RADIOS[k], k == 0 ? BST_CHECKED : BST_UNCHECKED);
+    ShowValue(this, IDC_SCALE, " %5d", g_TraceScale, true);
+    ShowValue(this, IDC_TOLERANCE, " %8.3f", g_TraceTolerance, false);
+    m_Output.SetIconAndText(IDI_OUTPUT, ICON_UNITS, ICON_UNITS);
+    m_Cancel.SetIconAndText(IDI_CANCEL, ICON_UNITS, ICON_UNITS);
+    return TRUE;
+}
+
+// Enter moves on like Tab, except on the output button.
+BOOL CTraseM::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && ::GetFocus() != ::GetDlgItem(m_hWnd, IDC_OUTPUT))
+        msg->wParam = VK_TAB;
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CTraseM::OnPaper(UINT id)
+{
+    for (int k = 0; k < TRACE_PAPERS; ++k)
+        if (PAPER_RADIOS[k] == id) g_TracePaper = k;
+}
+
+void CTraseM::OnScaleKillFocus()
+{
+    const int value = std::atoi(FieldText(this, IDC_SCALE));
+    if (value > 0) g_TraceScale = value;
+    ShowValue(this, IDC_SCALE, " %5d", g_TraceScale, true);
+}
+
+void CTraseM::OnToleranceKillFocus()
+{
+    const double value = std::atof(FieldText(this, IDC_TOLERANCE));
+    if (value > 0.0) g_TraceTolerance = value;
+    ShowValue(this, IDC_TOLERANCE, "%8.3f", g_TraceTolerance, false);
+}
+
+void CTraseM::OnOutput()
+{
+    if (g_ProgressHwnd) return;
+    char fname[_MAX_FNAME];
+    _splitpath(g_DataFilePath, nullptr, nullptr, fname, nullptr);
+    CString initial;
+    initial.Format("%s.txt", fname[0] ? fname : "No_Name");
+    CKEZFileDialog dialog(FALSE, "txt", initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                          LoadStringOrEmpty(IDS_TEXT_FILTER), this);
+    if (dialog.DoModal() != IDOK) return;
+    std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s", dialog.GetPathName().GetString());
+    double X0, Y0;
+    TraceMasterOrigin(&X0, &Y0);
+
+    g_ProgressKind = PROGRESS_KIND_TRACE;
+    g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(PROGRESS_WINDOW), SafeHwnd(AfxGetMainWnd()),
+                                       ProgressDlgProc, 0);
+    if (g_ProgressHwnd) {
+        ::SetWindowText(g_ProgressHwnd, LoadStringOrEmpty(IDS_PROGRESS_TITLE));
+        ::ShowWindow(g_ProgressHwnd, SW_SHOW);
+    }
+    char name1[RND_NAME_BYTES + 1] = {}, name2[RND_NAME_BYTES + 1] = {};
+    std::memcpy(name1, g_TraceRefPoint1.name, RND_NAME_BYTES);
+    std::memcpy(name2, g_TraceRefPoint2.name, RND_NAME_BYTES);
+    const int result = WriteTraceMasterFile(X0, Y0, g_TraceScale, name1, g_TraceRefPoint1.X, g_TraceRefPoint1.Y,
+                                            name2, g_TraceRefPoint2.X, g_TraceRefPoint2.Y);
+    if (result != 0)
+        ::MessageBox(m_hWnd, LoadStringOrEmpty(IDS_NOT_CREATED), LoadStringOrEmpty(IDS_NOT_CREATED_TITLE),
+                     MB_OK | MB_ICONERROR);
+    if (g_ProgressHwnd && ::IsWindow(g_ProgressHwnd)) ::DestroyWindow(g_ProgressHwnd);
+    g_ProgressHwnd = nullptr;
+    EndDialog(IDOK);
+}

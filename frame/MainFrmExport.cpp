@@ -1,0 +1,107 @@
+// The frame's surface export commands (OBJ, STL, DirectX) with their save
+// dialogs and completion text, the empty LandXML output entry, and the start
+// of the plotter-drawing mode.
+
+#include "frame/MainFrm.h"
+
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "contour/ContourState.h"
+#include "exchange/SurfaceExport.h"
+#include "frame/CommandPatterns.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "platform/fs/Path.h"
+#include "ui/FileDialogs.h"
+#include "ui/Progress.h"
+
+namespace {
+
+constexpr char SAVED[] = " に保存されました。";
+constexpr char OBJ_FILTER[] =
+    "OBJ 形式 (主画像がある場合は一緒に出力されます) (*.obj)|*.obj|OBJ 形式 (ミリ) x1000 (*.obj)|*.obj||";
+constexpr char OBJ_TITLE[] = "Alias Wavefront Object ファイルの保存";
+constexpr char STL_FILTER[] = "STL 形式 (背景画像は出力されません)(*.stl)|*.stl||";
+constexpr char STL_TITLE[] = "Standard Triangulated Language ファイルの保存";
+constexpr char STL_WALLS[] = "土台面 (外周に沿う垂直面) を付けて出力しますか ?";
+constexpr char X_FILTER[] = "Microsoft DirectX 形式 (背景画像は出力されません)(*.x)|*.x||";
+constexpr char X_TITLE[] = "Microsoft DirectX (.x) ファイルの保存";
+constexpr char TRACE_MASTER[] = "トレースマスター出力";
+
+// The save dialog of a surface export, proposing the data file's base name with
+// ext; false when cancelled.
+bool AskSurfacePath(CWnd* owner, const char* ext, const char* filter, const char* title, CString* path,
+                    int* filterIndex)
+{
+    char fname[_MAX_FNAME];
+    _splitpath(g_DataFilePath, nullptr, nullptr, fname, nullptr);
+    CString initial;
+    initial.Format("%s.%s", fname, ext);
+    CKEZFileDialog dialog(FALSE, ext, initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, owner);
+    dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK) return false;
+    *path = dialog.GetPathName();
+    if (filterIndex) *filterIndex = static_cast<int>(dialog.m_ofn.nFilterIndex);
+    return true;
+}
+
+bool SurfaceExportAllowed() { return !g_ProgressHwnd && g_MainView; }
+
+void ReportSaved(int result, const CString& path)
+{
+    if (result == 1) SetExportStatusText(path + SAVED);
+}
+
+} // namespace
+
+void CMainFrame::OnObjExport()
+{
+    if (!SurfaceExportAllowed()) return;
+    CString path;
+    int type = 0;
+    if (!AskSurfacePath(this, "obj", OBJ_FILTER, OBJ_TITLE, &path, &type)) return;
+    if (type != 1 && type != 2) return;
+    ReportSaved(WriteObjFile(path, type == 2 ? 1 : 0), path);
+}
+
+void CMainFrame::OnStlExport()
+{
+    if (!SurfaceExportAllowed()) return;
+    CString path;
+    if (!AskSurfacePath(this, "stl", STL_FILTER, STL_TITLE, &path, nullptr)) return;
+    const int walls = AfxMessageBox(STL_WALLS, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+    ReportSaved(WriteStlFile(path, walls), path);
+}
+
+void CMainFrame::OnDirectXExport()
+{
+    if (!SurfaceExportAllowed()) return;
+    CString path;
+    if (!AskSurfacePath(this, "x", X_FILTER, X_TITLE, &path, nullptr)) return;
+    ReportSaved(WriteDirectXFile(path, 1.0), path);
+}
+
+void CMainFrame::OnUpdateSurfaceExport(CCmdUI* ui) { ui->Enable(g_TriLineCount >= 1); }
+
+// The entry is removed from the menu when the frame is made; the command does nothing.
+void CMainFrame::OnLandXmlExport() {}
+
+void CMainFrame::OnUpdateLandXmlExport(CCmdUI* ui)
+{
+    ui->Enable(g_TriValid || g_RndValid || g_ContourValid || (g_IpCount >= 2 && g_RsnStationCount >= 1));
+}
+
+void CMainFrame::OnTraceMasterExport()
+{
+    if (g_ProgressHwnd || !g_MainView) return;
+    ToggleViewMode(MODE_TRACE_MASTER, TRACE_MASTER, 0, WindowBinding::None);
+}
+
+void CMainFrame::OnUpdateTraceMasterExport(CCmdUI* ui)
+{
+    ui->Enable(g_ContourValid != 0);
+    ui->SetCheck(g_MainView && g_MainView->m_Modes.HasMode(MODE_TRACE_MASTER) ? 1 : 0);
+}

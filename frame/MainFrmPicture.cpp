@@ -1,0 +1,174 @@
+// The frame's picture command (ファイル > ビットマップで保存): the view drawn
+// off screen at the size the user chooses and written as BMP or JPEG with its
+// ground placement; into a viewer-data folder the viewer snapshot instead.
+
+#include "frame/MainFrm.h"
+
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "background/BackImage.h"
+#include "background/ImageFiles.h"
+#include "background/Placement.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
+#include "platform/res/Resources.h"
+#include "render/RenderTarget.h"
+#include "render/Scene.h"
+#include "render/ViewProjection.h"
+#include "ui/AlphaMessage.h"
+#include "ui/FileDialogs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr UINT IDS_PICTURE_FILTER = 5219;
+constexpr UINT IDS_PICTURE_TITLE = 5433;
+constexpr const char* kViewerDataFolder = "VISTOLA_DATA1";
+
+// What the picture dialog remembers between uses.
+DWORD s_PictureFilterIndex = 1;
+int32_t s_PictureQuality = 80;
+
+bool IsJpegExtension(const char* ext)
+{
+    // ext includes the point: ".jpg", ".JPEG", ".jpe"...
+    if (std::strlen(ext) < 4) return false;
+    const int c1 = std::toupper(static_cast<unsigned char>(ext[1]));
+    const int c2 = std::toupper(static_cast<unsigned char>(ext[2]));
+    const int c3 = std::toupper(static_cast<unsigned char>(ext[3]));
+    return c1 == 'J' && c2 == 'P' && (c3 == 'E' || c3 == 'G');
+}
+
+// The viewer snapshot beside the chosen name: "data1.VEW" in its folder, written whole or not at all.
+void WriteViewerData(const char* chosen)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], path[MAX_PATH];
+    _splitpath(chosen, drive, dir, nullptr, nullptr);
+    std::snprintf(path, sizeof(path), "%s%sdata1.VEW", drive, dir);
+    CSaveSet set;
+    const char* temp = set.Add(path);
+    FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
+    // The snapshot writer closes the stream itself and names the file when it fails.
+    if (!fp) {
+        CString text;
+        text.Format("%s\nに書き込めませんでした。", path);
+        AfxMessageBox(text, MB_ICONWARNING);
+        return;
+    }
+    if (WriteVewFile(fp, path) == 0) set.Commit();
+}
+
+// A 3D picture has no ground placement: any older placement of the name goes.
+void DeletePlacementFiles(const char* base)
+{
+    for (const char* ext : {".MPI", ".bpw", ".tfw", ".jgw"}) {
+        char path[MAX_PATH];
+        std::snprintf(path, sizeof(path), "%s%s", base, ext);
+        DeleteFile(path);
+    }
+}
+
+// The ground corners of the plan picture of width x height pixels.
+void WritePlanPlacement(const char* base, const char* ext, int32_t width, int32_t height)
+{
+    stViewProj& vp = g_ViewProj;
+    SetupViewProjection(&vp, VIEW_MODE_SCREEN);
+    // Screen x = planMul[1] * Y + planAdd[1]; screen y = planMul[0] * X + planAdd[0].
+    const auto ground = [&vp](double px, double py, double* corner) {
+        corner[0] = (py - vp.planAdd[0]) / vp.planMul[0];   // northing
+        corner[1] = (px - vp.planAdd[1]) / vp.planMul[1];   // easting
+    };
+    stBackImage corners{};
+    ground(0, 0, corners.cornerNW);
+    ground(width, 0, corners.cornerNE);
+    ground(0, height, corners.cornerSW);
+    ground(width, height, corners.cornerSE);
+    const int first = std::toupper(static_cast<unsigned char>(ext[0] == '.' ? ext[1] : ext[0]));
+    // Any other extension leaves the world file's to the placement writer.
+    const char* worldExt = first == 'J' ? "jgw" : first == 'B' ? "bpw" : nullptr;
+    char mpi[MAX_PATH];
+    std::snprintf(mpi, sizeof(mpi), "%s.MPI", base);
+    WriteImagePlacementFiles(mpi, &corners, worldExt, width, height);
+}
+
+} // namespace
+
+void CMainFrame::OnSavePicture()
+{
+    CBmpSetFileDialog dialog(this);
+    CString filter(LoadStringOrEmpty(IDS_PICTURE_FILTER));
+    CString title(LoadStringOrEmpty(IDS_PICTURE_TITLE));
+    if (filter.GetLength() > 511) filter = filter.Left(511);
+    if (title.GetLength() > 511) title = title.Left(511);
+    dialog.SetFilter(filter);
+    dialog.m_ofn.lpstrTitle = title;
+    dialog.m_ofn.nFilterIndex = s_PictureFilterIndex;
+    dialog.m_MaxWidth = CBmpSetFileDialog::SIZE_LIMIT;
+    dialog.m_MaxHeight = CBmpSetFileDialog::SIZE_LIMIT;
+    dialog.m_NormalWidth = g_ViewWidth;
+    dialog.m_NormalHeight = g_ViewHeight;
+    dialog.m_Quality = s_PictureQuality;
+    if (dialog.DoModal() != IDOK) return;
+
+    const CString chosen = dialog.GetPathName();
+    s_PictureQuality = dialog.m_Quality;
+    s_PictureFilterIndex = dialog.m_ofn.nFilterIndex;
+    if (chosen.Find(kViewerDataFolder) >= 0) {
+        WriteViewerData(chosen);
+        return;
+    }
+
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT], base[MAX_PATH];
+    _splitpath(chosen, drive, dir, name, ext);
+    std::snprintf(base, sizeof(base), "%s%s%s", drive, dir, name);
+    const bool jpeg = IsJpegExtension(ext);
+    const int32_t width = std::max(dialog.m_NormalWidth, 1);
+    const int32_t height = std::max(dialog.m_NormalHeight, 1);
+
+    AfxGetApp()->BeginWaitCursor();
+    const double keptScale = g_ViewScale;
+    g_ViewScale = std::max(width, height) * g_ViewScale / std::max({g_ViewWidth, g_ViewHeight, 1});
+    g_RedrawFlags = -1;
+    g_ViewWidth = width;
+    // The picture is as high as chosen: the view's own target carries one spare row, this one none.
+    g_ViewHeight = height;
+
+    bool written = false;
+    CreateRenderTarget(width, height, &g_RenderTarget, &g_ViewProj);
+    if (DrawScene(nullptr, nullptr)) {
+        if (g_RenderTarget.allocFailed) {
+            AfxMessageBox("Memory Error!!", MB_OK);
+        } else {
+            written = (jpeg ? SaveFrameJpeg(chosen, s_PictureQuality) : SaveFrameBmp(chosen)) != 0;
+        }
+    }
+    if (written) {
+        if (g_View3D)
+            DeletePlacementFiles(base);
+        else
+            WritePlanPlacement(base, ext, width, height);
+    }
+
+    g_ViewScale = keptScale;
+    CRect client;
+    GetClientRect(&client);
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->GetClientRect(&client);
+    CreateRenderTarget(client.Width(), client.Height() + 1, &g_RenderTarget, &g_ViewProj);
+    g_ViewWidth = client.Width();
+    g_ViewHeight = client.Height();
+    g_RedrawFlags = -1;
+    if (g_MainView) RedrawMainViewFull();
+    AfxGetApp()->EndWaitCursor();
+}
+
+void CMainFrame::OnUpdateSavePicture(CCmdUI* ui)
+{
+    ui->Enable(g_RndValid != 0);
+}

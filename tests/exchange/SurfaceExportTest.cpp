@@ -1,0 +1,640 @@
+// The surface exports (OBJ with its material file, binary STL, DirectX text) on
+// small TINs built by hand: surface kinds, groups and extra vertices, facet
+// layout and walls, the texture rules, cancelling, failures that leave no
+// file, golden files, and outside readers loading what we wrote.
+
+#include "exchange/SurfaceExport.h"
+
+#include "SurfaceFixture.h"
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "background/BackImage.h"
+#include "contour/ElevColorParams.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "tin/LineTriangleIndex.h"
+#include "tests/support/SteppingClock.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string Utf8(const char* cp932) { return Cp932ToUtf8(cp932); }
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    int n = 0;
+    for (const auto& l : lines) n += l.compare(0, prefix.size(), prefix) == 0;
+    return n;
+}
+
+float FloatAt(const std::string& bytes, size_t at)
+{
+    float f;
+    std::memcpy(&f, bytes.data() + at, 4);
+    return f;
+}
+
+uint32_t U32At(const std::string& bytes, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// Output of a command, empty when it could not run.
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool HaveTool(const char* name) { return !RunTool(std::string("command -v ") + name).empty(); }
+
+class SurfaceExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays();
+        std::tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = 11;
+        t.tm_mday = 14;
+        t.tm_hour = 9;
+        t.tm_min = 30;
+        t.tm_sec = 5;
+        SetExportLocalTimeForTesting(&t);
+        m_saved = g_ElevColorParams;
+        g_ElevColorParams.ColorScheme = 0;
+        g_ElevColorParams.PlannedOnly = 0;
+        g_ElevColorParams.HideHoles = 0;
+        g_ElevColorParams.UseVertexColors = 0;
+        const uint32_t kinds[SURFACE_KINDS] = {0x00FF00, 0x808080, 0xFF8000, 0x0000FF, 0x00FFFF};
+        for (int k = 0; k < SURFACE_KINDS; ++k) g_ElevColorParams.BirdsEyeColors[k] = kinds[k];
+        g_MainImage = stBackImage{};
+        g_MainImagePath[0] = 0;
+        g_ShowBackImage = 0;
+    }
+    void TearDown() override
+    {
+        SetExportLocalTimeForTesting(nullptr);
+        g_ElevColorParams = m_saved;
+        g_MainImage = stBackImage{};
+        g_MainImagePath[0] = 0;
+        SimulateDiskFull(false);
+        FreeDocumentArrays();
+        g_RndValid = 0;
+        g_TriValid = 0;
+    }
+
+    // 4 x 4 grid, 10 m apart (X north by row, Y east by column), the middle cell
+    // a hole; the names give road, slope, structure, water and ground triangles.
+    void LoadNamedTin()
+    {
+        const char* names[16] = {"_F1", "_F2", "_N3", "_N4", "_F5",  "_F6",  "_N7", "_N8",
+                                 "_H9", "_H10", "_W11", "_W12", "_H13", "_H14", "_W15", "_W16"};
+        std::vector<stTestPoint> pts;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                pts.push_back({1000.0 + 10.0 * r, 2000.0 + 10.0 * c, 100.0 + r + 0.5 * c, names[4 * r + c]});
+        LoadTestPoints(pts);
+        std::vector<std::array<int32_t, 3>> tris;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                if (r == 1 && c == 1) continue;
+                const int32_t a = 1 + 4 * r + c, b = a + 1, d = a + 4, e = a + 5;
+                tris.push_back({a, b, e});
+                tris.push_back({a, e, d});
+            }
+        LoadTestTin(tris, {{6, 7}, {7, 11}, {10, 11}, {6, 10}});
+        SetTestExtents(100.0, 104.5, 1015.0, 2015.0);
+    }
+    // One triangle, all three lines on the outline.
+    void LoadOneTriangle(const char* a = "P1", const char* b = "P2", const char* c = "P3")
+    {
+        LoadTestPoints({{0, 0, 1, a}, {0, 10, 2, b}, {10, 0, 3, c}});
+        LoadTestTin({{1, 2, 3}});
+        SetTestExtents(1.0, 3.0, 5.0, 5.0);
+    }
+    void ExpectGolden(const std::string& written, const std::string& golden)
+    {
+        SCOPED_TRACE(golden);
+        const std::string path = TestDataPath("exchange", ("surface/" + golden).c_str());
+        const std::string actual = ReadFileBytes(written);
+        ASSERT_FALSE(actual.empty());
+        if (std::getenv("TERRAVA_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(WriteFileBytes(path, actual));
+            return;
+        }
+        const std::string expected = ReadFileBytes(path);
+        size_t at = 0;
+        while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+        EXPECT_EQ(actual, expected) << "first difference at byte " << at;
+    }
+    // A placed background image file of these bytes.
+    void PlaceImage(const std::string& name, int32_t width, int32_t height)
+    {
+        const std::string path = dir.File(name);
+        ASSERT_TRUE(WriteFileBytes(path, "picture " + name));
+        std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", path.c_str());
+        g_MainImage.source = 1;
+        g_MainImage.width = width;
+        g_MainImage.height = height;
+        const double nw[2] = {2000, 1030}, ne[2] = {2030, 1030}, sw[2] = {2000, 1000}, se[2] = {2030, 1000};
+        std::memcpy(g_MainImage.cornerNW, nw, 16);
+        std::memcpy(g_MainImage.cornerNE, ne, 16);
+        std::memcpy(g_MainImage.cornerSW, sw, 16);
+        std::memcpy(g_MainImage.cornerSE, se, 16);
+        g_MainImage.sideTop = g_MainImage.sideBottom = g_MainImage.sideLeft = g_MainImage.sideRight = 30;
+        g_MainImage.placeState = BACK_IMAGE_PLACED;
+        PrepareImageMapping(&g_MainImage);
+        g_ShowBackImage = 1;
+    }
+
+    HeadlessUi ui;
+    TestTempDir dir;
+    stElevColorParams m_saved;
+};
+
+// ---- Shared rules ------------------------------------------------------------
+
+TEST_F(SurfaceExportTest, SurfaceKindFollowsTheOrOfTheCornerClasses)
+{
+    struct Case {
+        const char *a, *b, *c;
+        int kind;
+    };
+    const Case cases[] = {
+        {"_F1", "_N2", "P3", SURFACE_GROUND},     // 2 | 4 | 32 = 38
+        {"_F1", "_N2", "_F3", SURFACE_SLOPE},     // 6
+        {"_C1", "_C2", "_W3", SURFACE_ROAD},      // 17
+        {"_H1", "_H2", "_H3", SURFACE_STRUCTURE}, // 8
+        {"_N1", "_W2", "_N3", SURFACE_WATER},     // 20
+        {"_X1", "_F2", "_W3", SURFACE_ROAD},      // 50
+        {"_X1", "_N2", "_W3", SURFACE_WATER},     // 52
+        {"_H1", "_F2", "_F3", SURFACE_GROUND},    // 10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + c.b + c.c);
+        stRndPoint p[3] = {};
+        std::strcpy(p[0].name, c.a);
+        std::strcpy(p[1].name, c.b);
+        std::strcpy(p[2].name, c.c);
+        EXPECT_EQ(SurfaceKind(p[0], p[1], p[2]), c.kind);
+    }
+    EXPECT_DOUBLE_EQ(WallBaseLevel(10.0, 30.0), 9.8);
+}
+
+TEST_F(SurfaceExportTest, NothingLoadedWritesNothing)
+{
+    const std::string path = dir.File("none.stl");
+    EXPECT_EQ(WriteObjFile(path.c_str(), 0), 0);
+    EXPECT_EQ(WriteStlFile(path.c_str(), 1), 0);
+    LoadTestPoints({{0, 0, 1, "P1"}});
+    g_RndValid = -1;
+    EXPECT_EQ(WriteStlFile(path.c_str(), 1), 0);     // no TIN
+    EXPECT_EQ(WriteDirectXFile(path.c_str(), 1.0), 0);
+    EXPECT_TRUE(ReadFileBytes(path).empty());
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(SurfaceExportTest, FailuresLeaveNoFileAndSayWhy)
+{
+    LoadNamedTin();
+    const std::string missing = dir.File("no/such/folder/out.obj");
+    EXPECT_EQ(WriteObjFile(missing.c_str(), 0), -1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(Utf8("を書き込み用に開けませんでした。")), std::string::npos);
+
+    struct Case {
+        const char* name;
+        int (*write)(const char*);
+    };
+    const Case cases[] = {
+        {"full.obj", [](const char* p) { return WriteObjFile(p, 0); }},
+        {"full.stl", [](const char* p) { return WriteStlFile(p, 1); }},
+        {"full.x", [](const char* p) { return WriteDirectXFile(p, 1.0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File(c.name);
+        SimulateDiskFullAfterBytes(300);
+        EXPECT_EQ(c.write(path.c_str()), -1);
+        SimulateDiskFull(false);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(path), std::string::npos);
+        EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
+TEST_F(SurfaceExportTest, NoWorkMemoryForTheTrianglesSaysSo)
+{
+    LoadNamedTin();
+    const std::string path = dir.File("nomem.stl");
+    FailNextGlobalAllocations(1);   // the triangle index's work block
+    EXPECT_EQ(WriteStlFile(path.c_str(), 1), -1);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("メモリ確保に失敗しました。(1)"));
+    EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// ---- OBJ ---------------------------------------------------------------------
+
+TEST_F(SurfaceExportTest, ObjColourModeGroupsAndExtraVertices)
+{
+    // Triangle 1 road (three _F points), triangle 2 ground: points 2 and 3 are
+    // shared and end in the ground group; triangle 1 gets them as extra vertices.
+    LoadTestPoints({{0, 0, 1, "_F1"}, {0, 10, 1, "_F2"}, {10, 0, 1, "_F3"}, {10, 10, 1, "P4"}});
+    LoadTestTin({{1, 2, 3}, {2, 4, 3}});
+    SetTestExtents(1, 1, 5, 5);
+    const std::string path = dir.File("groups.obj");
+    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
+    const auto lines = Lines(ReadFileBytes(path));
+    EXPECT_EQ(CountPrefix(lines, "mtllib"), 0);
+    EXPECT_EQ(CountPrefix(lines, "usemtl"), 0);
+    EXPECT_EQ(CountPrefix(lines, "vt "), 0);
+    std::vector<std::string> v, f;
+    for (const auto& l : lines) {
+        if (l.compare(0, 2, "v ") == 0) v.push_back(l);
+        if (l.compare(0, 2, "f ") == 0) f.push_back(l);
+    }
+    ASSERT_EQ(v.size(), 6u);     // 4 points + 2 extra
+    for (const auto& l : v) {
+        std::istringstream in(l.substr(2));
+        int numbers = 0;
+        double d;
+        while (in >> d) ++numbers;
+        EXPECT_EQ(numbers, 6) << l;
+    }
+    // Point 1 only touches the road triangle: road colour (0x808080).
+    EXPECT_EQ(v[0], "v 0.0000 0.0000 1.0000 0.5018 0.5018 0.5018");
+    // Point 2 ends in the ground group; its extra vertex is road coloured.
+    EXPECT_EQ(v[1], "v 10.0000 0.0000 1.0000 0.0000 0.9996 0.0000");
+    EXPECT_EQ(v[4], "v 10.0000 0.0000 1.0000 0.5018 0.5018 0.5018");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(CountPrefix(lines, "vn "), 2);
+    // Corners in line order A (start), B (end), C (right apex).
+    ASSERT_EQ(g_TriLines[1].start, 2);   // line 2 -> 1 has point 3 on its right
+    EXPECT_EQ(f[0], "f 5//1 1//1 6//1");
+    EXPECT_EQ(CountPrefix(lines, "# 5 surfaces."), 1);   // the header counts TIN lines
+}
+
+TEST_F(SurfaceExportTest, ObjPointsOnlyAndMillimetres)
+{
+    LoadTestPoints({{0.5, 0.25, 0.003, "P1"}, {1, 1, 1, "P2"}});
+    g_RndValid = -1;
+    const std::string path = dir.File("pts.obj");
+    ASSERT_EQ(WriteObjFile(path.c_str(), 1), 1);
+    const auto lines = Lines(ReadFileBytes(path));
+    const std::vector<std::string> expected = {
+        "####", "# OBJ file Generated by Terrava (2026/12/14 09:30:05)", "####", "# 2 points.", "#", "g pts",
+        "v 250.0000 500.0000 3.0000 0.0000 0.9996 0.0000", "v 1000.0000 1000.0000 1000.0000 0.0000 0.9996 0.0000"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(SurfaceExportTest, ObjTextureCopyAndMaterial)
+{
+    LoadOneTriangle();
+    PlaceImage("site.PNG", 64, 64);
+    const std::string path = dir.File("out.obj");
+    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "picture site.PNG");
+    const std::string mtl = ReadFileBytes(dir.File("out.mtl"));
+    const std::string tail = "map_Kd out.PNG ";
+    ASSERT_GE(mtl.size(), tail.size());
+    EXPECT_EQ(mtl.substr(mtl.size() - tail.size()), tail);
+    const auto lines = Lines(ReadFileBytes(path));
+    EXPECT_EQ(CountPrefix(lines, "mtllib out.mtl "), 1);
+    EXPECT_EQ(CountPrefix(lines, "usemtl material0"), 1);
+    EXPECT_EQ(CountPrefix(lines, "vt "), 3);
+    EXPECT_EQ(CountPrefix(lines, "f 2/2/1 1/1/1 3/3/1"), 1);
+
+    // Another picture already named out.PNG: replaced only when the user agrees.
+    ASSERT_TRUE(WriteFileBytes(dir.File("out.PNG"), "someone else's picture"));
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("out.PNG"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "someone else's picture");
+    EXPECT_EQ(CountPrefix(Lines(ReadFileBytes(path)), "mtllib"), 0);   // written in colour mode
+    ui.AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "picture site.PNG");
+
+    // The same picture there already: no question.
+    ui.ClearMessageBoxes();
+    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    // A type other programs cannot drape: the English note, colour mode.
+    PlaceImage("site.gif", 64, 64);
+    ui.ClearMessageBoxes();
+    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind("Only bmp,jpg,jpeg,tif,tiff,png are available.", 0), 0u);
+    EXPECT_EQ(CountPrefix(Lines(ReadFileBytes(path)), "vt "), 0);
+}
+
+// ---- STL ---------------------------------------------------------------------
+
+TEST_F(SurfaceExportTest, StlFacetsWallsAndCount)
+{
+    LoadOneTriangle();
+    struct Case {
+        int walls;
+        uint32_t facets;
+    };
+    for (const Case c : {Case{1, 7}, Case{0, 1}}) {
+        SCOPED_TRACE(c.walls);
+        const std::string path = dir.File("one.stl");
+        ASSERT_EQ(WriteStlFile(path.c_str(), c.walls), 1);
+        const std::string bytes = ReadFileBytes(path);
+        ASSERT_EQ(bytes.size(), 84u + 50u * c.facets);
+        EXPECT_EQ(U32At(bytes, 80), c.facets);
+        EXPECT_EQ(bytes.substr(0, 54), std::string("# STL file Generated by Terrava (2026/12/14 09:30:05)") + '\0');
+    }
+    // The first corner, point 2 (X 0, Y 10, Z 2), is written easting first.
+    const std::string bytes = ReadFileBytes(dir.File("one.stl"));
+    EXPECT_EQ(FloatAt(bytes, 84 + 12), 10.0f);
+    EXPECT_EQ(FloatAt(bytes, 84 + 16), 0.0f);
+    EXPECT_EQ(FloatAt(bytes, 84 + 20), 2.0f);
+}
+
+TEST_F(SurfaceExportTest, StlFacetAxesAndDegenerateNormal)
+{
+    stRndPoint p[4] = {};
+    p[1].X = 10, p[1].Y = 20, p[1].Z = 5;
+    p[2].X = 11, p[2].Y = 21, p[2].Z = 5;
+    p[3].X = 12, p[3].Y = 22, p[3].Z = 5;   // collinear
+    const stTriLine line{1, 2, TRI_NO_SIDE, 3, 0};
+    unsigned char out[150];
+    ASSERT_EQ(StlLineFacets(p, 3, line, true, false, 0.0, out), 1);
+    float f[12];
+    std::memcpy(f, out, sizeof(f));
+    EXPECT_EQ(f[0], 0.0f);
+    EXPECT_EQ(f[1], 0.0f);
+    EXPECT_EQ(f[2], 1.0f);
+    EXPECT_EQ(f[3], 20.0f);
+    EXPECT_EQ(f[4], 10.0f);
+    EXPECT_EQ(f[5], 5.0f);
+    // Walls of a flat outline at the base level have no height: normal (0, 0, 1).
+    ASSERT_EQ(StlLineFacets(p, 3, line, false, true, 5.0, out), 2);
+    std::memcpy(f, out + 50, sizeof(f));
+    EXPECT_EQ(f[2], 1.0f);
+    // A damaged outline line naming no point gets no wall.
+    const stTriLine broken{1, 7, TRI_NO_SIDE, 3, 0};
+    EXPECT_EQ(StlLineFacets(p, 3, broken, false, true, 0.0, out), 0);
+}
+
+TEST_F(SurfaceExportTest, StlFacetsAreTheSameOnAnyNumberOfThreads)
+{
+    LoadNamedTin();
+    std::vector<uint8_t> owners(static_cast<size_t>(g_TriLineCount) + 16);
+    ASSERT_NE(BuildLineTriangleIndex(g_TriLines, g_TriLineCount, g_RndCount, nullptr, nullptr, owners.data()), 0);
+    std::vector<unsigned char> one(150 * static_cast<size_t>(g_TriLineCount)), four(one.size());
+    const uint32_t n1 = StlBlockFacets(g_RndPoints, g_RndCount, g_TriLines, owners.data(), 1, g_TriLineCount, true,
+                                       99.0, 1, one.data());
+    const uint32_t n4 = StlBlockFacets(g_RndPoints, g_RndCount, g_TriLines, owners.data(), 1, g_TriLineCount, true,
+                                       99.0, 4, four.data());
+    EXPECT_EQ(n1, 48u);
+    EXPECT_EQ(n4, n1);
+    EXPECT_EQ(one, four);
+}
+
+// ---- DirectX -----------------------------------------------------------------
+
+TEST_F(SurfaceExportTest, DirectXTextureAdvice)
+{
+    struct Case {
+        const char* file;
+        int32_t w, h;
+        const char* message;
+        const char* texture;
+    };
+    const Case cases[] = {
+        {"/d/a.jpg", 1024, 1024, "", "a.jpg"},
+        {"/d/a.jpg", 1000, 1000, "'a.jpg' を512×512にリサイズしてください", "a.jpg"},
+        {"/d/a.bmp", 3000, 2000, "'a.bmp' を2048×2048にリサイズしてください", "a.bmp"},
+        {"/d/a.JPEG", 40, 40, "'a.JPEG' を64×64にリサイズしてください", "a.JPEG"},
+        {"/d/map.tif", 1024, 1024, "'map.tif' をBMP形式に変換してください", "map.BMP"},
+        {"/d/map.png", 100, 200, "'map.png' を128×128にリサイズしてください\n'map.png' をBMP形式に変換してください", "map.BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.w));
+        std::vector<char> message, texture;
+        DirectXTextureAdvice(c.file, c.w, c.h, &message, &texture);
+        EXPECT_STREQ(message.data(), c.message);
+        EXPECT_STREQ(texture.data(), c.texture);
+    }
+}
+
+TEST_F(SurfaceExportTest, DirectXVerticesMaterialsAndFilters)
+{
+    LoadTestPoints({{10.7, 20.2, 15, "_F1"}, {10.7, 30, 15, "_F2"}, {20, 20.2, 15, "P3"}});
+    LoadTestTin({{1, 2, 3}});
+    SetTestExtents(15, 15, 10.9, 20.9);
+    const std::string path = dir.File("v.x");
+    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    std::string text = ReadFileBytes(path);
+    EXPECT_NE(text.find(" -0.20000;15.00000;-0.70000;,\r\n"), std::string::npos);
+    EXPECT_NE(text.find("//Terrava OFFSETX=      +10.00000\r\n"), std::string::npos);
+    // Ground only: two materials, the triangle on material 1, walls on 0.
+    EXPECT_NE(text.find(" MeshMaterialList {\r\n  2;\r\n  7;\r\n  1,\r\n  0,"), std::string::npos);
+
+    g_ElevColorParams.ColorScheme = 3;   // slope colouring: every face material 0
+    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    text = ReadFileBytes(path);
+    EXPECT_NE(text.find(" MeshMaterialList {\r\n  2;\r\n  7;\r\n  0,\r\n  0,"), std::string::npos);
+
+    g_ElevColorParams.PlannedOnly = 1;   // planned surfaces only: nothing of the ground
+    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    text = ReadFileBytes(path);
+    EXPECT_NE(text.find(";\r\n\r\n 0;\r\n;\r\n\r\n MeshMaterialList {\r\n  2;\r\n  0;\r\n;;\r\n"), std::string::npos);
+}
+
+TEST_F(SurfaceExportTest, DirectXBaseVerticesTextureAndColours)
+{
+    LoadOneTriangle("#FF0000A", "P2", "P3");
+    PlaceImage("map.bmp", 256, 256);
+    const std::string path = dir.File("t.x");
+    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    std::string text = ReadFileBytes(path);
+    EXPECT_NE(text.find("    \"map.bmp\";\r\n"), std::string::npos);
+    // Three points, three base vertices (u 0, v written 1).
+    const size_t coords = text.find(" MeshTextureCoords {\r\n  6;\r\n");
+    ASSERT_NE(coords, std::string::npos);
+    EXPECT_NE(text.find("  0.000000;1.000000;,\r\n  0.000000;1.000000;,\r\n  0.000000;1.000000;;\r\n }", coords),
+              std::string::npos);
+
+    g_ShowBackImage = 0;
+    g_ElevColorParams.UseVertexColors = 1;
+    ASSERT_EQ(WriteDirectXFile(path.c_str(), 0.5), 1);
+    text = ReadFileBytes(path);
+    EXPECT_NE(text.find(" MeshVertexColors {\r\n  6;\r\n  0;1.000000;0.000000;0.000000;0.500000;,\r\n"
+                        "  1;1.000000;1.000000;1.000000;0.500000;"),
+              std::string::npos);
+    EXPECT_NE(text.find("  5;1.000000;1.000000;1.000000;0.500000;;\r\n }\r\n}\r\n"), std::string::npos);
+}
+
+TEST_F(SurfaceExportTest, DirectXEscapeAtAnUpdateDeletesTheFile)
+{
+    SteppingClock stepping;
+    SetClock(&stepping);
+    LoadNamedTin();
+    ui.KeyDownAtPoll(VK_ESCAPE, 1);
+    const std::string path = dir.File("esc.x");
+    EXPECT_EQ(WriteDirectXFile(path.c_str(), 1.0), 0);
+    SetClock(nullptr);
+    EXPECT_GE(ui.KeyPolls(VK_ESCAPE), 1);
+    EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// ---- Whole files ---------------------------------------------------------------
+
+TEST_F(SurfaceExportTest, GoldenFilesOfTheNamedTin)
+{
+    LoadNamedTin();
+    std::set<int> kinds;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        if (l.right > 0)
+            kinds.insert(SurfaceKind(g_RndPoints[TriPoint(l.start)], g_RndPoints[TriPoint(l.end)], g_RndPoints[l.right]));
+    }
+    EXPECT_EQ(kinds.size(), 5u);   // every surface kind occurs
+
+    ASSERT_EQ(WriteObjFile(dir.File("named.obj").c_str(), 0), 1);
+    ExpectGolden(dir.File("named.obj"), "named.obj");
+    ASSERT_EQ(WriteStlFile(dir.File("walls.stl").c_str(), 1), 1);
+    ExpectGolden(dir.File("walls.stl"), "walls.stl");
+    ASSERT_EQ(WriteStlFile(dir.File("nowalls.stl").c_str(), 0), 1);
+    ExpectGolden(dir.File("nowalls.stl"), "nowalls.stl");
+    ASSERT_EQ(WriteDirectXFile(dir.File("named.x").c_str(), 1.0), 1);
+    ExpectGolden(dir.File("named.x"), "named.x");
+    g_ElevColorParams.UseVertexColors = 1;
+    g_RndPoints[1].name[0] = '#';
+    std::strcpy(g_RndPoints[1].name, "#20C040A");
+    ASSERT_EQ(WriteDirectXFile(dir.File("colours.x").c_str(), 1.0), 1);
+    ExpectGolden(dir.File("colours.x"), "colours.x");
+    g_ElevColorParams.UseVertexColors = 0;
+    PlaceImage("photo.jpg", 512, 512);
+    ASSERT_EQ(WriteObjFile(dir.File("textured.obj").c_str(), 0), 1);
+    ExpectGolden(dir.File("textured.obj"), "textured.obj");
+    ExpectGolden(dir.File("textured.mtl"), "textured.mtl");
+    ASSERT_EQ(WriteDirectXFile(dir.File("textured.x").c_str(), 1.0), 1);
+    ExpectGolden(dir.File("textured.x"), "textured.x");
+}
+
+// The .x faces read back give each kept triangle's corners as V0, V2, V1.
+TEST_F(SurfaceExportTest, DirectXFacesListTheCornersInFileOrder)
+{
+    LoadNamedTin();
+    const std::string path = dir.File("faces.x");
+    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    const std::string text = ReadFileBytes(path);
+    const size_t mesh = text.find("\nMesh {\r\n 32;\r\n");   // every grid point lies on the outline or the hole
+    ASSERT_NE(mesh, std::string::npos);
+    const size_t vertexEnd = text.find(";\r\n\r\n", mesh);
+    ASSERT_NE(vertexEnd, std::string::npos);
+    std::istringstream in(text.substr(vertexEnd + 5));
+    auto number = [&](char end) {
+        long v = 0;
+        in >> v;
+        char c = 0;
+        in >> c;
+        EXPECT_EQ(c, end);
+        return v;
+    };
+    const long faces = number(';');
+    std::vector<std::array<long, 3>> read;
+    for (long k = 0; k < faces; ++k) {
+        EXPECT_EQ(number(';'), 3);
+        std::array<long, 3> f{number(','), number(','), number(';')};
+        read.push_back(f);
+        char sep;
+        in >> sep;
+    }
+    std::vector<std::array<long, 3>> expected;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        if (l.right <= 0) continue;
+        // Owners: the lowest-numbered line with the triangle on its right.
+        bool owner = true;
+        for (int32_t j = 1; j < i; ++j) {
+            const stTriLine& o = g_TriLines[j];
+            const std::set<int32_t> a{TriPoint(l.start), TriPoint(l.end), l.right};
+            if (o.right > 0 && a == std::set<int32_t>{TriPoint(o.start), TriPoint(o.end), o.right}) owner = false;
+        }
+        if (owner) expected.push_back({TriPoint(l.start) - 1, l.right - 1, TriPoint(l.end) - 1});
+    }
+    ASSERT_EQ(expected.size(), 16u);
+    ASSERT_GE(read.size(), expected.size());
+    read.resize(expected.size());
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(SurfaceExportTest, OutsideReadersLoadWhatWeWrite)
+{
+    if (!HaveTool("assimp") || !HaveTool("admesh")) GTEST_SKIP() << "assimp-utils or admesh missing";
+    LoadNamedTin();
+    struct Case {
+        const char* name;
+        int faces;
+    };
+    ASSERT_EQ(WriteObjFile(dir.File("a.obj").c_str(), 0), 1);
+    ASSERT_EQ(WriteStlFile(dir.File("a.stl").c_str(), 1), 1);
+    ASSERT_EQ(WriteDirectXFile(dir.File("a.x").c_str(), 1.0), 1);
+    // 16 triangles; the outline and the hole have 16 edges, two walls each.
+    // A raw import lists three corners per face.
+    const Case cases[] = {{"a.obj", 16}, {"a.stl", 48}, {"a.x", 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = RunTool("assimp info '" + dir.File(c.name) + "' -r");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(Faces:\s+(\d+))"))) << out;
+        EXPECT_EQ(std::stoi(m[1]), c.faces) << out;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(Vertices:\s+(\d+))"))) << out;
+        EXPECT_EQ(std::stoi(m[1]), 3 * c.faces) << out;
+    }
+    const std::string out = RunTool("admesh '" + dir.File("a.stl") + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(Number of facets\s*:\s*(\d+))"))) << out;
+    EXPECT_EQ(std::stoi(m[1]), 48);
+    EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// The plotter drawing: records from a contour work file written here, paper
+// units at a scale, layers by level, elements of straight and smoothed parts,
+// the origin, failures, and the dialog (2114) as the user fills it in.
+
+#include "exchange/TraceMaster.h"
+#include "exchange/TraseMDlg.h"
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
+#include "modes/EditPoint.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/user/UiHost.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+struct Part {
+    int16_t code;
+    double level;
+    std::vector<std::pair<double, double>> points;   // X, Y in metres
+};
+
+std::string WorkFile(const std::vector<Part>& parts)
+{
+    std::string bytes;
+    auto put = [&](int16_t code, double a, double b) {
+        stContourRec r{code, a, b};
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
+    };
+    for (const Part& p : parts) {
+        put(p.code, p.level, static_cast<double>(p.points.size()));
+        for (const auto& [x, y] : p.points) put(CONTOUR_CODE_POINT, x, y);
+    }
+    return bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Point records per element, in order.
+std::vector<int> ElementSizes(const std::vector<std::string>& lines)
+{
+    std::vector<int> sizes;
+    bool open = false;
+    for (const auto& l : lines) {
+        if (l == "105,0") {
+            sizes.push_back(0);
+            open = true;
+        } else if (open && l.rfind("  4,", 0) == 0) {
+            ++sizes.back();
+        }
+    }
+    if (!sizes.empty()) sizes.erase(sizes.begin());   // the header's element of the marks
+    return sizes;
+}
+
+class TraceMasterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays();
+        std::snprintf(g_ContourTempPath1, MAX_PATH, "%s", dir.File("contour.tmp").c_str());
+        std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s", dir.File("out.txt").c_str());
+        g_ContourIndexInterval = 50.0;
+        g_TraceScale = 500;
+        g_TraceTolerance = 1.0;
+        g_TracePaper = 0;
+    }
+    void TearDown() override
+    {
+        FreeDocumentArrays();
+        g_ContourTempPath1[0] = 0;
+        g_DataFilePath[0] = 0;
+    }
+    std::vector<std::string> Write(const std::vector<Part>& parts, double X0 = 0, double Y0 = 0)
+    {
+        EXPECT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile(parts)));
+        EXPECT_EQ(WriteTraceMasterFile(X0, Y0, g_TraceScale, "A", X0 + 12.345, Y0 + 1, "B", X0, Y0), 0);
+        return Lines(ReadFileBytes(g_TraceOutputPath));
+    }
+
+    HeadlessUi ui;
+    TestTempDir dir;
+};
+
+TEST_F(TraceMasterTest, HeaderMarksAndPaperUnits)
+{
+    g_TracePaper = 5;
+    const auto lines = Write({}, 100, 200);
+    const std::vector<std::string> expected = {
+        "100,0,\"B4\",0.0,0.0,2570.0,3640.0",
+        "101,0,\"" + std::string("ＴＮコンタ－図") + "\",500.0,500.0,100.000,200.000,0.0,0.0,0.0000",
+        "104,0,0,\"" + std::string("自動コンタ－") + "\"",
+        "105,0",
+        "53,0,246.9,20.0,0.0000,14",   // 12.345 m north at 1/500
+        "30,0,246.9,22.0,\"A\",0.0,0,0,0,0,0,0,0,0,30,20,10,14,1",
+        "53,0,0.0,0.0,0.0000,14",
+        "30,0,0.0,2.0,\"B\",0.0,0,0,0,0,0,0,0,0,30,20,10,14,1",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(TraceMasterTest, LayersByLevelAndStraightParts)
+{
+    // Four points 1 m apart: three segments, each an element of three records;
+    // a segment of 0.01 m (0.2 units) has halves of 0.1 and gives none.
+    const auto lines = Write({{CONTOUR_CODE_STRAIGHT, 150, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+                              {CONTOUR_CODE_STRAIGHT, 152, {{0, 0}, {0, 0.01}}},
+                              {CONTOUR_CODE_STRAIGHT, -100, {}}});
+    EXPECT_EQ(ElementSizes(lines), (std::vector<int>{3, 3, 3}));
+    const std::vector<std::string> firstPart(lines.begin() + 8, lines.begin() + 14);
+    const std::vector<std::string> expected = {"104,7101,0,\"" + std::string("計曲線") + "\"",
+                                               "105,0",
+                                               "  4,7101,0.0,0.0",
+                                               "  4,7101,10.0,0.0",
+                                               "  4,7101,20.0,0.0",
+                                               "  5,7101,0,0,15,2,150.000"};
+    EXPECT_EQ(firstPart, expected);
+    int intermediate = 0, index = 0;
+    for (const auto& l : lines) {
+        intermediate += l == "104,7102,0,\"" + std::string("主曲線") + "\"";
+        index += l.rfind("104,7101,", 0) == 0;
+    }
+    EXPECT_EQ(intermediate, 1);   // 152
+    EXPECT_EQ(index, 2);          // 150 and -100 (the layer record even without elements)
+}
+
+TEST_F(TraceMasterTest, SmoothedPartsAreThinnedAndSplit)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        std::vector<int> elements;
+    };
+    std::vector<std::pair<double, double>> zigzag, straight;
+    for (int k = 0; k < 450; ++k) zigzag.push_back({k * 1.0, (k % 2) * 0.5});
+    for (int k = 0; k < 7; ++k) straight.push_back({k * 1.0, 0.0});
+    const Case cases[] = {
+        {"450 kept points", zigzag, {199, 199, 54}},
+        // Straight on: every second inner point goes (never two removals in a row).
+        {"straight line", straight, {5}},   // kept: 0, 2, 4, 5, 6
+        {"points closer than 0.1 unit", {{0, 0}, {0.002, 0.002}, {0.004, 0}}, {}},
+        {"two points: one three-point element", {{0, 0}, {1, 1}}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ElementSizes(Write({{CONTOUR_CODE_SMOOTHING, 10, c.points}})), c.elements);
+    }
+    // The element after a split starts with the last point written.
+    const auto lines = Write({{CONTOUR_CODE_SMOOTHING, 10, zigzag}});
+    for (size_t k = 1; k + 2 < lines.size(); ++k)
+        if (lines[k].rfind("  5,", 0) == 0 && lines[k + 1] == "105,0" && k + 2 < lines.size() &&
+            lines[k + 2].rfind("  4,", 0) == 0) {
+            EXPECT_EQ(lines[k + 2], lines[k - 1]);
+        }
+}
+
+TEST_F(TraceMasterTest, OriginAndFailures)
+{
+    LoadTestPoints({{5, 7, 1, "P1"}, {1, 1, 1, "IN", 1}, {6, 3, 1, "P3"}, {0, 0, 1, "TIN"}});
+    g_RndPoints[4].flag2 = 1;   // TIN work mark: not an origin point
+    double X0, Y0;
+    TraceMasterOrigin(&X0, &Y0);
+    EXPECT_EQ(X0, 5.0);
+    EXPECT_EQ(Y0, 3.0);
+    // Without a qualifying point the contour vertices give it.
+    g_RndPoints[1].flag1 = g_RndPoints[3].flag1 = 1;
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 10, {{8, 9}, {4, 12}}}})));
+    TraceMasterOrigin(&X0, &Y0);
+    EXPECT_EQ(X0, 4.0);
+    EXPECT_EQ(Y0, 9.0);
+
+    // No work file: -1 and no output; an output that cannot be made: -1.
+    kremove(g_ContourTempPath1);
+    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), -1);
+    EXPECT_EQ(GetFileAttributes(g_TraceOutputPath), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({})));
+    std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s", dir.File("no/folder/x.txt").c_str());
+    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), -1);
+    // A damaged header count ends the parts read.
+    std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s", dir.File("out.txt").c_str());
+    std::string bytes = WorkFile({{3, 10, {{0, 0}, {1, 0}}}});
+    stContourRec bad{3, 20, 1e12};
+    bytes.append(reinterpret_cast<const char*>(&bad), sizeof(bad));
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes));
+    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), 0);
+    EXPECT_EQ(ElementSizes(Lines(ReadFileBytes(g_TraceOutputPath))), (std::vector<int>{3}));
+}
+
+TEST_F(TraceMasterTest, DialogFieldsAndOutput)
+{
+    RegisterTerravaResources();
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", dir.File("site.RND").c_str());
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 150, {{0, 0}, {1, 0}}}})));
+    LoadTestPoints({{0, 0, 1, "P1"}, {10, 10, 1, "P2"}});
+    g_TraceRefPoint1 = g_RndPoints[1];
+    g_TraceRefPoint2 = g_RndPoints[2];
+    const std::string out = dir.File("drawing.txt");
+    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1751), "   500");
+        EXPECT_EQ(d.Text(1468), "    1.000");
+        EXPECT_EQ(d.Check(1013), BST_CHECKED);
+        EXPECT_EQ(std::string(g_TraceOutputPath), dir.File("site.txt"));
+        // Enter moves on like Tab; the scale edit losing the focus takes its value.
+        UserInputFocus(d.Item(1751));
+        d.SetText(1751, "0");
+        d.PressEnter();
+        EXPECT_NE(GetFocus(), d.Item(1751));
+        EXPECT_EQ(d.Text(1751), "   500");   // 0 keeps the scale
+        EXPECT_FALSE(d.IsEnded());
+        UserInputFocus(d.Item(1751));
+        d.SetText(1751, "1000");
+        d.PressEnter();
+        EXPECT_EQ(g_TraceScale, 1000);
+        EXPECT_EQ(d.Text(1751), "  1000");
+        d.Click(1030);   // B4
+        ui.NextFileDialogCancel();
+        d.Click(2126);
+        EXPECT_FALSE(d.IsEnded());   // cancelled file dialog: the dialog stays
+        ui.NextFileDialogScript([&](FileDialogDriver& f) {
+            EXPECT_EQ(f.Request().fileName, "site.txt");
+            f.Accept(out);
+        });
+        d.Click(2126);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    CTraseM dialog;
+    g_TraseMDlg = &dialog;
+    dialog.DoModal();
+    EXPECT_EQ(g_TracePaper, 5);
+    const auto lines = Lines(ReadFileBytes(out));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "100,0,\"B4\",0.0,0.0,2570.0,3640.0");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    // A failed write says so, owned by the dialog.
+    kremove(g_ContourTempPath1);
+    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
+        ui.NextFileDialog({out});
+        d.Click(2126);
+    });
+    CTraseM again;
+    again.DoModal();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, Cp932ToUtf8("ファイルが作成できませんでした。"));
+    EXPECT_EQ(ui.MessageBoxes()[0].caption, Cp932ToUtf8("ファイル作成失敗"));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The clear-data command in the running program on the demo site with a TIN,
+// contours and slice contours: what each choice of kinds empties, which files
+// beside the data set go, and what stays.
+
+#include "tests/frame/ProgramFixture.h"
+
+#include "contour/ContourState.h"
+#include "contour/SliceContours.h"
+#include "alignment/IpPoints.h"
+#include "background/BackImage.h"
+#include "mesh/MeshModel.h"
+#include "sections/QdnSection.h"
+#include "ui/DataClear.h"
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+namespace {
+
+constexpr int BOX_TIN = 1145, BOX_POINTS = 1136, BOX_CONTOURS = 1111, BOX_SLICES = 1140;
+constexpr int BUTTON_RUN = 1467, BUTTON_STOP = 1072;
+
+struct ClearCase {
+    const char* name;
+    std::vector<int> boxes;              // clicked in this order
+    int button;                          // run or stop
+    std::set<std::string> filesGone;     // extensions beside the data set
+    bool pointsGone, tinGone, contoursGone, slicesGone;
+};
+
+const ClearCase kCases[] = {
+    {"contours alone delete their files", {BOX_CONTOURS}, BUTTON_RUN, {".ct1", ".ct2"}, false, false, true, false},
+    {"slice contours alone delete theirs", {BOX_SLICES}, BUTTON_RUN, {".ct3", ".hlt"}, false, false, false, true},
+    // The points empty the data path first; the contour files still go.
+    {"points with both contour kinds", {BOX_POINTS, BOX_CONTOURS, BOX_SLICES}, BUTTON_RUN,
+     {".ct1", ".ct2", ".ct3", ".hlt"}, true, true, true, true},
+    {"the TIN alone keeps the points and the name", {BOX_TIN}, BUTTON_RUN, {}, false, true, false, false},
+    {"stop clears nothing", {BOX_POINTS, BOX_CONTOURS}, BUTTON_STOP, {}, false, false, false, false},
+};
+
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
+
+class ClearDataTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(Start({CopyDemo().c_str()}));
+        Command(ID_TIN_CALC);
+        ASSERT_GT(g_TriLineCount, 2);
+        for (const char* ext : kExtensions) ASSERT_TRUE(WriteFileBytes(data.File(std::string("site") + ext), "x"));
+        g_ContourValid = -1;
+        g_ShowContours = 1;
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, "work"));
+        stSliceContourData contour;
+        contour.points.resize(3);
+        ASSERT_EQ(AppendSliceContour(contour), 0);
+        g_SliceContourValid = -1;
+        g_ShowSliceContours = 1;
+        g_BirdsEyeAutoUpdate = -1;
+        title = Title();
+        ui.ClearMessageBoxes();
+    }
+    void TearDown() override
+    {
+        // What the cases left held goes: later tests start without it.
+        ClearSliceContourData(nullptr);
+        if (g_SliceContourMem) GlobalFree(g_SliceContourMem);
+        g_SliceContourMem = nullptr;
+        g_SliceContourCapacity = 0;
+        g_ContourValid = 0;
+        g_ShowContours = 0;
+        g_BirdsEyeAutoUpdate = 0;
+        ProgramTest::TearDown();
+    }
+    static constexpr const char* kExtensions[] = {".ct1", ".ct2", ".ct3", ".hlt"};
+    std::string title;
+};
+
+class ClearDataCommandTest : public ClearDataTest, public ::testing::WithParamInterface<ClearCase> {};
+
+} // namespace
+
+TEST_P(ClearDataCommandTest, ClearsTheTickedKindsOnly)
+{
+    const ClearCase& c = GetParam();
+    const std::string dataPath = g_DataFilePath;
+    ui.OnModal(CDataClear::IDD, [&c](DialogDriver& d) {
+        for (int box : c.boxes) d.Click(box);
+        d.Click(c.button);
+    });
+    Command(ID_FILE_CLEAR_DATA);
+
+    for (const char* ext : kExtensions)
+        EXPECT_EQ(std::filesystem::exists(data.File(std::string("site") + ext)), c.filesGone.count(ext) == 0) << ext;
+    EXPECT_EQ(g_RndCount == 0, c.pointsGone);
+    EXPECT_EQ(g_BndList[0] == 0, c.pointsGone);
+    EXPECT_EQ(g_TriLineCount == 0, c.tinGone);
+    EXPECT_EQ(g_TriValid == 0, c.tinGone);
+    EXPECT_EQ(g_ContourValid == 0, c.contoursGone || c.pointsGone);
+    EXPECT_EQ(g_ShowContours == 0, c.contoursGone);
+    EXPECT_EQ(std::filesystem::exists(g_ContourTempPath1), !c.contoursGone);
+    EXPECT_EQ(g_SliceContourValid == 0, c.slicesGone || c.pointsGone);
+    EXPECT_EQ(SliceContoursExist(), !c.slicesGone);
+    EXPECT_EQ(g_ShowSliceContours == 0, c.slicesGone);
+    // Following the view in 3D ends with the TIN.
+    EXPECT_EQ(g_BirdsEyeAutoUpdate == 0, c.tinGone);
+
+    if (c.pointsGone) {
+        EXPECT_EQ(std::string(g_DataFilePath), "");
+        EXPECT_NE(Title().find("No_Name"), std::string::npos);
+        EXPECT_EQ(std::string(g_MainDoc->GetPathName()), workFolder.Path() + "/No_Name");
+        EXPECT_FALSE(g_MainDoc->IsModified());
+        EXPECT_EQ(g_DataModified, 0);
+    } else {
+        EXPECT_EQ(std::string(g_DataFilePath), dataPath);
+        EXPECT_EQ(Title(), title);
+        EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ClearDataCommandTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ClearCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST_F(ClearDataTest, EverythingTickedLeavesNothingHeld)
+{
+    g_MeshValid = 1;
+    g_MeshElevValid = 1;
+    g_IpCount = 3;
+    g_IpPoints[2].x = 12.5;
+    ASSERT_TRUE(WriteFileBytes(g_QdnTempPath, "sections"));
+    g_MainImageBits = GlobalAlloc(GMEM_MOVEABLE, 64);
+    g_MainImage.source = 1;
+    g_ShowBackImage = 1;
+    ASSERT_EQ(StoreMainImageInFreeSlot(), 0);           // the main image is held by slot 0 too
+    g_BackImageBits[1] = GlobalAlloc(GMEM_MOVEABLE, 64);
+    g_BackImages[1].source = 1;
+    g_DxfVertexCount = 4;
+    ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+        d.Click(1048);   // 全てチェック
+        d.Click(BUTTON_RUN);
+    });
+    Command(ID_FILE_CLEAR_DATA);
+
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(g_MeshValid, 0);
+    EXPECT_EQ(g_MeshElevValid, 0);
+    EXPECT_EQ(g_IpCount, 0);
+    EXPECT_EQ(g_IpPoints[2].x, 0.0);
+    EXPECT_FALSE(std::filesystem::exists(g_QdnTempPath));
+    EXPECT_EQ(g_MainImageBits, nullptr);
+    EXPECT_EQ(g_MainImage.source, 0);
+    EXPECT_EQ(g_ShowBackImage, 0);
+    for (HGLOBAL h : g_BackImageBits) EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_EQ(g_DxfVertices, nullptr);
+    EXPECT_EQ(g_DxfVertexCapacity, 0);
+    for (const char* ext : kExtensions) EXPECT_FALSE(std::filesystem::exists(data.File(std::string("site") + ext))) << ext;
+    EXPECT_NE(Title().find("No_Name"), std::string::npos);
+}

@@ -1,0 +1,137 @@
+// The picture command in the running program on the demo site: plan pictures
+// as BMP and JPEG with their placement, read back by gdalinfo; a 3D picture
+// without placement; the viewer-data folder; the chosen size kept.
+
+#include "tests/frame/ProgramFixture.h"
+
+#include "app/TerravaView.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+constexpr int PANEL_WIDTH = 1202, PANEL_HEIGHT = 1203;
+
+// What gdalinfo reads of a picture: its size and the geotransform of its world file.
+struct GdalInfo {
+    std::string driver;
+    int width = 0, height = 0;
+    double geo[6] = {};
+    bool placed = false;
+};
+
+GdalInfo ReadWithGdal(const std::string& path)
+{
+    const std::string command = "/usr/bin/python3 -c \"import json,subprocess,sys\n"
+                                "j=json.loads(subprocess.run(['gdalinfo','-json',sys.argv[1]],capture_output=True,"
+                                "text=True).stdout)\n"
+                                "g=j.get('geoTransform',[0]*6)\n"
+                                "print(j['driverShortName'],*j['size'],int('geoTransform' in j),*[repr(v) for v in g])\" " +
+                                path + " 2>/dev/null";
+    GdalInfo info;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return info;
+    char driver[32] = {};
+    int placed = 0;
+    if (std::fscanf(p, "%31s %d %d %d %lf %lf %lf %lf %lf %lf", driver, &info.width, &info.height, &placed,
+                    &info.geo[0], &info.geo[1], &info.geo[2], &info.geo[3], &info.geo[4], &info.geo[5]) == 10) {
+        info.driver = driver;
+        info.placed = placed != 0;
+    }
+    pclose(p);
+    return info;
+}
+
+class SavePictureCommandTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(Start({CopyDemo().c_str()}));
+        ASSERT_GT(g_ViewWidth, 0);
+        ui.ClearMessageBoxes();
+    }
+    // Saves the view at width x height under path.
+    void Save(const std::string& path, int width, int height)
+    {
+        ui.NextFileDialogScript([&](FileDialogDriver& d) {
+            DialogDriver panel = d.Panel();
+            panel.SetText(PANEL_WIDTH, std::to_string(width));
+            panel.SetText(PANEL_HEIGHT, std::to_string(height));
+            EXPECT_TRUE(d.Accept(path));
+        });
+        Command(ID_FILE_SAVE_PICTURE);
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(data.File(name)); }
+};
+
+} // namespace
+
+TEST_F(SavePictureCommandTest, PlanPicturesCarryTheirGroundPlacement)
+{
+    struct Case {
+        const char* file;
+        const char* driver;
+        const char* world;
+    };
+    const Case cases[] = {{"plan.bmp", "BMP", "plan.bpw"}, {"plan.jpeg", "JPEG", "plan.jgw"}};
+    const double scale = g_ViewScale, centreX = g_ViewCenterX, centreY = g_ViewCenterY;
+    const int viewWidth = g_ViewWidth, viewHeight = g_ViewHeight;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Save(data.File(c.file), 300, 200);
+        EXPECT_TRUE(Exists("plan.MPI"));
+        EXPECT_TRUE(Exists(c.world));
+        const GdalInfo info = ReadWithGdal(data.File(c.file));
+        EXPECT_EQ(info.driver, c.driver);
+        // The chosen height, not two rows less.
+        EXPECT_EQ(info.width, 300);
+        EXPECT_EQ(info.height, 200);
+        ASSERT_TRUE(info.placed);
+        // The view widened to the picture: the larger side keeps the view's ground extent.
+        const double pixel = std::max(viewWidth, viewHeight) / (scale * 300.0);
+        EXPECT_NEAR(info.geo[1], pixel, pixel * 1e-6);
+        EXPECT_NEAR(info.geo[5], -pixel, pixel * 1e-6);
+        // Centred on the view's centre (easting, northing).
+        EXPECT_NEAR(info.geo[0] + 150 * pixel, centreY, pixel / 4);
+        EXPECT_NEAR(info.geo[3] - 100 * pixel, centreX, pixel / 4);
+        // The view is as it was.
+        EXPECT_EQ(g_ViewScale, scale);
+        EXPECT_EQ(g_ViewWidth, viewWidth);
+        EXPECT_EQ(g_ViewHeight, viewHeight);
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(SavePictureCommandTest, ThreeDPictureLeavesNoPlacementBehind)
+{
+    for (const char* old : {"tilt.MPI", "tilt.bpw", "tilt.jgw"}) ASSERT_TRUE(WriteFileBytes(data.File(old), "old"));
+    g_View3D = 1;
+    Save(data.File("tilt.bmp"), 256, 128);
+    EXPECT_EQ(ReadWithGdal(data.File("tilt.bmp")).height, 128);
+    for (const char* old : {"tilt.MPI", "tilt.bpw", "tilt.jgw"}) EXPECT_FALSE(Exists(old)) << old;
+    g_View3D = 0;
+}
+
+TEST_F(SavePictureCommandTest, ViewerDataFolderGetsTheSnapshotOnly)
+{
+    std::filesystem::create_directory(data.File("VISTOLA_DATA1"));
+    Save(data.File("VISTOLA_DATA1/view.bmp"), 300, 200);
+    EXPECT_TRUE(Exists("VISTOLA_DATA1/data1.VEW"));
+    EXPECT_FALSE(Exists("VISTOLA_DATA1/view.bmp"));
+    EXPECT_FALSE(Exists("VISTOLA_DATA1/view.MPI"));
+    EXPECT_GT(std::filesystem::file_size(data.File("VISTOLA_DATA1/data1.VEW")), 0u);
+}
+
+TEST_F(SavePictureCommandTest, CancelWritesNothingAndNoDataDisables)
+{
+    ui.NextFileDialogCancel();
+    Command(ID_FILE_SAVE_PICTURE);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.Path()), {}), 2);   // the demo's two files
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_FILE_SAVE_PICTURE).enabled);
+    g_RndValid = 0;
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_FILE_SAVE_PICTURE).enabled);
+}

@@ -1,0 +1,436 @@
+// The duplicate-point region editor (mode 50) and the move-and-rotate tool
+// (mode 53) as the user drives them: gestures in the plan view, the keys, the
+// axis handle, turning the points and giving them back, the tool's edits, a
+// base point, a dragged move and its steps.
+
+#include "tests/modes/EditModeFixture.h"
+
+#include "modes/ModeFactory.h"
+#include "points/BlockDelete.h"
+#include "points/BlockDeleteDlg.h"
+#include "points/BlockSelect.h"
+#include "points/MoveRotateDlg.h"
+#include "points/RegionOverlay.h"
+#include "points/RegionRange.h"
+#include "points/VisiblePoints.h"
+#include "tests/support/Utf8.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using XYZ = std::array<double, 3>;
+
+class RegionToolsTest : public EditModeTest {
+protected:
+    void SetUp() override
+    {
+        EditModeTest::SetUp();
+        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
+    }
+    void TearDown() override
+    {
+        if (g_BlockDeleteDlg) g_BlockDeleteDlg->DestroyWindow();
+        if (CMoveRotate* m = MoveRotateWindow()) m->DestroyWindow();
+        g_PointRotation = stPointRotation{};
+        EditModeTest::TearDown();
+    }
+    static void Load(const std::vector<XYZ>& xyz)
+    {
+        g_RndCapacity = 50;
+        ResizeRndArray(g_RndCapacity);
+        const int32_t n = static_cast<int32_t>(xyz.size());
+        for (int32_t k = 1; k <= n; ++k) {
+            ClearRndPoint(&g_RndPoints[k]);
+            g_RndPoints[k].X = xyz[static_cast<size_t>(k - 1)][0];
+            g_RndPoints[k].Y = xyz[static_cast<size_t>(k - 1)][1];
+            g_RndPoints[k].Z = xyz[static_cast<size_t>(k - 1)][2];
+        }
+        g_RndCount = n;
+        WriteRndEndRecord(g_RndPoints, n);
+    }
+    CBlockDelete* OpenBlockDelete()
+    {
+        new CBlockDelete;
+        Start(MODE_BLOCK_DELETE);
+        return g_BlockDeleteDlg;
+    }
+    static bool Selected(int i) { return (g_RndPoints[i].state & RND_STATE_SELECTED) != 0; }
+    static std::string Text(CWnd* w, int id)
+    {
+        char text[64] = {};
+        w->GetDlgItemText(id, text, sizeof(text));
+        return text;
+    }
+    static std::vector<XYZ> Coordinates()
+    {
+        std::vector<XYZ> out;
+        for (int32_t i = 1; i <= g_RndCount; ++i) out.push_back({g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(RegionToolsTest, GesturesSelectAndClearingTakesBackTheLastGestureThenAll)
+{
+    CBlockDelete* dlg = OpenBlockDelete();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Modes().HasMode(MODE_BLOCK_DELETE));
+    ClickPoint(2);
+    EXPECT_TRUE(Selected(2));
+    EXPECT_EQ(dlg->m_LastPicked, 2);
+    Drag(Pixel(4.5, 4.5), Pixel(6.5, 5.5));   // a rectangle over points 1 and 4
+    EXPECT_TRUE(Selected(1) && Selected(4) && Selected(2));
+    EXPECT_EQ(dlg->m_SelectedCount, 2);        // the rectangle's own count
+    EXPECT_TRUE(dlg->GetDlgItem(1048)->IsWindowEnabled());
+
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Selected(1) || Selected(4));
+    EXPECT_TRUE(Selected(2));
+    EXPECT_EQ(dlg->m_SelectedCount, 1);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Selected(2));
+    EXPECT_EQ(dlg->m_SelectedCount, 0);
+
+    // Delete makes the selection invalid, protected points excepted (they stay selected).
+    g_RndPoints[4].state |= RND_STATE_PROTECTED;
+    Drag(Pixel(4.5, 4.5), Pixel(6.5, 5.5));
+    Key(VK_DELETE);
+    EXPECT_EQ(g_RndPoints[1].flag1, 1);
+    EXPECT_EQ(g_RndPoints[4].flag1, 0);
+    EXPECT_TRUE(Selected(4));
+    EXPECT_FALSE(Selected(1));
+
+    dlg->DestroyWindow();
+    EXPECT_EQ(g_BlockDeleteDlg, nullptr);
+    EXPECT_FALSE(Modes().HasMode(MODE_BLOCK_DELETE));
+    EXPECT_FALSE(Selected(4));
+}
+
+TEST_F(RegionToolsTest, APathOfEightPixelsPicksOnePointAndNineDrawARectangle)
+{
+    OpenBlockDelete();
+    const CPoint press = Pixel(5, 5) + CPoint(0, -5);   // 5 px above point 1, no point in the thin rectangle
+    const struct {
+        int path;
+        bool picked;
+    } cases[] = {{8, true}, {9, false}};
+    for (const auto& c : cases) {
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+        Drag(press, press + CPoint(c.path, 0));
+        EXPECT_EQ(Selected(1), c.picked) << c.path;
+    }
+}
+
+TEST_F(RegionToolsTest, TheAxisHandleTurnsTheAxisAndReadsDirectionZeroWhenVertical)
+{
+    CBlockDelete* dlg = OpenBlockDelete();
+    DialogDriver d(ui, dlg->m_hWnd);
+    const CPoint handle = Pixel(5, 5);   // the upright axis of the view centre ends on the centre
+    Modes().OnLButtonDown(MK_LBUTTON, handle);
+    EXPECT_EQ(dlg->m_HandleDrag, 1);
+    Modes().OnMouseMove(MK_LBUTTON, handle + CPoint(0, 20));
+    EXPECT_EQ(Text(dlg, 1320), "5.73");
+    EXPECT_EQ(Text(dlg, 1321), "180.00");
+    Modes().OnMouseMove(MK_LBUTTON, handle);
+    EXPECT_EQ(Text(dlg, 1320), "0.00");
+    EXPECT_EQ(Text(dlg, 1321), "0.00");
+    Modes().OnLButtonUp(0, handle);
+    EXPECT_FALSE(Selected(1));   // the handle drag selected nothing
+
+    d.Click(1085);               // 回転設定 off: the handle cannot be grabbed, the press selects
+    Click(handle);
+    EXPECT_EQ(dlg->m_HandleDrag, 0);
+    EXPECT_TRUE(Selected(1));
+}
+
+TEST_F(RegionToolsTest, TurnedPointsComeBackExactlyAndClosingAfterADeletionSaysSo)
+{
+    CBlockDelete* dlg = OpenBlockDelete();
+    DialogDriver d(ui, dlg->m_hWnd);
+    const std::vector<XYZ> before = Coordinates();
+    d.SetText(1320, "30");
+    d.PressKey(VK_TAB);
+    ASSERT_EQ(Text(dlg, 1320), "30.00");
+    d.Click(1056);
+    ASSERT_TRUE(g_PointRotation.active);
+    EXPECT_EQ(Text(dlg, 1056), "復元");
+    EXPECT_NE(Coordinates(), before);
+
+    ui.ClearMessageBoxes();
+    Key('D');   // deleting invalid points waits for the restore
+    ASSERT_EQ(ui.MessageBoxes().size(), 1U);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"回転状態です\n復元処理を行ってください。"));
+
+    d.Click(1056);
+    EXPECT_FALSE(g_PointRotation.active);
+    EXPECT_EQ(Coordinates(), before);   // bit for bit
+
+    d.Click(1056);
+    g_RndCount = 3;                     // a point went while turned
+    ui.ClearMessageBoxes();
+    dlg->DestroyWindow();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1U);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"点数が変化しているので完全に復元できません"));
+    for (int32_t i = 1; i <= 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(Coordinates()[static_cast<size_t>(i - 1)][static_cast<size_t>(k)],
+                        before[static_cast<size_t>(i - 1)][static_cast<size_t>(k)], 1e-9);
+}
+
+TEST_F(RegionToolsTest, TheVerticalCheckKeepsTheLowestOfPointsOnTheSameSpot)
+{
+    Load({{5, 5, 1}, {5, 5.0004, 3}, {5, 6, 2}, {5, 6, 9}});
+    CBlockDelete* dlg = OpenBlockDelete();
+    DialogDriver d(ui, dlg->m_hWnd);
+    Drag(Pixel(4.5, 4.5), Pixel(5.5, 5.5));   // points 1 and 2 only
+    d.Click(1048);
+    EXPECT_EQ(g_RndPoints[1].flag1, 0);
+    EXPECT_EQ(g_RndPoints[2].flag1, 1);
+    EXPECT_EQ(g_RndPoints[4].flag1, 0);       // outside the selection: not judged
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(g_RndPoints[i].state, 0) << i;
+    EXPECT_FALSE(dlg->GetDlgItem(1048)->IsWindowEnabled());
+}
+
+// ---- The three-click band ----------------------------------------------------------------------
+
+TEST_F(RegionToolsTest, ThreeClicksSetABandAndAThirdPickOnTheLineFallsBackToOneClick)
+{
+    Load({{5, 5, 0}, {5, 6, 0}, {8, 8, 3}, {6.5, 5.5, 0}, {5, 7, 0}, {5.5, 5.5, 0}});
+    const struct {
+        int32_t third;
+        int32_t a, b;
+        double h;
+    } cases[] = {{4, 1, 2, 1.5}, {5, 5, RANGE_POS_ONLY, -1}};
+    for (const auto& c : cases) {
+        new CBlockSelect;
+        Start(MODE_BLOCK_SELECT);
+        DialogDriver d(ui, g_BlockSelectDlg->m_hWnd);
+        d.Click(1077);
+        ASSERT_EQ(g_RangeBandMode, 1);
+        ClickPoint(1);
+        ClickPoint(2);
+        Modes().OnMouseMove(0, PixelOf(c.third));   // the preview of the band's width
+        ClickPoint(c.third);
+        EXPECT_EQ(g_RangePointA, c.a) << c.third;
+        EXPECT_EQ(g_RangePointB, c.b) << c.third;
+        EXPECT_EQ(g_RangeActive, 1) << c.third;
+        if (c.h > 0) {
+            EXPECT_NEAR(g_RangeHorzDist, c.h, 1e-12);
+            EXPECT_NE(g_RndPoints[3].state & RND_STATE_OUT_OF_RANGE, 0);   // (8, 8) is outside
+            EXPECT_EQ(g_RndPoints[6].state & RND_STATE_OUT_OF_RANGE, 0);
+        }
+        g_BlockSelectDlg->DestroyWindow();
+        g_RangePointA = g_RangePointB = g_RangeActive = g_RangeBandMode = 0;
+        g_RangeHorzDist = 0;
+        g_RangeState = 0;
+    }
+}
+
+// ---- Handles -----------------------------------------------------------------------------------
+
+TEST_F(RegionToolsTest, ARimHandleWidensTheConeAndTheCircleCentreIsDraggedToAnotherPoint)
+{
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    stRegionShape& s = g_BlockSelectDlg->m_Shape;
+    s.shown = s.cone = 1;
+    s.anchor = 1;
+    s.coneAngle = 45;
+    s.centre[0] = s.centre[1] = 5;
+    s.centre[2] = 1;
+    // The view is 20 m wide: the axis is 3 m long and the rim 3 m out, 120 px east of the upright tip.
+    const CPoint rim = Pixel(5, 5) + CPoint(120, 0);
+    Drag(rim, rim + CPoint(40, 0));
+    EXPECT_NEAR(s.coneAngle, std::atan(1.01 * 160.0 * 160.0 / (120.0 * 120.0)) * 180 / 3.14159265358979323846, 1e-9);
+
+    s.shown = s.cone = 0;
+    g_BlockSelectDlg->CheckDlgButton(1079, BST_CHECKED);
+    g_BlockSelectDlg->SendMessage(WM_COMMAND, 1079);
+    ClickPoint(3);
+    ASSERT_EQ(g_RangePointA, 3);
+    Drag(PixelOf(3), PixelOf(2));   // the centre handle onto point 2
+    EXPECT_EQ(g_RangePointA, 2);
+    EXPECT_EQ(g_RangePointB, 0);
+    EXPECT_EQ(g_RndPoints[3].state & RND_STATE_OUT_OF_RANGE, RND_STATE_OUT_OF_RANGE);
+    g_BlockSelectDlg->DestroyWindow();
+    g_RangePointA = g_RangeActive = g_RangeCircleMode = 0;
+}
+
+// ---- The overlays --------------------------------------------------------------------------------
+
+namespace {
+
+// An 800 x 500 white memory surface for the overlays.
+class Canvas {
+public:
+    Canvas()
+    {
+        m_hdc = CreateCompatibleDC(nullptr);
+        m_bitmap = CreateBitmap(800, 500, 1, 32, nullptr);
+        m_old = SelectObject(m_hdc, m_bitmap);
+        dc = CDC::FromHandle(m_hdc);
+        dc->FillSolidRect(0, 0, 800, 500, RGB(255, 255, 255));
+    }
+    ~Canvas()
+    {
+        SelectObject(m_hdc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_hdc);
+    }
+    COLORREF At(CPoint p) const { return GetPixel(m_hdc, p.x, p.y); }
+    CDC* dc = nullptr;
+
+private:
+    HDC m_hdc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
+} // namespace
+
+TEST_F(RegionToolsTest, ACircleRangeIsDrawnAsACrossOfItsRadiusAndANarrowOneOneMetreWide)
+{
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    g_RangeCircleMode = 1;
+    g_RangePointA = 3;
+    const CPoint a = PixelOf(3);
+    const struct {
+        double h;
+        int armPixels;
+    } cases[] = {{0.05, 40}, {1.5, 60}};
+    for (const auto& c : cases) {
+        g_RangeHorzDist = c.h;
+        Canvas canvas;
+        DrawBlockSelectRegion(canvas.dc);
+        EXPECT_EQ(canvas.At(a + CPoint(c.armPixels - 2, 0)), REGION_OVERLAY_PEN) << c.h;
+        EXPECT_EQ(canvas.At(a + CPoint(0, c.armPixels - 2)), REGION_OVERLAY_PEN) << c.h;
+        EXPECT_EQ(canvas.At(a + CPoint(c.armPixels + 2, 0)), RGB(255, 255, 255)) << c.h;
+    }
+    g_RangePointA = 9;   // a point that went: nothing drawn, the range forgotten
+    Canvas canvas;
+    DrawBlockSelectRegion(canvas.dc);
+    EXPECT_EQ(g_RangePointA, 0);
+    EXPECT_EQ(canvas.At(a + CPoint(20, 0)), RGB(255, 255, 255));
+    g_RangeCircleMode = 0;
+    g_RangeHorzDist = 0;
+    g_BlockSelectDlg->DestroyWindow();
+}
+
+TEST_F(RegionToolsTest, TheSphereIsDrawnOnlyWhileTheConeIsUnticked)
+{
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    stRegionShape& s = g_BlockSelectDlg->m_Shape;
+    s.shown = s.sphere = 1;
+    s.radius = 1.0;
+    s.centre[0] = s.centre[1] = 5;
+    s.centre[2] = 0;
+    // The western half meridian, seen from above: the centre to the equator
+    // 40 px west. The cone's base circle of the sphere radius passes the rim,
+    // but no cone line runs there.
+    const CPoint rim = Pixel(5, 5) + CPoint(-20, 0);
+    for (int cone : {0, 1}) {
+        s.cone = cone;
+        Canvas canvas;
+        DrawBlockSelectRegion(canvas.dc);
+        EXPECT_EQ(canvas.At(rim) == REGION_OVERLAY_PEN, cone == 0) << cone;
+    }
+    g_BlockSelectDlg->DestroyWindow();
+}
+
+TEST_F(RegionToolsTest, TheAxisGizmoIsDrawnOnlyWithTheRotationSettingAndUnturned)
+{
+    CBlockDelete* dlg = OpenBlockDelete();
+    DialogDriver d(ui, dlg->m_hWnd);
+    const struct {
+        bool setting, turned;
+        int32_t drawn;
+    } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
+    for (const auto& c : cases) {
+        d.SetCheck(1085, c.setting);
+        if (c.turned) d.Click(1056);
+        Canvas canvas;
+        EXPECT_EQ(DrawBlockDeleteRegion(canvas.dc), c.drawn);
+        if (c.drawn) EXPECT_EQ(canvas.At(Pixel(5, 5)), RGB(255, 255, 255)) << "the handle's white middle";
+    }
+}
+
+// ---- Move and rotate ---------------------------------------------------------------------------
+
+TEST_F(RegionToolsTest, TheMoveRotateCommandOpensAndClosesTheToolWithItsMode)
+{
+    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+    ASSERT_NE(MoveRotateWindow(), nullptr);
+    EXPECT_TRUE(Modes().HasMode(MODE_MOVE_ROTATE));
+    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+    EXPECT_EQ(MoveRotateWindow(), nullptr);
+    EXPECT_FALSE(Modes().HasMode(MODE_MOVE_ROTATE));
+}
+
+TEST_F(RegionToolsTest, TheToolsEditsReduceAnglesAndTakeZeroOnlyByEnter)
+{
+    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+    CMoveRotate* dlg = MoveRotateWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    dlg->m_State.baseIndex = 1;   // the turn needs a base point
+    dlg->UpdateControls();
+    const struct {
+        int id;
+        const char* typed;
+        int key;
+        const char* shown;
+    } cases[] = {
+        {1322, "370", VK_TAB, " 10.0"},   {1322, "-30", VK_TAB, " 330.0"}, {1316, "200", VK_TAB, " 180.0"},
+        {1316, "-200", VK_TAB, " -180.0"}, {1315, "725", VK_TAB, " 5.0"},  {1315, "0", VK_TAB, " 5.0"},
+        {1315, "0", VK_RETURN, " 0.0"},    {1314, "2.5", VK_TAB, " 2.5000"},
+    };
+    for (const auto& c : cases) {
+        d.SetText(c.id, c.typed);
+        d.PressKey(c.key);
+        EXPECT_EQ(Text(dlg, c.id), c.shown) << c.id << " " << c.typed;
+    }
+    EXPECT_EQ(dlg->m_State.moveOffset[0], 2.5);
+    dlg->GetDlgItem(1322)->SetFocus();   // a wheel notch over the window turns by 1 degree
+    dlg->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(Text(dlg, 1322), " 331.0");
+}
+
+TEST_F(RegionToolsTest, ABaseIsRegisteredAndADraggedMoveIsConfirmedAndUndone)
+{
+    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+    CMoveRotate* dlg = MoveRotateWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    const std::vector<XYZ> before = Coordinates();
+
+    d.Click(1086);   // 登録, then a click on point 3
+    ClickPoint(3);
+    EXPECT_EQ(dlg->m_State.baseIndex, 3);
+    EXPECT_EQ(Text(dlg, 1880), "3");
+    EXPECT_EQ(dlg->m_MouseMode, MOVE_MOUSE_NONE);
+
+    d.Click(1076);   // マウス操作: a drag of 40 px to the right moves 1 m east
+    Drag(Pixel(2, 2), Pixel(2, 3));
+    EXPECT_DOUBLE_EQ(dlg->m_State.moveOffset[1], 1.0);
+    EXPECT_DOUBLE_EQ(dlg->m_State.moveOffset[0], 0.0);
+
+    DrawMoveRotatePreview(nullptr);   // the paint marks the moving set
+    d.Click(1053);
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(g_RndPoints[i].Y, before[static_cast<size_t>(i - 1)][1] + 1.0);
+    EXPECT_TRUE(dlg->GetDlgItem(1056)->IsWindowEnabled());
+
+    d.Click(1048);   // 戻す: back, and the step is pending again
+    EXPECT_EQ(Coordinates(), before);
+    EXPECT_DOUBLE_EQ(dlg->m_State.moveOffset[1], 1.0);
+    dlg->DestroyWindow();
+    for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(g_RndPoints[i].state & RND_STATE_MOVE_MARK, 0);
+    EXPECT_FALSE(Modes().HasMode(MODE_MOVE_ROTATE));
+}
