@@ -156,6 +156,8 @@ constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
+constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
+constexpr UINT ID_TIN_VOLUME_DATUM = 2413;      // 体積計算 against a datum level (with a TIN)
 
 
 class CMainFrame : public CFrameWnd {
@@ -311,6 +313,8 @@ protected:
     void OnMeshFileSave();
     void OnUpdateNeedsMesh(CCmdUI* ui);
     void OnMeshVolumeOpen();
+    void OnMeshHeightCalc();
+    void OnTinVolumeDatum();
     // Settings (MainFrmSettings.cpp)
     void OnSettings();
     void OnUpdateSettings(CCmdUI* ui);

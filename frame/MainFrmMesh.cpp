@@ -1,11 +1,15 @@
 // The frame's mesh file commands: reading a mesh file or a mesh volume file (both
-// always available) and saving the mesh file (while a mesh exists).
+// always available), saving the mesh file (while a mesh exists) and the heights
+// at listed coordinates (always available) and the volume against a datum level
+// (with a TIN).
 
 #include "frame/MainFrm.h"
 
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "mesh/HeightCalcDlg.h"
 #include "mesh/MeshFiles.h"
+#include "mesh/VolCalcDlg.h"
 #include "mesh/MeshModel.h"
 #include "render/ViewHistory.h"
 #include "ui/AlphaMessage.h"
@@ -24,3 +28,7 @@ void CMainFrame::OnMeshFileSave() { SaveMeshFileDialog(); }
 void CMainFrame::OnUpdateNeedsMesh(CCmdUI* ui) { ui->Enable(g_MeshValid != 0); }
 
 void CMainFrame::OnMeshVolumeOpen() { OpenMvoFileDialog(); }
+
+void CMainFrame::OnMeshHeightCalc() { RunHeightCalcDialog(); }
+
+void CMainFrame::OnTinVolumeDatum() { ToggleVolCalcWindow(); }

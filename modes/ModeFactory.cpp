@@ -5,6 +5,7 @@
 #include "contour/ColorMapModes.h"
 #include "contour/ContDlg.h"
 #include "contour/SliceAreaInfo.h"
+#include "mesh/VolCalcDlg.h"
 #include "modes/HoleModes.h"
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
@@ -77,7 +78,7 @@ stModeRow g_ModeTable[] = {
     {MODE_DXF_INFO, "CEModeDxfInfo", nullptr},
     {MODE_TEXT_FLG, "CEModeTextFlg", nullptr},
     {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
-    {MODE_VOL_CALC, "CEModeVolCalc", nullptr},
+    {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
     {MODE_TOWER, "CEModeTower", nullptr},
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", nullptr},
     {MODE_WATER_RUN, "CEModeWaterRun", nullptr},

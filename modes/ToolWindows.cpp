@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "contour/ContDlg.h"
+#include "mesh/VolCalcDlg.h"
 #include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
@@ -31,6 +32,7 @@ CWnd* g_CrossOdnDlg = nullptr;
 CWnd* g_BreakLineDlg = nullptr;
 HWND g_DxfoutHwnd = nullptr;
 CWnd* g_LineEditDlg = nullptr;
+CWnd* g_VolCalcDlg = nullptr;
 
 namespace {
 
@@ -56,6 +58,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
+    {DLG_VOL_CALC, &g_VolCalcDlg, [](CWnd*) { new CVolCalc2; }},
     {DLG_MOVE_ROTATE, &g_MoveRotateDlg, [](CWnd*) { new CMoveRotate; }},
     {DLG_ALL_VIEW, &g_AllViewDlg, [](CWnd*) { new CAllViewDlg; }},
 };

@@ -34,6 +34,7 @@ extern CWnd* g_CrossOdnDlg;       // CCrossOdn, cross-shaped section
 extern CWnd* g_BreakLineDlg;      // CBreakLineDlg, 408 breaklines
 extern HWND g_DxfoutHwnd;         // CDxfout, the 3D-DXF export dialog
 extern CWnd* g_LineEditDlg;       // CLineEditDlg, 2046 white-line numbering
+extern CWnd* g_VolCalcDlg;        // CVolCalc2, 2118 volume against a datum level
 
 constexpr int DLG_RASTER_TRACE = 2089;
 constexpr int DLG_RND_LIST = 2094;
@@ -50,6 +51,7 @@ constexpr int DLG_REVERSE_STAKE = 174;
 constexpr int DLG_SECTION_SHIFT = 2066;
 constexpr int DLG_BREAK_LINE = 408;
 constexpr int DLG_LINE_EDIT = 2046;
+constexpr int DLG_VOL_CALC = 2118;
 constexpr int DLG_ALL_VIEW = 112;
 
 // Creates the window (its constructor fills its global pointer); parent is the

@@ -481,4 +481,5 @@ void RegisterDialogTemplates()
     RegisterFilterDialogTemplates();
     RegisterSettingsDialogTemplates();
     RegisterExchangeDialogTemplates();
+    RegisterMeshDialogTemplates();
 }

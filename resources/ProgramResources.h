@@ -22,6 +22,8 @@ void RegisterFilterDialogTemplates();
 void RegisterSettingsDialogTemplates();
 // The point import dialogs (RegisterDialogTemplates calls it).
 void RegisterExchangeDialogTemplates();
+// The mesh and volume dialogs: heights at listed coordinates (127), volume against a datum (2118).
+void RegisterMeshDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

@@ -1,0 +1,622 @@
+// Heights at listed plan coordinates on a reference terrain: loading, reading the
+// list, the grid and slow searches, the output lines and the run with its messages.
+
+#include "mesh/HeightCalc.h"
+
+#include "alignment/JdnInfo.h"
+#include "app/DocFileShared.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "app/TextHelpers.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
+#include "platform/res/Resources.h"
+#include "tin/TinHeight.h"
+#include "tin/TriMeshSearch.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <omp.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr UINT IDS_CALC_NO_MEMORY = 5845;   // "計算用メモリを確保できませんでした。"
+constexpr UINT IDS_POINT_COUNTER = 5490;    // "計算座標数[%6ld]"
+constexpr UINT IDS_Q_TO_ABORT = 5182;       // "[Qキー]:中止"
+constexpr int BAR_PERCENT = 40;
+// Coordinates searched between two looks at the progress and the Q key.
+constexpr int64_t SEARCH_BLOCK = 32768;
+// Cells along each axis of the query order (see HeightCalcSpatialOrder).
+constexpr int32_t ORDER_SIDE = 512;
+constexpr int64_t ORDER_PREFETCH = 16;   // records fetched ahead in that order
+
+constexpr char MSG_OPEN_FAILED[] = "%s が開けませんでした。";
+constexpr char MSG_FEW_POINTS[] = "%s\n点数が 2点以下です。";
+constexpr char MSG_FEW_LINES[] = "%s\n面数が 0 です。";
+constexpr char MSG_NO_INPUT[] = "%s\n点数が 0点です。";
+constexpr char MSG_DISJOINT[] = "【基準地形データ】 %s%s\n【任意座標データ】 %s%s\n\n"
+                                "【基準地形データ】上に【任意座標データ】がありません。";
+constexpr char STATUS_DISJOINT[] = "【基準地形データ】上に【任意座標データ】がありません。";
+constexpr char STATUS_LOADING_REF[] = "基準地形データの読込中 ...";
+constexpr char STATUS_REF_FAILED[] = "基準地形データの読込に失敗しました。";
+constexpr char STATUS_LOADING_INPUT[] = "任意座標データの読込中 ...";
+constexpr char STATUS_RUNNING[] = "計算中...";
+constexpr char STATUS_ABORTED[] = "処理は中断されました。";
+constexpr char STATUS_DONE[] = " %d 点 ( %s )";
+constexpr char MSG_SLOW_SEARCH[] = "メモリ領域が確保できない為、処理に時間がかかります。\n処理を続けますか ?";
+constexpr char MSG_ABORT_QUESTION[] = "中止しますか ?";
+constexpr char BAR_READING[] = " 座標データ読込 ";
+constexpr char JDN_MAPPING[] = "Triangle mapping...";
+
+void ShowPathMessage(const char* format, const char* path, UINT type = MB_OK)
+{
+    CString text;
+    text.Format(format, path);
+    AfxMessageBox(text, type);
+}
+
+void ShowCalcNoMemory() { AfxMessageBox(LoadStringOrEmpty(IDS_CALC_NO_MEMORY), MB_OK | MB_ICONERROR); }
+
+// Copies the name bytes of [from, to) without blanks, double quotes and line
+// feeds, at most HEIGHT_CALC_NAME_BYTES of them.
+void CleanName(const char* from, const char* to, char* name)
+{
+    int n = 0;
+    for (const char* c = from; c < to && *c != '\0' && n < HEIGHT_CALC_NAME_BYTES; ++c) {
+        if (*c == ' ' || *c == '"' || *c == '\n') continue;
+        name[n++] = *c;
+    }
+    name[n] = '\0';
+}
+
+// The number in columns [from, to) of a line of length bytes; 0 when the line
+// ends before from.
+double ColumnNumber(const char* line, size_t length, int from, int to)
+{
+    if (length <= static_cast<size_t>(from)) return 0.0;
+    return ParseDoubleSpan(line + from, line + std::min(length, static_cast<size_t>(to)));
+}
+
+// Resizes v to n records; false when the memory cannot be had (v unchanged).
+template <class T>
+bool TryResize(std::vector<T>& v, size_t n)
+{
+    try {
+        v.resize(n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+struct stPlanBox {
+    double minX, minY, maxX, maxY;
+};
+
+// Plan box of records [first, last) (last > first) of anything with X and Y.
+template <class P>
+stPlanBox PlanBoxOf(const P* pts, int64_t first, int64_t last)
+{
+    stPlanBox b{pts[first].X, pts[first].Y, pts[first].X, pts[first].Y};
+    for (int64_t i = first + 1; i < last; ++i) {
+        b.minX = std::min(b.minX, pts[i].X);
+        b.maxX = std::max(b.maxX, pts[i].X);
+        b.minY = std::min(b.minY, pts[i].Y);
+        b.maxY = std::max(b.maxY, pts[i].Y);
+    }
+    return b;
+}
+
+struct stFileCloser {
+    FILE* fp;
+    ~stFileCloser()
+    {
+        if (fp) std::fclose(fp);
+    }
+};
+
+bool Exists(const std::string& native, struct stat* st) { return !native.empty() && stat(native.c_str(), st) == 0; }
+
+// Canonical native spelling of a path that may not exist yet: its folder with
+// links and ".." resolved, then its name.
+std::string CanonicalPath(const char* cp932)
+{
+    const std::string native = ResolvePath(cp932);
+    const size_t slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return native;
+    std::string out(real);
+    std::free(real);
+    if (out.empty() || out.back() != '/') out += '/';
+    return out + name;
+}
+
+}   // namespace
+
+// ---- Reference terrain ------------------------------------------------------------
+
+stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
+{
+    *ref = stHeightReference{};
+    stHeightLoadResult result;
+    auto fail = [&](int32_t code, const char* file) {
+        *ref = stHeightReference{};
+        result.code = code;
+        if (file) result.failedPath = file;
+        return result;
+    };
+
+    char rndPath[MAX_PATH];
+    CompanionPath(path, ".rnd", rndPath);
+    stFileCloser rnd{kfopen(rndPath, "rt")};
+    if (!rnd.fp) return fail(HEIGHT_LOAD_OPEN_FAILED, rndPath);
+    const int64_t bytes = StreamBytes(rnd.fp);
+    int64_t capacity = std::max<int64_t>(bytes, 0) / HEIGHT_CALC_RND_POINT_BYTES + HEIGHT_CALC_REF_SLACK;
+    for (int pass = 0;; ++pass) {
+        if (capacity + RND_READ_HEADROOM + 1 > std::numeric_limits<int32_t>::max() ||
+            !TryResize(ref->points, static_cast<size_t>(capacity + RND_READ_HEADROOM + 1)))
+            return fail(HEIGHT_LOAD_NO_MEMORY, nullptr);
+        std::rewind(rnd.fp);
+        stRndReadCount pair;
+        int32_t zone = 0;
+        if (ReadRndText(rnd.fp, &pair, &zone, static_cast<int32_t>(capacity), &ref->points[1])) {
+            ref->pointCount = pair.count;
+            break;
+        }
+        if (pair.linesLeft <= 0 || pass > 0) {
+            result.check.damage = FILE_READ_ERROR;
+            return fail(HEIGHT_LOAD_REFUSED, rndPath);
+        }
+        capacity += pair.linesLeft;
+    }
+    if (ref->pointCount < HEIGHT_CALC_MIN_POINTS) return fail(HEIGHT_LOAD_FEW_POINTS, rndPath);
+    const stPlanBox box = PlanBoxOf(ref->points.data(), 1, int64_t{ref->pointCount} + 1);
+    ref->minX = box.minX;
+    ref->minY = box.minY;
+    ref->maxX = box.maxX;
+    ref->maxY = box.maxY;
+
+    char triPath[MAX_PATH];
+    CompanionPath(path, ".tri", triPath);
+    stFileCloser tri{kfopen(triPath, "rb")};
+    if (!tri.fp) return fail(HEIGHT_LOAD_OPEN_FAILED, triPath);
+    int32_t header[4] = {};
+    // The header's count is held against the file's size before the array is sized.
+    stFileCheck check = ReadTriHeader(tri.fp, header);
+    if (check.Sound()) {
+        const int32_t m = header[TRI_HEADER_COUNT];
+        if (!TryResize(ref->lines, static_cast<size_t>(m) + 8)) return fail(HEIGHT_LOAD_NO_MEMORY, nullptr);
+        check = ReadTriRecords(tri.fp, m, ref->pointCount, &ref->lines[1]);
+        if (check.Sound()) ref->lineCount = m;
+    }
+    if (!check.Sound()) {
+        fail(HEIGHT_LOAD_REFUSED, triPath);
+        result.check = check;
+        return result;
+    }
+    if (ref->lineCount < HEIGHT_CALC_MIN_LINES) return fail(HEIGHT_LOAD_FEW_LINES, triPath);
+    return result;
+}
+
+// ---- Coordinate list ----------------------------------------------------------------
+
+void ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p)
+{
+    std::memset(p, 0, sizeof(*p));
+    length = std::min(length, static_cast<size_t>(HEIGHT_CALC_LINE_BYTES));
+    if (rnd) {
+        CleanName(line, line + std::min(length, static_cast<size_t>(HEIGHT_CALC_NAME_END)), p->name);
+        p->X = ColumnNumber(line, length, HEIGHT_CALC_X_COL, HEIGHT_CALC_X_END);
+        p->Y = ColumnNumber(line, length, HEIGHT_CALC_Y_COL, HEIGHT_CALC_Y_END);
+        p->Z = ColumnNumber(line, length, HEIGHT_CALC_Z_COL, HEIGHT_CALC_Z_END);
+        return;
+    }
+    const char* end = line + length;
+    const char* field = line;
+    for (int k = 0; k < 3 && field <= end; ++k) {
+        const char* comma = static_cast<const char*>(std::memchr(field, ',', static_cast<size_t>(end - field)));
+        const char* stop = comma ? comma : end;
+        if (k == 0) p->X = ParseDoubleSpan(field, stop);
+        if (k == 1) p->Y = ParseDoubleSpan(field, stop);
+        if (k == 2) CleanName(field, stop, p->name);
+        if (!comma) break;
+        field = comma + 1;
+    }
+}
+
+bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out, stFileCheck* check,
+                         const stFileProgress& progress)
+{
+    out->clear();
+    *check = {};
+    CLineReader reader(fp);
+    const char* line;
+    size_t length;
+    int64_t lineNumber = 0;
+    uint64_t done = 0;
+    try {
+        while (reader.Next(&line, &length)) {
+            done += length + 1;
+            if (rnd && ++lineNumber <= RND_HEADER_LINES) continue;
+            stHeightCalcPoint p;
+            ParseHeightCalcLine(line, length, rnd, &p);
+            out->push_back(p);
+            progress.Step(done);
+        }
+    } catch (const std::bad_alloc&) {
+        out->clear();
+        out->shrink_to_fit();
+        check->damage = FILE_BAD_COUNT;
+        return false;
+    }
+    if (reader.Failed() || reader.TooLong()) {
+        out->clear();
+        check->damage = reader.TooLong() ? FILE_LINE_TOO_LONG : FILE_READ_ERROR;
+        check->record = reader.LineNumber();
+        return false;
+    }
+    return true;
+}
+
+bool IsRndPath(const char* path)
+{
+    char ext[_MAX_EXT];
+    _splitpath(path, nullptr, nullptr, nullptr, ext);
+    return strcasecmp(ext, ".rnd") == 0;
+}
+
+bool HeightExtentsOverlap(const stHeightReference& ref, const std::vector<stHeightCalcPoint>& pts)
+{
+    if (pts.empty()) return false;
+    const auto [minX, minY, maxX, maxY] = PlanBoxOf(pts.data(), 0, static_cast<int64_t>(pts.size()));
+    return !(ref.minX > maxX || ref.minY > maxY || minX > ref.maxX || minY > ref.maxY);
+}
+
+// ---- Searching ------------------------------------------------------------------------
+
+std::vector<int32_t> HeightCalcSpatialOrder(const stHeightCalcPoint* pts, int64_t count)
+{
+    std::vector<int32_t> order;
+    if (count <= 0 || count > std::numeric_limits<int32_t>::max()) return order;
+    const auto [minX, minY, maxX, maxY] = PlanBoxOf(pts, 0, count);
+    const double sx = maxX > minX ? (ORDER_SIDE - 1) / (maxX - minX) : 0.0;
+    const double sy = maxY > minY ? (ORDER_SIDE - 1) / (maxY - minY) : 0.0;
+    try {
+        // A counting sort by cell; a coordinate that is no number goes to cell 0.
+        std::vector<int32_t> cell(static_cast<size_t>(count));
+        std::vector<int32_t> start(static_cast<size_t>(ORDER_SIDE) * ORDER_SIDE + 1, 0);
+        for (int64_t i = 0; i < count; ++i) {
+            const double fx = (pts[i].X - minX) * sx, fy = (pts[i].Y - minY) * sy;
+            const int32_t cx = fx >= 0.0 && fx < ORDER_SIDE ? static_cast<int32_t>(fx) : 0;
+            const int32_t cy = fy >= 0.0 && fy < ORDER_SIDE ? static_cast<int32_t>(fy) : 0;
+            cell[static_cast<size_t>(i)] = cx * ORDER_SIDE + cy;
+            ++start[static_cast<size_t>(cell[static_cast<size_t>(i)]) + 1];
+        }
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        order.resize(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i)
+            order[static_cast<size_t>(start[static_cast<size_t>(cell[static_cast<size_t>(i)])]++)] =
+                static_cast<int32_t>(i);
+    } catch (const std::bad_alloc&) {
+        order.clear();
+    }
+    return order;
+}
+
+void HeightCalcSearchBody(const CTriMeshSearch& grid, stHeightCalcPoint* pts, const int32_t* order, int64_t first,
+                          int64_t last, int threads)
+{
+    if (threads <= 0) threads = omp_get_max_threads();
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int64_t k = first; k < last; ++k) {
+        // The list is read out of order: fetch a record well before it is needed.
+        if (order && k + ORDER_PREFETCH < last) __builtin_prefetch(&pts[order[k + ORDER_PREFETCH]], 1);
+        stHeightCalcPoint& p = pts[order ? order[k] : k];
+        double z = p.Z;
+        p.computed = grid.FindZ(p.X, p.Y, &z) > 0 ? 1 : 0;
+        if (p.computed) p.Z = z;
+    }
+}
+
+void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes)
+{
+    const stRndPoint* pts = ref.points.data();
+    const stTriLine* lines = ref.lines.data();
+    const int32_t n = ref.pointCount;
+#pragma omp parallel for schedule(static)
+    for (int32_t j = 1; j <= ref.lineCount; ++j) {
+        const stTriLine& l = lines[j];
+        const int32_t v[3] = {std::abs(l.start), std::abs(l.end), std::abs(l.right)};
+        stTriLineBox& b = boxes[j];
+        if (l.right <= 0 || v[0] > n || v[1] > n || v[2] > n || v[0] == 0 || v[1] == 0) {
+            // No triangle: a box no point lies in.
+            b = {-1.0, -1.0, 1.0, 1.0};
+            continue;
+        }
+        b.xMax = b.xMin = pts[v[0]].X;
+        b.yMax = b.yMin = pts[v[0]].Y;
+        for (int k = 1; k < 3; ++k) {
+            b.xMax = std::max(b.xMax, pts[v[k]].X);
+            b.xMin = std::min(b.xMin, pts[v[k]].X);
+            b.yMax = std::max(b.yMax, pts[v[k]].Y);
+            b.yMin = std::min(b.yMin, pts[v[k]].Y);
+        }
+    }
+}
+
+void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxes, stHeightCalcPoint* pts,
+                          int64_t first, int64_t last)
+{
+    for (int64_t i = first; i < last; ++i) {
+        stHeightCalcPoint& p = pts[i];
+        double z = p.Z;
+        p.computed = TinFindTriangleZ(p.X, p.Y, ref.points.data(), ref.lines.data(), ref.lineCount, &z, boxes) >= 1;
+        if (p.computed) p.Z = z;
+    }
+}
+
+// ---- Output -------------------------------------------------------------------------
+
+std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
+{
+    char name[HEIGHT_CALC_OUT_NAME_BYTES + 1];
+    std::snprintf(name, sizeof(name), "%s          ", p.name);
+    char line[160];
+    if (rnd) {
+        std::snprintf(line, sizeof(line), "%s%14.4f  %14.4f  %10.3f  0  0  0\n", name, p.X, p.Y, p.Z);
+        return line;
+    }
+    std::string field(name);
+    if (field.find_first_of(",\"") != std::string::npos) {
+        std::string quoted = "\"";
+        for (char c : field) {
+            if (c == '"') quoted += '"';
+            quoted += c;
+        }
+        field = quoted + "\"";
+    }
+    std::snprintf(line, sizeof(line), "%.3f,%.3f,%.3f,", p.X, p.Y, p.Z);
+    return line + field + "\n";
+}
+
+bool IsSamePath(const char* a, const char* b)
+{
+    struct stat sa, sb;
+    const bool hasA = Exists(ResolveExistingPath(a), &sa);
+    const bool hasB = Exists(ResolveExistingPath(b), &sb);
+    if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (hasA != hasB) return false;
+    return CanonicalPath(a) == CanonicalPath(b);
+}
+
+// ---- The run --------------------------------------------------------------------------
+
+void CHeightCalcRun::ReleaseReference()
+{
+    m_Ref = stHeightReference{};
+}
+
+bool CHeightCalcRun::LoadReferenceTerrain(const char* path)
+{
+    const stHeightLoadResult r = LoadHeightReference(path, &m_Ref);
+    switch (r.code) {
+    case HEIGHT_LOAD_OK:
+        return true;
+    case HEIGHT_LOAD_NO_MEMORY:
+        ShowCalcNoMemory();
+        break;
+    case HEIGHT_LOAD_OPEN_FAILED:
+        ShowPathMessage(MSG_OPEN_FAILED, r.failedPath.c_str());
+        break;
+    case HEIGHT_LOAD_REFUSED:
+        ShowFileRefused(r.failedPath.c_str(), r.check);
+        break;
+    case HEIGHT_LOAD_FEW_POINTS:
+        ShowPathMessage(MSG_FEW_POINTS, r.failedPath.c_str());
+        break;
+    default:
+        ShowPathMessage(MSG_FEW_LINES, r.failedPath.c_str());
+        break;
+    }
+    return false;
+}
+
+bool CHeightCalcRun::ReadInputPoints(const char* path)
+{
+    m_Input.clear();
+    m_InMinX = m_InMinY = m_InMaxX = m_InMaxY = 0.0;
+    stFileCloser in{kfopen(path, "rt")};
+    if (!in.fp) {
+        ShowPathMessage(MSG_OPEN_FAILED, path);
+        return false;
+    }
+    const int64_t bytes = StreamBytes(in.fp);
+    stFileCheck check;
+    bool read;
+    {
+        CFileProgress progress(BAR_READING, static_cast<uint64_t>(std::max<int64_t>(bytes - 1, 1)));
+        read = ReadHeightCalcInput(in.fp, IsRndPath(path), &m_Input, &check, progress.Progress());
+    }
+    if (!read) {
+        if (check.damage == FILE_BAD_COUNT)
+            ShowCalcNoMemory();
+        else
+            ShowFileRefused(path, check);
+        return false;
+    }
+    if (m_Input.empty()) {
+        ShowPathMessage(MSG_NO_INPUT, path);
+        return false;
+    }
+    const stPlanBox box = PlanBoxOf(m_Input.data(), 0, static_cast<int64_t>(m_Input.size()));
+    m_InMinX = box.minX;
+    m_InMinY = box.minY;
+    m_InMaxX = box.maxX;
+    m_InMaxY = box.maxY;
+    return true;
+}
+
+bool CHeightCalcRun::Search(bool* aborted)
+{
+    const int64_t n = static_cast<int64_t>(m_Input.size());
+    CTriMeshSearch grid;
+    const bool built = grid.BuildGrid(m_Ref.points.data(), m_Ref.pointCount, m_Ref.lines.data(), m_Ref.lineCount) == 0;
+    CProgressBar bar("", BAR_PERCENT, static_cast<uint64_t>(n));
+    SetJdnInfoLines(LoadStringOrEmpty(IDS_Q_TO_ABORT), nullptr);
+    m_Abort = false;
+    std::vector<stTriLineBox> boxes;
+    if (!built) {
+        if (AfxMessageBox(MSG_SLOW_SEARCH, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            m_Abort = true;
+            *aborted = true;
+            return true;
+        }
+        // Without boxes the slow search still works, only slower.
+        if (TryResize(boxes, static_cast<size_t>(m_Ref.lineCount) + 1)) HeightCalcBoxBody(m_Ref, boxes.data());
+    }
+    const std::vector<int32_t> order = built ? HeightCalcSpatialOrder(m_Input.data(), n) : std::vector<int32_t>{};
+    CProgressPacer pace(&bar, JdnInfoWindow());
+    const int64_t block = built ? SEARCH_BLOCK : SEARCH_BLOCK / 64;
+    for (int64_t first = 0; first < n && !m_Abort; first += block) {
+        const int64_t last = std::min(n, first + block);
+        if (built)
+            HeightCalcSearchBody(grid, m_Input.data(), order.empty() ? nullptr : order.data(), first, last, 0);
+        else
+            HeightCalcSlowSearch(m_Ref, boxes.empty() ? nullptr : boxes.data(), m_Input.data(), first, last);
+        // The key is read after every block; the texts move at the pacer's rate.
+        if (pace.AbortKey('Q')) m_Abort = AfxMessageBox(MSG_ABORT_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        if (!pace.Tick(static_cast<uint64_t>(last))) continue;
+        CString percent;
+        percent.Format(" %.2f %%", static_cast<double>(last) * (100.0 / static_cast<double>(n)));
+        bar.m_strMessage = percent;
+        bar.Resize();
+        char counter[THOUSANDS_MAX_BYTES];
+        std::snprintf(counter, sizeof(counter), LoadStringOrEmpty(IDS_POINT_COUNTER), static_cast<long>(last));
+        InsertThousandsSeparators(counter);
+        SetJdnInfoLines(nullptr, counter);
+    }
+    grid.Release();
+    *aborted = m_Abort;
+    return true;
+}
+
+bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
+{
+    const bool rnd = IsRndPath(m_OutputPath);
+    int32_t count = 0;
+    for (const stHeightCalcPoint& p : m_Input)
+        if (p.computed || m_OutputUncomputed) ++count;
+    // Room for the whole append before anything is written, so that a shortage
+    // leaves both the points and the file as they were.
+    if (m_AppendToRandom && count > 0 && EnsureRndRoomFor(count) != 0) {
+        ShowCalcNoMemory();
+        return false;
+    }
+    CSaveSet set;
+    const char* temp = set.Add(m_OutputPath);
+    FILE* fp = temp ? kfopen(temp, "wt") : nullptr;
+    if (!fp) {
+        ShowPathMessage(MSG_OPEN_FAILED, m_OutputPath);
+        return false;
+    }
+    bool written = true;
+    if (rnd)
+        for (int k = 0; k < RND_HEADER_LINES && written; ++k)
+            written = std::fprintf(fp, "%s\n", DOC_ASTERISK_LINE) >= 0;
+    for (const stHeightCalcPoint& p : m_Input) {
+        if (!p.computed && !m_OutputUncomputed) continue;
+        if (std::fputs(FormatHeightCalcLine(p, rnd).c_str(), fp) < 0) written = false;
+    }
+    if (!CloseWrittenStream(fp) || !written || !set.Commit()) {
+        ShowWriteFailed(m_OutputPath);
+        return false;
+    }
+    if (m_AppendToRandom) {
+        for (const stHeightCalcPoint& p : m_Input) {
+            if (!p.computed && !m_OutputUncomputed) continue;
+            stRndPoint& r = g_RndPoints[++g_RndCount];
+            ClearRndPoint(&r);
+            r.X = p.X;
+            r.Y = p.Y;
+            r.Z = p.Z;
+            std::memcpy(r.name, p.name, sizeof(p.name));
+        }
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+        if (count > 0) {
+            g_DataModified = -1;
+            g_RndValid = 1;
+        }
+    }
+    *outputCount = count;
+    return true;
+}
+
+bool CHeightCalcRun::RunHeightCalc(int32_t* outputCount)
+{
+    CDocFileBusy busy;
+    CWnd* window = RunWindow();
+    if (window) window->EnableWindow(FALSE);
+    struct stEnableAgain {
+        CWnd* w;
+        ~stEnableAgain()
+        {
+            if (w) w->EnableWindow(TRUE);
+        }
+    } enableAgain{window};
+    *outputCount = 0;
+
+    SetStatus(STATUS_LOADING_REF);
+    if (!LoadReferenceTerrain(m_ReferencePath)) {
+        SetStatus(STATUS_REF_FAILED);
+        ReleaseReference();
+        return false;
+    }
+    SetStatus("");
+    m_Abort = false;
+    SetStatus(STATUS_LOADING_INPUT);
+    if (!ReadInputPoints(m_CoordinatePath)) return false;
+    SetStatus("");
+
+    if (!HeightExtentsOverlap(m_Ref, m_Input)) {
+        char refName[_MAX_FNAME], refExt[_MAX_EXT], inName[_MAX_FNAME], inExt[_MAX_EXT];
+        _splitpath(m_ReferencePath, nullptr, nullptr, refName, refExt);
+        _splitpath(m_CoordinatePath, nullptr, nullptr, inName, inExt);
+        CString text;
+        text.Format(MSG_DISJOINT, refName, refExt, inName, inExt);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        SetStatus(STATUS_DISJOINT);
+        return false;
+    }
+
+    SetStatus(STATUS_RUNNING);
+    bool aborted = false;
+    bool done;
+    {
+        CJdnInfoScope info(JDN_MAPPING, "");
+        Search(&aborted);
+        done = aborted || WriteAndAppend(outputCount);
+    }
+    if (m_AppendToRandom && g_MainFrame) g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE, 0);
+    if (aborted) {
+        SetStatus(STATUS_ABORTED);
+        return false;
+    }
+    if (!done) return false;
+    CString status;
+    status.Format(STATUS_DONE, *outputCount, static_cast<const char*>(m_OutputPath));
+    FormatWithSeparators(status);
+    SetStatus(status);
+    return true;
+}

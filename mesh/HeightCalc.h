@@ -1,0 +1,184 @@
+#pragma once
+// Heights at listed plan coordinates on a reference terrain: a point file (".rnd")
+// and the TIN file of the same name (".tri") are loaded into arrays of their own
+// (the document's points and TIN stay as they are), a coordinate list is read
+// (".rnd" columns or comma-separated text), every coordinate on the reference TIN
+// gets the TIN's height there, and the list is written as ".rnd" lines or as
+// comma-separated text, optionally also appended to the document's points.
+//
+// The parsing, searching and formatting routines work on their arguments; the
+// run (CHeightCalcRun::RunHeightCalc) alone shows messages and touches globals.
+
+#include "app/DataStore.h"
+#include "app/DocFileFormats.h"
+#include "platform/afx/Afx.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CTriMeshSearch;
+struct stTriLineBox;
+
+// One listed coordinate; 40 bytes, in memory only.
+struct stHeightCalcPoint {
+    double X;                 // northing
+    double Y;                 // easting
+    double Z;                 // the value read (0 for text input) until the TIN height replaces it
+    char name[12];            // at most HEIGHT_CALC_NAME_BYTES bytes, NUL-terminated
+    uint8_t computed;         // 1 when the TIN height was found
+    uint8_t pad[3];
+};
+static_assert(sizeof(stHeightCalcPoint) == 40);
+
+constexpr int HEIGHT_CALC_NAME_BYTES = 11;        // bytes of a name kept on reading
+constexpr int HEIGHT_CALC_OUT_NAME_BYTES = 10;    // bytes of the blank-padded name written
+constexpr int HEIGHT_CALC_LINE_BYTES = 255;       // bytes of an input line read
+constexpr int HEIGHT_CALC_RND_POINT_BYTES = 62;   // assumed bytes a reference point line takes
+constexpr int HEIGHT_CALC_REF_SLACK = 16;         // reference points allowed beyond that estimate
+constexpr int HEIGHT_CALC_MIN_POINTS = 3;
+constexpr int HEIGHT_CALC_MIN_LINES = 3;
+
+// Input ".rnd" columns: the name 0-7, X from 10, Y from 26, Z from 42, each field
+// ending where the next column group begins.
+constexpr int HEIGHT_CALC_NAME_END = 8;
+constexpr int HEIGHT_CALC_X_COL = 10, HEIGHT_CALC_X_END = 24;
+constexpr int HEIGHT_CALC_Y_COL = 26, HEIGHT_CALC_Y_END = 40;
+constexpr int HEIGHT_CALC_Z_COL = 42, HEIGHT_CALC_Z_END = 52;
+
+// ---- Reference terrain ------------------------------------------------------------
+
+// Points and lines are 1-based (record 0 unused); the point array holds an end
+// record after the last point.
+struct stHeightReference {
+    std::vector<stRndPoint> points;
+    int32_t pointCount = 0;
+    std::vector<stTriLine> lines;
+    int32_t lineCount = 0;
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+};
+
+enum eHeightLoad : int32_t {
+    HEIGHT_LOAD_OK = 0,
+    HEIGHT_LOAD_NO_MEMORY,      // an array could not be had
+    HEIGHT_LOAD_OPEN_FAILED,    // failedPath does not open
+    HEIGHT_LOAD_REFUSED,        // failedPath is damaged (check says how)
+    HEIGHT_LOAD_FEW_POINTS,     // fewer than HEIGHT_CALC_MIN_POINTS points
+    HEIGHT_LOAD_FEW_LINES,      // fewer than HEIGHT_CALC_MIN_LINES lines
+};
+
+struct stHeightLoadResult {
+    int32_t code = HEIGHT_LOAD_OK;
+    std::string failedPath;     // the file at fault (CP932)
+    stFileCheck check;          // with HEIGHT_LOAD_REFUSED
+};
+
+// Loads the ".rnd" and ".tri" named like path (any extension, any letter case)
+// into ref; ref is emptied first and stays empty unless everything loaded. The TIN
+// file's line count is checked against its size before any array is sized, and
+// every line against the point count.
+stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref);
+
+// ---- Coordinate list ----------------------------------------------------------------
+
+// One input line (without its end) into p (cleared first); lines longer than
+// HEIGHT_CALC_LINE_BYTES are read as their first bytes. rnd: fixed columns, a
+// missing or blank field reads 0. Text: X, Y, name separated by commas; missing
+// fields are 0 and blank, Z is 0, further fields are ignored. Blanks, double
+// quotes and line feeds leave the name; only its first HEIGHT_CALC_NAME_BYTES stay.
+void ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p);
+
+// Reads every coordinate of an open stream (after the five header lines of an
+// ".rnd"; every line is a coordinate, an empty one at (0, 0)) into out (replaced).
+// progress gets the bytes read. False with check set when the stream cannot be
+// read to its end or a line is longer than the readers allow; out is then empty.
+bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out, stFileCheck* check,
+                         const stFileProgress& progress = {});
+
+// True when the extension of path is ".rnd" in any letter case.
+bool IsRndPath(const char* path);
+
+// True when the plan boxes of reference and list overlap; touching counts.
+bool HeightExtentsOverlap(const stHeightReference& ref, const std::vector<stHeightCalcPoint>& pts);
+
+// ---- Searching ------------------------------------------------------------------------
+
+// The points in an order that walks the plane row by row of small cells (X, then
+// Y), so that neighbouring queries meet the same part of the search grid; an
+// empty order when the memory cannot be had (the search then takes list order).
+std::vector<int32_t> HeightCalcSpatialOrder(const stHeightCalcPoint* pts, int64_t count);
+
+// The points order[first..last) of pts (or pts[first..last) without an order):
+// computed = 1 with the grid's height where the grid finds a triangle (or the
+// border band), else the input Z and computed = 0. Runs on `threads` threads (0:
+// all), static schedule; each point is written by one thread only, and its result
+// depends on nothing but its own coordinates, so neither the order nor the thread
+// count changes the output.
+void HeightCalcSearchBody(const CTriMeshSearch& grid, stHeightCalcPoint* pts, const int32_t* order, int64_t first,
+                          int64_t last, int threads);
+
+// The plan box of each line's right triangle into boxes[1..lineCount] (in parallel).
+void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes);
+
+// The slow search for points [first, last): the first line (in line order) whose
+// box and right triangle hold the point. No border band. boxes may be null.
+void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxes, stHeightCalcPoint* pts,
+                          int64_t first, int64_t last);
+
+// ---- Output -------------------------------------------------------------------------
+
+// The line of one coordinate, with its line end ("\n"; the text stream makes it
+// CR LF). rnd: name padded and cut to 10 bytes, X %14.4f, Y %14.4f, Z %10.3f at
+// columns 10, 26, 42 and the flags "0" at 54, 57, 60. Text: "X,Y,Z,name" with 3
+// decimals and the same padded name; a name holding a comma or a double quote is
+// quoted with its quotes doubled.
+std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd);
+
+// True when a and b name the same file: by device and inode when both exist,
+// else by their canonical folders (links and ".." resolved) and names (any case,
+// as the files are found).
+bool IsSamePath(const char* a, const char* b);
+
+// ---- The run --------------------------------------------------------------------------
+
+// The work data and the run of the heights dialog. The dialog fills the three
+// paths and the two options, calls RunHeightCalc and shows m_StatusText.
+class CHeightCalcRun {
+public:
+    CHeightCalcRun() = default;
+    virtual ~CHeightCalcRun() { ReleaseReference(); }
+
+    void ReleaseReference();
+    // Messages shown here; true when at least 3 points and 3 lines loaded.
+    bool LoadReferenceTerrain(const char* path);
+    // Messages shown here; true when at least one coordinate was read.
+    bool ReadInputPoints(const char* path);
+    // True when the run ended normally (also when nothing was written); the output
+    // file is put in place only then, and an existing one stays as it was
+    // otherwise. outputCount: coordinates written.
+    bool RunHeightCalc(int32_t* outputCount);
+
+    CString m_ReferencePath;
+    CString m_CoordinatePath;
+    CString m_OutputPath;
+    stHeightReference m_Ref;
+    std::vector<stHeightCalcPoint> m_Input;
+    double m_InMinX = 0.0, m_InMinY = 0.0, m_InMaxX = 0.0, m_InMaxY = 0.0;
+    bool m_ReferenceFromFile = true;
+    bool m_OutputUncomputed = false;   // check box 1132
+    bool m_AppendToRandom = false;     // check box 1102
+    std::atomic<bool> m_Abort{false};
+    CString m_StatusText;              // the dialog's status line
+
+protected:
+    // The status line; the dialog also shows it.
+    virtual void SetStatus(const char* text) { m_StatusText = text; }
+    // The dialog window to disable during the run (null: none).
+    virtual CWnd* RunWindow() { return nullptr; }
+
+private:
+    bool Search(bool* aborted);
+    bool WriteAndAppend(int32_t* outputCount);
+};

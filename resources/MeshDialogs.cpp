@@ -1,0 +1,64 @@
+// Dialog templates of the mesh and volume tools: heights at listed coordinates (127)
+// and the volume against a datum level (2118).
+
+#include "resources/ProgramResources.h"
+
+#include "platform/res/Resources.h"
+#include "platform/user/CommCtrl.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+const DialogTemplate kHeightCalc = [] {
+    DialogTemplate t = ModalDialog(127, "任意座標標高計算", 262, 112);
+    t.controls = {
+        Group(IDC_STATIC, " 基準地形データ ").At(4, 4, 254, 28),
+        Edit(1314, ES_READONLY | ES_AUTOHSCROLL).At(10, 15, 220, 12),
+        OwnerDrawButton(1048).At(234, 14, 18, 14),
+        Group(IDC_STATIC, " 任意座標データ ( RNDデータ or X, Y, 点名 順のテキストデータ) ").At(4, 36, 254, 28),
+        Edit(1320, ES_READONLY | ES_AUTOHSCROLL).At(10, 47, 220, 12),
+        OwnerDrawButton(1052).At(234, 46, 18, 14),
+        Check(1102, "現在のランダムデータに追加").At(8, 70, 122, 10),
+        Check(1132, "計算されなかった座標も出力").At(134, 70, 124, 10),
+        OwnerDrawButton(IDOK, "出 力").At(142, 84, 56, 16),
+        OwnerDrawButton(IDCANCEL, "閉じる").At(202, 84, 56, 16),
+        // The reference always comes from a file: the choice lies hidden outside.
+        Radio(1633, "表示データを使用", WS_GROUP | WS_TABSTOP).At(300, 4, 70, 10).Hidden(),
+        Radio(1636, "ファイルを使用").At(300, 16, 70, 10).Hidden(),
+    };
+    return t;
+}();
+
+const DialogTemplate kVolCalc = [] {
+    DialogTemplate t = ToolWindowDialog(2118, "体積計算", 170, 176, WS_VISIBLE);
+    t.controls = {
+        Label(IDC_STATIC, "最低標高").At(8, 8, 40, 9),
+        Control(CtlKind::RightLabel, 1875, "0.00m").At(50, 8, 60, 9),
+        Label(IDC_STATIC, "最高標高").At(8, 20, 40, 9),
+        Control(CtlKind::RightLabel, 1874, "0.00m").At(50, 20, 60, 9),
+        Label(IDC_STATIC, "ＤＬ標高").At(8, 34, 40, 9),
+        Edit(1563, ES_RIGHT | ES_AUTOHSCROLL).At(50, 32, 60, 12),
+        Group(IDC_STATIC, "小数桁数").At(4, 48, 162, 24),
+        Radio(1633, "1 桁", WS_GROUP | WS_TABSTOP).At(10, 58, 40, 10),
+        Radio(1636, "2 桁").At(56, 58, 40, 10),
+        Radio(1637, "3 桁").At(102, 58, 40, 10),
+        Radio(1638, "４桁").At(10, 200, 40, 10).Hidden().Disabled(),
+        Radio(1639, "５桁").At(56, 200, 40, 10).Hidden().Disabled(),
+        Radio(1640, "６桁").At(102, 200, 40, 10).Hidden().Disabled(),
+        Check(1122, "中抜のみ計算").Style(WS_GROUP).At(8, 76, 80, 10),
+        CustomControl(1546, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER).At(4, 90, 134, 52).Hidden(),
+        OwnerDrawButton(1048).At(142, 90, 22, 22).Hidden().Disabled(),
+        DefPush(IDOK, "計算").At(4, 148, 50, 14),
+        Push(1053, "計算リストを出力").At(58, 148, 62, 14),
+        Push(IDCANCEL, "キャンセル").At(124, 148, 42, 14),
+    };
+    return t;
+}();
+
+}   // namespace
+
+void RegisterMeshDialogTemplates()
+{
+    RegisterDialogTemplate(&kHeightCalc);
+    RegisterDialogTemplate(&kVolCalc);
+}

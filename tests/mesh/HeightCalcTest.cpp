@@ -1,0 +1,387 @@
+// Heights at listed coordinates: reading the list, the searches against a scan of
+// every triangle, the output read back, and the run's messages, abort and append.
+
+#include "mesh/HeightCalc.h"
+#include "mesh/HeightCalcDlg.h"
+
+#include "MeshTestSupport.h"
+#include "app/DocFileFormats.h"
+#include "app/StartValues.h"
+#include "frame/MainFrm.h"
+#include "tests/support/Utf8.h"
+#include "tin/TinHeight.h"
+#include "tin/TriMeshSearch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+double RefSurface(double x, double y) { return 100.0 + 0.05 * x - 0.02 * y + 0.001 * x * y; }
+
+// A 9 x 9 grid TIN over X 1000..1080, Y 2000..2080, loaded into the document too
+// (for the scan of every triangle).
+GridTin Reference() { return MakeGridTin(9, 9, 1000.0, 2000.0, 10.0, 10.0, RefSurface); }
+
+void WriteReference(const std::string& base, const GridTin& tin, int32_t countInHeader = -1)
+{
+    char header[512];
+    std::string rnd(header, static_cast<size_t>(FormatRndHeader(0, header)));
+    int32_t k = 0;
+    for (const TinPoint& t : tin.points) {
+        stRndPoint p{};
+        std::snprintf(p.name, sizeof(p.name), "R%d", ++k);
+        p.X = t.x;
+        p.Y = t.y;
+        p.Z = t.z;
+        char line[RND_LINE_BYTES];
+        ASSERT_TRUE(FormatRndLine(&p, line));
+        rnd.append(line, RND_LINE_BYTES);
+    }
+    ASSERT_TRUE(WriteFileBytes(base + ".rnd", rnd));
+    const std::vector<stTriLine> lines = LinesFromTriangles(tin.triangles);
+    const int32_t m = static_cast<int32_t>(lines.size()) - 1;
+    std::string tri;
+    const int32_t head[4] = {0, 0, countInHeader < 0 ? m : countInHeader, 1};
+    tri.append(reinterpret_cast<const char*>(head), sizeof(head));
+    for (int32_t i = 1; i <= m; ++i) tri.append(reinterpret_cast<const char*>(&lines[static_cast<size_t>(i)]), 16);
+    ASSERT_TRUE(WriteFileBytes(base + ".TRI", tri));
+}
+
+stHeightCalcPoint Parse(const std::string& line, bool rnd)
+{
+    stHeightCalcPoint p;
+    ParseHeightCalcLine(line.data(), line.size(), rnd, &p);
+    return p;
+}
+
+class HeightCalcTest : public MeshDocTest {
+protected:
+    void SetUp() override
+    {
+        MeshDocTest::SetUp();
+        tin = Reference();
+        LoadTin(tin.points, tin.triangles);
+        WriteReference(dir.File("ref"), tin);
+        calc.m_ReferencePath = dir.File("ref.rnd").c_str();
+    }
+    // Lines of a text file without their CR LF.
+    std::vector<std::string> Lines(const std::string& path) const
+    {
+        std::vector<std::string> out;
+        const std::string bytes = ReadFileBytes(path);
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const size_t end = bytes.find("\r\n", at);
+            out.push_back(bytes.substr(at, end - at));
+            if (end == std::string::npos) break;
+            at = end + 2;
+        }
+        return out;
+    }
+    bool PostedViewWhole()
+    {
+        MSG msg;
+        bool seen = false;
+        while (PeekMessage(&msg, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            if (LOWORD(msg.wParam) == ID_VIEW_WHOLE) seen = true;
+        return seen;
+    }
+
+    GridTin tin;
+    CHeightCalcRun calc;
+};
+
+}   // namespace
+
+TEST(HeightCalcParse, ColumnsAndFieldsOfInputLines)
+{
+    struct Case {
+        const char* line;
+        bool rnd;
+        double x, y, z;
+        const char* name;
+    } cases[] = {
+        {"P 1            1000.5000       2000.2500      12.345  0  0  0", true, 1000.5, 2000.25, 12.345, "P1"},
+        {"A1             1000.5000       2000.2500", true, 1000.5, 2000.25, 0.0, "A1"},   // ends before Z
+        {"A2             1000.5000 ", true, 1000.5, 0.0, 0.0, "A2"},                      // ends before Y
+        {"100.5,200.25,P 1", false, 100.5, 200.25, 0.0, "P1"},
+        {"100.5", false, 100.5, 0.0, 0.0, ""},
+        {"", false, 0.0, 0.0, 0.0, ""},
+        {"1,2,\"ABCDEFGHIJKLMN\",9", false, 1.0, 2.0, 0.0, "ABCDEFGHIJK"},           // cut to 11 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const stHeightCalcPoint p = Parse(c.line, c.rnd);
+        EXPECT_DOUBLE_EQ(p.X, c.x);
+        EXPECT_DOUBLE_EQ(p.Y, c.y);
+        EXPECT_DOUBLE_EQ(p.Z, c.z);
+        EXPECT_STREQ(p.name, c.name);
+        EXPECT_EQ(p.computed, 0);
+    }
+}
+
+TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
+{
+    stHeightCalcPoint p = Parse("1,2,ABCDEFGHIJKLMN", false);
+    p.X = 1234.5678;
+    p.Y = -98.7654;
+    p.Z = 55.125;
+    const std::string rnd = FormatHeightCalcLine(p, true);
+    ASSERT_EQ(rnd.size(), 62u);   // 61 columns and the line end
+    EXPECT_EQ(rnd.substr(0, 10), "ABCDEFGHIJ");
+    EXPECT_EQ(rnd[54], '0');
+    EXPECT_EQ(rnd[57], '0');
+    EXPECT_EQ(rnd[60], '0');
+    stRndPoint back;
+    ASSERT_TRUE(ParseRndLine(rnd.data(), rnd.size() - 1, &back));
+    EXPECT_DOUBLE_EQ(back.X, 1234.5678);
+    EXPECT_DOUBLE_EQ(back.Y, -98.7654);
+    EXPECT_DOUBLE_EQ(back.Z, 55.125);
+
+    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,ABCDEFGHIJ\n");
+    std::strcpy(p.name, "A,\"B");
+    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,\"A,\"\"B      \"\n");
+}
+
+TEST_F(HeightCalcTest, HeightsEqualAScanOfEveryTriangleAndDoNotDependOnThreads)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> ux(990.0, 1090.0), uy(1990.0, 2090.0);
+    std::vector<stHeightCalcPoint> pts(4000);
+    for (stHeightCalcPoint& p : pts) {
+        p = {};
+        p.X = ux(rng);
+        p.Y = uy(rng);
+        p.Z = -7.0;
+    }
+    pts[0].X = 1080.0 + 0.005;   // just outside the outline, inside the border band
+    pts[0].Y = 2040.0;
+    stHeightReference ref;
+    ASSERT_EQ(LoadHeightReference(dir.File("REF.Rnd").c_str(), &ref).code, HEIGHT_LOAD_OK);
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(ref.points.data(), ref.pointCount, ref.lines.data(), ref.lineCount), 0);
+
+    std::vector<stHeightCalcPoint> one = pts, four = pts, slow = pts;
+    const std::vector<int32_t> order = HeightCalcSpatialOrder(four.data(), static_cast<int64_t>(four.size()));
+    ASSERT_EQ(order.size(), four.size());
+    HeightCalcSearchBody(grid, one.data(), nullptr, 0, static_cast<int64_t>(one.size()), 1);
+    HeightCalcSearchBody(grid, four.data(), order.data(), 0, static_cast<int64_t>(four.size()), 4);
+    ASSERT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(stHeightCalcPoint)), 0);
+    std::vector<stTriLineBox> boxes(static_cast<size_t>(ref.lineCount) + 1);
+    HeightCalcBoxBody(ref, boxes.data());
+    HeightCalcSlowSearch(ref, boxes.data(), slow.data(), 0, static_cast<int64_t>(slow.size()));
+
+    // Only the grid search knows the border band.
+    EXPECT_EQ(one[0].computed, 1);
+    EXPECT_NEAR(one[0].Z, RefSurface(1080.0, 2040.0), 1e-9);
+    EXPECT_EQ(slow[0].computed, 0);
+    EXPECT_EQ(slow[0].Z, -7.0);
+    int inside = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        double z = 0.0;
+        const bool on = BruteForceTinZ(pts[i].X, pts[i].Y, &z);
+        inside += on;
+        ASSERT_EQ(slow[i].computed, on ? 1 : 0) << i;
+        EXPECT_NEAR(slow[i].Z, on ? z : -7.0, 1e-9);
+        // The grid also takes points in the border band (about 1 cm here).
+        const double outside = std::max({1000.0 - pts[i].X, pts[i].X - 1080.0, 2000.0 - pts[i].Y, pts[i].Y - 2080.0});
+        if (!on && outside < 0.011) continue;
+        ASSERT_EQ(one[i].computed, on ? 1 : 0) << i;
+        EXPECT_NEAR(one[i].Z, on ? z : -7.0, 1e-9);
+    }
+    EXPECT_GT(inside, 2000);
+    EXPECT_LT(inside, 3999);
+}
+
+TEST_F(HeightCalcTest, ADamagedReferenceIsRefusedAndLeavesNothingLoaded)
+{
+    const std::string broken = dir.File("broken");
+    WriteReference(broken, tin, 100000);   // more lines than the file holds
+    stHeightReference ref;
+    const stHeightLoadResult r = LoadHeightReference((broken + ".rnd").c_str(), &ref);
+    EXPECT_EQ(r.code, HEIGHT_LOAD_REFUSED);
+    EXPECT_EQ(r.failedPath, broken + ".tri");
+    EXPECT_EQ(ref.pointCount, 0);
+    EXPECT_EQ(ref.lineCount, 0);
+    EXPECT_EQ(LoadHeightReference(dir.File("none.rnd").c_str(), &ref).code, HEIGHT_LOAD_OPEN_FAILED);
+
+    calc.m_ReferencePath = (broken + ".rnd").c_str();
+    int32_t count = -1;
+    EXPECT_FALSE(calc.RunHeightCalc(&count));
+    EXPECT_STREQ(calc.m_StatusText, "基準地形データの読込に失敗しました。");
+    ASSERT_EQ(BoxTexts().size(), 1u);
+}
+
+TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A 1\n1075.5,2010,B2\n5000,2000,FAR\n\n"));
+    calc.m_CoordinatePath = dir.File("in.csv").c_str();
+    struct Case {
+        const char* name;
+        bool uncomputed;
+        bool rnd;
+        int32_t count;
+    } cases[] = {{"out.Rnd", false, true, 2}, {"out.CSV", false, false, 2}, {"all.txt", true, false, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calc.m_OutputPath = dir.File(c.name).c_str();
+        calc.m_OutputUncomputed = c.uncomputed;
+        int32_t count = -1;
+        ASSERT_TRUE(calc.RunHeightCalc(&count));
+        EXPECT_EQ(count, c.count);
+        const std::vector<std::string> lines = Lines(dir.File(c.name));
+        ASSERT_EQ(lines.size(), static_cast<size_t>(c.count + (c.rnd ? 5 : 0)));
+        if (c.rnd) {
+            EXPECT_EQ(lines[0], "********************");
+            stRndPoint p;
+            ASSERT_TRUE(ParseRndLine(lines[5].data(), lines[5].size(), &p));
+            EXPECT_STREQ(p.name, "A1");
+            double z = 0.0;
+            ASSERT_TRUE(BruteForceTinZ(1005, 2005, &z));
+            EXPECT_NEAR(p.Z, z, 0.0005);
+        } else {
+            double z = 0.0;
+            ASSERT_TRUE(BruteForceTinZ(1075.5, 2010, &z));
+            char expect[128];
+            std::snprintf(expect, sizeof(expect), "1075.500,2010.000,%.3f,B2        ", z);
+            EXPECT_EQ(lines[1], expect);
+        }
+        if (c.uncomputed) {
+            EXPECT_EQ(lines[2], "5000.000,2000.000,0.000,FAR       ");
+            EXPECT_EQ(lines[3], "0.000,0.000,0.000,          ");
+        }
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(HeightCalcTest, DisjointExtentsAreReportedAndNothingIsWritten)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("far.csv"), "5000,2000,A\n"));
+    ASSERT_TRUE(WriteFileBytes(dir.File("out.csv"), "kept\n"));
+    calc.m_CoordinatePath = dir.File("far.csv").c_str();
+    calc.m_OutputPath = dir.File("out.csv").c_str();
+    int32_t count = -1;
+    EXPECT_FALSE(calc.RunHeightCalc(&count));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"【基準地形データ】 ref.rnd\n【任意座標データ】 far.csv\n\n"
+                                                      u8"【基準地形データ】上に【任意座標データ】がありません。")});
+    EXPECT_EQ(ReadFileBytes(dir.File("out.csv")), "kept\n");
+}
+
+TEST_F(HeightCalcTest, AbortKeepsTheFileAndThePointsAppendAddsAndZooms)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A\n1010,2010,B\n5000,2000,FAR\n"));
+    ASSERT_TRUE(WriteFileBytes(dir.File("out.csv"), "kept\n"));
+    calc.m_CoordinatePath = dir.File("in.csv").c_str();
+    calc.m_OutputPath = dir.File("out.csv").c_str();
+    calc.m_AppendToRandom = true;
+    const int32_t before = g_RndCount;
+    PostedViewWhole();
+
+    ui.KeyDownAtPoll('Q', 1);
+    ui.AnswerMessageBoxes({IDYES});
+    int32_t count = -1;
+    EXPECT_FALSE(calc.RunHeightCalc(&count));
+    ui.KeyDownAtPoll('Q', INT_MAX);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"中止しますか ?")});
+    EXPECT_STREQ(calc.m_StatusText, "処理は中断されました。");
+    EXPECT_EQ(ReadFileBytes(dir.File("out.csv")), "kept\n");
+    EXPECT_EQ(g_RndCount, before);
+    EXPECT_TRUE(PostedViewWhole());
+
+    g_DataModified = 0;
+    ASSERT_TRUE(calc.RunHeightCalc(&count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(g_RndCount, before + 2);
+    EXPECT_STREQ(g_RndPoints[before + 1].name, "A");
+    double z = 0.0;
+    ASSERT_TRUE(BruteForceTinZ(1010, 2010, &z));
+    EXPECT_NEAR(g_RndPoints[before + 2].Z, z, 1e-9);
+    EXPECT_EQ(g_RndPoints[before + 3].clipCode, RND_END_MARK);
+    EXPECT_EQ(g_DataModified, -1);
+    EXPECT_TRUE(PostedViewWhole());
+    EXPECT_EQ(std::string(calc.m_StatusText), " 2 点 ( " + dir.File("out.csv") + " )");
+}
+
+TEST_F(HeightCalcTest, SamePathSeesThroughLinksDotsAndCase)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("a.rnd"), "x"));
+    ASSERT_EQ(symlink(dir.File("a.rnd").c_str(), dir.File("link.rnd").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0700), 0);
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {dir.File("a.rnd"), dir.File("A.RND"), true},
+        {dir.File("a.rnd"), dir.File("link.rnd"), true},
+        {dir.File("a.rnd"), dir.File("sub/../a.rnd"), true},
+        {dir.File("new.csv"), dir.File("sub/../new.csv"), true},
+        {dir.File("a.rnd"), dir.File("b.rnd"), false},
+        {dir.File("new.csv"), dir.File("sub/new.csv"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSamePath(c.a.c_str(), c.b.c_str()), c.same) << c.a << " " << c.b;
+}
+
+TEST(HeightCalcDialog, OutputExtensionFollowsTheFilterInUse)
+{
+    struct Case {
+        const char* path;
+        DWORD filter;
+        const char* expect;
+    } cases[] = {
+        {"/d/out", 1, "/d/out.RND"}, {"/d/out", 4, "/d/out.RND"}, {"/d/out", 3, "/d/out.CSV"},
+        {"/d/out", 2, "/d/out.TXT"}, {"/d/out", 5, "/d/out.TXT"}, {"/d/out.csv", 1, "/d/out.csv"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(CompleteOutputExtension(c.path, c.filter), c.expect) << c.filter;
+}
+
+TEST_F(HeightCalcTest, DialogEnablesOutputRefusesInputsAndShowsTheResult)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("lone.rnd"), ReadFileBytes(dir.File("ref.rnd"))));
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A\n1010,2010,B\n"));
+    ASSERT_EQ(symlink(dir.File("in.csv").c_str(), dir.File("alias.csv").c_str()), 0);
+    bool ran = false;
+    ui.OnModal(CHightCalcNew::IDD, [&](DialogDriver& d) {
+        ran = true;
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        ui.NextFileDialog({dir.File("lone.rnd")});
+        d.Click(CHightCalcNew::IDC_BROWSE_REFERENCE);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"計算に必要な三角網データがありません。\n( ") +
+                                                      dir.File("lone.TRI") + U8(u8" が必要です。)")});
+        EXPECT_EQ(d.Text(CHightCalcNew::IDC_REFERENCE_PATH), "");
+        ui.NextFileDialog({dir.File("ref.rnd")});
+        d.Click(CHightCalcNew::IDC_BROWSE_REFERENCE);
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        ui.NextFileDialog({dir.File("in.csv")});
+        d.Click(CHightCalcNew::IDC_BROWSE_INPUT);
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+
+        for (const char* same : {"IN.CSV", "alias.csv", "REF.RND"}) {
+            ui.ClearMessageBoxes();
+            ui.NextFileDialog({dir.File(same)});
+            d.Click(IDOK);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"入力ファイルと同じファイルは選択できません。")}) << same;
+        }
+        EXPECT_EQ(ReadFileBytes(dir.File("out.CSV")), "");
+
+        ui.ClearMessageBoxes();
+        ui.NextFileDialogScript([&](FileDialogDriver& f) {
+            f.SelectType(3);
+            f.Accept(dir.File("out"));
+        });
+        d.Click(IDOK);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{" 2 " + U8(u8"点 ( ") + dir.File("out.CSV") +
+                                                      U8(u8" )\n\n 出力されました。")});
+        EXPECT_EQ(Lines(dir.File("out.CSV")).size(), 2u);
+        EXPECT_FALSE(d.IsEnded());
+        d.Click(IDCANCEL);
+    });
+    RunHeightCalcDialog();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(g_HeightCalcDlg, nullptr);
+}
