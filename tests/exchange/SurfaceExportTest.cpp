@@ -149,18 +149,7 @@ protected:
     }
     void ExpectGolden(const std::string& written, const std::string& golden)
     {
-        SCOPED_TRACE(golden);
-        const std::string path = TestDataPath("exchange", ("surface/" + golden).c_str());
-        const std::string actual = ReadFileBytes(written);
-        ASSERT_FALSE(actual.empty());
-        if (std::getenv("TERRAVA_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(WriteFileBytes(path, actual));
-            return;
-        }
-        const std::string expected = ReadFileBytes(path);
-        size_t at = 0;
-        while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-        EXPECT_EQ(actual, expected) << "first difference at byte " << at;
+        ExpectGoldenFile(written, TestDataPath("exchange", ("surface/" + golden).c_str()));
     }
     // A placed background image file of these bytes.
     void PlaceImage(const std::string& name, int32_t width, int32_t height)

@@ -78,3 +78,18 @@ private:
 const auto* const g_privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHomeEnvironment);
 
 } // namespace
+
+void ExpectGoldenFile(const std::string& written, const std::string& goldenPath)
+{
+    SCOPED_TRACE(goldenPath);
+    const std::string actual = ReadFileBytes(written);
+    ASSERT_FALSE(actual.empty());
+    if (std::getenv("TERRAVA_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(WriteFileBytes(goldenPath, actual));
+        return;
+    }
+    const std::string expected = ReadFileBytes(goldenPath);
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    EXPECT_EQ(actual, expected) << "first difference at byte " << at;
+}

@@ -29,3 +29,6 @@ private:
 std::string ReadFileBytes(const std::string& path);
 // Writes bytes to a file, replacing it; false on failure.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+// Expects a written file to equal its golden copy byte for byte, naming the
+// first differing byte; with TERRAVA_UPDATE_GOLDEN set it rewrites the copy.
+void ExpectGoldenFile(const std::string& written, const std::string& goldenPath);
