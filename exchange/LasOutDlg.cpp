@@ -7,6 +7,7 @@
 #include "app/StartValues.h"
 #include "app/WindowHelpers.h"
 #include "exchange/Cloudlink.h"
+#include "exchange/SurfaceExport.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/Path.h"
 #include "ui/FileDialogs.h"
@@ -31,19 +32,11 @@ constexpr char SAVED[] = " に保存されました。";
 constexpr char NOT_SAVED[] = "ファイル '%s' を書き終えられなかったため、削除しました。";
 constexpr char VERSIONS[][4] = {"1.1", "1.2", "1.3", "1.4"};
 
-void SetStatusText(const char* text)
-{
-    if (g_MainFrame && IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd()))
-        g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
-}
-
 } // namespace
 
 void RestoreUiAfterLasExport()
 {
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    if (g_MainFrame) g_MainFrame->EnableWindow(TRUE);
-    SetStatusText("");
+    EndExportProgress();
 }
 
 BEGIN_MESSAGE_MAP(CLasOutDlg, CDialogEx)
@@ -137,7 +130,7 @@ void CLasOutDlg::OnOutput()
         PumpPendingMessages();
     }
     if (header.count == 0) {
-        SetStatusText("");
+        SetExportStatusText("");
         AfxMessageBox(NO_POINTS, MB_OK);
         RestoreUiAfterLasExport();
         return;

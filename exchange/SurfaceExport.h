@@ -120,8 +120,9 @@ private:
     bool m_busy = false;
 };
 
-// Clean-up of a run left by an exception (the run object's destructor does the
-// same): arrow cursor, main frame enabled, status text cleared.
+// Ends an export's busy state (the run object's destructor does it too, and
+// the LAS export after its run): arrow cursor, main frame enabled, status
+// text cleared.
 void EndExportProgress();
 // Shows text in the first pane of the status bar.
 void SetExportStatusText(const char* text);
