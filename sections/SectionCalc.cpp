@@ -32,6 +32,8 @@
 #include <optional>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 constexpr UINT IDS_JODN_RUNNING = 5556;
@@ -317,6 +319,23 @@ double Lagrange(const stQdnSide& side, const int* idx, int count, double s)
 
 // The thread count for a parallel region: at least 1.
 int Threads(int threads) { return threads < 1 ? 1 : threads; }
+
+// Seconds on the monotonic clock.
+double WallNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Seconds since *start, and *start moved to now.
+double Lap(double* start)
+{
+    const double now = WallNow();
+    const double seconds = now - *start;
+    *start = now;
+    return seconds;
+}
 
 // Raises the block's capacity to at least records; false when it cannot grow.
 bool EnsureOdnCapacity(int64_t records)
@@ -605,8 +624,10 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
     if (start == JODN_EMPTY) return out;
     if (start == JODN_NO_BLOCK) return fail();
 
+    double phaseStart = WallNow();
     CTriMeshSearchODN grid;
     const bool haveGrid = useTin && BuildSectionGrid(&grid);
+    out.gridSeconds = Lap(&phaseStart);
     CMeshCellLock meshLock(useMesh ? g_MeshCellsMem : nullptr);
     const stMeshCell* cells = meshLock.Get();
     const int32_t cellCount =
@@ -634,6 +655,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
         }
         SetEstimate(&st[i], g, std::max(left, right) + 1, sampling ? interval : 0.0, QDN_SIDE_POINT_LIMIT);
     }
+    out.countSeconds = Lap(&phaseStart);
 
     int32_t maxPoints = 0;
     if (!SizeBlockForEstimates(st, n, &maxPoints)) return fail();
@@ -777,6 +799,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
     }
     g_ProfilePointCount = 0;
     if (g_JdnCrossCalc == 1) BuildJodnLongitudinalLine(haveGrid ? &grid : nullptr, st, n);
+    out.fillSeconds = Lap(&phaseStart);
     return out;
 }
 
@@ -841,8 +864,10 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
         return out;
     }
 
+    double phaseStart = WallNow();
     CTriMeshSearchODN grid;
     const bool haveGrid = BuildSectionGrid(&grid);
+    out.gridSeconds = Lap(&phaseStart);
     const int T = Threads(threads);
 #pragma omp parallel for num_threads(T) schedule(static)
     for (int32_t i = 1; i <= n; ++i) {
@@ -855,6 +880,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
         st[i].odnPointEstimate = estimate;
         st[i].odnExtraEstimate = (estimate + 2) / ODN_ROWS_PER_RECORD;
     }
+    out.countSeconds = Lap(&phaseStart);
     int64_t extra = 0;
     int32_t maxPoints = 0;
     SumEstimates(st, n, &extra, &maxPoints);
@@ -930,6 +956,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
     g_OdnShownCount = n;
     g_ProfilePointCount = 0;
     if (g_JdnCrossCalc == 1) BuildJodnLongitudinalLine(haveGrid ? &grid : nullptr, st, n);
+    out.fillSeconds = Lap(&phaseStart);
     return out;
 }
 
