@@ -2,7 +2,8 @@
 // 1,000,000-point terrain), 30 m to each side: the crossing sections and the
 // sections following the TIN on 1, 2 and 4 threads, and the search-grid build
 // they each start with. Each calculation reports its grid, counting and fill
-// times, its stations per second after the grid, and the process's peak memory.
+// times (wall and processor), its stations per second after the grid, and the
+// process's peak memory.
 
 #include "BenchTerrain.h"
 
@@ -69,18 +70,24 @@ double PeakMegabytes()
 template <class Run>
 void RunPhases(benchmark::State& state, Run run)
 {
-    double grid = 0.0, count = 0.0, fill = 0.0;
+    double grid = 0.0, count = 0.0, fill = 0.0, countCpu = 0.0, fillCpu = 0.0;
     for (auto _ : state) {
         const stJodnOutcome out = run(static_cast<int>(state.range(0)));
         if (out.failed) return state.SkipWithError("calculation failed");
         grid += out.gridSeconds;
         count += out.countSeconds;
         fill += out.fillSeconds;
+        countCpu += out.countCpuSeconds;
+        fillCpu += out.fillCpuSeconds;
     }
     const auto avg = benchmark::Counter::kAvgIterations;
     state.counters["grid_ms"] = benchmark::Counter(grid * 1000.0, avg);
     state.counters["count_ms"] = benchmark::Counter(count * 1000.0, avg);
     state.counters["fill_ms"] = benchmark::Counter(fill * 1000.0, avg);
+    // Processor time of all threads: on a loaded machine, what the passes cost
+    // apart from waiting for cores (equal at 1 and 4 threads when the work divides).
+    state.counters["count_cpu_ms"] = benchmark::Counter(countCpu * 1000.0, avg);
+    state.counters["fill_cpu_ms"] = benchmark::Counter(fillCpu * 1000.0, avg);
     const double afterGrid = count + fill;
     state.counters["after_grid_stations/s"] =
         afterGrid > 0.0 ? STATIONS * static_cast<double>(state.iterations()) / afterGrid : 0.0;
