@@ -17,8 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -53,19 +51,6 @@ bool Prepare()
     return ready;
 }
 
-// The process's peak resident memory in MB (VmHWM).
-double PeakMegabytes()
-{
-    long kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof(line), f))
-            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
-        std::fclose(f);
-    }
-    return static_cast<double>(kb) / 1024.0;
-}
-
 // Runs one calculation per iteration and reports its phases.
 template <class Run>
 void RunPhases(benchmark::State& state, Run run)
@@ -91,7 +76,7 @@ void RunPhases(benchmark::State& state, Run run)
     const double afterGrid = count + fill;
     state.counters["after_grid_stations/s"] =
         afterGrid > 0.0 ? STATIONS * static_cast<double>(state.iterations()) / afterGrid : 0.0;
-    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["peak_MB"] = static_cast<double>(BenchStatusKiB("VmHWM:")) / 1024.0;
 }
 
 void BM_GridBuild(benchmark::State& state)
