@@ -149,6 +149,7 @@ void SegmentIfVisible(CDC* dc, const stHmapPoint& a, const stHmapPoint& b)
 void DrawAreaFrame(CDC* dc, const CHmapInputPanel& panel)
 {
     if (panel.m_Stage != 0 || !g_RndValid) return;
+    HmapSetupWindowProjection();
     const double* e = panel.m_Extents;
     const double z = (e[2] + e[5]) / 2;
     const stHmapPoint corners[4] = {{e[0], e[1], z}, {e[3], e[1], z}, {e[3], e[4], z}, {e[0], e[4], z}};
@@ -193,6 +194,7 @@ void DrawOutline(CDC* dc, const CHmapInputPanel& panel)
 
 void DrawEdgeMarks(CDC* dc, const CHmapInputPanel& panel)
 {
+    HmapSetupWindowProjection();
     if (panel.m_Stage == 0) {
         DrawPolyline(dc, panel.m_Line1, HMAP_EDGE_LINE_COLOR);
         DrawPolyline(dc, panel.m_Line2, HMAP_EDGE_LINE_COLOR);
@@ -224,12 +226,19 @@ void CellCorners(const stHmapCell& c, double h, double z, stHmapPoint* out)
     out[3] = {c.X + h, c.Y - h, z};
 }
 
-} // namespace
+COLORREF AboveColor(const COLORREF* colors, bool upperEvaluated)
+{
+    return colors[upperEvaluated ? HMAP_CLASS_ABOVE : HMAP_CLASS_OFF_SIDE];
+}
 
-// ---- Shared pieces ---------------------------------------------------------------------------
+COLORREF BelowColor(const COLORREF* colors, bool lowerEvaluated)
+{
+    return colors[lowerEvaluated ? HMAP_CLASS_BELOW : HMAP_CLASS_OFF_SIDE];
+}
 
-std::vector<stHmapLegendBox> HmapLegendBoxes(const COLORREF* colors, double top, double step, COLORREF above,
-                                             COLORREF below)
+// Labels top, top - step, ... on boxes 2-21 and top - 20 step on box 22.
+std::vector<stHmapLegendBox> LegendBoxes(const COLORREF* colors, double top, double step, COLORREF above,
+                                         COLORREF below)
 {
     std::vector<stHmapLegendBox> boxes;
     boxes.push_back({HMAP_LEGEND_TOP, above, ""});
@@ -239,14 +248,26 @@ std::vector<stHmapLegendBox> HmapLegendBoxes(const COLORREF* colors, double top,
     return boxes;
 }
 
-COLORREF HmapAboveColor(const COLORREF* colors, bool upperEvaluated)
+} // namespace
+
+// ---- Shared pieces ---------------------------------------------------------------------------
+
+std::vector<stHmapLegendBox> HmapListLegend(const CHmapListPanel& p)
 {
-    return colors[upperEvaluated ? HMAP_CLASS_ABOVE : HMAP_CLASS_OFF_SIDE];
+    return LegendBoxes(p.m_ClassColors, 100, 10, AboveColor(p.m_ClassColors, p.m_SideA >= 0 && p.m_SideB >= 0),
+                       BelowColor(p.m_ClassColors, p.m_SideA <= 0 && p.m_SideB <= 0));
 }
 
-COLORREF HmapBelowColor(const COLORREF* colors, bool lowerEvaluated)
+std::vector<stHmapLegendBox> HosouLegend(const CHmapHosouPanel& p)
 {
-    return colors[lowerEvaluated ? HMAP_CLASS_BELOW : HMAP_CLASS_OFF_SIDE];
+    return LegendBoxes(p.m_ClassColors, 100, 10, AboveColor(p.m_ClassColors, p.m_Side >= 0),
+                       BelowColor(p.m_ClassColors, p.m_Side <= 0));
+}
+
+std::vector<stHmapLegendBox> SyunLegend(const CHmapSyunPanel& p)
+{
+    return LegendBoxes(p.m_ClassColors, p.m_Range, p.m_Range / 20 * 2, p.m_ClassColors[HMAP_CLASS_ABOVE],
+                       p.m_ClassColors[HMAP_CLASS_BELOW]);
 }
 
 int HmapLegendClass(int width, int x, int y)
@@ -255,14 +276,18 @@ int HmapLegendClass(int width, int x, int y)
     const int classTop = HMAP_LEGEND_TOP + HMAP_LEGEND_BOX_H;   // 45: top of class 19
     const int belowTop = classTop + 20 * HMAP_LEGEND_BOX_H;     // 545
     if (y >= HMAP_LEGEND_TOP && y <= classTop) return HMAP_CLASS_ABOVE;
-    if (y > classTop && y <= belowTop) return 19 - (y - classTop - 1) / HMAP_LEGEND_BOX_H;
+    // A border between two classes belongs to the lower box; 545 still to class 0.
+    if (y > classTop && y < belowTop) return 19 - (y - classTop) / HMAP_LEGEND_BOX_H;
+    if (y == belowTop) return 0;
     if (y > belowTop && y <= belowTop + HMAP_LEGEND_BOX_H) return HMAP_CLASS_BELOW;
     return -1;
 }
 
+void HmapSetupWindowProjection() { SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED); }
+
 int HmapWindowPoint(double X, double Y, double Z, POINT* out)
 {
-    if (g_ViewProj.setupMode != VIEW_MODE_CENTRED) SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
+    if (g_ViewProj.setupMode != VIEW_MODE_CENTRED) HmapSetupWindowProjection();
     const double w[3] = {X, Y, Z};
     int u = 0, v = 0;
     const int code = ProjectPointXY(&g_ViewProj, w, &u, &v);
@@ -276,9 +301,7 @@ void DrawHmapLegend(CDC* dc)
 {
     const CHmapListPanel* p = g_HmapListPanel;
     if (!p || !ResultShown(*p, p->m_Legend)) return;
-    const COLORREF above = HmapAboveColor(p->m_ClassColors, p->m_SideA >= 0 && p->m_SideB >= 0);
-    const COLORREF below = HmapBelowColor(p->m_ClassColors, p->m_SideA <= 0 && p->m_SideB <= 0);
-    DrawLegend(dc, "(%)", HmapLegendBoxes(p->m_ClassColors, 100, 10, above, below));
+    DrawLegend(dc, "(%)", HmapListLegend(*p));
 }
 
 void DrawHmapFigure(CDC* dc)
@@ -320,9 +343,7 @@ void DrawHosouLegend(CDC* dc)
 {
     const CHmapHosouPanel* p = g_HmapHosouPanel;
     if (!p || !ResultShown(*p, p->m_Legend)) return;
-    const COLORREF above = HmapAboveColor(p->m_ClassColors, p->m_Side >= 0);
-    const COLORREF below = HmapBelowColor(p->m_ClassColors, p->m_Side <= 0);
-    DrawLegend(dc, "(%)", HmapLegendBoxes(p->m_ClassColors, 100, 10, above, below));
+    DrawLegend(dc, "(%)", HosouLegend(*p));
 }
 
 void DrawHosouFigure(CDC* dc)
@@ -370,9 +391,7 @@ void DrawSyunLegend(CDC* dc)
 {
     const CHmapSyunPanel* p = g_HmapSyunPanel;
     if (!p || !ResultShown(*p, p->m_Legend)) return;
-    const double step = p->m_Range / 20 * 2;
-    DrawLegend(dc, "(cm)", HmapLegendBoxes(p->m_ClassColors, p->m_Range, step, p->m_ClassColors[HMAP_CLASS_ABOVE],
-                                           p->m_ClassColors[HMAP_CLASS_BELOW]));
+    DrawLegend(dc, "(cm)", SyunLegend(*p));
 }
 
 void DrawSyunFigure(CDC* dc)
@@ -427,6 +446,7 @@ bool PmitudoLabelTest(const CHmapPmitudoPanel& panel)
 {
     if (panel.m_Cells.empty()) return false;
     if (panel.m_Cells.size() == 1) return true;
+    HmapSetupWindowProjection();
     POINT a, b;
     HmapWindowPoint(panel.m_Cells[0].X, panel.m_Cells[0].Y, 0, &a);
     HmapWindowPoint(panel.m_Cells[1].X, panel.m_Cells[1].Y, 0, &b);
@@ -495,6 +515,7 @@ void DrawPmitudoCellValues(CDC* dc)
 {
     const CHmapPmitudoPanel* p = g_HmapPmitudoPanel;
     if (!p || p->m_Cells.empty() || !PmitudoLabelTest(*p)) return;
+    HmapSetupWindowProjection();
     const COLORREF oldColor = dc->SetTextColor(VALUE_TEXT_COLOR);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextAlign(TA_CENTER);
@@ -520,6 +541,7 @@ void DrawPmitudoPanel(CDC* dc)
     CBrush* oldBrush = dc->SelectObject(&brushBlue);
     const double zc = (p->m_LowZ + p->m_HighZ) / 2;
     const bool labels = PmitudoLabelTest(*p);
+    HmapSetupWindowProjection();
     const double h = p->m_GridWidth / 2;
     for (const stHmapCell& c : p->m_Cells) {
         stHmapPoint corner[4];

@@ -173,17 +173,18 @@ struct stHmapLegendBox {
     COLORREF color;
     std::string label;
 };
-// The 22 boxes for the upper bound `top` and the class step (labels top,
-// top - step, ... on boxes 2-21 and top - 20 step on box 22) and the two end
-// colours.
-std::vector<stHmapLegendBox> HmapLegendBoxes(const COLORREF* colors, double top, double step, COLORREF above,
-                                             COLORREF below);
-// Colours of the end boxes for the evaluated sides (list and paving legends).
-COLORREF HmapAboveColor(const COLORREF* colors, bool upperEvaluated);
-COLORREF HmapBelowColor(const COLORREF* colors, bool lowerEvaluated);
+// The 22 legend boxes of each family: labels from the upper bound down by
+// the class step, the end boxes by the evaluated sides.
+std::vector<stHmapLegendBox> HmapListLegend(const CHmapListPanel& panel);
+std::vector<stHmapLegendBox> HosouLegend(const CHmapHosouPanel& panel);
+std::vector<stHmapLegendBox> SyunLegend(const CHmapSyunPanel& panel);
 // The legend class under (x, y) of a view `width` wide, or -1.
 int HmapLegendClass(int width, int x, int y);
-// Window point of a world point by the overlay set-up; its outcode.
+// The overlay set-up of g_ViewProj (centred), made afresh: the view may have
+// moved since the last set-up of that kind.
+void HmapSetupWindowProjection();
+// Window point of a world point by the overlay set-up (made first when the
+// last set-up was of another kind); its outcode.
 int HmapWindowPoint(double X, double Y, double Z, POINT* out);
 
 // ---- List heat map ---------------------------------------------------------------------------

@@ -199,6 +199,7 @@ void CEModeHmapBase::DrawInputPolyline(CDC* dc) const
 {
     if (m_Input.empty()) return;
     const bool in3D = g_View3D != 0;
+    HmapSetupWindowProjection();
     if (m_Input.size() == 1) {
         POINT at;
         if (!InputPixel(m_Input[0], in3D, &at)) return;
@@ -259,6 +260,7 @@ void CEModeHmapInput::AddPointPlan(CPoint point, double snapX, double snapY, boo
 {
     CHmapInputPanel* panel = Panel();
     if (!panel) return;
+    HmapSetupWindowProjection();
     if (!m_Input.empty()) {
         POINT last;
         InputPixel(m_Input.back(), false, &last);
@@ -285,6 +287,7 @@ void CEModeHmapInput::AddPointPlan(CPoint point, double snapX, double snapY, boo
 void CEModeHmapInput::AddPoint3D(CPoint point, double snapX, double snapY, bool snapped)
 {
     if (!Panel()) return;
+    HmapSetupWindowProjection();
     if (!m_Input.empty()) {
         POINT last;
         if (InputPixel(m_Input.back(), true, &last) && std::abs(point.x - last.x) <= HMAP_STEP_BACK_PIXELS &&
