@@ -384,3 +384,37 @@ TEST_F(HeatMapTest, PointInputStepsBackNearTheLastPointAndTakesTinHeights)
     EXPECT_EQ(mode.InputLine().size(), 2u);
     FreeTin(&panel.m_Tin);
 }
+
+TEST_F(HeatMapTest, OverlayTakesTheListBackAndDrawsThePanelOnlyWhileItsWindowIsEnabled)
+{
+    CHmapListPanel panel;
+    panel.m_InputKind = 1;
+    panel.m_Line1 = {{0, -10, 0}, {0, 10, 0}};   // (300, 300) - (500, 300)
+    panel.m_Line3 = {{5, -10, 0}, {5, 10, 0}};   // (300, 250) - (500, 250)
+    panel.m_Refresh = 1;
+    g_HmapListPanel = &panel;
+    CEModeHmapList mode;
+    mode.DrawOverlay(dc);   // no window yet: the input line only
+    EXPECT_EQ(panel.m_Refresh, 0);
+    EXPECT_EQ(mode.InputLine().size(), 2u);
+    EXPECT_EQ(At(350, 300), COLORREF(0x00FFF500));
+    EXPECT_EQ(At(350, 250), WHITE);
+
+    ASSERT_TRUE(panel.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    Clear();
+    mode.DrawOverlay(dc);
+    EXPECT_EQ(At(350, 250), HMAP_RED_LINE_COLOR);
+    panel.EnableWindow(FALSE);
+    panel.m_Stage = 1;   // the result stage hides the input line
+    Clear();
+    mode.DrawOverlay(dc);
+    EXPECT_EQ(At(350, 250), WHITE);
+    EXPECT_EQ(At(350, 300), WHITE);
+    panel.DestroyWindow();
+
+    // In the 3D view a click needs a snap or a random point nearby.
+    g_View3D = 1;
+    mode.OnLButtonUp(0, CPoint(100, 100));
+    EXPECT_EQ(panel.m_Line1.size(), 2u);
+    g_View3D = 0;
+}
