@@ -35,6 +35,13 @@ constexpr size_t INPUT_RESERVE = 2000;
 
 bool Shown(const CHmapPanel& panel) { return panel.m_Result && panel.m_Stage && panel.m_Legend; }
 
+// Whether the panel still exists after a modal loop (its window may close meanwhile).
+bool IsLivePanel(const CHmapPanel* panel)
+{
+    return panel && (panel == g_HmapListPanel || panel == g_HmapHosouPanel || panel == g_HmapSyunPanel ||
+                     panel == g_HmapPmitudoPanel);
+}
+
 bool Enabled(const CHmapPanel& panel) { return panel.m_hWnd && panel.IsWindowEnabled(); }
 
 // 0x00RRGGBB of a COLORREF.
@@ -174,7 +181,7 @@ void CEModeHmapBase::LegendClick(CHmapPanel* panel, CPoint point)
     const int cls = HmapLegendClass(g_ViewWidth, point.x, point.y);
     if (cls < 0) return;
     CColorDialog dialog(panel->m_ClassColors[cls], CC_FULLOPEN);
-    if (dialog.DoModal() != IDOK) return;
+    if (dialog.DoModal() != IDOK || !IsLivePanel(panel)) return;
     const COLORREF colour = dialog.GetColor();
     g_ElevColorParams.StripeColors[cls] = PixelOf(colour);
     panel->m_ClassColors[cls] = colour;
@@ -431,7 +438,8 @@ void CEModeHmapList::DeleteSegmentNear(double X, double Y, CPoint click, bool in
     }
     m_Input = {panel->m_SegStarts[found], panel->m_SegEnds[found]};
     RedrawMainView();
-    if (AfxMessageBox("よろしいですか？", MB_YESNO) == IDYES) {
+    const bool yes = AfxMessageBox("よろしいですか？", MB_YESNO) == IDYES;
+    if (yes && IsLivePanel(panel) && found < panel->m_SegStarts.size() && found < panel->m_SegEnds.size()) {
         panel->m_SegStarts.erase(panel->m_SegStarts.begin() + static_cast<std::ptrdiff_t>(found));
         panel->m_SegEnds.erase(panel->m_SegEnds.begin() + static_cast<std::ptrdiff_t>(found));
     }
