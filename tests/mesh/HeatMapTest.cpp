@@ -418,3 +418,55 @@ TEST_F(HeatMapTest, OverlayTakesTheListBackAndDrawsThePanelOnlyWhileItsWindowIsE
     EXPECT_EQ(panel.m_Line1.size(), 2u);
     g_View3D = 0;
 }
+
+TEST_F(HeatMapTest, PavingBackBufferDrawsPointsWhileRandomPointsExistAndTheDesignTinInEveryStage)
+{
+    CHmapHosouPanel panel;
+    panel.m_ShowPoints = panel.m_ShowDesignTin = 1;
+    panel.m_Stage = 1;   // the panel's own TIN only with the TIN-in-result switch
+    MakeTin(&panel.m_Tin, {{5, -10, 0}, {5, 10, 0}}, {{1, 2, 0}});            // y 250
+    MakeTin(&panel.m_DesignTin, {{-5, -10, 0}, {-5, 10, 0}}, {{1, 2, 0}});    // y 350
+    stHmapTin measured;
+    MakeTin(&measured, {{0, 0, 1}, {1, 0, INF}, {0, -40.1, 1}}, {});   // (400, 300), no data, x = -1
+    panel.m_Measured = measured.points;
+    panel.m_MeasuredCount = 3;
+    g_HmapHosouPanel = &panel;
+    CEModeHmapList_hosou mode;
+    mode.DrawBackBuffer();
+    EXPECT_EQ(Frame(400, 300), 0u) << "no random points in the document";
+    g_RndCount = 1;
+    mode.DrawBackBuffer();
+    EXPECT_EQ(Frame(400, 300), HMAP_POINT_PIXEL);
+    EXPECT_EQ(Frame(400, 290), 0u);
+    EXPECT_EQ(Frame(0, 300), 0u);
+    EXPECT_EQ(Frame(400, 350), HMAP_DESIGN_TIN_PIXEL);
+    EXPECT_EQ(Frame(400, 250), 0u);
+    g_RndCount = 0;
+    FreeTin(&panel.m_Tin);
+    FreeTin(&panel.m_DesignTin);
+    FreeTin(&measured);
+}
+
+TEST_F(HeatMapTest, DensityBackBufferDrawsGridOutlinesAndListedTriangles)
+{
+    ResetDocumentArrays(100, 100, 10);
+    LoadTestPoints({{-10, -10, 0, "1"}, {-10, 10, 0, "2"}, {-20, 0, 0, "3"}});
+    g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};   // side 1-2 at y 400 from x 300 to 500
+    g_TriLineCount = 1;
+    CHmapPmitudoPanel panel;
+    panel.m_GridWidth = 6;
+    panel.m_Cells = {{0, 0, 3}};   // outline from (370, 270) to (430, 330)
+    panel.m_Listed = {1};
+    panel.m_ListedCount = 1;
+    panel.m_ListedLineCount = 1;
+    g_HmapPmitudoPanel = &panel;
+    CEModeHmapList_pmitudo mode;
+    mode.DrawBackBuffer();
+    EXPECT_EQ(Frame(400, 270), HMAP_GRID_PIXEL);
+    EXPECT_EQ(Frame(350, 400), HMAP_TRIANGLE_PIXEL);
+    panel.m_DisplayKind = 1;
+    Clear();
+    mode.DrawBackBuffer();
+    EXPECT_NE(Frame(400, 270), HMAP_GRID_PIXEL) << "the filled evaluation has no grid outlines";
+    EXPECT_EQ(panel.m_ListedCount, 1);
+}
