@@ -250,7 +250,7 @@ std::vector<stHmapLegendBox> LegendBoxes(const COLORREF* colors, double top, dou
 
 } // namespace
 
-// ---- Shared pieces ---------------------------------------------------------------------------
+// ---- Shared rules ----------------------------------------------------------------------------
 
 std::vector<stHmapLegendBox> HmapListLegend(const CHmapListPanel& p)
 {

@@ -166,7 +166,7 @@ extern CHmapHosouPanel* g_HmapHosouPanel;
 extern CHmapSyunPanel* g_HmapSyunPanel;
 extern CHmapPmitudoPanel* g_HmapPmitudoPanel;
 
-// ---- Shared pieces ---------------------------------------------------------------------------
+// ---- Shared rules ----------------------------------------------------------------------------
 // One box of the legend column: its top, fill and label ("" for none).
 struct stHmapLegendBox {
     int top;
