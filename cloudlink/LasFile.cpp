@@ -174,12 +174,18 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
     static const std::vector<uint16_t> ITEMS[] = {{LAZ_ITEM_POINT10},
                                                   {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11},
                                                   {LAZ_ITEM_POINT10, LAZ_ITEM_RGB12},
-                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11, LAZ_ITEM_RGB12}};
-    if (m_format > 3) return Fail("LAZ point format not supported");
+                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11, LAZ_ITEM_RGB12},
+                                                  {},
+                                                  {},
+                                                  {LAZ_ITEM_POINT14},
+                                                  {LAZ_ITEM_POINT14, LAZ_ITEM_RGB14},
+                                                  {LAZ_ITEM_POINT14, LAZ_ITEM_RGBNIR14}};
+    if (m_format == 4 || m_format == 5 || m_format > 8) return Fail("LAZ point format not supported");
     const std::vector<uint16_t>& want = ITEMS[m_format];
+    const uint16_t extra = m_format >= 6 ? LAZ_ITEM_BYTE14 : LAZ_ITEM_BYTE;
     const std::vector<stLazItem>& items = laz->layout.items;
     for (size_t i = 0; i < items.size(); ++i)
-        if (i < want.size() ? items[i].type != want[i] : items[i].type != LAZ_ITEM_BYTE)
+        if (i < want.size() ? items[i].type != want[i] : items[i].type != extra)
             return Fail("LAZ items do not match the point format");
     if (items.size() < want.size() || laz->layout.recordBytes != m_recordBytes)
         return Fail("LAZ items do not match the point format");
@@ -354,6 +360,20 @@ size_t CLasReader::Next(stLasPointRecord* out, size_t max)
     return n;
 }
 
+size_t CLasReader::NextRecords(unsigned char* out, size_t max)
+{
+    if (!m_fp) return 0;
+    size_t n = 0;
+    while (n < max) {
+        if (m_chunkAt == m_chunkRecords && !Refill()) break;
+        const size_t take = std::min(max - n, m_chunkRecords - m_chunkAt);
+        std::memcpy(out + n * m_recordBytes, m_chunk.data() + m_chunkAt * m_recordBytes, take * m_recordBytes);
+        m_chunkAt += take;
+        n += take;
+    }
+    return n;
+}
+
 // ---- Writing ---------------------------------------------------------------------
 
 CLasWriter::~CLasWriter()
@@ -421,7 +441,6 @@ bool CLasWriter::Header(const stLasHeaderInfo& h)
         m_max[a] = std::numeric_limits<int32_t>::min();
     }
     if (m_lazOut) {
-        if (m_format > 3) return Fail("compressed LAS 1.4 files are not written yet");
         m_layout = LazLayoutForFormat(m_format);
         m_vlrBytes = VLR_HEADER_BYTES + LazLayoutPayload(m_layout).size();
     }

@@ -18,6 +18,10 @@ enum eLazItem : uint16_t {
     LAZ_ITEM_POINT10 = 6,
     LAZ_ITEM_GPSTIME11 = 7,
     LAZ_ITEM_RGB12 = 8,
+    LAZ_ITEM_POINT14 = 10,
+    LAZ_ITEM_RGB14 = 11,
+    LAZ_ITEM_RGBNIR14 = 12,
+    LAZ_ITEM_BYTE14 = 14,
 };
 
 struct stLazItem {
@@ -25,7 +29,7 @@ struct stLazItem {
 };
 
 struct stLazLayout {
-    uint16_t compressor = 0;   // 2: point-wise chunks
+    uint16_t compressor = 0;   // 2: point-wise chunks, 3: layered chunks
     uint32_t chunkPoints = 0;   // 0xFFFFFFFF: chunks of varying size
     std::vector<stLazItem> items;
     size_t recordBytes = 0;   // the sum of the item sizes
@@ -34,6 +38,7 @@ struct stLazLayout {
 constexpr char LAZ_VLR_USER[] = "laszip encoded";
 constexpr uint16_t LAZ_VLR_RECORD = 22204;
 constexpr uint32_t LAZ_VARIABLE_CHUNKS = 0xFFFFFFFFu;
+constexpr uint16_t LAZ_POINTWISE = 2, LAZ_LAYERED = 3;
 
 // The compression record's payload; false with why when it describes a layout
 // this decoder does not read.

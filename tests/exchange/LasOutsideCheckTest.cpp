@@ -151,18 +151,17 @@ TEST_F(LasOutsideTest, FilesWeWriteReadTheSameOutsideWithXAsTheEasting)
     names[3] = "#000000A";
     SetPoints(names);
     // Versions 1.1 (format 1), 1.2 and 1.3 (format 3) and 1.4 (format 7), and
-    // the compressed forms of 1.1 to 1.3; the default loader takes files up to
-    // 1.3 only, the short reader no compressed ones.
+    // their compressed forms; the default loader takes files up to 1.3 only,
+    // the short reader no compressed ones.
     std::vector<Job> jobs;
     for (int index = 0; index < 4; ++index) {
         g_LasOutVersionIndex = index;
         for (const char* ext : {".las", ".laz"}) {
             const bool laz = ext == std::string(".laz");
-            if (laz && index == LAS_OUT_VERSION_14) continue;
             const std::string path = dir.File("ours" + std::to_string(index) + ext);
             ASSERT_EQ(WriteLasPoints(path.c_str(), LasOutHeader(nullptr), nullptr), LAS_OUT_DONE);
             for (const char* reader : {"rs", "plain", "perf"})
-                if ((index < 3 || reader != std::string("perf")) && (!laz || reader != std::string("plain")))
+                if ((index < LAS_OUT_VERSION_14 || reader != std::string("perf")) && (!laz || reader != std::string("plain")))
                     jobs.push_back({reader, path});
         }
     }
