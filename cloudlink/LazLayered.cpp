@@ -250,7 +250,7 @@ public:
             c = m_channels[to].get();
             c->last.channel = to;
         }
-        channel = m_current;
+        channel = ItemChannel(changed);
         stPoint14& last = c->last;
         const bool timeChange = changed & 16;
         const uint32_t lastR = last.ret;
@@ -324,7 +324,7 @@ public:
             m_current = p.channel;
             c = m_channels[m_current].get();
         }
-        channel = m_current;
+        channel = ItemChannel(changed);
         stPoint14& last = c->last;
         if (changed & 4) enc.Symbol(Lazy(c->returns[lastN], 16), n);
         if ((changed & 3) == 3) {
@@ -379,6 +379,10 @@ private:
     {
         return (p.ret == 1 ? 1 : 0) + (p.ret >= p.returns ? 2 : 0) + (p.timeChanged ? 4 : 0);
     }
+    // The channel the other items of the point follow: the point's channel at
+    // the start of a chunk and where it changes, channel 0 at every other point.
+    // This is how files of this item version are written, so it is kept.
+    uint32_t ItemChannel(uint32_t changed) const { return changed & 64 ? m_current : 0; }
     // Single (3), first (2), last (1) or middle (0) return of this point.
     static uint32_t CurrentReturnContext(uint32_t n, uint32_t r) { return (r == 1 ? 2 : 0) + (r >= n ? 1 : 0); }
 
