@@ -49,6 +49,7 @@ private:
         std::deque<stDecodedChunk> ready;
     };
     bool Fail(const std::string& why);
+    bool ExtendedRecordsFit(uint64_t at, uint32_t count, uint64_t pointOffset, uint64_t size);
     bool Refill();
     bool OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size, uint64_t count);
     bool RefillLaz();

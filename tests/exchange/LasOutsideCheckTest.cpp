@@ -258,12 +258,16 @@ TEST_F(LasTest, DamagedCompressedFilesAreRefusedWhole)
     const std::filesystem::path samples = LAS_SAMPLE_DIR;
     if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no sample folder " << samples;
     SetPoints({"A", "B"});
-    for (const char* name : {"simple.laz", "autzen_trim.laz"}) {
+    for (const char* name : {"simple.laz", "autzen_trim.laz", "1_4_w_evlr.laz"}) {
         const std::string bytes = ReadFileBytes((samples / name).string());
         ASSERT_GT(bytes.size(), 4000u);
         uint32_t dataAt = 0;   // the chunk table's place, then the first chunk
         std::memcpy(&dataAt, &bytes[96], 4);
-        const size_t coded = dataAt + 8 + 34;   // after the plain first point of format 3
+        uint16_t record = 0;
+        std::memcpy(&record, &bytes[105], 2);
+        // After the plain first point (and, in layered chunks, the point count
+        // and the nine byte counts of the point's layers).
+        const size_t coded = dataAt + 8 + record + ((bytes[104] & 0x3F) >= 6 ? 40 : 0);
         std::vector<std::pair<std::string, std::string>> copies;
         for (size_t keep : {size_t{100}, size_t{dataAt} + 4, bytes.size() / 2, bytes.size() - 9})
             copies.emplace_back("cut at " + std::to_string(keep), bytes.substr(0, keep));

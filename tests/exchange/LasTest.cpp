@@ -60,6 +60,10 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
 {
     std::string compressed = LasBytes(2, 3, {{1, 2, 3}});
     compressed[104] = static_cast<char>(3 | 0x80);
+    // Version 1.4 with an extended record after the points that the file lacks.
+    std::string cut = LasBytes(4, 6, {{1, 2, 3}});
+    PutAt<uint64_t>(cut, 235, cut.size());
+    PutAt<uint32_t>(cut, 243, 1);
     struct Case {
         const char* what;
         std::string name, bytes;
@@ -70,6 +74,7 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         {"compressed data", "packed.las", compressed, "packed.las"},
         {"compressed without its compression record", "cloud.laz", compressed, "cloud.laz"},
         {"no such file", "", "", "missing.las"},
+        {"extended records cut off", "cut.las", cut, "cut.las"},
     };
     SetPoints({"A"});
     for (const Case& c : cases) {
