@@ -1,6 +1,6 @@
-// The LAZ decoder: a range coder over 32-bit intervals with adaptive symbol and
-// bit models, corrections coded by their bit length and then their bits, and
-// the item decoders that predict each field from the points before it.
+// LAZ in point-wise chunks: the item coders of point formats 0 to 3 that
+// predict each field from the point before, the compression record and the
+// chunk table (the coding parts are in LazCoder.h).
 
 #include "cloudlink/LazCodec.h"
 #include "cloudlink/LazCoder.h"

@@ -1,9 +1,9 @@
 #pragma once
-// Compressed LAS point data (LAZ): the arithmetic coder with its adaptive
-// models, the integer corrector coding, and the per-item decoders of point
-// formats 0 to 3 (point, GPS time, colour and extra bytes, version 2 of each)
-// in point-wise chunks, both ways. A chunk starts with its first point stored plainly;
-// every following point is coded against the points before it.
+// Compressed LAS point data (LAZ), both ways: point formats 0 to 3 in
+// point-wise chunks (point, GPS time, colour and extra bytes, version 2 of
+// each) and formats 6 to 8 in layered chunks (version 3 items, LazLayered.cpp).
+// A chunk starts with its first point stored plainly; every following point is
+// coded against the points before it.
 
 #include <cstddef>
 #include <cstdint>
