@@ -148,127 +148,20 @@ private:
     CIntegerCoder m_icIntensity{16, 4}, m_icSource{16, 1}, m_icDx{32, 2}, m_icDy{32, 22}, m_icZ{32, 20};
 };
 
-// The GPS time: up to four interleaved sequences, each predicted from its last
-// time and the last difference (a multiple of it, or a new difference).
-class CGpsTimeCoder : public CItemCoder {
+// The GPS time of point formats 1 and 3.
+class CGpsTime11Coder : public CItemCoder {
 public:
-    void Start(const unsigned char* first) override { m_time[0] = Get<int64_t>(first); }
+    void Start(const unsigned char* first) override { m_coder.Begin(Get<uint64_t>(first)); }
     void Next(CArithDecoder& dec, unsigned char* item) override
     {
-        Read(dec, 0);
-        std::memcpy(item, &m_time[m_lastSeq], 8);
+        m_coder.Read(dec);
+        const uint64_t t = m_coder.Last();
+        std::memcpy(item, &t, 8);
     }
-
-    // Each time is coded as unchanged, as a 32-bit difference from the last
-    // time of its sequence, or whole; the decoder follows every such choice.
-    void Write(CArithEncoder& enc, const unsigned char* item) override
-    {
-        const int64_t t = Get<int64_t>(item);
-        const uint32_t seq = m_lastSeq;
-        const int64_t d = static_cast<int64_t>(static_cast<uint64_t>(t) - static_cast<uint64_t>(m_time[seq]));
-        const bool fits = d >= INT32_MIN && d <= INT32_MAX;
-        const bool zeroDiff = m_diff[seq] == 0;
-        if (d == 0) {
-            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, zeroDiff ? 0 : MULTI_UNCHANGED);
-        } else if (fits) {
-            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, 1);
-            m_ic.Encode(enc, zeroDiff ? 0 : m_diff[seq], static_cast<int32_t>(d), zeroDiff ? 0 : 1);
-            if (zeroDiff) m_diff[seq] = static_cast<int32_t>(d);
-            m_time[seq] = t;
-            m_extreme[seq] = 0;
-        } else {
-            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, zeroDiff ? 2 : MULTI_CODE_FULL);
-            m_nextSeq = (m_nextSeq + 1) & 3;
-            m_ic.Encode(enc, static_cast<int32_t>(static_cast<uint64_t>(m_time[seq]) >> 32),
-                        static_cast<int32_t>(static_cast<uint64_t>(t) >> 32), 8);
-            enc.Int(static_cast<uint32_t>(t));
-            m_time[m_nextSeq] = t;
-            m_lastSeq = m_nextSeq;
-            m_diff[m_lastSeq] = 0;
-            m_extreme[m_lastSeq] = 0;
-        }
-    }
+    void Write(CArithEncoder& enc, const unsigned char* item) override { m_coder.Write(enc, Get<uint64_t>(item)); }
 
 private:
-    static constexpr int32_t MULTI = 500, MULTI_MINUS = -10, MULTI_UNCHANGED = MULTI - MULTI_MINUS + 1,
-                             MULTI_CODE_FULL = MULTI - MULTI_MINUS + 2, MULTI_TOTAL = MULTI - MULTI_MINUS + 6;
-
-    void Full(CArithDecoder& dec)
-    {
-        m_nextSeq = (m_nextSeq + 1) & 3;
-        const uint32_t high = static_cast<uint32_t>(
-            m_ic.Decode(dec, static_cast<int32_t>(static_cast<uint64_t>(m_time[m_lastSeq]) >> 32), 8));
-        const uint32_t low = dec.Int();
-        m_time[m_nextSeq] = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-        m_lastSeq = m_nextSeq;
-        m_diff[m_lastSeq] = 0;
-        m_extreme[m_lastSeq] = 0;
-    }
-    void Extreme(int32_t diff)
-    {
-        if (++m_extreme[m_lastSeq] > 3) {
-            m_diff[m_lastSeq] = diff;
-            m_extreme[m_lastSeq] = 0;
-        }
-    }
-    void Add(int64_t diff) { m_time[m_lastSeq] = static_cast<int64_t>(static_cast<uint64_t>(m_time[m_lastSeq]) + static_cast<uint64_t>(diff)); }
-
-    void Read(CArithDecoder& dec, int depth)
-    {
-        uint32_t& seq = m_lastSeq;
-        if (m_diff[seq] == 0) {
-            const int32_t multi = static_cast<int32_t>(dec.Symbol(m_zeroDiff));
-            if (multi == 1) {
-                m_diff[seq] = m_ic.Decode(dec, 0, 0);
-                Add(m_diff[seq]);
-                m_extreme[seq] = 0;
-            } else if (multi == 2) {
-                Full(dec);
-            } else if (multi > 2 && depth < 4) {
-                seq = (seq + static_cast<uint32_t>(multi) - 2) & 3;
-                Read(dec, depth + 1);
-            }
-            return;
-        }
-        int32_t multi = static_cast<int32_t>(dec.Symbol(m_multi));
-        const int64_t last = m_diff[seq];
-        if (multi == 1) {
-            Add(m_ic.Decode(dec, m_diff[seq], 1));
-            m_extreme[seq] = 0;
-        } else if (multi < MULTI_UNCHANGED) {
-            int32_t diff;
-            if (multi == 0) {
-                diff = m_ic.Decode(dec, 0, 7);
-                Extreme(diff);
-            } else if (multi < MULTI) {
-                diff = m_ic.Decode(dec, static_cast<int32_t>(multi * last), multi < 10 ? 2 : 3);
-            } else if (multi == MULTI) {
-                diff = m_ic.Decode(dec, static_cast<int32_t>(MULTI * last), 4);
-                Extreme(diff);
-            } else {
-                multi = MULTI - multi;
-                if (multi > MULTI_MINUS) {
-                    diff = m_ic.Decode(dec, static_cast<int32_t>(multi * last), 5);
-                } else {
-                    diff = m_ic.Decode(dec, static_cast<int32_t>(MULTI_MINUS * last), 6);
-                    Extreme(diff);
-                }
-            }
-            Add(diff);
-        } else if (multi == MULTI_CODE_FULL) {
-            Full(dec);
-        } else if (multi > MULTI_CODE_FULL && depth < 4) {
-            seq = (seq + static_cast<uint32_t>(multi - MULTI_CODE_FULL)) & 3;
-            Read(dec, depth + 1);
-        }
-    }
-
-    int64_t m_time[4] = {};
-    int32_t m_diff[4] = {};
-    int32_t m_extreme[4] = {};
-    uint32_t m_lastSeq = 0, m_nextSeq = 0;
-    CSymbolModel m_multi{MULTI_TOTAL}, m_zeroDiff{6};
-    CIntegerCoder m_ic{32, 9};
+    CGpsTimeCoder m_coder{true};
 };
 
 // Red, green and blue of point formats 2 and 3.
@@ -330,7 +223,7 @@ std::vector<std::unique_ptr<CItemCoder>> MakeItems(const stLazLayout& layout)
     for (const stLazItem& item : layout.items) {
         switch (item.type) {
         case LAZ_ITEM_POINT10: items.push_back(std::make_unique<CPoint10Coder>()); break;
-        case LAZ_ITEM_GPSTIME11: items.push_back(std::make_unique<CGpsTimeCoder>()); break;
+        case LAZ_ITEM_GPSTIME11: items.push_back(std::make_unique<CGpsTime11Coder>()); break;
         case LAZ_ITEM_RGB12: items.push_back(std::make_unique<CRgbCoder>()); break;
         default: items.push_back(std::make_unique<CByteCoder>(item.size)); break;
         }

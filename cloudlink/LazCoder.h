@@ -475,6 +475,136 @@ private:
 inline uint8_t Fold(int32_t n) { return static_cast<uint8_t>(n < 0 ? n + 256 : (n > 255 ? n - 256 : n)); }
 inline int32_t Clamp(int32_t n) { return n < 0 ? 0 : (n > 255 ? 255 : n); }
 
+// ---- GPS time ----------------------------------------------------------------------
+
+// GPS times (as the bits of the double): up to four interleaved sequences,
+// each predicted from its last time and its last difference (a multiple of
+// it, a new difference, or a whole new time that starts a sequence). Item
+// version 2 also codes an unchanged time; version 3 knows that from the point.
+class CGpsTimeCoder {
+public:
+    explicit CGpsTimeCoder(bool codesUnchanged)
+        : m_unchanged(codesUnchanged), m_multi(MULTI_TOTAL + codesUnchanged), m_zeroDiff(5 + codesUnchanged)
+    {
+    }
+    void Begin(uint64_t first) { m_times[0] = first; }
+    uint64_t Last() const { return m_times[m_lastSeq]; }
+
+    void Read(CArithDecoder& dec, int depth = 0)
+    {
+        uint32_t& s = m_lastSeq;
+        if (m_diff[s] == 0) {
+            uint32_t sym = dec.Symbol(m_zeroDiff);
+            if (m_unchanged && sym-- == 0) return;
+            if (sym == 0) {
+                m_diff[s] = m_ic.Decode(dec, 0, 0);
+                Add(m_diff[s]);
+                m_extreme[s] = 0;
+            } else if (sym == 1) {
+                Full(dec);
+            } else if (depth < 4) {
+                s = (s + sym - 1) & 3;
+                Read(dec, depth + 1);
+            }
+            return;
+        }
+        int32_t multi = static_cast<int32_t>(dec.Symbol(m_multi));
+        if (m_unchanged && multi >= CODE_FULL && multi-- == CODE_FULL) return;
+        const int64_t last = m_diff[s];
+        if (multi == 1) {
+            Add(m_ic.Decode(dec, m_diff[s], 1));
+            m_extreme[s] = 0;
+        } else if (multi < CODE_FULL) {
+            int32_t d;
+            if (multi == 0) {
+                d = m_ic.Decode(dec, 0, 7);
+                Extreme(d);
+            } else if (multi < MULTI) {
+                d = m_ic.Decode(dec, Wrap32(multi * last), multi < 10 ? 2 : 3);
+            } else if (multi == MULTI) {
+                d = m_ic.Decode(dec, Wrap32(MULTI * last), 4);
+                Extreme(d);
+            } else {
+                multi = MULTI - multi;
+                if (multi > MULTI_MINUS) {
+                    d = m_ic.Decode(dec, Wrap32(multi * last), 5);
+                } else {
+                    d = m_ic.Decode(dec, Wrap32(MULTI_MINUS * last), 6);
+                    Extreme(d);
+                }
+            }
+            Add(d);
+        } else if (multi == CODE_FULL) {
+            Full(dec);
+        } else if (depth < 4) {
+            s = (s + static_cast<uint32_t>(multi - CODE_FULL)) & 3;
+            Read(dec, depth + 1);
+        }
+    }
+
+    // Each time is coded as unchanged (version 2), as a 32-bit difference from
+    // the last time of its sequence (predicted by the difference before), or
+    // whole when it does not fit; the decoder follows every such choice.
+    void Write(CArithEncoder& enc, uint64_t t)
+    {
+        uint32_t& s = m_lastSeq;
+        const int64_t d = static_cast<int64_t>(t - m_times[s]);
+        const bool zero = m_diff[s] == 0;
+        CSymbolModel& model = zero ? m_zeroDiff : m_multi;
+        const uint32_t shift = m_unchanged ? 1 : 0;
+        if (d == 0 && m_unchanged) {
+            enc.Symbol(model, zero ? 0 : CODE_FULL);
+        } else if (d >= INT32_MIN && d <= INT32_MAX) {
+            enc.Symbol(model, zero ? shift : 1);
+            m_ic.Encode(enc, zero ? 0 : m_diff[s], static_cast<int32_t>(d), zero ? 0 : 1);
+            if (zero) m_diff[s] = static_cast<int32_t>(d);
+            m_times[s] = t;
+            m_extreme[s] = 0;
+        } else {
+            enc.Symbol(model, zero ? 1 + shift : CODE_FULL + shift);
+            m_ic.Encode(enc, static_cast<int32_t>(m_times[s] >> 32), static_cast<int32_t>(t >> 32), 8);
+            enc.Int(static_cast<uint32_t>(t));
+            NewSequence(t);
+        }
+    }
+
+private:
+    static constexpr int32_t MULTI = 500, MULTI_MINUS = -10, CODE_FULL = MULTI - MULTI_MINUS + 1,
+                             MULTI_TOTAL = MULTI - MULTI_MINUS + 5;
+
+    static int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+    void Add(int64_t d) { m_times[m_lastSeq] += static_cast<uint64_t>(d); }
+    void NewSequence(uint64_t t)
+    {
+        m_nextSeq = (m_nextSeq + 1) & 3;
+        m_times[m_nextSeq] = t;
+        m_lastSeq = m_nextSeq;
+        m_diff[m_lastSeq] = 0;
+        m_extreme[m_lastSeq] = 0;
+    }
+    void Full(CArithDecoder& dec)
+    {
+        const uint32_t high = static_cast<uint32_t>(m_ic.Decode(dec, static_cast<int32_t>(m_times[m_lastSeq] >> 32), 8));
+        NewSequence(static_cast<uint64_t>(high) << 32 | dec.Int());
+    }
+    // A difference beyond the predictable range more than three times in a
+    // row becomes the sequence's difference.
+    void Extreme(int32_t d)
+    {
+        if (++m_extreme[m_lastSeq] > 3) {
+            m_diff[m_lastSeq] = d;
+            m_extreme[m_lastSeq] = 0;
+        }
+    }
+
+    bool m_unchanged;
+    CSymbolModel m_multi, m_zeroDiff;
+    CIntegerCoder m_ic{32, 9};
+    uint64_t m_times[4] = {};
+    int32_t m_diff[4] = {}, m_extreme[4] = {};
+    uint32_t m_lastSeq = 0, m_nextSeq = 0;
+};
+
 // ---- Colour ------------------------------------------------------------------------
 
 // Red, green and blue: which of the six bytes changed (and whether the three

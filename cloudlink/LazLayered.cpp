@@ -100,9 +100,6 @@ public:
 
 // ---- Point -------------------------------------------------------------------------
 
-constexpr int32_t MULTI = 500, MULTI_MINUS = -10, MULTI_CODE_FULL = MULTI - MULTI_MINUS + 1,
-                  MULTI_TOTAL = MULTI - MULTI_MINUS + 5;
-
 // What the point item keeps per scanner channel.
 struct stChannel {
     stPoint14 last;
@@ -118,111 +115,14 @@ struct stChannel {
     CIntegerCoder intensity{16, 4};
     uint16_t lastIntensity[8] = {};
     CIntegerCoder angle{16, 2}, source{16, 1};
-    // GPS times: up to four sequences, each with its last time and difference.
-    CSymbolModel multi{MULTI_TOTAL}, zeroDiff{5};
-    CIntegerCoder time{32, 9};
-    uint64_t times[4] = {};
-    int32_t diff[4] = {}, extreme[4] = {};
-    uint32_t lastSeq = 0, nextSeq = 0;
+    CGpsTimeCoder time{false};
 
     explicit stChannel(const stPoint14& from) : last(from)
     {
         last.timeChanged = false;
         std::fill(std::begin(lastZ), std::end(lastZ), from.z);
         std::fill(std::begin(lastIntensity), std::end(lastIntensity), from.intensity);
-        times[0] = from.time;
-    }
-
-    void NewSequence(uint64_t t)
-    {
-        nextSeq = (nextSeq + 1) & 3;
-        times[nextSeq] = t;
-        lastSeq = nextSeq;
-        diff[lastSeq] = 0;
-        extreme[lastSeq] = 0;
-    }
-    void Extreme(int32_t d)
-    {
-        if (++extreme[lastSeq] > 3) {
-            diff[lastSeq] = d;
-            extreme[lastSeq] = 0;
-        }
-    }
-    void Full(CArithDecoder& dec)
-    {
-        const uint32_t high = static_cast<uint32_t>(time.Decode(dec, static_cast<int32_t>(times[lastSeq] >> 32), 8));
-        NewSequence(static_cast<uint64_t>(high) << 32 | dec.Int());
-    }
-    void ReadTime(CArithDecoder& dec, int depth)
-    {
-        uint32_t& s = lastSeq;
-        if (diff[s] == 0) {
-            const uint32_t multiple = dec.Symbol(zeroDiff);
-            if (multiple == 0) {
-                diff[s] = time.Decode(dec, 0, 0);
-                times[s] += static_cast<uint64_t>(static_cast<int64_t>(diff[s]));
-                extreme[s] = 0;
-            } else if (multiple == 1) {
-                Full(dec);
-            } else if (depth < 4) {
-                s = (s + multiple - 1) & 3;
-                ReadTime(dec, depth + 1);
-            }
-            return;
-        }
-        int32_t multiple = static_cast<int32_t>(dec.Symbol(multi));
-        const int64_t last = diff[s];
-        if (multiple == 1) {
-            times[s] += static_cast<uint64_t>(static_cast<int64_t>(time.Decode(dec, diff[s], 1)));
-            extreme[s] = 0;
-        } else if (multiple < MULTI_CODE_FULL) {
-            int32_t d;
-            if (multiple == 0) {
-                d = time.Decode(dec, 0, 7);
-                Extreme(d);
-            } else if (multiple < MULTI) {
-                d = time.Decode(dec, Wrap(multiple * last), multiple < 10 ? 2 : 3);
-            } else if (multiple == MULTI) {
-                d = time.Decode(dec, Wrap(MULTI * last), 4);
-                Extreme(d);
-            } else {
-                multiple = MULTI - multiple;
-                if (multiple > MULTI_MINUS) {
-                    d = time.Decode(dec, Wrap(multiple * last), 5);
-                } else {
-                    d = time.Decode(dec, Wrap(MULTI_MINUS * last), 6);
-                    Extreme(d);
-                }
-            }
-            times[s] += static_cast<uint64_t>(static_cast<int64_t>(d));
-        } else if (multiple == MULTI_CODE_FULL) {
-            Full(dec);
-        } else if (depth < 4) {
-            s = (s + static_cast<uint32_t>(multiple - MULTI_CODE_FULL)) & 3;
-            ReadTime(dec, depth + 1);
-        }
-    }
-    // Each new time is coded as a 32-bit difference from the last time (or the
-    // difference before), or whole when it does not fit; the decoder follows
-    // every such choice.
-    void WriteTime(CArithEncoder& enc, uint64_t t)
-    {
-        uint32_t& s = lastSeq;
-        const int64_t d = static_cast<int64_t>(t - times[s]);
-        const bool fits = d >= INT32_MIN && d <= INT32_MAX;
-        const bool zero = diff[s] == 0;
-        if (fits) {
-            enc.Symbol(zero ? zeroDiff : multi, zero ? 0 : 1);
-            time.Encode(enc, zero ? 0 : diff[s], static_cast<int32_t>(d), zero ? 0 : 1);
-            if (zero) diff[s] = static_cast<int32_t>(d);
-            times[s] = t;
-            extreme[s] = 0;
-            return;
-        }
-        enc.Symbol(zero ? zeroDiff : multi, zero ? 1 : MULTI_CODE_FULL);
-        time.Encode(enc, static_cast<int32_t>(times[s] >> 32), static_cast<int32_t>(t >> 32), 8);
-        enc.Int(static_cast<uint32_t>(t));
-        NewSequence(t);
+        time.Begin(from.time);
     }
 };
 
@@ -294,8 +194,8 @@ public:
         if (layers[L_SOURCE] && (changed & 32))
             last.source = static_cast<uint16_t>(c->source.Decode(*layers[L_SOURCE], last.source));
         if (layers[L_TIME] && timeChange) {
-            c->ReadTime(*layers[L_TIME], 0);
-            last.time = c->times[c->lastSeq];
+            c->time.Read(*layers[L_TIME]);
+            last.time = c->time.Last();
         }
         last.Write(item);
         last.timeChanged = timeChange;
@@ -365,7 +265,7 @@ public:
         }
         if (timeChange) {
             m_kept[L_TIME] = true;
-            c->WriteTime(*layers[L_TIME], p.time);
+            c->time.Write(*layers[L_TIME], p.time);
         }
         last = p;
         last.timeChanged = timeChange;
