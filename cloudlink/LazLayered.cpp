@@ -126,6 +126,9 @@ struct stChannel {
     }
 };
 
+// The 30 bytes of formats 6 to 8 in nine layers. The position layer says
+// first which values differ from the last point of the same channel, so that
+// the other layers code only what changed.
 class CPoint14Coder : public CLayeredItem {
 public:
     size_t Layers() const override { return L_POINT_LAYERS; }
