@@ -37,13 +37,7 @@ void DistinctColours()
 // in front of the eye and on the target.
 bool Pixel3D(double X, double Y, double Z, POINT* p)
 {
-    stViewProj vp = g_ViewProj;
-    SetupViewProjection(&vp, VIEW_MODE_SCREEN);
-    const double w[3] = {X, Y, Z};
-    int x = 0, y = 0;
-    if (ProjectPointXY(&vp, w, &x, &y) != 0 || x < 0 || y < 0 || x >= LAYER_W || y >= LAYER_H) return false;
-    *p = {x, y};
-    return true;
+    return LayerViewPixel(X, Y, Z, p) && p->x >= 0 && p->y >= 0 && p->x < LAYER_W && p->y < LAYER_H;
 }
 
 // color within a pixel of the points 0.3, 0.5, 0.7 of the screen segment.

@@ -101,12 +101,9 @@ private:
 // Screen pixel of a world point in the current view (plan or 3D).
 POINT Px(double X, double Y, double Z = 0.0)
 {
-    stViewProj vp = g_ViewProj;
-    SetupViewProjection(&vp, VIEW_MODE_SCREEN);
-    const double w[3] = {X, Y, Z};
-    int x = 0, y = 0;
-    EXPECT_EQ(ProjectPointXY(&vp, w, &x, &y) & OUT_DEPTH, 0);
-    return {x, y};
+    POINT p{-1000, -1000};
+    LayerViewPixel(X, Y, Z, &p);
+    return p;
 }
 
 std::vector<std::string> Texts()
