@@ -109,18 +109,24 @@ void landxml::OnBeginLoad()
     alignmentDx = alignmentDy = 0;
 }
 
-bool landxml::IsKnownElement() const
+bool landxml::IsKnownElement()
 {
     if (parentName.empty() || localName.empty())
         return false;
-    for (const auto& entry : elementTable) {
-        if (entry.first != parentName)
-            continue;
-        for (const std::string& child : entry.second)
-            if (child == localName)
-                return true;
-        return false;
+    // Siblings share their parent: the entry found last is tried first.
+    if (!knownParent || knownParent->first != parentName) {
+        knownParent = nullptr;
+        for (const auto& entry : elementTable)
+            if (entry.first == parentName) {
+                knownParent = &entry;
+                break;
+            }
+        if (!knownParent)
+            return false;
     }
+    for (const std::string& child : knownParent->second)
+        if (child == localName)
+            return true;
     return false;
 }
 
@@ -194,11 +200,10 @@ void landxml::OnEndElement()
 {
     if (IsAborted() || !inLandXml)
         return;
-    const double x = Word(tokens, 0), y = Word(tokens, 1), z = Word(tokens, 2);
 
     if (inCoordGeom) {
         if (endName != "CoordGeom") {
-            ReadCoordGeomChild(endName, x, y, z);
+            ReadCoordGeomChild(endName, Word(tokens, 0), Word(tokens, 1), Word(tokens, 2));
         } else {
             alignmentWritten = createAlg();
             ipRecords.clear();
@@ -236,7 +241,7 @@ void landxml::OnEndElement()
             maxSurfaceFaces = std::max(maxSurfaceFaces, surfaceFaceCount);
             inDefinition = false;
         } else {
-            ReadSurfaceItem(localName, x, y, z);
+            ReadSurfaceItem(localName);
         }
     }
     if (inProfile) {
@@ -287,7 +292,7 @@ void landxml::OnEndElement()
             inCgPoints = false;
             maxCgPoints = std::max(maxCgPoints, cgPointCount);
         } else if (endName == "CgPoint") {
-            ReadCgPoint(x, y, z);
+            ReadCgPoint();
         }
     }
     if (inContours) {
@@ -313,7 +318,7 @@ void landxml::OnEndElement()
 
 // ---- Element readers ----------------------------------------------------------
 
-void landxml::ReadSurfaceItem(const std::string& name, double x, double y, double z)
+void landxml::ReadSurfaceItem(const std::string& name)
 {
     if (surfaceType != 1 && surfaceType != 2)
         return;
@@ -326,6 +331,7 @@ void landxml::ReadSurfaceItem(const std::string& name, double x, double y, doubl
             long id = std::strtol(idText.c_str(), nullptr, 10);
             if (id <= 0 || id > std::numeric_limits<int32_t>::max())
                 return;
+            double x = Word(tokens, 0), y = Word(tokens, 1), z = Word(tokens, 2);
             std::string ref = XmlGetAttribute("pntRef", attributes);
             if (!ref.empty()) {
                 stLandXmlNamedPoint p;
@@ -358,11 +364,12 @@ void landxml::ReadSurfaceItem(const std::string& name, double x, double y, doubl
     }
 }
 
-void landxml::ReadCgPoint(double x, double y, double z)
+void landxml::ReadCgPoint()
 {
     ++cgPointCount;
     if (!scanOnly || cgPoints.empty())
-        cgPoints.push_back({false, XmlGetAttribute("name", attributes), x, y, z});
+        cgPoints.push_back({false, XmlGetAttribute("name", attributes), Word(tokens, 0), Word(tokens, 1),
+                            Word(tokens, 2)});
 }
 
 // The CgPoint of that name: first in the open CgPoints element, then in those

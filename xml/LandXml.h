@@ -168,10 +168,10 @@ public:
     bool WriteCrossSectionFile(const std::string& path);
 
 private:
-    bool IsKnownElement() const;
+    bool IsKnownElement();
     void BeginKnownElement();
-    void ReadSurfaceItem(const std::string& name, double x, double y, double z);
-    void ReadCgPoint(double x, double y, double z);
+    void ReadSurfaceItem(const std::string& name);
+    void ReadCgPoint();
     void ReadProfilePoints(const std::string& name);
     void ReadContourPoints(const std::string& name);
     void ReadBoundaryList(const std::string& name);
@@ -186,6 +186,7 @@ private:
     std::string BaseName() const;
 
     std::vector<std::pair<std::string, std::vector<std::string>>> elementTable;
+    const std::pair<std::string, std::vector<std::string>>* knownParent = nullptr;
     // CgPoints of the elements already closed in this load, first of a name wins.
     std::unordered_map<std::string, stLandXmlNamedPoint> closedCgPoints;
     // Plan direction of the current alignment (first to last IP), for stations

@@ -8,6 +8,7 @@
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -98,15 +99,33 @@ std::vector<size_t> SortedByOffset(const std::vector<stLandXmlSectionPoint>& pts
 // A section offset left of the centre line as "%.3f" shows it: below -0.0005.
 bool IsLeftOffset(double offset) { return offset <= -0.0005; }
 
+// "%<width>.<precision>f" appended (the exact decimal, as printf gives it).
+void AppendFixed(std::string& out, double v, int width, int precision)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
+    if (n < static_cast<size_t>(width))
+        out.append(static_cast<size_t>(width) - n, ' ');
+    out.append(buf, n);
+}
+
 }  // namespace
 
 // ---- Line formatters ----------------------------------------------------------
 
 std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
 {
-    std::string field = CutMbcs(name ? name : "", 8);
-    field.resize(10, ' ');
-    return Format("%s%14.4f  %14.4f  %10.3f", field.c_str(), x, y, z);
+    std::string line = CutMbcs(name ? name : "", 8);
+    line.resize(10, ' ');
+    AppendFixed(line, x, 14, 4);
+    line += "  ";
+    AppendFixed(line, y, 14, 4);
+    line += "  ";
+    AppendFixed(line, z, 10, 3);
+    if (line.size() > LINE_MAX_CHARS)
+        line.resize(LINE_MAX_CHARS);
+    return line;
 }
 
 std::string Algout::FormatHeader()

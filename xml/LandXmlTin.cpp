@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -59,15 +60,6 @@ void RoundPoint3(stLandXmlPoint& p)
     p.z = Round3(p.z);
 }
 
-bool ComparePointOrder(const stLandXmlPoint& a, const stLandXmlPoint& b)
-{
-    if (a.y != b.y)
-        return a.y < b.y;
-    if (a.x != b.x)
-        return a.x < b.x;
-    return a.z < b.z;
-}
-
 bool convert_rnd_tri::Prepare(std::vector<stLandXmlPoint>& points, std::vector<stLandXmlFace>& faces)
 {
     outputPoints.clear();
@@ -76,33 +68,48 @@ bool convert_rnd_tri::Prepare(std::vector<stLandXmlPoint>& points, std::vector<s
     if (points.empty() || faces.empty())
         return false;
 
-    const size_t n = points.size();
-    std::vector<int32_t> order(n);
-    for (size_t i = 0; i < n; ++i) {
-        points[i].number = static_cast<int32_t>(i);
-        RoundPoint3(points[i]);
-        order[i] = static_cast<int32_t>(i);
+    // Sort keys: the rounded coordinates with the position, compact so that the
+    // sort and the merge walk memory in order. The position breaks ties, which
+    // keeps the order of equal points as a stable sort would.
+    struct Key {
+        double y, x, z;
+        int32_t pos;
+    };
+    const int64_t n = static_cast<int64_t>(points.size());
+    std::vector<Key> keys(static_cast<size_t>(n));
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < n; ++i) {
+        stLandXmlPoint& p = points[i];
+        p.number = static_cast<int32_t>(i);
+        RoundPoint3(p);
+        keys[i] = {p.y, p.x, p.z, static_cast<int32_t>(i)};
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return ComparePointOrder(points[a], points[b]); });
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.y != b.y)
+            return a.y < b.y;
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.z != b.z)
+            return a.z < b.z;
+        return a.pos < b.pos;
+    });
 
     // Each point in sort order against the point appended last.
-    std::vector<int32_t> numberAt(n);
-    outputPoints.reserve(n);
-    for (int32_t idx : order) {
-        const stLandXmlPoint& p = points[idx];
+    std::vector<int32_t> numberAt(static_cast<size_t>(n));
+    outputPoints.reserve(static_cast<size_t>(n));
+    for (const Key& k : keys) {
         bool same = false;
         if (!outputPoints.empty()) {
             const stLandXmlLinePoint& q = outputPoints.back();
-            same = std::fabs(p.x - q.x) <= MERGE_TOL && std::fabs(p.y - q.y) <= MERGE_TOL
-                && std::trunc(-1000.0 * p.z) == std::trunc(-1000.0 * q.z);
+            same = std::fabs(k.x - q.x) <= MERGE_TOL && std::fabs(k.y - q.y) <= MERGE_TOL
+                && std::trunc(-1000.0 * k.z) == std::trunc(-1000.0 * q.z);
         }
         if (!same)
-            outputPoints.push_back({p.x, p.y, p.z, p.name});
-        numberAt[idx] = static_cast<int32_t>(outputPoints.size());
+            outputPoints.push_back({k.x, k.y, k.z, std::move(points[k.pos].name)});
+        numberAt[k.pos] = static_cast<int32_t>(outputPoints.size());
     }
     for (stLandXmlFace& f : faces) {
-        auto map = [&](int32_t& v) { v = (v >= 0 && static_cast<size_t>(v) < n) ? numberAt[v] : 0; };
+        auto map = [&](int32_t& v) { v = (v >= 0 && v < n) ? numberAt[v] : 0; };
         map(f.a);
         map(f.b);
         map(f.c);

@@ -33,6 +33,4 @@ public:
     bool orientationFlag = false;                   // faces are reversed when written
 };
 
-// Sort order of the merge: Y, then X, then Z ascending.
-bool ComparePointOrder(const stLandXmlPoint& a, const stLandXmlPoint& b);
 void RoundPoint3(stLandXmlPoint& p);
