@@ -518,6 +518,21 @@ void landxml::AddStation(const stLandXmlNamedPoint& slot, double chainage)
     stationRecords.push_back(std::move(s));
 }
 
+// The start point of a Line, Curve or Spiral as an IP and a station; its end
+// likewise, after which the slots are free for the next element.
+void landxml::AddElementStart(const stLandXmlNamedPoint& start, double chainage)
+{
+    AppendIp(start, 0, 0, 0);
+    AddStation(start, chainage);
+}
+
+void landxml::AddElementEnd(const stLandXmlNamedPoint& end, double chainage)
+{
+    AppendIp(end, 0, 0, 0);
+    AddStation(end, chainage);
+    ClearSlots();
+}
+
 // "staStart", raised to the last station's chainage: chainages never go back.
 double landxml::StartChainage(const std::vector<XmlAttribute>& attrs) const
 {
@@ -537,11 +552,8 @@ bool landxml::ReadLine()
     double s0 = StartChainage(lineAttributes);
     std::string lengthText = XmlGetAttribute("length", lineAttributes);
     double length = !lengthText.empty() ? XmlNumber(lengthText) : std::hypot(e.x - s.x, e.y - s.y);
-    AppendIp(s, 0, 0, 0);
-    AddStation(s, s0);
-    AppendIp(e, 0, 0, 0);
-    AddStation(e, s0 + length);
-    ClearSlots();
+    AddElementStart(s, s0);
+    AddElementEnd(e, s0 + length);
     return true;
 }
 
@@ -564,8 +576,7 @@ bool landxml::ReadCurve()
     if (!radiusText.empty() && !IsInf(radiusText))
         radius = XmlNumber(radiusText);
     else
-        radius = std::min(std::sqrt((c.x - s.x) * (c.x - s.x) + (c.y - s.y) * (c.y - s.y) + (c.z - s.z) * (c.z - s.z)),
-                          std::sqrt((c.x - e.x) * (c.x - e.x) + (c.y - e.y) * (c.y - e.y) + (c.z - e.z) * (c.z - e.z)));
+        radius = std::min(std::hypot(c.x - s.x, c.y - s.y, c.z - s.z), std::hypot(c.x - e.x, c.y - e.y, c.z - e.z));
     if (std::fabs(radius) < SAME_TOL)
         radius = 0;
 
@@ -580,14 +591,11 @@ bool landxml::ReadCurve()
         length = r * SweepAngle(s, e, c, rot == "cw");
     }
 
-    AppendIp(s, 0, 0, 0);
-    AddStation(s, s0);
+    AddElementStart(s, s0);
     if (!IsNewIpPoint(c))
         ipRecords.pop_back();
     ipRecords.push_back({corner.x, corner.y, c.name, radius, 0, 0, 0});
-    AppendIp(e, 0, 0, 0);
-    AddStation(e, s0 + length);
-    ClearSlots();
+    AddElementEnd(e, s0 + length);
     return true;
 }
 
@@ -631,12 +639,9 @@ bool landxml::ReadSpiral()
         radius = 0;
 
     double s0 = StartChainage(spiralAttributes);
-    AppendIp(s, 0, 0, 0);
-    AddStation(s, s0);
+    AddElementStart(s, s0);
     AppendIp(pi, radius, entry, exit);
-    AppendIp(e, 0, 0, 0);
-    AddStation(e, s0 + length);
-    ClearSlots();
+    AddElementEnd(e, s0 + length);
     return true;
 }
 

@@ -179,6 +179,8 @@ private:
     double StartChainage(const std::vector<XmlAttribute>& attrs) const;
     void AppendIp(const stLandXmlNamedPoint& slot, double radius, double entry, double exit);
     void ClearSlots();
+    void AddElementStart(const stLandXmlNamedPoint& start, double chainage);
+    void AddElementEnd(const stLandXmlNamedPoint& end, double chainage);
 
     // Registration and the selection rule shared by the converters: false when
     // the file is not to be written (scan pass, or the item not chosen).

@@ -348,15 +348,7 @@ bool xmlbase::ReadLoop(Input& in)
             }
             if (empty) {
                 endName = localName;
-                if (!endName.empty()) {
-                    parentName = depth > 0 ? path[depth - 1] : std::string();
-                    OnEndElement();
-                }
-                attributes.clear();
-                tokens.clear();
-                prefix.clear();
-                localName.clear();
-                endName.clear();
+                EndElement();
             }
         } else if (type == NODE_TEXT) {
             if (!ToCp932(xmlTextReaderConstValue(reader), text))
@@ -384,17 +376,24 @@ bool xmlbase::ReadLoop(Input& in)
                 continue;
             if (!ToCp932(xmlTextReaderConstLocalName(reader), endName))
                 continue;
-            if (!endName.empty()) {
-                parentName = depth > 0 ? path[depth - 1] : std::string();
-                OnEndElement();
-            }
-            attributes.clear();
-            tokens.clear();
-            prefix.clear();
-            localName.clear();
-            endName.clear();
+            EndElement();
         }
     }
+}
+
+// The end callback of the element in endName, then its state cleared; the
+// path keeps its name until another element starts at its depth.
+void xmlbase::EndElement()
+{
+    if (!endName.empty()) {
+        parentName = depth > 0 ? path[depth - 1] : std::string();
+        OnEndElement();
+    }
+    attributes.clear();
+    tokens.clear();
+    prefix.clear();
+    localName.clear();
+    endName.clear();
 }
 
 // ---- Text routines ----------------------------------------------------------

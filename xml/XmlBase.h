@@ -64,6 +64,7 @@ private:
     struct Input;
     bool Load(const char* pathCp932, const char* data, size_t size);
     bool ReadLoop(Input& in);
+    void EndElement();
     bool Fail(const std::string& text);
 
     std::atomic<bool> busy{false};
