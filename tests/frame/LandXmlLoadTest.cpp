@@ -5,6 +5,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
 #include "dxf/DxfStore.h"
 #include "exchange/LandXmlLoad.h"
 #include "tests/support/Utf8.h"
@@ -20,6 +21,13 @@ protected:
     {
         ProgramTest::SetUp();
         ASSERT_TRUE(WriteLandXmlFixture(xml, LandXmlGenOptions{}, nullptr));
+    }
+    // An alignment opened here names the route data set; later tests start unnamed.
+    void TearDown() override
+    {
+        std::snprintf(g_DefaultSaveName, MAX_PATH, "No_Name");
+        g_IpCount = 0;
+        ProgramTest::TearDown();
     }
     // The items of the scan with the first of a kind chosen.
     std::vector<LandXmlImportItem> Choose(int32_t kind)
