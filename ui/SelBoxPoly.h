@@ -25,6 +25,7 @@ protected:
 
 private:
     void Choose(int button, UINT_PTR timerId);
+    void PlaceByBatchEditButton();
 };
 
 extern CSel_BoxPoly* g_SelBoxPolyDlg;
