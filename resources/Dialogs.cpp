@@ -312,7 +312,7 @@ const DialogTemplate kSelBoxPoly = [] {
         Check(1060, "矩形").Style(BS_PUSHLIKE | BS_ICON).At(3, 3, 28, 22),
         Check(1066, "多角形").Style(BS_PUSHLIKE | BS_ICON).At(34, 3, 28, 22),
         Check(1067, "投げ縄").Style(BS_PUSHLIKE | BS_ICON).At(65, 3, 28, 22),
-        Push(1061, "編集を終了").At(3, 3, 10, 10).Hidden(),
+        OwnerDrawButton(1061, "編集を終了").At(3, 3, 10, 10).Hidden(),
     };
     return t;
 }();

@@ -8,7 +8,6 @@
 #include "modes/ModeHolder.h"
 #include "modes/RndMassChange.h"
 #include "ui/AlphaMessage.h"
-#include "ui/OwnerDrawButtons.h"
 
 CSel_BoxPoly* g_SelBoxPolyDlg = nullptr;
 
@@ -16,6 +15,8 @@ namespace {
 
 constexpr UINT DLG_SEL_BOX_POLY = 2101;
 constexpr int IDC_RECT = 1060, IDC_POLYGON = 1066, IDC_LASSO = 1067, IDC_END = 1061;
+constexpr UINT IDI_END_EDITING = 373;
+constexpr double END_ICON_UNITS = 16;
 constexpr UINT MENU_PLAN = 1, MENU_3D = 2;
 constexpr int32_t EDIT_OP_SHAPE = 2;
 constexpr int32_t RND_EDIT_BATCH_RECT = 8;
@@ -54,12 +55,19 @@ void CSel_BoxPoly::PostNcDestroy()
     delete this;
 }
 
+void CSel_BoxPoly::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_END, m_EndButton);
+}
+
 BOOL CSel_BoxPoly::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     PlaceByBatchEditButton();
     SetDlgItemIcons(this, {{IDC_RECT, IDI_RECT_SELECT}, {IDC_POLYGON, IDI_POLYGON_SELECT}, {IDC_LASSO, IDI_FREE_SELECT}},
                     SELECT_ICON_UNITS);
+    m_EndButton.SetIcon(IDI_END_EDITING, END_ICON_UNITS, END_ICON_UNITS);
     if (g_EditOp == EDIT_OP_SHAPE) {
         if (g_RndEditMode == RND_EDIT_BATCH_RECT) CheckDlgButton(IDC_RECT, BST_CHECKED);
         if (g_RndEditMode == RND_EDIT_BATCH_RECT + 1) {
