@@ -25,6 +25,7 @@
 #include "ui/PrefParamForm.h"
 
 #include <cstring>
+#include <iterator>
 
 CMainFrame* g_MainFrame = nullptr;
 CStatusBar* g_StatusBar = nullptr;
@@ -406,6 +407,13 @@ void CMainFrame::HideSideBars()
                                                                  &m_wndSliceBar, &m_wndPlanBar, &m_wndOtherBar,
                                                                  &m_wndAsBuiltBar})
         if (bar->m_hWnd) ShowControlBar(bar, FALSE, TRUE);
+}
+
+void CMainFrame::ToggleSideBarByIndex(int32_t index)
+{
+    static constexpr UINT commands[] = {2407, 2314, 2257, 2255, 2343, ID_SHOW_AS_BUILT_BAR, 2234};
+    if (index < 1 || index > static_cast<int32_t>(std::size(commands)) || !m_hWnd) return;
+    SendMessage(WM_COMMAND, commands[index - 1]);
 }
 
 void CMainFrame::UpdateSideBarsCmdUI()

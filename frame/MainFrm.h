@@ -188,6 +188,8 @@ public:
     void OnUpdateFrameTitle(BOOL addToTitle) override;
 
     void HideSideBars();
+    // Runs the show/hide command of side bar 1-7 (m_CurrentSideBar numbering); other numbers do nothing.
+    void ToggleSideBarByIndex(int32_t index);
     void UpdateSideBarsCmdUI();
     void RemovePrototypeMenu();
     void RemoveAsBuiltMenu();

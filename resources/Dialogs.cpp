@@ -309,10 +309,10 @@ const DialogTemplate kSelBoxPoly = [] {
     t.cx = 96;
     t.cy = 28;
     t.controls = {
-        Check(1060, "矩形").Style(BS_PUSHLIKE).At(3, 3, 28, 22),
-        Check(1066, "多角形").Style(BS_PUSHLIKE).At(34, 3, 28, 22),
-        Check(1067, "投げ縄").Style(BS_PUSHLIKE).At(65, 3, 28, 22),
-        Push(1061, "編集を終了").At(3, 3, 10, 10).Hidden(),
+        Check(1060, "矩形").Style(BS_PUSHLIKE | BS_ICON).At(3, 3, 28, 22),
+        Check(1066, "多角形").Style(BS_PUSHLIKE | BS_ICON).At(34, 3, 28, 22),
+        Check(1067, "投げ縄").Style(BS_PUSHLIKE | BS_ICON).At(65, 3, 28, 22),
+        OwnerDrawButton(1061, "編集を終了").At(3, 3, 10, 10).Hidden(),
     };
     return t;
 }();
@@ -352,10 +352,10 @@ const DialogTemplate kBlockSelect = [] {
         Edit(1314),
         Edit(1322),
         Edit(1320),
-        Check(1078, "チェック1").Style(BS_PUSHLIKE),
-        Check(1084, "チェック1").Style(BS_PUSHLIKE),
+        Check(1078, "チェック1").Style(BS_PUSHLIKE | BS_ICON),
+        Check(1084, "チェック1").Style(BS_PUSHLIKE | BS_ICON),
         Push(1048, "選択解除"),
-        Push(1055, "⇔"),
+        Push(1055, "⇔").Style(BS_ICON),
         Push(1052, "適用"),
         Group(IDC_STATIC, "選択点処理内容"),
         Check(1086, "有効化"),
@@ -397,8 +397,8 @@ const DialogTemplate kBlockDelete = [] {
         Label(IDC_STATIC, "判定距離 (m)"),
         Edit(1314),
         Group(IDC_STATIC, "選択方法"),
-        Radio(1640, "矩形", WS_GROUP | BS_PUSHLIKE),
-        Radio(1641, "投げ縄", BS_PUSHLIKE),
+        Radio(1640, "矩形", WS_GROUP | BS_PUSHLIKE | BS_ICON),
+        Radio(1641, "投げ縄", BS_PUSHLIKE | BS_ICON),
         Push(1052, "選択解除"),
         Push(1054, "有効"),
         Push(1055, "無効"),
@@ -411,7 +411,7 @@ const DialogTemplate kBlockDelete = [] {
         Check(1089, "回転中心座標を指定"),
         CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER),
         Push(2468, "直接入力"),
-        Check(1578, "中心座標をランダム点から選択").Style(BS_PUSHLIKE),
+        Check(1578, "中心座標をランダム点から選択").Style(BS_PUSHLIKE | BS_ICON),
         Label(1880, "...").Hidden(),
         Label(1891, "傾き"),
         Edit(1320),
