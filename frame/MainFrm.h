@@ -90,6 +90,9 @@ constexpr UINT ID_VIEW_BACK_IMAGE = 2241;
 constexpr UINT ID_VIEW_BACK_DXF = 2265;
 constexpr UINT ID_VIEW_UNDO = 164;
 constexpr UINT ID_VIEW_REDO = 165;
+constexpr UINT ID_VIEW_POINT_COLORS = 2360;      // ランダム点カラー表示
+constexpr UINT ID_VIEW_POINT_INTENSITY = 2361;   // ランダム点受光強度表示
+constexpr UINT ID_VIEW_POINT_DEPTH_SORT = 2362;  // ランダム点順序補正
 // Drop-down menus of the bottom bar (MainFrmDropDowns.cpp).
 constexpr UINT ID_DOT_SIZE_1 = 2203;             // 2203..2206: "1 dot" .. "4 dot"
 constexpr UINT ID_DOT_SIZE_4 = 2206;
@@ -353,6 +356,12 @@ protected:
     void OnUpdateUndo(CCmdUI* ui);
     void OnRedo();
     void OnUpdateRedo(CCmdUI* ui);
+    void OnPointColors();
+    void OnUpdatePointColors(CCmdUI* ui);
+    void OnPointIntensity();
+    void OnUpdatePointIntensity(CCmdUI* ui);
+    void OnPointDepthSort();
+    void OnUpdatePointDepthSort(CCmdUI* ui);
     // Drop-down menus of the bottom bar (MainFrmDropDowns.cpp)
     void OnDotSize(UINT id);
     void OnUpdateDotSize(CCmdUI* ui);

@@ -498,3 +498,52 @@ void CMainFrame::OnUpdateRedo(CCmdUI* ui)
     ui->Enable(g_MainView && g_MainView->m_Undo.CanRedo());
     ui->SetCheck(0);
 }
+
+// ---- Point colours and depth order --------------------------------------------------------
+
+// Colour names drawn in colour, as intensity greys, or not at all: choosing the
+// entry that shows the check mark turns colour names off.
+namespace {
+constexpr char COLOR_NAME_MARKER = '#';
+constexpr char COLOR_NAMES_OFF = 27;    // no point name begins with it
+bool ColorNamesInColor() { return g_ColorNameMarker == COLOR_NAME_MARKER && g_RndIntensityMode == 0; }
+bool ColorNamesAsIntensity() { return g_ColorNameMarker == COLOR_NAME_MARKER && g_RndIntensityMode != 0; }
+} // namespace
+
+void CMainFrame::OnPointColors()
+{
+    if (ColorNamesInColor()) {
+        g_ColorNameMarker = COLOR_NAMES_OFF;
+    } else {
+        g_ColorNameMarker = COLOR_NAME_MARKER;
+        g_RndIntensityMode = 0;
+    }
+    RedrawMainViewFull();
+}
+
+void CMainFrame::OnUpdatePointColors(CCmdUI* ui) { ui->SetCheck(ColorNamesInColor() ? 1 : 0); }
+
+void CMainFrame::OnPointIntensity()
+{
+    if (ColorNamesAsIntensity()) {
+        g_ColorNameMarker = COLOR_NAMES_OFF;
+    } else {
+        g_ColorNameMarker = COLOR_NAME_MARKER;
+        g_RndIntensityMode = 1;
+    }
+    RedrawMainViewFull();
+}
+
+void CMainFrame::OnUpdatePointIntensity(CCmdUI* ui) { ui->SetCheck(ColorNamesAsIntensity() ? 1 : 0); }
+
+void CMainFrame::OnPointDepthSort()
+{
+    g_RndDepthSort = g_RndDepthSort ? 0 : 1;
+    RedrawMainViewFull();
+}
+
+void CMainFrame::OnUpdatePointDepthSort(CCmdUI* ui)
+{
+    ui->Enable(g_View3D != 0);
+    ui->SetCheck(g_RndDepthSort ? 1 : 0);
+}

@@ -345,3 +345,41 @@ TEST_F(ViewCommandsTest, DropDownsShowTheirHiddenLayer)
     EXPECT_EQ(State(ID_DECIMALS_0 + 1).checked, 1);
     EXPECT_EQ(State(ID_DECIMALS_0 + 2).checked, 0);
 }
+
+TEST_F(ViewCommandsTest, PointColourEntriesFormAThreeStateChoice)
+{
+    g_ColorNameMarker = '#';
+    g_RndIntensityMode = 0;
+    // Each row: the entry chosen, then the marker, the intensity mode and the two check marks.
+    struct Step {
+        UINT id;
+        char marker;
+        int32_t intensity;
+        int colorCheck, intensityCheck;
+    };
+    const Step steps[] = {
+        {ID_VIEW_POINT_COLORS, 27, 0, 0, 0},        // in colour: off
+        {ID_VIEW_POINT_COLORS, '#', 0, 1, 0},       // on again in colour
+        {ID_VIEW_POINT_INTENSITY, '#', 1, 0, 1},    // as intensity greys
+        {ID_VIEW_POINT_INTENSITY, 27, 1, 0, 0},     // off, the mode kept
+        {ID_VIEW_POINT_COLORS, '#', 0, 1, 0},       // in colour, the mode reset
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.id << " -> " << int(s.marker) << "/" << s.intensity);
+        Command(s.id);
+        EXPECT_EQ(g_ColorNameMarker, s.marker);
+        EXPECT_EQ(g_RndIntensityMode, s.intensity);
+        EXPECT_EQ(State(ID_VIEW_POINT_COLORS).checked, s.colorCheck);
+        EXPECT_EQ(State(ID_VIEW_POINT_INTENSITY).checked, s.intensityCheck);
+    }
+
+    // The depth order is a 3D matter.
+    g_View3D = 0;
+    EXPECT_FALSE(State(ID_VIEW_POINT_DEPTH_SORT).enabled);
+    g_View3D = 1;
+    EXPECT_TRUE(State(ID_VIEW_POINT_DEPTH_SORT).enabled);
+    const int32_t sort = g_RndDepthSort;
+    Command(ID_VIEW_POINT_DEPTH_SORT);
+    EXPECT_EQ(g_RndDepthSort, sort ? 0 : 1);
+    EXPECT_EQ(State(ID_VIEW_POINT_DEPTH_SORT).checked, sort ? 0 : 1);
+}
