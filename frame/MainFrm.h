@@ -90,6 +90,7 @@ constexpr UINT ID_VIEW_BACK_IMAGE = 2241;
 constexpr UINT ID_VIEW_BACK_DXF = 2265;
 constexpr UINT ID_VIEW_UNDO = 164;
 constexpr UINT ID_VIEW_REDO = 165;
+constexpr UINT ID_XY_SWAP = 2221;                // 点編集 > XY反転
 constexpr UINT ID_VIEW_POINT_COLORS = 2360;      // ランダム点カラー表示
 constexpr UINT ID_VIEW_POINT_INTENSITY = 2361;   // ランダム点受光強度表示
 constexpr UINT ID_VIEW_POINT_DEPTH_SORT = 2362;  // ランダム点順序補正
@@ -361,6 +362,8 @@ protected:
     void OnPointIntensity();
     void OnUpdatePointIntensity(CCmdUI* ui);
     void OnPointDepthSort();
+    // X/Y swap (MainFrmXySwap.cpp)
+    void OnXySwap();
     void OnUpdatePointDepthSort(CCmdUI* ui);
     // Drop-down menus of the bottom bar (MainFrmDropDowns.cpp)
     void OnDotSize(UINT id);
