@@ -457,10 +457,25 @@ const DialogTemplate kMoveRotate = [] {
     return t;
 }();
 
+// Which data sets get their X and Y exchanged.
+const DialogTemplate kXyChange = [] {
+    DialogTemplate t = ModalDialog(2122, "XY反転", 180, 110);
+    t.controls = {
+        Check(1136, "ランダムデータ"),
+        Check(1139, "路線データ"),
+        Check(1104, "背景DXF"),
+        Label(IDC_STATIC, "メッシュ、背景画像、等高線、スライス等高線は破棄されます"),
+        DefPush(1467, "実行").Style(WS_GROUP),
+        Push(1072, "中止"),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
 {
+    RegisterDialogTemplate(&kXyChange);
     for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kCrossSave, &kBreakLine, &kAllView, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kJdnInfo);
