@@ -44,6 +44,8 @@ constexpr UINT ID_TIN_CROSSINGS = 2402;          // 三角網交差座標計算
 constexpr UINT ID_TIN_BREAKLINE = 2589;          // ブレークライン作成
 constexpr UINT ID_FILE_BRIDGE_MERGE = 2390;      // ランダムデータ合成（橋梁トンネル用）
 constexpr UINT ID_FILE_TUNNEL_PORTALS = 2393;    // トンネル開口部座標取得
+constexpr UINT ID_FILE_RND_MERGE = 2368;         // ランダムデータ合成
+constexpr UINT ID_BACK_DXF_DRAPE = 2262;         // DXFを三角網に乗せる
 // Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
 constexpr UINT ID_FILE_OUTLINE_READ = 2335;
 constexpr UINT ID_FILE_OUTLINE_SAVE = 2336;
@@ -326,6 +328,11 @@ protected:
     void OnBackImageSelect();
     // Background drawing (MainFrmDxf.cpp)
     void OnBackDxfSelect();
+    void OnBackDxfDrape();
+    void OnUpdateBackDxfDrape(CCmdUI* ui);
+    // Random-data merge (MainFrmRndMerge.cpp)
+    void OnFileRndMerge();
+    void OnUpdateFileRndMerge(CCmdUI* ui);
     void OnBackImageSave();
     void OnUpdateBackImageSave(CCmdUI* ui);
     // Work folder (MainFrmFile.cpp)

@@ -144,6 +144,23 @@ const DialogTemplate kCrossSave = [] {
     return t;
 }();
 
+// How the merged random data are registered and how far the outline is widened.
+const DialogTemplate kRndComp = [] {
+    DialogTemplate t;
+    t.id = 2096;
+    t.caption = "ランダムデータの合成";
+    t.cx = 170;
+    t.cy = 96;
+    t.controls = {
+        Label(IDC_STATIC, "合成データの登録方法\nを選択してください。").At(8, 6, 150, 20),
+        Push(2197, "現在のデータに追加").At(8, 30, 154, 14),
+        Push(1456, "新規ファイルに保存").At(8, 48, 154, 14),
+        Label(IDC_STATIC, "拡張する外周幅").At(8, 72, 70, 10),
+        Edit(1314).At(82, 70, 80, 12),
+    };
+    return t;
+}();
+
 // The breakline window (modeless, bound to its mode).
 const DialogTemplate kBreakLine = [] {
     DialogTemplate t;
@@ -468,6 +485,7 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kAbout);
     RegisterDialogTemplate(&kSelBoxPoly);
     RegisterDialogTemplate(&kPosInput);
+    RegisterDialogTemplate(&kRndComp);
     RegisterDialogTemplate(&kBlockSelect);
     RegisterDialogTemplate(&kBlockDelete);
     RegisterDialogTemplate(&kMoveRotate);
