@@ -6,10 +6,12 @@
 #include "app/PlaneGeometry.h"
 #include "app/PolygonIndex.h"
 #include "exchange/RndMerge.h"
+#include "exchange/RndMergeCommand.h"
 #include "modes/PickLists.h"
 #include "resources/ProgramResources.h"
 #include "tests/exchange/ImportSupport.h"
 #include "tests/support/Utf8.h"
+#include "ui/RndCompDlg.h"
 
 #include <cmath>
 #include <cstdio>
@@ -321,4 +323,126 @@ TEST(RndMergeEstimateTest, CountsLinesFromTheirReturns)
     ASSERT_TRUE(WriteFileBytes(dir.File("a.RND"), text));
     EXPECT_EQ(EstimateLineCount(dir.File("a.RND").c_str()), 1000 * 63 / 64);
     EXPECT_EQ(EstimateLineCount(dir.File("none.RND").c_str()), 0);
+}
+
+// ---- The command -------------------------------------------------------------------------
+
+namespace {
+
+int g_mergeRuns = 0;
+std::vector<std::pair<double, double>> g_seen;   // outline positions the merge saw
+
+void RecordOutline(void*)
+{
+    ++g_mergeRuns;
+    g_seen.clear();
+    for (int32_t k = 1; k <= g_BndList[0]; ++k) g_seen.emplace_back(g_RndPoints[g_BndList[k]].X, g_RndPoints[g_BndList[k]].Y);
+}
+
+} // namespace
+
+class RndMergeCommandTest : public RndMergeTest {
+protected:
+    void SetUp() override
+    {
+        RndMergeTest::SetUp();
+        for (int k = 0; k <= 5; ++k) g_BndList[k] = list[static_cast<size_t>(k)];
+        g_mergeRuns = 0;
+    }
+    // Dialog 2096 answered with button id after the width was typed.
+    void AnswerDialog(const std::string& width, int button)
+    {
+        ui.OnModal(2096, [width, button](DialogDriver& d) {
+            d.SetText(1314, width);
+            d.Click(button);
+        });
+    }
+};
+
+TEST_F(RndMergeCommandTest, WideningMovesTheOutlineOnlyDuringTheMerge)
+{
+    // Odd coordinates, so that an exact return is no accident.
+    g_RndPoints[2].X = 0.1 + 0.2;
+    g_RndPoints[3].Y = 10.000000000000002;
+    std::vector<std::pair<double, double>> before;
+    for (int32_t k = 1; k <= 6; ++k) before.emplace_back(g_RndPoints[k].X, g_RndPoints[k].Y);
+    struct Case {
+        double width;
+        bool widened;
+    };
+    for (const Case c : {Case{0.001, false}, Case{-0.001, false}, Case{0.0011, true}, Case{2.5, true}}) {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(WithWidenedOutline(c.width, &RecordOutline, nullptr));
+        ASSERT_EQ(g_seen.size(), 4u);
+        bool moved = false;
+        for (int32_t k = 1; k <= 4; ++k) {
+            const auto& p = before[static_cast<size_t>(g_BndList[k] - 1)];
+            moved = moved || g_seen[static_cast<size_t>(k - 1)] != p;
+        }
+        EXPECT_EQ(moved, c.widened);
+        for (int32_t k = 1; k <= 6; ++k) {
+            EXPECT_EQ(g_RndPoints[k].X, before[static_cast<size_t>(k - 1)].first);
+            EXPECT_EQ(g_RndPoints[k].Y, before[static_cast<size_t>(k - 1)].second);
+        }
+    }
+}
+
+TEST_F(RndMergeCommandTest, OpenOrShortOutlinesAreReported)
+{
+    struct Case {
+        std::vector<int32_t> outline;
+        bool dialog;   // the check passes and the dialog opens
+    };
+    const Case cases[] = {{{0, 0}, false}, {{3, 1, 2, 3, 0}, false}, {{2, 1, 2, 1}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outline[0]);
+        ui.ClearMessageBoxes();
+        std::copy(c.outline.begin(), c.outline.end(), g_BndList);
+        bool opened = false;
+        ui.OnModal(2096, [&opened](DialogDriver& d) {
+            opened = true;
+            d.Click(2197);
+        });
+        ui.NextFileDialog({File("g.RND", Header())});
+        const stRndMergeOutcome outcome = RunRndMergeCommand();
+        EXPECT_EQ(outcome.merged, 0);
+        EXPECT_EQ(opened, c.dialog);
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_NE(ui.MessageBoxes().back().text.find(U8(u8"外周を囲み閉じた")), std::string::npos);
+        for (const auto& box : ui.MessageBoxes()) EXPECT_EQ(box.text.find(U8(u8"自動外周")), std::string::npos);
+    }
+}
+
+TEST_F(RndMergeCommandTest, DialogKeepsTheWidthPositive)
+{
+    for (const std::string typed : {"-2.5", "3"}) {
+        SCOPED_TRACE(typed);
+        double width = -1;
+        ui.OnModal(2096, [&](DialogDriver& d) {
+            d.PressEnter();
+            d.PressEscape();
+            EXPECT_FALSE(d.IsEnded());
+            d.SetText(1314, typed);
+            d.Click(1456);
+        });
+        CRndComp dlg;
+        EXPECT_EQ(dlg.DoModal(), RND_COMP_NEW_FILE);
+        width = dlg.m_dWidth;
+        EXPECT_EQ(width, std::fabs(std::stod(typed)));
+    }
+    ui.OnModal(2096, [](DialogDriver& d) { d.Close(); });
+    CRndComp closed;
+    EXPECT_EQ(closed.DoModal(), RND_COMP_CLOSED);
+}
+
+TEST_F(RndMergeCommandTest, MergeIntoTheDataAsksForTheAutomaticOutline)
+{
+    AnswerDialog("0", 2197);
+    ui.NextFileDialog({File("g.RND", Header() + RndLine("F", 20, 20, 1))});
+    ui.AnswerMessageBoxes({IDOK, IDYES});
+    const stRndMergeOutcome outcome = RunRndMergeCommand();
+    EXPECT_EQ(outcome.merged, 2);
+    EXPECT_TRUE(outcome.autoOutline);
+    EXPECT_EQ(g_RndCount, 7);
+    EXPECT_EQ(g_BndList[0], 0);   // the outline is emptied
 }
