@@ -46,6 +46,8 @@ constexpr UINT ID_FILE_BRIDGE_MERGE = 2390;      // ランダムデータ合成�
 constexpr UINT ID_FILE_TUNNEL_PORTALS = 2393;    // トンネル開口部座標取得
 constexpr UINT ID_FILE_RND_MERGE = 2368;         // ランダムデータ合成
 constexpr UINT ID_BACK_DXF_DRAPE = 2262;         // DXFを三角網に乗せる
+constexpr UINT ID_VIEW_GRID = 2340;              // 方眼表示
+constexpr UINT ID_VIEW_LIGHT = 2297;             // 光源設定
 // Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
 constexpr UINT ID_FILE_OUTLINE_READ = 2335;
 constexpr UINT ID_FILE_OUTLINE_SAVE = 2336;
@@ -330,7 +332,12 @@ protected:
     void OnBackDxfSelect();
     void OnBackDxfDrape();
     void OnUpdateBackDxfDrape(CCmdUI* ui);
-    // Random-data merge (MainFrmRndMerge.cpp)
+    // Grid and light (MainFrmDisplayData.cpp)
+    void OnViewGrid();
+    void OnUpdateViewGrid(CCmdUI* ui);
+    void OnViewLight();
+    void OnUpdateViewLight(CCmdUI* ui);
+    // Random-data merge (MainFrmDisplayData.cpp)
     void OnFileRndMerge();
     void OnUpdateFileRndMerge(CCmdUI* ui);
     void OnBackImageSave();

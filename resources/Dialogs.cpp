@@ -161,6 +161,34 @@ const DialogTemplate kRndComp = [] {
     return t;
 }();
 
+// The grid interval of the coordinate grid.
+const DialogTemplate kHouganSet = [] {
+    DialogTemplate t;
+    t.id = 2034;
+    t.caption = "方眼間隔の設定";
+    t.cx = 140;
+    t.cy = 40;
+    t.controls = {
+        Edit(1314).At(8, 12, 70, 12),
+        Label(IDC_STATIC, "m").At(82, 14, 10, 10),
+        DefPush(IDOK, "OK").At(98, 11, 36, 14),
+    };
+    return t;
+}();
+
+// The light direction of the shaded view (modeless): a click in the picture sets it.
+const DialogTemplate kLightSet = [] {
+    DialogTemplate t;
+    t.id = 2045;
+    t.caption = "光源設定";
+    t.cx = 120;
+    t.cy = 120;
+    t.controls = {
+        Control(CtlKind::Frame, 1538).At(6, 6, 108, 108),
+    };
+    return t;
+}();
+
 // The breakline window (modeless, bound to its mode).
 const DialogTemplate kBreakLine = [] {
     DialogTemplate t;
@@ -486,6 +514,8 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kSelBoxPoly);
     RegisterDialogTemplate(&kPosInput);
     RegisterDialogTemplate(&kRndComp);
+    RegisterDialogTemplate(&kHouganSet);
+    RegisterDialogTemplate(&kLightSet);
     RegisterDialogTemplate(&kBlockSelect);
     RegisterDialogTemplate(&kBlockDelete);
     RegisterDialogTemplate(&kMoveRotate);
