@@ -46,6 +46,7 @@ constexpr UINT ID_FILE_BRIDGE_MERGE = 2390;      // ランダムデータ合成�
 constexpr UINT ID_FILE_TUNNEL_PORTALS = 2393;    // トンネル開口部座標取得
 constexpr UINT ID_FILE_RND_MERGE = 2368;         // ランダムデータ合成
 constexpr UINT ID_BACK_DXF_DRAPE = 2262;         // DXFを三角網に乗せる
+constexpr UINT ID_VIEWER_FOLDER = 2194;          // Vistola配布用データ作成
 constexpr UINT ID_VIEW_GRID = 2340;              // 方眼表示
 constexpr UINT ID_VIEW_LIGHT = 2297;             // 光源設定
 // Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
@@ -339,6 +340,7 @@ protected:
     void OnUpdateViewLight(CCmdUI* ui);
     // Random-data merge (MainFrmDisplayData.cpp)
     void OnFileRndMerge();
+    void OnViewerFolder();
     void OnUpdateFileRndMerge(CCmdUI* ui);
     void OnBackImageSave();
     void OnUpdateBackImageSave(CCmdUI* ui);

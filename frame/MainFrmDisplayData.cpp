@@ -1,9 +1,10 @@
-// The frame's random-data merge command and the grid and light settings.
+// The frame's random-data merge and viewer-folder commands and the grid and light settings.
 
 #include "frame/MainFrm.h"
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/ViewerFolder.h"
 #include "exchange/RndMergeCommand.h"
 #include "ui/HouganSet.h"
 
@@ -13,7 +14,10 @@ void CMainFrame::OnFileRndMerge()
     if (outcome.merged == 2 && outcome.autoOutline) OnAutoOutline();
 }
 
+// Also the rule of the viewer folder: both need points.
 void CMainFrame::OnUpdateFileRndMerge(CCmdUI* ui) { ui->Enable(g_RndCount >= 1); }
+
+void CMainFrame::OnViewerFolder() { RunViewerFolderCommand(); }
 
 void CMainFrame::OnViewGrid() { ToggleCoordinateGrid(); }
 
