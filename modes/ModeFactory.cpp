@@ -6,6 +6,7 @@
 #include "contour/ContDlg.h"
 #include "contour/SliceAreaInfo.h"
 #include "mesh/VolCalcDlg.h"
+#include "modes/HeatMapModes.h"
 #include "modes/HoleModes.h"
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
@@ -97,12 +98,12 @@ stModeRow g_ModeTable[] = {
     {MODE_TRACE_MASTER, "CEModeTraceMaster", MakeMode<CEModeTraceMaster>},
     {MODE_SOLAR_PANEL, "CEModeSolarPanel", nullptr},
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},
-    {MODE_HMAP_LIST, "CEModeHmapList", nullptr},
+    {MODE_HMAP_LIST, "CEModeHmapList", MakeMode<CEModeHmapList>},
     {MODE_IP_BASE_P, "CEModeIpBaseP", nullptr},
     {MODE_BREAK_LINE, "CEModeBreakLine", MakeMode<CEModeBreakLine>},
-    {MODE_HMAP_LIST_HOSOU, "CEModeHmapList_hosou", nullptr},
-    {MODE_HMAP_LIST_SYUN, "CEModeHmapList_syun", nullptr},
-    {MODE_HMAP_LIST_PMITUDO, "CEModeHmapList_pmitudo", nullptr},
+    {MODE_HMAP_LIST_HOSOU, "CEModeHmapList_hosou", MakeMode<CEModeHmapList_hosou>},
+    {MODE_HMAP_LIST_SYUN, "CEModeHmapList_syun", MakeMode<CEModeHmapList_syun>},
+    {MODE_HMAP_LIST_PMITUDO, "CEModeHmapList_pmitudo", MakeMode<CEModeHmapList_pmitudo>},
     {MODE_HABA_GYAKU, "CEModeHabaGyaku", nullptr},
 };
 

@@ -89,38 +89,6 @@ bool WorldPixel(double X, double Y, double Z, POINT* pixel)
     return true;
 }
 
-// A DXF snap at the pixel by mode (DXF_SNAP_*): the position and its pixel,
-// and the record the vertex or segment end snapped to.
-struct stSnap {
-    bool found = false;
-    double X = 0, Y = 0;
-    POINT pixel{0, 0};
-    int32_t record = 0;
-};
-
-stSnap SnapAt(int32_t mode, int x, int y)
-{
-    stSnap s;
-    int px = 0, py = 0;
-    double Z = 0;
-    switch (mode) {
-    case DXF_SNAP_END_POINT: s.record = SnapToDxfVertex(x, y, &s.X, &s.Y, &px, &py); break;
-    case DXF_SNAP_ON_LINE: s.record = SnapToDxfLine(x, y, &s.X, &s.Y, &Z, &px, &py); break;
-    case DXF_SNAP_INTERSECTION: {
-        double XY[2], Z12[2];
-        if (!SnapToDxfIntersection(POINT{x, y}, XY, Z12)) return s;
-        s.X = XY[0];
-        s.Y = XY[1];
-        s.found = WorldPixel(s.X, s.Y, Z12[0], &s.pixel);
-        return s;
-    }
-    default: return s;
-    }
-    s.found = s.record != 0;
-    s.pixel = {px, py};
-    return s;
-}
-
 // g_EditPoint gets the new-point name and flags, its TIN work mark cleared.
 void TakeNewPointAttributes()
 {
@@ -180,6 +148,30 @@ void RemoveFromList(int32_t* list, int32_t entries, int32_t p)
 }
 
 } // namespace
+
+stSnap SnapAt(int32_t mode, int x, int y)
+{
+    stSnap s;
+    int px = 0, py = 0;
+    double Z = 0;
+    switch (mode) {
+    case DXF_SNAP_END_POINT: s.record = SnapToDxfVertex(x, y, &s.X, &s.Y, &px, &py); break;
+    case DXF_SNAP_ON_LINE: s.record = SnapToDxfLine(x, y, &s.X, &s.Y, &Z, &px, &py); break;
+    case DXF_SNAP_INTERSECTION: {
+        double XY[2], Z12[2];
+        if (!SnapToDxfIntersection(POINT{x, y}, XY, Z12)) return s;
+        s.X = XY[0];
+        s.Y = XY[1];
+        s.found = WorldPixel(s.X, s.Y, Z12[0], &s.pixel);
+        return s;
+    }
+    default: return s;
+    }
+    s.found = s.record != 0;
+    s.pixel = {px, py};
+    return s;
+}
+
 
 void DeletePointRenumbered(int32_t p)
 {

@@ -20,6 +20,16 @@ constexpr UINT CURSOR_RND_EDIT = 150;
 constexpr UINT CURSOR_RND_FOUR_POINTS = 151;
 constexpr UINT CURSOR_RND_TWO_POINTS = 152;
 
+// A DXF snap at the pixel by mode (DXF_SNAP_*): the position and its pixel,
+// and the record the vertex or segment end snapped to.
+struct stSnap {
+    bool found = false;
+    double X = 0, Y = 0;
+    POINT pixel{0, 0};
+    int32_t record = 0;
+};
+stSnap SnapAt(int32_t mode, int x, int y);
+
 // The last point continuous mouse input added; the point edit dialog reads it.
 extern stRndPoint g_LastAddedPoint;
 
