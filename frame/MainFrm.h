@@ -44,6 +44,11 @@ constexpr UINT ID_TIN_CROSSINGS = 2402;          // 三角網交差座標計算
 constexpr UINT ID_TIN_BREAKLINE = 2589;          // ブレークライン作成
 constexpr UINT ID_FILE_BRIDGE_MERGE = 2390;      // ランダムデータ合成（橋梁トンネル用）
 constexpr UINT ID_FILE_TUNNEL_PORTALS = 2393;    // トンネル開口部座標取得
+constexpr UINT ID_FILE_RND_MERGE = 2368;         // ランダムデータ合成
+constexpr UINT ID_BACK_DXF_DRAPE = 2262;         // DXFを三角網に乗せる
+constexpr UINT ID_VIEWER_FOLDER = 2194;          // Vistola配布用データ作成
+constexpr UINT ID_VIEW_GRID = 2340;              // 方眼表示
+constexpr UINT ID_VIEW_LIGHT = 2297;             // 光源設定
 // Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
 constexpr UINT ID_FILE_OUTLINE_READ = 2335;
 constexpr UINT ID_FILE_OUTLINE_SAVE = 2336;
@@ -447,6 +452,17 @@ protected:
     void OnBackImageSelect();
     // Background drawing (MainFrmDxf.cpp)
     void OnBackDxfSelect();
+    void OnBackDxfDrape();
+    void OnUpdateBackDxfDrape(CCmdUI* ui);
+    // Grid and light (MainFrmDisplayData.cpp)
+    void OnViewGrid();
+    void OnUpdateViewGrid(CCmdUI* ui);
+    void OnViewLight();
+    void OnUpdateViewLight(CCmdUI* ui);
+    // Random-data merge (MainFrmDisplayData.cpp)
+    void OnFileRndMerge();
+    void OnViewerFolder();
+    void OnUpdateFileRndMerge(CCmdUI* ui);
     void OnBackImageSave();
     void OnUpdateBackImageSave(CCmdUI* ui);
     // Work folder (MainFrmFile.cpp)

@@ -144,6 +144,51 @@ const DialogTemplate kCrossSave = [] {
     return t;
 }();
 
+// How the merged random data are registered and how far the outline is widened.
+const DialogTemplate kRndComp = [] {
+    DialogTemplate t;
+    t.id = 2096;
+    t.caption = "ランダムデータの合成";
+    t.cx = 170;
+    t.cy = 96;
+    t.controls = {
+        Label(IDC_STATIC, "合成データの登録方法\nを選択してください。").At(8, 6, 150, 20),
+        Push(2197, "現在のデータに追加").At(8, 30, 154, 14),
+        Push(1456, "新規ファイルに保存").At(8, 48, 154, 14),
+        Label(IDC_STATIC, "拡張する外周幅").At(8, 72, 70, 10),
+        Edit(1314).At(82, 70, 80, 12),
+    };
+    return t;
+}();
+
+// The grid interval of the coordinate grid.
+const DialogTemplate kHouganSet = [] {
+    DialogTemplate t;
+    t.id = 2034;
+    t.caption = "方眼間隔の設定";
+    t.cx = 140;
+    t.cy = 40;
+    t.controls = {
+        Edit(1314).At(8, 12, 70, 12),
+        Label(IDC_STATIC, "m").At(82, 14, 10, 10),
+        DefPush(IDOK, "OK").At(98, 11, 36, 14),
+    };
+    return t;
+}();
+
+// The light direction of the shaded view (modeless): a click in the picture sets it.
+const DialogTemplate kLightSet = [] {
+    DialogTemplate t;
+    t.id = 2045;
+    t.caption = "光源設定";
+    t.cx = 120;
+    t.cy = 120;
+    t.controls = {
+        Control(CtlKind::Frame, 1538).At(6, 6, 108, 108),
+    };
+    return t;
+}();
+
 // The breakline window (modeless, bound to its mode).
 const DialogTemplate kBreakLine = [] {
     DialogTemplate t;
@@ -483,6 +528,9 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kAbout);
     RegisterDialogTemplate(&kSelBoxPoly);
     RegisterDialogTemplate(&kPosInput);
+    RegisterDialogTemplate(&kRndComp);
+    RegisterDialogTemplate(&kHouganSet);
+    RegisterDialogTemplate(&kLightSet);
     RegisterDialogTemplate(&kBlockSelect);
     RegisterDialogTemplate(&kBlockDelete);
     RegisterDialogTemplate(&kMoveRotate);

@@ -23,6 +23,9 @@ PACKAGES=(
   nodejs
   # outside readers the surface-export tests load their files with
   assimp-utils admesh
+  # the merge and image-drawing tests compare with these geometry and image libraries;
+  # the merge benchmark with GEOS
+  python3-shapely python3-opencv libgeos-dev
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 
