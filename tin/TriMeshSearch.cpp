@@ -277,13 +277,15 @@ struct PartCells {
     Reach* reach;        // not set without a triangle
 };
 
-// The work memory of a build, carved from one block. The owner search and the
-// places of the lines share their room, one after the other.
+// The work memory of a build, carved from one block. The owner search and then
+// the places of the lines with the plan positions share their room (the owner
+// search takes more than both for a TIN's lines).
 struct BuildWork {
     uint8_t* owners;         // per line: owns its right triangle
     uint8_t* marks;          // per point: ends a line
+    void* shared;            // owner search; then places and plan
+    LinePlace* places;       // by line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
-    void* shared;            // owner search; then LinePlace by line
     uint32_t* counts;        // PartCells of every part, one after the other
     Reach* reaches;
 
@@ -292,10 +294,18 @@ struct BuildWork {
         const auto lines = static_cast<size_t>(lineCount) + 1;
         owners = c.Take<uint8_t>(lines + 16);
         marks = c.Take<uint8_t>(static_cast<size_t>(pointCount) + 1);
-        plan = c.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
         const size_t ownerBytes =
             lineCount <= TRI_OWNER_MAX_LINES ? TriangleOwnerWorkBytes(lineCount, pointCount, threads) : 0;
-        shared = c.Take<uint8_t>(std::max(ownerBytes, lines * sizeof(LinePlace)));
+        const auto carveLater = [&](CWorkCarver& later) {
+            places = later.Take<LinePlace>(lines);
+            plan = later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
+            return later.Used();
+        };
+        CWorkCarver laterSizing;
+        const size_t laterBytes = carveLater(laterSizing);
+        shared = c.Take<uint8_t>(std::max(ownerBytes, laterBytes));
+        CWorkCarver later(static_cast<uint8_t*>(shared));
+        carveLater(later);
         counts = c.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
         reaches = c.Take<Reach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
     }
@@ -441,7 +451,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     auto cellY = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originY) * invCellY)); };
     auto unitsX = [=](double v) { return (v - originX) * invBoxUnit; };
     auto unitsY = [=](double v) { return (v - originY) * invBoxUnit; };
-    auto* places = static_cast<LinePlace*>(work.shared);
+    LinePlace* places = work.places;
     const uint8_t* owners = work.owners;
     const TriPlanXY* plan = work.plan;
 
