@@ -1,7 +1,9 @@
 // Cross sections along 10,001 stations 1 m apart (10 km in rows across the
 // 1,000,000-point terrain), 30 m to each side: the crossing sections and the
 // sections following the TIN on 1, 2 and 4 threads, and the search-grid build
-// they each start with.
+// they each start with. Each calculation reports its grid, counting and fill
+// times (wall and processor), its stations per second after the grid, and the
+// process's peak memory.
 
 #include "BenchTerrain.h"
 
@@ -49,6 +51,34 @@ bool Prepare()
     return ready;
 }
 
+// Runs one calculation per iteration and reports its phases.
+template <class Run>
+void RunPhases(benchmark::State& state, Run run)
+{
+    double grid = 0.0, count = 0.0, fill = 0.0, countCpu = 0.0, fillCpu = 0.0;
+    for (auto _ : state) {
+        const stJodnOutcome out = run(static_cast<int>(state.range(0)));
+        if (out.failed) return state.SkipWithError("calculation failed");
+        grid += out.gridSeconds;
+        count += out.countSeconds;
+        fill += out.fillSeconds;
+        countCpu += out.countCpuSeconds;
+        fillCpu += out.fillCpuSeconds;
+    }
+    const auto avg = benchmark::Counter::kAvgIterations;
+    state.counters["grid_ms"] = benchmark::Counter(grid * 1000.0, avg);
+    state.counters["count_ms"] = benchmark::Counter(count * 1000.0, avg);
+    state.counters["fill_ms"] = benchmark::Counter(fill * 1000.0, avg);
+    // Processor time of all threads: on a loaded machine, what the passes cost
+    // apart from waiting for cores (equal at 1 and 4 threads when the work divides).
+    state.counters["count_cpu_ms"] = benchmark::Counter(countCpu * 1000.0, avg);
+    state.counters["fill_cpu_ms"] = benchmark::Counter(fillCpu * 1000.0, avg);
+    const double afterGrid = count + fill;
+    state.counters["after_grid_stations/s"] =
+        afterGrid > 0.0 ? STATIONS * static_cast<double>(state.iterations()) / afterGrid : 0.0;
+    state.counters["peak_MB"] = static_cast<double>(BenchStatusKiB("VmHWM:")) / 1024.0;
+}
+
 void BM_GridBuild(benchmark::State& state)
 {
     if (!Prepare()) return state.SkipWithError("no terrain");
@@ -62,18 +92,14 @@ BENCHMARK(BM_GridBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CalcJodnSections(benchmark::State& state)
 {
     if (!Prepare()) return state.SkipWithError("no terrain");
-    for (auto _ : state) benchmark::DoNotOptimize(ComputeJodnSections(JODN_SOURCE_TIN, static_cast<int>(state.range(0))));
-    state.counters["stations/s"] = benchmark::Counter(static_cast<double>(STATIONS) * state.iterations(),
-                                                       benchmark::Counter::kIsRate);
+    RunPhases(state, [](int threads) { return ComputeJodnSections(JODN_SOURCE_TIN, threads); });
 }
 BENCHMARK(BM_CalcJodnSections)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CalcJodnFollowTin(benchmark::State& state)
 {
     if (!Prepare()) return state.SkipWithError("no terrain");
-    for (auto _ : state) benchmark::DoNotOptimize(ComputeJodnFollowTin(static_cast<int>(state.range(0))));
-    state.counters["stations/s"] = benchmark::Counter(static_cast<double>(STATIONS) * state.iterations(),
-                                                       benchmark::Counter::kIsRate);
+    RunPhases(state, [](int threads) { return ComputeJodnFollowTin(threads); });
 }
 BENCHMARK(BM_CalcJodnFollowTin)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

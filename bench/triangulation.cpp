@@ -13,6 +13,8 @@
 // TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds, by wall
 // and by processor time.
 
+#include "BenchTerrain.h"
+
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
@@ -110,19 +112,6 @@ void ResetPeak()
     }
 }
 
-long StatusKiB(const char* field)
-{
-    long kb = 0;
-    const size_t len = std::strlen(field);
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof(line), f))
-            if (std::strncmp(line, field, len) == 0) kb = std::atol(line + len);
-        std::fclose(f);
-    }
-    return kb;
-}
-
 // The document: the ring as the outline (its points first), then the sites; the
 // line array with room for four lines a point, touched so that it counts as
 // loaded.
@@ -191,12 +180,12 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     double seconds = 0, cpuSeconds = 0;
     long workKiB = 0;
     for (auto _ : state) {
-        const long before = StatusKiB("VmRSS:");
+        const long before = BenchStatusKiB("VmRSS:");
         ResetPeak();
         const double c0 = CpuNow();
         seconds = TimeTin(searchFront);
         cpuSeconds = CpuNow() - c0;
-        workKiB = StatusKiB("VmHWM:") - before;
+        workKiB = BenchStatusKiB("VmHWM:") - before;
         state.SetIterationTime(seconds);
     }
     const double n = g_RndCount;

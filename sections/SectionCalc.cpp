@@ -32,6 +32,8 @@
 #include <optional>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 constexpr UINT IDS_JODN_RUNNING = 5556;
@@ -317,6 +319,31 @@ double Lagrange(const stQdnSide& side, const int* idx, int count, double s)
 
 // The thread count for a parallel region: at least 1.
 int Threads(int threads) { return threads < 1 ? 1 : threads; }
+
+double ClockSeconds(clockid_t id)
+{
+    timespec t{};
+    clock_gettime(id, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Wall and processor (all threads) seconds of the phases of a calculation.
+class PhaseClock {
+public:
+    PhaseClock() : m_wall(ClockSeconds(CLOCK_MONOTONIC)), m_cpu(ClockSeconds(CLOCK_PROCESS_CPUTIME_ID)) {}
+    // The seconds since the last lap into *wall and *cpu (when given).
+    void Lap(double* wall, double* cpu = nullptr)
+    {
+        const double w = ClockSeconds(CLOCK_MONOTONIC), c = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        *wall = w - m_wall;
+        if (cpu) *cpu = c - m_cpu;
+        m_wall = w;
+        m_cpu = c;
+    }
+
+private:
+    double m_wall, m_cpu;
+};
 
 // Raises the block's capacity to at least records; false when it cannot grow.
 bool EnsureOdnCapacity(int64_t records)
@@ -605,8 +632,10 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
     if (start == JODN_EMPTY) return out;
     if (start == JODN_NO_BLOCK) return fail();
 
+    PhaseClock phases;
     CTriMeshSearchODN grid;
     const bool haveGrid = useTin && BuildSectionGrid(&grid);
+    phases.Lap(&out.gridSeconds);
     CMeshCellLock meshLock(useMesh ? g_MeshCellsMem : nullptr);
     const stMeshCell* cells = meshLock.Get();
     const int32_t cellCount =
@@ -634,6 +663,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
         }
         SetEstimate(&st[i], g, std::max(left, right) + 1, sampling ? interval : 0.0, QDN_SIDE_POINT_LIMIT);
     }
+    phases.Lap(&out.countSeconds, &out.countCpuSeconds);
 
     int32_t maxPoints = 0;
     if (!SizeBlockForEstimates(st, n, &maxPoints)) return fail();
@@ -777,6 +807,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer
     }
     g_ProfilePointCount = 0;
     if (g_JdnCrossCalc == 1) BuildJodnLongitudinalLine(haveGrid ? &grid : nullptr, st, n);
+    phases.Lap(&out.fillSeconds, &out.fillCpuSeconds);
     return out;
 }
 
@@ -841,8 +872,10 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
         return out;
     }
 
+    PhaseClock phases;
     CTriMeshSearchODN grid;
     const bool haveGrid = BuildSectionGrid(&grid);
+    phases.Lap(&out.gridSeconds);
     const int T = Threads(threads);
 #pragma omp parallel for num_threads(T) schedule(static)
     for (int32_t i = 1; i <= n; ++i) {
@@ -855,6 +888,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
         st[i].odnPointEstimate = estimate;
         st[i].odnExtraEstimate = (estimate + 2) / ODN_ROWS_PER_RECORD;
     }
+    phases.Lap(&out.countSeconds, &out.countCpuSeconds);
     int64_t extra = 0;
     int32_t maxPoints = 0;
     SumEstimates(st, n, &extra, &maxPoints);
@@ -930,6 +964,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
     g_OdnShownCount = n;
     g_ProfilePointCount = 0;
     if (g_JdnCrossCalc == 1) BuildJodnLongitudinalLine(haveGrid ? &grid : nullptr, st, n);
+    phases.Lap(&out.fillSeconds, &out.fillCpuSeconds);
     return out;
 }
 

@@ -38,6 +38,14 @@ struct stJodnOutcome {
     stFileCheck damage;            // the contour work file was found damaged
     std::string overfullStations;  // names of stations with a side cut to the work list's room
     double contourInterval = 0.0;  // of the contour lines read: the first level step
+    // Wall seconds of the phases (ComputeJodnSections, ComputeJodnFollowTin):
+    // the search grid, the counting pass, the fill pass with the longitudinal line;
+    // and the processor seconds of all threads in the two passes.
+    double gridSeconds = 0.0;
+    double countSeconds = 0.0;
+    double fillSeconds = 0.0;
+    double countCpuSeconds = 0.0;
+    double fillCpuSeconds = 0.0;
 };
 
 // Sections by crossings and mesh points (source JODN_SOURCE_), resampled at the

@@ -4,6 +4,7 @@
 
 #include "alignment/RouteSettings.h"
 #include "alignment/IpPoints.h"
+#include "app/TerravaView.h"
 #include "sections/LineProfile.h"
 #include "sections/SectionState.h"
 #include "ui/ColorSwatches.h"
@@ -23,6 +24,7 @@ constexpr char PITCH_FORMAT[] = "%10.3f";
 constexpr int IDC_WIDTH = 1314, IDC_ORDER_BY_DISTANCE = 1076, IDC_CONNECT_ALL = 1090;
 constexpr double WIDTH_MIN = 0.001, WIDTH_MAX = 999999.0, WIDTH_STEP = 0.1;
 constexpr int WIDTH_DIGITS = 3;
+constexpr int LEFT_MARGIN = 10;   // where a dialog that would start left of the screen starts
 
 void SetChecked(CWnd* dialog, int id, bool on) { dialog->CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool IsChecked(const CWnd* dialog, int id) { return dialog->IsDlgButtonChecked(id) == BST_CHECKED; }
@@ -170,6 +172,7 @@ void CQodnParan::DoDataExchange(CDataExchange* dx)
 BOOL CQodnParan::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    PlaceAtCursor();
     m_Width.m_nDigits = WIDTH_DIGITS;
     m_Width.m_dMin = WIDTH_MIN;
     m_Width.m_dMax = WIDTH_MAX;
@@ -177,6 +180,25 @@ BOOL CQodnParan::OnInitDialog()
     EnsureRndProfileDefaults();
     Refresh();
     return TRUE;
+}
+
+void CQodnParan::PlaceAtCursor()
+{
+    CRect own;
+    GetWindowRect(&own);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    int x = cursor.x - own.Width();
+    int y = cursor.y - own.Height() / 2;
+    if (g_MainViewHwnd && ::IsWindow(g_MainViewHwnd)) {
+        RECT client;
+        ::GetClientRect(g_MainViewHwnd, &client);
+        POINT bottom{0, client.bottom};
+        ::ClientToScreen(g_MainViewHwnd, &bottom);
+        y = bottom.y - own.Height();
+    }
+    if (x < 0) x = LEFT_MARGIN;
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CQodnParan::Refresh()

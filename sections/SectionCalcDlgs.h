@@ -63,6 +63,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Right edge at the mouse cursor, middle at its height; with the main view,
+    // the bottom edge on the view's bottom; never starting left of the screen.
+    void PlaceAtCursor();
     // The controls from the globals, the width clamped to the edit's limits and
     // stored back.
     void Refresh();

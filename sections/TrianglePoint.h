@@ -2,6 +2,7 @@
 // Plan position of a point against a triangle of random-point records, and the
 // height of the triangle's plane there. The search grid of the TIN and the
 // section drawing test millions of points with it, so the test itself is inline.
+// Also the crossing of a plan segment with the edge between two records.
 
 #include <cstdint>
 
@@ -50,3 +51,18 @@ inline double TrianglePlaneZ(double ax, double ay, double az, double bx, double 
 // (when given) receives the height of the plane through the three records there.
 int PointInTriangleZ(const stRndPoint* a, const stRndPoint* b, const stRndPoint* c, double x, double y,
                      double* z);
+
+// Results of IntersectSegmentWithEdge.
+constexpr int EDGE_CROSSED = 0;
+constexpr int EDGE_NOT_CROSSED = 1;
+
+// Crossing of the segment (a, b) -> (c, d) with the edge a -> b between two
+// records. The segment's coordinates come in the order (Y, X) against the
+// records' X and Y, and so does the crossing (*first = Y, *second = X). Both
+// segment ends are measured against the edge's line: none when they lie strictly
+// on the same side, or when the segment runs along the line (their measures
+// within 1e-14 of each other). The crossing must lie on the edge, both ends
+// included. EDGE_CROSSED with the point, else EDGE_NOT_CROSSED and the outputs
+// untouched.
+int IntersectSegmentWithEdge(const stRndPoint* edge1, const stRndPoint* edge2, double a, double b, double c,
+                             double d, double* first, double* second);

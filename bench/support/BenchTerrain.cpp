@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <random>
@@ -121,4 +122,17 @@ double BenchFreshFillRate(size_t bytes)
     GlobalUnlock(h);
     GlobalFree(h);
     return rate;
+}
+
+long BenchStatusKiB(const char* field)
+{
+    long kb = 0;
+    const size_t len = std::strlen(field);
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), f))
+            if (std::strncmp(line, field, len) == 0) kb = std::atol(line + len);
+        std::fclose(f);
+    }
+    return kb;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What the benchmarks share: a monotonic clock for their own timings, and the
-// terrain they draw and pick on: a jittered side x side grid of points 1 m apart
-// (rolling heights, millimetre coordinates) inside a square outline, with the
-// TIN CalcTin makes of them, made in the document's global arrays.
+// What the benchmarks share: a monotonic clock for their own timings, the
+// process's memory figures, and the terrain they draw and pick on: a jittered
+// side x side grid of points 1 m apart (rolling heights, millimetre coordinates)
+// inside a square outline, with the TIN CalcTin makes of them, made in the
+// document's global arrays.
 
 #include <cstddef>
 #include <string>
@@ -14,6 +15,9 @@ double BenchNow();
 // Seconds of processor time the calling thread has used: on a machine loaded by
 // other work, what a one-thread loop costs apart from the time it waits for a core.
 double BenchThreadCpuNow();
+// A "kB" field of /proc/self/status (e.g. "VmHWM:" for the peak resident
+// memory), 0 when it cannot be read.
+long BenchStatusKiB(const char* field);
 // Bytes per second of the first write into fresh moveable memory of this size
 // (page faults included): what filling a new point array costs at best.
 double BenchFreshFillRate(size_t bytes);

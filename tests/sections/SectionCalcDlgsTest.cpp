@@ -1,12 +1,13 @@
 // The option dialogs of the section calculations, driven headless: enabled and
 // hidden controls by method and caller, the interval edit, the two surface
 // options excluding each other, the results of the buttons, and the width and
-// ordering of the random-point sections.
+// ordering of the random-point sections and where their dialog opens.
 
 #include "sections/SectionCalcDlgs.h"
 
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
+#include "app/TerravaView.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "sections/LineProfile.h"
@@ -166,6 +167,37 @@ TEST_F(SectionCalcDlgsTest, RandomPointSettings)
     ui.OnModal(CQodnParan::IDD, [](DialogDriver& d) { d.PressEscape(); });
     CQodnParan dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// Right edge at the cursor and centred on it; with the main view, the bottom
+// edge on the view's bottom; a left edge off the screen moved to 10.
+TEST_F(SectionCalcDlgsTest, RandomPointSettingsOpenAtTheCursor)
+{
+    auto placed = [&](int cursorX, int cursorY) {
+        SetCursorPos(cursorX, cursorY);
+        CRect rect;
+        ui.OnModal(CQodnParan::IDD, [&](DialogDriver& d) {
+            ::GetWindowRect(d.Handle(), &rect);
+            d.PressEscape();
+        });
+        CQodnParan dlg;
+        dlg.DoModal();
+        return rect;
+    };
+    g_MainViewHwnd = nullptr;
+    const CRect free = placed(700, 400);
+    EXPECT_EQ(free.right, 700);
+    EXPECT_EQ(free.top, 400 - free.Height() / 2);
+    EXPECT_EQ(placed(5, 400).left, 10);
+
+    CWnd view;
+    view.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 100, 200, 300, 400, nullptr, nullptr);
+    g_MainViewHwnd = view.m_hWnd;
+    const CRect onView = placed(700, 250);
+    EXPECT_EQ(onView.right, 700);
+    EXPECT_EQ(onView.bottom, 600);
+    g_MainViewHwnd = nullptr;
+    view.DestroyWindow();
 }
 
 } // namespace
