@@ -8,6 +8,7 @@
 #include "FlowLines.h"
 
 #include "app/DataStore.h"
+#include "tin/TriMeshSearch.h"
 
 #include <cmath>
 
@@ -128,8 +129,25 @@ bool Weights(const stRndPoint& S, const stRndPoint& E, const stRndPoint& R, doub
 
 // ---- The TIN and its vertex line lists ----------------------------------------
 
-bool CFlowTin::Build(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount)
+CFlowTin::CFlowTin() = default;
+CFlowTin::~CFlowTin() = default;
+
+void CFlowTin::Clear()
 {
+    m_Points = nullptr;
+    m_Lines = nullptr;
+    m_PointCount = m_LineCount = 0;
+    m_StartFirst.clear();
+    m_ByStart.clear();
+    m_EndFirst.clear();
+    m_ByEnd.clear();
+    m_Grid.reset();
+}
+
+bool CFlowTin::Build(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
+                     bool withGrid)
+{
+    Clear();
     m_Points = points;
     m_PointCount = pointCount;
     m_Lines = lines;
@@ -154,11 +172,36 @@ bool CFlowTin::Build(const stRndPoint* points, int32_t pointCount, const stTriLi
         };
         file(m_StartFirst, m_ByStart, true);
         file(m_EndFirst, m_ByEnd, false);
+        if (withGrid && lineCount > 0) {
+            m_Grid = std::make_unique<CTriMeshSearch>();
+            if (m_Grid->BuildGrid(points, pointCount, lines, lineCount) != 0)
+                throw std::bad_alloc();
+        }
     } catch (const std::bad_alloc&) {
-        *this = CFlowTin();
+        Clear();
         return false;
     }
     return true;
+}
+
+int32_t CFlowTin::FindTriangle(double x, double y, double w[3], int32_t* s, int32_t* e, int32_t* r) const
+{
+    auto holds = [&](int32_t line) {
+        return FlowTriangle(*this, line, s, e, r) &&
+               Weights(m_Points[*s], m_Points[*e], m_Points[*r], x, y, &w[0], &w[1], &w[2]) &&
+               w[0] + w[1] + w[2] >= ON_EDGE;
+    };
+    if (m_Grid && m_Grid->IsBuilt()) {
+        // The grid's border band also answers just outside the TIN: the exact test
+        // decides.
+        double z;
+        const int32_t line = m_Grid->FindZ(x, y, &z);
+        return line > 0 && holds(line) ? line : 0;
+    }
+    for (int32_t i = 1; i <= m_LineCount; ++i)
+        if (holds(i))
+            return i;
+    return 0;
 }
 
 bool FlowTriangle(const CFlowTin& tin, int32_t line, int32_t* s, int32_t* e, int32_t* r)
@@ -208,18 +251,10 @@ int32_t FlowStepInTriangle(const CFlowTin& tin, int32_t line, double d[2], stFlo
         const int32_t code = StepFrom(P(tin, s), P(tin, e), P(tin, r), d, p, true, &onEdge, exit, travel, &flat);
         return flat ? -code : code;
     }
-    // Seed: the first triangle holding the point.
-    int32_t found = 0;
-    int32_t onEdge = 0;
-    for (int32_t i = 1; i <= tin.m_LineCount && !found; ++i) {
-        if (!FlowTriangle(tin, i, &s, &e, &r))
-            continue;
-        double wS, wE, wR;
-        if (!Weights(P(tin, s), P(tin, e), P(tin, r), p.X, p.Y, &wS, &wE, &wR) || wS + wE + wR < ON_EDGE)
-            continue;
-        found = i;
-        onEdge = (wR < ON_EDGE ? 1 : 0) | (wS < ON_EDGE ? 2 : 0) | (wE < ON_EDGE ? 4 : 0);
-    }
+    // Seed: the triangle holding the point.
+    double wt[3] = {0.0, 0.0, 0.0};
+    const int32_t found = tin.FindTriangle(p.X, p.Y, wt, &s, &e, &r);
+    int32_t onEdge = (wt[2] < ON_EDGE ? 1 : 0) | (wt[0] < ON_EDGE ? 2 : 0) | (wt[1] < ON_EDGE ? 4 : 0);
     if (!found)
         return 0;
     double gx, gy;
@@ -233,14 +268,22 @@ int32_t FlowStepInTriangle(const CFlowTin& tin, int32_t line, double d[2], stFlo
         a = e, b = r;
     else if (code == 4)
         a = r, b = s;
-    for (int32_t i = 1; i <= tin.m_LineCount; ++i) {
+    // Lines with (start, end), (end, right) or (right, start) equal to (a, b).
+    auto matches = [&](int32_t i) {
         int32_t ls, le, lr;
-        if (!FlowTriangle(tin, i, &ls, &le, &lr))
-            continue;
-        if ((ls == a && le == b) || (le == a && lr == b) || (lr == a && ls == b))
-            return i;
-    }
-    return 0;
+        return FlowTriangle(tin, i, &ls, &le, &lr) &&
+               ((ls == a && le == b) || (le == a && lr == b) || (lr == a && ls == b));
+    };
+    int32_t best = 0;
+    auto offer = [&](const std::vector<int32_t>& first, const std::vector<int32_t>& list, int32_t at) {
+        for (int32_t j = first[at]; j < first[at + 1]; ++j)
+            if (matches(list[j]) && (best == 0 || list[j] < best))
+                best = list[j];
+    };
+    offer(tin.m_StartFirst, tin.m_ByStart, a);
+    offer(tin.m_EndFirst, tin.m_ByEnd, a);
+    offer(tin.m_StartFirst, tin.m_ByStart, b);
+    return best;
 }
 
 int ClassifyFlowEdge(const CFlowTin& tin, int32_t u, int32_t w, int32_t k)
@@ -505,9 +548,13 @@ std::vector<stFlowPoint> FlowSeedsFromArea(const CFlowTin& tin, const stFlowPoin
         for (int k = 0; k <= across + 1; ++k) {
             const double x = ((across + 1 - k) * (b.X + j * vX) + k * (a.X + j * vX)) / (across + 1);
             const double y = ((across + 1 - k) * (b.Y + j * vY) + k * (a.Y + j * vY)) / (across + 1);
-            double z;
-            if (TinHeightAtPoint(tin.m_Points, tin.m_PointCount, tin.m_Lines, tin.m_LineCount, x, y, &z))
+            double w[3];
+            int32_t ps, pe, pr;
+            if (tin.FindTriangle(x, y, w, &ps, &pe, &pr)) {
+                const double z = (w[0] * P(tin, ps).Z + w[1] * P(tin, pe).Z + w[2] * P(tin, pr).Z) /
+                                 (w[0] + w[1] + w[2]);
                 seeds.push_back({x, y, z});
+            }
         }
     return seeds;
 }

@@ -11,7 +11,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class CTriMeshSearch;
 
 struct stRndPoint;
 struct stTriLine;
@@ -25,9 +28,23 @@ struct stFlowPoint {
 // found without a search. Build once while the TIN is unchanged.
 class CFlowTin {
 public:
-    // false when memory cannot be had (the object is then empty).
-    bool Build(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount);
-    bool Matches(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount) const
+    CFlowTin();
+    ~CFlowTin();
+    CFlowTin(const CFlowTin&) = delete;
+    CFlowTin& operator=(const CFlowTin&) = delete;
+
+    // false when memory cannot be had (the object is then empty). With a search
+    // grid (withGrid) the triangle under a seed is found without a scan of the
+    // lines.
+    bool Build(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
+               bool withGrid = true);
+    void Clear();
+    // A line whose right-side triangle (s, e, r) holds (x, y), with the point's
+    // weights towards s, e and r (each at least 0, their sum at least 1e-10); 0
+    // when no triangle holds it.
+    int32_t FindTriangle(double x, double y, double w[3], int32_t* s, int32_t* e, int32_t* r) const;
+
+        bool Matches(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount) const
     {
         return points == m_Points && pointCount == m_PointCount && lines == m_Lines && lineCount == m_LineCount;
     }
@@ -38,6 +55,7 @@ public:
     int32_t m_LineCount = 0;
     // Lines starting (ending) at point p: m_ByStart[m_StartFirst[p] .. m_StartFirst[p + 1] - 1].
     std::vector<int32_t> m_StartFirst, m_ByStart, m_EndFirst, m_ByEnd;
+    std::unique_ptr<CTriMeshSearch> m_Grid;
 };
 
 // Downhill vector (gx, gy) of the triangle (s, e, r): the plan direction of
