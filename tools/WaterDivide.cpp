@@ -12,6 +12,7 @@
 
 std::vector<uint8_t> g_WaterDivideMarks;
 int32_t g_WaterDivideLineCount = 0;
+const stTriLine* g_WaterDivideLines = nullptr;
 
 int DivideSlopeTest(const CFlowTin& tin, int32_t w, int32_t a, int32_t b, bool flat)
 {
@@ -122,6 +123,7 @@ void TraceWaterDivide(int32_t line, int32_t clear)
     if (line == -1 && clear == -1) {
         g_WaterDivideMarks.clear();
         g_WaterDivideLineCount = 0;
+        g_WaterDivideLines = nullptr;
         return;
     }
     if (line < 1)
@@ -134,4 +136,5 @@ void TraceWaterDivide(int32_t line, int32_t clear)
         return;
     g_WaterDivideMarks.swap(marks);
     g_WaterDivideLineCount = g_WaterDivideMarks.empty() ? 0 : g_TriLineCount;
+    g_WaterDivideLines = g_WaterDivideMarks.empty() ? nullptr : g_TriLines;
 }

@@ -5,16 +5,29 @@
 // contours and exports see the TIN as it was, and the scene's edge pass draws the
 // marked lines in its second edge colour.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class CFlowTin;
 
+struct stTriLine;
+
 // 1 for a line of the current catchment, 0 otherwise; indexed by line number,
-// empty while no catchment shows. A TIN change leaves it stale: callers check
-// g_WaterDivideLineCount against the TIN before reading it.
+// empty while no catchment shows. The line array and count it was found on are
+// kept beside it: read it through WaterDivideMarks.
 extern std::vector<uint8_t> g_WaterDivideMarks;
 extern int32_t g_WaterDivideLineCount;
+extern const stTriLine* g_WaterDivideLines;
+
+// The marks of the shown catchment when it belongs to these lines, else null.
+inline const uint8_t* WaterDivideMarks(const stTriLine* lines, int32_t lineCount)
+{
+    return !g_WaterDivideMarks.empty() && lines == g_WaterDivideLines && lineCount == g_WaterDivideLineCount &&
+                   g_WaterDivideMarks.size() == static_cast<size_t>(lineCount) + 1
+               ? g_WaterDivideMarks.data()
+               : nullptr;
+}
 
 // The slope test of the search: 2 when the right-side triangle of line w is flat,
 // 1 when it drains across or along the edge a -> b into the region (flat: when
