@@ -14,6 +14,7 @@
 #include "render/PointColors.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
+#include "tools/WaterDivide.h"
 
 #include <gtest/gtest.h>
 
@@ -288,4 +289,26 @@ TEST_F(LayersTest, EdgesInLineHoleAndNameColours)
         EXPECT_EQ(CountPixels(c.color), drawn);
     }
     g_ElevColorParams.UseVertexColors = 0;
+}
+
+TEST_F(LayersTest, CatchmentLinesTakeTheSecondEdgeColourWhileTheyFitTheTin)
+{
+    LoadPoints({{}, MakePoint(50, 0, 0), MakePoint(50, 100, 0)});
+    g_TriLines[1] = {1, 2, TRI_NO_SIDE, 0, 0};
+    g_TriLineCount = 1;
+    g_WaterDivideMarks = {0, 1};
+    g_WaterDivideLines = g_TriLines;
+    struct Case { const char* name; int32_t shownFor; uint32_t color; };
+    const Case cases[] = {{"shown catchment", 1, Pal(PAL_TIN_HOLE)}, {"stale: other line count", 2, Pal(PAL_TIN)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_WaterDivideLineCount = c.shownFor;
+        ClearTarget();
+        PlanView(50.0, 50.0, 1.0);
+        DrawTinEdgesParallel();
+        const int drawn = SIDE * SIDE - CountPixels(PAPER);
+        EXPECT_GT(drawn, 40);
+        EXPECT_EQ(CountPixels(c.color), drawn);
+    }
+    TraceWaterDivide(-1, -1);
 }
