@@ -38,6 +38,7 @@ seeds_of() {
     FuzzQdnText) ls tests/alignment/data/golden/*.QDN tests/alignment/data/bad/*.QDN ;;
     FuzzRouteSima) ls tests/alignment/data/golden/*.SIM tests/alignment/data/bad/*.SIM ;;
     FuzzLazFile) ls ../shared/data/las-samples/*.la[sz] ../../shared/data/las-samples/*.la[sz] ;;
+    FuzzLazChunk) ls fuzz/seeds/FuzzLazChunk/* ;;
     *) true ;;
   esac 2>/dev/null
 }

@@ -8,6 +8,8 @@ int32_t g_IpCount = 0;
 stIpPoint g_OtherIpPoints[IP_TABLE_SIZE + 1];
 int32_t g_OtherIpCount = 0;
 int32_t g_ShowIpNames = 0;
+int32_t g_IpListSel = 0;
+int32_t g_StationListSel = 0;
 int32_t g_ShowOtherAlignments = 0;
 
 double g_StationPitch[2] = {20.0, 10.0};

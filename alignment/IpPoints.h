@@ -76,6 +76,9 @@ extern int32_t g_IpCount;
 extern stIpPoint g_OtherIpPoints[IP_TABLE_SIZE + 1];
 extern int32_t g_OtherIpCount;
 extern int32_t g_ShowIpNames;            // IP names are labelled
+// Selections of the alignment windows that the view marks; 0 none.
+extern int32_t g_IpListSel;              // IP picked in the IP list (1-based)
+extern int32_t g_StationListSel;         // station picked in the station list and profile windows
 extern int32_t g_ShowOtherAlignments;    // the other alignments are drawn
 
 // ---- Settings of the station computation ------------------------------------

@@ -13,6 +13,7 @@
 #include "render/ColorTable.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
+#include "render/ViewOverlays.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
@@ -88,26 +89,6 @@ void NudgeCursor(int dy)
 void SendFrameTimer(UINT_PTR id)
 {
     if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->SendMessage(WM_TIMER, id);
-}
-
-// The point selected in the point list: a small red circle over the picture.
-void DrawListSelection(CDC* dc)
-{
-    constexpr int SELECTION_RADIUS = 3;
-    if (!g_RndPoints || g_RndListSel < 1 || g_RndListSel > g_RndCount || g_ViewWidth <= 0 || g_ViewHeight <= 0) return;
-    stViewProj vp = g_ViewProj;
-    const RECT clip{0, 0, g_ViewWidth - 1, g_ViewHeight - 1};
-    SetupViewProjection(&vp, VIEW_MODE_SCREEN, &clip);
-    const stRndPoint& p = g_RndPoints[g_RndListSel];
-    const double world[3] = {p.X, p.Y, p.Z};
-    POINT at{0, 0};
-    if (ProjectPoint(&vp, world, &at) & OUT_DEPTH) return;
-    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
-    CPen* oldPen = dc->SelectObject(&red);
-    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
-    dc->Ellipse(at.x - SELECTION_RADIUS, at.y - SELECTION_RADIUS, at.x + SELECTION_RADIUS + 1, at.y + SELECTION_RADIUS + 1);
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
 }
 
 } // namespace
@@ -191,8 +172,8 @@ void CTerravaView::OnDraw(CDC* dc)
             if (g_RenderTarget.hdc) BitBlt(dc->GetSafeHdc(), 0, 0, w + 1, h + 1, g_RenderTarget.hdc, 0, 0, SRCCOPY);
         }
     }
+    DrawViewOverlays(m_hWnd, dc->GetSafeHdc());
     m_Modes.DrawOverlay(dc);
-    DrawListSelection(dc);
     g_RedrawFlags = 0;
     g_ViewPainting = 0;
     EndAlphaMessagePaint(&overlay);

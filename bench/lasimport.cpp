@@ -1,8 +1,8 @@
 // LAS point clouds through the point-cloud library: generated points written
 // as LAS 1.1 (point format 1), 1.2 (format 3) and 1.4 (format 7; format 6 is
-// made from it here by leaving out the colour bytes of every record) and format
-// 3 compressed (LAZ), then read from the page cache through the library's 1000-record batches alone and
-// through the whole import into the point array. Prints the write time, both
+// made from it here by leaving out the colour bytes of every record) and
+// formats 3 and 7 compressed (LAZ), then read from the page cache through the
+// library's 1000-record batches alone and through the whole import into the point array. Prints the write time, both
 // read rates in file bytes per second and, from the same run, the rate at which
 // fresh memory of the point array's size is first filled (the import's bound:
 // every point becomes a 64-byte record). The compressed file is also decoded
@@ -193,6 +193,8 @@ void BM_LasFormat6(benchmark::State& state) { LasCloud(state, 3, true); }
 void BM_LasFormat7(benchmark::State& state) { LasCloud(state, 3); }
 // The compressed form of format 3 (LAZ): the write codes, the reads decode.
 void BM_LazFormat3(benchmark::State& state) { LasCloud(state, 1, false, "cloud.laz"); }
+// Format 7 compressed in layered chunks.
+void BM_LazFormat7(benchmark::State& state) { LasCloud(state, 3, false, "cloud14.laz"); }
 
 } // namespace
 
@@ -202,5 +204,6 @@ BENCHMARK(BM_LasFormat6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_LasFormat7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LazFormat3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LazFormat7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -30,6 +30,7 @@ constexpr uint8_t FORMAT_MASK = 0x3F;
 constexpr size_t CHUNK_RECORDS = 65536;
 constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
 constexpr size_t VLR_HEADER_BYTES = 54;
+constexpr size_t EVLR_HEADER_BYTES = 60;
 constexpr uint16_t GLOBAL_ENCODING_WKT = 0x10;
 constexpr double WRITE_SCALE = 0.001;
 constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
@@ -38,7 +39,7 @@ constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
 constexpr size_t AT_MAJOR = 24, AT_MINOR = 25, AT_DAY = 90, AT_YEAR = 92, AT_HEADER_SIZE = 94,
                  AT_POINT_OFFSET = 96, AT_VLR_COUNT = 100, AT_FORMAT = 104, AT_RECORD_BYTES = 105, AT_LEGACY_COUNT = 107,
                  AT_LEGACY_BY_RETURN = 111, AT_SCALE = 131, AT_OFFSET = 155, AT_MAX_X = 179,
-                 AT_COUNT_14 = 247, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58;
+                 AT_COUNT_14 = 247, AT_EVLR_START = 235, AT_EVLR_COUNT = 243, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58;
 
 template <class T>
 T Get(const unsigned char* p)
@@ -81,6 +82,24 @@ void CLasReader::Close()
     m_chunkRecords = m_chunkAt = 0;
 }
 
+// Whether the extended variable-length records after the points lie whole in
+// the file (a file cut short there is a damaged file).
+bool CLasReader::ExtendedRecordsFit(uint64_t at, uint32_t count, uint64_t pointOffset, uint64_t size)
+{
+    if (count == 0) return true;
+    if (at < pointOffset) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        unsigned char v[EVLR_HEADER_BYTES];
+        if (at > size || size - at < EVLR_HEADER_BYTES || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(v, 1, EVLR_HEADER_BYTES, m_fp) != EVLR_HEADER_BYTES)
+            return false;
+        const uint64_t length = Get<uint64_t>(v + 20);
+        if (length > size - at - EVLR_HEADER_BYTES) return false;
+        at += EVLR_HEADER_BYTES + length;
+    }
+    return true;
+}
+
 bool CLasReader::Open(const std::string& path)
 {
     Close();
@@ -115,6 +134,10 @@ bool CLasReader::Open(const std::string& path)
     }
     if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("the file cannot be read");
     const long size = std::ftell(m_fp);
+    if (minor >= 4 && headerBytes >= HEADER_BYTES_14 && size >= 0 &&
+        !ExtendedRecordsFit(Get<uint64_t>(h + AT_EVLR_START), Get<uint32_t>(h + AT_EVLR_COUNT), pointOffset,
+                            static_cast<uint64_t>(size)))
+        return Fail("the file ends before its extended records");
     if (formatByte & COMPRESSED_BIT) {
         if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;
     } else if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
@@ -174,12 +197,18 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
     static const std::vector<uint16_t> ITEMS[] = {{LAZ_ITEM_POINT10},
                                                   {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11},
                                                   {LAZ_ITEM_POINT10, LAZ_ITEM_RGB12},
-                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11, LAZ_ITEM_RGB12}};
-    if (m_format > 3) return Fail("LAZ point format not supported");
+                                                  {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11, LAZ_ITEM_RGB12},
+                                                  {},
+                                                  {},
+                                                  {LAZ_ITEM_POINT14},
+                                                  {LAZ_ITEM_POINT14, LAZ_ITEM_RGB14},
+                                                  {LAZ_ITEM_POINT14, LAZ_ITEM_RGBNIR14}};
+    if (m_format == 4 || m_format == 5 || m_format > 8) return Fail("LAZ point format not supported");
     const std::vector<uint16_t>& want = ITEMS[m_format];
+    const uint16_t extra = m_format >= 6 ? LAZ_ITEM_BYTE14 : LAZ_ITEM_BYTE;
     const std::vector<stLazItem>& items = laz->layout.items;
     for (size_t i = 0; i < items.size(); ++i)
-        if (i < want.size() ? items[i].type != want[i] : items[i].type != LAZ_ITEM_BYTE)
+        if (i < want.size() ? items[i].type != want[i] : items[i].type != extra)
             return Fail("LAZ items do not match the point format");
     if (items.size() < want.size() || laz->layout.recordBytes != m_recordBytes)
         return Fail("LAZ items do not match the point format");
@@ -354,6 +383,20 @@ size_t CLasReader::Next(stLasPointRecord* out, size_t max)
     return n;
 }
 
+size_t CLasReader::NextRecords(unsigned char* out, size_t max)
+{
+    if (!m_fp) return 0;
+    size_t n = 0;
+    while (n < max) {
+        if (m_chunkAt == m_chunkRecords && !Refill()) break;
+        const size_t take = std::min(max - n, m_chunkRecords - m_chunkAt);
+        std::memcpy(out + n * m_recordBytes, m_chunk.data() + m_chunkAt * m_recordBytes, take * m_recordBytes);
+        m_chunkAt += take;
+        n += take;
+    }
+    return n;
+}
+
 // ---- Writing ---------------------------------------------------------------------
 
 CLasWriter::~CLasWriter()
@@ -421,7 +464,6 @@ bool CLasWriter::Header(const stLasHeaderInfo& h)
         m_max[a] = std::numeric_limits<int32_t>::min();
     }
     if (m_lazOut) {
-        if (m_format > 3) return Fail("compressed LAS 1.4 files are not written yet");
         m_layout = LazLayoutForFormat(m_format);
         m_vlrBytes = VLR_HEADER_BYTES + LazLayoutPayload(m_layout).size();
     }

@@ -1,8 +1,8 @@
 #pragma once
 // LAS files of versions 1.0 to 1.4: a reader of point formats 0 to 10 and a
 // writer of formats 1 (version 1.1), 3 (1.2, 1.3) and 7 (1.4). Paths are UTF-8.
-// Compressed point data (LAZ) of formats 0 to 3 is read chunk by chunk, and
-// written for a ".laz" name (versions 1.1 to 1.3).
+// Compressed point data (LAZ) of formats 0 to 3 and 6 to 8 is read chunk by
+// chunk, and written for a ".laz" name.
 
 #include "cloudlink/CloudlinkApi.h"
 #include "cloudlink/LazCodec.h"
@@ -24,6 +24,10 @@ public:
     void Header(stLasHeaderInfo* out) const { *out = m_info; }
     // Up to max records; 0 at the end or on a read error (Error() set).
     size_t Next(stLasPointRecord* out, size_t max);
+    // Up to max records as the file stores them (decoded when compressed),
+    // RecordBytes() each; 0 at the end or on a read error.
+    size_t NextRecords(unsigned char* out, size_t max);
+    size_t RecordBytes() const { return m_recordBytes; }
     void Close();
     const std::string& Error() const { return m_error; }
 
@@ -45,6 +49,7 @@ private:
         std::deque<stDecodedChunk> ready;
     };
     bool Fail(const std::string& why);
+    bool ExtendedRecordsFit(uint64_t at, uint32_t count, uint64_t pointOffset, uint64_t size);
     bool Refill();
     bool OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size, uint64_t count);
     bool RefillLaz();

@@ -1,8 +1,9 @@
-// The LAZ decoder: a range coder over 32-bit intervals with adaptive symbol and
-// bit models, corrections coded by their bit length and then their bits, and
-// the item decoders that predict each field from the points before it.
+// LAZ in point-wise chunks: the item coders of point formats 0 to 3 that
+// predict each field from the point before, the compression record and the
+// chunk table (the coding parts are in LazCoder.h).
 
 #include "cloudlink/LazCodec.h"
+#include "cloudlink/LazCoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,468 +13,7 @@ namespace cloudlink {
 
 namespace {
 
-constexpr uint32_t MIN_LENGTH = 0x01000000u;
-constexpr uint32_t MAX_LENGTH = 0xFFFFFFFFu;
-constexpr int BIT_LENGTH_SHIFT = 13;
-constexpr uint32_t BIT_MAX_COUNT = 1u << BIT_LENGTH_SHIFT;
-constexpr int SYMBOL_LENGTH_SHIFT = 15;
-constexpr uint32_t SYMBOL_MAX_COUNT = 1u << SYMBOL_LENGTH_SHIFT;
-
-template <class T>
-T Get(const unsigned char* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-// ---- Models ------------------------------------------------------------------------
-
-class CBitModel {
-public:
-    void Update()
-    {
-        if ((m_bitCount += m_cycle) > BIT_MAX_COUNT) {
-            m_bitCount = (m_bitCount + 1) >> 1;
-            m_zeroCount = (m_zeroCount + 1) >> 1;
-            if (m_zeroCount == m_bitCount) ++m_bitCount;
-        }
-        const uint32_t scale = 0x80000000u / m_bitCount;
-        m_zeroProb = (m_zeroCount * scale) >> (31 - BIT_LENGTH_SHIFT);
-        m_cycle = std::min<uint32_t>((5 * m_cycle) >> 2, 64);
-        m_untilUpdate = m_cycle;
-    }
-    uint32_t m_zeroProb = 1u << (BIT_LENGTH_SHIFT - 1);
-    uint32_t m_zeroCount = 1, m_bitCount = 2;
-    uint32_t m_cycle = 4, m_untilUpdate = 4;
-};
-
-// Symbol frequencies kept as a cumulative distribution; the decoder table
-// narrows the search for models of more than 16 symbols.
-class CSymbolModel {
-public:
-    explicit CSymbolModel(uint32_t symbols) : m_symbols(symbols), m_last(symbols - 1)
-    {
-        if (symbols > 16) {
-            uint32_t bits = 3;
-            while (symbols > (1u << (bits + 2))) ++bits;
-            m_tableSize = 1u << bits;
-            m_tableShift = SYMBOL_LENGTH_SHIFT - bits;
-            m_table.assign(m_tableSize + 2, 0);
-        }
-        m_distribution.assign(symbols, 0);
-        m_counts.assign(symbols, 1);
-        m_cycle = symbols;
-        Update();
-        m_cycle = m_untilUpdate = (symbols + 6) >> 1;
-    }
-    void Update()
-    {
-        if ((m_total += m_cycle) > SYMBOL_MAX_COUNT) {
-            m_total = 0;
-            for (uint32_t& c : m_counts) {
-                c = (c + 1) >> 1;
-                m_total += c;
-            }
-        }
-        const uint32_t scale = 0x80000000u / m_total;
-        uint32_t sum = 0, s = 0;
-        for (uint32_t k = 0; k < m_symbols; ++k) {
-            m_distribution[k] = (scale * sum) >> (31 - SYMBOL_LENGTH_SHIFT);
-            sum += m_counts[k];
-            if (m_tableSize) {
-                const uint32_t w = m_distribution[k] >> m_tableShift;
-                while (s < w) m_table[++s] = k - 1;
-            }
-        }
-        if (m_tableSize) {
-            m_table[0] = 0;
-            while (s <= m_tableSize) m_table[++s] = m_symbols - 1;
-        }
-        m_cycle = std::min((5 * m_cycle) >> 2, (m_symbols + 6) << 3);
-        m_untilUpdate = m_cycle;
-    }
-
-    uint32_t m_symbols, m_last;
-    uint32_t m_tableSize = 0, m_tableShift = 0;
-    std::vector<uint32_t> m_distribution, m_counts, m_table;
-    uint32_t m_total = 0, m_cycle = 0, m_untilUpdate = 0;
-};
-
-// ---- Decoder -----------------------------------------------------------------------
-
-class CArithDecoder {
-public:
-    CArithDecoder(const unsigned char* data, size_t size) : m_data(data), m_size(size)
-    {
-        for (int i = 0; i < 4; ++i) m_value = (m_value << 8) | Byte();
-    }
-    // Whether the coded data ran out before the points did, or could not be
-    // coded data at all.
-    bool Overrun() const { return m_bad || m_at > m_size; }
-    // Whether exactly the coded bytes were used: the coder ends its data with
-    // the bytes the decoder reads ahead, so a sound chunk is used up exactly.
-    bool UsedUp() const { return !m_bad && m_at == m_size; }
-
-    uint32_t Bit(CBitModel& m)
-    {
-        const uint32_t x = m.m_zeroProb * (m_length >> BIT_LENGTH_SHIFT);
-        const uint32_t sym = m_value >= x;
-        if (sym == 0) {
-            m_length = x;
-            ++m.m_zeroCount;
-        } else {
-            m_value -= x;
-            m_length -= x;
-        }
-        if (m_length < MIN_LENGTH) Renorm();
-        if (--m.m_untilUpdate == 0) m.Update();
-        return sym;
-    }
-
-    uint32_t Symbol(CSymbolModel& m)
-    {
-        uint32_t sym, x, y = m_length;
-        if (m.m_tableSize) {
-            m_length >>= SYMBOL_LENGTH_SHIFT;
-            const uint32_t dv = m_value / m_length;
-            const uint32_t t = std::min(dv >> m.m_tableShift, m.m_tableSize);   // beyond only in damaged data
-            sym = m.m_table[t];
-            uint32_t n = m.m_table[t + 1] + 1;
-            while (n > sym + 1) {
-                const uint32_t k = (sym + n) >> 1;
-                if (m.m_distribution[k] > dv)
-                    n = k;
-                else
-                    sym = k;
-            }
-            x = m.m_distribution[sym] * m_length;
-            if (sym != m.m_last) y = m.m_distribution[sym + 1] * m_length;
-        } else {
-            x = sym = 0;
-            m_length >>= SYMBOL_LENGTH_SHIFT;
-            uint32_t n = m.m_symbols, k = n >> 1;
-            do {
-                const uint32_t z = m_length * m.m_distribution[k];
-                if (z > m_value) {
-                    n = k;
-                    y = z;
-                } else {
-                    sym = k;
-                    x = z;
-                }
-            } while ((k = (sym + n) >> 1) != sym);
-        }
-        m_value -= x;
-        m_length = y - x;
-        if (m_length < MIN_LENGTH) Renorm();
-        ++m.m_counts[sym];
-        if (--m.m_untilUpdate == 0) m.Update();
-        return sym;
-    }
-
-    uint32_t Bits(uint32_t bits)
-    {
-        if (bits > 19) {
-            const uint32_t low = Short();
-            return (Bits(bits - 16) << 16) | low;
-        }
-        const uint32_t sym = m_value / (m_length >>= bits);
-        m_value -= m_length * sym;
-        if (m_length < MIN_LENGTH) Renorm();
-        return sym;
-    }
-    uint32_t Short()
-    {
-        const uint32_t sym = m_value / (m_length >>= 16);
-        m_value -= m_length * sym;
-        if (m_length < MIN_LENGTH) Renorm();
-        return sym;
-    }
-    uint32_t Int()
-    {
-        const uint32_t low = Short();
-        return (Short() << 16) | low;
-    }
-
-private:
-    uint32_t Byte() { return m_at < m_size ? m_data[m_at++] : (++m_at, 0u); }
-    void Renorm()
-    {
-        if (m_length == 0) {   // only damaged data empties the interval
-            m_bad = true;
-            m_length = MAX_LENGTH;
-            return;
-        }
-        do {
-            m_value = (m_value << 8) | Byte();
-        } while ((m_length <<= 8) < MIN_LENGTH);
-    }
-
-    const unsigned char* m_data;
-    size_t m_size, m_at = 0;
-    uint32_t m_value = 0, m_length = MAX_LENGTH;
-    bool m_bad = false;
-};
-
-// ---- Encoder -----------------------------------------------------------------------
-
-class CArithEncoder {
-public:
-    explicit CArithEncoder(std::vector<unsigned char>* out) : m_out(out) {}
-
-    void Bit(CBitModel& m, uint32_t sym)
-    {
-        const uint32_t x = m.m_zeroProb * (m_length >> BIT_LENGTH_SHIFT);
-        if (sym == 0) {
-            m_length = x;
-            ++m.m_zeroCount;
-        } else {
-            Advance(x);
-            m_length -= x;
-        }
-        if (m_length < MIN_LENGTH) Renorm();
-        if (--m.m_untilUpdate == 0) m.Update();
-    }
-    void Symbol(CSymbolModel& m, uint32_t sym)
-    {
-        uint32_t x;
-        if (sym == m.m_last) {
-            x = m.m_distribution[sym] * (m_length >> SYMBOL_LENGTH_SHIFT);
-            Advance(x);
-            m_length -= x;
-        } else {
-            m_length >>= SYMBOL_LENGTH_SHIFT;
-            x = m.m_distribution[sym] * m_length;
-            Advance(x);
-            m_length = m.m_distribution[sym + 1] * m_length - x;
-        }
-        if (m_length < MIN_LENGTH) Renorm();
-        ++m.m_counts[sym];
-        if (--m.m_untilUpdate == 0) m.Update();
-    }
-    void Bits(uint32_t bits, uint32_t sym)
-    {
-        if (bits > 19) {
-            Short(sym & 0xFFFF);
-            sym >>= 16;
-            bits -= 16;
-        }
-        m_length >>= bits;
-        Advance(sym * m_length);
-        if (m_length < MIN_LENGTH) Renorm();
-    }
-    void Short(uint32_t sym)
-    {
-        m_length >>= 16;
-        Advance(sym * m_length);
-        if (m_length < MIN_LENGTH) Renorm();
-    }
-    void Int(uint32_t sym)
-    {
-        Short(sym & 0xFFFF);
-        Short(sym >> 16);
-    }
-    // The last bytes: enough to fix the value, then the bytes the decoder
-    // reads ahead, so that a decoder uses up exactly the coded bytes.
-    void Done()
-    {
-        bool another = true;
-        if (m_length > 2 * MIN_LENGTH) {
-            Advance(MIN_LENGTH);
-            m_length = MIN_LENGTH >> 1;
-        } else {
-            Advance(MIN_LENGTH >> 1);
-            m_length = MIN_LENGTH >> 9;
-            another = false;
-        }
-        Renorm();
-        m_out->push_back(0);
-        m_out->push_back(0);
-        if (another) m_out->push_back(0);
-    }
-
-private:
-    void Advance(uint32_t x)
-    {
-        const uint32_t before = m_base;
-        m_base += x;
-        if (before > m_base) {   // the carry runs back through the bytes written
-            size_t i = m_out->size();
-            while (i > 0 && (*m_out)[i - 1] == 0xFF) (*m_out)[--i] = 0;
-            if (i > 0) ++(*m_out)[i - 1];
-        }
-    }
-    void Renorm()
-    {
-        do {
-            m_out->push_back(static_cast<unsigned char>(m_base >> 24));
-            m_base <<= 8;
-        } while ((m_length <<= 8) < MIN_LENGTH);
-    }
-
-    std::vector<unsigned char>* m_out;
-    uint32_t m_base = 0, m_length = MAX_LENGTH;
-};
-
-// A value predicted from an earlier one: the correction's bit length k is a
-// symbol of the context's model, then its bits follow (the high ones through a
-// model of k, the rest plainly). k of the last value helps choose later contexts.
-class CIntegerCoder {
-public:
-    CIntegerCoder(uint32_t bits, uint32_t contexts, uint32_t bitsHigh = 8) : m_bitsHigh(bitsHigh)
-    {
-        if (bits && bits < 32) {
-            m_corrBits = bits;
-            m_corrRange = 1u << bits;
-            m_corrMin = -static_cast<int32_t>(m_corrRange / 2);
-        } else {
-            m_corrBits = 32;
-            m_corrRange = 0;
-            m_corrMin = INT32_MIN;
-        }
-        for (uint32_t c = 0; c < contexts; ++c) m_bits.emplace_back(m_corrBits + 1);
-        m_corrector.emplace_back(2);   // slot 0 stands for the bit model
-        for (uint32_t i = 1; i <= m_corrBits; ++i) m_corrector.emplace_back(1u << std::min(i, m_bitsHigh));
-    }
-    int32_t Decode(CArithDecoder& dec, int32_t pred, uint32_t context = 0)
-    {
-        const uint32_t real = static_cast<uint32_t>(pred) + static_cast<uint32_t>(Corrector(dec, m_bits[context]));
-        int64_t r = static_cast<int32_t>(real);
-        if (m_corrRange) {
-            if (r < 0)
-                r += m_corrRange;
-            else if (r >= static_cast<int64_t>(m_corrRange))
-                r -= m_corrRange;
-        }
-        return static_cast<int32_t>(r);
-    }
-    void Encode(CArithEncoder& enc, int32_t pred, int32_t real, uint32_t context = 0)
-    {
-        int64_t corr = static_cast<int32_t>(static_cast<uint32_t>(real) - static_cast<uint32_t>(pred));
-        if (m_corrRange) {
-            const int64_t corrMax = m_corrMin + static_cast<int64_t>(m_corrRange) - 1;
-            if (corr < m_corrMin)
-                corr += m_corrRange;
-            else if (corr > corrMax)
-                corr -= m_corrRange;
-        }
-        const int32_t c = static_cast<int32_t>(corr);
-        uint32_t c1 = c <= 0 ? 0u - static_cast<uint32_t>(c) : static_cast<uint32_t>(c) - 1;
-        m_k = 0;
-        while (c1) {
-            ++m_k;
-            c1 >>= 1;
-        }
-        enc.Symbol(m_bits[context], m_k);
-        if (m_k == 0) {
-            enc.Bit(m_zero, static_cast<uint32_t>(c));
-            return;
-        }
-        if (m_k >= 32) return;
-        int64_t v = c < 0 ? c + ((int64_t{1} << m_k) - 1) : c - 1;
-        if (m_k <= m_bitsHigh) {
-            enc.Symbol(m_corrector[m_k], static_cast<uint32_t>(v));
-        } else {
-            const uint32_t low = m_k - m_bitsHigh;
-            const uint32_t lowBits = static_cast<uint32_t>(v) & ((1u << low) - 1);
-            enc.Symbol(m_corrector[m_k], static_cast<uint32_t>(v >> low));
-            enc.Bits(low, lowBits);
-        }
-    }
-    uint32_t K() const { return m_k; }
-
-private:
-    int32_t Corrector(CArithDecoder& dec, CSymbolModel& bitsModel)
-    {
-        m_k = dec.Symbol(bitsModel);
-        if (m_k == 0) return static_cast<int32_t>(dec.Bit(m_zero));
-        if (m_k >= 32) return m_corrMin;
-        int64_t c;
-        if (m_k <= m_bitsHigh) {
-            c = dec.Symbol(m_corrector[m_k]);
-        } else {
-            const uint32_t low = m_k - m_bitsHigh;
-            c = dec.Symbol(m_corrector[m_k]);
-            c = (c << low) | dec.Bits(low);
-        }
-        if (c >= (int64_t{1} << (m_k - 1)))
-            c += 1;
-        else
-            c -= (int64_t{1} << m_k) - 1;
-        return static_cast<int32_t>(c);
-    }
-
-    uint32_t m_bitsHigh, m_corrBits = 32, m_corrRange = 0;
-    int32_t m_corrMin = INT32_MIN;
-    uint32_t m_k = 0;
-    std::vector<CSymbolModel> m_bits, m_corrector;
-    CBitModel m_zero;
-};
-
-// The running median of the last five values.
-class CMedian5 {
-public:
-    void Add(int32_t v)
-    {
-        int32_t* s = m_v;
-        if (m_high) {
-            if (v < s[2]) {
-                s[4] = s[3];
-                s[3] = s[2];
-                if (v < s[0]) {
-                    s[2] = s[1];
-                    s[1] = s[0];
-                    s[0] = v;
-                } else if (v < s[1]) {
-                    s[2] = s[1];
-                    s[1] = v;
-                } else {
-                    s[2] = v;
-                }
-            } else {
-                if (v < s[3]) {
-                    s[4] = s[3];
-                    s[3] = v;
-                } else {
-                    s[4] = v;
-                }
-                m_high = false;
-            }
-        } else {
-            if (s[2] < v) {
-                s[0] = s[1];
-                s[1] = s[2];
-                if (s[4] < v) {
-                    s[2] = s[3];
-                    s[3] = s[4];
-                    s[4] = v;
-                } else if (s[3] < v) {
-                    s[2] = s[3];
-                    s[3] = v;
-                } else {
-                    s[2] = v;
-                }
-            } else {
-                if (s[1] < v) {
-                    s[0] = s[1];
-                    s[1] = v;
-                } else {
-                    s[0] = v;
-                }
-                m_high = true;
-            }
-        }
-    }
-    int32_t Get() const { return m_v[2]; }
-
-private:
-    int32_t m_v[5] = {};
-    bool m_high = true;
-};
-
-uint8_t Fold(int32_t n) { return static_cast<uint8_t>(n < 0 ? n + 256 : (n > 255 ? n - 256 : n)); }
-int32_t Clamp(int32_t n) { return n < 0 ? 0 : (n > 255 ? 255 : n); }
+using namespace lazcoder;
 
 // Which of the 16 return slots, and which of the 8 height levels, a point of
 // return r of n takes.
@@ -608,215 +148,44 @@ private:
     CIntegerCoder m_icIntensity{16, 4}, m_icSource{16, 1}, m_icDx{32, 2}, m_icDy{32, 22}, m_icZ{32, 20};
 };
 
-// The GPS time: up to four interleaved sequences, each predicted from its last
-// time and the last difference (a multiple of it, or a new difference).
-class CGpsTimeCoder : public CItemCoder {
+// The GPS time of point formats 1 and 3.
+class CGpsTime11Coder : public CItemCoder {
 public:
-    void Start(const unsigned char* first) override { m_time[0] = Get<int64_t>(first); }
+    void Start(const unsigned char* first) override { m_coder.Begin(Get<uint64_t>(first)); }
     void Next(CArithDecoder& dec, unsigned char* item) override
     {
-        Read(dec, 0);
-        std::memcpy(item, &m_time[m_lastSeq], 8);
+        m_coder.Read(dec);
+        const uint64_t t = m_coder.Last();
+        std::memcpy(item, &t, 8);
     }
-
-    // Each time is coded as unchanged, as a 32-bit difference from the last
-    // time of its sequence, or whole; the decoder follows every such choice.
-    void Write(CArithEncoder& enc, const unsigned char* item) override
-    {
-        const int64_t t = Get<int64_t>(item);
-        const uint32_t seq = m_lastSeq;
-        const int64_t d = static_cast<int64_t>(static_cast<uint64_t>(t) - static_cast<uint64_t>(m_time[seq]));
-        const bool fits = d >= INT32_MIN && d <= INT32_MAX;
-        const bool zeroDiff = m_diff[seq] == 0;
-        if (d == 0) {
-            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, zeroDiff ? 0 : MULTI_UNCHANGED);
-        } else if (fits) {
-            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, 1);
-            m_ic.Encode(enc, zeroDiff ? 0 : m_diff[seq], static_cast<int32_t>(d), zeroDiff ? 0 : 1);
-            if (zeroDiff) m_diff[seq] = static_cast<int32_t>(d);
-            m_time[seq] = t;
-            m_extreme[seq] = 0;
-        } else {
-            enc.Symbol(zeroDiff ? m_zeroDiff : m_multi, zeroDiff ? 2 : MULTI_CODE_FULL);
-            m_nextSeq = (m_nextSeq + 1) & 3;
-            m_ic.Encode(enc, static_cast<int32_t>(static_cast<uint64_t>(m_time[seq]) >> 32),
-                        static_cast<int32_t>(static_cast<uint64_t>(t) >> 32), 8);
-            enc.Int(static_cast<uint32_t>(t));
-            m_time[m_nextSeq] = t;
-            m_lastSeq = m_nextSeq;
-            m_diff[m_lastSeq] = 0;
-            m_extreme[m_lastSeq] = 0;
-        }
-    }
+    void Write(CArithEncoder& enc, const unsigned char* item) override { m_coder.Write(enc, Get<uint64_t>(item)); }
 
 private:
-    static constexpr int32_t MULTI = 500, MULTI_MINUS = -10, MULTI_UNCHANGED = MULTI - MULTI_MINUS + 1,
-                             MULTI_CODE_FULL = MULTI - MULTI_MINUS + 2, MULTI_TOTAL = MULTI - MULTI_MINUS + 6;
-
-    void Full(CArithDecoder& dec)
-    {
-        m_nextSeq = (m_nextSeq + 1) & 3;
-        const uint32_t high = static_cast<uint32_t>(
-            m_ic.Decode(dec, static_cast<int32_t>(static_cast<uint64_t>(m_time[m_lastSeq]) >> 32), 8));
-        const uint32_t low = dec.Int();
-        m_time[m_nextSeq] = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-        m_lastSeq = m_nextSeq;
-        m_diff[m_lastSeq] = 0;
-        m_extreme[m_lastSeq] = 0;
-    }
-    void Extreme(int32_t diff)
-    {
-        if (++m_extreme[m_lastSeq] > 3) {
-            m_diff[m_lastSeq] = diff;
-            m_extreme[m_lastSeq] = 0;
-        }
-    }
-    void Add(int64_t diff) { m_time[m_lastSeq] = static_cast<int64_t>(static_cast<uint64_t>(m_time[m_lastSeq]) + static_cast<uint64_t>(diff)); }
-
-    void Read(CArithDecoder& dec, int depth)
-    {
-        uint32_t& seq = m_lastSeq;
-        if (m_diff[seq] == 0) {
-            const int32_t multi = static_cast<int32_t>(dec.Symbol(m_zeroDiff));
-            if (multi == 1) {
-                m_diff[seq] = m_ic.Decode(dec, 0, 0);
-                Add(m_diff[seq]);
-                m_extreme[seq] = 0;
-            } else if (multi == 2) {
-                Full(dec);
-            } else if (multi > 2 && depth < 4) {
-                seq = (seq + static_cast<uint32_t>(multi) - 2) & 3;
-                Read(dec, depth + 1);
-            }
-            return;
-        }
-        int32_t multi = static_cast<int32_t>(dec.Symbol(m_multi));
-        const int64_t last = m_diff[seq];
-        if (multi == 1) {
-            Add(m_ic.Decode(dec, m_diff[seq], 1));
-            m_extreme[seq] = 0;
-        } else if (multi < MULTI_UNCHANGED) {
-            int32_t diff;
-            if (multi == 0) {
-                diff = m_ic.Decode(dec, 0, 7);
-                Extreme(diff);
-            } else if (multi < MULTI) {
-                diff = m_ic.Decode(dec, static_cast<int32_t>(multi * last), multi < 10 ? 2 : 3);
-            } else if (multi == MULTI) {
-                diff = m_ic.Decode(dec, static_cast<int32_t>(MULTI * last), 4);
-                Extreme(diff);
-            } else {
-                multi = MULTI - multi;
-                if (multi > MULTI_MINUS) {
-                    diff = m_ic.Decode(dec, static_cast<int32_t>(multi * last), 5);
-                } else {
-                    diff = m_ic.Decode(dec, static_cast<int32_t>(MULTI_MINUS * last), 6);
-                    Extreme(diff);
-                }
-            }
-            Add(diff);
-        } else if (multi == MULTI_CODE_FULL) {
-            Full(dec);
-        } else if (multi > MULTI_CODE_FULL && depth < 4) {
-            seq = (seq + static_cast<uint32_t>(multi - MULTI_CODE_FULL)) & 3;
-            Read(dec, depth + 1);
-        }
-    }
-
-    int64_t m_time[4] = {};
-    int32_t m_diff[4] = {};
-    int32_t m_extreme[4] = {};
-    uint32_t m_lastSeq = 0, m_nextSeq = 0;
-    CSymbolModel m_multi{MULTI_TOTAL}, m_zeroDiff{6};
-    CIntegerCoder m_ic{32, 9};
+    CGpsTimeCoder m_coder{true};
 };
 
-// Red, green and blue: which bytes changed, then each byte's change predicted
-// from the change of red.
+// Red, green and blue of point formats 2 and 3.
 class CRgbCoder : public CItemCoder {
 public:
     void Start(const unsigned char* first) override { std::memcpy(m_last, first, 6); }
     void Next(CArithDecoder& dec, unsigned char* out) override
     {
         uint16_t item[3];
-        const uint32_t sym = dec.Symbol(m_used);
-        const auto lo = [](uint16_t v) { return static_cast<int32_t>(v & 0xFF); };
-        const auto hi = [](uint16_t v) { return static_cast<int32_t>(v >> 8); };
-        item[0] = (sym & 1) ? Fold(static_cast<int32_t>(dec.Symbol(m_diff[0])) + lo(m_last[0])) : lo(m_last[0]);
-        item[0] |= (sym & 2) ? static_cast<uint16_t>(Fold(static_cast<int32_t>(dec.Symbol(m_diff[1])) + hi(m_last[0])) << 8)
-                             : static_cast<uint16_t>(m_last[0] & 0xFF00);
-        if (sym & 64) {
-            int32_t diff = lo(item[0]) - lo(m_last[0]);
-            item[1] = (sym & 4) ? Fold(static_cast<int32_t>(dec.Symbol(m_diff[2])) + Clamp(diff + lo(m_last[1])))
-                                : lo(m_last[1]);
-            if (sym & 16) {
-                diff = (diff + (lo(item[1]) - lo(m_last[1]))) / 2;
-                item[2] = Fold(static_cast<int32_t>(dec.Symbol(m_diff[4])) + Clamp(diff + lo(m_last[2])));
-            } else {
-                item[2] = static_cast<uint16_t>(lo(m_last[2]));
-            }
-            diff = hi(item[0]) - hi(m_last[0]);
-            if (sym & 8)
-                item[1] |= static_cast<uint16_t>(
-                    Fold(static_cast<int32_t>(dec.Symbol(m_diff[3])) + Clamp(diff + hi(m_last[1]))) << 8);
-            else
-                item[1] |= static_cast<uint16_t>(m_last[1] & 0xFF00);
-            if (sym & 32) {
-                diff = (diff + (hi(item[1]) - hi(m_last[1]))) / 2;
-                item[2] |= static_cast<uint16_t>(
-                    Fold(static_cast<int32_t>(dec.Symbol(m_diff[5])) + Clamp(diff + hi(m_last[2]))) << 8);
-            } else {
-                item[2] |= static_cast<uint16_t>(m_last[2] & 0xFF00);
-            }
-        } else {
-            item[1] = item[2] = item[0];
-        }
+        DecodeRgb(dec, m_models, m_last, item);
         std::memcpy(m_last, item, 6);
         std::memcpy(out, item, 6);
     }
-
     void Write(CArithEncoder& enc, const unsigned char* out) override
     {
         uint16_t item[3];
         std::memcpy(item, out, 6);
-        const auto lo = [](uint16_t v) { return static_cast<int32_t>(v & 0xFF); };
-        const auto hi = [](uint16_t v) { return static_cast<int32_t>(v >> 8); };
-        uint32_t sym = 0;
-        for (int c = 0; c < 3; ++c) {
-            sym |= static_cast<uint32_t>(lo(m_last[c]) != lo(item[c])) << (2 * c);
-            sym |= static_cast<uint32_t>(hi(m_last[c]) != hi(item[c])) << (2 * c + 1);
-        }
-        sym |= static_cast<uint32_t>(item[0] != item[1] || item[0] != item[2]) << 6;
-        enc.Symbol(m_used, sym);
-        int32_t diffLo = 0, diffHi = 0;
-        if (sym & 1) {
-            diffLo = lo(item[0]) - lo(m_last[0]);
-            enc.Symbol(m_diff[0], Fold(diffLo));
-        }
-        if (sym & 2) {
-            diffHi = hi(item[0]) - hi(m_last[0]);
-            enc.Symbol(m_diff[1], Fold(diffHi));
-        }
-        if (sym & 64) {
-            if (sym & 4) enc.Symbol(m_diff[2], Fold(lo(item[1]) - Clamp(diffLo + lo(m_last[1]))));
-            if (sym & 16) {
-                diffLo = (diffLo + (lo(item[1]) - lo(m_last[1]))) / 2;
-                enc.Symbol(m_diff[4], Fold(lo(item[2]) - Clamp(diffLo + lo(m_last[2]))));
-            }
-            if (sym & 8) enc.Symbol(m_diff[3], Fold(hi(item[1]) - Clamp(diffHi + hi(m_last[1]))));
-            if (sym & 32) {
-                diffHi = (diffHi + (hi(item[1]) - hi(m_last[1]))) / 2;
-                enc.Symbol(m_diff[5], Fold(hi(item[2]) - Clamp(diffHi + hi(m_last[2]))));
-            }
-        }
+        EncodeRgb(enc, m_models, m_last, item);
         std::memcpy(m_last, item, 6);
     }
 
 private:
     uint16_t m_last[3] = {};
-    CSymbolModel m_used{128};
-    CSymbolModel m_diff[6] = {CSymbolModel(256), CSymbolModel(256), CSymbolModel(256),
-                              CSymbolModel(256), CSymbolModel(256), CSymbolModel(256)};
+    stRgbModels m_models;
 };
 
 // Extra bytes: each byte's change from the last point through its own model.
@@ -854,7 +223,7 @@ std::vector<std::unique_ptr<CItemCoder>> MakeItems(const stLazLayout& layout)
     for (const stLazItem& item : layout.items) {
         switch (item.type) {
         case LAZ_ITEM_POINT10: items.push_back(std::make_unique<CPoint10Coder>()); break;
-        case LAZ_ITEM_GPSTIME11: items.push_back(std::make_unique<CGpsTimeCoder>()); break;
+        case LAZ_ITEM_GPSTIME11: items.push_back(std::make_unique<CGpsTime11Coder>()); break;
         case LAZ_ITEM_RGB12: items.push_back(std::make_unique<CRgbCoder>()); break;
         default: items.push_back(std::make_unique<CByteCoder>(item.size)); break;
         }
@@ -875,11 +244,18 @@ void Append(std::vector<unsigned char>* out, T v)
 stLazLayout LazLayoutForFormat(int format, uint32_t chunkPoints)
 {
     stLazLayout layout;
-    layout.compressor = 2;
     layout.chunkPoints = chunkPoints;
-    layout.items.push_back({LAZ_ITEM_POINT10, 20, 2});
-    if (format == 1 || format == 3) layout.items.push_back({LAZ_ITEM_GPSTIME11, 8, 2});
-    if (format == 2 || format == 3) layout.items.push_back({LAZ_ITEM_RGB12, 6, 2});
+    if (format >= 6) {
+        layout.compressor = LAZ_LAYERED;
+        layout.items.push_back({LAZ_ITEM_POINT14, 30, 3});
+        if (format == 7) layout.items.push_back({LAZ_ITEM_RGB14, 6, 3});
+        if (format == 8) layout.items.push_back({LAZ_ITEM_RGBNIR14, 8, 3});
+    } else {
+        layout.compressor = LAZ_POINTWISE;
+        layout.items.push_back({LAZ_ITEM_POINT10, 20, 2});
+        if (format == 1 || format == 3) layout.items.push_back({LAZ_ITEM_GPSTIME11, 8, 2});
+        if (format == 2 || format == 3) layout.items.push_back({LAZ_ITEM_RGB12, 6, 2});
+    }
     for (const stLazItem& item : layout.items) layout.recordBytes += item.size;
     return layout;
 }
@@ -889,8 +265,9 @@ std::vector<unsigned char> LazLayoutPayload(const stLazLayout& layout)
     std::vector<unsigned char> p;
     Append<uint16_t>(&p, layout.compressor);
     Append<uint16_t>(&p, 0);   // the arithmetic coder
-    Append<uint8_t>(&p, 2);   // coder version 2.2, revision 0
-    Append<uint8_t>(&p, 2);
+    const bool layered = layout.compressor == LAZ_LAYERED;
+    Append<uint8_t>(&p, layered ? 3 : 2);   // coder version 2.2 (3.4 for layered chunks), revision 0
+    Append<uint8_t>(&p, layered ? 4 : 2);
     Append<uint16_t>(&p, 0);
     Append<uint32_t>(&p, 0);   // options
     Append<uint32_t>(&p, layout.chunkPoints);
@@ -908,6 +285,7 @@ std::vector<unsigned char> LazLayoutPayload(const stLazLayout& layout)
 void EncodeLazChunk(const stLazLayout& layout, const unsigned char* records, size_t points,
                     std::vector<unsigned char>* out)
 {
+    if (layout.compressor == LAZ_LAYERED) return EncodeLayeredChunk(layout, records, points, out);
     if (points == 0) return;
     const size_t rec = layout.recordBytes;
     std::vector<std::unique_ptr<CItemCoder>> items = MakeItems(layout);
@@ -959,21 +337,30 @@ bool ParseLazLayout(const unsigned char* p, size_t size, stLazLayout* layout, st
     const uint16_t count = Get<uint16_t>(p + 32);
     if (size < FIXED + 6u * count) return *why = "damaged compression record", false;
     if (coder != 0) return *why = "unknown LAZ coder", false;
-    if (layout->compressor != 2) return *why = "LAZ compressor not supported", false;
+    if (layout->compressor != LAZ_POINTWISE && layout->compressor != LAZ_LAYERED)
+        return *why = "LAZ compressor not supported", false;
+    const bool layered = layout->compressor == LAZ_LAYERED;
     if (layout->chunkPoints == 0) return *why = "damaged compression record", false;
     layout->items.clear();
     layout->recordBytes = 0;
     for (uint16_t i = 0; i < count; ++i) {
         stLazItem item{Get<uint16_t>(p + FIXED + 6 * i), Get<uint16_t>(p + FIXED + 6 * i + 2),
                        Get<uint16_t>(p + FIXED + 6 * i + 4)};
-        const bool known = (item.type == LAZ_ITEM_POINT10 && item.size == 20) ||
-                           (item.type == LAZ_ITEM_GPSTIME11 && item.size == 8) ||
-                           (item.type == LAZ_ITEM_RGB12 && item.size == 6) || (item.type == LAZ_ITEM_BYTE && item.size > 0);
-        if (!known || item.version != 2) return *why = "LAZ item not supported", false;
+        // Point-wise chunks take the items of version 2, layered chunks those of version 3.
+        const bool known =
+            layered ? item.version == 3 && ((item.type == LAZ_ITEM_POINT14 && item.size == 30) ||
+                                            (item.type == LAZ_ITEM_RGB14 && item.size == 6) ||
+                                            (item.type == LAZ_ITEM_RGBNIR14 && item.size == 8) ||
+                                            (item.type == LAZ_ITEM_BYTE14 && item.size > 0))
+                    : item.version == 2 && ((item.type == LAZ_ITEM_POINT10 && item.size == 20) ||
+                                            (item.type == LAZ_ITEM_GPSTIME11 && item.size == 8) ||
+                                            (item.type == LAZ_ITEM_RGB12 && item.size == 6) ||
+                                            (item.type == LAZ_ITEM_BYTE && item.size > 0));
+        if (!known) return *why = "LAZ item not supported", false;
         layout->items.push_back(item);
         layout->recordBytes += item.size;
     }
-    if (layout->items.empty() || layout->items[0].type != LAZ_ITEM_POINT10)
+    if (layout->items.empty() || layout->items[0].type != (layered ? LAZ_ITEM_POINT14 : LAZ_ITEM_POINT10))
         return *why = "LAZ item not supported", false;
     return true;
 }
@@ -1003,6 +390,7 @@ bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPo
 bool DecodeLazChunk(const stLazLayout& layout, const unsigned char* data, size_t size, size_t points, unsigned char* out,
                     std::string* why)
 {
+    if (layout.compressor == LAZ_LAYERED) return DecodeLayeredChunk(layout, data, size, points, out, why);
     if (points == 0) return true;
     const size_t rec = layout.recordBytes;
     if (size < rec) return *why = "damaged LAZ chunk", false;

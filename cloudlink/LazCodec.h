@@ -1,9 +1,9 @@
 #pragma once
-// Compressed LAS point data (LAZ): the arithmetic coder with its adaptive
-// models, the integer corrector coding, and the per-item decoders of point
-// formats 0 to 3 (point, GPS time, colour and extra bytes, version 2 of each)
-// in point-wise chunks, both ways. A chunk starts with its first point stored plainly;
-// every following point is coded against the points before it.
+// Compressed LAS point data (LAZ), both ways: point formats 0 to 3 in
+// point-wise chunks (point, GPS time, colour and extra bytes, version 2 of
+// each) and formats 6 to 8 in layered chunks (version 3 items, LazLayered.cpp).
+// A chunk starts with its first point stored plainly; every following point is
+// coded against the points before it.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,10 @@ enum eLazItem : uint16_t {
     LAZ_ITEM_POINT10 = 6,
     LAZ_ITEM_GPSTIME11 = 7,
     LAZ_ITEM_RGB12 = 8,
+    LAZ_ITEM_POINT14 = 10,
+    LAZ_ITEM_RGB14 = 11,
+    LAZ_ITEM_RGBNIR14 = 12,
+    LAZ_ITEM_BYTE14 = 14,
 };
 
 struct stLazItem {
@@ -25,7 +29,7 @@ struct stLazItem {
 };
 
 struct stLazLayout {
-    uint16_t compressor = 0;   // 2: point-wise chunks
+    uint16_t compressor = 0;   // 2: point-wise chunks, 3: layered chunks
     uint32_t chunkPoints = 0;   // 0xFFFFFFFF: chunks of varying size
     std::vector<stLazItem> items;
     size_t recordBytes = 0;   // the sum of the item sizes
@@ -34,6 +38,7 @@ struct stLazLayout {
 constexpr char LAZ_VLR_USER[] = "laszip encoded";
 constexpr uint16_t LAZ_VLR_RECORD = 22204;
 constexpr uint32_t LAZ_VARIABLE_CHUNKS = 0xFFFFFFFFu;
+constexpr uint16_t LAZ_POINTWISE = 2, LAZ_LAYERED = 3;
 
 // The compression record's payload; false with why when it describes a layout
 // this decoder does not read.

@@ -58,8 +58,3 @@ stCloudlinkWriteCalls CloudlinkWriteCalls()
     return c;
 }
 
-bool IsLazFileName(const char* path)
-{
-    const size_t n = path ? std::strlen(path) : 0;
-    return n >= 4 && strcasecmp(path + n - 4, ".laz") == 0;
-}

@@ -32,8 +32,4 @@ struct stCloudlinkWriteCalls {
 stCloudlinkReadCalls CloudlinkReadCalls();
 stCloudlinkWriteCalls CloudlinkWriteCalls();
 
-// Whether the name ends in ".laz" (compressed files; LAS 1.4 is not yet written compressed).
-bool IsLazFileName(const char* path);
-
 constexpr char CLOUDLINK_ENTRY_MISSING[] = "DLL内に必要な関数が見つからない";
-constexpr char LAZ_NOT_YET[] = "LAS 1.4 は、まだ圧縮された LAZ 形式で書き出せません。\nLAS 1.3 以前を選ぶか、LAS 形式のファイル名をお使いください。";

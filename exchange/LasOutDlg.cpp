@@ -147,11 +147,6 @@ void CLasOutDlg::OnOutput()
     }
     const CString path = dialog.GetPathName();
     UpdateData(TRUE);
-    if (IsLazFileName(path) && g_LasOutVersionIndex == LAS_OUT_VERSION_14) {
-        RestoreUiAfterLasExport();
-        AfxMessageBox(LAZ_NOT_YET, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     eLasOutResult result;
     {
         CProgressBar bar(SAVING_TEXT, 40, static_cast<uint64_t>(g_RndCount));

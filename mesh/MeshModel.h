@@ -100,6 +100,12 @@ extern double g_MeshPitchL, g_MeshPitchW;
 extern stMeshAreaPt g_MeshAreaPoly[MESH_AREA_MAX_POINTS + 1];
 extern int32_t g_MeshAreaPolyCount;
 
+extern int32_t g_MeshEditNode;              // node in the elevation edit window; 0 none
+// Pixel offsets (x, y up) from the view centre of the frame handles: corners P0,
+// P1, P2, P3, then the middles of P1-P2 and P2-P3 (UpdateMeshFrame).
+constexpr int MESH_FRAME_HANDLES = 6;
+extern int32_t g_MeshHandleScreen[2 * MESH_FRAME_HANDLES];
+
 // Settings of the mesh computations.
 constexpr int32_t MESH_MISSING_LOWEST = 1;
 constexpr int32_t MESH_MISSING_HIGHEST = 2;

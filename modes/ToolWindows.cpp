@@ -31,6 +31,8 @@ CWnd* g_MoveRotateDlg = nullptr;
 CWnd* g_CrossOdnDlg = nullptr;
 CWnd* g_BreakLineDlg = nullptr;
 HWND g_DxfoutHwnd = nullptr;
+CWnd* g_TowerDlg = nullptr;
+CWnd* g_DxfPosSetDlg = nullptr;
 CWnd* g_LineEditDlg = nullptr;
 CWnd* g_VolCalcDlg = nullptr;
 

@@ -33,6 +33,8 @@ extern CWnd* g_MoveRotateDlg;     // CMoveRotate, move and rotate
 extern CWnd* g_CrossOdnDlg;       // CCrossOdn, cross-shaped section
 extern CWnd* g_BreakLineDlg;      // CBreakLineDlg, 408 breaklines
 extern HWND g_DxfoutHwnd;         // CDxfout, the 3D-DXF export dialog
+extern CWnd* g_TowerDlg;          // CTowerDlg, 2112 tower window
+extern CWnd* g_DxfPosSetDlg;      // CDxfPosSet, 2028 drawing placement by control points
 extern CWnd* g_LineEditDlg;       // CLineEditDlg, 2046 white-line numbering
 extern CWnd* g_VolCalcDlg;        // CVolCalc2, 2118 volume against a datum level
 

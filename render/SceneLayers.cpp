@@ -7,7 +7,3 @@ void DrawMapTileGrid() {}
 void DrawBackgroundImages() {}
 void DrawBackgroundImage3D(HGLOBAL, const stBackImage*) {}
 void DrapeImageOnTin(const uint8_t*, const stTextureDesc*, int) {}
-
-void DrawSections3D() {}
-void DrawOrientationGizmo() {}
-void DrawViewMarks() {}

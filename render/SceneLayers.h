@@ -50,7 +50,15 @@ void DrawSlopeArrows(const uint8_t* owners);     // render/SlopeArrows.cpp
 // else degrees; digits 0..6 decimals. out holds FORMAT_DECIMAL_MAX_BYTES + 2.
 void FormatSlopeLabel(double s, uint32_t flags, int digits, char* out);
 int DrawContourFileLines();
+// render/ViewMarkLayers.cpp: the computed cross sections as 3D lines with
+// their centre line and, with IP names shown, their names (3D view only); the
+// orientation symbol in the lower-left corner; the 13 x 13 mark of the fixed
+// rotation centre, or in 3D of the view centre.
 void DrawSections3D();
 void DrawOrientationGizmo();
 void DrawViewMarks();
+// A label at a 3D point, at least 6 pixels high, left of it by 4 pixels a byte.
+void DrawSectionLabel3D(double X, double Y, double Z, const char* text, uint32_t color);
+// One world segment clipped, projected in 3D and drawn into the target.
+void DrawSegment3D(uint32_t color, double X1, double Y1, double Z1, double X2, double Y2, double Z2);
 void DrawBackgroundDxf();

@@ -17,6 +17,8 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   # outside tools the contour tests compare with
   python3-matplotlib gdal-bin
+  # outside checkers of the LandXML fixtures and contour drawings
+  libxml2-utils python3-ezdxf
   # node runs the outside LAS readers (scripts/setup-node.sh installs them)
   nodejs
   # outside readers the surface-export tests load their files with

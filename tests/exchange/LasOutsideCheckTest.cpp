@@ -151,18 +151,17 @@ TEST_F(LasOutsideTest, FilesWeWriteReadTheSameOutsideWithXAsTheEasting)
     names[3] = "#000000A";
     SetPoints(names);
     // Versions 1.1 (format 1), 1.2 and 1.3 (format 3) and 1.4 (format 7), and
-    // the compressed forms of 1.1 to 1.3; the default loader takes files up to
-    // 1.3 only, the short reader no compressed ones.
+    // their compressed forms; the default loader takes files up to 1.3 only,
+    // the short reader no compressed ones.
     std::vector<Job> jobs;
     for (int index = 0; index < 4; ++index) {
         g_LasOutVersionIndex = index;
         for (const char* ext : {".las", ".laz"}) {
             const bool laz = ext == std::string(".laz");
-            if (laz && index == LAS_OUT_VERSION_14) continue;
             const std::string path = dir.File("ours" + std::to_string(index) + ext);
             ASSERT_EQ(WriteLasPoints(path.c_str(), LasOutHeader(nullptr), nullptr), LAS_OUT_DONE);
             for (const char* reader : {"rs", "plain", "perf"})
-                if ((index < 3 || reader != std::string("perf")) && (!laz || reader != std::string("plain")))
+                if ((index < LAS_OUT_VERSION_14 || reader != std::string("perf")) && (!laz || reader != std::string("plain")))
                     jobs.push_back({reader, path});
         }
     }
@@ -259,12 +258,16 @@ TEST_F(LasTest, DamagedCompressedFilesAreRefusedWhole)
     const std::filesystem::path samples = LAS_SAMPLE_DIR;
     if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no sample folder " << samples;
     SetPoints({"A", "B"});
-    for (const char* name : {"simple.laz", "autzen_trim.laz"}) {
+    for (const char* name : {"simple.laz", "autzen_trim.laz", "1_4_w_evlr.laz"}) {
         const std::string bytes = ReadFileBytes((samples / name).string());
         ASSERT_GT(bytes.size(), 4000u);
         uint32_t dataAt = 0;   // the chunk table's place, then the first chunk
         std::memcpy(&dataAt, &bytes[96], 4);
-        const size_t coded = dataAt + 8 + 34;   // after the plain first point of format 3
+        uint16_t record = 0;
+        std::memcpy(&record, &bytes[105], 2);
+        // After the plain first point (and, in layered chunks, the point count
+        // and the nine byte counts of the point's layers).
+        const size_t coded = dataAt + 8 + record + ((bytes[104] & 0x3F) >= 6 ? 40 : 0);
         std::vector<std::pair<std::string, std::string>> copies;
         for (size_t keep : {size_t{100}, size_t{dataAt} + 4, bytes.size() / 2, bytes.size() - 9})
             copies.emplace_back("cut at " + std::to_string(keep), bytes.substr(0, keep));

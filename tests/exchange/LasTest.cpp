@@ -60,6 +60,10 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
 {
     std::string compressed = LasBytes(2, 3, {{1, 2, 3}});
     compressed[104] = static_cast<char>(3 | 0x80);
+    // Version 1.4 with an extended record after the points that the file lacks.
+    std::string cut = LasBytes(4, 6, {{1, 2, 3}});
+    PutAt<uint64_t>(cut, 235, cut.size());
+    PutAt<uint32_t>(cut, 243, 1);
     struct Case {
         const char* what;
         std::string name, bytes;
@@ -70,6 +74,7 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         {"compressed data", "packed.las", compressed, "packed.las"},
         {"compressed without its compression record", "cloud.laz", compressed, "cloud.laz"},
         {"no such file", "", "", "missing.las"},
+        {"extended records cut off", "cut.las", cut, "cut.las"},
     };
     SetPoints({"A"});
     for (const Case& c : cases) {
@@ -193,8 +198,6 @@ TEST_F(LasTest, FailedWritesLeaveNoFile)
     SetPoints({"#FF0000", "#00FF00"});
     ASSERT_EQ(LoadCloudlink(), 1);
     stLasHeaderInfo h = LasOutHeader(nullptr);
-    stLasHeaderInfo h14 = h;
-    h14.minor = 4;
     struct Case {
         const char* what;
         std::string path;
@@ -202,7 +205,6 @@ TEST_F(LasTest, FailedWritesLeaveNoFile)
         eLasOutResult result;
     } cases[] = {
         {"folder missing", dir.File("none/o.las"), h, LAS_OUT_OPEN_FAILED},
-        {"compressed 1.4 (not written yet)", dir.File("o.laz"), h14, LAS_OUT_OPEN_FAILED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,31 +299,21 @@ TEST_F(LasTest, ExportDialogWritesTheChosenVersion)
     EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("LAS(LAZ)ファイルを書き込むためのDLLが見つかりませんでした"));
 }
 
-TEST_F(LasTest, ExportDialogWritesCompressedUpToVersion13)
+TEST_F(LasTest, ExportDialogWritesCompressedInEveryVersion)
 {
-    SetPoints({"#102030A", "#405060B"});
-    struct Case {
-        int version;   // index of the version list
-        bool written;
-    } cases[] = {{1, true}, {3, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.version);
+    for (const int version : {1, LAS_OUT_VERSION_14}) {   // index of the version list
+        SCOPED_TRACE(version);
+        SetPoints({"#102030A", "#405060B"});
         ui.ClearMessageBoxes();
-        const std::string path = dir.File("out" + std::to_string(c.version) + ".laz");
+        const std::string path = dir.File("out" + std::to_string(version) + ".laz");
         ui.OnModal(2587, [&](DialogDriver& d) {
-            d.Select(2585, c.version);
+            d.Select(2585, version);
             ui.NextFileDialog({path});
             d.Click(IDOK);
-            if (!c.written) d.Click(IDCANCEL);   // refused: the dialog stays for another name
         });
         CLasOutDlg dialog;
         dialog.DoModal();
         ASSERT_FALSE(ui.MessageBoxes().empty());
-        if (!c.written) {
-            EXPECT_EQ(ui.MessageBoxes().back().text, Utf8(LAZ_NOT_YET));
-            EXPECT_FALSE(std::filesystem::exists(path));
-            continue;
-        }
         EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
         const int32_t before = g_RndCount;
         ASSERT_EQ(Import(path), IMPORT_DONE);

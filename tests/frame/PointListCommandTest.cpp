@@ -53,9 +53,10 @@ TEST_F(PointListCommandTest, OpensWithModeTwentyAndFollowsViewClicks)
     ui.Pump();
     EXPECT_EQ(g_RndListSel, expected);
     EXPECT_TRUE(list->m_List.GetItemState(expected - 1, LVIS_SELECTED) & LVIS_SELECTED);
-    // The view marks the selected point with a small red circle.
+    // The view marks the selected point with a red circle from x - 3 to x + 3 (right edge excluded).
     const POINT mark = PixelOf(expected);
-    EXPECT_EQ(ui.SurfacePixel(g_MainView->m_hWnd, mark.x + 3, mark.y), 0xFF0000u);
+    EXPECT_EQ(ui.SurfacePixel(g_MainView->m_hWnd, mark.x - 3, mark.y), 0xFF0000u);
+    EXPECT_EQ(ui.SurfacePixel(g_MainView->m_hWnd, mark.x + 2, mark.y), 0xFF0000u);
 
     // Another tool replaces mode 20; activating the list brings it back.
     g_MainView->m_Modes.StartMode(MODE_RECT_ZOOM, nullptr, false);

@@ -61,6 +61,17 @@ POINT LayerPlanPixel(double X, double Y)
             static_cast<LONG>(std::lround(LAYER_H / 2 - (X - g_ViewCenterX) * g_ViewScale))};
 }
 
+bool LayerViewPixel(double X, double Y, double Z, POINT* p)
+{
+    stViewProj vp = g_ViewProj;
+    SetupViewProjection(&vp, VIEW_MODE_SCREEN);
+    const double w[3] = {X, Y, Z};
+    int x = 0, y = 0;
+    if (ProjectPointXY(&vp, w, &x, &y) != 0) return false;
+    *p = {x, y};
+    return true;
+}
+
 bool ColorNear(int x, int y, uint32_t color, int radius)
 {
     for (int yy = std::max(0, y - radius); yy <= std::min(LAYER_H - 1, y + radius); ++yy)

@@ -25,6 +25,9 @@ uint32_t LayerPixel(int x, int y);
 uint32_t PalColor(int entry);
 // Plan pixel of (X, Y) under the plan view of LayerPlanView.
 POINT LayerPlanPixel(double X, double Y);
+// Pixel of a world point in the current view (plan or 3D) through a
+// screen-mode copy of the projection; false when it does not project.
+bool LayerViewPixel(double X, double Y, double Z, POINT* p);
 // True when color appears within radius pixels of (x, y).
 bool ColorNear(int x, int y, uint32_t color, int radius = 1);
 // Pixels of color in the whole target, and their bounding box.

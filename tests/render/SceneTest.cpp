@@ -292,6 +292,7 @@ TEST_F(SceneTest, PointsLieAtTheirProjectedPositions)
         const POINT s{static_cast<LONG>(std::nearbyint(W / 2 + cam.focal * c[0] / c[2])),
                       static_cast<LONG>(std::nearbyint(H / 2 - cam.focal * c[1] / c[2]))};
         if (!Inside(s, 2)) continue;
+        if (s.x <= 100 && s.y >= H - 1 - 100) continue;   // the orientation symbol's corner is drawn over
         ++checked;
         ASSERT_EQ(Pixel(s.x, s.y), Pal(PAL_RND)) << "point " << i;
     }

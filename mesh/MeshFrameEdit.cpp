@@ -1,0 +1,87 @@
+#include "MeshFrameEdit.h"
+
+#include "MeshModel.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double MIN_DRAG = 0.001;   // metres: smaller movements change nothing
+
+struct Frame {
+    double X, Y;       // origin
+    double theta;      // radians
+    double L, W;
+};
+
+// Offsets of the plan point from the view centre, truncated, y up.
+void HandleOffset(double X, double Y, int32_t* out)
+{
+    out[0] = static_cast<int32_t>((Y - g_ViewCenterY) * g_ViewScale);
+    out[1] = static_cast<int32_t>((X - g_ViewCenterX) * g_ViewScale);
+}
+
+void ComputeHandles(const Frame& f)
+{
+    const double s = std::sin(f.theta), c = std::cos(f.theta);
+    const double p1X = f.X + f.W * s, p1Y = f.Y + f.W * c;
+    const double p3X = f.X + f.L * c, p3Y = f.Y - f.L * s;
+    const double p2X = p1X + f.L * c, p2Y = p1Y - f.L * s;
+    int32_t* h = g_MeshHandleScreen;
+    HandleOffset(f.X, f.Y, h);
+    HandleOffset(p1X, p1Y, h + 2);
+    HandleOffset(p2X, p2Y, h + 4);
+    HandleOffset(p3X, p3Y, h + 6);
+    h[8] = (h[2] + h[4]) / 2, h[9] = (h[3] + h[5]) / 2;
+    h[10] = (h[4] + h[6]) / 2, h[11] = (h[5] + h[7]) / 2;
+}
+
+}  // namespace
+
+void UpdateMeshFrame(int handle, int commit)
+{
+    Frame f{g_MeshOriginX, g_MeshOriginY, g_MeshRotation * std::numbers::pi / 180.0, g_MeshLength, g_MeshWidth};
+    const double s = std::sin(f.theta), c = std::cos(f.theta);
+    const double cX = g_CursorWorldX, cY = g_CursorWorldY;
+    const double dX = cX - f.X, dY = cY - f.Y;
+    const bool moved = std::hypot(dX, dY) > MIN_DRAG;
+    switch (handle) {
+    case MESH_HANDLE_ORIGIN:
+        f.X = cX, f.Y = cY;
+        break;
+    case MESH_HANDLE_W_END:
+        if (moved) f.theta = std::atan2(dX, dY);
+        break;
+    case MESH_HANDLE_L_END:
+        if (moved) f.theta = std::atan2(dX, dY) - std::numbers::pi / 2.0;
+        break;
+    case MESH_HANDLE_FAR:
+        if (moved) {
+            f.W = std::fabs(dY * c + dX * s);
+            f.L = std::fabs(dX * c - dY * s);
+        }
+        break;
+    case MESH_HANDLE_W_SIDE: {
+        const double d = std::hypot(cX - (f.X + f.L / 2.0 * c), cY - (f.Y - f.L / 2.0 * s));
+        if (d > MIN_DRAG) f.W = d;
+        break;
+    }
+    case MESH_HANDLE_L_SIDE: {
+        const double d = std::hypot(cX - (f.X + f.W / 2.0 * s), cY - (f.Y + f.W / 2.0 * c));
+        if (d > MIN_DRAG) f.L = d;
+        break;
+    }
+    default:
+        break;
+    }
+    if (commit) {
+        if (f.theta < 0.0) f.theta += 2.0 * std::numbers::pi;
+        g_MeshOriginX = f.X, g_MeshOriginY = f.Y;
+        g_MeshLength = f.L, g_MeshWidth = f.W;
+        g_MeshRotation = f.theta * 180.0 / std::numbers::pi;
+    }
+    ComputeHandles(f);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The mesh frame dragged by its handles, and the handles' screen positions that
+// the frame mode hit-tests and the view overlays draw.
+
+// Handle codes of the frame drag.
+constexpr int MESH_HANDLE_ORIGIN = 16;       // P0: moves the origin to the cursor
+constexpr int MESH_HANDLE_W_END = 32;        // P1: turns the W axis towards the cursor
+constexpr int MESH_HANDLE_FAR = 48;          // P2: both extents from the cursor
+constexpr int MESH_HANDLE_L_END = 64;        // P3: turns the L axis towards the cursor
+constexpr int MESH_HANDLE_W_SIDE = 80;       // middle of P1-P2: the W extent
+constexpr int MESH_HANDLE_L_SIDE = 96;       // middle of P2-P3: the L extent
+
+// Applies the drag of handle (0 or any other code: none) to the cursor's world
+// position g_CursorWorldX/Y; commit non-zero stores the dragged frame in the
+// frame globals. g_MeshHandleScreen always follows the frame as dragged, from
+// the view's centre and scale.
+void UpdateMeshFrame(int handle, int commit);

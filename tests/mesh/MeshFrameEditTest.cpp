@@ -1,0 +1,85 @@
+// The mesh frame dragged by each handle, stored or only shown, and the
+// handles' screen offsets that follow it.
+
+#include "MeshTestSupport.h"
+
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "mesh/MeshFrameEdit.h"
+
+#include <array>
+
+namespace {
+
+class MeshFrameEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetMeshState();
+        // W axis east, L axis north; W 30, L 40.
+        SetMeshFrame(100.0, 200.0, 0.0, 40.0, 30.0, 10.0, 10.0);
+        g_ViewCenterX = 100.0, g_ViewCenterY = 200.0, g_ViewScale = 2.0;
+    }
+    void TearDown() override { ResetMeshState(); }
+    static std::array<int32_t, 12> Handles()
+    {
+        std::array<int32_t, 12> h{};
+        std::copy(std::begin(g_MeshHandleScreen), std::end(g_MeshHandleScreen), h.begin());
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST_F(MeshFrameEditTest, HandlesFollowTheFrameAndTheView)
+{
+    UpdateMeshFrame(0, 0);
+    // P0, P1 (east 30), P2, P3 (north 40), middles of P1-P2 and P2-P3; x east, y north, 2 px/m.
+    EXPECT_EQ(Handles(), (std::array<int32_t, 12>{0, 0, 60, 0, 60, 80, 0, 80, 60, 40, 30, 80}));
+    // Truncated, not rounded: 0.3 m east at 2 px/m is 0 px.
+    g_ViewCenterY = 200.3;
+    UpdateMeshFrame(0, 0);
+    EXPECT_EQ(Handles()[0], 0);
+    EXPECT_EQ(Handles()[2], 59);
+}
+
+TEST_F(MeshFrameEditTest, DragsByHandle)
+{
+    struct Case {
+        const char* name;
+        int handle;
+        double cX, cY;
+        double originX, originY, rotation, length, width;
+    } cases[] = {
+        {"origin", MESH_HANDLE_ORIGIN, 110, 190, 110, 190, 0, 40, 30},
+        {"W end turned north", MESH_HANDLE_W_END, 110, 200, 100, 200, 90, 40, 30},
+        {"W end turned south wraps", MESH_HANDLE_W_END, 90, 200, 100, 200, 270, 40, 30},
+        {"L end turned west", MESH_HANDLE_L_END, 100, 190, 100, 200, 90, 40, 30},
+        {"far corner", MESH_HANDLE_FAR, 125, 215, 100, 200, 0, 25, 15},
+        {"W side", MESH_HANDLE_W_SIDE, 120, 250, 100, 200, 0, 40, 50},
+        {"L side", MESH_HANDLE_L_SIDE, 170, 215, 100, 200, 0, 70, 30},
+        {"below a millimetre", MESH_HANDLE_W_END, 100.0005, 200, 100, 200, 0, 40, 30},
+        {"unknown code", 7, 150, 150, 100, 200, 0, 40, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMeshFrame(100.0, 200.0, 0.0, 40.0, 30.0, 10.0, 10.0);
+        g_CursorWorldX = c.cX, g_CursorWorldY = c.cY;
+        UpdateMeshFrame(c.handle, 1);
+        EXPECT_NEAR(g_MeshOriginX, c.originX, 1e-9);
+        EXPECT_NEAR(g_MeshOriginY, c.originY, 1e-9);
+        EXPECT_NEAR(g_MeshRotation, c.rotation, 1e-9);
+        EXPECT_NEAR(g_MeshLength, c.length, 1e-9);
+        EXPECT_NEAR(g_MeshWidth, c.width, 1e-9);
+    }
+}
+
+TEST_F(MeshFrameEditTest, WithoutCommitOnlyTheHandlesMove)
+{
+    g_CursorWorldX = 110, g_CursorWorldY = 190;
+    UpdateMeshFrame(MESH_HANDLE_ORIGIN, 0);
+    EXPECT_EQ(g_MeshOriginX, 100.0);
+    EXPECT_EQ(g_MeshOriginY, 200.0);
+    EXPECT_EQ(Handles()[0], -20);
+    EXPECT_EQ(Handles()[1], 20);
+}
