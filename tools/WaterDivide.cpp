@@ -129,7 +129,7 @@ void TraceWaterDivide(int32_t line, int32_t clear)
     if (line < 1)
         return;
     CFlowTin tin;
-    if (!tin.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount))
+    if (!tin.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, false))   // no seed look-up here
         return;
     std::vector<uint8_t> marks;
     if (FindCatchment(tin, line, &marks) < 0)
