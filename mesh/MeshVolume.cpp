@@ -70,6 +70,51 @@ double ForwardDistance(double from, double to, int dir)
     return d;
 }
 
+// A volume brought to the volume decimals; within the tolerance it is 0.
+double RoundedVolume(double v, const stMeshVolumeSettings& s)
+{
+    v = RoundAsPrinted(v, s.volumeDecimals);
+    return std::fabs(v) <= s.zeroTol ? 0.0 : v;
+}
+
+// v into Cut (negative) or Fill (positive or zero) of a node.
+void SplitVolume(double v, stMeshCell* p)
+{
+    if (v < 0.0)
+        p->Cut = -v;
+    else
+        p->Fill = std::fabs(v);
+}
+
+// Row sums into node (cols, r), column sums into node (c, rows), the grand totals
+// into node (cols, rows).
+void StoreMeshVolumeTotals(stMeshCell* cells, int32_t cols, int32_t rows, const stMeshVolumeTotals& total)
+{
+    auto at = [&](int64_t c, int64_t r) -> stMeshCell& { return cells[c + (r - 1) * cols]; };
+    for (int32_t r = 1; r < rows; ++r) {
+        double cut = 0.0, fill = 0.0;
+        for (int32_t c = 1; c < cols; ++c) {
+            cut += at(c, r).Cut;
+            fill += at(c, r).Fill;
+        }
+        at(cols, r).Cut = cut;
+        at(cols, r).Fill = fill;
+    }
+    for (int32_t c = 1; c < cols; ++c) {
+        double cut = 0.0, fill = 0.0;
+        for (int32_t r = 1; r < rows; ++r) {
+            cut += at(c, r).Cut;
+            fill += at(c, r).Fill;
+        }
+        at(c, rows).Cut = cut;
+        at(c, rows).Fill = fill;
+    }
+    at(cols, rows).Cut = total.cut;
+    at(cols, rows).Fill = total.fill;
+}
+
+bool TakesPart(const stMeshCell& n) { return n.ZFlag == 1 && n.PlanFlag != 0; }
+
 uint64_t PlanKey(int64_t kx, int64_t ky)
 {
     return static_cast<uint64_t>(kx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(ky);
@@ -374,39 +419,69 @@ stMeshVolumeTotals MeshFourPointAverage(stMeshCell* cells, int32_t cols, int32_t
                 area = polygonMeans(p);
             }
             if (area < 0.0) continue;
-            double v = area;
-            if (!settings.areaRun) {
-                v = RoundAsPrinted((p.AvgPlanZ - p.AvgZ) * area, settings.volumeDecimals);
-                if (std::fabs(v) <= settings.zeroTol) v = 0.0;
-            }
-            if (v < 0.0)
-                p.Cut = -v;
-            else
-                p.Fill = std::fabs(v);
+            SplitVolume(settings.areaRun ? area : RoundedVolume((p.AvgPlanZ - p.AvgZ) * area, settings), &p);
             total.cut += p.Cut;
             total.fill += p.Fill;
         }
     }
-    for (int32_t r = 1; r < rows; ++r) {
-        double cut = 0.0, fill = 0.0;
+    StoreMeshVolumeTotals(cells, cols, rows, total);
+    return total;
+}
+
+stMeshVolumeTotals MeshOnePoint(stMeshCell* cells, int32_t cols, int32_t rows, double pitchL, double pitchW,
+                                const stMeshVolumeSettings& settings)
+{
+    stMeshVolumeTotals total;
+    const double area = pitchW * pitchL;
+    for (int64_t i = 1; cells && i <= static_cast<int64_t>(cols) * rows; ++i) {
+        stMeshCell& p = cells[i];
+        p.AvgZ = p.Z;
+        p.AvgPlanZ = p.PlanZ;
+        p.Cut = p.Fill = 0.0;
+        if (!TakesPart(p)) continue;
+        SplitVolume(RoundedVolume((p.PlanZ - p.Z) * area, settings), &p);
+        total.cut += p.Cut;
+        total.fill += p.Fill;
+    }
+    return total;
+}
+
+stMeshVolumeTotals MeshFourPointPrism(stMeshCell* cells, int32_t cols, int32_t rows, double pitchL, double pitchW,
+                                      const stMeshVolumeSettings& settings)
+{
+    stMeshVolumeTotals total;
+    if (!cells || cols < 2 || rows < 2) return total;
+    const int64_t count = static_cast<int64_t>(cols) * rows;
+    const double quarter = pitchW * pitchL * 0.25;
+    // The quarter volumes: cut in AvgZ, fill in AvgPlanZ.
+    for (int64_t i = 1; i <= count; ++i) {
+        stMeshCell& p = cells[i];
+        p.AvgZ = p.AvgPlanZ = p.Cut = p.Fill = 0.0;
+        if (!TakesPart(p)) continue;
+        const double q = RoundedVolume((p.PlanZ - p.Z) * quarter, settings);
+        if (q < 0.0)
+            p.AvgZ = -q;
+        else
+            p.AvgPlanZ = q;
+    }
+    auto at = [&](int64_t c, int64_t r) -> stMeshCell& { return cells[c + (r - 1) * cols]; };
+    for (int32_t r = 1; r < rows; ++r)
         for (int32_t c = 1; c < cols; ++c) {
-            cut += at(c, r).Cut;
-            fill += at(c, r).Fill;
+            const stMeshCell *a = &at(c, r), *b = &at(c + 1, r), *cc = &at(c, r + 1), *d = &at(c + 1, r + 1);
+            stMeshCell& p = at(c, r);
+            const double cut = RoundAsPrinted(a->AvgZ + b->AvgZ + cc->AvgZ + d->AvgZ, settings.volumeDecimals);
+            const double fill =
+                RoundAsPrinted(a->AvgPlanZ + b->AvgPlanZ + cc->AvgPlanZ + d->AvgPlanZ, settings.volumeDecimals);
+            p.Cut = cut;
+            p.Fill = fill;
+            total.cut += cut;
+            total.fill += fill;
         }
-        at(cols, r).Cut = cut;
-        at(cols, r).Fill = fill;
+    for (int64_t i = 1; i <= count; ++i) {
+        cells[i].AvgZ = cells[i].Z;
+        cells[i].AvgPlanZ = cells[i].PlanZ;
     }
-    for (int32_t c = 1; c < cols; ++c) {
-        double cut = 0.0, fill = 0.0;
-        for (int32_t r = 1; r < rows; ++r) {
-            cut += at(c, r).Cut;
-            fill += at(c, r).Fill;
-        }
-        at(c, rows).Cut = cut;
-        at(c, rows).Fill = fill;
-    }
-    at(cols, rows).Cut = total.cut;
-    at(cols, rows).Fill = total.fill;
+    StoreMeshVolumeTotals(cells, cols, rows, total);
     return total;
 }
 
@@ -430,7 +505,28 @@ std::vector<stMeshOutlineRing> MeshPlanOutlineRings()
     return rings;
 }
 
-int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode)
+namespace {
+
+stMeshVolumeSettings DocumentVolumeSettings()
+{
+    stMeshVolumeSettings settings;
+    settings.elevDecimals = g_MeshElevDecimals;
+    settings.volumeDecimals = g_MeshVolumeDecimals;
+    settings.zeroTol = g_MeshVolumeZeroTol;
+    return settings;
+}
+
+void ShowVolumeRow(int32_t r)
+{
+    std::snprintf(g_JdnInfoLine2, sizeof(g_JdnInfoLine2), "[%6ld]/[%6ld]", static_cast<long>(r),
+                  static_cast<long>(g_MeshRows - 1));
+    SetJdnInfoLines(nullptr, nullptr);
+}
+
+// Runs a method on the locked node block under the progress window, then the cell
+// centres and the report. Nothing without a lockable block holding the grid.
+template <typename Method>
+int32_t RunOnDocument(Method method)
 {
     stMeshVolumeTotals total;
     {
@@ -439,32 +535,48 @@ int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode
         if (!cells || g_MeshCols < 2 || g_MeshRows < 2 ||
             lock.Held() <= static_cast<int64_t>(g_MeshCols) * g_MeshRows)
             return 0;
-        CMeshOutlineLock outline(g_MeshOutlineMem), planline(g_MeshPlanOutlineMem);
-        const int32_t outlineCount =
-            static_cast<int32_t>(std::min<int64_t>(g_MeshOutlineCount, std::max<int64_t>(outline.Held() - 1, 0)));
-        const int32_t planCount =
-            static_cast<int32_t>(std::min<int64_t>(g_MeshPlanOutlineCount, std::max<int64_t>(planline.Held() - 1, 0)));
         CJdnInfoScope info(LoadStringOrEmpty(IDS_FOUR_POINT_RUNNING), "");
-        const CMeshPartialCells current(cells, g_MeshCols, g_MeshRows, outline.Get(), outlineCount,
-                                        MeshOutlineRings(), false);
-        const CMeshPartialCells plan(cells, g_MeshCols, g_MeshRows, planline.Get(), planCount,
-                                     MeshPlanOutlineRings(), true);
-        const CMeshPlanPointLookup planPoints(planline.Get(), planCount);
-        stMeshVolumeSettings settings;
-        settings.elevDecimals = g_MeshElevDecimals;
-        settings.volumeDecimals = g_MeshVolumeDecimals;
-        settings.zeroTol = g_MeshVolumeZeroTol;
-        settings.partialMode = partialMode;
-        settings.areaRun = dialogResult == 1;
-        total = MeshFourPointAverage(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, current, &plan,
-                                     &planPoints, settings, [](int32_t r) {
-                                         std::snprintf(g_JdnInfoLine2, sizeof(g_JdnInfoLine2), "[%6ld]/[%6ld]",
-                                                       static_cast<long>(r), static_cast<long>(g_MeshRows - 1));
-                                         SetJdnInfoLines(nullptr, nullptr);
-                                     });
+        total = method(cells);
         info.Close();
     }
     CalcMeshCellCentres();
     ReportMeshVolumeTotals(total.cut, total.fill);
     return 0;
+}
+
+}   // namespace
+
+int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode)
+{
+    return RunOnDocument([&](stMeshCell* cells) {
+        CMeshOutlineLock outline(g_MeshOutlineMem), planline(g_MeshPlanOutlineMem);
+        const int32_t outlineCount =
+            static_cast<int32_t>(std::min<int64_t>(g_MeshOutlineCount, std::max<int64_t>(outline.Held() - 1, 0)));
+        const int32_t planCount =
+            static_cast<int32_t>(std::min<int64_t>(g_MeshPlanOutlineCount, std::max<int64_t>(planline.Held() - 1, 0)));
+        const CMeshPartialCells current(cells, g_MeshCols, g_MeshRows, outline.Get(), outlineCount,
+                                        MeshOutlineRings(), false);
+        const CMeshPartialCells plan(cells, g_MeshCols, g_MeshRows, planline.Get(), planCount,
+                                     MeshPlanOutlineRings(), true);
+        const CMeshPlanPointLookup planPoints(planline.Get(), planCount);
+        stMeshVolumeSettings settings = DocumentVolumeSettings();
+        settings.partialMode = partialMode;
+        settings.areaRun = dialogResult == 1;
+        return MeshFourPointAverage(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, current, &plan,
+                                    &planPoints, settings, ShowVolumeRow);
+    });
+}
+
+int32_t CalcMeshVolumeOnePoint()
+{
+    return RunOnDocument([](stMeshCell* cells) {
+        return MeshOnePoint(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
+    });
+}
+
+int32_t CalcMeshVolumeFourPointPrism()
+{
+    return RunOnDocument([](stMeshCell* cells) {
+        return MeshFourPointPrism(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
+    });
 }

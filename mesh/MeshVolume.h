@@ -128,6 +128,18 @@ stMeshVolumeTotals MeshFourPointAverage(stMeshCell* cells, int32_t cols, int32_t
                                         const CMeshPlanPointLookup* planPoints, const stMeshVolumeSettings& settings,
                                         const std::function<void(int32_t)>& rowDone = {});
 
+// One-point method: every node whose current and plan elevations both exist takes
+// (PlanZ - Z) x the cell area, rounded, as its Cut or Fill (the last row and column
+// included); AvgZ and AvgPlanZ get Z and PlanZ. No row or column totals.
+stMeshVolumeTotals MeshOnePoint(stMeshCell* cells, int32_t cols, int32_t rows, double pitchL, double pitchW,
+                                const stMeshVolumeSettings& settings);
+// Four-point prism method: each taking-part node's quarter volume (PlanZ - Z) x a
+// quarter cell, rounded; a cell's Cut and Fill are the rounded sums of its four
+// corners' cut and fill quarters (a corner not taking part adds 0). Totals as the
+// four-point average stores them; AvgZ and AvgPlanZ end as Z and PlanZ.
+stMeshVolumeTotals MeshFourPointPrism(stMeshCell* cells, int32_t cols, int32_t rows, double pitchL, double pitchW,
+                                      const stMeshVolumeSettings& settings);
+
 // The rings of the document's OUTLINE array (one ring, closed by the record after
 // the last) and of its PLANLINE array (one per plan list entry, each closed by a
 // counted copy of its first record).
@@ -137,3 +149,6 @@ std::vector<stMeshOutlineRing> MeshPlanOutlineRings();
 // The four-point average run on the document's mesh (dialog result 1: area run),
 // with the progress window; then the cell centres and the totals report. 0.
 int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode);
+// The one-point and the prism method on the document's mesh, likewise. 0.
+int32_t CalcMeshVolumeOnePoint();
+int32_t CalcMeshVolumeFourPointPrism();

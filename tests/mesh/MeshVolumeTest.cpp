@@ -375,3 +375,40 @@ TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
     EXPECT_DOUBLE_EQ(cells[3].Fill, 400.0);   // the grand total
     EXPECT_DOUBLE_EQ(cells[0].CentreX, 10.0);
 }
+
+TEST(MeshVolumeMethods, OnePointAndPrism)
+{
+    // One-point: every node with both elevations, the last row and column included.
+    Grid g(3, 2, 2.0, 3.0);
+    g.setZ(10.0, 11.0);
+    g.at(3, 2).PlanZ = 8.0;      // last row and column: cut 12
+    g.at(2, 1).PlanFlag = 0;     // takes no part
+    stMeshVolumeSettings s;
+    stMeshVolumeTotals t = MeshOnePoint(g.cells.data(), 3, 2, 2.0, 3.0, s);
+    EXPECT_DOUBLE_EQ(t.cut, 12.0);
+    EXPECT_DOUBLE_EQ(t.fill, 4 * 6.0);
+    EXPECT_DOUBLE_EQ(g.at(3, 2).AvgPlanZ, 8.0);
+    s.volumeDecimals = 0;
+    g.at(1, 1).PlanZ = 10.0 + 12.6 / 6.0;
+    MeshOnePoint(g.cells.data(), 3, 2, 2.0, 3.0, s);
+    EXPECT_DOUBLE_EQ(g.at(1, 1).Fill, 13.0);
+
+    // Prism on 2 x 2 nodes: one cell; its row, column and grand totals equal it.
+    Grid p(2, 2, 20.0, 10.0);
+    p.setZ(5.0, 5.5);
+    t = MeshFourPointPrism(p.cells.data(), 2, 2, 20.0, 10.0, {});
+    EXPECT_DOUBLE_EQ(p.at(1, 1).Fill, 100.0);
+    for (const Pt& node : std::vector<Pt>{{2, 1}, {1, 2}, {2, 2}}) {
+        EXPECT_DOUBLE_EQ(p.at(static_cast<int32_t>(node.first), static_cast<int32_t>(node.second)).Fill, 100.0);
+        EXPECT_DOUBLE_EQ(p.at(static_cast<int32_t>(node.first), static_cast<int32_t>(node.second)).Cut, 0.0);
+    }
+    EXPECT_DOUBLE_EQ(t.fill, 100.0);
+    EXPECT_DOUBLE_EQ(p.at(1, 1).AvgPlanZ, 5.5);
+    // A corner that takes no part adds nothing; a cut corner goes to Cut.
+    p.at(2, 2).ZFlag = 0;
+    p.at(1, 2).PlanZ = 4.0;   // quarter -50
+    t = MeshFourPointPrism(p.cells.data(), 2, 2, 20.0, 10.0, {});
+    EXPECT_DOUBLE_EQ(p.at(1, 1).Fill, 50.0);
+    EXPECT_DOUBLE_EQ(p.at(1, 1).Cut, 50.0);
+    EXPECT_DOUBLE_EQ(t.cut, 50.0);
+}
