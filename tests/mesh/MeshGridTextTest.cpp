@@ -1,6 +1,8 @@
 // The mesh clipboard table, mesh texts read back, and the grid TIN lines.
 
+#include "app/DocumentFiles.h"
 #include "mesh/MeshGridText.h"
+#include "mesh/MeshOutputs.h"
 #include "tests/mesh/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,4 +140,51 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
     EXPECT_EQ(ParseMeshText("0,0,0,20,10,10,10\n1,2,3\n", &grid, &reason), MESH_TEXT_DAMAGED);
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(ParseMeshText("0,0,0,1e9,1e9,1,1\n", &grid, &reason), MESH_TEXT_DAMAGED);
+}
+
+class MeshRandomOutputTest : public MeshDocTest {
+protected:
+    // A 3 x 3 node mesh 10 m apart, node 5 without elevation.
+    void MakeMesh()
+    {
+        g_MeshCols = g_MeshRows = 3;
+        g_MeshCellCount = 9;
+        ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(9)));
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int32_t i = 1; i <= 9; ++i) {
+            stMeshCell& n = lock.Get()[i];
+            n.Col = (i - 1) % 3 + 1;
+            n.Row = (i - 1) / 3 + 1;
+            n.X = (n.Col - 1) * 10.0;
+            n.Y = (n.Row - 1) * 10.0;
+            n.Z = 50.0 + i;
+            n.ZFlag = i == 5 ? 0 : 1;
+        }
+    }
+};
+
+TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
+{
+    MakeMesh();
+    const std::string rnd = dir.File("m.RND"), tri = dir.File("m.TRI");
+    ui.AnswerMessageBoxes({IDYES});
+    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str()));
+    std::string text = ReadFileBytes(rnd);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 9);
+    EXPECT_NE(text.find("  1-  1           0.0000          0.0000      51.000  0  0  3\r\n"), std::string::npos);
+    // The TIN loads through the document's own reader over nine points.
+    ASSERT_EQ(ResizeRndArray(20), 0);
+    g_RndCount = 9;
+    FILE* fp = std::fopen(tri.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(ReadTriFile(fp, tri.c_str()), 0);
+    std::fclose(fp);
+    EXPECT_EQ(g_TriLineCount, 16);
+
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str()));
+    text = ReadFileBytes(rnd);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 8);
+    EXPECT_EQ(text.find("  2-  2"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(tri));
 }
