@@ -3,6 +3,7 @@
 #include "app/DocumentFiles.h"
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshOutputs.h"
+#include "platform/fs/FileStream.h"
 #include "tests/mesh/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +176,7 @@ TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
     // The TIN loads through the document's own reader over nine points.
     ASSERT_EQ(ResizeRndArray(20), 0);
     g_RndCount = 9;
-    FILE* fp = std::fopen(tri.c_str(), "rb");
+    FILE* fp = kfopen(tri.c_str(), "rb");
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(ReadTriFile(fp, tri.c_str()), 0);
     std::fclose(fp);
