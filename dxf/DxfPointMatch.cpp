@@ -51,26 +51,44 @@ public:
             length += std::hypot(v[j].X - v[j - 1].X, v[j].Y - v[j - 1].Y);
         }
         m_MinX -= m_Margin, m_MinY -= m_Margin, m_MaxX += m_Margin, m_MaxY += m_Margin;
+        m_Usable = std::isfinite(m_MaxX - m_MinX) && std::isfinite(m_MaxY - m_MinY) && std::isfinite(length);
+        if (!m_Usable) return;
         const int32_t segments = std::max<int32_t>(1, last - first);
         m_Cell = std::max(length / segments, 2 * m_Margin);
         const double area = (m_MaxX - m_MinX) * (m_MaxY - m_MinY);
         if (area / (m_Cell * m_Cell) > GRID_MAX_CELLS) m_Cell = std::sqrt(area / GRID_MAX_CELLS);
-        m_Nx = static_cast<int32_t>((m_MaxX - m_MinX) / m_Cell) + 1;
-        m_Ny = static_cast<int32_t>((m_MaxY - m_MinY) / m_Cell) + 1;
+        // Long segments among short ones would sit in very many cells: coarser
+        // cells until the entries stay within a few per segment.
+        const int64_t maxEntries = 16 * static_cast<int64_t>(segments) + (1 << 20);
+        do {
+            m_Nx = static_cast<int32_t>((m_MaxX - m_MinX) / m_Cell) + 1;
+            m_Ny = static_cast<int32_t>((m_MaxY - m_MinY) / m_Cell) + 1;
+        } while (CountEntries(maxEntries) > maxEntries && (m_Cell *= 2) > 0);
         m_Start.assign(static_cast<size_t>(m_Nx) * m_Ny + 1, 0);
         ForCells([&](size_t cell, int32_t) { ++m_Start[cell + 1]; });
         for (size_t c = 1; c < m_Start.size(); ++c) m_Start[c] += m_Start[c - 1];
-        m_Segments.resize(m_Start.back());
-        std::vector<int64_t> next(m_Start.begin(), m_Start.end() - 1);
-        ForCells([&](size_t cell, int32_t j) { m_Segments[static_cast<size_t>(next[cell]++)] = j; });
+        m_Segments.resize(static_cast<size_t>(m_Start.back()));
+        std::vector<int32_t> next(m_Start.begin(), m_Start.end() - 1);
+        ForCells([&](size_t cell, int32_t j) {
+            const stDxfVertex& a = m_V[j];
+            const stDxfVertex& b = m_V[std::min(j + 1, m_Last)];
+            m_Segments[static_cast<size_t>(next[cell]++)] = {std::min(a.X, b.X) - m_Margin, std::min(a.Y, b.Y) - m_Margin,
+                                                             std::max(a.X, b.X) + m_Margin, std::max(a.Y, b.Y) + m_Margin, j};
+        });
     }
+
+    // False when the records are not finite: no grid is built then.
+    bool Usable() const { return m_Usable; }
 
     bool Contains(double X, double Y) const
     {
         if (!(X >= m_MinX && X <= m_MaxX && Y >= m_MinY && Y <= m_MaxY)) return false;   // NaN too
         const size_t cell = CellOf(X, Y);
-        for (int64_t k = m_Start[cell]; k < m_Start[cell + 1]; ++k)
-            if (OnRecordOrSegment(m_V, m_Segments[static_cast<size_t>(k)], m_Last, X, Y, m_Tol)) return true;
+        for (int32_t k = m_Start[cell]; k < m_Start[cell + 1]; ++k) {
+            const stEntry& e = m_Segments[static_cast<size_t>(k)];
+            if (X < e.minX || X > e.maxX || Y < e.minY || Y > e.maxY) continue;
+            if (OnRecordOrSegment(m_V, e.segment, m_Last, X, Y, m_Tol)) return true;
+        }
         return false;
     }
 
@@ -82,8 +100,20 @@ private:
         return static_cast<size_t>(iy) * m_Nx + ix;
     }
 
+    // Entries the segments make in the current grid, counting stops past limit.
+    int64_t CountEntries(int64_t limit) const
+    {
+        int64_t total = 0;
+        ForBoxes([&](int32_t, size_t lo, size_t hi) {
+            total += static_cast<int64_t>(hi % m_Nx - lo % m_Nx + 1) * static_cast<int64_t>(hi / m_Nx - lo / m_Nx + 1);
+            return total <= limit;
+        });
+        return total;
+    }
+
+    // f(j, lowest cell, highest cell) for every segment's grown box; stops when f gives false.
     template <typename F>
-    void ForCells(F f) const
+    void ForBoxes(F f) const
     {
         // A range of one record has no segment: its record stands as segment 0 long.
         const int32_t end = std::max(m_First, m_Last - 1);
@@ -92,21 +122,37 @@ private:
             const stDxfVertex& b = m_V[std::min(j + 1, m_Last)];
             const size_t lo = CellOf(std::min(a.X, b.X) - m_Margin, std::min(a.Y, b.Y) - m_Margin);
             const size_t hi = CellOf(std::max(a.X, b.X) + m_Margin, std::max(a.Y, b.Y) + m_Margin);
+            if (!f(j, lo, hi)) return;
+        }
+    }
+
+    template <typename F>
+    void ForCells(F f) const
+    {
+        ForBoxes([&](int32_t j, size_t lo, size_t hi) {
             const auto x0 = static_cast<int32_t>(lo % m_Nx), y0 = static_cast<int32_t>(lo / m_Nx);
             const auto x1 = static_cast<int32_t>(hi % m_Nx), y1 = static_cast<int32_t>(hi / m_Nx);
             for (int32_t iy = y0; iy <= y1; ++iy)
                 for (int32_t ix = x0; ix <= x1; ++ix) f(static_cast<size_t>(iy) * m_Nx + ix, j);
-        }
+            return true;
+        });
     }
 
     const stDxfVertex* m_V;
     int32_t m_First, m_Last;
     double m_Tol, m_Margin;
     double m_MinX, m_MinY, m_MaxX, m_MaxY;
-    double m_Cell;
-    int32_t m_Nx, m_Ny;
-    std::vector<int64_t> m_Start;
-    std::vector<int32_t> m_Segments;
+    double m_Cell = 1;
+    int32_t m_Nx = 0, m_Ny = 0;
+    bool m_Usable = false;
+    // A segment in one cell with its grown box, so that most candidates are
+    // refused without reading the records.
+    struct stEntry {
+        double minX, minY, maxX, maxY;
+        int32_t segment;
+    };
+    std::vector<int32_t> m_Start;
+    std::vector<stEntry> m_Segments;
 };
 
 void Apply(const stDxfPointChange& change, stRndPoint& p)
@@ -134,6 +180,7 @@ std::vector<int32_t> FindPointsOnDxfRange(const stRndPoint* pts, int32_t count, 
     std::vector<int32_t> found;
     if (first < 1 || last < first) return found;
     const CSegmentGrid grid(v, first, last, tol);
+    if (!grid.Usable()) return FindPointsOnDxfRangeAllPairs(pts, count, v, first, last, tol);
     for (int32_t i = 1; i <= count; ++i)
         if (grid.Contains(pts[i].X, pts[i].Y)) found.push_back(i);
     return found;

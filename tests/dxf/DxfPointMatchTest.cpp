@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -88,6 +89,18 @@ TEST(DxfPointMatchTest, GridFindsTheSamePointsAsEveryPair)
         EXPECT_EQ(grid, FindPointsOnDxfRangeAllPairs(p.data(), 20000, v.data(), 1, 201, tol)) << tol;
         EXPECT_FALSE(grid.empty());
     }
+    // Short segments with a few long ones across the whole area, and a record
+    // that is not finite (no grid then).
+    auto mixed = line;
+    mixed.insert(mixed.begin() + 50, {{-500, -500}, {500, 500}, {-500, 500}});
+    const auto w = Polyline(mixed);
+    const auto n = static_cast<int32_t>(mixed.size());
+    EXPECT_EQ(FindPointsOnDxfRange(p.data(), 20000, w.data(), 1, n, 0.05),
+              FindPointsOnDxfRangeAllPairs(p.data(), 20000, w.data(), 1, n, 0.05));
+    auto bad = v;
+    bad[7].X = std::nan("");
+    EXPECT_EQ(FindPointsOnDxfRange(p.data(), 20000, bad.data(), 1, 201, 0.5),
+              FindPointsOnDxfRangeAllPairs(p.data(), 20000, bad.data(), 1, 201, 0.5));
     // A part of the polyline.
     EXPECT_EQ(FindPointsOnDxfRange(p.data(), 20000, v.data(), 100, 150, 0.2),
               FindPointsOnDxfRangeAllPairs(p.data(), 20000, v.data(), 100, 150, 0.2));
