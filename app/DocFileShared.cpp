@@ -10,6 +10,7 @@
 #include "platform/kernel/GlobalMemory.h"
 
 #include <cerrno>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +99,43 @@ void ShowWriteFailed(const char* path)
 void ShowNoMemory() { AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR); }
 
 void ShowTinNoMemory() { AfxMessageBox("三角網用のメモリを確保できませんでした。", MB_OK); }
+
+int ReadTriCompanion(const char* path, std::vector<stTriLine>* records, const std::function<void()>& beforeMessage)
+{
+    records->clear();
+    char triPath[MAX_PATH];
+    CompanionPath(path, ".tri", triPath);
+    FILE* tri = kfopen(triPath, "rb");
+    if (!tri) return 0;
+    int32_t header[4] = {};
+    const stFileCheck check = ReadTriHeader(tri, header);
+    const int32_t m = header[TRI_HEADER_COUNT];
+    if (check.damage == FILE_BAD_COUNT || (check.Sound() && m <= 0)) {
+        std::fclose(tri);
+        return 0;
+    }
+    const auto refuse = [&](const stFileCheck& why) {
+        std::fclose(tri);
+        records->clear();
+        if (beforeMessage) beforeMessage();
+        if (why.Sound()) ShowTinNoMemory();
+        else ShowFileRefused(triPath, why);
+        return -1;
+    };
+    if (!check.Sound()) return refuse(check);
+    try {
+        records->resize(static_cast<size_t>(m));
+    } catch (const std::bad_alloc&) {
+        return refuse(stFileCheck{});
+    }
+    for (int32_t k = 0; k < m; ++k) {
+        int32_t r[4];
+        if (std::fread(r, sizeof(r), 1, tri) != 1) return refuse(stFileCheck{FILE_TRUNCATED, k + 1});
+        (*records)[static_cast<size_t>(k)] = {r[0], r[1], r[2], r[3], 0};
+    }
+    std::fclose(tri);
+    return 1;
+}
 
 bool CloseWrittenStream(FILE* fp)
 {

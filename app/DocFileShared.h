@@ -8,6 +8,8 @@
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
+#include <functional>
+
 class CSaveSet;
 
 // Wait cursor and a disabled main frame while it lives; both restored on every exit.
@@ -43,6 +45,13 @@ void ShowWriteFailed(const char* path);
 void ShowNoMemory();
 // "三角網用のメモリを確保できませんでした。": the TIN-line array cannot grow for a file.
 void ShowTinNoMemory();
+
+// The TIN lines of the ".tri" beside path (its drive, folder and name): 1 with
+// every record read, 0 when there is nothing to read (no such file, no line in
+// it), -1 when it is damaged or too large for memory (named in a message, after
+// beforeMessage ran).
+int ReadTriCompanion(const char* path, std::vector<stTriLine>* records,
+                     const std::function<void()>& beforeMessage = {});
 
 // fclose of a written stream: true when everything written reached the file.
 bool CloseWrittenStream(FILE* fp);

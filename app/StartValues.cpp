@@ -72,6 +72,7 @@ int32_t g_ViewHeight = 0;
 int32_t g_ShowElevColor = 0;
 int32_t g_ShowGrid = 0;
 int32_t g_ShowPointNames = 0;
+int32_t g_ShiftLabelToggle = 0;
 int32_t g_ShowElevations = 0;
 int32_t g_ShowSimpleContours = 0;
 int32_t g_RndDepthSort = 0;

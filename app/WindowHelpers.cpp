@@ -23,6 +23,26 @@ int PumpPendingMessages()
     return 1;
 }
 
+int PumpPendingMessagesExceptCommands()
+{
+    if (IUiHost* host = GetUiHost()) host->ProcessEvents();
+    const UINT ranges[2][2] = {{0, WM_COMMAND - 1}, {WM_COMMAND + 1, 0xFFFFFFFF}};
+    MSG msg;
+    for (bool any = true; any;) {
+        any = false;
+        for (const auto& range : ranges) {
+            if (!PeekMessage(&msg, nullptr, range[0], range[1], PM_REMOVE)) continue;
+            any = true;
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return 0;
+            }
+            DispatchMessage(&msg);   // no accelerators either: they would run commands now
+        }
+    }
+    return 1;
+}
+
 void ShowMainWindowNow()
 {
     CWinApp* app = AfxGetApp();

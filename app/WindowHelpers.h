@@ -9,6 +9,9 @@ class CWnd;
 // empty again, 0 when a quit message was met (it is posted again, so the main
 // loop still ends).
 int PumpPendingMessages();
+// The same, but commands (WM_COMMAND) stay queued and run after the loop that
+// pumps: a long computation is not re-entered by a menu, a key or a button.
+int PumpPendingMessagesExceptCommands();
 // Shows the main window at once, with its first paint, while it is still
 // hidden: a data set named at start-up is read after the window is on the
 // screen, so that the read's progress shows in it. Nothing when it shows.

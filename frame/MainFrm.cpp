@@ -25,6 +25,7 @@
 #include "ui/PrefParamForm.h"
 
 #include <cstring>
+#include <iterator>
 
 CMainFrame* g_MainFrame = nullptr;
 CStatusBar* g_StatusBar = nullptr;
@@ -53,8 +54,6 @@ constexpr UINT IDS_TIP_HEIGHT = 5587;
 constexpr UINT IDS_TIP_POINTS = 5111;
 constexpr const char* kVersion = "5.18AA";
 
-constexpr UINT ID_VIEW_ROTATION_CENTRE = 167;
-constexpr const char* kRotationCentreHelp = "3D回転中心を指定";
 
 void DeleteIfPresent(const char* path)
 {
@@ -105,6 +104,16 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_TIN_CROSSINGS, OnUpdateTinCrossings)
     ON_COMMAND(ID_FILE_BRIDGE_MERGE, OnBridgeTunnelMerge)
     ON_UPDATE_COMMAND_UI(ID_FILE_BRIDGE_MERGE, OnUpdateDisabled)
+    ON_COMMAND(ID_FILE_RND_MERGE, OnFileRndMerge)
+    ON_UPDATE_COMMAND_UI(ID_FILE_RND_MERGE, OnUpdateFileRndMerge)
+    ON_COMMAND(ID_VIEWER_FOLDER, OnViewerFolder)
+    ON_UPDATE_COMMAND_UI(ID_VIEWER_FOLDER, OnUpdateFileRndMerge)
+    ON_COMMAND(ID_VIEW_GRID, OnViewGrid)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_GRID, OnUpdateViewGrid)
+    ON_COMMAND(ID_VIEW_LIGHT, OnViewLight)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_LIGHT, OnUpdateViewLight)
+    ON_COMMAND(ID_BACK_DXF_DRAPE, OnBackDxfDrape)
+    ON_UPDATE_COMMAND_UI(ID_BACK_DXF_DRAPE, OnUpdateBackDxfDrape)
     ON_COMMAND(ID_FILE_TUNNEL_PORTALS, OnTunnelPortals)
     ON_UPDATE_COMMAND_UI(ID_FILE_TUNNEL_PORTALS, OnUpdateDisabled)
     ON_COMMAND(ID_FILE_OUTLINE_SAVE, OnOutlineSave)
@@ -129,6 +138,94 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_TRACE_MASTER_EXPORT, OnTraceMasterExport)
     ON_UPDATE_COMMAND_UI(ID_TRACE_MASTER_EXPORT, OnUpdateTraceMasterExport)
     ON_COMMAND(ID_VIEW_PREVIOUS, OnViewPrevious)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_PREVIOUS, OnUpdateViewPrevious)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_WHOLE, OnUpdateViewWhole)
+    ON_COMMAND(ID_VIEW_ZOOM_IN, OnZoomIn)
+    ON_COMMAND(ID_VIEW_ZOOM_OUT, OnZoomOut)
+    ON_COMMAND(ID_VIEW_ZOOM_RECT, OnZoomRect)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOM_RECT, OnUpdateZoomRect)
+    ON_COMMAND(ID_VIEW_3D, OnView3D)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_3D, OnUpdateView3D)
+    ON_COMMAND_RANGE(ID_VIEW_TILT_UP, ID_VIEW_ROTATE_LEFT, OnRotateCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TILT_UP, ID_VIEW_ROTATE_LEFT, OnUpdateNeeds3D)
+    ON_COMMAND_RANGE(ID_VIEW_ROTATE_RIGHT, ID_VIEW_ROTATE_RIGHT, OnRotateCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_ROTATE_RIGHT, ID_VIEW_ROTATE_RIGHT, OnUpdateNeeds3D)
+    ON_COMMAND(ID_VIEW_3D_RESET, OnView3DReset)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_3D_RESET, OnUpdateView3DReset)
+    ON_COMMAND(ID_VIEW_ROTATION_CENTRE, OnRotationCentre)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ROTATION_CENTRE, OnUpdateRotationCentre)
+    ON_COMMAND(ID_VIEW_SIDE, OnSideView)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SIDE, OnUpdateSideView)
+    ON_COMMAND_RANGE(ID_VIEW_TOP_BAR, ID_VIEW_TOP_BAR, OnToggleBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TOP_BAR, OnUpdateToggleBar)
+    ON_COMMAND_RANGE(ID_VIEW_BOTTOM_BAR, ID_VIEW_BOTTOM_BAR, OnToggleBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_BOTTOM_BAR, OnUpdateToggleBar)
+    ON_COMMAND_RANGE(ID_VIEW_CATEGORY_BAR, ID_VIEW_CATEGORY_BAR, OnToggleBar)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_CATEGORY_BAR, OnUpdateToggleBar)
+    ON_COMMAND_RANGE(ID_SIDE_BAR_GEO, ID_SIDE_BAR_GEO, OnSideBarCommand)
+    ON_UPDATE_COMMAND_UI(ID_SIDE_BAR_GEO, OnUpdateSideBarCommand)
+    ON_COMMAND_RANGE(ID_SIDE_BAR_MESH, ID_SIDE_BAR_MESH, OnSideBarCommand)
+    ON_UPDATE_COMMAND_UI(ID_SIDE_BAR_MESH, OnUpdateSideBarCommand)
+    ON_COMMAND_RANGE(ID_SIDE_BAR_SECTION, ID_SIDE_BAR_SECTION, OnSideBarCommand)
+    ON_UPDATE_COMMAND_UI(ID_SIDE_BAR_SECTION, OnUpdateSideBarCommand)
+    ON_COMMAND_RANGE(ID_SIDE_BAR_SLICE, ID_SIDE_BAR_SLICE, OnSideBarCommand)
+    ON_UPDATE_COMMAND_UI(ID_SIDE_BAR_SLICE, OnUpdateSideBarCommand)
+    ON_COMMAND_RANGE(ID_SIDE_BAR_PLAN, ID_SIDE_BAR_PLAN, OnSideBarCommand)
+    ON_UPDATE_COMMAND_UI(ID_SIDE_BAR_PLAN, OnUpdateSideBarCommand)
+    ON_COMMAND_RANGE(ID_SIDE_BAR_OTHER, ID_SIDE_BAR_OTHER, OnSideBarCommand)
+    ON_UPDATE_COMMAND_UI(ID_SIDE_BAR_OTHER, OnUpdateSideBarCommand)
+    ON_COMMAND_RANGE(ID_VIEW_ELEVATIONS, ID_VIEW_ELEVATIONS, OnLayerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ELEVATIONS, OnUpdateLayerSwitch)
+    ON_COMMAND_RANGE(ID_VIEW_CONTOURS, ID_VIEW_CONTOURS, OnLayerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_CONTOURS, OnUpdateLayerSwitch)
+    ON_COMMAND_RANGE(ID_VIEW_MESH, ID_VIEW_MESH, OnLayerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MESH, OnUpdateLayerSwitch)
+    ON_COMMAND_RANGE(ID_VIEW_MESH_ELEV, ID_VIEW_MESH_ELEV, OnLayerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MESH_ELEV, OnUpdateLayerSwitch)
+    ON_COMMAND_RANGE(ID_VIEW_MESH_VOLUME, ID_VIEW_MESH_VOLUME, OnLayerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MESH_VOLUME, OnUpdateLayerSwitch)
+    ON_COMMAND_RANGE(ID_VIEW_IP_NAMES, ID_VIEW_IP_NAMES, OnLayerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_IP_NAMES, OnUpdateLayerSwitch)
+    ON_COMMAND_RANGE(ID_VIEW_SLICE_CONTOURS, ID_VIEW_SLICE_CONTOURS, OnLayerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SLICE_CONTOURS, OnUpdateLayerSwitch)
+    ON_COMMAND(ID_VIEW_POINTS, OnShowPoints)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_POINTS, OnUpdateShowPoints)
+    ON_COMMAND(ID_VIEW_POINT_NAMES, OnShowPointNames)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_POINT_NAMES, OnUpdateShowPointNames)
+    ON_COMMAND(ID_VIEW_TRIANGLES, OnShowTriangles)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_TRIANGLES, OnUpdateShowTriangles)
+    ON_COMMAND(ID_VIEW_ALIGNMENT, OnShowAlignment)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ALIGNMENT, OnUpdateShowAlignment)
+    ON_COMMAND(ID_VIEW_SECTIONS, OnShowSections)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_SECTIONS, OnUpdateShowSections)
+    ON_COMMAND(ID_VIEW_BACK_IMAGE, OnShowBackImage)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_BACK_IMAGE, OnUpdateShowBackImage)
+    ON_COMMAND(ID_VIEW_BACK_DXF, OnShowBackDxf)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_BACK_DXF, OnUpdateShowBackDxf)
+    ON_COMMAND(ID_VIEW_UNDO, OnUndo)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_UNDO, OnUpdateUndo)
+    ON_COMMAND(ID_VIEW_REDO, OnRedo)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_REDO, OnUpdateRedo)
+    ON_COMMAND(ID_VIEW_POINT_COLORS, OnPointColors)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_POINT_COLORS, OnUpdatePointColors)
+    ON_COMMAND(ID_VIEW_POINT_INTENSITY, OnPointIntensity)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_POINT_INTENSITY, OnUpdatePointIntensity)
+    ON_COMMAND(ID_VIEW_POINT_DEPTH_SORT, OnPointDepthSort)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_POINT_DEPTH_SORT, OnUpdatePointDepthSort)
+    ON_COMMAND(ID_XY_SWAP, OnXySwap)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIDEO_FIRST, ID_PLAN_DRAWING, OnUpdateDisabled)
+    ON_UPDATE_COMMAND_UI(ID_TIN_PRECISE_VOLUME, OnUpdateDisabled)
+    ON_UPDATE_COMMAND_UI(ID_RND_TEXT_EXPORT, OnUpdateDisabled)
+    ON_UPDATE_COMMAND_UI(ID_TIN_TEXT_EXPORT, OnUpdateDisabled)
+    ON_UPDATE_COMMAND_UI(ID_MESH_DRAWING, OnUpdateDisabled)
+    ON_UPDATE_COMMAND_UI(ID_DXF_SECTIONS, OnUpdateDisabled)
+    ON_UPDATE_COMMAND_UI(ID_CROSS_SECTIONS, OnUpdateDisabled)
+    ON_COMMAND_RANGE(ID_DOT_SIZE_1, ID_DOT_SIZE_4, OnDotSize)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_DOT_SIZE_1, ID_DOT_SIZE_4, OnUpdateDotSize)
+    ON_COMMAND_RANGE(ID_LABEL_SIZE_LARGEST, ID_LABEL_SIZE_SMALL, OnLabelSize)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_LABEL_SIZE_LARGEST, ID_LABEL_SIZE_SMALL, OnUpdateLabelSize)
+    ON_COMMAND_RANGE(ID_DECIMALS_0, ID_DECIMALS_3, OnDecimals)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_DECIMALS_0, ID_DECIMALS_3, OnUpdateDecimals)
     ON_COMMAND(ID_VIEW_ELEV_COLOR, OnElevColor)
     ON_UPDATE_COMMAND_UI(ID_VIEW_ELEV_COLOR, OnUpdateElevColor)
     ON_COMMAND(ID_FILE_SAVE_DISPLAY, OnSaveDisplayFile)
@@ -315,7 +412,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         return -1;
     // The rotation centre's button has no string-table entry: its help is the
     // frame's, which its update rule changes while a centre is in use.
-    SetBarHelpText(&m_wndTopBar, stBarHelpText{ID_VIEW_ROTATION_CENTRE, kRotationCentreHelp});
+    SetBarHelpText(&m_wndTopBar, stBarHelpText{static_cast<int>(ID_VIEW_ROTATION_CENTRE), kRotationCentreHelp});
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(kStatusPanes, static_cast<int>(std::size(kStatusPanes))))
         return -1;
@@ -406,6 +503,13 @@ void CMainFrame::HideSideBars()
                                                                  &m_wndSliceBar, &m_wndPlanBar, &m_wndOtherBar,
                                                                  &m_wndAsBuiltBar})
         if (bar->m_hWnd) ShowControlBar(bar, FALSE, TRUE);
+}
+
+void CMainFrame::ToggleSideBarByIndex(int32_t index)
+{
+    static constexpr UINT commands[] = {2407, 2314, 2257, 2255, 2343, ID_SHOW_AS_BUILT_BAR, 2234};
+    if (index < 1 || index > static_cast<int32_t>(std::size(commands)) || !m_hWnd) return;
+    SendMessage(WM_COMMAND, commands[index - 1]);
 }
 
 void CMainFrame::UpdateSideBarsCmdUI()

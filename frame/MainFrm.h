@@ -44,6 +44,11 @@ constexpr UINT ID_TIN_CROSSINGS = 2402;          // 三角網交差座標計算
 constexpr UINT ID_TIN_BREAKLINE = 2589;          // ブレークライン作成
 constexpr UINT ID_FILE_BRIDGE_MERGE = 2390;      // ランダムデータ合成（橋梁トンネル用）
 constexpr UINT ID_FILE_TUNNEL_PORTALS = 2393;    // トンネル開口部座標取得
+constexpr UINT ID_FILE_RND_MERGE = 2368;         // ランダムデータ合成
+constexpr UINT ID_BACK_DXF_DRAPE = 2262;         // DXFを三角網に乗せる
+constexpr UINT ID_VIEWER_FOLDER = 2194;          // Vistola配布用データ作成
+constexpr UINT ID_VIEW_GRID = 2340;              // 方眼表示
+constexpr UINT ID_VIEW_LIGHT = 2297;             // 光源設定
 // Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
 constexpr UINT ID_FILE_OUTLINE_READ = 2335;
 constexpr UINT ID_FILE_OUTLINE_SAVE = 2336;
@@ -52,6 +57,64 @@ constexpr UINT ID_FILE_HOLE_SAVE = 2278;
 // Commands of the view menu.
 constexpr UINT ID_VIEW_WHOLE = 2423;
 constexpr UINT ID_VIEW_PREVIOUS = 2239;
+constexpr UINT ID_VIEW_ZOOM_RECT = 2425;         // 拡大
+constexpr UINT ID_VIEW_ZOOM_IN = 2424;           // 定拡
+constexpr UINT ID_VIEW_ZOOM_OUT = 2426;          // 縮小
+constexpr UINT ID_VIEW_3D = 2227;                // 3D表示
+constexpr UINT ID_VIEW_ROTATION_CENTRE = 167;    // 3D回転中心設定
+// Its button's hover help while no centre is in use (no string-table entry).
+inline constexpr char kRotationCentreHelp[] = "3D回転中心を指定";
+constexpr UINT ID_VIEW_SIDE = 2475;              // 側面表示
+constexpr UINT ID_VIEW_TILT_UP = 2224;           // 2224..2228: tilt and turn of the 3D view
+constexpr UINT ID_VIEW_TILT_DOWN = 2225;
+constexpr UINT ID_VIEW_ROTATE_LEFT = 2226;
+constexpr UINT ID_VIEW_ROTATE_RIGHT = 2228;
+constexpr UINT ID_VIEW_3D_RESET = 2229;          // 初期化
+constexpr UINT ID_VIEW_TOP_BAR = ID_VIEW_TOOLBAR;
+constexpr UINT ID_VIEW_BOTTOM_BAR = 2412;
+constexpr UINT ID_VIEW_CATEGORY_BAR = 310;
+constexpr UINT ID_SIDE_BAR_GEO = 2407;
+constexpr UINT ID_SIDE_BAR_MESH = 2314;
+constexpr UINT ID_SIDE_BAR_SECTION = 2257;
+constexpr UINT ID_SIDE_BAR_SLICE = 2255;
+constexpr UINT ID_SIDE_BAR_PLAN = 2343;
+constexpr UINT ID_SIDE_BAR_OTHER = 2234;
+constexpr UINT ID_VIEW_POINTS = 2363;            // ランダム点表示
+constexpr UINT ID_VIEW_POINT_NAMES = 2348;
+constexpr UINT ID_VIEW_ELEVATIONS = 2339;
+constexpr UINT ID_VIEW_CONTOURS = 2338;
+constexpr UINT ID_VIEW_TRIANGLES = 2299;
+constexpr UINT ID_VIEW_MESH = 2347;
+constexpr UINT ID_VIEW_MESH_ELEV = 2346;
+constexpr UINT ID_VIEW_MESH_VOLUME = 2366;
+constexpr UINT ID_VIEW_ALIGNMENT = 2364;
+constexpr UINT ID_VIEW_IP_NAMES = 2341;
+constexpr UINT ID_VIEW_SECTIONS = 2342;
+constexpr UINT ID_VIEW_SLICE_CONTOURS = 2365;
+constexpr UINT ID_VIEW_BACK_IMAGE = 2241;
+constexpr UINT ID_VIEW_BACK_DXF = 2265;
+constexpr UINT ID_VIEW_UNDO = 164;
+constexpr UINT ID_VIEW_REDO = 165;
+// Commands this version offers in its menus but never enables.
+constexpr UINT ID_TIN_PRECISE_VOLUME = 2398;     // 精密網体積計算
+constexpr UINT ID_RND_TEXT_EXPORT = 2481;        // ランダム点テキスト出力
+constexpr UINT ID_TIN_TEXT_EXPORT = 2392;        // 三角網座標テキスト出力
+constexpr UINT ID_VIDEO_FIRST = 2272;            // 2272..2275: ビデオ鳥瞰, グラフ作図, 平面図作図
+constexpr UINT ID_PLAN_DRAWING = 2275;
+constexpr UINT ID_MESH_DRAWING = 2311;           // メッシュ作図
+constexpr UINT ID_DXF_SECTIONS = 2264;           // 背景DXFから横断データ取得
+constexpr UINT ID_CROSS_SECTIONS = 2181;         // 十字横断
+constexpr UINT ID_XY_SWAP = 2221;                // 点編集 > XY反転
+constexpr UINT ID_VIEW_POINT_COLORS = 2360;      // ランダム点カラー表示
+constexpr UINT ID_VIEW_POINT_INTENSITY = 2361;   // ランダム点受光強度表示
+constexpr UINT ID_VIEW_POINT_DEPTH_SORT = 2362;  // ランダム点順序補正
+// Drop-down menus of the bottom bar (MainFrmDropDowns.cpp).
+constexpr UINT ID_DOT_SIZE_1 = 2203;             // 2203..2206: "1 dot" .. "4 dot"
+constexpr UINT ID_DOT_SIZE_4 = 2206;
+constexpr UINT ID_LABEL_SIZE_LARGEST = 2462;     // 2462..2465: 最大, 大, 中, 小
+constexpr UINT ID_LABEL_SIZE_SMALL = 2465;
+constexpr UINT ID_DECIMALS_0 = 2428;             // 2428..2431: 0 .. 3 桁
+constexpr UINT ID_DECIMALS_3 = 2431;
 // Commands of the elevation colouring (MainFrmColor.cpp).
 constexpr UINT ID_VIEW_ELEV_COLOR = 2240;
 constexpr UINT ID_FILE_SAVE_DISPLAY = 2260;
@@ -188,6 +251,10 @@ public:
     void OnUpdateFrameTitle(BOOL addToTitle) override;
 
     void HideSideBars();
+    // Runs the show/hide command of side bar 1-7 (m_CurrentSideBar numbering); other numbers do nothing.
+    void ToggleSideBarByIndex(int32_t index);
+    // Shows side bar number (1 geo .. 7 other) alone and makes it the current one.
+    void ShowSideBar(int32_t number);
     void UpdateSideBarsCmdUI();
     void RemovePrototypeMenu();
     void RemoveAsBuiltMenu();
@@ -262,6 +329,65 @@ protected:
     // View menu (MainFrmData.cpp)
     void OnViewWhole();
     void OnViewPrevious();
+    // View and display commands (MainFrmView.cpp)
+    void OnUpdateViewWhole(CCmdUI* ui);
+    void OnUpdateViewPrevious(CCmdUI* ui);
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomRect();
+    void OnUpdateZoomRect(CCmdUI* ui);
+    bool View3DAvailable() const;
+    void OnView3D();
+    void OnUpdateView3D(CCmdUI* ui);
+    void OnRotateCommand(UINT id);
+    void OnUpdateNeeds3D(CCmdUI* ui);
+    void OnView3DReset();
+    void OnUpdateView3DReset(CCmdUI* ui);
+    void OnRotationCentre();
+    void OnUpdateRotationCentre(CCmdUI* ui);
+    void OnSideView();
+    void OnUpdateSideView(CCmdUI* ui);
+    CControlBar* ToggledBar(UINT id);
+    void OnToggleBar(UINT id);
+    void OnUpdateToggleBar(CCmdUI* ui);
+    CControlBar* SideBar(int32_t number);
+    void OnSideBarCommand(UINT id);
+    void OnUpdateSideBarCommand(CCmdUI* ui);
+    void OnLayerSwitch(UINT id);
+    void OnUpdateLayerSwitch(CCmdUI* ui);
+    void OnShowPoints();
+    void OnUpdateShowPoints(CCmdUI* ui);
+    void OnShowPointNames();
+    void OnUpdateShowPointNames(CCmdUI* ui);
+    void OnShowTriangles();
+    void OnUpdateShowTriangles(CCmdUI* ui);
+    void OnShowAlignment();
+    void OnUpdateShowAlignment(CCmdUI* ui);
+    void OnShowSections();
+    void OnUpdateShowSections(CCmdUI* ui);
+    void OnShowBackImage();
+    void OnUpdateShowBackImage(CCmdUI* ui);
+    void OnShowBackDxf();
+    void OnUpdateShowBackDxf(CCmdUI* ui);
+    void OnUndo();
+    void OnUpdateUndo(CCmdUI* ui);
+    void OnRedo();
+    void OnUpdateRedo(CCmdUI* ui);
+    void OnPointColors();
+    void OnUpdatePointColors(CCmdUI* ui);
+    void OnPointIntensity();
+    void OnUpdatePointIntensity(CCmdUI* ui);
+    void OnPointDepthSort();
+    // X/Y swap (MainFrmXySwap.cpp)
+    void OnXySwap();
+    void OnUpdatePointDepthSort(CCmdUI* ui);
+    // Drop-down menus of the bottom bar (MainFrmDropDowns.cpp)
+    void OnDotSize(UINT id);
+    void OnUpdateDotSize(CCmdUI* ui);
+    void OnLabelSize(UINT id);
+    void OnUpdateLabelSize(CCmdUI* ui);
+    void OnDecimals(UINT id);
+    void OnUpdateDecimals(CCmdUI* ui);
 
     // Elevation colouring (MainFrmColor.cpp)
     void OnElevColor();
@@ -326,6 +452,17 @@ protected:
     void OnBackImageSelect();
     // Background drawing (MainFrmDxf.cpp)
     void OnBackDxfSelect();
+    void OnBackDxfDrape();
+    void OnUpdateBackDxfDrape(CCmdUI* ui);
+    // Grid and light (MainFrmDisplayData.cpp)
+    void OnViewGrid();
+    void OnUpdateViewGrid(CCmdUI* ui);
+    void OnViewLight();
+    void OnUpdateViewLight(CCmdUI* ui);
+    // Random-data merge (MainFrmDisplayData.cpp)
+    void OnFileRndMerge();
+    void OnViewerFolder();
+    void OnUpdateFileRndMerge(CCmdUI* ui);
     void OnBackImageSave();
     void OnUpdateBackImageSave(CCmdUI* ui);
     // Work folder (MainFrmFile.cpp)

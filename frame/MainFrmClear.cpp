@@ -2,6 +2,7 @@
 // the kinds of loaded data to throw away, and each ticked kind is emptied.
 
 #include "frame/MainFrm.h"
+#include "frame/DerivedData.h"
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
@@ -76,11 +77,15 @@ void ClearPoints()
     g_DataFilePath[0] = '\0';
 }
 
-void ClearMesh()
+} // namespace
+
+void ClearMeshData()
 {
     g_MeshValid = 0;
     g_MeshElevValid = 0;
 }
+
+namespace {
 
 void ClearAlignment()
 {
@@ -105,6 +110,8 @@ void ClearAlignment()
     if (g_QdnTempPath[0]) DeleteFile(g_QdnTempPath);
 }
 
+} // namespace
+
 void ClearBackgroundImage()
 {
     ClearElevationColoring();
@@ -115,6 +122,8 @@ void ClearBackgroundImage()
     g_ShowBackImage = 0;
 }
 
+namespace {
+
 void ClearBackgroundDrawing()
 {
     DiscardDxfStore();
@@ -122,9 +131,9 @@ void ClearBackgroundDrawing()
     ResizeDxfBlockArray(0);
 }
 
-// The contour files beside the data set (dataPath as it was when the command
-// started) and the work files.
-void ClearContours(const char* dataPath)
+} // namespace
+
+void ClearContourData(const char* dataPath)
 {
     if (std::strlen(dataPath) > DATA_PATH_MIN) {
         char path[MAX_PATH];
@@ -138,8 +147,6 @@ void ClearContours(const char* dataPath)
     g_ContourValid = 0;
     g_ShowContours = 0;
 }
-
-} // namespace
 
 void CMainFrame::OnClearData()
 {
@@ -165,11 +172,11 @@ void CMainFrame::OnClearData()
 
     if (Chosen(dialog, CLEAR_TIN)) ClearTin();
     if (Chosen(dialog, CLEAR_POINTS)) ClearPoints();
-    if (Chosen(dialog, CLEAR_MESH)) ClearMesh();
+    if (Chosen(dialog, CLEAR_MESH)) ClearMeshData();
     if (Chosen(dialog, CLEAR_ROUTE)) ClearAlignment();
     if (Chosen(dialog, CLEAR_IMAGE)) ClearBackgroundImage();
     if (Chosen(dialog, CLEAR_DXF)) ClearBackgroundDrawing();
-    if (Chosen(dialog, CLEAR_CONTOUR_FILES)) ClearContours(dataPath);
+    if (Chosen(dialog, CLEAR_CONTOUR_FILES)) ClearContourData(dataPath);
     if (Chosen(dialog, CLEAR_SLICE_CONTOURS)) ClearSliceContourData(dataPath);
     // The 3D program follows the view only while there is a TIN to show.
     if (g_TriLineCount <= 2) g_BirdsEyeAutoUpdate = 0;

@@ -15,8 +15,10 @@
 #include "modes/ModeHolder.h"
 #include "platform/res/Resources.h"
 #include "render/DataExtents.h"
+#include "render/DxfDrape.h"
 #include "render/ViewHistory.h"
 #include "ui/FileDialogs.h"
+#include "ui/AlphaMessage.h"
 #include "ui/Progress.h"
 
 namespace {
@@ -50,3 +52,13 @@ void CMainFrame::OnBackDxfSelect()
     }
     ResetViewToExtents();
 }
+
+void CMainFrame::OnBackDxfDrape()
+{
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    DrapeDxfOnTin(m_wndStatusBar.GetSafeHwnd());
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    RedrawMainViewFull();
+}
+
+void CMainFrame::OnUpdateBackDxfDrape(CCmdUI* ui) { ui->Enable(g_DxfVertexCount > 0 && g_TriValid != 0); }

@@ -332,9 +332,4 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
     }
 }
 
-void CMainFrame::OnShowAsBuiltBar()
-{
-    HideSideBars();
-    m_CurrentSideBar = SIDE_BAR_AS_BUILT;
-    if (m_wndAsBuiltBar.m_hWnd) ShowControlBar(&m_wndAsBuiltBar, TRUE, FALSE);
-}
+void CMainFrame::OnShowAsBuiltBar() { ShowSideBar(SIDE_BAR_AS_BUILT); }

@@ -21,6 +21,7 @@
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
 #include "ui/DlgTips.h"
+#include "ui/OwnerDrawButtons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,7 @@
 CBlockDelete* g_BlockDeleteDlg = nullptr;
 
 namespace {
+
 
 constexpr UINT DLG_BLOCK_DELETE = 1990;
 constexpr int IDC_KEEP_LOWEST = 1636, IDC_KEEP_HIGHEST = 1633, IDC_JUDGE = 1314, IDC_CLEAR = 1052;
@@ -193,6 +195,8 @@ BOOL CBlockDelete::OnInitDialog()
     g_RegionLassoMode = 0;
     CheckDlgButton(IDC_RECT, BST_CHECKED);
     EnableCentreControls(false);
+    SetDlgItemIcons(this, {{IDC_RECT, IDI_RECT_SELECT}, {IDC_LASSO, IDI_FREE_SELECT}, {IDC_PICK_CENTRE, IDI_CENTRE_FROM_POINT}},
+                    SELECT_ICON_UNITS);
     AddDlgTips(m_Tips, this, {{IDC_RECT, "矩形選択"}, {IDC_LASSO, "自由選択"}, {IDC_PICK_CENTRE, "中心座標をランダム点から選択"}});
     UpdateControls();
     return TRUE;

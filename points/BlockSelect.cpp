@@ -18,8 +18,10 @@
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
 #include "ui/DlgTips.h"
+#include "ui/OwnerDrawButtons.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +41,7 @@ constexpr int IDC_VALID = 1086, IDC_INVALID = 1087, IDC_RENAME = 1088, IDC_PROTE
 constexpr int IDC_SHOW_PROTECTED = 2432, IDC_CIRCLE = 1079, IDC_BAND = 1077;
 constexpr int IDC_HORZ = 1324, IDC_VERT = 1325, IDC_LEFT = 1083, IDC_RIGHT = 1082, IDC_READOUT = 1880;
 constexpr int IDC_ABOVE = 1080, IDC_BELOW = 1081, IDC_DELETE = 1054, IDC_RANGE_GROUP = 1879;
-constexpr double CONE_MIN = 0.01, CONE_MAX = 89.0;
+constexpr double CONE_MIN = 0.01, CONE_MAX = 89.0;   // the stored angle; the edit allows up to 89.99
 constexpr double RADIUS_MIN = 0.001;
 constexpr int CIRCLE_PICK_DRAG = 10;          // a circle centre is picked by a release after less drag
 constexpr int BAND_PICK_DRAG = 5;
@@ -47,6 +49,19 @@ constexpr int LASSO_MIN_DRAG = 7;             // a lasso or rectangle needs a lo
 constexpr double BAND_END_SHIFT = 0.4;        // of the data size over the scale: the second end of a one-click band
 constexpr double BAND_WIDTH_SHARE = 0.2;
 constexpr int VK_D = 'D';
+
+// The numeric edits in m_Numbers order: digits, range and wheel step.
+struct stNumberEdit {
+    int id;
+    int digits;
+    double minimum, maximum, step;
+};
+constexpr double HUGE_VALUE = DBL_MAX / 2;
+constexpr stNumberEdit NUMBER_EDITS[] = {
+    {IDC_RADIUS, 3, RADIUS_MIN, HUGE_VALUE, 1.0},  {IDC_OFFSET, 2, -HUGE_VALUE, HUGE_VALUE, 0.01},
+    {IDC_ANGLE, 2, CONE_MIN, 89.99, 1.0},          {IDC_HORZ, 3, RADIUS_MIN, HUGE_VALUE, 0.1},
+    {IDC_VERT, 2, -HUGE_VALUE, HUGE_VALUE, 0.01},
+};
 
 const char* const TEXT_DELETE_QUESTION = "未使用点を削除します。";
 
@@ -122,11 +137,18 @@ CBlockSelect::CBlockSelect() : CDialogEx(DLG_BLOCK_SELECT)
     g_BlockSelectDlg = this;
     g_RangeCircleRadius = 2.0;
     Create(DLG_BLOCK_SELECT, nullptr);
+    // The side bar gives the view its room while the window is open.
+    if (g_MainFrame && g_MainFrame->m_hWnd) {
+        m_SideBarAtOpen = g_MainFrame->m_CurrentSideBar;
+        g_MainFrame->HideSideBars();
+    }
 }
 
 CBlockSelect::~CBlockSelect()
 {
     if (g_BlockSelectDlg == this) g_BlockSelectDlg = nullptr;
+    if (g_MainFrame && g_MainFrame->m_hWnd && g_MainFrame->m_CurrentSideBar == m_SideBarAtOpen)
+        g_MainFrame->ToggleSideBarByIndex(m_SideBarAtOpen);
     if (CEventModeParent* modes = MainModeHolder()) {
         HideAlphaMessage();
         if (modes->HasMode(MODE_BLOCK_SELECT_ID)) modes->RemoveMode(MODE_BLOCK_SELECT_ID);
@@ -136,6 +158,14 @@ CBlockSelect::~CBlockSelect()
 BOOL CBlockSelect::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    for (size_t k = 0; k < std::size(NUMBER_EDITS); ++k) {
+        CNumSpinEdit& e = m_Numbers[k];
+        e.m_nDigits = NUMBER_EDITS[k].digits;
+        e.m_nTrimZeros = 0;
+        e.m_dMin = NUMBER_EDITS[k].minimum;
+        e.m_dMax = NUMBER_EDITS[k].maximum;
+        e.m_dStep = NUMBER_EDITS[k].step;
+    }
     CheckDlgButton(IDC_SHOW_PROTECTED, BST_CHECKED);
     g_VisiblePointCount = 0;
     g_RangePointA = g_RangePointB = g_RangePointC = 0;
@@ -150,6 +180,8 @@ BOOL CBlockSelect::OnInitDialog()
     g_RegionLassoMode = 0;
     CheckDlgButton(IDC_RECT, BST_CHECKED);
     CheckDlgButton(IDC_INVALID, BST_CHECKED);
+    SetDlgItemIcons(this, {{IDC_RECT, IDI_RECT_SELECT}, {IDC_FREE, IDI_FREE_SELECT}, {IDC_INVERT, IDI_INVERT_SELECTION}},
+                    SELECT_ICON_UNITS);
     AddDlgTips(m_Tips, this, {{IDC_INVERT, "選択領域と非選択領域を反転"}, {IDC_FREE, "自由選択"}, {IDC_RECT, "矩形選択"}});
     UpdateControls();
     return TRUE;
@@ -180,11 +212,32 @@ BOOL CBlockSelect::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
-double CBlockSelect::Number(int id) const { return DlgItemNumber(this, id); }
-
-void CBlockSelect::ShowNumber(int id, double v, int digits)
+void CBlockSelect::DoDataExchange(CDataExchange* dx)
 {
-    SetDlgItemNumber(this, id, v, digits == 3 ? "%.3f" : "%.2f");
+    CDialogEx::DoDataExchange(dx);
+    for (size_t k = 0; k < std::size(NUMBER_EDITS); ++k) DDX_Control(dx, NUMBER_EDITS[k].id, m_Numbers[k]);
+}
+
+CNumSpinEdit* CBlockSelect::NumberEdit(int id)
+{
+    for (size_t k = 0; k < std::size(NUMBER_EDITS); ++k)
+        if (NUMBER_EDITS[k].id == id && m_Numbers[k].m_hWnd) return &m_Numbers[k];
+    return nullptr;
+}
+
+// The edit's value kept inside its range (written back when it was outside).
+double CBlockSelect::Number(int id)
+{
+    CNumSpinEdit* edit = NumberEdit(id);
+    if (!edit) return DlgItemNumber(this, id);
+    const double v = edit->GetValue();
+    if (v < edit->m_dMin || v > edit->m_dMax) edit->ApplyLimits();
+    return edit->GetValue();
+}
+
+void CBlockSelect::ShowNumber(int id, double v)
+{
+    if (CNumSpinEdit* edit = NumberEdit(id)) edit->SetValue(v);
 }
 
 void CBlockSelect::UpdateControls()
@@ -194,12 +247,12 @@ void CBlockSelect::UpdateControls()
     for (int id : {IDC_VALID, IDC_INVALID, IDC_RENAME, IDC_NAME}) GetDlgItem(id)->EnableWindow(m_Protect == 0);
     GetDlgItem(IDC_OFFSET)->ShowWindow(m_Shape.lowest ? SW_SHOW : SW_HIDE);
     m_Shape.coneAngle = m_Shape.coneAngle <= CONE_MIN ? CONE_MIN : m_Shape.coneAngle > CONE_MAX ? CONE_MAX : m_Shape.coneAngle;
-    ShowNumber(IDC_RADIUS, m_Shape.radius, 3);
-    ShowNumber(IDC_ANGLE, m_Shape.coneAngle, 2);
-    ShowNumber(IDC_OFFSET, m_Shape.lowestOffset, 2);
+    ShowNumber(IDC_RADIUS, m_Shape.radius);
+    ShowNumber(IDC_ANGLE, m_Shape.coneAngle);
+    ShowNumber(IDC_OFFSET, m_Shape.lowestOffset);
     SetDlgItemText(IDC_NAME, m_Name);
-    ShowNumber(IDC_HORZ, g_RangeHorzDist, 3);
-    ShowNumber(IDC_VERT, g_RangeVertDist, 2);
+    ShowNumber(IDC_HORZ, g_RangeHorzDist);
+    ShowNumber(IDC_VERT, g_RangeVertDist);
     CheckDlgButton(IDC_SPHERE, m_Shape.sphere ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_CONE, m_Shape.cone ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_VALID, m_Validity > 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -395,20 +448,20 @@ void CBlockSelect::OnNumberLeft(UINT id)
     Repaint();
 }
 
-// A notch steps the focused numeric edit (0.1 m, or 1 degree for the cone) and
-// its value is taken as if the edit had been left; with no such edit focused
-// the view gets the wheel.
+// A notch over a numeric edit has stepped it already; one that reaches the
+// window otherwise steps the focused edit. Either way its value is taken as if
+// the edit had been left. With no such edit focused the view gets the wheel.
 BOOL CBlockSelect::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
     HWND focus = ::GetFocus();
-    const int id = focus && ::GetParent(focus) == m_hWnd ? ::GetDlgCtrlID(focus) : 0;
-    if (id != IDC_RADIUS && id != IDC_ANGLE && id != IDC_OFFSET && id != IDC_HORZ && id != IDC_VERT) {
+    CNumSpinEdit* edit = focus && ::GetParent(focus) == m_hWnd ? NumberEdit(::GetDlgCtrlID(focus)) : nullptr;
+    if (!edit) {
         PassWheelToMainView(flags, delta, point);
         return TRUE;
     }
-    const double sign = delta > 0 ? 1.0 : delta < 0 ? -1.0 : 0.0;
-    ShowNumber(id, Number(id) + sign * (id == IDC_ANGLE ? 1.0 : 0.1), id == IDC_RADIUS || id == IDC_HORZ ? 3 : 2);
-    OnNumberLeft(static_cast<UINT>(id));
+    if (!edit->m_bWheelChanged) edit->SetValue(edit->WheelValue(edit->GetValue(), delta, (flags & MK_SHIFT) != 0));
+    edit->m_bWheelChanged = false;
+    OnNumberLeft(static_cast<UINT>(::GetDlgCtrlID(focus)));
     return TRUE;
 }
 
@@ -452,7 +505,7 @@ void CBlockSelect::OnCircleRange()
         CheckDlgButton(IDC_BAND, BST_UNCHECKED);
         g_EditOp = 0;
         g_RangeHorzDist = g_RangeCircleRadius;
-        g_RangeVertDist = 0;
+        ResetVerticalLimits();
         if (had) ApplyProcessingRange();
     } else {
         ApplyProcessingRange();
@@ -470,11 +523,24 @@ void CBlockSelect::OnBandRange()
     if (g_RangeBandMode) {
         g_RangeCircleMode = 0;
         CheckDlgButton(IDC_CIRCLE, BST_UNCHECKED);
-        g_RangeVertDist = 0;
+        ResetVerticalLimits();
     }
     if (had || !g_RangeBandMode) ApplyProcessingRange();
     UpdateControls();
     Repaint();
+}
+
+// A new range type starts with no vertical limit: both limit boxes unticked and
+// V back to 0, taken as if typed.
+void CBlockSelect::ResetVerticalLimits()
+{
+    if (Checked(IDC_ABOVE) || Checked(IDC_BELOW)) {
+        CheckDlgButton(IDC_ABOVE, BST_UNCHECKED);
+        CheckDlgButton(IDC_BELOW, BST_UNCHECKED);
+        OnVerticalLimit();
+    }
+    SetDlgItemText(IDC_VERT, "0.0");
+    OnNumberLeft(IDC_VERT);
 }
 
 void CBlockSelect::OnVerticalLimit()

@@ -8,6 +8,7 @@
 #include "platform/afx/Afx.h"
 #include "points/RegionSelect.h"
 #include "points/RegionEdit.h"
+#include "ui/NumSpinEdit.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,7 @@ public:
     BOOL OnInitDialog() override;
     void PostNcDestroy() override;
     void OnCancel() override {}
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
     // Brings every control in line with the state.
@@ -55,6 +57,11 @@ public:
     double m_ConeAngleAtPress = 0;
     std::vector<POINT> m_HandleLine;   // the inverting line of a centre or range handle drag
     CToolTipCtrl m_Tips;
+    // The five numeric edits: radius, offset, cone angle, horizontal and
+    // vertical distance, each with its digits, range and wheel step.
+    CNumSpinEdit m_Numbers[5];
+    // The frame's side bar when the window opened (hidden while it is open).
+    int32_t m_SideBarAtOpen = 0;
 
 protected:
     void OnProtect();
@@ -70,6 +77,7 @@ protected:
     void OnCircleRange();
     void OnBandRange();
     void OnVerticalLimit();
+    void ResetVerticalLimits();
     void OnSide(UINT id);
     void OnNumberLeft(UINT id);
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
@@ -81,8 +89,9 @@ protected:
 
 private:
     bool Checked(int id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
-    double Number(int id) const;
-    void ShowNumber(int id, double v, int digits);
+    CNumSpinEdit* NumberEdit(int id);
+    double Number(int id);
+    void ShowNumber(int id, double v);
     void ClearRangeChoice();
 };
 

@@ -8,7 +8,9 @@
 #include "modes/ToolWindows.h"
 #include "points/BlockDeleteDlg.h"
 #include "render/ColorTable.h"
+#include "render/LayerDraw.h"
 #include "render/Picking.h"
+#include "render/RenderTarget.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
@@ -73,6 +75,66 @@ void PendingTurn(const stMoveRotate& s, double extraRot, double* t)
     MatMul3x3T(a, identity, a);
     MatMul3x3(m, a, b);
     MatMul3x3T(t, identity, m);
+}
+
+// The pending step applied to one point: turned about the base by t, then
+// moved.
+struct PendingStep {
+    double t[9];
+    double move[3];
+    const double* base;
+    void Apply(const stRndPoint& p, double* w) const
+    {
+        const double e = p.Y - base[1], u = p.Z - base[2], n = p.X - base[0];
+        w[0] = base[0] + t[6] * e + t[7] * u + t[8] * n + move[0];
+        w[1] = base[1] + t[0] * e + t[1] * u + t[2] * n + move[1];
+        w[2] = base[2] + t[3] * e + t[4] * u + t[5] * n + move[2];
+    }
+};
+
+// The preview of the pending step in the view's picture, before it is shown:
+// the moving points as dots of the point size where they would go, or with
+// the points hidden the TIN lines between two moving points.
+void DrawPreviewIntoTarget(CMoveRotate* dlg)
+{
+    stMoveRotate& s = dlg->m_State;
+    if (!dlg->Pending()) return;
+    const bool picture = g_RenderTarget.pixels != nullptr;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    PendingStep step{};
+    PendingTurn(s, dlg->m_DragRot, step.t);
+    step.move[0] = s.moveOffset[0] + dlg->m_DragMove[0];
+    step.move[1] = s.moveOffset[1] + dlg->m_DragMove[1];
+    step.move[2] = g_View3D ? s.moveOffset[2] + dlg->m_DragMove[2] : 0;
+    step.base = s.base;
+    const uint32_t colour = g_DisplayPixelColors[PREVIEW_COLOUR_ENTRY];
+    double w[3], v[3];
+    if (g_ShowRnd) {
+        s.previewState = 0;
+        MarkMovingSet(s);
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            const stRndPoint& p = g_RndPoints[i];
+            if (!picture || !(p.state & RND_STATE_MOVE_MARK)) continue;
+            step.Apply(p, w);
+            int x, y, size;
+            if (ProjectWorldPoint(&g_ViewProj, w[0], w[1], w[2], &x, &y, &size))
+                PutTargetPoint(&g_RenderTarget, x, y, colour, g_RndDotSize);
+        }
+    } else if (g_ShowTri && g_TriLines) {
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const stTriLine& l = g_TriLines[i];
+            if (l.start >= 0 || l.end >= 0 || -l.start > g_RndCount || -l.end > g_RndCount) continue;
+            stRndPoint& a = g_RndPoints[-l.start];
+            stRndPoint& b = g_RndPoints[-l.end];
+            a.state |= RND_STATE_MOVE_MARK;
+            b.state |= RND_STATE_MOVE_MARK;
+            if (!picture) continue;
+            step.Apply(a, w);
+            step.Apply(b, v);
+            DrawWorldSegment(&g_ViewProj, w[0], w[1], w[2], v[0], v[1], v[2], colour);
+        }
+    }
+    s.previewState = PREVIEW_DRAWN;
 }
 
 void Cross(CDC* dc, POINT at, COLORREF colour)
@@ -523,40 +585,11 @@ void DrawMoveRotatePreview(CDC* dc)
     if (!dlg || !g_RndPoints) return;
     stMoveRotate& s = dlg->m_State;
     if (!dc) {
-        if (!dlg->Pending()) return;
-        if (g_ShowRnd) {
-            MarkMovingSet(s);
-        } else if (g_ShowTri && g_TriLines) {
-            for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-                const stTriLine& l = g_TriLines[i];
-                if (l.start >= 0 || l.end >= 0 || -l.start > g_RndCount || -l.end > g_RndCount) continue;
-                g_RndPoints[-l.start].state |= RND_STATE_MOVE_MARK;
-                g_RndPoints[-l.end].state |= RND_STATE_MOVE_MARK;
-            }
-            s.previewState = PREVIEW_DRAWN;
-        }
+        DrawPreviewIntoTarget(dlg);
         return;
     }
     if (s.baseIndex == 0) return;
     SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
-    if (dlg->Pending() && g_ShowRnd) {
-        double t[9];
-        PendingTurn(s, dlg->m_DragRot, t);
-        const double move[3] = {s.moveOffset[0] + dlg->m_DragMove[0], s.moveOffset[1] + dlg->m_DragMove[1],
-                                g_View3D ? s.moveOffset[2] + dlg->m_DragMove[2] : 0};
-        const stPaletteEntry& entry = g_Palette[PREVIEW_COLOUR_ENTRY];
-        const COLORREF colour = RGB(entry.red, entry.green, entry.blue);
-        for (int32_t i = 1; i <= g_RndCount; ++i) {
-            const stRndPoint& p = g_RndPoints[i];
-            if (!(p.state & RND_STATE_MOVE_MARK)) continue;
-            const double e = p.Y - s.base[1], u = p.Z - s.base[2], n = p.X - s.base[0];
-            const double w[3] = {s.base[0] + t[6] * e + t[7] * u + t[8] * n + move[0],
-                                 s.base[1] + t[0] * e + t[1] * u + t[2] * n + move[1],
-                                 s.base[2] + t[3] * e + t[4] * u + t[5] * n + move[2]};
-            POINT at;
-            if (Visible(w, &at)) Knob(dc, at, 1, colour);
-        }
-    }
     POINT base, handle;
     const bool handleVisible = dlg->HandlePositions(&base, &handle);
     if (Visible(s.base, &base)) {

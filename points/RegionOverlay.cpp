@@ -6,6 +6,7 @@
 #include "points/RegionRange.h"
 #include "render/ViewProjection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,7 @@ constexpr double TICK_PIXELS = 8.0;
 constexpr double A_SQUARE = 0.33, MID_SQUARE = 0.25;
 constexpr double COLLAPSED_WIDTH = 1e-5;
 constexpr int MARKER_HALF = 5;
+constexpr double TILT_MIN_RUN2 = 1e-12;   // C on the line A-B: the band is not tilted
 
 // World point c + k (row), the row in the camera convention (E, U, N).
 void Along(const double* c, double k, const double* row, double* out)
@@ -145,6 +147,35 @@ void PointPosition(int32_t i, double* out)
     out[2] = g_RndPoints[i].Z;
 }
 
+// out = q + k n.
+void Offset(const double* q, const double* n, double k, double* out)
+{
+    for (int j = 0; j < 3; ++j) out[j] = q[j] + k * n[j];
+}
+
+// With C off the line A-B the band's cross direction n leans towards C in 3D,
+// turned to the left of A -> B as the plain one is (the sign rule of the
+// slope read-out), so that the drawn band lies in the reference plane of the
+// mask. Returns whether C's foot on the line lies strictly between A and B,
+// with the foot in foot.
+bool TiltBandNormal(const double* pa, const double* pb, const double* pc, double* n, double* foot)
+{
+    double u[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
+    const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (length <= 0) return false;
+    for (double& c : u) c /= length;
+    const double w[3] = {pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
+    const double along = w[0] * u[0] + w[1] * u[1] + w[2] * u[2];
+    const double wp[3] = {w[0] - along * u[0], w[1] - along * u[1], w[2] - along * u[2]};
+    const double r = std::sqrt(wp[0] * wp[0] + wp[1] * wp[1] + wp[2] * wp[2]);
+    if (wp[0] * wp[0] + wp[1] * wp[1] > TILT_MIN_RUN2) {
+        const double sign = wp[1] * u[0] - wp[0] * u[1] > 0 ? -1.0 : 1.0;
+        for (int j = 0; j < 3; ++j) n[j] = sign * wp[j] / r;
+    }
+    for (int j = 0; j < 3; ++j) foot[j] = pa[j] + along * u[j];
+    return along > 0 && along < length;
+}
+
 // A plan square of half side h centred on c, sides along d and across it.
 void Square(Painter& p, const double* c, const double* d, double h)
 {
@@ -163,7 +194,9 @@ void Square(Painter& p, const double* c, const double* d, double h)
 void EndCross(Painter& p, const double* q, const double* n, const double* d, double nSide, double other, double tick)
 {
     const double up = nSide > 0 ? nSide : tick, down = other > 0 ? other : tick;
-    const double a[3] = {q[0] + n[0] * up, q[1] + n[1] * up, q[2]}, b[3] = {q[0] - n[0] * down, q[1] - n[1] * down, q[2]};
+    double a[3], b[3];
+    Offset(q, n, up, a);
+    Offset(q, n, -down, b);
     p.Range(a, b);
     const double c[3] = {q[0] + d[0] * tick, q[1] + d[1] * tick, q[2]}, e[3] = {q[0] - d[0] * tick, q[1] - d[1] * tick, q[2]};
     p.Range(c, e);
@@ -198,7 +231,13 @@ void DrawRange(CDC* dc, Painter& p, double width)
             d[0] = 1;
             d[1] = 0;
         }
-        const double n[2] = {d[1], -d[0]};
+        double n[3] = {d[1], -d[0], 0};
+        bool footBetween = false;
+        double foot[3] = {0, 0, 0}, pc[3] = {0, 0, 0};
+        if (g_RangePointC > 0 && g_RangePointC <= g_RndCount) {
+            PointPosition(g_RangePointC, pc);
+            footBetween = TiltBandNormal(pa, pb, pc, n, foot);
+        }
         double nSide = w, other = w;
         const bool collapsed = g_RangeHorzDist < COLLAPSED_WIDTH;
         if (collapsed) nSide = other = 0.5 * width;
@@ -206,17 +245,19 @@ void DrawRange(CDC* dc, Painter& p, double width)
         if (g_RangeSide == RANGE_LEFT_SIDE) other = 0;
         p.Range(pa, pb);
         if (!collapsed) {
-            const double a1[3] = {pb[0] + n[0] * nSide, pb[1] + n[1] * nSide, pb[2]};
-            const double a2[3] = {pa[0] + n[0] * nSide, pa[1] + n[1] * nSide, pa[2]};
-            const double b1[3] = {pb[0] - n[0] * other, pb[1] - n[1] * other, pb[2]};
-            const double b2[3] = {pa[0] - n[0] * other, pa[1] - n[1] * other, pa[2]};
+            double a1[3], a2[3], b1[3], b2[3];
+            Offset(pb, n, nSide, a1);
+            Offset(pa, n, nSide, a2);
+            Offset(pb, n, -other, b1);
+            Offset(pa, n, -other, b2);
             p.Range(a1, a2);
             p.Range(b1, b2);
         }
         Square(p, pa, d, A_SQUARE * tick);
         double mid[3] = {(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2};
-        if (g_RangePointC > 0 && g_RangePointC <= g_RndCount) PointPosition(g_RangePointC, mid);
+        if (g_RangePointC > 0 && g_RangePointC <= g_RndCount) std::copy_n(pc, 3, mid);
         Square(p, mid, d, MID_SQUARE * tick);
+        if (footBetween) p.Shape(mid, foot);
         EndCross(p, pa, n, d, nSide, other, tick);
         EndCross(p, pb, n, d, nSide, other, tick);
         for (int j = 0; j < 3; ++j) marker[j] = pb[j];

@@ -3,6 +3,7 @@
 #include "ColorTable.h"
 #include "DataExtents.h"
 #include "LayerDraw.h"
+#include "render/BackImageDraw.h"
 #include "ProjectionInline.h"
 #include "RenderTarget.h"
 #include "ViewProjection.h"
@@ -138,9 +139,10 @@ void DrawOverviewMap(HWND hwnd, HDC hdc)
     o.vp.dataSize = g_DataSize;
     o.vp.heightScale = 1.0;
     o.vp.is3D = 0;
-    SetupViewProjection(&o.vp, VIEW_MODE_SCREEN);
     for (int y = 0; y < o.target.height; ++y)
         std::fill_n(o.target.pixels + static_cast<size_t>(y) * o.target.stride, o.target.width, 0u);
+    DrawMainImagePlan(&o.target, o.vp);
+    SetupViewProjection(&o.vp, VIEW_MODE_SCREEN);
     DrawTinAndPoints(o);
     DrawAlignment(o);
     DrawViewFrame(o, s);

@@ -18,6 +18,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
+#include "render/BackImageDraw.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfStore.h"
@@ -86,22 +87,7 @@ void FillTarget(stRenderTarget* t, uint32_t color)
 // Locks the main image's pixels into g_MainImageTexture for this frame.
 bool LockMainImageTexture()
 {
-    g_MainImageTexture = stTextureDesc{};
-    if (!g_MainImageBits || !ImageLoaded()) return false;
-    const void* bits = GlobalLock(g_MainImageBits);
-    if (!bits) return false;
-    stTextureDesc& t = g_MainImageTexture;
-    t.pixels = bits;
-    t.width = g_MainImage.width;
-    t.height = g_MainImage.height;
-    t.stride = g_MainImage.stride;
-    t.bitsPerPixel = g_MainImage.is1Bit ? 1 : g_MainImage.is8Bit ? 8 : 32;
-    std::copy(g_MainImagePalette, g_MainImagePalette + 256, t.palette);
-    if (g_MainImage.is1Bit) {
-        t.palette[0] = g_DisplayPixelColors[PAL_MONO_CLEAR];
-        t.palette[1] = g_DisplayPixelColors[PAL_MONO_SET];
-    }
-    return true;
+    return ImageLoaded() && LockMainImageView(&g_MainImageTexture);
 }
 
 void UnlockMainImageTexture(bool locked)

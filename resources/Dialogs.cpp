@@ -144,6 +144,51 @@ const DialogTemplate kCrossSave = [] {
     return t;
 }();
 
+// How the merged random data are registered and how far the outline is widened.
+const DialogTemplate kRndComp = [] {
+    DialogTemplate t;
+    t.id = 2096;
+    t.caption = "ランダムデータの合成";
+    t.cx = 170;
+    t.cy = 96;
+    t.controls = {
+        Label(IDC_STATIC, "合成データの登録方法\nを選択してください。").At(8, 6, 150, 20),
+        Push(2197, "現在のデータに追加").At(8, 30, 154, 14),
+        Push(1456, "新規ファイルに保存").At(8, 48, 154, 14),
+        Label(IDC_STATIC, "拡張する外周幅").At(8, 72, 70, 10),
+        Edit(1314).At(82, 70, 80, 12),
+    };
+    return t;
+}();
+
+// The grid interval of the coordinate grid.
+const DialogTemplate kHouganSet = [] {
+    DialogTemplate t;
+    t.id = 2034;
+    t.caption = "方眼間隔の設定";
+    t.cx = 140;
+    t.cy = 40;
+    t.controls = {
+        Edit(1314).At(8, 12, 70, 12),
+        Label(IDC_STATIC, "m").At(82, 14, 10, 10),
+        DefPush(IDOK, "OK").At(98, 11, 36, 14),
+    };
+    return t;
+}();
+
+// The light direction of the shaded view (modeless): a click in the picture sets it.
+const DialogTemplate kLightSet = [] {
+    DialogTemplate t;
+    t.id = 2045;
+    t.caption = "光源設定";
+    t.cx = 120;
+    t.cy = 120;
+    t.controls = {
+        Control(CtlKind::Frame, 1538).At(6, 6, 108, 108),
+    };
+    return t;
+}();
+
 // The breakline window (modeless, bound to its mode).
 const DialogTemplate kBreakLine = [] {
     DialogTemplate t;
@@ -309,10 +354,10 @@ const DialogTemplate kSelBoxPoly = [] {
     t.cx = 96;
     t.cy = 28;
     t.controls = {
-        Check(1060, "矩形").Style(BS_PUSHLIKE).At(3, 3, 28, 22),
-        Check(1066, "多角形").Style(BS_PUSHLIKE).At(34, 3, 28, 22),
-        Check(1067, "投げ縄").Style(BS_PUSHLIKE).At(65, 3, 28, 22),
-        Push(1061, "編集を終了").At(3, 3, 10, 10).Hidden(),
+        Check(1060, "矩形").Style(BS_PUSHLIKE | BS_ICON).At(3, 3, 28, 22),
+        Check(1066, "多角形").Style(BS_PUSHLIKE | BS_ICON).At(34, 3, 28, 22),
+        Check(1067, "投げ縄").Style(BS_PUSHLIKE | BS_ICON).At(65, 3, 28, 22),
+        OwnerDrawButton(1061, "編集を終了").At(3, 3, 10, 10).Hidden(),
     };
     return t;
 }();
@@ -352,10 +397,10 @@ const DialogTemplate kBlockSelect = [] {
         Edit(1314),
         Edit(1322),
         Edit(1320),
-        Check(1078, "チェック1").Style(BS_PUSHLIKE),
-        Check(1084, "チェック1").Style(BS_PUSHLIKE),
+        Check(1078, "チェック1").Style(BS_PUSHLIKE | BS_ICON),
+        Check(1084, "チェック1").Style(BS_PUSHLIKE | BS_ICON),
         Push(1048, "選択解除"),
-        Push(1055, "⇔"),
+        Push(1055, "⇔").Style(BS_ICON),
         Push(1052, "適用"),
         Group(IDC_STATIC, "選択点処理内容"),
         Check(1086, "有効化"),
@@ -397,8 +442,8 @@ const DialogTemplate kBlockDelete = [] {
         Label(IDC_STATIC, "判定距離 (m)"),
         Edit(1314),
         Group(IDC_STATIC, "選択方法"),
-        Radio(1640, "矩形", WS_GROUP | BS_PUSHLIKE),
-        Radio(1641, "投げ縄", BS_PUSHLIKE),
+        Radio(1640, "矩形", WS_GROUP | BS_PUSHLIKE | BS_ICON),
+        Radio(1641, "投げ縄", BS_PUSHLIKE | BS_ICON),
         Push(1052, "選択解除"),
         Push(1054, "有効"),
         Push(1055, "無効"),
@@ -411,7 +456,7 @@ const DialogTemplate kBlockDelete = [] {
         Check(1089, "回転中心座標を指定"),
         CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER),
         Push(2468, "直接入力"),
-        Check(1578, "中心座標をランダム点から選択").Style(BS_PUSHLIKE),
+        Check(1578, "中心座標をランダム点から選択").Style(BS_PUSHLIKE | BS_ICON),
         Label(1880, "...").Hidden(),
         Label(1891, "傾き"),
         Edit(1320),
@@ -457,10 +502,25 @@ const DialogTemplate kMoveRotate = [] {
     return t;
 }();
 
+// Which data sets get their X and Y exchanged.
+const DialogTemplate kXyChange = [] {
+    DialogTemplate t = ModalDialog(2122, "XY反転", 180, 110);
+    t.controls = {
+        Check(1136, "ランダムデータ"),
+        Check(1139, "路線データ"),
+        Check(1104, "背景DXF"),
+        Label(IDC_STATIC, "メッシュ、背景画像、等高線、スライス等高線は破棄されます"),
+        DefPush(1467, "実行").Style(WS_GROUP),
+        Push(1072, "中止"),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
 {
+    RegisterDialogTemplate(&kXyChange);
     for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kCrossSave, &kBreakLine, &kAllView, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kJdnInfo);
@@ -468,6 +528,9 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kAbout);
     RegisterDialogTemplate(&kSelBoxPoly);
     RegisterDialogTemplate(&kPosInput);
+    RegisterDialogTemplate(&kRndComp);
+    RegisterDialogTemplate(&kHouganSet);
+    RegisterDialogTemplate(&kLightSet);
     RegisterDialogTemplate(&kBlockSelect);
     RegisterDialogTemplate(&kBlockDelete);
     RegisterDialogTemplate(&kMoveRotate);

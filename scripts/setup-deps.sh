@@ -17,10 +17,15 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   # outside tools the contour tests compare with
   python3-matplotlib gdal-bin
+  # outside checkers of the LandXML fixtures and contour drawings
+  libxml2-utils python3-ezdxf
   # node runs the outside LAS readers (scripts/setup-node.sh installs them)
   nodejs
   # outside readers the surface-export tests load their files with
   assimp-utils admesh
+  # the merge and image-drawing tests compare with these geometry and image libraries;
+  # the merge benchmark with GEOS
+  python3-shapely python3-opencv libgeos-dev
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 

@@ -34,7 +34,6 @@ namespace {
 
 constexpr UINT IDS_MERGING = 5478;          // "橋梁トンネルランダムデータ合成中"
 constexpr UINT IDS_NO_POINT_MEMORY = 5393;  // "ランダムデータのメモリ確保に失敗しました"
-constexpr int PROGRESS_WINDOW = 114;
 constexpr int32_t PROGRESS_KIND_MERGE = 12;
 constexpr int HEADER_LINES = 5;
 constexpr int LINE_BYTES = 512;             // a line of at most 511 characters
@@ -93,26 +92,6 @@ double ColumnValue(const char* line, int from, int to)
 void ShowPointMemoryFailure() { TinMessageBox(LoadStringOrEmpty(IDS_NO_POINT_MEMORY), MB_OK | MB_ICONERROR); }
 
 // ---- Bridge and tunnel merge -------------------------------------------------------------
-
-class CMergeProgressWindow {
-public:
-    CMergeProgressWindow()
-    {
-        g_ProgressKind = PROGRESS_KIND_MERGE;
-        g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(PROGRESS_WINDOW), TinMessageOwner(),
-                                           ProgressDlgProc, 0);
-        if (g_ProgressHwnd) {
-            SetWindowText(g_ProgressHwnd, LoadStringOrEmpty(IDS_MERGING));
-            ShowWindow(g_ProgressHwnd, SW_SHOW);
-        }
-    }
-    ~CMergeProgressWindow() { Close(); }
-    void Close()
-    {
-        if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
-        g_ProgressHwnd = nullptr;
-    }
-};
 
 bool NameHasBridgeCode(const stRndPoint& p)
 {
@@ -367,7 +346,7 @@ int MergeBridgeTunnelPoints(const char* path, FILE* fp)
 {
     if (!fp) return 0;
     SkipHeader(fp);
-    CMergeProgressWindow window;
+    CProgressWindow window(PROGRESS_KIND_MERGE, LoadStringOrEmpty(IDS_MERGING), TinMessageOwner());
     const int32_t base = g_RndCount;
     char line[LINE_BYTES];
     bool added = false;
@@ -396,44 +375,10 @@ int MergeBridgeTunnelPoints(const char* path, FILE* fp)
     if (added) g_DataModified = -1;
     std::fclose(fp);
 
-    char triPath[MAX_PATH];
-    CompanionPath(path, ".tri", triPath);
-    FILE* tri = kfopen(triPath, "rb");
-    if (!tri) return 0;
-    int32_t header[4] = {};
-    const stFileCheck check = ReadTriHeader(tri, header);
-    const int32_t m = header[TRI_HEADER_COUNT];
-    if (check.damage == FILE_BAD_COUNT || (check.Sound() && m <= 0)) {
-        std::fclose(tri);
-        return 0;
-    }
-    if (!check.Sound()) {
-        std::fclose(tri);
-        window.Close();
-        ShowFileRefused(triPath, check);
-        return 0;
-    }
     std::vector<stTriLine> records;
-    try {
-        records.resize(static_cast<size_t>(m));
-    } catch (const std::bad_alloc&) {
-        std::fclose(tri);
-        window.Close();
-        ShowTinNoMemory();
-        return 0;
-    }
-    bool read = true;
-    for (int32_t k = 0; k < m && read; ++k) {
-        int32_t r[4];
-        read = std::fread(r, sizeof(r), 1, tri) == 1;
-        records[static_cast<size_t>(k)] = {r[0], r[1], r[2], r[3], 0};
-    }
-    std::fclose(tri);
+    const int read = ReadTriCompanion(path, &records, [&window] { window.Close(); });
     window.Close();
-    if (!read) {
-        ShowFileRefused(triPath, stFileCheck{FILE_TRUNCATED, 0});
-        return 0;
-    }
+    if (read <= 0) return 0;
     if (!AppendMergedLines(records, base)) return 0;
     g_TriValid = -1;
     return 1;

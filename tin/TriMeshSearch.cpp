@@ -238,17 +238,14 @@ namespace {
 
 // Plan corners of a line's triangle: start, end, right apex.
 struct TriangleCorners {
-    struct XY {
-        double X, Y;
-    };
+    using XY = TriPlanXY;
     XY a, b, c;
 
-    void Gather(const stRndPoint* points, const stTriLine& l)
+    void Gather(const XY* plan, const stTriLine& l)
     {
-        const stRndPoint &p = points[l.start], &q = points[l.end], &r = points[l.right];
-        a = XY{p.X, p.Y};
-        b = XY{q.X, q.Y};
-        c = XY{r.X, r.Y};
+        a = plan[l.start];
+        b = plan[l.end];
+        c = plan[l.right];
     }
 };
 
@@ -280,12 +277,15 @@ struct PartCells {
     Reach* reach;        // not set without a triangle
 };
 
-// The work memory of a build, carved from one block. The owner search and the
-// places of the lines share their room, one after the other.
+// The work memory of a build, carved from one block. The owner search and then
+// the places of the lines with the plan positions share their room (the owner
+// search takes more than both for a TIN's lines).
 struct BuildWork {
     uint8_t* owners;         // per line: owns its right triangle
     uint8_t* marks;          // per point: ends a line
-    void* shared;            // owner search; then LinePlace by line
+    void* shared;            // owner search; then places and plan
+    LinePlace* places;       // by line
+    TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
     Reach* reaches;
 
@@ -296,7 +296,16 @@ struct BuildWork {
         marks = c.Take<uint8_t>(static_cast<size_t>(pointCount) + 1);
         const size_t ownerBytes =
             lineCount <= TRI_OWNER_MAX_LINES ? TriangleOwnerWorkBytes(lineCount, pointCount, threads) : 0;
-        shared = c.Take<uint8_t>(std::max(ownerBytes, lines * sizeof(LinePlace)));
+        const auto carveLater = [&](CWorkCarver& later) {
+            places = later.Take<LinePlace>(lines);
+            plan = later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
+            return later.Used();
+        };
+        CWorkCarver laterSizing;
+        const size_t laterBytes = carveLater(laterSizing);
+        shared = c.Take<uint8_t>(std::max(ownerBytes, laterBytes));
+        CWorkCarver later(static_cast<uint8_t*>(shared));
+        carveLater(later);
         counts = c.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
         reaches = c.Take<Reach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
     }
@@ -327,8 +336,8 @@ struct GridArrays {
 // end in line order starts it (as a fold in line order would), the rest are taken
 // once each through marks (pointCount + 1 bytes; set here unless marked). False
 // without such an end.
-bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, double* minX, double* maxX, double* minY,
-                                double* maxY) const
+bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, double* minX, double* maxX,
+                                double* minY, double* maxY) const
 {
     const stRndPoint* first = nullptr;
     for (int64_t k = 1; k <= m_LineCount && !first; ++k) {
@@ -357,8 +366,9 @@ bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, double* minX, doubl
         double a0 = inf, a1 = -inf, b0 = inf, b1 = -inf;
 #pragma omp for schedule(static) nowait
         for (int64_t p = 1; p <= m_PointCount; ++p) {
-            if (!marks[p]) continue;
             const stRndPoint& q = m_Points[p];
+            plan[p] = TriPlanXY{q.X, q.Y};
+            if (!marks[p]) continue;
             a0 = std::min(a0, q.X);
             a1 = std::max(a1, q.X);
             b0 = std::min(b0, q.Y);
@@ -418,7 +428,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     }
 
     double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
-    LineExtent(work.marks, grouped, &minX, &maxX, &minY, &maxY);
+    LineExtent(work.marks, grouped, work.plan, &minX, &maxX, &minY, &maxY);
     const double side = std::max(maxX - minX, maxY - minY) + TRI_GRID_EXTENT_PAD;
     const double u = side * TRI_GRID_GROWTH / TRI_GRID_SIDE;
     m_CellSize = u;
@@ -441,8 +451,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     auto cellY = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originY) * invCellY)); };
     auto unitsX = [=](double v) { return (v - originX) * invBoxUnit; };
     auto unitsY = [=](double v) { return (v - originY) * invBoxUnit; };
-    auto* places = static_cast<LinePlace*>(work.shared);
+    LinePlace* places = work.places;
     const uint8_t* owners = work.owners;
+    const TriPlanXY* plan = work.plan;
 
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < parts; ++part) {
@@ -464,7 +475,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 listed[n] = static_cast<int32_t>(k - k0);
                 n += owners[k] & IsStoredTriangle(lines[k], pointCount);
             }
-            for (int i = 0; i < n; ++i) corners[i].Gather(points, lines[k0 + listed[i]]);
+            for (int i = 0; i < n; ++i) corners[i].Gather(plan, lines[k0 + listed[i]]);
             // While this batch is worked on, the corners of the next one are asked for
             // (two lines a triangle: about as many lines as the batch has).
             int64_t ahead = k1 + 1;
@@ -473,9 +484,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 for (const int64_t stop = std::min(aheadEnd, ahead + 1); ahead <= stop; ++ahead) {
                     const stTriLine& next = lines[ahead];
                     if (owners[ahead] && IsStoredTriangle(next, pointCount)) {
-                        __builtin_prefetch(&points[next.start]);
-                        __builtin_prefetch(&points[next.end]);
-                        __builtin_prefetch(&points[next.right]);
+                        __builtin_prefetch(&plan[next.start]);
+                        __builtin_prefetch(&plan[next.end]);
+                        __builtin_prefetch(&plan[next.right]);
                     }
                 }
                 const int64_t k = k0 + listed[i];

@@ -83,6 +83,11 @@ struct stTriGridBox {
 constexpr double TRI_GRID_BOX_UNITS = 65000.0;        // the grid's side; the rest is room outside
 constexpr double TRI_GRID_FILTER_MARGIN = 1.0 / 64.0;
 
+// A point's plan position, copied out of its record for the build's gathers.
+struct TriPlanXY {
+    double X, Y;
+};
+
 class CTriMeshSearch {
 public:
     CTriMeshSearch();
@@ -119,7 +124,9 @@ public:
 
 protected:
     // The extent of the lines' ends (see BuildGrid).
-    bool LineExtent(uint8_t* marks, bool marked, double* minX, double* maxX, double* minY, double* maxY) const;
+    // plan (pointCount + 1 entries) gets the X and Y of every point when there is one.
+    bool LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, double* minX, double* maxX, double* minY,
+                    double* maxY) const;
     // Cell coordinate along one axis; false outside the grid (or not a number).
     bool CellOf(double v, double origin, double inverseCell, int* cell) const;
     // The cell of (x, y) with its coordinates; null without a grid or outside it.

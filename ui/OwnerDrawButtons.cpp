@@ -118,6 +118,16 @@ BOOL CIconButton::SetIcon(UINT iconId, double xScale, double yScale)
     return TRUE;
 }
 
+void SetDlgItemIcons(CWnd* dlg, std::initializer_list<std::pair<int, UINT>> items, double units)
+{
+    if (!dlg || !dlg->m_hWnd) return;
+    const int size = Units(units);
+    for (const auto& [id, iconId] : items) {
+        HANDLE icon = LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(iconId), IMAGE_ICON, size, size, LR_SHARED);
+        if (icon) dlg->SendDlgItemMessage(id, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
 // ---- Icon and caption button ----------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CSXButton, CButton)

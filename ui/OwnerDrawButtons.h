@@ -7,6 +7,9 @@
 
 #include "platform/afx/Afx.h"
 
+#include <initializer_list>
+#include <utility>
+
 // The size unit: GetSystemMetrics(SM_CXICON) / 32.
 double SizeUnit();
 // n size units in whole pixels (truncated).
@@ -58,6 +61,16 @@ public:
     int m_IconWidth = 0;
     int m_IconHeight = 0;
 };
+
+// Gives the dialog's icon-style buttons (and push-like check boxes and radios)
+// their icons, each {control id, icon resource id}, size units square; a
+// missing icon leaves its button showing the caption.
+void SetDlgItemIcons(CWnd* dlg, std::initializer_list<std::pair<int, UINT>> items, double units);
+
+// The icons of the selection-shape buttons of the region tools, and their size in units.
+constexpr UINT IDI_FREE_SELECT = 320, IDI_RECT_SELECT = 321, IDI_POLYGON_SELECT = 322, IDI_INVERT_SELECTION = 323;
+constexpr UINT IDI_CENTRE_FROM_POINT = 376;
+constexpr double SELECT_ICON_UNITS = 24;
 
 // A push button with an icon (or bitmap) and a caption side by side.
 class CSXButton : public CButton {

@@ -19,6 +19,7 @@ int32_t g_ProgressStepCount = 0;
 
 namespace {
 
+constexpr int PROGRESS_WINDOW_TEMPLATE = 114;
 constexpr UINT IDS_LINES_MADE = 5547;         // "作成ライン数 %8ld"
 constexpr UINT IDS_Q_TO_STOP = 5182;          // "[Qキー]:中止"
 constexpr UINT IDS_CONTOUR_LEVEL = 5715;      // "等高線標高 %10.3lf"
@@ -254,6 +255,22 @@ void PaintProgressWindow(HWND hwnd)
 }
 
 } // namespace
+
+CProgressWindow::CProgressWindow(int32_t kind, const char* title, HWND owner)
+{
+    g_ProgressKind = kind;
+    g_ProgressHwnd = CreateDialogParam(nullptr, MAKEINTRESOURCE(PROGRESS_WINDOW_TEMPLATE), owner, ProgressDlgProc, 0);
+    if (g_ProgressHwnd) {
+        SetWindowText(g_ProgressHwnd, title ? title : "");
+        ShowWindow(g_ProgressHwnd, SW_SHOW);
+    }
+}
+
+void CProgressWindow::Close()
+{
+    if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
+    g_ProgressHwnd = nullptr;
+}
 
 INT_PTR ProgressDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {

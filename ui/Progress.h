@@ -53,6 +53,17 @@ extern int32_t g_ProgressRecordCount;
 extern int32_t g_ProgressStep;
 extern int32_t g_ProgressStepCount;
 
+// The modeless progress window (dialog 114) of one computation, showing the
+// texts of kind under the caption title; closed at the latest with the object.
+class CProgressWindow {
+public:
+    CProgressWindow(int32_t kind, const char* title, HWND owner);
+    ~CProgressWindow() { Close(); }
+    CProgressWindow(const CProgressWindow&) = delete;
+    CProgressWindow& operator=(const CProgressWindow&) = delete;
+    void Close();
+};
+
 // The dialog procedure of the progress window (dialog 114).
 INT_PTR ProgressDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The first and second line the progress window shows for the current kind;

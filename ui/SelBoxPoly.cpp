@@ -15,6 +15,8 @@ namespace {
 
 constexpr UINT DLG_SEL_BOX_POLY = 2101;
 constexpr int IDC_RECT = 1060, IDC_POLYGON = 1066, IDC_LASSO = 1067, IDC_END = 1061;
+constexpr UINT IDI_END_EDITING = 373;
+constexpr double END_ICON_UNITS = 16;
 constexpr UINT MENU_PLAN = 1, MENU_3D = 2;
 constexpr int32_t EDIT_OP_SHAPE = 2;
 constexpr int32_t RND_EDIT_BATCH_RECT = 8;
@@ -53,18 +55,19 @@ void CSel_BoxPoly::PostNcDestroy()
     delete this;
 }
 
+void CSel_BoxPoly::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_END, m_EndButton);
+}
+
 BOOL CSel_BoxPoly::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    // Right edge one pixel left of the view's, centred on the view's height.
-    if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
-        CRect view, own;
-        g_MainView->GetClientRect(&view);
-        g_MainView->ClientToScreen(&view);
-        GetWindowRect(&own);
-        SetWindowPos(nullptr, view.right - 1 - own.Width(), (view.top + view.bottom) / 2 - own.Height() / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    PlaceByBatchEditButton();
+    SetDlgItemIcons(this, {{IDC_RECT, IDI_RECT_SELECT}, {IDC_POLYGON, IDI_POLYGON_SELECT}, {IDC_LASSO, IDI_FREE_SELECT}},
+                    SELECT_ICON_UNITS);
+    m_EndButton.SetIcon(IDI_END_EDITING, END_ICON_UNITS, END_ICON_UNITS);
     if (g_EditOp == EDIT_OP_SHAPE) {
         if (g_RndEditMode == RND_EDIT_BATCH_RECT) CheckDlgButton(IDC_RECT, BST_CHECKED);
         if (g_RndEditMode == RND_EDIT_BATCH_RECT + 1) {
@@ -74,6 +77,30 @@ BOOL CSel_BoxPoly::OnInitDialog()
         if (g_RndEditMode == RND_EDIT_BATCH_RECT + 2) CheckDlgButton(IDC_LASSO, BST_CHECKED);
     }
     return TRUE;
+}
+
+// The right edge one pixel left of the view's; the middle level with the batch
+// edit button of the side bar while the cursor is over the frame and the bar
+// shows the button, else level with the middle of the view.
+void CSel_BoxPoly::PlaceByBatchEditButton()
+{
+    if (!g_MainView || !IsWindow(g_MainView->m_hWnd)) return;
+    CRect view, own;
+    g_MainView->GetClientRect(&view);
+    g_MainView->ClientToScreen(&view);
+    GetWindowRect(&own);
+    int middle = (view.top + view.bottom) / 2;
+    if (g_MainFrame && g_MainFrame->m_hWnd && g_MainFrame->IsWindowVisible()) {
+        CRect frame;
+        RECT button{};
+        POINT cursor{0, 0};
+        g_MainFrame->GetWindowRect(&frame);
+        GetCursorPos(&cursor);
+        if (frame.PtInRect(cursor) && g_MainFrame->m_wndGeoBar.GetButtonRect(ID_POINT_BATCH_EDIT, &button))
+            middle = (button.top + button.bottom) / 2;
+    }
+    SetWindowPos(nullptr, view.right - 1 - own.Width(), middle - own.Height() / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CSel_BoxPoly::PreTranslateMessage(MSG* msg)

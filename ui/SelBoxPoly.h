@@ -5,6 +5,7 @@
 // plan or in 3D. Escape ends the batch-edit mode.
 
 #include "platform/afx/Afx.h"
+#include "ui/OwnerDrawButtons.h"
 
 class CSel_BoxPoly : public CDialogEx {
 public:
@@ -15,6 +16,9 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override;
     void OnCancel() override {}
+    void DoDataExchange(CDataExchange* dx) override;
+
+    CSXButton m_EndButton;   // hidden: Escape reaches it
 
 protected:
     void OnRect();
@@ -25,6 +29,7 @@ protected:
 
 private:
     void Choose(int button, UINT_PTR timerId);
+    void PlaceByBatchEditButton();
 };
 
 extern CSel_BoxPoly* g_SelBoxPolyDlg;

@@ -99,6 +99,15 @@ bool IsFileDialogFrame(HWND hwnd)
     return strcasecmp(cls, FILE_DIALOG_FRAME_CLASS) == 0;
 }
 
+// An icon-style button that holds an icon: Windows draws the picture without
+// the caption.
+bool ShowsImageOnly(HWND hwnd)
+{
+    if (!(StyleOf(hwnd) & BS_ICON)) return false;
+    const auto icon = reinterpret_cast<HICON>(SendMessage(hwnd, BM_GETIMAGE, IMAGE_ICON, 0));
+    return IconSizeOf(icon) > 0;
+}
+
 // The widget a window's kind calls for, from its class and style.
 WidgetKind KindFor(HWND hwnd)
 {
@@ -714,6 +723,9 @@ void QtUiHost::ApplyText(PeerWindow& w)
     switch (w.kind) {
     case WidgetKind::TopLevel: widget->setWindowTitle(text); break;
     case WidgetKind::PushButton:
+        // A button of icon style that has its picture shows the picture alone.
+        static_cast<QAbstractButton*>(widget)->setText(ShowsImageOnly(hwnd) ? QString() : text);
+        break;
     case WidgetKind::CheckBox:
     case WidgetKind::RadioButton: static_cast<QAbstractButton*>(widget)->setText(text); break;
     case WidgetKind::GroupBox: static_cast<QGroupBox*>(widget)->setTitle(text); break;
@@ -843,6 +855,7 @@ void QtUiHost::ApplyImage(PeerWindow& w)
         const int size = IconSizeOf(icon);
         button->setIcon(size ? QIcon(IconPicture(icon)) : QIcon());
         if (size) button->setIconSize(QSize(size, size));
+        ApplyText(w);
     }
 }
 

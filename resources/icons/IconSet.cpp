@@ -5,6 +5,7 @@
 
 #include "IconSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -336,6 +337,79 @@ void DuplicateCheck(Image& img)
     }
 }
 
+// ---- Region selection ----------------------------------------------------------------------
+
+// Scattered points: those inside a selection blue, the rest grey.
+void ScatteredPoints(Image& img, bool (*inside)(Pt))
+{
+    for (Pt p : {Pt{9, 11}, Pt{15, 16}, Pt{21, 12}, Pt{12, 21}, Pt{20, 22}, Pt{4, 27}, Pt{28, 5}, Pt{28, 27}})
+        OutlinedPath(img, Circle(p.x, p.y, 2.2), inside(p) ? BLUE : GREY_LIGHT);
+}
+
+// A dashed line through points (closed back to the first).
+void DashedLoop(Image& img, const std::vector<Pt>& points, double dash = 3.0, double gap = 2.0)
+{
+    for (size_t k = 0; k < points.size(); ++k) {
+        const Pt a = points[k], b = points[(k + 1) % points.size()];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        for (double t = 0; t < length; t += dash + gap) {
+            const double e = std::min(t + dash, length);
+            img.Fill(Stroke({{a.x + (b.x - a.x) * t / length, a.y + (b.y - a.y) * t / length},
+                             {a.x + (b.x - a.x) * e / length, a.y + (b.y - a.y) * e / length}},
+                            1.8),
+                     INK);
+        }
+    }
+}
+
+// Rectangle selection: a dashed box round the blue points.
+void RectSelect(Image& img)
+{
+    DashedLoop(img, {{5, 6}, {25, 6}, {25, 26}, {5, 26}});
+    ScatteredPoints(img, [](Pt p) { return p.x > 5 && p.x < 25 && p.y > 6 && p.y < 26; });
+}
+
+// Free (lasso) selection: a dashed free loop round the blue points.
+void LassoSelect(Image& img)
+{
+    std::vector<Pt> loop;
+    for (int k = 0; k < 16; ++k) {
+        const double a = k * std::numbers::pi / 8;
+        const double r = 10.5 + 2.2 * std::sin(3 * a);
+        loop.push_back({15.5 + r * std::cos(a), 16 + r * std::sin(a) * 0.9});
+    }
+    DashedLoop(img, loop, 2.6, 1.8);
+    ScatteredPoints(img, [](Pt p) { return std::hypot(p.x - 15.5, p.y - 16) < 10; });
+}
+
+// Polygon selection: a polygon with its corners marked.
+void PolygonSelect(Image& img)
+{
+    const std::vector<Pt> corners = {{6, 7}, {24, 5}, {26, 20}, {15, 27}, {4, 20}};
+    img.Fill(Stroke(corners, 1.8, true), INK);
+    ScatteredPoints(img, [](Pt p) { return p.x > 6 && p.x < 25 && p.y > 7 && p.y < 25; });
+    for (Pt c : corners) OutlinedPath(img, Rect(c.x - 2.2, c.y - 2.2, c.x + 2.2, c.y + 2.2), ORANGE);
+}
+
+// Invert the selection: a filled and an empty square, swapped by a two-way arrow.
+void InvertSelection(Image& img)
+{
+    OutlinedPath(img, Rect(3, 4, 14, 15), BLUE);
+    OutlinedPath(img, Rect(18, 4, 29, 15), WHITE);
+    Arrow(img, {{16, 23}, {28, 23}}, 2.2, GREEN, 6.0);
+    Arrow(img, {{16, 23}, {4, 23}}, 2.2, GREEN, 6.0);
+}
+
+// The centre taken from a point: a target over a point.
+void CentreFromPoint(Image& img)
+{
+    OutlinedPath(img, Circle(16, 16, 3.2), BLUE);
+    img.Fill(Ring(16, 16, 10, 2.2), RED);
+    for (auto [a, b] : {std::pair{Pt{16, 2}, Pt{16, 9}}, {Pt{16, 23}, Pt{16, 30}}, {Pt{2, 16}, Pt{9, 16}},
+                        {Pt{23, 16}, Pt{30, 16}}})
+        img.Fill(Stroke({a, b}, 2.2), RED);
+}
+
 } // namespace
 
 const std::vector<IconDrawing>& IconDrawings()
@@ -363,6 +437,12 @@ const std::vector<IconDrawing>& IconDrawings()
         {212, 213, Overview, BAR_SIZES},
         {214, 215, Settings, BAR_SIZES},
         {216, 217, WorkFolder, BAR_SIZES},
+        // Region selection: free, rectangle, polygon, invert; the centre taken from a point.
+        {320, 0, LassoSelect, BAR_SIZES},
+        {321, 0, RectSelect, BAR_SIZES},
+        {322, 0, PolygonSelect, BAR_SIZES},
+        {323, 0, InvertSelection, BAR_SIZES},
+        {376, 0, CentreFromPoint, BAR_SIZES},
         // Dialog buttons: run or OK, cancel or close, copy, restore.
         {372, 0, Check, BAR_SIZES},
         {373, 0, Cross, BAR_SIZES},

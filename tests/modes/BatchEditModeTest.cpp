@@ -9,6 +9,7 @@
 #include "frame/MainFrm.h"
 #include "points/Lasso.h"
 #include "ui/SelBoxPoly.h"
+#include "ui/SideDlgBars.h"
 
 #include <vector>
 
@@ -128,4 +129,36 @@ TEST_F(BatchEditModeTest, PaletteChoosesTheShapeTheViewKindAndEndsTheMode)
     EXPECT_FALSE(Modes().HasMode(MODE_RND_MASS_CHANGE));
     EXPECT_EQ(g_SelBoxPolyDlg, nullptr);
     EXPECT_EQ(g_RndEditMode, 0);
+}
+
+// The palette's right edge is one pixel left of the view's; its middle is level
+// with the batch edit button of the side bar while the cursor is over the
+// frame, else with the middle of the view.
+TEST_F(BatchEditModeTest, ThePaletteSitsBesideTheBatchEditButton)
+{
+    ASSERT_NE(g_MainFrame, nullptr);
+    g_MainFrame->ShowWindow(SW_SHOW);
+    CSideGeoDlgBar& bar = g_MainFrame->m_wndGeoBar;
+    ASSERT_TRUE(bar.Create(g_MainFrame, IDD_CSideGeoDlgBar, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT, IDD_CSideGeoDlgBar));
+    RECT button{};
+    ASSERT_TRUE(g_MainFrame->m_wndGeoBar.GetButtonRect(ID_POINT_BATCH_EDIT, &button));
+    CRect frameRect, view;
+    g_MainFrame->GetWindowRect(&frameRect);
+    g_MainView->GetClientRect(&view);
+    g_MainView->ClientToScreen(&view);
+    const struct {
+        CPoint cursor;
+        int middle;
+    } cases[] = {{frameRect.CenterPoint(), (button.top + button.bottom) / 2},
+                 {CPoint(frameRect.right + 50, frameRect.bottom + 50), (view.top + view.bottom) / 2}};
+    for (const auto& c : cases) {
+        ::SetCursorPos(c.cursor.x, c.cursor.y);
+        ShowSelectionPalette();
+        ASSERT_NE(g_SelBoxPolyDlg, nullptr);
+        CRect own;
+        g_SelBoxPolyDlg->GetWindowRect(&own);
+        EXPECT_EQ(own.right, view.right - 1) << c.cursor.x;
+        EXPECT_EQ(own.top, c.middle - own.Height() / 2) << c.cursor.x;
+        g_SelBoxPolyDlg->DestroyWindow();
+    }
 }

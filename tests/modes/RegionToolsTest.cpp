@@ -5,7 +5,9 @@
 
 #include "tests/modes/EditModeFixture.h"
 
+#include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
+#include "platform/text/Cp932.h"
 #include "points/BlockDelete.h"
 #include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
@@ -14,7 +16,9 @@
 #include "points/RegionOverlay.h"
 #include "points/RegionRange.h"
 #include "points/VisiblePoints.h"
-#include "platform/text/Cp932.h"
+#include "render/ColorTable.h"
+#include "render/RenderTarget.h"
+#include "ui/SideDlgBars.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
@@ -280,9 +284,26 @@ TEST_F(RegionToolsTest, TheWheelStepsTheFocusedRangeEditAndARightDoubleClickOnTh
     EXPECT_NEAR(g_RangeHorzDist, 4.5, 1e-9);
     EXPECT_NEAR(g_RangeCircleRadius, 4.5, 1e-9);
     EXPECT_EQ(g_RndPoints[3].state & RND_STATE_OUT_OF_RANGE, 0);   // 4.24 m away: now inside
-    dlg->GetDlgItem(1325)->SetFocus();
-    dlg->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
-    EXPECT_NEAR(g_RangeVertDist, -0.1, 1e-9);
+    // A notch over the focused edit steps it once (by its own step), not again in the window.
+    CWnd* vert = dlg->GetDlgItem(1325);
+    vert->SetFocus();
+    CRect box;
+    vert->GetWindowRect(&box);
+    vert->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(box.CenterPoint().x, box.CenterPoint().y));
+    EXPECT_NEAR(g_RangeVertDist, -0.01, 1e-9);
+    // Typed values are kept inside the edits' ranges.
+    const struct {
+        int id;
+        const char* typed;
+        double* value;
+        double kept;
+    } typed[] = {{1314, "0", &dlg->m_Shape.radius, 0.001}, {1320, "95", &dlg->m_Shape.coneAngle, 89.0}};
+    for (const auto& t : typed) {
+        dlg->GetDlgItem(t.id)->SetFocus();
+        d.SetText(t.id, t.typed);
+        d.PressKey(VK_TAB);
+        EXPECT_EQ(*t.value, t.kept) << t.id;
+    }
 
     CRect group;
     dlg->GetDlgItem(1879)->GetWindowRect(&group);
@@ -295,7 +316,7 @@ TEST_F(RegionToolsTest, TheWheelStepsTheFocusedRangeEditAndARightDoubleClickOnTh
     for (const auto& c : clicks) {
         dlg->SendMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(c.at.x, c.at.y));
         EXPECT_NEAR(g_RangeHorzDist, c.h, 1e-12) << c.at.x;
-        EXPECT_EQ(Text(dlg, 1324), c.h == 0 ? "0.000" : "4.500") << c.at.x;
+        EXPECT_EQ(Text(dlg, 1324), c.h == 0 ? " 0.000" : " 4.500") << c.at.x;
     }
     EXPECT_EQ(g_RangeVertDist, 0.0);
     dlg->DestroyWindow();
@@ -393,6 +414,75 @@ TEST_F(RegionToolsTest, ACircleRangeIsDrawnAsACrossOfItsRadiusAndANarrowOneOneMe
     g_RangeCircleMode = 0;
     g_RangeHorzDist = 0;
     g_BlockSelectDlg->DestroyWindow();
+}
+
+// A band A -> B northwards, 1.5 m wide. With C two east and one up the band
+// lies in the plane tilted towards C: its sides come nearer the centre line in
+// plan (1.5 x 2 / sqrt 5 m), and a line joins C to its foot on A-B.
+TEST_F(RegionToolsTest, ThirdPointTiltsTheDrawnBandAndIsJoinedToItsFoot)
+{
+    Load({{2, 5, 0}, {8, 5, 0}, {5, 7, 1}});
+    new CBlockSelect;
+    Start(MODE_BLOCK_SELECT);
+    g_RangePointA = 1;
+    g_RangePointB = 2;
+    g_RangeHorzDist = 1.5;
+    const int tilted = static_cast<int>(std::lround(40 * 1.5 * 2 / std::sqrt(5.0)));
+    const struct {
+        int32_t c;
+        bool plainSides, tiltedSides, footLine;
+    } cases[] = {{0, true, false, false}, {3, false, true, true}};
+    for (const auto& c : cases) {
+        g_RangePointC = c.c;
+        Canvas canvas;
+        DrawBlockSelectRegion(canvas.dc);
+        const CPoint row = Pixel(4, 5);
+        for (int side : {-1, 1}) {
+            EXPECT_EQ(canvas.At(row + CPoint(side * 60, 0)) == REGION_OVERLAY_PEN, c.plainSides) << c.c << side;
+            EXPECT_EQ(canvas.At(row + CPoint(side * tilted, 0)) == REGION_OVERLAY_PEN, c.tiltedSides) << c.c << side;
+        }
+        EXPECT_EQ(canvas.At(Pixel(5, 6)) == REGION_OVERLAY_PEN, c.footLine) << c.c;
+    }
+    g_RangePointA = g_RangePointB = g_RangePointC = 0;
+    g_RangeHorzDist = 0;
+    g_BlockSelectDlg->DestroyWindow();
+}
+
+// The valid/invalid editor gives the view the side bar's room while it is
+// open and brings the bar back when it closes.
+TEST_F(RegionToolsTest, TheEditorHidesTheSideBarWhileOpen)
+{
+    CSideDekigataDlgBar& bar = g_MainFrame->m_wndAsBuiltBar;
+    ASSERT_TRUE(bar.Create(g_MainFrame, IDD_CSideDekigataDlgBar, WS_CHILD | CBRS_ALIGN_LEFT, IDD_CSideDekigataDlgBar));
+    frame->SendMessage(WM_COMMAND, ID_SHOW_AS_BUILT_BAR);
+    const auto shown = [&bar] { return (bar.GetStyle() & WS_VISIBLE) != 0; };
+    ASSERT_TRUE(bar.m_hWnd && shown());
+    new CBlockSelect;
+    EXPECT_FALSE(shown());
+    g_BlockSelectDlg->DestroyWindow();
+    EXPECT_TRUE(shown());
+}
+
+// Choosing a range type again starts without a vertical limit.
+TEST_F(RegionToolsTest, ANewRangeTypeDropsTheVerticalLimits)
+{
+    new CBlockSelect;
+    CBlockSelect* dlg = g_BlockSelectDlg;
+    DialogDriver d(ui, dlg->m_hWnd);
+    for (int type : {1079, 1077}) {
+        d.Click(1080);
+        dlg->GetDlgItem(1325)->SetFocus();
+        d.SetText(1325, "2");
+        d.PressKey(VK_TAB);
+        ASSERT_EQ(g_RangeVertDist, 2.0);
+        d.Click(type);
+        EXPECT_EQ(g_RangeVertDist, 0.0) << type;
+        EXPECT_EQ(g_RangeVertMode, 0u) << type;
+        EXPECT_EQ(dlg->IsDlgButtonChecked(1080), BST_UNCHECKED) << type;
+    }
+    dlg->DestroyWindow();
+    g_RangeHorzDist = g_RangeVertDist = 0;
+    g_RangeState = 0;
 }
 
 TEST_F(RegionToolsTest, TheSphereIsDrawnOnlyWhileTheConeIsUnticked)
@@ -505,7 +595,17 @@ TEST_F(RegionToolsTest, ABaseIsRegisteredAndADraggedMoveIsConfirmedAndUndone)
     EXPECT_DOUBLE_EQ(dlg->m_State.moveOffset[1], 1.0);
     EXPECT_DOUBLE_EQ(dlg->m_State.moveOffset[0], 0.0);
 
-    DrawMoveRotatePreview(nullptr);   // the paint marks the moving set
+    // The paint marks the moving set and draws it moved into the view's picture.
+    if (!g_RenderTarget.pixels) CreateRenderTarget(800, 500, &g_RenderTarget);
+    ASSERT_NE(g_RenderTarget.pixels, nullptr);
+    std::fill_n(g_RenderTarget.pixels, static_cast<size_t>(g_RenderTarget.stride) * 500, 0u);
+    const uint32_t oldColour = g_DisplayPixelColors[23];
+    const uint32_t previewColour = g_DisplayPixelColors[23] = 0xC040A0;
+    DrawMoveRotatePreview(nullptr);
+    g_DisplayPixelColors[23] = oldColour;
+    const auto picture = [](CPoint p) { return g_RenderTarget.pixels[p.y * g_RenderTarget.stride + p.x] & 0xFFFFFF; };
+    EXPECT_EQ(picture(Pixel(8, 9)), previewColour);   // point 3 one metre east
+    EXPECT_NE(picture(Pixel(8, 8)), previewColour);
     d.Click(1053);
     for (int32_t i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(g_RndPoints[i].Y, before[static_cast<size_t>(i - 1)][1] + 1.0);
     EXPECT_TRUE(dlg->GetDlgItem(1056)->IsWindowEnabled());
@@ -571,7 +671,7 @@ TEST_F(RegionToolsTest, InTheThreeDViewTheHandlesFollowTheMouseAndATurnReadsTheS
     LoadPlanView(800, 500, 40, 5, 5);
 }
 
-TEST_F(RegionToolsTest, TheIconButtonsOfBothRegionWindowsShowTheirTips)
+TEST_F(RegionToolsTest, TheIconButtonsOfBothRegionWindowsShowTheirIconsAndTips)
 {
     new CBlockSelect;
     CBlockDelete* del = OpenBlockDelete();
@@ -599,6 +699,7 @@ TEST_F(RegionToolsTest, TheIconButtonsOfBothRegionWindowsShowTheirTips)
         CString text;
         c.tips->GetWindowText(text);
         EXPECT_EQ(Cp932ToUtf8(text.GetString()), U8(c.text)) << c.id;
+        EXPECT_NE(::SendMessage(move.hwnd, BM_GETIMAGE, IMAGE_ICON, 0), 0) << c.id;   // the button shows its icon
     }
     g_BlockSelectDlg->DestroyWindow();
 }

@@ -55,6 +55,7 @@ protected:
     }
     void OnUpdatePoints(CCmdUI* ui) { ui->SetCheck(pointsOn ? 1 : 0); }
     void OnUpdateNever(CCmdUI* ui) { ui->Enable(FALSE); }
+    void OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -71,6 +72,9 @@ BEGIN_MESSAGE_MAP(CBarTestFrame, CMainFrame)
     ON_COMMAND_RANGE(2462, 2465, OnAny)
     ON_UPDATE_COMMAND_UI(2363, OnUpdatePoints)
     ON_UPDATE_COMMAND_UI(2239, OnUpdateNever)
+    // Rules of their own in place of the frame's data rules.
+    ON_UPDATE_COMMAND_UI(2475, OnUpdateNever)
+    ON_UPDATE_COMMAND_UI(2348, OnUpdateAlways)
 END_MESSAGE_MAP()
 
 class BarsTest : public ::testing::Test {
@@ -228,7 +232,7 @@ TEST_F(BarsTest, ClicksGoToTheFrameAndUpdateRulesSetTheLooks)
     ui.Pump();
     EXPECT_EQ(frame->commands, std::vector<UINT>{2425});
 
-    // Disabled by a rule, or for want of any handler; the bar asks the frame too.
+    // Disabled by a rule; the bar asks the frame too.
     EXPECT_FALSE(Top().IsButtonEnabled(2239));
     EXPECT_FALSE(Top().IsButtonEnabled(2475));
     EXPECT_TRUE(Top().IsButtonEnabled(2227));

@@ -48,10 +48,10 @@ protected:
     bool launchSucceeds = true;
 };
 
-// Children of this process that have ended but were not reaped.
-int ZombieChildren()
+// Children of this process: those that have ended but were not reaped, or all.
+int ChildProcesses(bool zombiesOnly)
 {
-    int zombies = 0;
+    int children = 0;
     const std::string me = std::to_string(getpid());
     DIR* proc = opendir("/proc");
     while (dirent* e = proc ? readdir(proc) : nullptr) {
@@ -62,10 +62,10 @@ int ZombieChildren()
         std::istringstream fields(text.substr(close + 1));
         std::string state, parent;
         fields >> state >> parent;
-        if (state == "Z" && parent == me) ++zombies;
+        if (parent == me && (state == "Z" || !zombiesOnly)) ++children;
     }
     if (proc) closedir(proc);
-    return zombies;
+    return children;
 }
 
 } // namespace
@@ -234,8 +234,10 @@ TEST_F(ProcessTest, RealProgramGetsItsArgumentsLiterallyAndIsReaped)
     EXPECT_FALSE(std::filesystem::exists(folder.Path("work/pwned")));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("work/pwned2")));
 
-    for (int waited = 0; waited < 10000 && ZombieChildren() > 0; waited += 10) Sleep(10);
-    EXPECT_EQ(ZombieChildren(), 0);
+    // The dump is written before the child ends: wait until it has ended and
+    // been reaped (or stays a zombie), not only until no zombie shows.
+    for (int waited = 0; waited < 10000 && ChildProcesses(false) > 0; waited += 10) Sleep(10);
+    EXPECT_EQ(ChildProcesses(true), 0);
 }
 
 TEST_F(ProcessTest, RealLaunchOfAMissingProgramFails)

@@ -1,0 +1,142 @@
+// The viewer distribution folder; see ViewerFolder.h.
+
+#include "app/ViewerFolder.h"
+
+#include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
+#include "background/BackImage.h"
+#include "contour/CdfFile.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
+#include "platform/kernel/Process.h"
+#include "tin/TinUi.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char CANNOT_CREATE[] = "Vistola配布用フォルダが作成できませんでした。";
+constexpr char CREATED[] = "を作成しました。";
+constexpr char COPIES_FAILED[] = "以下のファイルのコピーに失敗しました。";
+constexpr char ASK_OPEN[] = "保存先ディレクトリを開きますか ？";
+constexpr const char* WORLD_EXTENSIONS[][3] = {
+    {nullptr, nullptr, nullptr}, {".tfw", ".tifw", nullptr}, {".jpw", ".jgw", ".jpgw"},
+    {".bpw", ".bmpw", nullptr},  {".pgw", ".pngw", nullptr},
+};
+
+std::string WithSeparator(const std::string& folder)
+{
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
+    return folder + "/";
+}
+
+bool Exists(const std::string& path) { return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Folder, base name and extension of path (either separator).
+void SplitName(const char* path, std::string* folder, std::string* base, std::string* ext)
+{
+    const std::string p(path ? path : "");
+    const size_t slash = p.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    *folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+    const size_t dot = name.find_last_of('.');
+    *base = dot == std::string::npos ? name : name.substr(0, dot);
+    *ext = dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void Copy(const std::string& from, const std::string& to, std::vector<std::string>* failed)
+{
+    if (!CopyFile(from.c_str(), to.c_str(), FALSE)) failed->push_back(from);
+}
+
+void CopyImage(const std::string& folder, std::vector<std::string>* failed)
+{
+    std::string dir, base, ext;
+    SplitName(g_MainImagePath, &dir, &base, &ext);
+    Copy(g_MainImagePath, folder + base + ext, failed);
+    Copy(dir + base + ".mpi", folder + base + ".mpi", failed);
+    if (Exists(folder + base + ".mpi")) return;
+    CString world;
+    const int kind = FindWorldFileForImage(g_MainImagePath, world);
+    if (kind <= IMAGE_KIND_NONE || kind > IMAGE_KIND_PNG) return;
+    for (const char* e : WORLD_EXTENSIONS[kind])
+        if (e && Exists(dir + base + e)) CopyFile((dir + base + e).c_str(), (folder + base + e).c_str(), FALSE);
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    FILE* fp = kfopen(path.c_str(), "wb");
+    if (!fp) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+    return std::fclose(fp) == 0 && ok;
+}
+
+} // namespace
+
+std::string NextViewerFolder(const std::string& workFolder)
+{
+    const std::string base = WithSeparator(workFolder) + VIEWER_FOLDER_NAME;
+    for (int i = 1;; ++i) {
+        const std::string candidate = i == 1 ? base : base + "(" + std::to_string(i) + ")";
+        if (!Exists(candidate)) return candidate;
+    }
+}
+
+std::string ViewerSnapshotName(const char* dataPath)
+{
+    std::string dir, base, ext;
+    SplitName(dataPath, &dir, &base, &ext);
+    return base.empty() ? VIEWER_UNNAMED : base;
+}
+
+stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
+{
+    stViewerFolderResult r;
+    const std::string folder = NextViewerFolder(g_WorkFolder);
+    if (!CreateDirectory(folder.c_str(), nullptr)) return r;
+    r.created = true;
+    r.folder = WithSeparator(folder);
+    const std::string name = ViewerSnapshotName(g_DataFilePath);
+    const std::string stem = r.folder + name;
+
+    Copy(std::string(g_ProgramFolder) + VIEWER_PROGRAM, r.folder + VIEWER_PROGRAM, &r.failed);
+    const std::string manual = std::string(g_ProgramFolder) + VIEWER_MANUAL;
+    if (Exists(manual)) Copy(manual, r.folder + VIEWER_MANUAL, &r.failed);
+
+    const std::string vew = stem + ".vew";
+    FILE* fp = kfopen(vew.c_str(), "wb");
+    if (!fp || WriteVewFile(fp, vew.c_str()) != 0) r.failed.push_back(vew);
+    if (parts.image && g_MainImagePath[0]) CopyImage(r.folder, &r.failed);
+    if (parts.contours) {
+        CSaveSet set;
+        if (CopyContourFiles(stem.c_str(), set) == 1 || !set.Commit()) r.failed.push_back(stem + ".CT1");
+    }
+    if (WriteCdfFile((stem + ".cdf").c_str()) != 0) r.failed.push_back(stem + ".cdf");
+    if (!WriteText(r.folder + "autorun.inf", std::string("[autorun]\nopen=") + VIEWER_PROGRAM + " \"" + name + ".vew\""))
+        r.failed.push_back(r.folder + "autorun.inf");
+    return r;
+}
+
+void RunViewerFolderCommand()
+{
+    stViewerFolderParts parts;
+    parts.image = g_MainImagePath[0] != '\0' && Exists(g_MainImagePath);
+    parts.contours = true;
+    const stViewerFolderResult r = WriteViewerFolder(parts);
+    if (!r.created) {
+        TinMessageBox(CANNOT_CREATE, MB_OK);
+        return;
+    }
+    std::string text = r.folder + "\n" + CREATED;
+    if (!r.failed.empty()) {
+        text += std::string("\n") + COPIES_FAILED + "\n";
+        for (const std::string& f : r.failed) text += f + "\n";
+    }
+    text += std::string("\n\n") + ASK_OPEN;
+    const UINT icon = r.failed.empty() ? MB_ICONINFORMATION : MB_ICONERROR;
+    if (TinMessageBox(text.c_str(), MB_YESNO | icon) == IDYES)
+        ShellExecute(TinMessageOwner(), "explore", r.folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}

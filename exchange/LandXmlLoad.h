@@ -1,0 +1,42 @@
+#pragma once
+// Loading what the user chose of a LandXML file: the reader's full pass writes
+// the chosen item as the program's own files into a private work folder, and
+// the first file written is loaded as its kind asks (a surface as the TIN, an
+// alignment as the document's alignment, points appended, contours as the
+// background drawing).
+
+#include "xml/LandXml.h"
+
+#include <string>
+#include <vector>
+
+// A fresh folder of this process under the private temporary folder, removed
+// with everything in it when the object goes. Path() ends in '/', empty when
+// the folder could not be made.
+class CLandXmlWorkFolder {
+public:
+    CLandXmlWorkFolder();
+    ~CLandXmlWorkFolder();
+    CLandXmlWorkFolder(const CLandXmlWorkFolder&) = delete;
+    CLandXmlWorkFolder& operator=(const CLandXmlWorkFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The full pass over path with the reader's items (its work folder set), then
+// the load. False when nothing was loaded because the reader wrote nothing or
+// the document broke off (each with its message); true otherwise, also after
+// the user cancelled the surface question.
+bool LoadLandXmlData(const char* pathCp932, landxml& reader);
+
+// The whole import of the chosen items: work folder, reader, full pass, load.
+// 0 done, 2 failed.
+int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin);
+
+constexpr char LANDXML_SURFACE_QUESTION[] =
+    "三角網データを読み込みます。\n\n"
+    "[はい]　　　 現在のデータを削除して、新規で読み込みます。\n"
+    "[いいえ]　　 追加で読み込みます。(追加三角網は中抜け状態になります。)\n"
+    "[キャンセル] 読み込みを中止します。";

@@ -1,0 +1,342 @@
+// Merging a point file into the points in memory along a polygon, into a new
+// file or into the document; see RndMerge.h.
+
+#include "exchange/RndMerge.h"
+
+#include "app/DataStore.h"
+#include "app/DocFileShared.h"
+#include "app/PlaneGeometry.h"
+#include "app/PolygonIndex.h"
+#include "app/StartValues.h"
+#include "app/TextHelpers.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/SaveSet.h"
+#include "platform/res/Resources.h"
+#include "tin/TinUi.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_NO_POINT_MEMORY = 5393;   // "ランダムデータのメモリ確保に失敗しました"
+constexpr UINT IDS_MERGING = 5397;           // "ランダムデータ合成中"
+constexpr int32_t PROGRESS_KIND_MERGE = 12;
+constexpr int PROGRESS_WIDTH_PERCENT = 40;
+constexpr int ESTIMATE_BLOCK = 256;
+constexpr int64_t ESTIMATE_RETURNS = 100000;
+constexpr int32_t PRESIZE_MARGIN = 64;       // records added to the estimate
+constexpr int32_t APPEND_MIN_FREE = 51;      // fewer free records: grow
+constexpr int32_t APPEND_GROW_STEP = 100000;
+constexpr char WRITTEN_TEXT[] = "%s Points Written";
+constexpr char ADDED_TEXT[] = "%s Points ";
+constexpr char CANNOT_OPEN[] = "%s\nを開けませんでした。";
+constexpr char NOT_WRITTEN[] = "%s 点は値が書式の桁に収まらないため書き出しませんでした。";
+
+// The polygon of an outline list as an index; false for fewer than three points
+// or an entry naming no point.
+bool BuildPolygon(const int32_t* list, CPolygonIndex* index)
+{
+    if (!list || !g_RndPoints) return false;
+    const int32_t n = list[0];
+    if (n < 3 || n >= BND_LIST_ENTRIES - 1) return false;
+    std::vector<double> xs(static_cast<size_t>(n) + 1), ys(static_cast<size_t>(n) + 1);
+    for (int32_t k = 0; k <= n; ++k) {
+        const int32_t p = list[k == n ? 1 : k + 1];
+        if (p < 1 || p > g_RndCount) return false;
+        xs[static_cast<size_t>(k)] = g_RndPoints[p].X;
+        ys[static_cast<size_t>(k)] = g_RndPoints[p].Y;
+    }
+    return index->Build(xs.data(), ys.data(), n + 1);
+}
+
+void ShowCannotOpen(const char* path)
+{
+    CString text;
+    text.Format(CANNOT_OPEN, path ? path : "");
+    TinMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+CString WithSeparators(int64_t value)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(value));
+    InsertThousandsSeparators(digits);
+    return CString(digits);
+}
+
+// The status-bar bar of a merge: "done / estimate", the wait cursor and the
+// disabled frame kept at each update.
+class CMergeProgress {
+public:
+    explicit CMergeProgress(int64_t estimate)
+        : m_bar("", PROGRESS_WIDTH_PERCENT, 100), m_pace(&m_bar, g_ProgressHwnd), m_estimate(std::max<int64_t>(estimate, 1))
+    {
+    }
+    // False when a quit message came: the caller stops.
+    bool Step(int64_t done)
+    {
+        if (m_pace.Tick(static_cast<uint64_t>(done))) {
+            m_bar.m_strMessage.Format("%s / %s", WithSeparators(done).GetString(),
+                                      WithSeparators(m_estimate).GetString());
+            m_bar.Resize();
+            m_bar.SetPos(static_cast<uint64_t>(std::min<int64_t>(done * 100 / m_estimate, 100)));
+            ShowWaitCursor(true);
+        }
+        return !m_pace.QuitSeen();
+    }
+
+private:
+    CProgressBar m_bar;
+    CProgressPacer m_pace;
+    int64_t m_estimate;
+};
+
+bool SkipHeader(CLineReader& lines)
+{
+    const char* line;
+    size_t length;
+    for (int i = 0; i < RND_HEADER_LINES; ++i)
+        if (!lines.Next(&line, &length)) return !lines.Failed() && !lines.TooLong();
+    return true;
+}
+
+// Room for one more point behind g_RndCount; false when the array cannot grow
+// (capacity and block as they were).
+bool RoomForOneMore()
+{
+    if (static_cast<int64_t>(g_RndCapacity) - 2 - g_RndCount >= APPEND_MIN_FREE) return true;
+    const int64_t capacity = static_cast<int64_t>(g_RndCapacity) + APPEND_GROW_STEP;
+    if (capacity > INT32_MAX || ResizeRndArray(static_cast<int32_t>(capacity)) != 0) return false;
+    g_RndCapacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+// The TIN of the file's companion behind the TIN in memory: the lines there are
+// negated (a missing left triangle becomes the negated start), the file's point
+// numbers move past the `base` points there were. Lines naming points beyond
+// g_RndCount are left out.
+void AppendCompanionTin(const char* path, int32_t base, CProgressWindow* window)
+{
+    std::vector<stTriLine> records;
+    if (ReadTriCompanion(path, &records, [window] { window->Close(); }) <= 0) return;
+    const int64_t asked = 2 * (static_cast<int64_t>(g_TriLineCount) + static_cast<int64_t>(records.size()));
+    if (asked >= g_TriLineCapacity) {
+        if (asked > INT32_MAX || ResizeTriLineArray(static_cast<int32_t>(asked)) != 0 || !g_TriLines) {
+            window->Close();
+            ShowTinNoMemory();
+            return;
+        }
+        g_TriLineCapacity = static_cast<int32_t>(asked);
+    }
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        const int32_t start = -std::abs(TriPoint(l.start));
+        l.left = l.left == TRI_NO_SIDE ? start : -std::abs(TriPoint(l.left));
+        l.start = start;
+        l.end = -std::abs(TriPoint(l.end));
+        l.right = -std::abs(TriPoint(l.right));
+    }
+    const auto shifted = [base](int32_t v) { return std::llabs(static_cast<int64_t>(v)) + base; };
+    int32_t n = g_TriLineCount;
+    for (const stTriLine& r : records) {
+        const int64_t s = shifted(r.start), e = shifted(r.end), rt = shifted(r.right);
+        if (s > g_RndCount || e > g_RndCount || rt > g_RndCount) continue;
+        const int64_t lt = r.left == TRI_NO_SIDE ? TRI_NO_SIDE : shifted(r.left);
+        g_TriLines[++n] = {static_cast<int32_t>(s), static_cast<int32_t>(e),
+                           static_cast<int32_t>(std::min<int64_t>(lt, INT32_MAX)), static_cast<int32_t>(rt), 0};
+    }
+    g_TriLineCount = n;
+    WriteTriLineEndRecord(g_TriLines, n);
+    g_TriValid = -1;
+}
+
+} // namespace
+
+int64_t EstimateLineCount(const char* path)
+{
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return 0;
+    const int64_t length = StreamBytes(fp);
+    char block[ESTIMATE_BLOCK];
+    int64_t bytes = 0, returns = 0;
+    for (;;) {
+        const size_t got = std::fread(block, 1, sizeof(block), fp);
+        bytes += static_cast<int64_t>(got);
+        returns += std::count(block, block + got, '\r');
+        if (returns > ESTIMATE_RETURNS || got < sizeof(block)) break;
+    }
+    std::fclose(fp);
+    returns = std::max<int64_t>(returns, 1);
+    return std::max<int64_t>(length, 0) / (bytes / returns + 1);
+}
+
+void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
+{
+    CPolygonIndex polygon;
+    if (!BuildPolygon(list, &polygon)) return;
+    const int64_t estimate = EstimateLineCount(inPath);
+    FILE* in = kfopen(inPath, "rb");
+    if (!in) {
+        ShowCannotOpen(inPath);
+        return;
+    }
+    CSaveSet set;
+    const char* temp = set.Add(outPath);
+    FILE* out = temp ? kfopen(temp, "wb") : nullptr;
+    if (!out) {
+        std::fclose(in);
+        ShowCannotOpen(outPath);
+        return;
+    }
+
+    int64_t written = 0, unwritable = 0, read = 0;
+    bool ok = true, stopped = false;
+    {
+        CDocFileBusy busy;
+        CMergeProgress progress(estimate);
+        char header[RND_HEADER_LINES * (RND_HEADER_ASTERISKS + 2)];
+        const int headerBytes = FormatRndHeader(0, header);
+        ok = std::fwrite(header, 1, static_cast<size_t>(headerBytes), out) == static_cast<size_t>(headerBytes);
+
+        char text[RND_LINE_CHARS + 2];
+        for (int32_t i = 1; ok && i <= g_RndCount; ++i) {
+            const stRndPoint& p = g_RndPoints[i];
+            if (p.flag2 != 0) continue;
+            stRndPoint q = p;
+            q.flag2 = 0;
+            if (!FormatRndLine(&q, text)) {
+                ++unwritable;
+                continue;
+            }
+            ok = std::fwrite(text, 1, sizeof(text), out) == sizeof(text);
+            ++written;
+        }
+
+        CLineReader lines(in);
+        ok = ok && SkipHeader(lines);
+        const char* line;
+        size_t length;
+        stRndPoint scratch;
+        while (ok && lines.Next(&line, &length)) {
+            ++read;
+            const bool point = ParseRndLine(line, length, &scratch);
+            if (!point || polygon.Outside(scratch.X, scratch.Y)) {
+                ok = std::fwrite(line, 1, length, out) == length && std::fwrite("\r\n", 1, 2, out) == 2;
+                if (point) ++written;
+            }
+            if (!progress.Step(read)) {
+                stopped = true;
+                break;
+            }
+        }
+        if (lines.Failed() || lines.TooLong()) {
+            std::fclose(in);
+            std::fclose(out);
+            set.Fail();
+            ShowFileRefused(inPath, stFileCheck{lines.TooLong() ? FILE_LINE_TOO_LONG : FILE_READ_ERROR,
+                                                lines.LineNumber()});
+            return;
+        }
+    }
+    std::fclose(in);
+    ok = CloseWrittenStream(out) && ok;
+    if (stopped) {
+        set.Fail();
+        return;
+    }
+    if (!ok) set.Fail();
+    if (!ok || !set.Commit()) {
+        ShowWriteFailed(outPath);
+        return;
+    }
+    CString status;
+    status.Format(WRITTEN_TEXT, WithSeparators(written).GetString());
+    SetTinStatusText(status);
+    if (unwritable > 0) {
+        CString text;
+        text.Format(NOT_WRITTEN, WithSeparators(unwritable).GetString());
+        TinMessageBox(text, MB_OK | MB_ICONWARNING);
+    }
+}
+
+void MergeRndIntoDocument(const int32_t* list, const char* path)
+{
+    CPolygonIndex polygon;
+    if (!BuildPolygon(list, &polygon)) return;
+
+    // The file is checked whole first: a damaged one adds nothing.
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) {
+        ShowCannotOpen(path);
+        return;
+    }
+    const stFileCheck check = CheckRndStream(fp);
+    if (!check.Sound() && check.damage != FILE_NO_POINTS) {
+        std::fclose(fp);
+        ShowFileRefused(path, check);
+        return;
+    }
+
+    // The message is fetched now: when memory runs out, loading it may fail too.
+    const CString noMemory = LoadStringOrEmpty(IDS_NO_POINT_MEMORY);
+    const int64_t estimate = EstimateLineCount(path);
+    const int64_t presized = static_cast<int64_t>(g_RndCapacity) + estimate + PRESIZE_MARGIN;
+    if (presized <= INT32_MAX && ResizeRndArray(static_cast<int32_t>(presized)) == 0)
+        g_RndCapacity = static_cast<int32_t>(presized);
+
+    CLineReader lines(fp);
+    SkipHeader(lines);
+    const int32_t base = g_RndCount;
+    CProgressWindow window(PROGRESS_KIND_MERGE, LoadStringOrEmpty(IDS_MERGING), TinMessageOwner());
+    bool grown = true;
+    {
+        CDocFileBusy busy;
+        CMergeProgress progress(estimate);
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            stRndPoint& p = g_RndPoints[i];
+            if (p.flag2 != 0 || p.flag1 == 1) {
+                p.flag1 = 1;
+                p.flag2 = 1;
+            }
+        }
+        const char* line;
+        size_t length;
+        stRndPoint read;
+        while (lines.Next(&line, &length)) {
+            if (!ParseRndLine(line, length, &read)) continue;
+            if (!RoomForOneMore()) {
+                grown = false;
+                break;
+            }
+            const bool outside = polygon.Outside(read.X, read.Y);
+            stRndPoint& p = g_RndPoints[++g_RndCount];
+            p = read;
+            p.flag2 = 0;
+            p.clipCode = 0;
+            if (!outside) p.flag1 = 1;
+            WriteRndEndRecord(g_RndPoints, g_RndCount);
+            if (!progress.Step(g_RndCount - base)) break;
+        }
+    }
+    std::fclose(fp);
+    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
+    const int32_t added = g_RndCount - base;
+    if (added > 0) g_DataModified = -1;
+    CString status;
+    status.Format(ADDED_TEXT, WithSeparators(added).GetString());
+    SetTinStatusText(status);
+    if (!grown) {
+        window.Close();
+        TinMessageBox(noMemory, MB_OK | MB_ICONERROR);
+        return;
+    }
+    AppendCompanionTin(path, base, &window);
+    window.Close();
+    RedrawMainViewFull();
+}

@@ -1,0 +1,95 @@
+// Draping the background DXF on the TIN; see DxfDrape.h.
+
+#include "render/DxfDrape.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "app/TextHelpers.h"
+#include "app/WindowHelpers.h"
+#include "dxf/DxfStore.h"
+#include "platform/afx/Afx.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/res/Resources.h"
+#include "tin/TinUi.h"
+#include "tin/TriMeshSearch.h"
+#include "ui/Progress.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr UINT IDS_DONE = 5465;               // "完了"
+constexpr int32_t DRAPE_MIN_LINES = 3;
+constexpr int PROGRESS_WIDTH_PERCENT = 40;
+constexpr DWORD PROGRESS_INTERVAL_MS = 110;
+constexpr size_t STATUS_TEXT_BYTES = 512;
+
+struct stDrapeProgress {
+    CProgressBar* bar;
+    int32_t count;
+    DWORD last;
+};
+
+bool DrapeStep(void* context, int32_t done)
+{
+    auto* p = static_cast<stDrapeProgress*>(context);
+    const DWORD now = timeGetTime();
+    if (now - p->last <= PROGRESS_INTERVAL_MS && done != p->count) return true;
+    p->last = now;
+    char a[32], b[32];
+    std::snprintf(a, sizeof(a), "%ld", static_cast<long>(done));
+    std::snprintf(b, sizeof(b), "%ld", static_cast<long>(p->count));
+    InsertThousandsSeparators(a);
+    InsertThousandsSeparators(b);
+    p->bar->m_strMessage.Format(" %s / %s", a, b);
+    p->bar->SetPos(static_cast<uint64_t>(done));
+    p->bar->Resize();
+    // Repaints and timers run; commands wait until the drape is done.
+    if (PumpPendingMessagesExceptCommands() == 0) return false;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    return true;
+}
+
+} // namespace
+
+int32_t DrapeVerticesOnTin(stDxfVertex* vertices, int32_t count, const stRndPoint* points, int32_t pointCount,
+                           const stTriLine* lines, int32_t lineCount, bool (*step)(void*, int32_t), void* context)
+{
+    CTriMeshSearch grid;
+    if (grid.BuildGrid(points, pointCount, lines, lineCount) != 0) return -1;
+    int32_t draped = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        double z;
+        if (grid.FindZ(vertices[i].X, vertices[i].Y, &z) != 0) {
+            vertices[i].Z = z;
+            ++draped;
+        }
+        if (step && !step(context, i)) break;
+    }
+    grid.Release();
+    return draped;
+}
+
+void DrapeDxfOnTin(HWND status)
+{
+    if (g_TriLineCount < DRAPE_MIN_LINES || !g_RndPoints || !g_TriLines) return;
+    if (g_DxfVertexCount <= 0 || !g_DxfVertices) return;
+    auto* vertices = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    if (!vertices) return;
+    HWND frame = TinMessageOwner();
+    const BOOL wasEnabled = frame ? IsWindowEnabled(frame) : FALSE;
+    if (frame) EnableWindow(frame, FALSE);
+    {
+        CProgressBar bar("", PROGRESS_WIDTH_PERCENT, static_cast<uint64_t>(g_DxfVertexCount));
+        stDrapeProgress progress{&bar, g_DxfVertexCount, timeGetTime()};
+        DrapeVerticesOnTin(vertices, g_DxfVertexCount, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount,
+                           &DrapeStep, &progress);
+    }
+    GlobalUnlock(g_DxfVertices);
+    if (frame && wasEnabled) EnableWindow(frame, TRUE);
+    if (status && IsWindow(status)) {
+        char text[STATUS_TEXT_BYTES];
+        std::snprintf(text, sizeof(text), "%s", LoadStringOrEmpty(IDS_DONE));
+        SetWindowText(status, text);
+    }
+}

@@ -1,0 +1,140 @@
+// Loading a chosen LandXML item into the running program: a surface as the
+// TIN (new, added or cancelled by the question), points appended, contours as
+// the background drawing, an alignment as the document's; a broken document
+// loads nothing.
+#include "tests/frame/ProgramFixture.h"
+
+#include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
+#include "dxf/DxfStore.h"
+#include "exchange/LandXmlLoad.h"
+#include "tests/support/Utf8.h"
+#include "tests/xml/LandXmlGen.h"
+
+namespace {
+
+class LandXmlLoadTest : public ProgramTest {
+protected:
+    std::string xml = data.File("site.xml");
+
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(WriteLandXmlFixture(xml, LandXmlGenOptions{}, nullptr));
+    }
+    // An alignment opened here names the route data set; later tests start unnamed.
+    void TearDown() override
+    {
+        std::snprintf(g_DefaultSaveName, MAX_PATH, "No_Name");
+        g_IpCount = 0;
+        ProgramTest::TearDown();
+    }
+    // The items of the scan with the first of a kind chosen.
+    std::vector<LandXmlImportItem> Choose(int32_t kind)
+    {
+        landxml scan;
+        EXPECT_TRUE(scan.Parse(xml.c_str(), false));
+        for (LandXmlImportItem& it : scan.items)
+            if (it.kind == kind) {
+                it.selected = true;
+                break;
+            }
+        return scan.items;
+    }
+};
+
+constexpr int32_t SURFACE_POINTS = 12 * 10;
+constexpr int32_t SURFACE_LINES = 3 * SURFACE_POINTS - (2 * (12 + 10) - 4) - 3;   // a convex grid
+
+}  // namespace
+
+TEST_F(LandXmlLoadTest, SurfaceWithoutDataOpensAsTheDataSet)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
+    ui.Pump();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_RndCount, SURFACE_POINTS);
+    EXPECT_EQ(g_TriLineCount, SURFACE_LINES);
+    EXPECT_EQ(std::string(g_DataFilePath), std::string(g_WorkFolder) + "site.rnd");
+}
+
+TEST_F(LandXmlLoadTest, SurfaceQuestionAddsReplacesOrCancels)
+{
+    const std::string demo = CopyDemo();
+    struct Case {
+        int answer;
+        int32_t points;
+        size_t messages;
+    } cases[] = {
+        {IDCANCEL, DEMO_POINTS, 2},
+        {IDYES, SURFACE_POINTS, 1},
+        {IDNO, DEMO_POINTS + SURFACE_POINTS, 1},
+    };
+    ASSERT_TRUE(Start({demo.c_str()}));
+    for (const Case& c : cases) {
+        g_DataModified = 0;
+        g_MainDoc->SetModifiedFlag(FALSE);
+        ASSERT_NE(app.OpenDocumentFile(demo.c_str()), nullptr);
+        ui.Pump();
+        ASSERT_EQ(g_RndCount, DEMO_POINTS);
+        const int32_t linesBefore = g_TriLineCount;
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({c.answer});
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
+        ui.Pump();
+        ASSERT_EQ(ui.MessageBoxes().size(), c.messages) << c.answer;
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"三角網データを読み込みます。"), 0), 0u);
+        EXPECT_EQ(g_RndCount, c.points) << c.answer;
+        if (c.answer == IDNO)
+            EXPECT_EQ(g_TriLineCount, linesBefore + SURFACE_LINES);
+        if (c.answer == IDYES)
+            EXPECT_EQ(g_TriLineCount, SURFACE_LINES);
+    }
+}
+
+TEST_F(LandXmlLoadTest, PointsContoursAndAlignment)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_POINTS), true), 0);
+    ui.Pump();
+    EXPECT_EQ(g_RndCount, 3);
+
+    // Three contour runs of four vertices each.
+    const int32_t before = g_DxfVertexCount;
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_CONTOURS), true), 0);
+    ui.Pump();
+    EXPECT_EQ(g_DxfVertexCount, before + 12);
+
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_ALIGNMENT), true), 0);
+    ui.Pump();
+    EXPECT_EQ(g_IpCount, 5);
+    EXPECT_EQ(g_RndCount, 3);
+}
+
+TEST_F(LandXmlLoadTest, BrokenOrEmptyResultsLoadNothing)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    std::vector<LandXmlImportItem> items = Choose(LANDXML_SURFACE);
+    // The same document cut off inside its faces.
+    std::string text = ReadFileBytes(xml);
+    ASSERT_TRUE(WriteFileBytes(xml, text.substr(0, text.find("</Faces>") - 20)));
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), items, true), 2);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"行目")), std::string::npos);
+    EXPECT_EQ(g_RndCount, 0);
+
+    // Nothing chosen: nothing written.
+    ASSERT_TRUE(WriteFileBytes(xml, text));
+    ui.ClearMessageBoxes();
+    for (LandXmlImportItem& it : items)
+        it.selected = false;
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), items, true), 2);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "File io error.");
+}

@@ -1,0 +1,272 @@
+// The LandXML reader's element rules, the alignment geometry and the converters'
+// formats, each on a small inline document.
+#include "tests/xml/LandXmlTestReader.h"
+
+#include "platform/text/Cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+std::string Pt(const char* tag, double x, double y, const char* extra = "")
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "<%s%s>%.4f %.4f</%s>", tag, extra, x, y, tag);
+    return buf;
+}
+
+std::string Line(double x0, double y0, double x1, double y1, const char* attrs = "", const char* startName = "",
+                 const char* endName = "")
+{
+    return std::string("<Line") + attrs + ">" + Pt("Start", x0, y0, startName) + Pt("End", x1, y1, endName)
+        + "</Line>";
+}
+
+std::string Align(const std::string& geometry, const std::string& rest = "")
+{
+    return Doc("<Alignments><Alignment name=\"A\"><CoordGeom>" + geometry + "</CoordGeom>" + rest
+               + "</Alignment></Alignments>");
+}
+
+std::vector<double> Chainages(const TestReader& r)
+{
+    std::vector<double> v;
+    for (const stLandXmlStation& s : r.lastStations)
+        v.push_back(std::round(s.chainage * 1e6) / 1e6);
+    return v;
+}
+
+std::string IpText(const TestReader& r)
+{
+    std::string s;
+    for (const stLandXmlIp& ip : r.lastIps) {
+        char buf[120];
+        std::snprintf(buf, sizeof buf, "%s(%g,%g R%g %g/%g) ", ip.name.c_str(), ip.x, ip.y, ip.radius,
+                      ip.entryLength, ip.exitLength);
+        s += buf;
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(LandXmlGeometry, LinesCurvesAndSpirals)
+{
+    const std::string quarterCurve = "<Curve rot=\"ccw\" radius=\"200\">" + Pt("Start", 0, 0) + Pt("Center", 200, 0)
+        + Pt("End", 200, 200) + "</Curve>";
+    struct Case {
+        const char* title;
+        std::string doc;
+        const char* ips;
+        std::vector<double> chainages;
+    } cases[] = {
+        {"a line without length runs its plan distance", Align(Line(100, 200, 103, 204)),
+         "(100,200 R0 0/0) (103,204 R0 0/0) ", {0, 5}},
+        {"two lines share their joint",
+         Align(Line(0, 0, 0, 10, "", " name=\"a\"", " name=\"b\"") + Line(0, 10, 0, 30, "", " name=\"b\"")),
+         "a(0,0 R0 0/0) b(0,10 R0 0/0) (0,30 R0 0/0) ", {0, 10, 30}},
+        {"a start chainage never goes back",
+         Align(Line(0, 0, 0, 150, " staStart=\"0\"") + Line(0, 150, 0, 160) + Line(0, 160, 0, 170, " staStart=\"120\"")),
+         "(0,0 R0 0/0) (0,150 R0 0/0) (0,160 R0 0/0) (0,170 R0 0/0) ", {0, 150, 160, 170}},
+        {"a curve without length advances by its arc", Align(quarterCurve),
+         "(0,0 R0 0/0) (0,200 R200 0/0) (200,200 R0 0/0) ", {0, 100 * std::numbers::pi}},
+        {"a curve's rotation is case-sensitive",
+         Align("<Curve rot=\"CW\" radius=\"5\">" + Pt("Start", 0, 0) + Pt("Center", 5, 0) + Pt("End", 5, 5)
+               + "</Curve>"),
+         "", {}},
+        {"a half circle without PI has no corner",
+         Align("<Curve rot=\"cw\" radius=\"5\">" + Pt("Start", 0, 0) + Pt("Center", 5, 0) + Pt("End", 10, 0)
+               + "</Curve>"),
+         "", {}},
+        {"an infinite radius takes the nearer centre distance",
+         Align("<Curve rot=\"cw\" radius=\"INF\" length=\"1\">" + Pt("Start", 0, 0) + Pt("Center", 30, 0)
+               + Pt("End", 30, 40) + "</Curve>"),
+         "(0,0 R0 0/0) (0,40 R30 0/0) (30,40 R0 0/0) ", {0, 1}},
+        {"a spiral from a straight into R 300",
+         Align("<Spiral spiType=\"clothoid\" rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"300\" length=\"80\">"
+               + Pt("Start", 0, 0) + Pt("PI", 0, 50) + Pt("End", 10, 80) + "</Spiral>"),
+         "(0,0 R0 0/0) (0,50 R300 80/0) (10,80 R0 0/0) ", {0, 80}},
+        {"a spiral from R 500 to R 300",
+         Align("<Spiral spiType=\"clothoid\" rot=\"cw\" radiusStart=\"5E+2\" radiusEnd=\"300\" length=\"40\">"
+               + Pt("Start", 0, 0) + Pt("PI", 0, 20) + Pt("End", 5, 40) + "</Spiral>"),
+         "(0,0 R0 0/0) (0,20 R200 40/0) (5,40 R0 0/0) ", {0, 40}},
+        {"a spiral from R 300 to R 500",
+         Align("<Spiral spiType=\"clothoid\" rot=\"cw\" radiusStart=\"300\" radiusEnd=\"500\" length=\"40\">"
+               + Pt("Start", 0, 0) + Pt("PI", 0, 20) + Pt("End", 5, 40) + "</Spiral>"),
+         "(0,0 R0 0/0) (0,20 R200 0/40) (5,40 R0 0/0) ", {0, 40}},
+        {"a spiral of another type is dropped",
+         Align("<Spiral spiType=\"cubic\" rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"300\" length=\"80\">"
+               + Pt("Start", 0, 0) + Pt("PI", 0, 50) + Pt("End", 10, 80) + "</Spiral>"),
+         "", {}},
+        {"a spiral without rotation is dropped",
+         Align("<Spiral spiType=\"clothoid\" radiusStart=\"INF\" radiusEnd=\"300\" length=\"80\">" + Pt("Start", 0, 0)
+               + Pt("PI", 0, 50) + Pt("End", 10, 80) + "</Spiral>"),
+         "", {}},
+        {"a start naming no CgPoint leaves the line without start",
+         Align("<Line>" + Pt("Start", 0, 0, " pntRef=\"nope\"") + Pt("End", 0, 9) + "</Line>"), "", {}},
+        {"a start naming a CgPoint of an earlier CgPoints element takes it",
+         Doc("<CgPoints><CgPoint name=\"k\">7 8 9</CgPoint></CgPoints><Alignments><Alignment><CoordGeom><Line>"
+             + Pt("Start", 0, 0, " pntRef=\"k\"") + Pt("End", 7, 18)
+             + "</Line></CoordGeom></Alignment></Alignments>"),
+         "(7,8 R0 0/0) (7,18 R0 0/0) ", {0, 10}},
+    };
+    for (const Case& c : cases) {
+        TwoPasses t(c.doc);
+        t.Both();
+        EXPECT_EQ(IpText(t.reader), c.ips) << c.title;
+        std::vector<double> expected;
+        for (double v : c.chainages)
+            expected.push_back(std::round(v * 1e6) / 1e6);
+        EXPECT_EQ(Chainages(t.reader), expected) << c.title;
+        EXPECT_TRUE(t.reader.messages.empty()) << c.title;
+    }
+}
+
+TEST(LandXmlReader, SurfaceElements)
+{
+    auto surface = [](const char* type, const std::string& pnts, const std::string& faces) {
+        return Doc("<Surfaces><Surface name=\"s\"><Definition" + std::string(type) + "><Pnts>" + pnts
+                   + "</Pnts><Faces>" + faces + "</Faces></Definition></Surface></Surfaces>");
+    };
+    const std::string pnts = "<P id=\"1\">0 0 1</P><P id=\"2\">10 0 2</P><P id=\"3\">0 10 3</P><P>5 5 5</P>"
+                             "<P id=\"0\">6 6 6</P><P id=\"4\">10 10 4</P>";
+    struct Case {
+        const char* title;
+        std::string doc;
+        std::vector<std::array<int32_t, 3>> faces;
+    } cases[] = {
+        {"a grid face of four words is two triangles", surface(" surfType=\"grid\"", pnts, "<F>1 2 4 3</F>"),
+         {{1, 2, 4}, {2, 3, 1}}},
+        {"a TIN face takes three words", surface(" surfType=\"TIN\"", pnts, "<F>1 2 4 3</F>"), {{1, 2, 4}}},
+        {"an invisible face is dropped", surface(" SurfType=\"TIN\"", pnts, "<F i=\"0\">1 2 3</F><F>2 4 3</F>"),
+         {{2, 4, 3}}},
+        {"another surface type reads nothing", surface(" surfType=\"other\"", pnts, "<F>1 2 3</F>"), {}},
+    };
+    for (const Case& c : cases) {
+        TwoPasses t(c.doc);
+        t.Both(LANDXML_SURFACE);
+        std::vector<std::array<int32_t, 3>> got;
+        for (const stLandXmlFace& f : t.reader.lastFaces)
+            got.push_back({f.a, f.b, f.c});
+        EXPECT_EQ(got, c.faces) << c.title;
+    }
+    // Points without an id, or with id 0, are dropped; a face naming one of
+    // them is lost alone.
+    TwoPasses t(surface(" surfType=\"TIN\"", pnts, "<F>1 2 3</F><F>2 4 3</F><F>2 4 5</F>"));
+    ASSERT_TRUE(t.Both(LANDXML_SURFACE));
+    EXPECT_EQ(Lines(t.Out("site.rnd")).size(), 5u + 4u);
+    EXPECT_EQ(ReadFileBytes(t.work + "site.tri").size(), 16u + 16u * 5u);
+}
+
+TEST(LandXmlReader, ContoursCgPointsAndNames)
+{
+    TwoPasses t(Doc("<CgPoints><CgPoint name=\"a\">1 2 3</CgPoint></CgPoints><CgPoints><CgPoint>4 5</CgPoint>"
+                    "</CgPoints><CgPoints/><CgPoints name=\"../up\"><CgPoint>1 1 1</CgPoint></CgPoints>"
+                    "<Surfaces><Surface><SourceData><Contours><Contour elev=\"7\"><PntList2D>1 2 3 4 5</PntList2D>"
+                    "</Contour><Contour><PntList2D>1 2 3 4</PntList2D></Contour></Contours></SourceData>"
+                    "</Surface></Surfaces>"));
+    ASSERT_TRUE(t.Both());
+    // Unnamed elements count up one default name per load; a name that would
+    // leave the work folder is refused.
+    std::vector<std::string> names;
+    for (const LandXmlImportItem& it : t.reader.items)
+        names.push_back(std::to_string(it.kind) + ":" + it.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"5:NoName_000.rnd", "5:NoName_001.rnd", "2:NoName_002.dxf"}));
+    EXPECT_EQ(t.reader.createdFiles,
+              (std::vector<std::string>{"NoName_000.rnd", "NoName_001.rnd", t.work + "site.dxf"}));
+    EXPECT_FALSE(std::filesystem::exists(t.dir.File("up.rnd")));
+    ASSERT_EQ(t.reader.lastLinePoints.size(), 3u);
+    EXPECT_EQ(t.reader.lastLinePoints[1].y, 4.0);
+    EXPECT_EQ(t.reader.lastLinePoints[1].z, 7.0);
+    EXPECT_TRUE(std::isinf(t.reader.lastLinePoints[2].x));
+    EXPECT_EQ(Lines(t.Out("NoName_001.rnd"))[5], std::string(18, ' ') + "4.0000          5.0000       0.000");
+}
+
+TEST(LandXmlReader, DocumentsThatGiveNothing)
+{
+    struct Case {
+        const char* title;
+        std::string text;
+        bool isLandXml;
+        size_t messages;
+    } cases[] = {
+        {"another root", "<?xml version=\"1.0\"?><Other><CgPoints><CgPoint>1 2 3</CgPoint></CgPoints></Other>", false, 0},
+        {"outlines only", Doc("<Surfaces><Surface><SourceData><Boundaries><Boundary><PntList2D>1 2</PntList2D>"
+                              "</Boundary></Boundaries></SourceData></Surface></Surfaces>"),
+         true, 0},
+        {"a truncated document", Doc("<CgPoints><CgPoint>1 2 3</CgPoint></CgPoints>").substr(0, 90), true, 1},
+    };
+    for (const Case& c : cases) {
+        TwoPasses t(c.text);
+        t.Scan();
+        // Outlines are registered but never offered for import.
+        for (const LandXmlImportItem& it : t.reader.items)
+            EXPECT_EQ(it.kind, LANDXML_OUTLINE) << c.title;
+        EXPECT_EQ(t.reader.isLandXml, c.isLandXml) << c.title;
+        EXPECT_EQ(t.reader.messages.size(), c.messages) << c.title;
+        // A full pass over a broken document fails as a whole.
+        EXPECT_EQ(t.Full(0), c.messages == 0) << c.title;
+    }
+}
+
+TEST(LandXmlConverters, AlignmentAndSectionFormats)
+{
+    // 600 IPs: the first 499 written, the cut reported.
+    std::string lines;
+    for (int i = 0; i < 599; ++i)
+        lines += Line(0, i, 0, i + 1);
+    TwoPasses many(Align(lines));
+    ASSERT_TRUE(many.Both(LANDXML_ALIGNMENT));
+    EXPECT_EQ(Lines(many.Out("site.alg")).size(), 1u + 499u + 2u);
+    ASSERT_EQ(many.reader.notices.size(), 1u);
+
+    // Unnamed IPs count 0, 1 among named ones; names are cut on a character.
+    // (A joint takes the name of the later element's start.)
+    TwoPasses named(Cp932ToUtf8(Align(Line(0, 0, 0, 10, "", "", " name=\"点点点\"")
+                                      + Line(0, 10, 0, 20, "", " name=\"点点点\"", " name=\"bb\"")
+                                      + Line(0, 20, 0, 30, "", " name=\"bb\""))));
+    ASSERT_TRUE(named.Both(LANDXML_ALIGNMENT));
+    std::vector<std::string> alg = Lines(named.Out("site.alg"));
+    ASSERT_EQ(alg.size(), 7u);
+    EXPECT_EQ(alg[1].substr(0, 8), "0       ");
+    EXPECT_EQ(alg[2].substr(0, 8), "点点    ");
+    EXPECT_EQ(alg[3].substr(0, 8), "bb      ");
+    EXPECT_EQ(alg[4].substr(0, 8), "1       ");
+
+    // A CoordGeom of no usable element registers nothing.
+    TwoPasses empty(Align("<Line>" + Pt("Start", 0, 0) + "</Line>"));
+    EXPECT_FALSE(empty.Scan());
+
+    // A single station with a section keeps it, facing the alignment's way.
+    TwoPasses one(Align(Line(0, 0, 0, 10, " length=\"0.0005\""),
+                        "<CrossSects><CrossSect sta=\"0\" angleSkew=\"0\"><CrossSectSurf><PntList2D>0 5 -2 4"
+                        "</PntList2D></CrossSectSurf></CrossSect></CrossSects>"));
+    ASSERT_TRUE(one.Both(LANDXML_ALIGNMENT));
+    std::vector<std::string> rsn = Lines(one.Out("site.rsn"));
+    ASSERT_EQ(rsn.size(), 6u);
+    EXPECT_EQ(rsn[0], "        0.00000   40    0       ");
+    EXPECT_EQ(rsn[2], "        0.00000        2.00000");
+    EXPECT_EQ(Lines(one.Out("site.odn")),
+              (std::vector<std::string>{"********************", "********************", "********************",
+                                        "********************", "********************",
+                                        "  0                   0.000       0.000       0.000  0",
+                                        "    -2.000     4.000", "     0.000     5.000", "E"}));
+}
+
+TEST(LandXmlConverters, PointNameField)
+{
+    Rndout r;
+    struct Case {
+        const char* name;
+        const char* field;
+    } cases[] = {
+        {"abcdefgh", "abcdefgh  "},    {"abcdefghij", "abcdefgh  "}, {"abc点", "abc点     "},
+        {"abcdef点", "abcdef点  "},    {"abcdefg点", "abcdefg   "},  {"", "          "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(r.FormatPoint(c.name, 1, 2, 3).substr(0, 10), c.field) << c.name;
+    EXPECT_EQ(r.FormatPoint("a", 1, 2, 3).size(), 52u);
+}

@@ -1,0 +1,662 @@
+// The LandXML reader: which elements it acts on, what it collects while the
+// document streams past, and the plan geometry of alignments (Line, Curve and
+// Spiral to IP and station records).
+#include "xml/LandXml.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr double SAME_TOL = 0.001;   // metres: equal points, equal chainages
+constexpr double PI = 3.14159265358979323846;
+
+enum Slot { SLOT_START = 0, SLOT_PI = 1, SLOT_CENTER = 2, SLOT_END = 3 };
+
+double Word(const std::vector<std::string>& words, size_t i)
+{
+    return i < words.size() ? XmlNumber(words[i]) : 0.0;
+}
+
+bool IsInf(const std::string& s) { return s == "INF" || s == "-INF"; }
+
+// Signed central angle swept from a to b about the centre, in the map's sense
+// (east to the right, north up; X is northing), for "cw" or "ccw".
+double SweepAngle(const stLandXmlNamedPoint& s, const stLandXmlNamedPoint& e, const stLandXmlNamedPoint& c,
+                  bool clockwise)
+{
+    double ax = s.y - c.y, ay = s.x - c.x;   // (east, north)
+    double bx = e.y - c.y, by = e.x - c.x;
+    double a = std::atan2(ax * by - ay * bx, ax * bx + ay * by);   // counter-clockwise, (-pi, pi]
+    if (clockwise)
+        a = -a;
+    if (a <= 0)
+        a += 2 * PI;
+    return a;
+}
+
+}  // namespace
+
+// ---- Construction and passes ------------------------------------------------
+
+landxml::landxml()
+{
+    elementTable = {
+        {"LandXML", {"Alignments", "Surfaces", "CgPoints"}},
+        {"Alignments", {"Alignment"}},
+        {"PlanFeatures", {"PlanFeature"}},
+        {"PlanFeature", {"CoordGeom"}},
+        {"Alignment", {"CoordGeom", "CrossSects", "Profile"}},
+        {"Profile", {"ProfAlign", "ProfSurf"}},
+        {"CoordGeom", {"Line", "Curve", "Spiral"}},
+        {"CrossSects", {"CrossSect"}},
+        {"CrossSect", {"CrossSectSurf", "DesignCrossSectSurf"}},
+        {"CrossSectSurf", {"PntList2D"}},
+        {"DesignCrossSectSurf", {"CrossSectPnt"}},
+        {"Line", {"Start", "End"}},
+        {"Curve", {"Start", "Center", "End", "PI"}},
+        {"Spiral", {"Start", "PI", "End"}},
+        {"Surfaces", {"Surface"}},
+        {"Surface", {"Definition", "SourceData"}},
+        {"Definition", {"Pnts", "Faces"}},
+        {"Pnts", {"P"}},
+        {"Faces", {"F"}},
+        {"SourceData", {"Boundaries", "Contours"}},
+        {"Contours", {"Contour"}},
+        {"Contour", {"PntList2D"}},
+        {"Boundaries", {"Boundary"}},
+        {"Boundary", {"PntList2D", "PntList3D"}},
+        {"CgPoints", {"CgPoint"}},
+    };
+}
+
+landxml::~landxml() = default;
+
+std::string landxml::DefaultName()
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "NoName_%03u", defaultNameCounter++);
+    return buf;
+}
+
+bool landxml::Parse(const char* pathCp932, bool fullLoad)
+{
+    createdFiles.clear();
+    notices.clear();
+    defaultNameCounter = 0;
+    scanOnly = !fullLoad;
+    if (fullLoad) {
+        surfacePoints.reserve(std::max(maxSurfacePoints, 10000));
+        surfaceFaces.reserve(std::max(maxSurfaceFaces, 30000));
+        linePoints.reserve(std::max(maxLinePoints, 10000));
+        cgPoints.reserve(std::max(maxCgPoints, 10000));
+    }
+    bool result = LoadFile(pathCp932);
+    if (fullLoad)
+        return result;
+    return !items.empty();
+}
+
+void landxml::OnBeginLoad()
+{
+    defaultNameCounter = 0;
+    isLandXml = false;
+    surfaceType = 0;
+    inLandXml = inCgPoints = inContours = inAlignment = alignmentWritten = false;
+    inDefinition = inCoordGeom = inCrossSects = inProfile = inBoundary = false;
+    closedCgPoints.clear();
+    alignmentDx = alignmentDy = 0;
+}
+
+bool landxml::IsKnownElement()
+{
+    if (parentName.empty() || localName.empty())
+        return false;
+    // Siblings share their parent: the entry found last is tried first.
+    if (!knownParent || knownParent->first != parentName) {
+        knownParent = nullptr;
+        for (const auto& entry : elementTable)
+            if (entry.first == parentName) {
+                knownParent = &entry;
+                break;
+            }
+        if (!knownParent)
+            return false;
+    }
+    for (const std::string& child : knownParent->second)
+        if (child == localName)
+            return true;
+    return false;
+}
+
+void landxml::OnStartElement()
+{
+    if (IsAborted())
+        return;
+    if (!inLandXml && localName == "LandXML") {
+        inLandXml = true;
+        isLandXml = true;
+    }
+    if (inLandXml && IsKnownElement())
+        BeginKnownElement();
+}
+
+void landxml::BeginKnownElement()
+{
+    const std::string& n = localName;
+    if (n == "Boundary") {
+        inBoundary = true;
+    } else if (n == "CrossSects") {
+        inCrossSects = true;
+    } else if (n == "CrossSect") {
+        linePoints.clear();
+        crossSectAttributes = attributes;
+    } else if (n == "Profile") {
+        inProfile = true;
+        linePointCount = 0;
+    } else if (n == "Contours") {
+        inContours = true;
+        linePoints.clear();
+        linePointCount = 0;
+    } else if (n == "CgPoints") {
+        inCgPoints = true;
+        cgPoints.clear();
+        cgPointCount = 0;
+        cgPointsAttributes = attributes;
+    } else if (n == "Contour") {
+        contourAttributes = attributes;
+    } else if (n == "Surface") {
+        surfaceAttributes = attributes;
+    } else if (n == "Alignment") {
+        inAlignment = true;
+        alignmentWritten = false;
+        alignmentAttributes = attributes;
+        stationRecords.clear();
+        alignmentDx = alignmentDy = 0;
+    } else if (n == "Spiral") {
+        spiralAttributes = attributes;
+    } else if (n == "Curve") {
+        curveAttributes = attributes;
+    } else if (n == "Line") {
+        lineAttributes = attributes;
+    } else if (n == "ProfSurf") {
+        linePoints.clear();
+    } else if (n == "Definition") {
+        inDefinition = true;
+        std::string type = XmlGetAttribute("SurfType", attributes);
+        surfaceType = type == "TIN" ? 1 : type == "grid" ? 2 : 0;
+        surfacePoints.clear();
+        surfaceFaces.clear();
+        surfacePointCount = surfaceFaceCount = 0;
+    } else if (n == "CoordGeom") {
+        inCoordGeom = true;
+        ClearSlots();
+        ipRecords.clear();
+    }
+}
+
+void landxml::OnEndElement()
+{
+    if (IsAborted() || !inLandXml)
+        return;
+
+    if (inCoordGeom) {
+        if (endName != "CoordGeom") {
+            ReadCoordGeomChild(endName, Word(tokens, 0), Word(tokens, 1), Word(tokens, 2));
+        } else {
+            alignmentWritten = createAlg();
+            ipRecords.clear();
+            ClearSlots();
+            inCoordGeom = false;
+            if (stationRecords.size() > 1) {
+                std::vector<stLandXmlStation> kept;
+                kept.reserve(stationRecords.size());
+                for (stLandXmlStation& s : stationRecords)
+                    if (kept.empty() || std::fabs(s.chainage - kept.back().chainage) >= SAME_TOL)
+                        kept.push_back(std::move(s));
+                stationRecords = std::move(kept);
+            }
+        }
+    }
+    if (inCrossSects) {
+        if (endName == "CrossSect") {
+            crossSectAttributes.clear();
+        } else if (endName == "CrossSectSurf") {
+        } else if (endName == "CrossSects") {
+            // Every CrossSect start empties the list: nothing to write here.
+            linePoints.clear();
+            inCrossSects = false;
+        } else {
+            ReadCrossSection(endName);
+        }
+    }
+    if (inDefinition) {
+        if (endName == "Definition") {
+            ConvertSurface();
+            surfaceType = 0;
+            surfacePoints.clear();
+            surfaceFaces.clear();
+            maxSurfacePoints = std::max(maxSurfacePoints, surfacePointCount);
+            maxSurfaceFaces = std::max(maxSurfaceFaces, surfaceFaceCount);
+            inDefinition = false;
+        } else {
+            ReadSurfaceItem(localName);
+        }
+    }
+    if (inProfile) {
+        if (endName == "ProfSurf") {
+            if (!scanOnly && !linePoints.empty() && !stationRecords.empty() && inAlignment) {
+                for (stLandXmlStation& s : stationRecords)
+                    for (const stLandXmlLinePoint& p : linePoints)
+                        if (std::fabs(p.y - s.chainage) <= SAME_TOL) {
+                            s.z = p.z;
+                            break;
+                        }
+            }
+        } else if (endName == "Profile") {
+            inProfile = false;
+            maxLinePoints = std::max(maxLinePoints, linePointCount);
+        } else if (parentName == "ProfSurf") {
+            ReadProfilePoints(localName);
+        }
+    }
+    if (inAlignment && endName == "Alignment") {
+        if (alignmentWritten)
+            WriteRouteFiles();
+        inAlignment = alignmentWritten = false;
+        stationRecords.clear();
+    }
+    if (inBoundary) {
+        if (endName == "Boundary")
+            inBoundary = false;
+        else
+            ReadBoundaryList(endName);
+    }
+    if (inCgPoints) {
+        if (endName == "CgPoints") {
+            if (!cgPoints.empty()) {
+                std::string name = XmlGetAttribute("name", cgPointsAttributes);
+                if (name.empty())
+                    name = DefaultName();
+                std::vector<stLandXmlLinePoint> pts;
+                pts.reserve(cgPoints.size());
+                for (const stLandXmlNamedPoint& p : cgPoints)
+                    pts.push_back({p.x, p.y, p.z, p.name});
+                WritePointFile(name + ".rnd", pts);
+            }
+            if (!scanOnly)
+                for (const stLandXmlNamedPoint& p : cgPoints)
+                    closedCgPoints.emplace(p.name, p);
+            cgPoints.clear();
+            inCgPoints = false;
+            maxCgPoints = std::max(maxCgPoints, cgPointCount);
+        } else if (endName == "CgPoint") {
+            ReadCgPoint();
+        }
+    }
+    if (inContours) {
+        if (endName == "Contour") {
+            contourAttributes.clear();
+        } else if (endName == "Contours") {
+            if (!linePoints.empty()) {
+                std::string name = XmlGetAttribute("name", surfaceAttributes);
+                if (name.empty())
+                    name = DefaultName();
+                WriteContourDxf(name + ".dxf", linePoints);
+            }
+            linePoints.clear();
+            inContours = false;
+            maxLinePoints = std::max(maxLinePoints, linePointCount);
+        } else {
+            ReadContourPoints(endName);
+        }
+    }
+    if (endName == "LandXML")
+        inLandXml = false;
+}
+
+// ---- Element readers ----------------------------------------------------------
+
+void landxml::ReadSurfaceItem(const std::string& name)
+{
+    if (surfaceType != 1 && surfaceType != 2)
+        return;
+    if (parentName == "Pnts" && name == "P") {
+        ++surfacePointCount;
+        if (!scanOnly || surfacePoints.empty()) {
+            std::string idText = XmlGetAttribute("id", attributes);
+            if (idText.empty())
+                return;
+            long id = std::strtol(idText.c_str(), nullptr, 10);
+            if (id <= 0 || id > std::numeric_limits<int32_t>::max())
+                return;
+            double x = Word(tokens, 0), y = Word(tokens, 1), z = Word(tokens, 2);
+            std::string ref = XmlGetAttribute("pntRef", attributes);
+            if (!ref.empty()) {
+                stLandXmlNamedPoint p;
+                if (!FindCgPoint(ref, p))
+                    return;
+                x = p.x;
+                y = p.y;
+                z = p.z;
+            }
+            surfacePoints.push_back({x, y, z, XmlGetAttribute("name", attributes), idText,
+                                     static_cast<int32_t>(id), 0});
+        }
+    } else if (parentName == "Faces" && name == "F") {
+        ++surfaceFaceCount;
+        if (!scanOnly || surfaceFaces.empty()) {
+            if (skipInvisibleFaces && !XmlGetAttribute("i", attributes).empty())
+                return;
+            auto asInt = [](double v) {
+                return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int32_t>(v) : 0;
+            };
+            int32_t a = asInt(Word(tokens, 0)), b = asInt(Word(tokens, 1)), c = asInt(Word(tokens, 2));
+            if (a != 0 && b != 0 && c != 0)
+                surfaceFaces.push_back({a, b, c});
+            if (surfaceType == 2 && tokens.size() > 3) {
+                int32_t d = static_cast<int32_t>(std::strtol(tokens[3].c_str(), nullptr, 10));
+                if (c != 0 && d != 0 && a != 0)
+                    surfaceFaces.push_back({b, d, a});
+            }
+        }
+    }
+}
+
+void landxml::ReadCgPoint()
+{
+    ++cgPointCount;
+    if (!scanOnly || cgPoints.empty())
+        cgPoints.push_back({false, XmlGetAttribute("name", attributes), Word(tokens, 0), Word(tokens, 1),
+                            Word(tokens, 2)});
+}
+
+// The CgPoint of that name: first in the open CgPoints element, then in those
+// already closed (surfaces and alignments are their siblings in a document).
+bool landxml::FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) const
+{
+    if (name.empty())
+        return false;
+    for (const stLandXmlNamedPoint& p : cgPoints)
+        if (p.name == name) {
+            point = p;
+            return true;
+        }
+    auto it = closedCgPoints.find(name);
+    if (it == closedCgPoints.end())
+        return false;
+    point = it->second;
+    return true;
+}
+
+void landxml::ReadProfilePoints(const std::string& name)
+{
+    if (name != "PntList2D")
+        return;
+    size_t n = tokens.size();
+    linePointCount += static_cast<int32_t>(n / 3);
+    if (!scanOnly || linePoints.empty())
+        for (size_t i = 0; i + 1 < n; i += 2)
+            linePoints.push_back({0, XmlNumber(tokens[i]), XmlNumber(tokens[i + 1]), std::string()});
+}
+
+void landxml::ReadContourPoints(const std::string& name)
+{
+    if (name != "PntList2D")
+        return;
+    std::string elevText = XmlGetAttribute("elev", contourAttributes);
+    size_t n = tokens.size();
+    if (elevText.empty() || n < 2)
+        return;
+    double elev = XmlNumber(elevText);
+    linePointCount += static_cast<int32_t>(n / 3 + 1);
+    if (!scanOnly || linePoints.empty()) {
+        for (size_t i = 0; i + 1 < n; i += 2)
+            linePoints.push_back({XmlNumber(tokens[i]), XmlNumber(tokens[i + 1]), elev, std::string()});
+        const double inf = std::numeric_limits<double>::infinity();
+        linePoints.push_back({inf, inf, inf, std::string()});
+    }
+}
+
+void landxml::ReadBoundaryList(const std::string& name)
+{
+    if (tokens.size() < 2)
+        return;
+    if (name == "PntList2D")
+        WriteBoundaryFile(tokens, 2);
+    else if (name == "PntList3D")
+        WriteBoundaryFile(tokens, 3);
+}
+
+void landxml::ReadCrossSection(const std::string& name)
+{
+    if (parentName != "CrossSectSurf" || name != "PntList2D" || scanOnly || !alignmentWritten)
+        return;
+    std::string sta = XmlGetAttribute("sta", crossSectAttributes);
+    std::string skew = XmlGetAttribute("angleSkew", crossSectAttributes);
+    if (sta.empty() || skew.empty() || stationRecords.empty())
+        return;
+    double c = XmlNumber(sta), s = XmlNumber(skew);
+    for (stLandXmlStation& r : stationRecords) {
+        if (std::fabs(r.chainage - c) > SAME_TOL || !r.section.empty())
+            continue;
+        r.chainage = c;
+        r.skew = s;
+        for (size_t i = 0; i + 1 < tokens.size(); i += 2)
+            r.section.push_back({XmlNumber(tokens[i]), XmlNumber(tokens[i + 1])});
+        break;
+    }
+}
+
+// ---- Plan geometry of alignments ----------------------------------------------
+
+void landxml::ClearSlots()
+{
+    for (stLandXmlNamedPoint& s : pointSlots)
+        s = stLandXmlNamedPoint();
+}
+
+void landxml::ReadCoordGeomChild(const std::string& name, double x, double y, double z)
+{
+    std::string pointName = XmlGetAttribute("name", attributes);
+    std::string ref = XmlGetAttribute("pntRef", attributes);
+    if (name == "Spiral") {
+        ReadSpiral();
+        return;
+    }
+    if (name == "Curve") {
+        ReadCurve();
+        return;
+    }
+    if (name == "Line") {
+        ReadLine();
+        return;
+    }
+    int slot = name == "Start" ? SLOT_START : name == "PI" ? SLOT_PI : name == "Center" ? SLOT_CENTER
+             : name == "End"   ? SLOT_END
+                               : -1;
+    if (slot < 0)
+        return;
+    if (!ref.empty()) {
+        stLandXmlNamedPoint p;
+        if (!FindCgPoint(ref, p))
+            return;
+        x = p.x;
+        y = p.y;
+        z = p.z;
+    }
+    pointSlots[slot] = {true, pointName, x, y, z};
+}
+
+bool landxml::IsNewIpPoint(const stLandXmlNamedPoint& slot) const
+{
+    if (ipRecords.empty())
+        return true;
+    const stLandXmlIp& last = ipRecords.back();
+    return !(std::fabs(last.x - slot.x) <= SAME_TOL && std::fabs(last.y - slot.y) <= SAME_TOL);
+}
+
+void landxml::AppendIp(const stLandXmlNamedPoint& slot, double radius, double entry, double exit)
+{
+    if (!IsNewIpPoint(slot))
+        ipRecords.pop_back();
+    ipRecords.push_back({slot.x, slot.y, slot.name, radius, 0, entry, exit});
+}
+
+void landxml::AddStation(const stLandXmlNamedPoint& slot, double chainage)
+{
+    stLandXmlStation s;
+    s.kind = slot.name.empty() ? LANDXML_STATION_PLUS
+           : stationRecords.empty() ? LANDXML_STATION_FIRST
+                                    : LANDXML_STATION_NAMED;
+    s.x = slot.x;
+    s.y = slot.y;
+    s.z = slot.z;
+    s.name = slot.name;
+    s.chainage = chainage;
+    stationRecords.push_back(std::move(s));
+}
+
+// The start point of a Line, Curve or Spiral as an IP and a station; its end
+// likewise, after which the slots are free for the next element.
+void landxml::AddElementStart(const stLandXmlNamedPoint& start, double chainage)
+{
+    AppendIp(start, 0, 0, 0);
+    AddStation(start, chainage);
+}
+
+void landxml::AddElementEnd(const stLandXmlNamedPoint& end, double chainage)
+{
+    AppendIp(end, 0, 0, 0);
+    AddStation(end, chainage);
+    ClearSlots();
+}
+
+// "staStart", raised to the last station's chainage: chainages never go back.
+double landxml::StartChainage(const std::vector<XmlAttribute>& attrs) const
+{
+    std::string text = XmlGetAttribute("staStart", attrs);
+    double s0 = text.empty() ? 0.0 : XmlNumber(text);
+    if (!stationRecords.empty() && stationRecords.back().chainage > s0)
+        s0 = stationRecords.back().chainage;
+    return s0;
+}
+
+bool landxml::ReadLine()
+{
+    const stLandXmlNamedPoint& s = pointSlots[SLOT_START];
+    const stLandXmlNamedPoint& e = pointSlots[SLOT_END];
+    if (!s.flag || !e.flag)
+        return false;
+    double s0 = StartChainage(lineAttributes);
+    std::string lengthText = XmlGetAttribute("length", lineAttributes);
+    double length = !lengthText.empty() ? XmlNumber(lengthText) : std::hypot(e.x - s.x, e.y - s.y);
+    AddElementStart(s, s0);
+    AddElementEnd(e, s0 + length);
+    return true;
+}
+
+bool landxml::ReadCurve()
+{
+    const stLandXmlNamedPoint& s = pointSlots[SLOT_START];
+    const stLandXmlNamedPoint& c = pointSlots[SLOT_CENTER];
+    const stLandXmlNamedPoint& e = pointSlots[SLOT_END];
+    std::string rot = XmlGetAttribute("rot", curveAttributes);
+    if (!s.flag || !c.flag || !e.flag || (rot != "cw" && rot != "ccw"))
+        return false;
+    stLandXmlNamedPoint corner;
+    if (pointSlots[SLOT_PI].flag)
+        corner = pointSlots[SLOT_PI];
+    else if (!PiFromCenter(s, e, c, corner))
+        return false;
+
+    std::string radiusText = XmlGetAttribute("radius", curveAttributes);
+    double radius;
+    if (!radiusText.empty() && !IsInf(radiusText))
+        radius = XmlNumber(radiusText);
+    else
+        radius = std::min(std::hypot(c.x - s.x, c.y - s.y, c.z - s.z), std::hypot(c.x - e.x, c.y - e.y, c.z - e.z));
+    if (std::fabs(radius) < SAME_TOL)
+        radius = 0;
+
+    double s0 = StartChainage(curveAttributes);
+    std::string lengthText = XmlGetAttribute("length", curveAttributes);
+    double length;
+    if (!lengthText.empty()) {
+        length = XmlNumber(lengthText);
+    } else {
+        // The arc's own length: radius times the angle swept in the given sense.
+        double r = std::fabs(radius) > 0 ? std::fabs(radius) : std::hypot(c.x - s.x, c.y - s.y);
+        length = r * SweepAngle(s, e, c, rot == "cw");
+    }
+
+    AddElementStart(s, s0);
+    if (!IsNewIpPoint(c))
+        ipRecords.pop_back();
+    ipRecords.push_back({corner.x, corner.y, c.name, radius, 0, 0, 0});
+    AddElementEnd(e, s0 + length);
+    return true;
+}
+
+bool landxml::ReadSpiral()
+{
+    const stLandXmlNamedPoint& s = pointSlots[SLOT_START];
+    const stLandXmlNamedPoint& pi = pointSlots[SLOT_PI];
+    const stLandXmlNamedPoint& e = pointSlots[SLOT_END];
+    std::string rsText = XmlGetAttribute("radiusStart", spiralAttributes);
+    std::string reText = XmlGetAttribute("radiusEnd", spiralAttributes);
+    std::string lText = XmlGetAttribute("length", spiralAttributes);
+    if (!s.flag || !pi.flag || !e.flag || XmlGetAttribute("spiType", spiralAttributes) != "clothoid"
+        || rsText.empty() || reText.empty() || lText.empty() || XmlGetAttribute("rot", spiralAttributes).empty())
+        return false;
+    auto radiusOf = [](const std::string& t) {
+        double v = IsInf(t) ? 0.0 : std::fabs(XmlNumber(t));
+        return v < SAME_TOL ? 0.0 : v;
+    };
+    double rs = radiusOf(rsText), re = radiusOf(reText);
+    double length = XmlNumber(lText);
+    if (std::fabs(length) < SAME_TOL)
+        length = 0;
+
+    double radius = 0, entry = 0, exit = 0;
+    if (rs == 0 && re > 0) {
+        radius = re;
+        entry = length;
+    } else if (rs > 0 && re == 0) {
+        radius = rs;
+        exit = length;
+    } else if (rs > re && re > 0) {
+        radius = rs - re;
+        entry = length;
+    } else if (re > rs && rs > 0) {
+        radius = re - rs;
+        exit = length;
+    } else if (rs == re && rs > 0) {
+        radius = rs;
+    }
+    if (std::fabs(radius) < SAME_TOL)
+        radius = 0;
+
+    double s0 = StartChainage(spiralAttributes);
+    AddElementStart(s, s0);
+    AppendIp(pi, radius, entry, exit);
+    AddElementEnd(e, s0 + length);
+    return true;
+}
+
+bool PiFromCenter(const stLandXmlNamedPoint& s, const stLandXmlNamedPoint& e, const stLandXmlNamedPoint& c,
+                  stLandXmlNamedPoint& out)
+{
+    double mx = (s.x + e.x) / 2, my = (s.y + e.y) / 2;
+    double dx = mx - c.x, dy = my - c.y;
+    double d = std::sqrt(dx * dx + dy * dy);
+    if (std::fabs(d) < SAME_TOL)
+        return false;
+    double f = ((s.x - mx) * (s.x - mx) + (s.y - my) * (s.y - my)) / d + d;
+    out.flag = true;
+    out.x = c.x + dx * f / d;
+    out.y = c.y + dy * f / d;
+    out.z = 0;
+    return true;
+}

@@ -1,0 +1,202 @@
+#pragma once
+// The LandXML reader: surfaces, CgPoints, surface outlines and contours, and
+// alignments (plan geometry, profile heights, cross sections). A scan pass only
+// counts and registers one import item per convertible element; a full pass
+// writes the chosen items as the program's own exchange files into a work
+// folder (.rnd/.tri, .bn2, .dxf, .alg/.rsn/.odn), which the caller then loads.
+// Coordinates are X northing, Y easting, Z elevation, as LandXML lists them.
+
+#include "xml/LandXmlTin.h"
+#include "xml/XmlBase.h"
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct stLandXmlPoint {
+    double x = 0, y = 0, z = 0;
+    std::string name;
+    std::string idText;
+    int32_t id = 0;
+    int32_t number = 0;
+};
+
+struct stLandXmlFace {
+    int32_t a = 0, b = 0, c = 0;
+};
+
+struct stLandXmlNamedPoint {
+    bool flag = false;
+    std::string name;
+    double x = 0, y = 0, z = 0;
+};
+
+struct stLandXmlIp {
+    double x = 0, y = 0;
+    std::string name;
+    double radius = 0;
+    double curve2 = 0;        // always 0
+    double entryLength = 0;   // transition lengths
+    double exitLength = 0;
+};
+
+struct stLandXmlSectionPoint {
+    double offset = 0, elevation = 0;
+};
+
+constexpr int32_t LANDXML_STATION_FIRST = 1;     // first named station
+constexpr int32_t LANDXML_STATION_NAMED = 11;    // later named stations
+constexpr int32_t LANDXML_STATION_PLUS = 40;     // stations without a name
+
+struct stLandXmlStation {
+    int32_t kind = 0;
+    double x = 0, y = 0, z = 0;
+    std::string name;
+    double chainage = 0;
+    double skew = 0;          // degrees
+    std::vector<stLandXmlSectionPoint> section;
+};
+
+// Kinds of import items and what the full pass writes for them.
+enum LandXmlKind : int32_t {
+    LANDXML_ALIGNMENT = 1,   // <base>.alg, <base>.rsn, <base>.odn
+    LANDXML_CONTOURS = 2,    // <base>.dxf
+    LANDXML_SURFACE = 3,     // <base>.tri and <base>.rnd
+    LANDXML_OUTLINE = 4,     // <base>.bn2
+    LANDXML_POINTS = 5,      // <CgPoints name>.rnd
+};
+
+struct LandXmlImportItem {
+    int32_t kind = 0;
+    bool selected = false;
+    std::string name;
+    int32_t elementId = 0;   // element count when the element ended: equal in both passes
+};
+
+constexpr int LANDXML_MAX_IPS = 499;
+
+// Fixed-width lines of the random-point and alignment files.
+class Rndout {
+public:
+    virtual ~Rndout() = default;
+    // Name field of 10 bytes (at most 8 of the name, never half a double-byte
+    // character), X and Y "%14.4f", Z "%10.3f": 52 characters.
+    std::string FormatPoint(const char* name, double x, double y, double z);
+};
+
+class Algout {
+public:
+    virtual ~Algout() = default;
+    std::string FormatHeader();
+    // Name cut to 5 bytes on a character boundary.
+    std::string FormatIp(const char* name, double x, double y, double radius, double entry, double exit,
+                         double curve2);
+    std::string FormatEndMarks(double a, double b);
+    double header[5] = {20.0, 0, 0, 0, 0};
+    int32_t headerInts[3] = {0, 0, 0};
+};
+
+class landxml : public xmlbase {
+public:
+    landxml();
+    ~landxml() override;
+
+    // Scan pass (fullLoad false): true when items were registered. Full pass:
+    // true when the document was read to its end; then createdFiles name what
+    // was written into workFolder. After a false full pass the caller loads
+    // nothing from the work folder.
+    bool Parse(const char* pathCp932, bool fullLoad);
+    std::string DefaultName();
+
+    void OnBeginLoad() override;
+    void OnStartElement() override;
+    void OnEndElement() override;
+
+    bool skipInvisibleFaces = true;
+    int32_t maxSurfacePoints = 0, surfacePointCount = 0;
+    int32_t maxSurfaceFaces = 0, surfaceFaceCount = 0;
+    int32_t maxLinePoints = 0, linePointCount = 0;
+    int32_t maxCgPoints = 0, cgPointCount = 0;
+
+    std::vector<stLandXmlPoint> surfacePoints;
+    std::vector<LandXmlImportItem> items;
+    std::vector<std::string> createdFiles;
+    Rndout rndout;
+    Algout algout;
+    std::vector<stLandXmlIp> ipRecords;
+    std::vector<stLandXmlStation> stationRecords;
+    std::vector<XmlAttribute> spiralAttributes, curveAttributes, lineAttributes;
+    std::vector<XmlAttribute> alignmentAttributes, surfaceAttributes, cgPointsAttributes;
+    std::vector<XmlAttribute> crossSectAttributes, contourAttributes;
+    std::vector<stLandXmlFace> surfaceFaces;
+    std::vector<stLandXmlLinePoint> linePoints;
+    std::vector<stLandXmlNamedPoint> cgPoints;
+    std::array<stLandXmlNamedPoint, 4> pointSlots;   // Start, PI, Center, End
+
+    bool isLandXml = false;
+    std::string workFolder;   // ends in '/'
+    int surfaceType = 0;      // 1 TIN, 2 grid
+    bool inLandXml = false, inCgPoints = false, inContours = false, inAlignment = false;
+    bool alignmentWritten = false, inDefinition = false, inCoordGeom = false, inCrossSects = false;
+    bool inProfile = false, inBoundary = false;
+    uint32_t defaultNameCounter = 0;
+    bool scanOnly = false;
+    convert_rnd_tri converter;
+
+    // Messages of the full pass besides the layer's own (IPs beyond the
+    // alignment file's limit); the caller shows them.
+    std::vector<std::string> notices;
+
+    // ---- element readers (called from OnEndElement) ----
+    bool FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) const;
+    void ReadCoordGeomChild(const std::string& name, double x, double y, double z);
+    bool ReadLine();
+    bool ReadCurve();
+    bool ReadSpiral();
+    bool IsNewIpPoint(const stLandXmlNamedPoint& slot) const;
+    void AddStation(const stLandXmlNamedPoint& slot, double chainage);
+
+    // ---- converters ----
+    bool createAlg();
+    bool WriteRouteFiles();
+    bool WritePointFile(const std::string& fileName, const std::vector<stLandXmlLinePoint>& points);
+    bool WriteBoundaryFile(const std::vector<std::string>& words, int dimension);
+    bool ConvertSurface();
+    bool WriteContourDxf(const std::string& displayName, const std::vector<stLandXmlLinePoint>& points);
+    bool WriteStationFile(const std::string& path);
+    bool WriteCrossSectionFile(const std::string& path);
+
+private:
+    bool IsKnownElement();
+    void BeginKnownElement();
+    void ReadSurfaceItem(const std::string& name);
+    void ReadCgPoint();
+    void ReadProfilePoints(const std::string& name);
+    void ReadContourPoints(const std::string& name);
+    void ReadBoundaryList(const std::string& name);
+    void ReadCrossSection(const std::string& name);
+    double StartChainage(const std::vector<XmlAttribute>& attrs) const;
+    void AppendIp(const stLandXmlNamedPoint& slot, double radius, double entry, double exit);
+    void ClearSlots();
+    void AddElementStart(const stLandXmlNamedPoint& start, double chainage);
+    void AddElementEnd(const stLandXmlNamedPoint& end, double chainage);
+
+    // Registration and the selection rule shared by the converters: false when
+    // the file is not to be written (scan pass, or the item not chosen).
+    bool RegisterOrSelected(int32_t kind, const std::string& displayName, bool alsoSurface = false);
+    std::string BaseName() const;
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> elementTable;
+    const std::pair<std::string, std::vector<std::string>>* knownParent = nullptr;
+    // CgPoints of the elements already closed in this load, first of a name wins.
+    std::unordered_map<std::string, stLandXmlNamedPoint> closedCgPoints;
+    // Plan direction of the current alignment (first to last IP), for stations
+    // whose neighbours give none.
+    double alignmentDx = 0, alignmentDy = 0;
+};
+
+// PI of an arc from its start, end and centre; false for a half circle or a
+// degenerate arc.
+bool PiFromCenter(const stLandXmlNamedPoint& s, const stLandXmlNamedPoint& e, const stLandXmlNamedPoint& c,
+                  stLandXmlNamedPoint& out);

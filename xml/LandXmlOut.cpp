@@ -1,0 +1,481 @@
+// The converters of the LandXML reader: import items, the selection rule, and
+// the exchange files of the full pass (.rnd/.tri, .bn2, contour .dxf, .alg,
+// .rsn, .odn). Text files end their lines in CR LF, as the loaders expect of
+// files made on the program's home platform.
+#include "xml/LandXml.h"
+
+#include "platform/fs/FileStream.h"
+#include "platform/text/Mbcs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <numeric>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr size_t LINE_MAX_CHARS = 255;
+
+// The first bytes of a CP932 name, never ending inside a double-byte character.
+std::string CutMbcs(const std::string& name, size_t maxBytes)
+{
+    size_t i = 0;
+    while (i < name.size()) {
+        size_t len = MbcsCharLen(name.c_str() + i);
+        if (i + len > maxBytes)
+            break;
+        i += len;
+    }
+    return name.substr(0, i);
+}
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...)
+{
+    char buf[LINE_MAX_CHARS + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// A text file written in one piece; false when it cannot be created or written.
+class TextOut {
+public:
+    explicit TextOut(const std::string& path) : m_fp(kfopen(path.c_str(), "wb")) {}
+    ~TextOut()
+    {
+        if (m_fp)
+            std::fclose(m_fp);
+    }
+    bool IsOpen() const { return m_fp != nullptr; }
+    void Line(const std::string& text)
+    {
+        m_buf += text;
+        m_buf += "\r\n";
+        if (m_buf.size() > (1u << 20))
+            Flush();
+    }
+    bool Close()
+    {
+        Flush();
+        bool ok = !m_failed && std::fclose(m_fp) == 0;
+        m_fp = nullptr;
+        return ok;
+    }
+
+private:
+    void Flush()
+    {
+        if (!m_buf.empty() && std::fwrite(m_buf.data(), 1, m_buf.size(), m_fp) != m_buf.size())
+            m_failed = true;
+        m_buf.clear();
+    }
+    FILE* m_fp;
+    std::string m_buf;
+    bool m_failed = false;
+};
+
+// A file name taken from the document must stay inside the work folder.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && !MbcsFindChar(name.c_str(), '/') && !MbcsFindChar(name.c_str(), '\\')
+        && !MbcsFindString(name.c_str(), "..");
+}
+
+// Indices of the section points by offset, smallest first (stable).
+std::vector<size_t> SortedByOffset(const std::vector<stLandXmlSectionPoint>& pts)
+{
+    std::vector<size_t> order(pts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pts[a].offset < pts[b].offset; });
+    return order;
+}
+
+// A section offset left of the centre line as "%.3f" shows it: below -0.0005.
+bool IsLeftOffset(double offset) { return offset <= -0.0005; }
+
+// "%<width>.<precision>f" appended (the exact decimal, as printf gives it).
+void AppendFixed(std::string& out, double v, int width, int precision)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
+    if (n < static_cast<size_t>(width))
+        out.append(static_cast<size_t>(width) - n, ' ');
+    out.append(buf, n);
+}
+
+}  // namespace
+
+// ---- Line formatters ----------------------------------------------------------
+
+std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
+{
+    std::string line = CutMbcs(name ? name : "", 8);
+    line.resize(10, ' ');
+    AppendFixed(line, x, 14, 4);
+    line += "  ";
+    AppendFixed(line, y, 14, 4);
+    line += "  ";
+    AppendFixed(line, z, 10, 3);
+    if (line.size() > LINE_MAX_CHARS)
+        line.resize(LINE_MAX_CHARS);
+    return line;
+}
+
+std::string Algout::FormatHeader()
+{
+    return Format("%10.3lf%10.3lf%10.3lf%10.3lf%10.3lf%4d%2d%2d", header[0], header[1], header[2], header[3],
+                  header[4], headerInts[0], headerInts[1], headerInts[2]);
+}
+
+std::string Algout::FormatIp(const char* name, double x, double y, double radius, double entry, double exit,
+                             double curve2)
+{
+    std::string field = CutMbcs(name ? name : "", 5);
+    field.resize(5, ' ');
+    return Format("%s   %15.5lf%15.5lf%10.3lf%10.3lf%10.3lf%10.3lf", field.c_str(), x, y, radius, entry, exit,
+                  curve2);
+}
+
+std::string Algout::FormatEndMarks(double a, double b)
+{
+    return Format("++++++++%15.5lf", a) + "\n" + Format("--------%15.5lf", b);
+}
+
+// ---- Registration and selection -------------------------------------------------
+
+std::string landxml::BaseName() const
+{
+    size_t slash = fileName.find_last_of('/');
+    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return base;
+}
+
+bool landxml::RegisterOrSelected(int32_t kind, const std::string& displayName, bool alsoSurface)
+{
+    if (scanOnly) {
+        items.push_back({kind, false, displayName, elementCount});
+        return false;
+    }
+    for (const LandXmlImportItem& it : items)
+        if (it.selected && it.elementId == elementCount
+            && (it.kind == kind || (alsoSurface && it.kind == LANDXML_SURFACE)))
+            return true;
+    return false;
+}
+
+// ---- Random points ---------------------------------------------------------------
+
+bool landxml::WritePointFile(const std::string& fileName, const std::vector<stLandXmlLinePoint>& points)
+{
+    if (points.empty() || !IsPlainFileName(fileName))
+        return false;
+    if (!RegisterOrSelected(LANDXML_POINTS, fileName, true))
+        return false;
+    TextOut out(workFolder + fileName);
+    if (!out.IsOpen())
+        return false;
+    for (int i = 0; i < 5; ++i)
+        out.Line("**************");
+    for (const stLandXmlLinePoint& p : points)
+        out.Line(rndout.FormatPoint(p.name.c_str(), p.x, p.y, p.z));
+    if (!out.Close())
+        return false;
+    createdFiles.push_back(fileName);
+    return true;
+}
+
+// ---- Outline -------------------------------------------------------------------
+
+bool landxml::WriteBoundaryFile(const std::vector<std::string>& words, int dimension)
+{
+    std::vector<std::string> w = words;
+    size_t dim = static_cast<size_t>(dimension);
+    if (w.size() >= 2 * dim && std::equal(w.begin(), w.begin() + dim, w.end() - dim))
+        w.resize(w.size() - dim);
+    if (w.size() < 2)
+        return false;
+    std::string name = XmlGetAttribute("name", surfaceAttributes);
+    if (name.empty())
+        name = DefaultName();
+    if (!RegisterOrSelected(LANDXML_OUTLINE, name + ".bn2"))
+        return false;
+    std::string file = BaseName() + ".bn2";
+    TextOut out(workFolder + file);
+    if (!out.IsOpen())
+        return false;
+    if (dimension == 2) {
+        for (size_t i = 0; i + 1 < w.size(); i += 2)
+            out.Line(w[i] + ", " + w[i + 1] + ", 0.0");
+    } else {
+        for (size_t i = 0; i + 2 < w.size(); i += 3)
+            out.Line(w[i] + ", " + w[i + 1] + ", " + w[i + 2]);
+    }
+    if (!out.Close())
+        return false;
+    createdFiles.push_back(file);
+    return true;
+}
+
+// ---- Surface -------------------------------------------------------------------
+
+bool landxml::ConvertSurface()
+{
+    std::string name = XmlGetAttribute("name", surfaceAttributes);
+    if (name.empty())
+        name = DefaultName();
+    if (!RegisterOrSelected(LANDXML_SURFACE, name))
+        return false;
+    if (surfacePoints.empty() || surfaceFaces.empty())
+        return false;
+
+    // Point ids to positions (a later point with the same id wins).
+    int32_t maxId = 0;
+    for (const stLandXmlPoint& p : surfacePoints)
+        maxId = std::max(maxId, p.id);
+    if (maxId < 1)
+        return false;
+    std::vector<int32_t> position(static_cast<size_t>(maxId) + 1, -1);
+    for (size_t i = 0; i < surfacePoints.size(); ++i)
+        position[surfacePoints[i].id] = static_cast<int32_t>(i);
+    std::vector<stLandXmlFace> kept;
+    kept.reserve(surfaceFaces.size());
+    for (const stLandXmlFace& f : surfaceFaces) {
+        if (IsAborted())
+            return false;
+        auto at = [&](int32_t id) { return id >= 0 && id <= maxId ? position[id] : -1; };
+        int32_t a = at(f.a), b = at(f.b), c = at(f.c);
+        if (a >= 0 && b >= 0 && c >= 0)
+            kept.push_back({a, b, c});
+    }
+    surfaceFaces = std::move(kept);
+
+    const std::string base = BaseName();
+    bool prepared = converter.Prepare(surfacePoints, surfaceFaces);
+    bool triWritten = prepared && converter.WriteTri((workFolder + base + ".tri").c_str(), surfaceFaces);
+    surfaceFaces.clear();
+    if (!prepared || !triWritten || converter.outputPoints.empty() || !converter.hasValidFace)
+        return false;
+    return WritePointFile(base + ".rnd", converter.outputPoints);
+}
+
+// ---- Contours --------------------------------------------------------------------
+
+bool landxml::WriteContourDxf(const std::string& displayName, const std::vector<stLandXmlLinePoint>& points)
+{
+    if (points.empty())
+        return false;
+    if (!RegisterOrSelected(LANDXML_CONTOURS, displayName))
+        return false;
+    const std::string path = workFolder + BaseName() + ".dxf";
+    TextOut out(path);
+    if (!out.IsOpen())
+        return false;
+    auto lines = [&](std::initializer_list<const char*> l) {
+        for (const char* s : l)
+            out.Line(s);
+    };
+    auto polylineHead = [&] {
+        lines({"POLYLINE", "  8", "0", " 62", "0", " 66", "   1", " 10", "0.000", " 20", "0.000", " 30", "0.000",
+               " 70", " 8", "  0"});
+    };
+    lines({"  0", "SECTION", "  2", "ENTITIES", "  0"});
+    polylineHead();
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const stLandXmlLinePoint& p = points[i];
+        if (std::isinf(p.x)) {
+            lines({"SEQEND", "  0"});
+            polylineHead();
+            continue;
+        }
+        lines({"VERTEX", "  8", "0", " 10"});
+        out.Line(Format("%.3f", p.y));
+        out.Line(" 20");
+        out.Line(Format("%.3f", p.x));
+        out.Line(" 30");
+        out.Line(Format("%.3f", p.z));
+        lines({" 70", " 32", "  0"});
+    }
+    lines({"SEQEND", "  0", "ENDSEC", "  0", "EOF"});
+    if (!out.Close())
+        return false;
+    createdFiles.push_back(path);
+    return true;
+}
+
+// ---- Alignment -------------------------------------------------------------------
+
+bool landxml::createAlg()
+{
+    const size_t n = ipRecords.size();
+    const size_t m = std::min<size_t>(n, LANDXML_MAX_IPS);
+    if (m < 2)
+        return false;
+    alignmentDx = ipRecords[n - 1].x - ipRecords[0].x;
+    alignmentDy = ipRecords[n - 1].y - ipRecords[0].y;
+    std::string staText = XmlGetAttribute("staStart", alignmentAttributes);
+    double start = staText.empty() ? 0.0 : XmlNumber(staText);
+    std::string name = XmlGetAttribute("name", alignmentAttributes);
+    if (name.empty())
+        name = DefaultName();
+    if (!RegisterOrSelected(LANDXML_ALIGNMENT, name + ".alg"))
+        return false;
+
+    const std::string file = BaseName() + ".alg";
+    TextOut out(workFolder + file);
+    if (!out.IsOpen())
+        return false;
+    algout.header[0] = 10.0;
+    algout.header[1] = algout.header[2] = algout.header[3] = 0;
+    algout.header[4] = std::fabs(start) < 0.001 ? 0.0 : start;
+    algout.headerInts[0] = algout.headerInts[1] = algout.headerInts[2] = 0;
+    out.Line(algout.FormatHeader());
+    int unnamed = 0;
+    for (size_t i = 0; i < m; ++i) {
+        const stLandXmlIp& ip = ipRecords[i];
+        std::string ipName = ip.name.empty() ? std::to_string(unnamed++) : ip.name;
+        out.Line(algout.FormatIp(ipName.c_str(), ip.x, ip.y, ip.radius, ip.entryLength, ip.exitLength, ip.curve2));
+    }
+    std::string marks = algout.FormatEndMarks(0, 0);
+    size_t lf = marks.find('\n');
+    out.Line(marks.substr(0, lf));
+    out.Line(marks.substr(lf + 1));
+    if (!out.Close())
+        return false;
+    if (n > m)
+        notices.push_back(name + ": IP点が" + std::to_string(n) + "点あります。先頭の"
+                          + std::to_string(LANDXML_MAX_IPS) + "点のみ読み込みました。");
+    createdFiles.push_back(file);
+    return true;
+}
+
+bool landxml::WriteRouteFiles()
+{
+    const std::string base = workFolder + BaseName();
+    WriteStationFile(base + ".rsn");
+    WriteCrossSectionFile(base + ".odn");
+    return true;
+}
+
+namespace {
+
+struct RsnStation {
+    int32_t kind = 0, number = 0;
+    std::string name;
+    double chainage = 0, cx = 0, cy = 0, lx = 0, ly = 0, rx = 0, ry = 0;
+};
+
+RsnStation BuildRsnStation(const stLandXmlStation& rec, double dx, double dy, double skew, int32_t number)
+{
+    RsnStation st;
+    std::vector<size_t> order = SortedByOffset(rec.section);
+    double len = std::hypot(dx, dy);
+    double a = skew * PI / 180.0;
+    // An offset runs across the road: negative to the left of the direction of
+    // travel (north of a road heading east), turned further by the skew.
+    auto side = [&](double o, double& px, double& py) {
+        double u = -dy * o / len, w = dx * o / len;
+        px = rec.x + std::cos(a) * u - std::sin(a) * w;
+        py = rec.y + std::sin(a) * u + std::cos(a) * w;
+    };
+    side(rec.section[order.front()].offset, st.lx, st.ly);
+    side(rec.section[order.back()].offset, st.rx, st.ry);
+    st.kind = rec.kind;
+    st.name = CutMbcs(rec.name, 15);
+    st.number = number;
+    st.chainage = rec.chainage;
+    st.cx = rec.x;
+    st.cy = rec.y;
+    return st;
+}
+
+std::string FormatRsnStation(const RsnStation& s)
+{
+    return Format("%15.5lf%5d%5d       %s", s.chainage, s.kind, s.number, s.name.c_str()) + "\r\n"
+        + Format("%15.5lf%15.5lf", s.cy, s.cx) + "\r\n" + Format("%15.5lf%15.5lf", s.ly, s.lx) + "\r\n"
+        + Format("%15.5lf%15.5lf", s.ry, s.rx) + "\r\n" + "E";
+}
+
+}  // namespace
+
+// Stations with cross sections, the direction of each from its predecessor (the
+// first from its successor). A station whose neighbours coincide with it, or an
+// alignment of one station, takes the alignment's own direction.
+bool landxml::WriteStationFile(const std::string& path)
+{
+    if (stationRecords.empty())
+        return false;
+    TextOut out(path);
+    if (!out.IsOpen())
+        return false;
+    const size_t count = stationRecords.size();
+    double lastDx = alignmentDx, lastDy = alignmentDy;
+    auto direction = [&](size_t from, size_t to, double& dx, double& dy) {
+        dx = stationRecords[to].x - stationRecords[from].x;
+        dy = stationRecords[to].y - stationRecords[from].y;
+        if (std::hypot(dx, dy) < 1e-9) {
+            dx = lastDx;
+            dy = lastDy;
+        }
+        if (std::hypot(dx, dy) < 1e-9) {
+            dx = 1;
+            dy = 0;
+        }
+        lastDx = dx;
+        lastDy = dy;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        double dx, dy;
+        if (count == 1)
+            direction(0, 0, dx, dy);
+        else if (i == 0)
+            direction(0, 1, dx, dy);
+        else
+            direction(i - 1, i, dx, dy);
+        const stLandXmlStation& rec = stationRecords[i];
+        if (!rec.section.empty())
+            out.Line(FormatRsnStation(BuildRsnStation(rec, dx, dy, rec.skew, static_cast<int32_t>(i))));
+    }
+    out.Line("**");
+    return out.Close();
+}
+
+bool landxml::WriteCrossSectionFile(const std::string& path)
+{
+    if (stationRecords.empty())
+        return false;
+    TextOut out(path);
+    if (!out.IsOpen())
+        return false;
+    for (int i = 0; i < 5; ++i)
+        out.Line("********************");
+    for (size_t i = 0; i < stationRecords.size(); ++i) {
+        const stLandXmlStation& rec = stationRecords[i];
+        if (rec.section.empty())
+            continue;
+        std::vector<size_t> order = SortedByOffset(rec.section);
+        std::string name = CutMbcs(rec.name, 12);
+        out.Line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i), name.c_str(), rec.chainage, rec.z,
+                        0.0, 0));
+        // Left points from the centre outwards, then right points. A point on
+        // the centre line is written "0.000" (never a negative zero) and heads the
+        // right group, the side the loaders give an unsigned offset.
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if (IsLeftOffset(rec.section[*it].offset))
+                out.Line(Format("%10.3f%10.3f", -std::fabs(rec.section[*it].offset), rec.section[*it].elevation));
+        for (size_t k : order)
+            if (!IsLeftOffset(rec.section[k].offset))
+                out.Line(Format("%10.3f%10.3f", std::fabs(rec.section[k].offset), rec.section[k].elevation));
+        out.Line("E");
+    }
+    return out.Close();
+}
