@@ -1,7 +1,10 @@
 #include "dxf/DxfRaster.h"
 
+#include "render/StrokeFont.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +41,31 @@ public:
         if (!m_Spec.thick) return;
         static constexpr int OFFSETS[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         for (const auto& o : OFFSETS) Steps(x0 + o[0], y0 + o[1], x1 + o[0], y1 + o[1], entry);
+    }
+
+    // A text from its insertion point: each glyph's segments, turned by the
+    // text angle, the pen moving on by the glyph's advance.
+    void Text(const stDxfVertex& r, uint8_t entry)
+    {
+        const double unit = r.textHeight * m_Spec.textScale / STROKE_GRID;
+        const double angle = (r.textAngle - m_Spec.textTurnDeg) * 3.14159265358979323846 / 180;
+        const double ce = std::cos(angle), sn = std::sin(angle);
+        char text[DXF_TEXT_BYTES + 1] = {};
+        std::memcpy(text, r.text, DXF_TEXT_BYTES);
+        stStrokeSeg segs[STROKE_MAX_GLYPH_SEGMENTS];
+        stStrokeCursor cur{text, 0, 0};
+        double penY = r.Y, penX = r.X;
+        for (int result; (result = DecodeStrokeGlyph(&cur, segs)) != STROKE_TEXT_END;) {
+            if (result != STROKE_GLYPH_DECODED) continue;
+            auto column = [&](int u, int v) { return (penY + (u * ce - v * sn) * unit - m_Spec.centerY) * m_Scale + m_Offset; };
+            auto row = [&](int u, int v) { return (penX + (u * sn + v * ce) * unit - m_Spec.centerX) * m_Scale + m_Offset; };
+            for (int k = 0; k < cur.segCount; ++k) {
+                const stStrokeSeg& g = segs[k];
+                Line(column(g.x1, g.y1), row(g.x1, g.y1), column(g.x2, g.y2), row(g.x2, g.y2), entry);
+            }
+            penY += cur.advance * unit * ce;
+            penX += cur.advance * unit * sn;
+        }
     }
 
     void Plus(double c, double r, uint8_t entry)
@@ -134,6 +162,9 @@ void RasterizeDxf(const stDxfVertex* v, int32_t count, const stDxfRasterSpec& sp
             if (r.kind == DXF_KIND_CONTINUE) painter.Line(penC, penR, c, row, DxfColourEntry(r.colour));
             else painter.Plus(c, row, DxfColourEntry(r.colour));
             penC = c, penR = row;
+            break;
+        case DXF_KIND_TEXT:
+            if (visible && r.text[0]) painter.Text(r, DxfColourEntry(r.colour));
             break;
         default:
             break;

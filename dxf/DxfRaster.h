@@ -1,6 +1,7 @@
 #pragma once
 // Drawing the background-drawing store into a square picture: lines, points
-// as small pluses, in a palette index per DXF colour (8-bit) or as set bits
+// as small pluses, texts in the stroke font (a font unit is a 32nd of the text
+// height, angles counter-clockwise from the easting axis), in a palette index per DXF colour (8-bit) or as set bits
 // (1-bit, the most significant bit the leftmost pixel). Rows run bottom-up:
 // row 0 is the southern edge.
 
@@ -16,6 +17,8 @@ struct stDxfRasterSpec {
     double size = 0;             // ground length of a side
     bool thick = false;          // lines three pixels wide
     bool showHidden = false;     // records of hidden layers (negative colour) drawn too
+    double textScale = 1;        // text heights times this (the georeference's scale)
+    double textTurnDeg = 0;      // subtracted from text angles (the georeference's rotation)
 };
 
 // Palette entry of a DXF colour: 60 + |colour| for |colour| up to 15, else 60.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,4 +112,43 @@ TEST(DxfRasterTest, FarLinesAreClipped)
         if (row <= 14) expected[static_cast<size_t>(row)] = '#';
         EXPECT_EQ(rows[static_cast<size_t>(r)], expected) << r;
     }
+}
+
+// A text of height 3.2 m draws in font units of 0.1 m: "I" (its stroke within
+// the 32-unit cell) at 16 px a metre spans at most 3.2 m = 51 pixels; turned a
+// quarter it runs north instead of east; a hidden text is not drawn.
+TEST(DxfRasterTest, TextsInTheStrokeFont)
+{
+    stDxfRasterSpec spec;
+    spec.width = 256;
+    spec.stride = 256;
+    spec.size = 16;
+    auto extent = [&](double angle, double turn, int32_t colour) {
+        stDxfVertex t{};
+        t.kind = DXF_KIND_TEXT;
+        t.textHeight = 3.2;
+        t.textAngle = angle;
+        t.colour = colour;
+        std::strcpy(t.text, "II");
+        const std::vector<stDxfVertex> v{{}, t};
+        std::vector<uint8_t> pixels(256 * 256, 0);
+        spec.textTurnDeg = turn;
+        RasterizeDxf(v.data(), 1, spec, pixels.data());
+        int minC = 999, maxC = -1, minR = 999, maxR = -1;
+        for (int r = 0; r < 256; ++r)
+            for (int c = 0; c < 256; ++c)
+                if (pixels[static_cast<size_t>(r * 256 + c)])
+                    minC = std::min(minC, c), maxC = std::max(maxC, c), minR = std::min(minR, r), maxR = std::max(maxR, r);
+        return std::vector<int>{minC, maxC, minR, maxR};
+    };
+    const auto east = extent(0, 0, 7);
+    ASSERT_GE(east[1], 0);
+    EXPECT_GE(east[0], 128);            // from the insertion point eastwards
+    EXPECT_GT(east[1] - east[0], 16);   // two glyphs, the second 16 units (1.6 m) on
+    EXPECT_LE(east[3] - east[2], 52);   // within the 3.2 m height
+    EXPECT_GE(east[2], 128);
+    const auto north = extent(90, 0, 7);
+    EXPECT_EQ(north[3] - north[2], east[1] - east[0]);
+    EXPECT_EQ(extent(120, 30, 7), north);   // the georeference's rotation is taken off
+    EXPECT_EQ(extent(0, 0, -7)[1], -1);
 }
