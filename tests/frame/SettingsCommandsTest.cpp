@@ -218,7 +218,7 @@ TEST_F(SettingsCommandsTest, ColorPageEditsTheDisplayColours)
 
 // 色設定: the colour window lives as long as mode 58; the command, its own
 // button and the start of another tool each end both.
-TEST_F(SettingsCommandsTest, ColorWindowIsBoundToItsModeAndSwapsTheImageColors)
+TEST_F(SettingsCommandsTest, ColorWindowIsBoundToItsMode)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
     auto colorRuns = [] { return g_MainView->m_Modes.HasMode(MODE_MAIN_COLOR_SET); };
@@ -233,12 +233,10 @@ TEST_F(SettingsCommandsTest, ColorWindowIsBoundToItsModeAndSwapsTheImageColors)
     DialogDriver window(ui, g_ColorDialog->m_hWnd);
     EXPECT_EQ(window.Caption(), U8(u8"色設定"));
 
-    const stPaletteEntry clear = g_Palette[PAL_MONO_CLEAR], set = g_Palette[PAL_MONO_SET];
+    // The swatches and buttons are the colour page's (tested above); here they are wired.
+    const stPaletteEntry set = g_Palette[PAL_MONO_SET];
     window.Click(1724);
     EXPECT_EQ(std::memcmp(&g_Palette[PAL_MONO_CLEAR], &set, sizeof(set)), 0);
-    window.Click(1724);
-    EXPECT_EQ(std::memcmp(&g_Palette[PAL_MONO_CLEAR], &clear, sizeof(clear)), 0);
-    EXPECT_EQ(std::memcmp(&g_Palette[PAL_MONO_SET], &set, sizeof(set)), 0);
     ui.NextColor(RGB(7, 8, 9));
     window.MouseClick(1826);                    // DXF colour 15: entry 75
     EXPECT_EQ(RGB(g_Palette[75].red, g_Palette[75].green, g_Palette[75].blue), RGB(7, 8, 9));
