@@ -50,6 +50,7 @@ constexpr UINT ID_BACK_DXF_DRAPE = 2262;         // DXFを三角網に乗せる
 constexpr UINT ID_VIEWER_FOLDER = 2194;          // Vistola配布用データ作成
 constexpr UINT ID_VIEW_GRID = 2340;              // 方眼表示
 constexpr UINT ID_VIEW_LIGHT = 2297;             // 光源設定
+constexpr UINT ID_MAIN_COLOR_SET = 2246;         // 色設定 (the colour window, mode 58)
 // Outline and hole files of the file menu (MainFrmOutlineFiles.cpp).
 constexpr UINT ID_FILE_OUTLINE_READ = 2335;
 constexpr UINT ID_FILE_OUTLINE_SAVE = 2336;
@@ -462,6 +463,8 @@ protected:
     void OnUpdateViewGrid(CCmdUI* ui);
     void OnViewLight();
     void OnUpdateViewLight(CCmdUI* ui);
+    void OnMainColorSet();
+    void OnUpdateMainColorSet(CCmdUI* ui);
     // Random-data merge (MainFrmDisplayData.cpp)
     void OnFileRndMerge();
     void OnViewerFolder();

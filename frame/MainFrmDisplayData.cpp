@@ -1,4 +1,5 @@
-// The frame's random-data merge and viewer-folder commands and the grid and light settings.
+// The frame's random-data merge and viewer-folder commands, the grid and light
+// settings and the colour window.
 
 #include "frame/MainFrm.h"
 
@@ -6,7 +7,10 @@
 #include "app/StartValues.h"
 #include "app/ViewerFolder.h"
 #include "exchange/RndMergeCommand.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
 #include "ui/HouganSet.h"
+#include "ui/MainColorSet.h"
 
 void CMainFrame::OnFileRndMerge()
 {
@@ -29,4 +33,13 @@ void CMainFrame::OnUpdateViewLight(CCmdUI* ui)
 {
     ui->Enable(g_TriValid != 0 || g_LightSetDialog != nullptr);
     ui->SetCheck(g_LightSetDialog ? 1 : 0);
+}
+
+void CMainFrame::OnMainColorSet() { ToggleMainColorWindow(this); }
+
+void CMainFrame::OnUpdateMainColorSet(CCmdUI* ui)
+{
+    CEventModeParent* modes = MainModeHolder();
+    ui->Enable(TRUE);
+    ui->SetCheck(modes && modes->HasMode(MODE_MAIN_COLOR_SET) ? 1 : 0);
 }

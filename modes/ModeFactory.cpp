@@ -93,7 +93,7 @@ stModeRow g_ModeTable[] = {
     {MODE_TRI_CROSS, "CEModeTriCross", MakeMode<CEModeTriCross>},
     {MODE_SIMA_OUT, "CEModeSimaOut", nullptr},
     {MODE_SUNMAP_OUT, "CEModeSunmapOut", nullptr},
-    {MODE_MAIN_COLOR_SET, "CEModeMainColorSet", nullptr},
+    {MODE_MAIN_COLOR_SET, "CEModeMainColorSet", MakeMode<CEModeMainColorSet>},
     {MODE_SETTING, "CEModeSetting", MakeMode<CEModeSetting>},
     {MODE_CROSS_ODN, "CEModeCrossOdn", nullptr},
     {MODE_TRACE_MASTER, "CEModeTraceMaster", MakeMode<CEModeTraceMaster>},

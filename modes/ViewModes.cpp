@@ -123,6 +123,21 @@ void CEModeFixRotation::Activate() { m_Press = CPoint(0, 0); }
 
 // ---- Preferences (59) ---------------------------------------------------------------------------
 
+CEModeMainColorSet::CEModeMainColorSet()
+{
+    OnEnd();
+    RedrawMainView();
+}
+
+void CEModeMainColorSet::Activate() { RedrawMainView(); }
+
+void CEModeMainColorSet::OnEnd()
+{
+    g_EditOp = 0;
+    g_RndEditMode = 0;
+    g_TriEditMode = 0;
+}
+
 CEModeSetting::CEModeSetting() { RedrawMainView(); }
 
 void CEModeSetting::Activate() { RedrawMainView(); }

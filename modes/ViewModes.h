@@ -1,7 +1,7 @@
 #pragma once
 // The modes that act on the view rather than on the data: the default mode
 // the holder uses while no tool runs, the overview (35), zoom by rectangle
-// (36), the preferences stand-in (59) and the pick of the 3D rotation centre
+// (36), the colour-window (58) and preferences (59) stand-ins and the pick of the 3D rotation centre
 // (64).
 
 #include "modes/ModeBase.h"
@@ -55,6 +55,15 @@ public:
     void Activate() override;
 
     CPoint m_Press;
+};
+
+// Stands in the mode list while the colour window is open: clicks in the view
+// do nothing; no edit state survives it.
+class CEModeMainColorSet : public CEventModeBase {
+public:
+    CEModeMainColorSet();
+    void Activate() override;
+    void OnEnd() override;
 };
 
 // Stands in the mode list while the preferences window is open: clicks in the

@@ -189,6 +189,38 @@ const DialogTemplate kLightSet = [] {
     return t;
 }();
 
+// The settings of a map import: layer and colour per feature kind, text
+// height and the plane zone.
+const DialogTemplate kHtfInput = [] {
+    DialogTemplate t = ModalDialog(2035, "HTF input", 206, 214);
+    const struct {
+        const char* label;
+        int layer, color;
+    } rows[] = {
+        {"主曲線", 1428, 1223}, {"計曲線", 1383, 1215}, {"補助曲線", 1390, 1214}, {"海", 1396, 1224},
+        {"主要河川", 1393, 1219}, {"詳細河川", 1397, 1225}, {"湖沼", 1392, 1217}, {"湖沼（小）", 1398, 1226},
+        {"湿地", 1400, 1228}, {"その他", 1399, 1227},
+    };
+    t.controls = {
+        Label(IDC_STATIC, "レイヤ").At(64, 4, 40, 9),
+        Label(IDC_STATIC, "色").At(110, 4, 40, 9),
+    };
+    short y = 16;
+    for (const auto& row : rows) {
+        t.controls.push_back(Label(IDC_STATIC, row.label).At(6, static_cast<short>(y + 2), 56, 9));
+        t.controls.push_back(Edit(row.layer, ES_RIGHT).At(64, y, 40, 12));
+        t.controls.push_back(Combo(row.color, CBS_OWNERDRAWFIXED | CBS_HASSTRINGS).At(110, y, 60, 120));
+        y += 15;
+    }
+    t.controls.push_back(Push(1766, "座標系指定").At(6, static_cast<short>(y + 4), 60, 14));
+    t.controls.push_back(Label(1865, "").At(72, static_cast<short>(y + 7), 40, 9));
+    t.controls.push_back(Label(IDC_STATIC, "文字高さ").At(6, static_cast<short>(y + 24), 40, 9));
+    t.controls.push_back(Edit(1434, ES_RIGHT).At(64, static_cast<short>(y + 22), 40, 12));
+    t.controls.push_back(DefPush(1793, "開始").At(94, static_cast<short>(y + 42), 50, 14));
+    t.controls.push_back(Push(1878, "中止").At(150, static_cast<short>(y + 42), 50, 14));
+    return t;
+}();
+
 // The breakline window (modeless, bound to its mode).
 const DialogTemplate kBreakLine = [] {
     DialogTemplate t;
@@ -531,6 +563,7 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kRndComp);
     RegisterDialogTemplate(&kHouganSet);
     RegisterDialogTemplate(&kLightSet);
+    RegisterDialogTemplate(&kHtfInput);
     RegisterDialogTemplate(&kBlockSelect);
     RegisterDialogTemplate(&kBlockDelete);
     RegisterDialogTemplate(&kMoveRotate);

@@ -136,8 +136,10 @@ struct SwatchRow {
     std::vector<int> ids;
 };
 
-const DialogTemplate kColorPage = [] {
-    DialogTemplate t = ChildPageDialog(2545, 250, 236);
+// Adds the 40 display-colour swatches with their labels to t, from the top
+// edge top; returns the y below them.
+short AddDisplayColorSwatches(DialogTemplate& t, short top)
+{
     const SwatchRow rows[] = {
         {"ランダム点", {1795, 1806, 1817, 1828}},
         {"外周", {1830}},
@@ -152,7 +154,7 @@ const DialogTemplate kColorPage = [] {
         {"背景画像", {1808, 1809}},
         {"メッシュ", {1827, 1829}},
     };
-    short y = 6;
+    short y = top;
     for (const SwatchRow& row : rows) {
         t.controls.push_back(Label(IDC_STATIC, row.label).At(6, static_cast<short>(y + 1), 44, 9));
         short x = 54;
@@ -170,13 +172,28 @@ const DialogTemplate kColorPage = [] {
     for (int i = 0; i < 16; ++i) {
         numbers[i] = std::to_string(i);
         const short x = static_cast<short>(54 + (i % 8) * 24);
-        const short top = static_cast<short>(y + (i / 8) * 20);
-        t.controls.push_back(Control(CtlKind::CenterLabel, IDC_STATIC, numbers[i].c_str()).At(x, top, 20, 8));
-        t.controls.push_back(Swatch(dxf[i]).At(x, static_cast<short>(top + 8), 20, 10));
+        const short row = static_cast<short>(y + (i / 8) * 20);
+        t.controls.push_back(Control(CtlKind::CenterLabel, IDC_STATIC, numbers[i].c_str()).At(x, row, 20, 8));
+        t.controls.push_back(Swatch(dxf[i]).At(x, static_cast<short>(row + 8), 20, 10));
     }
-    y = static_cast<short>(y + 44);
+    return static_cast<short>(y + 44);
+}
+
+const DialogTemplate kColorPage = [] {
+    DialogTemplate t = ChildPageDialog(2545, 250, 236);
+    const short y = AddDisplayColorSwatches(t, 6);
     t.controls.push_back(Push(1724, "反転").At(54, y, 50, 14));
     t.controls.push_back(Push(1198, "色初期化").At(110, y, 50, 14));
+    return t;
+}();
+
+// The colour window (modeless, bound to its view mode): the same swatches.
+const DialogTemplate kMainColorSet = [] {
+    DialogTemplate t = ModalDialog(113, "色設定", 250, 236);
+    const short y = AddDisplayColorSwatches(t, 6);
+    t.controls.push_back(Push(1724, "反転").At(54, y, 50, 14));
+    t.controls.push_back(Push(1198, "初期化").At(110, y, 50, 14));
+    t.controls.push_back(Push(1453, "閉じる").At(166, y, 50, 14));
     return t;
 }();
 
@@ -326,7 +343,7 @@ const DialogTemplate kSample = [] {
 
 void RegisterSettingsDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kColorSet, &kBmpSetPanel, &kPreferences, &kParamPage, &kColorPage, &kBackupPage,
+    for (const DialogTemplate* t : {&kColorSet, &kBmpSetPanel, &kPreferences, &kParamPage, &kColorPage, &kMainColorSet, &kBackupPage,
                                     &kDataClear, &kZone, &kScreenInfo, &kShowcase, &kSample})
         RegisterDialogTemplate(t);
 }

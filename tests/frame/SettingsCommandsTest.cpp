@@ -4,13 +4,15 @@
 // records it); the backup file's name follows the work-folder flag and the
 // document; the colour page edits the display colours; the parameter page
 // writes its globals with their clamps and redraws once after a run of wheel
-// notches. 表示情報 lists the view, copies and pastes it across plan and 3D,
-// and refuses a scale the view cannot take. Headless, scripted.
+// notches. 色設定 opens the colour window bound to its mode. 表示情報 lists
+// the view, copies and pastes it across plan and 3D, and refuses a scale the
+// view cannot take. Headless, scripted.
 
 #include "tests/frame/ProgramFixture.h"
 
 #include "alignment/RouteSettings.h"
 #include "app/DocumentFiles.h"
+#include "app/EditState.h"
 #include "app/FileHelpers.h"
 #include "contour/ElevColorParams.h"
 #include "frame/BackupSettings.h"
@@ -24,6 +26,7 @@
 #include "tests/support/Utf8.h"
 #include "ui/BackupMsg.h"
 #include "ui/DisplayPreferences.h"
+#include "ui/MainColorSet.h"
 #include "ui/PreferenceDlg.h"
 #include "ui/ScreenInfoDlg.h"
 
@@ -210,6 +213,51 @@ TEST_F(SettingsCommandsTest, ColorPageEditsTheDisplayColours)
     EXPECT_EQ(g_DisplayPixelColors[PAL_RND_WORK] & 0xFFFFFF,
               (uint32_t{defaults[PAL_RND_WORK].red} << 16) | (uint32_t{defaults[PAL_RND_WORK].green} << 8) |
                   defaults[PAL_RND_WORK].blue);
+    Command(ID_SETTINGS);
+}
+
+// 色設定: the colour window lives as long as mode 58; the command, its own
+// button and the start of another tool each end both.
+TEST_F(SettingsCommandsTest, ColorWindowIsBoundToItsMode)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    auto colorRuns = [] { return g_MainView->m_Modes.HasMode(MODE_MAIN_COLOR_SET); };
+    g_EditOp = 3;
+    g_RndEditMode = 2;
+    Command(ID_MAIN_COLOR_SET);
+    ASSERT_NE(g_ColorDialog, nullptr);
+    EXPECT_TRUE(colorRuns());
+    EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_MAIN_COLOR_SET).checked, 1);
+    EXPECT_EQ(g_EditOp, 0);
+    EXPECT_EQ(g_RndEditMode, 0);
+    DialogDriver window(ui, g_ColorDialog->m_hWnd);
+    EXPECT_EQ(window.Caption(), U8(u8"色設定"));
+
+    // The swatches and buttons are the colour page's (tested above); here they are wired.
+    const stPaletteEntry set = g_Palette[PAL_MONO_SET];
+    window.Click(1724);
+    EXPECT_EQ(std::memcmp(&g_Palette[PAL_MONO_CLEAR], &set, sizeof(set)), 0);
+    ui.NextColor(RGB(7, 8, 9));
+    window.MouseClick(1826);                    // DXF colour 15: entry 75
+    EXPECT_EQ(RGB(g_Palette[75].red, g_Palette[75].green, g_Palette[75].blue), RGB(7, 8, 9));
+
+    Command(ID_MAIN_COLOR_SET);                 // the command again ends the mode and the window
+    EXPECT_EQ(g_ColorDialog, nullptr);
+    EXPECT_FALSE(colorRuns());
+    EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_MAIN_COLOR_SET).checked, 0);
+
+    Command(ID_MAIN_COLOR_SET);
+    ASSERT_NE(g_ColorDialog, nullptr);
+    DialogDriver(ui, g_ColorDialog->m_hWnd).Click(1453);   // 閉じる
+    EXPECT_EQ(g_ColorDialog, nullptr);
+    EXPECT_FALSE(colorRuns());
+
+    Command(ID_MAIN_COLOR_SET);
+    ASSERT_NE(g_ColorDialog, nullptr);
+    Command(ID_SETTINGS);                       // another tool closes the window
+    EXPECT_EQ(g_ColorDialog, nullptr);
+    EXPECT_FALSE(colorRuns());
+    EXPECT_TRUE(SettingRuns());
     Command(ID_SETTINGS);
 }
 

@@ -1,14 +1,18 @@
-// The grid interval dialog and its command, and the light window driven by clicks.
+// The grid interval dialog and its command, the light window driven by clicks
+// and the map-import settings.
 
+#include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "contour/ElevColorParams.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "ui/HouganSet.h"
+#include "ui/HtfInput.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -96,4 +100,57 @@ TEST_F(DisplaySettingsTest, LightClicksSetAzimuthAndElevation)
     }
     ToggleLightWindow(nullptr);
     EXPECT_EQ(g_LightSetDialog, nullptr);
+}
+
+// The map-import settings: defaults at every opening, the zone label, the
+// numbers as typed, and the two ways to end.
+TEST_F(DisplaySettingsTest, HtfSettingsStartFromTheDefaultsAndTakeWhatIsTyped)
+{
+    g_PlaneZone = 7;
+    g_DatumChoice = 0;
+    struct Case {
+        const char* layer;      // typed into 主曲線's layer
+        const char* height;     // typed into 文字高さ
+        int32_t layerTaken;
+        double heightTaken;
+    };
+    for (const Case c : {Case{"12", "-2.5", 12, 2.5}, Case{"abc", "0", 0, 10.0}, Case{"3x", "x", 3, 10.0}}) {
+        SCOPED_TRACE(c.layer);
+        CHTF_inp dlg;
+        ui.OnModal(CHTF_inp::IDD, [&](DialogDriver& d) {
+            const char* shown[] = {"8", "9", "8", "5", "13", "13", "5", "13", "13", "11"};
+            for (int i = 0; i < CHTF_inp::KIND_COUNT; ++i) {
+                EXPECT_EQ(d.Text(CHTF_inp::kLayerIds[i]), shown[i]);
+                EXPECT_EQ(static_cast<int>(SendMessage(d.Item(CHTF_inp::kColorIds[i]), CB_GETCURSEL, 0, 0)),
+                          std::atoi(shown[i]));
+            }
+            EXPECT_EQ(d.Text(1434), "10.000");
+            EXPECT_EQ(d.Text(1865), "[ 7 ]");
+            d.SetText(CHTF_inp::kLayerIds[0], c.layer);
+            d.SetText(1434, c.height);
+            d.Select(CHTF_inp::kColorIds[9], 2);
+            d.Click(1793);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(g_DatumChoice, 1);
+        EXPECT_EQ(dlg.m_Layer[0], c.layerTaken);
+        EXPECT_EQ(dlg.m_Layer[1], 9);
+        EXPECT_EQ(dlg.m_Color[9], 2);
+        EXPECT_EQ(dlg.m_TextHeight, c.heightTaken);
+    }
+
+    // The zone button takes the zone chosen there; 中止 ends with 0.
+    CHTF_inp dlg;
+    ui.OnModal(CHTF_inp::IDD, [&](DialogDriver& d) {
+        ui.OnModal(2102, [](DialogDriver& zone) {
+            zone.Select(1200, 2);
+            zone.Click(IDOK);
+        });
+        d.Click(1766);
+        EXPECT_EQ(d.Text(1865), "[ 3 ]");
+        d.Click(1878);
+    });
+    EXPECT_EQ(dlg.DoModal(), 0);
+    EXPECT_EQ(g_PlaneZone, 3);
+    g_PlaneZone = 0;
 }
