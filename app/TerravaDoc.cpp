@@ -22,6 +22,7 @@
 #include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
 #include "exchange/PointImport.h"
+#include "frame/BirdsEye.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
 #include "modes/PickLists.h"
@@ -139,7 +140,7 @@ void Send3DControlsTimer()
 // loaded.
 void EndBirdsEyeProgram()
 {
-    if (HWND birdsEye = FindWindow("TOLV8_95", nullptr)) {
+    if (HWND birdsEye = FindWindow(BIRDS_EYE_WINDOW_CLASS, nullptr)) {
         ::SendMessage(birdsEye, WM_TIMER, 299, 0);
         g_BirdsEyeAutoUpdate = 0;
     }
@@ -494,6 +495,7 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
     }
     if (keepModified) SetModifiedFlag(TRUE);
     g_DataModified = 0;
+    if (g_BirdsEyeAutoUpdate && FindWindow(BIRDS_EYE_WINDOW_CLASS, nullptr)) PublishBirdsEyeView();
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include "app/TerravaDoc.h"
 #include "background/BackImage.h"
 #include "app/EditState.h"
+#include "frame/BirdsEye.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeFactory.h"
@@ -155,6 +156,7 @@ void CTerravaView::OnDraw(CDC* dc)
     // While a data set is read the view keeps what it shows; the read ends with a full redraw.
     if (!GetDocument() || g_DataSetLoading) return;
     if (g_SideView) g_ViewElevation = 0.0;
+    const bool fullRedraw = g_RedrawFlags < 0;
     CAlphaPaintDC overlay;
     BeginAlphaMessagePaint(&overlay, &dc, this);
     g_ViewPainting = -1;
@@ -178,6 +180,8 @@ void CTerravaView::OnDraw(CDC* dc)
     g_ViewPainting = 0;
     EndAlphaMessagePaint(&overlay);
     if (g_AfterMainViewPaint) g_AfterMainViewPaint();
+    // The 3D program follows the view while auto-update is on.
+    if (g_BirdsEyeAutoUpdate && (fullRedraw || g_PickPointA != 0)) PublishBirdsEyeView();
     // The overview's frame follows the main view while its mode runs.
     if (g_AllViewDlg && m_Modes.HasMode(MODE_ALL_VIEW) && IsWindow(g_AllViewDlg->GetSafeHwnd()))
         g_AllViewDlg->Invalidate(FALSE);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 constexpr size_t BIRDS_EYE_BLOCK_SIZE = 1024;   // bytes of the shared memory
+constexpr const char* BIRDS_EYE_WINDOW_CLASS = "TOLV8_95";   // the 3D program's window
 
 // What the block says of a view. Positions are easting, height, northing.
 struct stBirdsEyeView {

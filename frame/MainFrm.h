@@ -110,6 +110,12 @@ constexpr UINT ID_XY_SWAP = 2221;                // 点編集 > XY反転
 constexpr UINT ID_VIEW_POINT_COLORS = 2360;      // ランダム点カラー表示
 constexpr UINT ID_VIEW_POINT_INTENSITY = 2361;   // ランダム点受光強度表示
 constexpr UINT ID_VIEW_POINT_DEPTH_SORT = 2362;  // ランダム点順序補正
+// The as-built entries and the message showcase.
+constexpr UINT ID_AS_BUILT_EARTHWORK = 399;
+constexpr UINT ID_AS_BUILT_PAVING = 412;
+constexpr UINT ID_AS_BUILT_DREDGING = 413;
+constexpr UINT ID_AS_BUILT_DENSITY = 419;
+constexpr UINT ID_MESSAGE_SHOWCASE = 423;
 // Drop-down menus of the bottom bar (MainFrmDropDowns.cpp).
 constexpr UINT ID_DOT_SIZE_1 = 2203;             // 2203..2206: "1 dot" .. "4 dot"
 constexpr UINT ID_DOT_SIZE_4 = 2206;
@@ -183,6 +189,7 @@ constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 // Sibling programs (MainFrmTools.cpp).
 constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
 constexpr UINT ID_DRAW_LONG_SECTION = 2292;
+constexpr UINT ID_DRAW_CROSS_SECTION = 2323;
 constexpr UINT ID_PLAN_LONGITUDINAL = 2295;
 constexpr UINT ID_PLAN_WIDENING = 2296;
 constexpr UINT ID_PLAN_TEMPLATES = 2383;
@@ -385,6 +392,9 @@ protected:
     // X/Y swap (MainFrmXySwap.cpp)
     void OnXySwap();
     void OnUpdatePointDepthSort(CCmdUI* ui);
+    void OnAsBuiltEntry(UINT id);
+    void OnUpdateAsBuiltEntry(CCmdUI* ui);
+    void OnMessageShowcase();
     // Drop-down menus of the bottom bar (MainFrmDropDowns.cpp)
     void OnDotSize(UINT id);
     void OnUpdateDotSize(CCmdUI* ui);
@@ -489,6 +499,7 @@ protected:
     void OnUpdateContourPlot(CCmdUI* ui);
     // Sibling programs (MainFrmTools.cpp)
     void OnSiblingCommand(UINT id);
+    void OnDrawCrossSection();
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
     void OnToolTinConvert();
     void OnUpdateToolTinConvert(CCmdUI* ui);

@@ -7,6 +7,7 @@
 #include "app/TerravaView.h"
 #include "frame/SiblingPrograms.h"
 #include "modes/ModeHolder.h"
+#include "sections/OdnSelectDlg.h"
 
 namespace {
 
@@ -51,6 +52,19 @@ void CMainFrame::OnSiblingCommand(UINT id)
         LaunchSiblingProgram(command.program, nullptr, command.inProgramFolder ? g_ProgramFolder : nullptr);
         return;
     }
+}
+
+// The cross-section drawing: the dialog chooses the plain or the earthwork
+// drawing program; closing it starts nothing.
+void CMainFrame::OnDrawCrossSection()
+{
+    if (g_MainView) g_MainView->m_Modes.ResetModes();
+    COdnSelect dlg(this);
+    const INT_PTR choice = dlg.DoModal();
+    if (choice == ODN_SELECT_EARTHWORK)
+        LaunchSiblingProgram("PARDIM.exe", nullptr, g_ProgramFolder);
+    else if (choice == ODN_SELECT_PLAIN)
+        LaunchSiblingProgram("GUSTEL.exe", nullptr, g_ProgramFolder);
 }
 
 void CMainFrame::OnUpdateAlwaysEnabled(CCmdUI* ui) { ui->Enable(TRUE); }

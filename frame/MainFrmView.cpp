@@ -8,6 +8,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/WindowHelpers.h"
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
@@ -22,6 +23,8 @@
 #include "render/ViewState.h"
 #include "sections/SectionState.h"
 #include "ui/AlphaMessage.h"
+#include "ui/AsBuiltWindows.h"
+#include "ui/RTestDlg.h"
 
 #include <algorithm>
 
@@ -546,4 +549,50 @@ void CMainFrame::OnUpdatePointDepthSort(CCmdUI* ui)
 {
     ui->Enable(g_View3D != 0);
     ui->SetCheck(g_RndDepthSort ? 1 : 0);
+}
+
+// ---- As-built entries and the message showcase ------------------------------------------
+
+// The as-built entries only show which list window is open.
+void CMainFrame::OnAsBuiltEntry(UINT) {}
+
+void CMainFrame::OnUpdateAsBuiltEntry(CCmdUI* ui)
+{
+    const CWnd* window = nullptr;
+    switch (ui->m_nID) {
+    case ID_AS_BUILT_EARTHWORK: window = g_AsBuiltEarthworkDlg; break;
+    case ID_AS_BUILT_PAVING: window = g_AsBuiltPavingDlg; break;
+    case ID_AS_BUILT_DREDGING: window = g_AsBuiltDredgingDlg; break;
+    case ID_AS_BUILT_DENSITY: window = g_AsBuiltDensityDlg; break;
+    default: break;
+    }
+    ui->Enable(TRUE);
+    ui->SetCheck(window ? 1 : 0);
+}
+
+// The program's message dialog in its styles, then the control showcase. The
+// answers are not used.
+void CMainFrame::OnMessageShowcase()
+{
+    CString limit, pairTitle, sure;
+    limit.LoadString(5844);
+    pairTitle.LoadString(5207);
+    sure.LoadString(5390);
+    const CString tinQuestion = "全体三角網計算をしますか？";
+    const CString breakQuestion = "ブレークライン処理を実行しますか？";
+    const CString partial = "三角網計算できなかった箇所があります。\n全体三角網計算を行いますか ?";
+    const CString done = "計算が終了しました。";
+    struct stShowcaseMessage {
+        const char* title;
+        const CString& text;
+        unsigned style;
+    };
+    const stShowcaseMessage messages[] = {
+        {"Information", limit, 16},  {"Information", limit, 16}, {"", tinQuestion, 36}, {"", breakQuestion, 36},
+        {"", partial, 4},            {"", done, 0},              {"Information", limit, 16}, {"Information", limit, 16},
+        {pairTitle, sure, 36},
+    };
+    for (const stShowcaseMessage& m : messages) ShowShadowMessage(m.title, m.text, m.style);
+    CRTestDlg showcase(this);
+    showcase.DoModal();
 }

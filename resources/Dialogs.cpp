@@ -548,11 +548,22 @@ const DialogTemplate kXyChange = [] {
     return t;
 }();
 
+// Which cross-section drawing program starts.
+const DialogTemplate kOdnSelect = [] {
+    DialogTemplate t = ModalDialog(2060, "横断図の選択", 150, 70);
+    t.controls = {
+        Push(1465, "通常の横断図"),
+        Push(1297, "土量計算横断図"),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterDialogTemplates()
 {
     RegisterDialogTemplate(&kXyChange);
+    RegisterDialogTemplate(&kOdnSelect);
     for (const DialogTemplate* t : {&kProgress, &kShadow, &kDecimalPlaces, &kHoleKind, &kHoleSet, &kBndAuto, &kCrossSave, &kBreakLine, &kAllView, &kTopBar, &kUnderBar})
         RegisterDialogTemplate(t);
     RegisterDialogTemplate(&kJdnInfo);

@@ -6,7 +6,9 @@
 
 #include "frame/BirdsEye.h"
 #include "platform/fs/FileMapping.h"
+#include "tests/support/TestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -80,6 +82,33 @@ TEST(BirdsEyeBlock, LayoutInPlanAnd3D)
     std::vector<uint8_t> block(BIRDS_EYE_BLOCK_SIZE, UNTOUCHED);
     EXPECT_EQ(WriteBirdsEyeBlock(block.data(), block.size(), view), 0u);
     EXPECT_EQ(block, std::vector<uint8_t>(BIRDS_EYE_BLOCK_SIZE, UNTOUCHED));
+}
+
+TEST(BirdsEyeBlock, ReadByAnIndependentReader)
+{
+    // A plan block with a 10-byte name, dumped and read back with Python's struct.
+    stBirdsEyeView view;
+    view.dataName = "site_01234";
+    view.planWidth = 320.0;
+    std::vector<uint8_t> block(BIRDS_EYE_BLOCK_SIZE, 0);
+    ASSERT_GT(WriteBirdsEyeBlock(block.data(), block.size(), view), 0u);
+    TestTempDir dir;
+    const std::string path = dir.File("block.bin");
+    WriteFileBytes(path, std::string(block.begin(), block.end()));
+    const std::string command = "/usr/bin/python3 -c \"import struct,sys\n"
+                                "b = open(sys.argv[1], 'rb').read()\n"
+                                "print(*[repr(struct.unpack_from('<d', b, o)[0]) for o in (8, 112, 152, 160)])\" " +
+                                path;
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    double values[4] = {};
+    const int read = std::fscanf(p, "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
+    pclose(p);
+    ASSERT_EQ(read, 4);
+    EXPECT_EQ(values[0], -1.5707963267948966);
+    EXPECT_EQ(values[1], 19.0);
+    EXPECT_EQ(values[2], 3.0);
+    EXPECT_EQ(values[3], 320.0);
 }
 
 class BirdsEyePublishTest : public ProgramTest {};

@@ -4,6 +4,7 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "frame/BirdsEye.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
 #include "alignment/IpPoints.h"
@@ -90,6 +91,7 @@ TEST_P(ClearDataCommandTest, ClearsTheTickedKindsOnly)
         for (int box : c.boxes) d.Click(box);
         d.Click(c.button);
     });
+    const int32_t published = g_BirdsEyePublished.calls;
     Command(ID_FILE_CLEAR_DATA);
 
     for (const char* ext : kExtensions)
@@ -104,8 +106,8 @@ TEST_P(ClearDataCommandTest, ClearsTheTickedKindsOnly)
     EXPECT_EQ(g_SliceContourValid == 0, c.slicesGone || c.pointsGone);
     EXPECT_EQ(SliceContoursExist(), !c.slicesGone);
     EXPECT_EQ(g_ShowSliceContours == 0, c.slicesGone);
-    // Following the view in 3D ends with the TIN.
-    EXPECT_EQ(g_BirdsEyeAutoUpdate == 0, c.tinGone);
+    // Following the view in 3D ends with the TIN, and with a redraw's publish that no 3D program answers.
+    EXPECT_EQ(g_BirdsEyeAutoUpdate == 0, c.tinGone || g_BirdsEyePublished.calls > published);
 
     if (c.pointsGone) {
         EXPECT_EQ(std::string(g_DataFilePath), "");

@@ -11,6 +11,7 @@
 #include "modes/ModeHolder.h"
 #include "tests/support/TestModes.h"
 #include "tests/support/Utf8.h"
+#include "ui/AsBuiltWindows.h"
 #include "ui/PreferenceDlg.h"
 #include "ui/RTestDlg.h"
 #include "ui/SideDlgBars.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -61,6 +64,65 @@ TEST_F(ShowcaseTest, ZoneButtonSpacingFieldAndTheOnOffButton)
     EXPECT_EQ(showcase.DoModal(), IDOK);
     EXPECT_EQ(g_PlaneZone, 9);
     g_RndCount = 0;
+}
+
+TEST_F(ShowcaseTest, MessageShowcaseShowsEachStyleThenTheControls)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK, IDOK, IDYES, IDNO, IDYES, IDOK, IDOK, IDOK, IDNO});
+    bool controls = false;
+    ui.OnModal(CRTestDlg::IDD, [&](DialogDriver& d) {
+        controls = true;
+        EXPECT_EQ(ui.MessageBoxes().size(), 9u);   // the messages come first
+        d.Click(IDOK);
+    });
+    Command(ID_MESSAGE_SHOWCASE);
+    EXPECT_TRUE(controls);
+    const std::string limit = U8(u8"外周点数が制限に達しています。");
+    const std::pair<std::string, UINT> expected[] = {
+        {limit, 16},
+        {limit, 16},
+        {U8(u8"全体三角網計算をしますか？"), 36},
+        {U8(u8"ブレークライン処理を実行しますか？"), 36},
+        {U8(u8"三角網計算できなかった箇所があります。\n全体三角網計算を行いますか ?"), 4},
+        {U8(u8"計算が終了しました。"), 0},
+        {limit, 16},
+        {limit, 16},
+        {U8(u8"よろしいですか"), 36},
+    };
+    ASSERT_EQ(ui.MessageBoxes().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ui.MessageBoxes()[i].text, expected[i].first);
+        // The buttons as asked; an icon as asked where one is named (the box adds one otherwise).
+        const UINT type = ui.MessageBoxes()[i].type;
+        EXPECT_EQ(type & MB_TYPEMASK, expected[i].second & MB_TYPEMASK);
+        if (expected[i].second & MB_ICONMASK) EXPECT_EQ(type & MB_ICONMASK, expected[i].second & MB_ICONMASK);
+    }
+    EXPECT_EQ(ui.MessageBoxes()[0].caption, "Information");
+    EXPECT_EQ(ui.MessageBoxes()[8].caption, U8(u8"２点間発生確認"));
+}
+
+TEST_F(ShowcaseTest, AsBuiltEntriesCheckWhileTheirWindowIsOpen)
+{
+    ASSERT_TRUE(Start());
+    CWnd window;
+    const std::pair<UINT, CWnd**> entries[] = {{ID_AS_BUILT_EARTHWORK, &g_AsBuiltEarthworkDlg},
+                                               {ID_AS_BUILT_PAVING, &g_AsBuiltPavingDlg},
+                                               {ID_AS_BUILT_DREDGING, &g_AsBuiltDredgingDlg},
+                                               {ID_AS_BUILT_DENSITY, &g_AsBuiltDensityDlg}};
+    for (const auto& [id, slot] : entries) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, id).enabled);
+        EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, id).checked);
+        *slot = &window;
+        EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, id).checked);
+        Command(id);   // does nothing
+        EXPECT_EQ(*slot, &window);
+        *slot = nullptr;
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
 TEST(ShowcaseSpacing, FollowsTheDataSizeAndThePointCount)

@@ -4,10 +4,14 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "app/EditState.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
 #include "contour/ContourState.h"
 #include "frame/BirdsEye.h"
 #include "frame/SiblingPrograms.h"
 #include "platform/kernel/TestSwitches.h"
+#include "sections/OdnSelectDlg.h"
 #include "tests/support/Utf8.h"
 
 #include <unistd.h>
@@ -160,6 +164,46 @@ TEST_F(SiblingProgramsTest, MenuCommandsStartTheirPrograms)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+TEST_F(SiblingProgramsTest, CrossSectionDrawingStartsTheChosenProgram)
+{
+    AddProgram("PARDIM.exe");
+    AddProgram("GUSTEL.exe");
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_DRAW_CROSS_SECTION).enabled);
+    struct Case {
+        const char* name;
+        int button;            // 0: the close box
+        const char* program;   // null: nothing starts
+    };
+    const Case cases[] = {
+        {"plain", COdnSelect::IDC_PLAIN, "GUSTEL.exe"},
+        {"earthwork", COdnSelect::IDC_EARTHWORK, "PARDIM.exe"},
+        {"close box", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launches.clear();
+        bool shown = false;
+        ui.OnModal(COdnSelect::IDD, [&](DialogDriver& d) {
+            shown = true;
+            if (c.button)
+                d.Click(c.button);
+            else
+                d.Close();
+        });
+        Command(ID_DRAW_CROSS_SECTION);
+        EXPECT_TRUE(shown);
+        if (!c.program) {
+            EXPECT_TRUE(launches.empty());
+            continue;
+        }
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_EQ(launches[0].program, programFolder.File(c.program));
+        EXPECT_EQ(launches[0].argv, std::vector<std::string>{programFolder.File(c.program)});
+        EXPECT_EQ(launches[0].directory, std::string(g_ProgramFolder));
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(SiblingProgramsTest, BirdsEyeProgramIsChosenFromThoseInstalled)
 {
     EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_BIRDS_EYE_START).enabled);
@@ -242,6 +286,37 @@ TEST_F(SiblingProgramsTest, AutoUpdateNeedsATin)
         EXPECT_EQ(g_BirdsEyeAutoUpdate, 0);
     }
     g_TriLineCount = 0;
+}
+
+TEST_F(SiblingProgramsTest, ViewPaintPublishesWhileAutoUpdateIsOn)
+{
+    struct Case {
+        const char* name;
+        int32_t autoUpdate;
+        int32_t redraw;
+        int32_t pickA;
+        int published;
+    };
+    const Case cases[] = {
+        {"full redraw", -1, -1, 0, 1},
+        {"point A picked", -1, 0, 1, 1},
+        {"plain repaint", -1, 0, 0, 0},
+        {"auto-update off", 0, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_BirdsEyeAutoUpdate = c.autoUpdate;
+        g_PickPointA = c.pickA;
+        const int32_t calls = g_BirdsEyePublished.calls;
+        g_RedrawFlags = c.redraw;
+        g_MainView->Invalidate(FALSE);
+        g_MainView->UpdateWindow();
+        EXPECT_EQ(g_BirdsEyePublished.calls - calls, c.published);
+        // No 3D program answers: a publish ends the following.
+        EXPECT_EQ(g_BirdsEyeAutoUpdate, c.published ? 0 : c.autoUpdate);
+    }
+    g_PickPointA = 0;
+    g_BirdsEyeAutoUpdate = 0;
 }
 
 TEST_F(SiblingProgramsTest, ContourPlotAsksToSaveFirst)
