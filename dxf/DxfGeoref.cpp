@@ -163,6 +163,41 @@ int ComputeDxfTransform(int32_t report)
     return 0;
 }
 
+void CompleteDxfControlPairs(stDxfGeoref& g)
+{
+    if (!g.pointFlag[0]) return;
+    if (!g.pointFlag[1]) {
+        g.pointFlag[1] = 1;
+        g.drawing[1][0] = g.drawing[0][0] + 1.0;
+        g.drawing[1][1] = g.drawing[0][1];
+        g.survey[1][0] = g.survey[0][0];
+        g.survey[1][1] = g.survey[0][1] + 1.0;
+    }
+    if (!g.pointFlag[2]) {
+        g.pointFlag[2] = 1;
+        const double dx = g.drawing[1][0] - g.drawing[0][0], dy = g.drawing[1][1] - g.drawing[0][1];
+        g.drawing[2][0] = g.drawing[0][0] + dy;
+        g.drawing[2][1] = g.drawing[0][1] - dx;
+        const double dY = g.survey[1][0] - g.survey[0][0], dX = g.survey[1][1] - g.survey[0][1];
+        g.survey[2][1] = g.survey[0][1] + dY;
+        g.survey[2][0] = g.survey[0][0] - dX;
+    }
+}
+
+bool RegisterDxfGeoref(bool projective, int32_t report)
+{
+    stDxfGeoref& g = g_DxfGeoref;
+    if (!g.pointFlag[0]) return false;
+    CompleteDxfControlPairs(g);
+    g.projective = 0;
+    g.pointFlag[0] = projective ? 2 : 1;
+    ComputeDxfTransform(report);
+    g.inForce = 1;
+    ApplyDxfTransform(0);
+    if (std::strlen(g_DxfFilePath) >= 5) return WriteDxiFile();
+    return true;
+}
+
 std::string DxfTransformReport()
 {
     return g_LastReport;

@@ -3,6 +3,8 @@
 // four-corner form) fitted to three or four control points (drawing position, survey position), applied to
 // the store's records and kept beside the drawing in its ".DXI" file.
 
+#include "dxf/DxfStore.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,16 @@ int ComputeDxfTransform(int32_t report);
 // with four points, a parallelogram with three). 0 done; -1 points 1 and 2
 // coincide, -2 three points in a line, otherwise the placement fit's result.
 int FitDxfCornerTransform();
+// Fills in the control pairs a fit still lacks when point 1 is set: a missing
+// point 2 is point 1 moved 1.0 along drawing x and survey X (one pair gives a
+// shift); a missing point 3 is point 2 turned a right angle about point 1 on
+// both sides (two pairs give an exact similarity). Marks them set.
+void CompleteDxfControlPairs(stDxfGeoref& g);
+// Registers the control points of g_DxfGeoref: completes the pairs, fits (the
+// corner form with projective), applies the transform to every record and
+// writes the ".DXI" beside a drawing that has a path. False when point 1 is not
+// set (nothing changes) or the ".DXI" could not be written.
+bool RegisterDxfGeoref(bool projective, int32_t report);
 // The report text of the last fit (what ComputeDxfTransform(1) shows).
 std::string DxfTransformReport();
 // X, Y of every record (or of those from g_DxfFirstOfFile on) from origX, origY.

@@ -19,6 +19,7 @@
 #include "tin/RidgeValley.h"
 #include "tin/TinCrossings.h"
 #include "tin/TinUi.h"
+#include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
@@ -30,6 +31,7 @@ constexpr UINT IDS_MERGE_FILTER = 5395;     // "ランダムデータファイ�
 constexpr UINT IDS_MERGE_TITLE = 5477;      // "橋梁、トンネルランダムデータ読み込み"
 constexpr UINT IDS_ROUTE_FILTER = 5801;     // "路線ルートデータファイル (*.RUT)|*.RUT|すべてのファイル|*.*||"
 constexpr UINT IDS_PORTAL_TITLE = 5325;     // "トンネル開口部データ登録"
+constexpr UINT IDS_WATER_NO_TIN = 5553;     // "三角網が計算されていません"
 constexpr const char* TEXT_DELETE_MERGED_ASK =
     "合成した橋梁・トンネルの三角網 %d 本も削除されます。\nよろしいですか";
 
@@ -129,4 +131,29 @@ void CMainFrame::OnUpdateTinCrossings(CCmdUI* ui)
     const CEventModeParent* modes = MainModeHolder();
     ui->Enable(g_RndValid != 0 && g_TriValid != 0);
     ui->SetCheck(modes && modes->HasMode(MODE_TRI_CROSS) ? 1 : 0);
+}
+
+// ---- Water divide --------------------------------------------------------------------------
+
+void CMainFrame::OnWaterDivide()
+{
+    if (g_ProgressHwnd) return;
+    g_EditOp = g_RndEditMode = g_TriEditMode = 0;
+    CloseModelessWindows();
+    if (!g_TriValid) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_WATER_NO_TIN), MB_ICONINFORMATION | MB_OK);
+        g_TriEditMode = 0;
+        if (CEventModeParent* modes = MainModeHolder(); modes && modes->HasMode(MODE_WATER_DIVIDE))
+            modes->RemoveMode(MODE_WATER_DIVIDE);
+        return;
+    }
+    ToggleViewMode(MODE_WATER_DIVIDE, "分水嶺探索");
+    g_RedrawFlags = -1;
+}
+
+void CMainFrame::OnUpdateWaterDivide(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_TriValid != 0);
+    ui->SetCheck(modes && modes->HasMode(MODE_WATER_DIVIDE) ? 1 : 0);
 }

@@ -436,17 +436,17 @@ void OpenPlanMeshFileDialog()
     RedrawMainViewFull();
 }
 
-void SaveMvoFileDialog()
+bool SaveMvoFileDialog()
 {
     if (!g_MeshValid || !g_MeshElevValid || !g_MeshVolumeValid) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_VOLUMES), MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
     char name[MAX_PATH];
     CompanionPath(g_MeshFileName, ".MVO", name);
     CKEZFileDialog dlg(FALSE, "MVO", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_MVO_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MVO_SAVE_TITLE);
-    if (dlg.DoModal() == IDOK) WriteMvoFile(dlg.GetPathName());
+    return dlg.DoModal() == IDOK && WriteMvoFile(dlg.GetPathName());
 }
 
 int32_t OpenMvoFileDialog()

@@ -44,8 +44,9 @@ void SaveMeshFileDialog();
 // The open dialog of plan mesh files, then ReadPlanMeshFile and a redraw.
 void OpenPlanMeshFileDialog();
 // Says "土量計算されていません" unless the volumes exist; else the save dialog of
-// mesh volume files (the mesh file's name with ".MVO"), then WriteMvoFile.
-void SaveMvoFileDialog();
+// mesh volume files (the mesh file's name with ".MVO"), then WriteMvoFile. True
+// when the file was written.
+bool SaveMvoFileDialog();
 // The open dialog of mesh volume files, the file opened as text and read; the view
 // fitted to the data when it was read. 1 when read.
 int32_t OpenMvoFileDialog();

@@ -17,6 +17,7 @@
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
 #include "modes/ViewModes.h"
+#include "modes/WaterModes.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
 
@@ -81,7 +82,7 @@ stModeRow g_ModeTable[] = {
     {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
     {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
     {MODE_TOWER, "CEModeTower", nullptr},
-    {MODE_WATER_DIVIDE, "CEModeWaterDivide", nullptr},
+    {MODE_WATER_DIVIDE, "CEModeWaterDivide", MakeMode<CEModeWaterDivide>},
     {MODE_WATER_RUN, "CEModeWaterRun", nullptr},
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", MakeMode<CEModeBlockDelete>},

@@ -10,6 +10,7 @@
 #include "app/StartValues.h"
 #include "contour/ElevColorParams.h"
 #include "points/VisiblePoints.h"
+#include "tools/WaterDivide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,8 @@ void DrawTinEdgesParallel()
     const stTriLine* lines = g_TriLines;
     const int32_t count = lines && g_RndPoints ? g_TriLineCount : 0;
     const uint32_t tin = g_DisplayPixelColors[PAL_TIN], hole = g_DisplayPixelColors[PAL_TIN_HOLE];
+    // Lines of the shown catchment take the second edge colour too.
+    const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount);
     const bool named = g_ElevColorParams.UseVertexColors != 0;
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= count; ++i) {
@@ -154,7 +157,7 @@ void DrawTinEdgesParallel()
         if (named && NameColor(a->name, &ca) && NameColor(b->name, &cb))
             DrawTargetLineCentred2(&g_RenderTarget, p1, p2, ca, cb);
         else
-            DrawTargetLineCentred(&g_RenderTarget, p1, p2, l.start < 0 ? hole : tin);
+            DrawTargetLineCentred(&g_RenderTarget, p1, p2, (l.start < 0 || (catchment && catchment[i])) ? hole : tin);
     }
 }
 

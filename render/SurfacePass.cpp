@@ -19,6 +19,7 @@
 #include "background/BackImage.h"
 #include "contour/ElevColorParams.h"
 #include "tools/TextFlags.h"
+#include "tools/WaterDivide.h"
 
 #include <omp.h>
 
@@ -285,6 +286,8 @@ void DrawEdgesWithDepth(stRasterContext* ctx, int depthMode)
     const stRndPoint* pts = g_RndPoints;
     const FramePoint* fp = FramePoints().data();
     const uint32_t tin = g_DisplayPixelColors[PAL_TIN], hole = g_DisplayPixelColors[PAL_TIN_HOLE];
+    // Lines of the shown catchment take the second edge colour too.
+    const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount);
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_TriLineCount, points = g_RndCount;
     DrawInBands(ctx, [=](stRasterContext* c) {
@@ -296,7 +299,7 @@ void DrawEdgesWithDepth(stRasterContext* ctx, int depthMode)
             if ((pts[s].state | pts[e].state) & RND_STATE_NO_TIN) continue;
             LoadFramePoint(&a, fp[s]);
             LoadFramePoint(&b, fp[e]);
-            c->color = l.start < 0 ? hole : tin;
+            c->color = (l.start < 0 || (catchment && catchment[i])) ? hole : tin;
             DrawRasterLine(c, &a, &b);
         }
     });

@@ -17,6 +17,7 @@
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 #include "viewer/SilentRun.h"
+#include "tools/WaterDivide.h"
 
 #include <cstdio>
 #include <memory>
@@ -212,6 +213,7 @@ void ResetClosedMarks()
 void CalcTin()
 {
     g_DataModified = -1;
+    TraceWaterDivide(-1, -1);   // a shown catchment belongs to the old lines
     CTinFront front(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity);
     int32_t repeated = 0;
     const TinStop check = front.Check(&repeated);

@@ -14,6 +14,10 @@
 #include "render/PointColors.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
+#include "tools/WaterDivide.h"
+#include "tests/tin/TestTin.h"
+#include "tools/FlowDraw.h"
+#include "tools/FlowLines.h"
 
 #include <gtest/gtest.h>
 
@@ -288,4 +292,52 @@ TEST_F(LayersTest, EdgesInLineHoleAndNameColours)
         EXPECT_EQ(CountPixels(c.color), drawn);
     }
     g_ElevColorParams.UseVertexColors = 0;
+}
+
+TEST_F(LayersTest, CatchmentLinesTakeTheSecondEdgeColourWhileTheyFitTheTin)
+{
+    LoadPoints({{}, MakePoint(50, 0, 0), MakePoint(50, 100, 0)});
+    g_TriLines[1] = {1, 2, TRI_NO_SIDE, 0, 0};
+    g_TriLineCount = 1;
+    g_WaterDivideMarks = {0, 1};
+    g_WaterDivideLines = g_TriLines;
+    struct Case { const char* name; int32_t shownFor; uint32_t color; };
+    const Case cases[] = {{"shown catchment", 1, Pal(PAL_TIN_HOLE)}, {"stale: other line count", 2, Pal(PAL_TIN)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_WaterDivideLineCount = c.shownFor;
+        ClearTarget();
+        PlanView(50.0, 50.0, 1.0);
+        DrawTinEdgesParallel();
+        const int drawn = SIDE * SIDE - CountPixels(PAPER);
+        EXPECT_GT(drawn, 40);
+        EXPECT_EQ(CountPixels(c.color), drawn);
+    }
+    TraceWaterDivide(-1, -1);
+}
+
+TEST_F(LayersTest, FlowLinesDrawPathsArrowsAndStartDots)
+{
+    // 100 m square falling towards X = 0; a path from (70, 50) runs down to X = 0.
+    const TestTin t = JitteredGrid(4, 4, 25.0, 0.0, 3, [](double x, double) { return 0.5 * x; });
+    CFlowTin tin;
+    ASSERT_TRUE(tin.Build(t.points.data(), t.PointCount(), t.lines.data(), t.LineCount()));
+    const stFlowPoint seeds[] = {{70.0, 50.0, 35.0}, {70.0, 150.0, 0.0}};   // the second off the TIN
+    const uint32_t line = static_cast<uint32_t>(g_FlowSettings.mainColor), arrow = static_cast<uint32_t>(g_FlowSettings.arrowColor);
+    struct Case { const char* name; int options; double interval; bool arrows, dot; };
+    const Case cases[] = {
+        {"arrows and dots", FLOW_DRAW_ARROWS | FLOW_DRAW_DOTS, 20.0, true, true},
+        {"interval 0", FLOW_DRAW_ARROWS | FLOW_DRAW_DOTS, 0.0, false, true},
+        {"plain", 0, 20.0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_FlowSettings.arrowInterval = c.interval;
+        PlanView(50.0, 50.0, 1.0);
+        DrawFlowLines(tin, seeds, 2, c.options);
+        EXPECT_GT(CountPixels(line), 60);
+        EXPECT_EQ(CountPixels(arrow) > 0, c.arrows);
+        EXPECT_EQ(CountPixels(FLOW_DOT_COLOR), c.dot ? 2 : 0);   // only the seed on the TIN
+    }
+    g_FlowSettings = g_FlowDefaults;
 }

@@ -1,0 +1,224 @@
+#include "mesh/MeshGridText.h"
+
+#include "app/TextHelpers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int64_t MESH_TEXT_MAX_PLACES = INT32_MAX / 4;   // four TIN lines a place must fit the line array
+
+void AppendFormat(std::string& out, const char* format, double value)
+{
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof(buffer), format, value);
+    if (n > 0 && n < static_cast<int>(sizeof(buffer))) {
+        out.append(buffer, static_cast<size_t>(n));
+    } else if (n > 0) {
+        std::vector<char> big(static_cast<size_t>(n) + 1);
+        std::snprintf(big.data(), big.size(), format, value);
+        out.append(big.data(), static_cast<size_t>(n));
+    }
+}
+
+// The fields of a line split on separator (empty fields kept), double-byte
+// characters scanned whole.
+std::vector<std::string> SplitFields(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    const char delimiters[2] = {separator, '\0'};
+    for (char* token = NextMbcsToken(text.data(), delimiters); token; token = NextMbcsToken(nullptr, delimiters))
+        fields.emplace_back(token);
+    return fields;
+}
+
+void ReadValue(const std::string& field, stMeshTextPoint* p)
+{
+    p->missing = field.empty() || field.find('*') != std::string::npos;
+    p->z = std::atof(field.c_str());
+    p->name[0] = '\0';
+    if (std::fabs(p->z - 9999.0) <= 0.001) {
+        p->z = 0.0;
+        std::strcpy(p->name, "_W");
+    }
+    for (const char* mark : {"Cc_C", "Ff_F", "Nn_N", "Ww_W", "Hh_H"})
+        if (field.find(mark[0]) != std::string::npos || field.find(mark[1]) != std::string::npos)
+            std::strcpy(p->name, mark + 2);
+    if (p->missing) p->z = 0.0;
+}
+
+}   // namespace
+
+stMeshGridHeader CurrentMeshGridHeader()
+{
+    return {g_MeshOriginX, g_MeshOriginY, g_MeshRotation, g_MeshLength, g_MeshWidth, g_MeshPitchL, g_MeshPitchW};
+}
+
+std::string MeshGridClipboardText(const stMeshGridHeader& h, const stMeshCell* cells, int32_t cols, int32_t rows,
+                                  int32_t order, bool withMissing)
+{
+    std::string out;
+    AppendFormat(out, "Ox=%.3f\t", h.originX);
+    AppendFormat(out, "Oy=%.3f\t", h.originY);
+    AppendFormat(out, "Rotate=%.7f\t", h.rotation);
+    AppendFormat(out, "l_len=%.3f\t", h.length);
+    AppendFormat(out, "w_len=%.3f\t", h.width);
+    AppendFormat(out, "l_pich=%.3f\t", h.pitchL);
+    AppendFormat(out, "w_pich=%.3f\t", h.pitchW);
+    out += '\n';
+    auto value = [&](int32_t c, int32_t r) {
+        const stMeshCell& n = cells[c + static_cast<int64_t>(r - 1) * cols];
+        if (n.ZFlag == 0 && !withMissing)
+            out += '\t';
+        else
+            AppendFormat(out, "%.3f\t", n.Z);
+    };
+    if (order == 1) {
+        for (int32_t c = cols; c >= 1; --c) {
+            for (int32_t r = 1; r <= rows; ++r) value(c, r);
+            out += '\n';
+        }
+    } else {
+        for (int32_t r = 1; r <= rows; ++r) {
+            for (int32_t c = 1; c <= cols; ++c) value(c, r);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+int ParseMeshText(std::string_view text, stMeshTextGrid* out, std::string* reason)
+{
+    *out = {};
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(pos, end - pos));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    if (lines.empty()) lines.emplace_back();
+    const std::string& first = lines[0];
+    const char separator =
+        first.find(' ') != std::string::npos ? ' ' : (first.find('\t') != std::string::npos ? '\t' : ',');
+    const std::vector<std::string> fields = SplitFields(first, separator);
+    double v[7] = {};
+    for (size_t k = 0; k < 7 && k < fields.size(); ++k) {
+        const size_t eq = fields[k].find('=');
+        v[k] = std::atof((eq == std::string::npos ? fields[k] : fields[k].substr(eq + 1)).c_str());
+    }
+    stMeshGridHeader& h = out->header;
+    h = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+    if (!(h.length > 0.0) || !(h.width > 0.0) || !(h.pitchL > 0.0) || !(h.pitchW > 0.0)) return MESH_TEXT_BAD_FRAME;
+    for (double x : v) {
+        if (!std::isfinite(x)) {
+            if (reason) *reason = "ヘッダーの値が数値ではありません。";
+            return MESH_TEXT_DAMAGED;
+        }
+    }
+    const double rows = std::floor(h.width / h.pitchW) + 1.0, cols = std::floor(h.length / h.pitchL) + 1.0;
+    if (rows * cols > static_cast<double>(MESH_TEXT_MAX_PLACES)) {
+        if (reason) *reason = "メッシュの点数が多すぎます。";
+        return MESH_TEXT_DAMAGED;
+    }
+    out->lines = static_cast<int32_t>(rows);
+    out->values = static_cast<int32_t>(cols);
+    if (static_cast<int64_t>(lines.size()) - 1 < out->lines) {
+        if (reason) *reason = "標高の行が足りません。";
+        return MESH_TEXT_DAMAGED;
+    }
+    const stMeshAxes axes = MeshAxesOf(h.originX, h.originY, h.rotation);
+    out->points.resize(static_cast<size_t>(out->lines) * out->values);
+    size_t index = 0;
+    for (int32_t j = 1; j <= out->lines; ++j) {
+        const std::string& line = lines[static_cast<size_t>(j)];
+        std::vector<std::string> values;
+        if (line.size() > 1) values = SplitFields(line, separator);
+        for (int32_t i = 1; i <= out->values; ++i) {
+            stMeshTextPoint& p = out->points[index++];
+            MeshFramePoint(axes, (j - 1) * h.pitchW, (i - 1) * h.pitchL, &p.x, &p.y);
+            if (static_cast<size_t>(i) <= values.size())
+                ReadValue(values[static_cast<size_t>(i - 1)], &p);
+            else
+                p.missing = true;
+            if (p.missing) continue;
+            if (!out->anyValue || p.z < out->lowest) out->lowest = p.z;
+            if (!out->anyValue || p.z > out->highest) out->highest = p.z;
+            out->anyValue = true;
+        }
+    }
+    return MESH_TEXT_OK;
+}
+
+void FillMissingMeshText(stMeshTextGrid* grid, int32_t rule, double given)
+{
+    const double z = rule == MESH_MISSING_LOWEST    ? grid->lowest
+                     : rule == MESH_MISSING_HIGHEST ? grid->highest
+                     : rule == MESH_MISSING_GIVEN   ? given
+                                                    : 0.0;
+    for (stMeshTextPoint& p : grid->points)
+        if (p.missing) p.z = z;
+}
+
+std::vector<stTriLine> MeshTextTinLines(int32_t R, int32_t K)
+{
+    std::vector<stTriLine> out;
+    if (R < 2 || K < 2) return out;
+    auto P = [&](int32_t j, int32_t i) { return (j - 1) * K + i; };
+    auto add = [&](int32_t a, int32_t b, int32_t l, int32_t r) { out.push_back({a, b, l, r, 0}); };
+    for (int32_t j = 1; j <= R - 1; ++j) add(P(j, 1), P(j + 1, 1), TRI_NO_SIDE, P(j + 1, 2));
+    for (int32_t i = 1; i <= K - 1; ++i) add(P(R, i), P(R, i + 1), TRI_NO_SIDE, P(R - 1, i));
+    for (int32_t j = R - 1; j >= 1; --j) add(P(j + 1, K), P(j, K), TRI_NO_SIDE, P(j, K - 1));
+    for (int32_t i = K; i >= 2; --i) add(P(1, i), P(1, i - 1), TRI_NO_SIDE, P(2, i));
+    for (int32_t j = 1; j <= R - 1; ++j)
+        for (int32_t i = 1; i <= K - 1; ++i) {
+            const int32_t U = P(j, i), V = P(j, i + 1), A = P(j + 1, i), W = P(j + 1, i + 1);
+            if (j > 1) add(V, U, P(j - 1, i), W);
+            if (i > 1) add(U, A, P(j, i - 1), W);
+            add(W, U, V, A);
+        }
+    return out;
+}
+
+std::vector<stTriLine> MeshNodeTinLines(int32_t C, int32_t rows)
+{
+    std::vector<stTriLine> out;
+    if (C < 2 || rows < 2) return out;
+    auto add = [&](int32_t a, int32_t b, int32_t l, int32_t r) { out.push_back({a, b, l, r, 0}); };
+    for (int32_t r = 1; r <= rows; ++r)
+        for (int32_t c = 1; c <= C; ++c) {
+            const int32_t l = c + (r - 1) * C;
+            const int32_t m = c < C ? l + 1 : TRI_NO_SIDE;
+            const int32_t g = r < rows ? l + C : TRI_NO_SIDE;
+            const int32_t h = (r < rows && c < C) ? l + C + 1 : TRI_NO_SIDE;
+            const int32_t o = r > 1 ? l - C : TRI_NO_SIDE;
+            const int32_t k = c > 1 ? l - 1 : TRI_NO_SIDE;
+            if (c < C) {
+                if (r < rows / 2 || o == TRI_NO_SIDE)
+                    add(m, l, o, h);
+                else
+                    add(l, m, h, o);
+            }
+            if (r < rows) {
+                if (c > C / 2)
+                    add(g, l, h, k);
+                else
+                    add(l, g, k, h);
+            }
+            if (r < rows && c < C) {
+                if (r < rows / 2 && c > C / 2)
+                    add(h, l, m, g);
+                else
+                    add(l, h, g, m);
+            }
+        }
+    return out;
+}

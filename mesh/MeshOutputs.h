@@ -1,0 +1,22 @@
+#pragma once
+// The mesh nodes written out as a random-point file with the grid's TIN beside it.
+
+#include "mesh/MeshModel.h"
+
+#include <string>
+
+// The point lines of the nodes, in node order: "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d"
+// with the name "%3d-%3d" (column, row), X, Y, Z and the flags 0, 0, 3, after five
+// asterisk lines. Nodes without elevation are left out unless withMissing.
+std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows, bool withMissing);
+
+// True when the first cell's diagonals are equal within 1 % in squared ratio (a
+// rectangular grid; a staggered one is not).
+bool MeshGridIsRectangular(const stMeshCell* cells, int32_t cols, int32_t rows);
+
+// Asks whether nodes without elevation go too (5493), writes the nodes to path and
+// removes the ".TRI" beside it; on Yes, for a rectangular grid of at least 2 x 2
+// nodes, writes the grid TIN there (header {0, 0, count, 1}, then start, end, left,
+// right of each line). A file that cannot be created is named in a message. True
+// when the point file was written.
+bool WriteMeshRandomPoints(const char* path);

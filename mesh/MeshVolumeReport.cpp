@@ -1,0 +1,56 @@
+#include "mesh/MeshVolumeReport.h"
+
+#include "frame/SiblingPrograms.h"
+#include "mesh/MeshFiles.h"
+#include "mesh/MeshModel.h"
+#include "platform/afx/Afx.h"
+#include "platform/res/Resources.h"
+#include "ui/OwnerDrawButtons.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_TOTALS_SHORTAGE = 5095;   // fill not below cut
+constexpr UINT IDS_TOTALS_SURPLUS = 5143;    // cut above fill
+constexpr UINT IDS_ASK_PLOT = 5537;
+constexpr const char* PLOT_PROGRAM = "WEXDARN.exe";
+
+std::string Format(const char* format, double cut, double fill)
+{
+    const double rest = cut > fill ? cut - fill : fill - cut;
+    const int size = std::snprintf(nullptr, 0, format, cut, fill, rest);
+    if (size <= 0) return {};
+    std::vector<char> text(static_cast<size_t>(size) + 1);
+    std::snprintf(text.data(), text.size(), format, cut, fill, rest);
+    return std::string(text.data(), static_cast<size_t>(size));
+}
+
+}   // namespace
+
+std::string MeshVolumeTotalsText(double cut, double fill)
+{
+    return Format(LoadStringOrEmpty(cut > fill ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
+}
+
+std::string MeshVolumeClipboardText(double cut, double fill)
+{
+    const std::string text = MeshVolumeTotalsText(cut, fill);
+    size_t end = std::string::npos;
+    for (int line = 0; line < 3; ++line) {
+        end = text.find('\n', end == std::string::npos ? 0 : end + 1);
+        if (end == std::string::npos) return text;
+    }
+    return text.substr(0, end);
+}
+
+void ReportMeshVolumeTotals(double cut, double fill)
+{
+    g_MeshVolumeValid = 1;
+    CopyTextToClipboard(MeshVolumeClipboardText(cut, fill).c_str());
+    if (AfxMessageBox(MeshVolumeTotalsText(cut, fill).c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+    if (!SaveMvoFileDialog()) return;
+    if (AfxMessageBox(LoadStringOrEmpty(IDS_ASK_PLOT), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    LaunchSiblingProgram(PLOT_PROGRAM, g_MeshVolFileName);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The closing report of a mesh volume run: the totals shown and put on the
+// clipboard, the volume file saved on request and offered to the plotting program.
+
+#include <string>
+
+// The text of the totals: cut, fill and the surplus (cut above fill) or the
+// shortage, each with one decimal, followed by the save question.
+std::string MeshVolumeTotalsText(double cut, double fill);
+// Its first three lines, as they go to the clipboard.
+std::string MeshVolumeClipboardText(double cut, double fill);
+
+// Sets g_MeshVolumeValid, copies the three lines to the clipboard and shows the
+// totals with Yes and No. Yes: the save dialog of the volume file; once written,
+// "作画しますか" and on Yes the plotting program is started with the file (the
+// launch names a missing program in its message).
+void ReportMeshVolumeTotals(double cut, double fill);

@@ -1,0 +1,94 @@
+// The water-divide mode and its click.
+
+#include "modes/WaterModes.h"
+
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "app/StartValues.h"
+#include "frame/MainFrm.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "modes/PickLists.h"
+#include "modes/PressMode.h"
+#include "render/Picking.h"
+#include "render/ViewState.h"
+#include "tools/WaterDivide.h"
+#include "ui/AlphaMessage.h"
+
+namespace {
+
+constexpr int32_t WATER_DIVIDE_MIN_LINES = 6;
+const char* const WATER_DIVIDE_PROMPT = "クリックで分水嶺が赤く変わります。\n(中抜き解除 又は ESCキーで解除できます。)";
+
+void ClearWaterToolState()
+{
+    g_EditOp = g_RndEditMode = g_TriEditMode = 0;
+    ClearPickedPoints();
+}
+
+}  // namespace
+
+void PickWaterDivideAtClick(UINT flags, int x, int y)
+{
+    if (ClickRefused(flags, MK_CONTROL) || g_TriLineCount < WATER_DIVIDE_MIN_LINES ||
+        g_TriEditMode != TRI_EDIT_WATER_DIVIDE)
+        return;
+    if (KeyHeld(VK_SHIFT)) {
+        TraceWaterDivide(-1, -1);
+    } else {
+        const int32_t line = g_View3D ? PickTinLine3D(x, y) : PickNearestTinLine(x, y);
+        if (line < 1 || line > g_TriLineCount)
+            return;
+        TraceWaterDivide(line, 0);
+    }
+    g_RedrawFlags = -1;
+}
+
+CEModeWaterDivide::CEModeWaterDivide()
+{
+    g_RndEditMode = 0;
+    CloseModelessWindows();
+    g_TriEditMode = TRI_EDIT_WATER_DIVIDE;
+    g_EditOp = EDIT_OP_WATER;
+    ClearPickedPoints();
+    ClearPointSelection();
+    Activate();
+}
+
+void CEModeWaterDivide::Activate()
+{
+    ShowModePrompt(WATER_DIVIDE_PROMPT, true);
+    RedrawMainView();
+}
+
+void CEModeWaterDivide::OnLButtonUp(UINT flags, CPoint point)
+{
+    g_TriEditMode = TRI_EDIT_WATER_DIVIDE;
+    PickWaterDivideAtClick(flags, point.x, point.y);
+    RedrawMainViewFull();
+}
+
+void CEModeWaterDivide::OnMouseMove(UINT, CPoint)
+{
+    if (!g_TriValid)
+        EndOwnMode(MODE_WATER_DIVIDE);
+}
+
+void CEModeWaterDivide::OnRButtonDblClk(UINT, CPoint) { EndOwnMode(MODE_WATER_DIVIDE); }
+
+int CEModeWaterDivide::OnSetCursor(CWnd*, UINT, UINT) { return SetModeCursor(CURSOR_WATER_DIVIDE); }
+
+void CEModeWaterDivide::OnKeyDown(UINT virtualKey, UINT, UINT)
+{
+    if (virtualKey != VK_ESCAPE)
+        return;
+    MarkKeyHandled();
+    // The catchment is no hole mark: the release the prompt promises removes it too.
+    TraceWaterDivide(-1, -1);
+    g_RedrawFlags = -1;
+    if (g_MainFrameHwnd)
+        ::SendMessage(g_MainFrameHwnd, WM_COMMAND, ID_TIN_RELEASE_HOLES, 0);
+    RedrawMainViewFull();
+}
+
+void CEModeWaterDivide::OnEnd() { ClearWaterToolState(); }

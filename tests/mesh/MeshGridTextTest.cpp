@@ -1,0 +1,191 @@
+// The mesh clipboard table, mesh texts read back, and the grid TIN lines.
+
+#include "app/DocumentFiles.h"
+#include "mesh/MeshGridText.h"
+#include "mesh/MeshOutputs.h"
+#include "platform/fs/FileStream.h"
+#include "tests/mesh/MeshTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every triangle named by the lines is named by exactly its three edges, left
+// apexes all on one side and right apexes on the other.
+void ExpectConsistentTin(const std::vector<stTriLine>& lines, const std::vector<std::pair<double, double>>& pts)
+{
+    std::map<std::array<int32_t, 3>, int> uses;
+    int leftSign = 0;
+    for (const stTriLine& l : lines) {
+        for (int side = 0; side < 2; ++side) {
+            const int32_t apex = side == 0 ? l.left : l.right;
+            if (apex == TRI_NO_SIDE) continue;
+            std::array<int32_t, 3> t = {l.start, l.end, apex};
+            const auto &a = pts[l.start], &b = pts[l.end], &c = pts[apex];
+            const double cross =
+                (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+            const int sign = (cross > 0 ? 1 : -1) * (side == 0 ? 1 : -1);
+            if (leftSign == 0) leftSign = sign;
+            EXPECT_EQ(sign, leftSign) << l.start << "-" << l.end;
+            std::sort(t.begin(), t.end());
+            ++uses[t];
+        }
+    }
+    for (const auto& [t, n] : uses) EXPECT_EQ(n, 3) << t[0] << "," << t[1] << "," << t[2];
+}
+
+}   // namespace
+
+TEST(MeshGridText, TinLinesOfGrids)
+{
+    // Node grid, 3 x 3: 6 + 6 lines along the axes and 4 diagonals.
+    std::vector<std::pair<double, double>> nodes(10);
+    for (int32_t i = 1; i <= 9; ++i) nodes[i] = {(i - 1) % 3 * 10.0, (i - 1) / 3 * 10.0};
+    const std::vector<stTriLine> node = MeshNodeTinLines(3, 3);
+    EXPECT_EQ(node.size(), 16u);
+    ExpectConsistentTin(node, nodes);
+    EXPECT_TRUE(MeshNodeTinLines(3, 1).empty());
+
+    // Text grid 2 x 2: four outline lines and one diagonal; a larger one stays consistent.
+    const std::vector<stTriLine> two = MeshTextTinLines(2, 2);
+    ASSERT_EQ(two.size(), 5u);
+    EXPECT_EQ(std::count_if(two.begin(), two.end(), [](const stTriLine& l) { return l.left == TRI_NO_SIDE; }), 4);
+    std::vector<std::pair<double, double>> places(4 * 5 + 1);
+    for (int32_t p = 1; p <= 20; ++p) places[p] = {(p - 1) / 5 * 3.0, (p - 1) % 5 * 2.0};
+    ExpectConsistentTin(MeshTextTinLines(4, 5), places);
+}
+
+TEST(MeshGridText, ClipboardTableReadsBack)
+{
+    // 3 columns x 2 rows, turned 30 degrees, node (2, 2) without elevation.
+    const stMeshGridHeader h{100.0, 200.0, 30.0, 20.0, 10.0, 10.0, 10.0};
+    std::vector<stMeshCell> cells(7);
+    const stMeshAxes axes = MeshAxesOf(h.originX, h.originY, h.rotation);
+    for (int32_t r = 1; r <= 2; ++r)
+        for (int32_t c = 1; c <= 3; ++c) {
+            stMeshCell& n = cells[c + (r - 1) * 3];
+            MeshFramePoint(axes, (r - 1) * 10.0, (c - 1) * 10.0, &n.X, &n.Y);
+            n.Z = c + 10.0 * r + 0.125;
+            n.ZFlag = 1;
+        }
+    cells[5].ZFlag = 0;
+    const std::string order0 = MeshGridClipboardText(h, cells.data(), 3, 2, 0, false);
+    EXPECT_EQ(order0.substr(0, order0.find('\n')),
+              "Ox=100.000\tOy=200.000\tRotate=30.0000000\tl_len=20.000\tw_len=10.000\tl_pich=10.000\tw_pich=10.000\t");
+    EXPECT_EQ(order0.substr(order0.find('\n') + 1), "11.125\t12.125\t13.125\t\n21.125\t\t23.125\t\n");
+    const std::string order1 = MeshGridClipboardText(h, cells.data(), 3, 2, 1, true);
+    EXPECT_EQ(order1.substr(order1.find('\n') + 1), "13.125\t23.125\t\n12.125\t22.125\t\n11.125\t21.125\t\n");
+
+    stMeshTextGrid grid;
+    ASSERT_EQ(ParseMeshText(order0, &grid, nullptr), MESH_TEXT_OK);
+    ASSERT_EQ(grid.lines, 2);
+    ASSERT_EQ(grid.values, 3);
+    for (int32_t k = 1; k <= 6; ++k) {
+        const stMeshTextPoint& p = grid.points[static_cast<size_t>(k - 1)];
+        EXPECT_NEAR(p.x, cells[k].X, 1e-9);
+        EXPECT_NEAR(p.y, cells[k].Y, 1e-9);
+        EXPECT_EQ(p.missing, k == 5);
+        if (k != 5) EXPECT_DOUBLE_EQ(p.z, cells[k].Z);
+    }
+}
+
+TEST(MeshGridText, MarksSeparatorsAndRefusals)
+{
+    // Blank header: the whole file splits on blanks; l_len 95 / 10 gives 10 values.
+    stMeshTextGrid grid;
+    std::string text = "Ox=0 Oy=0 Rotate=0 l_len=95 w_len=20 l_pich=10 w_pich=10\n"
+                       "12.5* 9999 3.2C 7f4 * 1 2 3 4 5 6 7\n"
+                       "\n"
+                       "1 2 3 4 5 6 7 8 9 10.5";
+    ASSERT_EQ(ParseMeshText(text, &grid, nullptr), MESH_TEXT_OK);
+    ASSERT_EQ(grid.values, 10);
+    ASSERT_EQ(grid.points.size(), 30u);
+    struct Expect {
+        size_t k;
+        bool missing;
+        double z;
+        const char* name;
+    };
+    for (const Expect& e : {Expect{0, true, 0.0, ""}, Expect{1, false, 0.0, "_W"}, Expect{2, false, 3.2, "_C"},
+                            Expect{3, false, 7.0, "_F"}, Expect{4, true, 0.0, ""}, Expect{15, true, 0.0, ""},
+                            Expect{29, false, 10.5, ""}}) {
+        SCOPED_TRACE(e.k);
+        EXPECT_EQ(grid.points[e.k].missing, e.missing);
+        EXPECT_DOUBLE_EQ(grid.points[e.k].z, e.z);
+        EXPECT_STREQ(grid.points[e.k].name, e.name);
+    }
+    EXPECT_NEAR(grid.points[29].x, 90.0, 1e-9);   // rotation 0: L along X
+    EXPECT_NEAR(grid.points[29].y, 20.0, 1e-9);
+    FillMissingMeshText(&grid, MESH_MISSING_HIGHEST, 0.0);
+    EXPECT_DOUBLE_EQ(grid.points[0].z, 10.5);
+    EXPECT_DOUBLE_EQ(grid.points[15].z, 10.5);
+
+    // A line far longer than any buffer stays one row.
+    std::string longLine = "0,0,0,20,10,10,10\n";
+    for (int k = 0; k < 3; ++k) longLine += "1.0" + std::string(200, ' ') + ",";
+    longLine += "\n4,5,6\n";
+    ASSERT_EQ(ParseMeshText(longLine, &grid, nullptr), MESH_TEXT_OK);
+    EXPECT_DOUBLE_EQ(grid.points[3].z, 4.0);
+
+    std::string reason;
+    EXPECT_EQ(ParseMeshText("0,0,0,0,10,10,10\n1,2\n", &grid, &reason), MESH_TEXT_BAD_FRAME);
+    EXPECT_EQ(ParseMeshText("0,0,0,20,10,10,10\n1,2,3\n", &grid, &reason), MESH_TEXT_DAMAGED);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(ParseMeshText("0,0,0,1e9,1e9,1,1\n", &grid, &reason), MESH_TEXT_DAMAGED);
+}
+
+class MeshRandomOutputTest : public MeshDocTest {
+protected:
+    // A 3 x 3 node mesh 10 m apart, node 5 without elevation.
+    void MakeMesh()
+    {
+        g_MeshCols = g_MeshRows = 3;
+        g_MeshCellCount = 9;
+        ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(9)));
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int32_t i = 1; i <= 9; ++i) {
+            stMeshCell& n = lock.Get()[i];
+            n.Col = (i - 1) % 3 + 1;
+            n.Row = (i - 1) / 3 + 1;
+            n.X = (n.Col - 1) * 10.0;
+            n.Y = (n.Row - 1) * 10.0;
+            n.Z = 50.0 + i;
+            n.ZFlag = i == 5 ? 0 : 1;
+        }
+    }
+};
+
+TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
+{
+    MakeMesh();
+    const std::string rnd = dir.File("m.RND"), tri = dir.File("m.TRI");
+    ui.AnswerMessageBoxes({IDYES});
+    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str()));
+    std::string text = ReadFileBytes(rnd);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 9);
+    EXPECT_NE(text.find("  1-  1           0.0000          0.0000      51.000  0  0  3\r\n"), std::string::npos);
+    // The TIN loads through the document's own reader over nine points.
+    ASSERT_EQ(ResizeRndArray(20), 0);
+    g_RndCount = 9;
+    FILE* fp = kfopen(tri.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(ReadTriFile(fp, tri.c_str()), 0);
+    std::fclose(fp);
+    EXPECT_EQ(g_TriLineCount, 16);
+
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str()));
+    text = ReadFileBytes(rnd);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 8);
+    EXPECT_EQ(text.find("  2-  2"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(tri));
+}

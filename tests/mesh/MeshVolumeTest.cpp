@@ -1,0 +1,414 @@
+// Partial cells against an independent clip of the outline by each cell, and the
+// four-point average volumes, totals and report texts.
+
+#include "mesh/MeshOutline.h"
+#include "mesh/MeshVolume.h"
+#include "mesh/MeshVolumeReport.h"
+#include "platform/text/Cp932.h"
+#include "tests/support/Utf8.h"
+#include "tests/mesh/MeshTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pt = std::pair<double, double>;   // X, Y
+
+// A grid of cols x rows nodes (records 1-based, room for the totals) at rotation
+// 0 or turned, pitches pL (X at rotation 0) and pW (Y).
+struct Grid {
+    int32_t cols, rows;
+    double pL, pW;
+    stMeshAxes axes;
+    std::vector<stMeshCell> cells;
+
+    Grid(int32_t c, int32_t r, double pitchL, double pitchW, double rotation = 0.0)
+        : cols(c), rows(r), pL(pitchL), pW(pitchW), axes(MeshAxesOf(0.0, 0.0, rotation)),
+          cells(static_cast<size_t>(c) * r + 1)
+    {
+        for (int32_t row = 1; row <= r; ++row)
+            for (int32_t col = 1; col <= c; ++col) {
+                stMeshCell& n = at(col, row);
+                n.Col = col;
+                n.Row = row;
+                MeshFramePoint(axes, (row - 1) * pW, (col - 1) * pL, &n.X, &n.Y);
+                n.ZFlag = n.PlanFlag = 1;
+            }
+    }
+    stMeshCell& at(int32_t c, int32_t r) { return cells[c + static_cast<size_t>(r - 1) * cols]; }
+    std::vector<Pt> corners(int32_t c, int32_t r)
+    {
+        return {{at(c, r).X, at(c, r).Y},
+                {at(c + 1, r).X, at(c + 1, r).Y},
+                {at(c + 1, r + 1).X, at(c + 1, r + 1).Y},
+                {at(c, r + 1).X, at(c, r + 1).Y}};
+    }
+    void setZ(double z, double planZ)
+    {
+        for (stMeshCell& n : cells) {
+            n.Z = z;
+            n.PlanZ = planZ;
+        }
+    }
+};
+
+double PolygonArea(const std::vector<Pt>& p)
+{
+    double s = 0.0;
+    for (size_t k = 0; k < p.size(); ++k) {
+        const Pt& a = p[k];
+        const Pt& b = p[(k + 1) % p.size()];
+        s += a.first * b.second - b.first * a.second;
+    }
+    return std::fabs(s) / 2.0;
+}
+
+// The subject polygon clipped by a convex polygon, edge by edge (the area is right
+// for any simple subject).
+std::vector<Pt> Clip(std::vector<Pt> subject, const std::vector<Pt>& convex)
+{
+    double orient = 0.0;
+    for (size_t k = 0; k < convex.size(); ++k) {
+        const Pt& a = convex[k];
+        const Pt& b = convex[(k + 1) % convex.size()];
+        orient += a.first * b.second - b.first * a.second;
+    }
+    for (size_t k = 0; k < convex.size() && !subject.empty(); ++k) {
+        const Pt a = convex[k], b = convex[(k + 1) % convex.size()];
+        auto side = [&](const Pt& p) {
+            return ((b.first - a.first) * (p.second - a.second) - (b.second - a.second) * (p.first - a.first)) *
+                   (orient > 0 ? 1.0 : -1.0);
+        };
+        std::vector<Pt> out;
+        for (size_t i = 0; i < subject.size(); ++i) {
+            const Pt p = subject[i], q = subject[(i + 1) % subject.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0) out.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                out.push_back({p.first + t * (q.first - p.first), p.second + t * (q.second - p.second)});
+            }
+        }
+        subject = out;
+    }
+    return subject;
+}
+
+bool Inside(const std::vector<Pt>& poly, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Pt &a = poly[i], &b = poly[j];
+        if ((a.second > y) != (b.second > y) &&
+            x < (b.first - a.first) * (y - a.second) / (b.second - a.second) + a.first)
+            in = !in;
+    }
+    return in;
+}
+
+// The outline records of polygon over the grid, as the program lays them; nodes
+// inside it are valid.
+std::vector<stMeshOutlinePt> LayOutline(Grid& g, const std::vector<Pt>& polygon, double z = 0.0)
+{
+    std::vector<stRndPoint> points(polygon.size() + 1);
+    std::vector<int32_t> ring(polygon.size() + 2);
+    for (size_t k = 0; k < polygon.size(); ++k) {
+        points[k + 1].X = polygon[k].first;
+        points[k + 1].Y = polygon[k].second;
+        points[k + 1].Z = z;
+        ring[k + 1] = static_cast<int32_t>(k + 1);
+    }
+    ring[polygon.size() + 1] = 1;
+    stMeshOutlineGrid grid;
+    grid.axes = g.axes;
+    grid.pitchL = g.pL;
+    grid.pitchW = g.pW;
+    grid.nL = g.cols - 1;
+    grid.nW = g.rows - 1;
+    std::vector<stMeshOutlinePt> records = MeshOutlineRecords(points.data(), ring.data(),
+                                                              static_cast<int32_t>(polygon.size()), grid);
+    records.insert(records.begin(), stMeshOutlinePt{});   // 1-based
+    for (stMeshCell& n : g.cells) n.ZFlag = Inside(polygon, n.X, n.Y) ? 1 : 0;
+    return records;
+}
+
+// Each cell's area (complete: the full cell) against the clip of the polygon by it,
+// and the sum against the clip by the whole grid.
+void ExpectCellAreasMatch(Grid& g, const std::vector<Pt>& polygon)
+{
+    const std::vector<stMeshOutlinePt> records = LayOutline(g, polygon);
+    const int32_t count = static_cast<int32_t>(records.size()) - 1;
+    const CMeshPartialCells cellsOf(g.cells.data(), g.cols, g.rows, records.data(), count, {{1, count}}, false);
+    stMeshCellPolygon poly;
+    double sum = 0.0;
+    int partial = 0;
+    for (int32_t r = 1; r < g.rows; ++r)
+        for (int32_t c = 1; c < g.cols; ++c) {
+            const int32_t s = cellsOf.Cell(c, r, &poly);
+            const double area = s == MESH_CELL_COMPLETE ? g.pL * g.pW : (s == MESH_CELL_PARTIAL ? poly.area : 0.0);
+            const double expected = PolygonArea(Clip(polygon, g.corners(c, r)));
+            ASSERT_NEAR(area, expected, 1e-6) << "cell " << c << "," << r << " kind " << s;
+            sum += area;
+            partial += s == MESH_CELL_PARTIAL ? 1 : 0;
+        }
+    std::vector<Pt> frame = {g.corners(1, 1)[0], g.corners(g.cols - 1, 1)[1], g.corners(g.cols - 1, g.rows - 1)[2],
+                             g.corners(1, g.rows - 1)[3]};
+    EXPECT_NEAR(sum, PolygonArea(Clip(polygon, frame)), 1e-6);
+    EXPECT_EQ(cellsOf.Refused(), 0);
+    EXPECT_GT(partial, 0);
+}
+
+}   // namespace
+
+TEST(MeshPartialCells, CornerCutOffGivesFiveVertices)
+{
+    // The line x + y = 4 cuts corner 1 of a 10 x 10 cell: crossings on edges 4 and 1.
+    for (bool reversed : {false, true}) {
+        Grid g(2, 2, 10.0, 10.0);
+        std::vector<Pt> polygon = {{-5, 9}, {9, -5}, {30, -5}, {30, 30}, {-5, 30}};
+        if (reversed) std::reverse(polygon.begin(), polygon.end());
+        const std::vector<stMeshOutlinePt> records = LayOutline(g, polygon, 7.0);
+        ASSERT_EQ(g.at(1, 1).ZFlag, 0);
+        const int32_t count = static_cast<int32_t>(records.size()) - 1;
+        const CMeshPartialCells cellsOf(g.cells.data(), 2, 2, records.data(), count, {{1, count}}, false);
+        stMeshCellPolygon poly;
+        ASSERT_EQ(cellsOf.Cell(1, 1, &poly), MESH_CELL_PARTIAL);
+        EXPECT_EQ(poly.n, 5);
+        EXPECT_NEAR(poly.area, 100.0 - 8.0, 1e-9);
+        EXPECT_EQ(poly.x[5], poly.x[0]);
+    }
+}
+
+TEST(MeshPartialCells, DecisionsWithoutPolygon)
+{
+    Grid g(2, 2, 10.0, 10.0);
+    stMeshCellPolygon poly;
+    {   // four corners and no outline: complete without any record
+        const CMeshPartialCells cellsOf(g.cells.data(), 2, 2, nullptr, 0, {}, false);
+        EXPECT_EQ(cellsOf.Cell(1, 1, &poly), MESH_CELL_COMPLETE);
+    }
+    {   // an outline that stays away from the cell
+        Grid big(4, 4, 10.0, 10.0);
+        const std::vector<stMeshOutlinePt> records = LayOutline(big, {{-5, -5}, {35, -5}, {35, 35}, {-5, 35}});
+        const int32_t count = static_cast<int32_t>(records.size()) - 1;
+        const CMeshPartialCells cellsOf(big.cells.data(), 4, 4, records.data(), count, {{1, count}}, false);
+        EXPECT_EQ(cellsOf.Cell(2, 2, &poly), MESH_CELL_COMPLETE);
+    }
+    {   // one missing corner, no record: the triangle of the other three
+        g.at(2, 2).ZFlag = 0;
+        g.setZ(3.0, 6.0);
+        g.at(1, 1).Z = 6.0;
+        const CMeshPartialCells cellsOf(g.cells.data(), 2, 2, nullptr, 0, {}, false);
+        ASSERT_EQ(cellsOf.Cell(1, 1, &poly), MESH_CELL_PARTIAL);
+        EXPECT_EQ(poly.n, 3);
+        EXPECT_DOUBLE_EQ(poly.area, 50.0);
+    }
+    {   // one valid corner: nothing
+        for (stMeshCell& n : g.cells) n.ZFlag = 0;
+        g.at(1, 1).ZFlag = 1;
+        const CMeshPartialCells cellsOf(g.cells.data(), 2, 2, nullptr, 0, {}, false);
+        EXPECT_EQ(cellsOf.Cell(1, 1, &poly), MESH_CELL_NONE);
+    }
+}
+
+TEST(MeshPartialCells, AreasEqualTheClippedOutline)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 60; ++trial) {
+        const double rotation = trial % 3 == 0 ? 30.0 : 0.0;
+        Grid g(7, 6, 10.0, 8.0, rotation);
+        // Centre somewhere over the grid, radii per angle: equal radii (nearly) give
+        // convex outlines, varied ones dented ones.
+        double cu = 10 + 40 * unit(rng), cv = 10 + 30 * unit(rng);
+        const bool dented = trial % 2 == 1;
+        const int n = 5 + static_cast<int>(unit(rng) * 20);
+        const double base = 8 + 30 * unit(rng);
+        std::vector<Pt> polygon;
+        for (int k = 0; k < n; ++k) {
+            const double angle = 2 * M_PI * (k + 0.3 * unit(rng)) / n;
+            const double radius = dented ? base * (0.55 + 0.45 * unit(rng)) : base;
+            double x, y;
+            MeshFramePoint(g.axes, cv + radius * std::cos(angle), cu + radius * std::sin(angle), &x, &y);
+            polygon.push_back({x, y});
+        }
+        if (trial % 4 >= 2) std::reverse(polygon.begin(), polygon.end());
+        SCOPED_TRACE(trial);
+        ExpectCellAreasMatch(g, polygon);
+    }
+}
+
+// ---- Four-point average ---------------------------------------------------------------------
+
+namespace {
+
+stMeshVolumeTotals RunFourPoint(Grid& g, const stMeshVolumeSettings& s)
+{
+    const CMeshPartialCells current(g.cells.data(), g.cols, g.rows, nullptr, 0, {}, false);
+    return MeshFourPointAverage(g.cells.data(), g.cols, g.rows, g.pL, g.pW, current, nullptr, nullptr, s);
+}
+
+}   // namespace
+
+TEST(MeshFourPointAverage, RoundingAndZeroTolerance)
+{
+    struct Case {
+        double pitch, z, planZ;
+        int volumeDecimals;
+        double zeroTol;
+        double cut, fill;
+    };
+    const Case cases[] = {
+        {20.0, 10.0, 11.0, 3, 0.0, 0.0, 400.0},   // corners 10, plan 11
+        {1.0, 10.0, 9.6, 0, 0.0, 0.0, 0.0},       // -0.4 rounds to 0: Fill 0
+        {1.0, 10.0, 22.6, 0, 0.0, 0.0, 13.0},     // 12.6 rounds to 13
+        {1.0, 10.0, 10.5, 3, 0.5, 0.0, 0.0},      // within the tolerance
+        {1.0, 10.0, 10.6, 3, 0.5, 0.0, 0.6},
+        {1.0, 10.0, 9.0, 3, 1.0, 0.0, 0.0},
+        {1.0, 10.0, 8.8, 3, 1.0, 1.2, 0.0},
+    };
+    for (const Case& k : cases) {
+        Grid g(2, 2, k.pitch, k.pitch);
+        g.setZ(k.z, k.planZ);
+        stMeshVolumeSettings s;
+        s.volumeDecimals = k.volumeDecimals;
+        s.zeroTol = k.zeroTol;
+        const stMeshVolumeTotals t = RunFourPoint(g, s);
+        SCOPED_TRACE(k.planZ);
+        EXPECT_DOUBLE_EQ(g.at(1, 1).AvgZ, k.z);
+        EXPECT_DOUBLE_EQ(g.at(1, 1).Cut, k.cut);
+        EXPECT_DOUBLE_EQ(g.at(1, 1).Fill, k.fill);
+        EXPECT_FALSE(std::signbit(g.at(1, 1).Fill));
+        EXPECT_DOUBLE_EQ(t.cut, k.cut);
+        EXPECT_DOUBLE_EQ(t.fill, k.fill);
+    }
+}
+
+TEST(MeshFourPointAverage, TotalsAndAreaRun)
+{
+    // 4 x 3 nodes: 3 x 2 cells, each with its own plan height.
+    Grid g(4, 3, 10.0, 5.0);
+    g.setZ(10.0, 10.0);
+    for (int32_t r = 1; r <= 3; ++r)
+        for (int32_t c = 1; c <= 4; ++c) g.at(c, r).PlanZ = 10.0 + (c - 2) * 0.1 + (r - 1) * 0.05;
+    stMeshVolumeTotals t = RunFourPoint(g, {});
+    double cut = 0.0, fill = 0.0;
+    for (int32_t r = 1; r <= 2; ++r) {
+        double rowCut = 0.0, rowFill = 0.0;
+        for (int32_t c = 1; c <= 3; ++c) {
+            rowCut += g.at(c, r).Cut;
+            rowFill += g.at(c, r).Fill;
+        }
+        EXPECT_DOUBLE_EQ(g.at(4, r).Cut, rowCut);
+        EXPECT_DOUBLE_EQ(g.at(4, r).Fill, rowFill);
+        cut += rowCut;
+        fill += rowFill;
+    }
+    for (int32_t c = 1; c <= 3; ++c)
+        EXPECT_DOUBLE_EQ(g.at(c, 3).Fill + g.at(c, 3).Cut,
+                         g.at(c, 1).Fill + g.at(c, 2).Fill + g.at(c, 1).Cut + g.at(c, 2).Cut);
+    EXPECT_GT(cut, 0.0);
+    EXPECT_GT(fill, 0.0);
+    EXPECT_DOUBLE_EQ(t.cut, cut);
+    EXPECT_DOUBLE_EQ(g.at(4, 3).Fill, fill);
+
+    stMeshVolumeSettings area;
+    area.areaRun = true;
+    t = RunFourPoint(g, area);
+    EXPECT_DOUBLE_EQ(t.cut, 0.0);
+    EXPECT_DOUBLE_EQ(t.fill, 6 * 50.0);
+    EXPECT_DOUBLE_EQ(g.at(2, 2).Fill, 50.0);
+}
+
+TEST(MeshFourPointAverage, PartialCellsFollowTheMode)
+{
+    // The corner cut off cell (1, 1): partial with modes 1 and 2, skipped with 0.
+    Grid g(2, 2, 10.0, 10.0);
+    g.setZ(10.0, 11.0);
+    const std::vector<stMeshOutlinePt> records = LayOutline(g, {{-5, 9}, {9, -5}, {30, -5}, {30, 30}, {-5, 30}}, 10.0);
+    const int32_t count = static_cast<int32_t>(records.size()) - 1;
+    const CMeshPartialCells current(g.cells.data(), 2, 2, records.data(), count, {{1, count}}, false);
+    for (int mode : {0, 1, 2}) {
+        stMeshVolumeSettings s;
+        s.partialMode = mode;
+        s.areaRun = true;
+        const stMeshVolumeTotals t = MeshFourPointAverage(g.cells.data(), 2, 2, 10.0, 10.0, current, nullptr, nullptr, s);
+        EXPECT_NEAR(t.fill, mode == 0 ? 0.0 : 92.0, 1e-9) << mode;
+    }
+}
+
+class MeshVolumeRunTest : public MeshDocTest {};
+
+TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
+{
+    EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(12.0, 10.0)), U8(u8"　切土[12.0]\n　盛土[10.0]\n　残土[2.0]"));
+    EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(5.0, 5.0)), U8(u8" 　切土[5.0]\n 　盛土[5.0]\n 不足土[0.0]"));
+    EXPECT_NE(Cp932ToUtf8(MeshVolumeTotalsText(1.0, 3.0)).find(U8(u8"不足土[2.0]\n計算結果を保存しますか？")), std::string::npos);
+
+    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
+    g_MeshCols = g_MeshRows = 2;
+    g_MeshCellCount = 4;
+    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
+    {
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int i = 1; i <= 4; ++i) {
+            lock.Get()[i].X = (i - 1) % 2 * 20.0;
+            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
+            lock.Get()[i].Z = 10.0;
+            lock.Get()[i].PlanZ = 11.0;
+            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
+        }
+    }
+    g_MeshElevValid = 1;
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(CalcMeshVolumeFourPointAverage(-1, 1), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Cp932ToUtf8(MeshVolumeTotalsText(0.0, 400.0))});
+    EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8" 　切土[0.0]\n 　盛土[400.0]\n 不足土[400.0]"));
+    EXPECT_EQ(g_MeshVolumeValid, 1);
+    const std::vector<stMeshCell> cells = MeshCells(4);
+    EXPECT_DOUBLE_EQ(cells[0].Fill, 400.0);
+    EXPECT_DOUBLE_EQ(cells[3].Fill, 400.0);   // the grand total
+    EXPECT_DOUBLE_EQ(cells[0].CentreX, 10.0);
+}
+
+TEST(MeshVolumeMethods, OnePointAndPrism)
+{
+    // One-point: every node with both elevations, the last row and column included.
+    Grid g(3, 2, 2.0, 3.0);
+    g.setZ(10.0, 11.0);
+    g.at(3, 2).PlanZ = 8.0;      // last row and column: cut 12
+    g.at(2, 1).PlanFlag = 0;     // takes no part
+    stMeshVolumeSettings s;
+    stMeshVolumeTotals t = MeshOnePoint(g.cells.data(), 3, 2, 2.0, 3.0, s);
+    EXPECT_DOUBLE_EQ(t.cut, 12.0);
+    EXPECT_DOUBLE_EQ(t.fill, 4 * 6.0);
+    EXPECT_DOUBLE_EQ(g.at(3, 2).AvgPlanZ, 8.0);
+    s.volumeDecimals = 0;
+    g.at(1, 1).PlanZ = 10.0 + 12.6 / 6.0;
+    MeshOnePoint(g.cells.data(), 3, 2, 2.0, 3.0, s);
+    EXPECT_DOUBLE_EQ(g.at(1, 1).Fill, 13.0);
+
+    // Prism on 2 x 2 nodes: one cell; its row, column and grand totals equal it.
+    Grid p(2, 2, 20.0, 10.0);
+    p.setZ(5.0, 5.5);
+    t = MeshFourPointPrism(p.cells.data(), 2, 2, 20.0, 10.0, {});
+    EXPECT_DOUBLE_EQ(p.at(1, 1).Fill, 100.0);
+    for (const Pt& node : std::vector<Pt>{{2, 1}, {1, 2}, {2, 2}}) {
+        EXPECT_DOUBLE_EQ(p.at(static_cast<int32_t>(node.first), static_cast<int32_t>(node.second)).Fill, 100.0);
+        EXPECT_DOUBLE_EQ(p.at(static_cast<int32_t>(node.first), static_cast<int32_t>(node.second)).Cut, 0.0);
+    }
+    EXPECT_DOUBLE_EQ(t.fill, 100.0);
+    EXPECT_DOUBLE_EQ(p.at(1, 1).AvgPlanZ, 5.5);
+    // A corner that takes no part adds nothing; a cut corner goes to Cut.
+    p.at(2, 2).ZFlag = 0;
+    p.at(1, 2).PlanZ = 4.0;   // quarter -50
+    t = MeshFourPointPrism(p.cells.data(), 2, 2, 20.0, 10.0, {});
+    EXPECT_DOUBLE_EQ(p.at(1, 1).Fill, 50.0);
+    EXPECT_DOUBLE_EQ(p.at(1, 1).Cut, 50.0);
+    EXPECT_DOUBLE_EQ(t.cut, 50.0);
+}
