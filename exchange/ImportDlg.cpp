@@ -5,6 +5,7 @@
 #include "app/FileHelpers.h"
 #include "app/WindowHelpers.h"
 #include "exchange/CustomTextDlg.h"
+#include "exchange/LandXmlLoad.h"
 #include "platform/fs/Path.h"
 #include "platform/kernel/Library.h"
 #include "platform/kernel/Module.h"
@@ -336,8 +337,14 @@ void CTorikomiDlg::OnFileSelect()
         m_Columns = layout.m_Columns;
         g_ImportInvertZ = layout.m_InvertZ ? 1 : 0;
     }
+    m_LandXmlItems.clear();
+    if (kind == IMPORT_KIND_LANDXML) {
+        if (!ChooseLandXmlItems(this, m_Files.front(), LANDXML_IMPORT_KINDS, LANDXML_IMPORT_NOTE, &m_LandXmlItems))
+            return;
+        RedrawWindow();
+    }
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ImportSelectedFiles(this, m_Files, m_Columns);
+    ImportSelectedFiles(this, m_Files, m_Columns, m_LandXmlItems);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     EndDialog(0);
 }

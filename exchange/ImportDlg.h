@@ -5,6 +5,7 @@
 // the files to ImportSelectedFiles and ends the dialog with 0.
 
 #include "exchange/PointImport.h"
+#include "xml/LandXml.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -34,6 +35,7 @@ public:
     std::vector<stImportKindEntry> m_Kinds;
     std::vector<CString> m_Files;
     std::vector<stColumnItem> m_Columns;   // of the custom layout dialog
+    std::vector<LandXmlImportItem> m_LandXmlItems;   // of the LandXML content tree
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

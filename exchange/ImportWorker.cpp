@@ -8,6 +8,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "exchange/LandXmlLoad.h"
 #include "exchange/TextLineSource.h"
 #include "platform/res/Resources.h"
 #include "frame/MainFrm.h"
@@ -39,7 +40,6 @@ struct stFileOutcome {
 const char* KindNotAvailable(int32_t kind)
 {
     switch (kind) {
-    case IMPORT_KIND_LANDXML: return "LandXML ファイルの読み込み";
     case IMPORT_KIND_NMEA: return "GPS ログ ファイルの変換";
     case IMPORT_KIND_RIEGL: return "リーグル ファイルの読み込み";
     default: return nullptr;
@@ -159,10 +159,12 @@ bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ)
 
 // ---- The worker ---------------------------------------------------------------------
 
-int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns)
+namespace {
+
+// The worker proper: every path read with the reader of options.kind, then the after-work.
+int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns,
+                const stImportOptions& options, const std::vector<LandXmlImportItem>& landXmlItems, bool skipHiddenTin)
 {
-    stImportOptions options;
-    FillImportOptions(&options);
     const int32_t before = g_RndCount;
     if (const char* what = KindNotAvailable(options.kind)) {
         ReportNotAvailableYet(what);
@@ -190,6 +192,11 @@ int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const st
             break;
         case IMPORT_KIND_CL3: o.result = ImportCl3Points(path, options, label, &o.report); break;
         case IMPORT_KIND_LAS: o.result = ImportLasPoints(path, &readFiles, label, &o.report); break;
+        case IMPORT_KIND_LANDXML:
+            // One document per import: the items were chosen from the first file's tree.
+            if (i > 0) continue;
+            o.result = ImportLandXmlFile(path, landXmlItems, skipHiddenTin);
+            break;
         default: o.result = ImportTextPoints(path, options, label, &o.report); break;
         }
         o.added = g_RndCount - count;
@@ -234,6 +241,29 @@ int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const st
         SetStatusText(text);
     }
     return result;
+}
+
+} // namespace
+
+int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns,
+                        const std::vector<LandXmlImportItem>& landXmlItems)
+{
+    stImportOptions options;
+    FillImportOptions(&options);
+    return ImportFiles(owner, paths, columns, options, landXmlItems, g_ImportSkipHiddenTin != 0);
+}
+
+int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns)
+{
+    return ImportSelectedFiles(owner, paths, columns, {});
+}
+
+int ImportLandXmlChoice(CWnd* owner, const CString& path, const std::vector<LandXmlImportItem>& items)
+{
+    stImportOptions options;
+    std::memset(&options, 0, sizeof(options));
+    options.kind = IMPORT_KIND_LANDXML;
+    return ImportFiles(owner, {path}, {}, options, items, true);
 }
 
 // ---- A SIMA file opened as a document ------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/text/Cp932.h"
 #include "render/ViewHistory.h"
 #include "tin/TinCrossings.h"
+#include "ui/NotAvailable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,4 +145,12 @@ int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem
     reader.items = items;
     reader.skipInvisibleFaces = skipHiddenTin;
     return LoadLandXmlData(pathCp932, reader) ? 0 : 2;
+}
+
+bool ChooseLandXmlItems(CWnd*, const char*, const std::vector<int32_t>&, const char*, std::vector<LandXmlImportItem>* items)
+{
+    // The tree window needs a tree control the window layer does not offer yet.
+    items->clear();
+    ReportNotAvailableYet("LandXML の内容ツリー");
+    return false;
 }

@@ -35,6 +35,23 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader);
 // 0 done, 2 failed.
 int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin);
 
+class CWnd;
+
+// The content tree of a LandXML file (dialog 122): the file is scanned and the
+// user picks one item of the offered kinds, shown with the note. True on OK
+// with *items holding the scanned items, the picked one selected.
+bool ChooseLandXmlItems(CWnd* owner, const char* pathCp932, const std::vector<int32_t>& offeredKinds,
+                        const char* note, std::vector<LandXmlImportItem>* items);
+
+// The kinds both imports offer, in the tree's order: alignment, points, surface, contours.
+inline const std::vector<int32_t> LANDXML_IMPORT_KINDS = {LANDXML_ALIGNMENT, LANDXML_POINTS, LANDXML_SURFACE,
+                                                          LANDXML_CONTOURS};
+constexpr char LANDXML_IMPORT_NOTE[] =
+    "対象データは \"路線\", \"点群\", \"面\", \"等高線\" です。\r\n点データは追加で読み込まれます。";
+constexpr char LANDXML_COMMAND_NOTE[] =
+    "対象データは \"路線\", \"点群\", \"面\", \"等高線\" です。\r\n点データは追加で読み込まれます。\r\n"
+    "面データは現在の点,三角網はクリアされて読み込まれます。";
+
 constexpr char LANDXML_SURFACE_QUESTION[] =
     "三角網データを読み込みます。\n\n"
     "[はい]　　　 現在のデータを削除して、新規で読み込みます。\n"

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+struct LandXmlImportItem;
+
 struct stRndPoint;
 
 // ---- Options and results ---------------------------------------------------------
@@ -204,7 +206,14 @@ bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ)
 // Reads every path with the reader of g_ImportKind, in order, then reports what
 // failed, rounds, fits the view and sets the dot size. owner owns the messages.
 // Returns the result of the last reader that ran.
+// Kind LandXML reads the first path only, converting the items chosen from its
+// content tree (the hidden-surface tick of the dialog decides on hidden ones).
 int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns);
+int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns,
+                        const std::vector<LandXmlImportItem>& landXmlItems);
+// The frame's LandXML command: the chosen items of path converted and loaded
+// (hidden surfaces never), with the worker's after-work.
+int ImportLandXmlChoice(CWnd* owner, const CString& path, const std::vector<LandXmlImportItem>& items);
 
 // What went wrong with one file, as lines for a message (empty when nothing did).
 CString ImportProblemText(const char* path, const stImportFileReport& report, int32_t added);

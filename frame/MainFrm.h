@@ -218,6 +218,7 @@ constexpr UINT ID_VIEW_SLOPE_LINES = 2388;
 // Mesh files (ファイル > メッシュ).
 // Point import (ファイル > 外部データ 読込, MainFrmImport.cpp).
 constexpr UINT ID_DATA_IMPORT = 2394;
+constexpr UINT ID_LANDXML_IMPORT = 422;        // ファイル > Land XML読込
 constexpr UINT ID_LAS_EXPORT = 406;            // ランダムデータ外部出力 > LAS 形式 (las,laz) 出力
 // Surface exports (ランダムデータ外部出力, MainFrmExport.cpp).
 constexpr UINT ID_OBJ_EXPORT = 375;
@@ -325,6 +326,7 @@ protected:
 
     // Point import (MainFrmImport.cpp)
     void OnDataImport();
+    void OnLandXmlImport();
     void OnLasExport();
 
     // Surface exports (MainFrmExport.cpp)

@@ -8,6 +8,8 @@
 #include "alignment/RouteSettings.h"
 #include "dxf/DxfStore.h"
 #include "exchange/LandXmlLoad.h"
+#include "exchange/PointImport.h"
+#include "frame/MainFrm.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/LandXmlGen.h"
 
@@ -137,4 +139,63 @@ TEST_F(LandXmlLoadTest, BrokenOrEmptyResultsLoadNothing)
     ui.Pump();
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, "File io error.");
+}
+
+// The import worker reads a LandXML file with the items chosen from its tree:
+// only the first file; the data file path names the written points beside the
+// document (not the document itself); the count on the status bar.
+TEST_F(LandXmlLoadTest, ImportWorkerReadsTheFirstFileOnly)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    const int32_t kind = g_ImportKind;
+    g_ImportKind = IMPORT_KIND_LANDXML;
+    const std::string second = data.File("missing.xml");
+    EXPECT_EQ(ImportSelectedFiles(nullptr, {CString(xml.c_str()), CString(second.c_str())}, {},
+                                  Choose(LANDXML_POINTS)),
+              IMPORT_DONE);
+    g_ImportKind = kind;
+    ui.Pump();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_RndCount, 3);
+    const std::string shown = g_DataFilePath;
+    EXPECT_EQ(shown.substr(0, xml.rfind('/') + 1), xml.substr(0, xml.rfind('/') + 1));
+    EXPECT_EQ(shown.substr(shown.size() - 4), ".rnd");
+    EXPECT_EQ(g_DataModified, -1);
+    EXPECT_STREQ(g_MainFrame->m_wndStatusBar.GetPaneText(0).GetString(), "3 points");
+
+    // Nothing chosen: the reader's message, a failed result, nothing added.
+    ui.ClearMessageBoxes();
+    g_ImportKind = IMPORT_KIND_LANDXML;
+    EXPECT_EQ(ImportSelectedFiles(nullptr, {CString(xml.c_str())}, {}, {}), IMPORT_UNUSABLE);
+    g_ImportKind = kind;
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "File io error.");
+    EXPECT_EQ(g_RndCount, 3);
+}
+
+// The frame's command asks for a LandXML file in the work folder; the surface
+// it loads comes through the worker with hidden surfaces never read.
+TEST_F(LandXmlLoadTest, CommandAsksForTheFileThenLoads)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({xml});
+    Command(ID_LANDXML_IMPORT);
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    const FileDialogRequest& request = ui.FileDialogs()[0];
+    EXPECT_TRUE(request.open);
+    EXPECT_EQ(request.initialDir, std::string(g_WorkFolder));
+    ASSERT_FALSE(request.filters.empty());
+    EXPECT_EQ(request.filters[0].second, "*.xml");
+    // Until the content tree can be shown the user is told so, and nothing loads.
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndCount, 0);
+
+    EXPECT_EQ(ImportLandXmlChoice(nullptr, CString(xml.c_str()), Choose(LANDXML_SURFACE)), IMPORT_DONE);
+    ui.Pump();
+    EXPECT_EQ(g_RndCount, SURFACE_POINTS);
+    EXPECT_EQ(g_TriLineCount, SURFACE_LINES);
+    EXPECT_EQ(g_DataModified, -1);
 }
