@@ -24,11 +24,15 @@ protected:
         ProgramTest::SetUp();
         ASSERT_TRUE(WriteLandXmlFixture(xml, LandXmlGenOptions{}, nullptr));
     }
-    // An alignment opened here names the route data set; later tests start unnamed.
+    // An alignment opened here names the route data set; later tests start unnamed
+    // and with no data loaded (a later frame sizes the point store afresh).
     void TearDown() override
     {
         std::snprintf(g_DefaultSaveName, MAX_PATH, "No_Name");
         g_IpCount = 0;
+        g_RndCount = 0;
+        g_TriLineCount = 0;
+        g_TriValid = 0;
         ProgramTest::TearDown();
     }
     // The items of the scan with the first of a kind chosen.
