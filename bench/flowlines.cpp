@@ -30,17 +30,7 @@ constexpr int WIDTH = 1920, HEIGHT = 1080;
 
 double SurfacePassSeconds()
 {
-    CreateRenderTarget(WIDTH, HEIGHT, &g_RenderTarget, &g_ViewProj);
-    g_ViewWidth = WIDTH;
-    g_ViewHeight = HEIGHT;
-    PackDisplayColors();
-    CalcDataExtents(0);
-    g_ViewScale = 1.0;
-    g_View3D = 0;
-    g_ShowElevColor = -1;
-    g_ElevColorParams.Shading = 1;
-    BuildElevationColorBuffer();
-    g_ShowRnd = g_ShowTri = 0;
+    SetUpBenchPlanView(WIDTH, HEIGHT);
     ForgetTinOwnerBytes();
     g_RedrawFlags = REDRAW_ALL;
     DrawScene(nullptr, nullptr);          // owner flags made once, as in the view

@@ -61,17 +61,7 @@ void Prepare()
 {
     static bool made = false;
     MakeBenchTerrain();
-    CreateRenderTarget(WIDTH, HEIGHT, &g_RenderTarget, &g_ViewProj);
-    g_ViewWidth = WIDTH;
-    g_ViewHeight = HEIGHT;
-    PackDisplayColors();
-    CalcDataExtents(0);
-    g_ViewScale = 1.0;
-    g_View3D = 0;
-    g_ShowElevColor = -1;
-    g_ElevColorParams.Shading = 1;
-    BuildElevationColorBuffer();
-    g_ShowRnd = g_ShowTri = 0;
+    SetUpBenchPlanView(WIDTH, HEIGHT);
     g_ShowPointNames = g_ShowElevations = 0;
     g_ShowGrid = g_ShowContours = 0;
     g_GridInterval = 10.0;

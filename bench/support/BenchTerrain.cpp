@@ -5,9 +5,16 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "modes/PickLists.h"
+#include "contour/ElevColorParams.h"
 #include "platform/afx/Afx.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/SaveSet.h"
+#include "render/ColorTable.h"
+#include "render/DataExtents.h"
+#include "render/ElevColorTable.h"
+#include "render/RenderTarget.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
 #include "tin/Tin.h"
 #include "viewer/SilentRun.h"
 
@@ -135,4 +142,19 @@ long BenchStatusKiB(const char* field)
         std::fclose(f);
     }
     return kb;
+}
+
+void SetUpBenchPlanView(int width, int height)
+{
+    CreateRenderTarget(width, height, &g_RenderTarget, &g_ViewProj);
+    g_ViewWidth = width;
+    g_ViewHeight = height;
+    PackDisplayColors();
+    CalcDataExtents(0);
+    g_ViewScale = 1.0;
+    g_View3D = 0;
+    g_ShowElevColor = -1;
+    g_ElevColorParams.Shading = 1;
+    BuildElevationColorBuffer();
+    g_ShowRnd = g_ShowTri = 0;
 }

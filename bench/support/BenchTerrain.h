@@ -30,3 +30,7 @@ bool MakeBenchTerrain();
 // Writes the terrain as a data set (".RND" with its ".TRI" and ".BND") to path;
 // false when a file could not be written.
 bool WriteBenchTerrain(const std::string& path);
+
+// A render target of width x height with the loaded terrain in plan, whole on the
+// screen, coloured by elevation with shading; points and TIN lines hidden.
+void SetUpBenchPlanView(int width, int height);
