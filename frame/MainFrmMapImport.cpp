@@ -1,0 +1,71 @@
+// The frame's map-import commands: several map files chosen at once, the
+// options asked once for the first file, each file read in turn under the data.
+
+#include "frame/MainFrm.h"
+
+#include "app/Geodesy.h"
+#include "app/TerravaView.h"
+#include "app/StartValues.h"
+#include "app/TerravaDoc.h"
+#include "modes/ModeHolder.h"
+#include "platform/res/Resources.h"
+#include "ui/AlphaMessage.h"
+#include "ui/FileDialogs.h"
+#include "ui/HtfInput.h"
+#include "xml/HtfImport.h"
+
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_HTF_FILTER = 5835;   // "HTFファイル (*.HTF)|*.HTF|すべてのファイル|*.*||"
+constexpr UINT IDS_HTF_TITLE = 5836;    // "HTFファイル読込"
+constexpr DWORD MAP_FILE_FLAGS =
+    OFN_ENABLESIZING | OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+
+// The files chosen in the multi-select dialog; empty when cancelled.
+std::vector<CString> ChooseMapFiles(CWnd* owner, UINT filterId, UINT titleId)
+{
+    CKEZFileDialogEx dialog(MAP_FILE_FLAGS, LoadStringOrEmpty(filterId), owner);
+    dialog.m_ofn.lpstrTitle = LoadStringOrEmpty(titleId);
+    std::vector<CString> paths;
+    if (dialog.DoModal() == IDOK) CollectSelectedFileNames(dialog, paths);
+    return paths;
+}
+
+// The view after an import: fitted to the data, the start tilt, redrawn whole.
+void RefitAfterMapImport()
+{
+    g_FitRange = 0;
+    RefitView();
+    RedrawMainViewFull();
+}
+
+stMapClassStyle StyleOf(const CHTF_inp& options)
+{
+    stMapClassStyle style;
+    for (int i = 0; i < MAP_CLASS_COUNT; ++i) style.layer[i] = options.m_Layer[i], style.colour[i] = options.m_Color[i];
+    style.textHeight = options.m_TextHeight;
+    return style;
+}
+
+} // namespace
+
+void CMainFrame::OnHtfImport()
+{
+    if (g_MainView)
+        if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    CHTF_inp options(this);
+    const std::vector<CString> paths = ChooseMapFiles(this, IDS_HTF_FILTER, IDS_HTF_TITLE);
+    stMapClassStyle style;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i == 0) {
+            ImportHtfFile(HTF_SCAN, paths[i], 0, style);
+            // The close box and 中止 both stop before anything is read.
+            if (options.DoModal() != IDOK) return;
+            style = StyleOf(options);
+        }
+        if (ImportHtfFile(HTF_READ, paths[i], int32_t(i), style) != 0) break;
+    }
+    RefitAfterMapImport();
+}

@@ -1,0 +1,80 @@
+// The map-import commands headless: files chosen, the options asked once with
+// the zone the first file suggests, every file read under the data, the view
+// refitted; a cancel reads nothing.
+#include "tests/frame/ProgramFixture.h"
+
+#include "app/Geodesy.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfStore.h"
+#include "frame/MainFrm.h"
+#include "ui/HtfInput.h"
+#include "tests/support/Utf8.h"
+
+namespace {
+
+constexpr int IDC_ZONE_LABEL = 1865, IDC_START = 1793, IDC_STOP = 1878;
+
+class MapImportCommandsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        DiscardDxfStore();
+        ASSERT_TRUE(WriteFileBytes(data.File("a.htf"), "%COORDSYSTEM BLSECOND\n%LINE 2 111 2 100\n504000 154800\n"
+                                                          "504010 154810\n"));
+        ASSERT_TRUE(WriteFileBytes(data.File("b.htf"), "%COORDSYSTEM BLDEGREE\n%POINT 300 1 Hut\n140.01 43.01\n"));
+    }
+    void TearDown() override
+    {
+        DiscardDxfStore();
+        ProgramTest::TearDown();
+    }
+};
+
+TEST_F(MapImportCommandsTest, HtfFilesAreReadWithTheOptionsOfTheFirst)
+{
+    ASSERT_TRUE(Start());
+    g_PlaneZone = 2;
+    std::string zoneShown;
+    ui.OnModal(CHTF_inp::IDD, [&](DialogDriver& d) {
+        zoneShown = d.Text(IDC_ZONE_LABEL);
+        d.SetText(CHTF_inp::kLayerIds[1], "44");
+        d.Click(IDC_START);
+    });
+    g_ViewElevation = 0.5;
+    ui.NextFileDialog({data.File("a.htf"), data.File("b.htf")});
+    Command(ID_HTF_IMPORT);
+    ASSERT_FALSE(ui.FileDialogs().empty());
+    EXPECT_EQ(ui.FileDialogs().back().title, "HTFファイル読込");
+    EXPECT_EQ(zoneShown, "[ 11 ]");
+    EXPECT_EQ(g_PlaneZone, 11);
+    ASSERT_EQ(g_DxfVertexCount, 3);
+    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+    EXPECT_EQ(v[1].layer, 44);   // 計曲線 as typed
+    EXPECT_EQ(v[3].kind, DXF_KIND_TEXT);
+    EXPECT_STREQ(v[3].text, "Hut");
+    GlobalUnlock(g_DxfVertices);
+    EXPECT_EQ(g_ShowBackDxf, 1);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(MapImportCommandsTest, HtfOptionsCancelledReadNothing)
+{
+    ASSERT_TRUE(Start());
+    ui.OnModal(CHTF_inp::IDD, [](DialogDriver& d) { d.Click(IDC_STOP); });
+    g_ViewElevation = 0.5;
+    ui.NextFileDialog({data.File("a.htf")});
+    Command(ID_HTF_IMPORT);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, 0.5);
+
+    // No file chosen: nothing asked, the view refitted all the same.
+    ui.NextFileDialogCancel();
+    Command(ID_HTF_IMPORT);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+    EXPECT_TRUE(ui.Problems().empty());
+}
+
+} // namespace
