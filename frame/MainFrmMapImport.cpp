@@ -12,7 +12,9 @@
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
 #include "ui/HtfInput.h"
+#include "ui/Progress.h"
 #include "xml/HtfImport.h"
+#include "xml/NumericMap.h"
 
 #include <vector>
 
@@ -20,6 +22,8 @@ namespace {
 
 constexpr UINT IDS_HTF_FILTER = 5835;   // "HTFファイル (*.HTF)|*.HTF|すべてのファイル|*.*||"
 constexpr UINT IDS_HTF_TITLE = 5836;    // "HTFファイル読込"
+constexpr UINT IDS_DISCARD_DATA = 5507; // "現在読み込んでいるデータは破棄されますがよろしいですか"
+constexpr UINT IDS_NUMERIC_MAP_FILTER = 5631;   // "数値地図データ|*.?EM|"
 constexpr DWORD MAP_FILE_FLAGS =
     OFN_ENABLESIZING | OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
@@ -68,4 +72,23 @@ void CMainFrame::OnHtfImport()
         if (ImportHtfFile(HTF_READ, paths[i], int32_t(i), style) != 0) break;
     }
     RefitAfterMapImport();
+}
+
+void CMainFrame::OnNumericMapRead()
+{
+    if (g_ProgressHwnd) return;
+    if (g_RndCount > 0 && AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DATA), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    CKEZFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                          LoadStringOrEmpty(IDS_NUMERIC_MAP_FILTER), this);
+    if (dialog.DoModal() != IDOK) return;
+    // A file that was not read leaves the data, and their saved state, as they were.
+    if (ImportNumericMap(dialog.GetPathName()) && g_RndCount > 0) {
+        if (g_RndValid == 0) g_RndValid = -1;
+        g_FitRange = 0;
+        RefitView();
+        g_DataModified = -1;
+    }
+    g_RedrawFlags = -1;
+    Invalidate(FALSE);
+    UpdateWindow();
 }

@@ -77,4 +77,32 @@ TEST_F(MapImportCommandsTest, HtfOptionsCancelledReadNothing)
     EXPECT_TRUE(ui.Problems().empty());
 }
 
+TEST_F(MapImportCommandsTest, NumericMapAsksOnlyWhenPointsAreLoaded)
+{
+    std::string mem = "      25000        20000030020380900140383003813001404320";
+    mem.resize(225, ' ');
+    mem += "11\n      001    1    2    3\n      002    4    5    6\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("a.MEM"), mem));
+    ASSERT_TRUE(Start());
+    // Without points: the file dialog, then only the reader's own question.
+    ui.NextFileDialog({data.File("a.MEM")});
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_NUMERIC_MAP_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"公共座標系に変換しますか？"));
+    EXPECT_EQ(g_RndCount, 6);
+    EXPECT_EQ(g_TriLineCount, 9);
+    EXPECT_NE(g_DataModified, 0);
+    EXPECT_NE(g_RndValid, 0);
+
+    // With points: Cancel keeps them and opens no file dialog.
+    const size_t dialogs = ui.FileDialogs().size();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_NUMERIC_MAP_READ);
+    EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"現在読み込んでいるデータは破棄されますがよろしいですか"));
+    EXPECT_EQ(g_RndCount, 6);
+}
+
 } // namespace
