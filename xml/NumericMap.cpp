@@ -295,8 +295,7 @@ bool ImportNumericMap(const char* path)
             p.flag3 = 3;
         }
         g_RndCount = int32_t(points);
-        g_RndPoints[points + 1] = stRndPoint{};
-        g_RndPoints[points + 1].clipCode = RND_END_MARK;
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
         BuildGridTin(R, C, g_TriLines);
         g_TriLineCount = int32_t(lineCount);
         std::fill(g_BndList, g_BndList + BND_LIST_ENTRIES, 0);
