@@ -187,6 +187,7 @@ constexpr UINT ID_BACK_IMAGE_SELECT = 2242;
 constexpr UINT ID_BACK_DXF_SELECT = 2263;
 // Map imports (MainFrmMapImport.cpp).
 constexpr UINT ID_HTF_IMPORT = 2284;
+constexpr UINT ID_GSI_XML_IMPORT = 2418;
 constexpr UINT ID_NUMERIC_MAP_READ = 2259;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 // Sibling programs (MainFrmTools.cpp).
@@ -473,6 +474,7 @@ protected:
     void OnBackDxfSelect();
     // Map imports (MainFrmMapImport.cpp)
     void OnHtfImport();
+    void OnGsiXmlImport();
     void OnNumericMapRead();
     void OnBackDxfDrape();
     void OnUpdateBackDxfDrape(CCmdUI* ui);

@@ -13,15 +13,19 @@
 #include "ui/FileDialogs.h"
 #include "ui/HtfInput.h"
 #include "ui/Progress.h"
+#include "xml/GsiXmlImport.h"
 #include "xml/HtfImport.h"
 #include "xml/NumericMap.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr UINT IDS_HTF_FILTER = 5835;   // "HTFファイル (*.HTF)|*.HTF|すべてのファイル|*.*||"
 constexpr UINT IDS_HTF_TITLE = 5836;    // "HTFファイル読込"
+constexpr UINT IDS_XML_FILTER = 5833;   // "XMLファイル (*.XML)|*.XML|すべてのファイル|*.*||"
+constexpr UINT IDS_XML_TITLE = 5834;    // "XMLファイル読込"
 constexpr UINT IDS_DISCARD_DATA = 5507; // "現在読み込んでいるデータは破棄されますがよろしいですか"
 constexpr UINT IDS_NUMERIC_MAP_FILTER = 5631;   // "数値地図データ|*.?EM|"
 constexpr DWORD MAP_FILE_FLAGS =
@@ -45,7 +49,7 @@ void RefitAfterMapImport()
     RedrawMainViewFull();
 }
 
-stMapClassStyle StyleOf(const CHTF_inp& options)
+stMapClassStyle StyleOf(const CMapImportOptions& options)
 {
     stMapClassStyle style;
     for (int i = 0; i < MAP_CLASS_COUNT; ++i) style.layer[i] = options.m_Layer[i], style.colour[i] = options.m_Color[i];
@@ -91,4 +95,28 @@ void CMainFrame::OnNumericMapRead()
     g_RedrawFlags = -1;
     Invalidate(FALSE);
     UpdateWindow();
+}
+
+void CMainFrame::OnGsiXmlImport()
+{
+    CXML_inp options(this);
+    const std::vector<CString> paths = ChooseMapFiles(this, IDS_XML_FILTER, IDS_XML_TITLE);
+    stMapClassStyle style;
+    bool read = !paths.empty();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "  %d/%d", int(i + 1), int(paths.size()));
+        m_wndStatusBar.SetPaneText(0, text);
+        if (i == 0) {
+            ImportGsiXml(GSI_SCAN, paths[i], 0, style);
+            if (options.DoModal() != IDOK) {
+                read = false;
+                break;
+            }
+            style = StyleOf(options);
+        }
+        if (ImportGsiXml(GSI_READ, paths[i], int32_t(i), style) != 0) break;
+    }
+    if (read) RefitAfterMapImport();
+    m_wndStatusBar.SetPaneText(0, "");
 }

@@ -77,6 +77,45 @@ TEST_F(MapImportCommandsTest, HtfOptionsCancelledReadNothing)
     EXPECT_TRUE(ui.Problems().empty());
 }
 
+TEST_F(MapImportCommandsTest, GsiXmlFilesCountInTheStatusBar)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset>\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("1.xml"), head + "<RdEdg>\n<gml:posList>\n43.0 141.3\n43.01 141.31\n"
+                                                          "</gml:posList>\n</RdEdg>\n</Dataset>\n"));
+    // Files without features: each says so, which shows the pane while it is read.
+    ASSERT_TRUE(WriteFileBytes(data.File("2.xml"), head + "</Dataset>\n"));
+    ASSERT_TRUE(WriteFileBytes(data.File("3.xml"), head + "</Dataset>\n"));
+    ASSERT_TRUE(Start());
+    std::vector<std::string> panes;
+    const auto pane = [] { return std::string(g_StatusBar->GetPaneText(0)); };
+    ui.OnModal(CXML_inp::IDD, [&](DialogDriver& d) {
+        panes.push_back(pane());
+        EXPECT_EQ(d.Text(IDC_ZONE_LABEL), "[ 12 ]");
+        d.Click(IDC_START);
+    });
+    ui.OnMessageBox([&](const MessageBoxRecord&) { panes.push_back(pane()); });
+    ui.NextFileDialog({data.File("1.xml"), data.File("2.xml"), data.File("3.xml")});
+    g_ViewElevation = 0.5;
+    Command(ID_GSI_XML_IMPORT);
+    EXPECT_EQ(ui.FileDialogs().back().title, "XMLファイル読込");
+    EXPECT_EQ(panes, (std::vector<std::string>{"  1/3", "  2/3", "  3/3"}));
+    EXPECT_EQ(pane(), "");
+    EXPECT_EQ(g_DxfVertexCount, 2);
+    EXPECT_EQ(g_PlaneZone, 12);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+
+    // The options cancelled: nothing read, the view kept, the pane emptied.
+    ui.OnMessageBox({});
+    DiscardDxfStore();
+    ui.OnModal(CXML_inp::IDD, [](DialogDriver& d) { d.Click(IDC_STOP); });
+    ui.NextFileDialog({data.File("1.xml")});
+    g_ViewElevation = 0.5;
+    Command(ID_GSI_XML_IMPORT);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, 0.5);
+    EXPECT_EQ(pane(), "");
+}
+
 TEST_F(MapImportCommandsTest, NumericMapAsksOnlyWhenPointsAreLoaded)
 {
     std::string mem = "      25000        20000030020380900140383003813001404320";
