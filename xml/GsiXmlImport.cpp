@@ -76,6 +76,13 @@ bool TwoNumbers(const std::string& text, double* a, double* b)
     return end != t && std::isfinite(*a) && std::isfinite(*b);
 }
 
+// A grid index read as a number; far-out values are held to a range no grid reaches.
+int64_t ToIndex(double v)
+{
+    constexpr double LIMIT = 1e9;
+    return std::isfinite(v) ? int64_t(std::clamp(v, -LIMIT, LIMIT)) : 0;
+}
+
 // The last two words of a line separated by blanks (empty words skipped).
 bool LastTwoWords(const std::string& line, double* a, double* b)
 {
@@ -333,24 +340,24 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
             return !done;
         }
     if (line.find("<gml:low>") != std::string::npos) {
-        if (TwoNumbers(After(line, "<gml:low>"), &a, &b)) m_lowCol = int64_t(a), m_lowRow = int64_t(b);
+        if (TwoNumbers(After(line, "<gml:low>"), &a, &b)) m_lowCol = ToIndex(a), m_lowRow = ToIndex(b);
         return true;
     }
     if (line.find("<gml:high>") != std::string::npos) {
-        if (TwoNumbers(After(line, "<gml:high>"), &a, &b)) m_highCol = int64_t(a), m_highRow = int64_t(b);
+        if (TwoNumbers(After(line, "<gml:high>"), &a, &b)) m_highCol = ToIndex(a), m_highRow = ToIndex(b);
         if (!m_scan) ComputeGrid();
         return true;
     }
     if (line.find("<jps:coordValues>") != std::string::npos) {
         if (TwoNumbers(After(line, "<jps:coordValues>"), &a, &b)) {
-            if (++m_coordValues == 1) m_lowCol = int64_t(a), m_lowRow = int64_t(b);
-            else m_highCol = int64_t(a), m_highRow = int64_t(b);
+            if (++m_coordValues == 1) m_lowCol = ToIndex(a), m_lowRow = ToIndex(b);
+            else m_highCol = ToIndex(a), m_highRow = ToIndex(b);
         }
         if (m_coordValues == 2 && !m_scan) ComputeGrid();
         return true;
     }
     const auto startAt = [&](double col, double row) {
-        m_col = int64_t(col) + 1, m_row = int64_t(row) + 1;
+        m_col = ToIndex(col) + 1, m_row = ToIndex(row) + 1;
         PlaceGridRecords();
     };
     if (line.find("<gml:startPoint>") != std::string::npos) {
@@ -396,13 +403,6 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
     if ((!line.empty() && line[0] == ' ') || m_reading)
         if (LastTwoWords(line, &a, &b)) return Position(a, b);
     return true;
-}
-
-void Report(const char* path, const char* what, UINT icon)
-{
-    char text[600];
-    std::snprintf(text, sizeof text, "%s\n%s", path, what);
-    AfxMessageBox(text, MB_OK | icon);
 }
 
 } // namespace
@@ -458,11 +458,11 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
     }
     if (src.Failed()) {
         sink.Abandon();
-        Report(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
+        ReportMapFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
         return done(-1);
     }
-    if (sink.Added() == 0) Report(path, "には読み込める地物がありません。", MB_ICONEXCLAMATION);
+    if (sink.Added() == 0) ReportMapFile(path, "には読み込める地物がありません。", MB_ICONEXCLAMATION);
     else if (reader.Unfinished())
-        Report(path, "は地物の途中で終わっています。最後の地物は属性なしで読み込みました。", MB_ICONEXCLAMATION);
+        ReportMapFile(path, "は地物の途中で終わっています。最後の地物は属性なしで読み込みました。", MB_ICONEXCLAMATION);
     return done(0);
 }

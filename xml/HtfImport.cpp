@@ -325,13 +325,6 @@ bool CHtfReader::Point(const std::string& line, CHtfLines& lines)
     return m_sink->Append(r);
 }
 
-void ReportFile(const char* path, const char* what, UINT icon)
-{
-    char text[600];
-    std::snprintf(text, sizeof text, "%s\n%s", path, what);
-    AfxMessageBox(text, MB_OK | icon);
-}
-
 } // namespace
 
 int HtfFeatureClass(int32_t code, int32_t subcode)
@@ -393,11 +386,11 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
     }
     if (lines.Failed()) {
         sink.Abandon();
-        ReportFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
+        ReportMapFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
         return done(-1);
     }
     if (reader.records == 0) {
-        ReportFile(path, "には HTF のレコードがありません。", MB_ICONEXCLAMATION);
+        ReportMapFile(path, "には HTF のレコードがありません。", MB_ICONEXCLAMATION);
         return done(0);
     }
     std::string problems;
@@ -405,6 +398,6 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
     if (reader.badCoordinates > 0)
         problems += std::to_string(reader.badCoordinates) + " 行の座標を数値として読めませんでした (読み飛ばしました)。\n";
     if (reader.unplacedSheet) problems += "図郭を決められない正規化座標は変換せずに読みました。\n";
-    if (!problems.empty()) ReportFile(path, problems.c_str(), MB_ICONEXCLAMATION);
+    if (!problems.empty()) ReportMapFile(path, problems.c_str(), MB_ICONEXCLAMATION);
     return done(0);
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr UINT IDS_DISCARD_DXF = 5831;    // "現在の背景DXFデータを削除しますか"
@@ -51,12 +52,16 @@ void AskDiscardVectorsForFirstFile(int32_t fileIndex)
     if (AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DXF), MB_YESNO | MB_ICONQUESTION) == IDYES) DiscardDxfStore();
 }
 
+void ReportMapFile(const char* path, const char* what, unsigned icon)
+{
+    const std::string text = std::string(path) + "\n" + what;
+    AfxMessageBox(text.c_str(), MB_OK | icon);
+}
+
 void ReportVectorStoreFull(const char* path)
 {
-    char text[400];
-    std::snprintf(text, sizeof text, "%s\n%s\nこのファイルの背景データは読み込みませんでした。", path,
-                  LoadStringOrEmpty(IDS_NO_MEMORY));
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    const std::string what = std::string(LoadStringOrEmpty(IDS_NO_MEMORY)) + "\nこのファイルの背景データは読み込みませんでした。";
+    ReportMapFile(path, what.c_str(), MB_ICONERROR);
 }
 
 void SetVectorText(stDxfVertex& r, const char* text, size_t length)

@@ -61,6 +61,8 @@ private:
     bool m_failed = false;
 };
 
+// A message naming the file first (MB_OK with icon).
+void ReportMapFile(const char* path, const char* what, unsigned icon);
 // "メモリーが不足しています。" with the file: its records were not kept.
 void ReportVectorStoreFull(const char* path);
 

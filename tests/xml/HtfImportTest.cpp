@@ -13,6 +13,7 @@
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "tests/xml/MapStoreTestSupport.h"
 #include "xml/HtfImport.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +25,8 @@
 
 namespace {
 
-std::vector<stDxfVertex> Records()
-{
-    if (g_DxfVertexCount <= 0) return {};
-    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
-    std::vector<stDxfVertex> out(v + 1, v + 1 + g_DxfVertexCount);
-    GlobalUnlock(g_DxfVertices);
-    return out;
-}
-
-stMapClassStyle Style()
-{
-    stMapClassStyle s;
-    for (int i = 0; i < MAP_CLASS_COUNT; ++i) s.layer[i] = 20 + i, s.colour[i] = 1 + i;
-    s.textHeight = 2.5;
-    return s;
-}
+std::vector<stDxfVertex> Records() { return StoredVectors(); }
+stMapClassStyle Style() { return ClassStyle(20, 2.5); }
 
 class HtfImportTest : public ::testing::Test {
 protected:
