@@ -9,9 +9,9 @@
 #include "dxf/DxfStore.h"
 #include "exchange/LandXmlLoad.h"
 #include "exchange/LandXmlTreeDlg.h"
-#include "platform/testkit/TreeDriver.h"
 #include "exchange/PointImport.h"
 #include "frame/MainFrm.h"
+#include "platform/testkit/TreeDriver.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/LandXmlGen.h"
 

@@ -5,6 +5,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
 #include "exchange/LandXmlLoad.h"
 #include "exchange/LandXmlTreeDlg.h"
 #include "frame/MainFrm.h"
@@ -13,6 +14,7 @@
 #include "tests/xml/LandXmlTestReader.h"
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -34,6 +36,8 @@ protected:
     void TearDown() override
     {
         SetLandXmlScanGateForTesting({});
+        // An alignment opened here names the data set; later tests start unnamed.
+        std::snprintf(g_DefaultSaveName, MAX_PATH, "No_Name");
         g_IpCount = 0;
         g_OtherIpCount = 0;
         ProgramTest::TearDown();
