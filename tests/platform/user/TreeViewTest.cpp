@@ -36,6 +36,10 @@ struct TreeParent {
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         if (msg != WM_NOTIFY) return DefWindowProc(hwnd, msg, wParam, lParam);
+        if (reinterpret_cast<const NMHDR*>(lParam)->code == NM_CLICK) {   // a bare NMHDR
+            log.push_back("click");
+            return 0;
+        }
         const auto* nm = reinterpret_cast<const NMTREEVIEW*>(lParam);
         const HWND tree = nm->hdr.hwndFrom;
         const std::string move = Text(tree, nm->itemOld.hItem) + ">" + Text(tree, nm->itemNew.hItem) + " " +
@@ -48,7 +52,6 @@ struct TreeParent {
         case TVN_DELETEITEM:
             log.push_back("delete " + Text(tree, nm->itemOld.hItem) + " " + std::to_string(nm->itemOld.lParam));
             break;
-        case NM_CLICK: log.push_back("click"); break;
         default: break;
         }
         return 0;
