@@ -29,19 +29,27 @@ private:
 // the load. False when nothing was loaded because the reader wrote nothing or
 // the document broke off (each with its message); true otherwise, also after
 // the user cancelled the surface question.
-bool LoadLandXmlData(const char* pathCp932, landxml& reader);
+// alignmentAsOtherRoute: an alignment is added to the other routes instead of
+// being opened as the document.
+bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOtherRoute = false);
+
+class CWnd;
 
 // The whole import of the chosen items: work folder, reader, full pass, load.
 // 0 done, 2 failed.
-int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin);
-
-class CWnd;
+int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin,
+                      bool alignmentAsOtherRoute = false);
 
 // The content tree of a LandXML file (dialog 122): the file is scanned and the
 // user picks one item of the offered kinds, shown with the note. True on OK
 // with *items holding the scanned items, the picked one selected.
 bool ChooseLandXmlItems(CWnd* owner, const char* pathCp932, const std::vector<int32_t>& offeredKinds,
                         const char* note, std::vector<LandXmlImportItem>* items);
+
+// The centre line of a LandXML file: the user picks one alignment in the
+// content tree, which is converted and opened as the document (asDocument 1)
+// or added to the other routes (0). 0 loaded, 2 cancelled or nothing converted.
+int ReadRouteDataFile(CWnd* owner, const char* pathCp932, int asDocument);
 
 // The kinds both imports offer, in the tree's order: alignment, points, surface, contours.
 inline const std::vector<int32_t> LANDXML_IMPORT_KINDS = {LANDXML_ALIGNMENT, LANDXML_POINTS, LANDXML_SURFACE,

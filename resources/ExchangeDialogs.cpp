@@ -1,11 +1,12 @@
 // Dialog templates of the point import: the import dialog (117) and the custom
 // text layout (121); the LAS export settings (2587); the plotter drawing (2114);
-// the DXF read options (2025).
+// the DXF read options (2025); the LandXML content tree (122).
 
 #include "resources/ProgramResources.h"
 
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
+#include "platform/user/TreeView.h"
 #include "platform/user/WinUser.h"
 
 namespace {
@@ -147,8 +148,25 @@ const DialogTemplate kDxfInput = [] {
 
 } // namespace
 
+// The content tree of a LandXML file; the caption is set while it runs.
+const DialogTemplate kLandXmlTree = [] {
+    DialogTemplate t = ModalDialog(122, "Dialog", 270, 200);
+    t.controls = {
+        Edit(2449, ES_READONLY | ES_AUTOHSCROLL).At(6, 6, 258, 12),
+        Label(IDC_STATIC, "対象データをクリックで選択後、読み込みボタンをクリックしてください。").At(6, 22, 258, 9),
+        CustomControl(2444, WC_TREEVIEW,
+                      TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP)
+            .At(6, 34, 258, 112),
+        Label(1817, "").At(6, 150, 258, 26),
+        OwnerDrawButton(IDOK, "読み込み").At(128, 180, 66, 16),
+        OwnerDrawButton(IDCANCEL, "閉じる").At(198, 180, 66, 16),
+    };
+    return t;
+}();
+
 void RegisterExchangeDialogTemplates()
 {
+    RegisterDialogTemplate(&kLandXmlTree);
     RegisterDialogTemplate(&kImport);
     RegisterDialogTemplate(&kCustomText);
     RegisterDialogTemplate(&kLasOut);

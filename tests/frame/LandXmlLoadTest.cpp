@@ -8,8 +8,10 @@
 #include "alignment/RouteSettings.h"
 #include "dxf/DxfStore.h"
 #include "exchange/LandXmlLoad.h"
+#include "exchange/LandXmlTreeDlg.h"
 #include "exchange/PointImport.h"
 #include "frame/MainFrm.h"
+#include "platform/testkit/TreeDriver.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/LandXmlGen.h"
 
@@ -179,13 +181,23 @@ TEST_F(LandXmlLoadTest, ImportWorkerReadsTheFirstFileOnly)
     EXPECT_EQ(g_RndCount, 3);
 }
 
-// The frame's command asks for a LandXML file in the work folder; the surface
-// it loads comes through the worker with hidden surfaces never read.
+// The frame's command asks for a LandXML file in the work folder, then shows
+// its content tree with the command's note; the surface chosen there comes
+// through the worker with hidden surfaces never read.
 TEST_F(LandXmlLoadTest, CommandAsksForTheFileThenLoads)
 {
     ASSERT_TRUE(Start());
     ui.ClearMessageBoxes();
     ui.NextFileDialog({xml});
+    ui.OnModal(122, [&](DialogDriver& d) {
+        if (g_LandXmlScanThread)
+            g_LandXmlScanThread->WaitForScan();
+        ui.Pump();
+        EXPECT_NE(d.Text(1817).find(U8(u8"面データは現在の点,三角網はクリアされて読み込まれます。")), std::string::npos);
+        EXPECT_EQ(TreeText(d.Item(2444)).substr(0, TreeText(d.Item(2444)).find('\n', 0) + 1), U8(u8"面データ\n"));
+        SelectTreeItem(ui, d.Item(2444), 0, 0);
+        d.Click(IDOK);
+    });
     Command(ID_LANDXML_IMPORT);
     ASSERT_EQ(ui.FileDialogs().size(), 1u);
     const FileDialogRequest& request = ui.FileDialogs()[0];
@@ -193,12 +205,7 @@ TEST_F(LandXmlLoadTest, CommandAsksForTheFileThenLoads)
     EXPECT_EQ(request.initialDir, std::string(g_WorkFolder));
     ASSERT_FALSE(request.filters.empty());
     EXPECT_EQ(request.filters[0].second, "*.xml");
-    // Until the content tree can be shown the user is told so, and nothing loads.
-    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(g_RndCount, 0);
-
-    EXPECT_EQ(ImportLandXmlChoice(nullptr, CString(xml.c_str()), Choose(LANDXML_SURFACE)), IMPORT_DONE);
-    ui.Pump();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(g_RndCount, SURFACE_POINTS);
     EXPECT_EQ(g_TriLineCount, SURFACE_LINES);
     EXPECT_EQ(g_DataModified, -1);
