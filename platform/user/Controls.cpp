@@ -874,6 +874,7 @@ void RegisterStandardClasses()
         u.classes.emplace(key, std::move(data));
     }
     RegisterListViewClass();
+    RegisterTabControlClass();
 }
 
 // ---- Input the host reports on controls -------------------------------------------------
