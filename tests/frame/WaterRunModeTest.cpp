@@ -225,6 +225,15 @@ TEST_F(WaterRunModeTest, TypedValuesAreClampedAndTabsSwitchPages)
     w.Click(1163);
     EXPECT_EQ(g_FlowSettings.redrawAll, 0);
     EXPECT_EQ(g_FlowSettings.arrowInterval, 0.0);
+
+    // A swatch opens the colour chooser; the line colour is the choice with red and blue exchanged.
+    ui.NextColor(RGB(0x12, 0x34, 0x56));
+    w.MouseClick(1192);
+    EXPECT_EQ(g_FlowSettings.mainSwatch, static_cast<int32_t>(RGB(0x12, 0x34, 0x56)));
+    EXPECT_EQ(g_FlowSettings.mainColor, 0x123456);
+    ui.NextColorCancel();
+    w.MouseClick(1193);
+    EXPECT_EQ(g_FlowSettings.arrowSwatch, g_FlowDefaults.arrowSwatch);
 }
 
 TEST_F(WaterRunModeTest, AnotherToolClosesTheWindowAtTheNextRedraw)
