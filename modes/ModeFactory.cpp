@@ -83,7 +83,7 @@ stModeRow g_ModeTable[] = {
     {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
     {MODE_TOWER, "CEModeTower", nullptr},
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", MakeMode<CEModeWaterDivide>},
-    {MODE_WATER_RUN, "CEModeWaterRun", nullptr},
+    {MODE_WATER_RUN, "CEModeWaterRun", MakeMode<CEModeWaterRun>},
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", MakeMode<CEModeBlockDelete>},
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},

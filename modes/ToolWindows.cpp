@@ -6,6 +6,7 @@
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
+#include "tools/FlowDlg.h"
 #include "ui/AllViewDlg.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ CWnd* g_TowerDlg = nullptr;
 CWnd* g_DxfPosSetDlg = nullptr;
 CWnd* g_LineEditDlg = nullptr;
 CWnd* g_VolCalcDlg = nullptr;
+CWnd* g_FlowDlg = nullptr;
 
 namespace {
 
@@ -63,6 +65,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_VOL_CALC, &g_VolCalcDlg, [](CWnd*) { new CVolCalc2; }},
     {DLG_MOVE_ROTATE, &g_MoveRotateDlg, [](CWnd*) { new CMoveRotate; }},
     {DLG_ALL_VIEW, &g_AllViewDlg, [](CWnd*) { new CAllViewDlg; }},
+    {DLG_FLOW, &g_FlowDlg, [](CWnd*) { new CFlowDlg; }},
 };
 
 stToolWindow* Find(int dialogId)

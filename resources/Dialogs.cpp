@@ -616,4 +616,5 @@ void RegisterDialogTemplates()
     RegisterSettingsDialogTemplates();
     RegisterExchangeDialogTemplates();
     RegisterMeshDialogTemplates();
+    RegisterToolDialogTemplates();
 }

@@ -875,6 +875,7 @@ void RegisterStandardClasses()
     }
     RegisterListViewClass();
     RegisterTreeViewClass();
+    RegisterTabControlClass();
 }
 
 // ---- Input the host reports on controls -------------------------------------------------

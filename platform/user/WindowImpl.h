@@ -136,6 +136,8 @@ void RegisterStandardClasses();
 void RegisterListViewClass();
 // The tree view of TreeView.h (TreeView.cpp).
 void RegisterTreeViewClass();
+// The tab control of CommCtrl.h (TabControl.cpp).
+void RegisterTabControlClass();
 LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Timer ticks due by the fake or real clock are queued as WM_TIMER.
