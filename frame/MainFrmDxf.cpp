@@ -1,5 +1,6 @@
-// The frame's background-drawing command: choosing a DXF file and its read
-// options, and reading it under the data.
+// The frame's background-drawing commands: choosing a DXF file and its read
+// options and reading it under the data, heights from the TIN, the drawing
+// turned into the background image.
 
 #include "frame/MainFrm.h"
 
@@ -8,8 +9,10 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "background/BackImage.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfInputDlg.h"
+#include "dxf/DxfPictureDlg.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
 #include "modes/ModeHolder.h"
@@ -62,3 +65,13 @@ void CMainFrame::OnBackDxfDrape()
 }
 
 void CMainFrame::OnUpdateBackDxfDrape(CCmdUI* ui) { ui->Enable(g_DxfVertexCount > 0 && g_TriValid != 0); }
+
+void CMainFrame::OnBackDxfPicture()
+{
+    CDxf2bmp dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    g_MainImagePath[0] = '\0';
+    RedrawMainViewFull();
+}
+
+void CMainFrame::OnUpdateBackDxfPicture(CCmdUI* ui) { ui->Enable(g_DxfVertexCount > 0); }

@@ -145,6 +145,28 @@ const DialogTemplate kDxfInput = [] {
     return t;
 }();
 
+const DialogTemplate kDxfPicture = [] {
+    DialogTemplate t = ModalDialog(2024, "DXFを背景画像に変換", 196, 150);
+    t.controls = {
+        Group(IDC_STATIC, "作成画像サイズ").At(6, 4, 100, 76),
+        Radio(1633, "2000 x 2000", FIRST).At(12, 16, 88, 10),
+        Radio(1636, "4000 x 4000").At(12, 28, 88, 10),
+        Radio(1637, "8000 x 8000").At(12, 40, 88, 10),
+        Radio(1638, "16000 x 16000").At(12, 52, 88, 10),
+        Radio(1639, "24000 (白黒)").At(12, 64, 88, 10),
+        Group(IDC_STATIC, "線の幅").At(112, 4, 78, 40),
+        Radio(1640, "細い", FIRST).At(118, 16, 60, 10),
+        Radio(1641, "太い").At(118, 28, 60, 10),
+        Label(IDC_STATIC, "背景").At(114, 52, 24, 9),
+        Control(CtlKind::Frame, 1197).At(140, 50, 30, 12),
+        Check(1076, "底面表示").At(114, 68, 70, 10),
+        Label(1573, "").At(6, 88, 184, 18),
+        OwnerDrawButton(IDOK, "実行").At(36, 122, 64, 18),
+        OwnerDrawButton(IDCANCEL, "中止").At(106, 122, 64, 18),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterExchangeDialogTemplates()
@@ -154,4 +176,5 @@ void RegisterExchangeDialogTemplates()
     RegisterDialogTemplate(&kLasOut);
     RegisterDialogTemplate(&kTraceMaster);
     RegisterDialogTemplate(&kDxfInput);
+    RegisterDialogTemplate(&kDxfPicture);
 }
