@@ -11,6 +11,7 @@
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
 #include "dxf/DxfGeoref.h"
+#include "dxf/DxfInfoDlg.h"
 #include "dxf/DxfInputDlg.h"
 #include "dxf/DxfPictureDlg.h"
 #include "dxf/DxfReader.h"
@@ -75,3 +76,12 @@ void CMainFrame::OnBackDxfPicture()
 }
 
 void CMainFrame::OnUpdateBackDxfPicture(CCmdUI* ui) { ui->Enable(g_DxfVertexCount > 0); }
+
+void CMainFrame::OnBackDxfInfo() { ToggleDxfInfo(); }
+
+void CMainFrame::OnUpdateBackDxfInfo(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_DxfVertexCount > 0);
+    ui->SetCheck((modes && modes->HasMode(MODE_DXF_INFO_ID)) || g_DxfInfoDlg ? 1 : 0);
+}

@@ -167,6 +167,49 @@ const DialogTemplate kDxfPicture = [] {
     return t;
 }();
 
+const DialogTemplate kDxfInfo = [] {
+    DialogTemplate t = ToolWindowDialog(2077, "背景DXF", 180, 346, WS_VISIBLE);
+    t.controls = {
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER).At(4, 4, 172, 40),
+        Label(IDC_STATIC, "文字列").At(4, 48, 28, 9),
+        Label(1920, "").At(34, 48, 142, 9),
+        Check(1101, "2バイト文字非表示").At(4, 60, 90, 10),
+        Group(IDC_STATIC, "検索方法").At(4, 72, 172, 40),
+        Radio(1628, "端点", FIRST).At(10, 83, 40, 10),
+        Radio(1539, "線上点").At(54, 83, 44, 10),
+        Check(1763, "同一レイヤ検索").At(10, 96, 74, 10),
+        Check(1762, "同一色検索").At(90, 96, 64, 10),
+        Check(2473, "全選択").At(4, 116, 50, 14).Style(BS_PUSHLIKE),
+        Push(1754, "検索要素削除").At(58, 116, 56, 14),
+        Push(1755, "表示範囲外要素削除").At(4, 132, 110, 14),
+        Group(IDC_STATIC, "ランダム点 追加方法").At(4, 150, 172, 110),
+        Radio(1918, "端点のみ", FIRST).At(10, 161, 50, 10),
+        Radio(1619, "一定間隔").At(64, 161, 50, 10),
+        Radio(1044, "両方").At(118, 161, 40, 10),
+        Radio(1930, "文字を標高に").At(10, 173, 70, 10),
+        Label(IDC_STATIC, "間隔").At(84, 175, 20, 9),
+        Edit(1420, ES_RIGHT).At(106, 173, 50, 12),
+        Label(IDC_STATIC, "追加点名").At(10, 189, 36, 9),
+        Edit(2480).At(48, 187, 60, 12),
+        Check(1086, "点名をレイヤ名にする").At(10, 203, 100, 10),
+        Check(1120, "標高入力").At(10, 217, 50, 10),
+        Edit(1379, ES_RIGHT).At(62, 215, 60, 12),
+        OwnerDrawButton(1703, "追 加").At(10, 236, 60, 18),
+        OwnerDrawButton(1708, "").At(74, 236, 20, 18),
+        Push(2656, "外周保存").At(100, 236, 36, 18),
+        Push(2657, "中抜保存").At(138, 236, 36, 18).NotStyle(WS_VISIBLE),
+        Group(IDC_STATIC, "属性、点名変更").At(4, 264, 172, 78),
+        Check(1631, "簡易検索").At(10, 276, 50, 10),
+        Label(IDC_STATIC, "判定距離").At(70, 277, 36, 9),
+        Edit(1354, ES_RIGHT).At(108, 275, 50, 12),
+        Push(1705, "未使用点").At(10, 292, 50, 14),
+        Push(1709, "使用点").At(64, 292, 50, 14),
+        Push(1704, "点名変更").At(10, 312, 50, 14),
+        Edit(1418).At(64, 313, 60, 12),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterExchangeDialogTemplates()
@@ -177,4 +220,5 @@ void RegisterExchangeDialogTemplates()
     RegisterDialogTemplate(&kTraceMaster);
     RegisterDialogTemplate(&kDxfInput);
     RegisterDialogTemplate(&kDxfPicture);
+    RegisterDialogTemplate(&kDxfInfo);
 }
