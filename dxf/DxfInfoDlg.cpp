@@ -7,6 +7,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
+#include "dxf/DxfContourListDlg.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfPanelEdits.h"
 #include "dxf/DxfPointMatch.h"
@@ -87,6 +88,11 @@ void SetPickRange(const stDxfRange& r)
 }
 
 CDxfInfo* Panel() { return static_cast<CDxfInfo*>(g_DxfInfoDlg); }
+CDxfContourList* HeightList() { return static_cast<CDxfContourList*>(g_DxfContourListDlg); }
+void CloseHeightList()
+{
+    if (g_DxfContourListDlg) g_DxfContourListDlg->DestroyWindow();
+}
 
 int FrameBox(const char* text, UINT type) { return AfxMessageBox(text, type); }
 
@@ -213,6 +219,7 @@ BOOL CDxfInfo::OnInitDialog()
 
 void CDxfInfo::PostNcDestroy()
 {
+    CloseHeightList();
     ClearSelectionBytes();
     SetPickRange({});
     RedrawMainViewFull();
@@ -275,6 +282,7 @@ void CDxfInfo::OnTimer(UINT_PTR id)
     }
     g_DxfEditList.clear();
     g_DxfCrossPoints.clear();
+    if (id == DXF_INFO_CLICK) CloseHeightList();
     if (id == DXF_INFO_CLICK) Click();
     else if (id == DXF_INFO_SHIFT_CLICK) ShiftClick();
     else Drag();
@@ -342,6 +350,7 @@ void CDxfInfo::ShiftClick()
 void CDxfInfo::Drag()
 {
     std::memset(g_DxfPick.text, 0, sizeof g_DxfPick.text);
+    if (HeightList()) m_ListInterval = HeightList()->Interval();
     CDxfRecords records;
     const stDxfVertex* v = records.Get();
     if (!v) return;
@@ -361,16 +370,33 @@ void CDxfInfo::Drag()
     const double typed = m_Elevation.GetValue();
     OrderDxfDragEntries(g_DxfEditList, v, m_ListInterval, m_Points.elevationInput ? &typed : nullptr);
     g_DxfPick.x = g_DxfPick.y = 0;
+    if (g_DxfEditList.size() < 2) CloseHeightList();
     if (g_DxfEditList.empty()) SetPickRange({});
-    if (g_DxfEditList.size() >= 2) {
-        m_Points.elevationInput = false;
-        CheckDlgButton(IDC_ELEVATION_INPUT, BST_UNCHECKED);
-        m_Elevation.EnableWindow(FALSE);
+    if (g_DxfEditList.size() < 2) return;
+    m_Points.elevationInput = false;
+    CheckDlgButton(IDC_ELEVATION_INPUT, BST_UNCHECKED);
+    m_Elevation.EnableWindow(FALSE);
+    if (CDxfContourList* list = HeightList()) {
+        list->Refill();
+        list->ShowWindow(SW_SHOW);
+        return;
     }
+    auto* list = new CDxfContourList(g_DxfContourInterval);
+    if (!list->Make(this)) {
+        delete list;
+        return;
+    }
+    // Beside the panel at its top: to its right while the panel stands in the left part of the screen.
+    CRect panel, own;
+    GetWindowRect(&panel);
+    list->GetWindowRect(&own);
+    const int x = panel.left < 701 ? panel.right + 1 : panel.left - own.Width() - 1;
+    list->SetWindowPos(nullptr, x, panel.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDxfInfo::SelectAll(bool on)
 {
+    CloseHeightList();
     SetPickRange(on ? stDxfRange{1, 1, g_DxfVertexCount} : stDxfRange{});
     g_DxfPick.selectAll = on ? 1 : 0;
     g_DxfEditList.clear();
@@ -521,6 +547,7 @@ void CDxfInfo::OnAdd()
                     else adder.AddRange(v, g_DxfPick.first, g_DxfPick.last, g_DxfPick.record);
                 }
             } else if (v) {
+                if (HeightList()) HeightList()->ReadBack();
                 adder.AddMultiSelection(v, g_DxfEditList);
             }
             g_DxfEditList.clear();
@@ -530,6 +557,10 @@ void CDxfInfo::OnAdd()
     g_NewPointFlag1 = flag1, g_NewPointFlag3 = flag3;
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     m_Undo = {before, g_RndCount};
+    if (HeightList()) {
+        m_ListInterval = g_DxfContourInterval = HeightList()->Interval();
+        CloseHeightList();
+    }
     if (g_RndCount != before) {
         g_DataModified = -1;
         if (g_RndCount > 0) g_RndValid = -1;
@@ -673,7 +704,14 @@ void CEModeDxfInfo::OnKeyDown(UINT, UINT, UINT)
     if (Panel()) Panel()->SelectAll(false);
 }
 
-void CEModeDxfInfo::OnEnd() { RedrawMainViewFull(); }
+void CEModeDxfInfo::OnEnd()
+{
+    if (g_DxfContourListDlg) {
+        g_DxfEditList.clear();
+        g_DxfContourListDlg->ShowWindow(SW_HIDE);
+    }
+    RedrawMainViewFull();
+}
 
 // ---- The frame's command ------------------------------------------------------------------------
 

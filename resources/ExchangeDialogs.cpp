@@ -210,6 +210,19 @@ const DialogTemplate kDxfInfo = [] {
     return t;
 }();
 
+const DialogTemplate kDxfContourList = [] {
+    DialogTemplate t = ToolWindowDialog(2027, "標高設定", 110, 200, WS_VISIBLE);
+    t.controls = {
+        Label(2483, "設定間隔").At(4, 6, 36, 9),
+        Edit(1314, ES_RIGHT).At(42, 4, 40, 12),
+        Control(CtlKind::Frame, 2433).At(86, 4, 20, 12),
+        OwnerDrawButton(1048, "昇順").At(4, 20, 50, 16),
+        OwnerDrawButton(1052, "降順").At(56, 20, 50, 16),
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP).At(2, 42, 106, 154),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterExchangeDialogTemplates()
@@ -221,4 +234,5 @@ void RegisterExchangeDialogTemplates()
     RegisterDialogTemplate(&kDxfInput);
     RegisterDialogTemplate(&kDxfPicture);
     RegisterDialogTemplate(&kDxfInfo);
+    RegisterDialogTemplate(&kDxfContourList);
 }

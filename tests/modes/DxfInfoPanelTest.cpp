@@ -5,6 +5,7 @@
 
 #include "tests/modes/EditModeFixture.h"
 
+#include "dxf/DxfContourListDlg.h"
 #include "dxf/DxfInfoDlg.h"
 #include "dxf/DxfPicks.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -145,13 +146,25 @@ TEST_F(DxfInfoPanelTest, DragsSelectCrossedPolylines)
     EXPECT_DOUBLE_EQ(g_DxfEditList[1].z, 1.0);
     EXPECT_EQ(g_DxfInfoDlg->IsDlgButtonChecked(1120), BST_UNCHECKED);
 
-    // The multi-selection's points carry the list's heights; the list is emptied.
+    // The height list opened with a row per polyline. A negative interval is used
+    // as 0.001: 降順 from row 2 (1.000) gives row 1 1.001.
+    ASSERT_NE(g_DxfContourListDlg, nullptr);
+    DialogDriver list(ui, g_DxfContourListDlg->m_hWnd);
+    ASSERT_EQ(list.ListRowCount(1545), 2);
+    EXPECT_EQ(list.ListText(1545, 1, 1), "1.000");
+    list.ClickListCell(1545, 1, 0);
+    list.SetText(1314, "-1");
+    list.Click(1052);
+    EXPECT_EQ(list.ListText(1545, 0, 1), "1.001");
+
+    // The multi-selection's points carry the list's heights; the list closes and the selection is emptied.
     Press(METHOD_VERTICES);
     Press(ADD);
     ASSERT_EQ(g_RndCount, 7);
-    EXPECT_DOUBLE_EQ(g_RndPoints[1].Z, 0.0);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Z, 1.001);
     EXPECT_DOUBLE_EQ(g_RndPoints[3].Z, 1.0);
     EXPECT_TRUE(g_DxfEditList.empty());
+    EXPECT_EQ(g_DxfContourListDlg, nullptr);
 
     // 取消 while the count is the one 追加 left removes them; after another change it refuses.
     Press(UNDO);
