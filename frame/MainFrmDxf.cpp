@@ -13,6 +13,9 @@
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfInfoDlg.h"
 #include "dxf/DxfInputDlg.h"
+#include "dxf/DxfPosSetDlg.h"
+#include "frame/CommandPatterns.h"
+#include "modes/ToolWindows.h"
 #include "dxf/DxfPictureDlg.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
@@ -85,3 +88,11 @@ void CMainFrame::OnUpdateBackDxfInfo(CCmdUI* ui)
     ui->Enable(g_DxfVertexCount > 0);
     ui->SetCheck((modes && modes->HasMode(MODE_DXF_INFO_ID)) || g_DxfInfoDlg ? 1 : 0);
 }
+
+void CMainFrame::OnBackDxfPosSet()
+{
+    if (ToggleViewMode(MODE_DXF_POS_SET_ID, "背景DXFパラメータ設定", DLG_DXF_POS_SET, WindowBinding::Bound))
+        g_RedrawFlags = -1;
+}
+
+void CMainFrame::OnUpdateBackDxfPosSet(CCmdUI* ui) { ui->Enable(g_DxfVertexCount > 0 && g_View3D == 0); }

@@ -6,6 +6,7 @@
 #include "contour/ContDlg.h"
 #include "contour/SliceAreaInfo.h"
 #include "dxf/DxfInfoDlg.h"
+#include "dxf/DxfPosSetDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "modes/HeatMapModes.h"
 #include "modes/HoleModes.h"
@@ -77,7 +78,7 @@ stModeRow g_ModeTable[] = {
     {MODE_CONT_MAP, "CEModeContMap", MakeMode<CEModeContMap>},
     {MODE_BMP_POS_SET, "CEModeBmpPosSet", nullptr},
     {MODE_BACK_BMP_LIST, "CEModeBackBmpList", nullptr},
-    {MODE_DXF_POS_SET, "CEModeDxfPosSet", nullptr},
+    {MODE_DXF_POS_SET, "CEModeDxfPosSet", MakeMode<CEModeDxfPosSet>},
     {MODE_DXF_INFO, "CEModeDxfInfo", MakeMode<CEModeDxfInfo>},
     {MODE_TEXT_FLG, "CEModeTextFlg", nullptr},
     {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},

@@ -223,6 +223,35 @@ const DialogTemplate kDxfContourList = [] {
     return t;
 }();
 
+const DialogTemplate kDxfPosSet = [] {
+    DialogTemplate t = ToolWindowDialog(2028, "背景DXF位置設定", 200, 214, WS_VISIBLE);
+    t.controls = {
+        Edit(1314, ES_MULTILINE | ES_READONLY).At(4, 4, 192, 24),
+        Group(IDC_STATIC, "DXF 座標設定").At(4, 32, 192, 62),
+        Check(1174, "頂点１").At(10, 44, 40, 14).Style(BS_PUSHLIKE),
+        Check(1175, "頂点２").At(56, 44, 40, 14).Style(BS_PUSHLIKE),
+        Check(1176, "頂点３").At(102, 44, 40, 14).Style(BS_PUSHLIKE),
+        Check(1177, "頂点４").At(148, 44, 40, 14).Style(BS_PUSHLIKE),
+        Check(1311, "端点").At(10, 64, 40, 10),
+        Check(1307, "線分中点").At(56, 64, 50, 10),
+        Check(2434, "交点").At(110, 64, 40, 10),
+        Label(1042, "").At(10, 78, 180, 9),
+        Group(IDC_STATIC, "対応ランダム座標設定").At(4, 98, 192, 70),
+        Label(IDC_STATIC, "X").At(10, 112, 10, 9),
+        Edit(1341, ES_RIGHT).At(22, 110, 70, 12),
+        Label(IDC_STATIC, "Y").At(100, 112, 10, 9),
+        Edit(1339, ES_RIGHT).At(112, 110, 70, 12),
+        Check(1161, "マウス").At(10, 130, 44, 14).Style(BS_PUSHLIKE),
+        Check(1707, "点").At(60, 132, 30, 10),
+        Push(1593, "数値入力").At(120, 130, 60, 14),
+        Check(1614, "投影変換").At(10, 152, 60, 10),
+        Push(1723, "リセット").At(4, 176, 60, 16),
+        DefPush(IDOK, "登録").At(70, 176, 60, 16),
+        Push(IDCANCEL, "キャンセル").At(136, 176, 60, 16),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterExchangeDialogTemplates()
@@ -235,4 +264,5 @@ void RegisterExchangeDialogTemplates()
     RegisterDialogTemplate(&kDxfPicture);
     RegisterDialogTemplate(&kDxfInfo);
     RegisterDialogTemplate(&kDxfContourList);
+    RegisterDialogTemplate(&kDxfPosSet);
 }
