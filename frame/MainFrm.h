@@ -188,6 +188,10 @@ constexpr UINT ID_VIEW_LAT_LONG = 2214;
 // Background image commands (MainFrmImage.cpp).
 constexpr UINT ID_BACK_IMAGE_SELECT = 2242;
 constexpr UINT ID_BACK_DXF_SELECT = 2263;
+// Map imports (MainFrmMapImport.cpp).
+constexpr UINT ID_HTF_IMPORT = 2284;
+constexpr UINT ID_GSI_XML_IMPORT = 2418;
+constexpr UINT ID_NUMERIC_MAP_READ = 2259;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 // Sibling programs (MainFrmTools.cpp).
 constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
@@ -471,6 +475,10 @@ protected:
     void OnBackImageSelect();
     // Background drawing (MainFrmDxf.cpp)
     void OnBackDxfSelect();
+    // Map imports (MainFrmMapImport.cpp)
+    void OnHtfImport();
+    void OnGsiXmlImport();
+    void OnNumericMapRead();
     void OnBackDxfDrape();
     void OnUpdateBackDxfDrape(CCmdUI* ui);
     void OnBackDxfPicture();

@@ -191,16 +191,13 @@ const DialogTemplate kLightSet = [] {
 
 // The settings of a map import: layer and colour per feature kind, text
 // height and the plane zone.
-const DialogTemplate kHtfInput = [] {
-    DialogTemplate t = ModalDialog(2035, "HTF input", 206, 214);
-    const struct {
-        const char* label;
-        int layer, color;
-    } rows[] = {
-        {"主曲線", 1428, 1223}, {"計曲線", 1383, 1215}, {"補助曲線", 1390, 1214}, {"海", 1396, 1224},
-        {"主要河川", 1393, 1219}, {"詳細河川", 1397, 1225}, {"湖沼", 1392, 1217}, {"湖沼（小）", 1398, 1226},
-        {"湿地", 1400, 1228}, {"その他", 1399, 1227},
-    };
+struct stMapImportRow {
+    const char* label;
+    int layer, color;
+};
+DialogTemplate MapImportOptions(int id, const char* caption, const std::vector<stMapImportRow>& rows)
+{
+    DialogTemplate t = ModalDialog(id, caption, 206, 214);
     t.controls = {
         Label(IDC_STATIC, "レイヤ").At(64, 4, 40, 9),
         Label(IDC_STATIC, "色").At(110, 4, 40, 9),
@@ -219,7 +216,17 @@ const DialogTemplate kHtfInput = [] {
     t.controls.push_back(DefPush(1793, "開始").At(94, static_cast<short>(y + 42), 50, 14));
     t.controls.push_back(Push(1878, "中止").At(150, static_cast<short>(y + 42), 50, 14));
     return t;
-}();
+}
+
+const DialogTemplate kHtfInput = MapImportOptions(2035, "HTF input",
+    {{"主曲線", 1428, 1223}, {"計曲線", 1383, 1215}, {"補助曲線", 1390, 1214}, {"海", 1396, 1224},
+     {"主要河川", 1393, 1219}, {"詳細河川", 1397, 1225}, {"湖沼", 1392, 1217}, {"湖沼（小）", 1398, 1226},
+     {"湿地", 1400, 1228}, {"その他", 1399, 1227}});
+
+const DialogTemplate kXmlInput = MapImportOptions(2121, "XML input",
+    {{"主曲線", 1428, 1223}, {"計曲線", 1383, 1215}, {"海岸線", 1396, 1224}, {"行政区画線", 1389, 1213},
+     {"基準点", 1391, 1216}, {"道路縁", 1395, 1222}, {"軌道中心線", 1394, 1221}, {"標高点", 1388, 1212},
+     {"水涯線", 1401, 1230}, {"建物外周線", 1387, 1209}});
 
 // The parts of the viewer folder; the title comes from the frame's menu.
 const DialogTemplate kSelectVistolaOutput = [] {
@@ -593,6 +600,7 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kHouganSet);
     RegisterDialogTemplate(&kLightSet);
     RegisterDialogTemplate(&kHtfInput);
+    RegisterDialogTemplate(&kXmlInput);
     RegisterDialogTemplate(&kSelectVistolaOutput);
     RegisterDialogTemplate(&kBlockSelect);
     RegisterDialogTemplate(&kBlockDelete);

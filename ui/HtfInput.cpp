@@ -10,39 +10,45 @@
 namespace {
 constexpr int IDC_ZONE = 1766, IDC_ZONE_LABEL = 1865, IDC_TEXT_HEIGHT = 1434, IDC_START = 1793, IDC_STOP = 1878;
 // Layer and colour of each kind at opening (the two are equal).
-constexpr int32_t kDefaults[CHTF_inp::KIND_COUNT] = {8, 9, 8, 5, 13, 13, 5, 13, 13, 11};
+constexpr int32_t kHtfDefaults[CMapImportOptions::KIND_COUNT] = {8, 9, 8, 5, 13, 13, 5, 13, 13, 11};
+constexpr int32_t kXmlDefaults[CMapImportOptions::KIND_COUNT] = {8, 9, 5, 14, 7, 12, 11, 10, 13, 15};
 } // namespace
 
 const int CHTF_inp::kLayerIds[KIND_COUNT] = {1428, 1383, 1390, 1396, 1393, 1397, 1392, 1398, 1400, 1399};
 const int CHTF_inp::kColorIds[KIND_COUNT] = {1223, 1215, 1214, 1224, 1219, 1225, 1217, 1226, 1228, 1227};
+const int CXML_inp::kLayerIds[KIND_COUNT] = {1428, 1383, 1396, 1389, 1391, 1395, 1394, 1388, 1401, 1387};
+const int CXML_inp::kColorIds[KIND_COUNT] = {1223, 1215, 1224, 1213, 1216, 1222, 1221, 1212, 1230, 1209};
 
-BEGIN_MESSAGE_MAP(CHTF_inp, CDialogEx)
+CHTF_inp::CHTF_inp(CWnd* parent) : CMapImportOptions(IDD, {kLayerIds, kColorIds, kHtfDefaults}, parent) {}
+CXML_inp::CXML_inp(CWnd* parent) : CMapImportOptions(IDD, {kLayerIds, kColorIds, kXmlDefaults}, parent) {}
+
+BEGIN_MESSAGE_MAP(CMapImportOptions, CDialogEx)
     ON_BN_CLICKED(IDC_ZONE, OnZone)
     ON_BN_CLICKED(IDC_START, OnStart)
     ON_BN_CLICKED(IDC_STOP, OnStop)
 END_MESSAGE_MAP()
 
-CHTF_inp::CHTF_inp(CWnd* parent) : CDialogEx(IDD, parent)
+CMapImportOptions::CMapImportOptions(UINT idd, const stRows& rows, CWnd* parent) : CDialogEx(idd, parent), m_Rows(rows)
 {
-    for (int i = 0; i < KIND_COUNT; ++i) m_Layer[i] = m_Color[i] = kDefaults[i];
+    for (int i = 0; i < KIND_COUNT; ++i) m_Layer[i] = m_Color[i] = m_Rows.defaults[i];
 }
 
-void CHTF_inp::DoDataExchange(CDataExchange* dx)
+void CMapImportOptions::DoDataExchange(CDataExchange* dx)
 {
     CDialogEx::DoDataExchange(dx);
-    for (int i = 0; i < KIND_COUNT; ++i) DDX_Control(dx, kColorIds[i], m_Colors[i]);
+    for (int i = 0; i < KIND_COUNT; ++i) DDX_Control(dx, m_Rows.colorIds[i], m_Colors[i]);
 }
 
-BOOL CHTF_inp::OnInitDialog()
+BOOL CMapImportOptions::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     m_TextHeight = 10.0;
     char text[32];
     for (int i = 0; i < KIND_COUNT; ++i) {
-        m_Layer[i] = m_Color[i] = kDefaults[i];
+        m_Layer[i] = m_Color[i] = m_Rows.defaults[i];
         m_Colors[i].FillColorsSelect(m_Color[i]);
         std::snprintf(text, sizeof text, "%d", m_Layer[i]);
-        SetDlgItemText(kLayerIds[i], text);
+        SetDlgItemText(m_Rows.layerIds[i], text);
     }
     std::snprintf(text, sizeof text, "%.3f", m_TextHeight);
     SetDlgItemText(IDC_TEXT_HEIGHT, text);
@@ -51,12 +57,12 @@ BOOL CHTF_inp::OnInitDialog()
     return TRUE;
 }
 
-BOOL CHTF_inp::OnCommand(WPARAM wParam, LPARAM lParam)
+BOOL CMapImportOptions::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     for (int i = 0; i < KIND_COUNT; ++i) {
-        if (code == EN_KILLFOCUS && id == kLayerIds[i]) TakeLayer(i);
-        if (code == CBN_SELCHANGE && id == kColorIds[i]) {
+        if (code == EN_KILLFOCUS && id == m_Rows.layerIds[i]) TakeLayer(i);
+        if (code == CBN_SELCHANGE && id == m_Rows.colorIds[i]) {
             const int sel = m_Colors[i].GetCurSel();
             if (sel >= 0) m_Color[i] = sel;
         }
@@ -66,15 +72,15 @@ BOOL CHTF_inp::OnCommand(WPARAM wParam, LPARAM lParam)
 }
 
 // Text that is no number gives 0, as strtol reads it.
-void CHTF_inp::TakeLayer(int kind)
+void CMapImportOptions::TakeLayer(int kind)
 {
     CString text;
-    GetDlgItemText(kLayerIds[kind], text);
+    GetDlgItemText(m_Rows.layerIds[kind], text);
     m_Layer[kind] = static_cast<int32_t>(std::strtol(text, nullptr, 10));
 }
 
 // A height of 0 or one that is no number keeps the previous height.
-void CHTF_inp::TakeTextHeight()
+void CMapImportOptions::TakeTextHeight()
 {
     CString text;
     GetDlgItemText(IDC_TEXT_HEIGHT, text);
@@ -85,14 +91,14 @@ void CHTF_inp::TakeTextHeight()
     SetDlgItemText(IDC_TEXT_HEIGHT, shown);
 }
 
-void CHTF_inp::ShowZone()
+void CMapImportOptions::ShowZone()
 {
     char text[32];
     std::snprintf(text, sizeof text, "[ %d ]", g_PlaneZone);
     SetDlgItemText(IDC_ZONE_LABEL, text);
 }
 
-void CHTF_inp::OnZone()
+void CMapImportOptions::OnZone()
 {
     CSet_19 zone(this);
     zone.m_Zone = g_PlaneZone;
@@ -105,7 +111,7 @@ void CHTF_inp::OnZone()
 }
 
 // The edit that has the focus has not been left yet: its text counts too.
-void CHTF_inp::OnStart()
+void CMapImportOptions::OnStart()
 {
     for (int i = 0; i < KIND_COUNT; ++i) TakeLayer(i);
     TakeTextHeight();

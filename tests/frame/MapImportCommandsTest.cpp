@@ -1,0 +1,147 @@
+// The map-import commands headless: files chosen, the options asked once with
+// the zone the first file suggests, every file read under the data, the view
+// refitted; a cancel reads nothing.
+#include "tests/frame/ProgramFixture.h"
+
+#include "app/Geodesy.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfStore.h"
+#include "frame/MainFrm.h"
+#include "ui/HtfInput.h"
+#include "tests/support/Utf8.h"
+
+namespace {
+
+constexpr int IDC_ZONE_LABEL = 1865, IDC_START = 1793, IDC_STOP = 1878;
+
+class MapImportCommandsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        DiscardDxfStore();
+        ASSERT_TRUE(WriteFileBytes(data.File("a.htf"), "%COORDSYSTEM BLSECOND\n%LINE 2 111 2 100\n504000 154800\n"
+                                                          "504010 154810\n"));
+        ASSERT_TRUE(WriteFileBytes(data.File("b.htf"), "%COORDSYSTEM BLDEGREE\n%POINT 300 1 Hut\n140.01 43.01\n"));
+    }
+    void TearDown() override
+    {
+        DiscardDxfStore();
+        ProgramTest::TearDown();
+    }
+};
+
+TEST_F(MapImportCommandsTest, HtfFilesAreReadWithTheOptionsOfTheFirst)
+{
+    ASSERT_TRUE(Start());
+    g_PlaneZone = 2;
+    std::string zoneShown;
+    ui.OnModal(CHTF_inp::IDD, [&](DialogDriver& d) {
+        zoneShown = d.Text(IDC_ZONE_LABEL);
+        d.SetText(CHTF_inp::kLayerIds[1], "44");
+        d.Click(IDC_START);
+    });
+    g_ViewElevation = 0.5;
+    ui.NextFileDialog({data.File("a.htf"), data.File("b.htf")});
+    Command(ID_HTF_IMPORT);
+    ASSERT_FALSE(ui.FileDialogs().empty());
+    EXPECT_EQ(ui.FileDialogs().back().title, "HTFファイル読込");
+    EXPECT_EQ(zoneShown, "[ 11 ]");
+    EXPECT_EQ(g_PlaneZone, 11);
+    ASSERT_EQ(g_DxfVertexCount, 3);
+    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+    EXPECT_EQ(v[1].layer, 44);   // 計曲線 as typed
+    EXPECT_EQ(v[3].kind, DXF_KIND_TEXT);
+    EXPECT_STREQ(v[3].text, "Hut");
+    GlobalUnlock(g_DxfVertices);
+    EXPECT_EQ(g_ShowBackDxf, 1);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(MapImportCommandsTest, HtfOptionsCancelledReadNothing)
+{
+    ASSERT_TRUE(Start());
+    ui.OnModal(CHTF_inp::IDD, [](DialogDriver& d) { d.Click(IDC_STOP); });
+    g_ViewElevation = 0.5;
+    ui.NextFileDialog({data.File("a.htf")});
+    Command(ID_HTF_IMPORT);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, 0.5);
+
+    // No file chosen: nothing asked, the view refitted all the same.
+    ui.NextFileDialogCancel();
+    Command(ID_HTF_IMPORT);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+    EXPECT_TRUE(ui.Problems().empty());
+}
+
+TEST_F(MapImportCommandsTest, GsiXmlFilesCountInTheStatusBar)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset>\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("1.xml"), head + "<RdEdg>\n<gml:posList>\n43.0 141.3\n43.01 141.31\n"
+                                                          "</gml:posList>\n</RdEdg>\n</Dataset>\n"));
+    // Files without features: each says so, which shows the pane while it is read.
+    ASSERT_TRUE(WriteFileBytes(data.File("2.xml"), head + "</Dataset>\n"));
+    ASSERT_TRUE(WriteFileBytes(data.File("3.xml"), head + "</Dataset>\n"));
+    ASSERT_TRUE(Start());
+    std::vector<std::string> panes;
+    const auto pane = [] { return std::string(g_StatusBar->GetPaneText(0)); };
+    ui.OnModal(CXML_inp::IDD, [&](DialogDriver& d) {
+        panes.push_back(pane());
+        EXPECT_EQ(d.Text(IDC_ZONE_LABEL), "[ 12 ]");
+        d.Click(IDC_START);
+    });
+    ui.OnMessageBox([&](const MessageBoxRecord&) { panes.push_back(pane()); });
+    ui.NextFileDialog({data.File("1.xml"), data.File("2.xml"), data.File("3.xml")});
+    g_ViewElevation = 0.5;
+    Command(ID_GSI_XML_IMPORT);
+    EXPECT_EQ(ui.FileDialogs().back().title, "XMLファイル読込");
+    EXPECT_EQ(panes, (std::vector<std::string>{"  1/3", "  2/3", "  3/3"}));
+    EXPECT_EQ(pane(), "");
+    EXPECT_EQ(g_DxfVertexCount, 2);
+    EXPECT_EQ(g_PlaneZone, 12);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+
+    // The options cancelled: nothing read, the view kept, the pane emptied.
+    ui.OnMessageBox({});
+    DiscardDxfStore();
+    ui.OnModal(CXML_inp::IDD, [](DialogDriver& d) { d.Click(IDC_STOP); });
+    ui.NextFileDialog({data.File("1.xml")});
+    g_ViewElevation = 0.5;
+    Command(ID_GSI_XML_IMPORT);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, 0.5);
+    EXPECT_EQ(pane(), "");
+}
+
+TEST_F(MapImportCommandsTest, NumericMapAsksOnlyWhenPointsAreLoaded)
+{
+    std::string mem = "      25000        20000030020380900140383003813001404320";
+    mem.resize(225, ' ');
+    mem += "11\n      001    1    2    3\n      002    4    5    6\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("a.MEM"), mem));
+    ASSERT_TRUE(Start());
+    // Without points: the file dialog, then only the reader's own question.
+    ui.NextFileDialog({data.File("a.MEM")});
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_NUMERIC_MAP_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"公共座標系に変換しますか？"));
+    EXPECT_EQ(g_RndCount, 6);
+    EXPECT_EQ(g_TriLineCount, 9);
+    EXPECT_NE(g_DataModified, 0);
+    EXPECT_NE(g_RndValid, 0);
+
+    // With points: Cancel keeps them and opens no file dialog.
+    const size_t dialogs = ui.FileDialogs().size();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_NUMERIC_MAP_READ);
+    EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"現在読み込んでいるデータは破棄されますがよろしいですか"));
+    EXPECT_EQ(g_RndCount, 6);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// GSI basic-item and DEM XML into the background store: the contour rule and
+// the feature classes, the UTF-8 declaration, labelled points, the DEM grid at
+// its cell centres, the zone scan, and files that hold nothing or are cut short.
+
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "dxf/DxfLayers.h"
+#include "points/RandomSet.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "tests/xml/MapStoreTestSupport.h"
+#include "xml/GsiXmlImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<stDxfVertex> Records() { return StoredVectors(); }
+stMapClassStyle Style() { return ClassStyle(30, 3.0); }
+
+std::string Contour(const char* elevation, bool altiFirst, const char* pos1, const char* pos2)
+{
+    const std::string alti = std::string("<alti>") + elevation + "</alti>\n";
+    return std::string("<Cntr gml:id=\"K1\">\n<fid>abc</fid>\n") + (altiFirst ? alti : "") +
+           "<loc>\n<gml:Curve gml:id=\"K1-g\" srsName=\"fguuid:jgd2011.bl\">\n<gml:segments>\n<gml:LineStringSegment>\n"
+           "<gml:posList>\n" + pos1 + "\n" + pos2 + "\n</gml:posList>\n</gml:LineStringSegment>\n</gml:segments>\n"
+           "</gml:Curve>\n</loc>\n<type>" + U8(u8"等高線") + "</type>\n" + (altiFirst ? "" : alti) + "</Cntr>\n";
+}
+
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\">\n";
+
+// A DEM of 3 x 2 cells of about 11 x 9 m, values row by row from the north-west.
+std::string Dem(const std::vector<std::string>& values, const char* start = "0 0")
+{
+    std::string t = kHead + "<DEM gml:id=\"DEM001\">\n<mesh>53394611</mesh>\n<coverage gml:id=\"DEM001-3\">\n"
+                            "<gml:boundedBy>\n<gml:Envelope srsName=\"fguuid:jgd2011.bl\">\n"
+                            "<gml:lowerCorner>35.66 139.75</gml:lowerCorner>\n"
+                            "<gml:upperCorner>35.6602 139.7503</gml:upperCorner>\n</gml:Envelope>\n</gml:boundedBy>\n"
+                            "<gml:gridDomain>\n<gml:Grid gml:id=\"DEM001-4\" dimension=\"2\">\n<gml:limits>\n"
+                            "<gml:GridEnvelope>\n<gml:low>0 0</gml:low>\n<gml:high>2 1</gml:high>\n"
+                            "</gml:GridEnvelope>\n</gml:limits>\n</gml:Grid>\n</gml:gridDomain>\n<gml:rangeSet>\n"
+                            "<gml:DataBlock>\n<gml:tupleList>\n";
+    for (const std::string& v : values) t += U8(u8"地表面") + "," + v + "\n";
+    t += "</gml:tupleList>\n</gml:DataBlock>\n</gml:rangeSet>\n<gml:coverageFunction>\n<gml:GridFunction>\n"
+         "<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>\n<gml:startPoint>";
+    return t + start + "</gml:startPoint>\n</gml:GridFunction>\n</gml:coverageFunction>\n</coverage>\n</DEM>\n</Dataset>\n";
+}
+
+class GsiXmlImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays(100, 100, 16);
+        DiscardDxfStore();
+        g_PlaneZone = 9;
+        g_DatumChoice = 1;
+    }
+    int Import(const std::string& text, int32_t index = 0, const char* name = "a.xml")
+    {
+        EXPECT_TRUE(WriteFileBytes(dir.File(name), text));
+        return ImportGsiXml(GSI_READ, dir.File(name).c_str(), index, Style());
+    }
+    TestTempDir dir;
+    HeadlessUi ui;
+};
+
+TEST(GsiRules, IndexContours)
+{
+    for (double e : {100.0, -50.0, 0.0, 50.0000000001, 149.99999999}) EXPECT_TRUE(IsIndexContour(e)) << e;
+    for (double e : {110.0, 25.0, -49.9}) EXPECT_FALSE(IsIndexContour(e)) << e;
+}
+
+TEST_F(GsiXmlImportTest, ContoursTakeTheirClassFromTheClosingTag)
+{
+    ASSERT_EQ(Import(kHead + Contour("100.0", false, "35.5 139.5", "35.501 139.501") +
+                     Contour("-50", true, "35.6 139.6", "35.601 139.601") + Contour("110.0", true, "35.7 139.7", "35.701 139.701") +
+                     "</Dataset>\n"),
+              0);
+    const std::vector<stDxfVertex> r = Records();
+    ASSERT_EQ(r.size(), 6u);
+    const stMapClassStyle s = Style();
+    const struct { double lat, lon, z; int klass; } want[] = {
+        {35.5, 139.5, 100, GSI_INDEX_CONTOUR},  {35.501, 139.501, 100, GSI_INDEX_CONTOUR},
+        {35.6, 139.6, -50, GSI_INDEX_CONTOUR},  {35.601, 139.601, -50, GSI_INDEX_CONTOUR},
+        {35.7, 139.7, 110, GSI_MAIN_CONTOUR},   {35.701, 139.701, 110, GSI_MAIN_CONTOUR}};
+    for (size_t i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE(i);
+        double X, Y;
+        ZoneGeoToPlane(9, 1, want[i].lat, want[i].lon, &X, &Y);
+        EXPECT_NEAR(r[i].X, X, 1e-6);
+        EXPECT_NEAR(r[i].Y, Y, 1e-6);
+        EXPECT_EQ(r[i].kind, i % 2 == 0 ? DXF_KIND_FIRST : DXF_KIND_CONTINUE);
+        EXPECT_DOUBLE_EQ(r[i].Z, want[i].z);
+        EXPECT_EQ(r[i].layer, s.layer[want[i].klass]);
+        EXPECT_EQ(r[i].colour, s.colour[want[i].klass]);
+    }
+    EXPECT_EQ(g_ShowBackDxf, 1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(GsiXmlImportTest, PointsLabelsAndTheEncoding)
+{
+    const std::string body = "<ElevPt gml:id=\"E1\">\n<pos>\n<gml:Point gml:id=\"E1-g\">\n<gml:pos>35.5 139.5</gml:pos>\n"
+                             "</gml:Point>\n</pos>\n<alti>123.4</alti>\n</ElevPt>\n"
+                             "<GCP gml:id=\"G1\">\n<name>" + U8(u8"東京") + "</name>\n<pos>\n<gml:Point>\n"
+                             "<gml:pos>35.6 139.6</gml:pos>\n</gml:Point>\n</pos>\n<alti>40.0</alti>\n</GCP>\n"
+                             "<RdEdg gml:id=\"R1\">\n<loc>\n<gml:posList>\n 35.7 139.7\n 35.71 139.71\n</gml:posList>\n"
+                             "</loc>\n</RdEdg>\n</Dataset>\n";
+    struct Case { const char* declaration; bool converted; };
+    for (const Case& c : {Case{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true},
+                          Case{"<?xml version=\"1.0\" encoding=\"utf8\"?>", true},
+                          Case{"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", false}}) {
+        SCOPED_TRACE(c.declaration);
+        DiscardDxfStore();
+        ASSERT_EQ(Import(std::string(c.declaration) + "\n<Dataset>\n" + body), 0);
+        const std::vector<stDxfVertex> r = Records();
+        ASSERT_EQ(r.size(), 4u);
+        const stMapClassStyle s = Style();
+        EXPECT_EQ(r[0].kind, DXF_KIND_TEXT);
+        EXPECT_DOUBLE_EQ(r[0].Z, 123.4);
+        EXPECT_STREQ(r[0].text, "123.4");
+        EXPECT_DOUBLE_EQ(r[0].textHeight, 3.0);
+        EXPECT_EQ(r[0].layer, s.layer[GSI_ELEVATION_POINT]);
+        EXPECT_EQ(r[1].kind, DXF_KIND_TEXT);
+        EXPECT_EQ(r[1].layer, s.layer[GSI_CONTROL_POINT]);
+        EXPECT_DOUBLE_EQ(r[1].Z, 40.0);
+        // The <alti> after <name> gives the label, as the reader meets them.
+        EXPECT_STREQ(r[1].text, "40.0");
+        EXPECT_EQ(r[2].kind, DXF_KIND_FIRST);
+        EXPECT_EQ(r[3].kind, DXF_KIND_CONTINUE);
+        EXPECT_EQ(r[3].layer, s.layer[GSI_ROAD_EDGE]);
+        EXPECT_DOUBLE_EQ(r[3].Z, 0);
+    }
+    // A name converted from UTF-8 (the label of a boundary point, which has no <alti>).
+    DiscardDxfStore();
+    ASSERT_EQ(Import(kHead + "<AdmPt gml:id=\"A1\">\n<pos>\n<gml:pos>35.6 139.6</gml:pos>\n</pos>\n<name>" +
+                     U8(u8"東京") + "</name>\n</AdmPt>\n</Dataset>\n"),
+              0);
+    ASSERT_EQ(g_DxfVertexCount, 1);
+    EXPECT_EQ(std::string(Records()[0].text), Utf8ToCp932(U8(u8"東京")));
+}
+
+TEST_F(GsiXmlImportTest, DemGridAtItsCellCentres)
+{
+    ASSERT_EQ(Import(Dem({"10.00", "11.00", "-9999.", "13.00", "14.00", "15.00"})), 0);
+    const std::vector<stDxfVertex> r = Records();
+    ASSERT_EQ(r.size(), 6u);
+    const double dLat = 0.0002 / 2, dLon = 0.0003 / 3;   // cells of about 11 x 9 m
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const int row = i / 3, col = i % 3;
+        double X, Y;
+        ZoneGeoToPlane(9, 1, 35.6602 - (row + 0.5) * dLat, 139.75 + (col + 0.5) * dLon, &X, &Y);
+        EXPECT_NEAR(r[i].X, X, 0.01);
+        EXPECT_NEAR(r[i].Y, Y, 0.01);
+        EXPECT_EQ(r[i].kind, DXF_KIND_TEXT);
+        EXPECT_DOUBLE_EQ(r[i].textHeight, 1);
+        EXPECT_EQ(r[i].layer, Style().layer[GSI_ELEVATION_POINT]);
+    }
+    EXPECT_DOUBLE_EQ(r[2].Z, 0);
+    EXPECT_STREQ(r[2].text, "0");
+    EXPECT_DOUBLE_EQ(r[4].Z, 14);
+    EXPECT_STREQ(r[4].text, "14.00");
+    // A start point further on: the values begin at its cell.
+    DiscardDxfStore();
+    ASSERT_EQ(Import(Dem({"1", "2", "3", "4"}, "2 0")), 0);
+    ASSERT_EQ(g_DxfVertexCount, 4);
+    double X, Y;
+    ZoneGeoToPlane(9, 1, 35.6602 - 0.5 * dLat, 139.75 + 2.5 * dLon, &X, &Y);
+    EXPECT_NEAR(Records()[0].X, X, 0.01);
+    EXPECT_NEAR(Records()[0].Y, Y, 0.01);
+    ZoneGeoToPlane(9, 1, 35.6602 - 1.5 * dLat, 139.75 + 0.5 * dLon, &X, &Y);
+    EXPECT_NEAR(Records()[1].X, X, 0.01);
+}
+
+TEST_F(GsiXmlImportTest, ScanEmptyAndCutFiles)
+{
+    for (const auto& [text, zone] : {std::pair<std::string, int32_t>{kHead + Contour("10", true, "43.0 141.3", "43.1 141.3"), 12},
+                                     std::pair<std::string, int32_t>{Dem({"1"}), 9}}) {
+        g_PlaneZone = 1;
+        ASSERT_TRUE(WriteFileBytes(dir.File("s.xml"), text));
+        EXPECT_EQ(ImportGsiXml(GSI_SCAN, dir.File("s.xml").c_str(), 0, Style()), 0);
+        EXPECT_EQ(g_PlaneZone, zone);
+    }
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    g_PlaneZone = 9;
+
+    const std::string cut = kHead + Contour("10", true, "35.5 139.5", "35.6 139.6");
+    struct Case { const char* name; std::string text; int32_t records; const char8_t* says; };
+    const Case cases[] = {
+        {"none.xml", kHead + "<a>text</a>\n</Dataset>\n", 0, u8"読み込める地物がありません"},
+        {"cut.xml", cut.substr(0, cut.find("</gml:posList>")), 2, u8"地物の途中で終わっています"},
+        {"binary.xml", std::string("\x89PNG\r\n\x1a\n\0\0", 10), 0, u8"読み込める地物がありません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(c.text, 0, c.name), 0);
+        EXPECT_EQ(g_DxfVertexCount, c.records);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(c.says)), std::string::npos) << ui.MessageBoxes()[0].text;
+    }
+    EXPECT_EQ(ImportGsiXml(GSI_READ, dir.File("missing.xml").c_str(), 0, Style()), -1);
+}
+
+} // namespace

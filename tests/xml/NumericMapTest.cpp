@@ -1,0 +1,294 @@
+// Numeric maps: the reader's checks, the node places on the local grid and at
+// the cell centres of a zone, the grid TIN and outline, and the writer.
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/Geodesy.h"
+#include "app/StartValues.h"
+#include "points/RandomSet.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "xml/NumericMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int IDD_ZONE = 2102, IDC_ZONE_LIST = 1200, IDC_TOKYO = 1633, IDC_WORLD = 1636, IDC_CONVERT = 1076;
+
+// A numeric map file: corners as ddd mm ss texts, row flags, values in decimetres (row by row from the north).
+std::string MemFile(int rows, int columns, int datum, const std::vector<int>& dm, const std::string& flags = "",
+                    const char* sw = "03809001403830", const char* ne = "03813001404320")
+{
+    char head[64];
+    std::snprintf(head, sizeof head, "      25000        %4d%03d%03d", datum, columns, rows);
+    std::string h = std::string(head) + std::string(sw, 7) + std::string(sw + 7, 7) + std::string(ne, 7) +
+                    std::string(ne + 7, 7);
+    h.resize(225, ' ');
+    h += flags.empty() ? std::string(size_t(rows), '1') : flags;
+    h += "   \r\n";
+    std::string text = h;
+    for (int r = 0; r < rows; ++r) {
+        if (!flags.empty() && flags[size_t(r)] != '1') continue;
+        char line[16];
+        std::snprintf(line, sizeof line, "      %03d", r + 1);
+        text += line;
+        for (int c = 0; c < columns; ++c) {
+            std::snprintf(line, sizeof line, "%5d", dm[size_t(r * columns + c)]);
+            text += line;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Every line's left apex on its left and right apex on its right; the triangles
+// they name are exactly the two of each cell split from north-west to south-east.
+void ExpectGridTin(int rows, int columns)
+{
+    const auto P = [columns](int r, int c) { return r * columns + c + 1; };
+    std::set<std::set<int>> want, seen;
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c + 1 < columns; ++c) {
+            want.insert({P(r, c), P(r, c + 1), P(r + 1, c + 1)});
+            want.insert({P(r, c), P(r + 1, c), P(r + 1, c + 1)});
+        }
+    std::set<std::pair<int, int>> edges;
+    ASSERT_EQ(g_TriLineCount, 3 * rows * columns - 2 * rows - 2 * columns + 1);
+    for (int i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end];
+        EXPECT_TRUE(edges.insert({std::min(l.start, l.end), std::max(l.start, l.end)}).second) << i;
+        const auto side = [&](int k) {
+            const stRndPoint& p = g_RndPoints[k];
+            return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+        };
+        EXPECT_LT(side(l.right), 0) << i;
+        seen.insert({l.start, l.end, l.right});
+        if (l.left != TRI_NO_SIDE) {
+            EXPECT_GT(side(l.left), 0) << i;
+            seen.insert({l.start, l.end, l.left});
+        }
+    }
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(g_TriLines[g_TriLineCount + 1].start, TRI_END_MARK);
+}
+
+class NumericMapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays(16, 16, 16);
+        g_DataModified = 0;
+    }
+    // The data before an import that must leave them: two points.
+    void TwoPoints()
+    {
+        g_RndCount = 2;
+        g_RndPoints[1].Z = 7;
+        g_RndPoints[2].Z = 8;
+        g_RndPoints[3].clipCode = RND_END_MARK;
+    }
+    TestTempDir dir;
+    HeadlessUi ui;
+};
+
+TEST_F(NumericMapTest, LocalGridOfThreeByTwo)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("a.MEM"), MemFile(2, 3, 2000, {10, 20, 30, 40, 50, 60})));
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_TRUE(ImportNumericMap(dir.File("a.MEM").c_str()));
+    ASSERT_EQ(g_RndCount, 6);
+    const double want[6][3] = {{50, 0, 1}, {50, 50, 2}, {50, 100, 3}, {0, 0, 4}, {0, 50, 5}, {0, 100, 6}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_DOUBLE_EQ(g_RndPoints[i + 1].X, want[i][0]) << i;
+        EXPECT_DOUBLE_EQ(g_RndPoints[i + 1].Y, want[i][1]) << i;
+        EXPECT_DOUBLE_EQ(g_RndPoints[i + 1].Z, want[i][2]) << i;
+        EXPECT_EQ(g_RndPoints[i + 1].flag3, 3);
+        EXPECT_EQ(g_RndPoints[i + 1].state, RND_STATE_OUTLINE);
+    }
+    EXPECT_EQ(g_RndPoints[7].clipCode, RND_END_MARK);
+    ExpectGridTin(2, 3);
+    EXPECT_EQ(g_TriLineCount, 9);
+    EXPECT_EQ(g_BndList[0], 6);
+    EXPECT_EQ((std::vector<int>(g_BndList + 1, g_BndList + 8)), (std::vector<int>{1, 4, 5, 6, 3, 2, 1}));
+    EXPECT_EQ(g_TriValid, -1);
+    EXPECT_EQ(g_SimpleContourInterval, 20);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);   // the question only
+
+    // A bigger grid: inner points off the outline, 250 m cells for ".SEM".
+    std::vector<int> dm(20 * 30, 15);
+    ASSERT_TRUE(WriteFileBytes(dir.File("b.SEM"), MemFile(20, 30, 2000, dm)));
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_TRUE(ImportNumericMap(dir.File("b.SEM").c_str()));
+    ExpectGridTin(20, 30);
+    EXPECT_EQ(g_BndList[0], 96);
+    EXPECT_EQ(g_RndPoints[32].state, 0);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].X, 19 * 250.0);
+    EXPECT_DOUBLE_EQ(g_RndPoints[30].Y, 29 * 250.0);
+}
+
+TEST_F(NumericMapTest, NoDataNodesBecomeZeroAndAreCounted)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("a.MEM"), MemFile(3, 2, 2000, {-9999, 5, 0, 0, 12, -34}, "101")));
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_TRUE(ImportNumericMap(dir.File("a.MEM").c_str()));
+    const double want[6] = {0, 0.5, 0, 0, 1.2, -3.4};
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(g_RndPoints[i + 1].Z, want[i]) << i;
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"データのない 3 点は標高 0")), std::string::npos);
+}
+
+TEST_F(NumericMapTest, ZoneGridAtTheCellCentres)
+{
+    const int R = 4, C = 5;
+    std::vector<int> dm(R * C, 100);
+    struct Case { int datum; int sourceRadio; int convertShown; };
+    for (const Case k : {Case{1999, IDC_TOKYO, 1}, Case{2000, IDC_WORLD, 0}}) {
+        SCOPED_TRACE(k.datum);
+        ASSERT_TRUE(WriteFileBytes(dir.File("a.MEM"), MemFile(R, C, k.datum, dm)));
+        // The zone dialog opens with the zone of the south-west corner, the file's
+        // datum and the conversion offered for the Tokyo datum; it is accepted.
+        ui.OnModal(IDD_ZONE, [&](DialogDriver& d) {
+            EXPECT_EQ(d.Check(k.sourceRadio), BST_CHECKED);
+            EXPECT_TRUE(d.IsVisible(IDC_CONVERT));
+            EXPECT_EQ(d.Check(IDC_CONVERT), k.convertShown ? BST_CHECKED : BST_UNCHECKED);
+            d.Click(IDC_CONVERT);   // converting is switched the other way
+            d.Click(IDOK);
+        });
+        ui.AnswerMessageBoxes({IDYES});
+        ASSERT_TRUE(ImportNumericMap(dir.File("a.MEM").c_str()));
+        EXPECT_EQ(g_PlaneZone, 10);   // 38°09' N, 140°38' E
+        const double south = 38.15, west = 140 + 38.5 / 60, north = 38 + 13.0 / 60;
+        const double dLat = (north - south) / R, dLon = (140 + (43 + 20.0 / 60) / 60 - west) / C;
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < C; ++c) {
+                double X, Y;
+                ZoneGeoToPlane(10, k.datum >= 2000 ? 1 : 0, north - (r + 0.5) * dLat, west + (c + 0.5) * dLon, &X, &Y);
+                const stRndPoint& p = g_RndPoints[r * C + c + 1];
+                if (k.convertShown) {
+                    // Unconverted: exactly at the centre on the file's datum.
+                    EXPECT_NEAR(p.X, X, 1e-6);
+                    EXPECT_NEAR(p.Y, Y, 1e-6);
+                } else {
+                    // Converted from the world datum to the Tokyo datum: some 460 m off in plan.
+                    const double shift = std::hypot(p.X - X, p.Y - Y);
+                    EXPECT_GT(shift, 300);
+                    EXPECT_LT(shift, 600);
+                }
+            }
+    }
+}
+
+TEST_F(NumericMapTest, BadFilesAndCancelsKeepTheData)
+{
+    std::vector<int> dm(6, 1);
+    std::string cut = MemFile(3, 2, 2000, dm);
+    cut.resize(cut.size() - 20);
+    cut.resize(cut.rfind('\n') + 1);
+    struct Case { const char* name; std::string text; const char8_t* says; };
+    const Case cases[] = {
+        {"one.MEM", MemFile(1, 5, 2000, {1, 2, 3, 4, 5}), u8"(5 列 x 1 行) は読めません"},
+        {"short.MEM", std::string("      25000        2000003003038090014038300381300140432\n"), u8"ヘッダーが短すぎます"},
+        {"cut.MEM", cut, u8"3 行目のデータの前で終わっています"},
+        {"empty.MEM", "", u8"は空です"},
+        {"corners.MEM", MemFile(2, 2, 2000, {1, 2, 3, 4}, "", "03813001404320", "03809001403830"), u8"図郭"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TwoPoints();
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(dir.File(k.name), k.text));
+        EXPECT_FALSE(ImportNumericMap(dir.File(k.name).c_str()));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(k.says)), std::string::npos) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(g_RndCount, 2);
+        EXPECT_EQ(g_RndPoints[2].Z, 8);
+    }
+    ui.ClearMessageBoxes();
+    EXPECT_FALSE(ImportNumericMap(dir.File("missing.MEM").c_str()));
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+
+    // The zone dialog cancelled, and memory refused for the points or the lines.
+    ASSERT_TRUE(WriteFileBytes(dir.File("a.MEM"), MemFile(20, 20, 2000, std::vector<int>(400, 3))));
+    ui.OnModal(IDD_ZONE, [](DialogDriver& d) { d.Close(); });
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_FALSE(ImportNumericMap(dir.File("a.MEM").c_str()));
+    EXPECT_EQ(g_RndCount, 2);
+    for (int fail : {1, 2}) {
+        ResetDocumentArrays(16, 16, 16);
+        TwoPoints();
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        if (fail == 2) {
+            ASSERT_EQ(ResizeRndArray(1000), 0);
+            g_RndCapacity = 1000;
+        }
+        FailNextGlobalAllocations(1);
+        EXPECT_FALSE(ImportNumericMap(dir.File("a.MEM").c_str()));
+        FailNextGlobalAllocations(0);
+        EXPECT_EQ(g_RndCount, 2);
+        EXPECT_EQ(g_RndPoints[2].Z, 8);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    }
+}
+
+TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
+{
+    ResetDocumentArrays(30000, 16, 16);
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s/site.RND", dir.Path().c_str());
+    const std::string native = dir.File(U8(u8"釜房.MEM")), mesh = Utf8ToCp932(native);
+    // Fewer points than the grid: told, nothing written.
+    g_RndCount = 100;
+    g_DataModified = -1;
+    WriteNumericMapMesh();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(ReadFileBytes(native).empty());
+
+    g_RndCount = 136 * 165;
+    for (int i = 1; i <= g_RndCount; ++i) g_RndPoints[i].Z = (i % 997) * 0.37 - 50;
+    g_RndPoints[5].Z = 12345.6;   // wider than the field: no data
+    g_DataModified = 0;
+    WriteNumericMapMesh();   // unchanged data: nothing
+    EXPECT_TRUE(ReadFileBytes(native).empty());
+    g_DataModified = -1;
+    WriteNumericMapMesh();
+    stNumericMap map;
+    ASSERT_EQ(ReadNumericMapFile(mesh.c_str(), &map), "");
+    EXPECT_EQ(map.rows, 165);
+    EXPECT_EQ(map.columns, 136);
+    EXPECT_EQ(map.datum, 2000);
+    EXPECT_DOUBLE_EQ(map.southLat, 38.15);
+    EXPECT_DOUBLE_EQ(map.eastLon, 140 + 43.0 / 60 + 20.0 / 3600);
+    EXPECT_EQ(map.zeroNodes, 1);
+    for (int i = 1; i <= g_RndCount; ++i)
+        if (i != 5) ASSERT_DOUBLE_EQ(map.z[size_t(i - 1)], std::trunc(g_RndPoints[i].Z * 10) / 10) << i;
+    EXPECT_EQ(ReadFileBytes(native).find('\n'), 1009u);
+
+    // An existing file is overwritten only when the user agrees.
+    g_RndPoints[1].Z = 1;
+    ui.AnswerMessageBoxes({IDNO});
+    WriteNumericMapMesh();
+    ASSERT_EQ(ReadNumericMapFile(mesh.c_str(), &map), "");
+    EXPECT_NE(map.z[0], 1.0);
+    ui.AnswerMessageBoxes({IDYES});
+    WriteNumericMapMesh();
+    ASSERT_EQ(ReadNumericMapFile(mesh.c_str(), &map), "");
+    EXPECT_EQ(map.z[0], 1.0);
+    g_DataFilePath[0] = '\0';
+}
+
+} // namespace

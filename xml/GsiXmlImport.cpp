@@ -1,0 +1,468 @@
+// GSI basic-item and DEM XML into the background vector store, line by line.
+
+#include "xml/GsiXmlImport.h"
+
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "exchange/TextLineSource.h"
+#include "platform/afx/Afx.h"
+#include "platform/text/Cp932.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct stFeatureEnd {
+    const char* tag;
+    int klass;          // -1: the contour rule
+    bool point;         // a labelled point (kind 3 with the text height and label)
+    bool elevation;     // Z = the last elevation read, else 0
+    bool label;         // the label also on a line
+};
+
+// Tags that start a feature and switch position reading on ("<Cntr" leaves it to its posList).
+const char* const kStarts[] = {"<Cstline", "<AdmArea", "<CommBdry", "<GCP",   "<RdEdg",  "<RailCL",
+                               ">+<",      "<gml:posList>", "<ElevPt", "<WL", "<BldA",   "<BldL",
+                               "<AdmPt",   "<CommPt", "<AdmBdry", "<SBBdry"};
+
+const stFeatureEnd kEnds[] = {
+    {"</Cntr>", -1, false, true, false},
+    {"</Cstline>", GSI_COAST, false, false, false},
+    {"</AdmArea>", GSI_BOUNDARY, false, false, false},
+    {"</CommBdry>", GSI_BOUNDARY, false, false, false},
+    {"</AdmBdry>", GSI_BOUNDARY, false, false, false},
+    {"</SBBdry>", GSI_BOUNDARY, false, false, true},
+    {"</GCP>", GSI_CONTROL_POINT, true, true, true},
+    {"</RdEdg>", GSI_ROAD_EDGE, false, false, false},
+    {"</RdCompt>", GSI_ROAD_EDGE, false, false, false},
+    {"</RailCL>", GSI_RAILWAY, false, false, false},
+    {"</WL>", GSI_WATER_LINE, false, false, false},
+    {"</BldA>", GSI_BUILDING, false, false, false},
+    {"</BldL>", GSI_BUILDING, false, false, false},
+    {"</ElevPt>", GSI_ELEVATION_POINT, true, true, true},
+    {"</AdmPt>", GSI_BOUNDARY, true, false, true},
+    {"</CommPt>", GSI_BOUNDARY, true, false, true},
+    {"</SBAPt>", GSI_BOUNDARY, true, false, true},
+};
+
+// The text after tag in line up to the next "<" (the whole rest without one).
+std::string After(const std::string& line, const char* tag)
+{
+    const size_t at = line.find(tag);
+    if (at == std::string::npos) return {};
+    const size_t from = at + std::strlen(tag);
+    const size_t to = line.find('<', from);
+    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// Two numbers of a text; false unless both were read.
+bool TwoNumbers(const std::string& text, double* a, double* b)
+{
+    const char* s = text.c_str();
+    char* end = nullptr;
+    *a = std::strtod(s, &end);
+    if (end == s) return false;
+    const char* t = end;
+    *b = std::strtod(t, &end);
+    return end != t && std::isfinite(*a) && std::isfinite(*b);
+}
+
+// A grid index read as a number; far-out values are held to a range no grid reaches.
+int64_t ToIndex(double v)
+{
+    constexpr double LIMIT = 1e9;
+    return std::isfinite(v) ? int64_t(std::clamp(v, -LIMIT, LIMIT)) : 0;
+}
+
+// The last two words of a line separated by blanks (empty words skipped).
+bool LastTwoWords(const std::string& line, double* a, double* b)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    if (words.size() < 2) return false;
+    *a = std::atof(words[words.size() - 2].c_str());
+    *b = std::atof(words.back().c_str());
+    return std::isfinite(*a) && std::isfinite(*b);
+}
+
+bool DeclaresUtf8(const std::string& line)
+{
+    const size_t enc = line.find("encoding");
+    if (enc == std::string::npos) return false;
+    const size_t q = line.find_first_of("\"'", enc);
+    if (q == std::string::npos) return false;
+    std::string v = line.substr(q + 1, 6);
+    for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return v.compare(0, 6, "utf-8\"") == 0 || v.compare(0, 6, "utf-8'") == 0 || v.compare(0, 5, "utf8\"") == 0 ||
+           v.compare(0, 5, "utf8'") == 0;
+}
+
+class CGsiReader {
+public:
+    CGsiReader(bool scan, const stMapClassStyle& style, CMapVectorSink* sink)
+        : m_scan(scan), m_style(style), m_sink(sink)
+    {
+        InitEllipsoidByKey(&m_ell, DatumEllipsoidKey(g_DatumChoice));
+        if (sink) m_featureFirst = sink->FirstRecord();
+    }
+    // False once the reading ends (the scan found its position, or the store is full).
+    bool Line(std::string line, CTextLineSource& src);
+
+    bool done = false;
+    int64_t positions = 0;
+    // Records of a feature whose closing tag never came (a file cut short).
+    bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
+
+private:
+    bool Position(double lat, double lon);
+    bool GridValue(double z, const std::string& label);
+    void FinishFeature(const stFeatureEnd& e);
+    void ComputeGrid();
+    void PlaceGridRecords();
+    void GridPoint(int64_t row, int64_t col, double* X, double* Y) const;
+    void Scan(double lat, double lon)
+    {
+        GuessPlaneZone(lat, lon, &g_PlaneZone);
+        done = true;
+    }
+    void ToPlane(double lat, double lon, double* X, double* Y)
+    {
+        if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(lat, lon, &g_PlaneZone);
+        GeoToPlane(m_ell, X, Y, g_ZoneOrigins.latitude[g_PlaneZone], g_ZoneOrigins.longitude[g_PlaneZone], lat, lon);
+    }
+    void ContourRule(double e)
+    {
+        const int k = IsIndexContour(e) ? GSI_INDEX_CONTOUR : GSI_MAIN_CONTOUR;
+        m_layer = m_style.layer[k], m_colour = m_style.colour[k];
+    }
+
+    const bool m_scan;
+    const stMapClassStyle& m_style;
+    CMapVectorSink* m_sink;
+    stEllipsoid m_ell{};
+    bool m_utf8 = false, m_encodingKnown = false;
+    int32_t m_featureFirst = 1;
+    bool m_newFeature = true, m_reading = false, m_tuple = false, m_grid = false;
+    double m_elevation = 0;
+    std::string m_label;
+    int32_t m_layer = 0, m_colour = 0;
+    // The grid: envelope (degrees), index range, corners (X, Y) of SW, SE, NE, NW, row and column (from 1).
+    double m_south = 0, m_west = 0, m_north = 0, m_east = 0;
+    int64_t m_lowCol = 0, m_lowRow = 0, m_highCol = 0, m_highRow = 0;
+    bool m_gridReady = false;
+    double m_corner[4][2] = {};
+    int64_t m_nx = 1, m_ny = 1, m_row = 1, m_col = 1;
+    int m_coordValues = 0;
+    int32_t m_gridFirst = 0;   // first record of the grid's values
+};
+
+bool CGsiReader::Position(double lat, double lon)
+{
+    if (lat == 0 || lon == 0) return true;
+    ++positions;
+    if (m_scan) {
+        Scan(lat, lon);
+        return false;
+    }
+    stDxfVertex r{};
+    ToPlane(lat, lon, &r.X, &r.Y);
+    r.origX = r.X, r.origY = r.Y;
+    r.kind = m_newFeature ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
+    m_newFeature = false;
+    r.Z = m_elevation;
+    r.layer = m_layer, r.colour = m_colour;
+    return m_sink->Append(r);
+}
+
+void CGsiReader::GridPoint(int64_t row, int64_t col, double* X, double* Y) const
+{
+    const double(*c)[2] = m_corner;   // SW, SE, NE, NW
+    const double rows = double(std::max<int64_t>(m_ny - 1, 1)), cols = double(std::max<int64_t>(m_nx - 1, 1));
+    const double f = double(row - 1) / rows, g = double(col - 1) / cols;
+    double left[2], right[2];
+    for (int k = 0; k < 2; ++k) {
+        left[k] = c[3][k] + (c[0][k] - c[3][k]) * f;
+        right[k] = c[2][k] + (c[1][k] - c[2][k]) * f;
+    }
+    *X = left[0] + (right[0] - left[0]) * g;
+    *Y = left[1] + (right[1] - left[1]) * g;
+}
+
+// Corners moved half a cell inwards to the centres of the corner cells.
+void CGsiReader::ComputeGrid()
+{
+    m_nx = std::max<int64_t>(m_highCol - m_lowCol + 1, 1);
+    m_ny = std::max<int64_t>(m_highRow - m_lowRow + 1, 1);
+    const double geo[4][2] = {{m_south, m_west}, {m_south, m_east}, {m_north, m_east}, {m_north, m_west}};
+    double(*c)[2] = m_corner;
+    for (int i = 0; i < 4; ++i) ToPlane(geo[i][0], geo[i][1], &c[i][0], &c[i][1]);
+    enum { SW, SE, NE, NW };
+    for (int k = 0; k < 2; ++k) {
+        const double south = (c[SE][k] - c[SW][k]) / (2.0 * m_nx), north = (c[NE][k] - c[NW][k]) / (2.0 * m_nx);
+        c[SW][k] += south, c[SE][k] -= south, c[NW][k] += north, c[NE][k] -= north;
+    }
+    for (int k = 0; k < 2; ++k) {
+        const double west = (c[NW][k] - c[SW][k]) / (2.0 * m_ny), east = (c[NE][k] - c[SE][k]) / (2.0 * m_ny);
+        c[SW][k] += west, c[NW][k] -= west, c[SE][k] += east, c[NE][k] -= east;
+    }
+    m_gridReady = true;
+}
+
+bool CGsiReader::GridValue(double z, const std::string& label)
+{
+    if (m_scan) return true;
+    if (m_gridFirst == 0) m_gridFirst = g_DxfVertexCount + 1;
+    stDxfVertex r{};
+    GridPoint(m_row, m_col, &r.X, &r.Y);
+    r.origX = r.X, r.origY = r.Y;
+    r.kind = DXF_KIND_TEXT;
+    r.Z = z;
+    r.textHeight = 1;
+    r.layer = m_style.layer[GSI_ELEVATION_POINT], r.colour = m_style.colour[GSI_ELEVATION_POINT];
+    SetVectorText(r, label.data(), label.size());
+    if (++m_col > m_nx) m_col = 1, ++m_row;
+    return m_sink->Append(r);
+}
+
+// The values read before the start point move to their places from it on.
+void CGsiReader::PlaceGridRecords()
+{
+    if (m_scan || m_gridFirst == 0) return;
+    stDxfVertex* v = m_sink->Lock();
+    if (!v) return;
+    for (int32_t i = m_gridFirst; i <= g_DxfVertexCount; ++i) {
+        GridPoint(m_row, m_col, &v[i].X, &v[i].Y);
+        v[i].origX = v[i].X, v[i].origY = v[i].Y;
+        if (++m_col > m_nx) m_col = 1, ++m_row;
+    }
+    m_sink->Unlock();
+}
+
+void CGsiReader::FinishFeature(const stFeatureEnd& e)
+{
+    if (!m_scan && g_DxfVertexCount >= m_featureFirst) {
+        int32_t layer = m_layer, colour = m_colour;
+        if (e.klass >= 0) layer = m_style.layer[e.klass], colour = m_style.colour[e.klass];
+        if (stDxfVertex* v = m_sink->Lock()) {
+            for (int32_t i = m_featureFirst; i <= g_DxfVertexCount; ++i) {
+                stDxfVertex& r = v[i];
+                r.Z = e.elevation ? m_elevation : 0;
+                r.layer = layer, r.colour = colour;
+                if (e.point) r.kind = DXF_KIND_TEXT, r.textHeight = m_style.textHeight;
+                if (e.label) SetVectorText(r, m_label.data(), m_label.size());
+            }
+            m_sink->Unlock();
+        }
+    }
+    m_reading = false;
+    m_featureFirst = g_DxfVertexCount + 1;
+}
+
+bool CGsiReader::Line(std::string line, CTextLineSource& src)
+{
+    if (!m_encodingKnown && line.find("<?xml ") != std::string::npos && line.find("encoding") != std::string::npos) {
+        m_encodingKnown = true;
+        m_utf8 = DeclaresUtf8(line);
+    }
+    if (m_utf8 && !m_scan) line = Utf8ToCp932(line);
+
+    for (const char* tag : kStarts)
+        if (line.find(tag) != std::string::npos) {
+            m_newFeature = true;
+            m_reading = true;
+            m_featureFirst = g_DxfVertexCount + 1;
+            return true;
+        }
+    if (line.find("<Cntr") != std::string::npos) {
+        m_newFeature = true;
+        m_featureFirst = g_DxfVertexCount + 1;
+        return true;
+    }
+    if (line.find("<mesh") != std::string::npos) {
+        m_grid = m_newFeature = m_reading = true;
+        m_row = m_col = 1;
+        m_featureFirst = g_DxfVertexCount + 1;
+        return true;
+    }
+    if (line.find("<SBAPt") != std::string::npos) {
+        m_newFeature = m_reading = true;
+        m_featureFirst = g_DxfVertexCount + 1;
+        constexpr size_t LABEL_AT = 16;
+        const size_t quote = line.size() > LABEL_AT ? line.find('"', LABEL_AT) : std::string::npos;
+        if (quote != std::string::npos) m_label = line.substr(LABEL_AT, quote - LABEL_AT);
+        return true;
+    }
+    for (const stFeatureEnd& e : kEnds)
+        if (line.find(e.tag) != std::string::npos) {
+            FinishFeature(e);
+            return true;
+        }
+    if (line.find("<gml:tupleList>") != std::string::npos) {
+        m_tuple = m_reading = true;
+        return true;
+    }
+    if (line.find("</gml:tupleList>") != std::string::npos) {
+        m_tuple = m_reading = false;
+        return true;
+    }
+    double a, b;
+    if (line.find("<gml:lowerCorner>") != std::string::npos) {
+        if (TwoNumbers(After(line, "<gml:lowerCorner>"), &a, &b)) m_south = a, m_west = b;
+        if (m_scan) Scan(m_south, m_west);
+        return !done;
+    }
+    if (line.find("<gml:upperCorner>") != std::string::npos) {
+        if (TwoNumbers(After(line, "<gml:upperCorner>"), &a, &b)) m_north = a, m_east = b;
+        return true;
+    }
+    const struct { const char* tag; double* value; } bounds[] = {{"<jps:westBoundLongitude>", &m_west},
+        {"<jps:eastBoundLongitude>", &m_east}, {"<jps:southBoundLatitude>", &m_south},
+        {"<jps:northBoundLatitude>", &m_north}};
+    for (const auto& bound : bounds)
+        if (line.find(bound.tag) != std::string::npos) {
+            *bound.value = std::atof(After(line, bound.tag).c_str());
+            if (m_scan && bound.value == &m_north) Scan(m_south, m_west);
+            return !done;
+        }
+    if (line.find("<gml:low>") != std::string::npos) {
+        if (TwoNumbers(After(line, "<gml:low>"), &a, &b)) m_lowCol = ToIndex(a), m_lowRow = ToIndex(b);
+        return true;
+    }
+    if (line.find("<gml:high>") != std::string::npos) {
+        if (TwoNumbers(After(line, "<gml:high>"), &a, &b)) m_highCol = ToIndex(a), m_highRow = ToIndex(b);
+        if (!m_scan) ComputeGrid();
+        return true;
+    }
+    if (line.find("<jps:coordValues>") != std::string::npos) {
+        if (TwoNumbers(After(line, "<jps:coordValues>"), &a, &b)) {
+            if (++m_coordValues == 1) m_lowCol = ToIndex(a), m_lowRow = ToIndex(b);
+            else m_highCol = ToIndex(a), m_highRow = ToIndex(b);
+        }
+        if (m_coordValues == 2 && !m_scan) ComputeGrid();
+        return true;
+    }
+    const auto startAt = [&](double col, double row) {
+        m_col = ToIndex(col) + 1, m_row = ToIndex(row) + 1;
+        PlaceGridRecords();
+    };
+    if (line.find("<gml:startPoint>") != std::string::npos) {
+        if (TwoNumbers(After(line, "<gml:startPoint>"), &a, &b)) startAt(a, b);
+        return true;
+    }
+    if (line.find("<jps:startSequence>") != std::string::npos) {
+        char* text;
+        size_t length;
+        if (src.Next(&text, &length)) {
+            const std::string next(text, length);
+            if (TwoNumbers(After(next, "<jps:coordValues>"), &a, &b)) startAt(a, b);
+        }
+        return true;
+    }
+    if (m_tuple && line.find(',') != std::string::npos) {
+        std::string label = line.substr(line.find(',') + 1);
+        double z = std::atof(label.c_str());
+        if (z < 0) z = 0, label = "0";
+        return GridValue(z, label);
+    }
+    if (line.find("<alti>") != std::string::npos) {
+        std::string label = After(line, "<alti>");
+        double z = std::atof(label.c_str());
+        if (m_grid) {
+            if (z < -9000) z = 0, label = "0";
+            return GridValue(z, label);
+        }
+        m_elevation = z;
+        ContourRule(z);
+        m_label = label;
+        return true;
+    }
+    if (line.find("<name>") != std::string::npos) {
+        m_label = After(line, "<name>");
+        return true;
+    }
+    for (const char* tag : {"<jps:coordinate>", "<gml:pos>"})
+        if (line.find(tag) != std::string::npos) {
+            if (TwoNumbers(After(line, tag), &a, &b)) return Position(a, b);
+            return true;
+        }
+    if ((!line.empty() && line[0] == ' ') || m_reading)
+        if (LastTwoWords(line, &a, &b)) return Position(a, b);
+    return true;
+}
+
+} // namespace
+
+bool IsIndexContour(double elevation)
+{
+    const double q = std::fabs(elevation) / 50.0;
+    const double f = q - std::floor(q);
+    return f < 1e-6 || f > 1 - 1e-6;
+}
+
+int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapClassStyle& style)
+{
+    CTextLineSource src(path);
+    if (!src.Opened()) return -1;
+    SetVectorStoreNamesFrom(path);
+    char* text;
+    size_t length;
+    if (scan) {
+        CGsiReader reader(true, style, nullptr);
+        while (!reader.done && src.Next(&text, &length) && reader.Line(std::string(text, length), src)) {}
+        return 0;
+    }
+    AskDiscardVectorsForFirstFile(fileIndex);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    CWnd* main = AfxGetMainWnd();
+    if (main) main->EnableWindow(FALSE);
+    CMapVectorSink sink;
+    CGsiReader reader(false, style, &sink);
+    // The bar follows the caller's text ("  1/3") in the status bar, which stays
+    // there after the bar (the file's messages show under it).
+    CProgressBar probe;
+    CStatusBar* status = probe.GetStatusBar();
+    const CString message = status ? status->GetPaneText(0) : CString();
+    {
+        CProgressBar bar(message, 40, uint64_t(std::max<int64_t>(src.FileBytes(), 1)));
+        CProgressPacer pace(&bar);
+        while (src.Next(&text, &length)) {
+            if (!reader.Line(std::string(text, length), src)) break;
+            pace.Tick(src.BytesDone());
+        }
+    }
+    if (status) status->SetPaneText(0, message);
+    const auto done = [&](int result) {
+        sink.Finish();
+        if (main) main->EnableWindow(TRUE);
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return result;
+    };
+    if (sink.Failed()) {
+        ReportVectorStoreFull(path);
+        return done(-1);
+    }
+    if (src.Failed()) {
+        sink.Abandon();
+        ReportMapFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
+        return done(-1);
+    }
+    if (sink.Added() == 0) ReportMapFile(path, "には読み込める地物がありません。", MB_ICONEXCLAMATION);
+    else if (reader.Unfinished())
+        ReportMapFile(path, "は地物の途中で終わっています。最後の地物は属性なしで読み込みました。", MB_ICONEXCLAMATION);
+    return done(0);
+}

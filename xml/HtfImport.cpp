@@ -1,0 +1,403 @@
+// HTF map files into the background vector store.
+
+#include "xml/HtfImport.h"
+
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "background/RasterTracer.h"
+#include "dxf/DxfGeoref.h"
+#include "exchange/TextLineSource.h"
+#include "platform/afx/Afx.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+enum HtfCoordSystem { HTF_REALM = 0, HTF_BLSECOND = 1, HTF_BLDEGREE = 2, HTF_NORMALIZED = 3 };
+
+constexpr size_t WORDS_FROM = 5;         // the words of "%LINE", "%AREA" and "%POINT" start at this byte
+constexpr size_t MESH_CODE_FROM = 9;     // the code of "%MESHCODE"
+constexpr size_t DOMAIN_FROM = 12;       // the numbers of "%COORDDOMAIN"
+constexpr double SECONDS_PER_DEGREE = 3600.0;
+
+// Words of text separated by single blanks: two blanks in a row give an empty word.
+std::vector<std::string_view> SplitWords(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == ' ') {
+            words.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    return words;
+}
+
+int32_t WordInt(std::string_view w) { return static_cast<int32_t>(std::strtol(std::string(w).c_str(), nullptr, 10)); }
+double WordDouble(std::string_view w) { return std::atof(std::string(w).c_str()); }
+
+// Two numbers after optional blanks; false unless both are finite numbers.
+bool ParseCoordinatePair(const char* line, double* c1, double* c2)
+{
+    char* end = nullptr;
+    *c1 = std::strtod(line, &end);
+    if (end == line) return false;
+    const char* second = end;
+    *c2 = std::strtod(second, &end);
+    if (end == second) return false;
+    return std::isfinite(*c1) && std::isfinite(*c2);
+}
+
+// The lines of the file, with one line that may be handed back.
+class CHtfLines {
+public:
+    explicit CHtfLines(const char* path) : m_src(path) {}
+    bool Opened() const { return m_src.Opened(); }
+    bool Failed() const { return m_src.Failed(); }
+    bool Next(std::string& line)
+    {
+        if (m_back) {
+            m_back = false;
+            line.swap(m_pending);
+            return true;
+        }
+        char* text;
+        size_t length;
+        if (!m_src.Next(&text, &length)) return false;
+        line.assign(text, length);
+        return true;
+    }
+    void HandBack(std::string& line)
+    {
+        m_pending.swap(line);
+        m_back = true;
+    }
+
+private:
+    CTextLineSource m_src;
+    std::string m_pending;
+    bool m_back = false;
+};
+
+bool StartsRecord(const std::string& line)
+{
+    const size_t first = line.find_first_not_of(' ');
+    return first != std::string::npos && line[first] == '%';
+}
+
+class CHtfReader {
+public:
+    CHtfReader(bool scan, const stMapClassStyle& style, CMapVectorSink* sink)
+        : m_scan(scan), m_style(style), m_sink(sink)
+    {
+        InitEllipsoidByKey(&m_ell, DatumEllipsoidKey(g_DatumChoice));
+    }
+    // False once the reading ends early (the scan found its position, or the store is full).
+    bool Line(std::string& line, CHtfLines& lines);
+
+    int64_t records = 0;          // keyword lines recognised
+    int64_t badCoordinates = 0;   // coordinate lines that are no two numbers
+    bool cutShort = false;        // a record ended at the end of the file
+    bool unplacedSheet = false;   // a sheet whose domain or corners give no transform
+    bool scanDone = false;
+
+private:
+    void CoordSystem(const std::string& line);
+    void Domain(const std::string& line);
+    void MeshCode(const std::string& line);
+    bool Polyline(const std::string& line, CHtfLines& lines);
+    bool Point(const std::string& line, CHtfLines& lines);
+    // The next coordinate line of a record: End at the end of the file or at
+    // the next record (handed back); Bad for a line that is no two numbers.
+    enum class Coordinates { Read, Bad, End };
+    Coordinates NextCoordinates(CHtfLines& lines, double* c1, double* c2);
+    // False when the scan ends here.
+    bool ToPlane(double c1, double c2, double* X, double* Y);
+    void RegisterSheet();
+    void SetClass(int32_t code);
+    void GeoToZone(double latitude, double longitude, double* X, double* Y);
+
+    const bool m_scan;
+    const stMapClassStyle& m_style;
+    CMapVectorSink* m_sink;
+    stEllipsoid m_ell{};
+    int m_system = HTF_REALM;
+    double m_domain[4] = {};
+    bool m_domainKnown = false, m_meshKnown = false, m_registered = false;
+    bool m_sheetFailed = false;   // a range or sheet was given but gives no transform
+    double m_sheet[4][2] = {};    // (Y, X) of SW, NW, NE, SE
+    double m_tx = 0, m_ty = 0, m_invA = 1, m_invB = 1;
+    int32_t m_subcode = 0;
+    std::string m_label;
+    int m_class = MAP_CLASS_COUNT - 1;
+};
+
+void CHtfReader::GeoToZone(double latitude, double longitude, double* X, double* Y)
+{
+    if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(latitude, longitude, &g_PlaneZone);
+    GeoToPlane(m_ell, X, Y, g_ZoneOrigins.latitude[g_PlaneZone], g_ZoneOrigins.longitude[g_PlaneZone], latitude,
+               longitude);
+}
+
+bool CHtfReader::Line(std::string& line, CHtfLines& lines)
+{
+    const char* s = line.c_str();
+    if (std::strstr(s, "%COORDSYSTEM")) CoordSystem(line);
+    else if (std::strstr(s, "%COORDDOMAIN")) Domain(line);
+    else if (std::strstr(s, "%MESHCODE")) MeshCode(line);
+    else if (std::strstr(s, "%LINE") || std::strstr(s, "%AREA")) return Polyline(line, lines);
+    else if (std::strstr(s, "%POINT")) return Point(line, lines);
+    else return true;
+    ++records;
+    return !scanDone;
+}
+
+void CHtfReader::CoordSystem(const std::string& line)
+{
+    m_system = HTF_REALM;
+    if (line.find("REALM") != std::string::npos) m_system = HTF_REALM;
+    else if (line.find("BLSECOND") != std::string::npos) m_system = HTF_BLSECOND;
+    else if (line.find("BLDEGREE") != std::string::npos) m_system = HTF_BLDEGREE;
+    else if (line.find("NORMALIZED") != std::string::npos) m_system = HTF_NORMALIZED;
+}
+
+void CHtfReader::Domain(const std::string& line)
+{
+    const char* p = line.size() > DOMAIN_FROM ? line.c_str() + DOMAIN_FROM : "";
+    double d[4];
+    for (double& v : d) {
+        char* end = nullptr;
+        v = std::strtod(p, &end);
+        if (end == p || !std::isfinite(v)) {
+            // Fewer than four numbers: the range stays unknown.
+            m_sheetFailed = true;
+            return;
+        }
+        p = end;
+    }
+    std::memcpy(m_domain, d, sizeof d);
+    m_domainKnown = true;
+    if (m_meshKnown && !m_scan) RegisterSheet();
+}
+
+void CHtfReader::MeshCode(const std::string& line)
+{
+    const long long code = line.size() > MESH_CODE_FROM ? std::strtoll(line.c_str() + MESH_CODE_FROM, nullptr, 10) : 0;
+    stMapSheet sheet;
+    if (!MapMeshSheet(code, &sheet)) return;
+    if (m_scan) {
+        GuessPlaneZone(sheet.south, sheet.west, &g_PlaneZone);
+        scanDone = true;
+        return;
+    }
+    const double corner[4][2] = {
+        {sheet.south, sheet.west}, {sheet.north, sheet.west}, {sheet.north, sheet.east}, {sheet.south, sheet.east}};
+    for (int i = 0; i < 4; ++i) {
+        double X, Y;
+        GeoToZone(corner[i][0], corner[i][1], &X, &Y);
+        m_sheet[i][0] = Y, m_sheet[i][1] = X;
+    }
+    m_meshKnown = true;
+    m_registered = false;
+    if (m_domainKnown) RegisterSheet();
+}
+
+// The sheet's corners take the domain's corners: (d3, d1) the south-west,
+// (d3, d2) the north-west, (d4, d2) the north-east and (d4, d1) the south-east.
+void CHtfReader::RegisterSheet()
+{
+    stDxfGeoref& g = g_DxfGeoref;
+    const double* d = m_domain;
+    const double drawing[4][2] = {{d[2], d[0]}, {d[2], d[1]}, {d[3], d[1]}, {d[3], d[0]}};
+    for (int i = 0; i < 4; ++i) {
+        g.drawing[i][0] = drawing[i][0], g.drawing[i][1] = drawing[i][1];
+        g.survey[i][0] = m_sheet[i][0], g.survey[i][1] = m_sheet[i][1];
+        g.pointFlag[i] = 1;
+    }
+    g.pointFlag[0] = 2;
+    g.projective = 0;
+    m_registered = FitDxfCornerTransform() == 0 && g.a != 0 && g.b != 0;
+    if (!m_registered) {
+        m_sheetFailed = true;
+        return;
+    }
+    g.inForce = 1;
+    m_tx = g.tx, m_ty = g.ty;
+    m_invA = 1 / g.a, m_invB = 1 / g.b;
+}
+
+bool CHtfReader::ToPlane(double c1, double c2, double* X, double* Y)
+{
+    if (m_scan) {
+        if (m_system == HTF_BLSECOND) GuessPlaneZone(c2 / SECONDS_PER_DEGREE, c1 / SECONDS_PER_DEGREE, &g_PlaneZone);
+        else if (m_system == HTF_BLDEGREE) GuessPlaneZone(c2, c1, &g_PlaneZone);
+        scanDone = true;
+        return false;
+    }
+    switch (m_system) {
+    case HTF_BLSECOND: GeoToZone(c2 / SECONDS_PER_DEGREE, c1 / SECONDS_PER_DEGREE, X, Y); break;
+    case HTF_BLDEGREE: GeoToZone(c2, c1, X, Y); break;
+    case HTF_NORMALIZED:
+        if (m_registered) {
+            g_RasterTracer.MapToGround((c2 - m_ty) * m_invB, (c1 - m_tx) * m_invA, Y, X);
+            break;
+        }
+        if (m_sheetFailed) unplacedSheet = true;
+        [[fallthrough]];
+    default: *X = c2, *Y = c1; break;
+    }
+    return true;
+}
+
+CHtfReader::Coordinates CHtfReader::NextCoordinates(CHtfLines& lines, double* c1, double* c2)
+{
+    std::string line;
+    if (!lines.Next(line)) {
+        cutShort = true;
+        return Coordinates::End;
+    }
+    if (StartsRecord(line)) {
+        cutShort = true;
+        lines.HandBack(line);
+        return Coordinates::End;
+    }
+    if (ParseCoordinatePair(line.c_str(), c1, c2)) return Coordinates::Read;
+    ++badCoordinates;
+    return Coordinates::Bad;
+}
+
+void CHtfReader::SetClass(int32_t code) { m_class = HtfFeatureClass(code, m_subcode); }
+
+bool CHtfReader::Polyline(const std::string& line, CHtfLines& lines)
+{
+    ++records;
+    const std::vector<std::string_view> w =
+        SplitWords(line.size() > WORDS_FROM ? std::string_view(line).substr(WORDS_FROM) : std::string_view());
+    const int64_t n = w.size() > 1 ? std::strtoll(std::string(w[1]).c_str(), nullptr, 10) : 0;
+    const int32_t code = w.size() > 2 ? WordInt(w[2]) : 0;
+    if (w.size() > 3) m_subcode = WordInt(w[3]);
+    const double elevation = w.size() > 4 ? WordDouble(w[4]) : 0.0;
+    SetClass(code);
+    bool first = true;
+    for (int64_t i = 0; i < n; ++i) {
+        double c1, c2;
+        const Coordinates got = NextCoordinates(lines, &c1, &c2);
+        if (got == Coordinates::End) break;
+        if (got == Coordinates::Bad) continue;
+        stDxfVertex r{};
+        if (!ToPlane(c1, c2, &r.X, &r.Y)) return false;
+        r.kind = first ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
+        first = false;
+        r.origX = r.X, r.origY = r.Y;
+        r.Z = elevation;
+        r.layer = m_style.layer[m_class];
+        r.colour = m_style.colour[m_class];
+        if (!m_sink->Append(r)) return false;
+    }
+    return true;
+}
+
+bool CHtfReader::Point(const std::string& line, CHtfLines& lines)
+{
+    ++records;
+    const std::vector<std::string_view> w =
+        SplitWords(line.size() > WORDS_FROM ? std::string_view(line).substr(WORDS_FROM) : std::string_view());
+    const int32_t code = w.size() > 1 ? WordInt(w[1]) : 0;
+    if (w.size() > 2) m_subcode = WordInt(w[2]);
+    if (w.size() > 3) m_label.assign(w[3]);
+    SetClass(code);
+    double c1, c2;
+    if (NextCoordinates(lines, &c1, &c2) != Coordinates::Read) return true;
+    stDxfVertex r{};
+    if (!ToPlane(c1, c2, &r.X, &r.Y)) return false;
+    r.kind = DXF_KIND_TEXT;
+    r.origX = r.X, r.origY = r.Y;
+    r.textHeight = m_style.textHeight;
+    r.layer = m_style.layer[m_class];
+    r.colour = m_style.colour[m_class];
+    SetVectorText(r, m_label.data(), m_label.size());
+    return m_sink->Append(r);
+}
+
+} // namespace
+
+int HtfFeatureClass(int32_t code, int32_t subcode)
+{
+    if (code == 111) return subcode == 2 ? 1 : subcode == 3 ? 2 : 0;
+    if (code == 121 || code == 122) return subcode >= 2 && subcode <= 6 ? 2 + subcode : 3;
+    return 9;
+}
+
+bool MapMeshSheet(int64_t code, stMapSheet* sheet)
+{
+    if (code <= 0) return false;
+    if (code <= 10000) {
+        const int64_t pq = code / 100, rs = code % 100;
+        sheet->south = pq / 1.5;
+        sheet->west = 100.0 + rs;
+        sheet->north = sheet->south + 2.0 / 3.0;
+        sheet->east = sheet->west + 1.0;
+        return true;
+    }
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(code));
+    if (std::strlen(digits) < 6) return false;
+    const auto digit = [&](int i) { return digits[i] - '0'; };
+    const int pq = digit(0) * 10 + digit(1), rs = digit(2) * 10 + digit(3), t = digit(4), u = digit(5);
+    sheet->south = (pq + t * 0.125) / 1.5;
+    sheet->west = 100.0 + rs + u * 0.125;
+    sheet->north = sheet->south + 1.0 / 12.0;
+    sheet->east = sheet->west + 0.125;
+    return true;
+}
+
+int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMapClassStyle& style)
+{
+    CHtfLines lines(path);
+    if (!lines.Opened()) return -1;
+    SetVectorStoreNamesFrom(path);
+    if (scan) {
+        CMapVectorSink* none = nullptr;
+        CHtfReader reader(true, style, none);
+        std::string line;
+        while (lines.Next(line) && reader.Line(line, lines)) {}
+        return 0;
+    }
+    AskDiscardVectorsForFirstFile(fileIndex);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    CMapVectorSink sink;
+    CHtfReader reader(false, style, &sink);
+    std::string line;
+    while (lines.Next(line) && reader.Line(line, lines)) {}
+    const auto done = [&](int result) {
+        sink.Finish();
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return result;
+    };
+    if (sink.Failed()) {
+        ReportVectorStoreFull(path);
+        return done(-1);
+    }
+    if (lines.Failed()) {
+        sink.Abandon();
+        ReportMapFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
+        return done(-1);
+    }
+    if (reader.records == 0) {
+        ReportMapFile(path, "には HTF のレコードがありません。", MB_ICONEXCLAMATION);
+        return done(0);
+    }
+    std::string problems;
+    if (reader.cutShort) problems += "座標の行が足りないレコードがありました (ファイルの終わりか次のレコードまでを読みました)。\n";
+    if (reader.badCoordinates > 0)
+        problems += std::to_string(reader.badCoordinates) + " 行の座標を数値として読めませんでした (読み飛ばしました)。\n";
+    if (reader.unplacedSheet) problems += "図郭を決められない正規化座標は変換せずに読みました。\n";
+    if (!problems.empty()) ReportMapFile(path, problems.c_str(), MB_ICONEXCLAMATION);
+    return done(0);
+}

@@ -1,0 +1,124 @@
+// Zone guess and background-vector writing shared by the map importers.
+
+#include "xml/MapStore.h"
+
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "app/TextHelpers.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfReader.h"
+#include "platform/afx/Afx.h"
+#include "platform/fs/Path.h"
+#include "platform/res/Resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr UINT IDS_DISCARD_DXF = 5831;    // "現在の背景DXFデータを削除しますか"
+constexpr UINT IDS_NO_MEMORY = 5378;      // "メモリーが不足しています。"
+constexpr int32_t MIN_FREE_RECORDS = 100;
+} // namespace
+
+// ---- Zone --------------------------------------------------------------------------------------
+
+void GuessPlaneZone(double latitude, double longitude, int32_t* zone)
+{
+    int32_t best = 1;
+    double bestDistance = INFINITY;
+    for (int32_t z = 1; z <= PLANE_ZONE_COUNT; ++z) {
+        const double d = std::hypot(longitude - g_ZoneOrigins.longitude[z], latitude - g_ZoneOrigins.latitude[z]);
+        if (d < bestDistance) bestDistance = d, best = z;
+    }
+    *zone = best;
+}
+
+// ---- Store set-up ------------------------------------------------------------------------------
+
+void SetVectorStoreNamesFrom(const char* path)
+{
+    char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {}, name[_MAX_FNAME] = {};
+    _splitpath(path, drive, dir, name, nullptr);
+    std::snprintf(g_DxfFilePath, sizeof g_DxfFilePath, "%s%s%s.DXF", drive, dir, name);
+    std::snprintf(g_VectorFileName, sizeof g_VectorFileName, "%s", g_DxfFilePath);
+}
+
+void AskDiscardVectorsForFirstFile(int32_t fileIndex)
+{
+    if (fileIndex != 0 || g_DxfVertexCount <= 0) return;
+    if (AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DXF), MB_YESNO | MB_ICONQUESTION) == IDYES) DiscardDxfStore();
+}
+
+void ReportMapFile(const char* path, const char* what, unsigned icon)
+{
+    const std::string text = std::string(path) + "\n" + what;
+    AfxMessageBox(text.c_str(), MB_OK | icon);
+}
+
+void ReportVectorStoreFull(const char* path)
+{
+    const std::string what = std::string(LoadStringOrEmpty(IDS_NO_MEMORY)) + "\nこのファイルの背景データは読み込みませんでした。";
+    ReportMapFile(path, what.c_str(), MB_ICONERROR);
+}
+
+void SetVectorText(stDxfVertex& r, const char* text, size_t length)
+{
+    const size_t n = std::min(length, size_t(DXF_TEXT_BYTES - 1));
+    std::memcpy(r.text, text, n);
+    r.text[n] = '\0';
+    if (length > n) TruncateSjisString(r.text, DXF_TEXT_BYTES - 1);
+}
+
+// ---- Appending ---------------------------------------------------------------------------------
+
+CMapVectorSink::CMapVectorSink() : m_countBefore(g_DxfVertexCount)
+{
+    g_DxfFirstOfFile = g_DxfVertexCount + 1;
+}
+
+bool CMapVectorSink::Append(const stDxfVertex& r)
+{
+    if (m_failed) return false;
+    int32_t section = DXF_SECTION_ENTITIES;
+    if (EnsureDxfCapacity(section, MIN_FREE_RECORDS) != 1) {
+        // Nothing of this file stays; earlier files do.
+        m_failed = true;
+        Abandon();
+        return false;
+    }
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    if (!v) return false;
+    v[++g_DxfVertexCount] = r;
+    GlobalUnlock(g_DxfVertices);
+    return true;
+}
+
+void CMapVectorSink::Abandon()
+{
+    g_DxfVertexCount = std::min(g_DxfVertexCount, m_countBefore);
+    g_DxfElementCount = g_DxfVertexCount;
+}
+
+stDxfVertex* CMapVectorSink::Lock()
+{
+    return g_DxfVertices ? static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices)) : nullptr;
+}
+
+void CMapVectorSink::Unlock() { GlobalUnlock(g_DxfVertices); }
+
+void CMapVectorSink::Finish()
+{
+    g_DxfElementCount = g_DxfVertexCount;
+    if (g_DxfVertexCount <= 0) return;
+    stDxfGeoref& g = g_DxfGeoref;
+    g.a = 1, g.b = 0, g.tx = g.ty = 0, g.rotationDeg = 0, g.scale = 1;
+    for (int32_t& flag : g.pointFlag) flag = 0;
+    g.inForce = 0;
+    // Positions are final: no corner form may map them again.
+    g.projective = 0;
+    g.dxfLoaded = 1;
+    g_ShowBackDxf = 1;
+}

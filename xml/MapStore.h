@@ -1,0 +1,71 @@
+#pragma once
+// What the map importers share: the plane zone nearest to a latitude and
+// longitude, and the writing of background vectors (lines, areas and labelled
+// points read from map files) into the background-DXF store, with its growth,
+// the question before the first file replaces a drawing, and the end of a file.
+
+#include "app/DataStore.h"
+#include "dxf/DxfStore.h"
+
+#include <cstdint>
+#include <string>
+
+// The zone (1..19) whose origin lies nearest to the position, measured in plain
+// degrees as sqrt(dLat² + dLon²); a tie keeps the lower zone number.
+void GuessPlaneZone(double latitude, double longitude, int32_t* zone);
+
+// Layer and colour numbers of the ten feature classes of a map import, and the
+// text height of its labelled points.
+constexpr int MAP_CLASS_COUNT = 10;
+struct stMapClassStyle {
+    int32_t layer[MAP_CLASS_COUNT] = {};
+    int32_t colour[MAP_CLASS_COUNT] = {};
+    double textHeight = 10.0;
+};
+
+// g_DxfFilePath and g_VectorFileName become drive, folder and name of path with
+// ".DXF" (the name a later georeference file of the store takes).
+void SetVectorStoreNamesFrom(const char* path);
+
+// Before the first file of a batch (fileIndex 0) when the store holds records:
+// asks "現在の背景DXFデータを削除しますか"; Yes empties the store and its layers.
+void AskDiscardVectorsForFirstFile(int32_t fileIndex);
+
+// Appends the records of one file to the background store. Records are 1-based
+// (index 0 unused). When the store cannot grow, every record of this file is
+// taken away again, the records of earlier files stay, and Failed() is set; the
+// caller reports it (ReportVectorStoreFull).
+class CMapVectorSink {
+public:
+    CMapVectorSink();
+    // Appends r; false (and nothing appended) once the store could not grow.
+    bool Append(const stDxfVertex& r);
+    bool Failed() const { return m_failed; }
+    // Takes every record of this file away again (a file that could not be read whole).
+    void Abandon();
+    // Records of this file so far.
+    int32_t Added() const { return m_failed ? 0 : g_DxfVertexCount - m_countBefore; }
+    // Index of the first record of this file.
+    int32_t FirstRecord() const { return m_countBefore + 1; }
+    // The records from index first to the last, for the readers that finish a
+    // feature after its vertices (null when the store cannot be locked).
+    stDxfVertex* Lock();
+    void Unlock();
+    // The end of a file read whole: with records in the store, the georeference
+    // becomes the identity (its control points stay), the drawing is marked as
+    // loaded and shown.
+    void Finish();
+
+private:
+    int32_t m_countBefore;
+    bool m_failed = false;
+};
+
+// A message naming the file first (MB_OK with icon).
+void ReportMapFile(const char* path, const char* what, unsigned icon);
+// "メモリーが不足しています。" with the file: its records were not kept.
+void ReportVectorStoreFull(const char* path);
+
+// A label cut to the text field of a record (35 bytes and the terminator) on a
+// character boundary.
+void SetVectorText(stDxfVertex& r, const char* text, size_t length);
