@@ -48,6 +48,9 @@ constexpr UINT ID_FILE_BRIDGE_MERGE = 2390;      // ランダムデータ合成�
 constexpr UINT ID_FILE_TUNNEL_PORTALS = 2393;    // トンネル開口部座標取得
 constexpr UINT ID_FILE_RND_MERGE = 2368;         // ランダムデータ合成
 constexpr UINT ID_BACK_DXF_DRAPE = 2262;         // DXFを三角網に乗せる
+constexpr UINT ID_BACK_DXF_PICTURE = 2213;       // DXFを背景画像に変換
+constexpr UINT ID_BACK_DXF_INFO = 2266;          // DXF座標情報
+constexpr UINT ID_BACK_DXF_POS_SET = 2244;       // 背景DXFパラメータ設定
 constexpr UINT ID_VIEWER_FOLDER = 2194;          // Vistola配布用データ作成
 constexpr UINT ID_VIEW_GRID = 2340;              // 方眼表示
 constexpr UINT ID_VIEW_LIGHT = 2297;             // 光源設定
@@ -481,6 +484,12 @@ protected:
     void OnNumericMapRead();
     void OnBackDxfDrape();
     void OnUpdateBackDxfDrape(CCmdUI* ui);
+    void OnBackDxfPicture();
+    void OnUpdateBackDxfPicture(CCmdUI* ui);
+    void OnBackDxfInfo();
+    void OnUpdateBackDxfInfo(CCmdUI* ui);
+    void OnBackDxfPosSet();
+    void OnUpdateBackDxfPosSet(CCmdUI* ui);
     // Grid and light (MainFrmDisplayData.cpp)
     void OnViewGrid();
     void OnUpdateViewGrid(CCmdUI* ui);

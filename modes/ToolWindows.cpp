@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "contour/ContDlg.h"
+#include "dxf/DxfPosSetDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
@@ -66,6 +67,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_MOVE_ROTATE, &g_MoveRotateDlg, [](CWnd*) { new CMoveRotate; }},
     {DLG_ALL_VIEW, &g_AllViewDlg, [](CWnd*) { new CAllViewDlg; }},
     {DLG_FLOW, &g_FlowDlg, [](CWnd*) { new CFlowDlg; }},
+    {DLG_DXF_POS_SET, &g_DxfPosSetDlg, [](CWnd*) { new CDxfPosSet; }},
 };
 
 stToolWindow* Find(int dialogId)

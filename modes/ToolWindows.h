@@ -57,6 +57,7 @@ constexpr int DLG_LINE_EDIT = 2046;
 constexpr int DLG_VOL_CALC = 2118;
 constexpr int DLG_ALL_VIEW = 112;
 constexpr int DLG_FLOW = 2030;
+constexpr int DLG_DXF_POS_SET = 2028;
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.
