@@ -107,6 +107,7 @@ constexpr UINT ID_RND_TEXT_EXPORT = 2481;        // ランダム点テキスト�
 constexpr UINT ID_TIN_TEXT_EXPORT = 2392;        // 三角網座標テキスト出力
 constexpr UINT ID_VIDEO_FIRST = 2272;            // 2272..2275: ビデオ鳥瞰, グラフ作図, 平面図作図
 constexpr UINT ID_PLAN_DRAWING = 2275;
+constexpr UINT ID_MESH_GRAPH = 2274;             // グラフ作図
 constexpr UINT ID_MESH_DRAWING = 2311;           // メッシュ作図
 constexpr UINT ID_DXF_SECTIONS = 2264;           // 背景DXFから横断データ取得
 constexpr UINT ID_CROSS_SECTIONS = 2181;         // 十字横断
@@ -522,6 +523,9 @@ protected:
     // Sibling programs (MainFrmTools.cpp)
     void OnSiblingCommand(UINT id);
     void OnDrawCrossSection();
+    void OnMeshDrawing();
+    void OnTraceKeyCommand(UINT id);
+    void OnMeshGraph();
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
     void OnToolTinConvert();
     void OnUpdateToolTinConvert(CCmdUI* ui);
