@@ -229,6 +229,10 @@ constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
+constexpr UINT ID_MESH_CLIPBOARD = 2307;        // メッシュ標高クリップボード出力 (with a mesh)
+constexpr UINT ID_MESH_RANDOM_POINTS = 2308;    // メッシュ標高ランダム出力 (with a mesh)
+constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
+constexpr UINT ID_MESH_VOLUME_CALC = 2317;      // メッシュ平均標高土量計算 (with a mesh)
 constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
 constexpr UINT ID_TIN_VOLUME_DATUM = 2413;      // 体積計算 against a datum level (with a TIN)
 
@@ -456,6 +460,10 @@ protected:
     void OnUpdateNeedsMesh(CCmdUI* ui);
     void OnMeshVolumeOpen();
     void OnMeshHeightCalc();
+    void OnMeshVolumeCalc();
+    void OnMeshClipboard();
+    void OnMeshRandomPoints();
+    void OnMeshVolumeTable();
     void OnTinVolumeDatum();
     // Settings (MainFrmSettings.cpp)
     void OnSettings();

@@ -1,7 +1,8 @@
 // The frame's mesh file commands: reading a mesh file or a mesh volume file (both
 // always available), saving the mesh file (while a mesh exists) and the heights
 // at listed coordinates (always available) and the volume against a datum level
-// (with a TIN).
+// (with a TIN); the mesh earthwork, the elevation table and the nodes as points
+// (with a mesh) and the cut-and-fill table (always available).
 
 #include "frame/MainFrm.h"
 
@@ -9,6 +10,8 @@
 #include "app/TerravaView.h"
 #include "mesh/HeightCalcDlg.h"
 #include "mesh/MeshFiles.h"
+#include "mesh/MeshOutputDlg.h"
+#include "mesh/MeshVolumeDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "mesh/MeshModel.h"
 #include "render/ViewHistory.h"
@@ -32,3 +35,11 @@ void CMainFrame::OnMeshVolumeOpen() { OpenMvoFileDialog(); }
 void CMainFrame::OnMeshHeightCalc() { RunHeightCalcDialog(); }
 
 void CMainFrame::OnTinVolumeDatum() { ToggleVolCalcWindow(); }
+
+void CMainFrame::OnMeshVolumeCalc() { RunMeshVolumeCommand(); }
+
+void CMainFrame::OnMeshClipboard() { RunMeshClipboardCommand(); }
+
+void CMainFrame::OnMeshRandomPoints() { RunMeshRandomPointsCommand(); }
+
+void CMainFrame::OnMeshVolumeTable() { RunMeshVolumeTableCommand(); }

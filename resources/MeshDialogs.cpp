@@ -1,5 +1,6 @@
-// Dialog templates of the mesh and volume tools: heights at listed coordinates (127)
-// and the volume against a datum level (2118).
+// Dialog templates of the mesh and volume tools: heights at listed coordinates (127),
+// the volume against a datum level (2118), the mesh earthwork (2117) and the
+// options of the mesh elevation table (2051).
 
 #include "resources/ProgramResources.h"
 
@@ -55,10 +56,54 @@ const DialogTemplate kVolCalc = [] {
     return t;
 }();
 
+const DialogTemplate kMeshVolume = [] {
+    DialogTemplate t = ModalDialog(2117, "メッシュ土量計算", 250, 206);
+    t.controls = {
+        OwnerDrawButton(1758, "現況").At(6, 6, 48, 16),
+        Label(1466, "").At(60, 10, 184, 9),
+        OwnerDrawButton(1761, "計画").At(6, 26, 48, 16),
+        Label(1627, "").At(60, 28, 184, 36),
+        Push(1182, "クリア").At(6, 46, 48, 14),
+        Group(IDC_STATIC, "計算方法").At(4, 68, 242, 24),
+        Radio(2687, "４点平均法", WS_GROUP | WS_TABSTOP).At(10, 78, 70, 10),
+        Radio(2688, "１点法").At(86, 78, 70, 10),
+        Radio(2689, "４点柱状法").At(162, 78, 70, 10),
+        Group(IDC_STATIC, "不完全メッシュ部分計算").At(4, 96, 242, 24),
+        Radio(1599, "する", WS_GROUP | WS_TABSTOP).At(10, 106, 50, 10),
+        Radio(1585, "しない").At(66, 106, 50, 10),
+        Radio(1600, "現況外周のみ").At(122, 106, 70, 10),
+        Label(IDC_STATIC, "0.0とみなす土量").Style(WS_GROUP).At(6, 128, 64, 9),
+        Edit(1366, ES_RIGHT | ES_AUTOHSCROLL).At(72, 126, 50, 12),
+        Label(IDC_STATIC, "小数桁数  平均標高").At(6, 146, 70, 9),
+        Combo(1234).At(78, 144, 30, 60),
+        Label(IDC_STATIC, "土量").At(116, 146, 20, 9),
+        Combo(1247).At(138, 144, 30, 60),
+        Push(1794, "デバック用面積計算").At(6, 166, 90, 14),
+        OwnerDrawButton(1793, "計算").At(134, 184, 54, 18),
+        OwnerDrawButton(1878, "中止").At(192, 184, 54, 18),
+    };
+    return t;
+}();
+
+const DialogTemplate kMeshClipboard = [] {
+    DialogTemplate t = ModalDialog(2051, "メッシュクリップボード出力", 170, 86);
+    t.controls = {
+        Check(1076, "欠損点を出力する").At(8, 6, 150, 10),
+        Group(IDC_STATIC, "出力順序").At(4, 20, 162, 36),
+        Radio(1633, "原点を起点に縦並び", WS_GROUP | WS_TABSTOP).At(10, 30, 150, 10),
+        Radio(1636, "左上を起点に横並び").At(10, 42, 150, 10),
+        DefPush(1793, "開始").At(56, 64, 52, 16),
+        Push(1072, "中止").At(112, 64, 52, 16),
+    };
+    return t;
+}();
+
 }   // namespace
 
 void RegisterMeshDialogTemplates()
 {
+    RegisterDialogTemplate(&kMeshClipboard);
+    RegisterDialogTemplate(&kMeshVolume);
     RegisterDialogTemplate(&kHeightCalc);
     RegisterDialogTemplate(&kVolCalc);
 }
