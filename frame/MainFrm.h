@@ -232,6 +232,7 @@ constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
 constexpr UINT ID_MESH_CLIPBOARD = 2307;        // メッシュ標高クリップボード出力 (with a mesh)
 constexpr UINT ID_MESH_RANDOM_POINTS = 2308;    // メッシュ標高ランダム出力 (with a mesh)
 constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
+constexpr UINT ID_MESH_TEXT_IMPORT = 2303;      // メッシュテキスト 読込 (always)
 constexpr UINT ID_MESH_VOLUME_CALC = 2317;      // メッシュ平均標高土量計算 (with a mesh)
 constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
 constexpr UINT ID_TIN_VOLUME_DATUM = 2413;      // 体積計算 against a datum level (with a TIN)
@@ -464,6 +465,7 @@ protected:
     void OnMeshClipboard();
     void OnMeshRandomPoints();
     void OnMeshVolumeTable();
+    void OnMeshTextImport();
     void OnTinVolumeDatum();
     // Settings (MainFrmSettings.cpp)
     void OnSettings();

@@ -2,7 +2,7 @@
 // always available), saving the mesh file (while a mesh exists) and the heights
 // at listed coordinates (always available) and the volume against a datum level
 // (with a TIN); the mesh earthwork, the elevation table and the nodes as points
-// (with a mesh) and the cut-and-fill table (always available).
+// (with a mesh), the cut-and-fill table and the mesh text import (always available).
 
 #include "frame/MainFrm.h"
 
@@ -11,6 +11,7 @@
 #include "mesh/HeightCalcDlg.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshOutputDlg.h"
+#include "mesh/MeshTextImport.h"
 #include "mesh/MeshVolumeDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "mesh/MeshModel.h"
@@ -43,3 +44,5 @@ void CMainFrame::OnMeshClipboard() { RunMeshClipboardCommand(); }
 void CMainFrame::OnMeshRandomPoints() { RunMeshRandomPointsCommand(); }
 
 void CMainFrame::OnMeshVolumeTable() { RunMeshVolumeTableCommand(); }
+
+void CMainFrame::OnMeshTextImport() { RunMeshTextImportCommand(); }

@@ -1,6 +1,7 @@
 // Dialog templates of the mesh and volume tools: heights at listed coordinates (127),
-// the volume against a datum level (2118), the mesh earthwork (2117) and the
-// options of the mesh elevation table (2051).
+// the volume against a datum level (2118), the mesh earthwork (2117), the
+// options of the mesh elevation table (2051), the mesh text import settings (2052)
+// and the mesh data panel (2054).
 
 #include "resources/ProgramResources.h"
 
@@ -98,10 +99,39 @@ const DialogTemplate kMeshClipboard = [] {
     return t;
 }();
 
+const DialogTemplate kMeshTextSettings = [] {
+    DialogTemplate t = ModalDialog(2052, "読込設定", 170, 96);
+    t.controls = {
+        Group(IDC_STATIC, "欠損点の標高").At(4, 4, 162, 64),
+        Radio(1575, "最低標高を登録", WS_GROUP | WS_TABSTOP).At(10, 16, 150, 10),
+        Radio(1564, "最高標高を登録").At(10, 30, 150, 10),
+        Radio(1965, "指定標高を登録").At(10, 44, 80, 10),
+        Edit(1314, ES_RIGHT | ES_AUTOHSCROLL).Style(WS_GROUP).At(92, 43, 50, 12),
+        Label(IDC_STATIC, "m").At(146, 45, 12, 9),
+        OwnerDrawButton(1793, "開始").At(56, 74, 52, 18),
+        OwnerDrawButton(1878, "中止").At(112, 74, 52, 18),
+    };
+    return t;
+}();
+
+const DialogTemplate kMeshDataPanel = [] {
+    DialogTemplate t = ModalDialog(2054, "メッシュデータ操作", 120, 104);
+    t.controls = {
+        Push(1712, "現況メッシュ読込").At(6, 6, 108, 16),
+        Push(1713, "計画メッシュ読込").At(6, 24, 108, 16),
+        Push(1737, "ランダムデータ出力").At(6, 44, 108, 16),
+        Push(1185, "クリップボードへ").At(6, 62, 108, 16),
+        Push(1975, "書き込み").At(6, 82, 108, 16),
+    };
+    return t;
+}();
+
 }   // namespace
 
 void RegisterMeshDialogTemplates()
 {
+    RegisterDialogTemplate(&kMeshTextSettings);
+    RegisterDialogTemplate(&kMeshDataPanel);
     RegisterDialogTemplate(&kMeshClipboard);
     RegisterDialogTemplate(&kMeshVolume);
     RegisterDialogTemplate(&kHeightCalc);
