@@ -2,15 +2,18 @@
 // always available), saving the mesh file (while a mesh exists) and the heights
 // at listed coordinates (always available) and the volume against a datum level
 // (with a TIN); the mesh earthwork, the elevation table and the nodes as points
-// (with a mesh), the cut-and-fill table and the mesh text import (always available).
+// (with a mesh), the cut-and-fill table and the mesh text import (always available),
+// the mesh sections (a mesh with elevations, a TIN or contours to cut).
 
 #include "frame/MainFrm.h"
 
 #include "app/StartValues.h"
+#include "contour/ContourState.h"
 #include "app/TerravaView.h"
 #include "mesh/HeightCalcDlg.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshOutputDlg.h"
+#include "mesh/MeshSections.h"
 #include "mesh/MeshTextImport.h"
 #include "mesh/MeshVolumeDlg.h"
 #include "mesh/VolCalcDlg.h"
@@ -46,3 +49,10 @@ void CMainFrame::OnMeshRandomPoints() { RunMeshRandomPointsCommand(); }
 void CMainFrame::OnMeshVolumeTable() { RunMeshVolumeTableCommand(); }
 
 void CMainFrame::OnMeshTextImport() { RunMeshTextImportCommand(); }
+
+void CMainFrame::OnMeshSections() { RunMeshSectionsCommand(); }
+
+void CMainFrame::OnUpdateMeshSections(CCmdUI* ui)
+{
+    ui->Enable(g_MeshValid && (g_MeshElevValid || g_TriValid || g_ContourValid));
+}

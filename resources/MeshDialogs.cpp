@@ -1,7 +1,7 @@
 // Dialog templates of the mesh and volume tools: heights at listed coordinates (127),
 // the volume against a datum level (2118), the mesh earthwork (2117), the
-// options of the mesh elevation table (2051), the mesh text import settings (2052)
-// and the mesh data panel (2054).
+// options of the mesh elevation table (2051), the mesh text import settings (2052),
+// the mesh data panel (2054) and the mesh sections (2056).
 
 #include "resources/ProgramResources.h"
 
@@ -126,10 +126,35 @@ const DialogTemplate kMeshDataPanel = [] {
     return t;
 }();
 
+const DialogTemplate kMeshSections = [] {
+    DialogTemplate t = ModalDialog(2056, "メッシュ縦横断計算", 200, 150);
+    t.controls = {
+        Group(IDC_STATIC, "横断登録データ").At(4, 4, 192, 24),
+        Radio(1525, "等高線,三角網の交点", WS_GROUP | WS_TABSTOP).At(10, 14, 80, 10),
+        Radio(1569, "メッシュ点").At(96, 14, 50, 10),
+        Radio(1024, "両方").At(150, 14, 40, 10),
+        Group(IDC_STATIC, "計算データ").At(4, 32, 192, 24),
+        Radio(1944, "三角網", WS_GROUP | WS_TABSTOP).At(10, 42, 60, 10),
+        Radio(1249, "等高線").At(96, 42, 60, 10),
+        Group(IDC_STATIC, "横断方向").At(4, 60, 192, 24),
+        Radio(1919, "縦", WS_GROUP | WS_TABSTOP).At(10, 70, 40, 10),
+        Radio(1977, "横").At(96, 70, 40, 10),
+        Group(IDC_STATIC, "測点名").At(4, 88, 192, 30),
+        Label(IDC_STATIC, "縦：").Style(WS_GROUP).At(10, 101, 16, 9),
+        Combo(1245).At(28, 99, 64, 60),
+        Label(IDC_STATIC, "横：").At(100, 101, 16, 9),
+        Combo(1248).At(118, 99, 64, 60),
+        OwnerDrawButton(1793, "開始").At(86, 126, 52, 18),
+        OwnerDrawButton(1878, "中止").At(144, 126, 52, 18),
+    };
+    return t;
+}();
+
 }   // namespace
 
 void RegisterMeshDialogTemplates()
 {
+    RegisterDialogTemplate(&kMeshSections);
     RegisterDialogTemplate(&kMeshTextSettings);
     RegisterDialogTemplate(&kMeshDataPanel);
     RegisterDialogTemplate(&kMeshClipboard);
