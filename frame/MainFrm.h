@@ -234,6 +234,7 @@ constexpr UINT ID_MESH_RANDOM_POINTS = 2308;    // メッシュ標高ランダ�
 constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
 constexpr UINT ID_MESH_TEXT_IMPORT = 2303;      // メッシュテキスト 読込 (always)
 constexpr UINT ID_MESH_VOLUME_CALC = 2317;
+constexpr UINT ID_MESH_ELEVATIONS = 2301;       // メッシュ標高計算 (a mesh and a TIN or contours)
 constexpr UINT ID_MESH_SECTIONS = 2305;         // メッシュ縦横断計算 (a mesh with elevations, a TIN or contours)      // メッシュ平均標高土量計算 (with a mesh)
 constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
 constexpr UINT ID_TIN_VOLUME_DATUM = 2413;      // 体積計算 against a datum level (with a TIN)
@@ -468,6 +469,8 @@ protected:
     void OnMeshVolumeTable();
     void OnMeshTextImport();
     void OnMeshSections();
+    void OnMeshElevations();
+    void OnUpdateMeshElevations(CCmdUI* ui);
     void OnUpdateMeshSections(CCmdUI* ui);
     void OnTinVolumeDatum();
     // Settings (MainFrmSettings.cpp)

@@ -3,7 +3,8 @@
 // at listed coordinates (always available) and the volume against a datum level
 // (with a TIN); the mesh earthwork, the elevation table and the nodes as points
 // (with a mesh), the cut-and-fill table and the mesh text import (always available),
-// the mesh sections (a mesh with elevations, a TIN or contours to cut).
+// the mesh sections (a mesh with elevations, a TIN or contours to cut) and the
+// mesh elevations (a mesh and a TIN or contours).
 
 #include "frame/MainFrm.h"
 
@@ -12,6 +13,7 @@
 #include "app/TerravaView.h"
 #include "mesh/HeightCalcDlg.h"
 #include "mesh/MeshFiles.h"
+#include "mesh/MeshElevDlg.h"
 #include "mesh/MeshOutputDlg.h"
 #include "mesh/MeshSections.h"
 #include "mesh/MeshTextImport.h"
@@ -56,3 +58,7 @@ void CMainFrame::OnUpdateMeshSections(CCmdUI* ui)
 {
     ui->Enable(g_MeshValid && (g_MeshElevValid || g_TriValid || g_ContourValid));
 }
+
+void CMainFrame::OnMeshElevations() { RunMeshElevationCommand(); }
+
+void CMainFrame::OnUpdateMeshElevations(CCmdUI* ui) { ui->Enable(g_MeshValid && (g_ContourValid || g_TriValid)); }

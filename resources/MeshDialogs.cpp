@@ -1,7 +1,7 @@
 // Dialog templates of the mesh and volume tools: heights at listed coordinates (127),
 // the volume against a datum level (2118), the mesh earthwork (2117), the
 // options of the mesh elevation table (2051), the mesh text import settings (2052),
-// the mesh data panel (2054) and the mesh sections (2056).
+// the mesh data panel (2054), the mesh sections (2056) and the mesh elevations (2050).
 
 #include "resources/ProgramResources.h"
 
@@ -150,10 +150,41 @@ const DialogTemplate kMeshSections = [] {
     return t;
 }();
 
+const DialogTemplate kMeshElevations = [] {
+    DialogTemplate t = ModalDialog(2050, "メッシュ標高計算", 220, 180);
+    t.controls = {
+        Group(IDC_STATIC, "計算方法").At(4, 4, 212, 40),
+        Radio(1944, "三角網", WS_GROUP | WS_TABSTOP).At(10, 14, 60, 10),
+        Radio(1277, "等高線 (直線補間)").At(10, 28, 90, 10),
+        Radio(1275, "等高線 (曲線補間)").At(110, 28, 90, 10),
+        Check(1154, "正三角形配列").Style(WS_GROUP).At(110, 14, 90, 10),
+        Group(IDC_STATIC, "欠損点").At(4, 48, 212, 40),
+        Radio(1575, "最低標高を登録", WS_GROUP | WS_TABSTOP).At(10, 58, 90, 10),
+        Radio(1564, "最高標高を登録").At(110, 58, 90, 10),
+        Radio(1965, "指定標高を登録").At(10, 72, 90, 10),
+        Edit(1314, ES_RIGHT | ES_AUTOHSCROLL).Style(WS_GROUP).At(110, 71, 60, 12),
+        Label(IDC_STATIC, "m").At(174, 73, 12, 9),
+        Label(IDC_STATIC, "縦ピッチ").At(8, 96, 40, 9),
+        Edit(1374, ES_RIGHT | ES_AUTOHSCROLL).At(50, 94, 50, 12),
+        Label(IDC_STATIC, "横ピッチ").At(110, 96, 40, 9),
+        Edit(1442, ES_RIGHT | ES_AUTOHSCROLL).At(152, 94, 50, 12),
+        Group(IDC_STATIC, "外周標高計算").At(4, 112, 212, 24),
+        Radio(1610, "する", WS_GROUP | WS_TABSTOP).At(10, 122, 50, 10),
+        Radio(1609, "しない").At(110, 122, 50, 10),
+        Group(IDC_STATIC, "データ登録").At(4, 200, 212, 24).Hidden(),
+        Radio(1465, "現況", WS_GROUP | WS_TABSTOP).At(10, 210, 50, 10).Hidden(),
+        Radio(1515, "計画").At(110, 210, 50, 10).Hidden(),
+        OwnerDrawButton(1793, "開始").At(106, 156, 52, 18),
+        OwnerDrawButton(1878, "中止").At(164, 156, 52, 18),
+    };
+    return t;
+}();
+
 }   // namespace
 
 void RegisterMeshDialogTemplates()
 {
+    RegisterDialogTemplate(&kMeshElevations);
     RegisterDialogTemplate(&kMeshSections);
     RegisterDialogTemplate(&kMeshTextSettings);
     RegisterDialogTemplate(&kMeshDataPanel);
