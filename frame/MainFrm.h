@@ -238,6 +238,13 @@ constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
+constexpr UINT ID_MESH_CLIPBOARD = 2307;        // メッシュ標高クリップボード出力 (with a mesh)
+constexpr UINT ID_MESH_RANDOM_POINTS = 2308;    // メッシュ標高ランダム出力 (with a mesh)
+constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
+constexpr UINT ID_MESH_TEXT_IMPORT = 2303;      // メッシュテキスト 読込 (always)
+constexpr UINT ID_MESH_VOLUME_CALC = 2317;
+constexpr UINT ID_MESH_ELEVATIONS = 2301;       // メッシュ標高計算 (a mesh and a TIN or contours)
+constexpr UINT ID_MESH_SECTIONS = 2305;         // メッシュ縦横断計算 (a mesh with elevations, a TIN or contours)      // メッシュ平均標高土量計算 (with a mesh)
 constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
 constexpr UINT ID_TIN_VOLUME_DATUM = 2413;      // 体積計算 against a datum level (with a TIN)
 
@@ -467,6 +474,15 @@ protected:
     void OnUpdateNeedsMesh(CCmdUI* ui);
     void OnMeshVolumeOpen();
     void OnMeshHeightCalc();
+    void OnMeshVolumeCalc();
+    void OnMeshClipboard();
+    void OnMeshRandomPoints();
+    void OnMeshVolumeTable();
+    void OnMeshTextImport();
+    void OnMeshSections();
+    void OnMeshElevations();
+    void OnUpdateMeshElevations(CCmdUI* ui);
+    void OnUpdateMeshSections(CCmdUI* ui);
     void OnTinVolumeDatum();
     // Settings (MainFrmSettings.cpp)
     void OnSettings();
