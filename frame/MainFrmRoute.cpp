@@ -11,6 +11,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "exchange/RouteDataLoad.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
@@ -39,7 +40,6 @@ constexpr UINT IDS_TEXT_FILTER = 5312;
 constexpr UINT IDS_CURVE_TEXT_TITLE = 5479;
 constexpr UINT IDS_STATION_TEXT_TITLE = 5803;
 constexpr char LANDXML_NOTE[] = " (LandXML は中心線形のみ)";
-constexpr char LANDXML_READ[] = "LandXML の中心線形の読み込み";
 
 bool IsXml(const char* path)
 {
@@ -69,7 +69,7 @@ void CMainFrame::OnRouteRead()
     dlg.m_ofn.lpstrTitle = title;
     if (dlg.DoModal() == IDOK) {
         const CString path = dlg.GetPathName();
-        if (IsXml(path)) ReportNotAvailableYet(LANDXML_READ);
+        if (IsXml(path)) ReadRouteDataFile(this, path, 1);
         else if (g_MainDoc) g_MainDoc->OnOpenDocument(path);
     }
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
@@ -94,7 +94,8 @@ void CMainFrame::OnRouteReadOther()
     std::set<std::string> routesRead;
     for (const CString& path : paths) {
         if (IsXml(path)) {
-            ReportNotAvailableYet(LANDXML_READ);
+            ReadRouteDataFile(this, path, 0);
+            SendMessage(WM_TIMER, FRAME_TIMER_3D_CONTROLS);
             continue;
         }
         CString base = RouteCompanion(path, "").c_str();
