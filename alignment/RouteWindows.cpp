@@ -38,6 +38,7 @@ constexpr UINT IDC_DELETE_ALL = 1738;
 constexpr UINT IDC_IP_DELETE_ALL = 1486;
 constexpr UINT IDC_PASTE = 1186;
 constexpr UINT IDC_SWAP = 1553;
+constexpr UINT IDC_RENAME = 2568, IDC_WIDTH_STAKES = 2569;
 constexpr UINT IDC_RENUMBER = 1590;
 constexpr UINT IDC_START_NUMBER = 1410;
 constexpr UINT IDC_UNTICK = 1048;
@@ -72,6 +73,16 @@ bool ShowEditMessage(CWnd* owner, StationEdit result, const char* limitText = nu
     if (!*text) return false;
     const bool error = result == StationEdit::NoMemory || result == StationEdit::NotFinite;
     owner->MessageBox(text, "", MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+    return true;
+}
+
+// A paste refused for a value that is no finite number: says which line.
+bool RefusedPaste(CWnd* owner, StationEdit result, int badLine)
+{
+    if (result != StationEdit::NotFinite) return false;
+    CString message;
+    message.Format("%d 行目: %s", badLine, StationEditMessage(result));
+    owner->MessageBox(message, "", MB_OK | MB_ICONERROR);
     return true;
 }
 
@@ -308,6 +319,8 @@ BEGIN_MESSAGE_MAP(CRsnlist, CDialogEx)
     ON_BN_CLICKED(IDC_DELETE_ALL, OnDeleteAll)
     ON_BN_CLICKED(IDC_PASTE, OnPaste)
     ON_BN_CLICKED(IDC_SWAP, OnSwapSides)
+    ON_BN_CLICKED(IDC_RENAME, OnRename)
+    ON_BN_CLICKED(IDC_WIDTH_STAKES, OnWidthStakes)
     ON_BN_CLICKED(IDC_CLOSE, OnClose)
     ON_COMMAND(IDC_UNTICK, OnUntickAll)
     ON_WM_SIZE()
@@ -353,9 +366,19 @@ BOOL CRsnlist::OnInitDialog()
     for (int32_t n = 1; n <= g_RsnStationCount; ++n) WriteRow(n);
     SetColumnWidths();
     MoveBesideView(this);
+    m_Rename.m_Settings = stRenameSettings{};
+    m_Rename.m_Settings.interval = g_StationPitch[0] > 0 ? g_StationPitch[0] : 20.0;
+    m_Rename.m_Settings.startNumber = g_RsnStartNumber;
+    m_WidthStakes.m_Options = stWidthStakeOptions{};
+    m_WidthStakes.m_Options.leftWidth = g_OdnWidth[0];
+    m_WidthStakes.m_Options.rightWidth = g_OdnWidth[1];
     m_Ready = true;
     return TRUE;
 }
+
+void CRsnlist::OnRename() { m_Rename.DoModal(); }
+
+void CRsnlist::OnWidthStakes() { m_WidthStakes.DoModal(); }
 
 void CRsnlist::SetColumnWidths() { ShareColumns(m_List, STATION_COLUMNS, 15, 2); }
 
@@ -363,7 +386,8 @@ void CRsnlist::OnSize(UINT type, int cx, int cy)
 {
     CDialogEx::OnSize(type, cx, cy);
     if (!m_Ready) return;
-    LayOutList(this, m_List, {IDC_COPY, IDC_INSERT, IDC_DELETE, IDC_DELETE_ALL, IDC_PASTE, IDC_SWAP, 2568, 2569, 1500,
+    LayOutList(this, m_List, {IDC_COPY, IDC_INSERT, IDC_DELETE, IDC_DELETE_ALL, IDC_PASTE, IDC_SWAP, IDC_RENAME,
+                              IDC_WIDTH_STAKES, 1500,
                               IDC_CLOSE});
     SetColumnWidths();
 }
@@ -505,12 +529,7 @@ void CRsnlist::OnPaste()
     const int top = m_List.GetTopIndex();
     int added = 0, bad = 0;
     const StationEdit result = PasteStations(text, &added, &bad);
-    if (result == StationEdit::NotFinite) {
-        CString message;
-        message.Format("%d 行目: %s", bad, StationEditMessage(result));
-        MessageBox(message, "", MB_OK | MB_ICONERROR);
-        return;
-    }
+    if (RefusedPaste(this, result, bad)) return;
     RefreshAll();
     if (added > 0) {
         ResetViewToExtents();
@@ -686,12 +705,7 @@ void CPlslist::OnPaste()
     if (!ReadClipboardTextFor(this, &text)) return;
     int added = 0, dropped = 0, bad = 0;
     const StationEdit result = PastePlusStations(text, &added, &dropped, &bad);
-    if (result == StationEdit::NotFinite) {
-        CString message;
-        message.Format("%d 行目: %s", bad, StationEditMessage(result));
-        MessageBox(message, "", MB_OK | MB_ICONERROR);
-        return;
-    }
+    if (RefusedPaste(this, result, bad)) return;
     RefreshAll();
     if (dropped) MessageBox(PLUS_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);
 }
@@ -886,12 +900,7 @@ void CIplist::OnPaste()
     if (!ReadClipboardTextFor(this, &text)) return;
     int added = 0, dropped = 0, bad = 0;
     const StationEdit result = PasteIps(text, &added, &dropped, &bad);
-    if (result == StationEdit::NotFinite) {
-        CString message;
-        message.Format("%d 行目: %s", bad, StationEditMessage(result));
-        MessageBox(message, "", MB_OK | MB_ICONERROR);
-        return;
-    }
+    if (RefusedPaste(this, result, bad)) return;
     RefreshAll();
     if (added) {
         ResetViewToExtents();

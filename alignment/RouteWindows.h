@@ -4,6 +4,7 @@
 // themselves are the record functions of StationEdits, PlusStationEdits and
 // IpEdits; these classes show the tables and pass the user's actions on.
 
+#include "alignment/StationDialogs.h"
 #include "platform/afx/Afx.h"
 #include "ui/EditListCtrl.h"
 #include "ui/OwnerDrawButtons.h"
@@ -78,12 +79,16 @@ public:
     bool GetMarkedStations(std::vector<uint8_t>* marks);
 
     EditListCtrl m_List;
+    CRsnNameChg m_Rename{this};
+    CRsnHabaChg m_WidthStakes{this};
 
 protected:
     void OnCopy();
     void OnInsert();
     void OnDelete();
     void OnDeleteAll();
+    void OnRename();
+    void OnWidthStakes();
     void OnPaste();
     void OnSwapSides();
     void OnClose() { DestroyWindow(); }

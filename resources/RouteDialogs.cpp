@@ -125,10 +125,51 @@ const DialogTemplate kIpList = [] {
     return t;
 }();
 
+const DialogTemplate kRename = [] {
+    DialogTemplate t = ModalDialog(2569, "点名変更", 200, 130);
+    t.controls = {
+        Label(IDC_STATIC, "文字").At(6, 8, 50, 10),
+        Edit(2565, ES_AUTOHSCROLL).At(60, 6, 60, 12),
+        Label(IDC_STATIC, "番号間隔").At(6, 24, 50, 10),
+        Edit(2564, ES_AUTOHSCROLL).At(60, 22, 60, 12),
+        Label(IDC_STATIC, "開始番号").At(6, 40, 50, 10),
+        Edit(2566, ES_AUTOHSCROLL).At(60, 38, 60, 12),
+        Label(IDC_STATIC, "追加距離").At(6, 56, 50, 10),
+        Edit(2567, ES_AUTOHSCROLL).At(60, 54, 60, 12),
+        Check(2560, "NO杭変更").At(130, 6, 64, 10),
+        Group(IDC_STATIC, "プラス杭変更").At(126, 22, 70, 44),
+        Check(2562, "NO追加").At(132, 34, 60, 10),
+        Check(2561, "追加距離").At(132, 48, 60, 10),
+        OwnerDrawButton(2563, "適用").At(6, 74, 60, 14),
+        OwnerDrawButton(1048).At(70, 74, 20, 14),
+        Push(1072, "閉じる").At(136, 74, 58, 14),
+        Label(2570, "").At(0, 116, 200, 12),
+    };
+    return t;
+}();
+
+const DialogTemplate kWidthStakes = [] {
+    DialogTemplate t = ModalDialog(132, "幅杭変更", 180, 100);
+    t.controls = {
+        Group(IDC_STATIC, "幅変更").At(6, 4, 168, 52),
+        Check(2575, "左").At(12, 16, 30, 10),
+        Edit(2576, ES_AUTOHSCROLL).At(46, 14, 50, 12),
+        Check(2577, "右").At(12, 30, 30, 10),
+        Edit(2578, ES_AUTOHSCROLL).At(46, 28, 50, 12),
+        Check(2579, "外周交点").At(104, 16, 64, 10),
+        OwnerDrawButton(2563, "適用").At(6, 62, 60, 14),
+        OwnerDrawButton(1048).At(70, 62, 20, 14),
+        Push(1072, "閉じる").At(116, 62, 58, 14),
+        Label(2570, "").At(0, 86, 180, 12),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterRouteDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kStationCalc, &kStationList, &kStationChooser, &kPlusStations, &kIpList})
+    for (const DialogTemplate* t : {&kStationCalc, &kStationList, &kStationChooser, &kPlusStations, &kIpList, &kRename,
+                                    &kWidthStakes})
         RegisterDialogTemplate(t);
 }

@@ -206,3 +206,60 @@ TEST_F(AlignmentWindowsTest, PlusStationAndIpLists)
     EXPECT_EQ(g_IpCount, 3);
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
 }
+
+// The list's renaming and width-stake dialogs act on its stations and restore them.
+TEST_F(AlignmentWindowsTest, RenameAndWidthStakeDialogs)
+{
+    ASSERT_TRUE(Start());
+    MakeStations(6);
+    const double chainages[] = {0, 20, 30, 40, 47.5, 60};
+    for (int k = 0; k < 6; ++k) {
+        stRsnStation& s = g_RsnStations[k + 1];
+        s.chainage = s.x = chainages[k];
+        s.leftX = s.rightX = s.x;
+        s.leftY = -30;
+        s.rightY = 30;
+    }
+    g_StationPitch[0] = 20;
+    g_RsnStartNumber = 1;
+    Command(ID_STATION_LIST);
+    ASSERT_NE(g_RsnlistDlg, nullptr);
+    DialogDriver list(ui, g_RsnlistDlg->m_hWnd);
+
+    ui.OnModal(2569, [](DialogDriver& d) {
+        EXPECT_FALSE(d.IsEnabled(2563));
+        d.SetCheck(2560, true);
+        d.Click(2563);
+        d.Click(1048);   // restore, then apply again
+        d.Click(2563);
+        d.Click(1072);
+    });
+    list.Click(2568);
+    EXPECT_STREQ(g_RsnStations[2].name, "NO1");
+    EXPECT_STREQ(g_RsnStations[3].name, "NO1+10.0");
+    EXPECT_STREQ(g_RsnStations[4].name, "NO2");
+    EXPECT_STREQ(g_RsnStations[5].name, "S5");
+    EXPECT_EQ(list.ListText(IDC_LIST, 2, 1), "NO1+10.0");
+
+    // Rows 3 and 4 selected: only they get 10 m left stakes; restore brings 30 back.
+    list.ClickListCell(IDC_LIST, 2, 0);
+    list.ClickListCell(IDC_LIST, 3, 0, MK_CONTROL);
+    ui.OnModal(132, [](DialogDriver& d) {
+        EXPECT_FALSE(d.IsEnabled(2579));   // no outline
+        d.SetCheck(2575, true);
+        d.SetText(2576, "10");
+        d.SetText(2578, "-1");   // refused: the right width stays
+        EXPECT_EQ(d.Text(2578), "30.000");
+        d.Click(2563);
+        EXPECT_EQ(g_RsnStations[3].leftY, -10.0);
+        d.Click(1048);
+        EXPECT_EQ(g_RsnStations[3].leftY, -30.0);
+        d.Click(2563);
+        d.Click(1072);
+    });
+    list.Click(2569);
+    EXPECT_EQ(g_RsnStations[3].leftY, -10.0);
+    EXPECT_EQ(g_RsnStations[4].leftY, -10.0);
+    EXPECT_EQ(g_RsnStations[2].leftY, -30.0);
+    EXPECT_EQ(g_RsnStations[3].rightY, 30.0);
+}
