@@ -176,6 +176,11 @@ constexpr UINT ID_JDN_SIMA_WRITE = 2293;
 constexpr UINT ID_ODN_SIMA_WRITE = 2325;
 constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
 constexpr UINT ID_STATION_TEXT = 2382;
+// The alignment's windows (MainFrmRoute.cpp).
+constexpr UINT ID_STATION_CALC = 2376;
+constexpr UINT ID_STATION_LIST = 2379;
+constexpr UINT ID_PLUS_STATIONS = 2345;
+constexpr UINT ID_IP_LIST = 2289;
 // Section calculations along the alignment (MainFrmSections.cpp).
 constexpr UINT ID_JODN_CALC = 2405;
 constexpr UINT ID_CONTOUR_SECTIONS = 2251;
@@ -437,6 +442,14 @@ protected:
     void OnRouteReadOther();
     void OnRouteClearOther();
     void OnUpdateRouteClearOther(CCmdUI* ui);
+    void OnStationCalc();
+    void OnUpdateStationCalc(CCmdUI* ui);
+    void OnStationList();
+    void OnUpdateStationList(CCmdUI* ui);
+    void OnPlusStations();
+    void OnUpdatePlusStations(CCmdUI* ui);
+    void OnIpList();
+    void OnUpdateIpList(CCmdUI* ui);
     void OnRouteSimaRead();
     void OnRouteSimaWrite();
     void OnUpdateRouteSimaWrite(CCmdUI* ui);
