@@ -10,7 +10,9 @@
 #include "Placement.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
+#include "app/StartValues.h"
 #include "app/TerravaDoc.h"
+#include "render/DataExtents.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/Fs.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -18,6 +20,7 @@
 #include "platform/text/Mbcs.h"
 #include "ui/FileDialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +32,7 @@ constexpr UINT IDS_SAVE_TITLE = 5721;      // "背景画像の保存"
 constexpr UINT IDS_NOT_READ = 5434;        // "画像ファイルを読み込めません"
 constexpr UINT IDS_PDF_NO_IMAGE = 5841;    // "このPDFファイルには表示可能な画像データがありません。"
 constexpr const char* PDF_TEMP_NAME = "gtemppic.tif";
+constexpr double DEFAULT_SPAN = 0.45;     // half the share of the data size the longer side spans
 constexpr const char* NOT_READ_BESIDE = "読み込めませんでした。";
 
 bool OpensForReading(const std::string& path)
@@ -103,22 +107,51 @@ bool ReadPdf(const char* path)
 
 } // namespace
 
-int ReadChosenBackgroundImage(const char* path)
+bool HasImageReaderFor(const char* path)
+{
+    return ReaderFor(path) != Reader::None;
+}
+
+int ReadImageFileByExtension(const char* path)
 {
     const Reader reader = ReaderFor(path);
     if (reader == Reader::None) return 0;
-    g_MainImage.placeState = BACK_IMAGE_UNPLACED;
-    g_ShowBackImage = 0;
-    g_MainImage.is1Bit = 0;
-    g_MainImage.is8Bit = 0;
-    g_MainImageMode = 0;
     const bool read = reader == Reader::Pdf ? ReadPdf(path) : ReadWith(reader, path);
     if (!read) {
         if (reader != Reader::Pdf) ReportNotRead(path);
         return -1;
     }
+    return 1;
+}
+
+int ReadChosenBackgroundImage(const char* path)
+{
+    if (!HasImageReaderFor(path)) return 0;
+    g_MainImage.placeState = BACK_IMAGE_UNPLACED;
+    g_ShowBackImage = 0;
+    g_MainImage.is1Bit = 0;
+    g_MainImage.is8Bit = 0;
+    g_MainImageMode = 0;
+    const int read = ReadImageFileByExtension(path);
+    if (read != 1) return read;
     std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", path);
     return 1;
+}
+
+void PlaceMainImageByDefault()
+{
+    stBackImage& r = g_MainImage;
+    const double ratio = static_cast<double>(r.width) / std::max(r.height, 1);
+    const double A = g_DataSize * DEFAULT_SPAN * std::min(ratio, 1.0);
+    const double B = g_DataSize * DEFAULT_SPAN * std::min(1.0 / ratio, 1.0);
+    const double cx = g_DataCenterX, cy = g_DataCenterY;   // northing, easting
+    r.mapKind = 0;
+    r.cornerNW[0] = cy - A; r.cornerNW[1] = cx + B;
+    r.cornerNE[0] = cy + A; r.cornerNE[1] = cx + B;
+    r.cornerSW[0] = cy - A; r.cornerSW[1] = cx - B;
+    r.cornerSE[0] = cy + A; r.cornerSE[1] = cx - B;
+    r.sideTop = r.sideBottom = 2 * A;
+    r.sideLeft = r.sideRight = 2 * B;
 }
 
 void LoadBackgroundImage(const char* dataPath)

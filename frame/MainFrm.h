@@ -186,6 +186,7 @@ constexpr UINT ID_VIEW_LAT_LONG = 2214;
 constexpr UINT ID_BACK_IMAGE_SELECT = 2242;
 constexpr UINT ID_BACK_DXF_SELECT = 2263;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
+constexpr UINT ID_BACK_IMAGE_PLACE = 2243;
 // Sibling programs (MainFrmTools.cpp).
 constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
 constexpr UINT ID_DRAW_LONG_SECTION = 2292;
@@ -466,6 +467,8 @@ protected:
     void OnUpdateLatLong(CCmdUI* ui);
     // Background images (MainFrmImage.cpp)
     void OnBackImageSelect();
+    void OnUpdateBackImageSelect(CCmdUI* ui);
+    void OnBackImagePlace();
     // Background drawing (MainFrmDxf.cpp)
     void OnBackDxfSelect();
     void OnBackDxfDrape();

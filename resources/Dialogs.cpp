@@ -589,4 +589,5 @@ void RegisterDialogTemplates()
     RegisterSettingsDialogTemplates();
     RegisterExchangeDialogTemplates();
     RegisterMeshDialogTemplates();
+    RegisterBackImageDialogTemplates();
 }

@@ -24,6 +24,8 @@ void RegisterSettingsDialogTemplates();
 void RegisterExchangeDialogTemplates();
 // The mesh and volume dialogs: heights at listed coordinates (127), volume against a datum (2118).
 void RegisterMeshDialogTemplates();
+// The background image dialogs: list (1991), placement (1988), point-colour image (2092).
+void RegisterBackImageDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

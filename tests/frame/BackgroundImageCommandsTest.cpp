@@ -4,6 +4,7 @@
 // beside a data set read with the data.
 
 #include "background/BackImage.h"
+#include "background/BmpListDlg.h"
 #include "tests/frame/ProgramFixture.h"
 #include "tests/support/Utf8.h"
 
@@ -55,9 +56,9 @@ TEST_F(BackgroundImageCommands, ChoosingAnImageReadsAndPlacesIt)
     EXPECT_EQ(ReadFileBytes(data.File("out.TFW")), "0.500000\r\n0.000000\r\n0.000000\r\n-0.500000\r\n1000.250000\r\n2000.250000\r\n");
 
     // With an image loaded the command opens the image list.
-    ui.ClearMessageBoxes();
     Command(ID_BACK_IMAGE_SELECT);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    ASSERT_NE(g_BackImageListDlg, nullptr);
+    g_BackImageListDlg->DestroyWindow();
 }
 
 TEST_F(BackgroundImageCommands, UnusableFilesAreReported)
