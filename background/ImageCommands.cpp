@@ -33,6 +33,8 @@ constexpr UINT IDS_NOT_READ = 5434;        // "画像ファイルを読み込め
 constexpr UINT IDS_PDF_NO_IMAGE = 5841;    // "このPDFファイルには表示可能な画像データがありません。"
 constexpr const char* PDF_TEMP_NAME = "gtemppic.tif";
 constexpr double DEFAULT_SPAN = 0.45;     // half the share of the data size the longer side spans
+constexpr const char* NOT_AN_IMAGE_NAME =
+    "BMP または TIFF の名前（.BMP / .TIF）を指定してください。画像は保存していません。";
 constexpr const char* NOT_READ_BESIDE = "読み込めませんでした。";
 
 bool OpensForReading(const std::string& path)
@@ -193,14 +195,23 @@ void SaveMainBackgroundImage(const char* ext)
     dlg.m_ofn.lpstrTitle = title;
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
-    const std::string p = path.GetString();
+    WriteMainImageTo(path);
+}
+
+int WriteMainImageTo(const char* path)
+{
+    const std::string p = path;
     const bool tiff = p.find(".TIF") != std::string::npos || p.find(".tif") != std::string::npos;
     const bool bmp = p.find(".BMP") != std::string::npos || p.find(".bmp") != std::string::npos;
-    if (!tiff && !bmp) return;
+    if (!tiff && !bmp) {
+        AfxMessageBox((std::string(NOT_AN_IMAGE_NAME) + "\n" + p).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    if (!g_MainImageBits) return 0;
     int written = 0;
     if (tiff) {
         const auto* rows = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
-        if (!rows) return;
+        if (!rows) return 0;
         const stBackImage& r = g_MainImage;
         written = WriteTiffImage(p.c_str(), rows, r.width, r.height, r.stride, r.is1Bit ? 1 : r.is8Bit ? 8 : 32,
                                  g_MainImagePalette);
@@ -209,7 +220,8 @@ void SaveMainBackgroundImage(const char* ext)
     } else {
         written = SaveBackgroundBmp(p.c_str());
     }
-    if (!written) return;
+    if (!written) return 0;
     std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", p.c_str());
     WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    return 1;
 }

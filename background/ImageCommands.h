@@ -21,3 +21,7 @@ void LoadBackgroundImage(const char* dataPath);
 // Asks for a file and saves the main image as TIFF or BMP with its placement
 // files; ext is the default extension (".TIF" or ".BMP").
 void SaveMainBackgroundImage(const char* ext);
+// Writes the main image as TIFF (a path containing ".TIF"/".tif") or BMP
+// (".BMP"/".bmp") with its placement files and takes the path: 1 written, 0 a
+// writer failed (it reported), -1 the name is neither (a message says so).
+int WriteMainImageTo(const char* path);

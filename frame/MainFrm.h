@@ -187,6 +187,7 @@ constexpr UINT ID_BACK_IMAGE_SELECT = 2242;
 constexpr UINT ID_BACK_DXF_SELECT = 2263;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 constexpr UINT ID_BACK_IMAGE_PLACE = 2243;
+constexpr UINT ID_POINT_COLOR_IMAGE = 2217;
 // Sibling programs (MainFrmTools.cpp).
 constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
 constexpr UINT ID_DRAW_LONG_SECTION = 2292;
@@ -469,6 +470,7 @@ protected:
     void OnBackImageSelect();
     void OnUpdateBackImageSelect(CCmdUI* ui);
     void OnBackImagePlace();
+    void OnPointColorImage();
     // Background drawing (MainFrmDxf.cpp)
     void OnBackDxfSelect();
     void OnBackDxfDrape();

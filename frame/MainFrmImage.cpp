@@ -12,6 +12,7 @@
 #include "background/BmpPosSet.h"
 #include "background/ImageCommands.h"
 #include "background/Placement.h"
+#include "background/Rndc2bmp.h"
 #include "platform/res/Resources.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
@@ -102,6 +103,11 @@ void CMainFrame::OnBackImagePlace()
         g_MainView->Invalidate();
         g_MainView->UpdateWindow();
     }
+}
+
+void CMainFrame::OnPointColorImage()
+{
+    RunVertexColorImageDialog(this);
 }
 
 void CMainFrame::OnBackImageSave()

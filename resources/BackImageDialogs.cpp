@@ -58,10 +58,33 @@ const DialogTemplate kBmpPosSet = [] {
     return t;
 }();
 
+const DialogTemplate kRndc2bmp = [] {
+    DialogTemplate t = ModalDialog(2092, "頂点色から背景画像を作成", 200, 124);
+    t.controls = {
+        Group(IDC_STATIC, "作成画像サイズ").At(4, 4, 192, 24),
+        Radio(1633, "2048 x 2048", WS_GROUP).At(10, 14, 58, 10),
+        Radio(1636, "4096 x 4096").At(72, 14, 58, 10),
+        Radio(1637, "8192 x 8192").At(134, 14, 58, 10),
+        Group(IDC_STATIC, "ピクセル拡大").At(4, 32, 192, 26),
+        Radio(1640, "簡易", WS_GROUP).At(10, 43, 34, 10),
+        Radio(1641, "高品位").At(48, 43, 40, 10),
+        Label(IDC_STATIC, "サイズ").At(100, 43, 26, 9),
+        Edit(1321, ES_RIGHT | ES_AUTOHSCROLL).At(128, 41, 40, 12),
+        Check(1076, "有効点のみを使用").At(8, 64, 90, 10),
+        Label(IDC_STATIC, "背景色").At(104, 64, 26, 9),
+        Control(CtlKind::Frame, 1197).At(132, 62, 30, 12),
+        Push(1750, "BMP保存").At(4, 104, 56, 14),
+        Push(IDOK, "作成").At(80, 104, 56, 14),
+        Push(IDCANCEL, "閉じる").At(140, 104, 56, 14),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterBackImageDialogTemplates()
 {
     RegisterDialogTemplate(&kBmpList);
     RegisterDialogTemplate(&kBmpPosSet);
+    RegisterDialogTemplate(&kRndc2bmp);
 }
