@@ -4,6 +4,7 @@
 
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
+#include "app/TerravaDoc.h"
 #include "background/BackImage.h"
 #include "contour/CdfFile.h"
 #include "platform/fs/FileApi.h"
@@ -11,10 +12,13 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/kernel/Process.h"
+#include "platform/text/Mbcs.h"
 #include "tin/TinUi.h"
+#include "tools/TextFlags.h"
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -29,22 +33,22 @@ constexpr const char* WORLD_EXTENSIONS[][3] = {
 
 std::string WithSeparator(const std::string& folder)
 {
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
+    if (folder.empty() || folder.back() == '/') return folder;
+    if (folder.back() == '\\' && MbcsIsBoundary(folder.c_str(), folder.size() - 1)) return folder;
     return folder + "/";
 }
 
 bool Exists(const std::string& path) { return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Folder, base name and extension of path (either separator).
+// Folder, base name and extension of path (either separator; a trail byte of a
+// double-byte character is no separator).
 void SplitName(const char* path, std::string* folder, std::string* base, std::string* ext)
 {
-    const std::string p(path ? path : "");
-    const size_t slash = p.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-    *folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-    const size_t dot = name.find_last_of('.');
-    *base = dot == std::string::npos ? name : name.substr(0, dot);
-    *ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "", fname[_MAX_FNAME] = "", dot[_MAX_EXT] = "";
+    _splitpath(path ? path : "", drive, dir, fname, dot);
+    *folder = std::string(drive) + dir;
+    *base = fname;
+    *ext = dot;
 }
 
 void Copy(const std::string& from, const std::string& to, std::vector<std::string>* failed)
@@ -66,6 +70,20 @@ void CopyImage(const std::string& folder, std::vector<std::string>* failed)
         if (e && Exists(dir + base + e)) CopyFile((dir + base + e).c_str(), (folder + base + e).c_str(), FALSE);
 }
 
+// The files linked to text flags, each once, from the data's folder.
+void CopyTextFlagLinks(const std::string& folder, std::vector<std::string>* failed)
+{
+    std::string dataFolder, base, ext;
+    SplitName(g_DataFilePath, &dataFolder, &base, &ext);
+    if (dataFolder.empty()) return;
+    std::set<std::string> done;
+    for (int32_t i = 1; i <= g_TextFlagCount && i <= TEXT_FLAG_LIMIT; ++i) {
+        const std::string link(g_TextFlags[i].link, strnlen(g_TextFlags[i].link, sizeof g_TextFlags[i].link));
+        if (!IsBareLinkName(link.c_str()) || !done.insert(link).second) continue;
+        if (Exists(dataFolder + link)) Copy(dataFolder + link, folder + link, failed);
+    }
+}
+
 bool WriteText(const std::string& path, const std::string& text)
 {
     FILE* fp = kfopen(path.c_str(), "wb");
@@ -85,11 +103,19 @@ std::string NextViewerFolder(const std::string& workFolder)
     }
 }
 
-std::string ViewerSnapshotName(const char* dataPath)
+std::string ViewerSnapshotName(const char* dataPath, const char* documentPath)
 {
     std::string dir, base, ext;
     SplitName(dataPath, &dir, &base, &ext);
+    if (base.empty()) SplitName(documentPath, &dir, &base, &ext);
     return base.empty() ? VIEWER_UNNAMED : base;
+}
+
+bool IsBareLinkName(const char* link)
+{
+    if (!link || MbcsFindChar(link, '/') || MbcsFindChar(link, '\\') || MbcsFindChar(link, ':')) return false;
+    const char* dot = MbcsFindLastChar(link, '.');
+    return dot && dot != link && dot[1] != '\0';
 }
 
 stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
@@ -99,7 +125,7 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
     if (!CreateDirectory(folder.c_str(), nullptr)) return r;
     r.created = true;
     r.folder = WithSeparator(folder);
-    const std::string name = ViewerSnapshotName(g_DataFilePath);
+    const std::string name = ViewerSnapshotName(g_DataFilePath, g_MainDoc ? g_MainDoc->GetPathName().GetString() : nullptr);
     const std::string stem = r.folder + name;
 
     Copy(std::string(g_ProgramFolder) + VIEWER_PROGRAM, r.folder + VIEWER_PROGRAM, &r.failed);
@@ -110,6 +136,10 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
     FILE* fp = kfopen(vew.c_str(), "wb");
     if (!fp || WriteVewFile(fp, vew.c_str()) != 0) r.failed.push_back(vew);
     if (parts.image && g_MainImagePath[0]) CopyImage(r.folder, &r.failed);
+    // The document writes the alignment set for a path ending in ".alg".
+    if (parts.alignment && (!g_MainDoc || !g_MainDoc->OnSaveDocument((stem + ".alg").c_str())))
+        r.failed.push_back(stem + ".alg");
+    if (parts.textFlagLinks) CopyTextFlagLinks(r.folder, &r.failed);
     if (parts.contours) {
         CSaveSet set;
         if (CopyContourFiles(stem.c_str(), set) == 1 || !set.Commit()) r.failed.push_back(stem + ".CT1");
@@ -120,15 +150,14 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
     return r;
 }
 
-void RunViewerFolderCommand()
+bool WriteViewerFolderAndReport(const stViewerFolderParts& parts)
 {
-    stViewerFolderParts parts;
-    parts.image = g_MainImagePath[0] != '\0' && Exists(g_MainImagePath);
-    parts.contours = true;
+    const HCURSOR held = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     const stViewerFolderResult r = WriteViewerFolder(parts);
+    SetCursor(held);
     if (!r.created) {
         TinMessageBox(CANNOT_CREATE, MB_OK);
-        return;
+        return false;
     }
     std::string text = r.folder + "\n" + CREATED;
     if (!r.failed.empty()) {
@@ -139,4 +168,5 @@ void RunViewerFolderCommand()
     const UINT icon = r.failed.empty() ? MB_ICONINFORMATION : MB_ICONERROR;
     if (TinMessageBox(text.c_str(), MB_YESNO | icon) == IDYES)
         ShellExecute(TinMessageOwner(), "explore", r.folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The folder handed to colleagues who have only the viewer: the viewer program
 // and its manual, a snapshot of points, TIN and outline, the display settings,
-// optionally the main background image with its placement and the contours,
-// and an "autorun.inf" naming the viewer and the snapshot.
+// optionally the main background image with its placement, the alignment set,
+// the files linked to text flags and the contours, and an "autorun.inf" naming
+// the viewer and the snapshot.
 
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@ constexpr char VIEWER_MANUAL[] = "vistola.pdf";
 constexpr char VIEWER_UNNAMED[] = "No_Name";
 
 struct stViewerFolderParts {
-    bool image = false;      // the main background image with its placement files
-    bool contours = false;   // the contour work files as ".CT1", ".CT2"
+    bool image = false;          // the main background image with its placement files
+    bool alignment = false;      // the alignment set as "<name>.alg" with its companions
+    bool textFlagLinks = false;  // the files linked to text flags, from beside the data
+    bool contours = false;       // the contour work files as ".CT1", ".CT2"
 };
 
 struct stViewerFolderResult {
@@ -25,10 +28,15 @@ struct stViewerFolderResult {
 
 // The first of "<work>Vistola配布用データ", "<work>Vistola配布用データ(2)", ... that does not exist.
 std::string NextViewerFolder(const std::string& workFolder);
-// The snapshot's base name: that of dataPath, or "No_Name".
-std::string ViewerSnapshotName(const char* dataPath);
-// Writes the folder in the work folder (g_WorkFolder).
+// The snapshot's base name: that of dataPath, else that of documentPath, else "No_Name".
+std::string ViewerSnapshotName(const char* dataPath, const char* documentPath = nullptr);
+// A text flag's link that may be copied into the folder: a bare file name with
+// a base name and an extension, no folder part ("../x.pdf", "/tmp/x.pdf" and
+// "sub\x.pdf" are not), so that only files beside the data travel.
+bool IsBareLinkName(const char* link);
+// Writes the folder in the work folder (g_WorkFolder); the alignment set is
+// saved through the document (g_MainDoc).
 stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts);
-// The command: writes the folder with the image when its file exists and the
-// contours when there are any, reports it (failures listed) and on Yes opens it.
-void RunViewerFolderCommand();
+// Writes the folder and reports it (failures listed); Yes opens it. False when
+// the folder could not be created (said in a message; nothing written).
+bool WriteViewerFolderAndReport(const stViewerFolderParts& parts);

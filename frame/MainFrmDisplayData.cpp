@@ -5,12 +5,12 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
-#include "app/ViewerFolder.h"
 #include "exchange/RndMergeCommand.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "ui/HouganSet.h"
 #include "ui/MainColorSet.h"
+#include "ui/SelectVistolaOutputDlg.h"
 
 void CMainFrame::OnFileRndMerge()
 {
@@ -21,7 +21,11 @@ void CMainFrame::OnFileRndMerge()
 // Also the rule of the viewer folder: both need points.
 void CMainFrame::OnUpdateFileRndMerge(CCmdUI* ui) { ui->Enable(g_RndCount >= 1); }
 
-void CMainFrame::OnViewerFolder() { RunViewerFolderCommand(); }
+void CMainFrame::OnViewerFolder()
+{
+    CSelectVistolaOutputDlg dlg(this);
+    dlg.DoModal();
+}
 
 void CMainFrame::OnViewGrid() { ToggleCoordinateGrid(); }
 

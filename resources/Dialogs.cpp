@@ -221,6 +221,24 @@ const DialogTemplate kHtfInput = [] {
     return t;
 }();
 
+// The parts of the viewer folder; the title comes from the frame's menu.
+const DialogTemplate kSelectVistolaOutput = [] {
+    DialogTemplate t = ModalDialog(2583, "出力データ選択", 220, 170);
+    t.controls = {
+        Check(1086, "テキストフラグ").At(10, 8, 120, 10),
+        Check(1087, "縦横断データ").At(10, 22, 120, 10),
+        Check(1088, "DXF データ").At(10, 36, 120, 10),
+        Check(1089, "等高線 データ").At(10, 50, 120, 10),
+        Check(1085, "背景画像 (主画像)").At(10, 68, 200, 10),
+        OwnerDrawButton(1052, "背景保存").At(10, 82, 60, 16),
+        Label(2467, "").At(76, 84, 136, 18),
+        Label(1795, "").At(10, 108, 200, 34),
+        OwnerDrawButton(IDOK, "作 成").At(76, 148, 64, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(146, 148, 64, 16),
+    };
+    return t;
+}();
+
 // The breakline window (modeless, bound to its mode).
 const DialogTemplate kBreakLine = [] {
     DialogTemplate t;
@@ -575,6 +593,7 @@ void RegisterDialogTemplates()
     RegisterDialogTemplate(&kHouganSet);
     RegisterDialogTemplate(&kLightSet);
     RegisterDialogTemplate(&kHtfInput);
+    RegisterDialogTemplate(&kSelectVistolaOutput);
     RegisterDialogTemplate(&kBlockSelect);
     RegisterDialogTemplate(&kBlockDelete);
     RegisterDialogTemplate(&kMoveRotate);

@@ -4,6 +4,7 @@
 #include "app/FileHelpers.h"
 #include "app/ViewerFolder.h"
 #include "background/BackImage.h"
+#include "tools/TextFlags.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/Path.h"
 #include "platform/kernel/TestSwitches.h"
@@ -82,7 +83,60 @@ TEST_F(ViewerFolderTest, UnnamedDataAndAnImageWithoutPlacementFile)
     EXPECT_EQ(r.failed[0], dir.File("map.mpi"));
 }
 
-TEST_F(ViewerFolderTest, CommandReportsAndOpensTheNewFolder)
+TEST(ViewerFolderNames, SnapshotNameAndBareLinks)
+{
+    const struct {
+        const char* data;
+        const char* document;
+        const char* name;
+    } names[] = {
+        {"/w/site.RND", "/w/other.RND", "site"},
+        {"", "/w/other.RND", "other"},
+        {"/w/", nullptr, "No_Name"},
+        {"", "", "No_Name"},
+        {"/w/表.RND", nullptr, "表"},   // the trail byte of 表 is no separator
+    };
+    for (const auto& n : names) EXPECT_EQ(ViewerSnapshotName(n.data, n.document), n.name) << n.data;
+
+    const struct {
+        const char* link;
+        bool bare;
+    } links[] = {
+        {"report.pdf", true}, {"表.pdf", true},      {"a.b.txt", true},     {"../x.pdf", false},
+        {"sub/a.pdf", false}, {"sub\\a.pdf", false}, {"/tmp/a.pdf", false}, {"C:a.pdf", false},
+        {"noext", false},     {".pdf", false},       {"x.", false},         {"", false},
+        {"..", false},
+    };
+    for (const auto& l : links) EXPECT_EQ(IsBareLinkName(l.link), l.bare) << l.link;
+}
+
+TEST_F(ViewerFolderTest, LinkedFilesTravelOnlyFromBesideTheData)
+{
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", dir.File("data/site.RND").c_str());
+    ASSERT_EQ(mkdir(dir.File("data").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileBytes(dir.File("data/report.pdf"), "r"));
+    ASSERT_TRUE(WriteFileBytes(OnDisk(dir.File("data/表.pdf")), "t"));
+    ASSERT_TRUE(WriteFileBytes(dir.File("x.pdf"), "outside"));
+    const char* flagLinks[] = {"report.pdf", "../x.pdf", "report.pdf", "", "missing.pdf", "表.pdf"};
+    g_TextFlagCount = 0;
+    for (const char* link : flagLinks) {
+        stTextFlag& f = g_TextFlags[++g_TextFlagCount];
+        f = stTextFlag{};
+        std::snprintf(f.link, sizeof f.link, "%s", link);
+    }
+    stViewerFolderParts parts;
+    parts.textFlagLinks = true;
+    const stViewerFolderResult r = WriteViewerFolder(parts);
+    g_TextFlagCount = 0;
+    ASSERT_TRUE(r.created);
+    EXPECT_TRUE(r.failed.empty());
+    EXPECT_EQ(ReadFileBytes(OnDisk(r.folder + "report.pdf")), "r");
+    EXPECT_EQ(ReadFileBytes(OnDisk(r.folder + "表.pdf")), "t");
+    EXPECT_FALSE(PathFileExists((r.folder + "x.pdf").c_str()));
+    EXPECT_FALSE(PathFileExists((r.folder + "missing.pdf").c_str()));
+}
+
+TEST_F(ViewerFolderTest, ReportListsFailuresAndOpensTheNewFolder)
 {
     std::vector<LaunchRecord> launched;
     SetProcessLauncherForTesting([&](const LaunchRecord& l) {
@@ -90,10 +144,15 @@ TEST_F(ViewerFolderTest, CommandReportsAndOpensTheNewFolder)
         return true;
     });
     ui.AnswerMessageBoxes({IDYES});
-    RunViewerFolderCommand();
+    stViewerFolderParts parts;
+    parts.alignment = true;   // no document here: listed as not written
+    EXPECT_TRUE(WriteViewerFolderAndReport(parts));
     SetProcessLauncherForTesting({});
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"を作成しました。")), std::string::npos);
+    const MessageBoxRecord& box = ui.MessageBoxes()[0];
+    EXPECT_NE(box.text.find(U8(u8"を作成しました。\n以下のファイルのコピーに失敗しました。\n")), std::string::npos);
+    EXPECT_NE(box.text.find("No_Name.alg\n\n\n"), std::string::npos);
+    EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_NE(launched[0].argv.back().find(OnDisk(Folder(1))), std::string::npos);
 }
