@@ -6,6 +6,7 @@
 #include "BmpListDlg.h"
 
 #include "BackImage.h"
+#include "ImageColors.h"
 #include "ImageCommands.h"
 #include "Placement.h"
 #include "app/FileHelpers.h"
@@ -60,26 +61,6 @@ constexpr const char* STORE_FULL =
 constexpr int COL_NUMBER = 0, COL_FILE = 1, COL_STATUS = 2, COL_SIZE = 3, COL_3D = 4;
 constexpr int BRIGHTNESS_STEP = 5;
 constexpr int OVERLAY_MODES = 5;           // 0 hidden, 1..4 the combine modes
-
-uint32_t PaletteBgr(int index)
-{
-    uint32_t v;
-    std::memcpy(&v, &g_Palette[index], 4);
-    return v & 0xFFFFFFu;
-}
-
-void SetPaletteBgr(int index, uint32_t bgr)
-{
-    std::memcpy(&g_Palette[index], &bgr, 4);
-    g_Palette[index].reserved = 0;
-    g_DisplayPixelColors[index] = bgr;
-}
-
-// Record colours keep red in the low byte, the display table blue.
-uint32_t SwapRedBlue(uint32_t c)
-{
-    return (c & 0xFF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-}
 
 void WorkingCopyIntoSlotZero()
 {

@@ -4,6 +4,7 @@
 #include "Rndc2bmp.h"
 
 #include "BackImage.h"
+#include "ImageColors.h"
 #include "ImageCommands.h"
 #include "app/FileHelpers.h"
 #include "app/DocumentFiles.h"
@@ -37,11 +38,6 @@ constexpr const char* SAVE_TITLE = "背景画像の保存";
 void ShowStatus(const char* text)
 {
     if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->SetMessageText(text);
-}
-
-uint32_t Swap(uint32_t c)
-{
-    return (c & 0xFF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
 }
 
 } // namespace
@@ -149,9 +145,9 @@ CRect CRndc2bmp::SwatchRect()
 void CRndc2bmp::OnLButtonUp(UINT, CPoint point)
 {
     if (!SwatchRect().PtInRect(point)) return;
-    CColorDialog dlg(Swap(m_BackColor), CC_FULLOPEN | CC_RGBINIT, this);
+    CColorDialog dlg(SwapRedBlue(m_BackColor), CC_FULLOPEN | CC_RGBINIT, this);
     if (dlg.DoModal() != IDOK) return;
-    m_BackColor = Swap(dlg.GetColor() & 0xFFFFFFu);
+    m_BackColor = SwapRedBlue(dlg.GetColor() & 0xFFFFFFu);
     Invalidate();
 }
 
@@ -161,15 +157,13 @@ void CRndc2bmp::OnPaint()
     if (!paint.Dc()) return;
     CRect rc = SwatchRect();
     rc.DeflateRect(1, 1);
-    paint.Dc()->FillSolidRect(&rc, Swap(m_BackColor));
+    paint.Dc()->FillSolidRect(&rc, SwapRedBlue(m_BackColor));
 }
 
 void RunVertexColorImageDialog(CWnd* parent)
 {
     CRndc2bmp dlg(parent);
-    uint32_t back;
-    std::memcpy(&back, &g_Palette[PAL_BACKGROUND], 4);
-    dlg.m_BackColor = back & 0xFFFFFFu;
+    dlg.m_BackColor = PaletteBgr(PAL_BACKGROUND);
     dlg.m_Passes = 12;
     dlg.m_Simple = 0;
     dlg.m_SizeIndex = 1;

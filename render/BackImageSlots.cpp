@@ -15,6 +15,7 @@
 #include "ViewState.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
+#include "background/ImageColors.h"
 #include "platform/kernel/GlobalMemory.h"
 
 #include <cmath>
@@ -25,25 +26,6 @@ namespace {
 
 constexpr int DRAPE_CELLS = 100;             // cells a side of the 3D drape
 constexpr double DRAPE_BELOW_CENTRE = 0.05;  // metres under the rotation centre
-
-uint32_t PaletteBgr(int index)
-{
-    uint32_t v;
-    std::memcpy(&v, &g_Palette[index], 4);
-    return v & 0xFFFFFFu;
-}
-
-void SetPaletteBgr(int index, uint32_t bgr)
-{
-    std::memcpy(&g_Palette[index], &bgr, 4);
-    g_Palette[index].reserved = 0;
-}
-
-// Record colours keep red in the low byte, the display table blue.
-uint32_t SwapRedBlue(uint32_t c)
-{
-    return (c & 0xFF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-}
 
 void ToTexture(const stImageView& view, stTextureDesc* tex)
 {
@@ -68,8 +50,8 @@ public:
     }
     ~SlotDrawingState()
     {
-        SetPaletteBgr(PAL_MONO_CLEAR, clear_);
-        SetPaletteBgr(PAL_MONO_SET, set_);
+        SetPaletteBgr(PAL_MONO_CLEAR, clear_, false);
+        SetPaletteBgr(PAL_MONO_SET, set_, false);
         g_DisplayPixelColors[PAL_MONO_CLEAR] = workClear_;
         g_DisplayPixelColors[PAL_MONO_SET] = workSet_;
         std::memcpy(g_MainImagePalette, palette_, sizeof(palette_));
@@ -93,8 +75,6 @@ void SelectSlot(int k)
     const uint32_t c1 = SwapRedBlue(static_cast<uint32_t>(g_MainImage.colorOne));
     SetPaletteBgr(PAL_MONO_CLEAR, c0);
     SetPaletteBgr(PAL_MONO_SET, c1);
-    g_DisplayPixelColors[PAL_MONO_CLEAR] = c0;
-    g_DisplayPixelColors[PAL_MONO_SET] = c1;
 }
 
 void DrawView(const stBackImage& rec, const stImageView& view, int mode)
