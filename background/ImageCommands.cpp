@@ -6,6 +6,7 @@
 
 #include "BackImage.h"
 #include "ImageFiles.h"
+#include "MonoMerge.h"
 #include "PdfImage.h"
 #include "Placement.h"
 #include "app/DocumentFiles.h"
@@ -30,6 +31,9 @@ namespace {
 constexpr UINT IDS_SAVE_FILTER = 5273;     // "画像ファイル (*.TIF, *.BMP)|…"
 constexpr UINT IDS_SAVE_TITLE = 5721;      // "背景画像の保存"
 constexpr UINT IDS_NOT_READ = 5434;        // "画像ファイルを読み込めません"
+constexpr UINT IDS_MERGE_QUESTION = 5388;  // "モノクロ画像を合成しますか"
+constexpr UINT IDS_MERGE_REDUCED = 5431;   // "画像サイズが65000を超えています\n縮小して保存します"
+constexpr UINT IDS_MERGE_FAILED = 5432;    // "画像の合成に失敗しました"
 constexpr UINT IDS_PDF_NO_IMAGE = 5841;    // "このPDFファイルには表示可能な画像データがありません。"
 constexpr const char* PDF_TEMP_NAME = "gtemppic.tif";
 constexpr double DEFAULT_SPAN = 0.45;     // half the share of the data size the longer side spans
@@ -189,13 +193,37 @@ void SaveMainBackgroundImage(const char* ext)
     if (!g_MainImageBits || g_MainImage.source == 0) return;
     char name[_MAX_PATH];
     std::snprintf(name, sizeof(name), "%s%s", g_DataName, ext);
+    g_BackImages[0] = g_MainImage;
+    g_BackImageBits[0] = g_MainImageBits;
+    const bool merge = CountMergeableSlots() >= 2 && AfxMessageBox(IDS_MERGE_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES;
     CKEZFileDialog dlg(FALSE, ext, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_SAVE_FILTER));
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
     const CString title = LoadStringOrEmpty(IDS_SAVE_TITLE);
     dlg.m_ofn.lpstrTitle = title;
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
+    if (!merge) {
+        WriteMainImageTo(path);
+        return;
+    }
+    const stBackImage keptRecord = g_MainImage;
+    const HGLOBAL keptBits = g_MainImageBits;
+    stMonoImageOut out;
+    const HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const HGLOBAL merged = MergeBackgroundImages(&out);
+    SetCursor(old);
+    if (!merged) {
+        g_MainImage = keptRecord;
+        AfxMessageBox(IDS_MERGE_FAILED, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (out.reduced || out.width >= MONO_MERGE_MAX_SIDE || out.height >= MONO_MERGE_MAX_SIDE)
+        AfxMessageBox(IDS_MERGE_REDUCED, MB_OK | MB_ICONINFORMATION);
+    g_MainImageBits = merged;
     WriteMainImageTo(path);
+    GlobalFree(merged);
+    g_MainImage = keptRecord;
+    g_MainImageBits = keptBits;
 }
 
 int WriteMainImageTo(const char* path)
