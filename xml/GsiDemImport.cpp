@@ -48,6 +48,16 @@ bool EnsureCapacity(int64_t n)
     return true;
 }
 
+// Room for at least n records, growing by half the capacity at least so that
+// many files read one after another do not copy the array each time (the exact
+// need is tried when the larger block cannot be had).
+bool GrowTo(int64_t n)
+{
+    if (n <= g_RndCapacity) return true;
+    const int64_t generous = std::min(POINT_LIMIT, std::max(n, int64_t(g_RndCapacity) + g_RndCapacity / 2));
+    return EnsureCapacity(generous) || EnsureCapacity(n);
+}
+
 class CDemReader {
 public:
     CDemReader(bool scan, CTextLineSource& src) : m_scan(scan), m_src(src)
@@ -88,7 +98,7 @@ bool CDemReader::Value(const char* text, bool tuple)
 {
     if (m_scan) return true;
     if (g_RndCapacity - (int64_t(g_RndCount) + 1) < GROW_MARGIN &&
-        !EnsureCapacity(int64_t(g_RndCapacity) + GROW_STEP)) {
+        !GrowTo(int64_t(g_RndCapacity) + GROW_STEP)) {
         outOfMemory = true;
         return false;
     }
@@ -160,7 +170,7 @@ bool CDemReader::Line(const char* text, size_t length)
         }
         if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(m_grid.south, m_grid.west, &g_PlaneZone);
         m_grid.Compute(m_ell, g_PlaneZone);
-        if (!EnsureCapacity(int64_t(g_RndCount) + nx * ny + GRID_ROOM)) {
+        if (!GrowTo(int64_t(g_RndCount) + nx * ny + GRID_ROOM)) {
             if (int64_t(g_RndCount) + nx * ny + GRID_ROOM > POINT_LIMIT) tooLarge = true;
             else outOfMemory = true;
             return false;
