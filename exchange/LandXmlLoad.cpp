@@ -2,12 +2,14 @@
 // the file it wrote.
 #include "exchange/LandXmlLoad.h"
 
+#include "alignment/RouteFiles.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "dxf/DxfReader.h"
+#include "exchange/LandXmlTreeDlg.h"
 #include "exchange/PointImport.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
@@ -15,8 +17,9 @@
 #include "platform/text/Cp932.h"
 #include "render/ViewHistory.h"
 #include "tin/TinCrossings.h"
-#include "ui/NotAvailable.h"
+#include "tin/TinUi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +67,7 @@ CLandXmlWorkFolder::~CLandXmlWorkFolder()
 
 // ---- Loading -----------------------------------------------------------------------
 
-bool LoadLandXmlData(const char* pathCp932, landxml& reader)
+bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOtherRoute)
 {
     int32_t kind = 0;
     for (const LandXmlImportItem& it : reader.items)
@@ -124,8 +127,13 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader)
         ResetViewToExtents();
         break;
     case LANDXML_ALIGNMENT:
-        if (g_MainDoc)
+        if (alignmentAsOtherRoute) {
+            // Finds no ".RSN" beside the converted file and returns; kept for the pair rule.
+            ReadOtherRsnFile(full.c_str());
+            ReadOtherAlgFile(full.c_str());
+        } else if (g_MainDoc) {
             g_MainDoc->OnOpenDocument(full.c_str());
+        }
         break;
     default:
         break;
@@ -133,7 +141,8 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader)
     return true;
 }
 
-int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin)
+int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin,
+                      bool alignmentAsOtherRoute)
 {
     CLandXmlWorkFolder folder;
     if (folder.Path().empty()) {
@@ -144,13 +153,18 @@ int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem
     reader.workFolder = folder.Path();
     reader.items = items;
     reader.skipInvisibleFaces = skipHiddenTin;
-    return LoadLandXmlData(pathCp932, reader) ? 0 : 2;
+    return LoadLandXmlData(pathCp932, reader, alignmentAsOtherRoute) ? 0 : 2;
 }
 
-bool ChooseLandXmlItems(CWnd*, const char*, const std::vector<int32_t>&, const char*, std::vector<LandXmlImportItem>* items)
+bool ChooseLandXmlItems(CWnd* owner, const char* pathCp932, const std::vector<int32_t>& offeredKinds, const char* note,
+                        std::vector<LandXmlImportItem>* items)
 {
-    // The tree window needs a tree control the window layer does not offer yet.
     items->clear();
-    ReportNotAvailableYet("LandXML の内容ツリー");
-    return false;
+    CLandXMLTreeDlg dlg(owner);
+    dlg.m_OfferedKinds = offeredKinds;
+    dlg.SetMessageText(note);
+    if (dlg.DoModalForFile(pathCp932) != IDOK)
+        return false;
+    *items = dlg.m_Reader.items;   // the dialog's reader goes with it
+    return true;
 }

@@ -29,13 +29,16 @@ private:
 // the load. False when nothing was loaded because the reader wrote nothing or
 // the document broke off (each with its message); true otherwise, also after
 // the user cancelled the surface question.
-bool LoadLandXmlData(const char* pathCp932, landxml& reader);
+// alignmentAsOtherRoute: an alignment is added to the other routes instead of
+// being opened as the document.
+bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOtherRoute = false);
+
+class CWnd;
 
 // The whole import of the chosen items: work folder, reader, full pass, load.
 // 0 done, 2 failed.
-int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin);
-
-class CWnd;
+int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin,
+                      bool alignmentAsOtherRoute = false);
 
 // The content tree of a LandXML file (dialog 122): the file is scanned and the
 // user picks one item of the offered kinds, shown with the note. True on OK

@@ -1,5 +1,6 @@
-// The frame's background-drawing command: choosing a DXF file and its read
-// options, and reading it under the data.
+// The frame's background-drawing commands: choosing a DXF file and its read
+// options and reading it under the data, heights from the TIN, the drawing
+// turned into the background image.
 
 #include "frame/MainFrm.h"
 
@@ -8,8 +9,14 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "background/BackImage.h"
 #include "dxf/DxfGeoref.h"
+#include "dxf/DxfInfoDlg.h"
 #include "dxf/DxfInputDlg.h"
+#include "dxf/DxfPosSetDlg.h"
+#include "frame/CommandPatterns.h"
+#include "modes/ToolWindows.h"
+#include "dxf/DxfPictureDlg.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
 #include "modes/ModeHolder.h"
@@ -62,3 +69,30 @@ void CMainFrame::OnBackDxfDrape()
 }
 
 void CMainFrame::OnUpdateBackDxfDrape(CCmdUI* ui) { ui->Enable(g_DxfVertexCount > 0 && g_TriValid != 0); }
+
+void CMainFrame::OnBackDxfPicture()
+{
+    CDxf2bmp dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    g_MainImagePath[0] = '\0';
+    RedrawMainViewFull();
+}
+
+void CMainFrame::OnUpdateBackDxfPicture(CCmdUI* ui) { ui->Enable(g_DxfVertexCount > 0); }
+
+void CMainFrame::OnBackDxfInfo() { ToggleDxfInfo(); }
+
+void CMainFrame::OnUpdateBackDxfInfo(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_DxfVertexCount > 0);
+    ui->SetCheck((modes && modes->HasMode(MODE_DXF_INFO_ID)) || g_DxfInfoDlg ? 1 : 0);
+}
+
+void CMainFrame::OnBackDxfPosSet()
+{
+    if (ToggleViewMode(MODE_DXF_POS_SET_ID, "背景DXFパラメータ設定", DLG_DXF_POS_SET, WindowBinding::Bound))
+        g_RedrawFlags = -1;
+}
+
+void CMainFrame::OnUpdateBackDxfPosSet(CCmdUI* ui) { ui->Enable(g_DxfVertexCount > 0 && g_View3D == 0); }

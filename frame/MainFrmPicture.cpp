@@ -18,6 +18,7 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "render/ViewProjection.h"
+#include "tools/WaterRun.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
 
@@ -146,6 +147,7 @@ void CMainFrame::OnSavePicture()
         if (g_RenderTarget.allocFailed) {
             AfxMessageBox("Memory Error!!", MB_OK);
         } else {
+            DrawWaterRunPaths();   // flow paths of the water-run tool belong to the picture
             written = (jpeg ? SaveFrameJpeg(chosen, s_PictureQuality) : SaveFrameBmp(chosen)) != 0;
         }
     }

@@ -5,19 +5,23 @@
 #include "frame/MainFrm.h"
 
 #include "alignment/IpPoints.h"
+#include "alignment/PlusStationEdits.h"
+#include "alignment/RouteWindows.h"
 #include "alignment/RouteFiles.h"
 #include "alignment/SimaFiles.h"
 #include "app/DataStore.h"
+#include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "exchange/RouteDataLoad.h"
+#include "modes/ModeHolder.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
 #include "sections/SectionState.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
-#include "ui/NotAvailable.h"
 
 #include <set>
 #include <string>
@@ -39,7 +43,6 @@ constexpr UINT IDS_TEXT_FILTER = 5312;
 constexpr UINT IDS_CURVE_TEXT_TITLE = 5479;
 constexpr UINT IDS_STATION_TEXT_TITLE = 5803;
 constexpr char LANDXML_NOTE[] = " (LandXML は中心線形のみ)";
-constexpr char LANDXML_READ[] = "LandXML の中心線形の読み込み";
 
 bool IsXml(const char* path)
 {
@@ -69,7 +72,7 @@ void CMainFrame::OnRouteRead()
     dlg.m_ofn.lpstrTitle = title;
     if (dlg.DoModal() == IDOK) {
         const CString path = dlg.GetPathName();
-        if (IsXml(path)) ReportNotAvailableYet(LANDXML_READ);
+        if (IsXml(path)) ReadRouteDataFile(this, path, 1);
         else if (g_MainDoc) g_MainDoc->OnOpenDocument(path);
     }
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
@@ -94,7 +97,8 @@ void CMainFrame::OnRouteReadOther()
     std::set<std::string> routesRead;
     for (const CString& path : paths) {
         if (IsXml(path)) {
-            ReportNotAvailableYet(LANDXML_READ);
+            ReadRouteDataFile(this, path, 0);
+            SendMessage(WM_TIMER, FRAME_TIMER_3D_CONTROLS);
             continue;
         }
         CString base = RouteCompanion(path, "").c_str();
@@ -163,3 +167,55 @@ void CMainFrame::OnStationText()
 }
 
 void CMainFrame::OnUpdateStationText(CCmdUI* ui) { ui->Enable(g_RsnStationCount >= 1); }
+
+// ---- The alignment's windows ----------------------------------------------------------------------
+
+void CMainFrame::OnStationCalc()
+{
+    if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    g_EditOp = 0;
+    CloseModelessWindows();
+    if (g_PlslistDlg) {
+        SortPlusStations();
+        RefreshPlusStationList();
+    }
+    CRsnCalc dlg(this);
+    dlg.DoModal();
+    RefreshRouteStationList();
+}
+
+void CMainFrame::OnUpdateStationCalc(CCmdUI* ui)
+{
+    ui->Enable(g_IpCount >= 2);
+    ui->SetCheck(g_RsnCalcDlg != nullptr);
+}
+
+void CMainFrame::OnStationList()
+{
+    g_EditOp = 0;
+    CloseModelessWindows();
+    g_ShowAlignment = -1;
+    if (g_RsnlistDlg) g_RsnlistDlg->DestroyWindow();
+    else new CRsnlist(this);
+}
+
+void CMainFrame::OnUpdateStationList(CCmdUI* ui) { ui->SetCheck(g_RsnlistDlg != nullptr); }
+
+void CMainFrame::OnPlusStations()
+{
+    g_EditOp = 0;
+    CloseModelessWindows();
+    if (g_PlslistDlg) g_PlslistDlg->DestroyWindow();
+    else new CPlslist(this);
+}
+
+void CMainFrame::OnUpdatePlusStations(CCmdUI* ui) { ui->SetCheck(g_PlslistDlg != nullptr); }
+
+void CMainFrame::OnIpList()
+{
+    if (!g_MainView) return;
+    if (g_IplistDlg) g_IplistDlg->DestroyWindow();
+    else new CIplist(this);
+}
+
+void CMainFrame::OnUpdateIpList(CCmdUI* ui) { ui->SetCheck(g_IplistDlg != nullptr); }

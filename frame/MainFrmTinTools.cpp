@@ -157,3 +157,23 @@ void CMainFrame::OnUpdateWaterDivide(CCmdUI* ui)
     ui->Enable(g_TriValid != 0);
     ui->SetCheck(modes && modes->HasMode(MODE_WATER_DIVIDE) ? 1 : 0);
 }
+
+// ---- Water run ---------------------------------------------------------------------------------
+
+void CMainFrame::OnWaterRun()
+{
+    if (g_ProgressHwnd || !g_MainView) return;
+    if (!g_TriValid) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_WATER_NO_TIN), MB_ICONINFORMATION | MB_OK);
+        g_TriEditMode = 0;
+        return;
+    }
+    ToggleViewMode(MODE_WATER_RUN, "流水経路", DLG_FLOW);
+}
+
+void CMainFrame::OnUpdateWaterRun(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_TriValid != 0);
+    ui->SetCheck(modes && modes->HasMode(MODE_WATER_RUN) ? 1 : 0);
+}

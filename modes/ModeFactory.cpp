@@ -5,6 +5,8 @@
 #include "contour/ColorMapModes.h"
 #include "contour/ContDlg.h"
 #include "contour/SliceAreaInfo.h"
+#include "dxf/DxfInfoDlg.h"
+#include "dxf/DxfPosSetDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "modes/HeatMapModes.h"
 #include "modes/HoleModes.h"
@@ -76,14 +78,14 @@ stModeRow g_ModeTable[] = {
     {MODE_CONT_MAP, "CEModeContMap", MakeMode<CEModeContMap>},
     {MODE_BMP_POS_SET, "CEModeBmpPosSet", nullptr},
     {MODE_BACK_BMP_LIST, "CEModeBackBmpList", nullptr},
-    {MODE_DXF_POS_SET, "CEModeDxfPosSet", nullptr},
-    {MODE_DXF_INFO, "CEModeDxfInfo", nullptr},
+    {MODE_DXF_POS_SET, "CEModeDxfPosSet", MakeMode<CEModeDxfPosSet>},
+    {MODE_DXF_INFO, "CEModeDxfInfo", MakeMode<CEModeDxfInfo>},
     {MODE_TEXT_FLG, "CEModeTextFlg", nullptr},
     {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
     {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
     {MODE_TOWER, "CEModeTower", nullptr},
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", MakeMode<CEModeWaterDivide>},
-    {MODE_WATER_RUN, "CEModeWaterRun", nullptr},
+    {MODE_WATER_RUN, "CEModeWaterRun", MakeMode<CEModeWaterRun>},
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", MakeMode<CEModeBlockDelete>},
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},

@@ -1,11 +1,13 @@
 #include "modes/ToolWindows.h"
 
 #include "contour/ContDlg.h"
+#include "dxf/DxfPosSetDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
+#include "tools/FlowDlg.h"
 #include "ui/AllViewDlg.h"
 
 #include <algorithm>
@@ -35,6 +37,7 @@ CWnd* g_TowerDlg = nullptr;
 CWnd* g_DxfPosSetDlg = nullptr;
 CWnd* g_LineEditDlg = nullptr;
 CWnd* g_VolCalcDlg = nullptr;
+CWnd* g_FlowDlg = nullptr;
 
 namespace {
 
@@ -63,6 +66,8 @@ stToolWindow g_ToolWindows[] = {
     {DLG_VOL_CALC, &g_VolCalcDlg, [](CWnd*) { new CVolCalc2; }},
     {DLG_MOVE_ROTATE, &g_MoveRotateDlg, [](CWnd*) { new CMoveRotate; }},
     {DLG_ALL_VIEW, &g_AllViewDlg, [](CWnd*) { new CAllViewDlg; }},
+    {DLG_FLOW, &g_FlowDlg, [](CWnd*) { new CFlowDlg; }},
+    {DLG_DXF_POS_SET, &g_DxfPosSetDlg, [](CWnd*) { new CDxfPosSet; }},
 };
 
 stToolWindow* Find(int dialogId)

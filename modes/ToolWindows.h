@@ -37,6 +37,7 @@ extern CWnd* g_TowerDlg;          // CTowerDlg, 2112 tower window
 extern CWnd* g_DxfPosSetDlg;      // CDxfPosSet, 2028 drawing placement by control points
 extern CWnd* g_LineEditDlg;       // CLineEditDlg, 2046 white-line numbering
 extern CWnd* g_VolCalcDlg;        // CVolCalc2, 2118 volume against a datum level
+extern CWnd* g_FlowDlg;           // CFlowDlg, 2030 water-run settings
 
 constexpr int DLG_RASTER_TRACE = 2089;
 constexpr int DLG_RND_LIST = 2094;
@@ -55,6 +56,8 @@ constexpr int DLG_BREAK_LINE = 408;
 constexpr int DLG_LINE_EDIT = 2046;
 constexpr int DLG_VOL_CALC = 2118;
 constexpr int DLG_ALL_VIEW = 112;
+constexpr int DLG_FLOW = 2030;
+constexpr int DLG_DXF_POS_SET = 2028;
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.

@@ -13,11 +13,13 @@
 #include "render/Picking.h"
 #include "render/ViewState.h"
 #include "tools/WaterDivide.h"
+#include "tools/WaterRun.h"
 #include "ui/AlphaMessage.h"
 
 namespace {
 
 constexpr int32_t WATER_DIVIDE_MIN_LINES = 6;
+const char* const WATER_RUN_PROMPT = "クリックまたは矩形選択";
 const char* const WATER_DIVIDE_PROMPT = "クリックで分水嶺が赤く変わります。\n(中抜き解除 又は ESCキーで解除できます。)";
 
 void ClearWaterToolState()
@@ -92,3 +94,48 @@ void CEModeWaterDivide::OnKeyDown(UINT virtualKey, UINT, UINT)
 }
 
 void CEModeWaterDivide::OnEnd() { ClearWaterToolState(); }
+
+// ---- Mode 48 ------------------------------------------------------------------------------------
+
+CEModeWaterRun::CEModeWaterRun()
+{
+    CloseModelessWindows();
+    g_RndEditMode = 0;
+    g_TriEditMode = TRI_EDIT_WATER_RUN;
+    g_EditOp = EDIT_OP_WATER;
+    ClearPickedPoints();
+    ClearPointSelection();
+    Activate();
+}
+
+void CEModeWaterRun::Activate()
+{
+    ShowModePrompt(WATER_RUN_PROMPT, true);
+    RedrawMainView();
+}
+
+void CEModeWaterRun::OnLButtonDown(UINT flags, CPoint point) { WaterRunModeMouse(WM_LBUTTONDOWN, flags, point); }
+
+void CEModeWaterRun::OnLButtonUp(UINT flags, CPoint point)
+{
+    // Placing seeds changes no data: the document's modified flag stays as it was.
+    WaterRunModeMouse(WM_LBUTTONUP, flags, point);
+    RedrawMainView();
+}
+
+void CEModeWaterRun::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!g_TriValid) {
+        EndOwnMode(MODE_WATER_RUN);
+        return;
+    }
+    WaterRunModeMouse(WM_MOUSEMOVE, flags, point);
+}
+
+int CEModeWaterRun::OnSetCursor(CWnd*, UINT, UINT) { return SetModeCursor(CURSOR_WATER_RUN); }
+
+void CEModeWaterRun::DrawBackBuffer() { DrawWaterRunPaths(); }
+
+void CEModeWaterRun::DrawOverlay(CDC* dc) { DrawWaterRunArea(dc); }
+
+void CEModeWaterRun::OnEnd() { ClearWaterToolState(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The water tools of the view: mode 47 shows the catchment (and so the water
-// divide) of the TIN line clicked.
+// divide) of the TIN line clicked; mode 48 places the start point or the seed
+// square of the water-run tool (tools/WaterRun.h).
 
 #include "modes/ModeBase.h"
 
@@ -8,6 +9,7 @@
 
 // Cursor of the water-divide mode.
 constexpr UINT CURSOR_WATER_DIVIDE = 160;
+constexpr UINT CURSOR_WATER_RUN = 161;
 // g_TriEditMode of the water-divide mode; g_EditOp of both water modes.
 constexpr int32_t TRI_EDIT_WATER_DIVIDE = 6;
 constexpr int32_t EDIT_OP_WATER = 4;
@@ -31,5 +33,21 @@ public:
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     int OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     void OnKeyDown(UINT virtualKey, UINT repeat, UINT flags) override;
+    void OnEnd() override;
+};
+
+// Mode 48: the mouse and the drawing of the water-run tool while its settings
+// window is open; ends with the window, when another tool starts or once no
+// valid TIN exists (at the next mouse move). A right double-click does not end it.
+class CEModeWaterRun : public CEventModeBase {
+public:
+    CEModeWaterRun();
+    void Activate() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    int OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
+    void DrawBackBuffer() override;
+    void DrawOverlay(CDC* dc) override;
     void OnEnd() override;
 };

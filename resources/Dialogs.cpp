@@ -616,4 +616,6 @@ void RegisterDialogTemplates()
     RegisterSettingsDialogTemplates();
     RegisterExchangeDialogTemplates();
     RegisterMeshDialogTemplates();
+    RegisterToolDialogTemplates();
+    RegisterRouteDialogTemplates();
 }

@@ -1,11 +1,12 @@
 // Dialog templates of the point import: the import dialog (117) and the custom
 // text layout (121); the LAS export settings (2587); the plotter drawing (2114);
-// the DXF read options (2025).
+// the DXF read options (2025); the LandXML content tree (122).
 
 #include "resources/ProgramResources.h"
 
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
+#include "platform/user/TreeView.h"
 #include "platform/user/WinUser.h"
 
 namespace {
@@ -145,13 +146,141 @@ const DialogTemplate kDxfInput = [] {
     return t;
 }();
 
+const DialogTemplate kDxfPicture = [] {
+    DialogTemplate t = ModalDialog(2024, "DXFを背景画像に変換", 196, 150);
+    t.controls = {
+        Group(IDC_STATIC, "作成画像サイズ").At(6, 4, 100, 76),
+        Radio(1633, "2000 x 2000", FIRST).At(12, 16, 88, 10),
+        Radio(1636, "4000 x 4000").At(12, 28, 88, 10),
+        Radio(1637, "8000 x 8000").At(12, 40, 88, 10),
+        Radio(1638, "16000 x 16000").At(12, 52, 88, 10),
+        Radio(1639, "24000 (白黒)").At(12, 64, 88, 10),
+        Group(IDC_STATIC, "線の幅").At(112, 4, 78, 40),
+        Radio(1640, "細い", FIRST).At(118, 16, 60, 10),
+        Radio(1641, "太い").At(118, 28, 60, 10),
+        Label(IDC_STATIC, "背景").At(114, 52, 24, 9),
+        Control(CtlKind::Frame, 1197).At(140, 50, 30, 12),
+        Check(1076, "底面表示").At(114, 68, 70, 10),
+        Label(1573, "").At(6, 88, 184, 18),
+        OwnerDrawButton(IDOK, "実行").At(36, 122, 64, 18),
+        OwnerDrawButton(IDCANCEL, "中止").At(106, 122, 64, 18),
+    };
+    return t;
+}();
+
+const DialogTemplate kDxfInfo = [] {
+    DialogTemplate t = ToolWindowDialog(2077, "背景DXF", 180, 346, WS_VISIBLE);
+    t.controls = {
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER).At(4, 4, 172, 40),
+        Label(IDC_STATIC, "文字列").At(4, 48, 28, 9),
+        Label(1920, "").At(34, 48, 142, 9),
+        Check(1101, "2バイト文字非表示").At(4, 60, 90, 10),
+        Group(IDC_STATIC, "検索方法").At(4, 72, 172, 40),
+        Radio(1628, "端点", FIRST).At(10, 83, 40, 10),
+        Radio(1539, "線上点").At(54, 83, 44, 10),
+        Check(1763, "同一レイヤ検索").At(10, 96, 74, 10),
+        Check(1762, "同一色検索").At(90, 96, 64, 10),
+        Check(2473, "全選択").At(4, 116, 50, 14).Style(BS_PUSHLIKE),
+        Push(1754, "検索要素削除").At(58, 116, 56, 14),
+        Push(1755, "表示範囲外要素削除").At(4, 132, 110, 14),
+        Group(IDC_STATIC, "ランダム点 追加方法").At(4, 150, 172, 110),
+        Radio(1918, "端点のみ", FIRST).At(10, 161, 50, 10),
+        Radio(1619, "一定間隔").At(64, 161, 50, 10),
+        Radio(1044, "両方").At(118, 161, 40, 10),
+        Radio(1930, "文字を標高に").At(10, 173, 70, 10),
+        Label(IDC_STATIC, "間隔").At(84, 175, 20, 9),
+        Edit(1420, ES_RIGHT).At(106, 173, 50, 12),
+        Label(IDC_STATIC, "追加点名").At(10, 189, 36, 9),
+        Edit(2480).At(48, 187, 60, 12),
+        Check(1086, "点名をレイヤ名にする").At(10, 203, 100, 10),
+        Check(1120, "標高入力").At(10, 217, 50, 10),
+        Edit(1379, ES_RIGHT).At(62, 215, 60, 12),
+        OwnerDrawButton(1703, "追 加").At(10, 236, 60, 18),
+        OwnerDrawButton(1708, "").At(74, 236, 20, 18),
+        Push(2656, "外周保存").At(100, 236, 36, 18),
+        Push(2657, "中抜保存").At(138, 236, 36, 18).NotStyle(WS_VISIBLE),
+        Group(IDC_STATIC, "属性、点名変更").At(4, 264, 172, 78),
+        Check(1631, "簡易検索").At(10, 276, 50, 10),
+        Label(IDC_STATIC, "判定距離").At(70, 277, 36, 9),
+        Edit(1354, ES_RIGHT).At(108, 275, 50, 12),
+        Push(1705, "未使用点").At(10, 292, 50, 14),
+        Push(1709, "使用点").At(64, 292, 50, 14),
+        Push(1704, "点名変更").At(10, 312, 50, 14),
+        Edit(1418).At(64, 313, 60, 12),
+    };
+    return t;
+}();
+
+const DialogTemplate kDxfContourList = [] {
+    DialogTemplate t = ToolWindowDialog(2027, "標高設定", 110, 200, WS_VISIBLE);
+    t.controls = {
+        Label(2483, "設定間隔").At(4, 6, 36, 9),
+        Edit(1314, ES_RIGHT).At(42, 4, 40, 12),
+        Control(CtlKind::Frame, 2433).At(86, 4, 20, 12),
+        OwnerDrawButton(1048, "昇順").At(4, 20, 50, 16),
+        OwnerDrawButton(1052, "降順").At(56, 20, 50, 16),
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP).At(2, 42, 106, 154),
+    };
+    return t;
+}();
+
+const DialogTemplate kDxfPosSet = [] {
+    DialogTemplate t = ToolWindowDialog(2028, "背景DXF位置設定", 200, 214, WS_VISIBLE);
+    t.controls = {
+        Edit(1314, ES_MULTILINE | ES_READONLY).At(4, 4, 192, 24),
+        Group(IDC_STATIC, "DXF 座標設定").At(4, 32, 192, 62),
+        Check(1174, "頂点１").At(10, 44, 40, 14).Style(BS_PUSHLIKE),
+        Check(1175, "頂点２").At(56, 44, 40, 14).Style(BS_PUSHLIKE),
+        Check(1176, "頂点３").At(102, 44, 40, 14).Style(BS_PUSHLIKE),
+        Check(1177, "頂点４").At(148, 44, 40, 14).Style(BS_PUSHLIKE),
+        Check(1311, "端点").At(10, 64, 40, 10),
+        Check(1307, "線分中点").At(56, 64, 50, 10),
+        Check(2434, "交点").At(110, 64, 40, 10),
+        Label(1042, "").At(10, 78, 180, 9),
+        Group(IDC_STATIC, "対応ランダム座標設定").At(4, 98, 192, 70),
+        Label(IDC_STATIC, "X").At(10, 112, 10, 9),
+        Edit(1341, ES_RIGHT).At(22, 110, 70, 12),
+        Label(IDC_STATIC, "Y").At(100, 112, 10, 9),
+        Edit(1339, ES_RIGHT).At(112, 110, 70, 12),
+        Check(1161, "マウス").At(10, 130, 44, 14).Style(BS_PUSHLIKE),
+        Check(1707, "点").At(60, 132, 30, 10),
+        Push(1593, "数値入力").At(120, 130, 60, 14),
+        Check(1614, "投影変換").At(10, 152, 60, 10),
+        Push(1723, "リセット").At(4, 176, 60, 16),
+        DefPush(IDOK, "登録").At(70, 176, 60, 16),
+        Push(IDCANCEL, "キャンセル").At(136, 176, 60, 16),
+    };
+    return t;
+}();
+
 } // namespace
+
+// The content tree of a LandXML file; the caption is set while it runs.
+const DialogTemplate kLandXmlTree = [] {
+    DialogTemplate t = ModalDialog(122, "Dialog", 270, 200);
+    t.controls = {
+        Edit(2449, ES_READONLY | ES_AUTOHSCROLL).At(6, 6, 258, 12),
+        Label(IDC_STATIC, "対象データをクリックで選択後、読み込みボタンをクリックしてください。").At(6, 22, 258, 9),
+        CustomControl(2444, WC_TREEVIEW,
+                      TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP)
+            .At(6, 34, 258, 112),
+        Label(1817, "").At(6, 150, 258, 26),
+        OwnerDrawButton(IDOK, "読み込み").At(128, 180, 66, 16),
+        OwnerDrawButton(IDCANCEL, "閉じる").At(198, 180, 66, 16),
+    };
+    return t;
+}();
 
 void RegisterExchangeDialogTemplates()
 {
+    RegisterDialogTemplate(&kLandXmlTree);
     RegisterDialogTemplate(&kImport);
     RegisterDialogTemplate(&kCustomText);
     RegisterDialogTemplate(&kLasOut);
     RegisterDialogTemplate(&kTraceMaster);
     RegisterDialogTemplate(&kDxfInput);
+    RegisterDialogTemplate(&kDxfPicture);
+    RegisterDialogTemplate(&kDxfInfo);
+    RegisterDialogTemplate(&kDxfContourList);
+    RegisterDialogTemplate(&kDxfPosSet);
 }

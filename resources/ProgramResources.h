@@ -24,6 +24,10 @@ void RegisterSettingsDialogTemplates();
 void RegisterExchangeDialogTemplates();
 // The mesh and volume dialogs: heights at listed coordinates (127), volume against a datum (2118).
 void RegisterMeshDialogTemplates();
+// Engineering tools (ToolDialogs.cpp).
+void RegisterToolDialogTemplates();
+// Dialog templates of the alignment windows (RouteDialogs.cpp).
+void RegisterRouteDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

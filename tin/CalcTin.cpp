@@ -18,6 +18,7 @@
 #include "ui/ProgressPacer.h"
 #include "viewer/SilentRun.h"
 #include "tools/WaterDivide.h"
+#include "tools/WaterRun.h"
 
 #include <cstdio>
 #include <memory>
@@ -214,6 +215,7 @@ void CalcTin()
 {
     g_DataModified = -1;
     TraceWaterDivide(-1, -1);   // a shown catchment belongs to the old lines
+    ForgetFlowTin();
     CTinFront front(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity);
     int32_t repeated = 0;
     const TinStop check = front.Check(&repeated);

@@ -27,18 +27,36 @@ std::string ChildCaption(std::string name)
     return name;
 }
 
+std::function<void(const std::atomic<bool>&)>& ScanGate()
+{
+    static std::function<void(const std::atomic<bool>&)> gate;
+    return gate;
+}
+
 }  // namespace
 
-bool CLandXmlScan::Start(const std::string& pathCp932)
+void SetLandXmlScanGateForTesting(std::function<void(const std::atomic<bool>& cancelled)> gate)
+{
+    ScanGate() = std::move(gate);
+}
+
+bool CLandXmlScan::Start(const std::string& pathCp932, std::function<void()> done)
 {
     if (m_thread.joinable())
         return false;
     m_done = false;
     m_cancelled = false;
+    m_cancelRequested = false;
     m_result = false;
-    m_thread = std::thread([this, pathCp932] {
-        m_result = m_reader.Parse(pathCp932.c_str(), false);
+    m_thread = std::thread([this, pathCp932, gate = ScanGate(), done = std::move(done)] {
+        if (gate)
+            gate(m_cancelRequested);
+        // A cancel before the load began would be lost: the load clears the abort flag.
+        if (!m_cancelRequested)
+            m_result = m_reader.Parse(pathCp932.c_str(), false);
         m_done = true;
+        if (done)
+            done();
     });
     return true;
 }
@@ -55,6 +73,7 @@ bool CLandXmlScan::Cancel()
     if (!m_thread.joinable())
         return false;
     m_cancelled = true;
+    m_cancelRequested = true;
     m_reader.Abort();
     m_thread.join();
     m_reader.items.clear();

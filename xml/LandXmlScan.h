@@ -7,6 +7,7 @@
 #include "xml/LandXml.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +31,9 @@ public:
     CLandXmlScan(const CLandXmlScan&) = delete;
     CLandXmlScan& operator=(const CLandXmlScan&) = delete;
 
-    // False when a scan runs already.
-    bool Start(const std::string& pathCp932);
+    // False when a scan runs already. done, when given, runs on the worker
+    // after its last touch of the reader (a window posts itself a message there).
+    bool Start(const std::string& pathCp932, std::function<void()> done = {});
     // True once the worker has returned (Finish then does not wait).
     bool IsDone() const { return m_done.load(); }
     bool IsStarted() const { return m_thread.joinable(); }
@@ -46,9 +48,15 @@ private:
     CDeferredLandXml& m_reader;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_cancelRequested{false};
     bool m_result = false;
     bool m_cancelled = false;
 };
+
+// Tests hold a scan before it reads: the worker runs the gate first and waits
+// for it to return; the gate is told when the scan is cancelled meanwhile (it
+// must return then). Empty: no gate.
+void SetLandXmlScanGateForTesting(std::function<void(const std::atomic<bool>& cancelled)> gate);
 
 // ---- The content tree --------------------------------------------------------------
 

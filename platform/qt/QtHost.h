@@ -37,6 +37,7 @@ class QMenuBar;
 class QPaintEvent;
 class QShowEvent;
 class QTimer;
+class QTreeWidget;
 
 namespace qtpeer {
 
@@ -57,6 +58,7 @@ enum class WidgetKind {
     Label,
     ComboBox,
     ListBox,
+    Tree,
     Progress,
     Slider,
 };
@@ -180,6 +182,7 @@ private:
     void ApplyStyle(PeerWindow& w);
     void ApplyText(PeerWindow& w);
     void ApplyItems(PeerWindow& w);
+    void ApplyTreeItems(HWND hwnd, QTreeWidget* tree);
     void ApplySelection(PeerWindow& w);
     void ApplyImage(PeerWindow& w);
     void ApplyFont(PeerWindow& w);

@@ -31,10 +31,12 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include "platform/text/Cp932.h"
+#include "platform/user/TreeView.h"
 
 #include <vector>
 
@@ -270,6 +272,26 @@ void QtUiHost::ConnectInput(PeerWindow& w)
         });
         connect(list, &QAbstractItemView::doubleClicked, this, [this, h](const QModelIndex& index) {
             if (index.isValid()) FromUser(h, [=] { UserInputDoubleClick(h, index.row()); });
+        });
+        break;
+    }
+    case WidgetKind::Tree: {
+        auto* tree = static_cast<QTreeWidget*>(widget);
+        auto handle = [](QTreeWidgetItem* item) {
+            return item ? reinterpret_cast<HTREEITEM>(item->data(0, Qt::UserRole).toULongLong()) : nullptr;
+        };
+        connect(tree, &QTreeWidget::currentItemChanged, this, [this, h, handle](QTreeWidgetItem* item) {
+            FromUser(h, [&] { UserInputTreeSelect(h, handle(item)); });
+        });
+        connect(tree, &QTreeWidget::itemExpanded, this, [this, h, handle](QTreeWidgetItem* item) {
+            FromUser(h, [&] { UserInputTreeExpand(h, handle(item), true); });
+        });
+        connect(tree, &QTreeWidget::itemCollapsed, this, [this, h, handle](QTreeWidgetItem* item) {
+            FromUser(h, [&] { UserInputTreeExpand(h, handle(item), false); });
+        });
+        connect(tree, &QTreeWidget::itemChanged, this, [this, h, handle](QTreeWidgetItem* item, int) {
+            if (item->data(0, Qt::CheckStateRole).isValid())
+                FromUser(h, [&] { UserInputTreeCheck(h, handle(item), item->checkState(0) == Qt::Checked); });
         });
         break;
     }

@@ -30,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSlider>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include <functional>
@@ -147,6 +149,13 @@ bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out)
         s.index = list->currentRow();
         s.count = list->count();
         if (list->currentItem()) text = list->currentItem()->text();
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        // Items in tree order, shown or not; the current one's position among them.
+        int i = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it, ++i)
+            if (*it == tree->currentItem()) s.index = i;
+        s.count = i;
+        if (tree->currentItem()) text = tree->currentItem()->text(0);
     } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
         s.value = bar->value();
         s.minimum = bar->minimum();
@@ -224,6 +233,13 @@ bool PeerSimulateSelect(HWND hwnd, int index)
         if (index < 0 || index >= combo->count()) return false;
         combo->setCurrentIndex(index);
         emit combo->activated(index);
+        return true;
+    }
+    if (auto* tree = qobject_cast<QTreeWidget*>(w->widget.data())) {
+        QTreeWidgetItemIterator it(tree);
+        for (int i = 0; *it && i < index; ++i) ++it;
+        if (index < 0 || !*it) return false;
+        tree->setCurrentItem(*it);
         return true;
     }
     if (auto* list = qobject_cast<QListWidget*>(w->widget.data())) {

@@ -33,11 +33,14 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTextCursor>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/res/Icons.h"
+#include "platform/user/TreeView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -136,6 +139,7 @@ WidgetKind KindFor(HWND hwnd)
     // An owner-drawn list box paints its rows through the program, like a surface.
     if (is(WC_LISTBOX))
         return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) ? WidgetKind::Surface : WidgetKind::ListBox;
+    if (is(WC_TREEVIEW)) return WidgetKind::Tree;
     if (is(PROGRESS_CLASS)) return WidgetKind::Progress;
     if (is(TRACKBAR_CLASS)) return WidgetKind::Slider;
     return WidgetKind::Surface;
@@ -439,6 +443,13 @@ void QtUiHost::CreateWidgets(PeerWindow& w)
         widget = Make<QComboBox>(parent, [](auto* c) { c->setInsertPolicy(QComboBox::NoInsert); });
         break;
     case WidgetKind::ListBox: widget = new QListWidget(parent); break;
+    case WidgetKind::Tree:
+        widget = Make<QTreeWidget>(parent, [](auto* t) {
+            t->setHeaderHidden(true);
+            t->setColumnCount(1);
+            t->setSelectionMode(QAbstractItemView::SingleSelection);
+        });
+        break;
     case WidgetKind::Progress: widget = Make<QProgressBar>(parent, [](auto* p) { p->setTextVisible(false); }); break;
     case WidgetKind::Slider: widget = new QSlider(parent); break;
     }
@@ -754,6 +765,67 @@ void QtUiHost::ApplyText(PeerWindow& w)
     }
 }
 
+// The tree as the core holds it: rebuilt when texts, order, checks or the
+// opened items differ from what is shown. Each item keeps its handle.
+void QtUiHost::ApplyTreeItems(HWND hwnd, QTreeWidget* tree)
+{
+    struct Shown {
+        qulonglong handle;
+        int depth;
+        QString text;
+        bool expanded;
+        int check;   // -1: no box
+    };
+    const bool boxes = (StyleOf(hwnd) & TVS_CHECKBOXES) != 0;
+    std::vector<Shown> wanted;
+    auto walk = [&](auto& self, HTREEITEM first, int depth) -> void {
+        for (HTREEITEM item = first; item;
+             item = reinterpret_cast<HTREEITEM>(SendMessage(hwnd, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            char text[1024] = {};
+            TVITEM info{};
+            info.mask = TVIF_TEXT | TVIF_STATE;
+            info.hItem = item;
+            info.pszText = text;
+            info.cchTextMax = static_cast<int>(sizeof(text));
+            SendMessage(hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
+            const int image = static_cast<int>((info.state & TVIS_STATEIMAGEMASK) >> 12);
+            wanted.push_back({reinterpret_cast<qulonglong>(item), depth, FromCp932(text),
+                              (info.state & TVIS_EXPANDED) != 0, boxes ? (image == 2 ? 1 : 0) : -1});
+            self(self, reinterpret_cast<HTREEITEM>(SendMessage(hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+                 depth + 1);
+        }
+    };
+    walk(walk, reinterpret_cast<HTREEITEM>(SendMessage(hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+
+    std::vector<Shown> shown;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+        const Qt::CheckState state = (*it)->checkState(0);
+        shown.push_back({(*it)->data(0, Qt::UserRole).toULongLong(), depth, (*it)->text(0), (*it)->isExpanded(),
+                         (*it)->data(0, Qt::CheckStateRole).isValid() ? (state == Qt::Checked ? 1 : 0) : -1});
+    }
+    auto same = [](const Shown& a, const Shown& b) {
+        return a.handle == b.handle && a.depth == b.depth && a.text == b.text && a.expanded == b.expanded &&
+               a.check == b.check;
+    };
+    if (std::equal(wanted.begin(), wanted.end(), shown.begin(), shown.end(), same)) return;
+
+    tree->clear();
+    std::vector<QTreeWidgetItem*> chain;
+    std::vector<QTreeWidgetItem*> opened;
+    for (const Shown& s : wanted) {
+        chain.resize(static_cast<size_t>(s.depth));
+        auto* item = chain.empty() ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(chain.back());
+        item->setText(0, s.text);
+        item->setData(0, Qt::UserRole, s.handle);
+        if (s.check >= 0) item->setCheckState(0, s.check ? Qt::Checked : Qt::Unchecked);
+        if (s.expanded) opened.push_back(item);
+        chain.push_back(item);
+    }
+    for (QTreeWidgetItem* item : opened) item->setExpanded(true);
+}
+
 void QtUiHost::ApplyItems(PeerWindow& w)
 {
     if (auto* combo = qobject_cast<QComboBox*>(w.widget.data())) {
@@ -766,6 +838,8 @@ void QtUiHost::ApplyItems(PeerWindow& w)
             combo->addItems(items);
             if (combo->isEditable()) combo->setEditText(edited);
         }
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(w.widget.data())) {
+        ApplyTreeItems(w.hwnd, tree);
     } else if (auto* list = qobject_cast<QListWidget*>(w.widget.data())) {
         const QStringList items = ItemTexts(w.hwnd, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
         QStringList shown;
@@ -811,6 +885,23 @@ void QtUiHost::ApplySelection(PeerWindow& w)
                 list->setCurrentRow(caret, QItemSelectionModel::NoUpdate);
         }
         if (list->currentItem()) list->scrollToItem(list->currentItem());
+        break;
+    }
+    case WidgetKind::Tree: {
+        auto* tree = static_cast<QTreeWidget*>(widget);
+        const auto caret = static_cast<qulonglong>(SendMessage(hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        QTreeWidgetItem* current = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (caret && (*it)->data(0, Qt::UserRole).toULongLong() == caret) current = *it;
+        if (current != tree->currentItem() || (current && !current->isSelected())) {
+            if (current) {
+                tree->setCurrentItem(current);
+                tree->scrollToItem(current);
+            } else {
+                tree->clearSelection();
+                tree->setCurrentItem(nullptr);
+            }
+        }
         break;
     }
     case WidgetKind::LineEdit:

@@ -874,6 +874,8 @@ void RegisterStandardClasses()
         u.classes.emplace(key, std::move(data));
     }
     RegisterListViewClass();
+    RegisterTreeViewClass();
+    RegisterTabControlClass();
 }
 
 // ---- Input the host reports on controls -------------------------------------------------

@@ -134,6 +134,10 @@ HWND TopLevelOf(HWND hwnd);
 void RegisterStandardClasses();
 // The list view of CommCtrl.h (ListView.cpp).
 void RegisterListViewClass();
+// The tree view of TreeView.h (TreeView.cpp).
+void RegisterTreeViewClass();
+// The tab control of CommCtrl.h (TabControl.cpp).
+void RegisterTabControlClass();
 LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Timer ticks due by the fake or real clock are queued as WM_TIMER.

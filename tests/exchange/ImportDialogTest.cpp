@@ -7,7 +7,9 @@
 #include "app/DocumentFiles.h"
 #include "exchange/CustomTextDlg.h"
 #include "exchange/ImportDlg.h"
+#include "exchange/LandXmlTreeDlg.h"
 #include "platform/kernel/Module.h"
+#include "platform/testkit/TreeDriver.h"
 #include "platform/user/CommCtrl.h"
 #include "resources/ProgramResources.h"
 #include "tests/exchange/ImportSupport.h"
@@ -136,6 +138,42 @@ TEST_F(ImportDialogTest, TextFilesThroughTheDialog)
     ASSERT_EQ(ui.MessageBoxes().size(), 2u);
     EXPECT_NE(ui.MessageBoxes()[1].text.find("b.txt"), std::string::npos);
     EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"最初は 2 行目")), std::string::npos);
+}
+
+// A LandXML file shows its content tree first: closing the tree returns to the
+// import dialog; the points item read there is appended.
+TEST_F(ImportDialogTest, LandXmlThroughItsContentTree)
+{
+    const std::string xml = File("site.xml",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LandXML version=\"1.2\">"
+                                 "<CgPoints name=\"p\"><CgPoint>1 2 3</CgPoint><CgPoint>4 5 6</CgPoint></CgPoints>"
+                                 "</LandXML>\n");
+    int trees = 0;
+    ui.OnModal(122, [&](DialogDriver& d) {
+        if (g_LandXmlScanThread)
+            g_LandXmlScanThread->WaitForScan();
+        ui.Pump();
+        EXPECT_EQ(TreeText(d.Item(2444)), U8(u8"点データ\n  p\n"));
+        if (++trees == 1) {
+            d.Click(IDCANCEL);
+            return;
+        }
+        SelectTreeItem(ui, d.Item(2444), 0, 0);
+        d.Click(IDOK);
+    });
+    ui.OnModal(117, [&](DialogDriver& d) {
+        d.Select(2442, 5);   // Land XML
+        ui.NextFileDialog({xml});
+        d.Click(2125);
+        EXPECT_FALSE(d.IsEnded());
+        ui.NextFileDialog({xml});
+        d.Click(2125);
+    });
+    CTorikomiDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_EQ(trees, 2);
+    EXPECT_EQ(g_ImportKind, IMPORT_KIND_LANDXML);
+    EXPECT_EQ(g_RndCount, 2);
 }
 
 TEST_F(ImportDialogTest, CustomLayoutDialog)

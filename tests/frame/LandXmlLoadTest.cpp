@@ -8,8 +8,11 @@
 #include "alignment/RouteSettings.h"
 #include "dxf/DxfStore.h"
 #include "exchange/LandXmlLoad.h"
+#include "exchange/LandXmlTreeDlg.h"
 #include "exchange/PointImport.h"
+#include "exchange/RouteDataLoad.h"
 #include "frame/MainFrm.h"
+#include "platform/testkit/TreeDriver.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/LandXmlGen.h"
 
@@ -30,6 +33,7 @@ protected:
     {
         std::snprintf(g_DefaultSaveName, MAX_PATH, "No_Name");
         g_IpCount = 0;
+        g_OtherIpCount = 0;
         g_RndCount = 0;
         g_TriLineCount = 0;
         g_TriValid = 0;
@@ -179,13 +183,23 @@ TEST_F(LandXmlLoadTest, ImportWorkerReadsTheFirstFileOnly)
     EXPECT_EQ(g_RndCount, 3);
 }
 
-// The frame's command asks for a LandXML file in the work folder; the surface
-// it loads comes through the worker with hidden surfaces never read.
+// The frame's command asks for a LandXML file in the work folder, then shows
+// its content tree with the command's note; the surface chosen there comes
+// through the worker with hidden surfaces never read.
 TEST_F(LandXmlLoadTest, CommandAsksForTheFileThenLoads)
 {
     ASSERT_TRUE(Start());
     ui.ClearMessageBoxes();
     ui.NextFileDialog({xml});
+    ui.OnModal(122, [&](DialogDriver& d) {
+        if (g_LandXmlScanThread)
+            g_LandXmlScanThread->WaitForScan();
+        ui.Pump();
+        EXPECT_NE(d.Text(1817).find(U8(u8"面データは現在の点,三角網はクリアされて読み込まれます。")), std::string::npos);
+        EXPECT_EQ(TreeText(d.Item(2444)).substr(0, TreeText(d.Item(2444)).find('\n', 0) + 1), U8(u8"面データ\n"));
+        SelectTreeItem(ui, d.Item(2444), 0, 0);
+        d.Click(IDOK);
+    });
     Command(ID_LANDXML_IMPORT);
     ASSERT_EQ(ui.FileDialogs().size(), 1u);
     const FileDialogRequest& request = ui.FileDialogs()[0];
@@ -193,13 +207,45 @@ TEST_F(LandXmlLoadTest, CommandAsksForTheFileThenLoads)
     EXPECT_EQ(request.initialDir, std::string(g_WorkFolder));
     ASSERT_FALSE(request.filters.empty());
     EXPECT_EQ(request.filters[0].second, "*.xml");
-    // Until the content tree can be shown the user is told so, and nothing loads.
-    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(g_RndCount, 0);
-
-    EXPECT_EQ(ImportLandXmlChoice(nullptr, CString(xml.c_str()), Choose(LANDXML_SURFACE)), IMPORT_DONE);
-    ui.Pump();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(g_RndCount, SURFACE_POINTS);
     EXPECT_EQ(g_TriLineCount, SURFACE_LINES);
     EXPECT_EQ(g_DataModified, -1);
+}
+
+// An alignment of the file becomes the document's alignment or another route
+// beside it; anything but an alignment chosen loads nothing.
+TEST_F(LandXmlLoadTest, RouteDataAsAlignmentOrOtherRoute)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ReadRouteDataItems(xml.c_str(), Choose(LANDXML_ALIGNMENT), 1), ROUTE_DATA_LOADED);
+    ui.Pump();
+    EXPECT_EQ(g_IpCount, 5);
+    EXPECT_EQ(g_OtherIpCount, 0);
+
+    EXPECT_EQ(ReadRouteDataItems(xml.c_str(), Choose(LANDXML_ALIGNMENT), 0), ROUTE_DATA_LOADED);
+    ui.Pump();
+    EXPECT_EQ(g_IpCount, 5);
+    EXPECT_EQ(g_OtherIpCount, 6);   // five IPs and the separator that ends the route
+    EXPECT_EQ(g_OtherIpPoints[6].number, IP_SEPARATOR);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    for (int32_t kind : {int32_t{LANDXML_SURFACE}, int32_t{0}}) {
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadRouteDataItems(xml.c_str(), Choose(kind), 0), ROUTE_DATA_NOT_LOADED);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, "File io error.");
+    }
+    EXPECT_EQ(g_OtherIpCount, 6);
+
+    // The extension is compared without case: ROUTE.XML goes to the content tree.
+    const std::string upper = data.File("ROUTE.XML");
+    std::filesystem::copy_file(xml, upper);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({upper});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("LandXML"), std::string::npos);
+    EXPECT_EQ(g_IpCount, 5);
 }

@@ -10,6 +10,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
+#include "exchange/LandXmlTreeDlg.h"
 #include "sections/SectionState.h"
 #include "contour/ContourState.h"
 #include "sections/SectionStore.h"
@@ -114,7 +115,14 @@ TEST_F(RouteCommandsTest, SaveTheAlignmentSetAndOpenItAgain)
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 
-    // LandXML is not read yet, and says so; a cancel changes nothing.
+    // A LandXML path goes through its content tree: a file that cannot be read
+    // says so there and loads nothing; a cancel changes nothing.
+    ui.OnModal(122, [&](DialogDriver& d) {
+        if (g_LandXmlScanThread)
+            g_LandXmlScanThread->WaitForScan();
+        ui.Pump();
+        d.Click(IDCANCEL);
+    });
     ui.NextFileDialog({data.File("road.xml")});
     Command(ID_ROUTE_READ);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);

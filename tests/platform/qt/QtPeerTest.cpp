@@ -9,6 +9,7 @@
 #include "platform/qt/QtPeer.h"
 #include "platform/text/Cp932.h"
 #include "platform/user/CommCtrl.h"
+#include "platform/user/TreeView.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/TestSupport.h"
@@ -251,6 +252,40 @@ TEST_F(QtPeerTest, WidgetsFollowTheProgramSilentlyAndReportTheUserOnce)
         c.expect();
         EXPECT_EQ(log, c.notifications);
     }
+}
+
+TEST_F(QtPeerTest, ATreeViewIsATreeWidgetThatFollowsTheCoreAndReportsTheUsersChoice)
+{
+    HWND top = MakeTop();
+    HWND tree = Child(top, WC_TREEVIEW, TVS_HASBUTTONS, 20, "", {10, 10, 200, 200});
+    auto insert = [&](const char* text, HTREEITEM parent) {
+        TVINSERTSTRUCT is{};
+        is.hParent = parent;
+        is.hInsertAfter = TVI_LAST;
+        is.item.mask = TVIF_TEXT;
+        is.item.pszText = const_cast<char*>(text);
+        return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&is)));
+    };
+    HTREEITEM points = insert("点データ", TVI_ROOT);
+    insert("a", points);
+    HTREEITEM b = insert("b", points);
+    ui.Pump();
+    EXPECT_EQ(State(tree).widgetClass, "QTreeWidget");
+    EXPECT_EQ(State(tree).count, 3);
+
+    // The program's caret shows silently; the user's choice reaches the core once.
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(b));
+    ui.Pump();
+    EXPECT_EQ(State(tree).text, "b");
+    EXPECT_EQ(State(tree).index, 2);
+    ASSERT_TRUE(PeerSimulateSelect(tree, 0));
+    ui.Pump();
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), points);
+    EXPECT_EQ(State(tree).text, U8(u8"点データ"));
+    // Items deleted by the program leave the widget.
+    SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(b));
+    ui.Pump();
+    EXPECT_EQ(State(tree).count, 2);
 }
 
 TEST_F(QtPeerTest, SurfacesShowWhatTheWindowPainted)

@@ -1,0 +1,50 @@
+// Dialog templates of the engineering tools: the water-run settings (2030).
+
+#include "resources/ProgramResources.h"
+
+#include "platform/res/Resources.h"
+#include "platform/user/CommCtrl.h"
+#include "platform/user/TabCtrl.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+// Two tab pages over one tab control: the area page's controls sit on the
+// page, the drawing page's lie right of it inside frame 1612 and are moved onto
+// the page when the window starts.
+const DialogTemplate kFlowDlg = [] {
+    DialogTemplate t = ToolWindowDialog(2030, "流水設定", 140, 132, WS_VISIBLE);
+    constexpr short P = 150;   // x of the drawing page's frame
+    t.controls = {
+        CustomControl(1917, WC_TABCONTROL, WS_TABSTOP).At(4, 4, 132, 104),
+        Label(1921, "原点 X").At(10, 24, 44, 9),
+        Edit(1027, ES_RIGHT | ES_AUTOHSCROLL).At(58, 22, 72, 12),
+        Label(1922, "原点 Y").At(10, 39, 44, 9),
+        Edit(1028, ES_RIGHT | ES_AUTOHSCROLL).At(58, 37, 72, 12),
+        Label(1923, "間隔(m)").At(10, 54, 44, 9),
+        Edit(1571, ES_RIGHT | ES_AUTOHSCROLL).At(58, 52, 72, 12),
+        Label(1924, "点数").At(10, 69, 44, 9),
+        Edit(1572, ES_RIGHT | ES_AUTOHSCROLL).At(58, 67, 72, 12),
+        Label(1928, "回転角度").At(10, 84, 44, 9),
+        Edit(1570, ES_RIGHT | ES_AUTOHSCROLL).At(58, 82, 72, 12),
+        Push(1458, "再描画").At(80, 94, 50, 12),
+        Control(CtlKind::Frame, 1612).At(P, 4, 132, 104),
+        Label(1925, "矢印間隔(m)").At(P + 6, 24, 50, 9),
+        Edit(1023, ES_RIGHT | ES_AUTOHSCROLL).At(P + 58, 22, 72, 12),
+        Label(1926, "主線色").At(P + 6, 42, 50, 9),
+        Control(CtlKind::Frame, 1192).At(P + 58, 40, 30, 12),
+        Label(1927, "矢印色").At(P + 6, 60, 50, 9),
+        Control(CtlKind::Frame, 1193).At(P + 58, 58, 30, 12),
+        Check(1163, "旧データを残す").At(P + 6, 78, 90, 10),
+        Push(1048, "クリア").At(86, 114, 50, 14),
+        Push(IDOK, "閉じる").At(4, 114, 50, 14).Hidden(),
+    };
+    return t;
+}();
+
+} // namespace
+
+void RegisterToolDialogTemplates()
+{
+    RegisterDialogTemplate(&kFlowDlg);
+}

@@ -1,0 +1,225 @@
+// The background-drawing information panel and its mode as the user drives
+// them: clicks that pick an element and a part of it, a Shift-click's
+// crossings, drags over polylines, deletions, select-all, points made from
+// the selection and their undo, and the frame's toggle.
+
+#include "tests/modes/EditModeFixture.h"
+
+#include "dxf/DxfContourListDlg.h"
+#include "dxf/DxfInfoDlg.h"
+#include "dxf/DxfPicks.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "tests/support/Utf8.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ELEVATION = 1379, SELECT_ALL = 2473, DELETE_SELECTION = 1754, ADD = 1703, UNDO = 1708, OUTLINE = 2656,
+              METHOD_VERTICES = 1918;
+
+struct stRec {
+    uint8_t kind;
+    double X, Y, Z;
+};
+
+class DxfInfoPanelTest : public EditModeTest {
+protected:
+    void SetUp() override
+    {
+        EditModeTest::SetUp();
+        g_RndCapacity = 100;
+        ResizeRndArray(g_RndCapacity);
+        g_RndCount = 0;
+        WriteRndEndRecord(g_RndPoints, 0);
+        // Polyline 1-5 along the easting at X 5, polyline 6-7 across it at Y 5.5, a point.
+        Load({{DXF_KIND_FIRST, 5, 3, 10}, {DXF_KIND_CONTINUE, 5, 4, 10}, {DXF_KIND_CONTINUE, 5, 5, 10},
+              {DXF_KIND_CONTINUE, 5, 6, 10}, {DXF_KIND_CONTINUE, 5, 7, 10}, {DXF_KIND_FIRST, 3, 5.5, 20},
+              {DXF_KIND_CONTINUE, 7, 5.5, 20}, {DXF_KIND_POINT, 8, 8, 30}});
+        ToggleDxfInfo();
+    }
+    void TearDown() override
+    {
+        if (g_DxfInfoDlg) g_DxfInfoDlg->DestroyWindow();
+        g_DxfEditList.clear();
+        g_DxfCrossPoints.clear();
+        g_DxfPick = stDxfPickState{};
+        g_DxfPickPrev = stDxfPickState{};
+        g_DxfSearchOnLine = 0;
+        EditModeTest::TearDown();
+    }
+    static void Load(const std::vector<stRec>& recs)
+    {
+        ResizeDxfVertexArray(64);
+        auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+        for (size_t k = 0; k < recs.size(); ++k) {
+            stDxfVertex& d = v[k + 1];
+            d = stDxfVertex{};
+            d.kind = recs[k].kind, d.X = recs[k].X, d.Y = recs[k].Y, d.Z = recs[k].Z;
+        }
+        GlobalUnlock(g_DxfVertices);
+        g_DxfVertexCount = static_cast<int32_t>(recs.size());
+    }
+    static std::vector<uint8_t> Kinds()
+    {
+        const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+        std::vector<uint8_t> kinds;
+        for (int32_t i = 1; i <= g_DxfVertexCount; ++i) kinds.push_back(v[i].kind);
+        GlobalUnlock(g_DxfVertices);
+        return kinds;
+    }
+    static void Press(int id) { g_DxfInfoDlg->SendMessage(WM_COMMAND, static_cast<WPARAM>(id)); }
+    static void Type(int id, const char* text)
+    {
+        g_DxfInfoDlg->SetDlgItemText(id, text);
+        g_DxfInfoDlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
+    }
+    static std::vector<int32_t> Pick() { return {g_DxfPick.record, g_DxfPick.first, g_DxfPick.last}; }
+};
+
+} // namespace
+
+TEST_F(DxfInfoPanelTest, ClicksPickAnElementThenAPartAndShiftClicksCollectCrossings)
+{
+    ASSERT_NE(g_DxfInfoDlg, nullptr);
+    ASSERT_TRUE(Modes().HasMode(MODE_DXF_INFO_ID));
+    const struct {
+        CPoint at;
+        std::vector<int32_t> pick;
+    } clicks[] = {
+        {Pixel(5, 4), {2, 1, 5}},   // the whole polyline
+        {Pixel(5, 6), {2, 2, 4}},   // the part between the two picks
+        {Pixel(5, 7), {5, 1, 5}},   // the whole again
+        {Pixel(8, 8), {8, 8, 8}},   // a point alone
+    };
+    for (const auto& c : clicks) {
+        Click(c.at);
+        EXPECT_EQ(Pick(), c.pick) << c.at.x << "," << c.at.y;
+    }
+    EXPECT_DOUBLE_EQ(g_DxfPick.z, 30);
+
+    // After a point a click picks its record alone; the next one the whole polyline.
+    Click(Pixel(5, 4));
+    EXPECT_EQ(Pick(), (std::vector<int32_t>{2, 2, 2}));
+    Click(Pixel(5, 4));
+    g_DxfSearchOnLine = 1;
+    EXPECT_EQ(Pick(), (std::vector<int32_t>{2, 1, 5}));
+    // A Shift-click on the second polyline: their crossing, the pick cleared.
+    Click(Pixel(4, 5.5), MK_SHIFT);
+    EXPECT_EQ(Pick(), (std::vector<int32_t>{0, 0, 0}));
+    ASSERT_EQ(g_DxfCrossPoints.size(), 1u);
+    EXPECT_NEAR(g_DxfCrossPoints[0].x, 5, 1e-9);
+    EXPECT_NEAR(g_DxfCrossPoints[0].y, 5.5, 1e-9);
+    EXPECT_EQ(Pick(), (std::vector<int32_t>{0, 0, 0}));
+    // The next Shift-click is a plain click again.
+    Click(Pixel(4, 5.5), MK_SHIFT);
+    EXPECT_TRUE(g_DxfCrossPoints.empty());
+    EXPECT_EQ(Pick(), (std::vector<int32_t>{7, 6, 7}));
+
+    // 追加 makes the crossing point and the picked polyline's vertices.
+    g_DxfCrossPoints = {{5, 5.5, 0}};
+    Press(METHOD_VERTICES);
+    Type(ELEVATION, "7.5");
+    Press(ADD);
+    ASSERT_EQ(g_RndCount, 3);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Y, 5.5);
+    EXPECT_DOUBLE_EQ(g_RndPoints[2].Z, 7.5);   // the elevation input is on at opening
+    EXPECT_EQ(g_DataModified, -1);
+}
+
+TEST_F(DxfInfoPanelTest, DragsSelectCrossedPolylines)
+{
+    // Across the first polyline only: one entry at the typed elevation, no rows.
+    Type(ELEVATION, "12");
+    Drag(Pixel(6, 4.5), Pixel(4, 4.5));
+    ASSERT_EQ(g_DxfEditList.size(), 1u);
+    EXPECT_EQ(g_DxfEditList[0].first, 1);
+    EXPECT_DOUBLE_EQ(g_DxfEditList[0].z, 12);
+    EXPECT_EQ(g_DxfInfoDlg->IsDlgButtonChecked(1120), BST_CHECKED);
+
+    // Over both: sorted by distance from the drag's start, heights row x interval, the input switched off.
+    Drag(Pixel(6.5, 6.5), Pixel(3.5, 3.5));
+    ASSERT_EQ(g_DxfEditList.size(), 2u);
+    EXPECT_EQ(g_DxfEditList[0].first, 6);
+    EXPECT_EQ(g_DxfEditList[1].first, 1);
+    EXPECT_DOUBLE_EQ(g_DxfEditList[1].z, 1.0);
+    EXPECT_EQ(g_DxfInfoDlg->IsDlgButtonChecked(1120), BST_UNCHECKED);
+
+    // The height list opened with a row per polyline. A negative interval is used
+    // as 0.001: 降順 from row 2 (1.000) gives row 1 1.001.
+    ASSERT_NE(g_DxfContourListDlg, nullptr);
+    DialogDriver list(ui, g_DxfContourListDlg->m_hWnd);
+    ASSERT_EQ(list.ListRowCount(1545), 2);
+    EXPECT_EQ(list.ListText(1545, 1, 1), "1.000");
+    list.ClickListCell(1545, 1, 0);
+    list.SetText(1314, "-1");
+    list.Click(1052);
+    EXPECT_EQ(list.ListText(1545, 0, 1), "1.001");
+
+    // The multi-selection's points carry the list's heights; the list closes and the selection is emptied.
+    Press(METHOD_VERTICES);
+    Press(ADD);
+    ASSERT_EQ(g_RndCount, 7);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Z, 1.001);
+    EXPECT_DOUBLE_EQ(g_RndPoints[3].Z, 1.0);
+    EXPECT_TRUE(g_DxfEditList.empty());
+    EXPECT_EQ(g_DxfContourListDlg, nullptr);
+
+    // 取消 while the count is the one 追加 left removes them; after another change it refuses.
+    Press(UNDO);
+    EXPECT_EQ(g_RndCount, 0);
+    Click(Pixel(8, 8));
+    Press(ADD);
+    ASSERT_EQ(g_RndCount, 1);
+    g_RndCount = 0;
+    WriteRndEndRecord(g_RndPoints, 0);
+    ui.ClearMessageBoxes();
+    Press(UNDO);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndCount, 0);
+}
+
+TEST_F(DxfInfoPanelTest, DeletionsAndSelectAll)
+{
+    // A middle part deleted leaves two polylines.
+    Click(Pixel(5, 4));
+    Click(Pixel(5, 6));
+    ASSERT_EQ(Pick(), (std::vector<int32_t>{2, 2, 4}));
+    ui.AnswerMessageBoxes({IDYES});
+    Press(DELETE_SELECTION);
+    EXPECT_EQ(Kinds(), (std::vector<uint8_t>{DXF_KIND_FIRST, DXF_KIND_FIRST, DXF_KIND_FIRST, DXF_KIND_CONTINUE,
+                                             DXF_KIND_POINT}));
+    EXPECT_EQ(Pick(), (std::vector<int32_t>{0, 0, 0}));
+
+    // 全選択 refuses the outline file; a key in the view switches it off.
+    Press(SELECT_ALL);
+    EXPECT_EQ(Pick(), (std::vector<int32_t>{1, 1, 5}));
+    ui.ClearMessageBoxes();
+    Press(OUTLINE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"複数選択状態では処理できません"));
+    Key('A');
+    EXPECT_EQ(g_DxfPick.selectAll, 0);
+    EXPECT_EQ(g_DxfInfoDlg->IsDlgButtonChecked(SELECT_ALL), BST_UNCHECKED);
+
+    // Everything deleted under 全選択 after the warning.
+    Press(SELECT_ALL);
+    ui.AnswerMessageBoxes({IDYES});
+    Press(DELETE_SELECTION);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_EQ(g_DxfVertices, nullptr);
+}
+
+TEST_F(DxfInfoPanelTest, TheFrameToggleClosesAPanelWhoseModeEnded)
+{
+    Modes().ResetModes();   // another tool took the view
+    ASSERT_FALSE(Modes().HasMode(MODE_DXF_INFO_ID));
+    ASSERT_NE(g_DxfInfoDlg, nullptr);
+    ToggleDxfInfo();
+    EXPECT_EQ(g_DxfInfoDlg, nullptr);
+    EXPECT_FALSE(Modes().HasMode(MODE_DXF_INFO_ID));
+    ToggleDxfInfo();
+    EXPECT_NE(g_DxfInfoDlg, nullptr);
+    EXPECT_TRUE(Modes().HasMode(MODE_DXF_INFO_ID));
+}
