@@ -198,6 +198,7 @@ constexpr UINT ID_BACK_DXF_SELECT = 2263;
 // Map imports (MainFrmMapImport.cpp).
 constexpr UINT ID_HTF_IMPORT = 2284;
 constexpr UINT ID_GSI_XML_IMPORT = 2418;
+constexpr UINT ID_GSI_DEM_IMPORT = 2417;
 constexpr UINT ID_NUMERIC_MAP_READ = 2259;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 constexpr UINT ID_BACK_IMAGE_PLACE = 2243;
@@ -516,6 +517,7 @@ protected:
     // Map imports (MainFrmMapImport.cpp)
     void OnHtfImport();
     void OnGsiXmlImport();
+    void OnGsiDemImport();
     void OnNumericMapRead();
     void OnBackDxfDrape();
     void OnUpdateBackDxfDrape(CCmdUI* ui);

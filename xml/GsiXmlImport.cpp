@@ -2,6 +2,8 @@
 
 #include "xml/GsiXmlImport.h"
 
+#include "xml/DemGrid.h"
+
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
 #include "exchange/TextLineSource.h"
@@ -54,35 +56,6 @@ const stFeatureEnd kEnds[] = {
     {"</SBAPt>", GSI_BOUNDARY, true, false, true},
 };
 
-// The text after tag in line up to the next "<" (the whole rest without one).
-std::string After(const std::string& line, const char* tag)
-{
-    const size_t at = line.find(tag);
-    if (at == std::string::npos) return {};
-    const size_t from = at + std::strlen(tag);
-    const size_t to = line.find('<', from);
-    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
-
-// Two numbers of a text; false unless both were read.
-bool TwoNumbers(const std::string& text, double* a, double* b)
-{
-    const char* s = text.c_str();
-    char* end = nullptr;
-    *a = std::strtod(s, &end);
-    if (end == s) return false;
-    const char* t = end;
-    *b = std::strtod(t, &end);
-    return end != t && std::isfinite(*a) && std::isfinite(*b);
-}
-
-// A grid index read as a number; far-out values are held to a range no grid reaches.
-int64_t ToIndex(double v)
-{
-    constexpr double LIMIT = 1e9;
-    return std::isfinite(v) ? int64_t(std::clamp(v, -LIMIT, LIMIT)) : 0;
-}
-
 // The last two words of a line separated by blanks (empty words skipped).
 bool LastTwoWords(const std::string& line, double* a, double* b)
 {
@@ -134,7 +107,6 @@ private:
     void FinishFeature(const stFeatureEnd& e);
     void ComputeGrid();
     void PlaceGridRecords();
-    void GridPoint(int64_t row, int64_t col, double* X, double* Y) const;
     void Scan(double lat, double lon)
     {
         GuessPlaneZone(lat, lon, &g_PlaneZone);
@@ -161,13 +133,9 @@ private:
     double m_elevation = 0;
     std::string m_label;
     int32_t m_layer = 0, m_colour = 0;
-    // The grid: envelope (degrees), index range, corners (X, Y) of SW, SE, NE, NW, row and column (from 1).
-    double m_south = 0, m_west = 0, m_north = 0, m_east = 0;
-    int64_t m_lowCol = 0, m_lowRow = 0, m_highCol = 0, m_highRow = 0;
-    bool m_gridReady = false;
-    double m_corner[4][2] = {};
-    int64_t m_nx = 1, m_ny = 1, m_row = 1, m_col = 1;
-    int m_coordValues = 0;
+    // The grid and the row and column (from 1) of the next value.
+    stDemGrid m_dem;
+    int64_t m_row = 1, m_col = 1;
     int32_t m_gridFirst = 0;   // first record of the grid's values
 };
 
@@ -189,38 +157,10 @@ bool CGsiReader::Position(double lat, double lon)
     return m_sink->Append(r);
 }
 
-void CGsiReader::GridPoint(int64_t row, int64_t col, double* X, double* Y) const
-{
-    const double(*c)[2] = m_corner;   // SW, SE, NE, NW
-    const double rows = double(std::max<int64_t>(m_ny - 1, 1)), cols = double(std::max<int64_t>(m_nx - 1, 1));
-    const double f = double(row - 1) / rows, g = double(col - 1) / cols;
-    double left[2], right[2];
-    for (int k = 0; k < 2; ++k) {
-        left[k] = c[3][k] + (c[0][k] - c[3][k]) * f;
-        right[k] = c[2][k] + (c[1][k] - c[2][k]) * f;
-    }
-    *X = left[0] + (right[0] - left[0]) * g;
-    *Y = left[1] + (right[1] - left[1]) * g;
-}
-
-// Corners moved half a cell inwards to the centres of the corner cells.
 void CGsiReader::ComputeGrid()
 {
-    m_nx = std::max<int64_t>(m_highCol - m_lowCol + 1, 1);
-    m_ny = std::max<int64_t>(m_highRow - m_lowRow + 1, 1);
-    const double geo[4][2] = {{m_south, m_west}, {m_south, m_east}, {m_north, m_east}, {m_north, m_west}};
-    double(*c)[2] = m_corner;
-    for (int i = 0; i < 4; ++i) ToPlane(geo[i][0], geo[i][1], &c[i][0], &c[i][1]);
-    enum { SW, SE, NE, NW };
-    for (int k = 0; k < 2; ++k) {
-        const double south = (c[SE][k] - c[SW][k]) / (2.0 * m_nx), north = (c[NE][k] - c[NW][k]) / (2.0 * m_nx);
-        c[SW][k] += south, c[SE][k] -= south, c[NW][k] += north, c[NE][k] -= north;
-    }
-    for (int k = 0; k < 2; ++k) {
-        const double west = (c[NW][k] - c[SW][k]) / (2.0 * m_ny), east = (c[NE][k] - c[SE][k]) / (2.0 * m_ny);
-        c[SW][k] += west, c[NW][k] -= west, c[SE][k] += east, c[NE][k] -= east;
-    }
-    m_gridReady = true;
+    if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(m_dem.south, m_dem.west, &g_PlaneZone);
+    m_dem.Compute(m_ell, g_PlaneZone);
 }
 
 bool CGsiReader::GridValue(double z, const std::string& label)
@@ -228,14 +168,14 @@ bool CGsiReader::GridValue(double z, const std::string& label)
     if (m_scan) return true;
     if (m_gridFirst == 0) m_gridFirst = g_DxfVertexCount + 1;
     stDxfVertex r{};
-    GridPoint(m_row, m_col, &r.X, &r.Y);
+    m_dem.Point(m_row, m_col, &r.X, &r.Y);
     r.origX = r.X, r.origY = r.Y;
     r.kind = DXF_KIND_TEXT;
     r.Z = z;
     r.textHeight = 1;
     r.layer = m_style.layer[GSI_ELEVATION_POINT], r.colour = m_style.colour[GSI_ELEVATION_POINT];
     SetVectorText(r, label.data(), label.size());
-    if (++m_col > m_nx) m_col = 1, ++m_row;
+    if (++m_col > m_dem.nx) m_col = 1, ++m_row;
     return m_sink->Append(r);
 }
 
@@ -246,9 +186,9 @@ void CGsiReader::PlaceGridRecords()
     stDxfVertex* v = m_sink->Lock();
     if (!v) return;
     for (int32_t i = m_gridFirst; i <= g_DxfVertexCount; ++i) {
-        GridPoint(m_row, m_col, &v[i].X, &v[i].Y);
+        m_dem.Point(m_row, m_col, &v[i].X, &v[i].Y);
         v[i].origX = v[i].X, v[i].origY = v[i].Y;
-        if (++m_col > m_nx) m_col = 1, ++m_row;
+        if (++m_col > m_dem.nx) m_col = 1, ++m_row;
     }
     m_sink->Unlock();
 }
@@ -320,59 +260,22 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         m_tuple = m_reading = false;
         return true;
     }
-    double a, b;
-    if (line.find("<gml:lowerCorner>") != std::string::npos) {
-        if (TwoNumbers(After(line, "<gml:lowerCorner>"), &a, &b)) m_south = a, m_west = b;
-        if (m_scan) Scan(m_south, m_west);
+    int64_t startCol = 0, startRow = 0;
+    switch (ReadDemGridTag(line, src, &m_dem, &startCol, &startRow)) {
+    case DEM_TAG_NONE: break;
+    case DEM_TAG_READ: return true;
+    case DEM_TAG_SOUTH_WEST:
+        if (m_scan) Scan(m_dem.south, m_dem.west);
         return !done;
-    }
-    if (line.find("<gml:upperCorner>") != std::string::npos) {
-        if (TwoNumbers(After(line, "<gml:upperCorner>"), &a, &b)) m_north = a, m_east = b;
-        return true;
-    }
-    const struct { const char* tag; double* value; } bounds[] = {{"<jps:westBoundLongitude>", &m_west},
-        {"<jps:eastBoundLongitude>", &m_east}, {"<jps:southBoundLatitude>", &m_south},
-        {"<jps:northBoundLatitude>", &m_north}};
-    for (const auto& bound : bounds)
-        if (line.find(bound.tag) != std::string::npos) {
-            *bound.value = std::atof(After(line, bound.tag).c_str());
-            if (m_scan && bound.value == &m_north) Scan(m_south, m_west);
-            return !done;
-        }
-    if (line.find("<gml:low>") != std::string::npos) {
-        if (TwoNumbers(After(line, "<gml:low>"), &a, &b)) m_lowCol = ToIndex(a), m_lowRow = ToIndex(b);
-        return true;
-    }
-    if (line.find("<gml:high>") != std::string::npos) {
-        if (TwoNumbers(After(line, "<gml:high>"), &a, &b)) m_highCol = ToIndex(a), m_highRow = ToIndex(b);
+    case DEM_TAG_RANGE:
         if (!m_scan) ComputeGrid();
         return true;
-    }
-    if (line.find("<jps:coordValues>") != std::string::npos) {
-        if (TwoNumbers(After(line, "<jps:coordValues>"), &a, &b)) {
-            if (++m_coordValues == 1) m_lowCol = ToIndex(a), m_lowRow = ToIndex(b);
-            else m_highCol = ToIndex(a), m_highRow = ToIndex(b);
-        }
-        if (m_coordValues == 2 && !m_scan) ComputeGrid();
-        return true;
-    }
-    const auto startAt = [&](double col, double row) {
-        m_col = ToIndex(col) + 1, m_row = ToIndex(row) + 1;
+    case DEM_TAG_START:
+        m_col = startCol + 1, m_row = startRow + 1;
         PlaceGridRecords();
-    };
-    if (line.find("<gml:startPoint>") != std::string::npos) {
-        if (TwoNumbers(After(line, "<gml:startPoint>"), &a, &b)) startAt(a, b);
         return true;
     }
-    if (line.find("<jps:startSequence>") != std::string::npos) {
-        char* text;
-        size_t length;
-        if (src.Next(&text, &length)) {
-            const std::string next(text, length);
-            if (TwoNumbers(After(next, "<jps:coordValues>"), &a, &b)) startAt(a, b);
-        }
-        return true;
-    }
+    double a, b;
     if (m_tuple && line.find(',') != std::string::npos) {
         std::string label = line.substr(line.find(',') + 1);
         double z = std::atof(label.c_str());
@@ -380,7 +283,7 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         return GridValue(z, label);
     }
     if (line.find("<alti>") != std::string::npos) {
-        std::string label = After(line, "<alti>");
+        std::string label = MapTagText(line, "<alti>");
         double z = std::atof(label.c_str());
         if (m_grid) {
             if (z < -9000) z = 0, label = "0";
@@ -392,12 +295,12 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         return true;
     }
     if (line.find("<name>") != std::string::npos) {
-        m_label = After(line, "<name>");
+        m_label = MapTagText(line, "<name>");
         return true;
     }
     for (const char* tag : {"<jps:coordinate>", "<gml:pos>"})
         if (line.find(tag) != std::string::npos) {
-            if (TwoNumbers(After(line, tag), &a, &b)) return Position(a, b);
+            if (MapTwoNumbers(MapTagText(line, tag), &a, &b)) return Position(a, b);
             return true;
         }
     if ((!line.empty() && line[0] == ' ') || m_reading)

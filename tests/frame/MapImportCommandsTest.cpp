@@ -9,6 +9,10 @@
 #include "frame/MainFrm.h"
 #include "ui/HtfInput.h"
 #include "tests/support/Utf8.h"
+#include "tests/xml/MapStoreTestSupport.h"
+#include "ui/Set19.h"
+
+#include <cstring>
 
 namespace {
 
@@ -142,6 +146,62 @@ TEST_F(MapImportCommandsTest, NumericMapAsksOnlyWhenPointsAreLoaded)
     EXPECT_EQ(ui.FileDialogs().size(), dialogs);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"現在読み込んでいるデータは破棄されますがよろしいですか"));
     EXPECT_EQ(g_RndCount, 6);
+}
+
+TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
+{
+    ASSERT_TRUE(WriteFileBytes(data.File("dem.xml"), GsiDemText(3, 2, {"1", "2", "3", "4", "5", "6"})));
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ASSERT_EQ(g_RndCount, DEMO_POINTS);
+    const std::vector<stRndPoint> demo(g_RndPoints + 1, g_RndPoints + 1 + DEMO_POINTS);
+    // A count of TIN lines to see it kept (the lines themselves are not read).
+    const int32_t lines = g_TriLineCount = 3;
+    const auto demoKept = [&] {
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+        EXPECT_EQ(g_TriLineCount, lines);
+        EXPECT_EQ(0, std::memcmp(demo.data(), g_RndPoints + 1, demo.size() * sizeof(stRndPoint)));
+        EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+    };
+
+    // Cancel at the question: no file dialog.
+    const size_t dialogs = ui.FileDialogs().size();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_GSI_DEM_IMPORT);
+    EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"現在読み込んでいるデータは破棄されますがよろしいですか"));
+    demoKept();
+
+    // The zone not confirmed: the file was read over nothing, the data are as they were.
+    ui.AnswerMessageBoxes({IDOK});
+    ui.OnModal(CSet_19::IDD, [](DialogDriver& d) { d.Close(); });
+    ui.NextFileDialog({data.File("dem.xml")});
+    Command(ID_GSI_DEM_IMPORT);
+    demoKept();
+    EXPECT_EQ(std::string(g_StatusBar->GetPaneText(0)), "");
+
+    // Read: the points replace the data; the outline, the TIN and the drawing are gone.
+    ui.AnswerMessageBoxes({IDOK});
+    ui.OnModal(CSet_19::IDD, [](DialogDriver& d) { d.Click(IDOK); });
+    ui.NextFileDialog({data.File("dem.xml")});
+    g_ViewElevation = 0.5;
+    Command(ID_GSI_DEM_IMPORT);
+    EXPECT_EQ(ui.FileDialogs().back().title, "XMLファイル読込");
+    ASSERT_EQ(g_RndCount, 6);
+    EXPECT_DOUBLE_EQ(g_RndPoints[6].Z, 6);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(g_BndList[0], 0);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_EQ(g_PlaneZone, 9);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+    EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
+
+    // Without points nothing is asked.
+    g_RndCount = 0;
+    ui.ClearMessageBoxes();
+    ui.NextFileDialogCancel();
+    Command(ID_GSI_DEM_IMPORT);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
 } // namespace

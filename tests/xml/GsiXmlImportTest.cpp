@@ -41,18 +41,7 @@ const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset 
 // A DEM of 3 x 2 cells of about 11 x 9 m, values row by row from the north-west.
 std::string Dem(const std::vector<std::string>& values, const char* start = "0 0")
 {
-    std::string t = kHead + "<DEM gml:id=\"DEM001\">\n<mesh>53394611</mesh>\n<coverage gml:id=\"DEM001-3\">\n"
-                            "<gml:boundedBy>\n<gml:Envelope srsName=\"fguuid:jgd2011.bl\">\n"
-                            "<gml:lowerCorner>35.66 139.75</gml:lowerCorner>\n"
-                            "<gml:upperCorner>35.6602 139.7503</gml:upperCorner>\n</gml:Envelope>\n</gml:boundedBy>\n"
-                            "<gml:gridDomain>\n<gml:Grid gml:id=\"DEM001-4\" dimension=\"2\">\n<gml:limits>\n"
-                            "<gml:GridEnvelope>\n<gml:low>0 0</gml:low>\n<gml:high>2 1</gml:high>\n"
-                            "</gml:GridEnvelope>\n</gml:limits>\n</gml:Grid>\n</gml:gridDomain>\n<gml:rangeSet>\n"
-                            "<gml:DataBlock>\n<gml:tupleList>\n";
-    for (const std::string& v : values) t += U8(u8"地表面") + "," + v + "\n";
-    t += "</gml:tupleList>\n</gml:DataBlock>\n</gml:rangeSet>\n<gml:coverageFunction>\n<gml:GridFunction>\n"
-         "<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>\n<gml:startPoint>";
-    return t + start + "</gml:startPoint>\n</gml:GridFunction>\n</gml:coverageFunction>\n</coverage>\n</DEM>\n</Dataset>\n";
+    return GsiDemText(3, 2, values, start);
 }
 
 class GsiXmlImportTest : public ::testing::Test {

@@ -4,7 +4,11 @@
 
 #include "app/DataStore.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "tests/support/Utf8.h"
 #include "xml/MapStore.h"
+
+#include <cstdio>
+#include <string>
 
 #include <vector>
 
@@ -24,4 +28,28 @@ inline stMapClassStyle ClassStyle(int32_t firstLayer, double textHeight)
     for (int i = 0; i < MAP_CLASS_COUNT; ++i) s.layer[i] = firstLayer + i, s.colour[i] = 1 + i;
     s.textHeight = textHeight;
     return s;
+}
+
+// A DEM file of nx x ny cells over the envelope south..north, west..east, its
+// values row by row from the north-west, the start point after them.
+inline std::string GsiDemText(int nx, int ny, const std::vector<std::string>& values, const char* start = "0 0",
+                              double south = 35.66, double west = 139.75, double north = 35.6602, double east = 139.7503)
+{
+    char envelope[400];
+    std::snprintf(envelope, sizeof envelope,
+                  "<gml:lowerCorner>%.10g %.10g</gml:lowerCorner>\n<gml:upperCorner>%.10g %.10g</gml:upperCorner>\n"
+                  "</gml:Envelope>\n</gml:boundedBy>\n<gml:gridDomain>\n<gml:Grid gml:id=\"DEM001-4\" dimension=\"2\">\n"
+                  "<gml:limits>\n<gml:GridEnvelope>\n<gml:low>0 0</gml:low>\n<gml:high>%d %d</gml:high>\n",
+                  south, west, north, east, nx - 1, ny - 1);
+    std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\">\n"
+                    "<DEM gml:id=\"DEM001\">\n<mesh>53394611</mesh>\n<coverage gml:id=\"DEM001-3\">\n"
+                    "<gml:boundedBy>\n<gml:Envelope srsName=\"fguuid:jgd2011.bl\">\n";
+    t += envelope;
+    t += "</gml:GridEnvelope>\n</gml:limits>\n</gml:Grid>\n</gml:gridDomain>\n<gml:rangeSet>\n<gml:DataBlock>\n"
+         "<gml:tupleList>\n";
+    const std::string kind = U8(u8"地表面") + ",";
+    for (const std::string& v : values) t += kind + v + "\n";
+    t += "</gml:tupleList>\n</gml:DataBlock>\n</gml:rangeSet>\n<gml:coverageFunction>\n<gml:GridFunction>\n"
+         "<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>\n<gml:startPoint>";
+    return t + start + "</gml:startPoint>\n</gml:GridFunction>\n</gml:coverageFunction>\n</coverage>\n</DEM>\n</Dataset>\n";
 }

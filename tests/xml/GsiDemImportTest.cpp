@@ -1,0 +1,164 @@
+// DEM XML into the random points: the values at their cell centres, no-data
+// values, the start point, the zone of the first file and its confirmation,
+// and files that cannot be read whole.
+
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "app/StartValues.h"
+#include "points/RandomSet.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+#include "tests/xml/MapStoreTestSupport.h"
+#include "ui/Set19.h"
+#include "xml/GsiDemImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Values(int n, int from = 1)
+{
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back(std::to_string(from + i) + ".50");
+    return v;
+}
+
+class GsiDemImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays(100, 100, 16);
+        g_PlaneZone = 9;
+        g_DatumChoice = 1;
+        g_DataModified = 0;
+    }
+    std::string Write(const char* name, const std::string& text)
+    {
+        EXPECT_TRUE(WriteFileBytes(dir.File(name), text));
+        return dir.File(name);
+    }
+    int Read(const std::string& text, const char* name = "a.xml")
+    {
+        return ImportGsiDemXml(DEM_READ, Write(name, text).c_str());
+    }
+    static void ExpectAt(const stRndPoint& p, double lat, double lon)
+    {
+        double X, Y;
+        ZoneGeoToPlane(9, 1, lat, lon, &X, &Y);
+        EXPECT_NEAR(p.X, X, 0.01);
+        EXPECT_NEAR(p.Y, Y, 0.01);
+    }
+    TestTempDir dir;
+    HeadlessUi ui;
+};
+
+TEST_F(GsiDemImportTest, EveryValueAtTheCentreOfItsCell)
+{
+    // 225 x 150 cells of 0.00005 degrees.
+    const double d = 0.00005, south = 35.66, west = 139.75, north = south + 150 * d, east = west + 225 * d;
+    ASSERT_EQ(Read(GsiDemText(225, 150, Values(225 * 150), "0 0", south, west, north, east)), 0);
+    ASSERT_EQ(g_RndCount, 33750);
+    ExpectAt(g_RndPoints[1], north - d / 2, west + d / 2);
+    ExpectAt(g_RndPoints[226], north - 1.5 * d, west + d / 2);
+    ExpectAt(g_RndPoints[33750], south + d / 2, east - d / 2);
+    EXPECT_DOUBLE_EQ(g_RndPoints[33750].Z, 33750.5);
+    EXPECT_EQ(g_RndPoints[1].flag3, 3);
+    EXPECT_EQ(g_RndPoints[1].flag1, 0);
+    EXPECT_STREQ(g_RndPoints[1].name, "");
+    EXPECT_EQ(g_RndPoints[33751].clipCode, RND_END_MARK);
+    EXPECT_NE(g_RndValid, 0);
+    EXPECT_NE(g_DataModified, 0);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(GsiDemImportTest, NoDataStartPointAndAppending)
+{
+    const double dLat = 0.0002 / 2, dLon = 0.0003 / 3;
+    ASSERT_EQ(Read(GsiDemText(3, 2, {"10.00", "-9999.", "12.00", "13.00", "14.00", "15.00"})), 0);
+    ASSERT_EQ(g_RndCount, 6);
+    EXPECT_DOUBLE_EQ(g_RndPoints[2].Z, 0);
+    EXPECT_STREQ(g_RndPoints[2].name, "_W");
+    EXPECT_NE(g_RndPoints[2].flag1, 0);   // kept out of the TIN
+    // A second file appends; its start point (2, 0) moves every value read before it.
+    ASSERT_EQ(Read(GsiDemText(3, 2, {"1", "2", "3"}, "2 0"), "b.xml"), 0);
+    ASSERT_EQ(g_RndCount, 9);
+    EXPECT_DOUBLE_EQ(g_RndPoints[6].Z, 15);
+    ExpectAt(g_RndPoints[7], 35.6602 - 0.5 * dLat, 139.75 + 2.5 * dLon);
+    ExpectAt(g_RndPoints[8], 35.6602 - 1.5 * dLat, 139.75 + 0.5 * dLon);
+    EXPECT_EQ(g_RndPoints[10].clipCode, RND_END_MARK);
+}
+
+TEST_F(GsiDemImportTest, AFileThatFailsKeepsOnlyThePointsBeforeIt)
+{
+    ASSERT_EQ(Read(GsiDemText(3, 2, Values(6))), 0);
+    const stRndPoint before = g_RndPoints[6];
+    struct Case {
+        const char* what;
+        std::string text;
+        int failAllocations;
+        const char8_t* message;
+    };
+    const Case cases[] = {
+        {"grid too large", GsiDemText(100000, 100000, Values(3)), 0, u8"大きすぎて"},
+        {"no memory", GsiDemText(300, 300, Values(300 * 300)), 1000, u8"メモリ不足"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ClearMessageBoxes();
+        FailNextGlobalAllocations(c.failAllocations);
+        EXPECT_EQ(Read(c.text, "bad.xml"), -1);
+        FailNextGlobalAllocations(0);
+        EXPECT_EQ(g_RndCount, 6);
+        EXPECT_EQ(0, std::memcmp(&g_RndPoints[6], &before, sizeof before));
+        EXPECT_EQ(g_RndPoints[7].clipCode, RND_END_MARK);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find("bad.xml"), std::string::npos);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(c.message)), std::string::npos);
+    }
+    // A missing file: -1 without a message.
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ImportGsiDemXml(DEM_READ, dir.File("none.xml").c_str()), -1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(GsiDemImportTest, ABatchTakesItsZoneFromTheFirstFile)
+{
+    // North of Hokkaido: zone 12 by the south-west corner.
+    const std::string a = Write("a.xml", GsiDemText(3, 2, Values(6), "0 0", 43.0, 141.3, 43.0002, 141.3003));
+    const std::string b = Write("b.xml", "");
+    const std::string c = Write("c.xml", GsiDemText(3, 2, Values(6, 7), "0 0", 43.0, 141.3, 43.0002, 141.3003));
+    int zoneShown = 0;
+    ui.OnModal(CSet_19::IDD, [&](DialogDriver& d) {
+        zoneShown = g_PlaneZone;
+        d.Click(IDOK);
+    });
+    ASSERT_EQ(ImportGsiDemFiles({a.c_str(), b.c_str(), c.c_str()}), 0);
+    EXPECT_EQ(zoneShown, 12);
+    EXPECT_EQ(g_PlaneZone, 12);
+    EXPECT_EQ(g_DatumChoice, 1);
+    ASSERT_EQ(g_RndCount, 12);
+    EXPECT_DOUBLE_EQ(g_RndPoints[12].Z, 12.5);
+    // The empty file is named; the others are read.
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("b.xml"), std::string::npos);
+
+    // The zone not confirmed, or a first file without an envelope: nothing read, the zone as it was.
+    ResetDocumentArrays(100, 100, 16);
+    ui.OnModal(CSet_19::IDD, [](DialogDriver& d) { d.Close(); });
+    EXPECT_EQ(ImportGsiDemFiles({a.c_str()}), -1);
+    EXPECT_EQ(g_RndCount, 0);
+    g_PlaneZone = 5;
+    EXPECT_EQ(ImportGsiDemFiles({b.c_str(), a.c_str()}), -1);
+    EXPECT_EQ(g_PlaneZone, 5);
+    EXPECT_EQ(g_RndCount, 0);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The grid of a survey-authority DEM file as its tags describe it: the envelope
+// in latitude/longitude, the column and row index range and the start point of
+// the values. The grid's corners are placed in plane coordinates at the centres
+// of the corner cells; values run in rows from north to south, each row from
+// west to east.
+
+#include "app/Geodesy.h"
+
+#include <cstdint>
+#include <string>
+
+class CTextLineSource;
+
+// The text after tag in line up to the next "<" (the whole rest without one).
+std::string MapTagText(const std::string& line, const char* tag);
+// Two numbers at the start of a text; false unless both were read and are finite.
+bool MapTwoNumbers(const std::string& text, double* a, double* b);
+
+struct stDemGrid {
+    double south = 0, west = 0, north = 0, east = 0;
+    int64_t lowCol = 0, lowRow = 0, highCol = 0, highRow = 0;
+    int64_t nx = 1, ny = 1;
+    bool ready = false;
+    int coordValues = 0;        // "<jps:coordValues>" seen (the first: low, the second: high)
+    double corner[4][2] = {};   // X, Y of the SW, SE, NE, NW cell centres
+
+    // Places the corners in zone's plane on ell (zone 1..19).
+    void Compute(const stEllipsoid& ell, int32_t zone);
+    // The plane position of the cell at row and column (both from 1).
+    void Point(int64_t row, int64_t col, double* X, double* Y) const;
+};
+
+enum DemGridTag {
+    DEM_TAG_NONE,           // none of the grid's tags
+    DEM_TAG_READ,           // a bound or index read
+    DEM_TAG_SOUTH_WEST,     // the south-west corner is known (a zone can be taken from it)
+    DEM_TAG_RANGE,          // the index range is complete: the grid can be computed
+    DEM_TAG_START,          // a start point: *startCol, *startRow (from 0)
+};
+
+// Reads one line's envelope, index-range or start-point tag into grid. A
+// "<jps:startSequence>" line takes its coordinates from the next line of src.
+DemGridTag ReadDemGridTag(const std::string& line, CTextLineSource& src, stDemGrid* grid, int64_t* startCol,
+                          int64_t* startRow);
