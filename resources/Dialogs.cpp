@@ -617,4 +617,5 @@ void RegisterDialogTemplates()
     RegisterExchangeDialogTemplates();
     RegisterMeshDialogTemplates();
     RegisterToolDialogTemplates();
+    RegisterRouteDialogTemplates();
 }

@@ -26,6 +26,8 @@ void RegisterExchangeDialogTemplates();
 void RegisterMeshDialogTemplates();
 // Engineering tools (ToolDialogs.cpp).
 void RegisterToolDialogTemplates();
+// Dialog templates of the alignment windows (RouteDialogs.cpp).
+void RegisterRouteDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();
