@@ -200,6 +200,8 @@ constexpr UINT ID_HTF_IMPORT = 2284;
 constexpr UINT ID_GSI_XML_IMPORT = 2418;
 constexpr UINT ID_NUMERIC_MAP_READ = 2259;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
+constexpr UINT ID_BACK_IMAGE_PLACE = 2243;
+constexpr UINT ID_POINT_COLOR_IMAGE = 2217;
 // Sibling programs (MainFrmTools.cpp).
 constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
 constexpr UINT ID_DRAW_LONG_SECTION = 2292;
@@ -506,6 +508,9 @@ protected:
     void OnUpdateLatLong(CCmdUI* ui);
     // Background images (MainFrmImage.cpp)
     void OnBackImageSelect();
+    void OnUpdateBackImageSelect(CCmdUI* ui);
+    void OnBackImagePlace();
+    void OnPointColorImage();
     // Background drawing (MainFrmDxf.cpp)
     void OnBackDxfSelect();
     // Map imports (MainFrmMapImport.cpp)

@@ -618,4 +618,5 @@ void RegisterDialogTemplates()
     RegisterMeshDialogTemplates();
     RegisterToolDialogTemplates();
     RegisterRouteDialogTemplates();
+    RegisterBackImageDialogTemplates();
 }
