@@ -9,6 +9,7 @@
 #include "modes/ModeHolder.h"
 #include "ui/AlphaMessage.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ double Number(const CString& text) { return std::strtod(text, nullptr); }
 BEGIN_MESSAGE_MAP(CDxfContourList, CDialogEx)
     ON_WM_PAINT()
     ON_WM_SETFOCUS()
+    ON_WM_SIZE()
     ON_WM_LBUTTONUP()
     ON_EN_KILLFOCUS(IDC_INTERVAL, OnIntervalLeft)
     ON_BN_CLICKED(IDC_UP, OnAscending)
@@ -92,8 +94,33 @@ BOOL CDxfContourList::OnInitDialog()
     };
     m_Swatch.Take(this, {static_cast<int>(IDC_SWATCH)});
     Refill();
+    m_LaidOut = true;
+    Layout();
     SetWindowText(CAPTION);
     return TRUE;
+}
+
+void CDxfContourList::OnSize(UINT type, int cx, int cy)
+{
+    CDialogEx::OnSize(type, cx, cy);
+    if (m_LaidOut) Layout();
+}
+
+// The list fills the window below the buttons; the two columns share its width.
+void CDxfContourList::Layout()
+{
+    constexpr int GAP = 10, SIDE = 3;
+    CRect client, down;
+    GetClientRect(&client);
+    m_Down.GetWindowRect(&down);
+    ScreenToClient(&down);
+    const int top = down.bottom + GAP;
+    m_List.MoveWindow(SIDE, top, std::max(client.Width() - 2 * SIDE, 0), std::max(client.bottom - GAP - top, 0));
+    CRect list;
+    m_List.GetWindowRect(&list);
+    const int column = std::max((list.Width() - 2 * GetSystemMetrics(SM_CXVSCROLL)) / 2, 0);
+    for (int c = 0; c < 2; ++c) m_List.SetColumnWidth(c, column);
+    Invalidate();
 }
 
 void CDxfContourList::Refill()

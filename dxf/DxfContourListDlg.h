@@ -35,6 +35,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnPaint();
     void OnSetFocus(CWnd* old);
+    void OnSize(UINT type, int cx, int cy);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnIntervalLeft();
     void OnAscending();
@@ -43,6 +44,7 @@ protected:
 
 private:
     void Fill(bool ascending);
+    void Layout();
 
     double m_Interval;
     EditListCtrl m_List;
@@ -50,5 +52,6 @@ private:
     CSXButton m_Up, m_Down;
     CSwatchSet m_Swatch;
     std::vector<int> m_RowOf;    // entry position to row
+    bool m_LaidOut = false;      // OnSize places the list once the controls are bound
     bool m_Filling = false;      // rows being rebuilt: tick changes are not the user's
 };

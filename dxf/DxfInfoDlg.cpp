@@ -20,6 +20,7 @@
 #include "ui/ColorSwatches.h"
 #include "ui/FileDialogs.h"
 #include "ui/PointInputSettings.h"
+#include "ui/Progress.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -56,12 +57,14 @@ constexpr char MULTI_SELECTION[] = "複数選択状態では処理できませ�
 constexpr char DELETE_ALL[] = "全要素を削除しようとしています。\nよろしいですか ?";
 constexpr char ADD_MANY[] = "%s 点 近くが作成されようとしています。\nよろしいですか ? \n(この処理には非常に時間がかかる場合があります。)";
 constexpr char ADD_PROGRESS[] = "点追加中... ";
+constexpr char UNDO_TIP[] = "取消";
 constexpr char UNDO_REFUSED[] = "追加後に点数が変わったため取消できません。";
 constexpr char DRAG_PROMPT[] = "マウスドラッグ : 複数選択";
 constexpr char ROW_NAMES[3][3] = {"X ", "Y ", "Z "};
 constexpr double SNAP_RADIUS2 = 4800;   // squared pixels
 constexpr double CROSSING_TOL = 0.00001;
 constexpr uint32_t PUMP_EVERY_MS = 110;
+constexpr int PROGRESS_BAR_PERCENT = 40;
 
 // The store's records while a handler works on them (1-based; null without a store).
 class CDxfRecords {
@@ -113,6 +116,8 @@ BEGIN_MESSAGE_MAP(CDxfInfo, CDialogEx)
     ON_WM_TIMER()
     ON_WM_CLOSE()
     ON_WM_SETFOCUS()
+    ON_WM_MOUSEWHEEL()
+    ON_NOTIFY(TTN_NEEDTEXTA, 0, OnToolTipText)
     ON_BN_CLICKED(IDC_SELECT_ALL, OnSelectAllButton)
     ON_BN_CLICKED(IDC_DELETE, OnDeleteSelection)
     ON_BN_CLICKED(IDC_DELETE_OUTSIDE, OnDeleteOutside)
@@ -182,7 +187,9 @@ BOOL CDxfInfo::OnInitDialog()
     m_List.SetBkColor(GetSysColor(COLOR_BTNFACE));
     if (m_List.ResetGrid(3, 2)) {
         for (int row = 0; row < 3; ++row) m_List.SetItemText(row, 0, ROW_NAMES[row]);
-        m_List.SetColumnWidth(0, 24);
+        CRect box;
+        m_List.GetClientRect(&box);
+        m_List.SetColumnWidth(0, (box.Width() - GetSystemMetrics(SM_CXICON) / 8) / 4);
         m_List.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
         m_List.MarkItem(0);
     }
@@ -214,6 +221,7 @@ BOOL CDxfInfo::OnInitDialog()
     ClearSelectionBytes();
     CheckDlgButton(IDC_HIDE_TWO_BYTE, g_ShiftLabelToggle == 1 ? BST_CHECKED : BST_UNCHECKED);
     m_ListInterval = g_DxfContourInterval;
+    if (m_Tips.Create(this)) m_Tips.AddWindowTool(this, &m_UndoButton);
     return TRUE;
 }
 
@@ -231,8 +239,28 @@ void CDxfInfo::OnClose() { DestroyWindow(); }
 
 BOOL CDxfInfo::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (TabOnEnterSwallowEscape(msg)) return TRUE;
     return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CDxfInfo::OnToolTipText(NMHDR* nm, LRESULT* result)
+{
+    *result = 0;
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(nm);
+    if (!(info->uFlags & TTF_IDISHWND) || reinterpret_cast<HWND>(nm->idFrom) != m_UndoButton.m_hWnd) return;
+    std::snprintf(info->szText, sizeof(info->szText), "%s", UNDO_TIP);
+    *result = 1;
+}
+
+// The number edits step themselves under the wheel; the panel takes the new
+// value at once instead of when the edit loses the focus.
+BOOL CDxfInfo::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    const HWND focus = ::GetFocus();
+    if (focus && (focus == m_Interval.m_hWnd || focus == m_Tolerance.m_hWnd || focus == m_Elevation.m_hWnd))
+        OnNumberLeft();
+    return CDialogEx::OnMouseWheel(flags, delta, point);
 }
 
 void CDxfInfo::OnSetFocus(CWnd* old)
@@ -501,20 +529,24 @@ void CDxfInfo::AddWholeStore(const stDxfVertex* v, DxfPointAdder& adder)
     CMainFrame* frame = g_MainFrame && g_MainFrame->m_hWnd ? g_MainFrame : nullptr;
     // The frame takes no commands while the run lets messages through.
     if (frame) frame->EnableWindow(FALSE);
-    uint32_t pumped = GetTickCount();
-    adder.AddWholeStore(
-        v, g_DxfVertexCount,
-        [](int64_t n) {
-            char text[512];
-            std::snprintf(text, sizeof text, ADD_MANY, WithThousands(n).c_str());
-            return FrameBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
-        },
-        [&](int32_t) {
-            if (GetTickCount() - pumped < PUMP_EVERY_MS) return;
-            pumped = GetTickCount();
-            if (frame) frame->SetMessageText(ADD_PROGRESS);
-            PumpPendingMessages();
-        });
+    {
+        CProgressBar bar(ADD_PROGRESS, PROGRESS_BAR_PERCENT, static_cast<uint64_t>(std::max(g_DxfVertexCount, 1)));
+        uint32_t pumped = GetTickCount();
+        adder.AddWholeStore(
+            v, g_DxfVertexCount,
+            [](int64_t n) {
+                char text[512];
+                std::snprintf(text, sizeof text, ADD_MANY, WithThousands(n).c_str());
+                return FrameBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+            },
+            [&](int32_t record) {
+                if (GetTickCount() - pumped < PUMP_EVERY_MS) return;
+                pumped = GetTickCount();
+                if (bar.m_hWnd) bar.SetPos(static_cast<uint64_t>(record));
+                else if (frame) frame->SetMessageText(ADD_PROGRESS);
+                PumpPendingMessages();
+            });
+    }
     if (frame) {
         frame->SetMessageText("");
         frame->EnableWindow(TRUE);

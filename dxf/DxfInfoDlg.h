@@ -60,6 +60,8 @@ protected:
     void OnTimer(UINT_PTR id);
     void OnClose();
     void OnSetFocus(CWnd* old);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnToolTipText(NMHDR* nm, LRESULT* result);
     void OnSelectAllButton();
     void OnDeleteSelection();
     void OnDeleteOutside();
@@ -95,6 +97,7 @@ private:
     CInfoListCtrl m_List;
     CNumSpinEdit m_Interval, m_Elevation, m_Tolerance;
     CSXButton m_AddButton, m_UndoButton;
+    CToolTipCtrl m_Tips;
 };
 
 class CEModeDxfInfo : public CEventModeBase {

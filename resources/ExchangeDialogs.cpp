@@ -213,6 +213,7 @@ const DialogTemplate kDxfInfo = [] {
 
 const DialogTemplate kDxfContourList = [] {
     DialogTemplate t = ToolWindowDialog(2027, "標高設定", 110, 200, WS_VISIBLE);
+    t.style |= WS_THICKFRAME;   // the list follows the window's size
     t.controls = {
         Label(2483, "設定間隔").At(4, 6, 36, 9),
         Edit(1314, ES_RIGHT).At(42, 4, 40, 12),

@@ -9,6 +9,7 @@
 #include "dxf/DxfInfoDlg.h"
 #include "dxf/DxfPicks.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
 
 #include <string>
@@ -222,4 +223,53 @@ TEST_F(DxfInfoPanelTest, TheFrameToggleClosesAPanelWhoseModeEnded)
     ToggleDxfInfo();
     EXPECT_NE(g_DxfInfoDlg, nullptr);
     EXPECT_TRUE(Modes().HasMode(MODE_DXF_INFO_ID));
+}
+
+TEST_F(DxfInfoPanelTest, AWheelTurnOverANumberEditTakesItsValueAtOnceAndUndoHasATip)
+{
+    const double before = g_DxfMatchTolerance;
+    CWnd* tolerance = g_DxfInfoDlg->GetDlgItem(1354);
+    tolerance->SetFocus();
+    CRect box;
+    tolerance->GetWindowRect(&box);
+    tolerance->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(box.CenterPoint().x, box.CenterPoint().y));
+    EXPECT_NEAR(g_DxfMatchTolerance, before + 0.1, 1e-9);   // taken while the edit still has the focus
+    EXPECT_EQ(::GetFocus(), tolerance->m_hWnd);
+
+    NMTTDISPINFO info{};
+    info.hdr.code = TTN_NEEDTEXTA;
+    info.uFlags = TTF_IDISHWND;
+    const struct {
+        int id;
+        std::string tip;
+    } tips[] = {{UNDO, U8(u8"取消")}, {ADD, ""}};
+    for (const auto& t : tips) {
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(g_DxfInfoDlg->GetDlgItem(t.id)->m_hWnd);
+        info.szText[0] = '\0';
+        g_DxfInfoDlg->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(Cp932ToUtf8(info.szText), t.tip) << t.id;
+    }
+}
+
+TEST_F(DxfInfoPanelTest, TheHeightListFollowsItsWindowsSize)
+{
+    Drag(Pixel(6.5, 6.5), Pixel(3.5, 3.5));
+    ASSERT_NE(g_DxfContourListDlg, nullptr);
+    CWnd* list = g_DxfContourListDlg->GetDlgItem(1545);
+    CRect window;
+    g_DxfContourListDlg->GetWindowRect(&window);
+    for (int grow : {0, 120}) {
+        g_DxfContourListDlg->SetWindowPos(nullptr, 0, 0, window.Width() + grow, window.Height() + grow,
+                                          SWP_NOMOVE | SWP_NOZORDER);
+        CRect client, box, down;
+        g_DxfContourListDlg->GetClientRect(&client);
+        list->GetWindowRect(&box);
+        g_DxfContourListDlg->ScreenToClient(&box);
+        g_DxfContourListDlg->GetDlgItem(1052)->GetWindowRect(&down);
+        g_DxfContourListDlg->ScreenToClient(&down);
+        EXPECT_EQ(box, CRect(3, down.bottom + 10, client.right - 3, client.bottom - 10)) << grow;
+        const int column = (box.Width() - 2 * GetSystemMetrics(SM_CXVSCROLL)) / 2;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(list->SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0), column) << grow << " " << c;
+    }
 }

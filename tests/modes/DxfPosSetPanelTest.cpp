@@ -16,7 +16,8 @@
 namespace {
 
 constexpr int VERTEX1 = 1174, VERTEX2 = 1175, VERTEX3 = 1176, SNAP_VERTEX = 1311, SNAP_CROSSING = 2434, MOUSE = 1161,
-              NUMBERS = 1593, RESET = 1723, X_EDIT = 1341, Y_EDIT = 1339;
+              NUMBERS = 1593, RESET = 1723, X_EDIT = 1341, Y_EDIT = 1339,
+              PROJECTIVE = 1614;
 
 class DxfPosSetPanelTest : public EditModeTest {
 protected:
@@ -146,4 +147,37 @@ TEST_F(DxfPosSetPanelTest, ACrossingPickWithoutACrossingKeepsTheClick)
     EXPECT_DOUBLE_EQ(g_DxfGeoref.currentX, 3);
     EXPECT_DOUBLE_EQ(g_DxfGeoref.currentY, 2);
     EXPECT_DOUBLE_EQ(g_DxfGeoref.picked[0][1], 3);
+}
+
+TEST_F(DxfPosSetPanelTest, EnterAssignsATypedCoordinateAndEscapeKeepsTheOldOne)
+{
+    Open();
+    DialogDriver d(ui, g_DxfPosSetDlg->GetSafeHwnd());
+    Press(VERTEX1);
+    Press(SNAP_VERTEX);
+    Click(Pixel(5, 5));
+    const std::string shown = d.Text(Y_EDIT);
+    // Escape, then leaving the edit: the typed value is dropped, nothing assigned.
+    g_DxfPosSetDlg->GetDlgItem(Y_EDIT)->SetFocus();
+    d.SetText(Y_EDIT, "100");
+    d.PressEscape();
+    d.PressKey(VK_TAB);
+    EXPECT_EQ(d.Text(Y_EDIT), shown);
+    EXPECT_EQ(g_DxfGeoref.pointFlag[0], 0);
+    // Tab alone takes the value but assigns nothing; Enter assigns it to the vertex.
+    g_DxfPosSetDlg->GetDlgItem(X_EDIT)->SetFocus();
+    d.SetText(X_EDIT, "200");
+    d.PressKey(VK_TAB);
+    EXPECT_DOUBLE_EQ(g_DxfGeoref.currentX, 200);
+    EXPECT_EQ(g_DxfGeoref.pointFlag[0], 0);
+    EXPECT_FALSE(d.IsEnabled(IDOK));
+    g_DxfPosSetDlg->GetDlgItem(Y_EDIT)->SetFocus();
+    d.SetText(Y_EDIT, "100");
+    d.PressEnter();
+    EXPECT_EQ(g_DxfGeoref.pointFlag[0], 1);
+    EXPECT_DOUBLE_EQ(g_DxfGeoref.survey[0][0], 100);
+    // One pair entered by Enter allows 登録 and the projective choice.
+    EXPECT_TRUE(d.IsEnabled(IDOK));
+    EXPECT_TRUE(d.IsEnabled(PROJECTIVE));
+    EXPECT_NE(g_DxfPosSetDlg, nullptr);   // Enter did not close the window
 }
