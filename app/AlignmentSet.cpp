@@ -4,6 +4,7 @@
 
 #include "alignment/IpPoints.h"
 #include "alignment/RouteFiles.h"
+#include "alignment/RouteWindows.h"
 #include "alignment/SectionFiles.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
@@ -47,6 +48,9 @@ int LoadAlignmentSet(const char* path)
     ClearViewHistory();
     g_RedrawFlags = -1;
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
+    RefreshIpList();
+    RefreshRouteStationList();
+    RefreshPlusStationList();
     return 1;
 }
 

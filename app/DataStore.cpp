@@ -212,6 +212,7 @@ int32_t g_OtherRsnStationCapacity = 0;
 
 HGLOBAL g_DxfVertices = nullptr;
 int32_t g_DxfVertexCount = 0;
+int32_t g_DxfHas3D = 0;
 
 HGLOBAL g_DxfBlockMem = nullptr;
 int32_t g_DxfBlockCount = 0;

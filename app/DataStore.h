@@ -116,6 +116,7 @@ extern int32_t g_OtherRsnStationCapacity;
 extern HGLOBAL g_DxfVertices;
 extern int32_t g_DxfVertexCount;
 extern int32_t g_DxfVertexCapacity;
+extern int32_t g_DxfHas3D;                  // 1 when a record of the store carries an elevation
 
 extern HGLOBAL g_DxfBlockMem;
 extern int32_t g_DxfBlockCount;

@@ -72,7 +72,7 @@ extern COLORREF g_StripeColorHigh;
 extern int32_t g_ShowElevColor;          // the TIN in elevation colours (display file "v012")
 extern int32_t g_ShowGrid;               // coordinate grid
 extern int32_t g_ShowPointNames;
-extern int32_t g_ShiftLabelToggle;       // 0 or 1: labels on the other side (Shift with the name switches)
+extern int32_t g_ShiftLabelToggle;       // 0 or 1: 1 leaves the double-byte characters of names and drawing texts undrawn
 extern int32_t g_ShowElevations;
 extern int32_t g_ShowSimpleContours;     // contours traced on the TIN while drawing
 extern int32_t g_RndDepthSort;           // 3D: points drawn with the depth test

@@ -102,6 +102,19 @@ void TruncateSjisCString(CString& text, int n)
     text = buffer.c_str();
 }
 
+void DropDoubleByteChars(char* text)
+{
+    char* out = text;
+    for (const char* p = text; *p;) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(*p))) {
+            p += IsSjisTrailByte(static_cast<unsigned char>(p[1])) ? 2 : 1;
+            continue;
+        }
+        *out++ = *p++;
+    }
+    *out = 0;
+}
+
 char* NextMbcsToken(char* text, const char* delimiters)
 {
     char* start;

@@ -11,6 +11,9 @@
 void TruncateSjisString(char* text, int n);
 // The same on a CString; n <= 0 leaves it unchanged.
 void TruncateSjisCString(CString& text, int n);
+// Removes the double-byte characters of text in place, keeping the single-byte
+// ones in order; a lead byte without a trail byte after it goes alone.
+void DropDoubleByteChars(char* text);
 
 // A strtok that knows double-byte characters: the first character of delimiters
 // separates tokens, a trail byte equal to it never does, and two delimiters in a

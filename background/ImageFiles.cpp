@@ -118,6 +118,7 @@ void CommitImage(NewImage* img, bool is1Bit, bool is8Bit)
         }
     }
     r.source = 1;
+    r.overlayMode = 1;   // a new image overwrites what lies under it
     GlobalUnlock(img->bits);
     if (g_MainImageBits && !HeldBySlot(g_MainImageBits)) GlobalFree(g_MainImageBits);
     g_MainImageBits = img->bits;

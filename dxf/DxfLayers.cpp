@@ -106,5 +106,6 @@ void DiscardDxfStore()
     g_DxfVertexCount = 0;
     g_DxfBlockCount = 0;
     g_DxfElementCount = 0;
+    g_DxfHas3D = 0;
     ClearDxfLayerList();
 }

@@ -751,6 +751,17 @@ void ScaleNewRecords(double factor)
     GlobalUnlock(g_DxfVertices);
 }
 
+// True when a record read from the last file lies off elevation 0.
+bool NewRecordsHaveElevation()
+{
+    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+    if (!v) return false;
+    bool found = false;
+    for (int32_t i = std::max(1, g_DxfFirstOfFile); i <= g_DxfVertexCount && !found; ++i) found = v[i].Z != 0.0;
+    GlobalUnlock(g_DxfVertices);
+    return found;
+}
+
 bool IsBinaryDxf(const char* path)
 {
     FILE* fp = kfopen(path, "rb");
@@ -921,6 +932,7 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
         ResetDxfTransform(1);
         g_ShowBackDxf = 1;
         g_DxfGeoref.dxfLoaded = 1;
+        if (NewRecordsHaveElevation()) g_DxfHas3D = 1;
     }
     return result;
 }

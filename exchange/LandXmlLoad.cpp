@@ -168,19 +168,3 @@ bool ChooseLandXmlItems(CWnd* owner, const char* pathCp932, const std::vector<in
     *items = dlg.m_Reader.items;   // the dialog's reader goes with it
     return true;
 }
-
-int ReadRouteDataFile(CWnd* owner, const char* pathCp932, int asDocument)
-{
-    std::vector<LandXmlImportItem> items;
-    if (!ChooseLandXmlItems(owner, pathCp932, {LANDXML_ALIGNMENT}, "", &items))
-        return 2;
-    const auto chosen = std::find_if(items.begin(), items.end(), [](const LandXmlImportItem& it) { return it.selected; });
-    if (chosen == items.end() || chosen->kind != LANDXML_ALIGNMENT) {
-        AfxMessageBox("File io error.", MB_OK);
-        return 2;
-    }
-    ShowWaitCursor(true);
-    const int result = ImportLandXmlFile(pathCp932, items, false, asDocument == 0);
-    ShowWaitCursor(false);
-    return result;
-}

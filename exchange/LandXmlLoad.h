@@ -46,11 +46,6 @@ int ImportLandXmlFile(const char* pathCp932, const std::vector<LandXmlImportItem
 bool ChooseLandXmlItems(CWnd* owner, const char* pathCp932, const std::vector<int32_t>& offeredKinds,
                         const char* note, std::vector<LandXmlImportItem>* items);
 
-// The centre line of a LandXML file: the user picks one alignment in the
-// content tree, which is converted and opened as the document (asDocument 1)
-// or added to the other routes (0). 0 loaded, 2 cancelled or nothing converted.
-int ReadRouteDataFile(CWnd* owner, const char* pathCp932, int asDocument);
-
 // The kinds both imports offer, in the tree's order: alignment, points, surface, contours.
 inline const std::vector<int32_t> LANDXML_IMPORT_KINDS = {LANDXML_ALIGNMENT, LANDXML_POINTS, LANDXML_SURFACE,
                                                           LANDXML_CONTOURS};

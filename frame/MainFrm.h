@@ -108,6 +108,7 @@ constexpr UINT ID_RND_TEXT_EXPORT = 2481;        // ランダム点テキスト�
 constexpr UINT ID_TIN_TEXT_EXPORT = 2392;        // 三角網座標テキスト出力
 constexpr UINT ID_VIDEO_FIRST = 2272;            // 2272..2275: ビデオ鳥瞰, グラフ作図, 平面図作図
 constexpr UINT ID_PLAN_DRAWING = 2275;
+constexpr UINT ID_MESH_GRAPH = 2274;             // グラフ作図
 constexpr UINT ID_MESH_DRAWING = 2311;           // メッシュ作図
 constexpr UINT ID_DXF_SECTIONS = 2264;           // 背景DXFから横断データ取得
 constexpr UINT ID_CROSS_SECTIONS = 2181;         // 十字横断
@@ -176,6 +177,11 @@ constexpr UINT ID_JDN_SIMA_WRITE = 2293;
 constexpr UINT ID_ODN_SIMA_WRITE = 2325;
 constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
 constexpr UINT ID_STATION_TEXT = 2382;
+// The alignment's windows (MainFrmRoute.cpp).
+constexpr UINT ID_STATION_CALC = 2376;
+constexpr UINT ID_STATION_LIST = 2379;
+constexpr UINT ID_PLUS_STATIONS = 2345;
+constexpr UINT ID_IP_LIST = 2289;
 // Section calculations along the alignment (MainFrmSections.cpp).
 constexpr UINT ID_JODN_CALC = 2405;
 constexpr UINT ID_CONTOUR_SECTIONS = 2251;
@@ -195,6 +201,8 @@ constexpr UINT ID_HTF_IMPORT = 2284;
 constexpr UINT ID_GSI_XML_IMPORT = 2418;
 constexpr UINT ID_NUMERIC_MAP_READ = 2259;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
+constexpr UINT ID_BACK_IMAGE_PLACE = 2243;
+constexpr UINT ID_POINT_COLOR_IMAGE = 2217;
 // Sibling programs (MainFrmTools.cpp).
 constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
 constexpr UINT ID_DRAW_LONG_SECTION = 2292;
@@ -238,6 +246,13 @@ constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
+constexpr UINT ID_MESH_CLIPBOARD = 2307;        // メッシュ標高クリップボード出力 (with a mesh)
+constexpr UINT ID_MESH_RANDOM_POINTS = 2308;    // メッシュ標高ランダム出力 (with a mesh)
+constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
+constexpr UINT ID_MESH_TEXT_IMPORT = 2303;      // メッシュテキスト 読込 (always)
+constexpr UINT ID_MESH_VOLUME_CALC = 2317;
+constexpr UINT ID_MESH_ELEVATIONS = 2301;       // メッシュ標高計算 (a mesh and a TIN or contours)
+constexpr UINT ID_MESH_SECTIONS = 2305;         // メッシュ縦横断計算 (a mesh with elevations, a TIN or contours)      // メッシュ平均標高土量計算 (with a mesh)
 constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
 constexpr UINT ID_TIN_VOLUME_DATUM = 2413;      // 体積計算 against a datum level (with a TIN)
 
@@ -432,6 +447,14 @@ protected:
     void OnRouteReadOther();
     void OnRouteClearOther();
     void OnUpdateRouteClearOther(CCmdUI* ui);
+    void OnStationCalc();
+    void OnUpdateStationCalc(CCmdUI* ui);
+    void OnStationList();
+    void OnUpdateStationList(CCmdUI* ui);
+    void OnPlusStations();
+    void OnUpdatePlusStations(CCmdUI* ui);
+    void OnIpList();
+    void OnUpdateIpList(CCmdUI* ui);
     void OnRouteSimaRead();
     void OnRouteSimaWrite();
     void OnUpdateRouteSimaWrite(CCmdUI* ui);
@@ -469,6 +492,15 @@ protected:
     void OnUpdateNeedsMesh(CCmdUI* ui);
     void OnMeshVolumeOpen();
     void OnMeshHeightCalc();
+    void OnMeshVolumeCalc();
+    void OnMeshClipboard();
+    void OnMeshRandomPoints();
+    void OnMeshVolumeTable();
+    void OnMeshTextImport();
+    void OnMeshSections();
+    void OnMeshElevations();
+    void OnUpdateMeshElevations(CCmdUI* ui);
+    void OnUpdateMeshSections(CCmdUI* ui);
     void OnTinVolumeDatum();
     // Settings (MainFrmSettings.cpp)
     void OnSettings();
@@ -479,6 +511,9 @@ protected:
     void OnUpdateLatLong(CCmdUI* ui);
     // Background images (MainFrmImage.cpp)
     void OnBackImageSelect();
+    void OnUpdateBackImageSelect(CCmdUI* ui);
+    void OnBackImagePlace();
+    void OnPointColorImage();
     // Background drawing (MainFrmDxf.cpp)
     void OnBackDxfSelect();
     // Map imports (MainFrmMapImport.cpp)
@@ -525,6 +560,9 @@ protected:
     // Sibling programs (MainFrmTools.cpp)
     void OnSiblingCommand(UINT id);
     void OnDrawCrossSection();
+    void OnMeshDrawing();
+    void OnTraceKeyCommand(UINT id);
+    void OnMeshGraph();
     void OnUpdateAlwaysEnabled(CCmdUI* ui);
     void OnToolTinConvert();
     void OnUpdateToolTinConvert(CCmdUI* ui);

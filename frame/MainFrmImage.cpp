@@ -8,14 +8,18 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
+#include "background/BmpListDlg.h"
+#include "background/BmpPosSet.h"
 #include "background/ImageCommands.h"
 #include "background/Placement.h"
+#include "background/Rndc2bmp.h"
 #include "platform/res/Resources.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
 #include "render/DataExtents.h"
 #include "render/ViewHistory.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
-#include "ui/NotAvailable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,27 +28,7 @@ namespace {
 
 constexpr UINT IDS_OPEN_FILTER = 5333;    // "画像ファイル(BMP,TIFF,JPEG,PNG)|…"
 constexpr UINT IDS_OPEN_TITLE = 5722;     // "背景画像ファイルの選択"
-constexpr const char* IMAGE_LIST = "背景画像一覧";
-constexpr double DEFAULT_SPAN = 0.45;     // half the share of the data size the longer side spans
 constexpr double EMPTY_DATA_SIZE = 500;
-
-// Corners around the data centre: the longer side spans 0.9 of the data size,
-// the pixel aspect kept. The image stays unplaced (its label says so).
-void PlaceByDefault()
-{
-    stBackImage& r = g_MainImage;
-    const double ratio = static_cast<double>(r.width) / std::max(r.height, 1);
-    const double A = g_DataSize * DEFAULT_SPAN * std::min(ratio, 1.0);
-    const double B = g_DataSize * DEFAULT_SPAN * std::min(1.0 / ratio, 1.0);
-    const double cx = g_DataCenterX, cy = g_DataCenterY;   // northing, easting
-    r.mapKind = 0;
-    r.cornerNW[0] = cy - A; r.cornerNW[1] = cx + B;
-    r.cornerNE[0] = cy + A; r.cornerNE[1] = cx + B;
-    r.cornerSW[0] = cy - A; r.cornerSW[1] = cx - B;
-    r.cornerSE[0] = cy + A; r.cornerSE[1] = cx - B;
-    r.sideTop = r.sideBottom = 2 * A;
-    r.sideLeft = r.sideRight = 2 * B;
-}
 
 // Fits the view and the data centre to a placed image when nothing else is loaded.
 void CentreOnImage()
@@ -63,8 +47,15 @@ void CentreOnImage()
 void CMainFrame::OnBackImageSelect()
 {
     if (!g_MainView) return;
-    if (g_MainImageBits) {
-        ReportNotAvailableYet(IMAGE_LIST);
+    CEventModeParent* modes = MainModeHolder();
+    if (modes && modes->HasMode(MODE_BACK_BMP_LIST)) {
+        modes->RemoveMode(MODE_BACK_BMP_LIST);
+        g_MainView->Invalidate();
+        g_MainView->UpdateWindow();
+        return;
+    }
+    if (g_MainImageBits || g_TileShown) {
+        ToggleBackImageList(nullptr);
         return;
     }
     FreeBackgroundImages();
@@ -95,8 +86,28 @@ void CMainFrame::OnBackImageSelect()
         g_DataSize = EMPTY_DATA_SIZE;
         ResetViewToExtents();
     }
-    if (g_MainImage.placeState == BACK_IMAGE_UNPLACED) PlaceByDefault();
+    if (g_MainImage.placeState == BACK_IMAGE_UNPLACED) PlaceMainImageByDefault();
     RedrawViewFull(g_MainView);
+}
+
+void CMainFrame::OnUpdateBackImageSelect(CCmdUI* ui)
+{
+    CEventModeParent* modes = MainModeHolder();
+    ui->SetCheck(modes && modes->HasMode(MODE_BACK_BMP_LIST) ? 1 : 0);
+}
+
+void CMainFrame::OnBackImagePlace()
+{
+    ToggleBmpPosSet(nullptr);
+    if (g_MainView) {
+        g_MainView->Invalidate();
+        g_MainView->UpdateWindow();
+    }
+}
+
+void CMainFrame::OnPointColorImage()
+{
+    RunVertexColorImageDialog(this);
 }
 
 void CMainFrame::OnBackImageSave()

@@ -1,14 +1,23 @@
 // The frame's mesh file commands: reading a mesh file or a mesh volume file (both
 // always available), saving the mesh file (while a mesh exists) and the heights
 // at listed coordinates (always available) and the volume against a datum level
-// (with a TIN).
+// (with a TIN); the mesh earthwork, the elevation table and the nodes as points
+// (with a mesh), the cut-and-fill table and the mesh text import (always available),
+// the mesh sections (a mesh with elevations, a TIN or contours to cut) and the
+// mesh elevations (a mesh and a TIN or contours).
 
 #include "frame/MainFrm.h"
 
 #include "app/StartValues.h"
+#include "contour/ContourState.h"
 #include "app/TerravaView.h"
 #include "mesh/HeightCalcDlg.h"
 #include "mesh/MeshFiles.h"
+#include "mesh/MeshElevDlg.h"
+#include "mesh/MeshOutputDlg.h"
+#include "mesh/MeshSections.h"
+#include "mesh/MeshTextImport.h"
+#include "mesh/MeshVolumeDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "mesh/MeshModel.h"
 #include "render/ViewHistory.h"
@@ -32,3 +41,24 @@ void CMainFrame::OnMeshVolumeOpen() { OpenMvoFileDialog(); }
 void CMainFrame::OnMeshHeightCalc() { RunHeightCalcDialog(); }
 
 void CMainFrame::OnTinVolumeDatum() { ToggleVolCalcWindow(); }
+
+void CMainFrame::OnMeshVolumeCalc() { RunMeshVolumeCommand(); }
+
+void CMainFrame::OnMeshClipboard() { RunMeshClipboardCommand(); }
+
+void CMainFrame::OnMeshRandomPoints() { RunMeshRandomPointsCommand(); }
+
+void CMainFrame::OnMeshVolumeTable() { RunMeshVolumeTableCommand(); }
+
+void CMainFrame::OnMeshTextImport() { RunMeshTextImportCommand(); }
+
+void CMainFrame::OnMeshSections() { RunMeshSectionsCommand(); }
+
+void CMainFrame::OnUpdateMeshSections(CCmdUI* ui)
+{
+    ui->Enable(g_MeshValid && (g_MeshElevValid || g_TriValid || g_ContourValid));
+}
+
+void CMainFrame::OnMeshElevations() { RunMeshElevationCommand(); }
+
+void CMainFrame::OnUpdateMeshElevations(CCmdUI* ui) { ui->Enable(g_MeshValid && (g_ContourValid || g_TriValid)); }

@@ -1,7 +1,8 @@
 // The frame's mode and tool-window commands of the point-editing menu and the
 // other menus that switch a tool on and off: the first choice starts the tool
 // (with its modeless window), the second ends it. Also the as-built side bar
-// that the heat-map modes show.
+// that the heat-map modes show, and the edit keys that drive the raster-tracing
+// window.
 
 #include "frame/MainFrm.h"
 
@@ -11,6 +12,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "frame/CommandPatterns.h"
+#include "frame/TraceKeys.h"
 #include "modes/ModeHolder.h"
 #include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
@@ -333,3 +335,10 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
 }
 
 void CMainFrame::OnShowAsBuiltBar() { ShowSideBar(SIDE_BAR_AS_BUILT); }
+
+// Undo, cut, copy and paste are the raster-tracing window's keys while it is
+// open; otherwise they do nothing.
+void CMainFrame::OnTraceKeyCommand(UINT id)
+{
+    if (const char key = TraceKeyOfCommand(id)) PassTraceKey(key);
+}

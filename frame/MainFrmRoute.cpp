@@ -5,13 +5,17 @@
 #include "frame/MainFrm.h"
 
 #include "alignment/IpPoints.h"
+#include "alignment/PlusStationEdits.h"
+#include "alignment/RouteWindows.h"
 #include "alignment/RouteFiles.h"
 #include "alignment/SimaFiles.h"
 #include "app/DataStore.h"
+#include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
-#include "exchange/LandXmlLoad.h"
+#include "exchange/RouteDataLoad.h"
+#include "modes/ModeHolder.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
@@ -163,3 +167,55 @@ void CMainFrame::OnStationText()
 }
 
 void CMainFrame::OnUpdateStationText(CCmdUI* ui) { ui->Enable(g_RsnStationCount >= 1); }
+
+// ---- The alignment's windows ----------------------------------------------------------------------
+
+void CMainFrame::OnStationCalc()
+{
+    if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    g_EditOp = 0;
+    CloseModelessWindows();
+    if (g_PlslistDlg) {
+        SortPlusStations();
+        RefreshPlusStationList();
+    }
+    CRsnCalc dlg(this);
+    dlg.DoModal();
+    RefreshRouteStationList();
+}
+
+void CMainFrame::OnUpdateStationCalc(CCmdUI* ui)
+{
+    ui->Enable(g_IpCount >= 2);
+    ui->SetCheck(g_RsnCalcDlg != nullptr);
+}
+
+void CMainFrame::OnStationList()
+{
+    g_EditOp = 0;
+    CloseModelessWindows();
+    g_ShowAlignment = -1;
+    if (g_RsnlistDlg) g_RsnlistDlg->DestroyWindow();
+    else new CRsnlist(this);
+}
+
+void CMainFrame::OnUpdateStationList(CCmdUI* ui) { ui->SetCheck(g_RsnlistDlg != nullptr); }
+
+void CMainFrame::OnPlusStations()
+{
+    g_EditOp = 0;
+    CloseModelessWindows();
+    if (g_PlslistDlg) g_PlslistDlg->DestroyWindow();
+    else new CPlslist(this);
+}
+
+void CMainFrame::OnUpdatePlusStations(CCmdUI* ui) { ui->SetCheck(g_PlslistDlg != nullptr); }
+
+void CMainFrame::OnIpList()
+{
+    if (!g_MainView) return;
+    if (g_IplistDlg) g_IplistDlg->DestroyWindow();
+    else new CIplist(this);
+}
+
+void CMainFrame::OnUpdateIpList(CCmdUI* ui) { ui->SetCheck(g_IplistDlg != nullptr); }

@@ -1,5 +1,6 @@
 // The frame's commands that start sibling programs: section text editing,
-// longitudinal-section drawing, the design programs and the tools menu.
+// longitudinal-section drawing, the mesh plot and graph, the design programs and
+// the tools menu.
 
 #include "frame/MainFrm.h"
 
@@ -7,7 +8,9 @@
 #include "app/TerravaView.h"
 #include "frame/SiblingPrograms.h"
 #include "modes/ModeHolder.h"
+#include "platform/res/Resources.h"
 #include "sections/OdnSelectDlg.h"
+#include "ui/FileDialogs.h"
 
 namespace {
 
@@ -32,6 +35,14 @@ constexpr stSiblingCommand kSiblingCommands[] = {
 };
 
 constexpr const char* kDataCleaners[] = {"wurbongat", "plimsor"};
+
+constexpr const char* kMeshPlotProgram = "WEXDARN.exe";
+constexpr const char* kMeshGraphProgram = "TRANVEL.exe";
+constexpr UINT IDS_GRAPH_NOT_INSTALLED = 5292;   // "グラフプログラムはインストールされていません。"
+constexpr UINT IDS_MESH_TITLE = 5353;            // "メッシュデータ読み込み"
+constexpr UINT IDS_MESH_FILTER = 5362;           // mesh elevation and mesh volume files
+constexpr UINT IDS_MESH_VOLUME_TITLE = 5370;     // "メッシュ土量データ読み込み"
+constexpr UINT IDS_MESH_VOLUME_FILTER = 5372;    // mesh volume files
 
 // The data cleaner present in the program folder, or null.
 const char* FindDataCleaner()
@@ -65,6 +76,25 @@ void CMainFrame::OnDrawCrossSection()
         LaunchSiblingProgram("PARDIM.exe", nullptr, g_ProgramFolder);
     else if (choice == ODN_SELECT_PLAIN)
         LaunchSiblingProgram("GUSTEL.exe", nullptr, g_ProgramFolder);
+}
+
+// The mesh plot: the chosen mesh file goes to the plotting program.
+void CMainFrame::OnMeshDrawing()
+{
+    CString path;
+    if (AskOpenPath(IDS_MESH_FILTER, IDS_MESH_TITLE, &path)) LaunchSiblingProgram(kMeshPlotProgram, path, g_ProgramFolder);
+}
+
+// The mesh graph: refused before any question when its program is missing.
+void CMainFrame::OnMeshGraph()
+{
+    if (!SiblingProgramExists(kMeshGraphProgram)) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_GRAPH_NOT_INSTALLED), MB_ICONERROR);
+        return;
+    }
+    CString path;
+    if (AskOpenPath(IDS_MESH_VOLUME_FILTER, IDS_MESH_VOLUME_TITLE, &path))
+        LaunchSiblingProgram(kMeshGraphProgram, path, g_ProgramFolder);
 }
 
 void CMainFrame::OnUpdateAlwaysEnabled(CCmdUI* ui) { ui->Enable(TRUE); }

@@ -168,7 +168,8 @@ void CMainFrame::OnView3D()
 bool CMainFrame::View3DAvailable() const
 {
     if (m_PlanLock) return false;
-    return g_RndCount == 0 || g_RndValid || g_RsnStationCount > 0 || g_OtherRsnStationCount > 0 || g_MeshElevValid;
+    return g_DxfHas3D || g_RndCount == 0 || g_RndValid || g_RsnStationCount > 0 || g_OtherRsnStationCount > 0 ||
+           g_MeshElevValid;
 }
 
 void CMainFrame::OnUpdateView3D(CCmdUI* ui)

@@ -414,9 +414,9 @@ int32_t OpenMeshFileDialog()
     CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, LoadStringOrEmpty(IDS_MESH_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_OPEN_TITLE);
     if (dlg.DoModal() != IDOK) return 0;
-    ReadMeshFile(dlg.GetPathName());
+    const bool read = ReadMeshFile(dlg.GetPathName());
     RedrawAfterRead();
-    return 1;
+    return read ? 1 : 0;
 }
 
 void SaveMeshFileDialog()

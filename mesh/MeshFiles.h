@@ -37,7 +37,7 @@ bool WriteMvoFile(const char* path);
 int32_t ReadMvoStream(const char* path, FILE* fp);
 
 // The open dialog of mesh files, then ReadMeshFile and a view fitted to the data;
-// 1 when a file was chosen, 0 when cancelled.
+// 1 when a file was chosen and read, 0 when cancelled or refused.
 int32_t OpenMeshFileDialog();
 // The save dialog of mesh files (starting with g_MeshFileName), then WriteMeshFile.
 void SaveMeshFileDialog();

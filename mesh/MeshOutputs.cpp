@@ -7,6 +7,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -91,4 +92,36 @@ bool WriteMeshRandomPoints(const char* path)
         ShowCannotWrite(triPath);
     }
     return true;
+}
+
+// ---- The cut-and-fill table --------------------------------------------------------------
+
+std::string MeshVolumeTableHeader(char sep)
+{
+    static constexpr const char* names[] = {"縦番号", "横番号", "Ｘ座標", "Ｙ座標", "現況標高",
+                                            "計画標高", "現況平均標高", "計画平均標高", "切土量", "盛土量"};
+    std::string out;
+    for (const char* name : names) {
+        if (!out.empty()) out += sep;
+        out += name;
+    }
+    return out + '\n';
+}
+
+std::string MeshVolumeTableLine(const stMeshCell& n, char sep)
+{
+    char line[512];
+    const char s = sep;
+    const int len = std::snprintf(line, sizeof(line), "%d%c%d%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f\n", n.Col,
+                                  s, n.Row, s, n.X, s, n.Y, s, n.Z, s, n.PlanZ, s, n.AvgZ, s, n.AvgPlanZ, s, n.Cut, s,
+                                  n.Fill);
+    return std::string(line, static_cast<size_t>(std::clamp<int>(len, 0, sizeof(line) - 1)));
+}
+
+std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep)
+{
+    std::string out = MeshVolumeTableHeader(sep);
+    for (int32_t r = 1; cells && r < rows; ++r)
+        for (int32_t c = 1; c < cols; ++c) out += MeshVolumeTableLine(cells[c + static_cast<int64_t>(r - 1) * cols], sep);
+    return out;
 }

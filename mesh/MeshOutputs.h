@@ -20,3 +20,10 @@ bool MeshGridIsRectangular(const stMeshCell* cells, int32_t cols, int32_t rows);
 // right of each line). A file that cannot be created is named in a message. True
 // when the point file was written.
 bool WriteMeshRandomPoints(const char* path);
+
+// The cut-and-fill table of the cells (every node but the last column and row):
+// a header line, then per cell its numbers, X, Y, both elevations, both averages,
+// cut and fill with three decimals, separated by sep; lines end with "\n".
+std::string MeshVolumeTableHeader(char sep);
+std::string MeshVolumeTableLine(const stMeshCell& cell, char sep);
+std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep);

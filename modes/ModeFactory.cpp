@@ -2,6 +2,7 @@
 
 #include "modes/ModeFactory.h"
 
+#include "background/BackImageModes.h"
 #include "contour/ColorMapModes.h"
 #include "contour/ContDlg.h"
 #include "contour/SliceAreaInfo.h"
@@ -77,8 +78,8 @@ stModeRow g_ModeTable[] = {
     {MODE_RECT_ZOOM, "CEModeRectZoom", MakeMode<CEModeRectZoom>},
     {MODE_RND_COLOR, "CEModeRndColor", MakeMode<CEModeRndColor>},
     {MODE_CONT_MAP, "CEModeContMap", MakeMode<CEModeContMap>},
-    {MODE_BMP_POS_SET, "CEModeBmpPosSet", nullptr},
-    {MODE_BACK_BMP_LIST, "CEModeBackBmpList", nullptr},
+    {MODE_BMP_POS_SET, "CEModeBmpPosSet", MakeMode<CEModeBmpPosSet>},
+    {MODE_BACK_BMP_LIST, "CEModeBackBmpList", MakeMode<CEModeBackBmpList>},
     {MODE_DXF_POS_SET, "CEModeDxfPosSet", MakeMode<CEModeDxfPosSet>},
     {MODE_DXF_INFO, "CEModeDxfInfo", MakeMode<CEModeDxfInfo>},
     {MODE_TEXT_FLG, "CEModeTextFlg", nullptr},

@@ -10,6 +10,7 @@
 #include "RenderTarget.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "dxf/DxfPicks.h"
 #include "dxf/DxfStore.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -72,6 +73,7 @@ void DrawText(const stViewProj* vp, const stDxfVertex& v, uint32_t color)
     char text[DXF_TEXT_BYTES + 1];
     std::memcpy(text, v.text, DXF_TEXT_BYTES);
     text[DXF_TEXT_BYTES] = 0;
+    if (g_ShiftLabelToggle) DropDoubleByteChars(text);
     int32_t x = 0, y = 0;
     if (!vp->is3D) {
         if (ProjectPlan(vp, v.X, v.Y, &x, &y) != 0) return;

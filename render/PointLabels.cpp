@@ -127,6 +127,7 @@ void DrawPointsAndLabels(int labelsOnly)
         if (g_ShowPointNames && p.name[0] && p.name[0] != '#') {
             std::memcpy(name, p.name, RND_NAME_BYTES);
             name[RND_NAME_BYTES] = 0;
+            if (g_ShiftLabelToggle) DropDoubleByteChars(name);
             int h = names.markerSize;
             if (vp->is3D) {
                 POINT q{};

@@ -4,6 +4,4 @@
 
 void DrawMapTiles(int) {}
 void DrawMapTileGrid() {}
-void DrawBackgroundImages() {}
-void DrawBackgroundImage3D(HGLOBAL, const stBackImage*) {}
 void DrapeImageOnTin(const uint8_t*, const stTextureDesc*, int) {}

@@ -617,4 +617,6 @@ void RegisterDialogTemplates()
     RegisterExchangeDialogTemplates();
     RegisterMeshDialogTemplates();
     RegisterToolDialogTemplates();
+    RegisterRouteDialogTemplates();
+    RegisterBackImageDialogTemplates();
 }

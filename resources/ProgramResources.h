@@ -26,6 +26,10 @@ void RegisterExchangeDialogTemplates();
 void RegisterMeshDialogTemplates();
 // Engineering tools (ToolDialogs.cpp).
 void RegisterToolDialogTemplates();
+// Dialog templates of the alignment windows (RouteDialogs.cpp).
+void RegisterRouteDialogTemplates();
+// The background image dialogs: list (1991), placement (1988), point-colour image (2092).
+void RegisterBackImageDialogTemplates();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

@@ -36,14 +36,25 @@ INT_PTR CKEZFileDialogEx::DoModal()
     return IDOK;
 }
 
-bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path)
+namespace {
+
+bool AskPath(BOOL open, const char* defaultExt, UINT filterId, UINT titleId, CString* path)
 {
-    CKEZFileDialog dlg(FALSE, defaultExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(filterId));
+    CKEZFileDialog dlg(open, defaultExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(filterId));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(titleId);
     if (dlg.DoModal() != IDOK) return false;
     *path = dlg.GetPathName();
     return true;
 }
+
+} // namespace
+
+bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path)
+{
+    return AskPath(FALSE, defaultExt, filterId, titleId, path);
+}
+
+bool AskOpenPath(UINT filterId, UINT titleId, CString* path) { return AskPath(TRUE, nullptr, filterId, titleId, path); }
 
 void CollectSelectedFileNames(CKEZFileDialogEx& dialog, std::vector<CString>& names)
 {

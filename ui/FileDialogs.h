@@ -26,6 +26,9 @@ public:
 // A save dialog (overwrite prompt, no read-only box) with the filter and title
 // of these string ids; the chosen path, false when cancelled.
 bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path);
+// An open dialog with the filter and title of these string ids; the chosen
+// path, false when cancelled.
+bool AskOpenPath(UINT filterId, UINT titleId, CString* path);
 // The picture save dialog: a save dialog with a panel (template 1992) for the
 // picture's size and the JPEG quality. The owner sets the normal and maximum
 // sizes, the quality, the filter (SetFilter; the second type is JPEG, the only

@@ -48,6 +48,29 @@ TEST(TruncateSjisString, CutsOnCharacterBoundaries)
     }
 }
 
+TEST(DropDoubleByteChars, KeepsTheSingleByteCharactersInOrder)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"mixed", "AあBいC", "ABC"},
+        {"trail bytes that look like letters or lead bytes", "ンメx", "x"},
+        {"half-width katakana stay", "ｱ亜ｲ", "ｱｲ"},
+        {"lone lead byte at the end", "ab\x82", "ab"},
+        {"lead byte before a byte that cannot trail", "a\x82" " b", "a b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[64];
+        std::strcpy(buffer, c.text);
+        DropDoubleByteChars(buffer);
+        EXPECT_EQ(std::string(buffer), c.expected);
+    }
+}
+
 TEST(TruncateSjisCString, CutsTheStringAndIgnoresNoLength)
 {
     CString text("あいう");

@@ -237,6 +237,36 @@ TEST_F(DxfReaderTest, SecondFileAppendsAndScalesOnlyItself)
     for (int32_t i = 0; i < first; ++i) EXPECT_NEAR(got[first + i].X, got[i].X * 0.001, 1e-12);
 }
 
+// The store says whether its drawing carries elevations: a flat drawing added
+// to one with elevations keeps the flag, a refused file changes nothing, and
+// emptying the store clears it.
+TEST_F(DxfReaderTest, StoreKnowsWhetherItsDrawingHasElevations)
+{
+    const std::string flat = TestDataPath("dxf", "utf8_r2010.dxf"), raised = TestDataPath("dxf", "entities.dxf");
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("cut.dxf"), ReadFileBytes(raised).substr(0, 200)));
+    const std::string cut = m_dir.File("cut.dxf");
+    const struct {
+        const char* name;
+        std::vector<std::string> files;   // read one after another into an empty store
+        int32_t has3D;
+    } cases[] = {
+        {"flat", {flat}, 0},
+        {"with elevations", {raised}, 1},
+        {"flat added to elevations", {raised, flat}, 1},
+        {"elevations added to flat", {flat, raised}, 1},
+        {"refused file", {flat, cut}, 0},
+    };
+    stDxfReadOptions opt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscardDxfStore();
+        for (const std::string& f : c.files) ReadDxfIntoStore(f.c_str(), opt);
+        EXPECT_EQ(g_DxfHas3D, c.has3D);
+    }
+    DiscardDxfStore();
+    EXPECT_EQ(g_DxfHas3D, 0);
+}
+
 // Files the reader refuses leave what the store held before.
 TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
 {

@@ -4,11 +4,15 @@
 // beside a data set read with the data.
 
 #include "background/BackImage.h"
+#include "background/BmpListDlg.h"
+#include "background/ImageFiles.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "tests/frame/ProgramFixture.h"
 #include "tests/support/Utf8.h"
 
 #include "platform/fs/Fs.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -55,9 +59,9 @@ TEST_F(BackgroundImageCommands, ChoosingAnImageReadsAndPlacesIt)
     EXPECT_EQ(ReadFileBytes(data.File("out.TFW")), "0.500000\r\n0.000000\r\n0.000000\r\n-0.500000\r\n1000.250000\r\n2000.250000\r\n");
 
     // With an image loaded the command opens the image list.
-    ui.ClearMessageBoxes();
     Command(ID_BACK_IMAGE_SELECT);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    ASSERT_NE(g_BackImageListDlg, nullptr);
+    g_BackImageListDlg->DestroyWindow();
 }
 
 TEST_F(BackgroundImageCommands, UnusableFilesAreReported)
@@ -94,4 +98,46 @@ TEST_F(BackgroundImageCommands, TheImageBesideADataSetComesWithIt)
     EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
     EXPECT_DOUBLE_EQ(g_MainImage.cornerNE[0], 213);
     EXPECT_DOUBLE_EQ(g_MainImage.cornerSW[1], 93);
+}
+
+TEST_F(BackgroundImageCommands, SavingMergesTheOneBitSlotsWhenAsked)
+{
+    ASSERT_TRUE(Start());
+    // Two white 64 x 64 one-bit images side by side at 1 m a pixel.
+    for (int k = 0; k < 2; ++k) {
+        stBackImage& s = g_BackImages[k];
+        s = stBackImage{};
+        s.width = s.height = 64;
+        s.stride = ImageStride(64, 1);
+        s.is1Bit = s.source = s.overlayMode = 1;
+        const double e0 = 64.0 * k;
+        const double nw[2] = {e0, 64}, ne[2] = {e0 + 64, 64}, sw[2] = {e0, 0}, se[2] = {e0 + 64, 0};
+        std::memcpy(s.cornerNW, nw, sizeof(nw));
+        std::memcpy(s.cornerNE, ne, sizeof(ne));
+        std::memcpy(s.cornerSW, sw, sizeof(sw));
+        std::memcpy(s.cornerSE, se, sizeof(se));
+        s.sideTop = s.sideBottom = s.sideLeft = s.sideRight = 64;
+        s.placeState = BACK_IMAGE_PLACED;
+        PrepareImageMapping(&s);
+        g_BackImageBits[k] = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(s.stride) * 64);
+        std::memset(GlobalLock(g_BackImageBits[k]), 0xFF, static_cast<size_t>(s.stride) * 64);
+        GlobalUnlock(g_BackImageBits[k]);
+    }
+    g_MainImage = g_BackImages[0];
+    g_MainImageBits = g_BackImageBits[0];
+    const std::string path = data.File("merged.TIF");
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({path});
+    Command(ID_BACK_IMAGE_SAVE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"モノクロ画像を合成しますか"));
+    int32_t w = 0, h = 0, kind = 0;
+    TiffImageInfo(path.c_str(), &w, &h, &kind);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(kind, TIFF_KIND_BILEVEL);
+    // The main image is put back; its path is the saved file's.
+    EXPECT_EQ(g_MainImage.width, 64);
+    EXPECT_EQ(g_MainImageBits, g_BackImageBits[0]);
+    EXPECT_STREQ(g_MainImagePath, path.c_str());
 }

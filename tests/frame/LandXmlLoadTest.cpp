@@ -10,6 +10,7 @@
 #include "exchange/LandXmlLoad.h"
 #include "exchange/LandXmlTreeDlg.h"
 #include "exchange/PointImport.h"
+#include "exchange/RouteDataLoad.h"
 #include "frame/MainFrm.h"
 #include "platform/testkit/TreeDriver.h"
 #include "tests/support/Utf8.h"
@@ -32,6 +33,7 @@ protected:
     {
         std::snprintf(g_DefaultSaveName, MAX_PATH, "No_Name");
         g_IpCount = 0;
+        g_OtherIpCount = 0;
         g_RndCount = 0;
         g_TriLineCount = 0;
         g_TriValid = 0;
@@ -209,4 +211,41 @@ TEST_F(LandXmlLoadTest, CommandAsksForTheFileThenLoads)
     EXPECT_EQ(g_RndCount, SURFACE_POINTS);
     EXPECT_EQ(g_TriLineCount, SURFACE_LINES);
     EXPECT_EQ(g_DataModified, -1);
+}
+
+// An alignment of the file becomes the document's alignment or another route
+// beside it; anything but an alignment chosen loads nothing.
+TEST_F(LandXmlLoadTest, RouteDataAsAlignmentOrOtherRoute)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ReadRouteDataItems(xml.c_str(), Choose(LANDXML_ALIGNMENT), 1), ROUTE_DATA_LOADED);
+    ui.Pump();
+    EXPECT_EQ(g_IpCount, 5);
+    EXPECT_EQ(g_OtherIpCount, 0);
+
+    EXPECT_EQ(ReadRouteDataItems(xml.c_str(), Choose(LANDXML_ALIGNMENT), 0), ROUTE_DATA_LOADED);
+    ui.Pump();
+    EXPECT_EQ(g_IpCount, 5);
+    EXPECT_EQ(g_OtherIpCount, 6);   // five IPs and the separator that ends the route
+    EXPECT_EQ(g_OtherIpPoints[6].number, IP_SEPARATOR);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    for (int32_t kind : {int32_t{LANDXML_SURFACE}, int32_t{0}}) {
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadRouteDataItems(xml.c_str(), Choose(kind), 0), ROUTE_DATA_NOT_LOADED);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, "File io error.");
+    }
+    EXPECT_EQ(g_OtherIpCount, 6);
+
+    // The extension is compared without case: ROUTE.XML goes to the content tree.
+    const std::string upper = data.File("ROUTE.XML");
+    std::filesystem::copy_file(xml, upper);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({upper});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("LandXML"), std::string::npos);
+    EXPECT_EQ(g_IpCount, 5);
 }

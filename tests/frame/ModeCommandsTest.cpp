@@ -8,6 +8,7 @@
 
 #include "alignment/IpPoints.h"
 #include "app/EditState.h"
+#include "frame/TraceKeys.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "sections/SectionState.h"
@@ -58,6 +59,8 @@ constexpr UINT kCommands[] = {ID_POINT_EDIT,     ID_POINT_ADD_MOUSE, ID_POINT_AD
                               ID_RASTER_TRACE,   ID_POINT_LIST,     ID_QUICK_SECTION,     ID_VECTOR_CREATE,
                               ID_CONTOUR_TOOL,   ID_TEXT_FLAGS,     ID_WATER_SIMULATION,  ID_TUNNEL,
                               ID_SOLAR_PANEL,    ID_MAIN_POINT_LIST, ID_REVERSE_STAKES,   ID_SECTION_SHIFT};
+
+std::string g_TraceKeysTaken;
 
 class ModeCommandsTest : public ProgramTest {
 protected:
@@ -237,4 +240,41 @@ TEST_F(ModeCommandsTest, HeatMapModesShowTheAsBuiltBar)
     EXPECT_EQ(g_MainView->m_Modes.m_BarEnabled[0], 0);
     g_MainView->m_Modes.ResetModes();
     EXPECT_EQ(g_MainView->m_Modes.m_BarEnabled[0], 1);
+}
+
+TEST_F(ModeCommandsTest, EditKeysReachTheRasterTracingWindowOnlyWhileItIsOpen)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ScopedTestMode<MODE_TRACE_RASTER> mode;
+    ScopedTestToolWindow<&g_RasVecDlg> window{DLG_RASTER_TRACE};
+    const TraceKeyHandler before = SetTraceKeyHandler(nullptr);
+    const int32_t points = g_RndCount, modified = g_DataModified;
+    struct Case {
+        const char* name;
+        bool open;
+        bool registered;
+        const char* taken;   // the keys the window received, in order
+    };
+    const Case cases[] = {
+        {"no window", false, true, ""},
+        {"window open", true, true, "$#.-"},
+        {"window open, nothing registered", true, false, ""},
+        {"window closed again", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.open != (g_RasVecDlg != nullptr))   // disabled in menus: the command arrives another way
+            g_MainFrame->OnCmdMsg(ID_RASTER_TRACE, CN_COMMAND, nullptr, nullptr);
+        ASSERT_EQ(g_RasVecDlg != nullptr, c.open);
+        SetTraceKeyHandler(c.registered ? [](char key) { g_TraceKeysTaken += key; } : TraceKeyHandler{});
+        g_TraceKeysTaken.clear();
+        for (UINT id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) Command(id);
+        EXPECT_EQ(g_TraceKeysTaken, c.taken);
+        // Nothing else happens: no message, no change to the data or the modes.
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        EXPECT_EQ(g_RndCount, points);
+        EXPECT_EQ(g_DataModified, modified);
+        EXPECT_EQ(Runs(MODE_TRACE_RASTER), c.open);
+    }
+    SetTraceKeyHandler(before);
 }

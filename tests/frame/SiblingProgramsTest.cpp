@@ -164,6 +164,62 @@ TEST_F(SiblingProgramsTest, MenuCommandsStartTheirPrograms)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+TEST_F(SiblingProgramsTest, MeshPlotAndGraphStartWithTheChosenFile)
+{
+    // Both entries stay disabled; their handlers run when the command arrives another way.
+    for (UINT id : {ID_MESH_DRAWING, ID_MESH_GRAPH}) EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, id).enabled) << id;
+    const std::string file = "/data/my site/mesh 1.MVO";
+    struct Case {
+        const char* name;
+        UINT id;
+        const char* installed;   // the program put into the program folder first, or null
+        bool choose;             // a file is chosen (else the dialog is cancelled)
+        const char* title;       // of the dialog (CP932); null: no dialog
+        const char* started;     // null: nothing starts
+    };
+    const Case cases[] = {
+        {"plot, file chosen", ID_MESH_DRAWING, nullptr, true, "メッシュデータ読み込み", "WEXDARN.exe"},
+        {"plot, cancelled", ID_MESH_DRAWING, nullptr, false, "メッシュデータ読み込み", nullptr},
+        {"graph, program missing", ID_MESH_GRAPH, nullptr, true, nullptr, nullptr},
+        {"graph, file chosen", ID_MESH_GRAPH, "TRANVEL.exe", true, "メッシュ土量データ読み込み", "TRANVEL.exe"},
+        {"graph, cancelled", ID_MESH_GRAPH, "TRANVEL.exe", false, "メッシュ土量データ読み込み", nullptr},
+    };
+    AddProgram("WEXDARN.exe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launches.clear();
+        ui.ClearMessageBoxes();
+        if (c.installed) AddProgram(c.installed);
+        if (c.title && c.choose)
+            ui.NextFileDialog({file});
+        else if (c.title)
+            ui.NextFileDialogCancel();
+        const size_t dialogs = ui.FileDialogs().size();
+        g_MainFrame->OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr);
+        if (!c.title) {
+            EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"グラフプログラムはインストールされていません。"));
+            EXPECT_TRUE(ui.MessageBoxes()[0].type & MB_ICONERROR);
+            EXPECT_TRUE(launches.empty());
+            continue;
+        }
+        ASSERT_EQ(ui.FileDialogs().size(), dialogs + 1);
+        EXPECT_TRUE(ui.FileDialogs().back().open);
+        EXPECT_EQ(ui.FileDialogs().back().title, c.title);
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        if (!c.started) {
+            EXPECT_TRUE(launches.empty());
+            continue;
+        }
+        ASSERT_EQ(launches.size(), 1u);
+        const std::string program = programFolder.File(c.started);
+        EXPECT_EQ(launches[0].program, program);
+        EXPECT_EQ(launches[0].argv, (std::vector<std::string>{program, file}));
+        EXPECT_EQ(launches[0].directory, std::string(g_ProgramFolder));
+    }
+}
+
 TEST_F(SiblingProgramsTest, CrossSectionDrawingStartsTheChosenProgram)
 {
     AddProgram("PARDIM.exe");

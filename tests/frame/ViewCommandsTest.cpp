@@ -83,6 +83,29 @@ TEST_F(ViewCommandsTest, ZoomStepsAndTheRectangleZoomOverAnotherMode)
     EXPECT_FALSE(Modes().HasMode(MODE_RECT_ZOOM));
 }
 
+TEST_F(ViewCommandsTest, PlanAnd3DSwitchNeedsDataWithElevations)
+{
+    // Points that are not valid and nothing else: only a drawing with
+    // elevations offers the 3D view and its reset.
+    ASSERT_GT(g_RndCount, 0);
+    const int32_t valid = g_RndValid;
+    g_RndValid = 0;
+    g_RsnStationCount = g_OtherRsnStationCount = 0;
+    g_MeshElevValid = 0;
+    for (int32_t has3D : {0, 1}) {
+        SCOPED_TRACE(has3D);
+        g_DxfHas3D = has3D;
+        EXPECT_EQ(State(ID_VIEW_3D).enabled, has3D == 1);
+        EXPECT_EQ(State(ID_VIEW_3D_RESET).enabled, has3D == 1);
+    }
+    // The selection shape's lock wins over the drawing.
+    g_MainFrame->m_PlanLock = 1;
+    EXPECT_FALSE(State(ID_VIEW_3D).enabled);
+    g_MainFrame->m_PlanLock = 0;
+    g_DxfHas3D = 0;
+    g_RndValid = valid;
+}
+
 TEST_F(ViewCommandsTest, PlanAnd3DViewTiltAndSideView)
 {
     // Entering 3D: a flat tilt becomes the start tilt, any other stays.

@@ -5,14 +5,18 @@
 #include "LayerFixture.h"
 #include "SceneFixture.h"
 
+#include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "contour/ElevColorParams.h"
+#include "dxf/DxfStore.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "render/ColorTable.h"
 #include "render/SceneLayers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -102,5 +106,52 @@ TEST(PointLabels, GroundTextAlignment)
         else
             EXPECT_NEAR((box.left + box.right) / 2.0, at.x, 4);
         EXPECT_LT(box.top, at.y);                      // upright above the baseline
+    }
+}
+
+// Pixels drawn for text as a point's name or as a text of the background
+// drawing, with the second label switch as given.
+int InkedPixels(bool drawing, const char* text, int32_t doubleByteOff)
+{
+    ResetLayerScene();
+    LayerPlanView(0, 0, 1.0);
+    g_ShiftLabelToggle = doubleByteOff;
+    FillLayerTarget();
+    if (drawing) {
+        stDxfVertex v{};
+        v.kind = DXF_KIND_TEXT;
+        v.textHeight = 24.0;
+        v.colour = 1;
+        std::snprintf(v.text, sizeof(v.text), "%s", text);
+        EXPECT_EQ(ResizeDxfVertexArray(3), 0);
+        auto* p = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+        p[1] = v;
+        GlobalUnlock(g_DxfVertices);
+        g_DxfVertexCount = 1;
+        g_DxfGeoref.scale = 1.0;
+        DrawBackgroundDxf();
+        g_DxfVertexCount = 0;
+    } else {
+        LoadPoints({stRndPoint{}, MakePoint(0, 0, 10, text)});
+        g_ShowPointNames = 1;
+        g_ShowElevations = 0;
+        DrawPointsAndLabels(0);
+    }
+    g_ShiftLabelToggle = 0;
+    return LAYER_W * LAYER_H - CountColor(LAYER_EMPTY);
+}
+
+TEST(PointLabels, SecondLabelSwitchLeavesDoubleByteCharactersUndrawn)
+{
+    for (bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "drawing text" : "point name");
+        const int single = InkedPixels(drawing, "AB", 0);
+        const int anchor = InkedPixels(drawing, "", 0);
+        ASSERT_GT(single, anchor);
+        // Mixed text: only its single-byte characters stay, in their places.
+        EXPECT_GT(InkedPixels(drawing, "AあB", 0), single);
+        EXPECT_EQ(InkedPixels(drawing, "AあB", 1), single);
+        // A name of double-byte characters only leaves the dot or anchor alone.
+        EXPECT_EQ(InkedPixels(drawing, "あい", 1), anchor);
     }
 }

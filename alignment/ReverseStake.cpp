@@ -1,0 +1,245 @@
+// The reverse width stake.
+#include "alignment/ReverseStake.h"
+
+#include "app/PlaneGeometry.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Foot of P on the chord A-B: whether it lies on the chord (0.001 beyond its
+// ends still counts), the distance and the foot.
+bool FootOnChord(double ax, double ay, double bx, double by, double px, double py, bool onlyInside, double* dist,
+                 double* fx, double* fy)
+{
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    if (len2 <= 1e-12) return false;
+    const double len = std::sqrt(len2);
+    const double s = ((px - ax) * dx + (py - ay) * dy) / len;
+    if (onlyInside && (s < -0.001 || s > len + 0.001)) return false;
+    *fx = ax + dx * s / len;
+    *fy = ay + dy * s / len;
+    *dist = std::hypot(px - *fx, py - *fy);
+    return true;
+}
+
+// Side of P seen along A -> B in the plan (X north, Y east).
+int SideOf(double ax, double ay, double bx, double by, double px, double py)
+{
+    const double len = std::hypot(bx - ax, by - ay);
+    if (len <= 0) return STAKE_SIDE_ON;
+    const double cross = ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
+    if (std::fabs(cross) <= 0.00001) return STAKE_SIDE_ON;
+    return cross > 0 ? STAKE_SIDE_RIGHT : STAKE_SIDE_LEFT;
+}
+
+}  // namespace
+
+int StakeElementAt(const stStakeAlignment& a, double w, int32_t* ipOut)
+{
+    *ipOut = 0;
+    double j = a.startChainage;
+    for (int32_t i = 2; i <= a.ipCount - 1; ++i) {
+        const stIpPoint& ip = a.ips[i];
+        if (w < j) return STAKE_ELEMENT_STRAIGHT;
+        *ipOut = i;
+        if (ip.radius <= 0) {
+            if (w <= ip.chainage) return STAKE_ELEMENT_STRAIGHT;
+            j = ip.chainage;
+        } else if (ip.radius2 > 0) {
+            if (ip.ke1Chainage <= w && w <= ip.ke2Chainage) return STAKE_ELEMENT_EGG;
+            if (w < ip.ke1Chainage) return STAKE_ELEMENT_STRAIGHT;
+            j = ip.ke2Chainage;
+        } else if (ip.curveType == CURVE_SIMPLE) {
+            if (w <= ip.ke1Chainage) return STAKE_ELEMENT_STRAIGHT;
+            if (w <= ip.ke2Chainage) return STAKE_ELEMENT_ARC;
+            j = ip.ke2Chainage;
+        } else {
+            if (w <= ip.ka1Chainage) return STAKE_ELEMENT_STRAIGHT;
+            if (w <= ip.ke1Chainage) return STAKE_ELEMENT_CLOTHOID_IN;
+            if (w <= ip.ke2Chainage) return STAKE_ELEMENT_ARC;
+            if (w <= ip.ka2Chainage) return STAKE_ELEMENT_CLOTHOID_OUT;
+            j = ip.ka2Chainage;
+        }
+    }
+    *ipOut = 0;
+    return STAKE_ELEMENT_STRAIGHT;
+}
+
+stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double py)
+{
+    stReverseStake r;
+    r.px = px;
+    r.py = py;
+    if (a.count < 2) return r;
+    const stRsnStation* st = a.stations;
+    int32_t s = 0;
+    double best = 0, fx = 0, fy = 0;
+    for (int32_t k = 1; k < a.count; ++k) {
+        double d, x, y;
+        if (!FootOnChord(st[k].x, st[k].y, st[k + 1].x, st[k + 1].y, px, py, true, &d, &x, &y)) continue;
+        if (s == 0 || d < best) {
+            s = k;
+            best = d;
+            fx = x;
+            fy = y;
+        }
+    }
+    if (s == 0) {
+        // Outside every chord: the corner between the two nearest stations.
+        int32_t m = 0, n = 0;
+        double dm = 0, dn = 0;
+        for (int32_t k = 1; k <= a.count; ++k) {
+            const double d = std::hypot(st[k].x - px, st[k].y - py);
+            if (m == 0 || d < dm) {
+                n = m;
+                dn = dm;
+                m = k;
+                dm = d;
+            } else if (n == 0 || d < dn) {
+                n = k;
+                dn = d;
+            }
+        }
+        if (std::abs(m - n) != 1 || m == 1 || m == a.count) return r;
+        double d;
+        FootOnChord(st[m].x, st[m].y, st[n].x, st[n].y, px, py, false, &d, &fx, &fy);
+        s = m < n ? m : n;
+    }
+    r.valid = true;
+    r.side = SideOf(st[s].x, st[s].y, st[s + 1].x, st[s + 1].y, px, py);
+    r.chainage = st[s].chainage + std::hypot(fx - st[s].x, fy - st[s].y);
+    r.offset = std::hypot(px - fx, py - fy);
+    r.cx = fx;
+    r.cy = fy;
+
+    int32_t ipNo = 0;
+    r.element = StakeElementAt(a, r.chainage, &ipNo);
+    if (r.element == STAKE_ELEMENT_ARC && ipNo > 0) {
+        // On the arc: the centre point is where the radius through P meets it.
+        const stIpPoint& ip = a.ips[ipNo];
+        const double radius = ip.radius;
+        double dx = px - ip.centreX, dy = py - ip.centreY;
+        double len = std::hypot(dx, dy);
+        if (len < 0.001) len = 1;
+        r.cx = ip.centreX + radius * dx / len;
+        r.cy = ip.centreY + radius * dy / len;
+        const double a0 = std::atan2(ip.ke1Y - ip.centreY, ip.ke1X - ip.centreX);
+        const double a1 = std::atan2(r.cy - ip.centreY, r.cx - ip.centreX);
+        double angle = std::fabs(a1 - a0);
+        if (angle > std::numbers::pi) angle = 2 * std::numbers::pi - angle;
+        r.chainage = ip.ke1Chainage + radius * angle;
+        r.offset = std::hypot(px - r.cx, py - r.cy);
+    } else if (r.element != STAKE_ELEMENT_STRAIGHT) {
+        r.chordX = px;
+        r.chordY = py;
+        r.footX = fx;
+        r.footY = fy;
+    }
+    return r;
+}
+
+void RefineReverseStake(const stStakeAlignment& a, stStationSettings settings, double lastChainage, double w,
+                        stReverseStake* r)
+{
+    if (a.ipCount < 2) return;
+    std::vector<stIpPoint> ips(a.ips, a.ips + a.ipCount + 1);
+    const double plus[2] = {0.0, w};
+    settings.pitch = lastChainage;
+    settings.w0 = settings.w1 = r->offset;
+    stStationRun run;
+    CalcStations(ips.data(), a.ipCount, plus, 1, settings, &run);
+    for (size_t k = 1; k < run.stations.size(); ++k) {
+        const stRsnStation& s = run.stations[k];
+        if (std::fabs(s.chainage - w) > settings.tol) continue;
+        const double dl = std::hypot(s.leftX - r->px, s.leftY - r->py);
+        const double dr = std::hypot(s.rightX - r->px, s.rightY - r->py);
+        r->cx = s.x;
+        r->cy = s.y;
+        r->px = dl <= dr ? s.leftX : s.rightX;
+        r->py = dl <= dr ? s.leftY : s.rightY;
+        r->chainage = w;
+        return;
+    }
+}
+
+void SetReverseStakeOffset(stReverseStake* r, double offset, const stStakeAlignment& a)
+{
+    if (offset < 0.001) offset = 0.001;
+    double dx = r->px - r->cx, dy = r->py - r->cy;
+    double len = std::hypot(dx, dy);
+    if (len < 1e-9) {
+        // On the centre line: across the alignment, to the side it was on (left when none).
+        int32_t k = 1;
+        while (k + 1 < a.count && a.stations[k + 1].chainage < r->chainage) ++k;
+        double tx = 1, ty = 0;
+        if (a.count >= 2) {
+            tx = a.stations[k + 1].x - a.stations[k].x;
+            ty = a.stations[k + 1].y - a.stations[k].y;
+        }
+        const double t = std::hypot(tx, ty) > 0 ? std::hypot(tx, ty) : 1;
+        // Right of travel is (-ty, tx) in the plan (X north, Y east).
+        dx = r->side == STAKE_SIDE_RIGHT ? -ty / t : ty / t;
+        dy = r->side == STAKE_SIDE_RIGHT ? tx / t : -tx / t;
+        len = 1;
+    }
+    r->px = r->cx + dx / len * offset;
+    r->py = r->cy + dy / len * offset;
+    r->offset = offset;
+}
+
+double ReverseStakeCrossAngle(const stReverseStake& r)
+{
+    const double dx = r.cx - r.px, dy = r.cy - r.py;
+    if (std::hypot(dx, dy) < 0.001) return 0;
+    double deg = std::atan2(dy, dx) * 180 / std::numbers::pi;
+    if (deg < 0) deg += 360;
+    double dms = 0;
+    ConvertDegDms(deg, DMS_FROM_DEGREES, &dms);
+    return dms;
+}
+
+std::string CrossAngleText(double dms, char separator)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4f", dms);
+    std::string t = buf;
+    const size_t dot = t.find('.');
+    if (dot != std::string::npos) t[dot] = separator;
+    if (t.size() >= 2) t.insert(t.size() - 2, 1, separator);
+    return t;
+}
+
+const char* StakeElementName(int element)
+{
+    switch (element) {
+    case STAKE_ELEMENT_ARC: return "単曲線";
+    case STAKE_ELEMENT_CLOTHOID_IN: return "始点側クロソイド";
+    case STAKE_ELEMENT_CLOTHOID_OUT: return "終点側クロソイド";
+    case STAKE_ELEMENT_EGG: return "卵形クロソイド";
+    default: return "直線";
+    }
+}
+
+const char* StakeSideText(int side)
+{
+    return side == STAKE_SIDE_LEFT ? "左\t" : side == STAKE_SIDE_RIGHT ? "右\t" : "中心線上\t";
+}
+
+std::string ReverseStakeCopyText(const stReverseStake& r, bool withHeader)
+{
+    std::string text;
+    if (withHeader)
+        text = "指定点X座標\t指定点Y座標\t横断方向角\t位置\t距離\t\t追加距離\t路線中心X座標\t路線中心Y座標\t路線区間\n";
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%.3f\t%.3f\t\"%s\"\t", r.px, r.py, CrossAngleText(ReverseStakeCrossAngle(r), '_').c_str());
+    text += buf;
+    text += StakeSideText(r.side);
+    std::snprintf(buf, sizeof buf, "%.3f\t\t%.3f\t%.3f\t%.3f\t", r.offset, r.chainage, r.cx, r.cy);
+    text += buf;
+    text += StakeElementName(r.element);
+    return text;
+}

@@ -1,0 +1,248 @@
+// The station list's renaming and width-stake dialogs.
+#include "alignment/StationDialogs.h"
+
+#include "alignment/IpPoints.h"
+#include "alignment/ListText.h"
+#include "alignment/RouteWindows.h"
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "app/TextHelpers.h"
+#include "ui/AlphaMessage.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr UINT IDC_APPLY = 2563, IDC_RESTORE = 1048, IDC_CLOSE_BUTTON = 1072, IDC_STATUS = 2570;
+constexpr UINT IDC_INTERVAL = 2564, IDC_PREFIX = 2565, IDC_START = 2566, IDC_OFFSET = 2567;
+constexpr UINT IDC_NUMBER_CHANGE = 2560, IDC_PLUS_CHAINAGE = 2561, IDC_PLUS_NUMBER = 2562;
+constexpr UINT IDC_LEFT = 2575, IDC_LEFT_WIDTH = 2576, IDC_RIGHT = 2577, IDC_RIGHT_WIDTH = 2578, IDC_OUTLINE = 2579;
+
+std::string Fmt(const char* format, double v)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// Enter and Escape move to the next field; neither ends the dialog.
+void EnterAsTab(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = VK_TAB;
+}
+
+void RewriteStationRows(CRsnlist* list)
+{
+    if (list) list->RefreshAll();
+    g_RedrawFlags = -1;
+    RedrawMainView();
+}
+
+}  // namespace
+
+// ---- 2569 ----------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CRsnNameChg, CDialogEx)
+    ON_BN_CLICKED(IDC_APPLY, OnApply)
+    ON_BN_CLICKED(IDC_RESTORE, OnRestore)
+    ON_BN_CLICKED(IDC_CLOSE_BUTTON, OnCloseButton)
+    ON_BN_CLICKED(IDC_NUMBER_CHANGE, OnNumberChange)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_PLUS_CHAINAGE, IDC_PLUS_NUMBER, OnPlusChange)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_INTERVAL, IDC_OFFSET, OnFieldDone)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+BOOL CRsnNameChg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    GetDlgItem(IDC_RESTORE)->EnableWindow(FALSE);
+    SetDlgItemText(IDC_STATUS, "");
+    ShowFields();
+    m_SavedNames.clear();
+    for (int32_t n = 1; n <= g_RsnStationCount; ++n)
+        m_SavedNames.emplace_back(g_RsnStations[n].name, strnlen(g_RsnStations[n].name, RSN_NAME_BYTES));
+    return TRUE;
+}
+
+BOOL CRsnNameChg::PreTranslateMessage(MSG* msg)
+{
+    EnterAsTab(msg);
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CRsnNameChg::ShowFields()
+{
+    CheckDlgButton(IDC_NUMBER_CHANGE, m_Settings.numberStations ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_PLUS_NUMBER, m_Settings.plusChange == RENAME_PLUS_NUMBER ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_PLUS_CHAINAGE, m_Settings.plusChange == RENAME_PLUS_CHAINAGE ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemText(IDC_PREFIX, m_Settings.prefix.c_str());
+    SetDlgItemText(IDC_INTERVAL, Fmt("%.3f", m_Settings.interval).c_str());
+    SetDlgItemText(IDC_START, Fmt("%.0f", m_Settings.startNumber).c_str());
+    SetDlgItemText(IDC_OFFSET, Fmt("%.3f", m_Settings.offset).c_str());
+    UpdateApply();
+}
+
+void CRsnNameChg::UpdateApply()
+{
+    GetDlgItem(IDC_APPLY)->EnableWindow(m_Settings.numberStations || m_Settings.plusChange != RENAME_PLUS_NONE);
+}
+
+void CRsnNameChg::OnFieldDone(UINT id)
+{
+    CString text;
+    GetDlgItemText(id, text);
+    double v = 0;
+    const bool finite = ReadCellNumber(text.GetString(), &v);
+    switch (id) {
+    case IDC_PREFIX: m_Settings.prefix = TrimCell(text.GetString()); break;
+    case IDC_INTERVAL:
+        if (finite && v > 0) m_Settings.interval = v;
+        break;
+    case IDC_START: m_Settings.startNumber = ReadCellInteger(TrimCell(text.GetString())); break;
+    case IDC_OFFSET:
+        if (finite) m_Settings.offset = v;
+        break;
+    default: break;
+    }
+    // Only this field is shown again: the others may hold text not yet taken.
+    switch (id) {
+    case IDC_PREFIX: SetDlgItemText(id, m_Settings.prefix.c_str()); break;
+    case IDC_INTERVAL: SetDlgItemText(id, Fmt("%.3f", m_Settings.interval).c_str()); break;
+    case IDC_START: SetDlgItemText(id, Fmt("%.0f", m_Settings.startNumber).c_str()); break;
+    default: SetDlgItemText(id, Fmt("%.3f", m_Settings.offset).c_str()); break;
+    }
+}
+
+void CRsnNameChg::OnNumberChange()
+{
+    m_Settings.numberStations = IsDlgButtonChecked(IDC_NUMBER_CHANGE) != 0;
+    UpdateApply();
+}
+
+void CRsnNameChg::OnPlusChange(UINT id)
+{
+    const int32_t change = id == IDC_PLUS_NUMBER ? RENAME_PLUS_NUMBER : RENAME_PLUS_CHAINAGE;
+    m_Settings.plusChange = IsDlgButtonChecked(id) ? change : RENAME_PLUS_NONE;
+    ShowFields();
+}
+
+void CRsnNameChg::Refresh(const char* status)
+{
+    SetDlgItemText(IDC_STATUS, status);
+    RewriteStationRows(m_ListWindow);
+}
+
+void CRsnNameChg::OnApply()
+{
+    if (g_RsnStationCount < 1) return;
+    for (UINT id : {IDC_PREFIX, IDC_INTERVAL, IDC_START, IDC_OFFSET}) OnFieldDone(id);
+    ApplyStationRename(m_Settings, g_StationPitch[0], g_PlusStations, g_PlusStationCount, g_RsnStations,
+                       g_RsnStationCount);
+    GetDlgItem(IDC_RESTORE)->EnableWindow(TRUE);
+    Refresh("\tリストの点名が変更されました。");
+}
+
+void CRsnNameChg::OnRestore()
+{
+    for (int32_t n = 1; n <= g_RsnStationCount && static_cast<size_t>(n) <= m_SavedNames.size(); ++n) {
+        char name[RSN_NAME_BYTES] = {};
+        std::snprintf(name, sizeof name, "%s", m_SavedNames[static_cast<size_t>(n - 1)].c_str());
+        std::memcpy(g_RsnStations[n].name, name, sizeof name);
+    }
+    GetDlgItem(IDC_RESTORE)->EnableWindow(FALSE);
+    Refresh("\tリストの点名は最初の状態に戻りました。");
+}
+
+// ---- 132 -----------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CRsnHabaChg, CDialogEx)
+    ON_BN_CLICKED(IDC_APPLY, OnApply)
+    ON_BN_CLICKED(IDC_RESTORE, OnRestore)
+    ON_BN_CLICKED(IDC_CLOSE_BUTTON, OnCloseButton)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_LEFT, IDC_OUTLINE, OnOption)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_LEFT, IDC_OUTLINE, OnWidth)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+BOOL CRsnHabaChg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    GetDlgItem(IDC_RESTORE)->EnableWindow(FALSE);
+    SetDlgItemText(IDC_STATUS, "");
+    BuildDocumentStakeOutline(&m_Outline);
+    if (m_Outline.Empty()) m_Options.outline = false;
+    m_Copy.assign(g_RsnStations ? g_RsnStations + 1 : nullptr, g_RsnStations ? g_RsnStations + 1 + g_RsnStationCount : nullptr);
+    ShowOptions();
+    return TRUE;
+}
+
+BOOL CRsnHabaChg::PreTranslateMessage(MSG* msg)
+{
+    EnterAsTab(msg);
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CRsnHabaChg::ShowOptions()
+{
+    CheckDlgButton(IDC_LEFT, m_Options.left ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_RIGHT, m_Options.right ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_OUTLINE, m_Options.outline ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(IDC_OUTLINE)->EnableWindow(!m_Outline.Empty());
+    GetDlgItem(IDC_LEFT_WIDTH)->EnableWindow(m_Options.left);
+    GetDlgItem(IDC_RIGHT_WIDTH)->EnableWindow(m_Options.right);
+    SetDlgItemText(IDC_LEFT_WIDTH, Fmt("%.3f", m_Options.leftWidth).c_str());
+    SetDlgItemText(IDC_RIGHT_WIDTH, Fmt("%.3f", m_Options.rightWidth).c_str());
+    GetDlgItem(IDC_APPLY)->EnableWindow(m_Options.left || m_Options.right || m_Options.outline);
+}
+
+void CRsnHabaChg::OnOption(UINT id)
+{
+    if (id != IDC_LEFT && id != IDC_RIGHT && id != IDC_OUTLINE) return;
+    const bool on = IsDlgButtonChecked(id) != 0;
+    if (id == IDC_OUTLINE) {
+        m_Options.outline = on;
+        if (on) m_Options.left = m_Options.right = false;
+    } else {
+        (id == IDC_LEFT ? m_Options.left : m_Options.right) = on;
+        if (on) m_Options.outline = false;
+    }
+    ShowOptions();
+}
+
+void CRsnHabaChg::OnWidth(UINT id)
+{
+    if (id != IDC_LEFT_WIDTH && id != IDC_RIGHT_WIDTH) return;
+    CString text;
+    GetDlgItemText(id, text);
+    double v = 0;
+    double& width = id == IDC_LEFT_WIDTH ? m_Options.leftWidth : m_Options.rightWidth;
+    if (ReadCellNumber(text.GetString(), &v) && v > 0) width = v;
+    SetDlgItemText(id, Fmt("%.3f", width).c_str());
+}
+
+void CRsnHabaChg::Refresh(const char* status)
+{
+    SetDlgItemText(IDC_STATUS, status);
+    RewriteStationRows(m_ListWindow);
+}
+
+void CRsnHabaChg::OnApply()
+{
+    if (g_RsnStationCount < 1 || !m_ListWindow) return;
+    OnWidth(IDC_LEFT_WIDTH);
+    OnWidth(IDC_RIGHT_WIDTH);
+    std::vector<uint8_t> marks;
+    m_ListWindow->GetMarkedStations(&marks);
+    ApplyWidthStakeChange(m_Copy, marks, m_Options, m_Outline, g_RsnStations, g_RsnStationCount);
+    GetDlgItem(IDC_RESTORE)->EnableWindow(TRUE);
+    Refresh("\t変更されました。");
+}
+
+void CRsnHabaChg::OnRestore()
+{
+    for (int32_t n = 1; n <= g_RsnStationCount && static_cast<size_t>(n) <= m_Copy.size(); ++n)
+        g_RsnStations[n] = m_Copy[static_cast<size_t>(n - 1)];
+    GetDlgItem(IDC_RESTORE)->EnableWindow(FALSE);
+    Refresh("\t最初の状態に戻りました。");
+}

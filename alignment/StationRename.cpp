@@ -1,0 +1,68 @@
+// Station names by a numbering rule.
+#include "alignment/StationRename.h"
+
+#include "app/TextHelpers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void StoreName(stRsnStation& s, const std::string& text)
+{
+    char name[RSN_NAME_BYTES] = {};
+    std::snprintf(name, sizeof name, "%s", text.c_str());
+    TruncateSjisString(name, 14);
+    std::memcpy(s.name, name, sizeof name);
+}
+
+std::string Printf(const char* format, const std::string& prefix, long long n, double v)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, format, prefix.c_str(), n, v);
+    return buf;
+}
+
+}  // namespace
+
+void ApplyStationRename(const stRenameSettings& settings, double pitch, const double* plus, int32_t plusCount,
+                        stRsnStation* stations, int32_t count)
+{
+    if (count < 1 || !(settings.interval > 0)) return;
+    const double p = std::fabs(pitch);
+    const double scale = p >= 1 ? 1 : p >= 0.1 ? 10 : p >= 0.01 ? 100 : 1000;
+    const double interval = settings.interval, offset = settings.offset;
+    long long d = settings.startNumber, e = d - 1;
+    for (int32_t i = 2; i <= count - 1; ++i) {
+        stRsnStation& s = stations[i];
+        const double x = s.chainage, f = x - offset;
+        if (std::fabs(f - std::trunc(f)) < 0.001) {
+            double o = std::fmod(f, interval);
+            if (std::fabs(o) < 0.001) {
+                if (settings.numberStations) StoreName(s, Printf("%s%lld", settings.prefix, d, 0));
+                ++d;
+                ++e;
+            } else {
+                if (f < 0) o += interval;
+                if (settings.numberStations) StoreName(s, Printf("%s%lld+%.1f", settings.prefix, e, o));
+            }
+        }
+        if (settings.plusChange == RENAME_PLUS_NONE) continue;
+        bool isPlus = false;
+        for (int32_t k = 1; k <= plusCount && !isPlus; ++k) isPlus = std::fabs(plus[k] - x) <= 0.001;
+        if (!isPlus) continue;
+        if (settings.plusChange == RENAME_PLUS_NUMBER) {
+            const double g = x - offset;
+            double o = std::fmod(g, interval);
+            if (g < 0) o += interval;
+            StoreName(s, std::fabs(o) < 0.001 ? Printf("%s%lld", settings.prefix, e, 0)
+                                              : Printf("%s%lld+%.3f", settings.prefix, e, o));
+        } else {
+            const double k = std::trunc(x / 100);
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "%.0f+%.3f", k, (x - 100 * k) * scale);
+            StoreName(s, buf);
+        }
+    }
+}

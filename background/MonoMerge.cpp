@@ -1,0 +1,150 @@
+// The one-bit merge of the background slots. Each output row is sampled from a
+// source through the source's own placement: parallelograms by stepping
+// linearly between the row's two mapped ends, projective placements by mapping
+// every pixel (exact perspective).
+
+#include "MonoMerge.h"
+
+#include "BackImage.h"
+#include "platform/kernel/GlobalMemory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr SIZE_T BLOCK_SPARE = 8192;
+
+struct OutRect {
+    double x1, yTop, x2, yBottom;
+};
+
+inline void MarkIfDark(const uint8_t* src, const stBackImage& s, double col, double row, uint8_t* outRow, int32_t x)
+{
+    if (!(col >= 0.0 && row >= 0.0)) return;
+    const auto c = static_cast<int64_t>(col), r = static_cast<int64_t>(row);
+    if (c >= s.width || r >= s.height) return;
+    const uint8_t byte = src[r * s.stride + (c >> 3)];
+    if (!(byte & (0x80u >> (c & 7)))) outRow[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+}
+
+void ResampleMono(const uint8_t* src, const stBackImage& s, const stMonoImageOut& out, const OutRect& rect)
+{
+    const bool projective = s.placeState == BACK_IMAGE_PROJECTIVE;
+    const double dx = (rect.x2 - rect.x1) / out.width;
+    for (int32_t r = 0; r < out.height; ++r) {
+        const double y = rect.yBottom + (r + 0.5) * (rect.yTop - rect.yBottom) / out.height;
+        uint8_t* row = out.pixels + static_cast<size_t>(r) * out.stride;
+        if (projective) {
+            for (int32_t x = 0; x < out.width; ++x) {
+                double a = 0.0, b = 0.0;
+                WorldToImageUV(s, rect.x1 + (x + 0.5) * dx, y, &a, &b);
+                MarkIfDark(src, s, a * s.width, b * s.height, row, x);
+            }
+            continue;
+        }
+        double a0, b0, a1, b1;
+        WorldToImageUV(s, rect.x1 + 0.5 * dx, y, &a0, &b0);
+        WorldToImageUV(s, rect.x2 + 0.5 * dx, y, &a1, &b1);
+        const double c0 = a0 * s.width, r0 = b0 * s.height;
+        const double dc = (a1 - a0) * s.width / out.width, dr = (b1 - b0) * s.height / out.width;
+        for (int32_t x = 0; x < out.width; ++x) MarkIfDark(src, s, c0 + x * dc, r0 + x * dr, row, x);
+    }
+}
+
+double Dist(const double* a, const double* b)
+{
+    return std::hypot(a[0] - b[0], a[1] - b[1]);
+}
+
+} // namespace
+
+bool IsMergeableSlot(int k)
+{
+    const stBackImage& r = g_BackImages[k];
+    return g_BackImageBits[k] && r.source && r.is1Bit && r.placeState && r.overlayMode;
+}
+
+int CountMergeableSlots()
+{
+    if (!IsMergeableSlot(0)) return 0;
+    int n = 0;
+    for (int k = 0; k < BACK_IMAGE_SLOTS; ++k) n += IsMergeableSlot(k) ? 1 : 0;
+    return n;
+}
+
+HGLOBAL MergeBackgroundImages(stMonoImageOut* out)
+{
+    *out = stMonoImageOut{};
+    if (CountMergeableSlots() < 2) return nullptr;
+    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+    for (int k = 0; k < BACK_IMAGE_SLOTS; ++k) {
+        if (!IsMergeableSlot(k)) continue;
+        const stBackImage& r = g_BackImages[k];
+        for (const double* c : {r.cornerNW, r.cornerNE, r.cornerSW, r.cornerSE}) {
+            xmin = std::min(xmin, c[0]);
+            xmax = std::max(xmax, c[0]);
+            ymin = std::min(ymin, c[1]);
+            ymax = std::max(ymax, c[1]);
+        }
+    }
+    const stBackImage& s0 = g_BackImages[0];
+    double p = std::min(Dist(s0.cornerNE, s0.cornerNW) / s0.width, Dist(s0.cornerSW, s0.cornerNW) / s0.height);
+    if (!(p > 0.0) || !std::isfinite(xmax - xmin) || !std::isfinite(ymax - ymin)) return nullptr;
+    double W = std::trunc((xmax - xmin) / p), H = std::trunc((ymax - ymin) / p);
+    const bool reduced = std::max(W, H) > MONO_MERGE_MAX_SIDE;
+    if (reduced) {
+        p = std::max(W, H) * p / MONO_MERGE_MAX_SIDE;
+        W = std::trunc((xmax - xmin) / p);
+        H = std::trunc((ymax - ymin) / p);
+    }
+    if (W < 1 || H < 1) return nullptr;
+    const int32_t stride = (static_cast<int32_t>(W + 7) / 8 + 3) / 4 * 4;
+    const int32_t width = stride * 8, height = static_cast<int32_t>(H);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(stride) * height + BLOCK_SPARE);
+    if (!block) return nullptr;
+
+    stBackImage merged = g_MainImage;
+    const double top = ymin + H * p, right = xmin + width * p;
+    const double nw[2] = {xmin, top}, ne[2] = {right, top}, sw[2] = {xmin, ymin}, se[2] = {right, ymin};
+    std::memcpy(merged.cornerNW, nw, sizeof(nw));
+    std::memcpy(merged.cornerNE, ne, sizeof(ne));
+    std::memcpy(merged.cornerSW, sw, sizeof(sw));
+    std::memcpy(merged.cornerSE, se, sizeof(se));
+    merged.sideTop = merged.sideBottom = width * p;
+    merged.sideLeft = merged.sideRight = H * p;
+    merged.width = width;
+    merged.height = height;
+    merged.stride = stride;
+    merged.is1Bit = 1;
+    merged.is8Bit = 0;
+    merged.paletteOffset = 0;
+    merged.overlayMode = 1;
+    merged.placeState = BACK_IMAGE_PLACED;
+    merged.source = 1;
+    merged.mapKind = 0;
+    PrepareImageMapping(&merged);
+
+    out->width = width;
+    out->height = height;
+    out->stride = stride;
+    out->flags = MONO_OUT_FILLED;
+    out->reduced = reduced ? 1 : 0;
+    out->pixels = static_cast<uint8_t*>(GlobalLock(block));
+    const OutRect rect{xmin, top, right, ymin};
+    for (int k = 0; k < BACK_IMAGE_SLOTS; ++k) {
+        if (!IsMergeableSlot(k)) continue;
+        const stBackImage& s = g_BackImages[k];
+        if (GlobalSize(g_BackImageBits[k]) < static_cast<SIZE_T>(s.stride) * s.height) continue;
+        const auto* src = static_cast<const uint8_t*>(GlobalLock(g_BackImageBits[k]));
+        if (!src) continue;
+        ResampleMono(src, s, *out, rect);
+        GlobalUnlock(g_BackImageBits[k]);
+    }
+    for (size_t i = 0, n = static_cast<size_t>(stride) * height; i < n; ++i) out->pixels[i] = static_cast<uint8_t>(~out->pixels[i]);
+    GlobalUnlock(block);
+    out->pixels = nullptr;
+    g_MainImage = merged;
+    return block;
+}

@@ -1,0 +1,137 @@
+// The frame's mesh output commands and the options dialog of the elevation table.
+
+#include "mesh/MeshOutputDlg.h"
+
+#include "mesh/MeshGridText.h"
+#include "mesh/MeshModel.h"
+#include "mesh/MeshOutputs.h"
+#include "platform/fs/FileStream.h"
+#include "platform/res/Resources.h"
+#include "ui/FileDialogs.h"
+#include "ui/OwnerDrawButtons.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr UINT IDS_CLIPBOARD_BUSY = 5295;   // "クリップボードは他のアプリケーションで使用中です"
+constexpr UINT IDS_CLIPBOARD_DONE = 5296;   // "クリップボード出力終了"
+constexpr UINT IDS_RND_TITLE = 5398;        // "ランダムデータ書き込み"
+constexpr UINT IDS_RND_FILTER = 5401;       // "ランダムファイル (*.RND)|*.RND|すべてのファイル|*.*|"
+constexpr UINT IDS_TEXT_NAME_TITLE = 5316;  // "テキストファイル名の入力"
+constexpr char CSV_FILTER[] = "テキスト (*.csv,*.txt)|*.csv;*.txt||";
+constexpr char ASK_FILE[] = "出力データ量が大きい為、コピーに時間がかかります。\nファイルに保存しますか ?";
+constexpr char CANNOT_OPEN[] = "ファイルが開けませんでした。";
+constexpr char CANNOT_WRITE[] = "に書き込めませんでした。";
+constexpr char SAVED[] = "%s に保存されました。";
+constexpr int PROGRESS_SIZE = 40;
+
+// The text to the clipboard with the closing message, or the busy message.
+void HandOverToClipboard(const std::string& text)
+{
+    if (CopyTextToClipboard(text.c_str()))
+        AfxMessageBox(LoadStringOrEmpty(IDS_CLIPBOARD_DONE), MB_OK | MB_ICONINFORMATION);
+    else
+        AfxMessageBox(LoadStringOrEmpty(IDS_CLIPBOARD_BUSY), MB_OK | MB_ICONERROR);
+}
+
+// Writes the cell table as CSV to path under a progress bar; false (and said) when
+// the file cannot be created or written.
+bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows)
+{
+    FILE* fp = kfopen(path, "wt");
+    if (!fp) {
+        AfxMessageBox(CANNOT_OPEN, MB_OK);
+        return false;
+    }
+    bool ok = std::fputs(MeshVolumeTableHeader(',').c_str(), fp) >= 0;
+    {
+        CProgressBar bar("", PROGRESS_SIZE, static_cast<uint64_t>(rows > 0 ? rows : 1), TRUE, 0);
+        CProgressPacer pace(&bar);
+        for (int32_t r = 1; ok && r < rows; ++r) {
+            pace.Tick(static_cast<uint64_t>(r));
+            for (int32_t c = 1; ok && c < cols; ++c) {
+                const std::string line = MeshVolumeTableLine(cells[c + static_cast<int64_t>(r - 1) * cols], ',');
+                ok = std::fputs(line.c_str(), fp) >= 0;
+            }
+        }
+    }
+    if (std::fclose(fp) != 0) ok = false;
+    if (!ok) {
+        const std::string text = std::string(path) + CANNOT_WRITE;
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    CString done;
+    done.Format(SAVED, path);
+    AfxMessageBox(done, MB_OK);
+    return true;
+}
+
+}   // namespace
+
+// ---- Options of the elevation table ------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMeshHClip, CDialogEx)
+    ON_BN_CLICKED(IDC_WITH_MISSING, OnWithMissing)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_ORDER_ROWS, IDC_ORDER_COLUMNS, OnOrder)
+    ON_BN_CLICKED(IDC_START, OnOK)
+    ON_BN_CLICKED(IDC_STOP, OnCancel)
+END_MESSAGE_MAP()
+
+BOOL CMeshHClip::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    m_WithMissing = 0;
+    m_Order = 0;
+    CheckDlgButton(IDC_WITH_MISSING, BST_UNCHECKED);
+    CheckRadioButton(IDC_ORDER_ROWS, IDC_ORDER_COLUMNS, IDC_ORDER_ROWS);
+    return TRUE;
+}
+
+// ---- The commands ------------------------------------------------------------------------
+
+void RunMeshClipboardCommand()
+{
+    CMeshHClip dlg;
+    if (dlg.DoModal() == 0) return;
+    std::string text;
+    {
+        CMeshCellLock lock(g_MeshCellsMem);
+        if (!lock.Get() || lock.Held() <= static_cast<int64_t>(g_MeshCols) * g_MeshRows) return;
+        text = MeshGridClipboardText(CurrentMeshGridHeader(), lock.Get(), g_MeshCols, g_MeshRows, dlg.m_Order,
+                                     dlg.m_WithMissing != 0);
+    }
+    HandOverToClipboard(text);
+}
+
+void RunMeshRandomPointsCommand()
+{
+    CKEZFileDialog dlg(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_RND_FILTER));
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_TITLE);
+    if (dlg.DoModal() != IDOK) return;
+    WriteMeshRandomPoints(dlg.GetPathName());
+}
+
+void RunMeshVolumeTableCommand()
+{
+    const int32_t cols = g_MeshCols, rows = g_MeshRows;
+    const bool toFile = static_cast<int64_t>(cols) * rows >= MESH_TABLE_FILE_NODES;
+    CString path;
+    if (toFile) {
+        if (AfxMessageBox(ASK_FILE, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        CKEZFileDialog dlg(FALSE, "CSV", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, CSV_FILTER);
+        dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_TEXT_NAME_TITLE);
+        if (dlg.DoModal() != IDOK) return;
+        path = dlg.GetPathName();
+    }
+    CMeshCellLock lock(g_MeshCellsMem);
+    if (!lock.Get() || lock.Held() <= static_cast<int64_t>(cols) * rows) return;
+    if (toFile)
+        WriteMeshVolumeCsv(path, lock.Get(), cols, rows);
+    else
+        HandOverToClipboard(MeshVolumeTableText(lock.Get(), cols, rows, '\t'));
+}

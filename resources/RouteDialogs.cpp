@@ -1,0 +1,175 @@
+// Dialog templates of the alignment windows: the station calculation (2097),
+// the station list (2098) and its chooser (2099), the plus stations (2074) and
+// the IP list (2036).
+
+#include "resources/ProgramResources.h"
+
+#include "platform/res/Resources.h"
+#include "platform/user/CommCtrl.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+constexpr DWORD FIRST = WS_GROUP | WS_TABSTOP;
+constexpr DWORD SIZABLE_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_THICKFRAME;
+constexpr DWORD GRID = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
+
+const DialogTemplate kStationCalc = [] {
+    DialogTemplate t = ModalDialog(2097, "路線計算", 200, 214);
+    t.controls = {
+        Label(IDC_STATIC, "縦断測点の間隔").At(6, 8, 90, 10),
+        Edit(1502, ES_AUTOHSCROLL).At(100, 6, 90, 12),
+        Label(IDC_STATIC, "左横断 切り出し幅").At(6, 24, 90, 10),
+        Edit(1596, ES_AUTOHSCROLL).At(100, 22, 90, 12),
+        Label(IDC_STATIC, "右横断 切り出し幅").At(6, 40, 90, 10),
+        Edit(1597, ES_AUTOHSCROLL).At(100, 38, 90, 12),
+        Label(IDC_STATIC, "BP 追加距離").At(6, 56, 90, 10),
+        Edit(1046, ES_AUTOHSCROLL).At(100, 54, 90, 12),
+        Label(IDC_STATIC, "BP- 測点距離").At(6, 72, 90, 10),
+        Edit(1047, ES_AUTOHSCROLL).At(100, 70, 90, 12),
+        Label(IDC_STATIC, "EP+ 測点距離").At(6, 88, 90, 10),
+        Edit(1454, ES_AUTOHSCROLL).At(100, 86, 90, 12),
+        Label(IDC_STATIC, "NO 測点開始番号").At(6, 104, 90, 10),
+        Edit(1503, ES_AUTOHSCROLL).At(100, 102, 90, 12),
+        Label(IDC_STATIC, "許容誤差").At(6, 120, 90, 10),
+        Edit(1468, ES_AUTOHSCROLL).At(100, 118, 90, 12),
+        Group(IDC_STATIC, "NO 測点名").At(6, 134, 188, 22),
+        Radio(1584, "NO", FIRST).At(12, 143, 40, 10),
+        Radio(1792, "STA").At(60, 143, 40, 10),
+        Radio(1296, "追加距離").At(110, 143, 70, 10),
+        Group(IDC_STATIC, "クロソイド測点名").At(6, 158, 188, 22),
+        Radio(1035, "BTC, BC, EC, ETC", FIRST).At(12, 167, 85, 10),
+        Radio(1512, "KA1, KE1, KE2, KA2").At(100, 167, 90, 10),
+        Check(1141, "単曲SPを出力").At(6, 184, 90, 10),
+        Check(1142, "造成用補助測点を作成").At(100, 184, 94, 10),
+        OwnerDrawButton(2177, "計算開始").At(40, 196, 70, 14),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(120, 196, 70, 14),
+    };
+    return t;
+}();
+
+const DialogTemplate kStationList = [] {
+    DialogTemplate t;
+    t.id = 2098;
+    t.caption = "路線測点一覧";
+    t.style = SIZABLE_STYLE;
+    t.cx = 420;
+    t.cy = 220;
+    t.controls = {
+        CustomControl(1579, WC_LISTVIEW, GRID).At(0, 0, 420, 196),
+        Push(1548, "表コピー").At(2, 202, 40, 14),
+        Push(1551, "挿入").At(44, 202, 36, 14),
+        Push(1550, "削除").At(82, 202, 36, 14),
+        Push(1738, "全削除").At(120, 202, 36, 14),
+        Push(1186, "貼り付け").At(158, 202, 40, 14),
+        Push(1553, "左右反転").At(200, 202, 40, 14),
+        Push(2568, "点名変更").At(242, 202, 40, 14),
+        Push(2569, "幅杭変更").At(284, 202, 40, 14),
+        Push(1500, "印刷").At(326, 202, 30, 14).Hidden(),
+        DefPush(2179, "閉じる").At(370, 202, 46, 14),
+    };
+    return t;
+}();
+
+const DialogTemplate kStationChooser = [] {
+    DialogTemplate t = ModalDialog(2099, "切出し座標編集", 150, 150);
+    t.controls = {
+        Push(1074, "センター点登録").At(10, 8, 130, 14),
+        Push(1536, "左幅杭点登録").At(10, 26, 130, 14),
+        Push(1728, "右幅杭点登録").At(10, 44, 130, 14),
+        Push(1181, "全ての測点削除").At(10, 68, 130, 14),
+        Push(1535, "左幅杭点全削除").At(10, 86, 130, 14),
+        Push(1727, "右幅杭点全削除").At(10, 104, 130, 14),
+        Push(1073, "中止").At(50, 128, 50, 14),
+    };
+    return t;
+}();
+
+const DialogTemplate kPlusStations = [] {
+    DialogTemplate t;
+    t.id = 2074;
+    t.caption = "断面（プラス杭）追加";
+    t.style = SIZABLE_STYLE;
+    t.cx = 200;
+    t.cy = 220;
+    t.controls = {
+        CustomControl(1579, WC_LISTVIEW, GRID).At(0, 0, 200, 196),
+        Push(1183, "表コピー").At(2, 202, 36, 14),
+        Push(1551, "挿入").At(40, 202, 30, 14),
+        Push(1550, "削除").At(72, 202, 30, 14),
+        Push(1186, "貼り付け").At(104, 202, 36, 14),
+        DefPush(2179, "閉じる").At(152, 202, 46, 14),
+    };
+    return t;
+}();
+
+const DialogTemplate kIpList = [] {
+    DialogTemplate t;
+    t.id = 2036;
+    t.caption = "ＩＰ点一覧";
+    t.style = SIZABLE_STYLE;
+    t.cx = 400;
+    t.cy = 220;
+    t.controls = {
+        CustomControl(1579, WC_LISTVIEW, GRID).At(0, 0, 400, 196),
+        Push(1548, "表コピー").At(2, 202, 40, 14),
+        Push(1551, "挿入").At(44, 202, 36, 14),
+        Push(1550, "削除").At(82, 202, 36, 14),
+        Push(1486, "全削除").At(120, 202, 36, 14),
+        Push(1186, "貼り付け").At(158, 202, 40, 14),
+        Push(1590, "番号再登録").At(200, 202, 50, 14),
+        Edit(1410, ES_AUTOHSCROLL).At(252, 203, 30, 12),
+        Push(1500, "印刷").At(286, 202, 30, 14).Hidden(),
+        DefPush(2179, "閉じる").At(350, 202, 46, 14),
+    };
+    return t;
+}();
+
+const DialogTemplate kRename = [] {
+    DialogTemplate t = ModalDialog(2569, "点名変更", 200, 130);
+    t.controls = {
+        Label(IDC_STATIC, "文字").At(6, 8, 50, 10),
+        Edit(2565, ES_AUTOHSCROLL).At(60, 6, 60, 12),
+        Label(IDC_STATIC, "番号間隔").At(6, 24, 50, 10),
+        Edit(2564, ES_AUTOHSCROLL).At(60, 22, 60, 12),
+        Label(IDC_STATIC, "開始番号").At(6, 40, 50, 10),
+        Edit(2566, ES_AUTOHSCROLL).At(60, 38, 60, 12),
+        Label(IDC_STATIC, "追加距離").At(6, 56, 50, 10),
+        Edit(2567, ES_AUTOHSCROLL).At(60, 54, 60, 12),
+        Check(2560, "NO杭変更").At(130, 6, 64, 10),
+        Group(IDC_STATIC, "プラス杭変更").At(126, 22, 70, 44),
+        Check(2562, "NO追加").At(132, 34, 60, 10),
+        Check(2561, "追加距離").At(132, 48, 60, 10),
+        OwnerDrawButton(2563, "適用").At(6, 74, 60, 14),
+        OwnerDrawButton(1048).At(70, 74, 20, 14),
+        Push(1072, "閉じる").At(136, 74, 58, 14),
+        Label(2570, "").At(0, 116, 200, 12),
+    };
+    return t;
+}();
+
+const DialogTemplate kWidthStakes = [] {
+    DialogTemplate t = ModalDialog(132, "幅杭変更", 180, 100);
+    t.controls = {
+        Group(IDC_STATIC, "幅変更").At(6, 4, 168, 52),
+        Check(2575, "左").At(12, 16, 30, 10),
+        Edit(2576, ES_AUTOHSCROLL).At(46, 14, 50, 12),
+        Check(2577, "右").At(12, 30, 30, 10),
+        Edit(2578, ES_AUTOHSCROLL).At(46, 28, 50, 12),
+        Check(2579, "外周交点").At(104, 16, 64, 10),
+        OwnerDrawButton(2563, "適用").At(6, 62, 60, 14),
+        OwnerDrawButton(1048).At(70, 62, 20, 14),
+        Push(1072, "閉じる").At(116, 62, 58, 14),
+        Label(2570, "").At(0, 86, 180, 12),
+    };
+    return t;
+}();
+
+} // namespace
+
+void RegisterRouteDialogTemplates()
+{
+    for (const DialogTemplate* t : {&kStationCalc, &kStationList, &kStationChooser, &kPlusStations, &kIpList, &kRename,
+                                    &kWidthStakes})
+        RegisterDialogTemplate(t);
+}

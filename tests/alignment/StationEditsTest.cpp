@@ -1,0 +1,495 @@
+// The edits of the alignment windows on the records: the station calculation
+// fields, the station list (typed cells, copy, paste, insert, delete, the
+// chooser's clears), the plus stations, width stakes, renaming, the reverse
+// width stake, the IP list and the IP calculation from main points.
+
+#include "alignment/IpEdits.h"
+#include "alignment/ListText.h"
+#include "alignment/MainPoints.h"
+#include "alignment/PlusStationEdits.h"
+#include "alignment/ReverseStake.h"
+#include "alignment/StationCalcFields.h"
+#include "alignment/StationEdits.h"
+#include "alignment/StationRename.h"
+#include "alignment/WidthStakes.h"
+#include "app/DataStore.h"
+#include "tests/alignment/AlignmentFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+
+namespace {
+
+// Stations 1..n at the given chainages along +X, stakes 30 m either side
+// (left of travel is -Y), named "S<n>".
+void SetStations(const std::vector<double>& chainages)
+{
+    g_RsnStationCount = 0;
+    ASSERT_TRUE(ReserveRouteStations(static_cast<int64_t>(chainages.size())));
+    for (double c : chainages) {
+        stRsnStation s;
+        std::memset(&s, 0, sizeof s);
+        s.kind = RSN_KIND_STRAIGHT;
+        std::snprintf(s.name, sizeof s.name, "S%d", g_RsnStationCount + 1);
+        s.chainage = c;
+        s.x = c;
+        s.leftX = s.rightX = c;
+        s.leftY = -30;
+        s.rightY = 30;
+        g_RsnStations[++g_RsnStationCount] = s;
+    }
+}
+
+std::string Name(const stRsnStation& s) { return std::string(s.name, strnlen(s.name, sizeof s.name)); }
+
+stCellSelection Cells(int r0, int r1, int c0, int c1) { return {true, r0, r1, c0, c1}; }
+
+class StationEditsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitRouteSectionSettings();
+        g_IpCount = 0;
+        g_PlusStationCount = 0;
+        g_MainPointCount = 0;
+        ForgetStationCalcSettings();
+    }
+};
+
+}  // namespace
+
+TEST_F(StationEditsTest, CalculationFieldsKeepOnlyValuesInRange)
+{
+    struct Case {
+        int field;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {CALC_FIELD_PITCH, "-5", "    20.000"},        // negative: the old interval stays
+        {CALC_FIELD_PITCH, "abc", "     0.000"},       // no number reads as 0, which is allowed
+        {CALC_FIELD_PITCH, "inf", "     0.000"},       // never a value that is not finite
+        {CALC_FIELD_TOLERANCE, "0.00005", "0.0100"},
+        {CALC_FIELD_TOLERANCE, "0.0001", "0.0001"},
+        {CALC_FIELD_START_CHAINAGE, "-12.5", "   -12.50000"},
+        {CALC_FIELD_START_NUMBER, "7x", "    7"},
+        {CALC_FIELD_LEFT_WIDTH, "1e999", "    30.000"},
+    };
+    for (const Case& c : cases) {
+        AcceptStationCalcField(c.field, c.typed);
+        EXPECT_EQ(StationCalcFieldText(c.field), c.shown) << c.typed;
+    }
+    g_RsnCalcMode = RSN_CALC_CROSS_SHAPED;
+    g_RsnSpOutput = 3;
+    NormaliseStationCalcChoices();
+    EXPECT_EQ(g_RsnCalcMode, 0);
+    EXPECT_EQ(g_RsnSpOutput, 0);
+
+    // The values of the last computation come back over what a file read set.
+    g_StationPitch[0] = 25;
+    RestoreStationCalcSettings();   // nothing saved yet: no change
+    EXPECT_EQ(g_StationPitch[0], 25);
+    SaveStationCalcSettings();
+    g_StationPitch[0] = 20;
+    RestoreStationCalcSettings();
+    EXPECT_EQ(g_StationPitch[0], 25);
+}
+
+TEST_F(StationEditsTest, ListRowsGrowBeforeTheLastTwo)
+{
+    EXPECT_EQ(ListRowsAtOpening(3), 40);
+    const int rows = ListRowsAtOpening(38);
+    EXPECT_EQ(rows, 42);
+    EXPECT_EQ(ListRowsForEntry(39, rows), 42);
+    EXPECT_EQ(ListRowsForEntry(40, rows), 45);
+}
+
+TEST_F(StationEditsTest, TypedCells)
+{
+    SetStations({0, 20});
+    // A chainage typed into the first empty row appends a station named after column 1.
+    EXPECT_EQ(EditStationCell(2, 3, "55", "X"), StationEdit::KeepText);
+    EXPECT_EQ(g_RsnStationCount, 2);
+    EXPECT_EQ(EditStationCell(2, 2, " 12.5 ", "  追加 "), StationEdit::Appended);
+    ASSERT_EQ(g_RsnStationCount, 3);
+    EXPECT_EQ(g_RsnStations[3].chainage, 12.5);
+    EXPECT_EQ(Name(g_RsnStations[3]), std::string("追加"));
+    EXPECT_EQ(g_RsnStations[3].x, 0.0);
+    EXPECT_EQ(g_RsnStations[3].leftY, 0.0);
+    EXPECT_EQ(EditStationCell(5, 2, "1", ""), StationEdit::ClearCell);
+
+    // Names keep 14 bytes without splitting a double-byte character.
+    EditStationCell(0, 1, std::string("あいうえおかきくけこ"), "");
+    EXPECT_EQ(Name(g_RsnStations[1]), std::string("あいうえおかき"));
+    EditStationCell(0, 1, "ABCDEFGHIJKLMNO", "");
+    EXPECT_EQ(Name(g_RsnStations[1]), "ABCDEFGHIJKLMN");
+    EXPECT_EQ(StationCellText(1, 1), "ABCDEFGHIJKLMN");
+
+    EXPECT_EQ(EditStationCell(1, 8, "nan", ""), StationEdit::NotFinite);
+    EXPECT_EQ(g_RsnStations[2].rightY, 30.0);
+    EXPECT_EQ(EditStationCell(1, 8, "31.25", ""), StationEdit::Stored);
+    EXPECT_EQ(StationCellText(2, 8), " 31.25000");
+}
+
+TEST_F(StationEditsTest, CopyPasteInsertDelete)
+{
+    SetStations({0, 20, 40, 60, 80});
+    // Rows 3-5, columns 2-3.
+    std::string copied = CopyStationsText({}, Cells(2, 4, 2, 3));
+    EXPECT_EQ(copied, std::string("Ｎｏ\t    追加距離\t  センターＸ\t\n") +
+                          "   3\t      40.00000\t      40.00000\n"
+                          "   4\t      60.00000\t      60.00000\n"
+                          "   5\t      80.00000\t      80.00000\n");
+    // Marked rows win over the selection and copy every column.
+    copied = CopyStationsText({0, 1}, Cells(2, 4, 2, 3));
+    EXPECT_EQ(copied.substr(copied.find('\n') + 1),
+              "   2\tS2\t      20.00000\t      20.00000\t       0.00000\t      20.00000\t     -30.00000\t"
+              "      20.00000\t      30.00000\n");
+
+    // The list's own table pastes back as it was; a last line without a line
+    // feed counts; lines of other programs give name, chainage, centre, stakes.
+    int added = 0, bad = 0;
+    EXPECT_EQ(PasteStations(CopyStationsText({}, {}), &added, &bad), StationEdit::Done);
+    EXPECT_EQ(added, 5);
+    ASSERT_EQ(g_RsnStationCount, 10);
+    EXPECT_EQ(0, std::memcmp(&g_RsnStations[8], &g_RsnStations[3], sizeof(stRsnStation)));
+    EXPECT_EQ(PasteStations("P1\t10\t100\t200\nP2\t11\t101\t201\t1\t2\t3\t4\t9", &added, &bad), StationEdit::Done);
+    ASSERT_EQ(g_RsnStationCount, 12);
+    EXPECT_EQ(Name(g_RsnStations[11]), "P1");
+    EXPECT_EQ(g_RsnStations[11].kind, RSN_KIND_STRAIGHT);
+    EXPECT_EQ(g_RsnStations[11].y, 200.0);
+    EXPECT_EQ(g_RsnStations[12].rightY, 4.0);
+    EXPECT_EQ(PasteStations("Q\t1\nR\tinf\n", &added, &bad), StationEdit::NotFinite);
+    EXPECT_EQ(bad, 2);
+    EXPECT_EQ(g_RsnStationCount, 12);
+
+    SetStations({0, 20, 40, 60, 80});
+    EXPECT_EQ(InsertStationCopy({}), StationEdit::NoRow);
+    EXPECT_EQ(InsertStationCopy(Cells(1, 2, 1, 1)), StationEdit::None);
+    EXPECT_EQ(InsertStationCopy(Cells(2, 2, 1, 1)), StationEdit::Done);
+    ASSERT_EQ(g_RsnStationCount, 6);
+    EXPECT_EQ(0, std::memcmp(&g_RsnStations[3], &g_RsnStations[4], sizeof(stRsnStation)));
+    EXPECT_EQ(g_RsnStations[6].chainage, 80.0);
+
+    EXPECT_EQ(DeleteMarkedStations({0, 1, 0, 1}), StationEdit::Done);
+    ASSERT_EQ(g_RsnStationCount, 4);
+    EXPECT_EQ(g_RsnStations[2].chainage, 40.0);
+    EXPECT_EQ(g_RsnStations[3].chainage, 60.0);
+    SetStations({0});
+    EXPECT_EQ(InsertStationCopy(Cells(0, 0, 1, 1)), StationEdit::OnePoint);
+}
+
+TEST_F(StationEditsTest, ChooserClearsStakesAndKeepsTheIps)
+{
+    SetStations({0, 20, 40});
+    g_IpCount = 3;
+    EXPECT_EQ(FirstStationWithStakeOnCentre(true), 0);
+    g_RsnStations[2].leftX = 20.0005;
+    g_RsnStations[2].leftY = 0.0005;
+    EXPECT_EQ(FirstStationWithStakeOnCentre(true), 1);
+    EXPECT_EQ(FirstStationWithStakeOnCentre(false), 0);
+    ClearStationStakes(false);
+    EXPECT_EQ(g_RsnStations[3].rightY, 0.0);
+    EXPECT_EQ(g_RsnStations[3].leftY, -30.0);
+    ClearAllRouteStations();
+    EXPECT_EQ(g_RsnStationCount, 0);
+    EXPECT_EQ(g_IpCount, 3);
+}
+
+TEST_F(StationEditsTest, PlusStations)
+{
+    EXPECT_EQ(EditPlusCell(0, "12.34567"), StationEdit::Appended);
+    EXPECT_EQ(g_PlusStations[1], 12.346);
+    for (const char* v : {"30", "10", "20", "10"}) EditPlusCell(g_PlusStationCount, v);
+    SortPlusStations();
+    ASSERT_EQ(g_PlusStationCount, 4);
+    EXPECT_EQ((std::vector<double>(g_PlusStations + 1, g_PlusStations + 5)),
+              (std::vector<double>{10, 12.346, 20, 30}));
+
+    // The own copy pastes back whole (header skipped, all digits kept).
+    g_PlusStations[2] = 12.3456789;
+    int added, dropped, bad;
+    PastePlusStations(CopyPlusStationsText(), &added, &dropped, &bad);
+    EXPECT_EQ(added, 4);
+    EXPECT_EQ(g_PlusStations[6], 12.34568);
+    EXPECT_EQ(PastePlusStations("1\n-inf\n", &added, &dropped, &bad), StationEdit::NotFinite);
+    EXPECT_EQ(g_PlusStationCount, 8);
+
+    bool full = false;
+    EXPECT_EQ(DeletePlusRows({0, 1, 0, 1, 1, 1, 1, 1}), StationEdit::Done);
+    EXPECT_EQ(g_PlusStationCount, 2);
+    EXPECT_EQ(InsertPlusCopy(Cells(1, 1, 1, 1), &full), StationEdit::Done);
+    EXPECT_EQ(g_PlusStations[3], 20.0);
+
+    // At the limit: insert refused, typed rows store nothing, paste drops lines.
+    g_PlusStationCount = PLUS_STATION_LIMIT;
+    EXPECT_EQ(InsertPlusCopy(Cells(1, 1, 1, 1), &full), StationEdit::None);
+    EXPECT_TRUE(full);
+    EXPECT_EQ(EditPlusCell(PLUS_STATION_LIMIT, "5"), StationEdit::ClearCell);
+    PastePlusStations("1\n2\n", &added, &dropped, &bad);
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(g_PlusStationCount, PLUS_STATION_LIMIT);
+
+    g_PlusStationCount = 2;
+    g_PlusStations[1] = 10;
+    g_PlusStations[2] = 27;
+    bool addedOne = false;
+    EXPECT_TRUE(TransferPlusStation(27.0005, &addedOne));
+    EXPECT_FALSE(addedOne);
+    EXPECT_TRUE(TransferPlusStation(15, &addedOne));
+    EXPECT_TRUE(addedOne);
+    EXPECT_EQ(g_PlusStationCount, 3);
+}
+
+TEST_F(StationEditsTest, WidthStakes)
+{
+    SetStations({0, 20, 40, 60, 80});
+    std::vector<stRsnStation> copy(g_RsnStations + 1, g_RsnStations + 6);
+    copy[1].leftX = copy[1].x;   // a stake on its centre stays there
+    copy[1].leftY = copy[1].y;
+    CStakeOutline none;
+    stWidthStakeOptions left;
+    left.left = true;
+    left.leftWidth = 10;
+    ApplyWidthStakeChange(copy, {0, 0, 1, 1}, left, none, g_RsnStations, g_RsnStationCount);
+    for (int32_t n = 1; n <= 5; ++n) {
+        EXPECT_EQ(g_RsnStations[n].leftY, n == 3 || n == 4 ? -10.0 : -30.0) << n;
+        EXPECT_EQ(g_RsnStations[n].rightY, 30.0) << n;
+    }
+    left.leftWidth = 15;   // every apply starts from the copy
+    ApplyWidthStakeChange(copy, {}, left, none, g_RsnStations, g_RsnStationCount);
+    EXPECT_EQ(g_RsnStations[3].leftY, -15.0);
+    EXPECT_EQ(g_RsnStations[2].leftY, 0.0);
+
+    // A concave outline crossed twice on the left: the nearer crossing, though
+    // its edge comes later in the outline; no crossing on the right keeps the stake.
+    const double xs[] = {-100, 100, 100, 10, 10, -100};
+    const double ys[] = {-50, -50, -5, -5, -20, -20};
+    CStakeOutline outline;
+    outline.Build(xs, ys, 6);
+    stWidthStakeOptions toOutline;
+    toOutline.outline = true;
+    ApplyWidthStakeChange(copy, {}, toOutline, outline, g_RsnStations, g_RsnStationCount);
+    EXPECT_NEAR(g_RsnStations[1].leftY, -20.0, 1e-9);   // x 0: only the edges at -20 and -50
+    EXPECT_NEAR(g_RsnStations[3].leftY, -5.0, 1e-9);    // x 40: -5 before -50
+    EXPECT_EQ(g_RsnStations[3].rightY, 30.0);
+    EXPECT_EQ(g_RsnStations[2].leftY, 0.0);             // on its centre: no direction
+}
+
+TEST(StakeOutline, GridAndAllEdgesFindTheSameCrossings)
+{
+    // A wavy ring of 3000 points and rays from random centres in random directions.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<double> xs, ys;
+    for (int k = 0; k < 3000; ++k) {
+        const double a = 2 * std::numbers::pi * k / 3000, r = 1000 + 80 * std::sin(37 * a) + 20 * u(rng);
+        xs.push_back(r * std::cos(a));
+        ys.push_back(r * std::sin(a));
+    }
+    CStakeOutline outline;
+    outline.Build(xs.data(), ys.data(), static_cast<int>(xs.size()));
+    int found = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const double cx = 900 * u(rng), cy = 900 * u(rng), a = std::numbers::pi * u(rng);
+        const double len = k % 3 ? 4000 : 300;
+        const double fx = cx + len * std::cos(a), fy = cy + len * std::sin(a);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        const bool g = outline.NearestCrossing(cx, cy, fx, fy, &x1, &y1);
+        ASSERT_EQ(g, outline.NearestCrossingAllEdges(cx, cy, fx, fy, &x2, &y2)) << k;
+        if (!g) continue;
+        ++found;
+        EXPECT_EQ(x1, x2);
+        EXPECT_EQ(y1, y2);
+    }
+    EXPECT_GT(found, 1000);
+}
+
+TEST_F(StationEditsTest, Renaming)
+{
+    SetStations({0, 20, 30, 40, 47.5, 60});
+    const double plus[] = {0, 47.5};
+    struct Case {
+        double offset, pitch;
+        bool numbers;
+        int32_t plusChange;
+        std::vector<std::string> names;
+    } cases[] = {
+        {0, 20, true, RENAME_PLUS_NONE, {"S1", "NO1", "NO1+10.0", "NO2", "S5", "S6"}},
+        {5, 20, true, RENAME_PLUS_NONE, {"S1", "NO0+15.0", "NO0+5.0", "NO0+15.0", "S5", "S6"}},
+        {0, 20, true, RENAME_PLUS_NUMBER, {"S1", "NO1", "NO1+10.0", "NO2", "NO2+7.500", "S6"}},
+        {0, 20, false, RENAME_PLUS_CHAINAGE, {"S1", "S2", "S3", "S4", "0+47.500", "S6"}},
+        {0, 0.5, false, RENAME_PLUS_CHAINAGE, {"S1", "S2", "S3", "S4", "0+475.000", "S6"}},
+    };
+    for (const Case& c : cases) {
+        SetStations({0, 20, 30, 40, 47.5, 60});
+        stRenameSettings s;
+        s.offset = c.offset;
+        s.numberStations = c.numbers;
+        s.plusChange = c.plusChange;
+        ApplyStationRename(s, c.pitch, plus, 1, g_RsnStations, g_RsnStationCount);
+        for (int32_t n = 1; n <= 6; ++n) EXPECT_EQ(Name(g_RsnStations[n]), c.names[n - 1]) << c.offset << " " << n;
+    }
+    // Hundreds and the rest of a plus station's chainage, scaled by the interval.
+    SetStations({0, 123.456, 200});
+    const double plus2[] = {0, 123.456};
+    stRenameSettings s;
+    s.plusChange = RENAME_PLUS_CHAINAGE;
+    ApplyStationRename(s, 20, plus2, 1, g_RsnStations, g_RsnStationCount);
+    EXPECT_EQ(Name(g_RsnStations[2]), "1+23.456");
+    ApplyStationRename(s, 0.5, plus2, 1, g_RsnStations, g_RsnStationCount);
+    EXPECT_EQ(Name(g_RsnStations[2]), "1+234.560");
+    // Just below a whole metre is not a whole metre.
+    SetStations({0, 39.9999996, 60});
+    s = {};
+    s.numberStations = true;
+    ApplyStationRename(s, 20, plus2, 0, g_RsnStations, g_RsnStationCount);
+    EXPECT_EQ(Name(g_RsnStations[2]), "S2");
+}
+
+TEST_F(StationEditsTest, ReverseWidthStake)
+{
+    // BP north 300 m to the IP, R 100, IA 90, then east: stations every 20 m.
+    std::vector<stIpPoint> ips = RightAngleCurve("BP", "IP", "EP");
+    stStationSettings settings;
+    stStationRun run = RunStations(ips, settings);
+    ASSERT_EQ(run.stop.id, 0);
+    stStakeAlignment a;
+    a.stations = run.stations.data();
+    a.count = static_cast<int32_t>(run.stations.size()) - 1;
+    a.ips = ips.data();
+    a.ipCount = 3;
+
+    // 5 m left of travel on the first straight.
+    stReverseStake r = ComputeReverseStake(a, 27, -5);
+    ASSERT_TRUE(r.valid);
+    EXPECT_NEAR(r.chainage, 27, 1e-9);
+    EXPECT_NEAR(r.offset, 5, 1e-9);
+    EXPECT_EQ(r.side, STAKE_SIDE_LEFT);
+    EXPECT_STREQ(StakeElementName(r.element), "直線");
+    EXPECT_NEAR(r.cx, 27, 1e-9);
+    EXPECT_NEAR(r.cy, 0, 1e-9);
+    EXPECT_EQ(ComputeReverseStake(a, 27, 5).side, STAKE_SIDE_RIGHT);
+    EXPECT_FALSE(ComputeReverseStake(a, -10, 0).valid);
+
+    // On the arc's middle radius, 20 m inside: KE1 + a quarter of pi R.
+    const stIpPoint& ip = ips[2];
+    const double mx = ip.centreX + (ip.x - ip.centreX) / std::hypot(ip.x - ip.centreX, ip.y - ip.centreY) * 80;
+    const double my = ip.centreY + (ip.y - ip.centreY) / std::hypot(ip.x - ip.centreX, ip.y - ip.centreY) * 80;
+    r = ComputeReverseStake(a, mx, my);
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(r.element, STAKE_ELEMENT_ARC);
+    EXPECT_NEAR(r.chainage, ip.ke1Chainage + 78.540, 0.0005);
+    EXPECT_NEAR(r.offset, 20, 1e-6);
+    EXPECT_EQ(r.side, STAKE_SIDE_RIGHT);   // inside a right turn
+
+    r = ComputeReverseStake(a, 27, -5);
+    SetReverseStakeOffset(&r, 0, a);
+    EXPECT_NEAR(r.offset, 0.001, 1e-12);
+    EXPECT_NEAR(std::hypot(r.px - r.cx, r.py - r.cy), 0.001, 1e-9);
+    SetReverseStakeOffset(&r, 8, a);
+    EXPECT_NEAR(r.py, -8, 1e-9);   // still on the left
+
+    // The refinement by the station computation lands on the centre line.
+    RefineReverseStake(a, settings, 457.08, 33.5, &r);
+    EXPECT_NEAR(r.cx, 33.5, 1e-6);
+    EXPECT_NEAR(r.py, -8, 1e-6);
+
+    const std::string first = ReverseStakeCopyText(r, true), later = ReverseStakeCopyText(r, false);
+    EXPECT_EQ(first.rfind(std::string("指定点X座標\t"), 0), 0u);
+    EXPECT_EQ(first.substr(first.find('\n') + 1), later);
+    EXPECT_EQ(later.find('\n'), std::string::npos);
+    EXPECT_EQ(CrossAngleText(123.4530, '-'), "123-45-30");
+}
+
+TEST_F(StationEditsTest, IpListEdits)
+{
+    // Bare line feeds and CR LF give the same; a last line without its line feed counts.
+    int added, dropped, bad;
+    PasteIps("BP\t0\t0\t0\nIPLONG\t1\t100\t50\t200\t80\t90\r\n\nEP\t0\t300\t300", &added, &dropped, &bad);
+    ASSERT_EQ(g_IpCount, 4);
+    EXPECT_STREQ(g_IpPoints[2].name, "IPLON");
+    EXPECT_EQ(g_IpPoints[2].a2, 90.0);
+    EXPECT_STREQ(g_IpPoints[3].name, "");   // the blank line: an empty IP at 0, 0
+    EXPECT_EQ(g_IpPoints[4].y, 300.0);
+
+    // The own copy pastes back as it was.
+    const std::string copied = CopyIpsText({}, {});
+    EXPECT_EQ(copied.substr(0, copied.find('\n')).back(), '\t');
+    PasteIps(copied, &added, &dropped, &bad);
+    ASSERT_EQ(g_IpCount, 8);
+    EXPECT_EQ(0, std::memcmp(&g_IpPoints[6], &g_IpPoints[2], sizeof(stIpPoint)));
+
+    EXPECT_EQ(DeleteIpRows(Cells(6, 20, 1, 1)), StationEdit::Done);
+    EXPECT_EQ(g_IpCount, 6);
+    EXPECT_EQ(InsertIpCopy(Cells(1, 1, 0, 0)), StationEdit::Done);
+    EXPECT_EQ(0, std::memcmp(&g_IpPoints[2], &g_IpPoints[3], sizeof(stIpPoint)));
+    EXPECT_EQ(EditIpCell(g_IpCount, 1, "NEW", ""), StationEdit::KeepText);
+    EXPECT_EQ(EditIpCell(g_IpCount, 2, "7", "NEW"), StationEdit::Appended);
+    EXPECT_EQ(g_IpPoints[g_IpCount].number, 7);
+    EXPECT_EQ(EditIpCell(0, 3, "inf", ""), StationEdit::NotFinite);
+    RenumberIps(10);
+    EXPECT_EQ(g_IpPoints[3].number, 12);
+
+    // 499 IPs and 3 lines: one more IP, two lines dropped (the limit message).
+    g_IpCount = 499;
+    PasteIps("A\nB\nC\n", &added, &dropped, &bad);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(g_IpCount, IP_TABLE_SIZE);
+    EXPECT_EQ(InsertIpCopy(Cells(1, 1, 0, 0)), StationEdit::NoMemory);
+    EXPECT_EQ(EditIpCell(IP_TABLE_SIZE, 2, "1", ""), StationEdit::NoMemory);
+    g_IpCount = 1;
+    EXPECT_EQ(InsertIpCopy(Cells(0, 0, 1, 1)), StationEdit::OnePoint);
+}
+
+TEST_F(StationEditsTest, IpsFromMainPoints)
+{
+    // BP, BC of a right turn with R 100, EC, EP: the curve IP where the tangents cross.
+    int added, dropped, bad;
+    PasteMainPoints("BP\t0\t0\nBC\t200\t0\t0\t0\t100\nEC\t300\t100\nEP\t300\t300\n", &added, &dropped, &bad);
+    ASSERT_EQ(g_MainPointCount, 4);
+    EXPECT_TRUE(CalcIpsFromMainPoints());
+    ASSERT_EQ(g_IpCount, 5);
+    EXPECT_NEAR(g_IpPoints[3].x, 300, 0.001);
+    EXPECT_NEAR(g_IpPoints[3].y, 0, 0.001);
+    EXPECT_EQ(g_IpPoints[3].radius, 100.0);
+    EXPECT_STREQ(g_IpPoints[3].name, "IP");
+    EXPECT_EQ(g_IpPoints[4].x, 300.0);
+
+    // A main point on the next one gives no IP.
+    g_MainPointCount = 0;
+    PasteMainPoints("A\t0\t0\nB\t0.0005\t0\nC\t50\t0\n", &added, &dropped, &bad);
+    CalcIpsFromMainPoints();
+    EXPECT_EQ(g_IpCount, 2);
+
+    // Names keep 14 bytes; the own copy pastes back.
+    g_MainPointCount = 0;
+    PasteMainPoints("ABCDEFGHIJKLMN\t1\t2\nABCDEFGHIJKLMNO\t3\t4\n", &added, &dropped, &bad);
+    EXPECT_STREQ(g_MainPoints[1].name, "ABCDEFGHIJKLMN");
+    EXPECT_STREQ(g_MainPoints[2].name, "ABCDEFGHIJKLMN");
+    PasteMainPoints(CopyMainPointsText({}, {}), &added, &dropped, &bad);
+    ASSERT_EQ(g_MainPointCount, 4);
+    EXPECT_EQ(g_MainPoints[4].y, 4.0);
+
+    // Stations on main points take their names.
+    SetStations({0, 3, 20});
+    g_RsnStations[2].y = 4.001;
+    NameStationsFromMainPoints();
+    EXPECT_EQ(Name(g_RsnStations[2]), "ABCDEFGHIJKLMN");
+    EXPECT_EQ(Name(g_RsnStations[3]), "S3");
+
+    // The IP table never runs past its end.
+    g_MainPointCount = 0;
+    for (int k = 0; k < 600; ++k) {
+        stMainPoint& p = g_MainPoints[++g_MainPointCount];
+        std::memset(&p, 0, sizeof p);
+        p.x = k * 10.0;
+        p.y = (k % 2) * 5.0;
+    }
+    EXPECT_FALSE(CalcIpsFromMainPoints());
+    EXPECT_EQ(g_IpCount, IP_TABLE_SIZE);
+}

@@ -1,0 +1,265 @@
+// The alignment's windows as a user drives them: the station calculation
+// dialog's fields, the station list's rows, typing, insert, copy and paste, the
+// plus-station list and the IP list. Headless; the clipboard is the test UI's.
+
+#include "tests/frame/ProgramFixture.h"
+
+#include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
+#include "alignment/RouteWindows.h"
+#include "alignment/StationCalc.h"
+#include "alignment/StationCalcFields.h"
+#include "alignment/StationEdits.h"
+#include "app/DataStore.h"
+#include "frame/MainFrm.h"
+#include "platform/user/UiHost.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int IDC_LIST = 1579;
+
+class AlignmentWindowsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        g_IpCount = g_RsnStationCount = g_PlusStationCount = 0;
+        ForgetStationCalcSettings();
+    }
+    void TearDown() override
+    {
+        for (CWnd* w : {static_cast<CWnd*>(g_RsnlistDlg), static_cast<CWnd*>(g_PlslistDlg),
+                        static_cast<CWnd*>(g_IplistDlg)})
+            if (w) w->DestroyWindow();
+        ui.Pump();
+        g_IpCount = g_RsnStationCount = g_PlusStationCount = 0;
+        ProgramTest::TearDown();
+    }
+    // BP, a right turn with R 100, EP.
+    void MakeAlignment()
+    {
+        InitRouteSectionSettings();
+        const struct {
+            const char* name;
+            double x, y, r;
+        } ips[] = {{"BP", 0, 0, 0}, {"IP", 300, 0, 100}, {"EP", 300, 300, 0}};
+        g_IpCount = 3;
+        for (int k = 0; k < 3; ++k) {
+            stIpPoint& p = g_IpPoints[k + 1];
+            std::memset(&p, 0, sizeof p);
+            std::snprintf(p.name, sizeof p.name, "%s", ips[k].name);
+            p.x = ips[k].x;
+            p.y = ips[k].y;
+            p.radius = ips[k].r;
+        }
+    }
+    void MakeStations(int n)
+    {
+        g_RsnStationCount = 0;
+        ASSERT_TRUE(ReserveRouteStations(n));
+        for (int k = 1; k <= n; ++k) {
+            stRsnStation& s = g_RsnStations[++g_RsnStationCount];
+            std::memset(&s, 0, sizeof s);
+            s.chainage = s.x = 10.0 * k;
+            std::snprintf(s.name, sizeof s.name, "S%d", k);
+        }
+    }
+    // Types text into cell (row, column) of a grid and commits it with Enter.
+    void TypeIntoCell(DialogDriver& d, EditListCtrl& grid, int row, int column, const char* text)
+    {
+        d.ClickListCell(IDC_LIST, row, column);
+        ASSERT_TRUE(grid.IsEditing()) << row << "," << column;
+        UserInputEditText(grid.GetEditor()->m_hWnd, text);
+        ui.Pump();
+        d.PressEnter();
+    }
+};
+
+}  // namespace
+
+TEST_F(AlignmentWindowsTest, StationCalculationFields)
+{
+    ASSERT_TRUE(Start());
+    MakeAlignment();
+    ui.OnModal(2097, [](DialogDriver& d) {
+        d.SetText(1502, "-5");
+        d.SetText(1468, "0.00005");
+        d.SetText(1596, "abc");
+        d.SetText(1046, "0");
+        EXPECT_EQ(d.Text(1502), "    20.000");
+        EXPECT_EQ(d.Text(1468), "0.0100");
+        EXPECT_EQ(d.Text(1596), "     0.000");
+        d.SetText(1502, "25");
+        d.Click(2177);
+    });
+    Command(ID_STATION_CALC);
+    EXPECT_EQ(g_StationPitch[0], 25.0);
+    EXPECT_EQ(g_OdnWidth[0], 0.0);
+    const int32_t stations = g_RsnStationCount;
+    EXPECT_GT(stations, 10);
+
+    // A file read put 20 and the cross-shaped layout's mode: the dialog shows the
+    // last computation's values and NO; a cancel keeps the edits and computes nothing.
+    g_StationPitch[0] = 20;
+    g_RsnCalcMode = RSN_CALC_CROSS_SHAPED;
+    ui.OnModal(2097, [](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1502), "    25.000");
+        EXPECT_EQ(d.Check(1584), BST_CHECKED);
+        d.SetText(1502, "50");
+        d.SetText(1503, "3");
+        d.Click(IDCANCEL);
+    });
+    Command(ID_STATION_CALC);
+    EXPECT_EQ(g_RsnCalcMode, 0);
+    EXPECT_EQ(g_StationPitch[0], 50.0);
+    EXPECT_EQ(g_RsnStationCount, stations);
+}
+
+TEST_F(AlignmentWindowsTest, StationListRowsTypingInsertCopyPaste)
+{
+    ASSERT_TRUE(Start());
+    MakeStations(38);
+    Command(ID_STATION_LIST);
+    ASSERT_NE(g_RsnlistDlg, nullptr);
+    DialogDriver d(ui, g_RsnlistDlg->m_hWnd);
+    EditListCtrl& grid = g_RsnlistDlg->m_List;
+    EXPECT_EQ(d.ListRowCount(IDC_LIST), 42);
+    EXPECT_EQ(d.ListText(IDC_LIST, 0, 2), " 10.00000");
+
+    // A name first, then the chainage: station 39 with that name; 40 grows the list.
+    TypeIntoCell(d, grid, 38, 1, "END");
+    EXPECT_EQ(g_RsnStationCount, 38);
+    TypeIntoCell(d, grid, 38, 2, "12.5");
+    ASSERT_EQ(g_RsnStationCount, 39);
+    EXPECT_STREQ(g_RsnStations[39].name, "END");
+    EXPECT_EQ(g_RsnStations[39].chainage, 12.5);
+    EXPECT_EQ(d.ListRowCount(IDC_LIST), 42);
+    TypeIntoCell(d, grid, 39, 2, "13");
+    EXPECT_EQ(g_RsnStationCount, 40);
+    EXPECT_EQ(d.ListRowCount(IDC_LIST), 45);
+    d.ClickListCell(IDC_LIST, 4, 1);
+    EXPECT_EQ(g_StationListSel, 5);
+    grid.EndEdit(false);
+
+    // Insert on the third row doubles station 3.
+    d.ClickListCell(IDC_LIST, 2, 0);
+    d.Click(1551);
+    ASSERT_EQ(g_RsnStationCount, 41);
+    EXPECT_EQ(0, std::memcmp(&g_RsnStations[3], &g_RsnStations[4], sizeof(stRsnStation)));
+
+    // The whole table to the clipboard and back.
+    d.ClickListCell(IDC_LIST, 0, 0);
+    grid.ClearRowSelection();
+    ui.Pump();
+    d.Click(1548);
+    EXPECT_EQ(ui.ClipboardText().rfind("Ｎｏ\t点名\t", 0), 0u);
+    d.Click(1186);
+    EXPECT_EQ(g_RsnStationCount, 82);
+    EXPECT_EQ(g_RsnStations[82].chainage, 13.0);
+
+    // Delete all keeps the IPs; the close button closes.
+    MakeAlignment();
+    ui.AnswerMessageBoxes({IDYES});
+    d.Click(1738);
+    EXPECT_EQ(g_RsnStationCount, 0);
+    EXPECT_EQ(g_IpCount, 3);
+    d.Click(2179);
+    ui.Pump();
+    EXPECT_EQ(g_RsnlistDlg, nullptr);
+    EXPECT_EQ(g_StationListSel, 0);
+}
+
+TEST_F(AlignmentWindowsTest, PlusStationAndIpLists)
+{
+    ASSERT_TRUE(Start());
+    Command(ID_PLUS_STATIONS);
+    ASSERT_NE(g_PlslistDlg, nullptr);
+    {
+        DialogDriver d(ui, g_PlslistDlg->m_hWnd);
+        EditListCtrl& grid = g_PlslistDlg->m_List;
+        TypeIntoCell(d, grid, 0, 1, "12.34567");
+        EXPECT_EQ(g_PlusStations[1], 12.346);
+        EXPECT_EQ(d.ListText(IDC_LIST, 0, 1), " 12.346");
+        for (const char* v : {"30", "10", "20", "10"}) TypeIntoCell(d, grid, g_PlusStationCount, 1, v);
+        EXPECT_EQ(g_PlusStationCount, 5);
+    }
+    Command(ID_PLUS_STATIONS);   // closing sorts and drops duplicates
+    ui.Pump();
+    EXPECT_EQ(g_PlslistDlg, nullptr);
+    ASSERT_EQ(g_PlusStationCount, 4);
+    EXPECT_EQ(g_PlusStations[1], 10.0);
+    EXPECT_EQ(g_PlusStations[4], 30.0);
+
+    Command(ID_IP_LIST);
+    ASSERT_NE(g_IplistDlg, nullptr);
+    DialogDriver d(ui, g_IplistDlg->m_hWnd);
+    ui.ClipboardSet("BP\t0\t0\t0\nIP\t1\t100\t50\t200\nEP\t0\t300\t300");
+    d.Click(1186);
+    ASSERT_EQ(g_IpCount, 3);
+    EXPECT_EQ(d.ListText(IDC_LIST, 1, 5), " 200.000");
+    EXPECT_EQ(d.ListText(IDC_LIST, 2, 4), " 300.00000");
+    ui.ClipboardSet("X\t1\tinf\n");
+    ui.ClearMessageBoxes();
+    d.Click(1186);
+    EXPECT_EQ(g_IpCount, 3);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+// The list's renaming and width-stake dialogs act on its stations and restore them.
+TEST_F(AlignmentWindowsTest, RenameAndWidthStakeDialogs)
+{
+    ASSERT_TRUE(Start());
+    MakeStations(6);
+    const double chainages[] = {0, 20, 30, 40, 47.5, 60};
+    for (int k = 0; k < 6; ++k) {
+        stRsnStation& s = g_RsnStations[k + 1];
+        s.chainage = s.x = chainages[k];
+        s.leftX = s.rightX = s.x;
+        s.leftY = -30;
+        s.rightY = 30;
+    }
+    g_StationPitch[0] = 20;
+    g_RsnStartNumber = 1;
+    Command(ID_STATION_LIST);
+    ASSERT_NE(g_RsnlistDlg, nullptr);
+    DialogDriver list(ui, g_RsnlistDlg->m_hWnd);
+
+    ui.OnModal(2569, [](DialogDriver& d) {
+        EXPECT_FALSE(d.IsEnabled(2563));
+        d.SetCheck(2560, true);
+        d.Click(2563);
+        d.Click(1048);   // restore, then apply again
+        d.Click(2563);
+        d.Click(1072);
+    });
+    list.Click(2568);
+    EXPECT_STREQ(g_RsnStations[2].name, "NO1");
+    EXPECT_STREQ(g_RsnStations[3].name, "NO1+10.0");
+    EXPECT_STREQ(g_RsnStations[4].name, "NO2");
+    EXPECT_STREQ(g_RsnStations[5].name, "S5");
+    EXPECT_EQ(list.ListText(IDC_LIST, 2, 1), "NO1+10.0");
+
+    // Rows 3 and 4 selected: only they get 10 m left stakes; restore brings 30 back.
+    list.ClickListCell(IDC_LIST, 2, 0);
+    list.ClickListCell(IDC_LIST, 3, 0, MK_CONTROL);
+    ui.OnModal(132, [](DialogDriver& d) {
+        EXPECT_FALSE(d.IsEnabled(2579));   // no outline
+        d.SetCheck(2575, true);
+        d.SetText(2576, "10");
+        d.SetText(2578, "-1");   // refused: the right width stays
+        EXPECT_EQ(d.Text(2578), "30.000");
+        d.Click(2563);
+        EXPECT_EQ(g_RsnStations[3].leftY, -10.0);
+        d.Click(1048);
+        EXPECT_EQ(g_RsnStations[3].leftY, -30.0);
+        d.Click(2563);
+        d.Click(1072);
+    });
+    list.Click(2569);
+    EXPECT_EQ(g_RsnStations[3].leftY, -10.0);
+    EXPECT_EQ(g_RsnStations[4].leftY, -10.0);
+    EXPECT_EQ(g_RsnStations[2].leftY, -30.0);
+    EXPECT_EQ(g_RsnStations[3].rightY, 30.0);
+}

@@ -1,0 +1,197 @@
+// The placement window of the main image in the running program: points are
+// taken in order; one point shifts the image and keeps its shape; four points
+// in a degenerate layout fall back to three with a message; Escape and Enter in
+// the coordinate edits; リセット places provisionally and writes nothing;
+// キャンセル restores the record exactly.
+
+#include "app/EditState.h"
+#include "background/BackImage.h"
+#include "background/BmpPosSet.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "platform/fs/Fs.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "tests/frame/ProgramFixture.h"
+#include "tests/support/Utf8.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int IDC_POINT1 = 1174, IDC_EASTING = 1339, IDC_NORTHING = 1341, IDC_REGISTER = 1593;
+
+class BmpPosSetTest : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        if (g_BmpPosDlg) g_BmpPosDlg->DestroyWindow();
+        if (g_MainImageBits) GlobalFree(g_MainImageBits);
+        g_MainImageBits = nullptr;
+        g_MainImage = stBackImage{};
+        g_MainImagePath[0] = '\0';
+        g_EditOp = 0;
+        ProgramTest::TearDown();
+    }
+    // A 100 x 50 image placed on easting 1000..1100, northing 2000..2050, and the window open.
+    DialogDriver Open()
+    {
+        EXPECT_TRUE(Start());
+        stBackImage& r = g_MainImage;
+        r = stBackImage{};
+        r.width = 100;
+        r.height = 50;
+        r.stride = ImageStride(100, 32);
+        r.source = 1;
+        r.overlayMode = 1;
+        const double nw[2] = {1000, 2050}, ne[2] = {1100, 2050}, sw[2] = {1000, 2000}, se[2] = {1100, 2000};
+        std::memcpy(r.cornerNW, nw, sizeof(nw));
+        std::memcpy(r.cornerNE, ne, sizeof(ne));
+        std::memcpy(r.cornerSW, sw, sizeof(sw));
+        std::memcpy(r.cornerSE, se, sizeof(se));
+        r.sideTop = r.sideBottom = 100;
+        r.sideLeft = r.sideRight = 50;
+        r.placeState = BACK_IMAGE_PLACED;
+        PrepareImageMapping(&r);
+        g_MainImageBits = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(r.stride) * r.height);
+        std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", data.File("plan.png").c_str());
+        opened = g_MainImage;
+        Command(ID_BACK_IMAGE_PLACE);
+        EXPECT_NE(g_BmpPosDlg, nullptr);
+        EXPECT_TRUE(g_MainView->m_Modes.HasMode(MODE_BMP_POS_SET));
+        return DialogDriver(ui, g_BmpPosDlg->m_hWnd);
+    }
+    // Point k: picked on the picture at ground (e, n) as mode 39 passes a click on.
+    void PickOnImage(DialogDriver& d, int k, double e, double n)
+    {
+        d.Click(IDC_POINT1 + k - 1);
+        g_MainImage.editPoint[0] = e;
+        g_MainImage.editPoint[1] = n;
+        g_BmpPosDlg->SendMessage(WM_TIMER, BMP_POS_CLICK_TIMER);
+    }
+    void TypeGround(DialogDriver& d, double e, double n)
+    {
+        d.SetText(IDC_EASTING, std::to_string(e));
+        d.SetText(IDC_NORTHING, std::to_string(n));
+        d.Click(IDC_REGISTER);
+    }
+    stBackImage opened{};
+};
+
+} // namespace
+
+TEST_F(BmpPosSetTest, PointsAreTakenInOrderAndOnePointShiftsTheImage)
+{
+    DialogDriver d = Open();
+    d.Click(IDC_POINT1 + 1);
+    EXPECT_EQ(d.Check(IDC_POINT1 + 1), 0);
+    EXPECT_EQ(g_EditOp, 0);
+    EXPECT_FALSE(d.IsEnabled(IDOK));
+
+    PickOnImage(d, 1, 1010, 2020);
+    EXPECT_EQ(g_MainImage.ctlSet[0], 0);
+    EXPECT_DOUBLE_EQ(g_MainImage.imageCtl[0][0], 10);
+    EXPECT_DOUBLE_EQ(g_MainImage.imageCtl[0][1], 20);
+    EXPECT_TRUE(d.IsVisible(IDC_REGISTER));
+    TypeGround(d, 1510, 2520);
+    EXPECT_EQ(g_MainImage.ctlSet[0], 1);
+    EXPECT_EQ(g_EditOp, 0);
+    ASSERT_TRUE(d.IsEnabled(IDOK));
+
+    d.Click(IDOK);
+    ui.Pump();
+    EXPECT_EQ(g_BmpPosDlg, nullptr);
+    EXPECT_FALSE(g_MainView->m_Modes.HasMode(MODE_BMP_POS_SET));
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerNW[0], 1500);
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerNW[1], 2550);
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerSE[0], 1600);
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerSE[1], 2500);
+    double u, v;
+    WorldToImageUV(g_MainImage, 1510, 2520, &u, &v);
+    EXPECT_NEAR(u * 100, 10, 1e-9);
+    EXPECT_NEAR(v * 50, 20, 1e-9);
+    EXPECT_TRUE(PathFileExists(data.File("plan.MPI").c_str()));
+}
+
+TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)
+{
+    DialogDriver d = Open();
+    // Image corners paired with ground points, the fourth on the line of two others.
+    PickOnImage(d, 1, 1000.5, 2049.5);
+    TypeGround(d, 0, 100);
+    PickOnImage(d, 2, 1099.5, 2049.5);
+    TypeGround(d, 200, 100);
+    PickOnImage(d, 3, 1000.5, 2000.5);
+    TypeGround(d, 0, 0);
+    PickOnImage(d, 4, 1099.5, 2000.5);
+    TypeGround(d, 100, 50);
+    ASSERT_TRUE(d.IsEnabled(1085));
+    ui.AnswerMessageBoxes({IDOK});
+    d.Click(IDOK);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& text = ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(text == U8(u8"座標を決定できません\n３点目までを使用します") ||
+                text == U8(u8"画像角の座標を決定できません\n３点目までを使用します"))
+        << text;
+    // The parallelogram of the first three points: the SE corner completes it.
+    EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+    EXPECT_NEAR(g_MainImage.cornerSE[0], 200, 2.0);
+    EXPECT_NEAR(g_MainImage.cornerSE[1], 0, 2.0);
+}
+
+TEST_F(BmpPosSetTest, EscapeKeepsTheShownValueAndEnterRegisters)
+{
+    DialogDriver d = Open();
+    PickOnImage(d, 1, 1010, 2020);
+    UserInputFocus(d.Item(IDC_EASTING));
+    d.SetText(IDC_EASTING, "5");
+    d.PressEscape();
+    UserInputFocus(d.Item(IDC_NORTHING));
+    ui.Pump();
+    EXPECT_FALSE(d.IsEnded());
+    EXPECT_EQ(std::atof(d.Text(IDC_EASTING).c_str()), 1010.0);
+    EXPECT_EQ(g_MainImage.ctlSet[0], 0);
+
+    UserInputFocus(d.Item(IDC_EASTING));
+    d.SetText(IDC_EASTING, "7");
+    d.PressEnter();
+    ui.Pump();
+    EXPECT_FALSE(d.IsEnded());
+    EXPECT_DOUBLE_EQ(g_MainImage.groundCtl[0][0], 7);
+    EXPECT_EQ(g_MainImage.ctlSet[0], 1);
+}
+
+TEST_F(BmpPosSetTest, ResetWritesNothingAndCancelRestoresExactly)
+{
+    {
+        DialogDriver d = Open();
+        PickOnImage(d, 1, 1010, 2020);
+        TypeGround(d, 1, 2);
+        PickOnImage(d, 2, 1050, 2040);
+        TypeGround(d, 30, 40);
+        d.Click(IDCANCEL);
+        ui.Pump();
+        EXPECT_EQ(g_BmpPosDlg, nullptr);
+        EXPECT_EQ(std::memcmp(&g_MainImage, &opened, sizeof(opened)), 0);
+    }
+    g_ViewWidth = 400;
+    g_ViewHeight = 300;
+    Command(ID_BACK_IMAGE_PLACE);
+    ASSERT_NE(g_BmpPosDlg, nullptr);
+    DialogDriver d(ui, g_BmpPosDlg->m_hWnd);
+    d.Click(1723);
+    EXPECT_EQ(g_MainImage.placeState, -1);
+    const double width = g_MainImage.cornerNE[0] - g_MainImage.cornerNW[0];
+    const double height = g_MainImage.cornerNW[1] - g_MainImage.cornerSW[1];
+    EXPECT_NEAR(width / height, 2.0, 1e-9);
+    EXPECT_FALSE(d.IsEnabled(IDOK));
+    // 登録 is not offered without a point; the window's OK path writes nothing either.
+    g_BmpPosDlg->SendMessage(WM_COMMAND, IDOK);
+    ui.Pump();
+    EXPECT_FALSE(PathFileExists(data.File("plan.MPI").c_str()));
+    EXPECT_EQ(g_MainImage.placeState, -1);
+    EXPECT_NEAR(g_MainImage.cornerNE[0] - g_MainImage.cornerNW[0], width, 1e-9);
+}

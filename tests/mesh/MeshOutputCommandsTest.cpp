@@ -1,0 +1,155 @@
+// The frame's mesh output commands as a user runs them: the elevation table with
+// its options, the nodes as a random-point file, and the cut-and-fill table to the
+// clipboard or, for a large mesh, to a CSV file. Headless, with the program frame.
+
+#include "mesh/MeshOutputDlg.h"
+
+#include "frame/MainFrm.h"
+#include "mesh/MeshGridText.h"
+#include "mesh/MeshOutputs.h"
+#include "tests/mesh/MeshTestSupport.h"
+#include "platform/text/Cp932.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+class MeshOutputCommandsTest : public MeshDocTest {
+protected:
+    // A cols x rows mesh 10 m apart; node 2 has no elevation, each cell a cut and
+    // a fill of its own.
+    void MakeMesh(int32_t cols, int32_t rows)
+    {
+        SetMeshFrame(0, 0, 0, (cols - 1) * 10.0, (rows - 1) * 10.0, 10, 10);
+        g_MeshCols = cols;
+        g_MeshRows = rows;
+        g_MeshCellCount = cols * rows;
+        ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(g_MeshCellCount)));
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int32_t i = 1; i <= g_MeshCellCount; ++i) {
+            stMeshCell& n = lock.Get()[i];
+            n.Col = (i - 1) % cols + 1;
+            n.Row = (i - 1) / cols + 1;
+            n.X = (n.Row - 1) * 10.0;
+            n.Y = (n.Col - 1) * 10.0;
+            n.Z = 50.0 + i;
+            n.PlanZ = 52.0 + i;
+            n.Cut = i * 0.5;
+            n.Fill = i * 2.0;
+            n.ZFlag = i == 2 ? 0 : 1;
+        }
+    }
+    void Command(UINT id) { testFrame.frame->SendMessage(WM_COMMAND, id); }
+    static size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+};
+
+}   // namespace
+
+TEST_F(MeshOutputCommandsTest, EnableRules)
+{
+    CMainFrame* frame = testFrame.frame;
+    EXPECT_FALSE(ui.QueryCmdUI(frame, ID_MESH_CLIPBOARD).enabled);
+    EXPECT_FALSE(ui.QueryCmdUI(frame, ID_MESH_RANDOM_POINTS).enabled);
+    EXPECT_TRUE(ui.QueryCmdUI(frame, ID_MESH_VOLUME_TABLE).enabled);
+    g_MeshValid = 1;
+    EXPECT_TRUE(ui.QueryCmdUI(frame, ID_MESH_CLIPBOARD).enabled);
+    EXPECT_TRUE(ui.QueryCmdUI(frame, ID_MESH_RANDOM_POINTS).enabled);
+}
+
+TEST_F(MeshOutputCommandsTest, ElevationTableTakesTheChosenOptions)
+{
+    MakeMesh(3, 2);
+    struct Case {
+        const char* name;
+        bool missing, columns;
+    };
+    const Case cases[] = {{"start values", false, false}, {"missing, by columns", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        ui.OnModal(CMeshHClip::IDD, [&](DialogDriver& d) {
+            EXPECT_EQ(d.Check(CMeshHClip::IDC_WITH_MISSING), BST_UNCHECKED);
+            EXPECT_EQ(d.Check(CMeshHClip::IDC_ORDER_ROWS), BST_CHECKED);
+            if (c.missing) d.Click(CMeshHClip::IDC_WITH_MISSING);
+            if (c.columns) d.Click(CMeshHClip::IDC_ORDER_COLUMNS);
+            d.Click(CMeshHClip::IDC_START);
+        });
+        Command(ID_MESH_CLIPBOARD);
+        std::vector<stMeshCell> cells(1);
+        for (const stMeshCell& n : MeshCells()) cells.push_back(n);
+        EXPECT_EQ(ui.ClipboardText(), MeshGridClipboardText(CurrentMeshGridHeader(), cells.data(), 3, 2,
+                                                            c.columns ? 1 : 0, c.missing));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"クリップボード出力終了")});
+    }
+    // 中止: nothing copied, nothing said.
+    ui.ClearMessageBoxes();
+    ui.ClipboardSet("before");
+    ui.OnModal(CMeshHClip::IDD, [](DialogDriver& d) { d.Click(CMeshHClip::IDC_STOP); });
+    Command(ID_MESH_CLIPBOARD);
+    EXPECT_EQ(ui.ClipboardText(), "before");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(MeshOutputCommandsTest, NodesGoToTheChosenRandomPointFile)
+{
+    MakeMesh(3, 3);
+    const std::string rnd = dir.File("nodes.RND");
+    ui.NextFileDialog({rnd});
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_MESH_RANDOM_POINTS);
+    ASSERT_FALSE(ui.FileDialogs().empty());
+    EXPECT_EQ(ui.FileDialogs().back().title, "ランダムデータ書き込み");
+    EXPECT_EQ(Lines(ReadFileBytes(rnd)), 5u + 8u);   // node 2 left out
+
+    ui.NextFileDialogCancel();
+    std::filesystem::remove(rnd);
+    Command(ID_MESH_RANDOM_POINTS);
+    EXPECT_FALSE(std::filesystem::exists(rnd));
+}
+
+TEST_F(MeshOutputCommandsTest, CellTableToTheClipboard)
+{
+    MakeMesh(3, 3);
+    Command(ID_MESH_VOLUME_TABLE);
+    const std::string text = Cp932ToUtf8(ui.ClipboardText());
+    EXPECT_EQ(Lines(text), 1u + 4u);   // the last column and row have no cell
+    EXPECT_EQ(text.rfind(U8(u8"縦番号\t横番号\tＸ座標\tＹ座標\t現況標高\t計画標高\t現況平均標高\t計画平均標高\t切土量\t盛土量\n"), 0), 0u);
+    // Node 5 starts the last cell: (2, 2), X 10, Y 10, Z 55, plan 57, cut 2.5, fill 10.
+    EXPECT_NE(text.find("\n2\t2\t10.000\t10.000\t55.000\t57.000\t0.000\t0.000\t2.500\t10.000\n"), std::string::npos);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"クリップボード出力終了")});
+}
+
+// The file question comes from rows x columns = 20000 on (not rows x rows).
+TEST_F(MeshOutputCommandsTest, LargeCellTableIsOfferedAsAFile)
+{
+    MakeMesh(100, 199);
+    ui.ClipboardSet("");
+    Command(ID_MESH_VOLUME_TABLE);
+    EXPECT_EQ(Lines(ui.ClipboardText()), 1u + 99u * 198u);
+
+    MakeMesh(100, 200);
+    ui.ClipboardSet("");
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_MESH_VOLUME_TABLE);
+    EXPECT_EQ(ui.ClipboardText(), "");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"出力データ量が大きい為"), 0), 0u);
+
+    const std::string csv = dir.File("cells.csv");
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES, IDOK});
+    ui.NextFileDialog({csv});
+    Command(ID_MESH_VOLUME_TABLE);
+    const std::string text = ReadFileBytes(csv);
+    EXPECT_EQ(Lines(text), 1u + 99u * 199u);
+    EXPECT_EQ(Cp932ToUtf8(text.substr(0, text.find('\n') + 1)),
+              U8(u8"縦番号,横番号,Ｘ座標,Ｙ座標,現況標高,計画標高,現況平均標高,計画平均標高,切土量,盛土量\r\n"));
+    EXPECT_NE(text.find("\r\n1,2,10.000,0.000,"), std::string::npos);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"に保存されました。")), std::string::npos);
+}

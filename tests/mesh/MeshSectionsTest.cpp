@@ -1,0 +1,159 @@
+// Sections along mesh rows and columns: station names by column and row (digits,
+// letters, plus stations), the TIN samples across plus stations, the whole run
+// over a TIN, and dialog 2056 with command 2305 as a user drives them.
+
+#include "mesh/MeshSections.h"
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "app/StartValues.h"
+#include "contour/ContourState.h"
+#include "frame/MainFrm.h"
+#include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+stRsnStation Station(int32_t kind, double chainage)
+{
+    stRsnStation s{};
+    s.kind = kind;
+    s.chainage = chainage;
+    return s;
+}
+
+// Six regular stations 20 apart with a plus station 7.5 past the third.
+std::vector<stRsnStation> SixWithAPlus()
+{
+    std::vector<stRsnStation> st(1);
+    for (int i = 0; i < 6; ++i) {
+        st.push_back(Station(1, i * 20.0));
+        if (i == 2) st.push_back(Station(RSN_KIND_PLUS, 47.5));
+    }
+    return st;
+}
+
+class MeshSectionsTest : public MeshDocTest {
+protected:
+    void SetUp() override
+    {
+        MeshDocTest::SetUp();
+        const GridTin tin =
+            MakeGridTin(8, 8, -10.0, -10.0, 20.0, 20.0, [](double x, double y) { return 10.0 + 0.1 * x + 0.05 * y; });
+        LoadTin(tin.points, tin.triangles);   // the document's start values too
+        SetMeshFrame(0, 0, 0, 100, 60, 20, 20);
+    }
+};
+
+}   // namespace
+
+TEST(MeshSectionNames, ColumnsRowsLettersAndPlusStations)
+{
+    struct Case {
+        const char* name;
+        int32_t direction, colStyle, rowStyle;
+        const char* sixth;
+        const char* plus;
+    };
+    const Case cases[] = {
+        {"along L, digits", MESH_SECTION_ALONG_L, 0, 0, "6-1", "3-1+7.500"},
+        {"along L, letter columns", MESH_SECTION_ALONG_L, 1, 0, "F-1", "C-1+7.500"},
+        {"along W, letter rows", MESH_SECTION_ALONG_W, 0, 1, "1-F", "1-C+7.500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<stRsnStation> st = SixWithAPlus();
+        NameMeshStations(st.data(), 7, c.direction, c.colStyle, c.rowStyle);
+        EXPECT_STREQ(st[7].name, c.sixth);
+        EXPECT_STREQ(st[4].name, c.plus);
+    }
+}
+
+TEST_F(MeshSectionsTest, PlusStationSamplesOutsideTheTinAreLeftOut)
+{
+    // A plus station at Y 47.5 whose right end lies 60 along +X (W at rotation 0).
+    std::vector<stRsnStation> st = SixWithAPlus();
+    stRsnStation& p = st[4];
+    p.x = 0.0;
+    p.y = 47.5;
+    p.rightX = 60.0;
+    p.rightY = 47.5;
+    // Heights only below X 30: the samples at 40 and 60 are outside.
+    auto find = [](double x, double, double* z) -> int32_t {
+        if (x > 30.0) return 0;
+        *z = x;
+        return 1;
+    };
+    const std::vector<stMeshCell> samples = MeshPlusStationSamples(st.data(), 7, MESH_SECTION_ALONG_L, find);
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_NEAR(samples[0].X, 20.0, 1e-9);
+    EXPECT_NEAR(samples[0].Y, 47.5, 1e-9);
+    EXPECT_EQ(samples[0].Col, 3);   // three regular stations before it
+    EXPECT_EQ(samples[0].Row, 1);
+    EXPECT_NEAR(samples[0].PlanZ, 7.5, 1e-9);
+}
+
+TEST_F(MeshSectionsTest, RunAlongLNamesStationsAndReachesAcrossW)
+{
+    g_PlusStationCount = 0;
+    ui.AnswerMessageBoxes({IDNO});
+    CalcMeshCrossSections(MESH_SECTION_FROM_TIN, 0, MESH_SECTION_ALONG_L);
+    EXPECT_EQ(g_IpCount, 2);
+    double ex, ey;
+    MeshFramePoint(MeshAxes(), 0.0, 100.0, &ex, &ey);
+    EXPECT_NEAR(g_IpPoints[2].x, ex, 1e-9);
+    EXPECT_NEAR(g_IpPoints[2].y, ey, 1e-9);
+    ASSERT_EQ(g_RsnStationCount, 6);
+    for (int32_t i = 1; i <= 6; ++i) {
+        EXPECT_EQ(g_RsnStations[i].name, std::to_string(i) + "-1");
+        EXPECT_NEAR(g_RsnStations[i].chainage, (i - 1) * 20.0, 1e-9);
+        EXPECT_NEAR(std::hypot(g_RsnStations[i].rightX - g_RsnStations[i].x, g_RsnStations[i].rightY - g_RsnStations[i].y),
+                    60.0, 1e-6);
+    }
+}
+
+TEST_F(MeshSectionsTest, DialogChoicesAndTheCommand)
+{
+    CMainFrame* frame = testFrame.frame;
+    g_ContourValid = 0;
+    g_TriValid = 0;
+    g_MeshElevValid = 0;
+    EXPECT_FALSE(ui.QueryCmdUI(frame, ID_MESH_SECTIONS).enabled);
+    g_TriValid = -1;
+    EXPECT_TRUE(ui.QueryCmdUI(frame, ID_MESH_SECTIONS).enabled);
+
+    // No mesh elevations: only the crossings; the TIN chosen, contours off.
+    g_MeshSectionDir = MESH_SECTION_ALONG_W;
+    g_IpCount = 0;
+    ui.OnModal(CMeshJodn::IDD, [](DialogDriver& d) {
+        EXPECT_EQ(d.Check(CMeshJodn::IDC_CROSSINGS), BST_CHECKED);
+        EXPECT_FALSE(d.IsEnabled(CMeshJodn::IDC_NODES));
+        EXPECT_FALSE(d.IsEnabled(CMeshJodn::IDC_BOTH));
+        EXPECT_FALSE(d.IsEnabled(CMeshJodn::IDC_CONTOURS));
+        EXPECT_EQ(d.Check(CMeshJodn::IDC_TIN), BST_CHECKED);
+        EXPECT_EQ(d.Check(CMeshJodn::IDC_ALONG_W), BST_CHECKED);
+        d.Click(CMeshJodn::IDC_ALONG_L);
+        d.Click(CMeshJodn::IDC_STOP);
+    });
+    frame->SendMessage(WM_COMMAND, ID_MESH_SECTIONS);
+    EXPECT_EQ(g_IpCount, 0);   // 中止: nothing laid
+    EXPECT_EQ(g_MeshSectionDir, MESH_SECTION_ALONG_L);
+
+    // An existing alignment is replaced only after the user agreed.
+    g_IpCount = 3;
+    g_MeshElevValid = 1;
+    ui.OnModal(CMeshJodn::IDD, [](DialogDriver& d) {
+        EXPECT_EQ(d.Check(CMeshJodn::IDC_ALONG_L), BST_CHECKED);   // the last direction
+        EXPECT_EQ(d.Check(CMeshJodn::IDC_BOTH), BST_CHECKED);
+        d.Click(CMeshJodn::IDC_START);
+    });
+    ui.AnswerMessageBoxes({IDCANCEL});
+    frame->SendMessage(WM_COMMAND, ID_MESH_SECTIONS);
+    EXPECT_EQ(g_IpCount, 3);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"置き換え")), std::string::npos);
+}

@@ -1,0 +1,173 @@
+// The mesh text import through command 2303 as a user runs it (the question, the
+// file, the settings dialog), the document's points and TIN it leaves, the files
+// it refuses with the loaded data kept, and the mesh data panel's enable rules.
+// Headless, with the program frame.
+
+#include "mesh/MeshTextImport.h"
+
+#include "app/StartValues.h"
+#include "frame/MainFrm.h"
+#include "mesh/MeshGridText.h"
+#include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 3 x 2 grid 10 m apart turned 30 degrees; the second line's middle value is
+// missing ("*") and the last one marked C.
+constexpr char GRID_TEXT[] = "Ox=100.000\tOy=200.000\tRotate=30.0000000\tl_len=20.000\tw_len=10.000\t"
+                             "l_pich=10.000\tw_pich=10.000\t\n"
+                             "11.125\t12.125\t13.125\t\n21.125\t*\t23.125C\t\n";
+
+class MeshTextImportTest : public MeshDocTest {
+protected:
+    void SetUp() override
+    {
+        MeshDocTest::SetUp();
+        // Two points and a line loaded before.
+        ASSERT_EQ(ResizeRndArray(10), 0);
+        ASSERT_EQ(ResizeTriLineArray(10), 0);
+        for (int32_t i = 1; i <= 2; ++i) {
+            ClearRndPoint(&g_RndPoints[i]);
+            g_RndPoints[i].X = i;
+            g_RndPoints[i].Z = 5.0;
+        }
+        g_RndCount = 2;
+        WriteRndEndRecord(g_RndPoints, 2);
+        g_TriLines[1] = stTriLine{1, 2, TRI_NO_SIDE, TRI_NO_SIDE, 0};
+        g_TriLineCount = 1;
+        g_RndValid = g_TriValid = -1;
+    }
+    // 2303 with the file and the settings chosen; OK to giving up the points.
+    void Import(const std::string& text, int ruleButton, const char* given = nullptr)
+    {
+        const std::string path = dir.File("grid.txt");
+        ASSERT_TRUE(WriteFileBytes(path, text));
+        ui.AnswerMessageBoxes({IDOK, IDOK});
+        ui.NextFileDialog({path});
+        ui.OnModal(CMeshCsvInp::IDD, [&](DialogDriver& d) {
+            EXPECT_FALSE(d.IsEnabled(CMeshCsvInp::IDC_ELEV));
+            EXPECT_EQ(d.Text(CMeshCsvInp::IDC_ELEV), "0.000");
+            d.Click(ruleButton);
+            if (given) {
+                EXPECT_TRUE(d.IsEnabled(CMeshCsvInp::IDC_ELEV));
+                d.SetText(CMeshCsvInp::IDC_ELEV, given);
+            }
+            d.Click(CMeshCsvInp::IDC_START);
+        });
+        testFrame.frame->SendMessage(WM_COMMAND, ID_MESH_TEXT_IMPORT);
+    }
+    void ExpectPointsKept()
+    {
+        EXPECT_EQ(g_RndCount, 2);
+        EXPECT_EQ(g_RndPoints[2].X, 2.0);
+        EXPECT_EQ(g_TriLineCount, 1);
+    }
+};
+
+}   // namespace
+
+TEST_F(MeshTextImportTest, GridBecomesPointsAndTin)
+{
+    struct Case {
+        const char* name;
+        int button;
+        const char* given;
+        double missingZ;
+    };
+    const Case cases[] = {
+        {"lowest read", CMeshCsvInp::IDC_LOWEST, nullptr, 11.125},
+        {"highest read", CMeshCsvInp::IDC_HIGHEST, nullptr, 23.125},
+        {"given", CMeshCsvInp::IDC_GIVEN, "7.5", 7.5},
+    };
+    stMeshTextGrid grid;
+    ASSERT_EQ(ParseMeshText(GRID_TEXT, &grid, nullptr), MESH_TEXT_OK);
+    const std::vector<stTriLine> lines = MeshTextTinLines(2, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        Import(GRID_TEXT, c.button, c.given);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"現在読み込んでいるデータは破棄されますがよろしいですか")});
+        ASSERT_EQ(g_RndCount, 6);
+        for (int32_t k = 1; k <= 6; ++k) {
+            const stRndPoint& p = g_RndPoints[k];
+            EXPECT_NEAR(p.X, grid.points[k - 1].x, 1e-9);
+            EXPECT_NEAR(p.Y, grid.points[k - 1].y, 1e-9);
+            EXPECT_EQ(p.flag1, k == 5 ? 1 : 0);
+        }
+        EXPECT_DOUBLE_EQ(g_RndPoints[5].Z, c.missingZ);
+        EXPECT_STREQ(g_RndPoints[6].name, "_C");
+        EXPECT_EQ(g_RndPoints[7].clipCode, RND_END_MARK);
+        ASSERT_EQ(g_TriLineCount, static_cast<int32_t>(lines.size()) - 1);
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            EXPECT_EQ(g_TriLines[i].start, lines[i].start);
+            EXPECT_EQ(g_TriLines[i].right, lines[i].right);
+        }
+        EXPECT_EQ(g_TriLines[g_TriLineCount + 1].start, TRI_END_MARK);
+        EXPECT_EQ(g_TriValid, -1);
+        EXPECT_EQ(g_RndValid, -1);
+    }
+}
+
+TEST_F(MeshTextImportTest, RefusedFilesKeepTheLoadedData)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char8_t* said;   // the second message
+    };
+    const Case cases[] = {
+        {"pitch 0", "0\t0\t0\t20\t10\t0\t10\n1\t2\t3\n", u8"メッシュ幅、もしくはメッシュピッチの値が不正です。"},
+        {"a line missing", "0\t0\t0\t20\t10\t10\t10\n1\t2\t3\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        Import(c.text, CMeshCsvInp::IDC_LOWEST);
+        ExpectPointsKept();
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        if (c.said) EXPECT_EQ(ui.MessageBoxes()[1].text, U8(c.said));
+    }
+}
+
+TEST_F(MeshTextImportTest, CancelAskedFirstShowsNoFileDialog)
+{
+    ui.AnswerMessageBoxes({IDCANCEL});
+    testFrame.frame->SendMessage(WM_COMMAND, ID_MESH_TEXT_IMPORT);
+    EXPECT_TRUE(ui.FileDialogs().empty());
+    ExpectPointsKept();
+
+    // 中止 in the settings: nothing read.
+    ui.AnswerMessageBoxes({IDOK});
+    ui.NextFileDialog({dir.File("any.txt")});
+    ui.OnModal(CMeshCsvInp::IDD, [](DialogDriver& d) { d.Click(CMeshCsvInp::IDC_STOP); });
+    testFrame.frame->SendMessage(WM_COMMAND, ID_MESH_TEXT_IMPORT);
+    EXPECT_EQ(ui.FileDialogs().size(), 1u);
+    ExpectPointsKept();
+}
+
+TEST_F(MeshTextImportTest, DataPanelFollowsTheMesh)
+{
+    struct Case {
+        const char* name;
+        int32_t mesh, elevations;
+        bool plan, write;
+    };
+    const Case cases[] = {{"no mesh", 0, 0, false, false}, {"frame only", 1, 0, false, true}, {"elevations", 1, 1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MeshValid = c.mesh;
+        g_MeshElevValid = c.elevations;
+        ui.OnModal(CMeshFile::IDD, [&](DialogDriver& d) {
+            EXPECT_TRUE(d.IsEnabled(CMeshFile::IDC_READ_CURRENT));
+            for (int id : {CMeshFile::IDC_READ_PLAN, CMeshFile::IDC_RANDOM, CMeshFile::IDC_CLIPBOARD})
+                EXPECT_EQ(d.IsEnabled(id), c.plan) << id;
+            EXPECT_EQ(d.IsEnabled(CMeshFile::IDC_WRITE), c.write);
+            d.Close();
+        });
+        CMeshFile panel;
+        panel.DoModal();
+    }
+}
