@@ -243,9 +243,17 @@ TEST_F(LandXmlLoadTest, RouteDataAsAlignmentOrOtherRoute)
     const std::string upper = data.File("ROUTE.XML");
     std::filesystem::copy_file(xml, upper);
     ui.ClearMessageBoxes();
+    bool treeOpened = false;
+    ui.OnModal(122, [&](DialogDriver& d) {
+        treeOpened = true;
+        if (g_LandXmlScanThread)
+            g_LandXmlScanThread->WaitForScan();
+        ui.Pump();
+        d.Click(IDCANCEL);
+    });
     ui.NextFileDialog({upper});
     Command(ID_ROUTE_READ);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find("LandXML"), std::string::npos);
+    EXPECT_TRUE(treeOpened);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(g_IpCount, 5);
 }
