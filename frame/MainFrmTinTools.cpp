@@ -177,3 +177,18 @@ void CMainFrame::OnUpdateWaterRun(CCmdUI* ui)
     ui->Enable(g_TriValid != 0);
     ui->SetCheck(modes && modes->HasMode(MODE_WATER_RUN) ? 1 : 0);
 }
+
+// ---- Sag curve ---------------------------------------------------------------------------------
+
+void CMainFrame::OnTower()
+{
+    if (g_ProgressHwnd || !g_MainView) return;
+    ToggleViewMode(MODE_TOWER, "簡易弛度曲線");
+}
+
+void CMainFrame::OnUpdateTower(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_RndCount > 0);
+    ui->SetCheck(modes && modes->HasMode(MODE_TOWER) ? 1 : 0);
+}

@@ -20,6 +20,7 @@
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
 #include "modes/ViewModes.h"
+#include "modes/TowerMode.h"
 #include "modes/WaterModes.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
@@ -84,7 +85,7 @@ stModeRow g_ModeTable[] = {
     {MODE_TEXT_FLG, "CEModeTextFlg", nullptr},
     {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
     {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
-    {MODE_TOWER, "CEModeTower", nullptr},
+    {MODE_TOWER, "CEModeTower", MakeMode<CEModeTower>},
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", MakeMode<CEModeWaterDivide>},
     {MODE_WATER_RUN, "CEModeWaterRun", MakeMode<CEModeWaterRun>},
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},

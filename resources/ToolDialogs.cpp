@@ -1,4 +1,5 @@
-// Dialog templates of the engineering tools: the water-run settings (2030).
+// Dialog templates of the engineering tools: the water-run settings (2030) and
+// the tower point dialog (2113).
 
 #include "resources/ProgramResources.h"
 
@@ -42,9 +43,24 @@ const DialogTemplate kFlowDlg = [] {
     return t;
 }();
 
+// One tower point's X and Y, or the width beyond the towers (the Y row hidden).
+const DialogTemplate kTowerIP = [] {
+    DialogTemplate t = ModalDialog(2113, "座標点入力画面", 150, 70);
+    t.controls = {
+        Label(1795, "X 座 標").At(8, 10, 40, 9),
+        Edit(1314, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(52, 8, 90, 12),
+        Label(1806, "Y 座 標").At(8, 28, 40, 9),
+        Edit(1320, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(52, 26, 90, 12),
+        DefPush(IDOK, "登　録").At(36, 50, 50, 14),
+        Push(IDCANCEL, "キャンセル").At(92, 50, 50, 14),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterToolDialogTemplates()
 {
     RegisterDialogTemplate(&kFlowDlg);
+    RegisterDialogTemplate(&kTowerIP);
 }
