@@ -16,6 +16,8 @@
 
 constexpr int64_t TIN_PARALLEL_MIN_LINES = 1 << 20;   // fewer lines: one thread
 constexpr int TIN_MAX_THREADS = 4;
+// The search grid's passes are short and even: threads pay from far fewer lines.
+constexpr int64_t TIN_GRID_PARALLEL_MIN_LINES = 1 << 16;
 constexpr int TIN_PARTS_A_THREAD = 2;
 
 // fromLines: the fewest lines taken on several threads.

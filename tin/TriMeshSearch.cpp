@@ -221,7 +221,7 @@ bool BoxBesideLine(const stTriGridBox& b, double x0, double y0, double dx, doubl
 
 // ---- Building and releasing ------------------------------------------------
 
-CTriMeshSearch::CTriMeshSearch() : m_GridBlock(1), m_ParallelFromLines(TIN_PARALLEL_MIN_LINES) {}
+CTriMeshSearch::CTriMeshSearch() : m_GridBlock(1), m_ParallelFromLines(TIN_GRID_PARALLEL_MIN_LINES) {}
 
 CTriMeshSearch::~CTriMeshSearch() { Release(); }
 
