@@ -344,7 +344,7 @@ CMeshPlanPointLookup::CMeshPlanPointLookup(const stMeshOutlinePt* records, int32
     }
     std::sort(keyed.begin(), keyed.end());
     for (const auto& [key, i] : keyed) {
-        m_keys.push_back(static_cast<int64_t>(key));
+        m_keys.push_back(key);
         m_index.push_back(i);
     }
 }
@@ -360,7 +360,7 @@ void CMeshPlanPointLookup::Apply(stMeshCellPolygon* poly) const
         int32_t best = 0;
         for (int64_t dx = -1; dx <= 1; ++dx) {
             for (int64_t dy = -1; dy <= 1; ++dy) {
-                const int64_t key = static_cast<int64_t>(PlanKey(kx + dx, ky + dy));
+                const uint64_t key = PlanKey(kx + dx, ky + dy);
                 auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
                 for (; it != m_keys.end() && *it == key; ++it) {
                     const int32_t i = m_index[static_cast<size_t>(it - m_keys.begin())];

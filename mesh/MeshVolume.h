@@ -96,7 +96,7 @@ public:
 
 private:
     const stMeshOutlinePt* m_records;
-    std::vector<int64_t> m_keys;      // sorted cell keys of the records
+    std::vector<uint64_t> m_keys;     // sorted cell keys of the records
     std::vector<int32_t> m_index;     // record of each key
 };
 

@@ -255,6 +255,33 @@ stMeshVolumeTotals RunFourPoint(Grid& g, const stMeshVolumeSettings& s)
 
 }   // namespace
 
+// A polygon vertex takes the plan Z of the last outline record within 0.001 of
+// it, wherever the records lie (keys of negative and far coordinates included).
+TEST(MeshPlanPointLookup, VerticesTakeTheNearestRecordsZ)
+{
+    const Pt at[] = {{12.5, 40.25}, {-3.75, -1800.5}, {-250000.125, 98000.5}, {731.0, -0.0004}, {12.5004, 40.25}};
+    std::vector<stMeshOutlinePt> records(std::size(at) + 1);   // record 0 is not used
+    for (size_t i = 0; i < std::size(at); ++i) {
+        records[i + 1].X = at[i].first;
+        records[i + 1].Y = at[i].second;
+        records[i + 1].Z = 100.0 + double(i + 1);
+    }
+    CMeshPlanPointLookup lookup(records.data(), static_cast<int32_t>(records.size() - 1));
+    stMeshCellPolygon poly;
+    const Pt vertex[] = {{12.5002, 40.2502}, {-3.7504, -1800.5}, {-250000.1253, 98000.5003}, {731.0, 0.0}, {5.0, 5.0}};
+    const double want[] = {105.0, 102.0, 103.0, 104.0, -1.0};   // the first has records 1 and 5 near: 5 wins
+    poly.n = static_cast<int32_t>(std::size(vertex));
+    for (int32_t v = 0; v < poly.n; ++v) {
+        poly.x[v] = vertex[v].first;
+        poly.y[v] = vertex[v].second;
+        poly.planZ[v] = -1.0;
+    }
+    lookup.Apply(&poly);
+    for (int32_t v = 0; v < poly.n; ++v)
+        EXPECT_EQ(poly.planZ[v], want[v]) << "vertex " << v;
+    EXPECT_EQ(poly.planZ[poly.n], poly.planZ[0]);
+}
+
 TEST(MeshFourPointAverage, RoundingAndZeroTolerance)
 {
     struct Case {
