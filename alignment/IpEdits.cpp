@@ -378,11 +378,10 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
 {
     *added = *dropped = *badLine = 0;
     std::vector<std::string_view> lines = SplitClipboardLines(text);
+    // Pasted lines give name, X, Y, start radius, parameter, end radius.
     std::vector<int> columns = {1, 2, 3, 4, 5, 6};
     size_t first = 0;
     if (!lines.empty() && MapCopiedHeader(lines[0], MAIN_HEADERS, MAIN_COLUMNS, &columns)) first = 1;
-    // Pasted lines give name, X, Y, start radius, parameter, end radius.
-    if (first == 0) columns = {1, 2, 3, 4, 5, 6};
     std::vector<stMainPoint> points;
     for (size_t i = first; i < lines.size(); ++i) {
         stMainPoint p;

@@ -2,15 +2,11 @@
 // Colours of the background images: records keep red in the low byte, the
 // display colour table blue; entries are read and written as 0x00RRGGBB values.
 
+#include "contour/ElevColorRules.h"   // SwapRedBlue
 #include "render/ColorTable.h"
 
 #include <cstdint>
 #include <cstring>
-
-inline uint32_t SwapRedBlue(uint32_t c)
-{
-    return (c & 0xFF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-}
 
 // Entry index of the display table as 0x00RRGGBB.
 inline uint32_t PaletteBgr(int index)

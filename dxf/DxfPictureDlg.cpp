@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
+#include "contour/ElevColorRules.h"
 #include "dxf/DxfRaster.h"
 #include "dxf/DxfStore.h"
 #include "platform/res/Resources.h"
@@ -32,9 +33,6 @@ constexpr int64_t PALETTE_BYTES = 256 * 4;
 constexpr uint8_t BACKGROUND_ENTRY = PAL_MONO_CLEAR;   // 80: the 8-bit picture's background
 constexpr char PICTURE_NAME[] = "Create from DXF";
 
-// 0x00RRGGBB and the colour chooser's COLORREF (red in the low byte).
-COLORREF ToColorRef(uint32_t c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
-uint32_t FromColorRef(COLORREF c) { return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c); }
 
 bool HeldByLaterSlot(HGLOBAL h)
 {
@@ -171,14 +169,14 @@ BOOL CDxf2bmp::OnInitDialog()
 void CDxf2bmp::OnPaint()
 {
     CPaintScope paint(this);
-    if (paint.Dc()) m_Swatch.Fill(paint.Dc(), 0, ToColorRef(m_Background));
+    if (paint.Dc()) m_Swatch.Fill(paint.Dc(), 0, SwapRedBlue(m_Background));
 }
 
 void CDxf2bmp::OnLButtonUp(UINT flags, CPoint point)
 {
-    COLORREF colour = ToColorRef(m_Background);
+    COLORREF colour = SwapRedBlue(m_Background);
     if (m_Swatch.HitTest(point) == 0 && ChooseSwatchColor(this, &colour, m_CustomColors)) {
-        m_Background = g_Dxf2BmpBackColor = FromColorRef(colour);
+        m_Background = g_Dxf2BmpBackColor = SwapRedBlue(colour);
         g_DisplayPixelColors[PAL_MONO_CLEAR] = m_Background;
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }

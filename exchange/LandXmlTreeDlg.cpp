@@ -166,11 +166,6 @@ int CLandXMLTreeDlg::ApplySelection()
                     break;
             }
     }
-    if (rootIndex < 0 || rootIndex >= static_cast<int>(m_Roots.size())) {
-        for (LandXmlImportItem& item : m_Reader.items)
-            item.selected = 0;
-        return 0;
-    }
     return ApplyLandXmlSelection(m_Reader.items, m_Roots, rootIndex, childIndex);
 }
 

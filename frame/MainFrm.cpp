@@ -567,7 +567,8 @@ void CMainFrame::HideSideBars()
 
 void CMainFrame::ToggleSideBarByIndex(int32_t index)
 {
-    static constexpr UINT commands[] = {2407, 2314, 2257, 2255, 2343, ID_SHOW_AS_BUILT_BAR, 2234};
+    static constexpr UINT commands[] = {ID_SIDE_BAR_GEO,   ID_SIDE_BAR_MESH,     ID_SIDE_BAR_SECTION, ID_SIDE_BAR_SLICE,
+                                        ID_SIDE_BAR_PLAN, ID_SHOW_AS_BUILT_BAR, ID_SIDE_BAR_OTHER};
     if (index < 1 || index > static_cast<int32_t>(std::size(commands)) || !m_hWnd) return;
     SendMessage(WM_COMMAND, commands[index - 1]);
 }

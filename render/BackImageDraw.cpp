@@ -128,7 +128,6 @@ bool LimitChain(std::vector<stImageEdge>* chain, int32_t c, const stViewProj& pr
     if (ch.size() >= 2 && ch[0].y > c) {
         stImageEdge cut;
         if (ClipImageQuadEdge(ch[0], ch[1], &cut, proj.centerX + halfH, proj)) ch[0] = cut;
-        ch[0].y = std::min(ch[0].y, c);
     }
     ch[0].y = std::min(ch[0].y, c);
     const size_t n = ch.size();

@@ -8,6 +8,7 @@
 #include "dxf/DxfGeoref.h"
 #include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
+#include "xml/DemGrid.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,18 +42,6 @@ std::vector<std::string_view> SplitWords(std::string_view text)
 
 int32_t WordInt(std::string_view w) { return static_cast<int32_t>(std::strtol(std::string(w).c_str(), nullptr, 10)); }
 double WordDouble(std::string_view w) { return std::atof(std::string(w).c_str()); }
-
-// Two numbers after optional blanks; false unless both are finite numbers.
-bool ParseCoordinatePair(const char* line, double* c1, double* c2)
-{
-    char* end = nullptr;
-    *c1 = std::strtod(line, &end);
-    if (end == line) return false;
-    const char* second = end;
-    *c2 = std::strtod(second, &end);
-    if (end == second) return false;
-    return std::isfinite(*c1) && std::isfinite(*c2);
-}
 
 // The lines of the file, with one line that may be handed back.
 class CHtfLines {
@@ -267,7 +256,7 @@ CHtfReader::Coordinates CHtfReader::NextCoordinates(CHtfLines& lines, double* c1
         lines.HandBack(line);
         return Coordinates::End;
     }
-    if (ParseCoordinatePair(line.c_str(), c1, c2)) return Coordinates::Read;
+    if (MapTwoNumbers(line, c1, c2)) return Coordinates::Read;
     ++badCoordinates;
     return Coordinates::Bad;
 }

@@ -5,6 +5,7 @@
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Mbcs.h"
 
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
@@ -400,26 +401,10 @@ void xmlbase::EndElement()
 
 std::string XmlGetAttribute(const char* name, const std::vector<XmlAttribute>& attributes)
 {
-    size_t n = std::strlen(name);
-    for (const XmlAttribute& a : attributes) {
-        if (a.name.size() != n)
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < n && same; ++i) {
-            unsigned char x = static_cast<unsigned char>(a.name[i]);
-            unsigned char y = static_cast<unsigned char>(name[i]);
-            bool lead = (x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC);
-            if (lead) {
-                // A double-byte character compares as it stands, trail byte too.
-                same = x == y && i + 1 < n && a.name[i + 1] == name[i + 1];
-                ++i;
-            } else {
-                same = std::tolower(x) == std::tolower(y);
-            }
-        }
-        if (same)
+    const size_t n = std::strlen(name);
+    for (const XmlAttribute& a : attributes)
+        if (a.name.size() == n && MbcsCompareNoCase(a.name.c_str(), name) == 0)
             return a.value;
-    }
     return std::string();
 }
 
