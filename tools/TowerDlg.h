@@ -41,6 +41,7 @@ public:
     double m_PanC = 0.0, m_PanZ = 0.0;
     double m_MetresPerPixel = 0.01;
     int m_LabelDecimals = 0;
+    double m_ExtentC = 5, m_ExtentZ = 5;   // chainage and elevation the picture is fitted to
 
     // What the last paint drew, for the mouse, the report and tests.
     std::vector<stGroundPoint> m_Ground;
@@ -99,7 +100,6 @@ private:
     double m_S[3] = {}, m_E[3] = {};
     double m_MinX = 0, m_MinY = 0, m_MaxX = 0, m_MaxY = 0;
     double m_MinC = 0, m_MaxC = 0, m_MinZ = 0, m_MaxZ = 0;
-    double m_ExtentC = 5, m_ExtentZ = 5;
     double m_CentreC = 0, m_CentreZ = 0;
     double m_Exaggeration = 1.0;
     double m_SGroundZ = 0, m_EGroundZ = 0;
