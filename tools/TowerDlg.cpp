@@ -314,16 +314,18 @@ void CTowerDlg::PaintPicture(CDC& dc, int w, int h)
     if (grid >= TOWER_MIN_GRID) {
         dc.SelectObject(&gridPen);
         const double zTop = sc.Z(0), zBottom = sc.Z(h), cLeft = sc.C(0), cRight = sc.C(w);
-        if (TowerGridLineCount(zBottom, zTop, grid) <= h)
-            for (double k = std::ceil(zBottom / grid); k * grid <= zTop; ++k) {
-                const int y = sc.Y(k * grid);
-                dc.MoveTo(0, y), dc.LineTo(w, y);
-            }
-        if (TowerGridLineCount(cLeft - cS, cRight - cS, grid) <= w)
-            for (double k = std::ceil((cLeft - cS) / grid); cS + k * grid <= cRight; ++k) {
-                const int x = sc.X(cS + k * grid);
-                dc.MoveTo(x, 0), dc.LineTo(x, h);
-            }
+        // Counted lines: at large coordinates a step added to a multiple may change nothing.
+        const double rows = TowerGridLineCount(zBottom, zTop, grid), first = std::ceil(zBottom / grid);
+        for (int i = 0; rows <= h && i < rows; ++i) {
+            const int y = sc.Y((first + i) * grid);
+            dc.MoveTo(0, y), dc.LineTo(w, y);
+        }
+        const double columns = TowerGridLineCount(cLeft - cS, cRight - cS, grid);
+        const double firstColumn = std::ceil((cLeft - cS) / grid);
+        for (int i = 0; columns <= w && i < columns; ++i) {
+            const int x = sc.X(cS + (firstColumn + i) * grid);
+            dc.MoveTo(x, 0), dc.LineTo(x, h);
+        }
     }
 
     // Ground line.
@@ -399,7 +401,9 @@ void CTowerDlg::PaintLabels(CDC& dc, const stTowerScale& sc, double grid, int w,
     std::snprintf(format, sizeof(format), "%%1.%df ", std::clamp(m_LabelDecimals, 0, 9));
     const CSize zero = dc.GetTextExtent("0", 1);
     CString text;
-    for (double v = std::floor(sc.Z(0) / zStep) * zStep;; v -= zStep) {
+    const double top = std::floor(sc.Z(0) / zStep);
+    for (int i = 0; i <= TOWER_MAX_LABELS + 2; ++i) {
+        const double v = (top - i) * zStep;
         const int y = sc.Y(v);
         if (y > h) break;
         text.Format(format, v);
@@ -410,7 +414,9 @@ void CTowerDlg::PaintLabels(CDC& dc, const stTowerScale& sc, double grid, int w,
     std::snprintf(format, sizeof(format), "%%+1.%df ", std::clamp(m_LabelDecimals, 0, 9));
     const double cS = PlanChainage(m_S[0], m_S[1]);
     CFont* old = dc.SelectObject(&m_VerticalFont);
-    for (double v = (std::floor((sc.C(0) - cS) / cStep) + 1) * cStep;; v += cStep) {
+    const double first = std::floor((sc.C(0) - cS) / cStep) + 1;
+    for (int i = 0; i <= TOWER_MAX_LABELS + 2; ++i) {
+        const double v = (first + i) * cStep;
         const int x = sc.X(cS + v);
         if (x >= w) break;
         if (x <= 30) continue;
@@ -774,6 +780,7 @@ void DrawTowerOverlay(CDC* dc)
     segment(S.X, S.Y, tS, E.X, E.Y, tE);
 
     dc->SelectObject(&w->m_SamplePen);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);   // the sample circles as outlines
     CSagCurve curve;
     const double step = TowerOverlayStep(std::hypot(E.X - S.X, E.Y - S.Y));
     curve.Compute({S.X, S.Y, tS, E.X, E.Y, tE, coefficient, step});
@@ -813,4 +820,5 @@ void DrawTowerOverlay(CDC* dc)
     }
     dc->SelectObject(oldPen);
     dc->SelectObject(oldFont);
+    if (oldBrush) dc->SelectObject(oldBrush);
 }

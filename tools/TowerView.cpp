@@ -38,6 +38,19 @@ double Interpolate(double c0, double z0, double c1, double z1, double c)
     return c1 == c0 ? z0 : z0 + (z1 - z0) * (c - c0) / (c1 - c0);
 }
 
+// Calls take(g) with the ground elevation of every segment-form entry whose
+// two chainages differ and enclose chainage h.
+template <class Take>
+void EnclosingPieces(double h, Take take)
+{
+    const stQdnSection& q = g_QdnSection;
+    for (int32_t i = 1, n = EntryCount(); i <= n; ++i) {
+        const double c0 = q.right.distance[i], c1 = q.left.distance[i];
+        if (c0 == c1 || h < std::min(c0, c1) || h > std::max(c0, c1)) continue;
+        take(Interpolate(c0, q.right.height[i], c1, q.left.height[i], h));
+    }
+}
+
 bool Below(double x1, double y1, double x2, double y2, double px, double py)
 {
     int side = SIDE_ON;
@@ -117,12 +130,9 @@ void ProfileHeightAt(double X, double Y, double* z)
     }
     bool found = false;
     double best = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        const double c0 = r.distance[i], c1 = q.left.distance[i];
-        if (c0 == c1 || h < std::min(c0, c1) || h > std::max(c0, c1)) continue;
-        const double g = Interpolate(c0, r.height[i], c1, q.left.height[i], h);
+    EnclosingPieces(h, [&](double g) {
         if (!found || g > best) best = g, found = true;
-    }
+    });
     if (found) *z = best;
 }
 
@@ -211,11 +221,7 @@ stTowerClearance TowerLowestClearance(const std::vector<stSagPoint>& cable, doub
             if (clearance < low.clearance) low.clearance = clearance, low.X = p.X, low.Y = p.Y, low.ground = g, low.found = true;
         };
         if (segments) {
-            for (int32_t i = 1; i <= n; ++i) {
-                const double c0 = r.distance[i], c1 = q.left.distance[i];
-                if (c0 == c1 || h < std::min(c0, c1) || h > std::max(c0, c1)) continue;
-                take(Interpolate(c0, r.height[i], c1, q.left.height[i], h));
-            }
+            EnclosingPieces(h, take);
         } else {
             while (h > r.distance[k + 1] && k + 1 < n) ++k;
             take(Interpolate(r.distance[k], r.height[k], r.distance[k + 1], r.height[k + 1], h));

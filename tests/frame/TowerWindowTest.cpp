@@ -157,6 +157,18 @@ TEST_F(TowerWindowTest, CableColourFollowsTheClearance)
     EXPECT_EQ(Driver().Text(1322), U8(u8"実長 : 104.219 m"));
 }
 
+TEST_F(TowerWindowTest, FarAwayGroundStillPaints)
+{
+    // Elevations where adding a grid step to a multiple changes nothing.
+    StartTool();
+    for (const char* grid : {"1000", "0.001"}) {
+        MadeProfile({{0, 1e19}, {100, 1e19 + 5e4}}, 100);
+        Driver().SetText(1332, grid);
+        Paint();
+        EXPECT_TRUE(Win()->m_CableDrawn) << grid;
+    }
+}
+
 TEST_F(TowerWindowTest, HandlesChordAndGridLabels)
 {
     StartTool();
