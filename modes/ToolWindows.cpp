@@ -8,6 +8,7 @@
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
 #include "tools/FlowDlg.h"
+#include "tools/TowerDlg.h"
 #include "ui/AllViewDlg.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_ALL_VIEW, &g_AllViewDlg, [](CWnd*) { new CAllViewDlg; }},
     {DLG_FLOW, &g_FlowDlg, [](CWnd*) { new CFlowDlg; }},
     {DLG_DXF_POS_SET, &g_DxfPosSetDlg, [](CWnd*) { new CDxfPosSet; }},
+    {DLG_TOWER, &g_TowerDlg, [](CWnd*) { new CTowerDlg(1.0); }},
 };
 
 stToolWindow* Find(int dialogId)
