@@ -8,6 +8,7 @@
 
 #include "alignment/IpClicks.h"
 #include "alignment/IpPoints.h"
+#include "alignment/OutputChoiceDlgs.h"
 #include "alignment/PlusStationEdits.h"
 #include "alignment/ReverseStakeDlg.h"
 #include "alignment/RouteSettings.h"
@@ -478,4 +479,30 @@ TEST_F(AlignmentModesTest, TwoSectionClicksMakeASectionStation)
     EXPECT_NEAR(s.x, 5, 1e-9);
     Modes().OnRButtonDblClk(0, CPoint(10, 10));
     EXPECT_FALSE(Modes().HasMode(MODE_RSN_SET));
+}
+
+TEST_F(AlignmentModesTest, ChoiceDialogsOfTheTextExportsGiveTheButtonPressed)
+{
+    const struct {
+        int dialog, button;
+        INT_PTR result;
+    } cases[] = {{2124, 1048, COORDS_PUBLIC}, {2124, 1053, COORDS_MATHEMATICAL}, {2124, 0, IDCANCEL},
+                 {2049, 1048, MESH_TEXT_CSV}, {2049, 1053, MESH_TEXT_NUMBERED}, {2049, 0, IDCANCEL}};
+    for (const auto& c : cases) {
+        ui.OnModal(c.dialog, [&](DialogDriver& d) {
+            if (c.button) d.Click(c.button);
+            else d.Close();
+        });
+        INT_PTR result = -99;
+        if (c.dialog == 2124) {
+            CZahyoukei dlg(frame);
+            EXPECT_EQ(g_ZahyoukeiDlg, &dlg);
+            result = dlg.DoModal();
+        } else {
+            CMeshtxt_type dlg(frame);
+            result = dlg.DoModal();
+        }
+        EXPECT_EQ(result, c.result) << c.dialog << " " << c.button;
+    }
+    EXPECT_EQ(g_ZahyoukeiDlg, nullptr);
 }
