@@ -1,5 +1,6 @@
 #include "modes/ToolWindows.h"
 
+#include "alignment/ReverseStakeDlg.h"
 #include "contour/ContDlg.h"
 #include "dxf/DxfPosSetDlg.h"
 #include "mesh/VolCalcDlg.h"
@@ -60,7 +61,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_TUNNEL, &g_TunnelDlg, nullptr},
     {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},
     {DLG_MAIN_POINT_LIST, &g_MainPointList, nullptr},
-    {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, nullptr},
+    {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, [](CWnd*) { new CHaba_Gyaku; }},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
