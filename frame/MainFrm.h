@@ -249,6 +249,7 @@ constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
 constexpr UINT ID_MESH_CLIPBOARD = 2307;        // メッシュ標高クリップボード出力 (with a mesh)
 constexpr UINT ID_MESH_RANDOM_POINTS = 2308;    // メッシュ標高ランダム出力 (with a mesh)
+constexpr UINT ID_MESH_LATTICE_POINTS = 2309;   // 三角形配列ランダム出力 (a mesh and a TIN)
 constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
 constexpr UINT ID_MESH_TEXT_IMPORT = 2303;      // メッシュテキスト 読込 (always)
 constexpr UINT ID_MESH_VOLUME_CALC = 2317;
@@ -496,6 +497,8 @@ protected:
     void OnMeshVolumeCalc();
     void OnMeshClipboard();
     void OnMeshRandomPoints();
+    void OnMeshLatticePoints();
+    void OnUpdateMeshLatticePoints(CCmdUI* ui);
     void OnMeshVolumeTable();
     void OnMeshTextImport();
     void OnMeshSections();

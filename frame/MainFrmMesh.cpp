@@ -2,7 +2,8 @@
 // always available), saving the mesh file (while a mesh exists) and the heights
 // at listed coordinates (always available) and the volume against a datum level
 // (with a TIN); the mesh earthwork, the elevation table and the nodes as points
-// (with a mesh), the cut-and-fill table and the mesh text import (always available),
+// (with a mesh), the staggered lattice sampled from the TIN (a mesh and a TIN),
+// the cut-and-fill table and the mesh text import (always available),
 // the mesh sections (a mesh with elevations, a TIN or contours to cut) and the
 // mesh elevations (a mesh and a TIN or contours).
 
@@ -47,6 +48,10 @@ void CMainFrame::OnMeshVolumeCalc() { RunMeshVolumeCommand(); }
 void CMainFrame::OnMeshClipboard() { RunMeshClipboardCommand(); }
 
 void CMainFrame::OnMeshRandomPoints() { RunMeshRandomPointsCommand(); }
+
+void CMainFrame::OnMeshLatticePoints() { RunTriangleArrayCommand(); }
+
+void CMainFrame::OnUpdateMeshLatticePoints(CCmdUI* ui) { ui->Enable(g_TriValid && g_MeshValid); }
 
 void CMainFrame::OnMeshVolumeTable() { RunMeshVolumeTableCommand(); }
 
