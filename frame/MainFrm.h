@@ -253,6 +253,9 @@ constexpr UINT ID_MESH_LATTICE_POINTS = 2309;   // 三角形配列ランダム�
 constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
 constexpr UINT ID_MESH_TEXT_IMPORT = 2303;      // メッシュテキスト 読込 (always)
 constexpr UINT ID_MESH_VOLUME_CALC = 2317;
+constexpr UINT ID_MESH_FRAME_MODE = 2313;       // メッシュエリア登録 (points loaded)
+constexpr UINT ID_MESH_AREA_MODE = 2300;        // メッシュエリア編集 (a mesh)
+constexpr UINT ID_MESH_NODE_MODE = 2304;        // メッシュ標高編集 (mesh elevations computed)
 constexpr UINT ID_MESH_ELEVATIONS = 2301;       // メッシュ標高計算 (a mesh and a TIN or contours)
 constexpr UINT ID_MESH_SECTIONS = 2305;         // メッシュ縦横断計算 (a mesh with elevations, a TIN or contours)      // メッシュ平均標高土量計算 (with a mesh)
 constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
@@ -498,6 +501,12 @@ protected:
     void OnMeshClipboard();
     void OnMeshRandomPoints();
     void OnMeshLatticePoints();
+    void OnMeshFrameMode();
+    void OnUpdateMeshFrameMode(CCmdUI* ui);
+    void OnMeshAreaMode();
+    void OnUpdateMeshAreaMode(CCmdUI* ui);
+    void OnMeshNodeMode();
+    void OnUpdateMeshNodeMode(CCmdUI* ui);
     void OnUpdateMeshLatticePoints(CCmdUI* ui);
     void OnMeshVolumeTable();
     void OnMeshTextImport();

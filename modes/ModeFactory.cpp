@@ -11,6 +11,7 @@
 #include "mesh/VolCalcDlg.h"
 #include "modes/HeatMapModes.h"
 #include "modes/HoleModes.h"
+#include "modes/MeshModes.h"
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
 #include "modes/PointModes.h"
@@ -62,9 +63,9 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
     {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
-    {MODE_MESH_SET, "CEModeMeshSet", nullptr},
-    {MODE_MESH_AREA, "CEModeMeshArea", nullptr},
-    {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", nullptr},
+    {MODE_MESH_SET, "CEModeMeshSet", MakeMode<CEModeMeshSet>},
+    {MODE_MESH_AREA, "CEModeMeshArea", MakeMode<CEModeMeshArea>},
+    {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", MakeMode<CEModeMeshHeightEdit>},
     {MODE_IP_SET, "CEModeIPSet", nullptr},
     {MODE_IP_INSERT, "CEModeIPInsert", nullptr},
     {MODE_IP_EDIT, "CEModeIPEdit", nullptr},
