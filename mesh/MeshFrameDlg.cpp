@@ -222,8 +222,10 @@ void CMeshEdit::OnLeaveElevation()
         const int64_t node = g_MeshEditNode;
         if (!lock.Get() || node < 1 || node >= lock.Held() || node > g_MeshCellCount) return;
         lock.Get()[node].Z = FieldNumber(text);
+        m_ShownElev = Formatted("%.3f", lock.Get()[node].Z);
     }
-    ShowNode();
+    // Only the field is shown again: the missing mark may be on its way to change.
+    SetDlgItemText(IDC_ELEV, m_ShownElev.c_str());
     RedrawMainViewFull();
 }
 
