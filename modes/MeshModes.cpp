@@ -23,6 +23,15 @@ namespace {
 
 constexpr UINT IDS_NOT_IN_3D = 5784;   // "立体表示中は設定できません"
 
+// The end of the area and node modes: their state words cleared, the view redrawn.
+void EndMeshEditing()
+{
+    g_EditOp = 0;
+    g_EditSubOp = 0;
+    g_MeshAreaPickIndex = 0;
+    RedrawMainView();
+}
+
 void RefuseIn3D() { AfxMessageBox(LoadStringOrEmpty(IDS_NOT_IN_3D), MB_OK | MB_ICONERROR); }
 
 // The screen position of a plan point; false when it is not in the view.
@@ -260,13 +269,7 @@ void CEModeMeshArea::OnMouseMove(UINT flags, CPoint point)
 
 void CEModeMeshArea::OnRButtonDblClk(UINT, CPoint) { EndOwnMode(MODE_MESH_AREA); }
 
-void CEModeMeshArea::OnEnd()
-{
-    g_EditOp = 0;
-    g_EditSubOp = 0;
-    g_MeshAreaPickIndex = 0;
-    RedrawMainView();
-}
+void CEModeMeshArea::OnEnd() { EndMeshEditing(); }
 
 // ---- Mode 25: a node's elevation -----------------------------------------------------------
 
@@ -302,10 +305,4 @@ void CEModeMeshHeightEdit::OnLButtonUp(UINT, CPoint point)
 
 void CEModeMeshHeightEdit::OnRButtonDblClk(UINT, CPoint) { EndOwnMode(MODE_MESH_HEIGHT_EDIT); }
 
-void CEModeMeshHeightEdit::OnEnd()
-{
-    g_EditOp = 0;
-    g_EditSubOp = 0;
-    g_MeshAreaPickIndex = 0;
-    RedrawMainView();
-}
+void CEModeMeshHeightEdit::OnEnd() { EndMeshEditing(); }

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -106,7 +105,7 @@ TEST_F(MeshLatticeOutputTest, SamplesTheTinAndFillsTheRestInTheSecondPass)
 {
     g_NewPointFlag1 = 1;
     g_NewPointFlag3 = 2;
-    std::ofstream(dir.File("lattice.tri")) << "old";
+    ASSERT_TRUE(WriteFileBytes(dir.File("lattice.tri"), "old"));
     ui.NextFileDialog({path});
     Command();
     ASSERT_FALSE(ui.FileDialogs().empty());
@@ -203,7 +202,7 @@ TEST_F(MeshLatticeOutputTest, NothingToWriteOrNoRoom)
     // The frame beyond the TIN and nothing to take the lowest height from: no file.
     SetMeshFrame(500, 500, 0, 80, 80, 10, 10);
     g_MeshMissingRule = MESH_MISSING_LOWEST;
-    std::ofstream(path) << "old";
+    ASSERT_TRUE(WriteFileBytes(path, "old"));
     EXPECT_EQ(WriteTriangleArrayRnd(path.c_str()), LATTICE_RND_DONE);
     EXPECT_FALSE(std::filesystem::exists(path));
 
