@@ -12,6 +12,7 @@
 #include "modes/HeatMapModes.h"
 #include "modes/HoleModes.h"
 #include "modes/IpModes.h"
+#include "modes/MeshModes.h"
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
 #include "modes/PointModes.h"
@@ -64,9 +65,9 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
     {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
-    {MODE_MESH_SET, "CEModeMeshSet", nullptr},
-    {MODE_MESH_AREA, "CEModeMeshArea", nullptr},
-    {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", nullptr},
+    {MODE_MESH_SET, "CEModeMeshSet", MakeMode<CEModeMeshSet>},
+    {MODE_MESH_AREA, "CEModeMeshArea", MakeMode<CEModeMeshArea>},
+    {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", MakeMode<CEModeMeshHeightEdit>},
     {MODE_IP_SET, "CEModeIPSet", MakeMode<CEModeIPSet>},
     {MODE_IP_INSERT, "CEModeIPInsert", MakeMode<CEModeIPInsert>},
     {MODE_IP_EDIT, "CEModeIPEdit", MakeMode<CEModeIPEdit>},
