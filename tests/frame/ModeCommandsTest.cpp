@@ -221,6 +221,7 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
         if (id >= ID_POINT_ADD_TWO_POINTS && id <= ID_POINT_ADD_PARALLEL)
             continue;                                                     // the point tools: built (tests/modes)
         if (id == ID_POINT_LIST) continue;                                // built (tests/points)
+        if (id == ID_TEXT_FLAGS) continue;                                // built (TextFlagWindowTest)
         ui.ClearMessageBoxes();
         Command(id);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
