@@ -96,8 +96,8 @@ public:
 
     int32_t Nearest(double x, double y) const
     {
-        const int32_t cx = Clamp(static_cast<int64_t>(std::floor((x - m_X0) / m_Cell)), m_Nx);
-        const int32_t cy = Clamp(static_cast<int64_t>(std::floor((y - m_Y0) / m_Cell)), m_Ny);
+        const int32_t cx = Index((x - m_X0) / m_Cell, m_Nx);
+        const int32_t cy = Index((y - m_Y0) / m_Cell, m_Ny);
         double best = std::numeric_limits<double>::infinity();
         int32_t found = -1;
         for (int32_t r = 0;; ++r) {
@@ -120,11 +120,14 @@ public:
     }
 
 private:
-    static int32_t Clamp(int64_t c, int32_t n) { return static_cast<int32_t>(std::clamp<int64_t>(c, 0, n - 1)); }
+    // Cell index of a coordinate in cell units, kept inside 0..n-1 (also far away or NaN).
+    static int32_t Index(double c, int32_t n)
+    {
+        return c >= 0 ? static_cast<int32_t>(std::min(std::floor(c), static_cast<double>(n - 1))) : 0;
+    }
     size_t CellOf(double x, double y) const
     {
-        return static_cast<size_t>(Clamp(static_cast<int64_t>((x - m_X0) / m_Cell), m_Nx)) * m_Ny +
-               Clamp(static_cast<int64_t>((y - m_Y0) / m_Cell), m_Ny);
+        return static_cast<size_t>(Index((x - m_X0) / m_Cell, m_Nx)) * m_Ny + Index((y - m_Y0) / m_Cell, m_Ny);
     }
     void Scan(size_t cell, double x, double y, double* best, int32_t* found) const
     {
@@ -246,7 +249,7 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
     for (int32_t i = 1; i <= count; ++i) {
         const V2 p{pts[i].X, pts[i].Y};
         const int32_t n = grid.Nearest(p.x, p.y);
-        int32_t s = std::min(n, m - 2);
+        int32_t s = std::clamp(n, 0, m - 2);   // n is -1 only for a point with no finite place
         if (n >= 1 && n <= m - 2 && Dot(p - E(n), u[static_cast<size_t>(n)] + u[static_cast<size_t>(n - 1)]) < 0) s = n - 1;
         segment[static_cast<size_t>(i)] = s;
         Report(progress, context, i, 2 * count);
