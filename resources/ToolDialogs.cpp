@@ -1,5 +1,6 @@
-// Dialog templates of the engineering tools: the water-run settings (2030),
-// the text flags (2111) and the tower point dialog (2113).
+// Dialog templates of the engineering tools: the water-run settings (2030), the
+// text flags (2111), the tower profile window (2112) and the tower point dialog
+// (2113).
 
 #include "resources/ProgramResources.h"
 
@@ -83,6 +84,22 @@ const DialogTemplate kTextFlg = [] {
         Edit(1364, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(88, 134, 30, 12),
         Push(1765, "登録").At(66, 150, 50, 14),
         Push(1072, "中止").At(120, 150, 48, 14),
+// The profile picture over the edits; the window lays them out when it opens
+// and when it is resized.
+const DialogTemplate kTowerDlg = [] {
+    DialogTemplate t = ToolWindowDialog(2112, " 弛度線描画", 330, 220, 0);
+    t.style |= WS_THICKFRAME;
+    t.controls = {
+        Control(CtlKind::Frame, 1464).At(0, 0, 330, 180),
+        Label(1532, "左端の高さ").At(4, 190, 40, 9),
+        Edit(1314, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(46, 188, 40, 12),
+        Label(1531, "右端の高さ").At(90, 190, 40, 9),
+        Edit(1320, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(132, 188, 40, 12),
+        Label(1528, "曲線係数").At(176, 190, 34, 9),
+        Edit(1321, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(212, 188, 50, 12),
+        Label(1530, "方眼").At(266, 190, 18, 9),
+        Edit(1332, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(286, 188, 40, 12),
+        Edit(1322, ES_READONLY | ES_AUTOHSCROLL).At(4, 204, 120, 12),
     };
     return t;
 }();
@@ -107,5 +124,6 @@ void RegisterToolDialogTemplates()
 {
     RegisterDialogTemplate(&kFlowDlg);
     RegisterDialogTemplate(&kTextFlg);
+    RegisterDialogTemplate(&kTowerDlg);
     RegisterDialogTemplate(&kTowerIP);
 }
