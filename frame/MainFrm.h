@@ -100,6 +100,7 @@ constexpr UINT ID_VIEW_SECTIONS = 2342;
 constexpr UINT ID_VIEW_SLICE_CONTOURS = 2365;
 constexpr UINT ID_VIEW_BACK_IMAGE = 2241;
 constexpr UINT ID_VIEW_BACK_DXF = 2265;
+constexpr UINT ID_VIEW_TEXT_FLAGS = 2391;
 constexpr UINT ID_VIEW_UNDO = 164;
 constexpr UINT ID_VIEW_REDO = 165;
 // Commands this version offers in its menus but never enables.

@@ -19,6 +19,7 @@
 #include "modes/RegionModes.h"
 #include "modes/RndMassChange.h"
 #include "modes/StationModes.h"
+#include "modes/TextFlagMode.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
@@ -85,7 +86,7 @@ stModeRow g_ModeTable[] = {
     {MODE_BACK_BMP_LIST, "CEModeBackBmpList", MakeMode<CEModeBackBmpList>},
     {MODE_DXF_POS_SET, "CEModeDxfPosSet", MakeMode<CEModeDxfPosSet>},
     {MODE_DXF_INFO, "CEModeDxfInfo", MakeMode<CEModeDxfInfo>},
-    {MODE_TEXT_FLG, "CEModeTextFlg", nullptr},
+    {MODE_TEXT_FLG, "CEModeTextFlg", MakeMode<CEModeTextFlg>},
     {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
     {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
     {MODE_TOWER, "CEModeTower", MakeMode<CEModeTower>},
