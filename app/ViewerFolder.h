@@ -16,6 +16,7 @@ constexpr char VIEWER_UNNAMED[] = "No_Name";
 struct stViewerFolderParts {
     bool image = false;          // the main background image with its placement files
     bool alignment = false;      // the alignment set as "<name>.alg" with its companions
+    bool drawing = false;        // the vector store (background drawing) as "<name>.dxf"
     bool textFlagLinks = false;  // the files linked to text flags, from beside the data
     bool contours = false;       // the contour work files as ".CT1", ".CT2"
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -272,9 +273,7 @@ TEST(DxfWriter, DiskFullLeavesNoFile)
     EXPECT_EQ(DxfWriteLine(0, 0, 0, 1, 1, 1, 1, 1), 0);
     EXPECT_EQ(DxfClose(), -1);
     SimulateDiskFull(false);
-    FILE* f = std::fopen(fresh.c_str(), "rb");
-    EXPECT_EQ(f, nullptr);
-    if (f) std::fclose(f);
+    EXPECT_NE(access(fresh.c_str(), F_OK), 0);
 }
 
 // ezdxf's recovering reader and audit find no error in any head; its plain

@@ -71,7 +71,7 @@ TEST_F(ViewerFolderCommandTest, OffersWhatTheBarShowsAndWritesTheChosenParts)
         EXPECT_EQ(d.Caption(), U8(u8"Vistola配布用データ作成"));
         EXPECT_TRUE(d.IsEnabled(IDC_ALIGNMENT));
         EXPECT_EQ(d.Check(IDC_ALIGNMENT), BST_CHECKED);
-        // No writer for the drawing or the flag file: never offered.
+        // No drawing loaded, no writer for the flag file: not offered.
         for (int id : {IDC_TEXT_FLAGS, IDC_DRAWING, IDC_BACKGROUND}) {
             EXPECT_FALSE(d.IsEnabled(id)) << id;
             EXPECT_EQ(d.Check(id), BST_UNCHECKED) << id;
