@@ -244,6 +244,7 @@ constexpr UINT ID_STL_EXPORT = 381;
 constexpr UINT ID_LANDXML_EXPORT = 389;
 constexpr UINT ID_DIRECTX_EXPORT = 403;
 constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
+constexpr UINT ID_DXF3D_EXPORT = 2261;         // ランダムデータ外部出力 > 3D-DXF出力
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
@@ -367,6 +368,8 @@ protected:
     void OnUpdateLandXmlExport(CCmdUI* ui);
     void OnTraceMasterExport();
     void OnUpdateTraceMasterExport(CCmdUI* ui);
+    void OnDxf3DExport();
+    void OnUpdateDxf3DExport(CCmdUI* ui);
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();

@@ -1,6 +1,6 @@
 // The frame's surface export commands (OBJ, STL, DirectX) with their save
 // dialogs and completion text, the empty LandXML output entry, and the start
-// of the plotter-drawing mode.
+// of the plotter-drawing mode, the 3D DXF export dialog.
 
 #include "frame/MainFrm.h"
 
@@ -10,6 +10,8 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "contour/ContourState.h"
+#include "app/EditState.h"
+#include "exchange/DxfoutDlg.h"
 #include "exchange/SurfaceExport.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeFactory.h"
@@ -104,4 +106,26 @@ void CMainFrame::OnUpdateTraceMasterExport(CCmdUI* ui)
 {
     ui->Enable(g_ContourValid != 0);
     ui->SetCheck(g_MainView && g_MainView->m_Modes.HasMode(MODE_TRACE_MASTER) ? 1 : 0);
+}
+
+// The 3D DXF export dialog runs modally and writes the file itself; a second
+// choice of the command while it is open closes it.
+void CMainFrame::OnDxf3DExport()
+{
+    if (g_ProgressHwnd) return;
+    if (g_DxfoutWnd) {
+        ::DestroyWindow(g_DxfoutWnd);
+        g_DxfoutWnd = nullptr;
+        return;
+    }
+    CloseModelessWindows();
+    ClearEditState();
+    CDxfout dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdateDxf3DExport(CCmdUI* ui)
+{
+    ui->Enable(g_TriValid || g_ContourValid || (g_BndList && g_BndList[0] > 1));
+    ui->SetCheck(g_DxfoutWnd ? 1 : 0);
 }
