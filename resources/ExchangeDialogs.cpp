@@ -1,6 +1,7 @@
 // Dialog templates of the point import: the import dialog (117) and the custom
 // text layout (121); the LAS export settings (2587); the plotter drawing (2114);
-// the DXF read options (2025); the LandXML content tree (122); the 3D DXF export (2026).
+// the DXF read options (2025); the LandXML content tree (122); the 3D DXF export (2026);
+// the mesh text form (2049) and the coordinate order (2124).
 
 #include "resources/ProgramResources.h"
 
@@ -333,6 +334,26 @@ const DialogTemplate kDxfout = [] {
     return t;
 }();
 
+// Two questions of two answers: the form of the mesh elevation text, and the
+// coordinate order of the TIN coordinate text.
+const DialogTemplate kMeshTextType = [] {
+    DialogTemplate t = ModalDialog(2049, "メッシュテキスト形式の指定", 150, 64);
+    t.controls = {
+        Push(1048, "カンマ区切り(CSV)").At(8, 8, 134, 18),
+        Push(1053, "スペース区切り(点番号付)").At(8, 34, 134, 18),
+    };
+    return t;
+}();
+
+const DialogTemplate kZahyoukei = [] {
+    DialogTemplate t = ModalDialog(2124, "座標系指定", 130, 64);
+    t.controls = {
+        Push(1048, "公共座標").At(8, 8, 114, 18),
+        Push(1053, "数学座標").At(8, 34, 114, 18),
+    };
+    return t;
+}();
+
 void RegisterExchangeDialogTemplates()
 {
     RegisterDialogTemplate(&kLandXmlTree);
@@ -346,4 +367,6 @@ void RegisterExchangeDialogTemplates()
     RegisterDialogTemplate(&kDxfContourList);
     RegisterDialogTemplate(&kDxfPosSet);
     RegisterDialogTemplate(&kDxfout);
+    RegisterDialogTemplate(&kMeshTextType);
+    RegisterDialogTemplate(&kZahyoukei);
 }
