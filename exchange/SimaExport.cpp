@@ -3,11 +3,13 @@
 #include "app/DataStore.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
+#include "exchange/DxfExports.h"
 #include "exchange/TextExports.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/TempFiles.h"
 #include "tin/LineTriangleIndex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -102,5 +104,50 @@ int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parce
     }
     std::fputs("A99,\n", fp);
     if (!parcelFile.CopyTo(fp)) return SIMA_FAILED;
+    return out.Close() ? SIMA_WRITTEN : SIMA_FAILED;
+}
+
+// ---- SUNMAP -----------------------------------------------------------------------
+
+int WriteSunmapFile(const char* path, int32_t scale, int32_t mainLine, int32_t indexLine, int32_t mainLayer,
+                    int32_t indexLayer)
+{
+    // The extents: of the points, else of the contour vertices.
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    auto take = [&](double x, double y) {
+        if (!any) {
+            minX = maxX = x;
+            minY = maxY = y;
+            any = true;
+            return;
+        }
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    };
+    for (int32_t i = 1; i <= g_RndCount; ++i) take(g_RndPoints[i].X, g_RndPoints[i].Y);
+    CContourPartReader reader;
+    double level;
+    std::vector<double> x, y;
+    if (!any) {
+        if (!reader.Open(g_ContourTempPath1)) return SIMA_FAILED;
+        while (reader.Next(&level, x, y))
+            for (size_t k = 0; k < x.size(); ++k) take(x[k], y[k]);
+        reader.Close();
+    }
+    if (!reader.Open(g_ContourTempPath1)) return SIMA_FAILED;
+    CExportFile out;
+    if (!out.Open(path, "wt")) return SIMA_FAILED;
+    FILE* fp = out.Stream();
+    std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf%13.3lf%13.3lf\n", 10, 0, 0, 0, minY, minX, maxY, maxX);
+    std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf\n", 14, 0, 0, 0, static_cast<double>(scale),
+                 static_cast<double>(scale));
+    while (reader.Next(&level, x, y)) {
+        const bool index = IsIndexLevel(level, g_ContourIndexInterval);
+        const int32_t layer = index ? indexLayer : mainLayer, kind = index ? indexLine : mainLine;
+        for (size_t k = 0; k < x.size(); ++k)
+            std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf%13.3lf\n", k == 0 ? 1 : 2, layer, 0, kind, y[k], x[k], level);
+    }
+    if (!reader.Check().Sound()) return SIMA_FAILED;
     return out.Close() ? SIMA_WRITTEN : SIMA_FAILED;
 }

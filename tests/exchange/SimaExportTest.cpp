@@ -130,3 +130,37 @@ TEST_F(SimaExportTest, FailuresLeaveNoFile)
     EXPECT_TRUE(leftOut);
     EXPECT_EQ(Lines(ReadFileBytes(path)).size(), 2u + 5u + 1u + 6u);   // head, points, A99, the list
 }
+
+// SUNMAP: codes 1, 2, 2 along a polyline, index contours by level (interval 5:
+// 25.0 index, 25.5 main), the extents easting first, a golden file; a full disk
+// or no work file leaves no file; without points the contour vertices give the
+// extents.
+TEST_F(SimaExportTest, SunmapRecords)
+{
+    g_ContourIndexInterval = 5;
+    ASSERT_EQ(WriteSunmapFile(path.c_str(), 500, 1, 2, 1, 2), SIMA_WRITTEN);
+    ExpectGoldenFile(path, TestDataPath("exchange", "sunmap.dat"));
+    std::vector<std::string> l = Lines(ReadFileBytes(path));
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[0], "  10   0     0   0      200.000      100.000      250.000      150.000");
+    EXPECT_EQ(l[1], "  14   0     0   0      500.000      500.000");
+    EXPECT_EQ(l[2].substr(0, 18), "   1   2     0   2");
+    EXPECT_EQ(l[3].substr(0, 18), "   2   2     0   2");
+    EXPECT_EQ(l[4].substr(0, 18), "   2   2     0   2");
+    EXPECT_EQ(l[5].substr(0, 18), "   1   1     0   1");
+    EXPECT_EQ(l[6], "   2   1     0   1      203.000      102.000       25.500");
+
+    SimulateDiskFullAfterBytes(100);
+    EXPECT_EQ(WriteSunmapFile(dir.File("full.dat").c_str(), 500, 1, 2, 1, 2), SIMA_FAILED);
+    SimulateDiskFull(false);
+    EXPECT_NE(access(dir.File("full.dat").c_str(), F_OK), 0);
+
+    g_RndCount = 0;
+    ASSERT_EQ(WriteSunmapFile(path.c_str(), 1, 1, 2, 1, 2), SIMA_WRITTEN);
+    EXPECT_EQ(Lines(ReadFileBytes(path))[0], "  10   0     0   0      201.000      100.000      207.000      110.000");
+
+    unlink(g_ContourTempPath1);
+    unlink(path.c_str());
+    EXPECT_EQ(WriteSunmapFile(path.c_str(), 1, 1, 2, 1, 2), SIMA_FAILED);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
