@@ -27,19 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string BenchFolder()
-{
-    static std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/terrava-bench-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        return std::string(mkdtemp(buf.data()) ? buf.data() : "/tmp");
-    }();
-    return folder;
-}
-
 // The terrain and its 1 m contour lines (straight parts) in a work file, once.
 bool Terrain()
 {
@@ -56,7 +43,7 @@ bool Terrain()
         g_ContourHigh = std::trunc(zmax);
         g_ContourInterval = 1.0;
         g_ContourIndexInterval = 5.0;
-        const std::string stream = BenchFolder() + "/work.CT1", index = BenchFolder() + "/work.CT2";
+        const std::string stream = BenchTempFolder() + "/work.CT1", index = BenchTempFolder() + "/work.CT2";
         std::snprintf(g_ContourTempPath1, sizeof g_ContourTempPath1, "%s", stream.c_str());
         AllocContourTraceBuffers();
         CContourWorkFiles files;
@@ -135,7 +122,7 @@ void BM_TinContourDxf(benchmark::State& state)
         return;
     }
     Settings();
-    const std::string path = BenchFolder() + "/terrain.dxf";
+    const std::string path = BenchTempFolder() + "/terrain.dxf";
     std::snprintf(g_DxfOutPath, sizeof g_DxfOutPath, "%s", path.c_str());
     for (auto _ : state)
         if (WriteTinContourDxf() != DXF_EXPORT_WRITTEN) state.SkipWithError("export failed");
@@ -152,7 +139,7 @@ void BM_TinContourDxfByFprintf(benchmark::State& state)
         return;
     }
     Settings();
-    const std::string path = BenchFolder() + "/terrain-fprintf.dxf";
+    const std::string path = BenchTempFolder() + "/terrain-fprintf.dxf";
     for (auto _ : state)
         if (!WriteWithFprintf(path.c_str())) state.SkipWithError("write failed");
     const long long bytes = FileBytes(path);

@@ -8,6 +8,7 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/TestSupport.h"
+#include "TextLines.h"
 #include "DxfCheck.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 // Lines after the ENTITIES head up to (not including) the closing ENDSEC.
 std::vector<std::string> EntityLines(const std::string& bytes)
@@ -221,21 +211,6 @@ TEST(DxfWriter, EmptyFilesAreWholeDrawings)
     }
 }
 
-TEST(DxfWriter, GoldenFileOfEachHead)
-{
-    LayerListGuard guard;
-    AddLayer("道路", 7);
-    TestTempDir dir;
-    for (const HeadCase& c : kHeads) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.File(c.golden);
-        ASSERT_EQ(Open(c.head, path), 0);
-        WriteEveryEntity();
-        ASSERT_EQ(DxfClose(), 0);
-        ExpectGoldenFile(path, TestDataPath("exchange", c.golden));
-    }
-}
-
 TEST(DxfWriter, ClosedWriterWritesNothing)
 {
     DxfAbandon();
@@ -276,14 +251,16 @@ TEST(DxfWriter, DiskFullLeavesNoFile)
     EXPECT_NE(access(fresh.c_str(), F_OK), 0);
 }
 
-// ezdxf's recovering reader and audit find no error in any head; its plain
-// reader and ogrinfo give back our entities on our layers, the name 道路 and the
-// text 点1 through the declared code page. The ENTITIES-only file has no head:
-// ezdxf is told CP932, ogrinfo reads the name's bytes as Latin-1. ezdxf takes the layer of an LWPOLYLINE only from a
-// release-14 file; elsewhere it reads layer 0, ogrinfo the true one.
-TEST(DxfWriter, OutsideReadersTakeEveryHead)
+// The golden file of each head with every entity; ezdxf's recovering reader and
+// audit find no error in any head; its plain reader and ogrinfo give back our
+// entities on our layers, the name 道路 and the text 点1 through the declared
+// code page. The ENTITIES-only file has no head: ezdxf is told CP932, ogrinfo
+// reads the name's bytes as Latin-1. ezdxf takes the layer of an LWPOLYLINE only
+// from a release-14 file; elsewhere it reads layer 0, ogrinfo the true one.
+TEST(DxfWriter, GoldenFileOfEachHeadReadByOutsideReaders)
 {
-    if (!HaveDxfCheckTools()) GTEST_FAIL() << "python3-ezdxf and gdal-bin are needed (scripts/setup-deps.sh)";
+    const bool tools = HaveDxfCheckTools();
+    if (!tools) ADD_FAILURE() << "python3-ezdxf and gdal-bin are needed (scripts/setup-deps.sh)";
     LayerListGuard guard;
     AddLayer("道路", 7);
     const std::string road = Cp932ToUtf8("道路");
@@ -294,6 +271,8 @@ TEST(DxfWriter, OutsideReadersTakeEveryHead)
         ASSERT_EQ(Open(c.head, path), 0);
         WriteEveryEntity();
         ASSERT_EQ(DxfClose(), 0);
+        ExpectGoldenFile(path, TestDataPath("exchange", c.golden));
+        if (!tools) continue;
         std::vector<std::string> expected = {
             "audit 0 0",           "entity 3DFACE 4 1",   "entity LINE 5 1",       "entity LINE 9 1",
             "entity LINE " + road + " 1", "entity LWPOLYLINE " + std::string(c.head == Head::R14 ? "8" : "0") + " 1",

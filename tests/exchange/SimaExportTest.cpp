@@ -10,6 +10,7 @@
 #include "exchange/PointImport.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/TestSupport.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 // Four points in two triangles and a fifth (unnamed) in none; contour parts at
 // 25.0 (3 points) and 25.5 (2 points).

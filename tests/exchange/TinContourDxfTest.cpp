@@ -11,6 +11,7 @@
 #include "contour/ContourState.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/TestSupport.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 // Values of a group code inside ENTITIES, in file order.
 std::vector<std::string> Values(const std::string& bytes, const std::string& code)

@@ -11,6 +11,7 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/TestSupport.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,6 @@ struct Vertices {
     }
 };
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 // Entity names in file order (the line after each "  0" inside ENTITIES).
 std::string Entities(const std::string& bytes)
