@@ -106,7 +106,6 @@ constexpr UINT ID_VIEW_REDO = 165;
 // Commands this version offers in its menus but never enables.
 constexpr UINT ID_TIN_PRECISE_VOLUME = 2398;     // 精密網体積計算
 constexpr UINT ID_RND_TEXT_EXPORT = 2481;        // ランダム点テキスト出力
-constexpr UINT ID_TIN_TEXT_EXPORT = 2392;        // 三角網座標テキスト出力
 constexpr UINT ID_VIDEO_FIRST = 2272;            // 2272..2275: ビデオ鳥瞰, グラフ作図, 平面図作図
 constexpr UINT ID_PLAN_DRAWING = 2275;
 constexpr UINT ID_MESH_GRAPH = 2274;             // グラフ作図
@@ -252,6 +251,9 @@ constexpr UINT ID_STL_EXPORT = 381;
 constexpr UINT ID_LANDXML_EXPORT = 389;
 constexpr UINT ID_DIRECTX_EXPORT = 403;
 constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
+constexpr UINT ID_DXF3D_EXPORT = 2261;         // ランダムデータ外部出力 > 3D-DXF出力
+constexpr UINT ID_TIN_TEXT_EXPORT = 2392;      // ランダムデータ外部出力 > 三角網座標テキスト出力
+constexpr UINT ID_MESH_TEXT_EXPORT = 2310;     // メッシュ > メッシュ標高テキスト出力
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
@@ -379,6 +381,11 @@ protected:
     void OnUpdateLandXmlExport(CCmdUI* ui);
     void OnTraceMasterExport();
     void OnUpdateTraceMasterExport(CCmdUI* ui);
+    void OnDxf3DExport();
+    void OnUpdateDxf3DExport(CCmdUI* ui);
+    void OnTinTextExport();
+    void OnUpdateTinTextExport(CCmdUI* ui);
+    void OnMeshTextExport();
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();
