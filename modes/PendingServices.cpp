@@ -2,8 +2,6 @@
 
 #include "app/EditState.h"
 
-void SelectOudanSectionAtClick(int, int) {}
-
 void PickTextFlagAt(UINT, CPoint) {}
 
 const char* TextFlagLinkedFile(int32_t) { return ""; }
