@@ -970,16 +970,7 @@ void COudanDlg::OnColors()
 
 void COudanDlg::OnGridDone()
 {
-    if (m_Enter) {
-        CString text;
-        GetDlgItemText(IDC_GRID, text);
-        const double v = GetWindowDouble(GetDlgItem(IDC_GRID));
-        if (!text.IsEmpty() && v >= 0.0 && v < SECTION_GRID_LIMIT) m_Grid = v;
-    }
-    const CString shown = FormatGridInterval(m_Grid);
-    SetDlgItemText(IDC_GRID, shown.GetString());
-    m_Grid = std::atof(shown.GetString());
-    m_LabelDecimals = CountDecimals(shown.GetString());
+    ApplySectionGridEdit(this, IDC_GRID, m_Enter, &m_Grid, &m_LabelDecimals);
     Invalidate(TRUE);
 }
 

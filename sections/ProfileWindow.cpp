@@ -557,21 +557,10 @@ void CVorikDlg::OnColors()
     Invalidate(FALSE);
 }
 
-// The typed interval counts only after Enter (0 up to below 1000); the edit
-// always shows the interval in use afterwards, and the labels take its decimals.
 void CVorikDlg::OnGridDone()
 {
-    if (m_Enter) {
-        CString text;
-        GetDlgItemText(IDC_GRID, text);
-        const double v = GetWindowDouble(GetDlgItem(IDC_GRID));
-        if (!text.IsEmpty() && v >= 0.0 && v < SECTION_GRID_LIMIT) m_Grid = v;
-    }
-    const CString shown = FormatGridInterval(m_Grid);
-    SetDlgItemText(IDC_GRID, shown.GetString());
+    ApplySectionGridEdit(this, IDC_GRID, m_Enter, &m_Grid, &m_LabelDecimals);
     m_Enter = false;
-    m_Grid = std::atof(shown.GetString());
-    m_LabelDecimals = CountDecimals(shown.GetString());
     Invalidate(FALSE);
 }
 

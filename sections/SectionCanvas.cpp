@@ -1,11 +1,13 @@
 #include "sections/SectionCanvas.h"
 
+#include "app/TextHelpers.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -133,6 +135,20 @@ CString FormatGridInterval(double interval)
         text.TrimRight('.');
     }
     return text;
+}
+
+void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals)
+{
+    if (enter) {
+        CString text;
+        dialog->GetDlgItemText(id, text);
+        const double v = std::atof(text.GetString());
+        if (!text.IsEmpty() && v >= 0.0 && v < SECTION_GRID_LIMIT) *interval = v;
+    }
+    const CString shown = FormatGridInterval(*interval);
+    dialog->SetDlgItemText(id, shown.GetString());
+    *interval = std::atof(shown.GetString());
+    *decimals = CountDecimals(shown.GetString());
 }
 
 void DrawSectionGrid(HDC dc, const stSectionView& view, double interval, COLORREF color)
