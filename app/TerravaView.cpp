@@ -15,6 +15,7 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "render/ViewOverlays.h"
+#include "sections/ProfileOverlay.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
@@ -175,6 +176,7 @@ void CTerravaView::OnDraw(CDC* dc)
         }
     }
     DrawViewOverlays(m_hWnd, dc->GetSafeHdc());
+    DrawSectionProfileOverlay(dc->GetSafeHdc());
     m_Modes.DrawOverlay(dc);
     g_RedrawFlags = 0;
     g_ViewPainting = 0;

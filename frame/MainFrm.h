@@ -192,6 +192,8 @@ constexpr UINT ID_SECTION_SET = 2380;
 // Section calculations along the alignment (MainFrmSections.cpp).
 constexpr UINT ID_JODN_CALC = 2405;
 constexpr UINT ID_CONTOUR_SECTIONS = 2251;
+constexpr UINT ID_CROSS_SECTION_WINDOW = 2321;
+constexpr UINT ID_PROFILE_WINDOW = 2291;
 // Point filters (MainFrmFilters.cpp).
 constexpr UINT ID_DUPLICATE_CHECK = 2337;
 constexpr UINT ID_FLAT_POINTS = 2404;
@@ -494,6 +496,10 @@ protected:
     void OnUpdateJodnCalc(CCmdUI* ui);
     void OnContourSections();
     void OnUpdateContourSections(CCmdUI* ui);
+    void OnCrossSectionWindow();
+    void OnUpdateCrossSectionWindow(CCmdUI* ui);
+    void OnProfileWindow();
+    void OnUpdateProfileWindow(CCmdUI* ui);
     // Contour display switches (MainFrmContour.cpp)
     void OnSimpleContours();
     void OnUpdateSimpleContours(CCmdUI* ui);
