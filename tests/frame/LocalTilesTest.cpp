@@ -12,7 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,13 +63,11 @@ TEST_F(LocalTiles, TheImageFromAFolderOfTilesHasTheSourceColoursAtTheSamePlaces)
 {
     if (!ToolsThere()) GTEST_SKIP() << "gdal-bin or proj-bin not installed";
     const std::string ppm = data.File("src.ppm"), tif = data.File("src.tif"), tiles = data.File("tiles");
-    {
-        std::ofstream f(ppm, std::ios::binary);
-        f << "P6\n" << SRC << " " << SRC << "\n255\n";
-        for (int y = 0; y < SRC; ++y)
-            for (int x = 0; x < SRC; ++x)
-                for (int b = 0; b < 3; ++b) f.put(static_cast<char>(Channel(x, y, b)));
-    }
+    std::string image = "P6\n" + std::to_string(SRC) + " " + std::to_string(SRC) + "\n255\n";
+    for (int y = 0; y < SRC; ++y)
+        for (int x = 0; x < SRC; ++x)
+            for (int b = 0; b < 3; ++b) image += static_cast<char>(Channel(x, y, b));
+    ASSERT_TRUE(WriteFileBytes(ppm, image));
     char cmd[1024];
     std::snprintf(cmd, sizeof(cmd), "gdal_translate -q -a_srs EPSG:6668 -a_ullr %.6f %.6f %.6f %.6f '%s' '%s'", LON0,
                   LAT1, LON1, LAT0, ppm.c_str(), tif.c_str());
@@ -116,7 +114,7 @@ TEST_F(LocalTiles, TheImageFromAFolderOfTilesHasTheSourceColoursAtTheSamePlaces)
             points += line;
         }
     ASSERT_GE(plan.size(), 9u);
-    std::ofstream(data.File("plan.txt")) << points;
+    ASSERT_TRUE(WriteFileBytes(data.File("plan.txt"), points));
     const std::string geo = ToolOutput("cs2cs -f %.9f EPSG:6677 EPSG:6668 < '" + data.File("plan.txt") + "'");
     std::vector<std::pair<double, double>> latlon;
     for (const char* p = geo.c_str(); *p;) {
@@ -134,7 +132,7 @@ TEST_F(LocalTiles, TheImageFromAFolderOfTilesHasTheSourceColoursAtTheSamePlaces)
         std::snprintf(line, sizeof(line), "%.9f %.9f\n", lon, lat);
         query += line;
     }
-    std::ofstream(data.File("geo.txt")) << query;
+    ASSERT_TRUE(WriteFileBytes(data.File("geo.txt"), query));
     const std::string values =
         ToolOutput("gdallocationinfo -valonly -wgs84 '" + tif + "' < '" + data.File("geo.txt") + "'");
     std::vector<int> v;
