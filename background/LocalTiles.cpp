@@ -11,6 +11,7 @@
 
 #include <png.h>
 #include <jpeglib.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,36 +52,45 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>* bytes)
 {
     FILE* f = kfopen(path.c_str(), "rb");
     if (!f) return false;
-    bytes->clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    bool ok = size > 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size));
+        ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+    }
     std::fclose(f);
-    return !bytes->empty();
+    return ok;
 }
 
-// Top-down BGRA rows of 256 x 256 into out, bottom row first: out is the
-// tile's bottom row, pitch pixels from one row to the one above. Transparent
-// parts lie on white; the fourth byte is 0.
-void PutRows(const uint8_t* bgra, uint32_t* out, ptrdiff_t pitch)
+// A tile decoded in place is bottom row first from out, pitch pixels from one
+// row to the one above. Transparent parts are laid on white and the fourth
+// byte cleared.
+void Finish(uint32_t* out, ptrdiff_t pitch, bool alpha)
 {
     for (int r = 0; r < TILE_SIDE; ++r) {
-        const uint8_t* s = bgra + static_cast<size_t>(r) * TILE_SIDE * 4;
-        uint32_t* d = out + (TILE_SIDE - 1 - r) * pitch;
-        for (int x = 0; x < TILE_SIDE; ++x, s += 4) {
-            const uint32_t a = s[3];
-            uint32_t b = s[0], g = s[1], rd = s[2];
-            if (a != 255) {
-                b = (b * a + 255 * (255 - a) + 127) / 255;
-                g = (g * a + 255 * (255 - a) + 127) / 255;
-                rd = (rd * a + 255 * (255 - a) + 127) / 255;
+        uint32_t* d = out + r * pitch;
+        if (!alpha) {
+            for (int x = 0; x < TILE_SIDE; ++x) d[x] &= 0xFFFFFFu;
+            continue;
+        }
+        for (int x = 0; x < TILE_SIDE; ++x) {
+            const uint32_t p = d[x], a = p >> 24;
+            if (a == 255) {
+                d[x] = p & 0xFFFFFFu;
+                continue;
             }
-            d[x] = b | (g << 8) | (rd << 16);
+            uint32_t q = 0;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t c = (p >> (8 * k)) & 0xFF;
+                q |= ((c * a + 255 * (255 - a) + 127) / 255) << (8 * k);
+            }
+            d[x] = q;
         }
     }
 }
 
-bool DecodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* bgra)
+bool DecodePng(const std::vector<uint8_t>& bytes, uint32_t* out, ptrdiff_t pitch)
 {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
@@ -89,10 +99,12 @@ bool DecodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* bgra)
         png_image_free(&img);
         return false;
     }
+    const bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     img.format = PNG_FORMAT_BGRA;
-    bgra->resize(PNG_IMAGE_SIZE(img));
-    const bool ok = png_image_finish_read(&img, nullptr, bgra->data(), 0, nullptr) != 0;
+    // A negative stride: the buffer starts with the bottom row.
+    const bool ok = png_image_finish_read(&img, nullptr, out, static_cast<png_int_32>(-pitch * 4), nullptr) != 0;
     png_image_free(&img);
+    if (ok) Finish(out, pitch, alpha);
     return ok;
 }
 
@@ -108,7 +120,7 @@ void JpegExit(j_common_ptr c)
 
 void JpegSilent(j_common_ptr) {}
 
-bool DecodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* bgra)
+bool DecodeJpeg(const std::vector<uint8_t>& bytes, uint32_t* out, ptrdiff_t pitch)
 {
     jpeg_decompress_struct c{};
     JpegFail err{};
@@ -122,19 +134,19 @@ bool DecodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* bgra)
     jpeg_create_decompress(&c);
     jpeg_mem_src(&c, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&c, TRUE);
-    c.out_color_space = JCS_EXT_BGRA;
+    c.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&c);
     if (c.output_width != TILE_SIDE || c.output_height != TILE_SIDE || c.output_components != 4) {
         jpeg_destroy_decompress(&c);
         return false;
     }
-    bgra->resize(static_cast<size_t>(TILE_PIXELS) * 4);
     while (c.output_scanline < c.output_height) {
-        JSAMPROW row = bgra->data() + static_cast<size_t>(c.output_scanline) * TILE_SIDE * 4;
+        auto* row = reinterpret_cast<JSAMPROW>(out + (TILE_SIDE - 1 - static_cast<ptrdiff_t>(c.output_scanline)) * pitch);
         jpeg_read_scanlines(&c, &row, 1);
     }
     jpeg_finish_decompress(&c);
     jpeg_destroy_decompress(&c);
+    Finish(out, pitch, false);
     return true;
 }
 
@@ -146,15 +158,13 @@ std::string TilePath(const std::string& folder, int32_t kind, int32_t z, int64_t
     return folder + tail;
 }
 
-// The tile's pixels into out (see PutRows); false when no readable 256 x 256 tile is there.
+// The tile's pixels into out (see Finish); false when no readable 256 x 256 tile is there.
 bool LoadTile(const std::string& folder, int32_t kind, int32_t z, int64_t x, int64_t y, uint32_t* out,
               ptrdiff_t pitch)
 {
-    std::vector<uint8_t> bytes, bgra;
-    const bool ok = (ReadBytes(TilePath(folder, kind, z, x, y, "png"), &bytes) && DecodePng(bytes, &bgra)) ||
-                    (ReadBytes(TilePath(folder, kind, z, x, y, "jpg"), &bytes) && DecodeJpeg(bytes, &bgra));
-    if (ok) PutRows(bgra.data(), out, pitch);
-    return ok;
+    std::vector<uint8_t> bytes;
+    return (ReadBytes(TilePath(folder, kind, z, x, y, "png"), &bytes) && DecodePng(bytes, out, pitch)) ||
+           (ReadBytes(TilePath(folder, kind, z, x, y, "jpg"), &bytes) && DecodeJpeg(bytes, out, pitch));
 }
 
 // ---- Geometry ---------------------------------------------------------------------------
@@ -434,6 +444,13 @@ void AreaCode(int32_t zone, int32_t datum, int32_t level, double minN, double mi
     CornerOf(zone, datum, t.z, double(t.x1 + 1), double(t.y0), area->ne);
 }
 
+void Report(stTileProgress* progress, int32_t done, int32_t total)
+{
+    progress->position = done;
+    std::snprintf(progress->text, sizeof(progress->text), "タイル %d / %d", done, total);
+    if (progress->callback) progress->callback(progress);
+}
+
 void Fill(int32_t kind, HWND, stTileArea* area, stTileProgress* progress)
 {
     if (!area) return;
@@ -449,21 +466,22 @@ void Fill(int32_t kind, HWND, stTileArea* area, stTileProgress* progress)
     auto* base = static_cast<uint32_t*>(area->pixels);
     const ptrdiff_t pitch = area->width;
     const int32_t total = cols * rows;
-    std::atomic<int32_t> found{0};
-    for (int32_t first = 0; first < total; first += FILL_BATCH) {
-        const int32_t end = std::min(total, first + FILL_BATCH);
-#pragma omp parallel for schedule(dynamic)
-        for (int32_t i = first; i < end; ++i) {
-            const int32_t c = i % cols, r = i / cols;   // r counted from the north
-            uint32_t* bottom = base + static_cast<ptrdiff_t>(rows - 1 - r) * TILE_SIDE * pitch + c * TILE_SIDE;
-            if (LoadTile(folder, kind, note.z, note.x0 + c, note.y0 + r, bottom, pitch)) found.fetch_add(1);
-        }
-        if (progress) {
-            progress->position = end;
-            std::snprintf(progress->text, sizeof(progress->text), "タイル %d / %d", end, total);
-            if (progress->callback) progress->callback(progress);
+    std::atomic<int32_t> found{0}, done{0};
+    int32_t reported = 0;
+    // One pass over every tile; the calling thread (number 0) reports the
+    // progress between its own tiles, so the callback runs where it was called.
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int32_t i = 0; i < total; ++i) {
+        const int32_t c = i % cols, r = i / cols;   // r counted from the north
+        uint32_t* bottom = base + static_cast<ptrdiff_t>(rows - 1 - r) * TILE_SIDE * pitch + c * TILE_SIDE;
+        if (LoadTile(folder, kind, note.z, note.x0 + c, note.y0 + r, bottom, pitch)) found.fetch_add(1);
+        const int32_t now = done.fetch_add(1) + 1;
+        if (omp_get_thread_num() == 0 && progress && now - reported >= FILL_BATCH) {
+            reported = now;
+            Report(progress, now, total);
         }
     }
+    if (progress) Report(progress, total, total);
     if (found.load() == 0) area->failed = 1;
 }
 
