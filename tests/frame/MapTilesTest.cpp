@@ -397,3 +397,52 @@ TEST_F(MapTiles, ConvertingBuildsTheImageOfTheProvidersGridAndKeepsThePlacedOneB
     Command(ID_BACK_IMAGE_SAVE);
     EXPECT_TRUE(Has("info"));
 }
+
+TEST_F(MapTiles, WhileAnImageIsBuiltTheTileAreaIsDrawnAsAGridWithTheRequestedWindow)
+{
+    ASSERT_TRUE(StartOnDemo());
+    Command(ID_MAP_TILES_SHOW);
+    ASSERT_EQ(g_TileShown, 1);
+    Paint();
+    const int w = g_ViewProj.screenWidth, h = g_ViewProj.screenHeight;
+    const double s = g_ViewProj.scale;
+    double view[4];
+    TileViewWindow(view);
+    // The area 60 pixels inside the view in two columns and one row; the
+    // requested window 30 pixels inside.
+    const double in60[4] = {view[0] + 60 / s, view[1] + 60 / s, view[2] - 60 / s, view[3] - 60 / s};
+    g_TileArea = stTileArea{};
+    g_TileArea.columns = 2;
+    g_TileArea.rows = 1;
+    const double sw[2] = {in60[0], in60[1]}, se[2] = {in60[0], in60[3]}, nw[2] = {in60[2], in60[1]},
+                 ne[2] = {in60[2], in60[3]};
+    std::memcpy(g_TileArea.sw, sw, sizeof(sw));
+    std::memcpy(g_TileArea.se, se, sizeof(se));
+    std::memcpy(g_TileArea.nw, nw, sizeof(nw));
+    std::memcpy(g_TileArea.ne, ne, sizeof(ne));
+    const double in30[4] = {view[0] + 30 / s, view[1] + 30 / s, view[2] - 30 / s, view[3] - 30 / s};
+    std::memcpy(g_TileRequestRect, in30, sizeof(in30));
+    const auto colourNear = [&](int x, int y, uint32_t c) {
+        for (int dx = -2; dx <= 2; ++dx)
+            if (PixelAt(x + dx, y) == c) return true;
+        return false;
+    };
+    const auto rowNear = [&](int x, int y, uint32_t c) {
+        for (int dy = -2; dy <= 2; ++dy)
+            if (PixelAt(x, y + dy) == c) return true;
+        return false;
+    };
+    for (int grid : {0, 1}) {
+        SCOPED_TRACE(grid);
+        g_TileGridShown = grid;
+        Paint();
+        const bool on = grid == 1;
+        EXPECT_EQ(colourNear(60, h / 2, 0xFF0000), on);
+        EXPECT_EQ(colourNear(w / 2, h / 2, 0xFF0000), on);
+        EXPECT_EQ(colourNear(w - 60, h / 2, 0xFF0000), on);
+        EXPECT_EQ(rowNear(w / 3, 60, 0xFF0000), on);
+        EXPECT_EQ(colourNear(30, h / 2, 0x3CC800), on);
+        EXPECT_EQ(rowNear(w / 3, h - 30, 0x3CC800), on);
+    }
+    g_TileGridShown = 0;
+}
