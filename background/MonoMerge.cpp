@@ -48,15 +48,40 @@ void ResampleMono(const uint8_t* src, const stBackImage& s, const stMonoImageOut
     const int32_t xb = clampTo(std::ceil((e1 - rect.x1) / dx) + 1, out.width);
     const int32_t ra = clampTo(std::floor((n0 - rect.yBottom) / dy) - 1, out.height);
     const int32_t rb = clampTo(std::ceil((n1 - rect.yBottom) / dy) + 1, out.height);
+    const double* ring[5] = {s.cornerNW, s.cornerNE, s.cornerSE, s.cornerSW, s.cornerNW};
+    const double* h = s.mapCoeffs;   // the ground-to-unit homography leads the coefficients
     // Each output row is written by one thread.
 #pragma omp parallel for schedule(dynamic, 16)
     for (int32_t r = ra; r < rb; ++r) {
         const double y = rect.yBottom + (r + 0.5) * dy;
         uint8_t* row = out.pixels + static_cast<size_t>(r) * out.stride;
+        // The columns where the row crosses the source's outline, a pixel to spare.
+        double left = e1, right = e0;
+        for (int i = 0; i < 4; ++i) {
+            const double *p = ring[i], *q = ring[i + 1];
+            if ((p[1] - y) * (q[1] - y) > 0 || p[1] == q[1]) continue;
+            const double x = p[0] + (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1]);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (left > right) left = e0, right = e1;
+        const int32_t x0 = std::max(xa, clampTo(std::floor((left - rect.x1) / dx) - 1, out.width));
+        const int32_t x1 = std::min(xb, clampTo(std::ceil((right - rect.x1) / dx) + 1, out.width));
         if (projective) {
-            for (int32_t x = xa; x < xb; ++x) {
+            // Numerators and weight are linear along the row.
+            const double gx = rect.x1 + 0.5 * dx;
+            const double nu0 = h[0] * gx + h[1] * y + h[2], nv0 = h[3] * gx + h[4] * y + h[5];
+            const double w0 = h[6] * gx + h[7] * y + h[8];
+            const double su = h[0] * dx, sv = h[3] * dx, sw = h[6] * dx;
+            for (int32_t x = x0; x < x1; ++x) {
+                const double w = w0 + x * sw;
                 double a = 0.0, b = 0.0;
-                WorldToImageUV(s, rect.x1 + (x + 0.5) * dx, y, &a, &b);
+                if (w > 0) {
+                    a = (nu0 + x * su) / w;
+                    b = (nv0 + x * sv) / w;
+                } else {
+                    WorldToImageUV(s, rect.x1 + (x + 0.5) * dx, y, &a, &b);
+                }
                 MarkIfDark(src, s, a * s.width, b * s.height, row, x);
             }
             continue;
@@ -66,7 +91,7 @@ void ResampleMono(const uint8_t* src, const stBackImage& s, const stMonoImageOut
         WorldToImageUV(s, rect.x2 + 0.5 * dx, y, &a1, &b1);
         const double c0 = a0 * s.width, r0 = b0 * s.height;
         const double dc = (a1 - a0) * s.width / out.width, dr = (b1 - b0) * s.height / out.width;
-        for (int32_t x = xa; x < xb; ++x) MarkIfDark(src, s, c0 + x * dc, r0 + x * dr, row, x);
+        for (int32_t x = x0; x < x1; ++x) MarkIfDark(src, s, c0 + x * dc, r0 + x * dr, row, x);
     }
 }
 

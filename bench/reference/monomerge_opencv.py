@@ -2,7 +2,8 @@
 # Reference timing for bench_monomerge: OpenCV's nearest-neighbour warps of the
 # four 16000 x 16000 sources as 8-bit images, each into its own footprint at
 # 0.1 m, with the same placements (easting, northing of NW, NE, SW, SE).
-#   /usr/bin/python3 bench/reference/monomerge_opencv.py
+#   /usr/bin/python3 bench/reference/monomerge_opencv.py [threads]
+import sys
 import time
 
 import cv2
@@ -25,7 +26,7 @@ def source(k):
 
 
 def main():
-    cv2.setNumThreads(cv2.getNumberOfCPUs())
+    cv2.setNumThreads(int(sys.argv[1]) if len(sys.argv) > 1 else cv2.getNumberOfCPUs())
     total = 0.0
     for k, q in enumerate(QUADS):
         img = source(k)
