@@ -5,6 +5,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "background/BackImage.h"
+#include "background/MapTiles.h"
 #include "app/EditState.h"
 #include "frame/BirdsEye.h"
 #include "frame/MainFrm.h"
@@ -136,6 +137,7 @@ CTerravaView::CTerravaView()
 
 CTerravaView::~CTerravaView()
 {
+    if (g_TileShown && TileLibraryLoaded()) g_TileCalls.stop(0);
     g_TileShown = 0;
     HideAlphaMessage();
     if (g_MainView == this) g_MainView = nullptr;

@@ -7,6 +7,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
+#include "background/MapTiles.h"
 #include "contour/ContourState.h"
 #include "frame/BackupSettings.h"
 #include "modes/ModeHolder.h"
@@ -409,6 +410,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_GSI_DEM_IMPORT, OnGsiDemImport)
     ON_COMMAND(ID_NUMERIC_MAP_READ, OnNumericMapRead)
     ON_COMMAND(ID_BACK_IMAGE_SAVE, OnBackImageSave)
+    ON_COMMAND(ID_MAP_TILES_SHOW, OnMapTilesShow)
+    ON_UPDATE_COMMAND_UI(ID_MAP_TILES_SHOW, OnUpdateMapTilesShow)
+    ON_COMMAND(ID_MAP_TILES_RESET, OnMapTilesReset)
+    ON_UPDATE_COMMAND_UI(ID_MAP_TILES_RESET, OnUpdateMapTilesReset)
+    ON_COMMAND(ID_MAP_TILES_TO_IMAGE, OnMapTilesToImage)
+    ON_UPDATE_COMMAND_UI(ID_MAP_TILES_TO_IMAGE, OnUpdateMapTilesToImage)
+    ON_MESSAGE(WM_MAP_TILES_READY, OnMapTilesReady)
     ON_UPDATE_COMMAND_UI(ID_BACK_IMAGE_SAVE, OnUpdateBackImageSave)
     ON_COMMAND(ID_SELECT_WORK_FOLDER, OnSelectWorkFolder)
     ON_UPDATE_COMMAND_UI(ID_SELECT_WORK_FOLDER, OnUpdateSelectWorkFolder)
@@ -471,6 +479,7 @@ CMainFrame::CMainFrame()
     m_PlanLock = 0;
     m_CurrentSideBar = 0;
     g_MainFrame = this;
+    LoadTileLibrary();
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -575,6 +584,7 @@ void CMainFrame::PostNcDestroy()
 
 CMainFrame::~CMainFrame()
 {
+    UnloadTileLibrary();
     g_MainFrame = nullptr;
     g_StatusBar = nullptr;
     g_MainFrameHwnd = nullptr;

@@ -213,6 +213,9 @@ constexpr UINT ID_NUMERIC_MAP_READ = 2259;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 constexpr UINT ID_BACK_IMAGE_PLACE = 2243;
 constexpr UINT ID_POINT_COLOR_IMAGE = 2217;
+constexpr UINT ID_MAP_TILES_SHOW = 169;
+constexpr UINT ID_MAP_TILES_TO_IMAGE = 170;
+constexpr UINT ID_MAP_TILES_RESET = 171;
 // Sibling programs (MainFrmTools.cpp).
 constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
 constexpr UINT ID_DRAW_LONG_SECTION = 2292;
@@ -580,6 +583,13 @@ protected:
     void OnViewerFolder();
     void OnUpdateFileRndMerge(CCmdUI* ui);
     void OnBackImageSave();
+    void OnMapTilesShow();
+    void OnUpdateMapTilesShow(CCmdUI* ui);
+    void OnMapTilesReset();
+    void OnUpdateMapTilesReset(CCmdUI* ui);
+    void OnMapTilesToImage();
+    void OnUpdateMapTilesToImage(CCmdUI* ui);
+    LRESULT OnMapTilesReady(WPARAM, LPARAM);
     void OnUpdateBackImageSave(CCmdUI* ui);
     // Work folder (MainFrmFile.cpp)
     void OnSelectWorkFolder();
