@@ -46,7 +46,7 @@ constexpr UINT kStatusPanes[] = {ID_SEPARATOR, ID_PANE_X, ID_PANE_Y, ID_PANE_DIS
                                   ID_PANE_WIDTH, ID_PANE_HEIGHT, ID_PANE_POINTS};
 
 // Menu items this build does not offer (deleted by id).
-constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, ID_LANDXML_EXPORT};
+constexpr UINT kUnusedCommands[] = {ID_GSI_DEM_FILE_IMPORT, 2208, 2398, ID_LANDXML_EXPORT};
 
 // Strings of the status-bar tip.
 constexpr UINT IDS_TIP_WIDTH = 5414;
@@ -375,6 +375,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_HTF_IMPORT, OnHtfImport)
     ON_COMMAND(ID_GSI_XML_IMPORT, OnGsiXmlImport)
     ON_COMMAND(ID_GSI_DEM_IMPORT, OnGsiDemImport)
+    ON_COMMAND(ID_GSI_DEM_FILE_IMPORT, OnGsiDemFileImport)
     ON_COMMAND(ID_NUMERIC_MAP_READ, OnNumericMapRead)
     ON_COMMAND(ID_BACK_IMAGE_SAVE, OnBackImageSave)
     ON_UPDATE_COMMAND_UI(ID_BACK_IMAGE_SAVE, OnUpdateBackImageSave)

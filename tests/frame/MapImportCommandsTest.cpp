@@ -5,6 +5,7 @@
 
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
+#include "contour/ContourState.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
 #include "ui/HtfInput.h"
@@ -202,6 +203,54 @@ TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
     ui.NextFileDialogCancel();
     Command(ID_GSI_DEM_IMPORT);
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(MapImportCommandsTest, OneDemFileBuildsOutlineAndTinOrKeepsTheData)
+{
+    ASSERT_TRUE(WriteFileBytes(data.File("dem.xml"), GsiDemText(3, 2, {"12.5", "20", "31", "44", "50", "61.5"})));
+    ASSERT_TRUE(WriteFileBytes(data.File("empty.xml"), ""));
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ASSERT_EQ(g_RndCount, DEMO_POINTS);
+    const std::vector<stRndPoint> demo(g_RndPoints + 1, g_RndPoints + 1 + DEMO_POINTS);
+    const int32_t lines = g_TriLineCount, zone = g_PlaneZone = 4;
+
+    // Cancel at the question: no file dialog. A file without mesh data: the message, and the data as they were.
+    const size_t dialogs = ui.FileDialogs().size();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_GSI_DEM_FILE_IMPORT);
+    EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK, IDOK});
+    ui.NextFileDialog({data.File("empty.xml")});
+    Command(ID_GSI_DEM_FILE_IMPORT);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text, "Not Mesh Data");
+    EXPECT_EQ(ui.FileDialogs().back().title, "XMLファイル読込");
+    ASSERT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(0, std::memcmp(demo.data(), g_RndPoints + 1, demo.size() * sizeof(stRndPoint)));
+    EXPECT_EQ(g_TriLineCount, lines);
+    EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+    EXPECT_EQ(g_PlaneZone, zone);
+    EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
+
+    // Read: the points replace the data, a 50 m outline round all six and a TIN inside it, the 3D view.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK});
+    ui.NextFileDialog({data.File("dem.xml")});
+    Command(ID_GSI_DEM_FILE_IMPORT);
+    ASSERT_EQ(g_RndCount, 6);
+    EXPECT_EQ(g_PlaneZone, 9);
+    EXPECT_EQ(g_BndList[0], 6);
+    EXPECT_NE(g_TriValid, 0);
+    EXPECT_GT(g_TriLineCount, 0);
+    EXPECT_GE(g_TriLineCapacity, 4 * g_RndCount);
+    EXPECT_EQ(g_View3D, 1);
+    EXPECT_DOUBLE_EQ(g_ContourLow, 12);
+    EXPECT_DOUBLE_EQ(g_ContourHigh, 61);
+    EXPECT_DOUBLE_EQ(g_ContourInterval, 10);
+    EXPECT_DOUBLE_EQ(g_ContourIndexInterval, 50);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
 }
 
 } // namespace
