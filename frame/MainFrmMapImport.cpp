@@ -4,6 +4,7 @@
 #include "frame/MainFrm.h"
 #include "frame/DerivedData.h"
 
+#include "alignment/RouteWindows.h"
 #include "app/Geodesy.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -21,18 +22,23 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "modes/ModeHolder.h"
+#include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
 #include "ui/HtfInput.h"
+#include "ui/Set19.h"
 #include "ui/Progress.h"
 #include "xml/GsiDemImport.h"
 #include "xml/GsiXmlImport.h"
 #include "xml/HtfImport.h"
 #include "xml/NumericMap.h"
+#include "xml/RoadGmImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -197,6 +203,25 @@ void ClearDataAfterDemRead()
     ClearBackgroundImage();
 }
 
+// The single-file XML dialog of the DEM, road and as-built reads; empty when cancelled.
+CString ChooseXmlFile(CWnd* owner)
+{
+    CKEZFileDialog dialog(TRUE, nullptr, nullptr, OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                          LoadStringOrEmpty(IDS_XML_FILTER), owner);
+    const CString title = LoadStringOrEmpty(IDS_XML_TITLE);
+    dialog.m_ofn.lpstrTitle = title;
+    dialog.m_ofn.lpstrInitialDir = g_WorkFolder;
+    return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
+}
+
+// After the alignment was read (or not): the open lists shown again, the view refitted.
+void RefreshAfterRouteImport()
+{
+    if (g_IplistDlg) RefreshIpList();
+    if (g_RsnlistDlg) RefreshRouteStationList();
+    RefitAfterMapImport();
+}
+
 bool AskDiscardPoints()
 {
     return g_RndCount == 0 || AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DATA), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
@@ -236,13 +261,8 @@ void CMainFrame::OnGsiDemImport()
 void CMainFrame::OnGsiDemFileImport()
 {
     if (!AskDiscardPoints()) return;
-    CKEZFileDialog dialog(TRUE, nullptr, nullptr, OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                          LoadStringOrEmpty(IDS_XML_FILTER), this);
-    const CString title = LoadStringOrEmpty(IDS_XML_TITLE);
-    dialog.m_ofn.lpstrTitle = title;
-    dialog.m_ofn.lpstrInitialDir = g_WorkFolder;
-    if (dialog.DoModal() != IDOK) return;
-    const CString path = dialog.GetPathName();
+    const CString path = ChooseXmlFile(this);
+    if (path.IsEmpty()) return;
     ResetMainModes();
     CloseModelessWindows();
     CKeptPoints kept;
@@ -298,4 +318,38 @@ void CMainFrame::OnGsiDemFileImport()
     g_DataModified = -1;
     SendMessage(WM_TIMER, FRAME_TIMER_3D_CONTROLS);
     RedrawMainViewFull();
+}
+
+void CMainFrame::OnRoadGmImport()
+{
+    const CString path = ChooseXmlFile(this);
+    if (!path.IsEmpty()) {
+        char ext[_MAX_EXT] = {};
+        _splitpath(path, nullptr, nullptr, nullptr, ext);
+        // A track in any spelling of its extension (".Gpx" too) goes to the track reader.
+        for (char* c = ext; *c; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
+        if (std::strstr(ext, "gpx") == nullptr) {
+            ImportRoadGmXml(path);
+        } else {
+            const int32_t zone = g_PlaneZone;
+            g_PlaneZone = 0;
+            ImportGpxFile(GPX_SCAN, path);
+            if (g_PlaneZone == 0) {
+                g_PlaneZone = zone;
+                return;
+            }
+            CSet_19 dialog(this);
+            dialog.m_Zone = g_PlaneZone;
+            dialog.m_SourceDatum = 1;
+            dialog.m_Convert = 1;
+            if (dialog.DoModal() != IDOK) {
+                g_PlaneZone = zone;
+                return;
+            }
+            g_PlaneZone = dialog.m_Zone;
+            g_DatumChoice = dialog.m_ChosenDatum == 1 ? 1 : 0;
+            ImportGpxFile(GPX_READ, path);
+        }
+    }
+    RefreshAfterRouteImport();
 }

@@ -3,6 +3,7 @@
 // refitted; a cancel reads nothing.
 #include "tests/frame/ProgramFixture.h"
 
+#include "alignment/AlignmentRecords.h"
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
 #include "contour/ContourState.h"
@@ -251,6 +252,58 @@ TEST_F(MapImportCommandsTest, OneDemFileBuildsOutlineAndTinOrKeepsTheData)
     EXPECT_DOUBLE_EQ(g_ContourIndexInterval, 50);
     EXPECT_EQ(g_DxfVertexCount, 0);
     EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
+}
+
+TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
+{
+    const std::string track = "<gpx><trk><name>ACTIVE LOG</name><trkseg><trkpt lat=\"36.0\" lon=\"139.83\"><ele>5</ele>"
+                              "</trkpt><trkpt lat=\"36.001\" lon=\"139.83\"><ele>6</ele></trkpt></trkseg></trk></gpx>\n";
+    for (const char* name : {"t.gpx", "t.GPX", "t.Gpx"}) ASSERT_TRUE(WriteFileBytes(data.File(name), track));
+    ASSERT_TRUE(WriteFileBytes(data.File("road.xml"), "<IntermediatePnts>\n<IntermediatePnt Name=\"No.0\" x=\"1\" y=\"2\" "
+                                                      "CumulativeDist=\"0\"/>\n</IntermediatePnts>\n"));
+    ASSERT_TRUE(Start());
+    g_DatumChoice = 0;
+    for (const char* name : {"t.gpx", "t.GPX", "t.Gpx"}) {
+        SCOPED_TRACE(name);
+        int zoneShown = 0;
+        ui.OnModal(CSet_19::IDD, [&](DialogDriver& d) {
+            zoneShown = 1;
+            d.Click(IDOK);
+        });
+        ui.AnswerMessageBoxes({IDNO});
+        g_PlaneZone = 3;
+        ui.NextFileDialog({data.File(name)});
+        Command(ID_ROAD_GM_IMPORT);
+        EXPECT_EQ(zoneShown, 1);
+        EXPECT_EQ(g_PlaneZone, 9);
+        EXPECT_EQ(g_DatumChoice, 1);   // the world datum comes checked
+        EXPECT_EQ(g_RsnStationCount, 2);
+        EXPECT_EQ(ui.FileDialogs().back().title, "XMLファイル読込");
+    }
+    // The zone dialog closed: nothing read, the zone as it was, no view reset.
+    g_RsnStationCount = 0;
+    g_ViewElevation = 0.5;
+    ui.OnModal(CSet_19::IDD, [](DialogDriver& d) { d.Close(); });
+    ui.NextFileDialog({data.File("t.gpx")});
+    g_PlaneZone = 3;
+    Command(ID_ROAD_GM_IMPORT);
+    EXPECT_EQ(g_RsnStationCount, 0);
+    EXPECT_EQ(g_PlaneZone, 3);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, 0.5);
+
+    ui.AnswerMessageBoxes({IDNO});
+    ui.NextFileDialog({data.File("road.xml")});
+    Command(ID_ROAD_GM_IMPORT);
+    ASSERT_EQ(g_RsnStationCount, 1);
+    EXPECT_STREQ(g_RsnStations[1].name, "No.0");
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+
+    // Cancelled: the view is refitted all the same.
+    g_ViewElevation = 0.5;
+    ui.NextFileDialogCancel();
+    Command(ID_ROAD_GM_IMPORT);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+    EXPECT_EQ(g_RsnStationCount, 1);
 }
 
 } // namespace
