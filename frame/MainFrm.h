@@ -200,6 +200,7 @@ constexpr UINT ID_BACK_DXF_SELECT = 2263;
 constexpr UINT ID_HTF_IMPORT = 2284;
 constexpr UINT ID_GSI_XML_IMPORT = 2418;
 constexpr UINT ID_GSI_DEM_IMPORT = 2417;
+constexpr UINT ID_TS_AS_BUILT_IMPORT = 409;      // as-built XML: points and alignments
 constexpr UINT ID_ROAD_GM_IMPORT = 2373;         // RoadGM XML or GPX as the alignment
 constexpr UINT ID_GSI_DEM_FILE_IMPORT = 2196;   // one DEM file, then outline and TIN (not in the menu)
 constexpr UINT ID_NUMERIC_MAP_READ = 2259;
@@ -525,6 +526,7 @@ protected:
     void OnGsiDemImport();
     void OnGsiDemFileImport();
     void OnRoadGmImport();
+    void OnTsAsBuiltImport();
     void OnNumericMapRead();
     void OnBackDxfDrape();
     void OnUpdateBackDxfDrape(CCmdUI* ui);

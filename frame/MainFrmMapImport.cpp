@@ -5,6 +5,7 @@
 #include "frame/DerivedData.h"
 
 #include "alignment/RouteWindows.h"
+#include "alignment/IpPoints.h"
 #include "app/Geodesy.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -34,6 +35,7 @@
 #include "xml/HtfImport.h"
 #include "xml/NumericMap.h"
 #include "xml/RoadGmImport.h"
+#include "xml/TsAsBuiltImport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,6 +55,14 @@ constexpr UINT IDS_DISCARD_DATA = 5507; // "現在読み込んでいるデータ
 constexpr UINT IDS_NO_MEMORY = 5387;    // "メモリ不足で読み込めません"
 constexpr UINT IDS_POINT_MEMORY = 5405; // "ランダム点データのメモリ確保に失敗しました。"
 constexpr UINT IDS_NUMERIC_MAP_FILTER = 5631;   // "数値地図データ|*.?EM|"
+constexpr const char* TEXT_IP_METHOD =
+    "【IP法】の路線データです。\n必要に応じて【断面】－【IP一覧】で半径、クロソイドパラメータを入力し\n"
+    "【断面】－【路線計算】を実行し【ファイル】－【縦横断】－【縦横断データ保存】でファイル保存してください。\n"
+    "路線座標データを未使用点ランダムデータとして取り込みました。\n不必要なら［点編集］メニュー内の［未使用点削除］で削除してください。";
+constexpr const char* TEXT_ELEMENT_METHOD =
+    "【要素法】の路線データです。\nIP点座標を計算し【断面】－【IP一覧】【IP入力】でIP点を作成し\n"
+    "【断面】－【路線計算】を実行し【ファイル】－【縦横断】－【縦横断データ保存】でファイル保存してください。\n"
+    "路線座標データを未使用点ランダムデータとして取り込みました。\n不必要なら［点編集］メニュー内の［未使用点削除］で削除してください。";
 constexpr DWORD MAP_FILE_FLAGS =
     OFN_ENABLESIZING | OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
@@ -351,5 +361,18 @@ void CMainFrame::OnRoadGmImport()
             ImportGpxFile(GPX_READ, path);
         }
     }
+    RefreshAfterRouteImport();
+}
+
+void CMainFrame::OnTsAsBuiltImport()
+{
+    const CString path = ChooseXmlFile(this);
+    if (!path.IsEmpty() && ImportTsAsBuiltXml(path) == 1) {
+        if (g_RndCount > 0) g_RndValid = -1, g_ShowPointNames = -1;
+        if (g_OtherIpCount > 0 || g_OtherRsnStationCount > 0) g_ShowOtherAlignments = 1;
+        g_RsnSpOutput = 1;
+        AfxMessageBox(g_IpCount > 0 ? TEXT_IP_METHOD : TEXT_ELEMENT_METHOD, MB_OK | MB_ICONINFORMATION);
+    }
+    g_RedrawFlags = -1;
     RefreshAfterRouteImport();
 }

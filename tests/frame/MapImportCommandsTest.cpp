@@ -4,6 +4,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
 #include "contour/ContourState.h"
@@ -304,6 +305,35 @@ TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
     Command(ID_ROAD_GM_IMPORT);
     EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
     EXPECT_EQ(g_RsnStationCount, 1);
+}
+
+TEST_F(MapImportCommandsTest, AsBuiltFileTellsWhichKindOfAlignmentItHolds)
+{
+    const std::string head = "<rgm:RoadGm>\n<rgm:Alignment Name=\"A\">\n<rgm:ElementPnts>\n"
+                             "<rgm:ElementPnt Name=\"BP\" x=\"1\" y=\"2\"/>\n</rgm:ElementPnts>\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("ip.xml"), head + "<rgm:PIs>\n<rgm:PI Name=\"IP1\" x=\"5\" y=\"6\"/>\n"
+                                                           "</rgm:PIs>\n</rgm:Alignment>\n</rgm:RoadGm>\n"));
+    ASSERT_TRUE(WriteFileBytes(data.File("el.xml"), head + "</rgm:Alignment>\n</rgm:RoadGm>\n"));
+    ASSERT_TRUE(Start());
+    struct Case { const char* file; const char8_t* starts; int32_t points; };
+    for (const Case& c : {Case{"ip.xml", u8"【IP法】", 2}, Case{"el.xml", u8"【要素法】", 3}}) {
+        ui.ClearMessageBoxes();
+        g_ShowOtherAlignments = 0;
+        ui.NextFileDialog({data.File(c.file)});
+        Command(ID_TS_AS_BUILT_IMPORT);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u) << c.file;
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(c.starts), 0), 0u) << c.file;
+        EXPECT_EQ(g_RndCount, c.points);
+        EXPECT_NE(g_RndValid, 0);
+        EXPECT_EQ(g_ShowOtherAlignments, c.points == 2 ? 1 : 0);
+    }
+    // Cancelled: nothing said, the view refitted.
+    ui.ClearMessageBoxes();
+    g_ViewElevation = 0.5;
+    ui.NextFileDialogCancel();
+    Command(ID_TS_AS_BUILT_IMPORT);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
 }
 
 } // namespace
