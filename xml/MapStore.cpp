@@ -7,6 +7,7 @@
 #include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
+#include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
@@ -63,6 +64,17 @@ void ReportVectorStoreFull(const char* path)
 {
     const std::string what = std::string(LoadStringOrEmpty(IDS_NO_MEMORY)) + "\nこのファイルの背景データは読み込みませんでした。";
     ReportMapFile(path, what.c_str(), MB_ICONERROR);
+}
+
+bool ReadMapFileText(const char* path, std::string* text)
+{
+    CTextLineSource src(path);
+    if (!src.Opened()) return false;
+    char* line = nullptr;
+    size_t length = 0;
+    text->clear();
+    while (src.Next(&line, &length)) text->append(line, length).push_back('\n');
+    return true;
 }
 
 bool XmlDeclaresUtf8(const std::string& line)

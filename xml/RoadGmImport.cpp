@@ -382,13 +382,7 @@ int ImportGpxFile(int32_t scan, const char* path)
         g_RsnStationCapacity = GPX_STATION_RESERVE;
     }
     std::string text;
-    {
-        CTextLineSource src(path);
-        if (!src.Opened()) return -1;
-        char* line = nullptr;
-        size_t length = 0;
-        while (src.Next(&line, &length)) text.append(line, length).push_back('\n');
-    }
+    if (!ReadMapFileText(path, &text)) return -1;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     stEllipsoid ell;
     InitEllipsoidByKey(&ell, DatumEllipsoidKey(g_DatumChoice));

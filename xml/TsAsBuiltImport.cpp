@@ -8,7 +8,6 @@
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
 #include "app/TextHelpers.h"
-#include "exchange/TextLineSource.h"
 #include "modes/AppendPoint.h"
 #include "modes/EditPoint.h"
 #include "platform/afx/Afx.h"
@@ -366,13 +365,7 @@ size_t PieceEnd(const std::string& text, size_t at)
 int ImportTsAsBuiltXml(const char* path)
 {
     std::string text;
-    {
-        CTextLineSource src(path);
-        if (!src.Opened()) return -1;
-        char* line = nullptr;
-        size_t length = 0;
-        while (src.Next(&line, &length)) text.append(line, length).push_back('\n');
-    }
+    if (!ReadMapFileText(path, &text)) return -1;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     CWnd* main = AfxGetMainWnd();
     if (main) main->EnableWindow(FALSE);
