@@ -19,6 +19,7 @@
 #include "xml/MapStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

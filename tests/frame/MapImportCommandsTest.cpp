@@ -5,6 +5,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
 #include "contour/ContourState.h"
@@ -15,6 +16,7 @@
 #include "tests/xml/MapStoreTestSupport.h"
 #include "ui/Set19.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -327,6 +329,9 @@ TEST_F(MapImportCommandsTest, AsBuiltFileTellsWhichKindOfAlignmentItHolds)
         EXPECT_NE(g_RndValid, 0);
         EXPECT_EQ(g_ShowOtherAlignments, c.points == 2 ? 1 : 0);
     }
+    // The route name is the file's; later tests expect the start name.
+    EXPECT_STREQ(g_DefaultSaveName, "A");
+    std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s", "No_Name");
     // Cancelled: nothing said, the view refitted.
     ui.ClearMessageBoxes();
     g_ViewElevation = 0.5;

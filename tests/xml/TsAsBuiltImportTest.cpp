@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -75,6 +76,7 @@ protected:
         FreeOdnBlocks();
         g_IpCount = g_OtherIpCount = g_RsnStationCount = g_OtherRsnStationCount = g_MainPointCount = 0;
         g_PlusStationCount = 0;
+        std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s", "No_Name");
     }
     int Import(const std::string& text)
     {
