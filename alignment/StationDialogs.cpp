@@ -4,7 +4,10 @@
 #include "alignment/IpPoints.h"
 #include "alignment/ListText.h"
 #include "alignment/RouteWindows.h"
+#include "alignment/StationClicks.h"
+#include "alignment/StationEdits.h"
 #include "app/DataStore.h"
+#include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "ui/AlphaMessage.h"
@@ -40,6 +43,81 @@ void RewriteStationRows(CRsnlist* list)
 }
 
 }  // namespace
+
+// ---- 2099 ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr UINT IDC_CENTRE_STEP = 1074, IDC_LEFT_STEP = 1536, IDC_RIGHT_STEP = 1728;
+constexpr UINT IDC_CLEAR_ALL = 1181, IDC_CLEAR_LEFT = 1535, IDC_CLEAR_RIGHT = 1727, IDC_STOP = 1073;
+
+bool AskYes(const char* question) { return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES; }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CRsnEdit, CDialogEx)
+    ON_BN_CLICKED(IDC_CENTRE_STEP, OnCentre)
+    ON_BN_CLICKED(IDC_LEFT_STEP, OnLeft)
+    ON_BN_CLICKED(IDC_RIGHT_STEP, OnRight)
+    ON_BN_CLICKED(IDC_CLEAR_ALL, OnClearAll)
+    ON_BN_CLICKED(IDC_CLEAR_LEFT, OnClearLeft)
+    ON_BN_CLICKED(IDC_CLEAR_RIGHT, OnClearRight)
+    ON_BN_CLICKED(IDC_STOP, OnCancel)
+END_MESSAGE_MAP()
+
+BOOL CRsnEdit::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    const bool points = g_RndCount > 0, stations = g_RsnStationCount > 0;
+    GetDlgItem(IDC_CENTRE_STEP)->EnableWindow(points);
+    GetDlgItem(IDC_LEFT_STEP)->EnableWindow(points && stations);
+    GetDlgItem(IDC_RIGHT_STEP)->EnableWindow(points && stations);
+    for (UINT id : {IDC_CLEAR_ALL, IDC_CLEAR_LEFT, IDC_CLEAR_RIGHT}) GetDlgItem(id)->EnableWindow(stations);
+    return TRUE;
+}
+
+void CRsnEdit::OnCentre()
+{
+    g_EditOp = EDIT_OP_STATION_CENTRE;
+    EndDialog(1);
+}
+
+void CRsnEdit::OnLeft()
+{
+    g_RsnEditLeftIndex = FirstStationWithStakeOnCentre(true);
+    g_EditOp = EDIT_OP_STATION_LEFT;
+    EndDialog(2);
+}
+
+void CRsnEdit::OnRight()
+{
+    g_RsnEditRightIndex = FirstStationWithStakeOnCentre(false);
+    g_EditOp = EDIT_OP_STATION_RIGHT;
+    EndDialog(3);
+}
+
+void CRsnEdit::OnClearAll()
+{
+    if (!AskYes("路線測点すべてを削除します。\nよろしいですか")) return;
+    ClearAllRouteStations();
+    EndDialog(-1);
+}
+
+void CRsnEdit::OnClearLeft()
+{
+    if (!AskYes("左幅杭測点すべてを削除します。\nよろしいですか")) return;
+    ClearStationStakes(true);
+    g_RsnEditLeftIndex = 0;
+    EndDialog(-2);
+}
+
+void CRsnEdit::OnClearRight()
+{
+    if (!AskYes("右幅杭測点すべてを削除します。\nよろしいですか")) return;
+    ClearStationStakes(false);
+    g_RsnEditRightIndex = 0;
+    EndDialog(-3);
+}
 
 // ---- 2569 ----------------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #pragma once
-// The station list's two modal helpers: new station names by a numbering rule
+// The station chooser (2099 "切出し座標編集"), which picks the step of the
+// station tool or clears stations and stakes, and the station list's two modal helpers: new station names by a numbering rule
 // (2569 "点名変更") and width stakes moved to fixed widths or to the outline
 // (132 "幅杭変更"). Both live inside the list window, so their settings last as
 // long as it; both take a copy at each opening that their restore button puts back.
@@ -67,4 +68,24 @@ private:
     CRsnlist* m_ListWindow;
     CStakeOutline m_Outline;
     std::vector<stRsnStation> m_Copy;
+};
+
+// Dialog results of the chooser: the step of the station tool (1 centre
+// points, 2 left stakes, 3 right stakes; g_EditOp set), 0 for 中止, and -1,
+// -2, -3 after all stations, all left or all right stakes were cleared.
+class CRsnEdit : public CDialogEx {
+public:
+    explicit CRsnEdit(CWnd* parent = nullptr) : CDialogEx(2099, parent) {}
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override { EndDialog(0); }
+
+protected:
+    void OnCentre();
+    void OnLeft();
+    void OnRight();
+    void OnClearAll();
+    void OnClearLeft();
+    void OnClearRight();
+    DECLARE_MESSAGE_MAP()
 };

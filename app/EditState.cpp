@@ -1,6 +1,7 @@
 #include "app/EditState.h"
 
 int32_t g_EditOp = 0;
+int32_t g_EditSubOp = 0;
 int32_t g_RndEditMode = 0;
 int32_t g_TriEditMode = 0;
 int32_t g_PickPointA = 0;

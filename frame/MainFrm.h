@@ -182,6 +182,13 @@ constexpr UINT ID_STATION_CALC = 2376;
 constexpr UINT ID_STATION_LIST = 2379;
 constexpr UINT ID_PLUS_STATIONS = 2345;
 constexpr UINT ID_IP_LIST = 2289;
+constexpr UINT ID_STATION_EDIT = 2378;
+constexpr UINT ID_STATION_DELETE = 2377;
+constexpr UINT ID_IP_SET = 2290;
+constexpr UINT ID_IP_INSERT = 2288;
+constexpr UINT ID_IP_EDIT = 2287;
+constexpr UINT ID_IP_DELETE = 2286;
+constexpr UINT ID_SECTION_SET = 2380;
 // Section calculations along the alignment (MainFrmSections.cpp).
 constexpr UINT ID_JODN_CALC = 2405;
 constexpr UINT ID_CONTOUR_SECTIONS = 2251;
@@ -459,6 +466,11 @@ protected:
     void OnUpdatePlusStations(CCmdUI* ui);
     void OnIpList();
     void OnUpdateIpList(CCmdUI* ui);
+    void OnStationEdit();
+    void OnStationDelete();
+    void OnUpdateStationDelete(CCmdUI* ui);
+    void OnIpTool(UINT id);
+    void OnUpdateIpTool(CCmdUI* ui);
     void OnRouteSimaRead();
     void OnRouteSimaWrite();
     void OnUpdateRouteSimaWrite(CCmdUI* ui);

@@ -9,12 +9,15 @@
 #include "alignment/RouteWindows.h"
 #include "alignment/RouteFiles.h"
 #include "alignment/SimaFiles.h"
+#include "alignment/StationDialogs.h"
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "exchange/RouteDataLoad.h"
+#include "frame/CommandPatterns.h"
+#include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
@@ -219,3 +222,98 @@ void CMainFrame::OnIpList()
 }
 
 void CMainFrame::OnUpdateIpList(CCmdUI* ui) { ui->SetCheck(g_IplistDlg != nullptr); }
+
+// 切り出し位置（路線）編集: the chooser picks the step of the station tool (mode 30)
+// or clears stations or stakes, which ends the tool.
+void CMainFrame::OnStationEdit()
+{
+    if (!g_MainView) return;
+    CRsnEdit chooser(this);
+    const INT_PTR result = chooser.DoModal();
+    HideAlphaMessage();
+    CEventModeParent* modes = MainModeHolder();
+    if (result >= 1) {
+        // Ending the modes clears g_EditOp: the step chosen goes back after.
+        const int32_t step = g_EditOp;
+        if (modes) modes->StartMode(MODE_RSN_EDIT, nullptr, false);
+        g_EditOp = step;
+    } else if (modes) {
+        modes->RemoveMode(MODE_RSN_EDIT);
+    }
+    RedrawMainViewFull();
+}
+
+void CMainFrame::OnStationDelete() { ToggleViewMode(MODE_RSN_DELETE, "切り出し位置（路線）削除"); }
+
+void CMainFrame::OnUpdateStationDelete(CCmdUI* ui)
+{
+    ui->Enable(g_RsnStationCount >= 2);
+    CEventModeParent* modes = MainModeHolder();
+    ui->SetCheck(modes && modes->HasMode(MODE_RSN_DELETE));
+}
+
+// The IP tools and the arbitrary section: mode toggles. Inserting, editing and
+// deleting IPs are refused in the 3D view; the section tool asks before it
+// takes over the IP table.
+namespace {
+
+constexpr UINT IDS_SET_IN_3D = 5784;         // "立体表示中は設定できません"
+constexpr UINT IDS_DISCARD_IPS = 5501;       // "現在のＩＰデータは破棄されますがよろしいですか"
+
+struct stIpTool {
+    UINT id;
+    int mode;
+    const char* what;
+    bool refusedIn3D;
+};
+constexpr stIpTool kIpTools[] = {
+    {ID_IP_SET, MODE_IP_SET, "基準点（IP点）入力", false},
+    {ID_IP_INSERT, MODE_IP_INSERT, "基準点（IP点）挿入", true},
+    {ID_IP_EDIT, MODE_IP_EDIT, "基準点（IP点）変更", true},
+    {ID_IP_DELETE, MODE_IP_DELETE, "基準点（IP点）削除", true},
+    {ID_SECTION_SET, MODE_RSN_SET, "任意断面登録", false},
+};
+
+const stIpTool* FindIpTool(UINT id)
+{
+    for (const stIpTool& t : kIpTools)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+} // namespace
+
+void CMainFrame::OnIpTool(UINT id)
+{
+    const stIpTool* tool = FindIpTool(id);
+    CEventModeParent* modes = MainModeHolder();
+    if (!tool || !g_MainView || !modes) return;
+    if (!modes->HasMode(tool->mode)) {
+        if (tool->refusedIn3D && g_View3D) {
+            AfxMessageBox(LoadStringOrEmpty(IDS_SET_IN_3D), MB_ICONERROR);
+            return;
+        }
+        if (id == ID_SECTION_SET && g_IpCount > 0 &&
+            AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_IPS), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
+    ToggleViewMode(tool->mode, tool->what);
+}
+
+void CMainFrame::OnUpdateIpTool(CCmdUI* ui)
+{
+    const stIpTool* tool = FindIpTool(ui->m_nID);
+    CEventModeParent* modes = MainModeHolder();
+    if (!tool || !g_MainView || !modes) return;
+    bool enabled = true;
+    switch (tool->id) {
+    case ID_IP_INSERT: enabled = g_IpCount >= 2; break;
+    case ID_IP_EDIT:
+    case ID_IP_DELETE: enabled = g_IpCount > 0; break;
+    case ID_SECTION_SET: enabled = g_RndValid != 0; break;
+    default: break;
+    }
+    ui->Enable(enabled);
+    ui->SetCheck(modes->HasMode(tool->mode) ? 1 : 0);
+    if (tool->id == ID_IP_SET && modes->FrontModeId() != 0) modes->UpdateCommandUI();
+}

@@ -183,7 +183,7 @@ void CMainFrame::OnUpdateWaterRun(CCmdUI* ui)
 void CMainFrame::OnTower()
 {
     if (g_ProgressHwnd || !g_MainView) return;
-    ToggleViewMode(MODE_TOWER, "簡易弛度曲線");
+    ToggleViewMode(MODE_TOWER, "簡易弛度曲線", DLG_TOWER);
 }
 
 void CMainFrame::OnUpdateTower(CCmdUI* ui)

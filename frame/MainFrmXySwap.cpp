@@ -18,6 +18,7 @@
 #include "render/ViewHistory.h"
 #include "sections/SectionRecords.h"
 #include "sections/SectionStore.h"
+#include "tools/WaterRun.h"
 #include "ui/AlphaMessage.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ void SwapPoints()
         for (int32_t i = 1; i <= g_RndCount; ++i) std::swap(g_RndPoints[i].X, g_RndPoints[i].Y);
     if (g_TriLines)
         for (int32_t i = 1; i <= g_TriLineCount; ++i) std::swap(g_TriLines[i].start, g_TriLines[i].end);
+    // The water-run tool's traced TIN (its seed grid) holds the old positions.
+    ForgetFlowTin();
 }
 
 void SwapStations(stRsnStation* stations, int32_t count, int32_t capacity)

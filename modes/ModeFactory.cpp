@@ -11,11 +11,13 @@
 #include "mesh/VolCalcDlg.h"
 #include "modes/HeatMapModes.h"
 #include "modes/HoleModes.h"
+#include "modes/IpModes.h"
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
 #include "modes/PointModes.h"
 #include "modes/RegionModes.h"
 #include "modes/RndMassChange.h"
+#include "modes/StationModes.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
@@ -65,13 +67,13 @@ stModeRow g_ModeTable[] = {
     {MODE_MESH_SET, "CEModeMeshSet", nullptr},
     {MODE_MESH_AREA, "CEModeMeshArea", nullptr},
     {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", nullptr},
-    {MODE_IP_SET, "CEModeIPSet", nullptr},
-    {MODE_IP_INSERT, "CEModeIPInsert", nullptr},
-    {MODE_IP_EDIT, "CEModeIPEdit", nullptr},
-    {MODE_IP_DELETE, "CEModeIPDelete", nullptr},
-    {MODE_RSN_EDIT, "CEModeRsnEdit", nullptr},
-    {MODE_RSN_SET, "CEModeRsnSet", nullptr},
-    {MODE_RSN_DELETE, "CEModeRsnDelete", nullptr},
+    {MODE_IP_SET, "CEModeIPSet", MakeMode<CEModeIPSet>},
+    {MODE_IP_INSERT, "CEModeIPInsert", MakeMode<CEModeIPInsert>},
+    {MODE_IP_EDIT, "CEModeIPEdit", MakeMode<CEModeIPEdit>},
+    {MODE_IP_DELETE, "CEModeIPDelete", MakeMode<CEModeIPDelete>},
+    {MODE_RSN_EDIT, "CEModeRsnEdit", MakeMode<CEModeRsnEdit>},
+    {MODE_RSN_SET, "CEModeRsnSet", MakeMode<CEModeRsnSet>},
+    {MODE_RSN_DELETE, "CEModeRsnDelete", MakeMode<CEModeRsnDelete>},
     {MODE_CONT_USE, "CEModeContUse", MakeMode<CEModeContUse>},
     {MODE_CONT_INFO, "CEModeContInfo", MakeMode<CEModeContInfo>},
     {MODE_ALL_VIEW, "CEModeAllView", MakeMode<CEModeAllView>},
@@ -109,7 +111,7 @@ stModeRow g_ModeTable[] = {
     {MODE_HMAP_LIST_HOSOU, "CEModeHmapList_hosou", MakeMode<CEModeHmapList_hosou>},
     {MODE_HMAP_LIST_SYUN, "CEModeHmapList_syun", MakeMode<CEModeHmapList_syun>},
     {MODE_HMAP_LIST_PMITUDO, "CEModeHmapList_pmitudo", MakeMode<CEModeHmapList_pmitudo>},
-    {MODE_HABA_GYAKU, "CEModeHabaGyaku", nullptr},
+    {MODE_HABA_GYAKU, "CEModeHabaGyaku", MakeMode<CEModeHabaGyaku>},
 };
 
 stModeRow* Row(int id)

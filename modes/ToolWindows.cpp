@@ -1,5 +1,6 @@
 #include "modes/ToolWindows.h"
 
+#include "alignment/ReverseStakeDlg.h"
 #include "contour/ContDlg.h"
 #include "dxf/DxfPosSetDlg.h"
 #include "mesh/VolCalcDlg.h"
@@ -8,6 +9,7 @@
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
 #include "tools/FlowDlg.h"
+#include "tools/TowerDlg.h"
 #include "ui/AllViewDlg.h"
 
 #include <algorithm>
@@ -59,7 +61,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_TUNNEL, &g_TunnelDlg, nullptr},
     {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},
     {DLG_MAIN_POINT_LIST, &g_MainPointList, nullptr},
-    {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, nullptr},
+    {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, [](CWnd*) { new CHaba_Gyaku; }},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
@@ -68,6 +70,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_ALL_VIEW, &g_AllViewDlg, [](CWnd*) { new CAllViewDlg; }},
     {DLG_FLOW, &g_FlowDlg, [](CWnd*) { new CFlowDlg; }},
     {DLG_DXF_POS_SET, &g_DxfPosSetDlg, [](CWnd*) { new CDxfPosSet; }},
+    {DLG_TOWER, &g_TowerDlg, [](CWnd*) { new CTowerDlg(1.0); }},
 };
 
 stToolWindow* Find(int dialogId)

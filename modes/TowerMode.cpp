@@ -12,6 +12,7 @@
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "sections/SectionState.h"
+#include "tools/TowerDlg.h"
 #include "tools/TowerIP.h"
 #include "ui/AlphaMessage.h"
 
@@ -104,4 +105,9 @@ void CEModeTower::OnEnd()
 {
     g_EditOp = 0;
     g_QdnClickCount = 0;
+}
+
+void CEModeTower::DrawOverlay(CDC* dc)
+{
+    if (TowerWindowOpen()) DrawTowerOverlay(dc);
 }

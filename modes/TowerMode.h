@@ -19,4 +19,5 @@ public:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     void OnEnd() override;
+    void DrawOverlay(CDC* dc) override;
 };

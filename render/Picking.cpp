@@ -3,6 +3,7 @@
 
 #include "render/Picking.h"
 
+#include "alignment/AlignmentRecords.h"
 #include "app/DataStore.h"
 #include "alignment/IpPoints.h"
 #include "app/StartValues.h"
@@ -456,6 +457,20 @@ int32_t PickNearestIp(int x, int y, int32_t radius2)
     return NearestOf(count, x, y, radius2, [&](int32_t i, int32_t* sx, int32_t* sy) {
         const stIpPoint& ip = g_IpPoints[i];
         if (!ShownAt(vp, ip.x, ip.y, ownHeight ? ip.z : top, sx, sy)) return false;
+        return *sx > 0 && *sx < g_ViewWidth && *sy > 0 && *sy < g_ViewHeight;
+    });
+}
+
+int32_t PickNearestStation(int x, int y, int32_t radius2)
+{
+    const int32_t count = g_RsnStations ? g_RsnStationCount : 0;
+    if (count < 1) return 0;
+    const stViewProj* vp = SetupPickProjection();
+    const bool ownHeight = g_RsnCalcMode == RSN_CALC_CROSS_SHAPED;
+    const double top = g_ElevColorParams.DataMaxZ;
+    return NearestOf(count, x, y, radius2, [&](int32_t i, int32_t* sx, int32_t* sy) {
+        const stRsnStation& s = g_RsnStations[i];
+        if (!ShownAt(vp, s.x, s.y, ownHeight ? s.profileHeight : top, sx, sy)) return false;
         return *sx > 0 && *sx < g_ViewWidth && *sy > 0 && *sy < g_ViewHeight;
     });
 }

@@ -48,6 +48,11 @@ int32_t PickTinSurface3D(int dx, int dy, double* X, double* Y, double* Z);
 // RSN_CALC_CROSS_SHAPED, else at the highest data elevation.
 int32_t PickNearestIp(int x, int y, int32_t radius2);
 
+// The route station whose centre lies nearest (x, y) with a squared distance
+// below radius2, among the stations strictly inside the view; placed as the
+// IPs are.
+int32_t PickNearestStation(int x, int y, int32_t radius2);
+
 // The mesh node nearest (x, y) within MESH_NODE_PICK_RADIUS2: its cell index
 // column + columns x (row - 1). 3D: the node at its plan elevation when it has
 // one, else at its current elevation.

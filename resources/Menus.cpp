@@ -1,11 +1,13 @@
 // Menus of the main program: the full editing menu 128, which the main window
-// shows, and the short viewer menu 129, kept among the resources. Items are
+// shows with its accelerator table, and the short viewer menu 129, kept among
+// the resources. Items are
 // grouped as the commands belong together: the most used first, then the
 // rest of a group in command order.
 
 #include "resources/ProgramResources.h"
 
 #include "platform/res/Resources.h"
+#include "platform/user/WinUser.h"
 
 namespace {
 
@@ -367,10 +369,24 @@ const MenuTemplate kViewerMenu = {129, {
         }),
 }};
 
+// The edit keys and their older alternates. The frame hands them to the
+// raster-tracing window while it is open.
+const AcceleratorTable kFullMenuKeys = {128, {
+    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
+    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+    {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},
+    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
+}};
+
 } // namespace
 
 void RegisterMenus()
 {
     RegisterMenuTemplate(&kFullMenu);
     RegisterMenuTemplate(&kViewerMenu);
+    RegisterAcceleratorTable(&kFullMenuKeys);
 }

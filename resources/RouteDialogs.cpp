@@ -165,11 +165,103 @@ const DialogTemplate kWidthStakes = [] {
     return t;
 }();
 
+const DialogTemplate kIpEntry = [] {
+    DialogTemplate t = ModalDialog(2037, "座標データの登録", 160, 150);
+    t.controls = {
+        Label(1495, "").At(6, 4, 100, 10),
+        Label(IDC_STATIC, "X 座標").At(6, 20, 50, 10),
+        Edit(1493, ES_AUTOHSCROLL | WS_TABSTOP).At(60, 18, 94, 12),
+        Label(IDC_STATIC, "Y 座標").At(6, 34, 50, 10),
+        Edit(1494, ES_AUTOHSCROLL | WS_TABSTOP).At(60, 32, 94, 12),
+        Label(IDC_STATIC, "点名").At(6, 48, 50, 10),
+        Edit(1487, ES_AUTOHSCROLL | WS_TABSTOP).At(60, 46, 94, 12),
+        Label(IDC_STATIC, "番号").At(6, 62, 50, 10),
+        Edit(1488, ES_AUTOHSCROLL | WS_TABSTOP).At(60, 60, 94, 12),
+        Label(IDC_STATIC, "半径").At(6, 76, 50, 10),
+        Edit(1491, ES_AUTOHSCROLL | WS_TABSTOP).At(60, 74, 94, 12),
+        Label(IDC_STATIC, "パラメータ 1").At(6, 90, 50, 10),
+        Edit(1489, ES_AUTOHSCROLL | WS_TABSTOP).At(60, 88, 94, 12),
+        Label(IDC_STATIC, "パラメータ 2").At(6, 104, 50, 10),
+        Edit(1490, ES_AUTOHSCROLL | WS_TABSTOP).At(60, 102, 94, 12),
+        OwnerDrawButton(2164, "登 録").At(10, 126, 64, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(86, 126, 64, 16),
+    };
+    return t;
+}();
+
+const DialogTemplate kSnapReference = [] {
+    DialogTemplate t = ToolWindowDialog(126, "参照", 70, 96, 0);
+    t.controls = {
+        Radio(1633, "フリー", WS_GROUP).At(8, 6, 56, 10),
+        Radio(1636, "端点").At(8, 20, 56, 10),
+        Radio(1637, "線上").At(8, 34, 56, 10),
+        Radio(1638, "交点").At(8, 48, 56, 10),
+        Radio(1639, "ランダム点").At(8, 62, 56, 10),
+        Control(CtlKind::CheckBox, 1076, "断面表示", BS_PUSHLIKE).At(8, 78, 56, 14),
+    };
+    return t;
+}();
+
+const DialogTemplate kCoordinateSystem = [] {
+    DialogTemplate t = ModalDialog(2124, "座標系指定", 150, 40);
+    t.controls = {
+        Push(1048, "公共座標").At(8, 12, 64, 16),
+        Push(1053, "数学座標").At(78, 12, 64, 16),
+    };
+    return t;
+}();
+
+const DialogTemplate kMeshTextLayout = [] {
+    DialogTemplate t = ModalDialog(2049, "メッシュテキスト形式の指定", 190, 40);
+    t.controls = {
+        Push(1048, "カンマ区切り(CSV)").At(8, 12, 84, 16),
+        Push(1053, "スペース区切り(点番号付)").At(98, 12, 84, 16),
+    };
+    return t;
+}();
+
+const DialogTemplate kReverseStake = [] {
+    DialogTemplate t = ToolWindowDialog(174, "逆幅杭計算", 230, 170, WS_VISIBLE);
+    t.controls = {
+        Group(IDC_STATIC, "参照").At(6, 4, 60, 76),
+        Radio(2520, "フリー", WS_GROUP).At(12, 16, 50, 10),
+        Radio(2645, "端点").At(12, 28, 50, 10),
+        Radio(2646, "線上").At(12, 40, 50, 10),
+        Radio(2647, "交点").At(12, 52, 50, 10),
+        Radio(2648, "ランダム点").At(12, 64, 50, 10),
+        Label(IDC_STATIC, "路線区間：").At(72, 6, 70, 10),
+        Label(2649, "").At(146, 6, 80, 10),
+        Label(IDC_STATIC, "追加距離：").At(72, 20, 70, 10),
+        Edit(2642, ES_AUTOHSCROLL | WS_TABSTOP).At(146, 18, 80, 12),
+        Label(IDC_STATIC, "路線中心までの距離：").At(72, 34, 74, 10),
+        Edit(2643, ES_AUTOHSCROLL | WS_TABSTOP).At(146, 32, 80, 12),
+        Label(IDC_STATIC, "指定X座標：").At(72, 48, 70, 10),
+        Label(2650, "").At(146, 48, 80, 10),
+        Label(IDC_STATIC, "指定Y座標：").At(72, 60, 70, 10),
+        Label(2651, "").At(146, 60, 80, 10),
+        Label(IDC_STATIC, "路線中心X座標：").At(72, 72, 70, 10),
+        Label(2652, "").At(146, 72, 80, 10),
+        Label(IDC_STATIC, "路線中心Y座標：").At(72, 84, 70, 10),
+        Label(2653, "").At(146, 84, 80, 10),
+        Label(IDC_STATIC, "位置：").At(72, 96, 70, 10),
+        Label(2657, "").At(146, 96, 80, 10),
+        Label(IDC_STATIC, "横断方向角：").At(72, 108, 70, 10),
+        Label(2658, "").At(146, 108, 80, 10),
+        Label(IDC_STATIC, "距離のきざみ値").At(6, 88, 60, 10),
+        Edit(2655, ES_AUTOHSCROLL | WS_TABSTOP).At(6, 100, 56, 12),
+        Push(2654, "表コピー").At(6, 148, 60, 14),
+        Push(2644, "プラス杭転送").At(86, 148, 60, 14),
+        Push(2656, "路線計算").At(166, 148, 60, 14),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterRouteDialogTemplates()
 {
     for (const DialogTemplate* t : {&kStationCalc, &kStationList, &kStationChooser, &kPlusStations, &kIpList, &kRename,
-                                    &kWidthStakes})
+                                    &kWidthStakes, &kReverseStake, &kIpEntry, &kSnapReference,
+                                    &kCoordinateSystem, &kMeshTextLayout})
         RegisterDialogTemplate(t);
 }

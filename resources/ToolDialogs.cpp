@@ -1,5 +1,5 @@
-// Dialog templates of the engineering tools: the water-run settings (2030) and
-// the tower point dialog (2113).
+// Dialog templates of the engineering tools: the water-run settings (2030), the
+// tower profile window (2112) and the tower point dialog (2113).
 
 #include "resources/ProgramResources.h"
 
@@ -43,6 +43,26 @@ const DialogTemplate kFlowDlg = [] {
     return t;
 }();
 
+// The profile picture over the edits; the window lays them out when it opens
+// and when it is resized.
+const DialogTemplate kTowerDlg = [] {
+    DialogTemplate t = ToolWindowDialog(2112, " 弛度線描画", 330, 220, 0);
+    t.style |= WS_THICKFRAME;
+    t.controls = {
+        Control(CtlKind::Frame, 1464).At(0, 0, 330, 180),
+        Label(1532, "左端の高さ").At(4, 190, 40, 9),
+        Edit(1314, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(46, 188, 40, 12),
+        Label(1531, "右端の高さ").At(90, 190, 40, 9),
+        Edit(1320, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(132, 188, 40, 12),
+        Label(1528, "曲線係数").At(176, 190, 34, 9),
+        Edit(1321, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(212, 188, 50, 12),
+        Label(1530, "方眼").At(266, 190, 18, 9),
+        Edit(1332, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(286, 188, 40, 12),
+        Edit(1322, ES_READONLY | ES_AUTOHSCROLL).At(4, 204, 120, 12),
+    };
+    return t;
+}();
+
 // One tower point's X and Y, or the width beyond the towers (the Y row hidden).
 const DialogTemplate kTowerIP = [] {
     DialogTemplate t = ModalDialog(2113, "座標点入力画面", 150, 70);
@@ -62,5 +82,6 @@ const DialogTemplate kTowerIP = [] {
 void RegisterToolDialogTemplates()
 {
     RegisterDialogTemplate(&kFlowDlg);
+    RegisterDialogTemplate(&kTowerDlg);
     RegisterDialogTemplate(&kTowerIP);
 }

@@ -991,6 +991,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     CString title = PromptPart(resourceId);
     if (!title.IsEmpty()) m_strTitle = title;
     m_hMenuDefault = ::LoadMenu(nullptr, MAKEINTRESOURCE(resourceId));
+    m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(resourceId));
     if (!CreateEx(0, nullptr, m_strTitle, style & ~FWS_ADDTOTITLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                   CW_USEDEFAULT, SafeHwnd(parent), m_hMenuDefault, context))
         return FALSE;
@@ -1169,7 +1170,13 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     return app ? app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
 }
 
-BOOL CFrameWnd::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSCHAR && m_hAccelTable &&
+        ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg))
+        return TRUE;
+    return CWnd::PreTranslateMessage(msg);
+}
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) { return CWnd::OnCommand(wParam, lParam); }
 

@@ -403,6 +403,7 @@ public:
     BOOL m_bAutoMenuEnable = TRUE;
     CString m_strTitle;
     HMENU m_hMenuDefault = nullptr;
+    HACCEL m_hAccelTable = nullptr;   // the keys of the frame's resource, if it has a table
     UINT m_nIDHelp = 0;
 
     int OnCreate(LPCREATESTRUCT cs);

@@ -16,7 +16,10 @@
 
 namespace {
 std::atomic<int64_t> g_diskRoom{-1};   // bytes a simulated disk still takes; -1: no simulation
+std::atomic<bool> g_roomyDisk{false};
 }
+
+void SimulateRoomyDisk(bool roomy) { g_roomyDisk = roomy; }
 
 void SimulateDiskFull(bool full) { g_diskRoom = full ? 0 : -1; }
 
@@ -77,13 +80,18 @@ BOOL GetDiskFreeSpaceEx(const char* dir, ULARGE_INTEGER* freeToCaller, ULARGE_IN
     }
     uint64_t avail = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     uint64_t free = static_cast<uint64_t>(vfs.f_bfree) * vfs.f_frsize;
+    const uint64_t total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    if (g_roomyDisk) {
+        avail = std::max(avail, total / 2);
+        free = std::max(free, total / 2);
+    }
     const int64_t room = fsdetail::SimulatedDiskRoom();
     if (room >= 0) {
         avail = std::min<uint64_t>(avail, static_cast<uint64_t>(room));
         free = std::min<uint64_t>(free, static_cast<uint64_t>(room));
     }
     if (freeToCaller) freeToCaller->QuadPart = avail;
-    if (totalBytes) totalBytes->QuadPart = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    if (totalBytes) totalBytes->QuadPart = total;
     if (totalFree) totalFree->QuadPart = free;
     return TRUE;
 }

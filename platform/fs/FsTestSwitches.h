@@ -11,6 +11,10 @@
 void SimulateDiskFull(bool full);
 // Writes succeed for this many more bytes, then fail as on a full disk.
 void SimulateDiskFullAfterBytes(uint64_t bytes);
+// true: GetDiskFreeSpaceEx reports at least half the disk free (before the
+// simulations above lower it), so steps that ask for room do not depend on how
+// full the disk running the tests is.
+void SimulateRoomyDisk(bool roomy);
 
 // The commit of a save set (SaveSet.h) fails its nth change of a name (counted
 // from 1 over keeping an old file and putting a new one in place) with EIO, as

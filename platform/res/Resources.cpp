@@ -13,6 +13,7 @@ struct ResourceTables {
     std::map<UINT, std::string> strings;
     std::map<int, const DialogTemplate*> dialogs;
     std::map<int, const MenuTemplate*> menus;
+    std::map<int, const AcceleratorTable*> accelerators;
     std::map<std::pair<std::string, int>, std::pair<const void*, size_t>> blobs;
 };
 
@@ -240,6 +241,20 @@ const MenuTemplate* FindMenuTemplate(int id)
     return it == menus.end() ? nullptr : it->second;
 }
 
+// ---- Accelerators -----------------------------------------------------------------------
+
+void RegisterAcceleratorTable(const AcceleratorTable* table)
+{
+    if (table) Tables().accelerators[table->id] = table;
+}
+
+const AcceleratorTable* FindAcceleratorTable(int id)
+{
+    auto& tables = Tables().accelerators;
+    auto it = tables.find(id);
+    return it == tables.end() ? nullptr : it->second;
+}
+
 // ---- Blobs -------------------------------------------------------------------------------
 
 void RegisterBlob(const char* type, int id, const void* data, size_t size)
@@ -263,6 +278,7 @@ void ClearResourcesForTesting()
     t.strings.clear();
     t.dialogs.clear();
     t.menus.clear();
+    t.accelerators.clear();
     t.blobs.clear();
 }
 

@@ -129,6 +129,22 @@ struct MenuTemplate {
 void RegisterMenuTemplate(const MenuTemplate* menu);
 const MenuTemplate* FindMenuTemplate(int id);
 
+// ---- Accelerators -----------------------------------------------------------------------
+
+// One key of an accelerator table: FVIRTKEY with FSHIFT/FCONTROL/FALT, a
+// virtual-key code and the command id.
+struct AcceleratorEntry {
+    BYTE virt = 0;
+    WORD key = 0;
+    WORD cmd = 0;
+};
+struct AcceleratorTable {
+    int id = 0;
+    std::vector<AcceleratorEntry> entries;
+};
+void RegisterAcceleratorTable(const AcceleratorTable* table);
+const AcceleratorTable* FindAcceleratorTable(int id);
+
 // ---- Blobs -------------------------------------------------------------------------------
 
 // Raw resources by type name and id (for example an embedded text document).

@@ -399,6 +399,17 @@ constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;
 constexpr UINT TPM_VERTICAL = 0x0040;   // keep clear of the exclusion rectangle vertically
 
+// Accelerator tables come from the program's resources and live as long as it.
+constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
+HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+// A key-down (WM_KEYDOWN, WM_SYSKEYDOWN) that matches a virtual-key entry with
+// exactly the held Shift, Ctrl and Alt keys becomes WM_COMMAND with the entry's
+// id and code 1, sent to hwnd; nonzero when it did.
+int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
+
 HMENU CreateMenu();
 // A menu built from the program's menu resource (MAKEINTRESOURCE id).
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);

@@ -9,6 +9,7 @@
 #include "alignment/PlusStationEdits.h"
 #include "alignment/ReverseStake.h"
 #include "alignment/StationCalcFields.h"
+#include "alignment/StationClicks.h"
 #include "alignment/StationEdits.h"
 #include "alignment/StationRename.h"
 #include "alignment/WidthStakes.h"
@@ -197,6 +198,75 @@ TEST_F(StationEditsTest, ChooserClearsStakesAndKeepsTheIps)
     ClearAllRouteStations();
     EXPECT_EQ(g_RsnStationCount, 0);
     EXPECT_EQ(g_IpCount, 3);
+}
+
+TEST_F(StationEditsTest, ClickedStationsAreAddedAndTheSamePointAgainDropsTheLast)
+{
+    g_RsnStationCount = 0;
+    EXPECT_EQ(AddOrDropStationAt(10, 20, "P1"), StationClick::Changed);
+    EXPECT_EQ(AddOrDropStationAt(30, 40, "P2-LONG-NAME"), StationClick::Changed);
+    ASSERT_EQ(g_RsnStationCount, 2);
+    const stRsnStation& first = g_RsnStations[1];
+    const stRsnStation& second = g_RsnStations[2];
+    EXPECT_EQ(first.kind, RSN_KIND_BP);
+    EXPECT_EQ(second.kind, RSN_KIND_STRAIGHT);
+    EXPECT_EQ(second.number, 2);
+    EXPECT_EQ(Name(second), "P2-LONG-NAME");
+    EXPECT_EQ(second.chainage, 0.0);
+    EXPECT_EQ(second.leftX, 30.0);
+    EXPECT_EQ(second.rightY, 40.0);
+    // The same point once more (within 0.001) takes the last station away again.
+    EXPECT_EQ(AddOrDropStationAt(30.0009, 39.9995, "P2"), StationClick::Changed);
+    EXPECT_EQ(g_RsnStationCount, 1);
+}
+
+TEST_F(StationEditsTest, StakesAreSetStationByStationAndTheSamePointStepsBack)
+{
+    SetStations({0, 20, 40});
+    ClearStationStakes(true);
+    g_RsnEditLeftIndex = 0;
+    EXPECT_EQ(StepStakeAt(true, 1, -10), StationClick::Changed);
+    EXPECT_EQ(StepStakeAt(true, 21, -10), StationClick::Changed);
+    EXPECT_EQ(g_RsnEditLeftIndex, 2);
+    EXPECT_EQ(g_RsnStations[2].leftY, -10.0);
+    // A click on the stake just set puts it back on its centre.
+    EXPECT_EQ(StepStakeAt(true, 21, -10), StationClick::Changed);
+    EXPECT_EQ(g_RsnEditLeftIndex, 1);
+    EXPECT_EQ(g_RsnStations[2].leftX, 20.0);
+    EXPECT_EQ(g_RsnStations[2].leftY, 0.0);
+    EXPECT_EQ(StepStakeAt(true, 22, -12), StationClick::Changed);
+    EXPECT_EQ(StepStakeAt(true, 42, -12), StationClick::LastStake);
+    EXPECT_EQ(g_RsnStations[3].leftX, 42.0);
+    // The right side keeps its own place; stations deleted since do not let it write past the end.
+    EXPECT_EQ(g_RsnStations[1].rightY, 30.0);
+    g_RsnEditRightIndex = 7;
+    EXPECT_EQ(StepStakeAt(false, 0, 5), StationClick::LastStake);
+    EXPECT_EQ(g_RsnEditRightIndex, 3);
+    EXPECT_EQ(g_RsnStations[3].rightY, 30.0);
+}
+
+TEST_F(StationEditsTest, StationsAreDeletedByASecondClickOnTheMarkedOne)
+{
+    SetStations({0, 20, 40, 60});
+    g_StationListSel = 0;
+    const struct {
+        int32_t picked;
+        bool changed;
+        int32_t mark, count;
+    } steps[] = {
+        {0, false, 0, 4},   // nothing near, nothing marked
+        {2, true, 2, 4},    // marks
+        {3, true, 3, 4},    // another station: the mark moves
+        {3, true, 0, 3},    // the marked one again: deleted
+        {2, true, 2, 3},
+        {0, true, 0, 3},    // nothing near: the mark goes
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(MarkOrDeleteStation(s.picked), s.changed) << s.picked;
+        EXPECT_EQ(g_StationListSel, s.mark);
+        EXPECT_EQ(g_RsnStationCount, s.count);
+    }
+    EXPECT_EQ(Name(g_RsnStations[3]), "S4");
 }
 
 TEST_F(StationEditsTest, PlusStations)

@@ -11,6 +11,7 @@
 #include "frame/TraceKeys.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
+#include "platform/user/UiHost.h"
 #include "sections/SectionState.h"
 #include "tests/support/TestModes.h"
 #include "tests/support/Utf8.h"
@@ -221,6 +222,7 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
         if (id >= ID_POINT_ADD_TWO_POINTS && id <= ID_POINT_ADD_PARALLEL)
             continue;                                                     // the point tools: built (tests/modes)
         if (id == ID_POINT_LIST) continue;                                // built (tests/points)
+        if (id == ID_REVERSE_STAKES) continue;                            // built (tests/modes)
         ui.ClearMessageBoxes();
         Command(id);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
@@ -270,6 +272,26 @@ TEST_F(ModeCommandsTest, EditKeysReachTheRasterTracingWindowOnlyWhileItIsOpen)
         g_TraceKeysTaken.clear();
         for (UINT id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) Command(id);
         EXPECT_EQ(g_TraceKeysTaken, c.taken);
+        // The same commands from the keyboard, pressed in the plan view: the
+        // usual keys, then their older alternates; keys with other modifiers
+        // run nothing.
+        struct Key {
+            int modifier;
+            int vk;
+        };
+        const Key keys[] = {{VK_CONTROL, 'Z'},    {VK_CONTROL, 'X'},   {VK_CONTROL, 'C'},
+                            {VK_CONTROL, 'V'},    {VK_MENU, VK_BACK},  {VK_SHIFT, VK_DELETE},
+                            {VK_CONTROL, VK_INSERT}, {VK_SHIFT, VK_INSERT}, {VK_SHIFT, 'Z'},
+                            {VK_MENU, 'C'},       {0, 'V'}};
+        g_TraceKeysTaken.clear();
+        for (const Key& k : keys) {
+            if (k.modifier) ui.SetKeyDown(k.modifier, true);
+            UserInputKey(g_MainFrame->GetActiveView()->m_hWnd, k.modifier == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN, k.vk);
+            UserInputKey(g_MainFrame->GetActiveView()->m_hWnd, k.modifier == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, k.vk);
+            if (k.modifier) ui.SetKeyDown(k.modifier, false);
+            ui.Pump();
+        }
+        EXPECT_EQ(g_TraceKeysTaken, std::string(c.taken) + c.taken);
         // Nothing else happens: no message, no change to the data or the modes.
         EXPECT_TRUE(ui.MessageBoxes().empty());
         EXPECT_EQ(g_RndCount, points);

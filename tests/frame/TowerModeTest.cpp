@@ -10,6 +10,7 @@
 #include "app/TerravaView.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "modes/TowerMode.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
@@ -119,15 +120,25 @@ TEST_F(TowerModeTest, TwoPointsAndAWidthGiveTheProfile)
                     std::hypot(r.x[QdnPointCount()] - g_LineEnds[1].X, r.y[QdnPointCount()] - g_LineEnds[1].Y),
                 0.0, 1e-6);
 
-    // A click 7 pixels from E opens the dialog; cancelled with both points given, the count restarts.
+    // The window shows the profile; a click within 6 pixels of E picks E again without the dialog.
+    ASSERT_NE(g_TowerDlg, nullptr);
+    EXPECT_TRUE(IsWindowVisible(g_TowerDlg->m_hWnd));
     const CPoint e(static_cast<int>(g_LineEnds[1].screenX), static_cast<int>(g_LineEnds[1].screenY));
     bool opened = false;
+    Click(e + CPoint(6, 0), [&](DialogDriver&) { opened = true; });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(g_QdnClickCount, 1);
+
+    // A click 7 pixels from E opens the dialog; cancelled with both points given,
+    // the count restarts and the window hides.
+    g_QdnClickCount = 2;
     Click(e + CPoint(7, 0), [&](DialogDriver& d) {
         opened = true;
         d.Click(IDCANCEL);
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(g_QdnClickCount, 0);
+    EXPECT_FALSE(IsWindowVisible(g_TowerDlg->m_hWnd));
 }
 
 TEST_F(TowerModeTest, SamePointTwiceAndCancelledFirstPoint)

@@ -6,6 +6,7 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "alignment/XyChangeDlg.h"
 #include "app/EditState.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
@@ -57,6 +58,17 @@ protected:
         return {x, y};
     }
     double Field(int id) { return std::atof(Window().Text(id).c_str()); }
+    // Pixels of the view in the flow paths' main colour after a full redraw.
+    int PathPixels()
+    {
+        RedrawMainViewFull();
+        ui.Pump();
+        int coloured = 0;
+        for (int y = 0; y < g_RenderTarget.height; ++y)
+            for (int x = 0; x < g_RenderTarget.width; ++x)
+                coloured += (g_RenderTarget.pixels[y * g_RenderTarget.stride + x] & 0xFFFFFFu) == 0x8080FFu;
+        return coloured;
+    }
 
     CPoint centre;
 };
@@ -109,13 +121,7 @@ TEST_F(WaterRunModeTest, ClickSetsAStartPointAndADragASquare)
     EXPECT_EQ(Screen(s.startX, s.startY), centre + CPoint(3, 3));
     EXPECT_EQ(g_DataModified, 0);
     // The flow path shows in the main colour.
-    RedrawMainViewFull();
-    ui.Pump();
-    int coloured = 0;
-    for (int y = 0; y < g_RenderTarget.height; ++y)
-        for (int x = 0; x < g_RenderTarget.width; ++x)
-            coloured += (g_RenderTarget.pixels[y * g_RenderTarget.stride + x] & 0xFFFFFFu) == 0x8080FFu;
-    EXPECT_GT(coloured, 0);
+    EXPECT_GT(PathPixels(), 0);
 
     // 7 pixels makes a square from the press to the release; the window shows it.
     Drag(centre, centre + CPoint(40, 0));
@@ -254,4 +260,21 @@ TEST_F(WaterRunModeTest, AnotherToolClosesTheWindowAtTheNextRedraw)
     g_TriValid = valid;
     EXPECT_FALSE(Modes()->HasMode(MODE_WATER_RUN));
     EXPECT_EQ(g_FlowDlg, nullptr);
+}
+
+TEST_F(WaterRunModeTest, PathsAreTracedOnTheSwappedTinAfterAnXySwap)
+{
+    StartTool();
+    Drag(centre, centre);
+    ASSERT_GT(PathPixels(), 0);
+
+    ui.OnModal(CXY_chg::IDD, [](DialogDriver& d) {
+        d.Click(CXY_chg::IDC_RANDOM);
+        d.Click(1467);
+    });
+    Command(ID_XY_SWAP);
+    // The view now shows the swapped site: a start point in its middle has paths.
+    ASSERT_NE(g_FlowDlg, nullptr);
+    Drag(centre, centre);
+    EXPECT_GT(PathPixels(), 0);
 }

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/fs/FsTestSwitches.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,11 +53,13 @@ namespace {
 
 // Every test program runs with its own home, data and configuration folders,
 // so that nothing a test does (work-folder file, profile, documents folder)
-// touches the user's own.
+// touches the user's own, and on a disk that reads as half free, so that how
+// full the machine's disk is does not refuse the steps that ask for room.
 class PrivateHomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        SimulateRoomyDisk(true);
         const char* base = std::getenv("TMPDIR");
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/terrava-home-XXXXXX";
         if (!mkdtemp(tmpl.data())) return;

@@ -1,0 +1,508 @@
+// The alignment tools as the user drives them: IPs placed, edited, inserted
+// and deleted by clicks with the snap window and the IP entry dialog, the
+// section line of two points, the chooser of command 2378 and the steps of
+// mode 30 on random points, the two-click deletion of mode 32, the reverse
+// width-stake window, and which of them a right double-click ends.
+
+#include "tests/modes/EditModeFixture.h"
+
+#include "alignment/IpClicks.h"
+#include "alignment/IpPoints.h"
+#include "alignment/OutputChoiceDlgs.h"
+#include "alignment/PlusStationEdits.h"
+#include "alignment/ReverseStakeDlg.h"
+#include "alignment/RouteSettings.h"
+#include "alignment/RouteWindows.h"
+#include "alignment/SnapRefDlg.h"
+#include "alignment/StationCalc.h"
+#include "alignment/StationClicks.h"
+#include "alignment/StationEdits.h"
+#include "modes/IpModes.h"
+#include "modes/ModeFactory.h"
+#include "modes/StationModes.h"
+#include "modes/ToolWindows.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/Utf8.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int CHOOSER = 2099;
+constexpr int ID_STATION_EDIT_COMMAND = 2378, ID_STATION_DELETE_COMMAND = 2377;
+constexpr int CENTRE = 1074, LEFT = 1536, RIGHT = 1728, CLEAR_ALL = 1181, CLEAR_LEFT = 1535, CLEAR_RIGHT = 1727,
+              STOP = 1073;
+
+class AlignmentModesTest : public EditModeTest {
+protected:
+    void SetUp() override
+    {
+        EditModeTest::SetUp();
+        g_RsnStationCount = 0;
+        g_IpCount = 0;
+        g_StationListSel = 0;
+        // A centre line along X at Y = 5 and stake points 2 m either side.
+        LoadTestPoints({{4, 5, 0, "C1"}, {6, 5, 0, "C2"}, {8, 5, 0, "C3"},
+                        {4, 3, 0, "L1"}, {6, 3, 0, "L2"}, {8, 3, 0, "L3"}});
+    }
+    void TearDown() override
+    {
+        g_RsnStationCount = 0;
+        g_IpCount = 0;
+        g_StationListSel = 0;
+        g_SnapMode = SNAP_FREE;
+        EditModeTest::TearDown();
+    }
+    void Command(UINT id)
+    {
+        frame->SendMessage(WM_COMMAND, id);
+        ui.Pump();
+    }
+    // Press at `at`, release `offset` away.
+    void PressRelease(CPoint at, CPoint offset, UINT flags = 0)
+    {
+        Modes().OnLButtonDown(flags | MK_LBUTTON, at);
+        Modes().OnLButtonUp(flags, at + offset);
+    }
+    // Command 2378 with the chooser answered by script.
+    void Choose(std::function<void(DialogDriver&)> script)
+    {
+        ui.OnModal(CHOOSER, std::move(script));
+        frame->SendMessage(WM_COMMAND, ID_STATION_EDIT_COMMAND);
+        ui.Pump();
+    }
+};
+
+}  // namespace
+
+TEST_F(AlignmentModesTest, ChooserOffersWhatTheDataAllow)
+{
+    const struct {
+        int32_t points, stations;
+        bool steps, stakes, clears;
+    } cases[] = {{0, 0, false, false, false}, {6, 0, true, false, false}, {0, 2, false, false, true},
+                 {6, 2, true, true, true}};
+    for (const auto& c : cases) {
+        g_RndCount = c.points;
+        g_RsnStationCount = 0;
+        for (int k = 0; k < c.stations; ++k) AddOrDropStationAt(10.0 * k, 0, "S");
+        Choose([&](DialogDriver& d) {
+            EXPECT_EQ(d.Caption(), U8(u8"切出し座標編集"));
+            EXPECT_EQ(d.IsEnabled(CENTRE), c.steps);
+            EXPECT_EQ(d.IsEnabled(LEFT), c.stakes);
+            EXPECT_EQ(d.IsEnabled(RIGHT), c.stakes);
+            for (int id : {CLEAR_ALL, CLEAR_LEFT, CLEAR_RIGHT}) EXPECT_EQ(d.IsEnabled(id), c.clears) << id;
+            d.Click(STOP);
+        });
+        EXPECT_FALSE(Modes().HasMode(MODE_RSN_EDIT));
+    }
+}
+
+TEST_F(AlignmentModesTest, CentreStepRegistersStationsAtTheClickedPoints)
+{
+    Choose([](DialogDriver& d) { d.Click(CENTRE); });
+    ASSERT_EQ(Modes().FrontModeId(), MODE_RSN_EDIT);
+    EXPECT_EQ(g_EditOp, EDIT_OP_STATION_CENTRE);
+    EXPECT_EQ(Modes().OnSetCursor(nullptr, 0, 0), 1);
+    ClickPoint(1);
+    Click(PixelOf(2) + CPoint(30, 20));   // beside it, within the pick distance
+    ClickPoint(3);
+    ASSERT_EQ(g_RsnStationCount, 3);
+    EXPECT_STREQ(g_RsnStations[2].name, "C2");
+    EXPECT_EQ(g_RsnStations[3].x, 8.0);
+    EXPECT_EQ(g_PickPointA, 3);
+    // The same point again takes the last station away; Shift or Ctrl clicks do nothing.
+    ClickPoint(3);
+    EXPECT_EQ(g_RsnStationCount, 2);
+    ClickPoint(3, MK_SHIFT);
+    ClickPoint(3, MK_CONTROL);
+    EXPECT_EQ(g_RsnStationCount, 2);
+    // The 3D view refuses.
+    g_View3D = 1;
+    ClickPoint(3);
+    g_View3D = 0;
+    EXPECT_EQ(g_RsnStationCount, 2);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"立体表示中は設定できません"));
+    // The right double-click ends the tool with its state words and picks.
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+    EXPECT_FALSE(Modes().HasMode(MODE_RSN_EDIT));
+    EXPECT_EQ(g_EditOp, 0);
+    EXPECT_EQ(g_PickPointA, 0);
+}
+
+TEST_F(AlignmentModesTest, StakeStepStartsAtTheFirstStakeOnItsCentreAndEndsAfterTheLast)
+{
+    for (int p = 1; p <= 3; ++p) AddOrDropStationAt(g_RndPoints[p].X, g_RndPoints[p].Y, g_RndPoints[p].name);
+    g_RsnStations[1].leftY = 3;   // the first station's left stake is set already
+    Choose([](DialogDriver& d) { d.Click(LEFT); });
+    ASSERT_TRUE(Modes().HasMode(MODE_RSN_EDIT));
+    EXPECT_EQ(g_EditOp, EDIT_OP_STATION_LEFT);
+    EXPECT_EQ(g_RsnEditLeftIndex, 1);
+    ClickPoint(5);
+    EXPECT_EQ(g_RsnStations[2].leftY, 3.0);
+    ui.AnswerMessageBoxes({IDOK});
+    ClickPoint(6);
+    EXPECT_EQ(g_RsnStations[3].leftY, 3.0);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"センター全点の左幅杭測点登録終了"));
+    // The tool has ended its step: clicks do nothing and the right double-click does not end the mode.
+    EXPECT_EQ(g_EditOp, 0);
+    EXPECT_EQ(g_PickPointA, 0);
+    ClickPoint(4);
+    EXPECT_EQ(g_PickPointA, 0);
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+    EXPECT_TRUE(Modes().HasMode(MODE_RSN_EDIT));
+    // 中止 in the chooser ends it.
+    Choose([](DialogDriver& d) { d.Click(STOP); });
+    EXPECT_FALSE(Modes().HasMode(MODE_RSN_EDIT));
+}
+
+TEST_F(AlignmentModesTest, ChooserClearsAskFirstAndKeepTheIps)
+{
+    for (int p = 1; p <= 3; ++p) AddOrDropStationAt(g_RndPoints[p].X, g_RndPoints[p].Y, "S");
+    g_RsnStations[2].rightY = 9;
+    g_IpCount = 2;
+    ui.AnswerMessageBoxes({IDYES});
+    Choose([](DialogDriver& d) {
+        d.Click(CLEAR_RIGHT);
+        ASSERT_TRUE(d.IsEnded());
+    });
+    EXPECT_EQ(g_RsnStations[2].rightY, 5.0);
+    ui.AnswerMessageBoxes({IDNO, IDYES});
+    Choose([](DialogDriver& d) {
+        d.Click(CLEAR_ALL);
+        EXPECT_FALSE(d.IsEnded());   // No: the chooser stays
+        d.Click(CLEAR_ALL);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_EQ(g_RsnStationCount, 0);
+    EXPECT_EQ(g_IpCount, 2);
+    EXPECT_FALSE(Modes().HasMode(MODE_RSN_EDIT));
+}
+
+TEST_F(AlignmentModesTest, DeletionNeedsTwoClicksOnTheSameStation)
+{
+    for (int p = 1; p <= 3; ++p) AddOrDropStationAt(g_RndPoints[p].X, g_RndPoints[p].Y, g_RndPoints[p].name);
+    EXPECT_TRUE(ui.QueryCmdUI(frame, ID_STATION_DELETE_COMMAND).enabled);
+    frame->SendMessage(WM_COMMAND, ID_STATION_DELETE_COMMAND);
+    ui.Pump();
+    ASSERT_EQ(Modes().FrontModeId(), MODE_RSN_DELETE);
+    EXPECT_EQ(g_EditOp, EDIT_OP_STATION_DELETE);
+    EXPECT_EQ(ui.QueryCmdUI(frame, ID_STATION_DELETE_COMMAND).checked, 1);
+    ClickPoint(2);
+    EXPECT_EQ(g_StationListSel, 2);
+    ClickPoint(3);
+    EXPECT_EQ(g_StationListSel, 3);
+    ClickPoint(3);
+    EXPECT_EQ(g_RsnStationCount, 2);
+    EXPECT_EQ(g_StationListSel, 0);
+    // 100 pixels away still picks; farther clears the mark.
+    Click(PixelOf(2) + CPoint(100, 0));
+    EXPECT_EQ(g_StationListSel, 2);
+    Click(PixelOf(2) + CPoint(101, 0));
+    EXPECT_EQ(g_StationListSel, 0);
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+    EXPECT_FALSE(Modes().HasMode(MODE_RSN_DELETE));
+    EXPECT_EQ(g_EditOp, 0);
+    g_RsnStationCount = 1;
+    EXPECT_FALSE(ui.QueryCmdUI(frame, ID_STATION_DELETE_COMMAND).enabled);
+}
+
+TEST_F(AlignmentModesTest, ReverseStakeWindowPlacesTheClickedPointOnTheAlignment)
+{
+    // BP to EP northwards along Y = 5, stations every 2 m.
+    InitRouteSectionSettings();
+    g_StationPitch[0] = 2;
+    g_IpCount = 2;
+    for (int k = 1; k <= 2; ++k) {
+        stIpPoint& ip = g_IpPoints[k];
+        std::memset(&ip, 0, sizeof ip);
+        std::snprintf(ip.name, sizeof ip.name, "%s", k == 1 ? "BP" : "EP");
+        ip.x = k == 1 ? 0 : 10;
+        ip.y = 5;
+    }
+    CalcAlignmentStations();
+    ASSERT_EQ(g_RsnStationCount, 6);
+    ASSERT_TRUE(ui.QueryCmdUI(frame, ID_REVERSE_STAKES).enabled);
+    g_View3D = 0;
+    frame->SendMessage(WM_COMMAND, ID_REVERSE_STAKES);
+    ui.Pump();
+    ASSERT_NE(g_ReverseStakeDlg, nullptr);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_HABA_GYAKU);
+    DialogDriver d(ui, g_ReverseStakeDlg->m_hWnd);
+    EXPECT_FALSE(d.IsEnabled(2654));
+    EXPECT_EQ(d.Text(2655), "0.010");
+
+    // 1 m west of the line is left of travel.
+    Click(Pixel(3, 4));
+    EXPECT_EQ(d.Text(2642), "3.000");
+    EXPECT_EQ(d.Text(2643), "1.000");
+    EXPECT_EQ(d.Text(2657), U8(u8"左\t"));
+    EXPECT_EQ(d.Text(2649), U8(u8"直線"));
+    EXPECT_EQ(d.Text(2652), "3.000");
+    EXPECT_EQ(d.Text(2653), "5.000");
+    EXPECT_TRUE(d.IsEnabled(2654));
+    // An offset of 0 keeps 0.001; the point moves towards the centre on its side.
+    d.SetText(2643, "0");
+    d.SetText(2655, "0.5");
+    d.SetText(2642, "3");
+    EXPECT_EQ(d.Text(2643), "0.001");
+    EXPECT_EQ(d.Text(2651), "4.999");
+    EXPECT_EQ(d.Text(2655), "0.500");
+    EXPECT_EQ(g_ReverseStakeStep, 0.5);
+    // A point before BP has no result; the 3D view without a snap refuses the click.
+    Click(Pixel(-0.5, 5));
+    EXPECT_FALSE(d.IsEnabled(2654));
+    EXPECT_EQ(d.Text(2642), "");
+    g_View3D = 1;
+    Click(Pixel(3, 6));
+    g_View3D = 0;
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"立体表示中は座標を決定できません。"));
+    // プラス杭転送 twice at one chainage adds one plus station.
+    Click(Pixel(7, 6));
+    EXPECT_EQ(d.Text(2657), U8(u8"右\t"));
+    g_PlusStationCount = 0;
+    d.Click(2644);
+    d.Click(2644);
+    EXPECT_EQ(g_PlusStationCount, 1);
+    EXPECT_NEAR(g_PlusStations[1], 7.0, 1e-9);
+    // A right double-click leaves the tool running; the command again closes window and mode.
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+    EXPECT_TRUE(Modes().HasMode(MODE_HABA_GYAKU));
+    frame->SendMessage(WM_COMMAND, ID_REVERSE_STAKES);
+    ui.Pump();
+    EXPECT_EQ(g_ReverseStakeDlg, nullptr);
+    EXPECT_FALSE(Modes().HasMode(MODE_HABA_GYAKU));
+    g_ReverseStakeStep = 0.01;
+    g_PlusStationCount = 0;
+    if (g_PlslistDlg) g_PlslistDlg->DestroyWindow();
+    ui.Pump();
+}
+
+TEST(IpClicks, NearestLegAndInsertAndDelete)
+{
+    g_IpCount = 0;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {10.0, 10.0005}}) {
+        stIpPoint ip = NewIpRecord(x, y, 0, EDIT_OP_IP);
+        ASSERT_TRUE(AppendIp(ip));
+    }
+    EXPECT_STREQ(g_IpPoints[1].name, "BP");
+    EXPECT_STREQ(g_IpPoints[2].name, "IP");
+    EXPECT_EQ(g_IpPoints[3].number, 2);
+    EXPECT_STREQ(NewIpRecord(0, 0, 0, EDIT_OP_IP_END).name, "EP");
+    EXPECT_STREQ(NewIpRecord(0, 0, 0, EDIT_OP_SECTION_SET).name, "");
+    // Scale 10 pixels a metre: below 80 pixels the nearest leg whose foot falls on it.
+    const struct {
+        double X, Y;
+        int32_t leg;
+    } cases[] = {{5, 1, 1}, {5, -7.9, 1}, {2, 8.1, 0}, {9, 5, 2}, {10.0005, 10, 2}, {-0.0005, 0.5, 1}, {-2, 0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(FindNearestIpLeg(c.X, c.Y, 10), c.leg) << c.X << "," << c.Y;
+    // The inserted IP is a copy of the next one at the new place, without curve.
+    g_IpPoints[2].radius = 50;
+    ASSERT_TRUE(InsertIpOnLeg(1, 5, 1));
+    EXPECT_EQ(g_IpCount, 5);
+    EXPECT_EQ(g_IpPoints[2].number, g_IpPoints[3].number);
+    EXPECT_EQ(g_IpPoints[2].radius, 0.0);
+    EXPECT_EQ(g_IpPoints[3].radius, 50.0);
+    DeleteIpRecord(2);
+    EXPECT_EQ(g_IpCount, 4);
+    EXPECT_EQ(g_IpPoints[2].x, 10.0);
+    g_IpCount = IP_TABLE_SIZE;
+    EXPECT_FALSE(InsertIpOnLeg(1, 5, 1));
+    EXPECT_FALSE(AppendIp(NewIpRecord(0, 0, 0, EDIT_OP_IP)));
+    g_IpCount = 0;
+}
+
+TEST_F(AlignmentModesTest, IpPlacingTakesClicksWithinTenPixelsAndTheEntryDialogDecides)
+{
+    Command(ID_IP_SET);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_IP_SET);
+    EXPECT_EQ(g_EditOp, EDIT_OP_IP);
+    ASSERT_NE(g_SnapRefDlg, nullptr);
+    // With Shift no dialog: 10 pixels between press and release still place, 11 do not.
+    const CPoint a(200, 200);
+    PressRelease(a, CPoint(10, 0), MK_SHIFT);
+    ASSERT_EQ(g_IpCount, 1);
+    EXPECT_STREQ(g_IpPoints[1].name, "BP");
+    PressRelease(a + CPoint(100, 0), CPoint(11, 0), MK_SHIFT);
+    EXPECT_EQ(g_IpCount, 1);
+    // The very pixel of an IP is refused, the next one taken.
+    Click(a + CPoint(10, 0), MK_SHIFT);
+    EXPECT_EQ(g_IpCount, 1);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"同一座標には設定できません"));
+    Click(a + CPoint(11, 0), MK_SHIFT);
+    EXPECT_EQ(g_IpCount, 2);
+    // Without Shift the entry dialog opens: キャンセル drops the IP, 登録 keeps what was typed.
+    ui.OnModal(2037, [](DialogDriver& d) { d.Click(IDCANCEL); });
+    Click(CPoint(300, 300));
+    EXPECT_EQ(g_IpCount, 2);
+    ui.OnModal(2037, [](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1495), "NO. 3");
+        EXPECT_EQ(d.Text(1487), "IP");
+        d.SetText(1491, "100");
+        d.SetText(1487, "IPXYZ12");
+        d.Click(2164);
+    });
+    Click(CPoint(300, 300));
+    ASSERT_EQ(g_IpCount, 3);
+    EXPECT_EQ(g_IpPoints[3].radius, 100.0);
+    EXPECT_STREQ(g_IpPoints[3].name, "IPXYZ");
+    double X = 0, Y = 0;
+    ViewPixelToWorld(300, 300, &X, &Y);
+    EXPECT_NEAR(g_IpPoints[3].x, X, 1e-9);
+    // The mouse adds no 499th IP.
+    g_IpCount = IP_MOUSE_LIMIT;
+    Click(CPoint(500, 100), MK_SHIFT);
+    EXPECT_EQ(g_IpCount, IP_MOUSE_LIMIT);
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"ＩＰ点数が制限に達しました"));
+    g_IpCount = 3;
+    // The right double-click ends the tool and closes the snap window.
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+    EXPECT_FALSE(Modes().HasMode(MODE_IP_SET));
+    EXPECT_EQ(g_SnapRefDlg, nullptr);
+    EXPECT_EQ(g_EditOp, 0);
+}
+
+TEST_F(AlignmentModesTest, SnapWindowFallsBackToWhatTheDataOffer)
+{
+    g_SnapMode = SNAP_DXF_INTERSECTION;
+    Command(ID_IP_SET);
+    ASSERT_NE(g_SnapRefDlg, nullptr);
+    DialogDriver d(ui, g_SnapRefDlg->m_hWnd);
+    EXPECT_EQ(g_SnapMode, SNAP_FREE);
+    EXPECT_EQ(d.Check(1633), BST_CHECKED);
+    for (int id : {1636, 1637, 1638}) EXPECT_FALSE(d.IsEnabled(id)) << id;
+    EXPECT_TRUE(d.IsEnabled(1639));
+    EXPECT_TRUE(d.IsVisible(1076));
+    d.Click(1639);
+    EXPECT_EQ(g_SnapMode, SNAP_RANDOM_POINT);
+    // In the 3D view the section check goes at the next update of the command.
+    g_View3D = 1;
+    ui.QueryCmdUI(frame, ID_IP_SET);
+    EXPECT_FALSE(d.IsVisible(1076));
+    g_View3D = 0;
+    // A random point is taken where the click falls near it.
+    Click(PixelOf(2) + CPoint(20, 0), MK_SHIFT);
+    ASSERT_EQ(g_IpCount, 1);
+    EXPECT_EQ(g_IpPoints[1].x, g_RndPoints[2].X);
+    EXPECT_EQ(g_IpPoints[1].z, g_RndPoints[2].Z);
+    Command(ID_IP_SET);
+    EXPECT_EQ(g_SnapRefDlg, nullptr);
+    EXPECT_EQ(g_SnapMode, SNAP_RANDOM_POINT);
+}
+
+TEST_F(AlignmentModesTest, IpEditOpensTheDialogOnAClickAndMovesOnADrag)
+{
+    for (auto [x, y] : {std::pair{2.0, 2.0}, {6.0, 2.0}, {8.0, 6.0}}) AppendIp(NewIpRecord(x, y, 0, EDIT_OP_IP));
+    Command(ID_IP_EDIT);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_IP_EDIT);
+    const CPoint ip2 = Pixel(6, 2);
+    // 9 pixels: a click; the dialog shows the IP as it is.
+    std::string shownX;
+    ui.OnModal(2037, [&](DialogDriver& d) {
+        shownX = d.Text(1493);
+        d.Click(2164);
+    });
+    PressRelease(ip2, CPoint(9, 0));
+    EXPECT_EQ(shownX, "6.00000");
+    EXPECT_EQ(g_IpPoints[2].x, 6.0);
+    EXPECT_EQ(g_IpPoints[2].y, 2.0);
+    // 10 pixels: a drag; the IP moves to the release point.
+    ui.OnModal(2037, [](DialogDriver& d) { d.Click(2164); });
+    PressRelease(ip2, CPoint(0, -40));
+    EXPECT_EQ(g_IpPoints[2].x, 7.0);
+    EXPECT_EQ(g_IpPoints[2].y, 2.0);
+    // With 端点 chosen and no drawing the drag changes nothing and drops the pick.
+    g_SnapMode = SNAP_DXF_VERTEX;
+    PressRelease(Pixel(7, 2), CPoint(0, -40));
+    EXPECT_EQ(g_IpPoints[2].x, 7.0);
+    EXPECT_EQ(g_IpListSel, 0);
+    // The 3D view refuses the tool at the command.
+    Command(ID_IP_EDIT);
+    g_View3D = 1;
+    Command(ID_IP_EDIT);
+    g_View3D = 0;
+    EXPECT_FALSE(Modes().HasMode(MODE_IP_EDIT));
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"立体表示中は設定できません"));
+}
+
+TEST_F(AlignmentModesTest, IpInsertCopiesTheNextIpAndDeleteAsksFirst)
+{
+    for (auto [x, y] : {std::pair{2.0, 2.0}, {8.0, 2.0}, {8.0, 8.0}}) AppendIp(NewIpRecord(x, y, 0, EDIT_OP_IP));
+    Command(ID_IP_INSERT);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_IP_INSERT);
+    Click(Pixel(4, 2.5));
+    ASSERT_EQ(g_IpCount, 4);
+    EXPECT_EQ(g_IpPoints[2].number, g_IpPoints[3].number);
+    EXPECT_NEAR(g_IpPoints[2].x, 4, 1e-9);
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+    EXPECT_FALSE(Modes().HasMode(MODE_IP_INSERT));
+
+    Command(ID_IP_DELETE);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_IP_DELETE);
+    ui.AnswerMessageBoxes({IDNO});
+    Click(Pixel(8, 8));
+    EXPECT_EQ(g_IpCount, 4);
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"IP2を削除します。\nよろしいですか"));
+    ui.AnswerMessageBoxes({IDYES});
+    Click(Pixel(2, 2));
+    EXPECT_EQ(g_IpCount, 3);
+    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"BPを削除します。\nよろしいですか"));
+    EXPECT_EQ(g_IpListSel, 0);
+}
+
+TEST_F(AlignmentModesTest, TwoSectionClicksMakeASectionStation)
+{
+    AppendIp(NewIpRecord(1, 1, 0, EDIT_OP_IP));
+    // The section tool asks before it takes over the IP table.
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_SECTION_SET);
+    EXPECT_FALSE(Modes().HasMode(MODE_RSN_SET));
+    EXPECT_EQ(g_IpCount, 1);
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_SECTION_SET);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_RSN_SET);
+    EXPECT_EQ(g_IpCount, 0);
+    Click(Pixel(5, 2), MK_SHIFT);
+    EXPECT_EQ(g_IpCount, 1);
+    EXPECT_EQ(g_RsnStationCount, 0);
+    Click(Pixel(5, 8), MK_SHIFT);
+    EXPECT_EQ(g_IpCount, 0);
+    ASSERT_EQ(g_RsnStationCount, 1);
+    const stRsnStation& s = g_RsnStations[1];
+    EXPECT_EQ(s.kind, RSN_KIND_SECTION);
+    EXPECT_NEAR(s.leftY, 2, 1e-9);
+    EXPECT_NEAR(s.rightY, 8, 1e-9);
+    EXPECT_NEAR(s.x, 5, 1e-9);
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+    EXPECT_FALSE(Modes().HasMode(MODE_RSN_SET));
+}
+
+TEST_F(AlignmentModesTest, ChoiceDialogsOfTheTextExportsGiveTheButtonPressed)
+{
+    const struct {
+        int dialog, button;
+        INT_PTR result;
+    } cases[] = {{2124, 1048, COORDS_PUBLIC}, {2124, 1053, COORDS_MATHEMATICAL}, {2124, 0, IDCANCEL},
+                 {2049, 1048, MESH_TEXT_CSV}, {2049, 1053, MESH_TEXT_NUMBERED}, {2049, 0, IDCANCEL}};
+    for (const auto& c : cases) {
+        ui.OnModal(c.dialog, [&](DialogDriver& d) {
+            if (c.button) d.Click(c.button);
+            else d.Close();
+        });
+        INT_PTR result = -99;
+        if (c.dialog == 2124) {
+            CZahyoukei dlg(frame);
+            EXPECT_EQ(g_ZahyoukeiDlg, &dlg);
+            result = dlg.DoModal();
+        } else {
+            CMeshtxt_type dlg(frame);
+            result = dlg.DoModal();
+        }
+        EXPECT_EQ(result, c.result) << c.dialog << " " << c.button;
+    }
+    EXPECT_EQ(g_ZahyoukeiDlg, nullptr);
+}
