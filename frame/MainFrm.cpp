@@ -47,7 +47,7 @@ constexpr UINT kStatusPanes[] = {ID_SEPARATOR, ID_PANE_X, ID_PANE_Y, ID_PANE_DIS
                                   ID_PANE_WIDTH, ID_PANE_HEIGHT, ID_PANE_POINTS};
 
 // Menu items this build does not offer (deleted by id).
-constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, ID_LANDXML_EXPORT};
+constexpr UINT kUnusedCommands[] = {ID_GSI_DEM_FILE_IMPORT, 2208, 2398, ID_LANDXML_EXPORT};
 
 // Strings of the status-bar tip.
 constexpr UINT IDS_TIP_WIDTH = 5414;
@@ -408,6 +408,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_HTF_IMPORT, OnHtfImport)
     ON_COMMAND(ID_GSI_XML_IMPORT, OnGsiXmlImport)
     ON_COMMAND(ID_GSI_DEM_IMPORT, OnGsiDemImport)
+    ON_COMMAND(ID_GSI_DEM_FILE_IMPORT, OnGsiDemFileImport)
+    ON_COMMAND(ID_ROAD_GM_IMPORT, OnRoadGmImport)
+    ON_COMMAND(ID_TS_AS_BUILT_IMPORT, OnTsAsBuiltImport)
     ON_COMMAND(ID_NUMERIC_MAP_READ, OnNumericMapRead)
     ON_COMMAND(ID_BACK_IMAGE_SAVE, OnBackImageSave)
     ON_COMMAND(ID_MAP_TILES_SHOW, OnMapTilesShow)

@@ -209,6 +209,9 @@ constexpr UINT ID_BACK_DXF_SELECT = 2263;
 constexpr UINT ID_HTF_IMPORT = 2284;
 constexpr UINT ID_GSI_XML_IMPORT = 2418;
 constexpr UINT ID_GSI_DEM_IMPORT = 2417;
+constexpr UINT ID_TS_AS_BUILT_IMPORT = 409;      // as-built XML: points and alignments
+constexpr UINT ID_ROAD_GM_IMPORT = 2373;         // RoadGM XML or GPX as the alignment
+constexpr UINT ID_GSI_DEM_FILE_IMPORT = 2196;   // one DEM file, then outline and TIN (not in the menu)
 constexpr UINT ID_NUMERIC_MAP_READ = 2259;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 constexpr UINT ID_BACK_IMAGE_PLACE = 2243;
@@ -562,6 +565,9 @@ protected:
     void OnHtfImport();
     void OnGsiXmlImport();
     void OnGsiDemImport();
+    void OnGsiDemFileImport();
+    void OnRoadGmImport();
+    void OnTsAsBuiltImport();
     void OnNumericMapRead();
     void OnBackDxfDrape();
     void OnUpdateBackDxfDrape(CCmdUI* ui);
