@@ -137,3 +137,10 @@ BEGIN_MESSAGE_MAP(CTwoAnswerDlg, CDialogEx)
     ON_BN_CLICKED(1048, OnFirst)
     ON_BN_CLICKED(1053, OnSecond)
 END_MESSAGE_MAP()
+
+CZahyoukei* g_ZahyoukeiDlg = nullptr;
+
+CZahyoukei::~CZahyoukei()
+{
+    if (g_ZahyoukeiDlg == this) g_ZahyoukeiDlg = nullptr;
+}

@@ -55,7 +55,7 @@ int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t 
 void WriteTinCoordinateText(const char* path, int32_t eastingFirst);
 
 // A question of two answers in two buttons: the first (1048) ends the dialog
-// with 0, the second (1053) with IDOK.
+// with 0, the second (1053) with IDOK (1); the close box with IDCANCEL.
 class CTwoAnswerDlg : public CDialogEx {
 public:
     CTwoAnswerDlg(UINT idd, CWnd* parent) : CDialogEx(idd, parent) {}
@@ -72,8 +72,12 @@ public:
     explicit CMeshtxt_type(CWnd* parent = nullptr) : CTwoAnswerDlg(IDD, parent) {}
 };
 // "座標系指定": public coordinates (0) or mathematical, easting first (IDOK).
+// g_ZahyoukeiDlg points to it while it exists.
+class CZahyoukei;
+extern CZahyoukei* g_ZahyoukeiDlg;
 class CZahyoukei : public CTwoAnswerDlg {
 public:
     static constexpr UINT IDD = 2124;
-    explicit CZahyoukei(CWnd* parent = nullptr) : CTwoAnswerDlg(IDD, parent) {}
+    explicit CZahyoukei(CWnd* parent = nullptr) : CTwoAnswerDlg(IDD, parent) { g_ZahyoukeiDlg = this; }
+    ~CZahyoukei() override;
 };

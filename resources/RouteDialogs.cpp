@@ -202,24 +202,6 @@ const DialogTemplate kSnapReference = [] {
     return t;
 }();
 
-const DialogTemplate kCoordinateSystem = [] {
-    DialogTemplate t = ModalDialog(2124, "座標系指定", 150, 40);
-    t.controls = {
-        Push(1048, "公共座標").At(8, 12, 64, 16),
-        Push(1053, "数学座標").At(78, 12, 64, 16),
-    };
-    return t;
-}();
-
-const DialogTemplate kMeshTextLayout = [] {
-    DialogTemplate t = ModalDialog(2049, "メッシュテキスト形式の指定", 190, 40);
-    t.controls = {
-        Push(1048, "カンマ区切り(CSV)").At(8, 12, 84, 16),
-        Push(1053, "スペース区切り(点番号付)").At(98, 12, 84, 16),
-    };
-    return t;
-}();
-
 const DialogTemplate kReverseStake = [] {
     DialogTemplate t = ToolWindowDialog(174, "逆幅杭計算", 230, 170, WS_VISIBLE);
     t.controls = {
@@ -261,7 +243,6 @@ const DialogTemplate kReverseStake = [] {
 void RegisterRouteDialogTemplates()
 {
     for (const DialogTemplate* t : {&kStationCalc, &kStationList, &kStationChooser, &kPlusStations, &kIpList, &kRename,
-                                    &kWidthStakes, &kReverseStake, &kIpEntry, &kSnapReference,
-                                    &kCoordinateSystem, &kMeshTextLayout})
+                                    &kWidthStakes, &kReverseStake, &kIpEntry, &kSnapReference})
         RegisterDialogTemplate(t);
 }

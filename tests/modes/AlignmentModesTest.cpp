@@ -8,7 +8,6 @@
 
 #include "alignment/IpClicks.h"
 #include "alignment/IpPoints.h"
-#include "alignment/OutputChoiceDlgs.h"
 #include "alignment/PlusStationEdits.h"
 #include "alignment/ReverseStakeDlg.h"
 #include "alignment/RouteSettings.h"
@@ -17,6 +16,7 @@
 #include "alignment/StationCalc.h"
 #include "alignment/StationClicks.h"
 #include "alignment/StationEdits.h"
+#include "exchange/TextExports.h"
 #include "modes/IpModes.h"
 #include "modes/ModeFactory.h"
 #include "modes/StationModes.h"
@@ -486,8 +486,8 @@ TEST_F(AlignmentModesTest, ChoiceDialogsOfTheTextExportsGiveTheButtonPressed)
     const struct {
         int dialog, button;
         INT_PTR result;
-    } cases[] = {{2124, 1048, COORDS_PUBLIC}, {2124, 1053, COORDS_MATHEMATICAL}, {2124, 0, IDCANCEL},
-                 {2049, 1048, MESH_TEXT_CSV}, {2049, 1053, MESH_TEXT_NUMBERED}, {2049, 0, IDCANCEL}};
+    } cases[] = {{2124, 1048, 0}, {2124, 1053, 1}, {2124, 0, IDCANCEL},
+                 {2049, 1048, 0}, {2049, 1053, 1}, {2049, 0, IDCANCEL}};
     for (const auto& c : cases) {
         ui.OnModal(c.dialog, [&](DialogDriver& d) {
             if (c.button) d.Click(c.button);
