@@ -9,7 +9,6 @@
 #include <cstdint>
 
 struct stBackImage;
-struct stTextureDesc;
 
 // ---- Background images and map tiles --------------------------------------------------
 void DrawMapTiles(int mode);
@@ -17,9 +16,6 @@ void DrawMapTileGrid();
 void DrawBackgroundImages();
 // 3D only: the main image draped as a textured grid.
 void DrawBackgroundImage3D(HGLOBAL bits, const stBackImage* image);
-// 3D: the main image as the texture of the TIN triangles that owners marks
-// (one byte per TIN line); with shading on the owner byte carries the shade level.
-void DrapeImageOnTin(const uint8_t* owners, const stTextureDesc* texture, int shading);
 
 // ---- Texts lying on the ground ------------------------------------------------------------
 // Plan view; angle in degrees from the easting axis; align: the part of the text

@@ -555,6 +555,57 @@ void DrawWaterPlane()
     }
 }
 
+// ---- The main image on the TIN ----------------------------------------------------------------
+
+// Every point takes the texel of its place in the placed main image; the
+// triangles the owner bytes mark are drawn with that texture and, with shading
+// on, the owner byte as their shade level.
+void DrapeImageOnTin(const uint8_t* owners, const stTextureDesc* texture, int shading)
+{
+    if (!owners || !texture || !texture->pixels || !g_RndPoints || !g_TriLines) return;
+    stRasterContext* ctx = &g_Raster;
+    const stBackImage& rec = g_MainImage;
+    stRndPoint* pts = g_RndPoints;
+    const int32_t points = g_RndCount;
+#pragma omp parallel for schedule(static)
+    for (int32_t i = 1; i <= points; ++i) {
+        double a = 0.0, b = 0.0;
+        WorldToImageUV(rec, pts[i].Y, pts[i].X, &a, &b);
+        SetWork(pts[i], RND_WORK_TEX_U, static_cast<float>(rec.width * a));
+        SetWork(pts[i], RND_WORK_TEX_V, static_cast<float>(rec.height * b));
+    }
+    UseTexture(ctx, texture);
+    UseSpans(ctx, DrawSpanTexAffine, DrawSpanTexPersp);
+    ctx->shadeIndex = RASTER_UNSHADED;
+    ClearBias(ctx);
+
+    const bool attrExclusion = g_ElevColorParams.HideHoles != 0;
+    const FramePoint* fp = FramePoints().data();
+    const stTriLine* lines = g_TriLines;
+    const int32_t count = g_TriLineCount;
+    DrawInBands(ctx, [&, fp, pts, lines, count, points](stRasterContext* rc) {
+        stRasterVertex v[3]{};
+        int32_t c[3];
+        for (int32_t i = 1; i <= count; ++i) {
+            const uint8_t owner = owners[i];
+            if (!owner) continue;
+            if (!TriangleOf(lines[i], points, c) || !InBand(rc, {&fp[c[0]], &fp[c[1]], &fp[c[2]]}) ||
+                Excluded(pts, c, attrExclusion))
+                continue;
+            rc->shadeIndex = shading ? (owner & SHADE_LEVEL_FULL) * 256 : RASTER_UNSHADED;
+            for (int j = 0; j < 3; ++j) {
+                v[j] = stRasterVertex{};
+                v[j].u = GetWork(pts[c[j]], RND_WORK_TEX_U);
+                v[j].v = GetWork(pts[c[j]], RND_WORK_TEX_V);
+                LoadFramePoint(&v[j], fp[c[j]]);
+            }
+            RasterizeTriangle(rc, &v[0], &v[1], &v[2]);
+        }
+    });
+    ctx->shadeIndex = RASTER_UNSHADED;
+    UseTexture(ctx, nullptr);
+}
+
 // ---- The pass ------------------------------------------------------------------------------
 
 stSurfacePassResult DrawTinSurfacePass(uint8_t* owners, int depthMode, int pointsShown)

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct stElevColorParams;
+struct stTextureDesc;
 struct stRndPoint;
 struct stTriLine;
 
@@ -55,6 +56,9 @@ void ShadeTriangles(uint8_t* owners, const stRndPoint* points, int32_t pointCoun
                     const stElevColorParams& params);
 // Caches the colours of the colour-named points 1..count (parallel, one writer a point).
 void CacheVertexColors(stRndPoint* points, int32_t count);
+// 3D: the main image as the texture of the TIN triangles that owners marks
+// (one byte per TIN line); with shading on the owner byte carries the shade level.
+void DrapeImageOnTin(const uint8_t* owners, const stTextureDesc* texture, int shading);
 // Texture row of a point in the colouring: elevation (or distance from the
 // inclined reference plane, or intensity of a colour name when colour names are
 // used) against the centre value; S and U are the rows per unit above and below it.

@@ -1,12 +1,13 @@
 // The background image slots in the plan view: which slot lies over which, the
 // combining slots after every overwriting one, images off the view skipped, the
 // grey reduction of a large one-bit main image, the brightness; and the main
-// image draped in the 3D view under the TIN.
+// image draped in the 3D view under the TIN and carried by the TIN itself.
 
 #include "SceneFixture.h"
 
 #include "app/StartValues.h"
 #include "background/BackImage.h"
+#include "contour/ElevColorParams.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "render/BackImageSlots.h"
 #include "render/ColorTable.h"
@@ -312,8 +313,9 @@ TEST_F(BackImageDrapeTest, DrapeLiesUnderTheTinJustBelowTheRotationCentre)
     ASSERT_EQ(g_ViewCenterZ, 43.0);
     ExpectImageUnderTin(IMAGE, 43.0 - 0.05);
 
-    // Hidden without show3D.
+    // Hidden without show3D (and without a TIN, which would carry the image).
     g_MainImage.show3D = 0;
+    g_TriValid = 0;
     g_RedrawFlags = REDRAW_ALL;
     ASSERT_EQ(DrawScene(nullptr, nullptr), 1);
     int shown = 0;
@@ -333,4 +335,46 @@ TEST_F(BackImageDrapeTest, MirroredPlacementIsTextured)
     g_RedrawFlags = REDRAW_ALL;
     ASSERT_EQ(DrawScene(nullptr, nullptr), 1);
     ExpectImageUnderTin(IMAGE, 43.0 - 0.05);
+}
+
+// The TIN itself carries the main image: each place of the ground shows the
+// image's texel there, unshaded in its own colour and darker with shading on.
+TEST_F(BackImageDrapeTest, TinTrianglesCarryTheMainImage)
+{
+    constexpr uint32_t WEST = 0x00D02020, EAST = 0x002020D0;
+    stBackImage rec = Placed(8, 8, 32, 0, 0, TERRAIN_EXTENT, TERRAIN_EXTENT);
+    HGLOBAL bits = Block(rec);
+    auto* p = static_cast<uint32_t*>(GlobalLock(bits));
+    for (int y = 0; y < rec.height; ++y)
+        for (int x = 0; x < rec.width; ++x) p[y * rec.stride / 4 + x] = x < rec.width / 2 ? WEST : EAST;
+    GlobalUnlock(bits);
+    SetSlot(0, rec, bits);   // show3D off: no flat drape under the TIN
+    g_ShowRnd = 0;
+    g_ShowTri = 0;
+    g_ViewCenterZ = 43.0;
+    for (const bool shading : {false, true}) {
+        SCOPED_TRACE(shading ? "shaded" : "unshaded");
+        g_ElevColorParams.Shading = shading ? 1 : 0;
+        g_RedrawFlags = REDRAW_ALL;
+        ASSERT_EQ(DrawScene(nullptr, nullptr), 1);
+        int seen = 0, right = 0, exact = 0;
+        for (double X = 40; X < TERRAIN_EXTENT - 40; X += 9)
+            for (double Y = 40; Y < TERRAIN_EXTENT - 40; Y += 9) {
+                if (std::fabs(Y - TERRAIN_EXTENT / 2) < 30) continue;   // clear of the seam
+                POINT s;
+                if (!Project(X, Y, TerrainHeight(X, Y), &s)) continue;
+                const uint32_t c = Row(s.y)[s.x] & 0xFFFFFFu;
+                const uint32_t want = Y < TERRAIN_EXTENT / 2 ? WEST : EAST;
+                const uint32_t red = (c >> 16) & 0xFF, blue = c & 0xFF;
+                ++seen;
+                right += Y < TERRAIN_EXTENT / 2 ? red > 2 * blue : blue > 2 * red;
+                exact += c == want;
+            }
+        ASSERT_GT(seen, 200);
+        EXPECT_GE(right, seen * 95 / 100);
+        if (shading)
+            EXPECT_LE(exact, seen / 10);
+        else
+            EXPECT_GE(exact, seen * 95 / 100);
+    }
 }
