@@ -5,7 +5,7 @@
 #include <cstdint>
 
 extern int32_t g_EditOp;            // operation of the current mode; 0 none
-extern int32_t g_EditSubOp;         // step within g_EditOp (the IP tools: 1 place, 2 edit, 3 delete, 4 insert)
+extern int32_t g_EditSubOp;         // step within g_EditOp (IP tools: 1 place, 2 edit, 3 delete, 4 insert; mesh frame: the handle)
 extern int32_t g_RndEditMode;       // active random-point edit; 0 none
 extern int32_t g_TriEditMode;       // active outline, hole or TIN edit; 0 none
 extern int32_t g_PickPointA;        // first picked point of the current chain; 0 none

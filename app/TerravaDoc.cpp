@@ -42,10 +42,8 @@
 #include "ui/AlphaMessage.h"
 #include "ui/ElevLegends.h"
 #include "ui/FileDialogs.h"
-#include "ui/NotAvailable.h"
 
 #include <cstdio>
-#include <vector>
 
 CTerravaDoc* g_MainDoc = nullptr;
 int32_t g_DataSetLoading = 0;
@@ -90,12 +88,6 @@ bool FileOpensForReading(const CString& path)
     if (!fp) return false;
     std::fclose(fp);
     return true;
-}
-
-// Adds path to the list of unread companions when the file exists.
-void NoteIfPresent(std::vector<CString>& unread, const CString& path)
-{
-    if (FileOpensForReading(path)) unread.push_back(path);
 }
 
 // Extensions of the background image kinds 1 to 4.
@@ -301,13 +293,11 @@ bool LoadDataSetCompanions()
 void LoadProbedCompanions(const CReadFile& found)
 {
     const CString base = DataBase(g_DataFilePath);
-    std::vector<CString> unread;
-    NoteIfPresent(unread, base + ".TFG");
+    ReadTextFlagFile(base + ".TFG", 0);
     if (found.m_ImageKind) LoadBackgroundImage(g_DataFilePath);
     if (found.m_Contours) LoadContFiles();
     if (found.m_Dxf) ReadBackgroundDxf(base + ".DXF", DefaultDxfReadOptions(), false);
     SetColoringStartKeys();
-    ReportUnreadCompanions(unread);
 }
 
 bool ApplyDisplayFileAfterLoad(const char* path)
@@ -391,9 +381,8 @@ BOOL CTerravaDoc::OnNewDocument()
     ResetSelection();
 
     // The distribution data set of the program folder, when it has one.
-    std::vector<CString> unread;
     ReadVewFile(ProgramFolderFile("DATA1.VEW"));
-    NoteIfPresent(unread, ProgramFolderFile("DATA1.TFG"));
+    ReadTextFlagFile(ProgramFolderFile("DATA1.TFG"), 0);
     ResetDrawingAndSwitches();
     const CString data1 = ProgramFolderFile(DISTRIBUTION_NAME);
     if (ImageKindBeside(data1 + ".RND")) LoadBackgroundImage(data1 + ".RND");
@@ -411,7 +400,6 @@ BOOL CTerravaDoc::OnNewDocument()
     }
     if (ReadCdfFile(ProgramFolderFile("DATA1.CDF"), CDF_READ_ALL)) BuildColoringWith(g_ShowElevColor);
     SetTitle(LoadStringOrEmpty(IDS_DISTRIBUTION_TITLE));
-    ReportUnreadCompanions(unread);
     g_DataModified = 0;
     return TRUE;
 }

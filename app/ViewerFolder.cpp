@@ -139,7 +139,12 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
     // The document writes the alignment set for a path ending in ".alg".
     if (parts.alignment && (!g_MainDoc || !g_MainDoc->OnSaveDocument((stem + ".alg").c_str())))
         r.failed.push_back(stem + ".alg");
-    if (parts.textFlagLinks) CopyTextFlagLinks(r.folder, &r.failed);
+    if (parts.textFlags) {
+        const std::string tfg = stem + ".tfg";
+        FILE* tf = kfopen(tfg.c_str(), "wt");
+        if (!tf || WriteTextFlagFile(tf) != 0) r.failed.push_back(tfg);
+        CopyTextFlagLinks(r.folder, &r.failed);
+    }
     if (parts.contours) {
         CSaveSet set;
         if (CopyContourFiles(stem.c_str(), set) == 1 || !set.Commit()) r.failed.push_back(stem + ".CT1");

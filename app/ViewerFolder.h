@@ -2,7 +2,7 @@
 // The folder handed to colleagues who have only the viewer: the viewer program
 // and its manual, a snapshot of points, TIN and outline, the display settings,
 // optionally the main background image with its placement, the alignment set,
-// the files linked to text flags and the contours, and an "autorun.inf" naming
+// the text flags with their linked files and the contours, and an "autorun.inf" naming
 // the viewer and the snapshot.
 
 #include <string>
@@ -16,7 +16,7 @@ constexpr char VIEWER_UNNAMED[] = "No_Name";
 struct stViewerFolderParts {
     bool image = false;          // the main background image with its placement files
     bool alignment = false;      // the alignment set as "<name>.alg" with its companions
-    bool textFlagLinks = false;  // the files linked to text flags, from beside the data
+    bool textFlags = false;      // "<name>.tfg" and the files linked to the flags, from beside the data
     bool contours = false;       // the contour work files as ".CT1", ".CT2"
 };
 

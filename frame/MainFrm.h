@@ -100,6 +100,7 @@ constexpr UINT ID_VIEW_SECTIONS = 2342;
 constexpr UINT ID_VIEW_SLICE_CONTOURS = 2365;
 constexpr UINT ID_VIEW_BACK_IMAGE = 2241;
 constexpr UINT ID_VIEW_BACK_DXF = 2265;
+constexpr UINT ID_VIEW_TEXT_FLAGS = 2391;
 constexpr UINT ID_VIEW_UNDO = 164;
 constexpr UINT ID_VIEW_REDO = 165;
 // Commands this version offers in its menus but never enables.
@@ -256,9 +257,13 @@ constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
 constexpr UINT ID_MESH_CLIPBOARD = 2307;        // メッシュ標高クリップボード出力 (with a mesh)
 constexpr UINT ID_MESH_RANDOM_POINTS = 2308;    // メッシュ標高ランダム出力 (with a mesh)
+constexpr UINT ID_MESH_LATTICE_POINTS = 2309;   // 三角形配列ランダム出力 (a mesh and a TIN)
 constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
 constexpr UINT ID_MESH_TEXT_IMPORT = 2303;      // メッシュテキスト 読込 (always)
 constexpr UINT ID_MESH_VOLUME_CALC = 2317;
+constexpr UINT ID_MESH_FRAME_MODE = 2313;       // メッシュエリア登録 (points loaded)
+constexpr UINT ID_MESH_AREA_MODE = 2300;        // メッシュエリア編集 (a mesh)
+constexpr UINT ID_MESH_NODE_MODE = 2304;        // メッシュ標高編集 (mesh elevations computed)
 constexpr UINT ID_MESH_ELEVATIONS = 2301;       // メッシュ標高計算 (a mesh and a TIN or contours)
 constexpr UINT ID_MESH_SECTIONS = 2305;         // メッシュ縦横断計算 (a mesh with elevations, a TIN or contours)      // メッシュ平均標高土量計算 (with a mesh)
 constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (always available)
@@ -508,6 +513,14 @@ protected:
     void OnMeshVolumeCalc();
     void OnMeshClipboard();
     void OnMeshRandomPoints();
+    void OnMeshLatticePoints();
+    void OnMeshFrameMode();
+    void OnUpdateMeshFrameMode(CCmdUI* ui);
+    void OnMeshAreaMode();
+    void OnUpdateMeshAreaMode(CCmdUI* ui);
+    void OnMeshNodeMode();
+    void OnUpdateMeshNodeMode(CCmdUI* ui);
+    void OnUpdateMeshLatticePoints(CCmdUI* ui);
     void OnMeshVolumeTable();
     void OnMeshTextImport();
     void OnMeshSections();

@@ -2,9 +2,12 @@
 // always available), saving the mesh file (while a mesh exists) and the heights
 // at listed coordinates (always available) and the volume against a datum level
 // (with a TIN); the mesh earthwork, the elevation table and the nodes as points
-// (with a mesh), the cut-and-fill table and the mesh text import (always available),
+// (with a mesh), the staggered lattice sampled from the TIN (a mesh and a TIN),
+// the cut-and-fill table and the mesh text import (always available),
 // the mesh sections (a mesh with elevations, a TIN or contours to cut) and the
-// mesh elevations (a mesh and a TIN or contours).
+// mesh elevations (a mesh and a TIN or contours); the mode toggles of the mesh
+// frame (points loaded), the calculation area (a mesh) and the node elevations
+// (mesh elevations computed).
 
 #include "frame/MainFrm.h"
 
@@ -20,7 +23,11 @@
 #include "mesh/MeshVolumeDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "mesh/MeshModel.h"
+#include "frame/CommandPatterns.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
 #include "render/ViewHistory.h"
+#include "app/DataStore.h"
 #include "ui/AlphaMessage.h"
 
 void CMainFrame::OnMeshFileOpen()
@@ -47,6 +54,35 @@ void CMainFrame::OnMeshVolumeCalc() { RunMeshVolumeCommand(); }
 void CMainFrame::OnMeshClipboard() { RunMeshClipboardCommand(); }
 
 void CMainFrame::OnMeshRandomPoints() { RunMeshRandomPointsCommand(); }
+
+void CMainFrame::OnMeshLatticePoints() { RunTriangleArrayCommand(); }
+
+void CMainFrame::OnUpdateMeshLatticePoints(CCmdUI* ui) { ui->Enable(g_TriValid && g_MeshValid); }
+
+void CMainFrame::OnMeshFrameMode() { ToggleViewMode(MODE_MESH_SET, "メッシュエリア登録", 0, WindowBinding::None); }
+
+void CMainFrame::OnUpdateMeshFrameMode(CCmdUI* ui) { ui->Enable(g_RndCount > 0); }
+
+void CMainFrame::OnMeshAreaMode() { ToggleViewMode(MODE_MESH_AREA, "メッシュエリア編集", 0, WindowBinding::None); }
+
+void CMainFrame::OnUpdateMeshAreaMode(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_MeshValid != 0);
+    ui->SetCheck(modes && modes->HasMode(MODE_MESH_AREA) ? 1 : 0);
+}
+
+void CMainFrame::OnMeshNodeMode()
+{
+    ToggleViewMode(MODE_MESH_HEIGHT_EDIT, "メッシュ標高編集", 0, WindowBinding::None);
+}
+
+void CMainFrame::OnUpdateMeshNodeMode(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_MeshElevValid != 0);
+    ui->SetCheck(modes && modes->HasMode(MODE_MESH_HEIGHT_EDIT) ? 1 : 0);
+}
 
 void CMainFrame::OnMeshVolumeTable() { RunMeshVolumeTableCommand(); }
 

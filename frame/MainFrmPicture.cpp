@@ -18,6 +18,7 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "render/ViewProjection.h"
+#include "tools/TextFlags.h"
 #include "tools/WaterRun.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
@@ -47,7 +48,15 @@ bool IsJpegExtension(const char* ext)
     return c1 == 'J' && c2 == 'P' && (c3 == 'E' || c3 == 'G');
 }
 
-// The viewer snapshot beside the chosen name: "data1.VEW" in its folder, written whole or not at all.
+void ReportNotWritten(const char* path)
+{
+    CString text;
+    text.Format("%s\nに書き込めませんでした。", path);
+    AfxMessageBox(text, MB_ICONWARNING);
+}
+
+// The viewer snapshot beside the chosen name: "data1.VEW" in its folder, with
+// "data1.TFG" when there are text flags, written whole or not at all.
 void WriteViewerData(const char* chosen)
 {
     char drive[_MAX_DRIVE], dir[_MAX_DIR], path[MAX_PATH];
@@ -58,12 +67,21 @@ void WriteViewerData(const char* chosen)
     FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
     // The snapshot writer closes the stream itself and names the file when it fails.
     if (!fp) {
-        CString text;
-        text.Format("%s\nに書き込めませんでした。", path);
-        AfxMessageBox(text, MB_ICONWARNING);
+        ReportNotWritten(path);
         return;
     }
-    if (WriteVewFile(fp, path) == 0) set.Commit();
+    if (WriteVewFile(fp, path) != 0) return;
+    // The text flags travel with the snapshot when there are any.
+    if (g_TextFlagCount > 0) {
+        std::snprintf(path, sizeof(path), "%s%sdata1.TFG", drive, dir);
+        const char* flags = set.Add(path);
+        FILE* tf = flags ? kfopen(flags, "wt") : nullptr;
+        if (!tf || WriteTextFlagFile(tf) != 0) {
+            ReportNotWritten(path);
+            return;
+        }
+    }
+    set.Commit();
 }
 
 // A 3D picture has no ground placement: any older placement of the name goes.

@@ -22,6 +22,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "sections/SectionState.h"
+#include "tools/TextFlags.h"
 #include "ui/AlphaMessage.h"
 #include "ui/AsBuiltWindows.h"
 #include "ui/RTestDlg.h"
@@ -76,6 +77,7 @@ const LayerSwitch kLayerSwitches[] = {
     {ID_VIEW_MESH_VOLUME, &g_ShowMeshVolume, [] { return On(g_MeshVolumeValid); }, false},
     {ID_VIEW_IP_NAMES, &g_ShowIpNames, AlignmentData, true},
     {ID_VIEW_SLICE_CONTOURS, &g_ShowSliceContours, [] { return On(g_SliceContourValid); }, true},
+    {ID_VIEW_TEXT_FLAGS, &g_ShowTextFlags, [] { return g_TextFlagCount > 0; }, true},
 };
 
 const LayerSwitch* FindLayerSwitch(UINT id)

@@ -85,3 +85,24 @@ void UpdateMeshFrame(int handle, int commit)
     }
     ComputeHandles(f);
 }
+
+void InitMeshAreaFromFrame()
+{
+    const stMeshAxes a = MeshAxes();
+    const double L = g_MeshLength, W = g_MeshWidth;
+    // Corners as (u along W, v along L), walked P0 -> P1 -> P2 -> P3 -> P0.
+    const double corners[5][2] = {{0.0, 0.0}, {W, 0.0}, {W, L}, {0.0, L}, {0.0, 0.0}};
+    int32_t k = 0;
+    for (int side = 0; side < 4; ++side) {
+        const double* s = corners[side];
+        const double* e = corners[side + 1];
+        for (int q = 0; q < 4; ++q) {
+            const double t = q / 4.0;
+            stMeshAreaPt& p = g_MeshAreaPoly[++k];
+            MeshFramePoint(a, s[0] + (e[0] - s[0]) * t, s[1] + (e[1] - s[1]) * t, &p.x, &p.y);
+        }
+    }
+    stMeshAreaPt& last = g_MeshAreaPoly[++k];
+    last.x = g_MeshAreaPoly[1].x, last.y = g_MeshAreaPoly[1].y;
+    g_MeshAreaPolyCount = MESH_AREA_FRAME_POINTS;
+}

@@ -15,3 +15,9 @@ constexpr int MESH_HANDLE_L_SIDE = 96;       // middle of P2-P3: the L extent
 // frame globals. g_MeshHandleScreen always follows the frame as dragged, from
 // the view's centre and scale.
 void UpdateMeshFrame(int handle, int commit);
+
+// The calculation area as the frame's outline in 17 points: P0, the quarter,
+// half and three-quarter points of P0 -> P1, P1, the same along P1 -> P2, P2,
+// P2 -> P3, P3, P3 -> P0, and P0 again (x and y only).
+constexpr int MESH_AREA_FRAME_POINTS = 17;
+void InitMeshAreaFromFrame();

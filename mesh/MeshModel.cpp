@@ -36,6 +36,7 @@ double g_MeshPitchL = MESH_START_PITCH, g_MeshPitchW = MESH_START_PITCH;
 stMeshAreaPt g_MeshAreaPoly[MESH_AREA_MAX_POINTS + 1];
 int32_t g_MeshAreaPolyCount = 0;
 int32_t g_MeshEditNode = 0;
+int32_t g_MeshAreaPickIndex = 0;
 int32_t g_MeshHandleScreen[2 * MESH_FRAME_HANDLES] = {};
 
 int32_t g_MeshMissingRule = MESH_MISSING_LOWEST;

@@ -101,6 +101,7 @@ extern stMeshAreaPt g_MeshAreaPoly[MESH_AREA_MAX_POINTS + 1];
 extern int32_t g_MeshAreaPolyCount;
 
 extern int32_t g_MeshEditNode;              // node in the elevation edit window; 0 none
+extern int32_t g_MeshAreaPickIndex;         // calculation-area vertex being dragged; 0 none
 // Pixel offsets (x, y up) from the view centre of the frame handles: corners P0,
 // P1, P2, P3, then the middles of P1-P2 and P2-P3 (UpdateMeshFrame).
 constexpr int MESH_FRAME_HANDLES = 6;

@@ -22,6 +22,9 @@ constexpr UINT IDS_CLIPBOARD_DONE = 5296;   // "クリップボード出力終�
 constexpr UINT IDS_RND_TITLE = 5398;        // "ランダムデータ書き込み"
 constexpr UINT IDS_RND_FILTER = 5401;       // "ランダムファイル (*.RND)|*.RND|すべてのファイル|*.*|"
 constexpr UINT IDS_TEXT_NAME_TITLE = 5316;  // "テキストファイル名の入力"
+constexpr UINT IDS_LATTICE_FILTER = 5395;   // "ランダムデータファイル (*.RND)|*.RND|すべてのファイル|*.*||"
+constexpr UINT IDS_NO_MEMORY = 5378;        // "メモリーが不足しています。"
+constexpr char LATTICE_TITLE[] = "メッシュエリアランダム点ファイル作成";
 constexpr char CSV_FILTER[] = "テキスト (*.csv,*.txt)|*.csv;*.txt||";
 constexpr char ASK_FILE[] = "出力データ量が大きい為、コピーに時間がかかります。\nファイルに保存しますか ?";
 constexpr char CANNOT_OPEN[] = "ファイルが開けませんでした。";
@@ -114,6 +117,24 @@ void RunMeshRandomPointsCommand()
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_TITLE);
     if (dlg.DoModal() != IDOK) return;
     WriteMeshRandomPoints(dlg.GetPathName());
+}
+
+void RunTriangleArrayCommand()
+{
+    CKEZFileDialog dlg(FALSE, ".RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       LoadStringOrEmpty(IDS_LATTICE_FILTER));
+    dlg.m_ofn.lpstrTitle = LATTICE_TITLE;
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    if (path.IsEmpty()) return;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const int result = WriteTriangleArrayRnd(path);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (result == LATTICE_RND_CANNOT_WRITE) {
+        AfxMessageBox(std::string(path.GetString()).append(CANNOT_WRITE).c_str(), MB_OK | MB_ICONERROR);
+    } else if (result == LATTICE_RND_NO_MEMORY) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
+    }
 }
 
 void RunMeshVolumeTableCommand()

@@ -35,6 +35,10 @@ protected:
 void RunMeshClipboardCommand();
 // 2308: the save dialog of random-point files, then the nodes written there.
 void RunMeshRandomPointsCommand();
+// 2309: the save dialog, then the staggered lattice sampled from the TIN written
+// there under the wait cursor; a file that cannot be written and short memory are
+// said.
+void RunTriangleArrayCommand();
 // 2215: the cell table to the clipboard; from MESH_TABLE_FILE_NODES nodes on, the
 // user is asked whether it goes to a CSV file instead (No: nothing).
 void RunMeshVolumeTableCommand();

@@ -1,8 +1,16 @@
 #include "mesh/MeshOutputs.h"
 
+#include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
+#include "app/Geodesy.h"
+#include "app/PlaneGeometry.h"
 #include "mesh/MeshGridText.h"
+#include "mesh/MeshLattice.h"
+#include "platform/kernel/Clock.h"
+#include "tin/LineTriangleIndex.h"
+#include "tin/TinUi.h"
+#include "ui/PointInputSettings.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
@@ -10,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -124,4 +136,198 @@ std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t r
     for (int32_t r = 1; cells && r < rows; ++r)
         for (int32_t c = 1; c < cols; ++c) out += MeshVolumeTableLine(cells[c + static_cast<int64_t>(r - 1) * cols], sep);
     return out;
+}
+
+// ---- The staggered lattice as random points ------------------------------------------------
+
+namespace {
+
+constexpr DWORD LATTICE_STATUS_MS = 100;
+constexpr DWORD KEY_RELEASE_STEP_MS = 50;
+constexpr int KEY_RELEASE_STEPS = 60;   // a key held longer than 3 s is not waited for
+constexpr double LATTICE_MASK_MAX_BYTES = 1u << 30;
+
+bool CancelKeyHeld() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) || (GetAsyncKeyState('Q') & 0x8000); }
+
+void AwaitCancelKeyRelease()
+{
+    for (int k = 0; k < KEY_RELEASE_STEPS && CancelKeyHeld(); ++k) Sleep(KEY_RELEASE_STEP_MS);
+}
+
+// The lattice of the current frame and the coverage of the TIN over it.
+class CLatticeWriter {
+public:
+    bool Prepare();
+    int Write(const char* path);
+
+private:
+    bool InArea(double x, double y) const
+    {
+        return m_areaX.empty() ||
+               TestPointInPolygon(m_areaX.data(), m_areaY.data(), static_cast<int>(m_areaX.size()), x, y, 1) !=
+                   POLY_OUTSIDE;
+    }
+    // Runs one pass; false when the user cancelled.
+    bool Pass(int pass, double missingZ);
+    void WriteLine(double x, double y, double z, int flag2);
+    void ShowProgress(int pass, int32_t row, bool force);
+
+    stLatticeFrame m_frame;
+    double m_rowStep = 0.0, m_oddOffset = 0.0;
+    int32_t m_rows = 0, m_stride = 0;
+    std::vector<double> m_areaX, m_areaY;
+    std::vector<uint8_t> m_flags, m_mask;
+    std::vector<stFrameBucket> m_cells;
+    std::vector<int32_t> m_list;
+    FILE* m_fp = nullptr;
+    bool m_writeFailed = false;
+    int64_t m_written = 0, m_missing = 0;
+    double m_lowest = 0.0, m_highest = 0.0;
+    DWORD m_lastStatus = 0;
+};
+
+bool CLatticeWriter::Prepare()
+{
+    m_frame = CurrentLatticeFrame();
+    const stLatticeFrame& f = m_frame;
+    m_rowStep = f.pitchL * MESH_STAGGER_FACTOR;
+    m_oddOffset = f.pitchW / 2.0;
+    if (!(f.pitchL > 0.0 && f.pitchW > 0.0 && f.length >= 0.0 && f.width >= 0.0)) return false;
+    const double rows = std::floor(f.length / m_rowStep) + 1.0, stride = std::floor(f.width / f.pitchW + 1.0) + 2.0;
+    if (!((rows + 1.0) * stride <= LATTICE_MASK_MAX_BYTES)) return false;
+    m_rows = static_cast<int32_t>(rows);
+    m_stride = static_cast<int32_t>(stride);
+    for (int32_t k = 1; k <= g_MeshAreaPolyCount && k <= MESH_AREA_MAX_POINTS; ++k) {
+        m_areaX.push_back(g_MeshAreaPoly[k].x);
+        m_areaY.push_back(g_MeshAreaPoly[k].y);
+    }
+    const int32_t lines = g_TriLines ? std::max<int32_t>(g_TriLineCount, 0) : 0;
+    try {
+        m_flags.assign(static_cast<size_t>(lines) + 1, 0);
+        m_mask.assign(static_cast<size_t>(m_rows + 1) * static_cast<size_t>(m_stride), 0);
+        m_cells.assign(LATTICE_BUCKET_CELLS, stFrameBucket{0, 0});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    SetTinStatusText("Creating triangle list...");
+    if (lines > 0 && !BuildLineTriangleIndex(g_TriLines, lines, g_RndCount, nullptr, nullptr, m_flags.data()))
+        return false;
+    m_flags[0] = 0;
+    ResetFrameTriangleSearch();
+    DropTrianglesOutsideFrame(m_flags.data());
+    SetTinStatusText("Marking outsid points...");
+    if (!RasterizeTrianglesToLattice(m_flags.data(), m_mask.data(), m_stride, m_rows + 1)) return false;
+    const size_t flagged = static_cast<size_t>(std::count_if(m_flags.begin(), m_flags.end(), [](uint8_t b) { return b != 0; }));
+    try {
+        m_list.assign(flagged + 2, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    BuildFrameTriangleBuckets(m_cells.data(), m_list.data(), m_flags.data());
+    return true;
+}
+
+void CLatticeWriter::WriteLine(double x, double y, double z, int flag2)
+{
+    char line[160];
+    const int len = std::snprintf(line, sizeof(line), "          %14.4f  %14.4f  %10.3f  %1d  %1d  %1d\n", x, y, z,
+                                  static_cast<int>(g_NewPointFlag1), flag2, static_cast<int>(g_NewPointFlag3));
+    const size_t n = static_cast<size_t>(std::clamp<int>(len, 0, sizeof(line) - 1));
+    if (std::fwrite(line, 1, n, m_fp) != n) m_writeFailed = true;
+    ++m_written;
+}
+
+void CLatticeWriter::ShowProgress(int pass, int32_t row, bool force)
+{
+    const DWORD now = GetTickCount();
+    if (!force && now - m_lastStatus < LATTICE_STATUS_MS) return;
+    m_lastStatus = now;
+    char text[128];
+    std::snprintf(text, sizeof(text), "RND file writing... %lld (pass%d %d:%d)", static_cast<long long>(m_written),
+                  pass, row, m_rows);
+    SetTinStatusText(text);
+}
+
+bool CLatticeWriter::Pass(int pass, double missingZ)
+{
+    const stLatticeFrame& f = m_frame;
+    for (int32_t i = 0; i < m_rows && !m_writeFailed; ++i) {
+        const double v = i * m_rowStep;
+        if (v > f.length) break;
+        ShowProgress(pass, i, i == 0);
+        if (CancelKeyHeld()) {
+            SetTinStatusText("Break by ESC");
+            AwaitCancelKeyRelease();
+            return false;
+        }
+        const double offset = (i % 2) ? m_oddOffset : 0.0;
+        for (int32_t j = 0; j + 2 < m_stride; ++j) {
+            const double u = j * f.pitchW + offset;
+            if (u > f.width) break;
+            double x = 0.0, y = 0.0;
+            MeshFramePoint(f.axes, u, v, &x, &y);
+            if (!InArea(x, y)) continue;
+            uint8_t& covered = m_mask[static_cast<size_t>(i) * static_cast<size_t>(m_stride) + static_cast<size_t>(j)];
+            if (pass == 2) {
+                if (!covered) WriteLine(x, y, missingZ, 1);
+                continue;
+            }
+            double z = 0.0;
+            if (covered && FindFrameTriangleZ(m_cells.data(), m_list.data(), m_flags.data(), x, y, &z) != 0) {
+                char printed[64];
+                std::snprintf(printed, sizeof(printed), "%.3f", z);
+                z = std::strtod(printed, nullptr);
+                m_lowest = m_written == 0 ? z : std::min(m_lowest, z);
+                m_highest = m_written == 0 ? z : std::max(m_highest, z);
+                WriteLine(x, y, z, 0);
+                continue;
+            }
+            covered = 0;
+            ++m_missing;
+        }
+    }
+    return true;
+}
+
+int CLatticeWriter::Write(const char* path)
+{
+    m_fp = kfopen(path, "wt");
+    if (!m_fp) return LATTICE_RND_CANNOT_WRITE;
+    char zone[32];
+    if (g_PlaneZone >= 1)
+        std::snprintf(zone, sizeof(zone), "BL%2d\n", static_cast<int>(g_PlaneZone));
+    else
+        std::snprintf(zone, sizeof(zone), "%s\n", DOC_ASTERISK_LINE);
+    std::string head = zone;
+    for (int k = 0; k < 4; ++k) head += std::string(DOC_ASTERISK_LINE) + '\n';
+    m_writeFailed = std::fputs(head.c_str(), m_fp) < 0;
+    if (Pass(1, 0.0) && m_missing > 0) {
+        // The lowest or highest written elevation needs a written point.
+        const bool known = g_MeshMissingRule == MESH_MISSING_GIVEN || m_written > 0;
+        const double z = g_MeshMissingRule == MESH_MISSING_LOWEST    ? m_lowest
+                         : g_MeshMissingRule == MESH_MISSING_HIGHEST ? m_highest
+                                                                     : g_MeshMissingElev;
+        if (known) Pass(2, z);
+    }
+    const bool closed = std::fclose(m_fp) == 0;
+    m_fp = nullptr;
+    if (m_writeFailed || !closed || m_written == 0) kremove(path);
+    char triPath[MAX_PATH];
+    CompanionPath(path, ".tri", triPath);
+    kremove(triPath);
+    if (m_writeFailed || !closed) return LATTICE_RND_CANNOT_WRITE;
+    char text[96];
+    std::snprintf(text, sizeof(text), "%lld RND points file created", static_cast<long long>(m_written));
+    SetTinStatusText(text);
+    return LATTICE_RND_DONE;
+}
+
+}   // namespace
+
+int WriteTriangleArrayRnd(const char* path)
+{
+    if (!path || std::strlen(path) < 4) return LATTICE_RND_BAD_PATH;
+    CLatticeWriter writer;
+    if (!writer.Prepare()) return LATTICE_RND_NO_MEMORY;
+    return writer.Write(path);
 }

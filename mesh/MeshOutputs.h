@@ -21,6 +21,23 @@ bool MeshGridIsRectangular(const stMeshCell* cells, int32_t cols, int32_t rows);
 // when the point file was written.
 bool WriteMeshRandomPoints(const char* path);
 
+// Results of WriteTriangleArrayRnd.
+constexpr int LATTICE_RND_DONE = 0;
+constexpr int LATTICE_RND_BAD_PATH = -1;     // path shorter than four characters
+constexpr int LATTICE_RND_CANNOT_WRITE = -2; // the file cannot be created (or written)
+constexpr int LATTICE_RND_NO_MEMORY = -3;    // nothing written
+
+// Writes the staggered lattice over the mesh frame (MeshLattice.h), sampled from
+// the TIN, as random points: a "BL%2d" zone line (asterisks without a zone) and
+// four asterisk lines, then every lattice point inside the calculation area that
+// a triangle covers, with the new-point flags (g_NewPointFlag1, 0, g_NewPointFlag3).
+// When some points were not covered, a second pass writes those with the elevation
+// of g_MeshMissingRule and 1 as the second flag (not when the rule takes the
+// lowest or highest written elevation and no point was written). The status line
+// shows the progress; Escape or Q ends both passes, keeping what was written. A
+// file without points is removed, and so is the ".tri" beside the path.
+int WriteTriangleArrayRnd(const char* path);
+
 // The cut-and-fill table of the cells (every node but the last column and row):
 // a header line, then per cell its numbers, X, Y, both elevations, both averages,
 // cut and fill with three decimals, separated by sep; lines end with "\n".

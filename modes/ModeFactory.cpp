@@ -12,12 +12,14 @@
 #include "modes/HeatMapModes.h"
 #include "modes/HoleModes.h"
 #include "modes/IpModes.h"
+#include "modes/MeshModes.h"
 #include "modes/ModeBase.h"
 #include "modes/OutlineModes.h"
 #include "modes/PointModes.h"
 #include "modes/RegionModes.h"
 #include "modes/RndMassChange.h"
 #include "modes/StationModes.h"
+#include "modes/TextFlagMode.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
@@ -64,9 +66,9 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
     {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
-    {MODE_MESH_SET, "CEModeMeshSet", nullptr},
-    {MODE_MESH_AREA, "CEModeMeshArea", nullptr},
-    {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", nullptr},
+    {MODE_MESH_SET, "CEModeMeshSet", MakeMode<CEModeMeshSet>},
+    {MODE_MESH_AREA, "CEModeMeshArea", MakeMode<CEModeMeshArea>},
+    {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", MakeMode<CEModeMeshHeightEdit>},
     {MODE_IP_SET, "CEModeIPSet", MakeMode<CEModeIPSet>},
     {MODE_IP_INSERT, "CEModeIPInsert", MakeMode<CEModeIPInsert>},
     {MODE_IP_EDIT, "CEModeIPEdit", MakeMode<CEModeIPEdit>},
@@ -84,7 +86,7 @@ stModeRow g_ModeTable[] = {
     {MODE_BACK_BMP_LIST, "CEModeBackBmpList", MakeMode<CEModeBackBmpList>},
     {MODE_DXF_POS_SET, "CEModeDxfPosSet", MakeMode<CEModeDxfPosSet>},
     {MODE_DXF_INFO, "CEModeDxfInfo", MakeMode<CEModeDxfInfo>},
-    {MODE_TEXT_FLG, "CEModeTextFlg", nullptr},
+    {MODE_TEXT_FLG, "CEModeTextFlg", MakeMode<CEModeTextFlg>},
     {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
     {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
     {MODE_TOWER, "CEModeTower", MakeMode<CEModeTower>},

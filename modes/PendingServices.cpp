@@ -4,6 +4,3 @@
 
 void SelectOudanSectionAtClick(int, int) {}
 
-void PickTextFlagAt(UINT, CPoint) {}
-
-const char* TextFlagLinkedFile(int32_t) { return ""; }

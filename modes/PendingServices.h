@@ -14,10 +14,6 @@
 // cross-section window and repaints it.
 void SelectOudanSectionAtClick(int x, int y);
 // Sections: CheckSectionSiblingRunning is in sections/SectionEdits.h.
-// Text flags: selects the flag nearest the click (g_SelectedTextFlag) and repaints.
-void PickTextFlagAt(UINT flags, CPoint point);
-// Text flags: the file linked to flag index (1-based); "" when none.
-const char* TextFlagLinkedFile(int32_t index);
 
 // The background-drawing snaps of the point tools live in dxf/DxfSnap.h.
 

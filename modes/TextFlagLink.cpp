@@ -1,6 +1,7 @@
 #include "modes/TextFlagLink.h"
 
 #include "app/DocumentFiles.h"
+#include "app/ViewerFolder.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/Path.h"
 #include "platform/kernel/Process.h"
@@ -47,7 +48,9 @@ void OfferTextFlagLink(const char* name)
     char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "";
     _splitpath(g_DataFilePath, drive, dir, nullptr, nullptr);
     const std::string folder = std::string(drive) + dir;
-    const intptr_t result = IsDocumentLink(name)
+    // Only a bare file name opens, and only from the data file's folder.
+    const bool opens = IsDocumentLink(name) && IsBareLinkName(name) && !folder.empty();
+    const intptr_t result = opens
         ? reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", name, nullptr, folder.c_str(), SW_SHOWNORMAL))
         : 0;
     if (result > SHELL_EXECUTE_OK_ABOVE) return;

@@ -7,6 +7,7 @@
 
 // Whether name is a file of a document type this program opens from a link.
 bool IsDocumentLink(const char* name);
-// Asks "'name'" (Yes/No) and on Yes opens the document; a refused or failed
+// Asks "'name'" (Yes/No) and on Yes opens the document, which must be a bare
+// file name (no folder part) in the data file's folder; a refused or failed
 // opening shows "Failed". Nothing for an empty name.
 void OfferTextFlagLink(const char* name);

@@ -10,6 +10,7 @@
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
 #include "tools/FlowDlg.h"
+#include "tools/TextFlagDlg.h"
 #include "tools/TowerDlg.h"
 #include "ui/AllViewDlg.h"
 
@@ -57,7 +58,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, nullptr},
     {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
     {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
-    {DLG_TEXT_FLAG, &g_TextFlagDlg, nullptr},
+    {DLG_TEXT_FLAG, &g_TextFlagDlg, [](CWnd*) { new CTextFlg; }},
     {DLG_WATER_SIM, &g_WaterSimDlg, nullptr},
     {DLG_TUNNEL, &g_TunnelDlg, nullptr},
     {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},

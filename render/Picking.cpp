@@ -502,3 +502,25 @@ int32_t PickNearestTextFlag(int x, int y, int32_t radius2)
         return true;
     });
 }
+
+int32_t PickTextFlagWithin(int x, int y, int reach)
+{
+    const int32_t count = std::min<int32_t>(g_TextFlagCount, TEXT_FLAG_LIMIT);
+    if (count < 1) return 0;
+    const stViewProj* vp = SetupPickProjection();
+    int32_t found = 0;
+    int64_t best = reach;
+    for (int32_t i = 1; i <= count; ++i) {
+        const stTextFlag& f = g_TextFlags[i];
+        int32_t sx = 0, sy = 0;
+        if (!ShownAt(vp, f.x, f.y, f.z, &sx, &sy)) continue;
+        const int64_t dx = std::abs(static_cast<int64_t>(sx) - x);
+        int64_t d = dx + std::abs(static_cast<int64_t>(sy) - y);
+        if (vp->is3D) d = std::min(d, dx + std::abs(static_cast<int64_t>(sy) - f.leader - y));
+        if (d < best) {
+            best = d;
+            found = i;
+        }
+    }
+    return found;
+}

@@ -61,3 +61,8 @@ int32_t PickNearestMeshNode(int x, int y);
 // The text flag nearest (x, y) with a squared distance below radius2. In 3D a
 // flag is measured at its label, its leader length above the anchor.
 int32_t PickNearestTextFlag(int x, int y, int32_t radius2);
+// The text flag whose anchor, shown inside the view, lies nearest (x, y) by the
+// sum of the pixel distances in x and y, below reach; in 3D a flag is also
+// measured at its label, its leader length above the anchor, and the nearer of
+// the two counts. The first flag in table order wins a tie; 0 for none.
+int32_t PickTextFlagWithin(int x, int y, int reach);

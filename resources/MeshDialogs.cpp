@@ -1,7 +1,9 @@
 // Dialog templates of the mesh and volume tools: heights at listed coordinates (127),
 // the volume against a datum level (2118), the mesh earthwork (2117), the
 // options of the mesh elevation table (2051), the mesh text import settings (2052),
-// the mesh data panel (2054), the mesh sections (2056) and the mesh elevations (2050).
+// the mesh data panel (2054), the mesh sections (2056), the mesh elevations (2050),
+// the frame chooser (2055) and values (2057), the calculation-area chooser (2048)
+// and the node elevation edit (2053).
 
 #include "resources/ProgramResources.h"
 
@@ -180,10 +182,73 @@ const DialogTemplate kMeshElevations = [] {
     return t;
 }();
 
+const DialogTemplate kMeshInputChoice = [] {
+    DialogTemplate t = ModalDialog(2055, "メッシュ登録", 150, 44);
+    t.controls = {
+        Push(1484, "新規登録").At(8, 12, 62, 18),
+        Push(1313, "編集").At(80, 12, 62, 18),
+    };
+    return t;
+}();
+
+const DialogTemplate kMeshFrameValues = [] {
+    DialogTemplate t = ModalDialog(2057, "メッシュエリア設定", 200, 146);
+    t.controls = {
+        Label(IDC_STATIC, "原点(X)").At(8, 10, 50, 9),
+        Edit(1411, ES_RIGHT | ES_AUTOHSCROLL).At(62, 8, 80, 12),
+        Label(IDC_STATIC, "原点(Y)").At(8, 26, 50, 9),
+        Edit(1412, ES_RIGHT | ES_AUTOHSCROLL).At(62, 24, 80, 12),
+        Label(IDC_STATIC, "回転角").At(8, 42, 50, 9),
+        Edit(1423, ES_RIGHT | ES_AUTOHSCROLL).At(62, 40, 80, 12),
+        Label(IDC_STATIC, "方向角").At(8, 58, 50, 9),
+        Edit(1424, ES_RIGHT | ES_AUTOHSCROLL).At(62, 56, 80, 12),
+        Label(IDC_STATIC, "縦幅").At(8, 78, 30, 9),
+        Edit(1371, ES_RIGHT | ES_AUTOHSCROLL).At(40, 76, 56, 12),
+        Label(IDC_STATIC, "横幅").At(102, 78, 30, 9),
+        Edit(1440, ES_RIGHT | ES_AUTOHSCROLL).At(136, 76, 56, 12),
+        Label(IDC_STATIC, "縦ピッチ").At(8, 96, 32, 9),
+        Edit(1373, ES_RIGHT | ES_AUTOHSCROLL).At(40, 94, 56, 12),
+        Label(IDC_STATIC, "横ピッチ").At(102, 96, 32, 9),
+        Edit(1441, ES_RIGHT | ES_AUTOHSCROLL).At(136, 94, 56, 12),
+        Push(1765, "ＯＫ").At(136, 120, 56, 18),
+    };
+    return t;
+}();
+
+const DialogTemplate kMeshAreaChoice = [] {
+    DialogTemplate t = ModalDialog(2048, "メッシュ計算範囲", 200, 44);
+    t.controls = {
+        Push(1313, "編集").At(8, 12, 56, 18),
+        Push(1296, "削除").At(72, 12, 56, 18),
+        Push(1485, "初期化").At(136, 12, 56, 18),
+    };
+    return t;
+}();
+
+const DialogTemplate kMeshNodeEdit = [] {
+    DialogTemplate t = ModalDialog(2053, "メッシュ標高編集", 170, 96);
+    t.controls = {
+        Label(1568, "").At(8, 8, 80, 9),
+        Label(IDC_STATIC, "標高：").At(8, 26, 28, 9),
+        Edit(1365, ES_RIGHT | ES_AUTOHSCROLL).At(38, 24, 60, 12),
+        Check(1293, "欠損").At(8, 44, 50, 10),
+        Push(1958, "↑").At(126, 8, 18, 16),
+        Push(1534, "←").At(106, 26, 18, 16),
+        Push(1726, "→").At(146, 26, 18, 16),
+        Push(1298, "↓").At(126, 44, 18, 16),
+        Push(1188, "閉じる").At(108, 72, 56, 18),
+    };
+    return t;
+}();
+
 }   // namespace
 
 void RegisterMeshDialogTemplates()
 {
+    RegisterDialogTemplate(&kMeshInputChoice);
+    RegisterDialogTemplate(&kMeshFrameValues);
+    RegisterDialogTemplate(&kMeshAreaChoice);
+    RegisterDialogTemplate(&kMeshNodeEdit);
     RegisterDialogTemplate(&kMeshElevations);
     RegisterDialogTemplate(&kMeshSections);
     RegisterDialogTemplate(&kMeshTextSettings);

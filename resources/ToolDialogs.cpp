@@ -1,5 +1,6 @@
 // Dialog templates of the engineering tools: the water-run settings (2030), the
-// tower profile window (2112) and the tower point dialog (2113).
+// text flags (2111), the tower profile window (2112) and the tower point dialog
+// (2113).
 
 #include "resources/ProgramResources.h"
 
@@ -43,6 +44,46 @@ const DialogTemplate kFlowDlg = [] {
     return t;
 }();
 
+// The top row stays when the window is collapsed; the flag's values below it
+// show while a flag is loaded or a new position is pending.
+const DialogTemplate kTextFlg = [] {
+    DialogTemplate t = ToolWindowDialog(2111, "テキストフラグ", 172, 166, WS_VISIBLE);
+    t.controls = {
+        Radio(1653, "追加", WS_GROUP | WS_TABSTOP).At(4, 5, 28, 10),
+        Radio(1668, "編集").At(34, 5, 28, 10),
+        Radio(1667, "削除").At(64, 5, 28, 10),
+        Push(1712, "読込").At(94, 3, 24, 13),
+        Push(1747, "保存").At(120, 3, 24, 13),
+        Push(1189, "閉じる").At(146, 3, 24, 13),
+        Label(1925, "線長一括変更").At(4, 22, 50, 9),
+        Edit(1402, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(56, 20, 30, 12),
+        Label(1926, "文字").At(4, 40, 24, 9),
+        Edit(1433, ES_AUTOHSCROLL | WS_TABSTOP).At(30, 38, 138, 12),
+        Label(1927, "LINK").At(4, 56, 24, 9),
+        Edit(1438, ES_AUTOHSCROLL | WS_TABSTOP).At(30, 54, 108, 12),
+        Push(1543, "参照").At(142, 54, 26, 12),
+        Label(1928, "X").At(4, 74, 8, 9),
+        Edit(1443, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(14, 72, 70, 12),
+        Label(1929, "Y").At(4, 88, 8, 9),
+        Edit(1446, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(14, 86, 70, 12),
+        Label(1930, "Z").At(4, 102, 8, 9),
+        Edit(1448, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(14, 100, 70, 12),
+        Group(1931, "色").At(90, 68, 78, 46),
+        Radio(1633, "", WS_GROUP | WS_TABSTOP).At(96, 80, 10, 10),
+        Control(CtlKind::Frame, 1615).At(108, 80, 22, 10),
+        Radio(1636, "").At(134, 80, 10, 10),
+        Control(CtlKind::Frame, 1616).At(146, 80, 18, 10),
+        Radio(1637, "").At(96, 97, 10, 10),
+        Control(CtlKind::Frame, 1617).At(108, 97, 22, 10),
+        Radio(1638, "").At(134, 97, 10, 10),
+        Control(CtlKind::Frame, 1618).At(146, 97, 18, 10),
+        Label(1932, "線長（単位はドット）").At(4, 120, 80, 9),
+        Edit(1444, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(88, 118, 30, 12),
+        Label(1933, "文字サイズ").At(4, 136, 44, 9),
+        Combo(1246, CBS_DROPDOWNLIST | WS_TABSTOP).At(50, 134, 34, 60),
+        Edit(1364, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(88, 134, 30, 12),
+        Push(1765, "登録").At(66, 150, 50, 14),
+        Push(1072, "中止").At(120, 150, 48, 14),
 // The profile picture over the edits; the window lays them out when it opens
 // and when it is resized.
 const DialogTemplate kTowerDlg = [] {
@@ -82,6 +123,7 @@ const DialogTemplate kTowerIP = [] {
 void RegisterToolDialogTemplates()
 {
     RegisterDialogTemplate(&kFlowDlg);
+    RegisterDialogTemplate(&kTextFlg);
     RegisterDialogTemplate(&kTowerDlg);
     RegisterDialogTemplate(&kTowerIP);
 }

@@ -1,17 +1,21 @@
 #pragma once
 // Text flags: map annotations with a label, an optional linked document, an
 // anchor in world coordinates, a leader length, a colour and a size class. The
-// table and its switches; drawing is in render/, the file and dialog with the
-// flag tools.
+// table, its switches and its ".TFG" file; drawing is in render/, the dialog
+// and its mode in tools/TextFlagDlg.
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int TEXT_FLAG_LIMIT = 5000;        // records 1..5000
 constexpr int TEXT_FLAG_LABEL_BYTES = 258;
 constexpr int TEXT_FLAG_LINK_BYTES = 262;
 constexpr int TEXT_FLAG_SIZE_CLASSES = 3;    // 1 small, 2 medium, 3 large
+constexpr int TEXT_FLAG_COLORS = 4;          // colour indices 1..4
 constexpr int TEXT_FLAG_MIN_HEIGHT = 10;     // the dialog keeps the class heights within these
 constexpr int TEXT_FLAG_MAX_HEIGHT = 64;
+constexpr int TEXT_FLAG_DEFAULT_LEADER = 50; // what a new flag (or a short file line) gets
+constexpr int IDS_TEXT_FLAG_LIMIT = 5690;    // "点数が制限に達しました"
 
 struct stTextFlag {
     char label[TEXT_FLAG_LABEL_BYTES];   // CP932, NUL-terminated
@@ -29,3 +33,28 @@ extern int32_t g_SelectedTextFlag;   // 1-based; 0 none
 extern int32_t g_ShowTextFlags;      // non-zero: the text flags are drawn
 // Font heights in pixels of the size classes 1..3; entry 0 is not used.
 extern int32_t g_TextFlagSizes[TEXT_FLAG_SIZE_CLASSES + 1];
+
+// ---- Record text --------------------------------------------------------------------------
+
+// Stores text as a flag label: a comma becomes the full-width "，" (the file
+// separates fields by commas), line breaks become blanks, and the result is cut
+// on a character boundary to fit the record.
+void SetTextFlagLabel(stTextFlag& f, const char* text);
+// Stores text as a flag link, cut on a character boundary to fit the record.
+void SetTextFlagLink(stTextFlag& f, const char* text);
+
+// ---- ".TFG" file --------------------------------------------------------------------------
+// Text, CP932, one record per line, fields separated by commas, no quoting:
+//   header  "c1,c2,c3,c4 *small *medium *large" (colours red + 256 green + 65536 blue)
+//   flag    "x,y,z,leader,size,color,label,link" (three decimals)
+
+// Writes the whole table to fp (opened "wt") and closes it. 0, or -1 when a
+// write or the close failed.
+int WriteTextFlagFile(FILE* fp);
+// Reads a ".TFG" file into the table: append 0 empties the table first (also
+// when the file cannot be opened), non-zero appends. A line of any length is one
+// record; a label or link longer than the record holds is cut on a character
+// boundary; fields a line lacks get the defaults of a new flag. Past 5000 flags
+// the limit message shows and the rest of the file is left. Sets
+// g_ShowTextFlags when the file was opened.
+void ReadTextFlagFile(const char* path, int32_t append);

@@ -38,9 +38,10 @@ INT_PTR CKEZFileDialogEx::DoModal()
 
 namespace {
 
-bool AskPath(BOOL open, const char* defaultExt, UINT filterId, UINT titleId, CString* path)
+bool AskPath(BOOL open, const char* defaultExt, UINT filterId, UINT titleId, CString* path,
+             const char* fileName = nullptr)
 {
-    CKEZFileDialog dlg(open, defaultExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(filterId));
+    CKEZFileDialog dlg(open, defaultExt, fileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(filterId));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(titleId);
     if (dlg.DoModal() != IDOK) return false;
     *path = dlg.GetPathName();
@@ -49,9 +50,9 @@ bool AskPath(BOOL open, const char* defaultExt, UINT filterId, UINT titleId, CSt
 
 } // namespace
 
-bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path)
+bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path, const char* fileName)
 {
-    return AskPath(FALSE, defaultExt, filterId, titleId, path);
+    return AskPath(FALSE, defaultExt, filterId, titleId, path, fileName);
 }
 
 bool AskOpenPath(UINT filterId, UINT titleId, CString* path) { return AskPath(TRUE, nullptr, filterId, titleId, path); }

@@ -24,8 +24,9 @@ public:
 };
 
 // A save dialog (overwrite prompt, no read-only box) with the filter and title
-// of these string ids; the chosen path, false when cancelled.
-bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path);
+// of these string ids, offering fileName when given; the chosen path, false
+// when cancelled.
+bool AskSavePath(const char* defaultExt, UINT filterId, UINT titleId, CString* path, const char* fileName = nullptr);
 // An open dialog with the filter and title of these string ids; the chosen
 // path, false when cancelled.
 bool AskOpenPath(UINT filterId, UINT titleId, CString* path);

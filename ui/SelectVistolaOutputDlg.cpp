@@ -32,7 +32,7 @@ struct stDataBox {
     bool written;
 };
 constexpr stDataBox kDataBoxes[] = {
-    {IDC_TEXT_FLAGS, 2391, false},
+    {IDC_TEXT_FLAGS, 2391, true},
     {IDC_ALIGNMENT, 2364, true},
     {IDC_DRAWING, 2265, false},
     {IDC_CONTOURS, 2338, true},
@@ -135,7 +135,7 @@ void CSelectVistolaOutputDlg::WriteDistribution()
     stViewerFolderParts parts;
     parts.image = ticked(IDC_BACKGROUND);
     parts.alignment = ticked(IDC_ALIGNMENT);
-    parts.textFlagLinks = ticked(IDC_TEXT_FLAGS);
+    parts.textFlags = ticked(IDC_TEXT_FLAGS);
     parts.contours = ticked(IDC_CONTOURS);
     if (WriteViewerFolderAndReport(parts)) EndDialog(IDOK);
 }

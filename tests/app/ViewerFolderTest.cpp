@@ -125,7 +125,7 @@ TEST_F(ViewerFolderTest, LinkedFilesTravelOnlyFromBesideTheData)
         std::snprintf(f.link, sizeof f.link, "%s", link);
     }
     stViewerFolderParts parts;
-    parts.textFlagLinks = true;
+    parts.textFlags = true;
     const stViewerFolderResult r = WriteViewerFolder(parts);
     g_TextFlagCount = 0;
     ASSERT_TRUE(r.created);
@@ -134,6 +134,11 @@ TEST_F(ViewerFolderTest, LinkedFilesTravelOnlyFromBesideTheData)
     EXPECT_EQ(ReadFileBytes(OnDisk(r.folder + "表.pdf")), "t");
     EXPECT_FALSE(PathFileExists((r.folder + "x.pdf").c_str()));
     EXPECT_FALSE(PathFileExists((r.folder + "missing.pdf").c_str()));
+    // The flags themselves travel as "<name>.tfg", links as they were.
+    ReadTextFlagFile((r.folder + "site.tfg").c_str(), 0);
+    ASSERT_EQ(g_TextFlagCount, 6);
+    EXPECT_STREQ(g_TextFlags[2].link, "../x.pdf");
+    g_TextFlagCount = 0;
 }
 
 TEST_F(ViewerFolderTest, ReportListsFailuresAndOpensTheNewFolder)

@@ -5,6 +5,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/TerravaView.h"
+#include "tools/TextFlags.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,17 @@ TEST_F(SavePictureCommandTest, ViewerDataFolderGetsTheSnapshotOnly)
     EXPECT_FALSE(Exists("VISTOLA_DATA1/view.bmp"));
     EXPECT_FALSE(Exists("VISTOLA_DATA1/view.MPI"));
     EXPECT_GT(std::filesystem::file_size(data.File("VISTOLA_DATA1/data1.VEW")), 0u);
+    EXPECT_FALSE(Exists("VISTOLA_DATA1/data1.TFG"));   // no text flags, no flag file
+
+    g_TextFlagCount = 1;
+    g_TextFlags[1] = stTextFlag{};
+    SetTextFlagLabel(g_TextFlags[1], "flag");
+    Save(data.File("VISTOLA_DATA1/view.bmp"), 300, 200);
+    g_TextFlagCount = 0;
+    ReadTextFlagFile(data.File("VISTOLA_DATA1/data1.TFG").c_str(), 0);
+    ASSERT_EQ(g_TextFlagCount, 1);
+    EXPECT_STREQ(g_TextFlags[1].label, "flag");
+    g_TextFlagCount = 0;
 }
 
 TEST_F(SavePictureCommandTest, CancelWritesNothingAndNoDataDisables)

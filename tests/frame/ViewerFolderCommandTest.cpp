@@ -71,7 +71,7 @@ TEST_F(ViewerFolderCommandTest, OffersWhatTheBarShowsAndWritesTheChosenParts)
         EXPECT_EQ(d.Caption(), U8(u8"Vistola配布用データ作成"));
         EXPECT_TRUE(d.IsEnabled(IDC_ALIGNMENT));
         EXPECT_EQ(d.Check(IDC_ALIGNMENT), BST_CHECKED);
-        // No writer for the drawing or the flag file: never offered.
+        // No writer for the drawing and no text flags: neither is offered.
         for (int id : {IDC_TEXT_FLAGS, IDC_DRAWING, IDC_BACKGROUND}) {
             EXPECT_FALSE(d.IsEnabled(id)) << id;
             EXPECT_EQ(d.Check(id), BST_UNCHECKED) << id;
@@ -82,6 +82,7 @@ TEST_F(ViewerFolderCommandTest, OffersWhatTheBarShowsAndWritesTheChosenParts)
         EXPECT_TRUE(d.IsEnded());
     });
     ui.AnswerMessageBoxes({IDNO});
+    g_MainFrame->m_wndUnderBar.OnUpdateCmdUI(g_MainFrame, TRUE);   // as the idle pass does while the bar shows
     Command(ID_VIEWER_FOLDER);
     ASSERT_TRUE(shown);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);

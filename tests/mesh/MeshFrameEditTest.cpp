@@ -83,3 +83,27 @@ TEST_F(MeshFrameEditTest, WithoutCommitOnlyTheHandlesMove)
     EXPECT_EQ(Handles()[0], -20);
     EXPECT_EQ(Handles()[1], 20);
 }
+
+TEST_F(MeshFrameEditTest, AreaFromTheFrameInSeventeenPoints)
+{
+    // W 30 east, L 40 north from (100, 200); the sides split in quarters.
+    InitMeshAreaFromFrame();
+    ASSERT_EQ(g_MeshAreaPolyCount, 17);
+    const std::pair<int, std::pair<double, double>> expected[] = {
+        {1, {100, 200}},   {2, {100, 207.5}}, {3, {100, 215}}, {5, {100, 230}},  {7, {120, 230}},
+        {9, {140, 230}},   {11, {140, 215}},  {13, {140, 200}}, {15, {120, 200}}, {17, {100, 200}}};
+    for (const auto& [k, p] : expected) {
+        EXPECT_NEAR(g_MeshAreaPoly[k].x, p.first, 1e-9) << k;
+        EXPECT_NEAR(g_MeshAreaPoly[k].y, p.second, 1e-9) << k;
+    }
+    // Turned by 90 degrees the W axis points north; with L = 0 every point lies on it.
+    SetMeshFrame(100.0, 200.0, 90.0, 0.0, 30.0, 10.0, 10.0);
+    InitMeshAreaFromFrame();
+    ASSERT_EQ(g_MeshAreaPolyCount, 17);
+    EXPECT_NEAR(g_MeshAreaPoly[5].x, 130.0, 1e-9);
+    for (int k = 1; k <= 17; ++k) {
+        EXPECT_NEAR(g_MeshAreaPoly[k].y, 200.0, 1e-9) << k;
+        EXPECT_GE(g_MeshAreaPoly[k].x, 100.0 - 1e-9);
+        EXPECT_LE(g_MeshAreaPoly[k].x, 130.0 + 1e-9);
+    }
+}

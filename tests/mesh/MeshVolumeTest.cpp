@@ -401,6 +401,20 @@ TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
     EXPECT_DOUBLE_EQ(cells[0].Fill, 400.0);
     EXPECT_DOUBLE_EQ(cells[3].Fill, 400.0);   // the grand total
     EXPECT_DOUBLE_EQ(cells[0].CentreX, 10.0);
+
+    // Yes: the volume file is saved, then the plotting program is asked for; it is
+    // not installed, so its launch names the failure and nothing else happens.
+    ui.ClearMessageBoxes();
+    const std::string mvo = dir.File("totals.MVO");
+    ui.NextFileDialog({mvo});
+    ui.AnswerMessageBoxes({IDYES, IDYES, IDOK});
+    ReportMeshVolumeTotals(0.0, 400.0);
+    EXPECT_FALSE(ReadFileBytes(mvo).empty());
+    EXPECT_EQ(std::string(g_MeshVolFileName), mvo);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], U8(u8"作画しますか"));
+    EXPECT_NE(texts[2].find("code"), std::string::npos);
 }
 
 TEST(MeshVolumeMethods, OnePointAndPrism)

@@ -694,6 +694,14 @@ TEST_F(PickingTest, LayerPicksAtTheirEdges)
     const POINT anchor = ClientPixel(200, 200, 15);
     EXPECT_EQ(PickNearestTextFlag(anchor.x, anchor.y - 60, 400), 1);
     EXPECT_EQ(PickNearestTextFlag(anchor.x, anchor.y, 400), 0);
+    // The reach pick of the flag tools measures at the anchor and the label alike.
+    for (int dy : {0, -60}) {
+        EXPECT_EQ(PickTextFlagWithin(anchor.x + 10, anchor.y + dy + 4, 15), 1) << dy;
+        EXPECT_EQ(PickTextFlagWithin(anchor.x + 10, anchor.y + dy + 5, 15), 0) << dy;
+    }
     Plan(200, 200, 1.0);
     EXPECT_EQ(PickNearestTextFlag(cx, cy, 400), 1);               // the plan view has no leader
+    EXPECT_EQ(PickTextFlagWithin(cx + 29, cy, 30), 1);
+    EXPECT_EQ(PickTextFlagWithin(cx + 20, cy - 10, 30), 0);
+    EXPECT_EQ(PickTextFlagWithin(cx, cy - 60, 30), 0);
 }

@@ -1,0 +1,283 @@
+// Text flags in the running program on the demo site (plan view, no TIN): the
+// ".TFG" beside the data and the program folder's "DATA1.TFG" are read, the
+// show switch, the window with mode 43 (add, edit by drag, delete by two
+// clicks, the edits' rules, the table limit, the save question) and the plain
+// mode's pick.
+
+#include "tests/frame/ProgramFixture.h"
+
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
+#include "render/Picking.h"
+#include "render/ViewProjection.h"
+#include "tests/support/Utf8.h"
+#include "tools/TextFlagDlg.h"
+#include "tools/TextFlags.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int IDC_ADD = 1653, IDC_EDIT = 1668, IDC_DELETE = 1667, IDC_CLOSE = 1189;
+constexpr int IDC_ALL_LEADERS = 1402, IDC_LABEL = 1433, IDC_X = 1443, IDC_Y = 1446, IDC_Z = 1448;
+constexpr int IDC_SIZE_PIXELS = 1364, IDC_REGISTER = 1765, IDC_CANCEL_EDIT = 1072;
+constexpr char TWO_FLAGS[] = "16777215,65535,65280,16711935 *14 *17 *20\n"
+                             "%.3f,%.3f,5,50,1,1,A,\n"
+                             "%.3f,%.3f,7,50,2,2,B,report.pdf\n";
+
+class TextFlagWindowTest : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        if (g_TextFlagDlg) {   // a window with changes asks to save them as it goes
+            ui.AnswerMessageBoxes({IDNO});
+            g_TextFlagDlg->DestroyWindow();
+        }
+        g_TextFlagCount = 0;
+        g_SelectedTextFlag = 0;
+        g_TextFlagSizes[1] = 14;
+        ProgramTest::TearDown();
+    }
+    CEventModeParent* Modes() { return MainModeHolder(); }
+    DialogDriver Window() { return DialogDriver(ui, g_TextFlagDlg ? g_TextFlagDlg->GetSafeHwnd() : nullptr); }
+    CTextFlg* Flags() { return dynamic_cast<CTextFlg*>(g_TextFlagDlg); }
+
+    // The demo site with two flags beside it, 40 pixels either side of the view centre.
+    void StartWithFlags()
+    {
+        const std::string rnd = CopyDemo();
+        ASSERT_TRUE(Start({rnd.c_str()}));
+        g_View3D = 0;
+        ASSERT_EQ(g_TextFlagCount, 0);
+        const double step = 40 / g_ViewScale;
+        char text[512];
+        std::snprintf(text, sizeof(text), TWO_FLAGS, g_ViewCenterX, g_ViewCenterY - step, g_ViewCenterX,
+                      g_ViewCenterY + step);
+        ASSERT_TRUE(WriteFileBytes(data.File("site.TFG"), text));
+        ReadTextFlagFile(data.File("site.TFG").c_str(), 0);
+        ASSERT_EQ(g_TextFlagCount, 2);
+        ui.Pump();
+    }
+    void OpenWindow(int operation)
+    {
+        Command(ID_TEXT_FLAGS);
+        ASSERT_TRUE(Modes()->HasMode(MODE_TEXT_FLG));
+        ASSERT_NE(Flags(), nullptr);
+        if (operation) Window().Click(operation);
+    }
+    CPoint Screen(double X, double Y)
+    {
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        const double w[3] = {X, Y, 0};
+        int x = 0, y = 0;
+        ProjectPointXY(&g_ViewProj, w, &x, &y);
+        return {x, y};
+    }
+    CPoint FlagAt(int i) { return Screen(g_TextFlags[i].x, g_TextFlags[i].y); }
+    void Press(CPoint p, UINT keys = 0) { Modes()->OnLButtonDown(MK_LBUTTON | keys, p); }
+    void Move(CPoint p, UINT keys = 0) { Modes()->OnMouseMove(MK_LBUTTON | keys, p); }
+    void Release(CPoint p, UINT keys = 0) { Modes()->OnLButtonUp(keys, p); }
+    void Click(CPoint p, UINT keys = 0)
+    {
+        Press(p, keys);
+        Release(p, keys);
+    }
+    void Drag(CPoint from, CPoint to, UINT keys = 0)
+    {
+        Press(from, keys);
+        Move(to, keys);
+        Release(to, keys);
+    }
+    double Field(int id) { return std::atof(Window().Text(id).c_str()); }
+};
+
+} // namespace
+
+TEST_F(TextFlagWindowTest, DataSetAndProgramFolderFlagsAreReadAndShown)
+{
+    const std::string rnd = CopyDemo();
+    ASSERT_TRUE(WriteFileBytes(data.File("site.TFG"), "0,0,0,0\n1,2,3,50,1,1,Peak,\n"));
+    ASSERT_TRUE(WriteFileBytes(programFolder.File("DATA1.TFG"), "0,0,0,0\n1,1,1\n2,2,2\n"));
+    ASSERT_TRUE(Start({rnd.c_str()}));
+    ASSERT_EQ(g_TextFlagCount, 1);
+    EXPECT_STREQ(g_TextFlags[1].label, "Peak");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    // 2391 flips the switch and is enabled only with flags.
+    EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_VIEW_TEXT_FLAGS).checked, 1);
+    Command(ID_VIEW_TEXT_FLAGS);
+    EXPECT_EQ(g_ShowTextFlags, 0);
+    EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_VIEW_TEXT_FLAGS).checked, 0);
+    Command(ID_VIEW_TEXT_FLAGS);
+    EXPECT_EQ(g_ShowTextFlags, -1);
+
+    ASSERT_TRUE(g_MainDoc->OnNewDocument());
+    EXPECT_EQ(g_TextFlagCount, 2);   // the program folder's flags
+    g_TextFlagCount = 0;
+    const CmdUIState none = ui.QueryCmdUI(g_MainFrame, ID_VIEW_TEXT_FLAGS);
+    EXPECT_FALSE(none.enabled);
+    EXPECT_EQ(none.checked, 0);
+}
+
+TEST_F(TextFlagWindowTest, AddNeedsAnOperationAndALabel)
+{
+    StartWithFlags();
+    OpenWindow(0);
+    EXPECT_EQ(Window().Caption(), U8(u8"テキストフラグ"));
+    const CPoint empty(g_ViewWidth / 2, g_ViewHeight / 2 + 60);
+    Click(empty);   // no operation chosen: nothing happens
+    EXPECT_FALSE(Flags()->Expanded());
+    EXPECT_EQ(g_TextFlagCount, 2);
+
+    Window().Click(IDC_ADD);
+    Click(empty);
+    ASSERT_TRUE(Flags()->Expanded());
+    EXPECT_EQ(Screen(Field(IDC_X), Field(IDC_Y)), empty);
+    Window().Click(IDC_REGISTER);   // no label
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"文字を入力してください      "));
+    EXPECT_EQ(g_TextFlagCount, 2);
+    Window().SetText(IDC_LABEL, "  New");
+    Window().Click(IDC_REGISTER);
+    ASSERT_EQ(g_TextFlagCount, 3);
+    EXPECT_STREQ(g_TextFlags[3].label, "New");
+    EXPECT_EQ(FlagAt(3), empty);
+    EXPECT_TRUE(Flags()->Modified());
+
+    // Shift takes the nearest random point's position.
+    const CPoint nearPoint = Screen(g_RndPoints[100].X, g_RndPoints[100].Y) + CPoint(3, 2);
+    const stRndPoint& p = g_RndPoints[PickNearestPoint(nearPoint.x, nearPoint.y, 4800)];
+    Click(nearPoint, MK_SHIFT);
+    EXPECT_DOUBLE_EQ(Field(IDC_Z), std::round(p.Z * 1000) / 1000);
+    Window().SetText(IDC_LABEL, "Pt");
+    Window().Click(IDC_REGISTER);
+    ASSERT_EQ(g_TextFlagCount, 4);
+    EXPECT_DOUBLE_EQ(g_TextFlags[4].x, std::round(p.X * 1000) / 1000);
+
+    // A full table refuses the next flag (the others far off the view).
+    for (int i = 5; i <= TEXT_FLAG_LIMIT; ++i) {
+        g_TextFlags[i] = g_TextFlags[1];
+        g_TextFlags[i].x += 1e6;
+    }
+    g_TextFlagCount = TEXT_FLAG_LIMIT;
+    ui.ClearMessageBoxes();
+    Click(empty + CPoint(0, 40));   // away from flag 3
+    Window().SetText(IDC_LABEL, "one more");
+    Window().Click(IDC_REGISTER);
+    EXPECT_EQ(g_TextFlagCount, TEXT_FLAG_LIMIT);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"制限に達しました    "));
+    g_TextFlagCount = 4;
+
+    // Closing asks to save what changed; No keeps the table and ends the mode.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    Window().Click(IDC_CLOSE);
+    EXPECT_EQ(g_TextFlagDlg, nullptr);
+    EXPECT_FALSE(Modes()->HasMode(MODE_TEXT_FLG));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+    EXPECT_EQ(g_TextFlagCount, 4);
+}
+
+TEST_F(TextFlagWindowTest, DeleteTakesTwoClicksAndADragCancels)
+{
+    StartWithFlags();
+    OpenWindow(IDC_DELETE);
+    Drag(FlagAt(1), FlagAt(1) + CPoint(0, 60));
+    EXPECT_EQ(g_SelectedTextFlag, 0);
+    Click(FlagAt(1));
+    EXPECT_EQ(g_SelectedTextFlag, 1);
+    Click(FlagAt(2));   // another flag moves the selection
+    EXPECT_EQ(g_SelectedTextFlag, 2);
+    EXPECT_EQ(g_TextFlagCount, 2);
+    Drag(FlagAt(2), FlagAt(2) + CPoint(0, 60));
+    EXPECT_EQ(g_TextFlagCount, 2);
+    Click(FlagAt(1));
+    Click(FlagAt(1));
+    ASSERT_EQ(g_TextFlagCount, 1);
+    EXPECT_STREQ(g_TextFlags[1].label, "B");
+    EXPECT_EQ(g_SelectedTextFlag, 0);
+}
+
+TEST_F(TextFlagWindowTest, EditDragsPreviewUntilRegistered)
+{
+    StartWithFlags();
+    OpenWindow(IDC_EDIT);
+    const stTextFlag before = g_TextFlags[1];
+    const CPoint from = FlagAt(1), to = from + CPoint(0, 50);
+
+    // The marker follows the drag on the view.
+    Press(from);
+    Move(to);
+    ui.Pump();
+    EXPECT_EQ(ui.SurfacePixel(g_MainView->m_hWnd, to.x, to.y), 0xFFC000u);
+    Release(to);
+    EXPECT_EQ(FlagAt(1), to);
+    Window().Click(IDC_CANCEL_EDIT);
+    EXPECT_DOUBLE_EQ(g_TextFlags[1].x, before.x);
+    EXPECT_DOUBLE_EQ(g_TextFlags[1].y, before.y);
+
+    // Registered, the new place stays; with Ctrl the elevation is kept.
+    Drag(from, to, MK_CONTROL);
+    EXPECT_DOUBLE_EQ(g_TextFlags[1].z, before.z);
+    Window().Click(IDC_REGISTER);
+    EXPECT_EQ(FlagAt(1), to);
+    EXPECT_DOUBLE_EQ(g_TextFlags[1].z, before.z);
+    Drag(to, from);
+    EXPECT_NE(g_TextFlags[1].z, before.z);   // without Ctrl: the nearest point's elevation
+    Window().Click(IDC_ADD);                 // choosing an operation puts an unregistered drag back
+    EXPECT_EQ(FlagAt(1), to);
+}
+
+TEST_F(TextFlagWindowTest, EditsKeepTheirRules)
+{
+    StartWithFlags();
+    OpenWindow(IDC_EDIT);
+    DialogDriver w = Window();
+    struct {
+        const char* typed;
+        const char* shown;
+        int leader;
+    } leaders[] = {{"25", "25", 25}, {"abc", "", 25}};
+    for (const auto& c : leaders) {
+        SCOPED_TRACE(c.typed);
+        w.SetText(IDC_ALL_LEADERS, c.typed);
+        w.SetText(IDC_LABEL, "");   // leaving the edit takes its value
+        EXPECT_EQ(w.Text(IDC_ALL_LEADERS), c.shown);
+        for (int i = 1; i <= g_TextFlagCount; ++i) EXPECT_EQ(g_TextFlags[i].leader, c.leader);
+    }
+    Click(FlagAt(1));
+    ASSERT_TRUE(Flags()->Expanded());
+    struct {
+        const char* typed;
+        int pixels;
+    } sizes[] = {{"5", 10}, {"100", 64}, {"33", 33}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.typed);
+        w.SetText(IDC_SIZE_PIXELS, c.typed);
+        w.SetText(IDC_LABEL, "A");
+        EXPECT_EQ(g_TextFlagSizes[1], c.pixels);
+        EXPECT_EQ(std::atoi(w.Text(IDC_SIZE_PIXELS).c_str()), c.pixels);
+    }
+}
+
+TEST_F(TextFlagWindowTest, PlainModePicksWithin30PixelsAndOffersTheLink)
+{
+    StartWithFlags();
+    const CPoint a = FlagAt(1);
+    Modes()->OnLButtonUp(0, a + CPoint(20, 10));   // 30: too far
+    EXPECT_EQ(g_SelectedTextFlag, 0);
+    Modes()->OnLButtonUp(0, a + CPoint(20, 9));
+    EXPECT_EQ(g_SelectedTextFlag, 1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());   // no link
+    Modes()->OnLButtonUp(MK_CONTROL, a);
+    EXPECT_EQ(g_SelectedTextFlag, 0);
+
+    ui.AnswerMessageBoxes({IDNO});
+    Modes()->OnLButtonUp(0, FlagAt(2));
+    EXPECT_EQ(g_SelectedTextFlag, 2);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "'report.pdf'");
+}

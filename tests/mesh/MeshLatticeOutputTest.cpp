@@ -1,0 +1,226 @@
+// The staggered lattice over the mesh frame written as random points (command
+// 三角形配列ランダム出力): a grid TIN over [0, 100]^2 (z = X + 2 Y) and a frame
+// reaching beyond it, so that some lattice points are sampled and the others are
+// filled in the second pass. Each written point is checked against an
+// independent TIN lookup.
+
+#include "frame/MainFrm.h"
+#include "mesh/MeshOutputs.h"
+
+#include "app/Geodesy.h"
+#include "app/StartValues.h"
+#include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/Utf8.h"
+#include "ui/PointInputSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+struct LatticeLine {
+    double x, y, z;
+    int flag1, flag2, flag3;
+};
+
+struct LatticeFile {
+    std::vector<std::string> head;
+    std::vector<LatticeLine> points;
+};
+
+class MeshLatticeOutputTest : public MeshDocTest {
+protected:
+    void SetUp() override
+    {
+        MeshDocTest::SetUp();
+        const GridTin g = MakeGridTin(11, 11, 0, 0, 10, 10, [](double x, double y) { return x + 2 * y; });
+        LoadTin(g.points, g.triangles);
+        // X 55..135, Y 57..137: lattice rows 0..5 and the first points of each
+        // row fall on the TIN, none exactly on its edge.
+        SetMeshFrame(55, 57, 0, 80, 80, 10, 10);
+        g_MeshMissingRule = MESH_MISSING_GIVEN;
+        g_MeshMissingElev = 7.5;
+        path = dir.File("lattice.RND");
+    }
+    void TearDown() override
+    {
+        g_PlaneZone = 0;
+        g_NewPointFlag1 = 0;
+        g_NewPointFlag3 = 0;
+        MeshDocTest::TearDown();
+    }
+    LatticeFile Read() const
+    {
+        LatticeFile f;
+        std::istringstream in(ReadFileBytes(path));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();   // text-mode line ends
+            if (f.head.size() < 5) {
+                f.head.push_back(line);
+                continue;
+            }
+            LatticeLine p{};
+            std::istringstream fields(line);
+            fields >> p.x >> p.y >> p.z >> p.flag1 >> p.flag2 >> p.flag3;
+            EXPECT_FALSE(fields.fail()) << line;
+            f.points.push_back(p);
+        }
+        return f;
+    }
+    // The lattice points of the frame (rows up to rowLimit), independently of the
+    // program's loop.
+    static std::vector<std::pair<double, double>> LatticePoints(int rowLimit = 1000)
+    {
+        std::vector<std::pair<double, double>> out;
+        const double e = 10 * std::sqrt(0.75);
+        for (int i = 0; i * e <= 80 && i < rowLimit; ++i)
+            for (double u = (i % 2) ? 5 : 0; u <= 80; u += 10) out.emplace_back(55 + i * e, 57 + u);
+        return out;
+    }
+    static bool OnTin(double x, double y) { return x <= 100 && y <= 100; }
+    void Command() { testFrame.frame->SendMessage(WM_COMMAND, ID_MESH_LATTICE_POINTS); }
+
+    std::string path;
+};
+
+}   // namespace
+
+TEST_F(MeshLatticeOutputTest, EnabledWithAMeshAndATin)
+{
+    CMainFrame* frame = testFrame.frame;
+    EXPECT_TRUE(ui.QueryCmdUI(frame, ID_MESH_LATTICE_POINTS).enabled);
+    g_MeshValid = 0;
+    EXPECT_FALSE(ui.QueryCmdUI(frame, ID_MESH_LATTICE_POINTS).enabled);
+    g_MeshValid = 1;
+    g_TriValid = 0;
+    EXPECT_FALSE(ui.QueryCmdUI(frame, ID_MESH_LATTICE_POINTS).enabled);
+}
+
+TEST_F(MeshLatticeOutputTest, SamplesTheTinAndFillsTheRestInTheSecondPass)
+{
+    g_NewPointFlag1 = 1;
+    g_NewPointFlag3 = 2;
+    ASSERT_TRUE(WriteFileBytes(dir.File("lattice.tri"), "old"));
+    ui.NextFileDialog({path});
+    Command();
+    ASSERT_FALSE(ui.FileDialogs().empty());
+    EXPECT_EQ(ui.FileDialogs().back().title, "メッシュエリアランダム点ファイル作成");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("lattice.tri")));
+
+    const LatticeFile f = Read();
+    ASSERT_EQ(f.head.size(), 5u);
+    for (const std::string& h : f.head) EXPECT_EQ(h.find_first_not_of('*'), std::string::npos) << h;
+    const auto lattice = LatticePoints();
+    ASSERT_EQ(f.points.size(), lattice.size());
+    size_t sampled = 0;
+    for (const LatticeLine& p : f.points) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        EXPECT_EQ(p.flag1, 1);
+        EXPECT_EQ(p.flag3, 2);
+        const bool found = std::any_of(lattice.begin(), lattice.end(), [&](const auto& q) {
+            return std::fabs(q.first - p.x) < 1e-3 && std::fabs(q.second - p.y) < 1e-3;
+        });
+        EXPECT_TRUE(found);
+        if (p.flag2 == 0) {
+            // Sampled points come first, every one on the TIN with its height.
+            EXPECT_EQ(sampled, static_cast<size_t>(&p - f.points.data()));
+            ++sampled;
+            EXPECT_TRUE(OnTin(p.x, p.y));
+            EXPECT_NEAR(p.z, p.x + 2 * p.y, 1e-3);
+        } else {
+            EXPECT_EQ(p.flag2, 1);
+            EXPECT_FALSE(OnTin(p.x, p.y));
+            EXPECT_DOUBLE_EQ(p.z, 7.5);
+        }
+    }
+    EXPECT_EQ(sampled, static_cast<size_t>(std::count_if(lattice.begin(), lattice.end(),
+                                                         [](const auto& q) { return OnTin(q.first, q.second); })));
+}
+
+TEST_F(MeshLatticeOutputTest, MissingPointsTakeTheRuleOfTheMissingNodes)
+{
+    struct Case {
+        const char* name;
+        int32_t rule;
+        bool withArea;
+    };
+    // Inside the area (X up to 90) the sampled heights lie between 55 + 2 x 57
+    // and 90 + 2 x 97 or so; the rule picks the lowest or the highest of them.
+    const Case cases[] = {{"lowest", MESH_MISSING_LOWEST, false},
+                          {"highest", MESH_MISSING_HIGHEST, false},
+                          {"given, inside an area", MESH_MISSING_GIVEN, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MeshMissingRule = c.rule;
+        g_MeshAreaPolyCount = 0;
+        if (c.withArea) SetMeshArea({{50, 50}, {90, 50}, {90, 120}, {50, 120}});
+        g_PlaneZone = c.withArea ? 9 : 0;
+        ASSERT_EQ(WriteTriangleArrayRnd(path.c_str()), LATTICE_RND_DONE);
+        const LatticeFile f = Read();
+        ASSERT_EQ(f.head.size(), 5u);
+        EXPECT_EQ(f.head[0], c.withArea ? "BL 9" : std::string(f.head[1]));
+        double lo = 1e9, hi = -1e9;
+        for (const LatticeLine& p : f.points)
+            if (p.flag2 == 0) {
+                lo = std::min(lo, p.z);
+                hi = std::max(hi, p.z);
+            }
+        const double expected = c.rule == MESH_MISSING_LOWEST ? lo : c.rule == MESH_MISSING_HIGHEST ? hi : 7.5;
+        size_t filled = 0;
+        for (const LatticeLine& p : f.points) {
+            if (c.withArea) EXPECT_LE(p.x, 90.0);
+            if (p.flag2 == 0) continue;
+            ++filled;
+            EXPECT_DOUBLE_EQ(p.z, expected);
+        }
+        EXPECT_GT(filled, 0u);
+        EXPECT_LT(filled, f.points.size());
+    }
+}
+
+TEST_F(MeshLatticeOutputTest, EscapeInTheFirstPassEndsBoth)
+{
+    // The key is read before each lattice row: down at the third row.
+    ui.KeyDownAtPoll(VK_ESCAPE, 3);
+    ASSERT_EQ(WriteTriangleArrayRnd(path.c_str()), LATTICE_RND_DONE);
+    const LatticeFile f = Read();
+    const auto firstRows = LatticePoints(2);
+    const size_t onTin = static_cast<size_t>(
+        std::count_if(firstRows.begin(), firstRows.end(), [](const auto& q) { return OnTin(q.first, q.second); }));
+    EXPECT_EQ(f.points.size(), onTin);
+    for (const LatticeLine& p : f.points) EXPECT_EQ(p.flag2, 0);
+}
+
+TEST_F(MeshLatticeOutputTest, NothingToWriteOrNoRoom)
+{
+    // The frame beyond the TIN and nothing to take the lowest height from: no file.
+    SetMeshFrame(500, 500, 0, 80, 80, 10, 10);
+    g_MeshMissingRule = MESH_MISSING_LOWEST;
+    ASSERT_TRUE(WriteFileBytes(path, "old"));
+    EXPECT_EQ(WriteTriangleArrayRnd(path.c_str()), LATTICE_RND_DONE);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    EXPECT_EQ(WriteTriangleArrayRnd("a.R"), LATTICE_RND_BAD_PATH);
+
+    // A lattice of 10^12 points is refused before anything is written.
+    SetMeshFrame(0, 0, 0, 1e6, 1e6, 1, 1);
+    ui.NextFileDialog({path});
+    Command();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"メモリーが不足しています。")});
+
+    // A folder that does not exist: the file is named.
+    SetMeshFrame(55, 57, 0, 80, 80, 10, 10);
+    ui.ClearMessageBoxes();
+    const std::string missing = dir.File("none/lattice.RND");
+    ui.NextFileDialog({missing});
+    Command();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("lattice.RND"), std::string::npos);
+}
