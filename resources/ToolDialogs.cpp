@@ -84,6 +84,10 @@ const DialogTemplate kTextFlg = [] {
         Edit(1364, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(88, 134, 30, 12),
         Push(1765, "登録").At(66, 150, 50, 14),
         Push(1072, "中止").At(120, 150, 48, 14),
+    };
+    return t;
+}();
+
 // The profile picture over the edits; the window lays them out when it opens
 // and when it is resized.
 const DialogTemplate kTowerDlg = [] {
