@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 CRsnCalc* g_RsnCalcDlg = nullptr;
 CRsnlist* g_RsnlistDlg = nullptr;
@@ -159,6 +160,52 @@ void ShareColumns(EditListCtrl& list, int columns, int div, int firstParts)
     const int first = (w / div) * firstParts;
     list.SetColumnWidth(0, first);
     for (int c = 1; c < columns; ++c) list.SetColumnWidth(c, (w - first) / (columns - 1));
+}
+
+// The IP list and the main-point list: a committed cell's result shown in the
+// list (the row rewritten, the name cut as the table keeps it, the old value
+// back after a refusal).
+struct stPointListKind {
+    std::string (*cellText)(int32_t i, int col);
+    void (*setName)(char* name, std::string_view text);
+    const char* limitText;
+};
+
+void ShowCommittedCell(CWnd* owner, EditListCtrl& list, const stPointListKind& kind, StationEdit result, int row,
+                       int col, CString& text, const std::function<void(int32_t)>& writeRow,
+                       const std::function<void()>& refreshAll)
+{
+    switch (result) {
+    case StationEdit::Stored:
+        writeRow(row + 1);
+        text = list.GetItemText(row, col);
+        Redraw(true);
+        break;
+    case StationEdit::Appended:
+        refreshAll();
+        text = list.GetItemText(row, col);
+        g_IpListSel = 0;
+        break;
+    case StationEdit::KeepText: {
+        char cut[64] = {};
+        kind.setName(cut, text.GetString());
+        text = cut;
+        g_IpListSel = 0;
+        break;
+    }
+    case StationEdit::NotFinite:
+        ShowEditMessage(owner, result);
+        text = kind.cellText(row + 1, col).c_str();
+        break;
+    case StationEdit::NoMemory:
+        owner->MessageBox(kind.limitText, "", MB_OK | MB_ICONERROR);
+        text.Empty();
+        break;
+    default:
+        text.Empty();
+        g_IpListSel = 0;
+        break;
+    }
 }
 
 void MoveBesideView(CWnd* dialog)
@@ -825,38 +872,9 @@ void CIplist::CellClicked(int row, int)
 void CIplist::CommitCell(int row, int col, CString& text)
 {
     const std::string name = m_List.GetItemText(row, 1).GetString();
-    const StationEdit result = EditIpCell(row, col, text.GetString(), name);
-    switch (result) {
-    case StationEdit::Stored:
-        WriteRow(row + 1);
-        text = m_List.GetItemText(row, col);
-        Redraw(true);
-        break;
-    case StationEdit::Appended:
-        RefreshAll();
-        text = m_List.GetItemText(row, col);
-        g_IpListSel = 0;
-        break;
-    case StationEdit::KeepText: {
-        char cut[IP_NAME_BYTES] = {};
-        SetIpName(cut, text.GetString());
-        text = cut;
-        g_IpListSel = 0;
-        break;
-    }
-    case StationEdit::NotFinite:
-        ShowEditMessage(this, result);
-        text = IpCellText(row + 1, col).c_str();
-        break;
-    case StationEdit::NoMemory:
-        MessageBox(IP_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);
-        text.Empty();
-        break;
-    default:
-        text.Empty();
-        g_IpListSel = 0;
-        break;
-    }
+    const stPointListKind kind{IpCellText, SetIpName, IP_LIMIT_MESSAGE};
+    ShowCommittedCell(this, m_List, kind, EditIpCell(row, col, text.GetString(), name), row, col, text,
+                      [this](int32_t n) { WriteRow(n); }, [this] { RefreshAll(); });
 }
 
 void CIplist::OnCopy()
@@ -1042,38 +1060,9 @@ void CIpList2::RefreshAll()
 void CIpList2::CommitCell(int row, int col, CString& text)
 {
     const std::string name = m_List.GetItemText(row, 1).GetString();
-    const StationEdit result = EditMainPointCell(row, col, text.GetString(), name);
-    switch (result) {
-    case StationEdit::Stored:
-        WriteRow(row + 1);
-        text = m_List.GetItemText(row, col);
-        Redraw(true);
-        break;
-    case StationEdit::Appended:
-        RefreshAll();
-        text = m_List.GetItemText(row, col);
-        g_IpListSel = 0;
-        break;
-    case StationEdit::KeepText: {
-        char cut[MAIN_POINT_NAME_BYTES] = {};
-        SetMainPointName(cut, text.GetString());
-        text = cut;
-        g_IpListSel = 0;
-        break;
-    }
-    case StationEdit::NotFinite:
-        ShowEditMessage(this, result);
-        text = MainPointCellText(row + 1, col).c_str();
-        break;
-    case StationEdit::NoMemory:
-        MessageBox(MAIN_POINT_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);
-        text.Empty();
-        break;
-    default:
-        text.Empty();
-        g_IpListSel = 0;
-        break;
-    }
+    const stPointListKind kind{MainPointCellText, SetMainPointName, MAIN_POINT_LIMIT_MESSAGE};
+    ShowCommittedCell(this, m_List, kind, EditMainPointCell(row, col, text.GetString(), name), row, col, text,
+                      [this](int32_t n) { WriteRow(n); }, [this] { RefreshAll(); });
 }
 
 void CIpList2::OnCopy()

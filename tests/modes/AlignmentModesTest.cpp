@@ -23,6 +23,7 @@
 #include "modes/ModeFactory.h"
 #include "modes/StationModes.h"
 #include "modes/ToolWindows.h"
+#include "platform/user/UiHost.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/Utf8.h"
 
@@ -600,12 +601,31 @@ TEST_F(AlignmentModesTest, MainPointListComputesIpsAndItsModeDrawsTheLine)
     DeleteObject(bitmap);
     DeleteDC(hdc);
 
+    // Typed cells: a name then X append a main point; a value that is no number is refused.
+    auto type = [&](int row, int column, const char* text) {
+        d.ClickListCell(GRID, row, column);
+        ASSERT_TRUE(list->m_List.IsEditing());
+        UserInputEditText(list->m_List.GetEditor()->m_hWnd, text);
+        ui.Pump();
+        d.PressEnter();
+    };
+    type(4, 1, "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(d.ListText(GRID, 4, 1), "ABCDEFGHIJKLMN");
+    type(4, 2, "7");
+    ASSERT_EQ(g_MainPointCount, 5);
+    EXPECT_STREQ(g_MainPoints[5].name, "ABCDEFGHIJKLMN");
+    ui.ClearMessageBoxes();
+    type(0, 2, "inf");
+    EXPECT_EQ(g_MainPoints[1].x, 2.0);
+    EXPECT_EQ(d.ListText(GRID, 0, 2), " 2.00000");
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+
     // 閉じる ends mode 66 with the window; the main points stay.
     d.Click(CLOSE);
     ui.Pump();
     EXPECT_EQ(g_MainPointList, nullptr);
     EXPECT_FALSE(Modes().HasMode(MODE_IP_BASE_P));
-    EXPECT_EQ(g_MainPointCount, 4);
+    EXPECT_EQ(g_MainPointCount, 5);
     for (CWnd* w : {static_cast<CWnd*>(g_IplistDlg), static_cast<CWnd*>(g_RsnlistDlg)})
         if (w) w->DestroyWindow();
     ui.Pump();
