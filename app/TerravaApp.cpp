@@ -9,6 +9,7 @@
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
+#include "background/MapTiles.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
 #include "exchange/Cloudlink.h"
@@ -172,6 +173,7 @@ BOOL CTerravaApp::OnIdle(LONG count)
         g_LineLayersDrawn = -1;
         if (HeavyLayersShown()) RedrawMainViewFull();
     }
+    if (g_TileShown && g_TileCalls.drawStatus) g_TileCalls.drawStatus(0);
     return CWinApp::OnIdle(count);
 }
 

@@ -5,6 +5,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "background/BackImage.h"
+#include "background/MapTiles.h"
 #include "app/EditState.h"
 #include "frame/BirdsEye.h"
 #include "frame/MainFrm.h"
@@ -15,6 +16,7 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "render/ViewOverlays.h"
+#include "sections/ProfileOverlay.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
@@ -135,6 +137,7 @@ CTerravaView::CTerravaView()
 
 CTerravaView::~CTerravaView()
 {
+    if (g_TileShown && TileLibraryLoaded()) g_TileCalls.stop(0);
     g_TileShown = 0;
     HideAlphaMessage();
     if (g_MainView == this) g_MainView = nullptr;
@@ -175,6 +178,7 @@ void CTerravaView::OnDraw(CDC* dc)
         }
     }
     DrawViewOverlays(m_hWnd, dc->GetSafeHdc());
+    DrawSectionProfileOverlay(dc->GetSafeHdc());
     m_Modes.DrawOverlay(dc);
     g_RedrawFlags = 0;
     g_ViewPainting = 0;

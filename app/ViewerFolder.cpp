@@ -7,6 +7,7 @@
 #include "app/TerravaDoc.h"
 #include "background/BackImage.h"
 #include "contour/CdfFile.h"
+#include "exchange/DxfExports.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -139,6 +140,7 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
     // The document writes the alignment set for a path ending in ".alg".
     if (parts.alignment && (!g_MainDoc || !g_MainDoc->OnSaveDocument((stem + ".alg").c_str())))
         r.failed.push_back(stem + ".alg");
+    if (parts.drawing && WriteVectorDataDxf((stem + ".dxf").c_str(), 1, 0) != 0) r.failed.push_back(stem + ".dxf");
     if (parts.textFlags) {
         const std::string tfg = stem + ".tfg";
         FILE* tf = kfopen(tfg.c_str(), "wt");

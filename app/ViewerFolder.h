@@ -17,6 +17,7 @@ struct stViewerFolderParts {
     bool image = false;          // the main background image with its placement files
     bool alignment = false;      // the alignment set as "<name>.alg" with its companions
     bool textFlags = false;      // "<name>.tfg" and the files linked to the flags, from beside the data
+    bool drawing = false;        // the vector store (background drawing) as "<name>.dxf"
     bool contours = false;       // the contour work files as ".CT1", ".CT2"
 };
 

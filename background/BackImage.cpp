@@ -113,6 +113,32 @@ int StoreMainImageInFreeSlot()
     return -1;
 }
 
+void MoveMainImageDown()
+{
+    constexpr int32_t OVERLAY_HALF = 4;
+    if (g_MainImage.placeState == BACK_IMAGE_UNPLACED || !g_MainImageBits) {
+        if (UsableImageHandle(g_MainImageBits)) GlobalFree(g_MainImageBits);
+        if (g_BackImageBits[0] == g_MainImageBits) g_BackImageBits[0] = nullptr;
+        g_MainImageBits = nullptr;
+        return;
+    }
+    g_BackImages[0] = g_MainImage;
+    g_BackImageBits[0] = g_MainImageBits;
+    std::memcpy(g_BackImageNames[0], g_MainImagePath, BACK_IMAGE_NAME_BYTES);
+    constexpr int last = BACK_IMAGE_SLOTS - 1;
+    if (UsableImageHandle(g_BackImageBits[last])) GlobalFree(g_BackImageBits[last]);
+    for (int k = last - 1; k >= 0; --k) {
+        g_BackImages[k + 1] = g_BackImages[k];
+        g_BackImageBits[k + 1] = g_BackImageBits[k];
+        std::memcpy(g_BackImageNames[k + 1], g_BackImageNames[k], BACK_IMAGE_NAME_BYTES);
+        if (g_BackImages[k + 1].overlayMode != OVERLAY_HIDDEN) g_BackImages[k + 1].overlayMode = OVERLAY_HALF;
+    }
+    g_BackImages[0] = stBackImage{};
+    g_BackImageBits[0] = nullptr;
+    g_BackImageNames[0][0] = '\0';
+    g_MainImageBits = nullptr;
+}
+
 void MakeSlotMainImage(int k)
 {
     if (k < 0 || k >= BACK_IMAGE_SLOTS) return;

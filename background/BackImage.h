@@ -86,6 +86,10 @@ void FreeBackgroundImages();
 void SetMonoImageColors();
 // Copies the working copy into the first slot whose handle is null: its index, or -1 when all are used.
 int StoreMainImageInFreeSlot();
+// Before a new main image replaces the working copy: a placed main image moves
+// into slot 1 with the later slots (slot 7's image is dropped), each moved image
+// shown half-blended; an unplaced one is freed. The working copy has no block after.
+void MoveMainImageDown();
 // Slot k becomes the main image (swapped with slot 0, then copied into the working copy).
 void MakeSlotMainImage(int k);
 // Frees slot k, moves the later slots down and makes the new slot 0 the main image.

@@ -106,11 +106,16 @@ const char* StatusText(int k)
 
 // ---- Store operations --------------------------------------------------------------------
 
+bool ConfirmDropLastSlot()
+{
+    return !StoreFull() || AfxMessageBox(STORE_FULL, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 int AddBackgroundImageFile(const char* path)
 {
     WorkingCopyIntoSlotZero();
     if (!HasImageReaderFor(path)) return ADD_IMAGE_DECLINED;
-    if (StoreFull() && AfxMessageBox(STORE_FULL, MB_YESNO | MB_ICONQUESTION) != IDYES) return ADD_IMAGE_DECLINED;
+    if (!ConfirmDropLastSlot()) return ADD_IMAGE_DECLINED;
     const KeptMain kept;
     stBackImage& r = g_MainImage;
     r.placeState = BACK_IMAGE_UNPLACED;

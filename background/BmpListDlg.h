@@ -53,6 +53,9 @@ constexpr int ADD_IMAGE_FAILED = -2;     // the file could not be read or placed
 // is replaced). The slot's index, or one of the values above; the main image
 // changes only when the store was empty.
 int AddBackgroundImageFile(const char* path);
+// True when the store has a free slot, or the user agrees that the last slot's
+// image may go for a new one.
+bool ConfirmDropLastSlot();
 // Slot k's overlay mode one step on: slot 0 stays 1; the others go 0..4 and round.
 void CycleSlotOverlayMode(int k);
 // Brightness from the edit's text: 0..100 kept, anything else 100.

@@ -33,8 +33,8 @@ constexpr int IDC_INSTRUCTION = 1314;
 constexpr int IDC_POINT1 = 1174;           // 1174..1177 points 1 to 4
 constexpr int IDC_SIZE = 1043;
 constexpr int IDC_PIXEL = 1042;
-constexpr int IDC_TAB_NUMERIC = 1916;
-constexpr int IDC_TAB_MOUSE = 1917;
+constexpr int IDC_TAB = 1916;
+constexpr int TAB_NUMERIC = 0, TAB_MOUSE = 1;
 constexpr int IDC_NORTHING = 1341;
 constexpr int IDC_EASTING = 1339;
 constexpr int IDC_NORTHING_SHOWN = 1978;
@@ -66,7 +66,7 @@ BEGIN_MESSAGE_MAP(CBmpPosSet, CDialog)
     ON_BN_CLICKED(IDC_MOUSE_START, OnMousePickStart)
     ON_BN_CLICKED(IDC_REGISTER_TYPED, OnRegisterTyped)
     ON_BN_CLICKED(IDC_RESET, OnReset)
-    ON_CONTROL_RANGE(BN_CLICKED, IDC_TAB_NUMERIC, IDC_TAB_MOUSE, OnTab)
+    ON_NOTIFY(TCN_SELCHANGE, IDC_TAB, OnTabChange)
     ON_EN_KILLFOCUS(IDC_EASTING, OnEastingLeft)
     ON_EN_KILLFOCUS(IDC_NORTHING, OnNorthingLeft)
     ON_WM_TIMER()
@@ -105,7 +105,10 @@ BOOL CBmpPosSet::OnInitDialog()
     std::memcpy(r.groundCtl, ground, sizeof(ground));
     std::memcpy(r.imageCtl, image, sizeof(image));
     for (const int id : {IDC_EASTING, IDC_NORTHING, IDC_EASTING_SHOWN, IDC_NORTHING_SHOWN}) SetDlgItemText(id, "");
-    CheckDlgButton(IDC_TAB_NUMERIC, BST_CHECKED);
+    m_Tab.DeleteAllItems();
+    m_Tab.InsertItem(TAB_NUMERIC, "数値入力");
+    m_Tab.InsertItem(TAB_MOUSE, "マウス指定");
+    m_Tab.SetCurSel(TAB_NUMERIC);
     GotoDlgCtrl(GetDlgItem(IDCANCEL));
     RefreshControls();
     return FALSE;
@@ -113,7 +116,7 @@ BOOL CBmpPosSet::OnInitDialog()
 
 int CBmpPosSet::Tab() const
 {
-    return IsDlgButtonChecked(IDC_TAB_MOUSE) == BST_CHECKED ? 1 : 0;
+    return m_Tab.GetSafeHwnd() && m_Tab.GetCurSel() == TAB_MOUSE ? 1 : 0;
 }
 
 void CBmpPosSet::RefreshControls()
@@ -285,11 +288,16 @@ void CBmpPosSet::CoordinateEdited(int axis)
     m_EnterPressed = m_EscapePressed = false;
 }
 
-void CBmpPosSet::OnTab(UINT id)
+void CBmpPosSet::DoDataExchange(CDataExchange* dx)
 {
-    CheckDlgButton(IDC_TAB_NUMERIC, id == IDC_TAB_NUMERIC ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_TAB_MOUSE, id == IDC_TAB_MOUSE ? BST_CHECKED : BST_UNCHECKED);
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_TAB, m_Tab);
+}
+
+void CBmpPosSet::OnTabChange(NMHDR*, LRESULT* result)
+{
     RefreshControls();
+    *result = 0;
 }
 
 void CBmpPosSet::OnReset()

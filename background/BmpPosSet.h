@@ -7,6 +7,7 @@
 
 #include "BackImage.h"
 #include "platform/afx/Afx.h"
+#include "platform/afx/AfxTab.h"
 
 #include <cstdint>
 
@@ -37,7 +38,8 @@ protected:
     void OnMousePickStart();
     void OnRegisterTyped();
     void OnReset();
-    void OnTab(UINT id);
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnTabChange(NMHDR* header, LRESULT* result);
     void OnEastingLeft() { CoordinateEdited(0); }
     void OnNorthingLeft() { CoordinateEdited(1); }
     void OnTimer(UINT_PTR id);
@@ -53,6 +55,7 @@ private:
     void EndWindow();
     int Tab() const;
 
+    CTabCtrl m_Tab;   // 数値入力 / マウス指定
     stBackImage m_Opened{};
     int32_t m_PickedIndex = 0;
     bool m_EnterPressed = false;

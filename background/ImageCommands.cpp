@@ -6,6 +6,7 @@
 
 #include "BackImage.h"
 #include "ImageFiles.h"
+#include "MapTiles.h"
 #include "MonoMerge.h"
 #include "PdfImage.h"
 #include "Placement.h"
@@ -191,6 +192,7 @@ void LoadBackgroundImage(const char* dataPath)
 void SaveMainBackgroundImage(const char* ext)
 {
     if (!g_MainImageBits || g_MainImage.source == 0) return;
+    if (TileLibraryLoaded() && g_MainImage.source >= TILE_SOURCE_BASE) g_TileCalls.info();
     char name[_MAX_PATH];
     std::snprintf(name, sizeof(name), "%s%s", g_DataName, ext);
     g_BackImages[0] = g_MainImage;

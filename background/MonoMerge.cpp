@@ -1,7 +1,8 @@
 // The one-bit merge of the background slots. Each output row is sampled from a
 // source through the source's own placement: parallelograms by stepping
 // linearly between the row's two mapped ends, projective placements by mapping
-// every pixel (exact perspective).
+// every pixel (exact perspective). Only the rows and columns under a source's
+// corners are visited, the rows spread over the cores.
 
 #include "MonoMerge.h"
 
@@ -33,13 +34,54 @@ void ResampleMono(const uint8_t* src, const stBackImage& s, const stMonoImageOut
 {
     const bool projective = s.placeState == BACK_IMAGE_PROJECTIVE;
     const double dx = (rect.x2 - rect.x1) / out.width;
-    for (int32_t r = 0; r < out.height; ++r) {
-        const double y = rect.yBottom + (r + 0.5) * (rect.yTop - rect.yBottom) / out.height;
+    const double dy = (rect.yTop - rect.yBottom) / out.height;
+    // Only the output pixels under the source's corners are visited.
+    double e0 = s.cornerNW[0], e1 = e0, n0 = s.cornerNW[1], n1 = n0;
+    for (const double* c : {s.cornerNE, s.cornerSW, s.cornerSE}) {
+        e0 = std::min(e0, c[0]);
+        e1 = std::max(e1, c[0]);
+        n0 = std::min(n0, c[1]);
+        n1 = std::max(n1, c[1]);
+    }
+    const auto clampTo = [](double v, int32_t hi) { return static_cast<int32_t>(std::clamp(v, 0.0, double(hi))); };
+    const int32_t xa = clampTo(std::floor((e0 - rect.x1) / dx) - 1, out.width);
+    const int32_t xb = clampTo(std::ceil((e1 - rect.x1) / dx) + 1, out.width);
+    const int32_t ra = clampTo(std::floor((n0 - rect.yBottom) / dy) - 1, out.height);
+    const int32_t rb = clampTo(std::ceil((n1 - rect.yBottom) / dy) + 1, out.height);
+    const double* ring[5] = {s.cornerNW, s.cornerNE, s.cornerSE, s.cornerSW, s.cornerNW};
+    const double* h = s.mapCoeffs;   // the ground-to-unit homography leads the coefficients
+    // Each output row is written by one thread.
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int32_t r = ra; r < rb; ++r) {
+        const double y = rect.yBottom + (r + 0.5) * dy;
         uint8_t* row = out.pixels + static_cast<size_t>(r) * out.stride;
+        // The columns where the row crosses the source's outline, a pixel to spare.
+        double left = e1, right = e0;
+        for (int i = 0; i < 4; ++i) {
+            const double *p = ring[i], *q = ring[i + 1];
+            if ((p[1] - y) * (q[1] - y) > 0 || p[1] == q[1]) continue;
+            const double x = p[0] + (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1]);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (left > right) left = e0, right = e1;
+        const int32_t x0 = std::max(xa, clampTo(std::floor((left - rect.x1) / dx) - 1, out.width));
+        const int32_t x1 = std::min(xb, clampTo(std::ceil((right - rect.x1) / dx) + 1, out.width));
         if (projective) {
-            for (int32_t x = 0; x < out.width; ++x) {
+            // Numerators and weight are linear along the row.
+            const double gx = rect.x1 + 0.5 * dx;
+            const double nu0 = h[0] * gx + h[1] * y + h[2], nv0 = h[3] * gx + h[4] * y + h[5];
+            const double w0 = h[6] * gx + h[7] * y + h[8];
+            const double su = h[0] * dx, sv = h[3] * dx, sw = h[6] * dx;
+            for (int32_t x = x0; x < x1; ++x) {
+                const double w = w0 + x * sw;
                 double a = 0.0, b = 0.0;
-                WorldToImageUV(s, rect.x1 + (x + 0.5) * dx, y, &a, &b);
+                if (w > 0) {
+                    a = (nu0 + x * su) / w;
+                    b = (nv0 + x * sv) / w;
+                } else {
+                    WorldToImageUV(s, rect.x1 + (x + 0.5) * dx, y, &a, &b);
+                }
                 MarkIfDark(src, s, a * s.width, b * s.height, row, x);
             }
             continue;
@@ -49,7 +91,7 @@ void ResampleMono(const uint8_t* src, const stBackImage& s, const stMonoImageOut
         WorldToImageUV(s, rect.x2 + 0.5 * dx, y, &a1, &b1);
         const double c0 = a0 * s.width, r0 = b0 * s.height;
         const double dc = (a1 - a0) * s.width / out.width, dr = (b1 - b0) * s.height / out.width;
-        for (int32_t x = 0; x < out.width; ++x) MarkIfDark(src, s, c0 + x * dc, r0 + x * dr, row, x);
+        for (int32_t x = x0; x < x1; ++x) MarkIfDark(src, s, c0 + x * dc, r0 + x * dr, row, x);
     }
 }
 

@@ -22,19 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string BenchFolder()
-{
-    static std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/terrava-bench-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        return std::string(mkdtemp(buf.data()) ? buf.data() : "/tmp");
-    }();
-    return folder;
-}
-
 bool Terrain()
 {
     static const bool made = [] {
@@ -60,7 +47,7 @@ void RunWriter(benchmark::State& state, const char* name, W write)
         state.SkipWithError("no terrain");
         return;
     }
-    const std::string path = BenchFolder() + "/" + name;
+    const std::string path = BenchTempFolder() + "/" + name;
     double bytes = 0;
     for (auto _ : state) {
         if (write(path.c_str()) != 1) {

@@ -7,6 +7,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
+#include "background/MapTiles.h"
 #include "contour/ContourState.h"
 #include "frame/BackupSettings.h"
 #include "modes/ModeHolder.h"
@@ -46,7 +47,7 @@ constexpr UINT kStatusPanes[] = {ID_SEPARATOR, ID_PANE_X, ID_PANE_Y, ID_PANE_DIS
                                   ID_PANE_WIDTH, ID_PANE_HEIGHT, ID_PANE_POINTS};
 
 // Menu items this build does not offer (deleted by id).
-constexpr UINT kUnusedCommands[] = {2196, 2208, 2398, ID_LANDXML_EXPORT};
+constexpr UINT kUnusedCommands[] = {ID_GSI_DEM_FILE_IMPORT, 2208, 2398, ID_LANDXML_EXPORT};
 
 // Strings of the status-bar tip.
 constexpr UINT IDS_TIP_WIDTH = 5414;
@@ -153,6 +154,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_LANDXML_EXPORT, OnUpdateLandXmlExport)
     ON_COMMAND(ID_TRACE_MASTER_EXPORT, OnTraceMasterExport)
     ON_UPDATE_COMMAND_UI(ID_TRACE_MASTER_EXPORT, OnUpdateTraceMasterExport)
+    ON_COMMAND(ID_DXF3D_EXPORT, OnDxf3DExport)
+    ON_UPDATE_COMMAND_UI(ID_DXF3D_EXPORT, OnUpdateDxf3DExport)
+    ON_COMMAND(ID_TIN_TEXT_EXPORT, OnTinTextExport)
+    ON_UPDATE_COMMAND_UI(ID_TIN_TEXT_EXPORT, OnUpdateTinTextExport)
+    ON_COMMAND(ID_MESH_TEXT_EXPORT, OnMeshTextExport)
+    ON_UPDATE_COMMAND_UI(ID_MESH_TEXT_EXPORT, OnUpdateNeedsMesh)
     ON_COMMAND(ID_VIEW_PREVIOUS, OnViewPrevious)
     ON_UPDATE_COMMAND_UI(ID_VIEW_PREVIOUS, OnUpdateViewPrevious)
     ON_UPDATE_COMMAND_UI(ID_VIEW_WHOLE, OnUpdateViewWhole)
@@ -242,7 +249,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI_RANGE(ID_VIDEO_FIRST, ID_PLAN_DRAWING, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_TIN_PRECISE_VOLUME, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_RND_TEXT_EXPORT, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_TIN_TEXT_EXPORT, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_MESH_DRAWING, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_DXF_SECTIONS, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_CROSS_SECTIONS, OnUpdateDisabled)
@@ -344,6 +350,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_JODN_CALC, OnUpdateJodnCalc)
     ON_COMMAND(ID_CONTOUR_SECTIONS, OnContourSections)
     ON_UPDATE_COMMAND_UI(ID_CONTOUR_SECTIONS, OnUpdateContourSections)
+    ON_COMMAND(ID_CROSS_SECTION_WINDOW, OnCrossSectionWindow)
+    ON_UPDATE_COMMAND_UI(ID_CROSS_SECTION_WINDOW, OnUpdateCrossSectionWindow)
+    ON_COMMAND(ID_PROFILE_WINDOW, OnProfileWindow)
+    ON_UPDATE_COMMAND_UI(ID_PROFILE_WINDOW, OnUpdateProfileWindow)
     ON_COMMAND(ID_VIEW_SIMPLE_CONTOURS, OnSimpleContours)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SIMPLE_CONTOURS, OnUpdateSimpleContours)
     ON_COMMAND(ID_VIEW_SLOPE_LINES, OnSlopeLines)
@@ -398,8 +408,18 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_HTF_IMPORT, OnHtfImport)
     ON_COMMAND(ID_GSI_XML_IMPORT, OnGsiXmlImport)
     ON_COMMAND(ID_GSI_DEM_IMPORT, OnGsiDemImport)
+    ON_COMMAND(ID_GSI_DEM_FILE_IMPORT, OnGsiDemFileImport)
+    ON_COMMAND(ID_ROAD_GM_IMPORT, OnRoadGmImport)
+    ON_COMMAND(ID_TS_AS_BUILT_IMPORT, OnTsAsBuiltImport)
     ON_COMMAND(ID_NUMERIC_MAP_READ, OnNumericMapRead)
     ON_COMMAND(ID_BACK_IMAGE_SAVE, OnBackImageSave)
+    ON_COMMAND(ID_MAP_TILES_SHOW, OnMapTilesShow)
+    ON_UPDATE_COMMAND_UI(ID_MAP_TILES_SHOW, OnUpdateMapTilesShow)
+    ON_COMMAND(ID_MAP_TILES_RESET, OnMapTilesReset)
+    ON_UPDATE_COMMAND_UI(ID_MAP_TILES_RESET, OnUpdateMapTilesReset)
+    ON_COMMAND(ID_MAP_TILES_TO_IMAGE, OnMapTilesToImage)
+    ON_UPDATE_COMMAND_UI(ID_MAP_TILES_TO_IMAGE, OnUpdateMapTilesToImage)
+    ON_MESSAGE(WM_MAP_TILES_READY, OnMapTilesReady)
     ON_UPDATE_COMMAND_UI(ID_BACK_IMAGE_SAVE, OnUpdateBackImageSave)
     ON_COMMAND(ID_SELECT_WORK_FOLDER, OnSelectWorkFolder)
     ON_UPDATE_COMMAND_UI(ID_SELECT_WORK_FOLDER, OnUpdateSelectWorkFolder)
@@ -462,6 +482,7 @@ CMainFrame::CMainFrame()
     m_PlanLock = 0;
     m_CurrentSideBar = 0;
     g_MainFrame = this;
+    LoadTileLibrary();
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -566,6 +587,7 @@ void CMainFrame::PostNcDestroy()
 
 CMainFrame::~CMainFrame()
 {
+    UnloadTileLibrary();
     g_MainFrame = nullptr;
     g_StatusBar = nullptr;
     g_MainFrameHwnd = nullptr;

@@ -106,7 +106,6 @@ constexpr UINT ID_VIEW_REDO = 165;
 // Commands this version offers in its menus but never enables.
 constexpr UINT ID_TIN_PRECISE_VOLUME = 2398;     // 精密網体積計算
 constexpr UINT ID_RND_TEXT_EXPORT = 2481;        // ランダム点テキスト出力
-constexpr UINT ID_TIN_TEXT_EXPORT = 2392;        // 三角網座標テキスト出力
 constexpr UINT ID_VIDEO_FIRST = 2272;            // 2272..2275: ビデオ鳥瞰, グラフ作図, 平面図作図
 constexpr UINT ID_PLAN_DRAWING = 2275;
 constexpr UINT ID_MESH_GRAPH = 2274;             // グラフ作図
@@ -193,6 +192,8 @@ constexpr UINT ID_SECTION_SET = 2380;
 // Section calculations along the alignment (MainFrmSections.cpp).
 constexpr UINT ID_JODN_CALC = 2405;
 constexpr UINT ID_CONTOUR_SECTIONS = 2251;
+constexpr UINT ID_CROSS_SECTION_WINDOW = 2321;
+constexpr UINT ID_PROFILE_WINDOW = 2291;
 // Point filters (MainFrmFilters.cpp).
 constexpr UINT ID_DUPLICATE_CHECK = 2337;
 constexpr UINT ID_FLAT_POINTS = 2404;
@@ -208,10 +209,16 @@ constexpr UINT ID_BACK_DXF_SELECT = 2263;
 constexpr UINT ID_HTF_IMPORT = 2284;
 constexpr UINT ID_GSI_XML_IMPORT = 2418;
 constexpr UINT ID_GSI_DEM_IMPORT = 2417;
+constexpr UINT ID_TS_AS_BUILT_IMPORT = 409;      // as-built XML: points and alignments
+constexpr UINT ID_ROAD_GM_IMPORT = 2373;         // RoadGM XML or GPX as the alignment
+constexpr UINT ID_GSI_DEM_FILE_IMPORT = 2196;   // one DEM file, then outline and TIN (not in the menu)
 constexpr UINT ID_NUMERIC_MAP_READ = 2259;
 constexpr UINT ID_BACK_IMAGE_SAVE = 2211;
 constexpr UINT ID_BACK_IMAGE_PLACE = 2243;
 constexpr UINT ID_POINT_COLOR_IMAGE = 2217;
+constexpr UINT ID_MAP_TILES_SHOW = 169;
+constexpr UINT ID_MAP_TILES_TO_IMAGE = 170;
+constexpr UINT ID_MAP_TILES_RESET = 171;
 // Sibling programs (MainFrmTools.cpp).
 constexpr UINT ID_SECTION_TEXT_EDIT = 2322;
 constexpr UINT ID_DRAW_LONG_SECTION = 2292;
@@ -252,6 +259,9 @@ constexpr UINT ID_STL_EXPORT = 381;
 constexpr UINT ID_LANDXML_EXPORT = 389;
 constexpr UINT ID_DIRECTX_EXPORT = 403;
 constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
+constexpr UINT ID_DXF3D_EXPORT = 2261;         // ランダムデータ外部出力 > 3D-DXF出力
+constexpr UINT ID_TIN_TEXT_EXPORT = 2392;      // ランダムデータ外部出力 > 三角網座標テキスト出力
+constexpr UINT ID_MESH_TEXT_EXPORT = 2310;     // メッシュ > メッシュ標高テキスト出力
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
 constexpr UINT ID_MESH_FILE_SAVE = 2312;
 constexpr UINT ID_MESH_VOLUME_OPEN = 2414;
@@ -379,6 +389,11 @@ protected:
     void OnUpdateLandXmlExport(CCmdUI* ui);
     void OnTraceMasterExport();
     void OnUpdateTraceMasterExport(CCmdUI* ui);
+    void OnDxf3DExport();
+    void OnUpdateDxf3DExport(CCmdUI* ui);
+    void OnTinTextExport();
+    void OnUpdateTinTextExport(CCmdUI* ui);
+    void OnMeshTextExport();
 
     // View menu (MainFrmData.cpp)
     void OnViewWhole();
@@ -487,6 +502,10 @@ protected:
     void OnUpdateJodnCalc(CCmdUI* ui);
     void OnContourSections();
     void OnUpdateContourSections(CCmdUI* ui);
+    void OnCrossSectionWindow();
+    void OnUpdateCrossSectionWindow(CCmdUI* ui);
+    void OnProfileWindow();
+    void OnUpdateProfileWindow(CCmdUI* ui);
     // Contour display switches (MainFrmContour.cpp)
     void OnSimpleContours();
     void OnUpdateSimpleContours(CCmdUI* ui);
@@ -546,6 +565,9 @@ protected:
     void OnHtfImport();
     void OnGsiXmlImport();
     void OnGsiDemImport();
+    void OnGsiDemFileImport();
+    void OnRoadGmImport();
+    void OnTsAsBuiltImport();
     void OnNumericMapRead();
     void OnBackDxfDrape();
     void OnUpdateBackDxfDrape(CCmdUI* ui);
@@ -567,6 +589,13 @@ protected:
     void OnViewerFolder();
     void OnUpdateFileRndMerge(CCmdUI* ui);
     void OnBackImageSave();
+    void OnMapTilesShow();
+    void OnUpdateMapTilesShow(CCmdUI* ui);
+    void OnMapTilesReset();
+    void OnUpdateMapTilesReset(CCmdUI* ui);
+    void OnMapTilesToImage();
+    void OnUpdateMapTilesToImage(CCmdUI* ui);
+    LRESULT OnMapTilesReady(WPARAM, LPARAM);
     void OnUpdateBackImageSave(CCmdUI* ui);
     // Work folder (MainFrmFile.cpp)
     void OnSelectWorkFolder();

@@ -1,6 +1,6 @@
 // The frame's surface export commands (OBJ, STL, DirectX) with their save
 // dialogs and completion text, the empty LandXML output entry, and the start
-// of the plotter-drawing mode.
+// of the plotter-drawing mode, the 3D DXF export dialog.
 
 #include "frame/MainFrm.h"
 
@@ -10,7 +10,12 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "contour/ContourState.h"
+#include "app/EditState.h"
+#include "app/FileHelpers.h"
+#include "exchange/DxfoutDlg.h"
 #include "exchange/SurfaceExport.h"
+#include "exchange/TextExports.h"
+#include "mesh/MeshModel.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
@@ -30,6 +35,9 @@ constexpr char STL_WALLS[] = "土台面 (外周に沿う垂直面) を付けて�
 constexpr char X_FILTER[] = "Microsoft DirectX 形式 (背景画像は出力されません)(*.x)|*.x||";
 constexpr char X_TITLE[] = "Microsoft DirectX (.x) ファイルの保存";
 constexpr char TRACE_MASTER[] = "トレースマスター出力";
+constexpr UINT IDS_TEXT_FILTER = 5314;       // "テキストファイル (*.TXT)|*.TXT| すべてのファイル|*.*|"
+constexpr UINT IDS_ALL_FILTER = 5308;        // "すべてのファイル|*.*||"
+constexpr UINT IDS_MESH_TEXT_TITLE = 5357;   // "メッシュテキストデータ書き込み"
 
 // The save dialog of a surface export, proposing the data file's base name with
 // ext; false when cancelled.
@@ -104,4 +112,53 @@ void CMainFrame::OnUpdateTraceMasterExport(CCmdUI* ui)
 {
     ui->Enable(g_ContourValid != 0);
     ui->SetCheck(g_MainView && g_MainView->m_Modes.HasMode(MODE_TRACE_MASTER) ? 1 : 0);
+}
+
+// The 3D DXF export dialog runs modally and writes the file itself; a second
+// choice of the command while it is open closes it.
+void CMainFrame::OnDxf3DExport()
+{
+    if (g_ProgressHwnd) return;
+    if (g_DxfoutWnd) {
+        ::DestroyWindow(g_DxfoutWnd);
+        g_DxfoutWnd = nullptr;
+        return;
+    }
+    CloseModelessWindows();
+    ClearEditState();
+    CDxfout dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdateDxf3DExport(CCmdUI* ui)
+{
+    ui->Enable(g_TriValid || g_ContourValid || (g_BndList && g_BndList[0] > 1));
+    ui->SetCheck(g_DxfoutWnd ? 1 : 0);
+}
+
+// The TIN's triangles as coordinate text, in the order the coordinate dialog
+// chooses. Enabled with a TIN.
+void CMainFrame::OnTinTextExport()
+{
+    CKEZFileDialog dialog(FALSE, "TXT", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                          LoadStringOrEmpty(IDS_TEXT_FILTER), this);
+    dialog.m_ofn.lpstrInitialDir = g_WorkFolder;
+    if (dialog.DoModal() != IDOK) return;
+    const CString path = dialog.GetPathName();
+    CZahyoukei order(this);
+    WriteTinCoordinateText(path, order.DoModal() == IDOK ? 1 : 0);
+}
+
+void CMainFrame::OnUpdateTinTextExport(CCmdUI* ui) { ui->Enable(g_TriValid && g_TriLineCount >= 1); }
+
+// The mesh elevations as text; the path chosen stays in g_MeshFileName.
+void CMainFrame::OnMeshTextExport()
+{
+    CKEZFileDialog dialog(FALSE, nullptr, g_MeshFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                          LoadStringOrEmpty(IDS_ALL_FILTER), this);
+    dialog.m_ofn.lpstrInitialDir = g_WorkFolder;
+    dialog.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_TEXT_TITLE);
+    if (dialog.DoModal() != IDOK) return;
+    std::snprintf(g_MeshFileName, sizeof g_MeshFileName, "%s", dialog.GetPathName().GetString());
+    WriteMeshElevationText(g_MeshFileName);
 }

@@ -11,6 +11,7 @@
 #include "background/BmpListDlg.h"
 #include "background/BmpPosSet.h"
 #include "background/ImageCommands.h"
+#include "background/MapTiles.h"
 #include "background/Placement.h"
 #include "background/Rndc2bmp.h"
 #include "platform/res/Resources.h"
@@ -118,4 +119,45 @@ void CMainFrame::OnBackImageSave()
 void CMainFrame::OnUpdateBackImageSave(CCmdUI* ui)
 {
     ui->Enable(g_MainImage.source != 0);
+}
+
+// ---- Map tiles -------------------------------------------------------------------------------
+
+void CMainFrame::OnMapTilesShow()
+{
+    ToggleMapTileLayer(this, SafeHwnd(g_StatusBar));
+}
+
+void CMainFrame::OnUpdateMapTilesShow(CCmdUI* ui)
+{
+    ui->SetCheck(g_TileShown ? 1 : 0);
+}
+
+void CMainFrame::OnMapTilesReset()
+{
+    ResetMapTileLayer(this, SafeHwnd(g_StatusBar));
+}
+
+void CMainFrame::OnUpdateMapTilesReset(CCmdUI* ui)
+{
+    ui->Enable(g_TileShown && TileLibraryLoaded());
+}
+
+void CMainFrame::OnMapTilesToImage()
+{
+    ConvertMapTilesToImage(SafeHwnd(g_StatusBar));
+}
+
+void CMainFrame::OnUpdateMapTilesToImage(CCmdUI* ui)
+{
+    ui->Enable(TileLibraryLoaded());
+}
+
+LRESULT CMainFrame::OnMapTilesReady(WPARAM, LPARAM)
+{
+    if (g_TileShown && g_MainView && !g_View3D) {
+        g_RedrawFlags = -1;
+        g_MainView->Invalidate();
+    }
+    return 0;
 }

@@ -14,6 +14,9 @@
 #include "app/TerravaView.h"
 #include "contour/ContourState.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
+#include "sections/CrossSectionWindow.h"
+#include "sections/ProfileWindow.h"
 #include "sections/SectionCalc.h"
 #include "sections/SectionCalcDlgs.h"
 #include "sections/SectionEdits.h"
@@ -98,3 +101,49 @@ void CMainFrame::OnContourSections()
 }
 
 void CMainFrame::OnUpdateContourSections(CCmdUI* ui) { ui->Enable(g_ContourValid != 0 && g_RsnStationCount > 0); }
+
+// 横断表示: opens or closes the cross-section window (and the shift window with
+// it). A cross-shaped layout is shown with its arms.
+void CMainFrame::OnCrossSectionWindow()
+{
+    g_EditOp = 0;
+    if (!g_SectionsComputed) return;
+    if (g_OdnSftDlg && ::IsWindow(g_OdnSftDlg->m_hWnd)) {
+        g_OdnSftDlg->DestroyWindow();
+        if (g_OudanDlg) g_OudanDlg->DestroyWindow();
+        return;
+    }
+    if (g_OudanDlg) {
+        g_OudanDlg->DestroyWindow();
+        return;
+    }
+    CloseModelessWindows();
+    COudanDlg* w = new COudanDlg(this);
+    w->m_CrossSet = g_IpCount > 0 && g_RsnCalcMode == RSN_CALC_CROSS_SHAPED;
+    ResetOudanView();
+}
+
+void CMainFrame::OnUpdateCrossSectionWindow(CCmdUI* ui)
+{
+    ui->Enable(g_SectionsComputed != 0);
+    ui->SetCheck(g_OudanDlg != nullptr);
+}
+
+// 縦断表示: opens or closes the longitudinal profile window.
+void CMainFrame::OnProfileWindow()
+{
+    if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    if (CheckSectionSiblingRunning()) return;
+    if (g_ProfileDlg) {
+        g_ProfileDlg->DestroyWindow();
+        return;
+    }
+    CloseModelessWindows();
+    new CVorikDlg(this);
+}
+
+void CMainFrame::OnUpdateProfileWindow(CCmdUI* ui)
+{
+    ui->Enable(g_SectionsComputed != 0 && g_RsnStationCount >= 2);
+    ui->SetCheck(g_ProfileDlg != nullptr);
+}

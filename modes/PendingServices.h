@@ -10,9 +10,7 @@
 
 #include <cstdint>
 
-// Cross sections: makes the station nearest (x, y) the section of the open
-// cross-section window and repaints it.
-void SelectOudanSectionAtClick(int x, int y);
+// Cross sections: SelectOudanSectionAtClick is in sections/CrossSectionWindow.h.
 // Sections: CheckSectionSiblingRunning is in sections/SectionEdits.h.
 
 // The background-drawing snaps of the point tools live in dxf/DxfSnap.h.

@@ -6,6 +6,8 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "render/ViewProjection.h"
+#include "sections/ProfileOverlay.h"
+#include "ui/DisplayPreferences.h"
 #include "ui/AlphaMessage.h"
 
 #include <algorithm>
@@ -122,9 +124,18 @@ void CMouseRobber::OnMouseMove(UINT flags, CPoint point)
         }
         return;
     }
-    // The sampled section under the line, which the view's paint draws in the
-    // plan view, needs the section-profile overlay; without it the line is
-    // inverted in every view.
+    // In the plan view with sampling on, the view's paint draws the line with
+    // the profile under it; otherwise the line is inverted.
+    if (g_SampleNormal && !g_View3D) {
+        if (!m_Hidden) {
+            CViewDrawDC dc(true);
+            if (dc) DrawLine(dc, m_Press, m_End);
+            m_Hidden = 1;
+        }
+        m_End = point;
+        RequestProfileOverlay(m_Press, point, RGB(255, 255, 255), RGB(255, 255, 0), 0.0);
+        return;
+    }
     CViewDrawDC dc(true);
     if (dc) {
         if (!m_Hidden) DrawLine(dc, m_Press, m_End);

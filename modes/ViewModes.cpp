@@ -11,6 +11,7 @@
 #include "modes/ToolWindows.h"
 #include "render/Picking.h"
 #include "render/ViewState.h"
+#include "sections/CrossSectionWindow.h"
 #include "tools/TextFlagDlg.h"
 #include "tools/TextFlags.h"
 #include "ui/AlphaMessage.h"

@@ -2,6 +2,4 @@
 
 #include "SceneLayers.h"
 
-void DrawMapTiles(int) {}
-void DrawMapTileGrid() {}
 void DrapeImageOnTin(const uint8_t*, const stTextureDesc*, int) {}

@@ -1,10 +1,12 @@
 // Dialog templates of the background images: the image list (1991), the
-// placement by control points (1988) and the image from point colours (2092).
+// placement by control points (1988), the image from point colours (2092) and
+// the selection of the built-in map-tile provider (7046).
 
 #include "resources/ProgramResources.h"
 
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
+#include "platform/user/TabCtrl.h"
 #include "platform/user/WinUser.h"
 
 namespace {
@@ -40,8 +42,7 @@ const DialogTemplate kBmpPosSet = [] {
         Label(1043, "512*512").At(10, 56, 80, 9),
         Label(1042, "").At(100, 56, 90, 9),
         Group(IDC_STATIC, "対応座標設定").At(4, 76, 192, 72),
-        Radio(1916, "数値入力", WS_GROUP | BS_PUSHLIKE).At(10, 86, 50, 12),
-        Radio(1917, "マウス指定", BS_PUSHLIKE).At(60, 86, 50, 12),
+        CustomControl(1916, WC_TABCONTROL, WS_TABSTOP).At(8, 86, 184, 46),
         Label(IDC_STATIC, "X").At(10, 104, 10, 9),
         Edit(1341, ES_RIGHT | ES_AUTOHSCROLL).At(22, 102, 80, 12),
         Control(CtlKind::RightLabel, 1978, "").At(22, 102, 80, 12),
@@ -80,6 +81,26 @@ const DialogTemplate kRndc2bmp = [] {
     return t;
 }();
 
+// The built-in tile provider's selection window.
+const DialogTemplate kLocalTiles = [] {
+    DialogTemplate t = ModalDialog(7046, "地図タイルの選択", 220, 112);
+    t.controls = {
+        Label(IDC_STATIC, "タイルのフォルダ").At(4, 6, 70, 9),
+        Edit(1001, ES_AUTOHSCROLL).At(4, 16, 212, 12),
+        Label(IDC_STATIC, "座標系").At(4, 34, 40, 9),
+        Combo(1002, CBS_DROPDOWNLIST | WS_VSCROLL).At(50, 32, 60, 120),
+        Label(IDC_STATIC, "測地系").At(116, 34, 36, 9),
+        Combo(1003, CBS_DROPDOWNLIST).At(154, 32, 62, 60),
+        Label(IDC_STATIC, "地図の種類").At(4, 52, 44, 9),
+        Combo(1004, CBS_DROPDOWNLIST).At(50, 50, 60, 80),
+        Label(IDC_STATIC, "画像サイズ").At(116, 52, 36, 9),
+        Combo(1005, CBS_DROPDOWNLIST).At(154, 50, 62, 80),
+        Push(IDOK, "OK").At(110, 92, 50, 14),
+        Push(IDCANCEL, "キャンセル").At(166, 92, 50, 14),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterBackImageDialogTemplates()
@@ -87,4 +108,5 @@ void RegisterBackImageDialogTemplates()
     RegisterDialogTemplate(&kBmpList);
     RegisterDialogTemplate(&kBmpPosSet);
     RegisterDialogTemplate(&kRndc2bmp);
+    RegisterDialogTemplate(&kLocalTiles);
 }

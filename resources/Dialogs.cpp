@@ -610,6 +610,7 @@ void RegisterDialogTemplates()
     RegisterContourDialogTemplates();
     RegisterSliceDialogTemplates();
     RegisterSectionCalcDialogTemplates();
+    RegisterSectionWindowResources();
     RegisterPointDialogTemplates();
     RegisterPointListDialogTemplates();
     RegisterFilterDialogTemplates();

@@ -1,6 +1,7 @@
 // Dialog templates of the point import: the import dialog (117) and the custom
 // text layout (121); the LAS export settings (2587); the plotter drawing (2114);
-// the DXF read options (2025); the LandXML content tree (122).
+// the DXF read options (2025); the LandXML content tree (122); the 3D DXF export (2026);
+// the mesh text form (2049) and the coordinate order (2124).
 
 #include "resources/ProgramResources.h"
 
@@ -272,6 +273,87 @@ const DialogTemplate kLandXmlTree = [] {
     return t;
 }();
 
+// The 3D DXF export: what is written, entity kinds, coordinates, dimension,
+// contour layers per elevation, and the layer and colour numbers.
+const DialogTemplate kDxfout = [] {
+    DialogTemplate t = ModalDialog(2026, "3D_DXF出力", 262, 214);
+    t.controls = {
+        Group(IDC_STATIC, "出力指定").At(6, 4, 78, 48),
+        Check(1249, "等高線").At(14, 16, 60, 10),
+        Check(1944, "三角網").At(14, 27, 60, 10),
+        Check(1606, "外周").At(14, 38, 60, 10),
+        Group(IDC_STATIC, "等高線データ型").At(90, 4, 80, 48),
+        Radio(1539, "LINE", FIRST).At(98, 16, 66, 10),
+        Radio(1630, "POLYLINE").At(98, 27, 66, 10),
+        Radio(1554, "LWPOLYLINE").At(98, 38, 66, 10),
+        Group(IDC_STATIC, "三角網データ型").At(176, 4, 80, 48),
+        Radio(1542, "LINE", FIRST).At(184, 16, 60, 10),
+        Radio(1455, "3DFACE").At(184, 27, 60, 10),
+        Group(IDC_STATIC, "座標系").At(6, 56, 78, 36),
+        Radio(1524, "公共", FIRST).At(14, 67, 60, 10),
+        Radio(1979, "図面").At(14, 78, 60, 10),
+        Group(IDC_STATIC, "次元").At(90, 56, 80, 36),
+        Radio(1009, "3D", FIRST).At(98, 67, 60, 10),
+        Radio(1008, "2D").At(98, 78, 60, 10),
+        Check(1121, "標高値毎にレイヤ分け").At(176, 56, 84, 10),
+        Group(IDC_STATIC, "レイヤ標高単位（整数値）").At(176, 68, 80, 24),
+        Radio(1670, "m", FIRST).At(184, 79, 30, 10),
+        Radio(1671, "mm").At(218, 79, 30, 10),
+        Label(IDC_STATIC, "レイヤ").At(60, 98, 30, 8),
+        Label(IDC_STATIC, "色番号").At(94, 98, 30, 8),
+        Label(IDC_STATIC, "レイヤ").At(188, 98, 30, 8),
+        Label(IDC_STATIC, "色番号").At(222, 98, 30, 8),
+        Label(IDC_STATIC, "主曲線").At(8, 110, 48, 8),
+        Edit(1915, ES_RIGHT).At(60, 108, 30, 12),
+        Edit(1914, ES_RIGHT).At(94, 108, 30, 12),
+        Label(IDC_STATIC, "計曲線").At(8, 124, 48, 8),
+        Edit(1514, ES_RIGHT).At(60, 122, 30, 12),
+        Edit(1513, ES_RIGHT).At(94, 122, 30, 12),
+        Label(IDC_STATIC, "現況面").At(8, 138, 48, 8),
+        Edit(1951, ES_RIGHT).At(60, 136, 30, 12),
+        Edit(1945, ES_RIGHT).At(94, 136, 30, 12),
+        Label(IDC_STATIC, "計画面").At(8, 152, 48, 8),
+        Edit(1952, ES_RIGHT).At(60, 150, 30, 12),
+        Edit(1946, ES_RIGHT).At(94, 150, 30, 12),
+        Label(IDC_STATIC, "法面").At(136, 110, 48, 8),
+        Edit(1953, ES_RIGHT).At(188, 108, 30, 12),
+        Edit(1947, ES_RIGHT).At(222, 108, 30, 12),
+        Label(IDC_STATIC, "水面").At(136, 124, 48, 8),
+        Edit(1954, ES_RIGHT).At(188, 122, 30, 12),
+        Edit(1948, ES_RIGHT).At(222, 122, 30, 12),
+        Label(IDC_STATIC, "建物面").At(136, 138, 48, 8),
+        Edit(1955, ES_RIGHT).At(188, 136, 30, 12),
+        Edit(1949, ES_RIGHT).At(222, 136, 30, 12),
+        Label(IDC_STATIC, "外周").At(136, 152, 48, 8),
+        Edit(1608, ES_RIGHT).At(188, 150, 30, 12),
+        Edit(1607, ES_RIGHT).At(222, 150, 30, 12),
+        Push(1567, "メッシュ").At(8, 190, 50, 16).NotStyle(WS_VISIBLE).Style(WS_DISABLED),
+        OwnerDrawButton(2136, "出力").At(122, 190, 64, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(192, 190, 64, 16),
+    };
+    return t;
+}();
+
+// Two questions of two answers: the form of the mesh elevation text, and the
+// coordinate order of the TIN coordinate text.
+const DialogTemplate kMeshTextType = [] {
+    DialogTemplate t = ModalDialog(2049, "メッシュテキスト形式の指定", 150, 64);
+    t.controls = {
+        Push(1048, "カンマ区切り(CSV)").At(8, 8, 134, 18),
+        Push(1053, "スペース区切り(点番号付)").At(8, 34, 134, 18),
+    };
+    return t;
+}();
+
+const DialogTemplate kZahyoukei = [] {
+    DialogTemplate t = ModalDialog(2124, "座標系指定", 130, 64);
+    t.controls = {
+        Push(1048, "公共座標").At(8, 8, 114, 18),
+        Push(1053, "数学座標").At(8, 34, 114, 18),
+    };
+    return t;
+}();
+
 void RegisterExchangeDialogTemplates()
 {
     RegisterDialogTemplate(&kLandXmlTree);
@@ -284,4 +366,7 @@ void RegisterExchangeDialogTemplates()
     RegisterDialogTemplate(&kDxfInfo);
     RegisterDialogTemplate(&kDxfContourList);
     RegisterDialogTemplate(&kDxfPosSet);
+    RegisterDialogTemplate(&kDxfout);
+    RegisterDialogTemplate(&kMeshTextType);
+    RegisterDialogTemplate(&kZahyoukei);
 }

@@ -12,6 +12,8 @@ void RegisterContourDialogTemplates();
 void RegisterSliceDialogTemplates();
 // Dialog templates of the section calculations (SectionCalcDialogs.cpp).
 void RegisterSectionCalcDialogTemplates();
+// The section windows' dialogs and pop-up menu (SectionWindowDialogs.cpp).
+void RegisterSectionWindowResources();
 // The dialogs of the point tools (RegisterDialogTemplates calls it).
 void RegisterPointDialogTemplates();
 // The point list and the batch point edit (RegisterDialogTemplates calls it).

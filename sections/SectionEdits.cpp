@@ -291,13 +291,11 @@ void ApplyOdnEditRow(const stOdnPoint& edit)
             *r.offset = -std::fabs(edit.leftOffset);
             *r.height = edit.leftHeight;
             PlanPosition(s, 0, std::fabs(edit.leftOffset), r.x, r.y);
-            ClearName(r.row, 0);
         } else if (sel > 0 && sel <= s->rightCount) {
             const SideRef r = SideOf(OdnRow(s, sel), 1);
             *r.offset = edit.rightOffset;
             *r.height = edit.rightHeight;
             PlanPosition(s, 1, std::fabs(edit.rightOffset), r.x, r.y);
-            ClearName(r.row, 1);
         } else {
             return;
         }

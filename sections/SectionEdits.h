@@ -26,8 +26,8 @@ bool ReserveOdnSftRows();
 // Selected point -n (offset <= 0) or +n (offset >= 0) takes the offset, height
 // and the plan position on its side; names stay. Extents recomputed.
 void MoveOdnPoint(double offset, double height);
-// The edit row into the selected point (its name cleared), or into the ground
-// height for the centre. Extents recomputed.
+// The edit row's offset and height into the selected point (its name and named
+// flag stay), or into the ground height for the centre. Extents recomputed.
 void ApplyOdnEditRow(const stOdnPoint& edit);
 // A new point on the side of its offset (>= 0 right): at its place by offset
 // when the side is in order, else next to the nearest point, before or after

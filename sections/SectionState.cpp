@@ -16,6 +16,7 @@ stOdnPoint g_OdnEditPoint{};
 int32_t g_OdnEditMode = 0;
 int32_t g_OdnViewTool = 0;
 RECT g_OdnWindowRect{};
+POINT g_SectionCursorPoint{};
 
 const COLORREF ODN_DEFAULT_COLORS[ODN_COLOR_COUNT] = {
     RGB(255, 0, 0),   RGB(255, 255, 255), RGB(130, 0, 0), RGB(128, 128, 0), RGB(128, 0, 128), RGB(0, 255, 0),

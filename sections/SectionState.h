@@ -37,6 +37,9 @@ extern stOdnPoint g_OdnEditPoint;    // values typed into the section edit windo
 extern int32_t g_OdnEditMode;        // 0x401 add, 0x801 modify, 0x1001 delete
 extern int32_t g_OdnViewTool;        // 0x11 range zoom, 0x80 move
 extern RECT g_OdnWindowRect;         // left and right 0: no remembered position
+// Client point of the open section window the cursor returns to after a click:
+// the last button-up, or the marker of the picked station or point.
+extern POINT g_SectionCursorPoint;
 
 // Colours of the section windows: 0 centre line, 1 section line, 2 previous,
 // 3 next section, 4 grid, 5 point fill, 6 selected point, 7 grid text,

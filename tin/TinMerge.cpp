@@ -471,6 +471,18 @@ void CalcPartialTin(uint8_t quiet)
 
 // ---- The TIN command -------------------------------------------------------------------
 
+void BuildNewTinInsideOutline(int32_t linesPerPoint)
+{
+    EnsureLineRoom(static_cast<int64_t>(linesPerPoint) * g_RndCount);
+    g_TriLineCount = 0;
+    OrientPolygonCcw(g_BndList);
+    char status[STATUS_TEXT_MAX + 1];
+    std::snprintf(status, sizeof(status), "%s", LoadStringOrEmpty(IDS_OUTLINE_POINTS));
+    SetTinStatusText(status);
+    MarkPointsOutsideOutline();
+    CalcTin();
+}
+
 void RunTinCommand()
 {
     CEventModeParent* modes = MainModeHolder();
@@ -509,17 +521,10 @@ void RunTinCommand()
 
     ShowWaitCursor(true);
     RedrawMainViewFull();
-    EnsureLineRoom(static_cast<int64_t>(NEW_TIN_LINES_PER_POINT) * g_RndCount);
     g_TinCalcRunning = -1;
-    g_TriLineCount = 0;
     const HWND frame = TinMessageOwner();
     if (frame) EnableWindow(frame, FALSE);
-    OrientPolygonCcw(g_BndList);
-    char status[STATUS_TEXT_MAX + 1];
-    std::snprintf(status, sizeof(status), "%s", LoadStringOrEmpty(IDS_OUTLINE_POINTS));
-    SetTinStatusText(status);
-    MarkPointsOutsideOutline();
-    CalcTin();
+    BuildNewTinInsideOutline(NEW_TIN_LINES_PER_POINT);
     if (frame && IsWindow(frame)) EnableWindow(frame, TRUE);
     g_TinCalcRunning = 0;
     g_DataModified = -1;

@@ -60,6 +60,11 @@ void CalcWholeTin();
 // anew and merged into the TIN; quiet passes on to RepairTinOrientation.
 void CalcPartialTin(uint8_t quiet);
 
+// A new TIN inside the closed outline, without questions: the line array grown to
+// linesPerPoint lines a point when it can be (the capacity changes only then), the
+// outline made counter-clockwise, the points outside it marked, CalcTin.
+void BuildNewTinInsideOutline(int32_t linesPerPoint);
+
 // The TIN command (also run by the frame's timer after breaklines are made): ends
 // the modes, checks the point count and the outline, and with a TIN present asks
 // whether to discard it (Yes: a new TIN), keep it (No: CalcWholeTin) or stop.

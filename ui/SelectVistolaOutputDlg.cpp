@@ -34,7 +34,7 @@ struct stDataBox {
 constexpr stDataBox kDataBoxes[] = {
     {IDC_TEXT_FLAGS, 2391, true},
     {IDC_ALIGNMENT, 2364, true},
-    {IDC_DRAWING, 2265, false},
+    {IDC_DRAWING, 2265, true},
     {IDC_CONTOURS, 2338, true},
 };
 
@@ -136,6 +136,7 @@ void CSelectVistolaOutputDlg::WriteDistribution()
     parts.image = ticked(IDC_BACKGROUND);
     parts.alignment = ticked(IDC_ALIGNMENT);
     parts.textFlags = ticked(IDC_TEXT_FLAGS);
+    parts.drawing = ticked(IDC_DRAWING);
     parts.contours = ticked(IDC_CONTOURS);
     if (WriteViewerFolderAndReport(parts)) EndDialog(IDOK);
 }

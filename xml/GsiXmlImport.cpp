@@ -73,18 +73,6 @@ bool LastTwoWords(const std::string& line, double* a, double* b)
     return std::isfinite(*a) && std::isfinite(*b);
 }
 
-bool DeclaresUtf8(const std::string& line)
-{
-    const size_t enc = line.find("encoding");
-    if (enc == std::string::npos) return false;
-    const size_t q = line.find_first_of("\"'", enc);
-    if (q == std::string::npos) return false;
-    std::string v = line.substr(q + 1, 6);
-    for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return v.compare(0, 6, "utf-8\"") == 0 || v.compare(0, 6, "utf-8'") == 0 || v.compare(0, 5, "utf8\"") == 0 ||
-           v.compare(0, 5, "utf8'") == 0;
-}
-
 class CGsiReader {
 public:
     CGsiReader(bool scan, const stMapClassStyle& style, CMapVectorSink* sink)
@@ -217,7 +205,7 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
 {
     if (!m_encodingKnown && line.find("<?xml ") != std::string::npos && line.find("encoding") != std::string::npos) {
         m_encodingKnown = true;
-        m_utf8 = DeclaresUtf8(line);
+        m_utf8 = XmlDeclaresUtf8(line);
     }
     if (m_utf8 && !m_scan) line = Utf8ToCp932(line);
 

@@ -7,11 +7,13 @@
 #include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
+#include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +64,29 @@ void ReportVectorStoreFull(const char* path)
 {
     const std::string what = std::string(LoadStringOrEmpty(IDS_NO_MEMORY)) + "\nこのファイルの背景データは読み込みませんでした。";
     ReportMapFile(path, what.c_str(), MB_ICONERROR);
+}
+
+bool ReadMapFileText(const char* path, std::string* text)
+{
+    CTextLineSource src(path);
+    if (!src.Opened()) return false;
+    char* line = nullptr;
+    size_t length = 0;
+    text->clear();
+    while (src.Next(&line, &length)) text->append(line, length).push_back('\n');
+    return true;
+}
+
+bool XmlDeclaresUtf8(const std::string& line)
+{
+    const size_t enc = line.find("encoding");
+    if (enc == std::string::npos) return false;
+    const size_t q = line.find_first_of("\"'", enc);
+    if (q == std::string::npos) return false;
+    std::string v = line.substr(q + 1, 6);
+    for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return v.compare(0, 6, "utf-8\"") == 0 || v.compare(0, 6, "utf-8'") == 0 || v.compare(0, 5, "utf8\"") == 0 ||
+           v.compare(0, 5, "utf8'") == 0;
 }
 
 void SetVectorText(stDxfVertex& r, const char* text, size_t length)

@@ -69,3 +69,10 @@ void ReportVectorStoreFull(const char* path);
 // A label cut to the text field of a record (35 bytes and the terminator) on a
 // character boundary.
 void SetVectorText(stDxfVertex& r, const char* text, size_t length);
+
+// An XML declaration in line naming "utf-8" or "utf8" (any case) as its encoding.
+bool XmlDeclaresUtf8(const std::string& line);
+
+// The whole file as text, every line ended by one "\n" (CR stripped). False when
+// it cannot be opened.
+bool ReadMapFileText(const char* path, std::string* text);

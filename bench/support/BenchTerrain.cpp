@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <random>
 #include <time.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,18 @@ double ClockSeconds(clockid_t clock)
 }
 
 } // namespace
+
+std::string BenchTempFolder()
+{
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/terrava-bench-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        return std::string(mkdtemp(buf.data()) ? buf.data() : "/tmp");
+    }();
+    return folder;
+}
 
 double BenchNow() { return ClockSeconds(CLOCK_MONOTONIC); }
 

@@ -10,6 +10,8 @@
 
 constexpr int BENCH_TERRAIN_SIDE = 1000;   // points per side
 
+// A fresh private folder for the files a benchmark writes, made once per process.
+std::string BenchTempFolder();
 // Seconds on the monotonic clock.
 double BenchNow();
 // Seconds of processor time the calling thread has used: on a machine loaded by

@@ -45,6 +45,7 @@ constexpr stCursorPicture kPictures[] = {
     {142, Badge::Magnifier, BLUE},    // zoom by rectangle
     {143, Badge::TriangleFlip, CYAN}, // TIN editing
     {144, Badge::FilledSquare, GREY}, // moving, button down
+    {146, Badge::Target, ORANGE},     // image placement: control point
     {153, Badge::Square, GREY},       // moving, button up
     {157, Badge::Bars1, YELLOW},      // station cut positions
     {158, Badge::Bars2, YELLOW},

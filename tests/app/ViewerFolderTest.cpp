@@ -4,6 +4,8 @@
 #include "app/FileHelpers.h"
 #include "app/ViewerFolder.h"
 #include "background/BackImage.h"
+#include "dxf/DxfLayers.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "tools/TextFlags.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/Path.h"
@@ -81,6 +83,28 @@ TEST_F(ViewerFolderTest, UnnamedDataAndAnImageWithoutPlacementFile)
         EXPECT_TRUE(PathFileExists((r.folder + f).c_str())) << f;
     ASSERT_EQ(r.failed.size(), 1u);
     EXPECT_EQ(r.failed[0], dir.File("map.mpi"));
+}
+
+// The background drawing travels as "<name>.dxf" when asked for.
+TEST_F(ViewerFolderTest, DrawingWrittenWhenAskedFor)
+{
+    int32_t section = DXF_SECTION_ENTITIES;
+    ASSERT_EQ(EnsureDxfCapacity(section, 10), 1);
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    v[1] = stDxfVertex{};
+    v[1].kind = DXF_KIND_POINT;
+    v[1].X = 12.5;
+    g_DxfVertexCount = 1;
+    GlobalUnlock(g_DxfVertices);
+    stViewerFolderParts parts;
+    const stViewerFolderResult plain = WriteViewerFolder(parts);
+    EXPECT_FALSE(PathFileExists((plain.folder + "No_Name.dxf").c_str()));
+    parts.drawing = true;
+    const stViewerFolderResult r = WriteViewerFolder(parts);
+    EXPECT_TRUE(r.failed.empty());
+    const std::string dxf = ReadFileBytes(OnDisk(r.folder + "No_Name.dxf"));
+    EXPECT_NE(dxf.find("POINT\r\n  8\r\n0\r\n 62\r\n0\r\n 10\r\n0.00000\r\n 20\r\n12.50000\r\n"), std::string::npos);
+    DiscardDxfStore();
 }
 
 TEST(ViewerFolderNames, SnapshotNameAndBareLinks)

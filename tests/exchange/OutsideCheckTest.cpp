@@ -4,6 +4,7 @@
 // agree with both to the bit. Skipped where awk or python3 is missing.
 
 #include "tests/exchange/ImportSupport.h"
+#include "tests/support/OutsideTools.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,20 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-    if (pclose(p) != 0) out.clear();
-    return out;
-}
-
-bool Have(const char* program) { return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Up to 15 significant digits, as survey files hold them.
 std::string Number(std::mt19937_64& rng)

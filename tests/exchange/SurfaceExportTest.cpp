@@ -20,6 +20,7 @@
 #include "tin/LineTriangleIndex.h"
 #include "tests/support/SteppingClock.h"
 #include "tests/support/TestSupport.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,6 @@ namespace {
 
 std::string Utf8(const char* cp932) { return Cp932ToUtf8(cp932); }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix)
 {

@@ -18,6 +18,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,6 @@ std::string WorkFile(const std::vector<Part>& parts)
     return bytes;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 // Point records per element, in order.
 std::vector<int> ElementSizes(const std::vector<std::string>& lines)

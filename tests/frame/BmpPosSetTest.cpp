@@ -12,6 +12,7 @@
 #include "platform/fs/Fs.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/frame/ProgramFixture.h"
+#include "platform/user/TabCtrl.h"
 #include "tests/support/Utf8.h"
 
 #include <cmath>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int IDC_POINT1 = 1174, IDC_EASTING = 1339, IDC_NORTHING = 1341, IDC_REGISTER = 1593;
+constexpr int IDC_TAB = 1916, IDC_EASTING_SHOWN = 1976, IDC_MOUSE_START = 1161;
 
 class BmpPosSetTest : public ProgramTest {
 protected:
@@ -77,10 +79,37 @@ protected:
         d.SetText(IDC_NORTHING, std::to_string(n));
         d.Click(IDC_REGISTER);
     }
+    // Clicks page k (0 数値入力, 1 マウス指定) of the tab control.
+    static void ClickTab(DialogDriver& d, int k)
+    {
+        RECT tab{};
+        SendMessage(d.Item(IDC_TAB), TCM_GETITEMRECT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&tab));
+        d.MouseClick(IDC_TAB, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    }
     stBackImage opened{};
 };
 
 } // namespace
+
+TEST_F(BmpPosSetTest, TheTabsSwitchBetweenTypedAndPickedCoordinates)
+{
+    DialogDriver d = Open();
+    ASSERT_EQ(SendMessage(d.Item(IDC_TAB), TCM_GETITEMCOUNT, 0, 0), 2);
+    PickOnImage(d, 1, 1010, 2020);
+    struct Page { int tab; bool typed; };
+    for (const Page& p : {Page{1, false}, Page{0, true}, Page{1, false}}) {
+        SCOPED_TRACE(p.tab);
+        ClickTab(d, p.tab);
+        EXPECT_EQ(SendMessage(d.Item(IDC_TAB), TCM_GETCURSEL, 0, 0), p.tab);
+        EXPECT_EQ(d.IsVisible(IDC_EASTING), p.typed);
+        EXPECT_EQ(d.IsVisible(IDC_EASTING_SHOWN), !p.typed);
+        EXPECT_EQ(d.IsVisible(IDC_REGISTER), p.typed);
+        EXPECT_EQ(d.IsVisible(IDC_MOUSE_START), !p.typed);
+    }
+    // On the mouse page 設定開始 makes the next click on the plan the ground point.
+    d.Click(IDC_MOUSE_START);
+    EXPECT_EQ(g_EditOp, EDIT_OP_GROUND_POINT);
+}
 
 TEST_F(BmpPosSetTest, PointsAreTakenInOrderAndOnePointShiftsTheImage)
 {

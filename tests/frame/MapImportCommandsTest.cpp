@@ -3,8 +3,12 @@
 // refitted; a cancel reads nothing.
 #include "tests/frame/ProgramFixture.h"
 
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
+#include "contour/ContourState.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
 #include "ui/HtfInput.h"
@@ -12,6 +16,7 @@
 #include "tests/xml/MapStoreTestSupport.h"
 #include "ui/Set19.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -202,6 +207,138 @@ TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
     ui.NextFileDialogCancel();
     Command(ID_GSI_DEM_IMPORT);
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(MapImportCommandsTest, OneDemFileBuildsOutlineAndTinOrKeepsTheData)
+{
+    ASSERT_TRUE(WriteFileBytes(data.File("dem.xml"), GsiDemText(3, 2, {"12.5", "20", "31", "44", "50", "61.5"})));
+    ASSERT_TRUE(WriteFileBytes(data.File("empty.xml"), ""));
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ASSERT_EQ(g_RndCount, DEMO_POINTS);
+    const std::vector<stRndPoint> demo(g_RndPoints + 1, g_RndPoints + 1 + DEMO_POINTS);
+    const int32_t lines = g_TriLineCount, zone = g_PlaneZone = 4;
+
+    // Cancel at the question: no file dialog. A file without mesh data: the message, and the data as they were.
+    const size_t dialogs = ui.FileDialogs().size();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_GSI_DEM_FILE_IMPORT);
+    EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK, IDOK});
+    ui.NextFileDialog({data.File("empty.xml")});
+    Command(ID_GSI_DEM_FILE_IMPORT);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text, "Not Mesh Data");
+    EXPECT_EQ(ui.FileDialogs().back().title, "XMLファイル読込");
+    ASSERT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(0, std::memcmp(demo.data(), g_RndPoints + 1, demo.size() * sizeof(stRndPoint)));
+    EXPECT_EQ(g_TriLineCount, lines);
+    EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
+    EXPECT_EQ(g_PlaneZone, zone);
+    EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
+
+    // Read: the points replace the data, a 50 m outline round all six and a TIN inside it, the 3D view.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK});
+    ui.NextFileDialog({data.File("dem.xml")});
+    Command(ID_GSI_DEM_FILE_IMPORT);
+    ASSERT_EQ(g_RndCount, 6);
+    EXPECT_EQ(g_PlaneZone, 9);
+    EXPECT_EQ(g_BndList[0], 6);
+    EXPECT_NE(g_TriValid, 0);
+    EXPECT_GT(g_TriLineCount, 0);
+    EXPECT_GE(g_TriLineCapacity, 4 * g_RndCount);
+    EXPECT_EQ(g_View3D, 1);
+    EXPECT_DOUBLE_EQ(g_ContourLow, 12);
+    EXPECT_DOUBLE_EQ(g_ContourHigh, 61);
+    EXPECT_DOUBLE_EQ(g_ContourInterval, 10);
+    EXPECT_DOUBLE_EQ(g_ContourIndexInterval, 50);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
+}
+
+TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
+{
+    const std::string track = "<gpx><trk><name>ACTIVE LOG</name><trkseg><trkpt lat=\"36.0\" lon=\"139.83\"><ele>5</ele>"
+                              "</trkpt><trkpt lat=\"36.001\" lon=\"139.83\"><ele>6</ele></trkpt></trkseg></trk></gpx>\n";
+    for (const char* name : {"t.gpx", "t.GPX", "t.Gpx"}) ASSERT_TRUE(WriteFileBytes(data.File(name), track));
+    ASSERT_TRUE(WriteFileBytes(data.File("road.xml"), "<IntermediatePnts>\n<IntermediatePnt Name=\"No.0\" x=\"1\" y=\"2\" "
+                                                      "CumulativeDist=\"0\"/>\n</IntermediatePnts>\n"));
+    ASSERT_TRUE(Start());
+    g_DatumChoice = 0;
+    for (const char* name : {"t.gpx", "t.GPX", "t.Gpx"}) {
+        SCOPED_TRACE(name);
+        int zoneShown = 0;
+        ui.OnModal(CSet_19::IDD, [&](DialogDriver& d) {
+            zoneShown = 1;
+            d.Click(IDOK);
+        });
+        ui.AnswerMessageBoxes({IDNO});
+        g_PlaneZone = 3;
+        ui.NextFileDialog({data.File(name)});
+        Command(ID_ROAD_GM_IMPORT);
+        EXPECT_EQ(zoneShown, 1);
+        EXPECT_EQ(g_PlaneZone, 9);
+        EXPECT_EQ(g_DatumChoice, 1);   // the world datum comes checked
+        EXPECT_EQ(g_RsnStationCount, 2);
+        EXPECT_EQ(ui.FileDialogs().back().title, "XMLファイル読込");
+    }
+    // The zone dialog closed: nothing read, the zone as it was, no view reset.
+    g_RsnStationCount = 0;
+    g_ViewElevation = 0.5;
+    ui.OnModal(CSet_19::IDD, [](DialogDriver& d) { d.Close(); });
+    ui.NextFileDialog({data.File("t.gpx")});
+    g_PlaneZone = 3;
+    Command(ID_ROAD_GM_IMPORT);
+    EXPECT_EQ(g_RsnStationCount, 0);
+    EXPECT_EQ(g_PlaneZone, 3);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, 0.5);
+
+    ui.AnswerMessageBoxes({IDNO});
+    ui.NextFileDialog({data.File("road.xml")});
+    Command(ID_ROAD_GM_IMPORT);
+    ASSERT_EQ(g_RsnStationCount, 1);
+    EXPECT_STREQ(g_RsnStations[1].name, "No.0");
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+
+    // Cancelled: the view is refitted all the same.
+    g_ViewElevation = 0.5;
+    ui.NextFileDialogCancel();
+    Command(ID_ROAD_GM_IMPORT);
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+    EXPECT_EQ(g_RsnStationCount, 1);
+}
+
+TEST_F(MapImportCommandsTest, AsBuiltFileTellsWhichKindOfAlignmentItHolds)
+{
+    const std::string head = "<rgm:RoadGm>\n<rgm:Alignment Name=\"A\">\n<rgm:ElementPnts>\n"
+                             "<rgm:ElementPnt Name=\"BP\" x=\"1\" y=\"2\"/>\n</rgm:ElementPnts>\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("ip.xml"), head + "<rgm:PIs>\n<rgm:PI Name=\"IP1\" x=\"5\" y=\"6\"/>\n"
+                                                           "</rgm:PIs>\n</rgm:Alignment>\n</rgm:RoadGm>\n"));
+    ASSERT_TRUE(WriteFileBytes(data.File("el.xml"), head + "</rgm:Alignment>\n</rgm:RoadGm>\n"));
+    ASSERT_TRUE(Start());
+    struct Case { const char* file; const char8_t* starts; int32_t points; };
+    for (const Case& c : {Case{"ip.xml", u8"【IP法】", 2}, Case{"el.xml", u8"【要素法】", 3}}) {
+        ui.ClearMessageBoxes();
+        g_ShowOtherAlignments = 0;
+        ui.NextFileDialog({data.File(c.file)});
+        Command(ID_TS_AS_BUILT_IMPORT);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u) << c.file;
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(c.starts), 0), 0u) << c.file;
+        EXPECT_EQ(g_RndCount, c.points);
+        EXPECT_NE(g_RndValid, 0);
+        EXPECT_EQ(g_ShowOtherAlignments, c.points == 2 ? 1 : 0);
+    }
+    // The route name is the file's; later tests expect the start name.
+    EXPECT_STREQ(g_DefaultSaveName, "A");
+    std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s", "No_Name");
+    // Cancelled: nothing said, the view refitted.
+    ui.ClearMessageBoxes();
+    g_ViewElevation = 0.5;
+    ui.NextFileDialogCancel();
+    Command(ID_TS_AS_BUILT_IMPORT);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
 }
 
 } // namespace

@@ -69,10 +69,12 @@ TEST_F(ViewerFolderCommandTest, OffersWhatTheBarShowsAndWritesTheChosenParts)
     ui.OnModal(2583, [&](DialogDriver& d) {
         shown = true;
         EXPECT_EQ(d.Caption(), U8(u8"Vistola配布用データ作成"));
-        EXPECT_TRUE(d.IsEnabled(IDC_ALIGNMENT));
-        EXPECT_EQ(d.Check(IDC_ALIGNMENT), BST_CHECKED);
-        // No writer for the drawing and no text flags: neither is offered.
-        for (int id : {IDC_TEXT_FLAGS, IDC_DRAWING, IDC_BACKGROUND}) {
+        for (int id : {IDC_ALIGNMENT, IDC_DRAWING}) {
+            EXPECT_TRUE(d.IsEnabled(id)) << id;
+            EXPECT_EQ(d.Check(id), BST_CHECKED) << id;
+        }
+        // No text flags in the data; the image is not saved: neither is offered.
+        for (int id : {IDC_TEXT_FLAGS, IDC_BACKGROUND}) {
             EXPECT_FALSE(d.IsEnabled(id)) << id;
             EXPECT_EQ(d.Check(id), BST_UNCHECKED) << id;
         }
@@ -87,7 +89,8 @@ TEST_F(ViewerFolderCommandTest, OffersWhatTheBarShowsAndWritesTheChosenParts)
     ASSERT_TRUE(shown);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
-    for (const char* f : {"site.vew", "site.cdf", "site.alg", "site.RSN", "site.YSO", "autorun.inf", "vistola"})
+    for (const char* f :
+         {"site.vew", "site.cdf", "site.alg", "site.RSN", "site.YSO", "site.dxf", "autorun.inf", "vistola"})
         EXPECT_TRUE(InFolder(f)) << f;
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
 

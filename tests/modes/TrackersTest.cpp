@@ -8,6 +8,8 @@
 
 #include "PatternView.h"
 #include "app/StartValues.h"
+#include "sections/ProfileOverlay.h"
+#include "ui/DisplayPreferences.h"
 #include "platform/testkit/HeadlessUi.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +24,16 @@ protected:
     void SetUp() override
     {
         g_View3D = 0;   // the rubber line is inverted in the plan view as well
+        g_SampleNormal = 0;   // (with sampling on, the section overlay draws it)
         view = MakePatternView();
         frame = view->Pixels();
         ASSERT_FALSE(frame.empty());
     }
-    void TearDown() override { view->DestroyWindow(); }
+    void TearDown() override
+    {
+        view->DestroyWindow();
+        g_SampleNormal = 1;
+    }
 
     // Pixels that differ from the painted frame.
     int Changed() const
@@ -155,6 +162,21 @@ TEST_F(TrackersTest, RectangleSquareAndStrokeResults)
     stroke.OnLButtonUp(0, {63, 47});
     EXPECT_EQ(stroke.m_Finished.size(), FREEHAND_MAX_POINTS);
     EXPECT_TRUE(stroke.m_Stroke.empty());
+    EXPECT_EQ(Changed(), 0);
+}
+
+// With sampling on, the line dragged in the plan view is the section overlay's
+// request: nothing is inverted on the surface.
+TEST_F(TrackersTest, SampledLineIsLeftToTheSectionOverlay)
+{
+    g_SampleNormal = 1;
+    g_ProfileOverlay = {};
+    CMouseRobber robber;
+    robber.OnLButtonDown(MK_LBUTTON, CPoint(20, 30));
+    robber.OnMouseMove(MK_LBUTTON, CPoint(120, 60));
+    EXPECT_EQ(g_ProfileOverlay.pending, 1);
+    EXPECT_EQ(g_ProfileOverlay.start.x, 20);
+    EXPECT_EQ(g_ProfileOverlay.end.y, 60);
     EXPECT_EQ(Changed(), 0);
 }
 

@@ -1,0 +1,129 @@
+// The section windows' drawing: the live profile of a 1,000-pixel line over the
+// 1,000,000-point terrain on 1 and 4 threads; the cross-section window stepped
+// through 1,000 stations of 200 points a side at 1280 x 800; the longitudinal
+// window repainted with 10,000 stations. Each prints milliseconds per step.
+
+#include "BenchTerrain.h"
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "platform/user/WinUser.h"
+#include "resources/ProgramResources.h"
+#include "sections/CrossSectionWindow.h"
+#include "sections/ProfileOverlay.h"
+#include "sections/ProfileWindow.h"
+#include "sections/SectionEdits.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void BM_OverlayProfile(benchmark::State& state)
+{
+    if (!MakeBenchTerrain()) {
+        state.SkipWithError("terrain");
+        return;
+    }
+    const int threads = static_cast<int>(state.range(0));
+    const int n = 1000;
+    double total = 0.0;
+    int runs = 0;
+    for (auto _ : state) {
+        stLineProfile p(n);
+        const double t0 = BenchNow();
+        const int crossed = CalcTinLineProfile(120.0, 80.0, 820.0, 790.0, g_RndPoints, g_RndCount, g_TriLines,
+                                               g_TriLineCount, &p, threads);
+        total += BenchNow() - t0;
+        ++runs;
+        benchmark::DoNotOptimize(crossed);
+    }
+    std::printf("overlay profile, 1,000 samples, %d threads: %.2f ms\n", threads, 1000.0 * total / runs);
+}
+BENCHMARK(BM_OverlayProfile)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// 1,000 stations of 200 points a side, or 10,000 route stations with heights.
+void MakeSections(int32_t stations, int32_t sidePoints)
+{
+    FreeOdnBlocks();
+    g_OdnCapacity = stations + 2;
+    ResizeOdnBlocks();
+    ClearOdnBlocks();
+    ResizeRsnArray(stations + 2);
+    g_RsnStationCount = g_OdnCount = g_OdnShownCount = stations;
+    COdnBlockLock lock(g_OdnBlockMem);
+    for (int32_t i = 1; i <= stations; ++i) {
+        stOdnStation* s = GetOdnRecord(lock.Block(), i);
+        s->number = i;
+        s->chainage = 20.0 * i;
+        s->groundHeight = 50.0 + std::sin(i * 0.01);
+        for (int32_t r = 1; r <= sidePoints; ++r) {
+            stOdnPoint* p = OdnRow(s, r);
+            p->leftOffset = -0.15 * r;
+            p->rightOffset = 0.15 * r;
+            p->leftHeight = s->groundHeight + std::sin(r * 0.1);
+            p->rightHeight = s->groundHeight + std::cos(r * 0.1);
+        }
+        s->leftCount = s->rightCount = sidePoints;
+        g_RsnStations[i] = stRsnStation{};
+        g_RsnStations[i].chainage = s->chainage;
+    }
+    CalcOdnExtents();
+}
+
+void BM_CrossSectionSteps(benchmark::State& state)
+{
+    RegisterTerravaResources();
+    std::copy(std::begin(ODN_DEFAULT_COLORS), std::end(ODN_DEFAULT_COLORS), g_OdnColors);
+    MakeSections(1000, 200);
+    COudanDlg* w = new COudanDlg(nullptr);
+    w->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOMOVE | SWP_NOZORDER);
+    double worst = 0.0, total = 0.0;
+    int steps = 0;
+    for (auto _ : state) {
+        w->ShowStation(1);
+        for (int32_t i = 1; i < 1000; ++i) {
+            const double t0 = BenchNow();
+            w->StepSection(-1);
+            const double t = BenchNow() - t0;
+            worst = std::max(worst, t);
+            total += t;
+            ++steps;
+        }
+    }
+    std::printf("cross-section window 1280 x 800, 200 points a side: %.3f ms a step (worst %.3f ms)\n",
+                1000.0 * total / steps, 1000.0 * worst);
+    w->DestroyWindow();
+}
+BENCHMARK(BM_CrossSectionSteps)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileRepaint(benchmark::State& state)
+{
+    RegisterTerravaResources();
+    std::copy(std::begin(ODN_DEFAULT_COLORS), std::end(ODN_DEFAULT_COLORS), g_OdnColors);
+    MakeSections(10000, 0);
+    CVorikDlg* w = new CVorikDlg(nullptr);
+    w->SetDrawingSize(1280, 800);
+    double total = 0.0;
+    int runs = 0;
+    for (auto _ : state) {
+        const double t0 = BenchNow();
+        w->RepaintNow();
+        total += BenchNow() - t0;
+        ++runs;
+    }
+    std::printf("longitudinal window, 10,000 stations: %.3f ms a repaint\n", 1000.0 * total / runs);
+    w->DestroyWindow();
+}
+BENCHMARK(BM_ProfileRepaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

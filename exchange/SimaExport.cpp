@@ -1,0 +1,153 @@
+#include "exchange/SimaExport.h"
+
+#include "app/DataStore.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
+#include "exchange/DxfExports.h"
+#include "exchange/TextExports.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/TempFiles.h"
+#include "tin/LineTriangleIndex.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The parcel records wait in a private temporary file (created exclusively in
+// this process's own temporary folder) until the coordinate records are done.
+class CParcelFile {
+public:
+    CParcelFile()
+    {
+        char folder[MAX_PATH];
+        if (GetTempPath(sizeof folder, folder) == 0 || GetTempFileName(folder, "SIM", 0, m_path) == 0) return;
+        m_fp = kfopen(m_path, "w+b");
+    }
+    ~CParcelFile()
+    {
+        if (m_fp) std::fclose(m_fp);
+        if (m_path[0]) kremove(m_path);
+    }
+    FILE* Stream() const { return m_fp; }
+    // Appends the parcel records to out; false on a read or write error.
+    bool CopyTo(FILE* out)
+    {
+        if (std::fflush(m_fp) != 0 || std::ferror(m_fp) || std::fseek(m_fp, 0, SEEK_SET) != 0) return false;
+        std::vector<char> buf(1 << 16);
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), m_fp)) > 0)
+            if (std::fwrite(buf.data(), 1, n, out) != n) return false;
+        return !std::ferror(m_fp);
+    }
+
+private:
+    char m_path[MAX_PATH] = "";
+    FILE* m_fp = nullptr;
+};
+
+} // namespace
+
+int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parcels, bool* contoursLeftOut)
+{
+    if (contoursLeftOut) *contoursLeftOut = false;
+    if (!contours && !tin) return SIMA_FAILED;
+    CExportFile out;
+    CParcelFile parcelFile;
+    if (!parcelFile.Stream() || !out.Open(path, "wt")) return SIMA_FAILED;
+    FILE* fp = out.Stream();
+    FILE* pf = parcelFile.Stream();
+    std::fputs("G00,01,-,\nA00,\n", fp);
+
+    long point = 0, parcel = 0;
+    if (tin) {
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            const stRndPoint& p = g_RndPoints[i];
+            std::fprintf(fp, "A01,%ld,%.*s,%.3lf,%.3lf,%.3lf,\n", ++point, static_cast<int>(strnlen(p.name, RND_NAME_BYTES)),
+                         p.name, p.X, p.Y, p.Z);
+        }
+        std::vector<uint8_t> owners(static_cast<size_t>(std::max(g_TriLineCount, 0)) + 16, 0);
+        if (g_TriLineCount > 0 &&
+            !BuildLineTriangleIndex(g_TriLines, g_TriLineCount, g_RndCount, nullptr, nullptr, owners.data()))
+            std::fill(owners.begin(), owners.end(), 0);
+        if (!parcels) std::fprintf(pf, "D00,%ld,,1,\nE00,\n", ++parcel);
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            if (!owners[i]) continue;
+            const long a = TriPoint(g_TriLines[i].start), b = TriPoint(g_TriLines[i].end);
+            const long c = std::abs(g_TriLines[i].right);
+            if (parcels)
+                std::fprintf(pf, "D00,%ld,,1,\nB01,%ld,,\nB01,%ld,,\nB01,%ld,,\nD99,\n", ++parcel, a, b, c);
+            else
+                std::fprintf(pf, "E01,%ld,,%ld,,%ld,,\n", a, b, c);
+        }
+        if (!parcels) std::fputs("E99,\nD99,\n", pf);
+    }
+    if (contours) {
+        CContourPartReader reader;
+        if (!reader.Open(g_ContourTempPath1)) {
+            if (contoursLeftOut) *contoursLeftOut = true;
+        } else {
+            double level;
+            std::vector<double> x, y;
+            while (reader.Next(&level, x, y)) {
+                std::fprintf(pf, "D00,%ld,,2,\n", ++parcel);
+                for (size_t k = 0; k < x.size(); ++k) {
+                    std::fprintf(fp, "A01,%ld,,%.3lf,%.3lf,%.3lf,\n", ++point, x[k], y[k], level);
+                    std::fprintf(pf, "B01,%ld,,\n", point);
+                }
+                std::fputs("D99,\n", pf);
+            }
+            if (!reader.Check().Sound()) return SIMA_FAILED;   // a damaged work file is no export
+        }
+    }
+    std::fputs("A99,\n", fp);
+    if (!parcelFile.CopyTo(fp)) return SIMA_FAILED;
+    return out.Close() ? SIMA_WRITTEN : SIMA_FAILED;
+}
+
+// ---- SUNMAP -----------------------------------------------------------------------
+
+int WriteSunmapFile(const char* path, int32_t scale, int32_t mainLine, int32_t indexLine, int32_t mainLayer,
+                    int32_t indexLayer)
+{
+    // The extents: of the points, else of the contour vertices.
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    auto take = [&](double x, double y) {
+        if (!any) {
+            minX = maxX = x;
+            minY = maxY = y;
+            any = true;
+            return;
+        }
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    };
+    for (int32_t i = 1; i <= g_RndCount; ++i) take(g_RndPoints[i].X, g_RndPoints[i].Y);
+    CContourPartReader reader;
+    double level;
+    std::vector<double> x, y;
+    if (!any) {
+        if (!reader.Open(g_ContourTempPath1)) return SIMA_FAILED;
+        while (reader.Next(&level, x, y))
+            for (size_t k = 0; k < x.size(); ++k) take(x[k], y[k]);
+        reader.Close();
+    }
+    if (!reader.Open(g_ContourTempPath1)) return SIMA_FAILED;
+    CExportFile out;
+    if (!out.Open(path, "wt")) return SIMA_FAILED;
+    FILE* fp = out.Stream();
+    std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf%13.3lf%13.3lf\n", 10, 0, 0, 0, minY, minX, maxY, maxX);
+    std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf\n", 14, 0, 0, 0, static_cast<double>(scale),
+                 static_cast<double>(scale));
+    while (reader.Next(&level, x, y)) {
+        const bool index = IsIndexLevel(level, g_ContourIndexInterval);
+        const int32_t layer = index ? indexLayer : mainLayer, kind = index ? indexLine : mainLine;
+        for (size_t k = 0; k < x.size(); ++k)
+            std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf%13.3lf\n", k == 0 ? 1 : 2, layer, 0, kind, y[k], x[k], level);
+    }
+    if (!reader.Check().Sound()) return SIMA_FAILED;
+    return out.Close() ? SIMA_WRITTEN : SIMA_FAILED;
+}

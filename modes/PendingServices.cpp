@@ -1,6 +1,0 @@
-#include "modes/PendingServices.h"
-
-#include "app/EditState.h"
-
-void SelectOudanSectionAtClick(int, int) {}
-

@@ -1,0 +1,109 @@
+// Dialog templates of the section windows: the longitudinal profile (2043) with
+// its station edit (2044), the cross-section window (2062) with its point edit
+// (2064), and the cross-section window's pop-up menu (2150).
+
+#include "resources/ProgramResources.h"
+
+#include "platform/res/Resources.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+constexpr DWORD PUSH_LIKE = BS_PUSHLIKE;
+
+const DialogTemplate kProfileWindow = [] {
+    DialogTemplate t = ToolWindowDialog(2043, "縦断面", 420, 240, WS_VISIBLE | WS_THICKFRAME);
+    t.controls = {
+        Control(CtlKind::Frame, 1464).At(0, 0, 420, 216).Hidden(),
+        Label(1847, "方眼").At(4, 224, 22, 10),
+        Edit(1332, ES_AUTOHSCROLL | WS_TABSTOP).At(28, 222, 40, 12),
+        Check(1100, "拡大").Style(PUSH_LIKE).At(72, 221, 16, 14),
+        Push(1025, "全体").At(90, 221, 16, 14),
+        Check(1098, "移動").Style(PUSH_LIKE).At(108, 221, 16, 14).Hidden(),
+        Push(1780, "縮小").At(126, 221, 16, 14).Hidden(),
+        Check(1096, "修正").Style(PUSH_LIKE).At(144, 221, 30, 14),
+        Push(1195, "色設定").At(178, 221, 16, 14),
+        Label(1849, "縦倍率").At(200, 224, 28, 10),
+        Edit(1336, ES_AUTOHSCROLL | WS_TABSTOP).At(230, 222, 36, 12),
+        Push(IDOK, "OK（ダミー）").At(300, 221, 10, 10).Hidden(),
+        Push(IDCANCEL, "CANCEL（ダミー）").At(312, 221, 10, 10).Hidden(),
+    };
+    return t;
+}();
+
+const DialogTemplate kProfileStationEdit = [] {
+    DialogTemplate t = ModalDialog(2044, "測点編集", 150, 70);
+    t.controls = {
+        Label(IDC_STATIC, "測点").At(6, 8, 40, 10),
+        Edit(1333, ES_AUTOHSCROLL | ES_READONLY).At(50, 6, 90, 12),
+        Label(IDC_STATIC, "追加距離").At(6, 22, 40, 10),
+        Edit(1329, ES_AUTOHSCROLL | ES_READONLY).At(50, 20, 90, 12),
+        Label(IDC_STATIC, "高さ").At(6, 36, 40, 10),
+        Edit(1331, ES_AUTOHSCROLL | WS_TABSTOP).At(50, 34, 90, 12),
+        DefPush(IDOK, "登録").At(36, 52, 50, 14),
+        Push(IDCANCEL, "中止").At(90, 52, 50, 14),
+    };
+    return t;
+}();
+
+const DialogTemplate kCrossSectionWindow = [] {
+    DialogTemplate t = ToolWindowDialog(2062, "横断面", 420, 250, WS_VISIBLE | WS_THICKFRAME);
+    t.controls = {
+        Control(CtlKind::Frame, 1464).At(0, 0, 420, 212).Hidden(),
+        Check(1094, "前断面").At(4, 218, 40, 10),
+        Check(1099, "次断面").At(4, 232, 40, 10),
+        Label(1847, "方眼").At(48, 220, 20, 10),
+        Edit(1332, ES_AUTOHSCROLL | WS_TABSTOP).At(70, 218, 36, 12),
+        Check(1100, "拡大").Style(PUSH_LIKE).At(110, 217, 16, 14),
+        Push(1025, "全体").At(128, 217, 16, 14),
+        Push(1780, "縮小").At(146, 217, 16, 14).Hidden(),
+        Check(1098, "移動").Style(PUSH_LIKE).At(164, 217, 16, 14).Hidden(),
+        Label(1848, "断面No").At(48, 234, 28, 10),
+        Edit(1334, ES_AUTOHSCROLL | WS_TABSTOP).At(78, 232, 40, 12),
+        Group(1846, "編集").At(186, 212, 100, 34),
+        Check(1093, "追加").Style(PUSH_LIKE).At(190, 224, 30, 14),
+        Check(1096, "修正").Style(PUSH_LIKE).At(222, 224, 30, 14),
+        Check(1095, "削除").Style(PUSH_LIKE).At(254, 224, 30, 14),
+        Push(1195, "色設定").At(290, 217, 16, 14),
+        Label(1903, "縦倍率").At(310, 220, 28, 10),
+        Edit(1314, ES_AUTOHSCROLL | WS_TABSTOP).At(340, 218, 36, 12),
+        Check(2479, "結線").At(310, 234, 40, 10),
+        Push(IDOK, "OK（ダミー）").At(380, 236, 10, 10).Hidden(),
+        Push(IDCANCEL, "CANCEL（ダミー）").At(392, 236, 10, 10).Hidden(),
+    };
+    return t;
+}();
+
+const DialogTemplate kCrossSectionPointEdit = [] {
+    DialogTemplate t = ModalDialog(2064, "測点編集", 150, 56);
+    t.controls = {
+        Label(IDC_STATIC, "距離").At(6, 8, 30, 10),
+        Edit(1329, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 6, 100, 12),
+        Label(IDC_STATIC, "高さ").At(6, 22, 30, 10),
+        Edit(1331, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 20, 100, 12),
+        DefPush(IDOK, "登録").At(36, 38, 50, 14),
+        Push(IDCANCEL, "中止").At(90, 38, 50, 14),
+    };
+    return t;
+}();
+
+const MenuTemplate kCrossSectionMenu = {2150, {
+    Popup("横断", {
+        MenuItem("拡大", 2169),
+        MenuItem("移動", 2167),
+        MenuSeparator(),
+        MenuItem("測点追加", 2168),
+        MenuItem("測点編集", 2165),
+        MenuSeparator(),
+        MenuItem("解除", 2166),
+    }),
+}};
+
+} // namespace
+
+void RegisterSectionWindowResources()
+{
+    for (const DialogTemplate* t : {&kProfileWindow, &kProfileStationEdit, &kCrossSectionWindow, &kCrossSectionPointEdit})
+        RegisterDialogTemplate(t);
+    RegisterMenuTemplate(&kCrossSectionMenu);
+}

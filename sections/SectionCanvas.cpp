@@ -1,0 +1,337 @@
+#include "sections/SectionCanvas.h"
+
+#include "app/TextHelpers.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int LABEL_STEPS[] = {1, 2, 5, 10, 20, 50};
+constexpr int LABEL_LEFT = 5;               // pixels: x of the height labels
+constexpr int LABEL_SKIP_LEFT = 30;         // distance labels this near the left edge are left out
+constexpr int LABEL_BOTTOM_GAP = 4;
+constexpr double KEY_PAN_SHARE = 0.1;       // of the rectangle's height per key
+constexpr int ZOOM_CLICK_PIXELS = 4;        // |dx| + |dy| up to this: a click
+
+// Lines of one axis from world value `first` stepping by `step`, whose pixels
+// grow with each step: those inside [lo, hi] get draw(pixel). When the lines
+// would be denser than the pixels, every pixel gets one instead (the same
+// picture, without millions of calls).
+template <typename ToPixel, typename Draw>
+void ForEachGridLine(double first, double step, int lo, int hi, ToPixel toPixel, Draw draw)
+{
+    if (toPixel(first + step) - toPixel(first) < 1) {
+        for (int p = lo; p <= hi; ++p) draw(p);
+        return;
+    }
+    for (int64_t k = 0;; ++k) {
+        const int p = toPixel(first + static_cast<double>(k) * step);
+        if (p > hi) break;
+        if (p >= lo) draw(p);
+    }
+}
+
+// "%1.<d>f " / "%+1.<d>f " for the label decimals.
+CString LabelFormat(int decimals, bool sign)
+{
+    CString fmt;
+    fmt.Format(sign ? "%%+1.%df " : "%%1.%df ", std::clamp(decimals, 0, 9));
+    return fmt;
+}
+
+// 0 for a label value that is zero within rounding, so that no "-0" is shown.
+double LabelValue(int64_t k, double spacing) { return k == 0 ? 0.0 : static_cast<double>(k) * spacing; }
+
+} // namespace
+
+// ---- Mapping ------------------------------------------------------------------------
+
+POINT stSectionView::ToScreen(double d, double h) const
+{
+    const double x = std::trunc((d - originX) * pixelsPerMetre);
+    const double y = std::trunc((h - originY) * pixelsPerMetre * exaggeration);
+    // Far-off points are held at a distance the drawing calls take without overflow.
+    constexpr double FAR = 1e7;
+    return POINT{CentreX() + static_cast<LONG>(std::clamp(x, -FAR, FAR)),
+                 CentreY() - static_cast<LONG>(std::clamp(y, -FAR, FAR))};
+}
+
+void stSectionView::ToWorld(int x, int y, double* d, double* h) const
+{
+    *d = (x - CentreX()) / pixelsPerMetre + originX;
+    *h = (CentreY() - y) / (pixelsPerMetre * exaggeration) + originY;
+}
+
+bool stSectionView::Contains(POINT p) const
+{
+    return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
+}
+
+void stSectionNavigation::PanByMouse(const stSectionView& view, POINT last, POINT now)
+{
+    panX += (last.x - now.x) / view.pixelsPerMetre;
+    panY += (now.y - last.y) / (view.pixelsPerMetre * view.exaggeration);
+}
+
+void stSectionNavigation::ZoomAbout(const stSectionView& view, POINT at, double factor)
+{
+    const double before = zoom;
+    zoom = std::max(zoom * factor, SECTION_ZOOM_MIN);
+    const double f = zoom / before;
+    const double a = (at.x - view.CentreX()) / view.pixelsPerMetre;
+    const double b = (view.CentreY() - at.y) / (view.pixelsPerMetre * view.exaggeration);
+    panX += a - a / f;
+    panY += b - b / f;
+}
+
+void stSectionNavigation::ZoomToBand(const stSectionView& view, POINT a, POINT b)
+{
+    panX += ((a.x + b.x) / 2 - view.CentreX()) / view.pixelsPerMetre;
+    panY -= ((a.y + b.y) / 2 - view.CentreY()) / (view.pixelsPerMetre * view.exaggeration);
+    const int dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    if (dx + dy <= ZOOM_CLICK_PIXELS)
+        zoom *= SECTION_ZOOM_STEP;
+    else
+        zoom *= std::min(static_cast<double>(view.Width()) / (dx + 1), static_cast<double>(view.Height()) / (dy + 1));
+    zoom = std::clamp(zoom, SECTION_ZOOM_MIN, SECTION_ZOOM_MAX);
+}
+
+bool stSectionNavigation::PanByKey(const stSectionView& view, UINT vk)
+{
+    const double step = KEY_PAN_SHARE * view.Height() * view.MetresPerPixel();
+    switch (vk) {
+    case VK_UP: panY += step / view.exaggeration; return true;
+    case VK_DOWN: panY -= step / view.exaggeration; return true;
+    case VK_RIGHT: panX += step; return true;
+    case VK_LEFT: panX -= step; return true;
+    default: return false;
+    }
+}
+
+// ---- Labels and grid ----------------------------------------------------------------
+
+double SectionLabelSpacing(double visible, double interval)
+{
+    if (!(interval >= SECTION_GRID_MIN) || !std::isfinite(visible)) return 0.0;
+    for (int k : LABEL_STEPS) {
+        const double spacing = interval * k;
+        if (std::trunc(visible / spacing) < SECTION_LABEL_ROWS) return spacing;
+    }
+    return 0.0;
+}
+
+CString FormatGridInterval(double interval)
+{
+    CString text;
+    text.Format("%.3f", interval);
+    if (text.Find('.') >= 0) {
+        text.TrimRight('0');
+        text.TrimRight('.');
+    }
+    return text;
+}
+
+void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals)
+{
+    if (enter) {
+        CString text;
+        dialog->GetDlgItemText(id, text);
+        const double v = std::atof(text.GetString());
+        if (!text.IsEmpty() && v >= 0.0 && v < SECTION_GRID_LIMIT) *interval = v;
+    }
+    const CString shown = FormatGridInterval(*interval);
+    dialog->SetDlgItemText(id, shown.GetString());
+    *interval = std::atof(shown.GetString());
+    *decimals = CountDecimals(shown.GetString());
+}
+
+void DrawSectionGrid(HDC dc, const stSectionView& view, double interval, COLORREF color)
+{
+    if (!(interval >= SECTION_GRID_MIN)) return;
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    const RECT& r = view.rect;
+    double left, top;
+    view.ToWorld(r.left, r.top, &left, &top);
+    const double firstRow = std::floor(top / interval) * interval;
+    ForEachGridLine(
+        firstRow, -interval, r.top, r.bottom, [&](double h) { return view.ToScreen(0.0, h).y; },
+        [&](int y) {
+            MoveToEx(dc, r.left, y, nullptr);
+            LineTo(dc, r.right, y);
+        });
+    const double firstColumn = std::floor(left / interval) * interval;
+    ForEachGridLine(
+        firstColumn, interval, r.left, r.right, [&](double d) { return view.ToScreen(d, 0.0).x; },
+        [&](int x) {
+            MoveToEx(dc, x, r.top, nullptr);
+            LineTo(dc, x, r.bottom);
+        });
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void DrawSectionAxisLabels(HDC dc, const stSectionView& view, const stSectionLabelStyle& style)
+{
+    if (!(style.interval >= SECTION_GRID_MIN)) return;
+    const RECT& r = view.rect;
+    const double rowSpacing =
+        SectionLabelSpacing(view.Height() / (view.pixelsPerMetre * view.exaggeration), style.interval);
+    if (rowSpacing <= 0.0) return;
+    const int savedAlign = static_cast<int>(SetTextAlign(dc, TA_BOTTOM));
+    const int savedMode = SetBkMode(dc, OPAQUE);
+    const COLORREF savedText = SetTextColor(dc, style.text);
+    const COLORREF savedBack = SetBkColor(dc, style.back);
+    HGDIOBJ oldFont = SelectObject(dc, style.font ? style.font : GetStockObject(SYSTEM_FONT));
+    SIZE zero{};
+    GetTextExtentPoint32(dc, "0", 1, &zero);
+
+    // Heights, from the highest multiple at or below the top edge downwards.
+    double left, top;
+    view.ToWorld(r.left, r.top, &left, &top);
+    const CString heightFormat = LabelFormat(style.decimals, false);
+    const int rows = static_cast<int>(std::trunc(view.Height() / (view.pixelsPerMetre * view.exaggeration) / rowSpacing));
+    int64_t k = static_cast<int64_t>(std::floor(top / rowSpacing));
+    for (int i = 0; i <= rows; ++i, --k) {
+        const int y = view.ToScreen(0.0, LabelValue(k, rowSpacing)).y;
+        if (y > r.bottom) break;
+        CString text;
+        text.Format(heightFormat.GetString(), LabelValue(k, rowSpacing));
+        TextOut(dc, LABEL_LEFT, y + zero.cy / 2, text.GetString(), text.GetLength());
+    }
+
+    // Distances, from the first multiple right of the left edge.
+    const double columnSpacing = SectionLabelSpacing(view.Width() / view.pixelsPerMetre, style.interval);
+    if (columnSpacing > 0.0) {
+        if (style.rotatedFont) SelectObject(dc, style.rotatedFont);
+        const CString distanceFormat = LabelFormat(style.decimals, true);
+        const int columns = static_cast<int>(std::trunc(view.Width() / view.pixelsPerMetre / columnSpacing));
+        k = static_cast<int64_t>(std::floor(left / columnSpacing)) + 1;
+        for (int i = 0; i <= columns; ++i, ++k) {
+            const int x = view.ToScreen(LabelValue(k, columnSpacing), 0.0).x;
+            if (x > r.right) break;
+            if (x - r.left <= LABEL_SKIP_LEFT) continue;
+            CString text;
+            text.Format(distanceFormat.GetString(), LabelValue(k, columnSpacing));
+            TextOut(dc, x + zero.cx, r.bottom - LABEL_BOTTOM_GAP, text.GetString(), text.GetLength());
+        }
+    }
+    SelectObject(dc, oldFont);
+    SetBkColor(dc, savedBack);
+    SetTextColor(dc, savedText);
+    SetBkMode(dc, savedMode);
+    SetTextAlign(dc, static_cast<UINT>(savedAlign));
+}
+
+// ---- Readout, bands, fonts, surface --------------------------------------------------
+
+CString SectionReadoutText(const stSectionView& view, POINT p)
+{
+    double d, h;
+    view.ToWorld(p.x, p.y, &d, &h);
+    CString text;
+    text.Format("D:%+7.3f H:%7.3f  ", d, h);
+    return text;
+}
+
+void DrawSectionReadout(HDC dc, const stSectionView& view, POINT p, HFONT font, COLORREF text, COLORREF back)
+{
+    const CString s = SectionReadoutText(view, p);
+    const int savedMode = SetBkMode(dc, OPAQUE);
+    const COLORREF savedText = SetTextColor(dc, text), savedBack = SetBkColor(dc, back);
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+    TextOut(dc, static_cast<int>(std::trunc(30 * SectionIconUnit())), 10, s.GetString(), s.GetLength());
+    SelectObject(dc, old);
+    SetBkColor(dc, savedBack);
+    SetTextColor(dc, savedText);
+    SetBkMode(dc, savedMode);
+}
+
+void DrawSectionBand(CWnd* wnd, const RECT& clip, POINT a, POINT b, bool box)
+{
+    HWND hwnd = SafeHwnd(wnd);
+    if (!hwnd) return;
+    HDC dc = GetDC(hwnd);
+    if (!dc) return;
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    const int savedRop = SetROP2(dc, R2_NOT);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    if (box) {
+        Rectangle(dc, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
+    } else {
+        MoveToEx(dc, a.x, a.y, nullptr);
+        LineTo(dc, b.x, b.y);
+    }
+    SelectObject(dc, oldBrush);
+    SetROP2(dc, savedRop);
+    ReleaseDC(hwnd, dc);
+}
+
+double SectionIconUnit() { return GetSystemMetrics(SM_CXICON) / 32.0; }
+
+CSectionFonts::CSectionFonts()
+{
+    const int height = static_cast<int>(std::trunc(SectionIconUnit() * -12));
+    for (int escapement : {0, 900}) {
+        HFONT f = CreateFont(height, 0, escapement, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, "MS Sans Serif");
+        (escapement == 0 ? m_Normal : m_Rotated) = f;
+    }
+}
+
+CSectionFonts::~CSectionFonts()
+{
+    if (m_Normal) DeleteObject(m_Normal);
+    if (m_Rotated) DeleteObject(m_Rotated);
+}
+
+CSectionSurface::CSectionSurface(HDC window, const RECT& rect, COLORREF background) : m_Window(window), m_Rect(rect)
+{
+    const int w = std::max<int>(1, rect.right - rect.left), h = std::max<int>(1, rect.bottom - rect.top);
+    m_Dc = CreateCompatibleDC(window);
+    m_Bitmap = CreateCompatibleBitmap(window, w, h);
+    m_OldBitmap = SelectObject(m_Dc, m_Bitmap);
+    // The memory picture keeps the window's coordinates of the rectangle.
+    SetViewportOrgEx(m_Dc, -rect.left, -rect.top, nullptr);
+    HBRUSH fill = CreateSolidBrush(background);
+    FillRect(m_Dc, &rect, fill);
+    DeleteObject(fill);
+    IntersectClipRect(m_Dc, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+CSectionSurface::~CSectionSurface()
+{
+    SelectObject(m_Dc, m_OldBitmap);
+    DeleteObject(m_Bitmap);
+    DeleteDC(m_Dc);
+}
+
+void CSectionSurface::Blit()
+{
+    SetViewportOrgEx(m_Dc, 0, 0, nullptr);
+    BitBlt(m_Window, m_Rect.left, m_Rect.top, m_Rect.right - m_Rect.left, m_Rect.bottom - m_Rect.top, m_Dc, 0, 0,
+           SRCCOPY);
+}
+
+CSectionPenBrush::CSectionPenBrush(HDC dc, COLORREF pen, COLORREF brush)
+    : m_Dc(dc), m_Pen(CreatePen(PS_SOLID, 1, pen)), m_Brush(CreateSolidBrush(brush))
+{
+    m_OldPen = SelectObject(dc, m_Pen);
+    m_OldBrush = SelectObject(dc, m_Brush);
+}
+
+CSectionPenBrush::~CSectionPenBrush()
+{
+    SelectObject(m_Dc, m_OldPen);
+    SelectObject(m_Dc, m_OldBrush);
+    DeleteObject(m_Pen);
+    DeleteObject(m_Brush);
+}
+
+void DrawSectionDot(HDC dc, POINT p, int r) { Ellipse(dc, p.x - r, p.y - r, p.x + r, p.y + r); }

@@ -1,0 +1,163 @@
+#pragma once
+// The drawing area the section windows share: a side view of distance (or
+// chainage) across and height up, scaled to pixels with a vertical
+// exaggeration, panned and zoomed by mouse, wheel and keys, with a grid, axis
+// labels and a readout of the point under the cursor. The picture is drawn into
+// a memory bitmap of the area and copied to the window in one blit; rubber bands
+// are drawn straight onto the window with R2_NOT, so drawing a band twice
+// erases it.
+
+#include "platform/afx/Afx.h"
+
+#include <cstdint>
+
+// ---- Mapping ------------------------------------------------------------------------
+
+// Pixels of the drawing rectangle for world values: a point (d, h) lies at
+// x = cx + trunc((d - originX) t), y = cy - trunc((h - originY) t v), with cx, cy
+// the integer halves of the rectangle's edges, t pixels per metre and v the
+// vertical exaggeration.
+struct stSectionView {
+    RECT rect{};
+    double pixelsPerMetre = 100.0;
+    double exaggeration = 1.0;
+    double originX = 0.0;
+    double originY = 0.0;
+
+    int CentreX() const { return (rect.left + rect.right) / 2; }
+    int CentreY() const { return (rect.top + rect.bottom) / 2; }
+    int Width() const { return rect.right - rect.left; }
+    int Height() const { return rect.bottom - rect.top; }
+    double MetresPerPixel() const { return 1.0 / pixelsPerMetre; }
+    POINT ToScreen(double d, double h) const;
+    void ToWorld(int x, int y, double* d, double* h) const;
+    bool Contains(POINT p) const;
+};
+
+constexpr double SECTION_ZOOM_MIN = 0.01;
+constexpr double SECTION_ZOOM_MAX = 10000.0;
+constexpr double SECTION_ZOOM_STEP = 1.2;        // a wheel notch or a click of the zoom box
+constexpr double SECTION_GRID_LIMIT = 1000.0;    // a grid interval must stay below this
+constexpr double SECTION_GRID_MIN = 0.001;       // below this: no grid, no labels
+constexpr int SECTION_LABEL_ROWS = 20;           // labels of one axis stay fewer than this
+
+// Pan (world units) and zoom of a section window, changed by mouse, wheel and keys.
+struct stSectionNavigation {
+    double panX = 0.0;
+    double panY = 0.0;
+    double zoom = 1.0;
+
+    void Fit() { panX = panY = 0.0; zoom = 1.0; }
+    // The picture follows a mouse step from last to now.
+    void PanByMouse(const stSectionView& view, POINT last, POINT now);
+    // Zoom by factor (not below SECTION_ZOOM_MIN) keeping the world point under
+    // the pixel where it was.
+    void ZoomAbout(const stSectionView& view, POINT at, double factor);
+    // Zoom to the band from a to b: its centre comes to the rectangle's centre;
+    // a band of 4 pixels or less (|dx| + |dy|) zooms in by SECTION_ZOOM_STEP.
+    void ZoomToBand(const stSectionView& view, POINT a, POINT b);
+    // Up, Down, Left, Right: a tenth of the rectangle's height; true when vk is one of them.
+    bool PanByKey(const stSectionView& view, UINT vk);
+};
+
+// ---- Labels and grid ----------------------------------------------------------------
+
+// Spacing of the labels of one axis showing visible metres at grid interval g:
+// g times the first of 1, 2, 5, 10, 20, 50 that gives fewer than
+// SECTION_LABEL_ROWS labels; 0 when even 50 g gives too many.
+double SectionLabelSpacing(double visible, double interval);
+
+// The grid interval as the grid edit shows it: "%.3f" without trailing zeros
+// and point (20 -> "20", 2.5 -> "2.5").
+CString FormatGridInterval(double interval);
+
+// The grid edit id of dialog left: after Enter a typed value from 0 up to below
+// SECTION_GRID_LIMIT becomes the interval; the edit then shows the interval in
+// use and the label decimals become those of that text.
+void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals);
+
+// Grid lines at every whole multiple of interval across the rectangle.
+void DrawSectionGrid(HDC dc, const stSectionView& view, double interval, COLORREF color);
+
+struct stSectionLabelStyle {
+    double interval = 10.0;
+    int decimals = 0;
+    COLORREF text = 0;
+    COLORREF back = 0;
+    HFONT font = nullptr;          // heights, left edge
+    HFONT rotatedFont = nullptr;   // distances, reading upwards at the bottom edge
+};
+// Height labels down the left edge and distance labels (signed) along the
+// bottom, at the label spacing of each axis. When the heights need more than
+// 50 intervals between labels, neither axis is labelled; when only the
+// distances do, they alone are left out. Distance labels within 30 pixels of
+// the left edge are skipped.
+void DrawSectionAxisLabels(HDC dc, const stSectionView& view, const stSectionLabelStyle& style);
+
+// ---- Readout, bands, fonts, surface --------------------------------------------------
+
+// "D:%+7.3f H:%7.3f  " of the world point under p, opaque, at the readout
+// position (30 icon units across, 10 down).
+CString SectionReadoutText(const stSectionView& view, POINT p);
+void DrawSectionReadout(HDC dc, const stSectionView& view, POINT p, HFONT font, COLORREF text, COLORREF back);
+
+// A band drawn with R2_NOT on the window and clipped to the rectangle: a box
+// (from a to b) or a line.
+void DrawSectionBand(CWnd* wnd, const RECT& clip, POINT a, POINT b, bool box);
+
+// The two fonts of the section windows: "MS Sans Serif" at -12 icon units,
+// the second turned to read upwards.
+class CSectionFonts {
+public:
+    CSectionFonts();
+    ~CSectionFonts();
+    CSectionFonts(const CSectionFonts&) = delete;
+    CSectionFonts& operator=(const CSectionFonts&) = delete;
+    HFONT Normal() const { return m_Normal; }
+    HFONT Rotated() const { return m_Rotated; }
+
+private:
+    HFONT m_Normal = nullptr;
+    HFONT m_Rotated = nullptr;
+};
+
+// A memory bitmap of the drawing rectangle, filled with the background and
+// clipped to the rectangle, whose coordinates it keeps; Blit copies it to the
+// window's device context at the rectangle.
+class CSectionSurface {
+public:
+    CSectionSurface(HDC window, const RECT& rect, COLORREF background);
+    ~CSectionSurface();
+    CSectionSurface(const CSectionSurface&) = delete;
+    CSectionSurface& operator=(const CSectionSurface&) = delete;
+    HDC Dc() const { return m_Dc; }
+    void Blit();
+
+private:
+    HDC m_Window;
+    RECT m_Rect;
+    HDC m_Dc = nullptr;
+    HBITMAP m_Bitmap = nullptr;
+    HGDIOBJ m_OldBitmap = nullptr;
+};
+
+// A pen and a brush selected while the object lives.
+class CSectionPenBrush {
+public:
+    CSectionPenBrush(HDC dc, COLORREF pen, COLORREF brush);
+    ~CSectionPenBrush();
+    CSectionPenBrush(const CSectionPenBrush&) = delete;
+    CSectionPenBrush& operator=(const CSectionPenBrush&) = delete;
+
+private:
+    HDC m_Dc;
+    HPEN m_Pen;
+    HBRUSH m_Brush;
+    HGDIOBJ m_OldPen, m_OldBrush;
+};
+
+// A filled circle of radius r pixels around p in the selected pen and brush.
+void DrawSectionDot(HDC dc, POINT p, int r);
+
+// Scale of the icon-sized units the section windows lay out in (SM_CXICON / 32).
+double SectionIconUnit();

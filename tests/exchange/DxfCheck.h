@@ -1,0 +1,38 @@
+#pragma once
+// Runs the outside DXF check (ezdxf's recovering reader with audit, its plain
+// reader, ogrinfo) on a written file and returns its report lines, sorted:
+// "audit <errors> <fixes>", "entity <type> <layer> <count>", "text <text>",
+// "ogr <layer> <count>" (UTF-8). encoding: of a file without a header, else null.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline bool HaveDxfCheckTools()
+{
+    return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0 &&
+           std::system("ogrinfo --version >/dev/null 2>&1") == 0;
+}
+
+inline std::vector<std::string> RunDxfCheck(const std::string& path, const char* encoding = nullptr)
+{
+    std::string cmd = "/usr/bin/python3 " + std::string(DXF_CHECK_SCRIPT) + " '" + path + "'";
+    if (encoding) cmd += std::string(" ") + encoding;
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}

@@ -1,0 +1,155 @@
+// The 3D DXF export dialog, scripted: defaults and the settings file, the
+// number edits, the boxes that follow the data, nothing to write, a failed
+// export that still keeps the settings, and the ways of closing.
+
+#include "exchange/DxfoutDlg.h"
+
+#include "SurfaceFixture.h"
+#include "app/DocumentFiles.h"
+#include "contour/ContourState.h"
+#include "exchange/DxfExports.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int IDC_CONTOURS = 1249, IDC_TIN = 1944, IDC_OUTLINE = 1606, IDC_OUTPUT = 2136;
+constexpr int NUMBER_EDITS[] = {1915, 1914, 1514, 1513, 1951, 1945, 1952, 1946,
+                                1953, 1947, 1954, 1948, 1955, 1949, 1608, 1607};
+
+class DxfoutDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays();
+        LoadTestPoints({{100, 200, 20, "A"}, {100, 210, 30, "B"}, {110, 210, 31, "C"}});
+        LoadTestTin({{1, 2, 3}});
+        g_BndList[0] = 0;
+        g_ContourValid = 0;
+        g_DxfExportSettings = stDxfExportSettings{};
+        g_DxfSettingsLoaded = 0;
+        g_DataFilePath[0] = '\0';
+    }
+    void TearDown() override
+    {
+        g_DxfExportSettings = stDxfExportSettings{};
+        g_DxfSettingsLoaded = 0;
+        g_TriValid = 0;
+        FreeDocumentArrays();
+    }
+    void Run(const std::function<void(DialogDriver&)>& script)
+    {
+        ui.OnModal(CDxfout::IDD, script);
+        CDxfout dialog;
+        dialog.DoModal();
+        EXPECT_EQ(g_DxfoutWnd, nullptr);
+    }
+    std::string Settings() const { return ReadFileBytes(DxfSettingsPath()); }
+
+    TestTempDir dir, data;
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.Path().c_str()};
+    HeadlessUi ui;
+};
+
+} // namespace
+
+TEST_F(DxfoutDlgTest, DefaultsEditsAndTheSettingsFile)
+{
+    ASSERT_NE(access(DxfSettingsPath().c_str(), F_OK), 0);
+    const std::string out = dir.File("No_Name.dxf");
+    Run([&](DialogDriver& d) {
+        EXPECT_EQ(d.Caption(), Cp932ToUtf8("3D_DXF出力"));
+        EXPECT_EQ(g_DxfoutWnd, d.Handle());
+        const char* defaults[] = {"    1", "    1", "    2", "    2", "    3", "    3", "    4", "    4",
+                                  "    5", "    5", "    6", "    6", "    7", "    7", "    8", "    8"};
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(d.Text(NUMBER_EDITS[k]), defaults[k]) << NUMBER_EDITS[k];
+        // The contours do not exist: unticked. No outline: unticked.
+        EXPECT_EQ(d.Check(IDC_CONTOURS), BST_UNCHECKED);
+        EXPECT_EQ(d.Check(IDC_TIN), BST_CHECKED);
+        EXPECT_EQ(d.Check(IDC_OUTLINE), BST_UNCHECKED);
+        EXPECT_FALSE(d.IsVisible(1567));
+        // A number with letters after it keeps the number; an empty edit is 0.
+        UserInputFocus(d.Item(1951));
+        d.SetText(1951, "12abc");
+        d.PressEnter();
+        EXPECT_EQ(d.Text(1951), "   12");
+        UserInputFocus(d.Item(1608));
+        d.SetText(1608, "");
+        d.PressEnter();
+        EXPECT_EQ(d.Text(1608), "    0");
+        EXPECT_FALSE(d.IsEnded());
+        // Per-level layers switch the main and index layer edits for the unit radios.
+        EXPECT_FALSE(d.IsEnabled(1670));
+        d.Click(1121);
+        EXPECT_TRUE(d.IsEnabled(1671));
+        EXPECT_FALSE(d.IsEnabled(1915));
+        d.Click(1121);
+        ui.NextFileDialogCancel();
+        d.Click(IDC_OUTPUT);
+        EXPECT_FALSE(d.IsEnded());
+        ui.NextFileDialogScript([&](FileDialogDriver& f) {
+            EXPECT_EQ(f.Request().fileName, "No_Name.dxf");
+            f.Accept(out);
+        });
+        d.Click(IDC_OUTPUT);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_NE(ReadFileBytes(out).find("3DFACE"), std::string::npos);
+    EXPECT_EQ(Settings(), "1\r\n1\r\n2\r\n2\r\n12\r\n3\r\n4\r\n4\r\n5\r\n5\r\n6\r\n6\r\n7\r\n7\r\n0\r\n8\r\n");
+
+    // Read once per run: a new number in the file shows only after a fresh start.
+    ASSERT_TRUE(WriteFileBytes(DxfSettingsPath(), "21\n22\n"));
+    g_DxfExportSettings = stDxfExportSettings{};
+    g_DxfSettingsLoaded = 0;
+    Run([&](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1915), "   21");
+        EXPECT_EQ(d.Text(1914), "   22");
+        EXPECT_EQ(d.Text(1514), "    2");   // lines missing from the file keep their numbers
+        SendMessage(d.Handle(), WM_RBUTTONDOWN, 0, 0);
+        EXPECT_TRUE(d.IsEnded());
+    });
+}
+
+TEST_F(DxfoutDlgTest, NothingToWriteAndAFailedExport)
+{
+    // Only the outline ticked, but an outline of one entry: nothing to write.
+    g_BndList[0] = 1;
+    g_BndList[1] = 1;
+    g_DxfExportSettings.tinOn = 0;
+    Run([&](DialogDriver& d) {
+        EXPECT_EQ(d.Check(IDC_OUTLINE), BST_CHECKED);
+        EXPECT_EQ(d.Check(IDC_TIN), BST_UNCHECKED);
+        ui.NextFileDialog({dir.File("a.dxf")});
+        d.Click(IDC_OUTPUT);
+        EXPECT_FALSE(d.IsEnded());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, Cp932ToUtf8("出力するデータがありません。"));
+        d.Click(IDCANCEL);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_NE(access(dir.File("a.dxf").c_str(), F_OK), 0);
+    EXPECT_NE(access(DxfSettingsPath().c_str(), F_OK), 0);
+
+    // A file that cannot be made: the failure message, the settings still kept.
+    Run([&](DialogDriver& d) {
+        d.Click(IDC_TIN);
+        ui.NextFileDialog({dir.File("no such folder/a.dxf")});
+        d.Click(IDC_OUTPUT);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text, Cp932ToUtf8("ファイルが作成できませんでした。"));
+    EXPECT_EQ(ui.MessageBoxes()[1].caption, Cp932ToUtf8("ファイル作成失敗"));
+    EXPECT_EQ(Settings().substr(0, 6), "1\r\n1\r\n");
+    EXPECT_EQ(g_DxfExportBusy, 0);
+}

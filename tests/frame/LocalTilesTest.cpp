@@ -1,0 +1,164 @@
+// The built-in tile provider over a folder of XYZ tiles made by gdal2tiles from
+// a synthetic GeoTIFF: the image built from the tiles has, at plan points, the
+// colour GDAL reads from the source at the same latitude and longitude (PROJ's
+// cs2cs converting the plan point), within a tile pixel.
+
+#include "background/BackImage.h"
+#include "background/LocalTiles.h"
+#include "background/MapTiles.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "points/RandomSet.h"
+#include "tests/frame/ProgramFixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool ToolsThere()
+{
+    return std::system("command -v gdal2tiles.py >/dev/null 2>&1 && command -v gdallocationinfo >/dev/null 2>&1 && "
+                       "command -v cs2cs >/dev/null 2>&1 && command -v gdal_translate >/dev/null 2>&1") == 0;
+}
+
+std::string ToolOutput(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof(buf), p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+// 8 x 8 source pixels a block, each block its own colour.
+constexpr int SRC = 256, BLOCK = 8;
+uint8_t Channel(int x, int y, int band)
+{
+    const int bx = x / BLOCK, by = y / BLOCK;
+    return static_cast<uint8_t>(band == 0 ? bx * 8 : band == 1 ? by * 8 : 255 - ((bx + by) % 2) * 100);
+}
+
+constexpr double LON0 = 139.760, LON1 = 139.772, LAT0 = 35.680, LAT1 = 35.690;
+
+class LocalTiles : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        UnloadTileLibrary();
+        FreeBackgroundImages();
+        if (g_MainImageBits) GlobalFree(g_MainImageBits);
+        g_MainImageBits = nullptr;
+        g_MainImage = stBackImage{};
+    }
+};
+
+} // namespace
+
+TEST_F(LocalTiles, TheImageFromAFolderOfTilesHasTheSourceColoursAtTheSamePlaces)
+{
+    if (!ToolsThere()) GTEST_SKIP() << "gdal-bin or proj-bin not installed";
+    const std::string ppm = data.File("src.ppm"), tif = data.File("src.tif"), tiles = data.File("tiles");
+    std::string image = "P6\n" + std::to_string(SRC) + " " + std::to_string(SRC) + "\n255\n";
+    for (int y = 0; y < SRC; ++y)
+        for (int x = 0; x < SRC; ++x)
+            for (int b = 0; b < 3; ++b) image += static_cast<char>(Channel(x, y, b));
+    ASSERT_TRUE(WriteFileBytes(ppm, image));
+    char cmd[1024];
+    std::snprintf(cmd, sizeof(cmd), "gdal_translate -q -a_srs EPSG:6668 -a_ullr %.6f %.6f %.6f %.6f '%s' '%s'", LON0,
+                  LAT1, LON1, LAT0, ppm.c_str(), tif.c_str());
+    ASSERT_EQ(std::system(cmd), 0);
+    std::snprintf(cmd, sizeof(cmd), "gdal2tiles.py -q --xyz -z 15 -r near -w none '%s' '%s/std' >/dev/null 2>&1",
+                  tif.c_str(), tiles.c_str());
+    ASSERT_EQ(std::system(cmd), 0);
+
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(TileLibraryLoaded());
+    // The area well inside the source, in zone 9 (plane X north, Y east).
+    double n0 = 0, e0 = 0, n1 = 0, e1 = 0;
+    ZoneGeoToPlane(9, 1, LAT0 + 0.002, LON0 + 0.002, &n0, &e0);
+    ZoneGeoToPlane(9, 1, LAT1 - 0.002, LON1 - 0.002, &n1, &e1);
+    g_TileZone = 9;
+    g_TileImageKind = 1;
+    ui.OnModal(IDD_LOCAL_TILES, [&](DialogDriver& d) {
+        d.SetText(IDC_TILE_FOLDER, tiles);
+        d.Select(IDC_TILE_ZONE, 9);
+        d.Select(IDC_TILE_KIND, 0);
+        d.Select(IDC_TILE_SIZE, 1);   // 4096: finer than the folder's level 15
+        d.Click(IDOK);
+    });
+    const double rect[4] = {n0, e0, n1, e1};
+    ASSERT_TRUE(MakeBackgroundFromTiles(nullptr, rect));
+    ASSERT_EQ(g_MainImage.source, 1 + TILE_SOURCE_BASE);
+    const int32_t w = g_MainImage.width, h = g_MainImage.height;
+    ASSERT_GT(w, 0);
+    const auto* px = static_cast<const uint32_t*>(GlobalLock(g_MainImageBits));
+    ASSERT_NE(px, nullptr);
+
+    // Plan points at block centres; cs2cs gives their latitude and longitude.
+    std::string points;
+    std::vector<std::pair<double, double>> plan;
+    for (int by = 4; by < SRC / BLOCK - 4; by += 5)
+        for (int bx = 4; bx < SRC / BLOCK - 4; bx += 5) {
+            const double lon = LON0 + (bx * BLOCK + BLOCK / 2.0) / SRC * (LON1 - LON0);
+            const double lat = LAT1 - (by * BLOCK + BLOCK / 2.0) / SRC * (LAT1 - LAT0);
+            double n = 0, e = 0;
+            ZoneGeoToPlane(9, 1, lat, lon, &n, &e);
+            plan.emplace_back(n, e);
+            char line[96];
+            std::snprintf(line, sizeof(line), "%.4f %.4f\n", n, e);
+            points += line;
+        }
+    ASSERT_GE(plan.size(), 9u);
+    ASSERT_TRUE(WriteFileBytes(data.File("plan.txt"), points));
+    const std::string geo = ToolOutput("cs2cs -f %.9f EPSG:6677 EPSG:6668 < '" + data.File("plan.txt") + "'");
+    std::vector<std::pair<double, double>> latlon;
+    for (const char* p = geo.c_str(); *p;) {
+        double lat = 0, lon = 0;
+        int used = 0;
+        if (std::sscanf(p, "%lf %lf%*[^\n]%n", &lat, &lon, &used) < 2) break;
+        latlon.emplace_back(lat, lon);
+        p += used;
+        while (*p == '\n') ++p;
+    }
+    ASSERT_EQ(latlon.size(), plan.size()) << geo;
+    std::string query;
+    for (const auto& [lat, lon] : latlon) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "%.9f %.9f\n", lon, lat);
+        query += line;
+    }
+    ASSERT_TRUE(WriteFileBytes(data.File("geo.txt"), query));
+    const std::string values =
+        ToolOutput("gdallocationinfo -valonly -wgs84 '" + tif + "' < '" + data.File("geo.txt") + "'");
+    std::vector<int> v;
+    for (const char* p = values.c_str(); *p;) {
+        char* end = nullptr;
+        const long x = std::strtol(p, &end, 10);
+        if (end == p) break;
+        v.push_back(static_cast<int>(x));
+        p = end;
+        while (*p == '\n' || *p == ' ') ++p;
+    }
+    ASSERT_EQ(v.size(), plan.size() * 3) << values;
+
+    for (size_t i = 0; i < plan.size(); ++i) {
+        SCOPED_TRACE(i);
+        double u = 0, t = 0;
+        WorldToImageUV(g_MainImage, plan[i].second, plan[i].first, &u, &t);
+        const int cx = static_cast<int>(u * w), cy = static_cast<int>(t * h);
+        const uint32_t want = static_cast<uint32_t>(v[3 * i + 2] | (v[3 * i + 1] << 8) | (v[3 * i] << 16));
+        bool seen = false;
+        for (int dy = -1; dy <= 1 && !seen; ++dy)
+            for (int dx = -1; dx <= 1 && !seen; ++dx) {
+                const int x = cx + dx, y = cy + dy;
+                if (x >= 0 && x < w && y >= 0 && y < h) seen = (px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == want;
+            }
+        EXPECT_TRUE(seen) << std::hex << "want " << want << " got " << (px[static_cast<size_t>(cy) * w + cx] & 0xFFFFFF);
+    }
+    GlobalUnlock(g_MainImageBits);
+}

@@ -1,0 +1,162 @@
+// The live profile of a dragged line: on a tilted plane every sample carries the
+// plane's height, one thread and four give the same arrays, the random-point
+// strip is used without a TIN (gaps filled, far points left out), and the
+// overlay itself draws nothing for a line under three samples, nothing in 3D,
+// and the curve above the line in the plan view.
+
+#include "sections/ProfileOverlay.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "platform/gdi/Gdi.h"
+#include "tests/sections/SectionTestTin.h"
+#include "ui/DisplayPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+double Plane(double x, double y) { return 100.0 + 0.05 * x - 0.02 * y; }
+
+TEST(ProfileOverlay, TinProfileOfATiltedPlaneIsThePlaneAndThreadsAgree)
+{
+    const TestTin t = JitteredGrid(20, 20, 10.0, 2.0, 3, Plane);
+    const double lines[][4] = {{5, 7, 190, 183}, {100, -30, 100, 230}, {12.5, 50, 13, 52}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l[0] + l[2]);
+        const int n = 400;
+        stLineProfile one(n), four(n);
+        const int crossed = CalcTinLineProfile(l[0], l[1], l[2], l[3], t.points.data(), t.PointCount(), t.lines.data(),
+                                               t.LineCount(), &one, 1);
+        ASSERT_GT(crossed, 0);
+        EXPECT_EQ(CalcTinLineProfile(l[0], l[1], l[2], l[3], t.points.data(), t.PointCount(), t.lines.data(),
+                                     t.LineCount(), &four, 4),
+                  crossed);
+        EXPECT_EQ(one.high, four.high);
+        EXPECT_EQ(one.low, four.low);
+        // Each sample's heights lie on the plane within the span of one sample.
+        const double len = std::hypot(l[2] - l[0], l[3] - l[1]);
+        const double slope = std::hypot(0.05, 0.02), step = len / n;
+        int valid = 0;
+        for (int s = 0; s <= n; ++s) {
+            if (one.high[static_cast<size_t>(s)] == PROFILE_NO_HIGH) continue;
+            ++valid;
+            const double f = static_cast<double>(s) / (n + 0.1);
+            const double z = Plane(l[0] + f * (l[2] - l[0]), l[1] + f * (l[3] - l[1]));
+            EXPECT_NEAR(one.high[static_cast<size_t>(s)], z, 1.5 * slope * step + 1e-9);
+            EXPECT_NEAR(one.low[static_cast<size_t>(s)], z, 1.5 * slope * step + 1e-9);
+        }
+        EXPECT_GT(valid, n / 2);
+    }
+}
+
+TEST(ProfileOverlay, RandomPointStripFillsShortGapsOnly)
+{
+    // Points along a line 100 m long every 2 m, heights 10 + distance / 10, and
+    // one point 1 m off the line that the 0.2 m strip leaves out.
+    std::vector<stRndPoint> pts(1);
+    for (int i = 0; i <= 50; ++i) {
+        stRndPoint p{};
+        p.X = 2.0 * i;
+        p.Y = 0.05;
+        p.Z = 10.0 + p.X / 10.0;
+        pts.push_back(p);
+    }
+    stRndPoint far{};
+    far.X = 51.0;
+    far.Y = 1.0;
+    far.Z = 99.0;
+    pts.push_back(far);
+    const auto count = static_cast<int32_t>(pts.size()) - 1;
+    const int n = 100;
+    stLineProfile one(n), four(n);
+    EXPECT_EQ(CalcRndLineProfile(0, 0, 100, 0, pts.data(), count, 0.1, &one, 1), 51);
+    CalcRndLineProfile(0, 0, 100, 0, pts.data(), count, 0.1, &four, 4);
+    EXPECT_EQ(one.high, four.high);
+    // Every other sample was filled between its neighbours; the far point is absent.
+    for (int s = 0; s <= n; ++s) {
+        ASSERT_NE(one.high[static_cast<size_t>(s)], PROFILE_NO_HIGH) << s;
+        EXPECT_LT(one.high[static_cast<size_t>(s)], 21.0);
+    }
+    EXPECT_NEAR(one.low[51], 15.1, 0.11);
+    // Fewer than two intervals: nothing.
+    stLineProfile tiny(1);
+    EXPECT_EQ(CalcRndLineProfile(0, 0, 100, 0, pts.data(), count, 0.1, &tiny), 0);
+}
+
+class OverlayDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadTestTin(JitteredGrid(10, 10, 10.0, 0.0, 1, Plane));
+        g_View3D = 0;
+        g_ViewScale = 2.0;
+        g_ViewWidth = g_ViewHeight = 300;
+        g_ViewCenterX = g_ViewCenterY = 50.0;
+        g_SamplingPoint = 1;
+        g_SectionLineWidth = 1;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateCompatibleBitmap(dc, 300, 300);
+        old = SelectObject(dc, bitmap);
+        const RECT r{0, 0, 300, 300};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    void TearDown() override
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ResetDocumentArrays(0, 0);
+    }
+    int LitPixels()
+    {
+        int lit = 0;
+        for (int y = 0; y < 300; y += 1)
+            for (int x = 0; x < 300; x += 1) lit += (GetPixel(dc, x, y) & 0xFFFFFF) != 0;
+        return lit;
+    }
+    void Request(POINT a, POINT b)
+    {
+        g_ProfileOverlay = {1, a, b, RGB(255, 255, 255), RGB(245, 245, 220), PROFILE_NO_LABELS, 0.0};
+    }
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+TEST_F(OverlayDrawTest, ShortLinesAnd3DDrawNothingAndTheRequestIsUsedOnce)
+{
+    Request(POINT{100, 100}, POINT{101, 100});   // n = 2
+    DrawSectionProfileOverlay(dc);
+    EXPECT_EQ(g_ProfileOverlay.pending, 0);
+    EXPECT_EQ(LitPixels(), 0);
+    g_View3D = 1;
+    Request(POINT{50, 200}, POINT{250, 200});
+    DrawSectionProfileOverlay(dc);
+    EXPECT_EQ(g_ProfileOverlay.pending, 0);
+    EXPECT_EQ(LitPixels(), 0);
+}
+
+TEST_F(OverlayDrawTest, CurveStandsAboveAHorizontalLine)
+{
+    Request(POINT{60, 200}, POINT{240, 200});
+    DrawSectionProfileOverlay(dc);
+    const int lit = LitPixels();
+    EXPECT_GT(lit, 180);
+    int above = 0, below = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 62; x < 238; ++x)
+            if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0) {
+                above += y < 198;
+                below += y > 202;
+            }
+    EXPECT_GT(above, 100);
+    EXPECT_EQ(below, 0);
+    DrawSectionProfileOverlay(dc);   // no new request: nothing more
+    EXPECT_EQ(LitPixels(), lit);
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// Road geometry and travelled tracks read as the alignment: the IP table from
+// BP to EP with the element values, the stations, the background records, and
+// the track's spacing, active log, speeds and section headers.
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "dxf/DxfLayers.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "tests/xml/MapStoreTestSupport.h"
+#include "xml/RoadGmImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RoadGmImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays(100, 100, 16);
+        g_RsnStationCapacity = 0;
+        g_IpCount = g_RsnStationCount = 0;
+        DiscardDxfStore();
+        g_OdnCapacity = ODN_START_CAPACITY;
+        ResizeOdnBlocks();
+        g_PlaneZone = 9;
+        g_DatumChoice = 1;
+    }
+    void TearDown() override
+    {
+        FreeOdnBlocks();
+        DiscardDxfStore();
+        g_IpCount = g_RsnStationCount = 0;
+    }
+    int RoadGm(const std::string& text)
+    {
+        EXPECT_TRUE(WriteFileBytes(dir.File("road.xml"), text));
+        return ImportRoadGmXml(dir.File("road.xml").c_str());
+    }
+    int Gpx(const std::string& text, int32_t scan = GPX_READ)
+    {
+        EXPECT_TRUE(WriteFileBytes(dir.File("track.gpx"), text));
+        return ImportGpxFile(scan, dir.File("track.gpx").c_str());
+    }
+    TestTempDir dir;
+    HeadlessUi ui;
+};
+
+std::string RoadText(const std::string& elements)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<RoadGM>\n<ElementPnts>\n"
+           "<ElementPnt Name=\"E1\" x=\"0\" y=\"0\"/>\n<ElementPnt Name=\"E2\" x=\"10\" y=\"0\"/>\n"
+           "<ElementPnt Name=\"E3\" x=\"20\" y=\"0\"/>\n<ElementPnt Name=\"E4\" x=\"30\" y=\"5\"/>\n"
+           "<ElementPnt Name=\"E5\" x=\"40\" y=\"9\"/>\n</ElementPnts>\n<PIs>\n"
+           "<PI Name=\"" + U8(u8"交点123") + "\" x=\"100\" y=\"50\"/>\n"
+           "<PI Name=\"IP2\" x=\"200\" y=\"60\">\n</PI>\n<PI Name=\"IP3\" y=\"70\"/>\n</PIs>\n"
+           "<IntermediatePnts>\n<IntermediatePnt Name=\"No.1\" x=\"10\" y=\"1\" CumulativeDist=\"20\"/>\n"
+           "<IntermediatePnt Name=\"No.1+5.5\" x=\"15\" y=\"2\"/>\n</IntermediatePnts>\n" +
+           elements + "</RoadGM>\n";
+}
+
+TEST_F(RoadGmImportTest, RoadGeometryBecomesTheIpTableAndStations)
+{
+    const std::string ip1 = Utf8ToCp932(U8(u8"交点12"));
+    const std::string elements =
+        "<GmElement Name=\"C1\" RefPI=\"" + U8(u8"交点123") + "\">\n<Clothoid StartRadius=\"0\" EndRadius=\"300\" A=\"120\"/>\n"
+        "</GmElement>\n<GmElement Name=\"C2\" RefPI=\"IP2\">\n<Clothoid StartRadius=\"-300\" EndRadius=\"0\" A=\"-110\"/>\n"
+        "</GmElement>\n<GmElement Name=\"C3\" RefPI=\"IP2\">\n<Curve Radius=\"-250\"/>\n</GmElement>\n"
+        "<GmElement Name=\"C4\" RefPI=\"IP3\">\n<Clothoid StartRadius=\"300\" EndRadius=\"500\" A=\"90\"/>\n</GmElement>\n"
+        "<GmElement Name=\"C5\" RefPI=\"IPX\">\n<Curve Radius=\"77\"/>\n</GmElement>\n";
+    ui.AnswerMessageBoxes({IDNO});
+    g_IpCount = 3, g_RsnStationCount = 0;
+    ASSERT_EQ(RoadGm(RoadText(elements)), 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+
+    struct Ip { const char* name; int32_t number; double x, y, radius, a1, a2; };
+    const Ip want[] = {{"BP", 0, 0, 0, 0, 0, 0},          {ip1.c_str(), 1, 100, 50, 0, 120, 0},
+                       {"IP2", 2, 200, 60, 250, 0, 110}, {"IP3", 3, 200, 70, 0, 0, 0},
+                       {"EP", 0, 40, 9, 0, 0, 0}};
+    ASSERT_EQ(g_IpCount, 5);
+    for (int i = 0; i < 5; ++i) {
+        const stIpPoint& ip = g_IpPoints[i + 1];
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(ip.name, want[i].name);
+        EXPECT_EQ(ip.number, want[i].number);
+        EXPECT_DOUBLE_EQ(ip.x, want[i].x);   // IP3 has no x: the previous one holds
+        EXPECT_DOUBLE_EQ(ip.y, want[i].y);
+        EXPECT_DOUBLE_EQ(ip.radius, want[i].radius);
+        EXPECT_DOUBLE_EQ(ip.a1, want[i].a1);
+        EXPECT_DOUBLE_EQ(ip.a2, want[i].a2);
+    }
+    ASSERT_EQ(g_RsnStationCount, 2);
+    const stRsnStation& s = g_RsnStations[2];
+    EXPECT_EQ(s.kind, RSN_KIND_STRAIGHT);
+    EXPECT_STREQ(s.name, "No.1+5.5");
+    EXPECT_DOUBLE_EQ(s.chainage, 20);   // no distance: the previous one holds
+    EXPECT_DOUBLE_EQ(s.leftX, 15);
+    EXPECT_DOUBLE_EQ(s.rightY, 2);
+
+    // Yes: the drawing goes, the points come in as labels (PIs 1, element points 2, stations 3).
+    ui.AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(RoadGm(RoadText("")), 0);
+    const std::vector<stDxfVertex> v = StoredVectors();
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_EQ(v[0].layer, 2);
+    EXPECT_EQ(v[5].layer, 1);
+    EXPECT_EQ(std::string(v[5].text), Utf8ToCp932(U8(u8"交点123")));
+    EXPECT_EQ(v[9].layer, 3);
+    EXPECT_EQ(v[9].kind, DXF_KIND_TEXT);
+    EXPECT_EQ(g_ShowBackDxf, 1);
+
+    // The store cannot grow: reported, nothing of the file in the store, -1.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(ResizeDxfVertexArray(2), 0);
+    g_DxfVertexCapacity = 2;
+    FailNextGlobalAllocations(1000);
+    EXPECT_EQ(RoadGm(RoadText("")), -1);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"メモリーが不足しています。")), std::string::npos);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+
+    EXPECT_EQ(ImportRoadGmXml(dir.File("none.xml").c_str()), -1);
+}
+
+// A track point lat/lon with elevation and optional time ("hh:mm:ss").
+std::string TrackPoint(double lat, double lon, double ele, const char* time = nullptr)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "<trkpt lat=\"%.9f\" lon=\"%.9f\">\n<ele>%.2f</ele>\n", lat, lon, ele);
+    std::string t = text;
+    if (time) t += std::string("<time>2024-05-01T") + time + "Z</time>\n";
+    return t + "</trkpt>\n";
+}
+
+std::string Track(const char* name, const std::string& points)
+{
+    return std::string("<trk><name>") + name + "</name><trkseg>\n" + points + "</trkseg></trk>\n";
+}
+
+std::string GpxText(const std::string& tracks)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\">\n" + tracks + "</gpx>\n";
+}
+
+constexpr double LAT = 36.0, LON = 139.83;   // near the origin of zone 9
+constexpr double DEG_PER_M = 1.0 / 110950.0;  // of latitude there, near enough for the spacing
+
+TEST_F(RoadGmImportTest, TrackPointsBecomeStationsAMetreApart)
+{
+    // A saved track before the active log is left out, in the scan as in the read.
+    std::string saved = TrackPoint(43.0, 141.0, 5);
+    std::string active;
+    for (int i = 0; i < 5; ++i) active += TrackPoint(LAT + i * 0.6 * DEG_PER_M, LON, 10 + i);
+    active += "<trkpt lat=\"36.1\" lon=\"139.9\"></trkpt>\n";   // no elevation: not taken
+    const std::string text = GpxText(Track("Saved", saved) + Track("ACTIVE LOG 001", active));
+    g_PlaneZone = 0;
+    ASSERT_EQ(Gpx(text, GPX_SCAN), 0);
+    EXPECT_EQ(g_PlaneZone, 9);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    ui.AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(Gpx(text), 0);
+    // Stations at 0, 1.2 and 2.4 m; every point a vertex of one polyline.
+    ASSERT_EQ(g_RsnStationCount, 3);
+    EXPECT_NEAR(g_RsnStations[3].chainage, 2.4, 0.03);
+    EXPECT_NEAR(g_RsnStations[3].x - g_RsnStations[1].x, g_RsnStations[3].chainage, 1e-6);
+    EXPECT_DOUBLE_EQ(g_RsnStations[3].profileHeight, 14);
+    const std::vector<stDxfVertex> v = StoredVectors();
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v[0].kind, DXF_KIND_FIRST);
+    EXPECT_EQ(v[4].kind, DXF_KIND_CONTINUE);
+    EXPECT_EQ(v[4].layer, 99);
+    EXPECT_DOUBLE_EQ(v[4].Z, 14);
+
+    // Without an active log every track counts (the second point is 1.5 m further on).
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_EQ(Gpx(GpxText(Track("Day 1", TrackPoint(LAT, LON, 1)) +
+                          Track("Day 2", TrackPoint(LAT + 1.5 * DEG_PER_M, LON, 2)))), 0);
+    EXPECT_EQ(g_RsnStationCount, 2);
+}
+
+TEST_F(RoadGmImportTest, TimedTrackNamesSpeedsAndSectionHeaders)
+{
+    const double step = 250 * DEG_PER_M;
+    const std::string points = TrackPoint(LAT, LON, 10, "10:00:00") + TrackPoint(LAT + step, LON, 11, "10:00:30") +
+                               TrackPoint(LAT + 2 * step, LON, 12, "10:00:30") + TrackPoint(LAT + 3 * step, LON, 13);
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_EQ(Gpx(GpxText(Track("ACTIVE LOG", points))), 0);
+    ASSERT_EQ(g_RsnStationCount, 4);
+    struct Want { int32_t kind; const char* name; };
+    const Want want[] = {{1, "10:00:00"}, {1, "30km/h"}, {1, "10:00:30"}, {2, ""}};   // no time step: the time stays
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g_RsnStations[i + 1].kind, want[i].kind) << i;
+        EXPECT_STREQ(g_RsnStations[i + 1].name, want[i].name) << i;
+    }
+    ASSERT_EQ(g_OdnCount, 4);
+    EXPECT_EQ(g_OdnShownCount, 4);
+    EXPECT_EQ(g_SectionsComputed, 1);
+    EXPECT_EQ(g_ShowSections, -1);
+    COdnBlockLock lock(g_OdnBlockMem);
+    const stOdnStation* h = GetOdnRecord(lock.Block(), 2);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->number, 2);
+    EXPECT_DOUBLE_EQ(h->chainage, g_RsnStations[2].chainage);
+    EXPECT_DOUBLE_EQ(h->groundHeight, 11);
+    EXPECT_DOUBLE_EQ(h->centreY, g_RsnStations[2].y);
+    EXPECT_STREQ(h->name, "30km/h");
+}
+
+TEST(RoadGmRules, SpeedsBetweenTimedStations)
+{
+    struct Case { const char* first; const char* second; double metres; const char* want; };
+    const Case cases[] = {
+        {"10:00:00", "10:00:30", 250, "30km/h"},
+        {"23:59:45", "00:00:15", 250, "30km/h"},   // across midnight
+        {"08:00:00", "09:00:00", 4200, "4km/h"},
+    };
+    for (const Case& c : cases) {
+        stRsnStation s[4] = {};
+        s[1].kind = s[3].kind = 1;
+        std::snprintf(s[1].name, sizeof s[1].name, "%s", c.first);
+        std::snprintf(s[3].name, sizeof s[3].name, "%s", c.second);
+        s[2].kind = 2;   // untimed between them: passed over
+        s[3].chainage = c.metres;
+        NameStationsBySpeed(s, 3);
+        EXPECT_STREQ(s[3].name, c.want) << c.first;
+        EXPECT_STREQ(s[1].name, c.first);
+    }
+}
+
+TEST_F(RoadGmImportTest, StationArrayThatCannotGrowIsReported)
+{
+    FailNextGlobalAllocations(1000);
+    EXPECT_EQ(Gpx(GpxText(Track("ACTIVE LOG", TrackPoint(LAT, LON, 1)))), -1);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"路線データ用のメモリが確保できませんでした。"));
+    EXPECT_EQ(Gpx("", GPX_SCAN), 0);
+    EXPECT_EQ(ImportGpxFile(GPX_READ, dir.File("none.gpx").c_str()), -1);
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// Total-station as-built files: control points, several alignments of which the
+// user picks one, element values, stakes from the tangent direction, cut names
+// and the plus stations.
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "alignment/MainPoints.h"
+#include "alignment/RouteSettings.h"
+#include "app/DataStore.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "sections/SectionStore.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "xml/TsAsBuiltImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// One alignment: three element points, one PI, clothoid-curve-clothoid at the
+// PI, three intermediate points 20 m apart from start, the first with a direction.
+std::string Alignment(const char* name, double x0, int startNo)
+{
+    char text[3000];
+    std::snprintf(text, sizeof text,
+        "<rgm:Alignment Name=\"%s\">\n<rgm:Horizontal Name=\"H\" StartStationNO=\"%d\" CumulativeDist=\"%g\">\n"
+        "<rgm:ElementPnts>\n<rgm:ElementPnt Name=\"KA1\" x=\"%g\" y=\"0\"/>\n<rgm:ElementPnt Name=\"KE1\" x=\"%g\" y=\"5\"/>\n"
+        "<rgm:ElementPnt Name=\"KE2\" x=\"%g\" y=\"9\"/>\n<rgm:ElementPnt Name=\"KA2\" x=\"%g\" y=\"12\"/>\n</rgm:ElementPnts>\n"
+        "<rgm:PIs>\n<rgm:PI Name=\"IP1\" x=\"%g\" y=\"7\"/>\n</rgm:PIs>\n"
+        "<rgm:GmElements>\n<rgm:GmElement Name=\"CLOTHOID1\" StartElementPnt=\"KA1\" EndElementPnt=\"KE1\" RefPI=\"IP1\">\n"
+        "<rgm:Clothoid Direction=\"ccw\" StartRadius=\"0\" EndRadius=\"300\" A=\"120\"/>\n</rgm:GmElement>\n"
+        "<rgm:GmElement Name=\"CURVE1\" StartElementPnt=\"KE1\" EndElementPnt=\"KE2\" RefPI=\"IP1\">\n"
+        "<rgm:Curve Radius=\"300\"/>\n</rgm:GmElement>\n"
+        "<rgm:GmElement Name=\"CLOTHOID2\" StartElementPnt=\"KE2\" EndElementPnt=\"KA2\" RefPI=\"IP1\">\n"
+        "<rgm:Clothoid Direction=\"cw\" StartRadius=\"300\" EndRadius=\"0\" A=\"110\"/>\n</rgm:GmElement>\n</rgm:GmElements>\n"
+        "<rgm:IntermediatePnts>\n"
+        "<rgm:IntermediatePnt Name=\"No.0\" x=\"%g\" y=\"0\" E=\"10.5\" CumulativeDist=\"0\" TangentDirectionAngle=\"45-30-00\">"
+        "</rgm:IntermediatePnt>\n"
+        "<rgm:IntermediatePnt Name=\"No.1\" x=\"%g\" y=\"0\" E=\"11\" CumulativeDist=\"20\"></rgm:IntermediatePnt>\n"
+        "<rgm:IntermediatePnt Name=\"No.2\" x=\"%g\" y=\"0\" E=\"12\" CumulativeDist=\"40\"></rgm:IntermediatePnt>\n"
+        "</rgm:IntermediatePnts>\n</rgm:Horizontal>\n</rgm:Alignment>\n",
+        name, startNo, startNo * 20.0, x0, x0 + 1, x0 + 2, x0 + 3, x0 + 4, x0, x0 + 20, x0 + 40);
+    return text;
+}
+
+std::string AsBuilt(const std::string& alignments)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tsf:TsAsBuilt>\n<rgm:CRSs>\n<rgm:CRS name=\"X\"/>\n</rgm:CRSs>\n"
+           "<tsf:ControlPoints>\n<tsf:ControlPoint name=\"ABCDEFGHI\" x=\"1\" y=\"2\" E=\"3\"/>\n"
+           "<tsf:BenchMark name=\"" + U8(u8"ABCDEFG水準") + "\" x=\"4\" y=\"5\" E=\"6\"/>\n</tsf:ControlPoints>\n"
+           "<rgm:RoadGm>\n" + alignments + "</rgm:RoadGm>\n"
+           "<tsf:XSections refAlign=\"A\">\n<tsf:XSection cumulativeDist=\"20.0004\">\n<tsf:BuildForm>\n</tsf:BuildForm>\n"
+           "</tsf:XSection>\n<tsf:XSection cumulativeDist=\"30\"/>\n</tsf:XSections>\n</tsf:TsAsBuilt>\n";
+}
+
+class TsAsBuiltImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        ResetDocumentArrays(100, 100, 16);
+        g_RsnStationCapacity = g_OtherRsnStationCapacity = 0;
+        g_OdnCapacity = ODN_START_CAPACITY;
+        ResizeOdnBlocks();
+        g_OdnWidth[0] = 10, g_OdnWidth[1] = 12;
+    }
+    void TearDown() override
+    {
+        FreeOdnBlocks();
+        g_IpCount = g_OtherIpCount = g_RsnStationCount = g_OtherRsnStationCount = g_MainPointCount = 0;
+        g_PlusStationCount = 0;
+        std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s", "No_Name");
+    }
+    int Import(const std::string& text)
+    {
+        EXPECT_TRUE(WriteFileBytes(dir.File("ts.xml"), text));
+        return ImportTsAsBuiltXml(dir.File("ts.xml").c_str());
+    }
+    TestTempDir dir;
+    HeadlessUi ui;
+};
+
+TEST_F(TsAsBuiltImportTest, OneAlignmentWithItsElementsStakesAndPoints)
+{
+    ASSERT_EQ(Import(AsBuilt(Alignment("A", 100, 2))), 1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_STREQ(g_DefaultSaveName, "A");
+    EXPECT_EQ(g_RsnStartNumber, 3);
+    EXPECT_DOUBLE_EQ(g_RsnStartChainage, 40);
+
+    // Control point, benchmark, 4 element points, the PI and 3 stations; names cut to 8 or 7 bytes.
+    ASSERT_EQ(g_RndCount, 10);
+    EXPECT_STREQ(g_RndPoints[1].name, "ABCDEFGH");
+    EXPECT_STREQ(g_RndPoints[2].name, "ABCDEFG");
+    EXPECT_DOUBLE_EQ(g_RndPoints[2].Z, 6);
+    EXPECT_DOUBLE_EQ(g_RndPoints[10].Z, 12);
+    for (int32_t k = 1; k <= g_RndCount; ++k) EXPECT_EQ(g_RndPoints[k].flag1, 1) << k;
+
+    // Clothoid (ccw), curve (the direction kept), clothoid (cw): the element's start
+    // point takes its radius and A, its end point its start and end radius.
+    ASSERT_EQ(g_MainPointCount, 4);
+    struct Main { double start, end, a; };
+    const Main want[] = {{0, 0, 120}, {0, -300, 0}, {-300, 300, 110}, {300, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const stMainPoint& m = g_MainPoints[i + 1];
+        EXPECT_EQ(m.startRadius, want[i].start) << i;
+        EXPECT_EQ(m.endRadius, want[i].end) << i;
+        EXPECT_EQ(m.parameter, want[i].a) << i;
+    }
+    ASSERT_EQ(g_IpCount, 1);
+    EXPECT_STREQ(g_IpPoints[1].name, "IP1");
+    EXPECT_DOUBLE_EQ(g_IpPoints[1].radius, 300);
+    EXPECT_DOUBLE_EQ(g_IpPoints[1].a1, 120);   // entry clothoid: it ends on a radius
+    EXPECT_DOUBLE_EQ(g_IpPoints[1].a2, 110);
+    EXPECT_DOUBLE_EQ(g_OtherIpPoints[1].a2, 110);
+    EXPECT_EQ(g_OtherIpPoints[2].number, IP_SEPARATOR);
+
+    // Stakes across the direction 45°30'; without one at the centre.
+    ASSERT_EQ(g_RsnStationCount, 3);
+    const stRsnStation& s = g_RsnStations[1];
+    EXPECT_EQ(s.kind, RSN_KIND_PLUS);
+    const double a = 45.5 * M_PI / 180;
+    EXPECT_NEAR(s.leftX, 100 + 10 * std::cos(a - M_PI / 2), 1e-9);
+    EXPECT_NEAR(s.leftY, 10 * std::sin(a - M_PI / 2), 1e-9);
+    EXPECT_NEAR(s.rightX, 100 + 12 * std::cos(a + M_PI / 2), 1e-9);
+    EXPECT_DOUBLE_EQ(g_RsnStations[2].leftX, 120);
+    EXPECT_DOUBLE_EQ(g_RsnStations[3].profileHeight, 12);
+    ASSERT_EQ(g_OtherRsnStationCount, 4);   // one separator after the alignment
+    EXPECT_EQ(g_OtherRsnStations[4].kind, RSN_KIND_SEPARATOR);
+
+    // Plus stations: the stations and the sections, ascending, each once.
+    ASSERT_EQ(g_PlusStationCount, 4);
+    EXPECT_DOUBLE_EQ(g_PlusStations[2], 20.0);
+    EXPECT_DOUBLE_EQ(g_PlusStations[3], 30.0);
+    EXPECT_DOUBLE_EQ(g_PlusStations[4], 40.0);
+}
+
+TEST_F(TsAsBuiltImportTest, TheUserPicksOneOfSeveralAlignments)
+{
+    const std::string text = AsBuilt(Alignment("A", 100, 0) + Alignment("B", 200, 5) + Alignment("C", 300, 7));
+    ui.AnswerMessageBoxes({IDNO, IDYES});
+    ASSERT_EQ(Import(text), 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"路線データが3個あります。\n[その2][B]を読込ますか？"));
+    EXPECT_STREQ(g_DefaultSaveName, "B");
+    EXPECT_EQ(g_RsnStartNumber, 6);
+    ASSERT_EQ(g_IpCount, 1);
+    EXPECT_DOUBLE_EQ(g_IpPoints[1].x, 204);
+    ASSERT_EQ(g_RsnStationCount, 3);
+    EXPECT_DOUBLE_EQ(g_RsnStations[3].x, 240);
+    EXPECT_EQ(g_OtherIpCount, 6);
+    EXPECT_EQ(g_OtherRsnStationCount, 12);
+
+    // None taken: no alignment, the others stay.
+    ui.AnswerMessageBoxes({IDNO, IDNO, IDNO});
+    ASSERT_EQ(Import(text), 1);
+    EXPECT_EQ(g_IpCount, 0);
+    EXPECT_EQ(g_RsnStationCount, 0);
+    EXPECT_EQ(g_OtherRsnStationCount, 12);
+
+    EXPECT_EQ(ImportTsAsBuiltXml(dir.File("none.xml").c_str()), -1);
+}
+
+} // namespace

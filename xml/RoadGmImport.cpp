@@ -1,0 +1,454 @@
+// RoadGM XML and GPX tracks into the alignment, read by scanning for their tags.
+
+#include "xml/RoadGmImport.h"
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "app/TextHelpers.h"
+#include "dxf/DxfLayers.h"
+#include "exchange/TextLineSource.h"
+#include "platform/afx/Afx.h"
+#include "platform/res/Resources.h"
+#include "platform/text/Cp932.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "xml/MapStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr UINT IDS_ROUTE_MEMORY = 5797;   // "路線データ用のメモリが確保できませんでした。"
+constexpr const char* TEXT_ALSO_VECTORS =
+    "ベクトルデータ（背景DXF）形式にも読み込みますか？\n（現在のベクトルデータは破棄されます）";
+constexpr const char* TEXT_TOO_MANY_IPS = "IP点が多すぎます。500点までを読み込みました。";
+constexpr int32_t STATION_GROW_MIN = 50;
+constexpr int32_t GPX_STATION_RESERVE = 100000;
+constexpr double GPX_MIN_STEP = 1.0;      // metres between two stations of a track
+constexpr int32_t IP_NAME_KEPT = 6;       // bytes of a PI's name the IP table keeps
+constexpr int32_t GPX_KIND_TIMED = 1;     // a track station that carries its time as its name
+
+// Yes: the drawing held is discarded and the points are written into the store too.
+bool AskAlsoVectors()
+{
+    if (AfxMessageBox(TEXT_ALSO_VECTORS, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    DiscardDxfStore();
+    return true;
+}
+
+// The text between the first and the second double quote after attr in line;
+// empty without attr.
+std::string AttrText(const std::string& line, const char* attr)
+{
+    const size_t at = line.find(attr);
+    if (at == std::string::npos) return {};
+    const size_t q1 = line.find('"', at);
+    if (q1 == std::string::npos) return {};
+    const size_t q2 = line.find('"', q1 + 1);
+    return line.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
+}
+
+// The number of attr, or keep when the line has no attr.
+double AttrNumber(const std::string& line, const char* attr, double keep)
+{
+    if (line.find(attr) == std::string::npos) return keep;
+    const double v = std::atof(AttrText(line, attr).c_str());
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// Room for one more station; grows by a quarter of the array at least. False
+// (after the message) when it cannot grow: the stations held stay.
+bool RoomForStation()
+{
+    if (g_RsnStationCount + 1 < g_RsnStationCapacity) return true;
+    const int32_t old = g_RsnStationCapacity;
+    const int32_t grown = old + std::max(STATION_GROW_MIN, old / 4);
+    if (ResizeRsnArray(grown) == 0) {
+        g_RsnStationCapacity = grown;
+        return true;
+    }
+    ResizeRsnArray(old);
+    AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void AppendStation(int32_t kind, const char* name, double chainage, double X, double Y, double Z)
+{
+    stRsnStation& s = g_RsnStations[++g_RsnStationCount];
+    s = stRsnStation{};
+    s.kind = kind;
+    s.number = g_RsnStationCount;
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    TruncateSjisString(s.name, RSN_NAME_BYTES - 1);
+    s.chainage = chainage;
+    s.x = s.leftX = s.rightX = X;
+    s.y = s.leftY = s.rightY = Y;
+    s.profileHeight = Z;
+}
+
+// The background records of one file, when the user wanted them.
+class CVectorWriter {
+public:
+    explicit CVectorWriter(bool wanted, const char* path) : m_path(path)
+    {
+        if (wanted) m_sink.emplace();
+    }
+    // False once the store could not grow (reported once; this file's records taken away).
+    bool Write(uint8_t kind, double X, double Y, double Z, int32_t layer, int32_t colour, const std::string& text,
+               double textHeight)
+    {
+        if (!m_sink) return true;
+        stDxfVertex r{};
+        r.kind = kind;
+        r.X = r.origX = X;
+        r.Y = r.origY = Y;
+        r.Z = Z;
+        r.layer = layer;
+        r.colour = colour;
+        r.textHeight = textHeight;
+        SetVectorText(r, text.c_str(), text.size());
+        if (m_sink->Append(r)) return true;
+        if (m_sink->Failed()) {
+            ReportVectorStoreFull(m_path);
+            m_sink.reset();
+            return false;
+        }
+        return true;
+    }
+    void Finish()
+    {
+        if (m_sink) m_sink->Finish();
+    }
+
+private:
+    std::optional<CMapVectorSink> m_sink;
+    const char* m_path;
+};
+
+// ---- RoadGM ------------------------------------------------------------------------------------
+
+struct stRoadGmPoint {
+    std::string name;
+    double x = 0, y = 0;
+};
+
+class CRoadGmReader {
+public:
+    CRoadGmReader(bool vectors, const char* path) : m_vectors(vectors, path) {}
+    // False once memory ran out.
+    bool Line(const std::string& line);
+    void End() { CloseBlock(); m_vectors.Finish(); }
+
+private:
+    enum Block { NONE, PIS, ELEMENT_POINTS, INTERMEDIATE, ELEMENT };
+    void ReadPoint(const std::string& line);
+    bool AppendIp(const char* name, double x, double y);
+    void CloseBlock();
+    void ApplyElement();
+
+    CVectorWriter m_vectors;
+    Block m_block = NONE;
+    stRoadGmPoint m_point;              // attribute values kept from line to line
+    double m_distance = 0;
+    bool m_elementPoints = false;
+    stRoadGmPoint m_firstElement, m_lastElement;
+    int32_t m_elementIp = 0;            // IP of the current geometric element
+    std::string m_elementLine;          // its last line
+    bool m_tooMany = false;
+};
+
+void CRoadGmReader::ReadPoint(const std::string& line)
+{
+    m_point.x = AttrNumber(line, "x=", m_point.x);
+    m_point.y = AttrNumber(line, "y=", m_point.y);
+}
+
+bool CRoadGmReader::AppendIp(const char* name, double x, double y)
+{
+    if (g_IpCount >= IP_TABLE_SIZE) {
+        if (!m_tooMany) AfxMessageBox(TEXT_TOO_MANY_IPS, MB_OK | MB_ICONEXCLAMATION);
+        m_tooMany = true;
+        return false;
+    }
+    stIpPoint& ip = g_IpPoints[++g_IpCount];
+    ip = stIpPoint{};
+    std::snprintf(ip.name, sizeof ip.name, "%.*s", IP_NAME_KEPT, name);
+    TruncateSjisString(ip.name, IP_NAME_KEPT);
+    ip.x = x, ip.y = y;
+    return true;
+}
+
+void CRoadGmReader::CloseBlock()
+{
+    if (m_block == PIS && g_IpCount >= 1 && m_elementPoints) {
+        // The end of the route at the last element point; the last record stays EP.
+        if (g_IpCount >= IP_TABLE_SIZE) --g_IpCount;
+        AppendIp("EP", m_lastElement.x, m_lastElement.y);
+    } else if (m_block == ELEMENT_POINTS && m_elementPoints) {
+        g_IpCount = 0;
+        AppendIp("BP", m_firstElement.x, m_firstElement.y);
+    } else if (m_block == ELEMENT) {
+        ApplyElement();
+    }
+    // BP and EP carry number 0, the PIs their place after BP.
+    for (int32_t i = 1; i <= g_IpCount; ++i) {
+        const bool end = std::strcmp(g_IpPoints[i].name, "BP") == 0 || std::strcmp(g_IpPoints[i].name, "EP") == 0;
+        g_IpPoints[i].number = end ? 0 : i - 1;
+    }
+    m_block = NONE;
+}
+
+void CRoadGmReader::ApplyElement()
+{
+    if (m_elementIp <= 0) return;
+    const std::string& l = m_elementLine;
+    stIpPoint& ip = g_IpPoints[m_elementIp];
+    // " Radius=" with its blank, so that StartRadius= and EndRadius= are not taken for it.
+    const double radius = std::fabs(AttrNumber(l, " Radius=", 0));
+    if (radius > 0) ip.radius = radius;
+    const double s = std::fabs(AttrNumber(l, "StartRadius=", 0)), e = std::fabs(AttrNumber(l, "EndRadius=", 0));
+    const double a = std::fabs(AttrNumber(l, "A=", 0));
+    if (s < 0.001 && e > 0.001) ip.a1 = a;
+    if (s > 0.001 && e < 0.001) ip.a2 = a;
+}
+
+bool CRoadGmReader::Line(const std::string& line)
+{
+    if (m_block != NONE) {
+        const char* closing = m_block == PIS              ? "</PIs>"
+                              : m_block == ELEMENT_POINTS ? "</ElementPnts>"
+                              : m_block == INTERMEDIATE   ? "</IntermediatePnts>"
+                                                          : "</GmElement>";
+        if (line.find(closing) != std::string::npos) {
+            CloseBlock();
+            return true;
+        }
+        if (m_block == ELEMENT) {
+            m_elementLine = line;
+            return true;
+        }
+        // Each element opening in the block is one point; other lines (closing tags, blank lines) are not.
+        const char* opening = m_block == PIS ? "<PI " : m_block == ELEMENT_POINTS ? "<ElementPnt " : "<IntermediatePnt ";
+        if (line.find(opening) == std::string::npos) return true;
+        m_point.name = AttrText(line, " Name=");
+        ReadPoint(line);
+        if (m_block == PIS) {
+            if (!m_vectors.Write(DXF_KIND_TEXT, m_point.x, m_point.y, 0, 1, 1, m_point.name, 1.0)) return false;
+            AppendIp(m_point.name.c_str(), m_point.x, m_point.y);
+        } else if (m_block == ELEMENT_POINTS) {
+            if (!m_vectors.Write(DXF_KIND_TEXT, m_point.x, m_point.y, 0, 2, 2, m_point.name, 1.0)) return false;
+            if (!m_elementPoints) m_firstElement = m_point;
+            m_lastElement = m_point;
+            m_elementPoints = true;
+        } else {
+            m_distance = AttrNumber(line, "CumulativeDist=", m_distance);
+            if (!m_vectors.Write(DXF_KIND_TEXT, m_point.x, m_point.y, 0, 3, 3, m_point.name, 1.0)) return false;
+            if (!RoomForStation()) return false;
+            AppendStation(RSN_KIND_STRAIGHT, m_point.name.c_str(), m_distance, m_point.x, m_point.y, 0);
+        }
+        return true;
+    }
+    if (line.find("<PIs>") != std::string::npos) {
+        m_block = PIS;
+    } else if (line.find("<ElementPnts>") != std::string::npos) {
+        m_block = ELEMENT_POINTS;
+    } else if (line.find("<IntermediatePnts>") != std::string::npos) {
+        m_block = INTERMEDIATE;
+    } else if (line.find("<GmElement Name") != std::string::npos) {
+        m_block = ELEMENT;
+        m_elementLine = line;
+        char name[IP_NAME_KEPT + 1] = {};
+        std::snprintf(name, sizeof name, "%s", AttrText(line, "RefPI=").c_str());
+        m_elementIp = 0;
+        for (int32_t i = 1; i <= g_IpCount; ++i)
+            if (std::strncmp(g_IpPoints[i].name, name, IP_NAME_BYTES) == 0) m_elementIp = i;
+        if (line.find("/>") != std::string::npos) CloseBlock();
+    }
+    return true;
+}
+
+// ---- GPX ---------------------------------------------------------------------------------------
+
+// Hours since the first time of a track: hh + mm / 60 + ss / 3600 of a "hh:mm:ss" name.
+double HoursOfName(const char* name)
+{
+    int h = 0, m = 0, s = 0;
+    std::sscanf(name, "%d:%d:%d", &h, &m, &s);
+    return h + m / 60.0 + s / 3600.0;
+}
+
+// The text after the piece up to the next character stop (not included).
+std::string TextAfter(const std::string& text, size_t from, char stop)
+{
+    const size_t end = text.find(stop, from);
+    return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+bool WriteSectionHeaders()
+{
+    const int32_t count = g_RsnStationCount;
+    if (g_OdnCapacity < count + 10) {
+        g_OdnCapacity = count + 50;
+        ResizeOdnBlocks();
+    }
+    ClearOdnBlocks();
+    COdnBlockLock lock(g_OdnBlockMem);
+    if (!lock.Block()) return false;
+    int32_t written = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        stOdnStation* h = GetOdnRecord(lock.Block(), i);
+        if (!h) break;
+        const stRsnStation& s = g_RsnStations[i];
+        *h = stOdnStation{};
+        h->number = i;
+        h->chainage = s.chainage;
+        h->groundHeight = s.profileHeight;
+        h->centreX = s.x, h->centreY = s.y;
+        std::snprintf(h->name, sizeof h->name, "%s", s.name);
+        written = i;
+    }
+    g_OdnCount = written;
+    g_OdnExtraRecords = 0;
+    g_OdnShownCount = count;
+    g_ProfilePointCount = 0;
+    g_SectionsComputed = 1;
+    g_ShowSections = -1;
+    return true;
+}
+
+} // namespace
+
+void NameStationsBySpeed(stRsnStation* stations, int32_t count)
+{
+    bool first = true;
+    double tPrev = 0, cPrev = 0, day = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        stRsnStation& s = stations[i];
+        if (s.kind != GPX_KIND_TIMED) continue;
+        double t = HoursOfName(s.name) + day;
+        // A clock that went back passed midnight.
+        if (!first && t < tPrev - 0.0001) day += 24, t += 24;
+        if (!first && std::fabs(t - tPrev) > 0.0001)
+            std::snprintf(s.name, sizeof s.name, "%.0lfkm/h", std::fabs(s.chainage - cPrev) / std::fabs(t - tPrev) * 0.001);
+        first = false;
+        tPrev = t, cPrev = s.chainage;
+    }
+}
+
+int ImportRoadGmXml(const char* path)
+{
+    CTextLineSource src(path);
+    if (!src.Opened()) return -1;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const bool vectors = AskAlsoVectors();
+    g_IpCount = 0;
+    g_RsnStationCount = 0;
+    CRoadGmReader reader(vectors, path);
+    char* text = nullptr;
+    size_t length = 0;
+    bool utf8 = false, first = true;
+    int result = 0;
+    while (src.Next(&text, &length)) {
+        std::string line(text, length);
+        if (first) utf8 = XmlDeclaresUtf8(line), first = false;
+        if (utf8) line = Utf8ToCp932(line);
+        if (!reader.Line(line)) {
+            result = -1;
+            break;
+        }
+    }
+    if (result == 0) reader.End();
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return result;
+}
+
+int ImportGpxFile(int32_t scan, const char* path)
+{
+    if (!scan && g_RsnStationCapacity < GPX_STATION_RESERVE * 9 / 10) {
+        const int32_t old = g_RsnStationCapacity;
+        if (ResizeRsnArray(GPX_STATION_RESERVE) != 0) {
+            ResizeRsnArray(old);
+            AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+            return -1;
+        }
+        g_RsnStationCapacity = GPX_STATION_RESERVE;
+    }
+    std::string text;
+    if (!ReadMapFileText(path, &text)) return -1;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    stEllipsoid ell;
+    InitEllipsoidByKey(&ell, DatumEllipsoidKey(g_DatumChoice));
+    const bool vectors = !scan && AskAlsoVectors();
+    if (!scan) g_IpCount = 0, g_RsnStationCount = 0;
+    CVectorWriter writer(vectors, path);
+
+    // Only the track after a name holding "ACTIVE LOG", when the file has one.
+    bool active = text.find("ACTIVE LOG") == std::string::npos;
+    bool pending = false, firstVertex = true;
+    double latitude = 0, longitude = 0, distance = 0;
+    int result = 0;
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
+        const size_t close = text.find('>', open);
+        if (close == std::string::npos) break;
+        const std::string piece = text.substr(open, close - open + 1);
+        if (piece.find("lat=") != std::string::npos) latitude = std::atof(AttrText(piece, "lat=").c_str());
+        if (piece.find("lon=") != std::string::npos) {
+            longitude = std::atof(AttrText(piece, "lon=").c_str());
+            pending = true;
+        }
+        if (piece.compare(0, 5, "<ele>") == 0) {
+            const double z = std::atof(TextAfter(text, close + 1, '<').c_str());
+            if (!(pending && active && latitude != 0 && longitude != 0)) continue;
+            pending = false;
+            if (scan) {
+                GuessPlaneZone(latitude, longitude, &g_PlaneZone);
+                break;
+            }
+            double X = 0, Y = 0;
+            GeoToPlane(ell, &X, &Y, g_ZoneOrigins.latitude[g_PlaneZone], g_ZoneOrigins.longitude[g_PlaneZone], latitude,
+                       longitude);
+            if (!writer.Write(firstVertex ? DXF_KIND_FIRST : DXF_KIND_CONTINUE, X, Y, z, 99, 1, "", 0)) {
+                result = -1;
+                break;
+            }
+            firstVertex = false;
+            if (g_RsnStationCount > 0) {
+                const stRsnStation& last = g_RsnStations[g_RsnStationCount];
+                const double step = std::hypot(X - last.x, Y - last.y);
+                if (step < GPX_MIN_STEP) continue;
+                distance += step;
+            }
+            if (!RoomForStation()) {
+                result = -1;
+                break;
+            }
+            AppendStation(RSN_KIND_STRAIGHT, "", distance, X, Y, z);
+        } else if (piece.compare(0, 6, "<time>") == 0 && active && !scan) {
+            const std::string time = TextAfter(text, close + 1, '<');
+            const size_t t = time.find('T');
+            if (t == std::string::npos || g_RsnStationCount == 0) continue;
+            const std::string hms = time.substr(t + 1);
+            const auto two = [&](size_t at) { return at + 2 <= hms.size() ? std::atoi(hms.substr(at, 2).c_str()) : 0; };
+            stRsnStation& last = g_RsnStations[g_RsnStationCount];
+            last.kind = GPX_KIND_TIMED;
+            std::snprintf(last.name, sizeof last.name, "%02d:%02d:%02d", two(0), two(3), two(6));
+        } else if (piece.compare(0, 6, "<name>") == 0) {
+            if (TextAfter(text, close + 1, '>').find("ACTIVE LOG") != std::string::npos) active = true;
+        }
+    }
+    if (!scan && result == 0) {
+        writer.Finish();
+        NameStationsBySpeed(g_RsnStations, g_RsnStationCount);
+        WriteSectionHeaders();
+    }
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return result;
+}

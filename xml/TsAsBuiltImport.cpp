@@ -1,0 +1,392 @@
+// Total-station as-built XML read piece by piece (one markup element at a time).
+
+#include "xml/TsAsBuiltImport.h"
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "alignment/MainPoints.h"
+#include "alignment/RouteSettings.h"
+#include "app/DataStore.h"
+#include "app/TextHelpers.h"
+#include "modes/AppendPoint.h"
+#include "modes/EditPoint.h"
+#include "platform/afx/Afx.h"
+#include "platform/res/Resources.h"
+#include "platform/text/Cp932.h"
+#include "sections/QdnSection.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "xml/MapStore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_ROUTE_MEMORY = 5797;   // "路線データ用のメモリが確保できませんでした。"
+constexpr const char* TEXT_WHICH_ROUTE = "路線データが%d個あります。\n[その%d][%s]を読込ますか？";
+constexpr int32_t ALIGNMENT_LIMIT = 31;
+constexpr int32_t PI_NAME_LIMIT = 499;
+constexpr int32_t IP_NAME_KEPT = 6;
+constexpr int32_t STATION_FREE_MIN = 50;
+constexpr int32_t STATION_GROW_MIN = 100;
+constexpr double PLUS_TOLERANCE = 0.001;
+constexpr double PI_RAD = 3.14159265358979323846;
+
+// The text after attr and its opening double quote up to the next double quote;
+// attr must start a word (a blank or the piece start before it). Empty without it.
+std::string Attr(const std::string& piece, const char* attr)
+{
+    const size_t n = std::strlen(attr);
+    for (size_t at = piece.find(attr); at != std::string::npos; at = piece.find(attr, at + 1)) {
+        if (at > 0 && !std::isspace(static_cast<unsigned char>(piece[at - 1]))) continue;
+        const size_t q1 = piece.find('"', at + n);
+        if (q1 == std::string::npos) return {};
+        const size_t q2 = piece.find('"', q1 + 1);
+        return piece.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
+    }
+    return {};
+}
+
+bool HasAttr(const std::string& piece, const char* attr) { return !Attr(piece, attr).empty(); }
+
+double Number(const std::string& piece, const char* attr)
+{
+    const double v = std::atof(Attr(piece, attr).c_str());
+    return std::isfinite(v) ? v : 0.0;
+}
+
+bool Has(const std::string& piece, const char* text) { return piece.find(text) != std::string::npos; }
+
+// name cut to bytes on a character boundary into a field of bytes + 1.
+void CopyName(char* field, size_t fieldBytes, const std::string& name, int bytes)
+{
+    std::snprintf(field, fieldBytes, "%.*s", bytes, name.c_str());
+    TruncateSjisString(field, bytes);
+}
+
+// Room for one more record in a station array: grows when fewer than 50 are free.
+bool StationRoom(int32_t count, int32_t* capacity, int (*resize)(int32_t))
+{
+    if (*capacity - count >= STATION_FREE_MIN) return true;
+    const int32_t old = *capacity, grown = old + std::max(STATION_GROW_MIN, old / 4);
+    if (resize(grown) == 0) {
+        *capacity = grown;
+        return true;
+    }
+    resize(old);
+    return false;
+}
+
+struct stAlignment {
+    std::string name;
+    int32_t firstIp = 0, firstStation = 0;
+    int32_t startNumber = 1;
+    double startChainage = 0;
+};
+
+class CTsReader {
+public:
+    // False once a station array could not grow.
+    bool Piece(const std::string& piece);
+    void Finish();
+
+private:
+    enum Block { NONE, CRS, CONTROL, ROAD, SECTIONS, SKIP_MEASURE, SKIP_SURVEY, SKIP_PNT };
+    bool Road(const std::string& piece);
+    void AddPoint(const std::string& name, double x, double y, double z);
+    void Element(const std::string& piece, const std::string& geometry);
+    bool Intermediate(const std::string& piece);
+    void AddPlus(double chainage) { m_plus.push_back(chainage); }
+
+    Block m_block = NONE;
+    std::vector<stAlignment> m_alignments;
+    std::vector<std::string> m_piNames;
+    int m_geometryPending = 0;   // 1 CURVE, 2 CLOTHOID: the next piece is its geometry
+    std::string m_elementPiece;
+    double m_sign = 1;
+    double m_dms[3] = {};
+    std::vector<double> m_plus;
+};
+
+void CTsReader::AddPoint(const std::string& name, double x, double y, double z)
+{
+    g_EditPoint = stRndPoint{};
+    CopyName(g_EditPoint.name, sizeof g_EditPoint.name, name, 8);
+    g_EditPoint.X = x, g_EditPoint.Y = y, g_EditPoint.Z = z;
+    g_EditPoint.flag1 = 1;   // not used in calculations
+    if (AppendRandomPoint() > 0) ++g_RndCount;
+}
+
+void CTsReader::Element(const std::string& piece, const std::string& g)
+{
+    const bool curve = m_geometryPending == 1;
+    int32_t start = 0, end = 0, ip = 0;
+    const std::string startName = Attr(piece, "StartElementPnt="), endName = Attr(piece, "EndElementPnt=");
+    for (int32_t i = 1; i <= g_MainPointCount; ++i) {
+        const std::string name = g_MainPoints[i].name;
+        if (name.empty()) continue;
+        if (Has(startName, name.c_str())) start = i;
+        if (Has(endName, name.c_str())) end = i;
+    }
+    if (HasAttr(piece, "RefPI=")) {
+        const std::string ref = Attr(piece, "RefPI=");
+        for (size_t i = 0; i < m_piNames.size() && ip == 0; ++i)
+            if (!m_piNames[i].empty() && Has(ref, m_piNames[i].c_str())) ip = int32_t(i + 1);
+    }
+    if (HasAttr(g, "Direction=")) m_sign = Has(Attr(g, "Direction="), "ccw") ? -1 : 1;
+    const double r = curve ? Number(g, "Radius=") : Number(g, "StartRadius=");
+    const double r2 = curve ? 0 : Number(g, "EndRadius="), a = curve ? 0 : Number(g, "A=");
+    if (start > 0) g_MainPoints[start].endRadius = r * m_sign, g_MainPoints[start].parameter = a;
+    if (end > 0) g_MainPoints[end].startRadius = r * m_sign, g_MainPoints[end].endRadius = r2 * m_sign;
+    if (ip > 0 && ip <= g_IpCount) {
+        const stAlignment& al = m_alignments.back();
+        for (stIpPoint* p : {&g_IpPoints[ip], &g_OtherIpPoints[al.firstIp + ip - 1]}) {
+            p->radius = r;
+            (std::fabs(r2) >= 0.001 ? p->a1 : p->a2) = a;
+        }
+    }
+}
+
+bool CTsReader::Intermediate(const std::string& piece)
+{
+    if (!StationRoom(g_RsnStationCount, &g_RsnStationCapacity, ResizeRsnArray) ||
+        !StationRoom(g_OtherRsnStationCount, &g_OtherRsnStationCapacity, ResizeOtherRsnArray)) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    stRsnStation s{};
+    s.kind = RSN_KIND_PLUS;
+    const std::string name = Attr(piece, "Name=");
+    CopyName(s.name, sizeof s.name, name, RSN_NAME_BYTES - 1);
+    s.chainage = Number(piece, "CumulativeDist=");
+    s.x = s.leftX = s.rightX = Number(piece, "x=");
+    s.y = s.leftY = s.rightY = Number(piece, "y=");
+    s.profileHeight = Number(piece, "E=");
+    const std::string dir = Attr(piece, "TangentDirectionAngle=");
+    if (!dir.empty()) {
+        // d-m-s; a part not given keeps its value of the previous direction.
+        size_t from = 0;
+        for (int k = 0; k < 3 && from <= dir.size(); ++k) {
+            const size_t dash = dir.find('-', from);
+            const std::string part = dir.substr(from, dash == std::string::npos ? std::string::npos : dash - from);
+            if (!part.empty()) m_dms[k] = std::atof(part.c_str());
+            if (dash == std::string::npos) break;
+            from = dash + 1;
+        }
+        const double a = (m_dms[0] + m_dms[1] / 60 + m_dms[2] / 3600) * PI_RAD / 180;
+        s.leftX = s.x + g_OdnWidth[0] * std::cos(a - PI_RAD / 2), s.leftY = s.y + g_OdnWidth[0] * std::sin(a - PI_RAD / 2);
+        s.rightX = s.x + g_OdnWidth[1] * std::cos(a + PI_RAD / 2), s.rightY = s.y + g_OdnWidth[1] * std::sin(a + PI_RAD / 2);
+        s.spare[0] = 1;   // the stakes follow the given direction
+    }
+    s.number = ++g_RsnStationCount;
+    g_RsnStations[g_RsnStationCount] = s;
+    s.number = ++g_OtherRsnStationCount;
+    g_OtherRsnStations[g_OtherRsnStationCount] = s;
+    AddPlus(s.chainage);
+    AddPoint(name, s.x, s.y, s.profileHeight);
+    return true;
+}
+
+bool CTsReader::Road(const std::string& piece)
+{
+    if (m_geometryPending) {
+        Element(m_elementPiece, piece);
+        m_geometryPending = 0;
+        return true;
+    }
+    if (Has(piece, "<rgm:Alignment Name=")) {
+        if (int32_t(m_alignments.size()) >= ALIGNMENT_LIMIT) return true;
+        stAlignment al;
+        al.name = Attr(piece, "Name=");
+        al.firstIp = g_OtherIpCount + 1;
+        al.firstStation = g_OtherRsnStationCount + 1;
+        m_alignments.push_back(al);
+        g_MainPointCount = g_IpCount = g_RsnStationCount = 0;
+        m_piNames.clear();
+    }
+    if (m_alignments.empty()) return true;
+    stAlignment& al = m_alignments.back();
+    if (Has(piece, "</rgm:PIs")) {
+        if (g_OtherIpCount > 0 && g_OtherIpCount < IP_TABLE_SIZE) {
+            stIpPoint& sep = g_OtherIpPoints[++g_OtherIpCount];
+            sep = stIpPoint{};
+            sep.number = IP_SEPARATOR;
+        }
+    }
+    // The block's end, not each point's closing tag, ends the alignment's stations.
+    if (Has(piece, "</rgm:IntermediatePnts")) {
+        if (g_OtherRsnStationCount > 0) {
+            if (!StationRoom(g_OtherRsnStationCount, &g_OtherRsnStationCapacity, ResizeOtherRsnArray)) {
+                AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+                return false;
+            }
+            stRsnStation& sep = g_OtherRsnStations[++g_OtherRsnStationCount];
+            sep = stRsnStation{};
+            sep.kind = RSN_KIND_SEPARATOR;
+        }
+    }
+    if (Has(piece, "<rgm:Horizontal Name=")) {
+        al.startNumber = std::atoi(Attr(piece, "StartStationNO=").c_str()) + 1;
+        al.startChainage = Number(piece, "CumulativeDist=");
+    }
+    if (Has(piece, "<rgm:GmElement Name=")) {
+        const std::string name = Attr(piece, "Name=");
+        m_geometryPending = Has(name, "CURVE") ? 1 : Has(name, "CLOTHOID") ? 2 : 0;
+        m_elementPiece = piece;
+    }
+    if (Has(piece, "<rgm:ElementPnt Name=")) {
+        const std::string name = Attr(piece, "Name=");
+        if (g_MainPointCount < MAIN_POINT_FILL_LIMIT) {
+            stMainPoint& p = g_MainPoints[++g_MainPointCount];
+            p = stMainPoint{};
+            CopyName(p.name, sizeof p.name, name, MAIN_POINT_NAME_BYTES - 1);
+            p.x = Number(piece, "x="), p.y = Number(piece, "y=");
+        }
+        AddPoint(name, Number(piece, "x="), Number(piece, "y="), 0);
+    }
+    if (Has(piece, "<rgm:PI Name=") && HasAttr(piece, "y=")) {
+        const std::string name = Attr(piece, "Name=");
+        const double x = Number(piece, "x="), y = Number(piece, "y=");
+        // The other table keeps a place for the separator after the alignment.
+        if (g_IpCount < IP_TABLE_SIZE && g_OtherIpCount < IP_TABLE_SIZE - 1 && int32_t(m_piNames.size()) < PI_NAME_LIMIT) {
+            stIpPoint ip{};
+            CopyName(ip.name, sizeof ip.name, name, IP_NAME_KEPT);
+            ip.number = g_IpCount + 1;
+            ip.x = x, ip.y = y;
+            g_IpPoints[++g_IpCount] = ip;
+            g_OtherIpPoints[++g_OtherIpCount] = ip;
+            m_piNames.push_back(ip.name);
+        }
+        AddPoint(name, x, y, 0);
+    }
+    if (Has(piece, "<rgm:IntermediatePnt Name=")) return Intermediate(piece);
+    return true;
+}
+
+bool CTsReader::Piece(const std::string& piece)
+{
+    struct Opening { const char* open; const char* close; Block block; };
+    static const Opening openings[] = {
+        {"<rgm:CRSs>", "</rgm:CRSs", CRS},           {"<tsf:ControlPoints", "</tsf:ControlPoints", CONTROL},
+        {"<rgm:RoadGm", "</rgm:RoadGm", ROAD},       {"<tsf:XSections", "</tsf:XSections", SECTIONS},
+        {"<tsf:MeasurePnts", "</tsf:MeasurePnts", SKIP_MEASURE},
+        {"<tsf:SurveySets", "</tsf:SurveySets", SKIP_SURVEY}, {"<tsf:Pnt", "</tsf:Pnt", SKIP_PNT},
+    };
+    if (m_block == NONE) {
+        for (const Opening& o : openings)
+            if (Has(piece, o.open)) {
+                // A block written as one empty element opens nothing.
+                if (piece.find("/>") == std::string::npos) m_block = o.block;
+                return true;
+            }
+        return true;
+    }
+    for (const Opening& o : openings)
+        if (o.block == m_block && Has(piece, o.close)) {
+            m_block = NONE;
+            return true;
+        }
+    switch (m_block) {
+    case CONTROL:
+        if (Has(piece, "<tsf:ControlPoint") || Has(piece, "<tsf:BenchMark"))
+            AddPoint(Attr(piece, "name="), Number(piece, "x="), Number(piece, "y="), Number(piece, "E="));
+        return true;
+    case ROAD: return Road(piece);
+    case SECTIONS:
+        if (Has(piece, "<tsf:BuildForm") || Has(piece, "<tsf:ExistingBuildForm"))
+            g_QdnSection.left.count = g_QdnSection.right.count = 0;
+        if (Has(piece, "<tsf:XSection ")) AddPlus(Number(piece, "cumulativeDist="));
+        return true;
+    default: return true;
+    }
+}
+
+void CTsReader::Finish()
+{
+    std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s",
+                  m_alignments.empty() ? "" : m_alignments.front().name.c_str());
+    const int32_t n = int32_t(m_alignments.size());
+    if (n > 1) {
+        int32_t chosen = 0;
+        for (int32_t i = 1; i <= n && chosen == 0; ++i) {
+            char text[512];
+            std::snprintf(text, sizeof text, TEXT_WHICH_ROUTE, n, i, m_alignments[size_t(i - 1)].name.c_str());
+            if (AfxMessageBox(text, MB_YESNO) == IDYES) chosen = i;
+        }
+        g_IpCount = g_RsnStationCount = 0;
+        if (chosen > 0) {
+            const stAlignment& al = m_alignments[size_t(chosen - 1)];
+            std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s", al.name.c_str());
+            g_RsnStartChainage = al.startChainage;
+            g_RsnStartNumber = al.startNumber;
+            for (int32_t k = al.firstIp; k <= g_OtherIpCount && g_OtherIpPoints[k].number != IP_SEPARATOR; ++k)
+                g_IpPoints[++g_IpCount] = g_OtherIpPoints[k];
+            for (int32_t k = al.firstStation;
+                 k <= g_OtherRsnStationCount && g_OtherRsnStations[k].kind != RSN_KIND_SEPARATOR &&
+                 g_RsnStationCount + 1 < g_RsnStationCapacity;
+                 ++k) {
+                g_RsnStations[++g_RsnStationCount] = g_OtherRsnStations[k];
+                g_RsnStations[g_RsnStationCount].number = g_RsnStationCount;
+            }
+        }
+    } else if (n == 1) {
+        g_RsnStartChainage = m_alignments[0].startChainage;
+        g_RsnStartNumber = m_alignments[0].startNumber;
+    }
+    // The plus stations ascending, each once (values within the tolerance count once).
+    std::sort(m_plus.begin(), m_plus.end());
+    g_PlusStationCount = 0;
+    for (double c : m_plus) {
+        if (g_PlusStationCount >= PLUS_STATION_LIMIT) break;
+        if (g_PlusStationCount > 0 && c - g_PlusStations[g_PlusStationCount] < PLUS_TOLERANCE) continue;
+        g_PlusStations[++g_PlusStationCount] = c;
+    }
+}
+
+// The next markup piece from at: up to and with a ">" outside double quotes, or the end.
+size_t PieceEnd(const std::string& text, size_t at)
+{
+    bool quoted = false;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (text[i] == '"') quoted = !quoted;
+        else if (text[i] == '>' && !quoted) return i + 1;
+    }
+    return text.size();
+}
+
+} // namespace
+
+int ImportTsAsBuiltXml(const char* path)
+{
+    std::string text;
+    if (!ReadMapFileText(path, &text)) return -1;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    CWnd* main = AfxGetMainWnd();
+    if (main) main->EnableWindow(FALSE);
+    g_RsnStationCount = g_OdnShownCount = 0;
+    ClearOdnBlocks();
+    g_IpCount = g_OtherRsnStationCount = g_OtherIpCount = g_PlusStationCount = 0;
+    g_MainPointCount = 0;
+
+    CTsReader reader;
+    bool utf8 = false, ok = true;
+    for (size_t at = 0; at < text.size() && ok;) {
+        const size_t end = PieceEnd(text, at);
+        std::string piece = text.substr(at, end - at);
+        at = end;
+        if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
+        else if (utf8) piece = Utf8ToCp932(piece);
+        ok = reader.Piece(piece);
+    }
+    if (ok) reader.Finish();
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (main) main->EnableWindow(TRUE);
+    return ok ? 1 : 0;
+}
