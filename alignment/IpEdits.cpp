@@ -68,14 +68,7 @@ double* MainValue(stMainPoint& p, int col)
     }
 }
 
-void SetMainName(stMainPoint& p, std::string_view text)
-{
-    char name[MAIN_POINT_NAME_BYTES] = {};
-    const size_t n = text.size() < sizeof name - 1 ? text.size() : sizeof name - 1;
-    std::memcpy(name, text.data(), n);
-    TruncateSjisString(name, MAIN_POINT_NAME_KEEP);
-    std::memcpy(p.name, name, sizeof name);
-}
+void SetMainName(stMainPoint& p, std::string_view text) { SetMainPointName(p.name, text); }
 
 // Rows to copy: the selected rows of the range when any is, else the range.
 std::vector<int32_t> CopyRows(const std::vector<uint8_t>& rowSelected, const stCellSelection& sel, int32_t count,
@@ -118,6 +111,15 @@ void SetTangent(stMainPoint& p, double x, double y)
 }
 
 }  // namespace
+
+void SetMainPointName(char* name, std::string_view text)
+{
+    char buf[MAIN_POINT_NAME_BYTES] = {};
+    const size_t n = text.size() < sizeof buf - 1 ? text.size() : sizeof buf - 1;
+    std::memcpy(buf, text.data(), n);
+    TruncateSjisString(buf, MAIN_POINT_NAME_KEEP);
+    std::memcpy(name, buf, sizeof buf);
+}
 
 void SetIpName(char* name, std::string_view text)
 {

@@ -17,6 +17,8 @@ constexpr char MAIN_POINT_LIMIT_MESSAGE[] = "点数が制限に達しました";
 
 // An IP name as the windows keep it: at most 5 bytes, cut on a character boundary.
 void SetIpName(char* name, std::string_view text);
+// A main-point name as the list keeps it: at most 14 bytes, cut likewise.
+void SetMainPointName(char* name, std::string_view text);
 
 // ---- IP list ----------------------------------------------------------------
 

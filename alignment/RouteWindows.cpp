@@ -4,6 +4,7 @@
 #include "alignment/IpEdits.h"
 #include "alignment/IpPoints.h"
 #include "alignment/ListText.h"
+#include "alignment/MainPoints.h"
 #include "alignment/PlusStationEdits.h"
 #include "alignment/StationCalc.h"
 #include "alignment/StationCalcFields.h"
@@ -13,13 +14,19 @@
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
 #include "contour/SliceContours.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
 #include "render/ViewHistory.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 CRsnCalc* g_RsnCalcDlg = nullptr;
 CRsnlist* g_RsnlistDlg = nullptr;
@@ -43,6 +50,7 @@ constexpr UINT IDC_RENUMBER = 1590;
 constexpr UINT IDC_START_NUMBER = 1410;
 constexpr UINT IDC_UNTICK = 1048;
 constexpr UINT IDC_CALC_START = 2177;
+constexpr UINT IDC_CALC_IPS = 2581, IDC_NAME_STATIONS = 2582;
 constexpr UINT IDC_NAMING_NO = 1584, IDC_NAMING_STA = 1792, IDC_NAMING_CHAINAGE = 1296;
 constexpr UINT IDC_MAIN_BTC = 1035, IDC_MAIN_KA = 1512;
 constexpr UINT IDC_SP_OUTPUT = 1141, IDC_AUX_STATIONS = 1142;
@@ -57,6 +65,8 @@ constexpr UINT IDS_CLIPBOARD_NOT_OPEN = 5828;  // "クリップボードがオ�
 constexpr UINT IDS_CHOOSE_DELETE_ROW = 5551;   // "削除行を指定してください"
 constexpr UINT IDS_IP_DELETE_ALL = 5251;       // "ＩＰ点を全て削除します。よろしいですか？"
 constexpr UINT IDS_STATIONS_TOO = 5794;        // "路線データも削除しますか？"
+constexpr UINT IDS_ONE_POINT_ONLY = 5201;      // "１点しか入力されていません"
+constexpr UINT IDS_CHOOSE_INSERT_ROW = 5649;   // "挿入行を指定してください"
 
 constexpr char ASK_DELETE_ALL_STATIONS[] = "路線データを全て削除します。よろしいですか？";
 
@@ -150,6 +160,52 @@ void ShareColumns(EditListCtrl& list, int columns, int div, int firstParts)
     const int first = (w / div) * firstParts;
     list.SetColumnWidth(0, first);
     for (int c = 1; c < columns; ++c) list.SetColumnWidth(c, (w - first) / (columns - 1));
+}
+
+// The IP list and the main-point list: a committed cell's result shown in the
+// list (the row rewritten, the name cut as the table keeps it, the old value
+// back after a refusal).
+struct stPointListKind {
+    std::string (*cellText)(int32_t i, int col);
+    void (*setName)(char* name, std::string_view text);
+    const char* limitText;
+};
+
+void ShowCommittedCell(CWnd* owner, EditListCtrl& list, const stPointListKind& kind, StationEdit result, int row,
+                       int col, CString& text, const std::function<void(int32_t)>& writeRow,
+                       const std::function<void()>& refreshAll)
+{
+    switch (result) {
+    case StationEdit::Stored:
+        writeRow(row + 1);
+        text = list.GetItemText(row, col);
+        Redraw(true);
+        break;
+    case StationEdit::Appended:
+        refreshAll();
+        text = list.GetItemText(row, col);
+        g_IpListSel = 0;
+        break;
+    case StationEdit::KeepText: {
+        char cut[64] = {};
+        kind.setName(cut, text.GetString());
+        text = cut;
+        g_IpListSel = 0;
+        break;
+    }
+    case StationEdit::NotFinite:
+        ShowEditMessage(owner, result);
+        text = kind.cellText(row + 1, col).c_str();
+        break;
+    case StationEdit::NoMemory:
+        owner->MessageBox(kind.limitText, "", MB_OK | MB_ICONERROR);
+        text.Empty();
+        break;
+    default:
+        text.Empty();
+        g_IpListSel = 0;
+        break;
+    }
 }
 
 void MoveBesideView(CWnd* dialog)
@@ -816,38 +872,9 @@ void CIplist::CellClicked(int row, int)
 void CIplist::CommitCell(int row, int col, CString& text)
 {
     const std::string name = m_List.GetItemText(row, 1).GetString();
-    const StationEdit result = EditIpCell(row, col, text.GetString(), name);
-    switch (result) {
-    case StationEdit::Stored:
-        WriteRow(row + 1);
-        text = m_List.GetItemText(row, col);
-        Redraw(true);
-        break;
-    case StationEdit::Appended:
-        RefreshAll();
-        text = m_List.GetItemText(row, col);
-        g_IpListSel = 0;
-        break;
-    case StationEdit::KeepText: {
-        char cut[IP_NAME_BYTES] = {};
-        SetIpName(cut, text.GetString());
-        text = cut;
-        g_IpListSel = 0;
-        break;
-    }
-    case StationEdit::NotFinite:
-        ShowEditMessage(this, result);
-        text = IpCellText(row + 1, col).c_str();
-        break;
-    case StationEdit::NoMemory:
-        MessageBox(IP_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);
-        text.Empty();
-        break;
-    default:
-        text.Empty();
-        g_IpListSel = 0;
-        break;
-    }
+    const stPointListKind kind{IpCellText, SetIpName, IP_LIMIT_MESSAGE};
+    ShowCommittedCell(this, m_List, kind, EditIpCell(row, col, text.GetString(), name), row, col, text,
+                      [this](int32_t n) { WriteRow(n); }, [this] { RefreshAll(); });
 }
 
 void CIplist::OnCopy()
@@ -922,4 +949,215 @@ void CIplist::OnRenumber()
     RenumberIps(m_StartNumber);
     RefreshAll();
     Redraw(true);
+}
+
+// ---- 172 ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int MAIN_POINT_COLUMNS = 7;
+
+// The IP list and the station list open when closed, else show the tables again.
+void ShowIpList()
+{
+    if (g_IplistDlg) RefreshIpList();
+    else new CIplist(AfxGetMainWnd());
+}
+
+void ShowStationList()
+{
+    if (g_RsnlistDlg) RefreshRouteStationList();
+    else new CRsnlist(AfxGetMainWnd());
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CIpList2, CDialogEx)
+    ON_BN_CLICKED(IDC_COPY, OnCopy)
+    ON_BN_CLICKED(IDC_INSERT, OnInsert)
+    ON_BN_CLICKED(IDC_DELETE, OnDelete)
+    ON_BN_CLICKED(IDC_IP_DELETE_ALL, OnDeleteAll)
+    ON_BN_CLICKED(IDC_PASTE, OnPaste)
+    ON_BN_CLICKED(IDC_CALC_IPS, OnCalcIps)
+    ON_BN_CLICKED(IDC_NAME_STATIONS, OnNameStations)
+    ON_BN_CLICKED(IDC_CLOSE, OnClose)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CIpList2::CIpList2(CWnd* parent) : CDialogEx(DLG_MAIN_POINT_LIST, parent)
+{
+    g_MainPointList = this;
+    Create(DLG_MAIN_POINT_LIST, parent);
+}
+
+CIpList2::~CIpList2()
+{
+    if (g_MainPointList == this) g_MainPointList = nullptr;
+}
+
+// Closing the list ends its mode; the slot is cleared first so that the holder
+// does not close the window a second time.
+BOOL CIpList2::DestroyWindow()
+{
+    if (g_MainPointList == this) g_MainPointList = nullptr;
+    if (g_MainView) {
+        HideAlphaMessage();
+        if (CEventModeParent* modes = MainModeHolder()) modes->RemoveMode(MODE_IP_BASE_P);
+    }
+    return CDialogEx::DestroyWindow();
+}
+
+void CIpList2::PostNcDestroy()
+{
+    if (g_MainPointList == this) g_MainPointList = nullptr;
+    delete this;
+}
+
+void CIpList2::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_LIST, m_List);
+}
+
+BOOL CIpList2::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    AddColumns(m_List, {"No", LoadStringOrEmpty(IDS_NAME), "X", "Y", "始点半径", "パラメータ", "終点半径"});
+    m_List.m_OnEditCommit = [this](int row, int col, CString& text) { CommitCell(row, col, text); };
+    m_List.ResetRows(ListRowsAtOpening(g_MainPointCount));
+    for (int32_t n = 1; n <= g_MainPointCount; ++n) WriteRow(n);
+    SetColumnWidths();
+    MoveBesideView(this);
+    m_Ready = true;
+    return TRUE;
+}
+
+void CIpList2::SetColumnWidths() { ShareColumns(m_List, MAIN_POINT_COLUMNS, 8, 1); }
+
+void CIpList2::OnSize(UINT type, int cx, int cy)
+{
+    CDialogEx::OnSize(type, cx, cy);
+    if (!m_Ready) return;
+    LayOutList(this, m_List, {IDC_COPY, IDC_INSERT, IDC_DELETE, IDC_IP_DELETE_ALL, IDC_PASTE, IDC_CALC_IPS,
+                              IDC_NAME_STATIONS, IDC_CLOSE});
+    SetColumnWidths();
+}
+
+void CIpList2::WriteRow(int32_t n)
+{
+    const int row = n - 1;
+    if (row < 0 || row >= m_List.GetItemCount()) return;
+    for (int c = 0; c < MAIN_POINT_COLUMNS; ++c) m_List.SetItemText(row, c, MainPointCellText(n, c).c_str());
+}
+
+void CIpList2::RefreshAll()
+{
+    if (!m_List.m_hWnd) return;
+    if (g_MainPointCount + 1 > m_List.GetItemCount()) m_List.ResetRows(g_MainPointCount + 4);
+    for (int32_t n = 1; n <= std::max(g_MainPointCount, m_List.GetItemCount()); ++n) WriteRow(n);
+}
+
+void CIpList2::CommitCell(int row, int col, CString& text)
+{
+    const std::string name = m_List.GetItemText(row, 1).GetString();
+    const stPointListKind kind{MainPointCellText, SetMainPointName, MAIN_POINT_LIMIT_MESSAGE};
+    ShowCommittedCell(this, m_List, kind, EditMainPointCell(row, col, text.GetString(), name), row, col, text,
+                      [this](int32_t n) { WriteRow(n); }, [this] { RefreshAll(); });
+}
+
+void CIpList2::OnCopy()
+{
+    const std::string text = CopyMainPointsText(SelectedRows(m_List, g_MainPointCount), ListSelection(m_List));
+    if (!text.empty()) PutSliceTextOnClipboard(m_hWnd, text.c_str());
+    m_List.SetFocus();
+}
+
+void CIpList2::OnInsert()
+{
+    const StationEdit result = InsertMainPointCopy(ListSelection(m_List));
+    switch (result) {
+    case StationEdit::OnePoint:
+        MessageBox(LoadStringOrEmpty(IDS_ONE_POINT_ONLY), "", MB_OK);
+        return;
+    case StationEdit::NoRow:
+        MessageBox(LoadStringOrEmpty(IDS_CHOOSE_INSERT_ROW), "", MB_OK);
+        return;
+    case StationEdit::NoMemory:
+        MessageBox(MAIN_POINT_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);
+        return;
+    case StationEdit::Done:
+        RefreshAll();
+        m_List.SetFocus();
+        return;
+    default:
+        return;
+    }
+}
+
+void CIpList2::OnDelete()
+{
+    if (DeleteMainPointRows(SelectedRows(m_List, g_MainPointCount)) != StationEdit::Done) return;
+    m_List.ResetRows(m_List.GetItemCount());
+    RefreshAll();
+    Redraw(true);
+    m_List.SetFocus();
+}
+
+void CIpList2::OnDeleteAll()
+{
+    if (MessageBox(ASK_DELETE_ALL_STATIONS, "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    g_MainPointCount = 0;
+    m_List.ResetRows(m_List.GetItemCount());
+    RefreshAll();
+    Redraw(true);
+}
+
+void CIpList2::OnPaste()
+{
+    std::string text;
+    if (!ReadClipboardTextFor(this, &text)) return;
+    int added = 0, dropped = 0, bad = 0;
+    const StationEdit result = PasteMainPoints(text, &added, &dropped, &bad);
+    if (RefusedPaste(this, result, bad)) return;
+    RefreshAll();
+    Redraw(true);
+    if (dropped) MessageBox(MAIN_POINT_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);
+}
+
+void CIpList2::OnCalcIps()
+{
+    if (g_MainPointCount < 2) return;
+    const bool complete = CalcIpsFromMainPoints();
+    ShowIpList();
+    Redraw(true);
+    if (!complete) MessageBox(IP_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);
+}
+
+void CIpList2::OnNameStations()
+{
+    if (g_MainPointCount < 1) return;
+    NameStationsFromMainPoints();
+    ShowStationList();
+}
+
+void DrawMainPointLine(CDC* dc)
+{
+    if (!dc || g_MainPointCount < 1) return;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    CPen pen(PS_SOLID, 1, RGB(255, 165, 0));
+    CPen* old = dc->SelectObject(&pen);
+    bool started = false;
+    int x = 0, y = 0;
+    for (int32_t i = 1; i <= g_MainPointCount; ++i) {
+        const double world[3] = {g_MainPoints[i].x, g_MainPoints[i].y, 0};
+        // A point that cannot be projected keeps the position of the one before.
+        if (ProjectPointXY(&g_ViewProj, world, &x, &y) == OUT_DEPTH && !started) continue;
+        if (started) {
+            dc->LineTo(x, y);
+        } else {
+            dc->MoveTo(x, y);
+            started = true;
+        }
+    }
+    dc->SelectObject(old);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The alignment's windows: the station calculation dialog (2097), the station
-// list (2098), the plus-station list (2074) and the IP list (2036). The edits
+// list (2098), the plus-station list (2074), the IP list (2036) and the
+// main-point list (172). The edits
 // themselves are the record functions of StationEdits, PlusStationEdits and
 // IpEdits; these classes show the tables and pass the user's actions on.
 
@@ -17,6 +18,7 @@ class CRsnCalc;
 class CRsnlist;
 class CPlslist;
 class CIplist;
+class CIpList2;
 extern CRsnCalc* g_RsnCalcDlg;   // the open station calculation dialog
 extern CRsnlist* g_RsnlistDlg;   // the open station list
 extern CPlslist* g_PlslistDlg;   // the open plus-station list
@@ -175,3 +177,44 @@ private:
     void WriteRow(int32_t n);
     bool m_Ready = false;
 };
+
+// ---- 172 -----------------------------------------------------------------------------------------
+
+// The main-point list. It runs beside mode 66, which draws the main points as a
+// line; destroying the window ends that mode. Its slot is g_MainPointList.
+class CIpList2 : public CDialogEx {
+public:
+    explicit CIpList2(CWnd* parent = nullptr);
+    ~CIpList2() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL DestroyWindow() override;
+    void PostNcDestroy() override;
+    void OnOK() override {}
+
+    void RefreshAll();
+
+    EditListCtrl m_List;
+
+protected:
+    void OnCopy();
+    void OnInsert();
+    void OnDelete();
+    void OnDeleteAll();
+    void OnPaste();
+    void OnCalcIps();
+    void OnNameStations();
+    void OnClose() { DestroyWindow(); }
+    void OnSize(UINT type, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void CommitCell(int row, int col, CString& text);
+    void SetColumnWidths();
+    void WriteRow(int32_t n);
+    bool m_Ready = false;
+};
+
+// The main points as an orange line in the main view (3D or plan); nothing
+// without main points.
+void DrawMainPointLine(CDC* dc);

@@ -4,6 +4,7 @@
 
 #include "alignment/IpClicks.h"
 #include "alignment/IpSetDlg.h"
+#include "alignment/RouteWindows.h"
 #include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
 #include "app/EditState.h"
@@ -13,6 +14,7 @@
 #include "dxf/DxfStore.h"
 #include "modes/EditPoint.h"
 #include "modes/ModeFactory.h"
+#include "modes/ToolWindows.h"
 #include "modes/Trackers.h"
 #include "platform/res/Resources.h"
 #include "render/Picking.h"
@@ -463,4 +465,15 @@ void CEModeRsnSet::OnEnd()
     g_EditSubOp = 0;
     CloseSnapWindow();
     RedrawMainViewFull();
+}
+
+// ---- 66 -----------------------------------------------------------------------------------------
+
+CEModeIpBaseP::CEModeIpBaseP() = default;
+
+void CEModeIpBaseP::Activate() { RedrawMainView(); }
+
+void CEModeIpBaseP::DrawOverlay(CDC* dc)
+{
+    if (g_MainPointList && g_MainPointList->IsWindowEnabled()) DrawMainPointLine(dc);
 }

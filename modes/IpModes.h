@@ -3,6 +3,7 @@
 // leg (27), editing one by a click or a drag (28), deleting one (29), and the
 // arbitrary section line of two points (31), which uses the IP table as its
 // scratch list. Modes 26, 28 and 31 open the snap window while they run.
+// Mode 66 runs beside the main-point list and draws the main points.
 
 #include "modes/PressMode.h"
 
@@ -78,3 +79,10 @@ void EditIpPointAtClick(UINT flags, int x, int y, double X, double Y);
 void DeleteIpPointAtClick(UINT flags, int x, int y);
 // A new IP at the click on the leg nearest it.
 void InsertIpPointAtClick(UINT flags, int x, int y);
+
+class CEModeIpBaseP : public CEventModeBase {
+public:
+    CEModeIpBaseP();
+    void Activate() override;
+    void DrawOverlay(CDC* dc) override;
+};

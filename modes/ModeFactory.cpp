@@ -108,7 +108,7 @@ stModeRow g_ModeTable[] = {
     {MODE_SOLAR_PANEL, "CEModeSolarPanel", nullptr},
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},
     {MODE_HMAP_LIST, "CEModeHmapList", MakeMode<CEModeHmapList>},
-    {MODE_IP_BASE_P, "CEModeIpBaseP", nullptr},
+    {MODE_IP_BASE_P, "CEModeIpBaseP", MakeMode<CEModeIpBaseP>},
     {MODE_BREAK_LINE, "CEModeBreakLine", MakeMode<CEModeBreakLine>},
     {MODE_HMAP_LIST_HOSOU, "CEModeHmapList_hosou", MakeMode<CEModeHmapList_hosou>},
     {MODE_HMAP_LIST_SYUN, "CEModeHmapList_syun", MakeMode<CEModeHmapList_syun>},

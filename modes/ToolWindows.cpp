@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "alignment/ReverseStakeDlg.h"
+#include "alignment/RouteWindows.h"
 #include "contour/ContDlg.h"
 #include "dxf/DxfPosSetDlg.h"
 #include "mesh/VolCalcDlg.h"
@@ -61,7 +62,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_WATER_SIM, &g_WaterSimDlg, nullptr},
     {DLG_TUNNEL, &g_TunnelDlg, nullptr},
     {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},
-    {DLG_MAIN_POINT_LIST, &g_MainPointList, nullptr},
+    {DLG_MAIN_POINT_LIST, &g_MainPointList, [](CWnd* parent) { new CIpList2(parent); }},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, [](CWnd*) { new CHaba_Gyaku; }},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},

@@ -1,6 +1,6 @@
 // Dialog templates of the alignment windows: the station calculation (2097),
-// the station list (2098) and its chooser (2099), the plus stations (2074) and
-// the IP list (2036).
+// the station list (2098) and its chooser (2099), the plus stations (2074), the
+// IP list (2036) and the main-point list (172).
 
 #include "resources/ProgramResources.h"
 
@@ -125,6 +125,27 @@ const DialogTemplate kIpList = [] {
     return t;
 }();
 
+const DialogTemplate kMainPointList = [] {
+    DialogTemplate t;
+    t.id = 172;
+    t.caption = "主要点一覧";
+    t.style = SIZABLE_STYLE;
+    t.cx = 400;
+    t.cy = 220;
+    t.controls = {
+        CustomControl(1579, WC_LISTVIEW, GRID).At(0, 0, 400, 196),
+        Push(1548, "表コピー").At(2, 202, 40, 14),
+        Push(1551, "挿入").At(44, 202, 36, 14),
+        Push(1550, "削除").At(82, 202, 36, 14),
+        Push(1486, "全削除").At(120, 202, 36, 14),
+        Push(1186, "貼り付け").At(158, 202, 40, 14),
+        Push(2581, "ＩＰ点計算").At(200, 202, 50, 14),
+        Push(2582, "路線点名登録").At(252, 202, 60, 14),
+        DefPush(2179, "閉じる").At(350, 202, 46, 14),
+    };
+    return t;
+}();
+
 const DialogTemplate kRename = [] {
     DialogTemplate t = ModalDialog(2569, "点名変更", 200, 130);
     t.controls = {
@@ -242,7 +263,8 @@ const DialogTemplate kReverseStake = [] {
 
 void RegisterRouteDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kStationCalc, &kStationList, &kStationChooser, &kPlusStations, &kIpList, &kRename,
-                                    &kWidthStakes, &kReverseStake, &kIpEntry, &kSnapReference})
+    for (const DialogTemplate* t : {&kStationCalc, &kStationList, &kStationChooser, &kPlusStations, &kIpList,
+                                    &kMainPointList, &kRename, &kWidthStakes, &kReverseStake, &kIpEntry,
+                                    &kSnapReference})
         RegisterDialogTemplate(t);
 }

@@ -2,12 +2,14 @@
 // and deleted by clicks with the snap window and the IP entry dialog, the
 // section line of two points, the chooser of command 2378 and the steps of
 // mode 30 on random points, the two-click deletion of mode 32, the reverse
-// width-stake window, and which of them a right double-click ends.
+// width-stake window, which of them a right double-click ends, and the
+// main-point list with the line its mode draws.
 
 #include "tests/modes/EditModeFixture.h"
 
 #include "alignment/IpClicks.h"
 #include "alignment/IpPoints.h"
+#include "alignment/MainPoints.h"
 #include "alignment/PlusStationEdits.h"
 #include "alignment/ReverseStakeDlg.h"
 #include "alignment/RouteSettings.h"
@@ -21,10 +23,12 @@
 #include "modes/ModeFactory.h"
 #include "modes/StationModes.h"
 #include "modes/ToolWindows.h"
+#include "platform/user/UiHost.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/Utf8.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -505,4 +509,125 @@ TEST_F(AlignmentModesTest, ChoiceDialogsOfTheTextExportsGiveTheButtonPressed)
         EXPECT_EQ(result, c.result) << c.dialog << " " << c.button;
     }
     EXPECT_EQ(g_ZahyoukeiDlg, nullptr);
+}
+
+TEST_F(AlignmentModesTest, MainPointListComputesIpsAndItsModeDrawsTheLine)
+{
+    constexpr UINT ID_MAIN_POINT_LIST_COMMAND = 405;
+    constexpr int GRID = 1579, COPY = 1548, INSERT = 1551, DELETE = 1550, PASTE = 1186, CALC_IPS = 2581,
+                  NAME_STATIONS = 2582, CLOSE = 2179;
+    g_MainPointCount = 0;
+    g_View3D = 0;
+    Command(ID_MAIN_POINT_LIST_COMMAND);
+    ASSERT_NE(g_MainPointList, nullptr);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_IP_BASE_P);
+    auto* list = static_cast<CIpList2*>(g_MainPointList);
+    DialogDriver d(ui, list->m_hWnd);
+    EXPECT_EQ(d.ListRowCount(GRID), 40);
+
+    // BP, BC of a right turn with R 1, EC, EP; a 15-byte name keeps 14.
+    ui.ClipboardSet("BP\t2\t2\nBC\t4\t2\t0\t0\t1\nEC\t5\t3\nABCDEFGHIJKLMNO\t5\t5");
+    d.Click(PASTE);
+    ASSERT_EQ(g_MainPointCount, 4);
+    EXPECT_EQ(d.ListText(GRID, 3, 1), "ABCDEFGHIJKLMN");
+    EXPECT_EQ(d.ListText(GRID, 1, 6), " 1.000");
+
+    // Two selected rows insert nothing; a delete without a selected row does nothing, silently.
+    ui.ClearMessageBoxes();
+    d.DragListCells(GRID, 1, 1, 2, 2);
+    d.Click(INSERT);
+    EXPECT_EQ(g_MainPointCount, 4);
+    list->m_List.ClearRowSelection();
+    d.Click(DELETE);
+    EXPECT_EQ(g_MainPointCount, 4);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    // The copied table pastes back as it was.
+    d.ClickListCell(GRID, 0, 0);
+    list->m_List.ClearRowSelection();
+    ui.Pump();
+    d.Click(COPY);
+    EXPECT_EQ(ui.ClipboardText().rfind("No\t", 0), 0u);
+    d.Click(PASTE);
+    ASSERT_EQ(g_MainPointCount, 8);
+    EXPECT_EQ(0, std::memcmp(g_MainPoints[6].name, "BC", 3));
+    EXPECT_EQ(g_MainPoints[6].endRadius, 1.0);
+    list->m_List.ClearRowSelection();
+    for (int row = 4; row < 8; ++row) list->m_List.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    d.Click(DELETE);
+    ASSERT_EQ(g_MainPointCount, 4);
+    EXPECT_EQ(d.ListText(GRID, 4, 1), "");
+
+    // The IP calculation opens the IP list with the curve IP where the tangents cross.
+    d.Click(CALC_IPS);
+    ASSERT_NE(g_IplistDlg, nullptr);
+    ASSERT_EQ(g_IpCount, 5);
+    EXPECT_NEAR(g_IpPoints[3].x, 5, 0.001);
+    EXPECT_NEAR(g_IpPoints[3].y, 2, 0.001);
+    EXPECT_EQ(g_IpPoints[3].radius, 1.0);
+
+    // A station on EC takes its name; the station list opens.
+    g_RsnStationCount = 0;
+    ASSERT_TRUE(ReserveRouteStations(2));
+    for (int k = 1; k <= 2; ++k) {
+        stRsnStation& s = g_RsnStations[++g_RsnStationCount];
+        std::memset(&s, 0, sizeof s);
+        s.x = k == 1 ? 5.001 : 4.5;
+        s.y = 3;
+        std::snprintf(s.name, sizeof s.name, "S%d", k);
+    }
+    d.Click(NAME_STATIONS);
+    EXPECT_STREQ(g_RsnStations[1].name, "EC");
+    EXPECT_STREQ(g_RsnStations[2].name, "S2");
+    EXPECT_NE(g_RsnlistDlg, nullptr);
+
+    // Mode 66 draws the main points as an orange line while the list is enabled.
+    HDC hdc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(800, 500, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(hdc, bitmap);
+    CDC* dc = CDC::FromHandle(hdc);
+    const CPoint onLine = Pixel(3, 2), offLine = Pixel(3, 3);
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        dc->FillSolidRect(0, 0, 800, 500, RGB(255, 255, 255));
+        list->EnableWindow(enabled);
+        Modes().DrawOverlay(dc);
+        bool orange = false;   // within a pixel of the line's place
+        for (int dx = -1; dx <= 1; ++dx) orange |= GetPixel(hdc, onLine.x + dx, onLine.y) == RGB(255, 165, 0);
+        EXPECT_EQ(orange, enabled);
+        EXPECT_EQ(GetPixel(hdc, offLine.x, offLine.y), RGB(255, 255, 255));
+    }
+    SelectObject(hdc, old);
+    DeleteObject(bitmap);
+    DeleteDC(hdc);
+
+    // Typed cells: a name then X append a main point; a value that is no number is refused.
+    auto type = [&](int row, int column, const char* text) {
+        d.ClickListCell(GRID, row, column);
+        ASSERT_TRUE(list->m_List.IsEditing());
+        UserInputEditText(list->m_List.GetEditor()->m_hWnd, text);
+        ui.Pump();
+        d.PressEnter();
+    };
+    type(4, 1, "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(d.ListText(GRID, 4, 1), "ABCDEFGHIJKLMN");
+    type(4, 2, "7");
+    ASSERT_EQ(g_MainPointCount, 5);
+    EXPECT_STREQ(g_MainPoints[5].name, "ABCDEFGHIJKLMN");
+    ui.ClearMessageBoxes();
+    type(0, 2, "inf");
+    EXPECT_EQ(g_MainPoints[1].x, 2.0);
+    EXPECT_EQ(d.ListText(GRID, 0, 2), " 2.00000");
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+
+    // 閉じる ends mode 66 with the window; the main points stay.
+    d.Click(CLOSE);
+    ui.Pump();
+    EXPECT_EQ(g_MainPointList, nullptr);
+    EXPECT_FALSE(Modes().HasMode(MODE_IP_BASE_P));
+    EXPECT_EQ(g_MainPointCount, 5);
+    for (CWnd* w : {static_cast<CWnd*>(g_IplistDlg), static_cast<CWnd*>(g_RsnlistDlg)})
+        if (w) w->DestroyWindow();
+    ui.Pump();
+    g_MainPointCount = 0;
 }
