@@ -33,19 +33,6 @@ protected:
         ASSERT_TRUE(Start({CopyDemo().c_str()}));
         AddDrawing();
     }
-    void AddDrawing()
-    {
-        ASSERT_EQ(ResizeDxfVertexArray(8), 0);
-        auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
-        for (int k = 1; k <= 2; ++k) {
-            v[k] = stDxfVertex{};
-            v[k].kind = k == 1 ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
-            v[k].X = v[k].origX = g_RndPoints[k].X;
-            v[k].Y = v[k].origY = g_RndPoints[k].Y;
-        }
-        GlobalUnlock(g_DxfVertices);
-        g_DxfVertexCount = 2;
-    }
     bool Enabled(UINT id) { return ui.QueryCmdUI(g_MainFrame, id).enabled; }
 };
 

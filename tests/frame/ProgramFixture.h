@@ -10,7 +10,9 @@
 #include "app/TerravaApp.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/Module.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -63,6 +65,20 @@ protected:
         std::filesystem::copy_file(SampleFilePath("demo_site.RND"), data.File(name + ".RND"));
         std::filesystem::copy_file(SampleFilePath("demo_site.BND"), data.File(name + ".BND"));
         return data.File(name + ".RND");
+    }
+    // A background drawing of one line over the first two points.
+    void AddDrawing()
+    {
+        ASSERT_EQ(ResizeDxfVertexArray(8), 0);
+        auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+        for (int k = 1; k <= 2; ++k) {
+            v[k] = stDxfVertex{};
+            v[k].kind = k == 1 ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
+            v[k].X = v[k].origX = g_RndPoints[k].X;
+            v[k].Y = v[k].origY = g_RndPoints[k].Y;
+        }
+        GlobalUnlock(g_DxfVertices);
+        g_DxfVertexCount = 2;
     }
     void Command(UINT id)
     {

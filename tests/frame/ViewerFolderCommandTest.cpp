@@ -65,6 +65,7 @@ TEST_F(ViewerFolderCommandTest, OffersWhatTheBarShowsAndWritesTheChosenParts)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
     MakeAlignment();
+    AddDrawing();
     bool shown = false;
     ui.OnModal(2583, [&](DialogDriver& d) {
         shown = true;
