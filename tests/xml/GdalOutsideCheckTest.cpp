@@ -60,17 +60,7 @@ std::string PublishedMemFile(int rows, int columns, int datum, const std::vector
     text += std::string(size_t(rows), '1');
     text.resize(1009, ' ');
     text += "\r\n";
-    for (int r = 0; r < rows; ++r) {
-        char field[16];
-        std::snprintf(field, sizeof field, "      %03d", r + 1);
-        text += field;
-        for (int c = 0; c < columns; ++c) {
-            std::snprintf(field, sizeof field, "%5d", dm[size_t(r * columns + c)]);
-            text += field;
-        }
-        text += "\r\n";
-    }
-    return text;
+    return text + NumericMapRows(rows, columns, dm);
 }
 
 TEST(GdalOutsideCheck, NumericMapNodesWhereGdalAndCs2csPlaceThem)
