@@ -12,6 +12,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic hershey-fonts-data
   qt6-translations-l10n
   proj-bin
+  # writes the GPX files the track reader is checked with
+  gpsbabel
   locales
   # the smoke test on a virtual X server: the server, mouse and keys, screenshots
   xvfb xauth xdotool imagemagick

@@ -53,3 +53,22 @@ inline std::string GsiDemText(int nx, int ny, const std::vector<std::string>& va
          "<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>\n<gml:startPoint>";
     return t + start + "</gml:startPoint>\n</gml:GridFunction>\n</gml:coverageFunction>\n</coverage>\n</DEM>\n</Dataset>\n";
 }
+
+// The rows of a numeric map: each row flagged '1' in flags (every row when flags
+// is empty) as its number and its values in decimetres, from the north.
+inline std::string NumericMapRows(int rows, int columns, const std::vector<int>& dm, const std::string& flags = "")
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        if (!flags.empty() && flags[size_t(r)] != '1') continue;
+        char field[16];
+        std::snprintf(field, sizeof field, "      %03d", r + 1);
+        text += field;
+        for (int c = 0; c < columns; ++c) {
+            std::snprintf(field, sizeof field, "%5d", dm[size_t(r * columns + c)]);
+            text += field;
+        }
+        text += "\r\n";
+    }
+    return text;
+}

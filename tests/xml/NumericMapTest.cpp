@@ -13,6 +13,7 @@
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "tests/xml/MapStoreTestSupport.h"
 #include "xml/NumericMap.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,7 @@ std::string MemFile(int rows, int columns, int datum, const std::vector<int>& dm
     h.resize(225, ' ');
     h += flags.empty() ? std::string(size_t(rows), '1') : flags;
     h += "   \r\n";
-    std::string text = h;
-    for (int r = 0; r < rows; ++r) {
-        if (!flags.empty() && flags[size_t(r)] != '1') continue;
-        char line[16];
-        std::snprintf(line, sizeof line, "      %03d", r + 1);
-        text += line;
-        for (int c = 0; c < columns; ++c) {
-            std::snprintf(line, sizeof line, "%5d", dm[size_t(r * columns + c)]);
-            text += line;
-        }
-        text += "\r\n";
-    }
-    return text;
+    return h + NumericMapRows(rows, columns, dm, flags);
 }
 
 // Every line's left apex on its left and right apex on its right; the triangles

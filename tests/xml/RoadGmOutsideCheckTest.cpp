@@ -1,7 +1,7 @@
 // A track read as stations, checked by outside programs: GDAL's ogrinfo lists the
 // file's track points and PROJ's cs2cs places them in zone 9; the stations must
-// be those points thinned to 1 m, each within 1 mm, with their elevations.
-// Skipped where ogrinfo or cs2cs is missing.
+// be those points thinned to 1 m, each within 1 mm, with their elevations. The
+// same walk is also written by gpsbabel. Skipped where a tool is missing.
 
 #include "alignment/AlignmentRecords.h"
 #include "app/DataStore.h"
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,35 +32,10 @@ struct stTrackPoint {
     double lat, lon, ele, X = 0, Y = 0;
 };
 
-TEST(RoadGmOutsideCheck, TrackStationsAgreeWithOgrinfoAndCs2cs)
+// Reads the GPX file at path as stations in zone 9 and checks them against the
+// track points ogrinfo lists there, placed by cs2cs and thinned to 1 m.
+void ExpectStationsOfOutsideTrack(const TestTempDir& dir, const std::string& path, size_t trackPoints)
 {
-    if (!Have("ogrinfo") || !Have("cs2cs")) GTEST_SKIP() << "ogrinfo or cs2cs is not installed";
-    RegisterTerravaResources();
-    ResetDocumentArrays(100, 100, 16);
-    g_RsnStationCapacity = 0;
-    g_OdnCapacity = ODN_START_CAPACITY;
-    ResizeOdnBlocks();
-    TestTempDir dir;
-    HeadlessUi ui;
-
-    // Steps of 0.4, 0.7 and 1.5 m north-east: no run of them ends within a millimetre of 1 m.
-    std::mt19937 rng(4812);
-    const double steps[] = {0.4, 0.7, 1.5};
-    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"t\" "
-                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>ACTIVE LOG</name><trkseg>\n";
-    double lat = 36.01, lon = 139.85;
-    for (int i = 0; i < 60; ++i) {
-        char line[200];
-        std::snprintf(line, sizeof line, "<trkpt lat=\"%.10f\" lon=\"%.10f\"><ele>%.2f</ele></trkpt>\n", lat, lon,
-                      20 + 0.25 * i);
-        gpx += line;
-        const double d = steps[rng() % 3] / std::sqrt(2.0);
-        lat += d / 110950.0, lon += d / 90200.0;
-    }
-    gpx += "</trkseg></trk></gpx>\n";
-    const std::string path = dir.File("track.gpx");
-    ASSERT_TRUE(WriteFileBytes(path, gpx));
-
     std::vector<stTrackPoint> points;
     {
         std::istringstream out(RunCommand("ogrinfo -ro -q -al '" + path + "' track_points"));
@@ -71,7 +47,7 @@ TEST(RoadGmOutsideCheck, TrackStationsAgreeWithOgrinfoAndCs2cs)
             if (std::sscanf(line.c_str(), " POINT (%lf %lf", &x, &y) == 2) points.push_back({y, x, ele});
         }
     }
-    ASSERT_EQ(points.size(), 60u);
+    ASSERT_EQ(points.size(), trackPoints);
     std::string input;
     for (const stTrackPoint& p : points) {
         char line[80];
@@ -86,6 +62,7 @@ TEST(RoadGmOutsideCheck, TrackStationsAgreeWithOgrinfoAndCs2cs)
 
     g_PlaneZone = 9;
     g_DatumChoice = 1;
+    HeadlessUi ui;
     ui.AnswerMessageBoxes({IDNO});
     ASSERT_EQ(ImportGpxFile(GPX_READ, path.c_str()), 0);
     std::vector<const stTrackPoint*> kept{&points[0]};
@@ -99,10 +76,82 @@ TEST(RoadGmOutsideCheck, TrackStationsAgreeWithOgrinfoAndCs2cs)
         EXPECT_NEAR(s.x, kept[i]->X, 0.001) << i;
         EXPECT_NEAR(s.y, kept[i]->Y, 0.001) << i;
         EXPECT_NEAR(s.chainage, chainage, 0.001) << i;
-        EXPECT_DOUBLE_EQ(s.profileHeight, kept[i]->ele) << i;
+        EXPECT_NEAR(s.profileHeight, kept[i]->ele, 1e-9) << i;
     }
-    FreeOdnBlocks();
-    g_RsnStationCount = 0;
+}
+
+class RoadGmOutsideCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Have("ogrinfo") || !Have("cs2cs")) GTEST_SKIP() << "ogrinfo or cs2cs is not installed";
+        RegisterTerravaResources();
+        ResetDocumentArrays(100, 100, 16);
+        g_RsnStationCapacity = 0;
+        g_OdnCapacity = ODN_START_CAPACITY;
+        ResizeOdnBlocks();
+    }
+    void TearDown() override
+    {
+        FreeOdnBlocks();
+        g_RsnStationCount = 0;
+    }
+    // 60 steps of 0.4, 0.7 and 1.5 m north-east: no run of them ends within a
+    // millimetre of 1 m. Each position is (lat, lon, ele).
+    static std::vector<std::array<double, 3>> Walk()
+    {
+        std::mt19937 rng(4812);
+        const double steps[] = {0.4, 0.7, 1.5};
+        std::vector<std::array<double, 3>> walk;
+        double lat = 36.01, lon = 139.85;
+        for (int i = 0; i < 60; ++i) {
+            walk.push_back({lat, lon, 20 + 0.25 * i});
+            const double d = steps[rng() % 3] / std::sqrt(2.0);
+            lat += d / 110950.0, lon += d / 90200.0;
+        }
+        return walk;
+    }
+    TestTempDir dir;
+};
+
+TEST_F(RoadGmOutsideCheck, TrackStationsAgreeWithOgrinfoAndCs2cs)
+{
+    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>ACTIVE LOG</name><trkseg>\n";
+    for (const auto& p : Walk()) {
+        char line[200];
+        std::snprintf(line, sizeof line, "<trkpt lat=\"%.10f\" lon=\"%.10f\"><ele>%.2f</ele></trkpt>\n", p[0], p[1],
+                      p[2]);
+        gpx += line;
+    }
+    gpx += "</trkseg></trk></gpx>\n";
+    const std::string path = dir.File("track.gpx");
+    ASSERT_TRUE(WriteFileBytes(path, gpx));
+    ExpectStationsOfOutsideTrack(dir, path, 60);
+}
+
+// The same walk written by gpsbabel (GPX 1.0, a file time, names on every
+// point), once as the receiver's active log and once under another title.
+TEST_F(RoadGmOutsideCheck, TracksWrittenByGpsbabel)
+{
+    if (!Have("gpsbabel")) GTEST_SKIP() << "gpsbabel is not installed";
+    std::string csv = "lat,lon,ele\n";
+    for (const auto& p : Walk()) {
+        char line[120];
+        std::snprintf(line, sizeof line, "%.9f,%.9f,%.3f\n", p[0], p[1], p[2]);
+        csv += line;
+    }
+    ASSERT_TRUE(WriteFileBytes(dir.File("walk.csv"), csv));
+    for (const char* title : {"ACTIVE LOG", "walk"}) {
+        SCOPED_TRACE(title);
+        const std::string path = dir.File("babel.gpx");
+        ASSERT_EQ(std::system(("gpsbabel -i unicsv -f '" + dir.File("walk.csv") +
+                               "' -x transform,trk=wpt,del -x track,title=\"" + title + "\" -o gpx -F '" + path + "'")
+                                  .c_str()),
+                  0);
+        ASSERT_NE(ReadFileBytes(path).find(std::string("<name>") + title + "</name>"), std::string::npos);
+        ExpectStationsOfOutsideTrack(dir, path, 60);
+    }
 }
 
 } // namespace
