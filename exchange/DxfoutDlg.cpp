@@ -8,6 +8,7 @@
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
 #include "exchange/DxfExports.h"
+#include "exchange/TextExports.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "ui/FileDialogs.h"
@@ -37,8 +38,6 @@ constexpr int ICON_UNITS = 16;
 constexpr UINT IDS_FILTER = 5232;            // "DXFファイル (*.DXF)|*.DXF| すべてのファイル|*.*|"
 constexpr UINT IDS_PROGRESS_TITLE = 5235;    // "DXFファイル出力中"
 constexpr UINT IDS_SAVE_TITLE = 5236;        // "DXFファイル名設定"
-constexpr UINT IDS_NOT_CREATED = 5336;       // "ファイルが作成できませんでした。"
-constexpr UINT IDS_NOT_CREATED_TITLE = 5339; // "ファイル作成失敗"
 constexpr UINT IDS_NOTHING = 5614;           // "出力するデータがありません。"
 constexpr char CONTOURS_LEFT_OUT[] = "等高線の作業ファイルが読めないため、等高線は出力していません。";
 constexpr int PROGRESS_WINDOW = 114;
@@ -274,8 +273,7 @@ void CDxfout::OnOutput()
     bool leftOut = false;
     const int result = WriteTinContourDxf(&leftOut);
     if (result != DXF_EXPORT_WRITTEN)
-        ::MessageBox(m_hWnd, LoadStringOrEmpty(IDS_NOT_CREATED), LoadStringOrEmpty(IDS_NOT_CREATED_TITLE),
-                     MB_OK | MB_ICONERROR);
+        ShowFileNotCreated(m_hWnd);
     else if (leftOut)
         ::MessageBox(m_hWnd, CONTOURS_LEFT_OUT, "", MB_OK | MB_ICONWARNING);
     g_DxfExportBusy = 0;

@@ -6,6 +6,7 @@
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "exchange/TraceMaster.h"
+#include "exchange/TextExports.h"
 #include "modes/EditPoint.h"
 #include "platform/fs/Path.h"
 #include "ui/FileDialogs.h"
@@ -27,8 +28,6 @@ constexpr UINT IDI_OUTPUT = 182, IDI_CANCEL = 373;
 constexpr int ICON_UNITS = 16;
 constexpr UINT IDS_TEXT_FILTER = 5314;       // "テキストファイル (*.TXT)|*.TXT| すべてのファイル|*.*|"
 constexpr UINT IDS_PROGRESS_TITLE = 5324;    // "トレースマスター出力"
-constexpr UINT IDS_NOT_CREATED = 5336;       // "ファイルが作成できませんでした。"
-constexpr UINT IDS_NOT_CREATED_TITLE = 5339; // "ファイル作成失敗"
 constexpr int PROGRESS_WINDOW = 114;
 constexpr int32_t PROGRESS_KIND_TRACE = 9;
 
@@ -142,8 +141,7 @@ void CTraseM::OnOutput()
     const int result = WriteTraceMasterFile(X0, Y0, g_TraceScale, name1, g_TraceRefPoint1.X, g_TraceRefPoint1.Y,
                                             name2, g_TraceRefPoint2.X, g_TraceRefPoint2.Y);
     if (result != 0)
-        ::MessageBox(m_hWnd, LoadStringOrEmpty(IDS_NOT_CREATED), LoadStringOrEmpty(IDS_NOT_CREATED_TITLE),
-                     MB_OK | MB_ICONERROR);
+        ShowFileNotCreated(m_hWnd);
     if (g_ProgressHwnd && ::IsWindow(g_ProgressHwnd)) ::DestroyWindow(g_ProgressHwnd);
     g_ProgressHwnd = nullptr;
     EndDialog(IDOK);

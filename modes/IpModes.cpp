@@ -53,6 +53,17 @@ struct stSnapped {
     CPoint pixel;
 };
 
+// The screen pixel of a plan point in the plan view; false off the view's projection.
+bool PlanPixel(double X, double Y, CPoint* p)
+{
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const double w[3] = {X, Y, 0};
+    int x = 0, y = 0;
+    if (ProjectPointXY(&g_ViewProj, w, &x, &y) != 0) return false;
+    *p = CPoint(x, y);
+    return true;
+}
+
 bool SnapClick(CPoint at, stSnapped* s)
 {
     s->pixel = at;
@@ -89,26 +100,13 @@ bool SnapClick(CPoint at, stSnapped* s)
         double xy[2] = {}, z12[2] = {};
         if (SnapToDxfIntersection(at, xy, z12) < 1) return false;
         s->X = xy[0], s->Y = xy[1];
-        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
-        const double w[3] = {s->X, s->Y, 0};
-        if (ProjectPointXY(&g_ViewProj, w, &px, &py) == 0) s->pixel = CPoint(px, py);
+        PlanPixel(s->X, s->Y, &s->pixel);
         return true;
     }
     default:
         ViewPixelToWorld(at.x, at.y, &s->X, &s->Y);
         return true;
     }
-}
-
-// The screen pixel of a plan point in the plan view; false off the view's projection.
-bool PlanPixel(double X, double Y, CPoint* p)
-{
-    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
-    const double w[3] = {X, Y, 0};
-    int x = 0, y = 0;
-    if (ProjectPointXY(&g_ViewProj, w, &x, &y) != 0) return false;
-    *p = CPoint(x, y);
-    return true;
 }
 
 // Red lines from the plan points to the cursor over the freshly painted view,

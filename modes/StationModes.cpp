@@ -33,11 +33,6 @@ bool IsStationStep(int32_t op)
     return op == EDIT_OP_STATION_CENTRE || op == EDIT_OP_STATION_LEFT || op == EDIT_OP_STATION_RIGHT;
 }
 
-void RefreshOpenStationList()
-{
-    if (g_RsnlistDlg) RefreshRouteStationList();
-}
-
 } // namespace
 
 // ---- Mode 30 -------------------------------------------------------------------------------------
@@ -50,7 +45,7 @@ void CEModeRsnEdit::OnLButtonUp(UINT flags, CPoint point)
 {
     if (!IsStationStep(g_EditOp)) return;
     EditStationAtClick(flags, point.x, point.y);
-    RefreshOpenStationList();
+    RefreshRouteStationList();
     RedrawMainView();
 }
 
@@ -127,7 +122,7 @@ void CEModeRsnDelete::Activate()
 void CEModeRsnDelete::OnLButtonUp(UINT flags, CPoint point)
 {
     DeleteStationAtClick(flags, point.x, point.y);
-    RefreshOpenStationList();
+    RefreshRouteStationList();
     RedrawMainView();
 }
 
@@ -180,14 +175,6 @@ bool SnappedPoint(int snap, CPoint at, double* X, double* Y)
     }
 }
 
-void RepaintMainView()
-{
-    if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
-        g_MainView->InvalidateRect(nullptr, FALSE);
-        g_MainView->UpdateWindow();
-    }
-}
-
 } // namespace
 
 CEModeHabaGyaku::CEModeHabaGyaku() = default;
@@ -207,7 +194,7 @@ void CEModeHabaGyaku::OnLButtonUp(UINT, CPoint point)
         ViewPixelToWorld(point.x, point.y, &X, &Y);
     }
     window->ComputeAt(X, Y);
-    RepaintMainView();
+    RedrawMainView();
 }
 
 void CEModeHabaGyaku::DrawOverlay(CDC* dc)

@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
 #include "render/StrokeFont.h"
+#include "sections/SectionCanvas.h"
 #include "sections/SectionState.h"
 #include "sections/TrianglePoint.h"
 #include "ui/AlphaMessage.h"
@@ -372,7 +373,7 @@ void DrawSectionProfileOverlay(HDC dc)
     if (drawLow) drawCurve(profile.low, PROFILE_NO_LOW);
 
     if (r.labelColor == PROFILE_NO_LABELS) return;
-    const double unit = GetSystemMetrics(SM_CXICON) * 0.03125;
+    const double unit = SectionIconUnit();
     const double size = unit * g_LabelTextSize, spacing = unit * LABEL_SPACING_UNITS;
     double tx = pdx, ty = pdy;
     const bool reversed = tx < 0.0;

@@ -331,8 +331,8 @@ void CTowerDlg::PaintPicture(CDC& dc, int w, int h)
     // Ground line.
     dc.SelectObject(&sectionPen);
     const stQdnSection& q = g_QdnSection;
-    const int32_t n = std::min(q.right.count, QDN_SIDE_POINT_LIMIT);
-    const bool segments = q.left.count == -q.right.count;
+    const int32_t n = TowerEntryCount();
+    const bool segments = TowerSegmentForm();
     int left = INT_MAX, right = INT_MIN;
     for (int32_t i = 1; i <= n; ++i) {
         const int x = sc.X(q.right.distance[i]), y = sc.Y(q.right.height[i]);

@@ -15,16 +15,19 @@ namespace {
 constexpr double LABEL_FACTORS[] = {1, 2, 5, 10, 20, 50};
 constexpr double SCREEN_LIMIT = 1e9;   // screen offsets beyond this are clamped before the int conversion
 
-int32_t EntryCount()
+} // namespace
+
+int32_t TowerEntryCount()
 {
     return std::clamp(g_QdnSection.right.count, 0, QDN_SIDE_POINT_LIMIT);
 }
 
-// Entries hold a second point each (left side) instead of forming one polyline.
-bool SegmentForm()
+bool TowerSegmentForm()
 {
     return g_QdnSection.right.count > 0 && g_QdnSection.left.count == -g_QdnSection.right.count;
 }
+
+namespace {
 
 int ToScreen(double v)
 {
@@ -44,7 +47,7 @@ template <class Take>
 void EnclosingPieces(double h, Take take)
 {
     const stQdnSection& q = g_QdnSection;
-    for (int32_t i = 1, n = EntryCount(); i <= n; ++i) {
+    for (int32_t i = 1, n = TowerEntryCount(); i <= n; ++i) {
         const double c0 = q.right.distance[i], c1 = q.left.distance[i];
         if (c0 == c1 || h < std::min(c0, c1) || h > std::max(c0, c1)) continue;
         take(Interpolate(c0, q.right.height[i], c1, q.left.height[i], h));
@@ -70,8 +73,8 @@ bool Above(double x1, double y1, double x2, double y2, double px, double py)
 std::vector<stGroundPoint> TowerGroundLine()
 {
     const stQdnSection& q = g_QdnSection;
-    const int32_t n = EntryCount();
-    const bool segments = SegmentForm();
+    const int32_t n = TowerEntryCount();
+    const bool segments = TowerSegmentForm();
     std::vector<stGroundPoint> all;
     all.reserve(static_cast<size_t>(n) * (segments ? 2 : 1));
     for (int32_t i = 1; i <= n; ++i) {
@@ -89,11 +92,11 @@ std::vector<stGroundPoint> TowerGroundLine()
 bool TowerProfileExtent(stProfileExtent* e)
 {
     const stQdnSection& q = g_QdnSection;
-    const int32_t n = EntryCount();
+    const int32_t n = TowerEntryCount();
     if (n < 2) return false;
     *e = {q.right.distance[1], q.right.distance[1], q.right.height[1], q.right.height[1],
           q.right.x[1], q.right.y[1], q.right.x[1], q.right.y[1]};
-    const bool segments = SegmentForm();
+    const bool segments = TowerSegmentForm();
     for (int side = 0; side < (segments ? 2 : 1); ++side) {
         const stQdnSide& s = side == 0 ? q.right : q.left;
         for (int32_t i = 1; i <= n; ++i) {
@@ -109,7 +112,7 @@ bool TowerProfileExtent(stProfileExtent* e)
 void ProfileHeightAt(double X, double Y, double* z)
 {
     const stQdnSection& q = g_QdnSection;
-    const int32_t n = EntryCount();
+    const int32_t n = TowerEntryCount();
     if (n < 1) {
         if (TinInterpolateZ(X, Y)) *z = g_EditPoint.Z;
         return;
@@ -118,7 +121,7 @@ void ProfileHeightAt(double X, double Y, double* z)
     const double ux = r.x[n] - r.x[1], uy = r.y[n] - r.y[1];
     const double len = std::hypot(ux, uy);
     const double h = r.distance[1] + (len > 0 ? ((X - r.x[1]) * ux + (Y - r.y[1]) * uy) / len : 0.0);
-    if (!SegmentForm()) {
+    if (!TowerSegmentForm()) {
         if (n == 1) {
             *z = r.height[1];
             return;
@@ -206,9 +209,9 @@ stTowerClearance TowerLowestClearance(const std::vector<stSagPoint>& cable, doub
     low.clearance = limit;
     const stQdnSection& q = g_QdnSection;
     const stQdnSide& r = q.right;
-    const int32_t n = EntryCount();
+    const int32_t n = TowerEntryCount();
     if (n < 2) return low;
-    const bool segments = SegmentForm();
+    const bool segments = TowerSegmentForm();
     double ux = r.x[n] - r.x[1], uy = r.y[n] - r.y[1];
     const double len = std::hypot(ux, uy);
     if (len > 0) ux /= len, uy /= len;

@@ -21,6 +21,11 @@ constexpr int TOWER_MAX_LABELS = 19;
 
 // ---- The profile store --------------------------------------------------------------------
 
+// The number of profile entries (0 .. the store's limit), and whether they hold
+// a second point each (segment form) instead of forming one polyline.
+int32_t TowerEntryCount();
+bool TowerSegmentForm();
+
 // The first point of every profile entry and, in segment form, its second point,
 // sorted by chainage; a point within TOWER_GROUND_MERGE of the last one kept goes.
 std::vector<stGroundPoint> TowerGroundLine();
