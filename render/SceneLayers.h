@@ -1,8 +1,6 @@
 #pragma once
-// Layers of the scene whose drawing is not written yet, each at its place in the
-// scene's order: every one of them draws nothing and reports nothing drawn, so
-// the frame is complete without them. The work that draws a layer replaces its
-// function here.
+// Layers of the scene that live apart from the scene's own drawing: background
+// images and map tiles, texts lying on the ground, the layers over the surface.
 
 #include "platform/base/Win32Types.h"
 

@@ -75,7 +75,6 @@ bool RoomForStation()
         g_RsnStationCapacity = grown;
         return true;
     }
-    ResizeRsnArray(old);
     AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
     return false;
 }
@@ -373,9 +372,7 @@ int ImportRoadGmXml(const char* path)
 int ImportGpxFile(int32_t scan, const char* path)
 {
     if (!scan && g_RsnStationCapacity < GPX_STATION_RESERVE * 9 / 10) {
-        const int32_t old = g_RsnStationCapacity;
         if (ResizeRsnArray(GPX_STATION_RESERVE) != 0) {
-            ResizeRsnArray(old);
             AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
             return -1;
         }

@@ -80,7 +80,6 @@ bool StationRoom(int32_t count, int32_t* capacity, int (*resize)(int32_t))
         *capacity = grown;
         return true;
     }
-    resize(old);
     return false;
 }
 
