@@ -27,6 +27,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifndef TERRAVA_BUILD_HOST
 #define TERRAVA_BUILD_HOST "unknown"
@@ -94,6 +96,17 @@ CString CTerravaApp::BuildStamp()
     CString stamp;
     stamp.Format("%s \n%d.%d.%d (%d:%d:%d)", TERRAVA_BUILD_HOST, 2019, 2, 12, 18, 0, 13);
     return stamp;
+}
+
+CString ProgramArgument(const char* utf8)
+{
+    std::string text(utf8);
+    if (!text.empty() && text[0] != '-') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(text, error);
+        if (!error) text = absolute.string();
+    }
+    return CString(Utf8ToCp932(text).c_str());
 }
 
 CString CTerravaApp::DocumentArgument() const

@@ -40,6 +40,9 @@ public:
 // pattern, in the order the folder lists them. Empty when the folder cannot
 // be listed.
 std::vector<CString> ListFolderFiles(const char* folder, const char* pattern);
+// A command-line argument (UTF-8) in the program's character set; a file name
+// becomes an absolute path first, since the program changes its current folder.
+CString ProgramArgument(const char* utf8);
 // The help file: the program folder, the program's name without extension
 // and without any "_d", and ".pdf".
 CString HelpFilePath(const char* programFolder, const char* programFile);

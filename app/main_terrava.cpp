@@ -5,31 +5,11 @@
 #include "platform/fs/TempFiles.h"
 #include "platform/kernel/Startup.h"
 #include "platform/qt/QtPeer.h"
-#include "platform/text/Cp932.h"
 #include "platform/user/UiHost.h"
 #include "resources/ProgramResources.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-// An argument as the program's character set holds it; a file name becomes an
-// absolute path first, since the program changes its current folder.
-CString ProgramArgument(const char* utf8)
-{
-    std::string text(utf8);
-    if (!text.empty() && text[0] != '-') {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(text, error);
-        if (!error) text = absolute.string();
-    }
-    return CString(Utf8ToCp932(text).c_str());
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
