@@ -109,6 +109,27 @@ CString ProgramArgument(const char* utf8)
     return CString(Utf8ToCp932(text).c_str());
 }
 
+int RunProgram(CTerravaApp& app, int argc, char** argv)
+{
+    std::vector<CString> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(ProgramArgument(argv[i]));
+    app.SetArguments(std::move(arguments));
+    if (app.InitInstance()) return app.Run();
+    if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+    return 1;
+}
+
+BOOL CTerravaApp::OpenStartDocument()
+{
+    const CString document = DocumentArgument();
+    if (document.IsEmpty()) {
+        OnFileNew();
+        return g_MainDoc != nullptr;
+    }
+    return OpenDocumentFile(document) != nullptr;
+}
+
 CString CTerravaApp::DocumentArgument() const
 {
     for (const CString& arg : m_Arguments)
@@ -126,13 +147,7 @@ BOOL CTerravaApp::InitInstance()
     AddDocTemplate(new CSingleDocTemplate(MAIN_RESOURCE, RUNTIME_CLASS(CTerravaDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));
 
-    const CString document = DocumentArgument();
-    if (document.IsEmpty()) {
-        OnFileNew();
-        if (!g_MainDoc) return FALSE;
-    } else if (!OpenDocumentFile(document)) {
-        return FALSE;
-    }
+    if (!OpenStartDocument()) return FALSE;
 
     for (const CString& arg : m_Arguments) {
         if (arg == VERBOSE_OPTION) {

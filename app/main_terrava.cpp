@@ -31,15 +31,7 @@ int main(int argc, char** argv)
     int result = 1;
     {
         CTerravaApp app;
-        std::vector<CString> arguments;
-        for (int i = 1; i < argc; ++i) arguments.push_back(ProgramArgument(argv[i]));
-        app.SetArguments(std::move(arguments));
-        if (app.InitInstance()) {
-            result = app.Run();
-        } else {
-            if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
-            app.ExitInstance();
-        }
+        result = RunProgram(app, argc, argv);
     }
     StopQtPeer();
     return result;

@@ -120,14 +120,7 @@ BOOL CDunex_3DApp::InitInstance()
     LoadStdProfileSettings(RECENT_FILES);
     AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CTerravaDoc), RUNTIME_CLASS(CViewerMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));
-    const CString document = DocumentArgument();
-    if (document.IsEmpty()) {
-        OnFileNew();
-        if (!g_MainDoc) return FALSE;
-    } else if (!OpenDocumentFile(document)) {
-        return FALSE;
-    }
-    if (!m_pMainWnd) return FALSE;
+    if (!OpenStartDocument() || !m_pMainWnd) return FALSE;
     m_pMainWnd->CenterWindow();
     m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
     m_pMainWnd->UpdateWindow();

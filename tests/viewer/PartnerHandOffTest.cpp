@@ -7,6 +7,8 @@
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "mesh/MeshElevation.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileMapping.h"
@@ -272,6 +274,11 @@ TEST_F(PartnerHandOffTest, OutlinePointsOfTheFirstFilePlusFurtherFiles)
     EXPECT_EQ(g_RndCount, 48 + 25 + 16);
     EXPECT_NE(ReadFileBytes(dir.File("over.MSH")), "");
     EXPECT_EQ(resultPath, dir.File("over.RND"));
+    // The same steps run directly on the data the request left give the same file.
+    DefineMeshOverData(5);
+    CalcMeshElevationsByTriangles(g_MeshMissingRule, g_MeshMissingElev, 0, 0, 0);
+    ASSERT_TRUE(WriteMeshFile(dir.File("direct.MSH").c_str()));
+    EXPECT_EQ(ReadFileBytes(dir.File("direct.MSH")), ReadFileBytes(dir.File("over.MSH")));
 }
 
 TEST_F(PartnerHandOffTest, BrokenInputsOfTheMeshOperations)
