@@ -325,9 +325,7 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
     CGsiReader reader(false, style, &sink);
     // The bar follows the caller's text ("  1/3") in the status bar, which stays
     // there after the bar (the file's messages show under it).
-    CProgressBar probe;
-    CStatusBar* status = probe.GetStatusBar();
-    const CString message = status ? status->GetPaneText(0) : CString();
+    const CString message = MainStatusText();
     {
         CProgressBar bar(message, 40, uint64_t(std::max<int64_t>(src.FileBytes(), 1)));
         CProgressPacer pace(&bar);
@@ -336,7 +334,7 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
             pace.Tick(src.BytesDone());
         }
     }
-    if (status) status->SetPaneText(0, message);
+    if (CStatusBar* status = FindMainStatusBar()) status->SetPaneText(0, message);
     const auto done = [&](int result) {
         sink.Finish();
         if (main) main->EnableWindow(TRUE);

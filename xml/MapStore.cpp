@@ -7,8 +7,8 @@
 #include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
-#include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
+#include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 
@@ -68,12 +68,22 @@ void ReportVectorStoreFull(const char* path)
 
 bool ReadMapFileText(const char* path, std::string* text)
 {
-    CTextLineSource src(path);
-    if (!src.Opened()) return false;
-    char* line = nullptr;
-    size_t length = 0;
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return false;
+    // Lines of any length: map files are often written as one line.
+    std::string bytes;
+    char block[1 << 16];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, fp)) > 0;) bytes.append(block, got);
+    const bool failed = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (failed) return false;
     text->clear();
-    while (src.Next(&line, &length)) text->append(line, length).push_back('\n');
+    text->reserve(bytes.size() + 1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r') text->push_back(bytes[i]);
+        else if (i + 1 == bytes.size() || bytes[i + 1] != '\n') text->push_back('\n');
+    }
+    if (!text->empty() && text->back() != '\n') text->push_back('\n');
     return true;
 }
 

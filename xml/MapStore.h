@@ -73,6 +73,6 @@ void SetVectorText(stDxfVertex& r, const char* text, size_t length);
 // An XML declaration in line naming "utf-8" or "utf8" (any case) as its encoding.
 bool XmlDeclaresUtf8(const std::string& line);
 
-// The whole file as text, every line ended by one "\n" (CR stripped). False when
-// it cannot be opened.
+// The whole file as text, every line (of any length) ended by one "\n" (CR LF
+// and a lone CR become "\n"). False when it cannot be opened or read.
 bool ReadMapFileText(const char* path, std::string* text);

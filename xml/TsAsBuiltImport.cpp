@@ -16,6 +16,8 @@
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
 #include "xml/MapStore.h"
 
 #include <algorithm>
@@ -376,13 +378,20 @@ int ImportTsAsBuiltXml(const char* path)
 
     CTsReader reader;
     bool utf8 = false, ok = true;
-    for (size_t at = 0; at < text.size() && ok;) {
-        const size_t end = PieceEnd(text, at);
-        std::string piece = text.substr(at, end - at);
-        at = end;
-        if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
-        else if (utf8) piece = Utf8ToCp932(piece);
-        ok = reader.Piece(piece);
+    {
+        // The bar follows the status bar's text; its range is the text read (the
+        // file without its CRs), so it ends full.
+        CProgressBar bar(MainStatusText(), 40, std::max<uint64_t>(text.size(), 1));
+        CProgressPacer pace(&bar);
+        for (size_t at = 0; at < text.size() && ok;) {
+            const size_t end = PieceEnd(text, at);
+            std::string piece = text.substr(at, end - at);
+            at = end;
+            if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
+            else if (utf8) piece = Utf8ToCp932(piece);
+            ok = reader.Piece(piece);
+            pace.Tick(at);
+        }
     }
     if (ok) reader.Finish();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));

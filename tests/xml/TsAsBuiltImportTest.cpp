@@ -168,4 +168,20 @@ TEST_F(TsAsBuiltImportTest, TheUserPicksOneOfSeveralAlignments)
     EXPECT_EQ(ImportTsAsBuiltXml(dir.File("none.xml").c_str()), -1);
 }
 
+// Files written without line breaks (longer than any line a text reader takes),
+// and a lone CR between attributes, are read whole.
+TEST_F(TsAsBuiltImportTest, AFileOnOneLineIsReadWhole)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<tsf:ControlPoints>";
+    for (int i = 1; i <= 2000; ++i)
+        text += "<tsf:ControlPoint name=\"P" + std::to_string(i) + "\" x=\"" + std::to_string(i) + "\" y=\"2\" E=\"3\"/>";
+    text += "<tsf:BenchMark name=\"BM\"\rx=\"7\" y=\"8\" E=\"9\"/></tsf:ControlPoints>";
+    ASSERT_GT(text.size(), 100000u);
+    ASSERT_EQ(Import(text), 1);
+    ASSERT_EQ(g_RndCount, 2001);
+    EXPECT_DOUBLE_EQ(g_RndPoints[2000].X, 2000);
+    EXPECT_STREQ(g_RndPoints[2001].name, "BM");
+    EXPECT_DOUBLE_EQ(g_RndPoints[2001].X, 7);
+}
+
 } // namespace
