@@ -100,11 +100,6 @@ private:
         GuessPlaneZone(lat, lon, &g_PlaneZone);
         done = true;
     }
-    void ToPlane(double lat, double lon, double* X, double* Y)
-    {
-        if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(lat, lon, &g_PlaneZone);
-        GeoToPlane(m_ell, X, Y, g_ZoneOrigins.latitude[g_PlaneZone], g_ZoneOrigins.longitude[g_PlaneZone], lat, lon);
-    }
     void ContourRule(double e)
     {
         const int k = IsIndexContour(e) ? GSI_INDEX_CONTOUR : GSI_MAIN_CONTOUR;
@@ -136,7 +131,7 @@ bool CGsiReader::Position(double lat, double lon)
         return false;
     }
     stDxfVertex r{};
-    ToPlane(lat, lon, &r.X, &r.Y);
+    MapGeoToPlane(m_ell, lat, lon, &r.X, &r.Y);
     r.origX = r.X, r.origY = r.Y;
     r.kind = m_newFeature ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
     m_newFeature = false;
@@ -147,8 +142,7 @@ bool CGsiReader::Position(double lat, double lon)
 
 void CGsiReader::ComputeGrid()
 {
-    if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(m_dem.south, m_dem.west, &g_PlaneZone);
-    m_dem.Compute(m_ell, g_PlaneZone);
+    m_dem.Compute(m_ell, PlaneZoneOrGuess(m_dem.south, m_dem.west));
 }
 
 bool CGsiReader::GridValue(double z, const std::string& label)

@@ -14,6 +14,7 @@
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "xml/MapStore.h"
 #include "xml/TsAsBuiltImport.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,34 @@ std::string AsBuilt(const std::string& alignments)
            "<rgm:RoadGm>\n" + alignments + "</rgm:RoadGm>\n"
            "<tsf:XSections refAlign=\"A\">\n<tsf:XSection cumulativeDist=\"20.0004\">\n<tsf:BuildForm>\n</tsf:BuildForm>\n"
            "</tsf:XSection>\n<tsf:XSection cumulativeDist=\"30\"/>\n</tsf:XSections>\n</tsf:TsAsBuilt>\n";
+}
+
+// The road readers' attribute rule: the RoadGM reader takes the first match, the
+// as-built reader only one at a word start.
+TEST(MapAttributes, FirstMatchOrOnlyAtAWordStart)
+{
+    struct Case {
+        const char* text;
+        const char* attr;
+        AttrAt at;
+        const char* value;
+        double number;   // -1: absent
+    };
+    const Case cases[] = {
+        {"<P Index=\"1\" x=\"2\"/>", "x=", AttrAt::Anywhere, "1", 1},
+        {"<P Index=\"1\" x=\"2\"/>", "x=", AttrAt::WordStart, "2", 2},
+        {"x=\"3\" Index=\"1\"", "x=", AttrAt::WordStart, "3", 3},
+        {"<P Index=\"1\"/>", "x=", AttrAt::WordStart, "", -1},
+        {"<P\tx=\"4.5\"/>", "x=", AttrAt::WordStart, "4.5", 4.5},
+        {"<P x=\"5", "x=", AttrAt::Anywhere, "5", 5},
+        {"<P x=5/>", "x=", AttrAt::Anywhere, "", 0},
+        {"<P x=\"1e999\"/>", "x=", AttrAt::Anywhere, "1e999", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MapAttrText(c.text, c.attr, c.at), c.value);
+        EXPECT_EQ(MapAttrNumber(c.text, c.attr, -1, c.at), c.number);
+    }
 }
 
 class TsAsBuiltImportTest : public ::testing::Test {
