@@ -7,6 +7,7 @@
 #include "alignment/MainPoints.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
+#include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
@@ -195,6 +196,20 @@ TEST_F(TsAsBuiltImportTest, TheUserPicksOneOfSeveralAlignments)
     EXPECT_EQ(g_OtherRsnStationCount, 12);
 
     EXPECT_EQ(ImportTsAsBuiltXml(dir.File("none.xml").c_str()), -1);
+}
+
+TEST_F(TsAsBuiltImportTest, StationArrayThatCannotGrowIsReportedAndKeepsWhatWasRead)
+{
+    FailNextGlobalAllocations(1000);
+    EXPECT_EQ(Import(AsBuilt(Alignment("A", 100, 0))), 0);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"路線データ用のメモリが確保できませんでした。"));
+    EXPECT_EQ(ui.MessageBoxes()[0].type, UINT(MB_OK | MB_ICONERROR));
+    // Control point, benchmark, element points and the PI; no station.
+    EXPECT_EQ(g_RndCount, 7);
+    EXPECT_EQ(g_IpCount, 1);
+    EXPECT_EQ(g_RsnStationCount, 0);
 }
 
 // Files written without line breaks (longer than any line a text reader takes),
