@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <parallel/algorithm>
 #include <utility>
 #include <strings.h>
 #include <vector>
@@ -101,49 +102,13 @@ struct stSortEntry {
     int32_t point;
 };
 
-constexpr int RADIX_BITS = 11;
-constexpr size_t RADIX_BUCKETS = size_t(1) << RADIX_BITS;
-constexpr int RADIX_DIGITS = (64 + RADIX_BITS - 1) / RADIX_BITS;
-
-// An unsigned key that orders X from the largest down (0.0 and -0.0 are made
-// equal by the table).
-inline uint64_t DescendingKey(double x)
+// X largest first; equal X by Y ascending, then by number, so that every run
+// of equal X is ordered by Y and the order is the same on every run.
+inline bool SortsBefore(const stSortEntry& a, const stSortEntry& b)
 {
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    u = (u >> 63) ? ~u : (u | (uint64_t(1) << 63));
-    return ~u;
-}
-
-// Orders the table by X (largest first; a stable radix sort, so equal X keep
-// the number order of the table) and then each run of equal X by Y ascending
-// and number. tmp holds as many entries; returns the block that holds the result.
-stSortEntry* SortTable(stSortEntry* a, stSortEntry* tmp, size_t m)
-{
-    std::vector<size_t> counts(RADIX_DIGITS * RADIX_BUCKETS, 0);
-    for (size_t i = 0; i < m; ++i) {
-        const uint64_t k = DescendingKey(a[i].x);
-        for (int d = 0; d < RADIX_DIGITS; ++d) ++counts[d * RADIX_BUCKETS + ((k >> (d * RADIX_BITS)) & (RADIX_BUCKETS - 1))];
-    }
-    for (int d = 0; d < RADIX_DIGITS; ++d) {
-        size_t* c = counts.data() + d * RADIX_BUCKETS;
-        const uint64_t digit0 = (DescendingKey(m ? a[0].x : 0) >> (d * RADIX_BITS)) & (RADIX_BUCKETS - 1);
-        if (c[digit0] == m) continue;   // every key has this digit: the pass changes nothing
-        size_t sum = 0;
-        for (size_t b = 0; b < RADIX_BUCKETS; ++b) sum += std::exchange(c[b], sum);
-        for (size_t i = 0; i < m; ++i) tmp[c[(DescendingKey(a[i].x) >> (d * RADIX_BITS)) & (RADIX_BUCKETS - 1)]++] = a[i];
-        std::swap(a, tmp);
-    }
-    for (size_t i = 0; i < m;) {
-        size_t e = i + 1;
-        while (e < m && a[e].x == a[i].x) ++e;
-        if (e - i > 1)
-            std::sort(a + i, a + e, [](const stSortEntry& p, const stSortEntry& q) {
-                return p.y != q.y ? p.y < q.y : p.point < q.point;
-            });
-        i = e;
-    }
-    return a;
+    if (a.x != b.x) return a.x > b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.point < b.point;
 }
 
 bool Usable(const stRndPoint& p) { return p.flag1 == 0 && !std::isnan(p.X) && !std::isnan(p.Y); }
@@ -379,15 +344,17 @@ int64_t MergeDuplicatePoints(stRndPoint* points, int32_t* count, double tol, int
     const size_t n = static_cast<size_t>(std::max(*count, 0));
     // Raw blocks: the table is written before it is read, so it is not cleared first.
     CBuffer<stSortEntry> block(std::malloc(std::max<size_t>(n, 1) * sizeof(stSortEntry)));
-    CBuffer<stSortEntry> spare(std::malloc(std::max<size_t>(n, 1) * sizeof(stSortEntry)));
     CBuffer<int32_t> runEnd(std::malloc(std::max<size_t>(n, 1) * sizeof(int32_t)));
     CBuffer<uint8_t> merged(std::calloc(n + 1, 1)), removed(std::calloc(n + 1, 1));
     std::vector<int32_t> group;
-    if (!block || !spare || !runEnd || !merged || !removed) return -1;
+    if (!block || !runEnd || !merged || !removed) return -1;
 
     if (status) status(TEXT_SORTING);
     const size_t m = BuildSortTable(points, static_cast<int32_t>(n), block.get());
-    const stSortEntry* table = SortTable(block.get(), spare.get(), m);
+    // On all threads (a multiway merge sort) when the table is large.
+    __gnu_parallel::sort(block.get(), block.get() + m,
+                         [](const stSortEntry& a, const stSortEntry& b) { return SortsBefore(a, b); });
+    const stSortEntry* table = block.get();
     for (size_t i = m; i-- > 0;)
         runEnd[i] = (i + 1 < m && table[i + 1].x == table[i].x) ? runEnd[i + 1] : static_cast<int32_t>(i + 1);
 

@@ -19,6 +19,7 @@
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "viewer/HandOffFiles.h"
+#include "viewer/SilentRun.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +277,9 @@ TEST_F(PartnerHandOffTest, OutlinePointsOfTheFirstFilePlusFurtherFiles)
     EXPECT_EQ(resultPath, dir.File("over.RND"));
     // The same steps run directly on the data the request left give the same file.
     DefineMeshOverData(5);
+    g_SilentRun = 1;   // no offer to save the mesh, as in the request
     CalcMeshElevationsByTriangles(g_MeshMissingRule, g_MeshMissingElev, 0, 0, 0);
+    g_SilentRun = 0;
     ASSERT_TRUE(WriteMeshFile(dir.File("direct.MSH").c_str()));
     EXPECT_EQ(ReadFileBytes(dir.File("direct.MSH")), ReadFileBytes(dir.File("over.MSH")));
 }
