@@ -3,6 +3,7 @@
 // handle and its views, so it outlives a handle closed while views remain.
 
 #include "FileMapping.h"
+#include "FsTestSwitches.h"
 
 #include "FsInternal.h"
 #include "platform/kernel/KernelObject.h"
@@ -181,11 +182,16 @@ HANDLE Register(std::shared_ptr<Section> section, DWORD error)
     return h;
 }
 
+std::string g_sharedNameTag;
+
 } // namespace
+
+void SimulatePrivateSharedNames(const char* tag) { g_sharedNameTag = tag ? tag : ""; }
 
 std::string SharedMemoryObjectName(const char* name)
 {
     std::string out = "/terrava-" + std::to_string(geteuid()) + "-";
+    if (!g_sharedNameTag.empty()) out += g_sharedNameTag + "-";
     for (unsigned char c : StripNamespace(name)) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-') {
             out += static_cast<char>(c);

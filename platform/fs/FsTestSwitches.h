@@ -25,3 +25,7 @@ void SimulateSaveRenameFailure(int nth);
 // clean-up), as a killed program would: the set then leaves every file as it
 // is. 0: never.
 void SimulateSaveKilledBefore(int step);
+// Named shared memory of this process carries tag in its system name, so that
+// test programs running side by side (and a real program of the same user)
+// never meet on one name; "" (the default): plain names.
+void SimulatePrivateSharedNames(const char* tag);

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 std::string TestDataPath(const char* folder, const char* name)
 {
     return std::string(TERRAVA_TESTS_DIR) + "/" + folder + "/data/" + name;
@@ -54,7 +57,9 @@ namespace {
 // Every test program runs with its own home, data and configuration folders,
 // so that nothing a test does (work-folder file, profile, documents folder)
 // touches the user's own, and on a disk that reads as half free, so that how
-// full the machine's disk is does not refuse the steps that ask for room.
+// full the machine's disk is does not refuse the steps that ask for room. Local
+// sockets and named shared memory are private to the program too, so test
+// programs running at once (or a real program of the user) never meet.
 class PrivateHomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -68,6 +73,9 @@ public:
         setenv("XDG_DATA_HOME", (m_home + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_home + "/.config").c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
+        const std::string run = m_home + "/run";
+        if (mkdir(run.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        SimulatePrivateSharedNames(std::to_string(getpid()).c_str());
     }
     void TearDown() override
     {
