@@ -344,8 +344,7 @@ void CVorikDlg::DrawProfile(HDC window)
         }
         {
             CSectionPenBrush pen(dc, Color(10), Color(5));
-            for (const POINT& p : pts)
-                if (m_View.Contains(p)) DrawSectionDot(dc, p, STATION_DOT);
+            DrawSectionDots(dc, m_View, pts, STATION_DOT);
         }
         if (g_StationListSel > 0) {
             CSectionPenBrush pen(dc, Color(10), Color(6));
