@@ -105,6 +105,9 @@ CMouseRobber::CMouseRobber() : m_PressKeyX(0.0), m_PressKeyY(0.0) { Reset(); }
 void CMouseRobber::OnLButtonDown(UINT, CPoint point)
 {
     m_Press = point;
+    // The TIN stays as it is while the button is held: the overlays of this
+    // drag share one search grid.
+    BeginProfileOverlaySeries();
     if (g_View3D) {
         m_PressKeyX = m_PressKeyY = std::numeric_limits<double>::infinity();
     } else {
@@ -149,6 +152,7 @@ void CMouseRobber::OnLButtonUp(UINT, CPoint) { Reset(); }
 
 void CMouseRobber::Reset()
 {
+    EndProfileOverlaySeries();
     m_Hidden = 1;
     m_End = m_Press;
     RepaintView();
