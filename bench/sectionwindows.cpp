@@ -159,21 +159,21 @@ void BM_CrossSectionSteps(benchmark::State& state)
     MakeSections(1000, 200);
     COudanDlg* w = new COudanDlg(nullptr);
     w->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOMOVE | SWP_NOZORDER);
-    double worst = 0.0, total = 0.0;
-    int steps = 0;
+    std::vector<double> steps;
     for (auto _ : state) {
         w->ShowStation(1);
         for (int32_t i = 1; i < 1000; ++i) {
             const double t0 = BenchNow();
             w->StepSection(-1);
-            const double t = BenchNow() - t0;
-            worst = std::max(worst, t);
-            total += t;
-            ++steps;
+            steps.push_back(BenchNow() - t0);
         }
     }
-    std::printf("cross-section window 1280 x 800, 200 points a side: %.3f ms a step (worst %.3f ms)\n",
-                1000.0 * total / steps, 1000.0 * worst);
+    double total = 0.0;
+    for (double t : steps) total += t;
+    std::sort(steps.begin(), steps.end());
+    const auto at = [&](double q) { return 1000.0 * steps[static_cast<size_t>(q * static_cast<double>(steps.size() - 1))]; };
+    std::printf("cross-section window 1280 x 800, 200 points a side: %.3f ms a step (median %.3f, 99 %% %.3f, worst %.3f ms)\n",
+                1000.0 * total / static_cast<double>(steps.size()), at(0.5), at(0.99), at(1.0));
     w->DestroyWindow();
 }
 BENCHMARK(BM_CrossSectionSteps)->Iterations(1)->Unit(benchmark::kMillisecond);

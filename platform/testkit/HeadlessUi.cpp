@@ -5,7 +5,6 @@
 #include "platform/qt/QtPeer.h"
 #include "platform/text/Cp932.h"
 #include "platform/user/CommCtrl.h"
-#include "platform/user/UpDown.h"
 
 #include <gtest/gtest.h>
 
@@ -201,14 +200,6 @@ void DialogDriver::MouseClick(int id, int x, int y)
     UserInputMouse(h, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     if (IsWindow(h)) UserInputMouse(h, WM_LBUTTONUP, 0, x, y);
     m_ui.Pump();
-}
-
-void DialogDriver::ClickUpDown(int id, bool up)
-{
-    HWND h = Item(id);
-    if (!h) return;
-    const POINT at = UpDownArrowPoint(h, up);
-    MouseClick(id, at.x, at.y);
 }
 
 std::string DialogDriver::Caption() const { return WindowTextUtf8(m_dialog); }

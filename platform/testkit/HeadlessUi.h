@@ -50,9 +50,6 @@ public:
     // A left click (press and release) at client point (x, y) of control id,
     // its centre when x or y is -1; id 0 is the dialog itself.
     void MouseClick(int id, int x = -1, int y = -1);
-    // A click on the upper (up) or lower arrow of up-down control id (the right
-    // or left one of a horizontal control).
-    void ClickUpDown(int id, bool up);
     std::string Caption() const;      // UTF-8
     int Check(int id) const;
     bool IsEnabled(int id) const;

@@ -3,11 +3,11 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/UpDown.h"
+#include "platform/user/ControlStates.h"
 #include "platform/user/WindowImpl.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -23,17 +23,13 @@ struct UpDownState {
     int held = 0;   // the arrow pressed: +1 upper (right), -1 lower (left), 0 none
 };
 
-std::map<HWND, UpDownState>& States()
+CControlStates<UpDownState>& States()
 {
-    static std::map<HWND, UpDownState> states;
+    static CControlStates<UpDownState> states;
     return states;
 }
 
-UpDownState* StateOf(HWND updown)
-{
-    auto it = States().find(updown);
-    return it == States().end() ? nullptr : &it->second;
-}
+UpDownState* StateOf(HWND updown) { return States().Find(updown); }
 
 bool Horizontal(HWND updown) { return (GetWindowLong(updown, GWL_STYLE) & UDS_HORZ) != 0; }
 
@@ -164,10 +160,10 @@ LRESULT CALLBACK UpDownProc(HWND updown, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE: {
         UpDownState s;
         if (GetWindowLong(updown, GWL_STYLE) & UDS_AUTOBUDDY) s.buddy = GetWindow(updown, GW_HWNDPREV);
-        States()[updown] = s;
+        States().Make(updown, s);
         return 0;
     }
-    case WM_NCDESTROY: States().erase(updown); return 0;
+    case WM_NCDESTROY: States().Drop(updown); return 0;
     case UDM_SETRANGE:
         if (UpDownState* s = StateOf(updown)) {
             s->maximum = static_cast<short>(LOWORD(lParam));

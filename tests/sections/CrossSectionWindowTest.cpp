@@ -10,6 +10,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/testkit/UpDownDriver.h"
 #include "platform/user/UiHost.h"
 #include "platform/user/WinUser.h"
 #include "render/ColorTable.h"
@@ -260,10 +261,10 @@ TEST_F(CrossSectionWindowTest, ArrowsStepTheSectionAndThePointOfThePointEdit)
     const bool ups[] = {true, true, true, false};
     const int32_t shown[] = {2, 3, 3, 2};   // the upper arrow shows the next section, not past the last
     for (size_t i = 0; i < std::size(ups); ++i) {
-        d.ClickUpDown(SECTION_STEP, ups[i]);
+        ClickUpDown(d, SECTION_STEP, ups[i]);
         EXPECT_EQ(g_OdnCurrent, shown[i]) << i;
     }
-    d.ClickUpDown(SECTION_STEP, false);
+    ClickUpDown(d, SECTION_STEP, false);
     ASSERT_EQ(g_OdnCurrent, 1);
 
     const auto caption = [](DialogDriver& e) {   // CP932, as the literals
@@ -275,14 +276,14 @@ TEST_F(CrossSectionWindowTest, ArrowsStepTheSectionAndThePointOfThePointEdit)
     ui.OnModal(COudanEDIT::IDD, [&](DialogDriver& e) {
         EXPECT_TRUE(e.IsVisible(POINT_STEP));
         EXPECT_EQ(caption(e), "測点編集 右 1");
-        e.ClickUpDown(POINT_STEP, true);
+        ClickUpDown(e, POINT_STEP, true);
         EXPECT_EQ(caption(e), "測点編集 右 2");
         EXPECT_EQ(e.Text(HEIGHT), "  7.000");
-        e.ClickUpDown(POINT_STEP, true);   // no third right point
+        ClickUpDown(e, POINT_STEP, true);   // no third right point
         EXPECT_EQ(g_OdnSelPoint, 2);
-        e.ClickUpDown(POINT_STEP, false);
-        e.ClickUpDown(POINT_STEP, false);
-        e.ClickUpDown(POINT_STEP, false);  // no left point: the centre stays
+        ClickUpDown(e, POINT_STEP, false);
+        ClickUpDown(e, POINT_STEP, false);
+        ClickUpDown(e, POINT_STEP, false);  // no left point: the centre stays
         EXPECT_EQ(caption(e), "測点編集 センター");
         EXPECT_FALSE(e.IsVisible(DISTANCE));
         EXPECT_EQ(g_OdnSelRight, 0);

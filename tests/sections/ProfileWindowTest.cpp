@@ -11,6 +11,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/testkit/UpDownDriver.h"
 #include "platform/user/UiHost.h"
 #include "platform/user/WinUser.h"
 #include "resources/ProgramResources.h"
@@ -313,15 +314,15 @@ TEST_F(ProfileWindowTest, StationEditArrowsBrowseTheFlaggedStationsAndDropATyped
     constexpr int STEP = 1785;
     int seen = 0;
     ui.OnModal(CVorikEDIT::IDD, [&](DialogDriver& e) {
-        e.ClickUpDown(STEP, true);    // the upper arrow: the next station with a height
+        ClickUpDown(e, STEP, true);    // the upper arrow: the next station with a height
         EXPECT_EQ(e.Text(1333), "NO4");
         EXPECT_EQ(g_StationListSel, 4);
         e.SetText(HEIGHT, "99");      // typed without Enter, then dropped by the step
-        e.ClickUpDown(STEP, false);
+        ClickUpDown(e, STEP, false);
         EXPECT_EQ(e.Text(1333), "NO2");
         EXPECT_EQ(e.Text(HEIGHT), " 20.000");
-        e.ClickUpDown(STEP, false);
-        e.ClickUpDown(STEP, false);   // at the first station already
+        ClickUpDown(e, STEP, false);
+        ClickUpDown(e, STEP, false);   // at the first station already
         EXPECT_EQ(e.Text(1333), "NO1");
         e.Click(IDCANCEL);
         ++seen;

@@ -5,6 +5,7 @@
 
 #include "platform/afx/AfxUpDown.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/testkit/UpDownDriver.h"
 #include "platform/user/UiHost.h"
 
 #include <gtest/gtest.h>
@@ -85,10 +86,10 @@ TEST_F(UpDownTest, DefaultRangeAsksBeforeEachStepAndMovesWithinIt)
     EXPECT_EQ(low, 100);
     EXPECT_EQ(high, 0);
     // The default range runs from 100 down to 0: the upper arrow lowers the position.
-    d.ClickUpDown(UPDOWN_ID, true);   // at 0 already: asked, nothing moves
-    d.ClickUpDown(UPDOWN_ID, false);
-    d.ClickUpDown(UPDOWN_ID, false);
-    d.ClickUpDown(UPDOWN_ID, true);
+    ClickUpDown(d, UPDOWN_ID, true);   // at 0 already: asked, nothing moves
+    ClickUpDown(d, UPDOWN_ID, false);
+    ClickUpDown(d, UPDOWN_ID, false);
+    ClickUpDown(d, UPDOWN_ID, true);
     const std::vector<std::string> expected = {"delta 0 -1", "scroll 8 0",  "delta 0 1",  "scroll 4 1",
                                                "scroll 8 1", "delta 1 1",   "scroll 4 2", "scroll 8 2",
                                                "delta 2 -1", "scroll 4 1",  "scroll 8 1"};
@@ -120,7 +121,7 @@ TEST_F(UpDownTest, EndsOfTheRangeRefusalsAndWrapping)
         spin.SetPos32(5);
         UpDownParent::refuse = c.refuse;
         DialogDriver d(ui, parent);
-        d.ClickUpDown(UPDOWN_ID, c.up);
+        ClickUpDown(d, UPDOWN_ID, c.up);
         ASSERT_FALSE(UpDownParent::log.empty());
         EXPECT_EQ(UpDownParent::log.front(), std::string("delta 5 ") + (c.up ? "1" : "-1"));
         EXPECT_EQ(spin.GetPos32(), c.expectedPos);
@@ -150,7 +151,8 @@ TEST_F(UpDownTest, HeldArrowRepeatsUntilReleasedAndDisabledDoesNothing)
 
     EnableWindow(updown, FALSE);
     UpDownParent::log.clear();
-    DialogDriver(ui, parent).ClickUpDown(UPDOWN_ID, true);
+    DialogDriver d(ui, parent);
+    ClickUpDown(d, UPDOWN_ID, true);
     EXPECT_TRUE(UpDownParent::log.empty());
     EXPECT_EQ(spin.GetPos32(), 5);
     Detach();
