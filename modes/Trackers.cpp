@@ -102,12 +102,18 @@ int CMouseModeBase::OnSetCursor(CWnd*, UINT, UINT) { return 0; }
 
 CMouseRobber::CMouseRobber() : m_PressKeyX(0.0), m_PressKeyY(0.0) { Reset(); }
 
+CMouseRobber::~CMouseRobber()
+{
+    if (m_Series) EndProfileOverlaySeries();
+}
+
 void CMouseRobber::OnLButtonDown(UINT, CPoint point)
 {
     m_Press = point;
     // The TIN stays as it is while the button is held: the overlays of this
     // drag share one search grid.
     BeginProfileOverlaySeries();
+    m_Series = 1;
     if (g_View3D) {
         m_PressKeyX = m_PressKeyY = std::numeric_limits<double>::infinity();
     } else {
@@ -152,7 +158,8 @@ void CMouseRobber::OnLButtonUp(UINT, CPoint) { Reset(); }
 
 void CMouseRobber::Reset()
 {
-    EndProfileOverlaySeries();
+    if (m_Series) EndProfileOverlaySeries();
+    m_Series = 0;
     m_Hidden = 1;
     m_End = m_Press;
     RepaintView();
