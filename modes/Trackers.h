@@ -48,7 +48,6 @@ public:
 class CMouseRobber : public CMouseModeBase {
 public:
     CMouseRobber();
-    ~CMouseRobber() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
@@ -58,7 +57,6 @@ public:
     double m_PressKeyX, m_PressKeyY;   // plan view: the press through the inverse plan terms; 3D: +infinity
     CPoint m_End;                      // end of the line last drawn
     uint8_t m_Hidden = 1;
-    uint8_t m_Series = 0;              // this drag opened the live-profile series
 };
 
 // An axis-parallel rectangle from the press point to the cursor. It stays on
