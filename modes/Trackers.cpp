@@ -81,6 +81,10 @@ void SquareCorners(CPoint p, CPoint q, CPoint* corners)
     corners[3] = {p.x - dx, p.y - dy};
 }
 
+// The line tracker whose drag opened the live-profile series: only its own
+// Reset ends the series (a series left open ends at the next drag's start).
+const CMouseRobber* g_SeriesOwner = nullptr;
+
 // The plain repaint that removes a figure: the last frame without it.
 void RepaintView()
 {
@@ -105,6 +109,10 @@ CMouseRobber::CMouseRobber() : m_PressKeyX(0.0), m_PressKeyY(0.0) { Reset(); }
 void CMouseRobber::OnLButtonDown(UINT, CPoint point)
 {
     m_Press = point;
+    // The TIN stays as it is while the button is held: the overlays of this
+    // drag share one search grid.
+    BeginProfileOverlaySeries();
+    g_SeriesOwner = this;
     if (g_View3D) {
         m_PressKeyX = m_PressKeyY = std::numeric_limits<double>::infinity();
     } else {
@@ -149,6 +157,10 @@ void CMouseRobber::OnLButtonUp(UINT, CPoint) { Reset(); }
 
 void CMouseRobber::Reset()
 {
+    if (g_SeriesOwner == this) {
+        EndProfileOverlaySeries();
+        g_SeriesOwner = nullptr;
+    }
     m_Hidden = 1;
     m_End = m_Press;
     RepaintView();

@@ -5,6 +5,7 @@
 #include "resources/ProgramResources.h"
 
 #include "platform/res/Resources.h"
+#include "platform/user/UpDown.h"
 #include "platform/user/WinUser.h"
 
 namespace {
@@ -39,7 +40,8 @@ const DialogTemplate kProfileStationEdit = [] {
         Label(IDC_STATIC, "追加距離").At(6, 22, 40, 10),
         Edit(1329, ES_AUTOHSCROLL | ES_READONLY).At(50, 20, 90, 12),
         Label(IDC_STATIC, "高さ").At(6, 36, 40, 10),
-        Edit(1331, ES_AUTOHSCROLL | WS_TABSTOP).At(50, 34, 90, 12),
+        Edit(1331, ES_AUTOHSCROLL | WS_TABSTOP).At(50, 34, 80, 12),
+        CustomControl(1785, UPDOWN_CLASS).At(131, 34, 10, 12),
         DefPush(IDOK, "登録").At(36, 52, 50, 14),
         Push(IDCANCEL, "中止").At(90, 52, 50, 14),
     };
@@ -60,6 +62,7 @@ const DialogTemplate kCrossSectionWindow = [] {
         Check(1098, "移動").Style(PUSH_LIKE).At(164, 217, 16, 14).Hidden(),
         Label(1848, "断面No").At(48, 234, 28, 10),
         Edit(1334, ES_AUTOHSCROLL | WS_TABSTOP).At(78, 232, 40, 12),
+        CustomControl(1787, UPDOWN_CLASS).At(119, 232, 10, 12),
         Group(1846, "編集").At(186, 212, 100, 34),
         Check(1093, "追加").Style(PUSH_LIKE).At(190, 224, 30, 14),
         Check(1096, "修正").Style(PUSH_LIKE).At(222, 224, 30, 14),
@@ -80,7 +83,8 @@ const DialogTemplate kCrossSectionPointEdit = [] {
         Label(IDC_STATIC, "距離").At(6, 8, 30, 10),
         Edit(1329, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 6, 100, 12),
         Label(IDC_STATIC, "高さ").At(6, 22, 30, 10),
-        Edit(1331, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 20, 100, 12),
+        Edit(1331, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 20, 90, 12),
+        CustomControl(1785, UPDOWN_CLASS).At(131, 20, 10, 12),
         DefPush(IDOK, "登録").At(36, 38, 50, 14),
         Push(IDCANCEL, "中止").At(90, 38, 50, 14),
     };

@@ -12,6 +12,7 @@
 #include "modes/ToolWindows.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
+#include "platform/user/UpDown.h"
 #include "platform/user/WinUser.h"
 #include "render/ColorTable.h"
 #include "render/LayerDraw.h"
@@ -36,7 +37,7 @@ enum : int {
     IDC_PICTURE = 1464, IDC_PREVIOUS = 1094, IDC_NEXT = 1099, IDC_JOIN = 2479, IDC_GRID = 1332, IDC_SECTION = 1334,
     IDC_EXAG = 1314, IDC_COLORS = 1195, IDC_FIT = 1025, IDC_ZOOM = 1100, IDC_MOVE = 1098, IDC_ZOOM_OUT = 1780,
     IDC_ADD = 1093, IDC_MODIFY = 1096, IDC_DELETE = 1095, IDC_EDIT_GROUP = 1846,
-    IDC_DISTANCE = 1329, IDC_HEIGHT = 1331,
+    IDC_DISTANCE = 1329, IDC_HEIGHT = 1331, IDC_POINT_STEP = 1785, IDC_SECTION_STEP = 1787,
     ID_MENU_MODIFY = 2165, ID_MENU_RELEASE = 2166, ID_MENU_MOVE = 2167, ID_MENU_ADD = 2168, ID_MENU_ZOOM = 2169,
 };
 constexpr UINT IDS_CAPTION = 5427, IDS_CAPTION_NAMED = 5428, IDS_CAPTION_COUNTS = 5429;
@@ -52,8 +53,8 @@ constexpr double ZOOM_OUT_STEP = 0.9;
 constexpr double MIN_RANGE = 0.001;
 constexpr int POINT_DOT = 2, CENTRE_DOT = 1, SELECTED_DOT = 3, NAME_GAP = 2;
 
-const int kBottomRow[] = {IDC_PREVIOUS, IDC_NEXT, 1847, IDC_GRID, IDC_FIT, IDC_ZOOM, IDC_ZOOM_OUT, IDC_MOVE, 1848, 1787,
-                          IDC_SECTION, IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY, IDC_DELETE, IDC_COLORS, 1903, IDC_EXAG,
+const int kBottomRow[] = {IDC_PREVIOUS, IDC_NEXT, 1847, IDC_GRID, IDC_FIT, IDC_ZOOM, IDC_ZOOM_OUT, IDC_MOVE, 1848,
+                          IDC_SECTION_STEP, IDC_SECTION, IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY, IDC_DELETE, IDC_COLORS, 1903, IDC_EXAG,
                           IDC_JOIN};
 
 COLORREF Color(int i) { return g_OdnColors[i]; }
@@ -198,6 +199,7 @@ BEGIN_MESSAGE_MAP(COudanDlg, CDialogEx)
     ON_EN_KILLFOCUS(IDC_GRID, OnGridDone)
     ON_EN_KILLFOCUS(IDC_SECTION, OnSectionDone)
     ON_EN_KILLFOCUS(IDC_EXAG, OnExaggerationDone)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_SECTION_STEP, OnSectionStep)
 END_MESSAGE_MAP()
 
 COudanDlg::COudanDlg(CWnd* parent) : CDialogEx(IDD, parent)
@@ -629,6 +631,12 @@ void COudanDlg::StepSection(int delta)
     RedrawPlanView(0);
 }
 
+void COudanDlg::OnSectionStep(NMHDR* hdr, LRESULT* result)
+{
+    *result = 0;
+    StepSection(reinterpret_cast<const NMUPDOWN*>(hdr)->iDelta);
+}
+
 void COudanDlg::OnLButtonDown(UINT, CPoint point)
 {
     if (g_OdnViewTool != 0) {
@@ -1014,6 +1022,7 @@ void COudanDlg::OnExaggerationDone()
 BEGIN_MESSAGE_MAP(COudanEDIT, CDialogEx)
     ON_EN_KILLFOCUS(IDC_DISTANCE, OnDistanceDone)
     ON_EN_KILLFOCUS(IDC_HEIGHT, OnHeightDone)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_POINT_STEP, OnPointStep)
 END_MESSAGE_MAP()
 
 COudanEDIT::COudanEDIT(CWnd* parent) : CDialogEx(IDD, parent) {}
@@ -1033,6 +1042,8 @@ BOOL COudanEDIT::OnInitDialog()
     int y = p.y + 30;
     if (p.y + h + 40 > sh) y = p.y - h - 30;
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (InEditMode(ODN_EDIT_ADD))
+        if (CWnd* step = GetDlgItem(IDC_POINT_STEP)) step->ShowWindow(SW_HIDE);
     RefreshOdnPointFields();
     m_Backup = g_OdnEditPoint;
     if (CWnd* ok = GetDlgItem(IDOK)) ok->SetFocus();
@@ -1070,6 +1081,26 @@ void COudanEDIT::RefreshOdnPointFields()
     SetDlgItemText(IDC_DISTANCE, distance.GetString());
     SetDlgItemText(IDC_HEIGHT, height.GetString());
     g_OdnEditPoint = row;
+}
+
+void COudanEDIT::OnPointStep(NMHDR* hdr, LRESULT* result)
+{
+    *result = 0;
+    int32_t left = 0, right = 0;
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        const stOdnStation* s = lock.Block() ? GetOdnRecord(lock.Block(), g_OdnCurrent) : nullptr;
+        if (!s) return;
+        left = OdnRowsHeld(s, s->leftCount);
+        right = OdnRowsHeld(s, s->rightCount);
+    }
+    const int64_t wanted = static_cast<int64_t>(g_OdnSelPoint) - reinterpret_cast<const NMUPDOWN*>(hdr)->iDelta;
+    g_OdnSelPoint = static_cast<int32_t>(std::clamp<int64_t>(wanted, -left, right));
+    if (g_OdnSelPoint == 0) g_OdnSelLeft = g_OdnSelRight = 0;
+    if (HWND shift = SafeHwnd(g_OdnSftDlg)) ::InvalidateRect(shift, nullptr, FALSE);
+    RefreshOdnPointFields();   // g_OdnSelLeft / g_OdnSelRight follow
+    m_Backup = g_OdnEditPoint;
+    RepaintOudanNow();
 }
 
 BOOL COudanEDIT::PreTranslateMessage(MSG* msg)

@@ -111,6 +111,7 @@ protected:
     void OnMenuRelease();
     void OnGridDone();
     void OnSectionDone();
+    void OnSectionStep(NMHDR* hdr, LRESULT* result);
     void OnExaggerationDone();
     DECLARE_MESSAGE_MAP()
 
@@ -159,6 +160,7 @@ public:
 protected:
     void OnDistanceDone();
     void OnHeightDone();
+    void OnPointStep(NMHDR* hdr, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
 #include "render/StrokeFont.h"
+#include "sections/LineProfile.h"
 #include "sections/SectionCanvas.h"
 #include "sections/SectionState.h"
 #include "sections/TrianglePoint.h"
@@ -22,6 +23,7 @@ stProfileOverlay g_ProfileOverlay{};
 
 namespace {
 
+constexpr int64_t PARALLEL_MIN_LINES = 50000; // by default fewer lines to read take one thread
 constexpr double PARALLEL_EDGE = 1e-8;       // |b - a| below this: the segment runs along the edge
 constexpr double TIN_SAMPLE_STRETCH = 0.1;   // sample = trunc(along / L (n + 0.1))
 constexpr double RND_SAMPLE_STRETCH = 0.125;
@@ -108,26 +110,31 @@ struct ThreadArrays {
 // ---- Profiles -------------------------------------------------------------------------
 
 int CalcTinLineProfile(double x1, double y1, double x2, double y2, const stRndPoint* points, int32_t pointCount,
-                       const stTriLine* lines, int32_t lineCount, stLineProfile* out, int threads)
+                       const stTriLine* lines, int32_t lineCount, stLineProfile* out, int threads,
+                       const CTinLineGrid* grid)
 {
     const int n = out->Samples();
     const double dx = x2 - x1, dy = y2 - y1, length = std::hypot(dx, dy);
     if (!points || !lines || lineCount < 1 || n < 1 || length <= 0.0) return 0;
     const Segment g{x1, y1, x2, y2, length, dx / length, dy / length, n};
     const double bx0 = std::min(x1, x2), bx1 = std::max(x1, x2), by0 = std::min(y1, y2), by1 = std::max(y1, y2);
-    const int T = ThreadCount(threads);
+    std::vector<int32_t> candidates;
+    const bool gridded = grid && grid->IsBuilt();
+    if (gridded) grid->CandidateLines(x1, y1, x2, y2, &candidates);
+    const int64_t work = gridded ? static_cast<int64_t>(candidates.size()) : lineCount;
+    const int T = threads == 0 && work < PARALLEL_MIN_LINES ? 1 : ThreadCount(threads);
     ThreadArrays arrays(T, *out);
-    int crossed = 0;
-#pragma omp parallel for num_threads(T) schedule(static) reduction(+ : crossed)
-    for (int32_t i = 1; i <= lineCount; ++i) {
+    // The triangle on the right of line i: its piece of the segment into the
+    // calling thread's arrays; true when it has one.
+    const auto visit = [&](int32_t i) {
         const stTriLine& line = lines[i];
-        if (line.right == TRI_NO_SIDE || line.right == 0) continue;
+        if (line.right == TRI_NO_SIDE || line.right == 0) return false;
         const int32_t ia = TriPoint(line.start), ib = TriPoint(line.end), ic = TriPoint(line.right);
-        if (ia < 1 || ib < 1 || ic < 1 || ia > pointCount || ib > pointCount || ic > pointCount) continue;
+        if (ia < 1 || ib < 1 || ic < 1 || ia > pointCount || ib > pointCount || ic > pointCount) return false;
         const stRndPoint &a = points[ia], &b = points[ib], &c = points[ic];
         if (std::max({a.X, b.X, c.X}) < bx0 || std::min({a.X, b.X, c.X}) > bx1 ||
             std::max({a.Y, b.Y, c.Y}) < by0 || std::min({a.Y, b.Y, c.Y}) > by1)
-            continue;
+            return false;
         Crossing found[8];
         int count = 0;
         CrossEdge(g, a, b, found, &count);
@@ -136,7 +143,7 @@ int CalcTinLineProfile(double x1, double y1, double x2, double y2, const stRndPo
         double z = 0.0;
         if (PointInTriangleZ(&a, &b, &c, x1, y1, &z) > TRI_POINT_OUTSIDE && count < 8) found[count++] = {0, z};
         if (PointInTriangleZ(&a, &b, &c, x2, y2, &z) > TRI_POINT_OUTSIDE && count < 8) found[count++] = {n, z};
-        if (count < 2) continue;
+        if (count < 2) return false;
         // The two outermost crossings bound the piece inside the triangle.
         const Crossing* lo = std::min_element(found, found + count, [](const Crossing& p, const Crossing& q) { return p.sample < q.sample; });
         const Crossing* hi = std::max_element(found, found + count, [](const Crossing& p, const Crossing& q) { return p.sample < q.sample; });
@@ -151,11 +158,86 @@ int CalcTinLineProfile(double x1, double y1, double x2, double y2, const stRndPo
                 Record(high, low, s, lo->z + f * (hi->z - lo->z));
             }
         }
-        ++crossed;
+        return true;
+    };
+    int crossed = 0;
+    if (gridded) {
+#pragma omp parallel for num_threads(T) schedule(static) reduction(+ : crossed)
+        for (int64_t k = 0; k < work; ++k) {
+            const int32_t i = candidates[static_cast<size_t>(k)];
+            if (i >= 1 && i <= lineCount && visit(i)) ++crossed;
+        }
+    } else {
+#pragma omp parallel for num_threads(T) schedule(static) reduction(+ : crossed)
+        for (int32_t i = 1; i <= lineCount; ++i)
+            if (visit(i)) ++crossed;
     }
     arrays.MergeInto(out);
     return crossed;
 }
+
+// ---- Overlay series -------------------------------------------------------------------
+
+namespace {
+
+// The grid of the running series and the arrays it was built on.
+struct OverlaySeries {
+    bool open = false;
+    bool tried = false;            // a build was attempted for these arrays
+    const stRndPoint* points = nullptr;
+    int32_t pointCount = 0;
+    const stTriLine* lines = nullptr;
+    int32_t lineCount = 0;
+    CTinLineGrid grid;
+};
+
+OverlaySeries& Series()
+{
+    static OverlaySeries series;
+    return series;
+}
+
+// The series' grid of the document's TIN, built at its first use; null outside
+// a series or without the memory for it (every line is read then).
+const CTinLineGrid* SeriesGrid()
+{
+    OverlaySeries& s = Series();
+    if (!s.open || !g_RndPoints || !g_TriLines || g_TriLineCount < 1) return nullptr;
+    if (s.points != g_RndPoints || s.pointCount != g_RndCount || s.lines != g_TriLines ||
+        s.lineCount != g_TriLineCount) {
+        s.grid.Release();
+        s.tried = false;
+    }
+    if (!s.tried) {
+        s.tried = true;
+        s.points = g_RndPoints;
+        s.pointCount = g_RndCount;
+        s.lines = g_TriLines;
+        s.lineCount = g_TriLineCount;
+        s.grid.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+    }
+    return s.grid.IsBuilt() ? &s.grid : nullptr;
+}
+
+} // namespace
+
+void BeginProfileOverlaySeries()
+{
+    EndProfileOverlaySeries();
+    Series().open = true;
+}
+
+void EndProfileOverlaySeries()
+{
+    OverlaySeries& s = Series();
+    s.grid.Release();
+    s.open = s.tried = false;
+    s.points = nullptr;
+    s.lines = nullptr;
+    s.pointCount = s.lineCount = 0;
+}
+
+// ---- Random-point profile -------------------------------------------------------------
 
 int CalcRndLineProfile(double x1, double y1, double x2, double y2, const stRndPoint* points, int32_t count,
                        double halfWidth, stLineProfile* out, int threads)
@@ -324,7 +406,8 @@ void DrawSectionProfileOverlay(HDC dc)
     stLineProfile profile(n);
     double halfWidth = 0.0;
     bool fromRnd = false;
-    if (CalcTinLineProfile(X1, Y1, X2, Y2, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, &profile) == 0) {
+    if (CalcTinLineProfile(X1, Y1, X2, Y2, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, &profile, 0,
+                           SeriesGrid()) == 0) {
         halfWidth = g_ExtractWidth * 0.5;
         if (halfWidth < MIN_EXTRACT_WIDTH) halfWidth = FALLBACK_HALF_WIDTH;
         if (CalcRndLineProfile(X1, Y1, X2, Y2, g_RndPoints, g_RndCount, halfWidth, &profile) == 0) return;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+class CTinLineGrid;
 struct stRndPoint;
 struct stTriLine;
 
@@ -43,10 +44,12 @@ struct stLineProfile {
 // The TIN of lines[1..lineCount] crossed by (x1, y1) -> (x2, y2) (X northing):
 // each triangle crossed gives its two crossings' heights and, linearly between
 // them, every sample between; a line end inside a triangle counts as a crossing
-// at its plane height. Returns the number of triangles crossed. threads 0: the
-// default.
+// at its plane height. Returns the number of triangles crossed. threads 0: one
+// thread for a few lines to read, else the default count. With a grid built on these arrays only the lines it gives for the
+// segment are read (the same result, without reading every line).
 int CalcTinLineProfile(double x1, double y1, double x2, double y2, const stRndPoint* points, int32_t pointCount,
-                       const stTriLine* lines, int32_t lineCount, stLineProfile* out, int threads = 0);
+                       const stTriLine* lines, int32_t lineCount, stLineProfile* out, int threads = 0,
+                       const CTinLineGrid* grid = nullptr);
 // The points of points[1..count] within halfWidth of the line and between its
 // ends, by their sample; then short gaps filled (leading, trailing and interior
 // runs up to trunc(5 w / (L / n)) + 1 samples, at least 3). Returns the samples
@@ -57,5 +60,11 @@ int CalcRndLineProfile(double x1, double y1, double x2, double y2, const stRndPo
 // Draws the pending request on the plan view's device context and clears it;
 // nothing in 3D (the request is dropped) or without dc.
 void DrawSectionProfileOverlay(HDC dc);
+// A series of overlays on a TIN that does not change meanwhile (a drag): from
+// the first overlay after Begin until End the overlays read the TIN through one
+// search grid of it, built then; a series whose arrays moved or changed in count
+// builds it again. Outside a series every overlay reads every line.
+void BeginProfileOverlaySeries();
+void EndProfileOverlaySeries();
 // A requester's line in plan-view pixels: the request is filled and the view repainted.
 void RequestProfileOverlay(POINT start, POINT end, COLORREF lineColor, COLORREF labelColor, double length);

@@ -10,6 +10,7 @@
 #include "modes/ModeBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
+#include "platform/user/UpDown.h"
 #include "platform/user/WinUser.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
@@ -31,7 +32,7 @@ namespace {
 enum : int {
     IDC_PICTURE = 1464, IDC_GRID_LABEL = 1847, IDC_GRID = 1332, IDC_EXAG_LABEL = 1849, IDC_EXAG = 1336,
     IDC_COLORS = 1195, IDC_FIT = 1025, IDC_ZOOM = 1100, IDC_EDIT_MODE = 1096, IDC_MOVE = 1098, IDC_ZOOM_OUT = 1780,
-    IDC_STATION_NAME = 1333, IDC_CHAINAGE = 1329, IDC_HEIGHT = 1331,
+    IDC_STATION_NAME = 1333, IDC_CHAINAGE = 1329, IDC_HEIGHT = 1331, IDC_STATION_STEP = 1785,
 };
 constexpr UINT IDS_PROFILE_CAPTION = 5605;
 constexpr UINT ICON_COLORS = 390, ICON_FIT = 188, ICON_ZOOM = 184;
@@ -129,6 +130,20 @@ int32_t PickProfileStation(double c, double h, double limit)
         }
     }
     return best;
+}
+
+int32_t StepProfileStation(int32_t current, int delta)
+{
+    if (!g_RsnStations || g_RsnStationCount < 1) return current;
+    const int32_t count = g_RsnStationCount;
+    int32_t n = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(current) - delta, 1, count));
+    if (n == current) return current;
+    const int32_t step = n > current ? 1 : -1;
+    while (!StationFlagged(n)) {
+        if (n == 1 || n == count) return current;
+        n += step;
+    }
+    return n;
 }
 
 bool ApplyProfileStationHeight(int32_t n, double height)
@@ -344,8 +359,7 @@ void CVorikDlg::DrawProfile(HDC window)
         }
         {
             CSectionPenBrush pen(dc, Color(10), Color(5));
-            for (const POINT& p : pts)
-                if (m_View.Contains(p)) DrawSectionDot(dc, p, STATION_DOT);
+            DrawSectionDots(dc, m_View, pts, STATION_DOT);
         }
         if (g_StationListSel > 0) {
             CSectionPenBrush pen(dc, Color(10), Color(6));
@@ -578,6 +592,7 @@ void CVorikDlg::OnExaggerationDone()
 
 BEGIN_MESSAGE_MAP(CVorikEDIT, CDialogEx)
     ON_EN_KILLFOCUS(IDC_HEIGHT, OnHeightDone)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_STATION_STEP, OnStationStep)
 END_MESSAGE_MAP()
 
 CVorikEDIT::CVorikEDIT(int32_t station, CWnd* parent) : CDialogEx(IDD, parent), m_Station(station) {}
@@ -637,6 +652,17 @@ BOOL CVorikEDIT::PreTranslateMessage(MSG* msg)
 void CVorikEDIT::OnHeightDone()
 {
     if (m_Changed > 0) Apply();
+}
+
+void CVorikEDIT::OnStationStep(NMHDR* hdr, LRESULT* result)
+{
+    *result = 0;
+    const int32_t next = StepProfileStation(m_Station, reinterpret_cast<const NMUPDOWN*>(hdr)->iDelta);
+    if (next == m_Station) return;
+    m_Station = next;
+    g_StationListSel = next;
+    if (g_ProfileDlg) g_ProfileDlg->RepaintNow();   // the marker follows
+    Fill();                                         // a value typed before is dropped
 }
 
 void CVorikEDIT::Apply()

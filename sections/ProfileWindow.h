@@ -50,6 +50,12 @@ double ProfilePixelsPerMetre(int w, int h, double sx, double sy, double v, doubl
 // wins a tie; 0 none.
 int32_t PickProfileStation(double c, double h, double limit);
 
+// The station an arrow of the station edit moves to from current (delta: the
+// up-down's change): current - delta within 1..station count, then on in that
+// direction to the first flagged station; current when the first or last
+// station is reached without one.
+int32_t StepProfileStation(int32_t current, int delta);
+
 // Station n's ground height set to height (ignored outside -100000..100000):
 // the station, the first section station and the first point of the
 // longitudinal line within PROFILE_MATCH in chainage take it. False when ignored.
@@ -135,6 +141,7 @@ public:
 
 protected:
     void OnHeightDone();
+    void OnStationStep(NMHDR* hdr, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:

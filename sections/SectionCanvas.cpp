@@ -19,15 +19,20 @@ constexpr int LABEL_BOTTOM_GAP = 4;
 constexpr double KEY_PAN_SHARE = 0.1;       // of the rectangle's height per key
 constexpr int ZOOM_CLICK_PIXELS = 4;        // |dx| + |dy| up to this: a click
 
-// Lines of one axis from world value `first` stepping by `step`, whose pixels
-// grow with each step: those inside [lo, hi] get draw(pixel). When the lines
-// would be denser than the pixels, every pixel gets one instead (the same
-// picture, without millions of calls).
-template <typename ToPixel, typename Draw>
-void ForEachGridLine(double first, double step, int lo, int hi, ToPixel toPixel, Draw draw)
+// Lines of one axis from world value `first` stepping by `step` (stepPixels
+// apart), whose pixels grow with each step: those inside [lo, hi] get
+// draw(pixel). Lines less than a pixel apart leave no pixel out from the first
+// line on: that run is laid by dense(from, hi) at once when it can (true), else
+// by draw(pixel) for each (the same picture, without a call per line).
+template <typename ToPixel, typename Draw, typename Dense>
+void ForEachGridLine(double first, double step, double stepPixels, int lo, int hi, ToPixel toPixel, Draw draw,
+                     Dense dense)
 {
-    if (toPixel(first + step) - toPixel(first) < 1) {
-        for (int p = lo; p <= hi; ++p) draw(p);
+    const int p0 = toPixel(first);
+    if (stepPixels < 1.0 || toPixel(first + step) - p0 < 1) {
+        const int from = std::max(lo, p0);
+        if (from > hi || dense(from, hi)) return;
+        for (int p = from; p <= hi; ++p) draw(p);
         return;
     }
     for (int64_t k = 0;; ++k) {
@@ -157,22 +162,33 @@ void DrawSectionGrid(HDC dc, const stSectionView& view, double interval, COLORRE
     HPEN pen = CreatePen(PS_SOLID, 1, color);
     HGDIOBJ old = SelectObject(dc, pen);
     const RECT& r = view.rect;
+    // Lines on every pixel row (or column) cover the rectangle those lines
+    // span; with the copying mix one fill lays the same pixels.
+    const auto fill = [&](const RECT& covered) {
+        if (GetROP2(dc) != R2_COPYPEN) return false;
+        HBRUSH brush = CreateSolidBrush(color);
+        FillRect(dc, &covered, brush);
+        DeleteObject(brush);
+        return true;
+    };
     double left, top;
     view.ToWorld(r.left, r.top, &left, &top);
     const double firstRow = std::floor(top / interval) * interval;
     ForEachGridLine(
-        firstRow, -interval, r.top, r.bottom, [&](double h) { return view.ToScreen(0.0, h).y; },
+        firstRow, -interval, interval * view.pixelsPerMetre * view.exaggeration, r.top, r.bottom, [&](double h) { return view.ToScreen(0.0, h).y; },
         [&](int y) {
             MoveToEx(dc, r.left, y, nullptr);
             LineTo(dc, r.right, y);
-        });
+        },
+        [&](int lo, int hi) { return fill(RECT{r.left, lo, r.right, hi + 1}); });
     const double firstColumn = std::floor(left / interval) * interval;
     ForEachGridLine(
-        firstColumn, interval, r.left, r.right, [&](double d) { return view.ToScreen(d, 0.0).x; },
+        firstColumn, interval, interval * view.pixelsPerMetre, r.left, r.right, [&](double d) { return view.ToScreen(d, 0.0).x; },
         [&](int x) {
             MoveToEx(dc, x, r.top, nullptr);
             LineTo(dc, x, r.bottom);
-        });
+        },
+        [&](int lo, int hi) { return fill(RECT{lo, r.top, hi + 1, r.bottom}); });
     SelectObject(dc, old);
     DeleteObject(pen);
 }
@@ -335,3 +351,16 @@ CSectionPenBrush::~CSectionPenBrush()
 }
 
 void DrawSectionDot(HDC dc, POINT p, int r) { Ellipse(dc, p.x - r, p.y - r, p.x + r, p.y + r); }
+
+void DrawSectionDots(HDC dc, const stSectionView& view, const std::vector<POINT>& pts, int r)
+{
+    // A dot drawn again right after itself changes nothing (copying mix).
+    const bool copying = GetROP2(dc) == R2_COPYPEN;
+    const POINT* last = nullptr;
+    for (const POINT& p : pts) {
+        if (!view.Contains(p)) continue;
+        if (copying && last && last->x == p.x && last->y == p.y) continue;
+        DrawSectionDot(dc, p, r);
+        last = &p;
+    }
+}

@@ -10,6 +10,7 @@
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
+#include <vector>
 
 // ---- Mapping ------------------------------------------------------------------------
 
@@ -158,6 +159,9 @@ private:
 
 // A filled circle of radius r pixels around p in the selected pen and brush.
 void DrawSectionDot(HDC dc, POINT p, int r);
+// The dots of the points inside the view, in order; a dot on the same pixel as
+// the one just drawn is not drawn again.
+void DrawSectionDots(HDC dc, const stSectionView& view, const std::vector<POINT>& pts, int r);
 
 // Scale of the icon-sized units the section windows lay out in (SM_CXICON / 32).
 double SectionIconUnit();

@@ -21,6 +21,15 @@ inline int64_t FloorDiv(i128 a, i128 b)   // b > 0
 }
 inline int64_t CeilDiv(i128 a, i128 b) { return -FloorDiv(-a, b); }   // b > 0
 
+inline int64_t FloorDiv64(int64_t a, int64_t b)   // b > 0
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Lines up to this many pixels long (on either axis) are stepped in 64 bits.
+constexpr int64_t SHORT_LINE = int64_t(1) << 30;
+
 struct Edge {
     int64_t x0, y0, x1, y1;   // y0 < y1
     int dir;                  // +1 downwards in the original order, -1 upwards
@@ -201,6 +210,7 @@ LineWalk::LineWalk(POINT a, POINT b, const RECT& box)
     m_minor0 = m_xMajor ? a.y : a.x;
     m_step = (m_xMajor ? dx : dy) > 0 ? 1 : -1;
     m_dMinor = m_xMajor ? dy : dx;
+    m_short = m_n < SHORT_LINE;
     const int64_t lo = m_xMajor ? box.left : box.top, hi = m_xMajor ? box.right : box.bottom;
     m_minorLo = m_xMajor ? box.top : box.left;
     m_minorHi = m_xMajor ? box.bottom : box.right;
@@ -232,7 +242,9 @@ LineWalk::LineWalk(POINT a, POINT b, const RECT& box)
 bool LineWalk::At(int64_t i, int* x, int* y) const
 {
     const int64_t major = m_major0 + i * m_step;
-    const int64_t minor = m_minor0 + FloorDiv(i128(2) * i * m_dMinor + m_n, i128(2) * m_n);
+    const int64_t minor = m_dMinor == 0 ? m_minor0
+                          : m_short  ? m_minor0 + FloorDiv64(2 * i * m_dMinor + m_n, 2 * m_n)
+                                     : m_minor0 + FloorDiv(i128(2) * i * m_dMinor + m_n, i128(2) * m_n);
     *x = static_cast<int>(m_xMajor ? major : minor);
     *y = static_cast<int>(m_xMajor ? minor : major);
     return minor >= m_minorLo && minor < m_minorHi;

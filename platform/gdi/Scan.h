@@ -65,6 +65,7 @@ public:
 
 private:
     bool m_xMajor = true;
+    bool m_short = true;   // |i x dMinor| fits 64 bits: no 128-bit division
     int64_t m_n = 0, m_major0 = 0, m_minor0 = 0, m_step = 1, m_dMinor = 0;
     int64_t m_minorLo = 0, m_minorHi = 0;
     int64_t m_i0 = 0, m_i1 = 0;

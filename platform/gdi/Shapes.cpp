@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace gdi {
@@ -515,10 +516,47 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     });
 }
 
+namespace {
+
+// Inside and one-pixel outline of the ellipse in a w x h box at (0, 0).
+struct SmallEllipse {
+    RegionData inside, outline;
+};
+constexpr int SMALL_ELLIPSE = 64;   // boxes up to this size are kept once made
+
+// A small ellipse with a one-pixel pen from the shapes made before: an ellipse
+// depends only on its box's size, so the made one is moved into place. The
+// whole figure is made (not only the rows of the clip): the rows the clip keeps
+// get the same pixels. False when the box or the pen is not for this path.
+bool DrawSmallEllipse(Canvas& c, const RECT& box)
+{
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    const PenObj* pen = c.dc.st.pen.get();
+    if (w <= 0 || h <= 0 || w > SMALL_ELLIPSE || h > SMALL_ELLIPSE || IsNullPen(pen) || IsWidePen(*pen)) return false;
+    static std::vector<std::unique_ptr<SmallEllipse>> made(SMALL_ELLIPSE * SMALL_ELLIPSE);   // under the GDI lock
+    std::unique_ptr<SmallEllipse>& slot = made[static_cast<size_t>((w - 1) * SMALL_ELLIPSE + (h - 1))];
+    if (!slot) {
+        const RegionData figure = EllipseShape(0, 0, w, h).ToRegion();
+        slot = std::make_unique<SmallEllipse>();
+        slot->outline = OutlineOf(figure);
+        slot->inside = RegionData::Combine(figure, slot->outline, Op::Diff);
+    }
+    RegionData inside = slot->inside, outline = slot->outline;
+    inside.Offset(box.left, box.top);
+    outline.Offset(box.left, box.top);
+    FillWithBrush(c, inside);
+    PaintWithPen(c, outline);
+    return true;
+}
+
+} // namespace
+
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
     return WithCanvas(hdc, [&](Canvas& c) {
-        DrawBoxFigure(c, NormalizedDeviceRect(c.dc, left, top, right, bottom), [](const RECT& b, int, int lo, int hi) {
+        const RECT box = NormalizedDeviceRect(c.dc, left, top, right, bottom);
+        if (DrawSmallEllipse(c, box)) return;
+        DrawBoxFigure(c, box, [](const RECT& b, int, int lo, int hi) {
             return EllipseShape(b.left, b.top, b.right, b.bottom, lo, hi).ToRegion();
         });
     });

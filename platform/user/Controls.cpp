@@ -876,6 +876,7 @@ void RegisterStandardClasses()
     RegisterListViewClass();
     RegisterTreeViewClass();
     RegisterTabControlClass();
+    RegisterUpDownClass();
 }
 
 // ---- Input the host reports on controls -------------------------------------------------

@@ -3,10 +3,10 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/TabCtrl.h"
+#include "platform/user/ControlStates.h"
 #include "platform/user/WindowImpl.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,17 +20,13 @@ struct TabState {
     int current = -1;
 };
 
-std::map<HWND, TabState>& States()
+CControlStates<TabState>& States()
 {
-    static std::map<HWND, TabState> states;
+    static CControlStates<TabState> states;
     return states;
 }
 
-TabState* StateOf(HWND tab)
-{
-    auto it = States().find(tab);
-    return it == States().end() ? nullptr : &it->second;
-}
+TabState* StateOf(HWND tab) { return States().Find(tab); }
 
 HFONT FontOf(HWND tab)
 {
@@ -114,8 +110,8 @@ void Click(HWND tab, POINT at)
 LRESULT CALLBACK TabProc(HWND tab, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_CREATE: States()[tab] = TabState{}; return 0;
-    case WM_NCDESTROY: States().erase(tab); return 0;
+    case WM_CREATE: States().Make(tab); return 0;
+    case WM_NCDESTROY: States().Drop(tab); return 0;
     case TCM_GETITEMCOUNT: {
         const TabState* s = StateOf(tab);
         return s ? static_cast<LRESULT>(s->texts.size()) : 0;

@@ -138,6 +138,8 @@ void RegisterListViewClass();
 void RegisterTreeViewClass();
 // The tab control of CommCtrl.h (TabControl.cpp).
 void RegisterTabControlClass();
+// The up-down control of UpDown.h (UpDownControl.cpp).
+void RegisterUpDownClass();
 LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Timer ticks due by the fake or real clock are queued as WM_TIMER.

@@ -1,7 +1,8 @@
 // The cross-section window driven headless: extents of an empty station,
 // stepping limits (also for a cross-shaped layout), what is drawn for station
 // kinds -2 and 1, deletion by two clicks and by a box (4 pixels still a click),
-// adding and dragging undone by 中止, and names kept through an edit.
+// adding and dragging undone by 中止, names kept through an edit, and the
+// arrows stepping the shown section and the edited point.
 
 #include "sections/CrossSectionWindow.h"
 
@@ -9,6 +10,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/testkit/UpDownDriver.h"
 #include "platform/user/UiHost.h"
 #include "platform/user/WinUser.h"
 #include "render/ColorTable.h"
@@ -248,6 +250,59 @@ TEST_F(CrossSectionWindowTest, CancelTakesBackAnAddAndADragAndEditsKeepNames)
     EXPECT_DOUBLE_EQ(Row(1, 1).rightOffset, 5.0);
     EXPECT_STREQ(Row(1, 1).rightName, "R1");
     EXPECT_EQ(Row(1, 1).rightNamed, 1);
+}
+
+TEST_F(CrossSectionWindowTest, ArrowsStepTheSectionAndThePointOfThePointEdit)
+{
+    constexpr int SECTION_STEP = 1787, POINT_STEP = 1785;
+    SetRight(1, {{5, 6}, {10, 7}});
+    COudanDlg* w = Open();
+    DialogDriver d(ui, w->m_hWnd);
+    const bool ups[] = {true, true, true, false};
+    const int32_t shown[] = {2, 3, 3, 2};   // the upper arrow shows the next section, not past the last
+    for (size_t i = 0; i < std::size(ups); ++i) {
+        ClickUpDown(d, SECTION_STEP, ups[i]);
+        EXPECT_EQ(g_OdnCurrent, shown[i]) << i;
+    }
+    ClickUpDown(d, SECTION_STEP, false);
+    ASSERT_EQ(g_OdnCurrent, 1);
+
+    const auto caption = [](DialogDriver& e) {   // CP932, as the literals
+        char text[64] = {};
+        ::GetWindowText(e.Handle(), text, sizeof text);
+        return std::string(text);
+    };
+    ::SendMessage(w->m_hWnd, WM_COMMAND, MENU_MODIFY, 0);
+    ui.OnModal(COudanEDIT::IDD, [&](DialogDriver& e) {
+        EXPECT_TRUE(e.IsVisible(POINT_STEP));
+        EXPECT_EQ(caption(e), "測点編集 右 1");
+        ClickUpDown(e, POINT_STEP, true);
+        EXPECT_EQ(caption(e), "測点編集 右 2");
+        EXPECT_EQ(e.Text(HEIGHT), "  7.000");
+        ClickUpDown(e, POINT_STEP, true);   // no third right point
+        EXPECT_EQ(g_OdnSelPoint, 2);
+        ClickUpDown(e, POINT_STEP, false);
+        ClickUpDown(e, POINT_STEP, false);
+        ClickUpDown(e, POINT_STEP, false);  // no left point: the centre stays
+        EXPECT_EQ(caption(e), "測点編集 センター");
+        EXPECT_FALSE(e.IsVisible(DISTANCE));
+        EXPECT_EQ(g_OdnSelRight, 0);
+        e.Click(IDCANCEL);
+    });
+    const POINT p1 = w->View().ToScreen(5, 6);
+    Click(w, p1, p1);
+    EXPECT_DOUBLE_EQ(Row(1, 1).rightHeight, 6.0);
+    EXPECT_DOUBLE_EQ(Row(1, 2).rightHeight, 7.0);
+
+    // Adding a point: the point edit has no arrows.
+    ::SendMessage(w->m_hWnd, WM_COMMAND, MENU_ADD, 0);
+    ui.OnModal(COudanEDIT::IDD, [&](DialogDriver& e) {
+        EXPECT_FALSE(e.IsVisible(POINT_STEP));
+        e.Click(IDCANCEL);
+    });
+    const POINT empty = w->View().ToScreen(20, 9);
+    Click(w, empty, empty);
+    EXPECT_EQ(RightCount(1), 2);
 }
 
 } // namespace

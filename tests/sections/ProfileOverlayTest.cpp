@@ -9,6 +9,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "platform/gdi/Gdi.h"
+#include "sections/LineProfile.h"
 #include "tests/sections/SectionTestTin.h"
 #include "ui/DisplayPreferences.h"
 
@@ -50,6 +51,36 @@ TEST(ProfileOverlay, TinProfileOfATiltedPlaneIsThePlaneAndThreadsAgree)
             EXPECT_NEAR(one.low[static_cast<size_t>(s)], z, 1.5 * slope * step + 1e-9);
         }
         EXPECT_GT(valid, n / 2);
+    }
+}
+
+TEST(ProfileOverlay, SearchGridGivesTheSameProfileAsReadingEveryLine)
+{
+    // A regular grid (edges along both axes and the diagonals) and the same grid
+    // with damaged records: lines along edges, through vertices, ending on a
+    // vertex, outside, and one that crosses everything.
+    TestTin regular = JitteredGrid(10, 10, 10.0, 0.0, 1, Plane);
+    TestTin damaged = JitteredGrid(10, 10, 10.0, 2.5, 5, Plane);
+    DamageLines(&damaged, 11);
+    const double lines[][4] = {{0, 0, 90, 90},   {20, 5, 20, 85},  {5, 30, 85, 30},   {10, 10, 40, 40.0001},
+                               {33, 47, 50, 50}, {-50, -50, -10, -10}, {-20, 45, 120, 46}, {45, 45, 45.004, 45.002}};
+    for (TestTin* t : {&regular, &damaged}) {
+        CTinLineGrid grid;
+        ASSERT_TRUE(grid.Build(t->points.data(), t->PointCount(), t->lines.data(), t->LineCount()));
+        for (const auto& l : lines) {
+            SCOPED_TRACE(testing::Message() << (t == &regular ? "regular " : "damaged ") << l[0] << "," << l[1]
+                                            << " -> " << l[2] << "," << l[3]);
+            for (int threads : {1, 4}) {
+                stLineProfile all(300), gridded(300);
+                const int crossed = CalcTinLineProfile(l[0], l[1], l[2], l[3], t->points.data(), t->PointCount(),
+                                                       t->lines.data(), t->LineCount(), &all, threads);
+                EXPECT_EQ(CalcTinLineProfile(l[0], l[1], l[2], l[3], t->points.data(), t->PointCount(),
+                                             t->lines.data(), t->LineCount(), &gridded, threads, &grid),
+                          crossed);
+                EXPECT_EQ(gridded.high, all.high);
+                EXPECT_EQ(gridded.low, all.low);
+            }
+        }
     }
 }
 
@@ -111,6 +142,18 @@ protected:
         DeleteDC(dc);
         ResetDocumentArrays(0, 0);
     }
+    std::vector<COLORREF> Pixels()
+    {
+        std::vector<COLORREF> p;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) p.push_back(GetPixel(dc, x, y));
+        return p;
+    }
+    void Clear()
+    {
+        const RECT r{0, 0, 300, 300};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
     int LitPixels()
     {
         int lit = 0;
@@ -157,6 +200,26 @@ TEST_F(OverlayDrawTest, CurveStandsAboveAHorizontalLine)
     EXPECT_EQ(below, 0);
     DrawSectionProfileOverlay(dc);   // no new request: nothing more
     EXPECT_EQ(LitPixels(), lit);
+}
+
+TEST_F(OverlayDrawTest, ADragDrawsWhatSingleOverlaysDrawEvenWhenTheTinChanges)
+{
+    const POINT a{40, 220}, b{260, 90};
+    const auto single = [&] {
+        Clear();
+        Request(a, b);
+        DrawSectionProfileOverlay(dc);
+        return Pixels();
+    };
+    const std::vector<COLORREF> before = single();
+    BeginProfileOverlaySeries();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(single(), before);
+    // Another TIN loaded during the series: the overlay follows it.
+    LoadTestTin(JitteredGrid(14, 9, 7.0, 1.5, 4, [](double x, double y) { return 60.0 - 0.2 * x + 0.1 * y; }));
+    const std::vector<COLORREF> inDrag = single();
+    EndProfileOverlaySeries();
+    EXPECT_NE(inDrag, before);
+    EXPECT_EQ(single(), inDrag);
 }
 
 } // namespace

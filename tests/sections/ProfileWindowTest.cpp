@@ -2,7 +2,8 @@
 // the stations, the fitted chainage range, zoom by click and wheel with its
 // limits, the grid and exaggeration edits (Enter or nothing), the label
 // spacing rule, the painted stations, and the station edit writing its height
-// into station, section store and longitudinal line (中止 writes the old one back).
+// into station, section store and longitudinal line (中止 writes the old one back)
+// and browsing the stations with its arrows.
 
 #include "sections/ProfileWindow.h"
 
@@ -10,6 +11,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/testkit/UpDownDriver.h"
 #include "platform/user/UiHost.h"
 #include "platform/user/WinUser.h"
 #include "resources/ProgramResources.h"
@@ -270,6 +272,67 @@ TEST_F(ProfileWindowTest, StationEditWritesTheHeightAndCancelWritesTheOldOneBack
     // Heights outside -100000..100000 are ignored.
     EXPECT_FALSE(ApplyProfileStationHeight(2, 100000.0));
     EXPECT_DOUBLE_EQ(g_RsnStations[2].profileHeight, 20.0);
+}
+
+TEST_F(ProfileWindowTest, StationStepsSkipStationsWithoutAHeightAndStopAtTheEnds)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> flags;   // stations 1..n
+        int32_t current;
+        int delta;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"next, over one without a height", {1, 0, 1, 0, 0, 1}, 1, -1, 3},
+        {"next, over two", {1, 0, 1, 0, 0, 1}, 3, -1, 6},
+        {"past the last", {1, 0, 1, 0, 0, 1}, 6, -1, 6},
+        {"previous to the first", {1, 0, 1, 0, 0, 1}, 3, 1, 1},
+        {"a long step clamped", {1, 0, 1, 0, 0, 1}, 6, 5, 1},
+        {"none before: stays", {0, 0, 1}, 3, 1, 3},
+        {"none after: stays", {1, 0, 0}, 1, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto n = static_cast<int32_t>(c.flags.size());
+        ASSERT_EQ(ResizeRsnArray(n + 2), 0);
+        g_RsnStationCount = n;
+        for (int32_t i = 1; i <= n; ++i) g_RsnStations[i].heightValid = c.flags[static_cast<size_t>(i - 1)];
+        EXPECT_EQ(StepProfileStation(c.current, c.delta), c.expected);
+    }
+}
+
+TEST_F(ProfileWindowTest, StationEditArrowsBrowseTheFlaggedStationsAndDropATypedValue)
+{
+    MakeRoute({{0, 10}, {50, 20}, {100, 15}, {150, 12}, {200, 18}});
+    DialogDriver d = Open();
+    g_RsnStations[3].heightValid = 0;   // no section height: not reached
+    g_ProfileDlg->RepaintNow();
+    g_ProfileDlg->CheckDlgButton(EDIT_MODE, BST_CHECKED);
+    ::SendMessage(d.Handle(), WM_COMMAND, MAKEWPARAM(EDIT_MODE, BN_CLICKED), 0);
+    const POINT p = g_ProfileDlg->View().ToScreen(50, 20);
+    constexpr int STEP = 1785;
+    int seen = 0;
+    ui.OnModal(CVorikEDIT::IDD, [&](DialogDriver& e) {
+        ClickUpDown(e, STEP, true);    // the upper arrow: the next station with a height
+        EXPECT_EQ(e.Text(1333), "NO4");
+        EXPECT_EQ(g_StationListSel, 4);
+        e.SetText(HEIGHT, "99");      // typed without Enter, then dropped by the step
+        ClickUpDown(e, STEP, false);
+        EXPECT_EQ(e.Text(1333), "NO2");
+        EXPECT_EQ(e.Text(HEIGHT), " 20.000");
+        ClickUpDown(e, STEP, false);
+        ClickUpDown(e, STEP, false);   // at the first station already
+        EXPECT_EQ(e.Text(1333), "NO1");
+        e.Click(IDCANCEL);
+        ++seen;
+    });
+    UserInputMouse(d.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, p.x + 3, p.y);
+    UserInputMouse(d.Handle(), WM_LBUTTONUP, 0, p.x + 3, p.y);
+    ui.Pump();
+    EXPECT_EQ(seen, 1);
+    const double heights[] = {10, 20, 15, 12, 18};
+    for (int32_t i = 1; i <= 5; ++i) EXPECT_DOUBLE_EQ(g_RsnStations[i].profileHeight, heights[i - 1]) << i;
 }
 
 } // namespace

@@ -250,6 +250,39 @@ TEST(Ellipse, SmallCircleIsRoundAndSymmetric)
                           });
 }
 
+TEST(Ellipse, SmallFigureIsTheSameWhereverItStandsAndHoweverClipped)
+{
+    // Red outline, black inside: the figure whole at (2, 2) is the reference
+    // for the same box moved (partly off the target) and cut by a clip.
+    const SIZE sizes[] = {{3, 3}, {6, 4}, {9, 9}, {13, 7}, {64, 5}};
+    const POINT places[] = {{-3, 5}, {10, -2}, {7, 7}, {-50, 3}};
+    for (const SIZE& z : sizes) {
+        DibCanvas whole(70, 20);
+        HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+        SelectObject(whole.dc, red);
+        SelectObject(whole.dc, GetStockObject(BLACK_BRUSH));
+        Ellipse(whole.dc, 2, 2, 2 + z.cx, 2 + z.cy);
+        for (const POINT& at : places) {
+            SCOPED_TRACE(testing::Message() << z.cx << "x" << z.cy << " at " << at.x << "," << at.y);
+            DibCanvas moved(70, 20);
+            SelectObject(moved.dc, red);
+            SelectObject(moved.dc, GetStockObject(BLACK_BRUSH));
+            IntersectClipRect(moved.dc, 0, 4, 9, 20);
+            Ellipse(moved.dc, at.x, at.y, at.x + z.cx, at.y + z.cy);
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 70; ++x) {
+                    const int wx = x - at.x + 2, wy = y - at.y + 2;
+                    const bool shown = x < 9 && y >= 4 && wx >= 0 && wx < 70 && wy >= 0 && wy < 20;
+                    ASSERT_EQ(moved.Pixel(x, y), shown ? whole.Pixel(wx, wy) : RGB(255, 255, 255)) << x << "," << y;
+                }
+            }
+            SelectObject(moved.dc, GetStockObject(BLACK_PEN));
+        }
+        SelectObject(whole.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(red);
+    }
+}
+
 TEST(RoundRect, CornersAreCutAndEdgesExclusive)
 {
     DibCanvas canvas(12, 9);

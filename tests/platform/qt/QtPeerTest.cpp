@@ -10,6 +10,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/TreeView.h"
+#include "platform/user/UpDown.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/TestSupport.h"
@@ -386,6 +387,28 @@ TEST_F(QtPeerTest, AListViewIsASurfaceThatPaintsItsRowsAndTakesClicks)
     ui.Pump();
     EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
     EXPECT_EQ(GetFocus(), list);
+}
+
+TEST_F(QtPeerTest, AnUpDownIsASurfaceWithTwoArrowsThatStepOnClicks)
+{
+    HWND top = MakeTop();
+    HWND updown = Child(top, UPDOWN_CLASS, 0, 23, "", {10, 10, 26, 50});
+    EXPECT_EQ(State(updown).widgetClass, "SurfaceWidget");
+    ui.Pump();
+    const auto rgb = [](int index) {
+        const COLORREF c = GetSysColor(index);
+        return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    for (bool up : {true, false}) {
+        const POINT mid = UpDownArrowPoint(updown, up);
+        EXPECT_EQ(PeerGrabPixel(updown, mid.x, mid.y), rgb(COLOR_BTNTEXT));   // the arrow
+        EXPECT_EQ(PeerGrabPixel(updown, 3, mid.y), rgb(COLOR_BTNFACE));       // the button face
+    }
+    const POINT down = UpDownArrowPoint(updown, false);
+    PeerSimulateMouseClick(updown, down.x, down.y, false);
+    ui.Pump();
+    EXPECT_EQ(SendMessage(updown, UDM_GETPOS32, 0, 0), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"scroll 4", "scroll 8"}));
 }
 
 TEST_F(QtPeerTest, TheColourNameSwatchShowsInsideItsEdit)

@@ -1,0 +1,100 @@
+// The section grid drawn into a memory picture: lines less than a pixel apart are
+// laid as one fill (or, with another mix, pixel by pixel); the picture must equal
+// a line at every multiple of the interval, drawn one by one.
+
+#include "sections/SectionCanvas.h"
+
+#include "platform/gdi/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int W = 240, H = 160;
+constexpr COLORREF GRID = RGB(0, 160, 255);
+
+// The picture of draw(dc) on a black ground of W x H.
+template <typename Draw>
+std::vector<COLORREF> Picture(Draw draw)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, W, H);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, W, H};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    draw(dc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// Every multiple of the interval from the top-left corner on as its own line.
+void LinesOneByOne(HDC dc, const stSectionView& view, double interval)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, GRID);
+    HGDIOBJ old = SelectObject(dc, pen);
+    const RECT& r = view.rect;
+    double left, top;
+    view.ToWorld(r.left, r.top, &left, &top);
+    for (double h = std::floor(top / interval) * interval;; h -= interval) {
+        const int y = view.ToScreen(0.0, h).y;
+        if (y > r.bottom) break;
+        if (y < r.top) continue;
+        MoveToEx(dc, r.left, y, nullptr);
+        LineTo(dc, r.right, y);
+    }
+    for (double d = std::floor(left / interval) * interval;; d += interval) {
+        const int x = view.ToScreen(d, 0.0).x;
+        if (x > r.right) break;
+        if (x < r.left) continue;
+        MoveToEx(dc, x, r.top, nullptr);
+        LineTo(dc, x, r.bottom);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+TEST(SectionGrid, DenseLinesAsOneFillEqualTheLinesOneByOne)
+{
+    struct Case {
+        const char* name;
+        double pixelsPerMetre, exaggeration, originX, originY, interval;
+    };
+    const Case cases[] = {
+        {"both axes dense", 0.05, 1.0, 3.3, 7.7, 10.0},
+        {"dense, the first row one pixel under the top", 0.08, 1.0, -12.0, 5.0, 10.0},
+        {"columns dense only", 0.04, 30.0, 1000.25, 0.0, 20.0},
+        {"rows dense only", 2.0, 0.2, 0.0, -55.5, 2.0},
+        {"neither dense", 3.0, 1.0, 0.4, 0.6, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stSectionView view;
+        view.rect = {20, 10, 220, 130};
+        view.pixelsPerMetre = c.pixelsPerMetre;
+        view.exaggeration = c.exaggeration;
+        view.originX = c.originX;
+        view.originY = c.originY;
+        const std::vector<COLORREF> expected = Picture([&](HDC dc) { LinesOneByOne(dc, view, c.interval); });
+        const std::vector<COLORREF> filled = Picture([&](HDC dc) { DrawSectionGrid(dc, view, c.interval, GRID); });
+        EXPECT_EQ(filled, expected);
+        // The OR mix on black draws as copying does, line by line.
+        EXPECT_EQ(Picture([&](HDC dc) {
+                      SetROP2(dc, R2_MERGEPEN);
+                      DrawSectionGrid(dc, view, c.interval, GRID);
+                  }),
+                  expected);
+        int lit = 0;
+        for (COLORREF p : filled) lit += p != RGB(0, 0, 0);
+        EXPECT_GT(lit, 0);
+    }
+}
+
+} // namespace
