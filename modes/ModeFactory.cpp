@@ -23,6 +23,7 @@
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
+#include "modes/TunnelMode.h"
 #include "modes/ViewModes.h"
 #include "modes/TowerMode.h"
 #include "modes/WaterModes.h"
@@ -95,7 +96,7 @@ stModeRow g_ModeTable[] = {
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", MakeMode<CEModeBlockDelete>},
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
-    {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
+    {MODE_TURN_TUNNEL, "CEModeTurnTunnel", MakeMode<CEModeTurnTunnel>},
     {MODE_MOVE_ROTATE, "CEModeMoveRotate", MakeMode<CEModeMoveRotate>},
     {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},
     {MODE_TRI_CROSS, "CEModeTriCross", MakeMode<CEModeTriCross>},

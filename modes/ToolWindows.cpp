@@ -12,6 +12,7 @@
 #include "tools/FlowDlg.h"
 #include "tools/TextFlagDlg.h"
 #include "tools/TowerDlg.h"
+#include "tools/TunnelDlg.h"
 #include "ui/AllViewDlg.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
     {DLG_TEXT_FLAG, &g_TextFlagDlg, [](CWnd*) { new CTextFlg; }},
     {DLG_WATER_SIM, &g_WaterSimDlg, nullptr},
-    {DLG_TUNNEL, &g_TunnelDlg, nullptr},
+    {DLG_TUNNEL, &g_TunnelDlg, [](CWnd*) { new CTunnelDlg; }},
     {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},
     {DLG_MAIN_POINT_LIST, &g_MainPointList, [](CWnd* parent) { new CIpList2(parent); }},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, [](CWnd*) { new CHaba_Gyaku; }},
