@@ -18,6 +18,7 @@
 #include "modes/PointModes.h"
 #include "modes/RegionModes.h"
 #include "modes/RndMassChange.h"
+#include "modes/SolarPanelMode.h"
 #include "modes/StationModes.h"
 #include "modes/TextFlagMode.h"
 #include "modes/TinCrossMode.h"
@@ -106,7 +107,7 @@ stModeRow g_ModeTable[] = {
     {MODE_SETTING, "CEModeSetting", MakeMode<CEModeSetting>},
     {MODE_CROSS_ODN, "CEModeCrossOdn", nullptr},
     {MODE_TRACE_MASTER, "CEModeTraceMaster", MakeMode<CEModeTraceMaster>},
-    {MODE_SOLAR_PANEL, "CEModeSolarPanel", nullptr},
+    {MODE_SOLAR_PANEL, "CEModeSolarPanel", MakeMode<CEModeSolarPanel>},
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},
     {MODE_HMAP_LIST, "CEModeHmapList", MakeMode<CEModeHmapList>},
     {MODE_IP_BASE_P, "CEModeIpBaseP", MakeMode<CEModeIpBaseP>},

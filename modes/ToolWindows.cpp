@@ -10,6 +10,7 @@
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
 #include "tools/FlowDlg.h"
+#include "tools/SolarPanelDlg.h"
 #include "tools/TextFlagDlg.h"
 #include "tools/TowerDlg.h"
 #include "tools/TunnelDlg.h"
@@ -62,7 +63,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_TEXT_FLAG, &g_TextFlagDlg, [](CWnd*) { new CTextFlg; }},
     {DLG_WATER_SIM, &g_WaterSimDlg, nullptr},
     {DLG_TUNNEL, &g_TunnelDlg, [](CWnd*) { new CTunnelDlg; }},
-    {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},
+    {DLG_SOLAR_PANEL, &g_SolarPanelDlg, [](CWnd*) { new CSolarPanel; }},
     {DLG_MAIN_POINT_LIST, &g_MainPointList, [](CWnd* parent) { new CIpList2(parent); }},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, [](CWnd*) { new CHaba_Gyaku; }},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},

@@ -1,6 +1,6 @@
 // Dialog templates of the engineering tools: the water-run settings (2030), the
 // text flags (2111), the tower profile window (2112), the tower point dialog
-// (2113) and the tunnel window (2115).
+// (2113), the tunnel window (2115) and the solar panel window (125).
 
 #include "resources/ProgramResources.h"
 
@@ -88,6 +88,18 @@ const DialogTemplate kTextFlg = [] {
     return t;
 }();
 
+// Base-point input (a push-like check) and the two conversions.
+const DialogTemplate kSolarPanel = [] {
+    DialogTemplate t = ToolWindowDialog(125, "SolarPanel", 118, 70, WS_VISIBLE);
+    t.controls = {
+        Control(CtlKind::CheckBox, 2470, "基点指定", BS_PUSHLIKE | WS_TABSTOP).At(4, 4, 110, 14),
+        Push(2471, "ランダム点、三角網変換").At(4, 20, 110, 14),
+        Push(2472, "ベクトル(DXF)変換").At(4, 36, 110, 14),
+        Push(1063, "閉じる").At(64, 52, 50, 14),
+    };
+    return t;
+}();
+
 // The method and its axis on top, the width and the developments, the
 // duplicate invalidation, the status line and the buttons at the foot.
 const DialogTemplate kTunnelDlg = [] {
@@ -166,4 +178,5 @@ void RegisterToolDialogTemplates()
     RegisterDialogTemplate(&kTowerDlg);
     RegisterDialogTemplate(&kTowerIP);
     RegisterDialogTemplate(&kTunnelDlg);
+    RegisterDialogTemplate(&kSolarPanel);
 }
