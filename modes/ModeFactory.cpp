@@ -89,7 +89,7 @@ stModeRow g_ModeTable[] = {
     {MODE_DXF_POS_SET, "CEModeDxfPosSet", MakeMode<CEModeDxfPosSet>},
     {MODE_DXF_INFO, "CEModeDxfInfo", MakeMode<CEModeDxfInfo>},
     {MODE_TEXT_FLG, "CEModeTextFlg", MakeMode<CEModeTextFlg>},
-    {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
+    {MODE_WATER_SIMULATE, "CEModeWaterSimulate", MakeMode<CEModeWaterSimulate>},
     {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
     {MODE_TOWER, "CEModeTower", MakeMode<CEModeTower>},
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", MakeMode<CEModeWaterDivide>},

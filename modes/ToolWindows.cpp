@@ -14,6 +14,7 @@
 #include "tools/TextFlagDlg.h"
 #include "tools/TowerDlg.h"
 #include "tools/TunnelDlg.h"
+#include "tools/WaterSimDlg.h"
 #include "ui/AllViewDlg.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
     {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
     {DLG_TEXT_FLAG, &g_TextFlagDlg, [](CWnd*) { new CTextFlg; }},
-    {DLG_WATER_SIM, &g_WaterSimDlg, nullptr},
+    {DLG_WATER_SIM, &g_WaterSimDlg, [](CWnd*) { new CWaterSM; }},
     {DLG_TUNNEL, &g_TunnelDlg, [](CWnd*) { new CTunnelDlg; }},
     {DLG_SOLAR_PANEL, &g_SolarPanelDlg, [](CWnd*) { new CSolarPanel; }},
     {DLG_MAIN_POINT_LIST, &g_MainPointList, [](CWnd* parent) { new CIpList2(parent); }},

@@ -225,6 +225,7 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
         if (id == ID_TEXT_FLAGS) continue;                                // built (TextFlagWindowTest)
         if (id == ID_TUNNEL) continue;                                    // built (TunnelWindowTest)
         if (id == ID_SOLAR_PANEL) continue;                               // built (SolarPanelWindowTest)
+        if (id == ID_WATER_SIMULATION) continue;                          // built (WaterSimWindowTest)
         if (id == ID_REVERSE_STAKES || id == ID_MAIN_POINT_LIST) continue;   // built (tests/modes)
         ui.ClearMessageBoxes();
         Command(id);
