@@ -18,6 +18,7 @@
 #include "ui/AlphaMessage.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,7 @@ namespace {
 constexpr int IDC_TWO_POINTS = 1633, IDC_CONTINUOUS = 1636, IDC_REGISTER1 = 1170, IDC_REGISTER2 = 1171;
 constexpr int IDC_INFO1 = 1880, IDC_INFO2 = 1891, IDC_HEIGHT = 1320, IDC_WIDTH = 1314, IDC_DUP_DISTANCE = 1321;
 constexpr int IDC_CYLINDER = 1938, IDC_SPHERE = 1942, IDC_RESTORE = 1939, IDC_STATUS = 1869;
+constexpr int IDC_ROUTE = 1052, IDC_DUP_RUN = 1940, IDC_DUP_RELEASE = 1941, IDC_DOUBLE_SIDE = 1950;
 constexpr UINT ID_DUPLICATE_CHECK_COMMAND = 2337;
 
 uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
@@ -276,7 +278,7 @@ TEST_F(TunnelWindowTest, EditsKeepTheirLimits)
     EXPECT_DOUBLE_EQ(Tunnel()->Width(), 1000);
 }
 
-TEST_F(TunnelWindowTest, BasePointMarkerOnTheView)
+TEST_F(TunnelWindowTest, MarkersInThePlanAndTheGuideInThreeDimensions)
 {
     StartSite();
     Open();
@@ -285,4 +287,57 @@ TEST_F(TunnelWindowTest, BasePointMarkerOnTheView)
     EXPECT_NE(ViewPixel(inside), Rgb(RGB(255, 0, 0)));
     PickBasePoints(1, 5);
     EXPECT_EQ(ViewPixel(inside), Rgb(RGB(255, 0, 0)));
+
+    const auto guidePixels = [&] {
+        ViewPixel(CPoint(0, 0));
+        Surface* s = UserWindowSurface(g_MainView->m_hWnd);
+        int n = 0;
+        for (int y = 0; y < s->Height(); ++y)
+            for (int x = 0; x < s->Width(); ++x) n += s->Pixel(x, y) == Rgb(RGB(192, 192, 64));
+        return n;
+    };
+    EXPECT_EQ(guidePixels(), 0);   // the plan view has no guide
+    Command(ID_VIEW_3D);
+    ASSERT_EQ(g_View3D, 1);
+    EXPECT_GT(guidePixels(), 0);
+}
+
+TEST_F(TunnelWindowTest, RouteFileDuplicatesAndDoubleSiding)
+{
+    StartSite();
+    Open();
+    // A route file becomes the axis, each station the height difference higher.
+    std::string route = "****\n****\n****\n****\n****\n";
+    for (int i = 0; i < 3; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "%-12s%12s%15.3f%15.3f%15.3f\n", "P", "0", g_RndPoints[i + 1].X,
+                      g_RndPoints[i + 1].Y, 20.0);
+        route += line;
+    }
+    ASSERT_TRUE(WriteFileBytes(data.File("axis.RUT"), route));
+    ui.NextFileDialog({data.File("axis.RUT")});
+    Window().Click(IDC_ROUTE);
+    ASSERT_EQ(Tunnel()->Axis().size(), 3u);
+    EXPECT_DOUBLE_EQ(Tunnel()->Axis()[2].z, 25);
+    EXPECT_EQ(Window().Text(IDC_STATUS), U8(u8"3 点の路線データを取込"));
+    EXPECT_EQ(Window().Text(IDC_INFO1), "[3] 25.0m");
+
+    // Two points at one place: the lower is marked (the highest is kept), then released.
+    g_RndPoints[2].X = g_RndPoints[1].X, g_RndPoints[2].Y = g_RndPoints[1].Y;
+    g_RndPoints[2].Z = g_RndPoints[1].Z - 1;
+    Window().Click(IDC_DUP_RUN);
+    EXPECT_EQ(g_RndPoints[1].flag1, 0);
+    EXPECT_EQ(g_RndPoints[2].flag1, TUNNEL_INVALID_MARK);
+    Window().Click(IDC_DUP_RELEASE);
+    EXPECT_EQ(g_RndPoints[2].flag1, 0);
+
+    Command(ID_TIN_CALC);
+    const int32_t lines = g_TriLineCount;
+    ASSERT_GT(lines, 2);
+    Window().Click(IDC_DOUBLE_SIDE);
+    EXPECT_EQ(g_TriLineCount, 2 * lines);
+    EXPECT_EQ(Window().Text(IDC_STATUS), U8(u8"両面化完了"));
+    Window().Click(IDC_DOUBLE_SIDE);
+    EXPECT_EQ(g_TriLineCount, 2 * lines);
+    EXPECT_EQ(Window().Text(IDC_STATUS), U8(u8"既に両面化されています"));
 }
