@@ -341,34 +341,29 @@ void CTunnelDlg::OnContinuousMethod()
     RedrawMainViewFull();
 }
 
-void CTunnelDlg::OnRegister1()
-{
-    ShowHeightDiff(false);
-    m_Registration = IsDlgButtonChecked(IDC_REGISTER1) == BST_CHECKED ? 1 : 0;
-    CheckDlgButton(IDC_REGISTER2, BST_UNCHECKED);
-    if (m_Registration) {
-        g_EditOp = EDIT_OP_TUNNEL_AXIS;
-        g_EditSubOp = 0;
-        Status(m_Method == TUNNEL_CONTINUOUS ? "高度値を路盤と天盤から計算します" : "基点側ランダム点を指定します");
-    } else {
-        g_EditOp = 0;
-        Status("");
-    }
-}
+void CTunnelDlg::OnRegister1() { Register(1); }
 
-void CTunnelDlg::OnRegister2()
+void CTunnelDlg::OnRegister2() { Register(2); }
+
+// A registration check box: which is 1 or 2; the other box is cleared.
+void CTunnelDlg::Register(int which)
 {
-    m_Registration = IsDlgButtonChecked(IDC_REGISTER2) == BST_CHECKED ? 2 : 0;
-    CheckDlgButton(IDC_REGISTER1, BST_UNCHECKED);
+    const bool first = which == 1;
+    if (first) ShowHeightDiff(false);
+    m_Registration = IsDlgButtonChecked(first ? IDC_REGISTER1 : IDC_REGISTER2) == BST_CHECKED ? which : 0;
+    CheckDlgButton(first ? IDC_REGISTER2 : IDC_REGISTER1, BST_UNCHECKED);
     if (m_Registration) {
         g_EditOp = EDIT_OP_TUNNEL_AXIS;
         g_EditSubOp = 0;
-        Status(m_Method == TUNNEL_CONTINUOUS ? "高度値を近傍ランダム点標高－高度差とします" : "終点側ランダム点を指定します");
+        if (m_Method == TUNNEL_CONTINUOUS)
+            Status(first ? "高度値を路盤と天盤から計算します" : "高度値を近傍ランダム点標高－高度差とします");
+        else
+            Status(first ? "基点側ランダム点を指定します" : "終点側ランダム点を指定します");
     } else {
         g_EditOp = 0;
         Status("");
     }
-    ShowHeightDiff(m_Registration != 1 && m_Method == TUNNEL_CONTINUOUS);
+    if (!first) ShowHeightDiff(m_Registration != 1 && m_Method == TUNNEL_CONTINUOUS);
 }
 
 // ---- Clicks and keys of mode 52 --------------------------------------------------------------

@@ -82,6 +82,7 @@ private:
     void ShowHeightDiff(bool show);
     void EnableItem(int id, bool enable);
     void ClearRegistration();
+    void Register(int which);
     int RemoveLast();
     double SettleElevation(double X, double Y, double z) const;
     static void Progress(int32_t done, int32_t total, void* context);
