@@ -2,6 +2,7 @@
 // in a message box when a display is there and on the standard error stream
 // always, and ends with a failure status so that scripts see it did not run.
 
+#include "app/ProgramKind.h"
 #include "app/Version.h"
 #include "platform/kernel/Startup.h"
 #include "platform/qt/QtPeer.h"
@@ -22,6 +23,7 @@ constexpr char NOT_BUILT_TEXT[] = "ビュワー（vistola）はまだできて�
 int main(int argc, char** argv)
 {
     PlatformStartup(argc, argv);
+    g_ViewerProgram = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("vistola %s\n", TERRAVA_VERSION);
