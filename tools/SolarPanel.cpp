@@ -47,9 +47,11 @@ constexpr int kLines[14][3] = {
 int LayoutSolarPanel(double a, double b, int32_t index)
 {
     stSolarPanel& p = g_SolarPanels[index];
+    // The slot's own record counts too: a table dropped there keeps its number
+    // in it, and the next table does not take that number again.
     int32_t highest = 0;
-    for (int32_t i = 1; i <= g_SolarPanelCount && i <= SOLAR_PANEL_LIMIT; ++i)
-        if (i != index) highest = std::max(highest, g_SolarPanels[i].number);
+    for (int32_t i = 1; i <= std::max(g_SolarPanelCount, index) && i <= SOLAR_PANEL_LIMIT; ++i)
+        highest = std::max(highest, g_SolarPanels[i].number);
     p.number = highest + 1;
 
     const double right = b + SOLAR_WIDTH, back = a + SOLAR_DEPTH;

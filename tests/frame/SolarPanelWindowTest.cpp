@@ -23,6 +23,11 @@ constexpr int IDC_BASE_INPUT = 2470, IDC_TO_POINTS = 2471, IDC_TO_VECTORS = 2472
 
 class SolarPanelWindowTest : public ProgramTest {
 protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        for (stSolarPanel& p : g_SolarPanels) p.number = 0;
+    }
     void TearDown() override
     {
         if (g_SolarPanelDlg) g_SolarPanelDlg->DestroyWindow();
@@ -71,7 +76,8 @@ TEST_F(SolarPanelWindowTest, TablesAreKeptOrDroppedByTheQuestion)
     EXPECT_EQ(g_SolarPanelCount, 1);   // No drops it
     Click(CPoint(Centre().x - 30, Centre().y));
     ASSERT_EQ(g_SolarPanelCount, 2);
-    EXPECT_EQ(g_SolarPanels[2].number, 2);
+    EXPECT_EQ(g_SolarPanels[1].number, 1);
+    EXPECT_EQ(g_SolarPanels[2].number, 3);   // the dropped table's 2 is not given again
 
     // The table is full: the click says so and adds nothing.
     g_SolarPanelCount = SOLAR_PANEL_LIMIT;

@@ -28,6 +28,10 @@ void LoadPlane(double slope, double xMax = 100)
 
 class SolarPanelTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        for (stSolarPanel& p : g_SolarPanels) p.number = 0;
+    }
     void TearDown() override
     {
         g_SolarPanelCount = 0;
@@ -99,12 +103,13 @@ TEST_F(SolarPanelTest, NumbersFollowTheHighestInTheTable)
         ASSERT_EQ(LayoutSolarPanel(10.0 * i, 0, i), SOLAR_LAID_OUT);
         g_SolarPanelCount = i;
     }
+    EXPECT_EQ(g_SolarPanels[3].number, 3);
     g_SolarPanels[2].number = 40;
     ASSERT_EQ(LayoutSolarPanel(50, 0, 4), SOLAR_LAID_OUT);
     EXPECT_EQ(g_SolarPanels[4].number, 41);
-    // A table placed again in its own slot does not count itself.
-    ASSERT_EQ(LayoutSolarPanel(50, 0, 2), SOLAR_LAID_OUT);
-    EXPECT_EQ(g_SolarPanels[2].number, 4);
+    // Table 4 dropped (the count stays 3): the next one in its slot is numbered past it.
+    ASSERT_EQ(LayoutSolarPanel(60, 0, 4), SOLAR_LAID_OUT);
+    EXPECT_EQ(g_SolarPanels[4].number, 42);
 }
 
 TEST_F(SolarPanelTest, ConversionsAppendPointsLinesAndDrawingElements)
