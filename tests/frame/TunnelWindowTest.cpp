@@ -234,6 +234,8 @@ TEST_F(TunnelWindowTest, AxisChainByClicksAndKeys)
     for (const CPoint& p : at) Click(p);
     ASSERT_EQ(Tunnel()->Axis().size(), 3u);
     EXPECT_EQ(Tunnel()->Registration(), 2);   // the registration stays for the next click
+    const CPoint first = Screen(Tunnel()->Axis()[0].x, Tunnel()->Axis()[0].y);
+    EXPECT_EQ(ViewPixel(CPoint(first.x + 2, first.y + 2)), Rgb(RGB(255, 0, 0)));   // the first entry's square
     // Registration 2 puts the coordinate the height difference below its point.
     const std::string info = Window().Text(IDC_INFO1);
     EXPECT_EQ(info.substr(0, 3), "[3]");
