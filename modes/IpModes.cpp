@@ -14,6 +14,7 @@
 #include "dxf/DxfStore.h"
 #include "modes/EditPoint.h"
 #include "modes/ModeFactory.h"
+#include "modes/SnapClick.h"
 #include "modes/ToolWindows.h"
 #include "modes/Trackers.h"
 #include "platform/res/Resources.h"
@@ -44,71 +45,6 @@ const char* const SECTION_PROMPT = "Shift + マウスクリック : 連続入力
 
 void ShowError(UINT id) { AfxMessageBox(LoadStringOrEmpty(id), MB_ICONERROR); }
 
-// The point a click snaps to by g_SnapMode: its world position, the pixel it
-// shows at and, when the target has one, its height. False when the chosen
-// target is not there.
-struct stSnapped {
-    double X = 0, Y = 0, Z = 0;
-    bool hasZ = false;
-    CPoint pixel;
-};
-
-// The screen pixel of a plan point in the plan view; false off the view's projection.
-bool PlanPixel(double X, double Y, CPoint* p)
-{
-    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
-    const double w[3] = {X, Y, 0};
-    int x = 0, y = 0;
-    if (ProjectPointXY(&g_ViewProj, w, &x, &y) != 0) return false;
-    *p = CPoint(x, y);
-    return true;
-}
-
-bool SnapClick(CPoint at, stSnapped* s)
-{
-    s->pixel = at;
-    int px = at.x, py = at.y;
-    switch (g_SnapMode) {
-    case SNAP_DXF_VERTEX: {
-        if (g_DxfVertexCount < 1) return false;
-        const int32_t v = SnapToDxfVertex(at.x, at.y, &s->X, &s->Y, &px, &py);
-        if (v < 1) return false;
-        if (auto* records = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices))) {
-            s->Z = records[v].Z;
-            s->hasZ = true;
-            GlobalUnlock(g_DxfVertices);
-        }
-        s->pixel = CPoint(px, py);
-        return true;
-    }
-    case SNAP_DXF_LINE:
-        if (SnapToDxfLine(at.x, at.y, &s->X, &s->Y, &s->Z, &px, &py) < 1) return false;
-        s->pixel = CPoint(px, py);
-        return true;
-    case SNAP_RANDOM_POINT: {
-        const int32_t p = PickNearestPoint(at.x, at.y, MODE_PICK_RADIUS2);
-        if (p < 1 || p > g_RndCount) return false;
-        const stRndPoint& r = g_RndPoints[p];
-        s->X = r.X, s->Y = r.Y, s->Z = r.Z;
-        s->hasZ = true;
-        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
-        const double w[3] = {r.X, r.Y, r.Z};
-        if (ProjectPointXY(&g_ViewProj, w, &px, &py) == 0) s->pixel = CPoint(px, py);
-        return true;
-    }
-    case SNAP_DXF_INTERSECTION: {
-        double xy[2] = {}, z12[2] = {};
-        if (SnapToDxfIntersection(at, xy, z12) < 1) return false;
-        s->X = xy[0], s->Y = xy[1];
-        PlanPixel(s->X, s->Y, &s->pixel);
-        return true;
-    }
-    default:
-        ViewPixelToWorld(at.x, at.y, &s->X, &s->Y);
-        return true;
-    }
-}
-
 // Red lines from the plan points to the cursor over the freshly painted view,
 // and the plan distance from the first of them when a read-out is given.
 void DrawRubberLines(CPoint cursor, std::initializer_list<const stIpPoint*> from, const char* readout)
@@ -121,7 +57,7 @@ void DrawRubberLines(CPoint cursor, std::initializer_list<const stIpPoint*> from
     CPen* old = dc->SelectObject(&pen);
     for (const stIpPoint* ip : from) {
         CPoint p;
-        if (!ip || !PlanPixel(ip->x, ip->y, &p)) continue;
+        if (!ip || !PlanViewPixel(ip->x, ip->y, &p)) continue;
         dc->MoveTo(p.x, p.y);
         dc->LineTo(cursor.x, cursor.y);
     }

@@ -18,11 +18,13 @@
 #include "modes/PointModes.h"
 #include "modes/RegionModes.h"
 #include "modes/RndMassChange.h"
+#include "modes/SolarPanelMode.h"
 #include "modes/StationModes.h"
 #include "modes/TextFlagMode.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
+#include "modes/TunnelMode.h"
 #include "modes/ViewModes.h"
 #include "modes/TowerMode.h"
 #include "modes/WaterModes.h"
@@ -87,7 +89,7 @@ stModeRow g_ModeTable[] = {
     {MODE_DXF_POS_SET, "CEModeDxfPosSet", MakeMode<CEModeDxfPosSet>},
     {MODE_DXF_INFO, "CEModeDxfInfo", MakeMode<CEModeDxfInfo>},
     {MODE_TEXT_FLG, "CEModeTextFlg", MakeMode<CEModeTextFlg>},
-    {MODE_WATER_SIMULATE, "CEModeWaterSimulate", nullptr},
+    {MODE_WATER_SIMULATE, "CEModeWaterSimulate", MakeMode<CEModeWaterSimulate>},
     {MODE_VOL_CALC, "CEModeVolCalc", MakeMode<CEModeVolCalc>},
     {MODE_TOWER, "CEModeTower", MakeMode<CEModeTower>},
     {MODE_WATER_DIVIDE, "CEModeWaterDivide", MakeMode<CEModeWaterDivide>},
@@ -95,7 +97,7 @@ stModeRow g_ModeTable[] = {
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", MakeMode<CEModeBlockDelete>},
     {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
-    {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
+    {MODE_TURN_TUNNEL, "CEModeTurnTunnel", MakeMode<CEModeTurnTunnel>},
     {MODE_MOVE_ROTATE, "CEModeMoveRotate", MakeMode<CEModeMoveRotate>},
     {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},
     {MODE_TRI_CROSS, "CEModeTriCross", MakeMode<CEModeTriCross>},
@@ -105,7 +107,7 @@ stModeRow g_ModeTable[] = {
     {MODE_SETTING, "CEModeSetting", MakeMode<CEModeSetting>},
     {MODE_CROSS_ODN, "CEModeCrossOdn", nullptr},
     {MODE_TRACE_MASTER, "CEModeTraceMaster", MakeMode<CEModeTraceMaster>},
-    {MODE_SOLAR_PANEL, "CEModeSolarPanel", nullptr},
+    {MODE_SOLAR_PANEL, "CEModeSolarPanel", MakeMode<CEModeSolarPanel>},
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},
     {MODE_HMAP_LIST, "CEModeHmapList", MakeMode<CEModeHmapList>},
     {MODE_IP_BASE_P, "CEModeIpBaseP", MakeMode<CEModeIpBaseP>},

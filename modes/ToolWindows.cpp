@@ -10,8 +10,11 @@
 #include "points/LineEditDlg.h"
 #include "tin/BreakLineDlg.h"
 #include "tools/FlowDlg.h"
+#include "tools/SolarPanelDlg.h"
 #include "tools/TextFlagDlg.h"
 #include "tools/TowerDlg.h"
+#include "tools/TunnelDlg.h"
+#include "tools/WaterSimDlg.h"
 #include "ui/AllViewDlg.h"
 
 #include <algorithm>
@@ -59,9 +62,9 @@ stToolWindow g_ToolWindows[] = {
     {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
     {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
     {DLG_TEXT_FLAG, &g_TextFlagDlg, [](CWnd*) { new CTextFlg; }},
-    {DLG_WATER_SIM, &g_WaterSimDlg, nullptr},
-    {DLG_TUNNEL, &g_TunnelDlg, nullptr},
-    {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},
+    {DLG_WATER_SIM, &g_WaterSimDlg, [](CWnd*) { new CWaterSM; }},
+    {DLG_TUNNEL, &g_TunnelDlg, [](CWnd*) { new CTunnelDlg; }},
+    {DLG_SOLAR_PANEL, &g_SolarPanelDlg, [](CWnd*) { new CSolarPanel; }},
     {DLG_MAIN_POINT_LIST, &g_MainPointList, [](CWnd* parent) { new CIpList2(parent); }},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, [](CWnd*) { new CHaba_Gyaku; }},
     {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},

@@ -10,6 +10,7 @@
 #include "modes/ModeHolder.h"
 #include "modes/PickLists.h"
 #include "modes/PressMode.h"
+#include "modes/ToolWindows.h"
 #include "render/Picking.h"
 #include "render/ViewState.h"
 #include "tools/WaterDivide.h"
@@ -26,6 +27,13 @@ void ClearWaterToolState()
 {
     g_EditOp = g_RndEditMode = g_TriEditMode = 0;
     ClearPickedPoints();
+}
+
+void ClearSimulationState()
+{
+    g_EditOp = g_RndEditMode = g_TriEditMode = 0;
+    g_PickPointA = g_PickPointB = 0;
+    ClearPointSelection();
 }
 
 }  // namespace
@@ -139,3 +147,20 @@ void CEModeWaterRun::DrawBackBuffer() { DrawWaterRunPaths(); }
 void CEModeWaterRun::DrawOverlay(CDC* dc) { DrawWaterRunArea(dc); }
 
 void CEModeWaterRun::OnEnd() { ClearWaterToolState(); }
+
+// ---- Mode 44 ------------------------------------------------------------------------------------
+
+CEModeWaterSimulate::CEModeWaterSimulate()
+{
+    ClearSimulationState();
+    RedrawMainViewFull();
+}
+
+void CEModeWaterSimulate::Activate() { RedrawMainView(); }
+
+// Another tool ending the mode takes the simulation window with it.
+void CEModeWaterSimulate::OnEnd()
+{
+    ClearSimulationState();
+    if (g_WaterSimDlg && IsWindow(SafeHwnd(g_WaterSimDlg))) g_WaterSimDlg->DestroyWindow();
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The water tools of the view: mode 47 shows the catchment (and so the water
+// The water tools of the view: mode 44 stands for the water-level simulation
+// window (tools/WaterSimDlg.h); mode 47 shows the catchment (and so the water
 // divide) of the TIN line clicked; mode 48 places the start point or the seed
 // square of the water-run tool (tools/WaterRun.h).
 
@@ -49,5 +50,14 @@ public:
     int OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     void DrawBackBuffer() override;
     void DrawOverlay(CDC* dc) override;
+    void OnEnd() override;
+};
+
+// Mode 44: no input of its own; the simulation window bound to it does the
+// work. Starting and ending clear the edit state and the point selection.
+class CEModeWaterSimulate : public CEventModeBase {
+public:
+    CEModeWaterSimulate();
+    void Activate() override;
     void OnEnd() override;
 };

@@ -1,6 +1,7 @@
 // Dialog templates of the engineering tools: the water-run settings (2030), the
-// text flags (2111), the tower profile window (2112) and the tower point dialog
-// (2113).
+// text flags (2111), the tower profile window (2112), the tower point dialog
+// (2113), the tunnel window (2115), the solar panel window (125) and the
+// water-level simulation (2120).
 
 #include "resources/ProgramResources.h"
 
@@ -88,6 +89,53 @@ const DialogTemplate kTextFlg = [] {
     return t;
 }();
 
+// Base-point input (a push-like check) and the two conversions.
+const DialogTemplate kSolarPanel = [] {
+    DialogTemplate t = ToolWindowDialog(125, "SolarPanel", 118, 70, WS_VISIBLE);
+    t.controls = {
+        Control(CtlKind::CheckBox, 2470, "基点指定", BS_PUSHLIKE | WS_TABSTOP).At(4, 4, 110, 14),
+        Push(2471, "ランダム点、三角網変換").At(4, 20, 110, 14),
+        Push(2472, "ベクトル(DXF)変換").At(4, 36, 110, 14),
+        Push(1063, "閉じる").At(64, 52, 50, 14),
+    };
+    return t;
+}();
+
+// The method and its axis on top, the width and the developments, the
+// duplicate invalidation, the status line and the buttons at the foot.
+const DialogTemplate kTunnelDlg = [] {
+    DialogTemplate t = ToolWindowDialog(2115, "トンネル展開", 176, 214, WS_VISIBLE);
+    t.controls = {
+        Radio(1633, "2点(ランダム点)", WS_GROUP | WS_TABSTOP).At(6, 5, 76, 10),
+        Radio(1636, "連続点(任意)").At(86, 5, 64, 10),
+        Push(1052, "路線取込").At(124, 18, 46, 13),
+        Check(1170, "基点登録 1").At(6, 20, 56, 10),
+        Check(1171, "基点登録 2").At(6, 34, 56, 10),
+        Label(1880, "").At(64, 35, 56, 9),
+        Label(1891, "").At(124, 35, 48, 9),
+        Label(1901, "高度差 (m)").At(6, 50, 44, 9),
+        Edit(1320, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(52, 48, 40, 12),
+        Group(1902, "展開幅 (m)").At(4, 64, 82, 30),
+        Edit(1314, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(10, 76, 50, 12),
+        Check(1076, "左右反転").At(96, 68, 60, 10),
+        Push(1938, "円筒展開").At(92, 82, 38, 13),
+        Push(1942, "球面展開").At(132, 82, 38, 13),
+        Push(1939, "復元").At(92, 98, 38, 13),
+        Push(1950, "両面化").At(132, 98, 38, 13),
+        Group(1903, "重複点無効化").At(4, 114, 168, 52),
+        Label(1904, "判定距離 (m)").At(10, 126, 50, 9),
+        Edit(1321, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(62, 124, 40, 12),
+        Push(1940, "実行").At(108, 124, 28, 13),
+        Push(1941, "解除").At(138, 124, 28, 13),
+        Label(1905, "選択点").At(10, 146, 30, 9),
+        Radio(1640, "最高", WS_GROUP | WS_TABSTOP).At(44, 145, 32, 10),
+        Radio(1641, "最低").At(80, 145, 32, 10),
+        Label(1869, "").At(4, 170, 168, 20),
+        Push(IDOK, "閉じる").At(122, 194, 50, 14),
+    };
+    return t;
+}();
+
 // The profile picture over the edits; the window lays them out when it opens
 // and when it is resized.
 const DialogTemplate kTowerDlg = [] {
@@ -122,6 +170,31 @@ const DialogTemplate kTowerIP = [] {
     return t;
 }();
 
+// The level shown large in box 1562, the levels and timing of the run below it.
+const DialogTemplate kWaterSM = [] {
+    DialogTemplate t = ToolWindowDialog(2120, "水位変化シミュレーション", 150, 144, WS_VISIBLE);
+    t.controls = {
+        Control(CtlKind::Frame, 1562).At(4, 4, 142, 18),
+        Check(1160, "中抜き上").At(4, 26, 60, 10),
+        Check(1158, "透過").At(70, 26, 40, 10),
+        Label(1934, "現在水位").At(4, 42, 50, 9),
+        Edit(1406, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 40, 60, 12),
+        Control(CtlKind::Frame, 1560).At(124, 40, 22, 12),
+        Label(1935, "開始水位").At(4, 58, 50, 9),
+        Edit(1430, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 56, 60, 12),
+        Label(1936, "終了水位").At(4, 74, 50, 9),
+        Edit(1363, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 72, 60, 12),
+        Push(1075, "反転").At(124, 63, 22, 14),
+        Label(1937, "水位変化ステップ").At(4, 90, 72, 9),
+        Edit(1432, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(80, 88, 40, 12),
+        Label(1938, "表示切替時間(秒)").At(4, 106, 72, 9),
+        Edit(1436, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(80, 104, 40, 12),
+        Push(1793, "Start").At(4, 124, 60, 14),
+        Push(1453, "閉じる").At(86, 124, 60, 14),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterToolDialogTemplates()
@@ -130,4 +203,7 @@ void RegisterToolDialogTemplates()
     RegisterDialogTemplate(&kTextFlg);
     RegisterDialogTemplate(&kTowerDlg);
     RegisterDialogTemplate(&kTowerIP);
+    RegisterDialogTemplate(&kTunnelDlg);
+    RegisterDialogTemplate(&kSolarPanel);
+    RegisterDialogTemplate(&kWaterSM);
 }

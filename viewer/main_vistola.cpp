@@ -1,5 +1,6 @@
 // Entry point of the viewer.
 
+#include "app/ProgramKind.h"
 #include "app/Version.h"
 #include "platform/fs/TempFiles.h"
 #include "platform/kernel/Startup.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     PlatformStartup(argc, argv);
+    g_ViewerProgram = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("vistola %s\n", TERRAVA_VERSION);

@@ -223,6 +223,9 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
             continue;                                                     // the point tools: built (tests/modes)
         if (id == ID_POINT_LIST) continue;                                // built (tests/points)
         if (id == ID_TEXT_FLAGS) continue;                                // built (TextFlagWindowTest)
+        if (id == ID_TUNNEL) continue;                                    // built (TunnelWindowTest)
+        if (id == ID_SOLAR_PANEL) continue;                               // built (SolarPanelWindowTest)
+        if (id == ID_WATER_SIMULATION) continue;                          // built (WaterSimWindowTest)
         if (id == ID_REVERSE_STAKES || id == ID_MAIN_POINT_LIST) continue;   // built (tests/modes)
         ui.ClearMessageBoxes();
         Command(id);

@@ -1,0 +1,3 @@
+#include "app/ProgramKind.h"
+
+bool g_ViewerProgram = false;

@@ -1,0 +1,159 @@
+// Solar panel tables on small hand-made TINs: the heights of posts and face on
+// flat and sloping ground, posts off the TIN, tables that cannot stand, the
+// numbering, and the conversions into points with hole-marked lines and into
+// drawing elements.
+
+#include "dxf/DxfStore.h"
+#include "tests/sections/SectionTestTin.h"
+#include "tools/SolarPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A square TIN from X -100 to xMax and Y -100 to 100 over the plane z = 10 + slope x X.
+void LoadPlane(double slope, double xMax = 100)
+{
+    TestTin t;
+    const auto z = [slope](double x) { return 10 + slope * x; };
+    const int32_t a = t.AddPoint(-100, -100, z(-100)), b = t.AddPoint(-100, 100, z(-100));
+    const int32_t c = t.AddPoint(xMax, 100, z(xMax)), d = t.AddPoint(xMax, -100, z(xMax));
+    t.AddTriangle(a, b, c);
+    t.AddTriangle(a, c, d);
+    t.MakeLines();
+    LoadTestTin(t);
+}
+
+class SolarPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (stSolarPanel& p : g_SolarPanels) p.number = 0;
+    }
+    void TearDown() override
+    {
+        g_SolarPanelCount = 0;
+        FreeDocumentArrays();
+    }
+};
+
+} // namespace
+
+TEST_F(SolarPanelTest, FlatGroundGivesTheTableItsHeights)
+{
+    LoadPlane(0);
+    ASSERT_EQ(LayoutSolarPanel(0, 0, 1), SOLAR_LAID_OUT);
+    const stSolarPanel& p = g_SolarPanels[1];
+    EXPECT_EQ(p.number, 1);
+    for (const stSolarPost& post : p.posts) {
+        EXPECT_DOUBLE_EQ(post.groundZ, 10);
+        EXPECT_NEAR(post.topZ, 10.7, 1e-12);
+    }
+    EXPECT_NEAR(p.corners[0].Z, 11.2, 1e-12);
+    EXPECT_NEAR(p.corners[1].Z, 11.2, 1e-12);
+    EXPECT_NEAR(p.corners[2].Z, 12.2801, 1e-12);
+    EXPECT_NEAR(p.corners[3].Z, 12.2801, 1e-12);
+    EXPECT_DOUBLE_EQ(p.corners[2].X, 2.9675);
+    EXPECT_DOUBLE_EQ(p.corners[2].Y, 12.542);
+    const double columns[4] = {1.171, 4.671, 7.871, 11.371};
+    for (int k = 0; k < SOLAR_POSTS; ++k) {
+        EXPECT_NEAR(p.posts[k].Y, columns[k % 4], 1e-12);
+        EXPECT_DOUBLE_EQ(p.posts[k].X, k < 4 ? 0.6 : 2.4);
+    }
+}
+
+TEST_F(SolarPanelTest, PostTopsFollowTheFrontOrTheBackGround)
+{
+    struct Case {
+        const char* name;
+        double slope;
+        double top;
+    } cases[] = {
+        {"ground rising northwards: 0.7 over the front edge", 0.1, 10 + 0.7},
+        {"ground falling northwards: 0.15 over the back posts", -0.1, 10 - 0.24 + 0.15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPlane(c.slope);
+        ASSERT_EQ(LayoutSolarPanel(0, 0, 1), SOLAR_LAID_OUT);
+        EXPECT_NEAR(g_SolarPanels[1].posts[0].topZ, c.top, 1e-9);
+        EXPECT_NEAR(g_SolarPanels[1].posts[0].groundZ, 10 + 0.06 * c.slope / 0.1, 1e-9);
+    }
+}
+
+TEST_F(SolarPanelTest, PostsOffTheTinAndTablesThatCannotStand)
+{
+    // The TIN ends between the rows: the back posts stand as high as the front ones.
+    LoadPlane(0.1, 1.5);
+    ASSERT_EQ(LayoutSolarPanel(0, 0, 1), SOLAR_LAID_OUT);
+    for (int k = 4; k < SOLAR_POSTS; ++k) EXPECT_NEAR(g_SolarPanels[1].posts[k].groundZ, 10.06, 1e-9);
+
+    // No post on the TIN, or a front edge beside it.
+    EXPECT_EQ(LayoutSolarPanel(500, 0, 1), SOLAR_OFF_TIN);
+    LoadPlane(0, 1.5);
+    EXPECT_EQ(LayoutSolarPanel(-100.3, -10, 1), SOLAR_OFF_TIN);
+}
+
+TEST_F(SolarPanelTest, NumbersFollowTheHighestInTheTable)
+{
+    LoadPlane(0);
+    for (int32_t i = 1; i <= 3; ++i) {
+        ASSERT_EQ(LayoutSolarPanel(10.0 * i, 0, i), SOLAR_LAID_OUT);
+        g_SolarPanelCount = i;
+    }
+    EXPECT_EQ(g_SolarPanels[3].number, 3);
+    g_SolarPanels[2].number = 40;
+    ASSERT_EQ(LayoutSolarPanel(50, 0, 4), SOLAR_LAID_OUT);
+    EXPECT_EQ(g_SolarPanels[4].number, 41);
+    // Table 4 dropped (the count stays 3): the next one in its slot is numbered past it.
+    ASSERT_EQ(LayoutSolarPanel(60, 0, 4), SOLAR_LAID_OUT);
+    EXPECT_EQ(g_SolarPanels[4].number, 42);
+}
+
+TEST_F(SolarPanelTest, ConversionsAppendPointsLinesAndDrawingElements)
+{
+    LoadPlane(0);
+    ASSERT_EQ(LayoutSolarPanel(0, 0, 1), SOLAR_LAID_OUT);
+    g_SolarPanelCount = 1;
+    const int32_t points = g_RndCount, lines = g_TriLineCount;
+    ASSERT_TRUE(SolarPanelToPointsAndTin(1));
+    ASSERT_EQ(g_RndCount, points + 20);
+    ASSERT_EQ(g_TriLineCount, lines + 14);
+    const stSolarPanel& p = g_SolarPanels[1];
+    EXPECT_EQ(p.corners[0].point, points + 1);
+    EXPECT_STREQ(g_RndPoints[points + 1].name, "_F");
+    EXPECT_STREQ(g_RndPoints[p.posts[0].topPoint].name, "_N");
+    EXPECT_EQ(g_RndPoints[p.posts[7].footPoint].Z, p.posts[7].groundZ);
+    for (int32_t i = points + 1; i <= g_RndCount; ++i) EXPECT_EQ(g_RndPoints[i].flag1, 1);
+    for (int32_t k = lines + 1; k <= g_TriLineCount; ++k) {
+        const stTriLine& l = g_TriLines[k];
+        EXPECT_LT(l.start, 0);
+        EXPECT_LT(l.end, 0);
+        EXPECT_EQ(l.left, l.right);
+        EXPECT_GT(-l.start, points);
+    }
+    // The face's first triangle: C0 -> C1 with C2.
+    EXPECT_EQ(g_TriLines[lines + 1].start, -p.corners[0].point);
+    EXPECT_EQ(g_TriLines[lines + 1].right, -p.corners[2].point);
+    EXPECT_EQ(g_TriLines[g_TriLineCount + 1].start, -1);   // the end record
+
+    const int32_t vertices = g_DxfVertexCount;
+    ASSERT_TRUE(SolarPanelToVectorData(1));
+    ASSERT_TRUE(SolarPanelToVectorData(1));   // twice: twice the records
+    ASSERT_EQ(g_DxfVertexCount, vertices + 42);
+    auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+    ASSERT_NE(v, nullptr);
+    const stDxfVertex* first = &v[vertices + 1];
+    int elements = 0;
+    for (int k = 0; k < 21; ++k) {
+        elements += first[k].kind == DXF_KIND_FIRST;
+        EXPECT_EQ(first[k].colour, 8);
+        EXPECT_EQ(first[k].layer, -999);
+    }
+    EXPECT_EQ(elements, 9);   // the outline and eight posts
+    EXPECT_EQ(first[4].X, first[0].X);   // the outline is closed
+    EXPECT_EQ(first[6].Z, p.posts[0].groundZ);
+    GlobalUnlock(g_DxfVertices);
+}
