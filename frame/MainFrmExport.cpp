@@ -19,6 +19,7 @@
 #include "frame/CommandPatterns.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "platform/fs/Path.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
@@ -134,6 +135,34 @@ void CMainFrame::OnUpdateDxf3DExport(CCmdUI* ui)
 {
     ui->Enable(g_TriValid || g_ContourValid || (g_BndList && g_BndList[0] > 1));
     ui->SetCheck(g_DxfoutWnd ? 1 : 0);
+}
+
+// The SIMA and SUNMAP export windows, each with its mode: the first choice
+// opens both, the second ends the mode, which closes the window.
+void CMainFrame::OnSimaExport()
+{
+    if (g_ProgressHwnd) return;
+    ToggleViewMode(MODE_SIMA_OUT, "SIMA出力", DLG_SIMA_OUT);
+}
+
+void CMainFrame::OnUpdateSimaExport(CCmdUI* ui)
+{
+    const bool enabled = g_TriValid || g_ContourValid;
+    ui->Enable(enabled);
+    ui->SetCheck(enabled && g_MainView && g_MainView->m_Modes.HasMode(MODE_SIMA_OUT) ? 1 : 0);
+}
+
+void CMainFrame::OnSunmapExport()
+{
+    if (g_ProgressHwnd) return;
+    ToggleViewMode(MODE_SUNMAP_OUT, "SUNMAP出力", DLG_SUNMAP_OUT);
+}
+
+void CMainFrame::OnUpdateSunmapExport(CCmdUI* ui)
+{
+    const bool enabled = g_ContourValid != 0;
+    ui->Enable(enabled);
+    ui->SetCheck(enabled && g_MainView && g_MainView->m_Modes.HasMode(MODE_SUNMAP_OUT) ? 1 : 0);
 }
 
 // The TIN's triangles as coordinate text, in the order the coordinate dialog
