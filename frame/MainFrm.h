@@ -393,6 +393,8 @@ protected:
     void OnUpdateTraceMasterExport(CCmdUI* ui);
     void OnDxf3DExport();
     void OnUpdateDxf3DExport(CCmdUI* ui);
+    void OnPointTextExport();
+    void OnUpdatePointTextExport(CCmdUI* ui);
     void OnSimaExport();
     void OnUpdateSimaExport(CCmdUI* ui);
     void OnSunmapExport();

@@ -12,6 +12,7 @@
 #include "contour/ContourState.h"
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
+#include "exchange/CustomTextOut.h"
 #include "exchange/DxfoutDlg.h"
 #include "exchange/SurfaceExport.h"
 #include "exchange/TextExports.h"
@@ -136,6 +137,15 @@ void CMainFrame::OnUpdateDxf3DExport(CCmdUI* ui)
     ui->Enable(g_TriValid || g_ContourValid || (g_BndList && g_BndList[0] > 1));
     ui->SetCheck(g_DxfoutWnd ? 1 : 0);
 }
+
+// The points as text in the columns the user lays out; enabled with points.
+void CMainFrame::OnPointTextExport()
+{
+    CCustomTextOutDlg dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdatePointTextExport(CCmdUI* ui) { ui->Enable(g_RndCount >= 1); }
 
 // The SIMA and SUNMAP export windows, each with its mode: the first choice
 // opens both, the second ends the mode, which closes the window.

@@ -2,7 +2,8 @@
 // text layout (121); the LAS export settings (2587); the plotter drawing (2114);
 // the DXF read options (2025); the LandXML content tree (122); the 3D DXF export (2026);
 // the mesh text form (2049) and the coordinate order (2124); the SIMA (115) and
-// SUNMAP (116) export windows; the GPS log converter (2476).
+// SUNMAP (116) export windows; the GPS log converter (2476); the custom point
+// text export (166).
 
 #include "resources/ProgramResources.h"
 
@@ -412,8 +413,35 @@ const DialogTemplate kNmea = [] {
     return t;
 }();
 
+const DialogTemplate kCustomTextOut = [] {
+    DialogTemplate t = ModalDialog(166, "カスタム出力設定", 300, 226);
+    t.controls = {
+        Label(2435, "").At(6, 6, 288, 10),
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP).At(6, 20, 150, 150),
+        Check(2440, "Z値 反転").At(162, 20, 60, 10),
+        Push(2438, "リセット").At(162, 36, 60, 14),
+        Push(2439, "空白を追加").At(162, 54, 60, 14),
+        OwnerDrawButton(2436).At(228, 36, 20, 16),
+        OwnerDrawButton(2437).At(228, 54, 20, 16),
+        Group(IDC_STATIC, "色情報なしの点").At(162, 74, 132, 40),
+        Radio(1636, "出力しない", FIRST).At(170, 86, 70, 10),
+        Radio(1633, "指定色で出力").At(170, 99, 70, 10),
+        Label(2482, "").At(250, 97, 30, 12).Style(SS_NOTIFY),
+        Check(2593, "数値図化用に出力座標値の桁を丸める (cm)").At(6, 174, 200, 10),
+        Check(1085, "有効点のみ出力する").At(162, 120, 130, 10),
+        Check(1086, "緯度,経度で出力する").At(162, 134, 90, 10),
+        Push(1048, "系選択").At(254, 132, 40, 14),
+        Radio(2486, "10進法 ( 36°6′13.58925″→ 36.103774792 )", FIRST).At(6, 188, 288, 10),
+        Radio(2487, "度分秒 ( 36°6′13.58925″→ 360613.58925 )").At(6, 200, 288, 10),
+        OwnerDrawButton(IDOK, "出 力").At(176, 152, 56, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(238, 152, 56, 16),
+    };
+    return t;
+}();
+
 void RegisterExchangeDialogTemplates()
 {
+    RegisterDialogTemplate(&kCustomTextOut);
     RegisterDialogTemplate(&kNmea);
     RegisterDialogTemplate(&kSimaOut);
     RegisterDialogTemplate(&kSunmapOut);

@@ -12,6 +12,7 @@
 #include "modes/ToolWindows.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -182,6 +183,26 @@ TEST_F(ExportCommandsTest, SimaAndSunmapWindowsComeAndGoWithTheirModes)
         Command(ID_TRACE_MASTER_EXPORT);
     }
     g_ContourValid = 0;
+}
+
+// 2481: enabled with points; opens the custom point text dialog, whose file
+// count reaches the status bar.
+TEST_F(ExportCommandsTest, PointTextCommandWritesTheLaidOutColumns)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(State(ID_RND_TEXT_EXPORT).enabled);
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ASSERT_TRUE(State(ID_RND_TEXT_EXPORT).enabled);
+    const std::string path = data.File("points.xyz");
+    ui.OnModal(166, [&](DialogDriver& d) {
+        ui.NextFileDialog({path});
+        d.Click(IDOK);
+    });
+    Command(ID_RND_TEXT_EXPORT);
+    const std::string text = ReadFileBytes(path);
+    const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(StatusText(), std::to_string(lines) + U8(u8"点 出力"));
 }
 
 } // namespace
