@@ -182,12 +182,6 @@ protected:
         SendMessage(d.Item(IDC_LIST), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
         ui.FireTimer(d.Handle(), 333222111);
     }
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> t;
-        for (const auto& box : ui.MessageBoxes()) t.push_back(box.text);
-        return t;
-    }
     HeadlessUi ui;
 };
 
@@ -230,7 +224,7 @@ TEST_F(CustomTextOutDlgTest, LayoutAndOutput)
             d.Click(2487);
             EXPECT_EQ(d.ListText(IDC_LIST, 1, 0), U8(u8"  経度 (度分秒)"));
             d.Click(IDOK);
-            EXPECT_EQ(Texts().back(), Cp932ToUtf8("系が指定されていません。"));
+            EXPECT_EQ(ui.MessageBoxTexts().back(), Cp932ToUtf8("系が指定されていません。"));
             ui.OnModal(2102, [](DialogDriver& z) { z.Close(); });   // the close box
             g_PlaneZone = 9;
             g_TextOutWorldDatum = 0;
@@ -258,7 +252,7 @@ TEST_F(CustomTextOutDlgTest, LayoutAndOutput)
     Run(
         [&](DialogDriver& d) {
             d.Click(IDOK);
-            EXPECT_EQ(Texts(), std::vector<std::string>{Cp932ToUtf8("対象点がありません。")});
+            EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("対象点がありません。")});
             d.Click(IDCANCEL);
         },
         IDCANCEL);

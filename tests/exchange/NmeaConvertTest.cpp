@@ -253,12 +253,6 @@ protected:
         EXPECT_NE(g_NmeaDlg, nullptr);
         return DialogDriver(ui, g_NmeaDlg->m_hWnd);
     }
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> t;
-        for (const auto& box : ui.MessageBoxes()) t.push_back(box.text);
-        return t;
-    }
     HeadlessUi ui;
 };
 
@@ -284,7 +278,7 @@ TEST_F(NmeaDialogTest, ConvertsTheLogIntoTheTickedFiles)
     d.Click(IDOK);
     d.SetText(1321, "   ");
     d.Click(IDOK);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{Cp932ToUtf8("出力タイプが指定されていません。"),
+    EXPECT_EQ(ui.MessageBoxTexts(), (std::vector<std::string>{Cp932ToUtf8("出力タイプが指定されていません。"),
                                                  Cp932ToUtf8("出力ファイルが指定されていません。"),
                                                  Cp932ToUtf8("出力ファイルが指定されていません。")}));
     d.Click(1076);
@@ -333,5 +327,5 @@ TEST_F(NmeaDialogTest, LogsWithoutFixes)
     d.Click(IDCANCEL);
 
     Open(dir.File("missing.nmea"));
-    EXPECT_EQ(Texts(), std::vector<std::string>{Cp932ToUtf8("ファイルを開けませんでした。")});
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("ファイルを開けませんでした。")});
 }

@@ -184,12 +184,6 @@ protected:
         g_ContourValid = 0;
         SimaExportTest::TearDown();
     }
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> t;
-        for (const auto& box : ui.MessageBoxes()) t.push_back(box.text);
-        return t;
-    }
     HeadlessUi ui;
 };
 
@@ -212,7 +206,7 @@ TEST_F(SimaOutWindowTest, SimaWindowWritesTheChosenPartsAndCloses)
     EXPECT_EQ(d.Check(1774), BST_UNCHECKED);
     d.Click(1944);
     d.Click(2136);
-    EXPECT_EQ(Texts(), std::vector<std::string>{NOTHING});
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{NOTHING});
     EXPECT_FALSE(d.IsEnded());
     EXPECT_TRUE(ui.FileDialogs().empty());
     d.Click(1944);
@@ -229,7 +223,7 @@ TEST_F(SimaOutWindowTest, SimaWindowWritesTheChosenPartsAndCloses)
     ui.NextFileDialog({path});
     d.Click(2136);
     EXPECT_EQ(g_SimaOutDlg, nullptr);
-    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxTexts().size(), 1u);
     ExpectGoldenFile(path, TestDataPath("exchange", "sima_tin_list.sim"));
     EXPECT_EQ(g_ProgressHwnd, nullptr);
 }
@@ -242,7 +236,7 @@ TEST_F(SimaOutWindowTest, FailureRightClickAndCancelCloseTheWindow)
     ui.NextFileDialog({dir.File("none/out.sim")});
     DialogDriver(ui, g_SimaOutDlg->m_hWnd).Click(2136);
     EXPECT_EQ(g_SimaOutDlg, nullptr);
-    EXPECT_EQ(Texts(), std::vector<std::string>{Cp932ToUtf8("ファイルが作成できませんでした。")});
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("ファイルが作成できませんでした。")});
     for (bool right : {true, false}) {
         for (int k = 0; k < 2; ++k) {
             if (k == 0)
@@ -258,7 +252,7 @@ TEST_F(SimaOutWindowTest, FailureRightClickAndCancelCloseTheWindow)
             EXPECT_EQ(k == 0 ? g_SimaOutDlg : g_SunmapOutDlg, nullptr);
         }
     }
-    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxTexts().size(), 1u);
 }
 
 // The five numbers: "%5d" at start; a number with letters after it keeps the
@@ -309,6 +303,6 @@ TEST_F(SimaOutWindowTest, SunmapNumbersAndOutput)
     new CSunmapOut;
     DialogDriver(ui, g_SunmapOutDlg->m_hWnd).Click(2136);
     EXPECT_EQ(g_SunmapOutDlg, nullptr);
-    EXPECT_EQ(Texts(), std::vector<std::string>{NOTHING});
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{NOTHING});
     EXPECT_EQ(ui.FileDialogs().size(), 1u);
 }
