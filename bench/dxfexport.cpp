@@ -1,7 +1,8 @@
 // The 3D DXF export of the benchmark terrain (a jittered 1000 x 1000 grid, about
 // 2,000,000 triangles as 3DFACE) with its 1 m contour lines as LINE entities,
 // against the same bytes written by fprintf into the same kind of stream.
-// Counters: bytes of file per second; the two files' sizes must agree.
+// Counters: bytes of file per second; the two files' sizes must agree. The
+// same terrain and contours as a SIMA file (triangles as parcels).
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -11,6 +12,7 @@
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
 #include "exchange/DxfExports.h"
+#include "exchange/SimaExport.h"
 #include "platform/fs/FileStream.h"
 #include "support/BenchTerrain.h"
 #include "tin/LineTriangleIndex.h"
@@ -148,8 +150,24 @@ void BM_TinContourDxfByFprintf(benchmark::State& state)
     std::remove(path.c_str());
 }
 
+void BM_Sima(benchmark::State& state)
+{
+    if (!Terrain()) {
+        state.SkipWithError("terrain or contours could not be made");
+        return;
+    }
+    const std::string path = BenchTempFolder() + "/terrain.sim";
+    for (auto _ : state)
+        if (WriteSimaFile(path.c_str(), 1, 1, 1) != SIMA_WRITTEN) state.SkipWithError("export failed");
+    const long long bytes = FileBytes(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    std::remove(path.c_str());
+}
+
 }   // namespace
 
+BENCHMARK(BM_Sima)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TinContourDxf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TinContourDxfByFprintf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

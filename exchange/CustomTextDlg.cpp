@@ -29,9 +29,9 @@ bool IsCoordinate(int32_t id) { return id == COLUMN_X || id == COLUMN_Y || id ==
 
 std::vector<stColumnItem> g_CustomTextColumns;
 
-CString ReadingOrderText(const std::vector<stColumnItem>& columns, bool invertZ)
+CString ReadingOrderText(const std::vector<stColumnItem>& columns, bool invertZ, const char* lead)
 {
-    CString text = ORDER_LEAD;
+    CString text = lead ? lead : ORDER_LEAD;
     bool first = true;
     for (const stColumnItem& c : columns) {
         if (!c.enabled) continue;
@@ -59,6 +59,49 @@ void ApplyColumnCheck(std::vector<stColumnItem>& columns, size_t i, bool checked
             for (stColumnItem& c : columns)
                 if (IsRgb(c.id)) c.enabled = 0;
     }
+}
+
+void ShowColumnItems(CListCtrl& list, const std::vector<stColumnItem>& columns)
+{
+    const int n = static_cast<int>(columns.size());
+    while (list.GetItemCount() < n) list.InsertItem(list.GetItemCount(), "");
+    while (list.GetItemCount() > n) list.DeleteItem(list.GetItemCount() - 1);
+    for (int i = 0; i < n; ++i) {
+        const stColumnItem& c = columns[static_cast<size_t>(i)];
+        list.SetItemText(i, 0, "  " + c.letter);
+        list.SetItemText(i, 1, c.label);
+        list.SetCheck(i, c.enabled != 0);
+    }
+}
+
+int FirstSelectedRow(CListCtrl& list)
+{
+    POSITION pos = list.GetFirstSelectedItemPosition();
+    return pos ? list.GetNextSelectedItem(pos) : -1;
+}
+
+int LastSelectedRow(CListCtrl& list)
+{
+    int row = -1;
+    for (POSITION pos = list.GetFirstSelectedItemPosition(); pos;) row = list.GetNextSelectedItem(pos);
+    return row;
+}
+
+void SelectOnlyRow(CListCtrl& list, int row)
+{
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        list.SetItemState(i, i == row ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+bool ColumnCheckChange(const NMHDR* nm, size_t count, size_t* item, bool* checked)
+{
+    const auto* lv = reinterpret_cast<const NMLISTVIEW*>(nm);
+    if (!(lv->uChanged & LVIF_STATE)) return false;
+    const UINT oldCheck = lv->uOldState & LVIS_STATEIMAGEMASK, newCheck = lv->uNewState & LVIS_STATEIMAGEMASK;
+    if (oldCheck == newCheck || lv->iItem < 0 || static_cast<size_t>(lv->iItem) >= count) return false;
+    *item = static_cast<size_t>(lv->iItem);
+    *checked = newCheck == INDEXTOSTATEIMAGEMASK(2);
+    return true;
 }
 
 BEGIN_MESSAGE_MAP(CCustomTextDlg, CDialogEx)
@@ -111,15 +154,7 @@ BOOL CCustomTextDlg::OnInitDialog()
 void CCustomTextDlg::FillList()
 {
     m_Filling = true;
-    const int n = static_cast<int>(m_Columns.size());
-    while (m_List.GetItemCount() < n) m_List.InsertItem(m_List.GetItemCount(), "");
-    while (m_List.GetItemCount() > n) m_List.DeleteItem(m_List.GetItemCount() - 1);
-    for (int i = 0; i < n; ++i) {
-        const stColumnItem& c = m_Columns[static_cast<size_t>(i)];
-        m_List.SetItemText(i, 0, "  " + c.letter);
-        m_List.SetItemText(i, 1, c.label);
-        m_List.SetCheck(i, c.enabled != 0);
-    }
+    ShowColumnItems(m_List, m_Columns);
     m_Filling = false;
     RefreshOrder();
 }
@@ -154,21 +189,14 @@ void CCustomTextDlg::BuildPreview()
     SetDlgItemText(IDC_PREVIEW, preview);
 }
 
-void CCustomTextDlg::SelectRow(int row)
-{
-    for (int i = 0; i < m_List.GetItemCount(); ++i)
-        m_List.SetItemState(i, i == row ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
-}
-
 void CCustomTextDlg::OnItemChanged(NMHDR* nm, LRESULT* result)
 {
     *result = 0;
     if (m_Filling) return;
-    const auto* lv = reinterpret_cast<const NMLISTVIEW*>(nm);
-    if (!(lv->uChanged & LVIF_STATE)) return;
-    const UINT oldCheck = lv->uOldState & LVIS_STATEIMAGEMASK, newCheck = lv->uNewState & LVIS_STATEIMAGEMASK;
-    if (oldCheck == newCheck || lv->iItem < 0 || lv->iItem >= static_cast<int>(m_Columns.size())) return;
-    ApplyColumnCheck(m_Columns, static_cast<size_t>(lv->iItem), newCheck == INDEXTOSTATEIMAGEMASK(2));
+    size_t item;
+    bool checked;
+    if (!ColumnCheckChange(nm, m_Columns.size(), &item, &checked)) return;
+    ApplyColumnCheck(m_Columns, item, checked);
     RefreshOrder();
     SetTimer(CUSTOM_TEXT_REFILL_TIMER, REFILL_DELAY_MS, nullptr);
 }
@@ -182,22 +210,20 @@ void CCustomTextDlg::OnTimer(UINT_PTR id)
 
 void CCustomTextDlg::OnUp()
 {
-    POSITION pos = m_List.GetFirstSelectedItemPosition();
-    const int row = pos ? m_List.GetNextSelectedItem(pos) : -1;
+    const int row = FirstSelectedRow(m_List);
     if (row <= 0) return;
     std::swap(m_Columns[static_cast<size_t>(row)], m_Columns[static_cast<size_t>(row - 1)]);
     FillList();
-    SelectRow(row - 1);
+    SelectOnlyRow(m_List, row - 1);
 }
 
 void CCustomTextDlg::OnDown()
 {
-    int row = -1;
-    for (POSITION pos = m_List.GetFirstSelectedItemPosition(); pos;) row = m_List.GetNextSelectedItem(pos);
+    const int row = LastSelectedRow(m_List);
     if (row < 0 || row + 1 >= static_cast<int>(m_Columns.size())) return;
     std::swap(m_Columns[static_cast<size_t>(row)], m_Columns[static_cast<size_t>(row + 1)]);
     FillList();
-    SelectRow(row + 1);
+    SelectOnlyRow(m_List, row + 1);
 }
 
 void CCustomTextDlg::OnReset()
@@ -210,8 +236,7 @@ void CCustomTextDlg::OnReset()
 
 void CCustomTextDlg::OnAddBlank()
 {
-    int row = -1;
-    for (POSITION pos = m_List.GetFirstSelectedItemPosition(); pos;) row = m_List.GetNextSelectedItem(pos);
+    const int row = LastSelectedRow(m_List);
     if (row < 0)
         m_Columns.push_back(SkipColumnItem());
     else

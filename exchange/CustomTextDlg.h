@@ -15,11 +15,24 @@ constexpr int CUSTOM_TEXT_PREVIEW_LINES = 100;
 // The layout the next dialog starts from; empty until a dialog ran.
 extern std::vector<stColumnItem> g_CustomTextColumns;
 
-// "読込順 : X , Y , Z": the letters of the enabled items, "-" before Z when inverted.
-CString ReadingOrderText(const std::vector<stColumnItem>& columns, bool invertZ);
+// "読込順 : X , Y , Z": the letters of the enabled items, "-" before Z when inverted
+// (lead in place of "読込順 : ").
+CString ReadingOrderText(const std::vector<stColumnItem>& columns, bool invertZ, const char* lead = nullptr);
 // The items after a check change of item i to checked: names exclude intensity
 // and colours, R, G and B go together, X, Y and Z stay enabled.
 void ApplyColumnCheck(std::vector<stColumnItem>& columns, size_t i, bool checked);
+
+// The column list control of a layout: as many rows as items, "  " + letter,
+// label and the check box of each.
+void ShowColumnItems(CListCtrl& list, const std::vector<stColumnItem>& columns);
+// The first and the last selected row; -1 when none.
+int FirstSelectedRow(CListCtrl& list);
+int LastSelectedRow(CListCtrl& list);
+// Selects and focuses row alone.
+void SelectOnlyRow(CListCtrl& list, int row);
+// The item index and new check state of a list notification that changed an
+// item's check box; false for any other change.
+bool ColumnCheckChange(const NMHDR* nm, size_t count, size_t* item, bool* checked);
 
 class CCustomTextDlg : public CDialogEx {
 public:
@@ -48,7 +61,6 @@ private:
     void FillList();
     void RefreshOrder();
     void BuildPreview();
-    void SelectRow(int row);
     char m_Path[520] = {};
     CListCtrl m_List;
     CSXButton m_Up, m_Down, m_Ok, m_Cancel;

@@ -7,6 +7,7 @@
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
+#include "exchange/NmeaDlg.h"
 #include "app/TextHelpers.h"
 #include "exchange/LandXmlLoad.h"
 #include "exchange/TextLineSource.h"
@@ -40,7 +41,6 @@ struct stFileOutcome {
 const char* KindNotAvailable(int32_t kind)
 {
     switch (kind) {
-    case IMPORT_KIND_NMEA: return "GPS ログ ファイルの変換";
     case IMPORT_KIND_RIEGL: return "リーグル ファイルの読み込み";
     default: return nullptr;
     }
@@ -166,6 +166,13 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
                 const stImportOptions& options, const std::vector<LandXmlImportItem>& landXmlItems, bool skipHiddenTin)
 {
     const int32_t before = g_RndCount;
+    // A GPS log is converted in its own window; nothing is read into the points.
+    if (options.kind == IMPORT_KIND_NMEA) {
+        if (paths.empty()) return IMPORT_DONE;
+        if (g_NmeaDlg) g_NmeaDlg->DestroyWindow();
+        new CNmeaDialog(paths.front(), AfxGetMainWnd());
+        return IMPORT_DONE;
+    }
     if (const char* what = KindNotAvailable(options.kind)) {
         ReportNotAvailableYet(what);
         return IMPORT_DONE;

@@ -260,6 +260,8 @@ constexpr UINT ID_LANDXML_EXPORT = 389;
 constexpr UINT ID_DIRECTX_EXPORT = 403;
 constexpr UINT ID_TRACE_MASTER_EXPORT = 2397;
 constexpr UINT ID_DXF3D_EXPORT = 2261;         // ランダムデータ外部出力 > 3D-DXF出力
+constexpr UINT ID_SIMA_EXPORT = 2387;          // ランダムデータ外部出力 > SIMA出力
+constexpr UINT ID_SUNMAP_EXPORT = 2389;        // ランダムデータ外部出力 > SUNMAP出力
 constexpr UINT ID_TIN_TEXT_EXPORT = 2392;      // ランダムデータ外部出力 > 三角網座標テキスト出力
 constexpr UINT ID_MESH_TEXT_EXPORT = 2310;     // メッシュ > メッシュ標高テキスト出力
 constexpr UINT ID_MESH_FILE_OPEN = 2306;
@@ -391,6 +393,12 @@ protected:
     void OnUpdateTraceMasterExport(CCmdUI* ui);
     void OnDxf3DExport();
     void OnUpdateDxf3DExport(CCmdUI* ui);
+    void OnPointTextExport();
+    void OnUpdatePointTextExport(CCmdUI* ui);
+    void OnSimaExport();
+    void OnUpdateSimaExport(CCmdUI* ui);
+    void OnSunmapExport();
+    void OnUpdateSunmapExport(CCmdUI* ui);
     void OnTinTextExport();
     void OnUpdateTinTextExport(CCmdUI* ui);
     void OnMeshTextExport();

@@ -12,6 +12,7 @@
 #include "contour/ContourState.h"
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
+#include "exchange/CustomTextOut.h"
 #include "exchange/DxfoutDlg.h"
 #include "exchange/SurfaceExport.h"
 #include "exchange/TextExports.h"
@@ -19,6 +20,7 @@
 #include "frame/CommandPatterns.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "platform/fs/Path.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
@@ -134,6 +136,43 @@ void CMainFrame::OnUpdateDxf3DExport(CCmdUI* ui)
 {
     ui->Enable(g_TriValid || g_ContourValid || (g_BndList && g_BndList[0] > 1));
     ui->SetCheck(g_DxfoutWnd ? 1 : 0);
+}
+
+// The points as text in the columns the user lays out; enabled with points.
+void CMainFrame::OnPointTextExport()
+{
+    CCustomTextOutDlg dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdatePointTextExport(CCmdUI* ui) { ui->Enable(g_RndCount >= 1); }
+
+// The SIMA and SUNMAP export windows, each with its mode: the first choice
+// opens both, the second ends the mode, which closes the window.
+void CMainFrame::OnSimaExport()
+{
+    if (g_ProgressHwnd) return;
+    ToggleViewMode(MODE_SIMA_OUT, "SIMA出力", DLG_SIMA_OUT);
+}
+
+void CMainFrame::OnUpdateSimaExport(CCmdUI* ui)
+{
+    const bool enabled = g_TriValid || g_ContourValid;
+    ui->Enable(enabled);
+    ui->SetCheck(enabled && g_MainView && g_MainView->m_Modes.HasMode(MODE_SIMA_OUT) ? 1 : 0);
+}
+
+void CMainFrame::OnSunmapExport()
+{
+    if (g_ProgressHwnd) return;
+    ToggleViewMode(MODE_SUNMAP_OUT, "SUNMAP出力", DLG_SUNMAP_OUT);
+}
+
+void CMainFrame::OnUpdateSunmapExport(CCmdUI* ui)
+{
+    const bool enabled = g_ContourValid != 0;
+    ui->Enable(enabled);
+    ui->SetCheck(enabled && g_MainView && g_MainView->m_Modes.HasMode(MODE_SUNMAP_OUT) ? 1 : 0);
 }
 
 // The TIN's triangles as coordinate text, in the order the coordinate dialog

@@ -4,6 +4,7 @@
 #include "alignment/RouteWindows.h"
 #include "contour/ContDlg.h"
 #include "dxf/DxfPosSetDlg.h"
+#include "exchange/SimaOutDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
@@ -45,6 +46,8 @@ CWnd* g_DxfPosSetDlg = nullptr;
 CWnd* g_LineEditDlg = nullptr;
 CWnd* g_VolCalcDlg = nullptr;
 CWnd* g_FlowDlg = nullptr;
+CWnd* g_SimaOutDlg = nullptr;
+CWnd* g_SunmapOutDlg = nullptr;
 
 namespace {
 
@@ -76,6 +79,8 @@ stToolWindow g_ToolWindows[] = {
     {DLG_FLOW, &g_FlowDlg, [](CWnd*) { new CFlowDlg; }},
     {DLG_DXF_POS_SET, &g_DxfPosSetDlg, [](CWnd*) { new CDxfPosSet; }},
     {DLG_TOWER, &g_TowerDlg, [](CWnd*) { new CTowerDlg(1.0); }},
+    {DLG_SIMA_OUT, &g_SimaOutDlg, [](CWnd*) { new CSimaOut; }},
+    {DLG_SUNMAP_OUT, &g_SunmapOutDlg, [](CWnd*) { new CSunmapOut; }},
 };
 
 stToolWindow* Find(int dialogId)

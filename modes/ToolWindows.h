@@ -38,6 +38,8 @@ extern CWnd* g_DxfPosSetDlg;      // CDxfPosSet, 2028 drawing placement by contr
 extern CWnd* g_LineEditDlg;       // CLineEditDlg, 2046 white-line numbering
 extern CWnd* g_VolCalcDlg;        // CVolCalc2, 2118 volume against a datum level
 extern CWnd* g_FlowDlg;           // CFlowDlg, 2030 water-run settings
+extern CWnd* g_SimaOutDlg;        // CSimaOut, 115 SIMA export
+extern CWnd* g_SunmapOutDlg;      // CSunmapOut, 116 SUNMAP export
 
 constexpr int DLG_RASTER_TRACE = 2089;
 constexpr int DLG_RND_LIST = 2094;
@@ -59,6 +61,8 @@ constexpr int DLG_ALL_VIEW = 112;
 constexpr int DLG_FLOW = 2030;
 constexpr int DLG_DXF_POS_SET = 2028;
 constexpr int DLG_TOWER = 2112;
+constexpr int DLG_SIMA_OUT = 115;
+constexpr int DLG_SUNMAP_OUT = 116;
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.

@@ -6,6 +6,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
 #include "modes/PendingServices.h"
 #include "modes/TextFlagLink.h"
 #include "modes/ToolWindows.h"
@@ -139,6 +140,17 @@ void CEModeMainColorSet::OnEnd()
     g_RndEditMode = 0;
     g_TriEditMode = 0;
 }
+
+CEModeExportWindow::CEModeExportWindow()
+{
+    CloseModelessWindows();
+    g_EditOp = 0;
+    g_RndEditMode = 0;
+    g_TriEditMode = 0;
+    RedrawMainView();
+}
+
+void CEModeExportWindow::Activate() { RedrawMainView(); }
 
 CEModeSetting::CEModeSetting() { RedrawMainView(); }
 

@@ -66,6 +66,17 @@ public:
     void OnEnd() override;
 };
 
+// Stands in the mode list while the SIMA (56) or SUNMAP (57) export window is
+// open: clicks in the view do nothing; the other tool windows close and no
+// edit state survives its start.
+class CEModeExportWindow : public CEventModeBase {
+public:
+    CEModeExportWindow();
+    void Activate() override;
+};
+class CEModeSimaOut : public CEModeExportWindow {};
+class CEModeSunmapOut : public CEModeExportWindow {};
+
 // Stands in the mode list while the preferences window is open: clicks in the
 // view do nothing.
 class CEModeSetting : public CEventModeBase {

@@ -1,7 +1,9 @@
 // Dialog templates of the point import: the import dialog (117) and the custom
 // text layout (121); the LAS export settings (2587); the plotter drawing (2114);
 // the DXF read options (2025); the LandXML content tree (122); the 3D DXF export (2026);
-// the mesh text form (2049) and the coordinate order (2124).
+// the mesh text form (2049) and the coordinate order (2124); the SIMA (115) and
+// SUNMAP (116) export windows; the GPS log converter (2476); the custom point
+// text export (166).
 
 #include "resources/ProgramResources.h"
 
@@ -354,8 +356,95 @@ const DialogTemplate kZahyoukei = [] {
     return t;
 }();
 
+const DialogTemplate kSimaOut = [] {
+    DialogTemplate t = ToolWindowDialog(115, "SIMAファイル出力", 150, 112, 0);
+    t.controls = {
+        Group(IDC_STATIC, "出力データ").At(6, 4, 138, 30),
+        Check(1249, "等高線").At(14, 17, 56, 10),
+        Check(1944, "三角網").At(78, 17, 56, 10),
+        Group(IDC_STATIC, "三角網データ形式").At(6, 38, 138, 44),
+        Radio(1774, "三角形（三斜）", FIRST).At(14, 51, 120, 10),
+        Radio(1773, "構成点（画地）").At(14, 65, 120, 10),
+        OwnerDrawButton(2136, "出力").At(10, 90, 62, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(78, 90, 62, 16),
+    };
+    return t;
+}();
+
+const DialogTemplate kSunmapOut = [] {
+    DialogTemplate t = ToolWindowDialog(116, "SUNMAPファイル出力", 150, 112, 0);
+    t.controls = {
+        Label(IDC_STATIC, "縮尺　　1/").At(8, 8, 60, 8),
+        Edit(1751, ES_RIGHT).At(80, 6, 60, 12),
+        Label(IDC_STATIC, "主曲線ライン").At(8, 22, 60, 8),
+        Edit(1779, ES_RIGHT).At(80, 20, 60, 12),
+        Label(IDC_STATIC, "計曲線ライン").At(8, 36, 60, 8),
+        Edit(1521, ES_RIGHT).At(80, 34, 60, 12),
+        Label(IDC_STATIC, "主曲線レイヤ").At(8, 50, 60, 8),
+        Edit(1791, ES_RIGHT).At(80, 48, 60, 12),
+        Label(IDC_STATIC, "計曲線レイヤ").At(8, 64, 60, 8),
+        Edit(1527, ES_RIGHT).At(80, 62, 60, 12),
+        OwnerDrawButton(2136, "出力").At(10, 90, 62, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(78, 90, 62, 16),
+    };
+    return t;
+}();
+
+const DialogTemplate kNmea = [] {
+    DialogTemplate t = ToolWindowDialog(2476, "NMEAファイルをルートファイルに変換", 330, 236, 0);
+    t.controls = {
+        Edit(1320, ES_AUTOHSCROLL | ES_READONLY).At(6, 6, 318, 12),
+        Edit(1314, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL)
+            .At(6, 22, 318, 120),
+        Group(IDC_STATIC, "出力").At(6, 146, 150, 62),
+        Check(1085, "ルート(.RUT)").At(14, 158, 70, 10),
+        Check(1086, "ランダム点(.RND)").At(14, 171, 70, 10),
+        Check(1087, "路線(.ALG)").At(14, 184, 70, 10),
+        OwnerDrawButton(2477, "測地系 19系").At(88, 158, 62, 14),
+        Check(1076, "読み飛ばし").At(164, 152, 56, 10),
+        Edit(1322, ES_RIGHT).At(224, 150, 40, 12),
+        Label(IDC_STATIC, "点おき").At(268, 152, 40, 8),
+        Edit(1321, ES_AUTOHSCROLL).At(6, 214, 190, 12),
+        OwnerDrawButton(1048).At(198, 213, 16, 14),
+        Label(2467, "").At(164, 172, 160, 24),
+        OwnerDrawButton(IDOK, "変 換").At(220, 196, 50, 16),
+        OwnerDrawButton(IDCANCEL, "閉じる").At(274, 196, 50, 16),
+    };
+    return t;
+}();
+
+const DialogTemplate kCustomTextOut = [] {
+    DialogTemplate t = ModalDialog(166, "カスタム出力設定", 300, 226);
+    t.controls = {
+        Label(2435, "").At(6, 6, 288, 10),
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP).At(6, 20, 150, 150),
+        Check(2440, "Z値 反転").At(162, 20, 60, 10),
+        Push(2438, "リセット").At(162, 36, 60, 14),
+        Push(2439, "空白を追加").At(162, 54, 60, 14),
+        OwnerDrawButton(2436).At(228, 36, 20, 16),
+        OwnerDrawButton(2437).At(228, 54, 20, 16),
+        Group(IDC_STATIC, "色情報なしの点").At(162, 74, 132, 40),
+        Radio(1636, "出力しない", FIRST).At(170, 86, 70, 10),
+        Radio(1633, "指定色で出力").At(170, 99, 70, 10),
+        Label(2482, "").At(250, 97, 30, 12).Style(SS_NOTIFY),
+        Check(2593, "数値図化用に出力座標値の桁を丸める (cm)").At(6, 174, 200, 10),
+        Check(1085, "有効点のみ出力する").At(162, 120, 130, 10),
+        Check(1086, "緯度,経度で出力する").At(162, 134, 90, 10),
+        Push(1048, "系選択").At(254, 132, 40, 14),
+        Radio(2486, "10進法 ( 36°6′13.58925″→ 36.103774792 )", FIRST).At(6, 188, 288, 10),
+        Radio(2487, "度分秒 ( 36°6′13.58925″→ 360613.58925 )").At(6, 200, 288, 10),
+        OwnerDrawButton(IDOK, "出 力").At(176, 152, 56, 16),
+        OwnerDrawButton(IDCANCEL, "キャンセル").At(238, 152, 56, 16),
+    };
+    return t;
+}();
+
 void RegisterExchangeDialogTemplates()
 {
+    RegisterDialogTemplate(&kCustomTextOut);
+    RegisterDialogTemplate(&kNmea);
+    RegisterDialogTemplate(&kSimaOut);
+    RegisterDialogTemplate(&kSunmapOut);
     RegisterDialogTemplate(&kLandXmlTree);
     RegisterDialogTemplate(&kImport);
     RegisterDialogTemplate(&kCustomText);

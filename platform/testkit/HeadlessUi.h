@@ -138,6 +138,13 @@ public:
     // button are answered with it; unanswered questions fail the test.
     void AnswerMessageBoxes(std::vector<int> answers);
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+    // The texts of the message boxes shown, in order (UTF-8).
+    std::vector<std::string> MessageBoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const MessageBoxRecord& box : m_boxes) texts.push_back(box.text);
+        return texts;
+    }
     // Runs action whenever a message box shows, before it is answered (until
     // replaced; an empty function ends it): a look at the program while the box
     // stands in its way.

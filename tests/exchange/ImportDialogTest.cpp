@@ -12,6 +12,7 @@
 #include "platform/testkit/TreeDriver.h"
 #include "platform/user/CommCtrl.h"
 #include "resources/ProgramResources.h"
+#include "exchange/NmeaDlg.h"
 #include "tests/exchange/ImportSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -242,6 +243,23 @@ TEST(CustomLayout, ReadingOrderAndRouting)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CustomLayoutIsFixed(c.columns, c.invertZ), c.fixed);
     }
+}
+
+// A GPS log opens the converter window with the first file; the points and the
+// data file stay as they were.
+TEST_F(ImportDialogTest, GpsLogOpensTheConverterWindow)
+{
+    g_ImportKind = IMPORT_KIND_NMEA;
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "before.RND");
+    const std::string log = File("track.log", "$GPRMC,000000.000,A,3600.074,N,13950.474,E,0.00,0.00,010126,,*08\n");
+    EXPECT_EQ(ImportSelectedFiles(nullptr, {log, File("other.log", "")}, {}), IMPORT_DONE);
+    ASSERT_NE(g_NmeaDlg, nullptr);
+    EXPECT_EQ(DialogDriver(ui, g_NmeaDlg->m_hWnd).Text(1320), log + " ( 1 lines )");
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_STREQ(g_DataFilePath, "before.RND");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    g_NmeaDlg->DestroyWindow();
+    EXPECT_EQ(g_NmeaDlg, nullptr);
 }
 
 TEST_F(ImportDialogTest, WorkerReportsEveryFailedFileAndKeepsWhatWasRead)

@@ -8,8 +8,11 @@
 #include "alignment/IpPoints.h"
 #include "contour/ContourState.h"
 #include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -128,6 +131,78 @@ TEST_F(ExportCommandsTest, TraceMasterCommandTogglesModeAndKeepsItsCheckWhileDis
     EXPECT_TRUE(State(ID_TRACE_MASTER_EXPORT).enabled);
     EXPECT_EQ(State(ID_TRACE_MASTER_EXPORT).checked, 0);
     g_ContourValid = 0;
+}
+
+// SIMA and SUNMAP: enabled by their data; the first choice opens the window
+// with its mode, a second ends both; closing the window ends the mode; another
+// tool's start closes the window.
+TEST_F(ExportCommandsTest, SimaAndSunmapWindowsComeAndGoWithTheirModes)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    struct Case {
+        UINT id;
+        int mode;
+        CWnd** window;
+        bool enabledByTin;
+    };
+    const Case cases[] = {
+        {ID_SIMA_EXPORT, MODE_SIMA_OUT, &g_SimaOutDlg, true},
+        {ID_SUNMAP_EXPORT, MODE_SUNMAP_OUT, &g_SunmapOutDlg, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_TriValid = 0;
+        g_ContourValid = 0;
+        EXPECT_FALSE(State(c.id).enabled);
+        g_TriValid = -1;
+        EXPECT_EQ(State(c.id).enabled, c.enabledByTin);
+        g_ContourValid = 1;
+        EXPECT_TRUE(State(c.id).enabled);
+        for (int round = 0; round < 2; ++round) {
+            Command(c.id);
+            ASSERT_TRUE(g_MainView->m_Modes.HasMode(c.mode));
+            ASSERT_NE(*c.window, nullptr);
+            EXPECT_TRUE((*c.window)->IsWindowVisible());
+            EXPECT_EQ(State(c.id).checked, 1);
+            if (round == 0)
+                Command(c.id);
+            else
+                (*c.window)->SendMessage(WM_COMMAND, IDCANCEL);
+            ui.Pump();
+            EXPECT_FALSE(g_MainView->m_Modes.HasMode(c.mode));
+            EXPECT_EQ(*c.window, nullptr);
+            EXPECT_EQ(State(c.id).checked, 0);
+        }
+        // Another tool's start closes the window.
+        Command(c.id);
+        ASSERT_NE(*c.window, nullptr);
+        Command(ID_TRACE_MASTER_EXPORT);
+        ui.Pump();
+        EXPECT_EQ(*c.window, nullptr);
+        EXPECT_FALSE(g_MainView->m_Modes.HasMode(c.mode));
+        Command(ID_TRACE_MASTER_EXPORT);
+    }
+    g_ContourValid = 0;
+}
+
+// 2481: enabled with points; opens the custom point text dialog, whose file
+// count reaches the status bar.
+TEST_F(ExportCommandsTest, PointTextCommandWritesTheLaidOutColumns)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(State(ID_RND_TEXT_EXPORT).enabled);
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ASSERT_TRUE(State(ID_RND_TEXT_EXPORT).enabled);
+    const std::string path = data.File("points.xyz");
+    ui.OnModal(166, [&](DialogDriver& d) {
+        ui.NextFileDialog({path});
+        d.Click(IDOK);
+    });
+    Command(ID_RND_TEXT_EXPORT);
+    const std::string text = ReadFileBytes(path);
+    const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(StatusText(), std::to_string(lines) + U8(u8"点 出力"));
 }
 
 } // namespace

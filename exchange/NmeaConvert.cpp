@@ -1,0 +1,190 @@
+#include "exchange/NmeaConvert.h"
+
+#include "exchange/TextExports.h"
+#include "platform/fs/FileStream.h"
+#include "points/RandomSet.h"
+#include "xml/LandXml.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t GRS80 = 1;
+constexpr char STARS[] = "******************************\n";
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// ddmm.mmmm as degrees.
+double NmeaDegrees(const std::string& field)
+{
+    const double v = std::strtod(field.c_str(), nullptr);
+    const double d = std::trunc(v / 100);
+    return d + (v / 100 - d) * 100 / 60;
+}
+
+bool IsOneOf(const std::string& field, char upper)
+{
+    return field.size() == 1 && (field[0] == upper || field[0] == upper - 'A' + 'a');
+}
+
+// Reads the log line by line (any length), the line ends removed; stops when
+// each returns false.
+template <class Each>
+bool ForEachLine(const char* path, Each each)
+{
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return false;
+    std::string line;
+    char buf[1024];
+    bool more = true;
+    while (more && std::fgets(buf, sizeof buf, fp)) {
+        line += buf;
+        if (line.back() != '\n' && !std::feof(fp)) continue;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        more = each(line);
+        line.clear();
+    }
+    if (more && !line.empty()) each(line);
+    std::fclose(fp);
+    return true;
+}
+
+// Five lines of stars, then one line per marked fix by write.
+template <class Write>
+bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, Write write)
+{
+    CExportFile out;
+    if (!out.Open(path, "wt")) return false;
+    for (int k = 0; k < 5; ++k) std::fputs(STARS, out.Stream());
+    int32_t number = 0;
+    for (const stNmeaFix& f : fixes)
+        if (f.output) write(out.Stream(), f, ++number);
+    return out.Close();
+}
+
+} // namespace
+
+bool ParseGgaSentence(const char* line, std::vector<std::string>* fields)
+{
+    const char* start = std::strchr(line, '$');
+    if (!start || std::strncmp(start + 1, "GPGGA", 5) != 0) return false;
+    const char* star = std::strchr(start, '*');
+    if (!star) return false;
+    unsigned sum = 0;
+    for (const char* p = start + 1; p < star; ++p) sum ^= static_cast<unsigned char>(*p);
+    const int hi = HexDigit(star[1]), lo = hi < 0 ? -1 : HexDigit(star[2]);
+    if (hi < 0 || lo < 0 || static_cast<unsigned>(hi * 16 + lo) != sum) return false;
+    fields->clear();
+    const char* p = start;
+    for (;;) {
+        const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(star - p)));
+        const char* end = comma ? comma : star;
+        fields->emplace_back(p, end);
+        if (!comma) break;
+        p = comma + 1;
+    }
+    return true;
+}
+
+bool GgaPosition(const std::vector<std::string>& f, double* latitude, double* longitude)
+{
+    if (f.size() < 7 || f[2].empty() || f[4].empty() || !IsOneOf(f[3], 'N') || !IsOneOf(f[5], 'E')) return false;
+    if (f[6] == "0") return false;   // no fix
+    *latitude = NmeaDegrees(f[2]);
+    *longitude = NmeaDegrees(f[4]);
+    return true;
+}
+
+bool FirstNmeaPosition(const char* path, double* latitude, double* longitude)
+{
+    bool found = false;
+    std::vector<std::string> fields;
+    ForEachLine(path, [&](const std::string& line) {
+        found = ParseGgaSentence(line.c_str(), &fields) && GgaPosition(fields, latitude, longitude);
+        return !found;
+    });
+    return found;
+}
+
+bool ReadNmeaFixes(const char* path, int32_t zone, std::vector<stNmeaFix>* fixes)
+{
+    fixes->clear();
+    std::vector<std::string> fields;
+    return ForEachLine(path, [&](const std::string& line) {
+        double latitude, longitude;
+        if (ParseGgaSentence(line.c_str(), &fields) && GgaPosition(fields, &latitude, &longitude)) {
+            stNmeaFix fix{};
+            ZoneGeoToPlane(zone, GRS80, latitude, longitude, &fix.X, &fix.Y);
+            fix.Z = fields.size() > 9 ? std::strtod(fields[9].c_str(), nullptr) : 0.0;
+            fix.output = 1;
+            fixes->push_back(fix);
+        }
+        return true;
+    });
+}
+
+void ThinNmeaFixes(std::vector<stNmeaFix>* fixes, int32_t interval)
+{
+    if (interval <= 0) return;
+    for (size_t i = 0; i < fixes->size(); ++i)
+        if (i % static_cast<size_t>(interval) != 0) (*fixes)[i].output = 0;
+}
+
+std::string NmeaOutputPath(const std::string& typed, const char* ext)
+{
+    const size_t slash = typed.find_last_of("/\\");
+    const size_t dot = typed.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExt ? typed.substr(0, dot) : typed) + ext;
+}
+
+bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes)
+{
+    double distance = 0;
+    const stNmeaFix* previous = nullptr;
+    return WriteMarked(path, fixes, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
+        if (previous) distance += std::hypot(f.X - previous->X, f.Y - previous->Y);
+        previous = &f;
+        char name[16];
+        std::snprintf(name, sizeof name, "%d", number);
+        std::fprintf(fp, "%-12.12s%12.3f%15.4f%15.4f%10.3f\n", name, distance, f.X, f.Y, f.Z);
+    });
+}
+
+bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes)
+{
+    Rndout format;
+    return WriteMarked(path, fixes, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
+        char name[12];
+        std::snprintf(name, sizeof name, "%d", number);
+        std::fprintf(fp, "%s\n", format.FormatPoint(name, f.X, f.Y, f.Z).c_str());
+    });
+}
+
+bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes)
+{
+    Algout format;
+    format.header[0] = 10.0;
+    CExportFile out;
+    if (!out.Open(path, "wt")) return false;
+    FILE* fp = out.Stream();
+    std::fprintf(fp, "%s\n", format.FormatHeader().c_str());
+    int32_t number = 0;
+    for (const stNmeaFix& f : fixes) {
+        if (!f.output) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "%d", ++number);
+        std::fprintf(fp, "%s\n", format.FormatIp(name, f.X, f.Y, 0, 0, 0, 0).c_str());
+    }
+    std::fprintf(fp, "%s\n", format.FormatEndMarks(0, 0).c_str());
+    return out.Close();
+}

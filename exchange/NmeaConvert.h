@@ -1,0 +1,46 @@
+#pragma once
+// GPS receiver logs (NMEA 0183): the position fixes of the GGA sentences with a
+// right checksum, in the plane rectangular coordinates of a zone on GRS80, and
+// the route (".RUT"), random-point (".RND") and alignment (".ALG") files made
+// of them. Nothing here touches the program's point data or its datum choice.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct stNmeaFix {
+    double X;         // northing
+    double Y;         // easting
+    double Z;         // altitude
+    uint8_t output;   // 1: written
+};
+
+// Fills fields (field 0 the sentence name with its "$") when line holds a
+// "$GPGGA" sentence whose checksum (two hexadecimal digits after "*") is the
+// XOR of the characters between "$" and "*". Empty fields keep their place.
+bool ParseGgaSentence(const char* line, std::vector<std::string>* fields);
+
+// The latitude and longitude (degrees) of a parsed GGA sentence in the
+// northern and eastern hemispheres with a fix (quality not 0); false for any
+// other.
+bool GgaPosition(const std::vector<std::string>& fields, double* latitude, double* longitude);
+
+// The first usable fix of the log (for guessing its zone); false when the log
+// has none or cannot be read.
+bool FirstNmeaPosition(const char* path, double* latitude, double* longitude);
+
+// Reads every usable fix of the log into fixes, converted into zone (1..19) on
+// GRS80, each marked for output. False when the log cannot be opened.
+bool ReadNmeaFixes(const char* path, int32_t zone, std::vector<stNmeaFix>* fixes);
+
+// Keeps the output mark only on every interval-th fix (the first always).
+void ThinNmeaFixes(std::vector<stNmeaFix>* fixes, int32_t interval);
+
+// The output path with its extension replaced by ext (".RUT" ...).
+std::string NmeaOutputPath(const std::string& typed, const char* ext);
+
+// The three files of the marked fixes; false (and no file) when the file
+// cannot be written.
+bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes);
+bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes);
+bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes);

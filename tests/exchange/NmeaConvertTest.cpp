@@ -1,0 +1,331 @@
+// The GPS log converter: which sentences are fixes, where they land in the
+// zone, thinning, the three files (golden copies), the output names, failures
+// that leave no file, a log written by gpsbabel against cs2cs, and the window
+// scripted.
+
+#include "exchange/NmeaConvert.h"
+
+#include "alignment/RouteFiles.h"
+#include "app/Geodesy.h"
+#include "exchange/NmeaDlg.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/TestSupport.h"
+#include "TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// XOR 0x0A; the GN form of it carries 14.
+constexpr char FIX_0A[] = "$GPGGA,012348.00,3600.0000,N,13950.0000,E,1,08,0.9,10.2,M,,,,*0A";
+
+// A GGA sentence at ddmm.mmmm latitude and longitude with its checksum.
+std::string Gga(const char* lat, const char* ns, const char* lon, const char* ew, const char* quality,
+                const char* hdop, const char* altitude)
+{
+    char body[200];
+    std::snprintf(body, sizeof body, "GPGGA,000000.00,%s,%s,%s,%s,%s,08,%s,%s,M,0.0,M,,", lat, ns, lon, ew, quality,
+                  hdop, altitude);
+    unsigned sum = 0;
+    for (const char* p = body; *p; ++p) sum ^= static_cast<unsigned char>(*p);
+    char line[240];
+    std::snprintf(line, sizeof line, "$%s*%02X", body, sum);
+    return line;
+}
+
+// Seven fixes 100 m apart along the north, 0.1 m higher each.
+std::string SevenFixes()
+{
+    std::string log;
+    for (int k = 0; k < 7; ++k) {
+        char lat[32], alt[16];
+        std::snprintf(lat, sizeof lat, "%.4f", 3600 + k * 0.054);
+        std::snprintf(alt, sizeof alt, "%.1f", 20 + k * 0.1);
+        log += Gga(lat, "N", "13950.0000", "E", "1", "0.9", alt) + "\r\n";
+    }
+    return log;
+}
+
+class NmeaConvertTest : public ::testing::Test {
+protected:
+    std::string Log(const std::string& text)
+    {
+        const std::string path = dir.File("log.nmea");
+        EXPECT_TRUE(WriteFileBytes(path, text));
+        return path;
+    }
+    TestTempDir dir;
+};
+
+} // namespace
+
+TEST_F(NmeaConvertTest, WhichSentencesAreFixes)
+{
+    struct Case {
+        std::string line;
+        bool accepted;
+    };
+    std::string lower = FIX_0A;
+    lower.back() = 'a';
+    std::string gn = FIX_0A;
+    gn[2] = 'N';
+    gn.replace(gn.size() - 2, 2, "14");
+    const Case cases[] = {
+        {FIX_0A, true},
+        {lower, true},
+        {std::string("noise ") + FIX_0A, true},
+        {std::string(FIX_0A).substr(0, sizeof FIX_0A - 4), false},                  // no checksum
+        {std::string(FIX_0A).substr(0, sizeof FIX_0A - 2) + "B", false},            // wrong checksum
+        {std::string(FIX_0A).substr(0, sizeof FIX_0A - 3), false},                  // "*" without digits
+        {gn, false},                                                                // another talker
+        {"$GPRMC,000000.000,A,3600.074,N,13950.474,E,0.00,0.00,010126,,*08", false},
+    };
+    std::vector<std::string> fields;
+    for (const Case& c : cases) EXPECT_EQ(ParseGgaSentence(c.line.c_str(), &fields), c.accepted) << c.line;
+
+    // Empty fields keep their place.
+    ASSERT_TRUE(ParseGgaSentence(FIX_0A, &fields));
+    ASSERT_EQ(fields.size(), 15u);
+    EXPECT_EQ(fields[0], "$GPGGA");
+    EXPECT_EQ(fields[9], "10.2");
+    EXPECT_EQ(fields[12], "");
+}
+
+// The zone's origin lands on 0, 0; south, west and no-fix sentences are left
+// out; an empty field before the altitude does not move it.
+TEST_F(NmeaConvertTest, FixesInTheZone)
+{
+    const std::string log = std::string(FIX_0A) + "\n" + Gga("3600.0000", "S", "13950.0000", "E", "1", "1", "5") +
+                            "\n" + Gga("3600.0000", "N", "13950.0000", "W", "1", "1", "5") + "\n" +
+                            Gga("3600.0000", "N", "13950.0000", "E", "0", "1", "5") + "\n" +
+                            Gga("3600.0540", "n", "13950.0000", "e", "2", "", "33.25") + "\n";
+    const int32_t datum = g_DatumChoice = 0;
+    std::vector<stNmeaFix> fixes;
+    ASSERT_TRUE(ReadNmeaFixes(Log(log).c_str(), 9, &fixes));
+    EXPECT_EQ(g_DatumChoice, datum);
+    ASSERT_EQ(fixes.size(), 2u);
+    EXPECT_NEAR(fixes[0].X, 0, 1e-6);
+    EXPECT_NEAR(fixes[0].Y, 0, 1e-6);
+    EXPECT_DOUBLE_EQ(fixes[0].Z, 10.2);
+    EXPECT_NEAR(fixes[1].X, 99.9, 0.2);   // 0.054' north
+    EXPECT_NEAR(fixes[1].Y, 0, 1e-6);
+    EXPECT_DOUBLE_EQ(fixes[1].Z, 33.25);
+    EXPECT_FALSE(ReadNmeaFixes(dir.File("none.nmea").c_str(), 9, &fixes));
+}
+
+// Interval 3 of seven fixes keeps 1, 4 and 7, numbered 1, 2 and 3; the three
+// files byte for byte; the names replace the typed extension.
+TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
+{
+    std::vector<stNmeaFix> fixes;
+    ASSERT_TRUE(ReadNmeaFixes(Log(SevenFixes()).c_str(), 9, &fixes));
+    ASSERT_EQ(fixes.size(), 7u);
+    ThinNmeaFixes(&fixes, 3);
+    std::string marks;
+    for (const stNmeaFix& f : fixes) marks += f.output ? '1' : '0';
+    EXPECT_EQ(marks, "1001001");
+
+    struct Case {
+        const char* ext;
+        bool (*write)(const char*, const std::vector<stNmeaFix>&);
+        const char* golden;
+    };
+    const Case files[] = {
+        {".RUT", WriteNmeaRoute, "nmea_track.RUT"},
+        {".RND", WriteNmeaRandom, "nmea_track.RND"},
+        {".ALG", WriteNmeaAlignment, "nmea_track.ALG"},
+    };
+    for (const Case& c : files) {
+        const std::string path = NmeaOutputPath(dir.File("track.txt"), c.ext);
+        EXPECT_EQ(path, dir.File(std::string("track") + c.ext));
+        ASSERT_TRUE(c.write(path.c_str(), fixes));
+        ExpectGoldenFile(path, TestDataPath("exchange", c.golden));
+
+        SimulateDiskFullAfterBytes(40);
+        EXPECT_FALSE(c.write(dir.File("full").c_str(), fixes));
+        SimulateDiskFull(false);
+        EXPECT_NE(access(dir.File("full").c_str(), F_OK), 0);
+        EXPECT_FALSE(c.write(dir.File("none/track").c_str(), fixes));
+    }
+    const std::vector<std::string> route = Lines(ReadFileBytes(dir.File("track.RUT")));
+    ASSERT_EQ(route.size(), 8u);
+    EXPECT_EQ(route[5].substr(0, 24), "1                  0.000");
+    EXPECT_EQ(route[7].substr(0, 12), "3           ");
+
+    stAlgFile alignment;   // the alignment reads back through the route reader
+    ASSERT_TRUE(LoadAlgFile(dir.File("track.ALG").c_str(), &alignment));
+    ASSERT_EQ(alignment.ips.size(), 3u);
+    EXPECT_NEAR(alignment.ips[2].x, fixes[6].X, 1e-5);
+    EXPECT_NEAR(alignment.ips[2].y, fixes[6].Y, 1e-5);
+
+    EXPECT_EQ(NmeaOutputPath("a.b/track", ".ALG"), "a.b/track.ALG");
+    EXPECT_EQ(NmeaOutputPath("track.x.txt", ".RND"), "track.x.RND");
+}
+
+// A log written by gpsbabel from a generated track: its fixes (unicsv lists
+// them) come back in order, each within 1 mm of cs2cs's transverse Mercator
+// of its sentence; the track point without a fix is left out.
+TEST_F(NmeaConvertTest, GpsbabelLogAgainstCs2cs)
+{
+    if (!Have("gpsbabel") || !Have("cs2cs")) GTEST_SKIP() << "gpsbabel or cs2cs not installed";
+    std::ostringstream gpx;
+    gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+           "<trk><trkseg>\n";
+    for (int k = 0; k < 6; ++k) {
+        char point[300];
+        std::snprintf(point, sizeof point,
+                      "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele><time>2026-01-01T00:00:%02dZ</time>%s</trkpt>\n",
+                      35.71 + k * 0.0031, 139.76 + k * 0.0047, 10 + k * 1.5, k,
+                      k == 3 ? "" : "<fix>3d</fix><sat>8</sat>");
+        gpx << point;
+    }
+    gpx << "</trkseg></trk></gpx>\n";
+    ASSERT_TRUE(WriteFileBytes(dir.File("t.gpx"), gpx.str()));
+    const std::string nmea = dir.File("t.nmea"), csv = dir.File("t.csv");
+    ASSERT_EQ(std::system(("gpsbabel -i gpx -f " + dir.File("t.gpx") + " -o nmea -F " + nmea).c_str()), 0);
+    ASSERT_EQ(std::system(("gpsbabel -t -i gpx -f " + dir.File("t.gpx") + " -o unicsv -F " + csv).c_str()), 0);
+
+    std::vector<std::string> listed = Lines(ReadFileBytes(csv));
+    ASSERT_EQ(listed.size(), 7u);   // head and six points
+    std::vector<double> altitudes;   // of the points with a fix
+    for (size_t row = 1; row < listed.size(); ++row) {
+        std::stringstream fields(listed[row]);
+        std::string f[5];
+        for (std::string& field : f) std::getline(fields, field, ',');
+        if (f[4] == "\"3d\"") altitudes.push_back(std::strtod(f[3].c_str(), nullptr));
+    }
+    ASSERT_EQ(altitudes.size(), 5u);
+
+    std::vector<stNmeaFix> fixes;
+    ASSERT_TRUE(ReadNmeaFixes(nmea.c_str(), 9, &fixes));
+    ASSERT_EQ(fixes.size(), altitudes.size());
+    size_t k = 0;
+    std::vector<std::string> fieldsOf;
+    for (const std::string& line : Lines(ReadFileBytes(nmea))) {
+        if (!ParseGgaSentence(line.c_str(), &fieldsOf) || fieldsOf[6] == "0") continue;
+        ASSERT_LT(k, fixes.size());
+        auto degrees = [](const std::string& v, int degreeDigits) {
+            return std::stod(v.substr(0, degreeDigits)) + std::stod(v.substr(degreeDigits)) / 60;
+        };
+        char command[400];
+        std::snprintf(command, sizeof command,
+                      "echo '%.12f %.12f' | cs2cs -f %%.6f +proj=longlat +ellps=GRS80 +to +proj=tmerc +lat_0=36 "
+                      "+lon_0=139.833333333333333 +k=0.9999 +x_0=0 +y_0=0 +ellps=GRS80",
+                      degrees(fieldsOf[4], 3), degrees(fieldsOf[2], 2));
+        double east = 0, north = 0;
+        ASSERT_EQ(std::sscanf(RunCommand(command).c_str(), "%lf %lf", &east, &north), 2);
+        EXPECT_NEAR(fixes[k].X, north, 0.001) << line;
+        EXPECT_NEAR(fixes[k].Y, east, 0.001) << line;
+        EXPECT_DOUBLE_EQ(fixes[k].Z, altitudes[k]);
+        ++k;
+    }
+    EXPECT_EQ(k, fixes.size());
+}
+
+// ---- The window --------------------------------------------------------------------
+
+namespace {
+
+class NmeaDialogTest : public NmeaConvertTest {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        g_NmeaWriteRoute = g_NmeaWriteRandom = g_NmeaWriteAlignment = g_NmeaSkip = 0;
+        g_NmeaInterval = 10;
+    }
+    void TearDown() override
+    {
+        if (g_NmeaDlg) g_NmeaDlg->DestroyWindow();
+        g_PlaneZone = 0;
+    }
+    DialogDriver Open(const std::string& log)
+    {
+        new CNmeaDialog(log.c_str());
+        EXPECT_NE(g_NmeaDlg, nullptr);
+        return DialogDriver(ui, g_NmeaDlg->m_hWnd);
+    }
+    HeadlessUi ui;
+};
+
+} // namespace
+
+// Preview and zone guess; the warnings; only the alignment file of track.txt;
+// the choices kept for the next window; the datum choice untouched.
+TEST_F(NmeaDialogTest, ConvertsTheLogIntoTheTickedFiles)
+{
+    const std::string log = Log(SevenFixes());
+    g_DatumChoice = 0;
+    DialogDriver d = Open(log);
+    EXPECT_EQ(d.Caption(), Cp932ToUtf8("NMEAファイルをルートファイルに変換"));
+    EXPECT_EQ(d.Text(1320), log + " ( 7 lines )");
+    EXPECT_EQ(d.Text(1314).substr(0, 11), "001|$GPGGA,");
+    EXPECT_NE(d.Text(1314).find("\r\n007|$GPGGA,"), std::string::npos);
+    EXPECT_EQ(g_PlaneZone, 9);
+    EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 9 系"));
+    EXPECT_FALSE(d.IsEnabled(1322));
+
+    d.Click(IDOK);
+    d.Click(1087);
+    d.Click(IDOK);
+    d.SetText(1321, "   ");
+    d.Click(IDOK);
+    EXPECT_EQ(ui.MessageBoxTexts(), (std::vector<std::string>{Cp932ToUtf8("出力タイプが指定されていません。"),
+                                                 Cp932ToUtf8("出力ファイルが指定されていません。"),
+                                                 Cp932ToUtf8("出力ファイルが指定されていません。")}));
+    d.Click(1076);
+    EXPECT_TRUE(d.IsEnabled(1322));
+    d.SetText(1322, "3");
+    d.SetText(1321, " " + dir.File("track.txt") + " ");
+    d.Click(IDOK);
+    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("出力されました。"));
+    EXPECT_TRUE(d.IsEnabled(IDOK));
+    ExpectGoldenFile(dir.File("track.ALG"), TestDataPath("exchange", "nmea_track.ALG"));
+    EXPECT_NE(access(dir.File("track.RUT").c_str(), F_OK), 0);
+    EXPECT_EQ(g_DatumChoice, 0);
+
+    // A file that cannot be made is named; the others are written.
+    d.Click(1085);
+    d.SetText(1321, dir.File("none/track.txt"));
+    d.Click(IDOK);
+    EXPECT_NE(d.Text(2467).find(dir.File("none/track.RUT")), std::string::npos);
+    EXPECT_NE(d.Text(2467).find(Cp932ToUtf8("作成できませんでした")), std::string::npos);
+
+    d.Click(IDCANCEL);
+    EXPECT_EQ(g_NmeaDlg, nullptr);
+    DialogDriver again = Open(log);
+    EXPECT_EQ(again.Check(1085), BST_CHECKED);
+    EXPECT_EQ(again.Check(1087), BST_CHECKED);
+    EXPECT_EQ(again.Check(1076), BST_CHECKED);
+    EXPECT_EQ(g_NmeaInterval, 3);
+}
+
+// A log without fixes: no zone (red "--"), and the conversion says so; a log
+// that cannot be read says that.
+TEST_F(NmeaDialogTest, LogsWithoutFixes)
+{
+    g_PlaneZone = 9;
+    DialogDriver d = Open(Log("$GPRMC,000000.000,A,3600.074,N,13950.474,E,0.00,0.00,010126,,*08\n"));
+    EXPECT_EQ(g_PlaneZone, 0);
+    EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 -- 系"));
+    d.Click(1086);
+    d.SetText(1321, dir.File("out"));
+    d.Click(IDOK);
+    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("測地系が未指定です。"));
+    g_PlaneZone = 9;
+    d.Click(IDOK);
+    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("有効な値が見つかりませんでした。"));
+    EXPECT_NE(access(dir.File("out.RND").c_str(), F_OK), 0);
+    d.Click(IDCANCEL);
+
+    Open(dir.File("missing.nmea"));
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("ファイルを開けませんでした。")});
+}
