@@ -8,6 +8,7 @@
 #include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
+#include "sections/ShiftWindow.h"
 #include "tin/BreakLineDlg.h"
 #include "tools/FlowDlg.h"
 #include "tools/TextFlagDlg.h"
@@ -64,7 +65,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_SOLAR_PANEL, &g_SolarPanelDlg, nullptr},
     {DLG_MAIN_POINT_LIST, &g_MainPointList, [](CWnd* parent) { new CIpList2(parent); }},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, [](CWnd*) { new CHaba_Gyaku; }},
-    {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
+    {DLG_SECTION_SHIFT, &g_OdnSftDlg, [](CWnd* parent) { new CODN_SFT(parent); }},
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
     {DLG_VOL_CALC, &g_VolCalcDlg, [](CWnd*) { new CVolCalc2; }},

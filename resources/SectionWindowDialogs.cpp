@@ -1,6 +1,6 @@
 // Dialog templates of the section windows: the longitudinal profile (2043) with
 // its station edit (2044), the cross-section window (2062) with its point edit
-// (2064), and the cross-section window's pop-up menu (2150).
+// (2064), the cross-section window's pop-up menu (2150) and the shift window (2066).
 
 #include "resources/ProgramResources.h"
 
@@ -87,6 +87,41 @@ const DialogTemplate kCrossSectionPointEdit = [] {
     return t;
 }();
 
+const DialogTemplate kShiftWindow = [] {
+    DialogTemplate t = ToolWindowDialog(2066, "横断シフト", 460, 250, WS_VISIBLE | WS_THICKFRAME);
+    t.controls = {
+        Control(CtlKind::Frame, 1464).At(0, 0, 460, 212).Hidden(),
+        Check(1094, "前断面").At(4, 218, 40, 10),
+        Check(1099, "次断面").At(4, 232, 40, 10),
+        Label(1847, "方眼").At(48, 220, 20, 10),
+        Edit(1332, ES_AUTOHSCROLL | WS_TABSTOP).At(70, 218, 36, 12),
+        Check(1100, "拡大").Style(PUSH_LIKE).At(110, 217, 16, 14),
+        Push(1025, "全体").At(128, 217, 16, 14),
+        Push(1780, "縮小").At(146, 217, 16, 14),
+        Check(1098, "移動").Style(PUSH_LIKE).At(164, 217, 16, 14),
+        Label(1848, "断面No").At(48, 234, 28, 10),
+        Edit(1334, ES_AUTOHSCROLL | WS_TABSTOP).At(78, 232, 40, 12),
+        Group(1846, "編集").At(120, 230, 60, 18),
+        Check(1093, "追加").Style(PUSH_LIKE).At(122, 234, 18, 12),
+        Check(1096, "修正").Style(PUSH_LIKE).At(140, 234, 18, 12).Hidden(),
+        Check(1095, "削除").Style(PUSH_LIKE).At(158, 234, 18, 12),
+        Push(1195, "色設定").At(184, 217, 16, 14),
+        Label(1903, "縦倍率").At(184, 234, 28, 10),
+        Edit(1314, ES_AUTOHSCROLL | WS_TABSTOP).At(212, 232, 30, 12),
+        Label(1866, "移動量").At(248, 220, 28, 10),
+        Edit(1426, ES_AUTOHSCROLL | WS_TABSTOP).At(278, 218, 44, 12),
+        Label(1854, "DL値").At(248, 234, 28, 10),
+        Edit(1358, ES_AUTOHSCROLL | WS_TABSTOP).At(278, 232, 44, 12),
+        Push(1069, "計算").At(328, 217, 30, 14),
+        Push(1768, "保存").At(362, 217, 30, 14),
+        Push(1070, "計算2").At(328, 232, 30, 14),
+        Push(1737, "ランダム").At(362, 232, 30, 14),
+        Push(IDOK, "OK（ダミー）").At(430, 236, 10, 10).Hidden(),
+        Push(IDCANCEL, "CANCEL（ダミー）").At(442, 236, 10, 10).Hidden(),
+    };
+    return t;
+}();
+
 const MenuTemplate kCrossSectionMenu = {2150, {
     Popup("横断", {
         MenuItem("拡大", 2169),
@@ -103,7 +138,8 @@ const MenuTemplate kCrossSectionMenu = {2150, {
 
 void RegisterSectionWindowResources()
 {
-    for (const DialogTemplate* t : {&kProfileWindow, &kProfileStationEdit, &kCrossSectionWindow, &kCrossSectionPointEdit})
+    for (const DialogTemplate* t : {&kProfileWindow, &kProfileStationEdit, &kCrossSectionWindow, &kCrossSectionPointEdit,
+                                     &kShiftWindow})
         RegisterDialogTemplate(t);
     RegisterMenuTemplate(&kCrossSectionMenu);
 }

@@ -10,6 +10,7 @@
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 // ---- Mapping ------------------------------------------------------------------------
 
@@ -34,6 +35,7 @@ struct stSectionView {
     bool Contains(POINT p) const;
 };
 
+constexpr int SECTION_PICTURE_ID = 1464;        // the frame that gives the drawing area
 constexpr double SECTION_ZOOM_MIN = 0.01;
 constexpr double SECTION_ZOOM_MAX = 10000.0;
 constexpr double SECTION_ZOOM_STEP = 1.2;        // a wheel notch or a click of the zoom box
@@ -158,6 +160,14 @@ private:
 
 // A filled circle of radius r pixels around p in the selected pen and brush.
 void DrawSectionDot(HDC dc, POINT p, int r);
+
+// The layout of the section windows: the controls ids (a row along the bottom)
+// move down together so that the lowest edge of the control lowest id ends one
+// scroll-bar width above the client's bottom; the drawing area (and the picture
+// frame 1464 on it) fills the client above, down to one scroll-bar width above
+// control topId. Controls hidden ids are hidden and disabled.
+RECT LayoutSectionWindow(CWnd* dialog, std::initializer_list<int> ids, int lowestId, int topId,
+                         std::initializer_list<int> hidden);
 
 // Scale of the icon-sized units the section windows lay out in (SM_CXICON / 32).
 double SectionIconUnit();
