@@ -8,6 +8,7 @@
 #include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
+#include "sections/QuickSectionWindow.h"
 #include "sections/ShiftWindow.h"
 #include "tin/BreakLineDlg.h"
 #include "tools/FlowDlg.h"
@@ -55,8 +56,8 @@ struct stToolWindow {
 stToolWindow g_ToolWindows[] = {
     {DLG_RASTER_TRACE, &g_RasVecDlg, nullptr},
     {DLG_RND_LIST, &g_RndListDlg, [](CWnd*) { new CRndList; }},
-    {DLG_QUICK_SECTION, &g_QuickOdnDlg, nullptr},
-    {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, nullptr},
+    {DLG_QUICK_SECTION, &g_QuickOdnDlg, [](CWnd*) { new CQuickOdnDlg; }},
+    {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, [](CWnd*) { new CQodnParan2; }},
     {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
     {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
     {DLG_TEXT_FLAG, &g_TextFlagDlg, [](CWnd*) { new CTextFlg; }},

@@ -1,6 +1,7 @@
 // Dialog templates of the section windows: the longitudinal profile (2043) with
 // its station edit (2044), the cross-section window (2062) with its point edit
-// (2064), the cross-section window's pop-up menu (2150) and the shift window (2066).
+// (2064), the cross-section window's pop-up menu (2150), the shift window (2066),
+// the quick-section window (2081) and its extraction-width window (2540).
 
 #include "resources/ProgramResources.h"
 
@@ -122,6 +123,43 @@ const DialogTemplate kShiftWindow = [] {
     return t;
 }();
 
+const DialogTemplate kQuickSectionWindow = [] {
+    DialogTemplate t = ToolWindowDialog(2081, "簡易断面", 400, 250, WS_THICKFRAME);
+    t.controls = {
+        Control(CtlKind::Frame, 1464).At(0, 0, 400, 200).Hidden(),
+        Label(1847, "方眼").At(4, 208, 20, 10),
+        Edit(1332, ES_AUTOHSCROLL | WS_TABSTOP).At(26, 206, 36, 12),
+        Push(1025, "全体").At(66, 205, 16, 14),
+        Check(1100, "拡大").Style(PUSH_LIKE).At(84, 205, 16, 14),
+        Check(1098, "移動").Style(PUSH_LIKE).At(102, 205, 16, 14).Hidden(),
+        Push(1780, "縮小").At(120, 205, 16, 14).Hidden(),
+        Label(1477, "縦倍率").At(140, 208, 28, 10),
+        Edit(1320, ES_AUTOHSCROLL | WS_TABSTOP).At(170, 206, 30, 12),
+        Check(2479, "結線").At(206, 207, 36, 10),
+        Label(1848, "断面No").At(248, 208, 28, 10),
+        Edit(1334, ES_AUTOHSCROLL | WS_TABSTOP).At(278, 206, 40, 12),
+        Label(1753, "抽出幅").At(4, 224, 28, 10),
+        Edit(1314, ES_AUTOHSCROLL | WS_TABSTOP).At(34, 222, 40, 12),
+        OwnerDrawButton(1733, "再計算").At(78, 221, 36, 14),
+        Radio(1633, "単純結線").Style(WS_GROUP | WS_TABSTOP).At(118, 222, 50, 10),
+        Radio(1636, "近似点結線(1)").At(170, 222, 60, 10),
+        Radio(1637, "近似点結線(2)").At(232, 222, 60, 10),
+        Label(2467, "").At(4, 236, 390, 12),
+        Push(IDOK, "OK（ダミー）").At(370, 206, 10, 10).Hidden(),
+        Push(IDCANCEL, "CANCEL（ダミー）").At(382, 206, 10, 10).Hidden(),
+    };
+    return t;
+}();
+
+const DialogTemplate kExtractionWidth = [] {
+    DialogTemplate t = ToolWindowDialog(2540, "抽出幅設定", 100, 24, WS_VISIBLE);
+    t.controls = {
+        Label(IDC_STATIC, "抽出幅(m)").At(4, 7, 40, 10),
+        Edit(1314, ES_AUTOHSCROLL | ES_RIGHT | WS_TABSTOP).At(46, 5, 50, 12),
+    };
+    return t;
+}();
+
 const MenuTemplate kCrossSectionMenu = {2150, {
     Popup("横断", {
         MenuItem("拡大", 2169),
@@ -139,7 +177,7 @@ const MenuTemplate kCrossSectionMenu = {2150, {
 void RegisterSectionWindowResources()
 {
     for (const DialogTemplate* t : {&kProfileWindow, &kProfileStationEdit, &kCrossSectionWindow, &kCrossSectionPointEdit,
-                                     &kShiftWindow})
+                                     &kShiftWindow, &kQuickSectionWindow, &kExtractionWidth})
         RegisterDialogTemplate(t);
     RegisterMenuTemplate(&kCrossSectionMenu);
 }

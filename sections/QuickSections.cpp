@@ -131,6 +131,9 @@ double QdnCentreHeight(const stQdnSection& record)
 }
 
 int32_t g_QdnBrowse = 0;
+int32_t g_QdnFromRnd = 0;
+stLineEnd g_QdnLineClicked[2] = {};
+int32_t g_QdnPickedPoint = 0;
 
 void ShowQuickSectionsBrowser()
 {

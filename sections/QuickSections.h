@@ -4,6 +4,7 @@
 // paging file (sparse: each record's used entries, the rest a hole).
 
 #include "platform/base/Win32Types.h"
+#include "sections/SectionState.h"
 
 #include <cstdint>
 
@@ -13,6 +14,10 @@ constexpr int32_t QDN_ANSWER_NONE = 7;   // IDNO: what a refused calculation ans
 // 1: the quick-section window browses the paging file; 0: it shows the one
 // section picked in the plan view. Read by the window at each refresh.
 extern int32_t g_QdnBrowse;
+
+extern int32_t g_QdnFromRnd;        // 1: the current profile came from the random points
+extern stLineEnd g_QdnLineClicked[2];   // the quick-section line as clicked (start, end)
+extern int32_t g_QdnPickedPoint;    // random point the line's start was snapped to; 0 none
 
 // Opens the quick-section window when there is none and has it browse the
 // stored sections from section 1.

@@ -137,13 +137,13 @@ CString FormatGridInterval(double interval)
     return text;
 }
 
-void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals)
+void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals, double limit)
 {
     if (enter) {
         CString text;
         dialog->GetDlgItemText(id, text);
         const double v = std::atof(text.GetString());
-        if (!text.IsEmpty() && v >= 0.0 && v < SECTION_GRID_LIMIT) *interval = v;
+        if (!text.IsEmpty() && v >= 0.0 && v < limit) *interval = v;
     }
     const CString shown = FormatGridInterval(*interval);
     dialog->SetDlgItemText(id, shown.GetString());

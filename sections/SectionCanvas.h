@@ -74,9 +74,10 @@ double SectionLabelSpacing(double visible, double interval);
 CString FormatGridInterval(double interval);
 
 // The grid edit id of dialog left: after Enter a typed value from 0 up to below
-// SECTION_GRID_LIMIT becomes the interval; the edit then shows the interval in
+// limit becomes the interval; the edit then shows the interval in
 // use and the label decimals become those of that text.
-void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals);
+void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals,
+                          double limit = SECTION_GRID_LIMIT);
 
 // Grid lines at every whole multiple of interval across the rectangle.
 void DrawSectionGrid(HDC dc, const stSectionView& view, double interval, COLORREF color);
