@@ -20,6 +20,7 @@
 #include "modes/RndMassChange.h"
 #include "modes/StationModes.h"
 #include "modes/TextFlagMode.h"
+#include "modes/QuickOdnMode.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
@@ -64,7 +65,7 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", MakeMode<CEModeRndMassChange>},
     {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
-    {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
+    {MODE_QUICK_ODN, "CEModeQuickOdn", MakeMode<CEModeQuickOdn>},
     {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
     {MODE_MESH_SET, "CEModeMeshSet", MakeMode<CEModeMeshSet>},
     {MODE_MESH_AREA, "CEModeMeshArea", MakeMode<CEModeMeshArea>},

@@ -427,6 +427,13 @@ void CQuickOdnDlg::StepSection(int delta)
     RedrawPlanView(0);
 }
 
+void CQuickOdnDlg::ApplyExtractionWidth()
+{
+    m_WidthEdit.SetValue(g_ExtractWidth);
+    g_ExtractWidth = std::clamp(m_WidthEdit.GetValue(), WIDTH_MIN, WIDTH_MAX);
+    m_WidthEdit.SetValue(g_ExtractWidth);
+}
+
 void CQuickOdnDlg::SetPickButtonActive(bool pending)
 {
     m_RecalcPending = pending;

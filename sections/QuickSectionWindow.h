@@ -32,6 +32,8 @@ public:
     void Fit();
     // Browsing: section current - delta, kept within 1..g_QdnCount.
     void StepSection(int delta);
+    // g_ExtractWidth through the width edit: clamped to its limits and stored back.
+    void ApplyExtractionWidth();
     // The 再計算 button marked as pending (red) or not.
     void SetPickButtonActive(bool pending);
 

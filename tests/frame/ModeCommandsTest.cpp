@@ -224,7 +224,7 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
         if (id == ID_POINT_LIST) continue;                                // built (tests/points)
         if (id == ID_TEXT_FLAGS) continue;                                // built (TextFlagWindowTest)
         if (id == ID_REVERSE_STAKES || id == ID_MAIN_POINT_LIST) continue;   // built (tests/modes)
-        if (id == ID_SECTION_SHIFT) continue;                             // built (tests/sections)
+        if (id == ID_SECTION_SHIFT || id == ID_QUICK_SECTION) continue;   // built (tests/sections, QuickSectionModeTest)
         ui.ClearMessageBoxes();
         Command(id);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
