@@ -17,6 +17,8 @@
 #include "contour/ContourState.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
+#include "modes/ModeFactory.h"
+#include "sections/CrossOdn.h"
 #include "sections/CrossSectionWindow.h"
 #include "sections/ProfileWindow.h"
 #include "sections/QdnSection.h"
@@ -170,6 +172,29 @@ void CMainFrame::OnUpdateCrossSectionWindow(CCmdUI* ui)
     const bool enabled = g_SectionsComputed != 0 || g_QdnCount >= 1;
     ui->Enable(enabled);
     ui->SetCheck(enabled && (g_OudanDlg != nullptr || g_OdnSftDlg != nullptr));
+}
+
+// 十字横断: the pick of the cross-shaped sections' centre (mode 60); the next
+// plan click lays the star and opens its window. A second choice ends it.
+void CMainFrame::OnCrossShapedSections()
+{
+    CEventModeParent* modes = MainModeHolder();
+    if (!modes) return;
+    if (modes->HasMode(MODE_CROSS_ODN)) {
+        modes->RemoveMode(MODE_CROSS_ODN);
+        if (g_CrossOdnDlg && ::IsWindow(g_CrossOdnDlg->m_hWnd)) g_CrossOdnDlg->DestroyWindow();
+        return;
+    }
+    modes->StartMode(MODE_CROSS_ODN, &g_CrossOdnDlg, true);
+    g_EditOp = EDIT_OP_CROSS_ODN_CENTRE;
+}
+
+void CMainFrame::OnUpdateCrossShapedSections(CCmdUI* ui)
+{
+    CEventModeParent* modes = MainModeHolder();
+    const bool enabled = g_RndCount > 0 || g_TriValid != 0;
+    ui->Enable(enabled);
+    ui->SetCheck(enabled && modes && modes->HasMode(MODE_CROSS_ODN) ? 1 : 0);
 }
 
 // 縦断表示: opens or closes the longitudinal profile window.

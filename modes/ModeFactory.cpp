@@ -20,6 +20,7 @@
 #include "modes/RndMassChange.h"
 #include "modes/StationModes.h"
 #include "modes/TextFlagMode.h"
+#include "modes/CrossOdnMode.h"
 #include "modes/QuickOdnMode.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
@@ -104,7 +105,7 @@ stModeRow g_ModeTable[] = {
     {MODE_SUNMAP_OUT, "CEModeSunmapOut", nullptr},
     {MODE_MAIN_COLOR_SET, "CEModeMainColorSet", MakeMode<CEModeMainColorSet>},
     {MODE_SETTING, "CEModeSetting", MakeMode<CEModeSetting>},
-    {MODE_CROSS_ODN, "CEModeCrossOdn", nullptr},
+    {MODE_CROSS_ODN, "CEModeCrossOdn", MakeMode<CEModeCrossOdn>},
     {MODE_TRACE_MASTER, "CEModeTraceMaster", MakeMode<CEModeTraceMaster>},
     {MODE_SOLAR_PANEL, "CEModeSolarPanel", nullptr},
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},

@@ -8,6 +8,7 @@
 #include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
+#include "sections/CrossOdnDlg.h"
 #include "sections/QuickSectionWindow.h"
 #include "sections/ShiftWindow.h"
 #include "tin/BreakLineDlg.h"
@@ -75,6 +76,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_FLOW, &g_FlowDlg, [](CWnd*) { new CFlowDlg; }},
     {DLG_DXF_POS_SET, &g_DxfPosSetDlg, [](CWnd*) { new CDxfPosSet; }},
     {DLG_TOWER, &g_TowerDlg, [](CWnd*) { new CTowerDlg(1.0); }},
+    {DLG_CROSS_ODN, &g_CrossOdnDlg, [](CWnd*) { new CCrossOdn; }},
 };
 
 stToolWindow* Find(int dialogId)

@@ -59,6 +59,7 @@ constexpr int DLG_ALL_VIEW = 112;
 constexpr int DLG_FLOW = 2030;
 constexpr int DLG_DXF_POS_SET = 2028;
 constexpr int DLG_TOWER = 2112;
+constexpr int DLG_CROSS_ODN = 2004;
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.

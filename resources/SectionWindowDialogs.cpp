@@ -1,12 +1,15 @@
 // Dialog templates of the section windows: the longitudinal profile (2043) with
 // its station edit (2044), the cross-section window (2062) with its point edit
 // (2064), the cross-section window's pop-up menu (2150), the shift window (2066),
-// the quick-section window (2081) and its extraction-width window (2540).
+// the quick-section window (2081) and its extraction-width window (2540), and
+// the cross-shaped section window (2004) with its DXF settings (2005).
 
 #include "resources/ProgramResources.h"
 
 #include "platform/res/Resources.h"
 #include "platform/user/WinUser.h"
+
+#include <vector>
 
 namespace {
 
@@ -160,6 +163,82 @@ const DialogTemplate kExtractionWidth = [] {
     return t;
 }();
 
+const DialogTemplate kCrossOdnWindow = [] {
+    DialogTemplate t = ToolWindowDialog(2004, "十字横断", 250, 214, WS_VISIBLE);
+    t.controls = {
+        Label(IDC_STATIC, "中心X").At(6, 8, 30, 10),
+        Edit(1443, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 6, 70, 12),
+        Label(IDC_STATIC, "中心Y").At(6, 22, 30, 10),
+        Edit(1446, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 20, 70, 12),
+        Label(IDC_STATIC, "方向角").At(6, 36, 30, 10),
+        Edit(1422, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 34, 50, 12),
+        Label(IDC_STATIC, "幅").At(6, 50, 30, 10),
+        Edit(1439, ES_AUTOHSCROLL | WS_TABSTOP).At(40, 48, 50, 12),
+        Check(1126, " L-R  (+)-(-) 区間計算").At(6, 64, 110, 10),
+        Check(1110, "中心移動").Style(PUSH_LIKE).At(116, 6, 50, 14),
+        Group(IDC_STATIC, "参照").At(170, 2, 74, 76),
+        Radio(1308, "しない").Style(WS_GROUP | WS_TABSTOP).At(176, 12, 60, 10),
+        Radio(1310, "DXF端点").At(176, 24, 60, 10),
+        Radio(1306, "DXF線上").At(176, 36, 60, 10),
+        Radio(1706, "ランダム点").At(176, 48, 60, 10),
+        Radio(1305, "DXF交点").At(176, 60, 60, 10),
+        Group(IDC_STATIC, "横断計算方法").At(6, 80, 238, 60),
+        Radio(1586, "通常").Style(WS_GROUP | WS_TABSTOP).At(12, 92, 40, 10),
+        Radio(1567, "横断間隔指定").At(12, 104, 60, 10),
+        Edit(1598, ES_AUTOHSCROLL | WS_TABSTOP).At(76, 102, 50, 12),
+        Radio(1539, "直線補間").Style(WS_GROUP).At(132, 104, 50, 10),
+        Radio(1284, "曲線補間").At(186, 104, 50, 10),
+        Check(1076, "面に沿わせる").At(12, 120, 70, 10),
+        Check(1133, "計画面のみ").At(86, 120, 60, 10),
+        Check(1501, "縦断線交点計算").At(150, 120, 80, 10).Hidden().Disabled(),
+        OwnerDrawButton(2177, "横断計算").At(6, 146, 56, 16),
+        Push(1747, "保存").At(66, 146, 40, 16),
+        Push(1300, "DXF出力").At(110, 146, 50, 16),
+        Push(2198, "簡易断面\n(作図専用)").At(164, 146, 50, 16).Hidden().Disabled(),
+        Push(1737, "ランダム点追加").At(6, 168, 70, 16),
+        Push(1738, "ＣＳＶ").At(80, 168, 40, 16),
+        Push(1739, "クリップボード").At(124, 168, 60, 16),
+        Push(1453, "閉じる").At(190, 190, 54, 16),
+    };
+    return t;
+}();
+
+const DialogTemplate kCrossOdnDxf = [] {
+    DialogTemplate t = ModalDialog(2005, "十字横断DXF出力", 250, 240);
+    struct Row {
+        const char* label;
+        int layer, colorEdit, combo;
+    };
+    const Row rows[] = {{"a-c", 1343, 1342, 1206},     {"b-d", 1347, 1346, 1207},   {"中心線", 1353, 1352, 1210},
+                        {"DL 線", 1360, 1359, 1211},   {"L-R", 1404, 1403, 1218},   {"(-)-(+)", 1415, 1414, 1220},
+                        {"外枠", 1416, 0, 1221},       {"主曲線", 1417, 0, 1222},    {"計曲線", 1418, 0, 1223}};
+    int y = 6;
+    for (const Row& r : rows) {
+        t.controls.push_back(Label(IDC_STATIC, r.label).At(6, y + 2, 40, 10));
+        t.controls.push_back(Edit(r.layer, ES_AUTOHSCROLL | WS_TABSTOP).At(50, y, 30, 12));
+        if (r.colorEdit) t.controls.push_back(Edit(r.colorEdit, ES_AUTOHSCROLL).At(84, y, 20, 12).Hidden().Disabled());
+        t.controls.push_back(Combo(r.combo, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS).At(108, y, 60, 120));
+        y += 16;
+    }
+    const std::vector<DialogControl> more = {
+        Label(IDC_STATIC, "文字高さ").At(6, y + 2, 40, 10),
+        Edit(1355, ES_AUTOHSCROLL | WS_TABSTOP).At(50, y, 40, 12),
+        Check(1111, "等高線出力").At(176, 6, 70, 10),
+        Check(1112, "標高値出力").At(176, 20, 70, 10),
+        Radio(1652, "0").Style(WS_GROUP).At(176, 34, 16, 10),
+        Radio(1648, "1").At(194, 34, 16, 10),
+        Radio(1649, "2").At(212, 34, 16, 10),
+        Radio(1655, "3").At(230, 34, 16, 10),
+        Radio(1650, "2D").Style(WS_GROUP).At(176, 50, 30, 10),
+        Radio(1651, "3D").At(210, 50, 30, 10),
+        Push(2200, "横断図出力").At(6, y + 20, 70, 16),
+        Push(2201, "平面図出力").At(80, y + 20, 70, 16),
+        Push(1072, "閉じる").At(190, y + 20, 54, 16),
+    };
+    t.controls.insert(t.controls.end(), more.begin(), more.end());
+    return t;
+}();
+
 const MenuTemplate kCrossSectionMenu = {2150, {
     Popup("横断", {
         MenuItem("拡大", 2169),
@@ -177,7 +256,8 @@ const MenuTemplate kCrossSectionMenu = {2150, {
 void RegisterSectionWindowResources()
 {
     for (const DialogTemplate* t : {&kProfileWindow, &kProfileStationEdit, &kCrossSectionWindow, &kCrossSectionPointEdit,
-                                     &kShiftWindow, &kQuickSectionWindow, &kExtractionWidth})
+                                     &kShiftWindow, &kQuickSectionWindow, &kExtractionWidth,
+                                     &kCrossOdnWindow, &kCrossOdnDxf})
         RegisterDialogTemplate(t);
     RegisterMenuTemplate(&kCrossSectionMenu);
 }

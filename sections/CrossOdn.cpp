@@ -9,6 +9,7 @@
 #include "sections/SectionStore.h"
 #include "tin/TinHeight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -57,13 +58,15 @@ struct stEnd {
 
 int32_t LayCrossOdnAlignment(double cx, double cy, double angle, double width, int square, int32_t option)
 {
-    if (g_RsnStationCapacity < g_RsnStationCount + STATION_ROOM) {
-        const int32_t old = g_RsnStationCapacity;
-        if (ResizeRsnArray(g_RsnStationCount + STATION_GROWTH) != 0) {
-            g_RsnStationCapacity = old;
+    // Room for the star's stations whatever the array held before.
+    const int32_t need = std::max(g_RsnStationCount, CROSS_ODN_STATIONS + 2) + STATION_ROOM;
+    if (!g_RsnStations || g_RsnStationCapacity < need) {
+        const int32_t grown = need + STATION_GROWTH;
+        if (ResizeRsnArray(grown) != 0 || !g_RsnStations) {
             AfxMessageBox(LoadStringOrEmpty(IDS_NO_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
             return 0;
         }
+        g_RsnStationCapacity = grown;
     }
     const double h = width / 2;
     stStar star;
