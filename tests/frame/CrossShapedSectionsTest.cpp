@@ -8,6 +8,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/RouteFiles.h"
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/TerravaView.h"
@@ -21,7 +22,6 @@
 #include "sections/SectionStore.h"
 #include "tests/support/Utf8.h"
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +37,9 @@ protected:
     CCrossOdn* Window() { return static_cast<CCrossOdn*>(g_CrossOdnDlg); }
     std::vector<std::string> CsvLines(const std::string& file)
     {
-        std::ifstream in(data.File(file));
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile(data.File(file).c_str(), &text));
+        std::istringstream in(text);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;

@@ -6,6 +6,7 @@
 #include "sections/QuickSectionWindow.h"
 
 #include "modes/ToolWindows.h"
+#include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "sections/LineProfile.h"
@@ -111,7 +112,7 @@ TEST_F(QuickSectionWindowTest, BrowsesTheStoredSectionsWithinRange)
     dir = ::testing::TempDir() + "quick_window";
     std::filesystem::create_directories(dir);
     std::snprintf(g_QdnTempPath, sizeof g_QdnTempPath, "%s/kez$6.tmp", dir.c_str());
-    FILE* fp = std::fopen(g_QdnTempPath, "wb");
+    FILE* fp = kfopen(g_QdnTempPath, "wb");
     ASSERT_NE(fp, nullptr);
     for (int32_t n = 1; n <= 3; ++n) {
         Line(10.0 * n);
