@@ -511,6 +511,8 @@ protected:
     void OnContourSections();
     void OnUpdateContourSections(CCmdUI* ui);
     void OnCrossSectionWindow();
+    void OnCrossShapedSections();
+    void OnUpdateCrossShapedSections(CCmdUI* ui);
     void OnUpdateCrossSectionWindow(CCmdUI* ui);
     void OnProfileWindow();
     void OnUpdateProfileWindow(CCmdUI* ui);

@@ -6,6 +6,8 @@
 #include "frame/MainFrm.h"
 
 #include "alignment/IpPoints.h"
+#include "alignment/RouteFiles.h"
+#include "alignment/SectionFiles.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
 #include "app/EditState.h"
@@ -15,20 +17,29 @@
 #include "contour/ContourState.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
+#include "modes/ModeFactory.h"
+#include "sections/CrossOdn.h"
 #include "sections/CrossSectionWindow.h"
 #include "sections/ProfileWindow.h"
+#include "sections/QdnSection.h"
+#include "sections/QuickSections.h"
 #include "sections/SectionCalc.h"
 #include "sections/SectionCalcDlgs.h"
 #include "sections/SectionEdits.h"
 #include "sections/SectionState.h"
+#include "platform/fs/Path.h"
 #include "ui/AlphaMessage.h"
+#include "ui/FileDialogs.h"
 #include "ui/NotAvailable.h"
+
+#include <cstdio>
 
 namespace {
 
 constexpr int32_t MIN_TIN_LINES = 4;    // fewer lines: no usable TIN, the random points are taken
 constexpr int32_t MIN_RND_POINTS = 4;
-constexpr char QUICK_SECTIONS[] = "簡易断面";
+constexpr char QDN_FILTER[] = "簡易断面データ|*.QDN| すべてのファイル|*.*|";
+constexpr char QDN_TITLE[] = "簡易断面ファイル名設定";
 
 // Common start: the modes end; a running section sibling program stops the
 // command (it has told the user); the edit state and modeless windows go.
@@ -44,6 +55,23 @@ bool BeginSectionCommand()
 void SaveSectionData()
 {
     if (g_MainFrameHwnd) ::SendMessage(g_MainFrameHwnd, WM_COMMAND, ID_FILE_SAVE_ALG, 0);
+}
+
+// The quick sections with the alignment they belong to: ".QDN", ".ALG", ".YSO"
+// (with IPs) and ".RSN" (with stations) under the chosen name, which the
+// alignment save dialogs offer from then on.
+void SaveQuickSections()
+{
+    CKEZFileDialog dlg(FALSE, "QDN", g_DefaultSaveName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, QDN_FILTER);
+    dlg.m_ofn.lpstrTitle = QDN_TITLE;
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    char name[_MAX_FNAME];
+    _splitpath(path.GetString(), nullptr, nullptr, name, nullptr);
+    std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s", name);
+    if (g_QdnCount > 0) WriteQdnFile(path.GetString());
+    if (SaveAlgFile(path.GetString()) != 0 && g_IpCount > 0) WriteYsoFile(path.GetString());
+    if (g_RsnStations) WriteRsnFile(path.GetString());
 }
 
 } // namespace
@@ -64,7 +92,7 @@ void CMainFrame::OnJodnCalc()
             answer = (g_OdnSource != 0 || g_OdnFollowSurface == 0) ? CalcJodnSections(JODN_SOURCE_TIN)
                                                                    : CalcJodnFollowTin();
         } else if (choice == IDCANCEL) {
-            ReportNotAvailableYet(QUICK_SECTIONS);
+            answer = CalcQdnSections();
         }
     }
     // In 3D the sections are switched on whatever was chosen.
@@ -72,7 +100,9 @@ void CMainFrame::OnJodnCalc()
         g_ShowSections = -1;
         RedrawMainViewFull();
     }
-    if (answer == IDYES && choice != IDCANCEL) SaveSectionData();
+    if (answer != IDYES) return;
+    if (choice == IDCANCEL) SaveQuickSections();
+    else SaveSectionData();
 }
 
 void CMainFrame::OnUpdateJodnCalc(CCmdUI* ui)
@@ -103,30 +133,68 @@ void CMainFrame::OnContourSections()
 void CMainFrame::OnUpdateContourSections(CCmdUI* ui) { ui->Enable(g_ContourValid != 0 && g_RsnStationCount > 0); }
 
 // 横断表示: opens or closes the cross-section window (and the shift window with
-// it). A cross-shaped layout is shown with its arms.
+// it), and with them the quick-section window browsing the stored quick
+// sections. A cross-shaped layout is shown with its arms. Without computed
+// sections it only toggles the quick-section window.
 void CMainFrame::OnCrossSectionWindow()
 {
+    if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    if (CheckSectionSiblingRunning()) return;
     g_EditOp = 0;
-    if (!g_SectionsComputed) return;
+    const auto closeQuick = [] {
+        if (g_QuickOdnDlg && ::IsWindow(g_QuickOdnDlg->m_hWnd)) g_QuickOdnDlg->DestroyWindow();
+    };
+    if (!g_SectionsComputed) {
+        if (g_QuickOdnDlg) closeQuick();
+        else if (g_QdnCount > 0) ShowQuickSectionsBrowser();
+        return;
+    }
     if (g_OdnSftDlg && ::IsWindow(g_OdnSftDlg->m_hWnd)) {
         g_OdnSftDlg->DestroyWindow();
         if (g_OudanDlg) g_OudanDlg->DestroyWindow();
+        closeQuick();
         return;
     }
     if (g_OudanDlg) {
         g_OudanDlg->DestroyWindow();
+        closeQuick();
         return;
     }
     CloseModelessWindows();
     COudanDlg* w = new COudanDlg(this);
     w->m_CrossSet = g_IpCount > 0 && g_RsnCalcMode == RSN_CALC_CROSS_SHAPED;
     ResetOudanView();
+    if (g_QuickOdnDlg || g_QdnCount > 0) ShowQuickSectionsBrowser();
 }
 
 void CMainFrame::OnUpdateCrossSectionWindow(CCmdUI* ui)
 {
-    ui->Enable(g_SectionsComputed != 0);
-    ui->SetCheck(g_OudanDlg != nullptr);
+    const bool enabled = g_SectionsComputed != 0 || g_QdnCount >= 1;
+    ui->Enable(enabled);
+    ui->SetCheck(enabled && (g_OudanDlg != nullptr || g_OdnSftDlg != nullptr));
+}
+
+// 十字横断: the pick of the cross-shaped sections' centre (mode 60); the next
+// plan click lays the star and opens its window. A second choice ends it.
+void CMainFrame::OnCrossShapedSections()
+{
+    CEventModeParent* modes = MainModeHolder();
+    if (!modes) return;
+    if (modes->HasMode(MODE_CROSS_ODN)) {
+        modes->RemoveMode(MODE_CROSS_ODN);
+        if (g_CrossOdnDlg && ::IsWindow(g_CrossOdnDlg->m_hWnd)) g_CrossOdnDlg->DestroyWindow();
+        return;
+    }
+    modes->StartMode(MODE_CROSS_ODN, &g_CrossOdnDlg, true);
+    g_EditOp = EDIT_OP_CROSS_ODN_CENTRE;
+}
+
+void CMainFrame::OnUpdateCrossShapedSections(CCmdUI* ui)
+{
+    CEventModeParent* modes = MainModeHolder();
+    const bool enabled = g_RndCount > 0 || g_TriValid != 0;
+    ui->Enable(enabled);
+    ui->SetCheck(enabled && modes && modes->HasMode(MODE_CROSS_ODN) ? 1 : 0);
 }
 
 // 縦断表示: opens or closes the longitudinal profile window.

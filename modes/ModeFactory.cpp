@@ -21,6 +21,8 @@
 #include "modes/SolarPanelMode.h"
 #include "modes/StationModes.h"
 #include "modes/TextFlagMode.h"
+#include "modes/CrossOdnMode.h"
+#include "modes/QuickOdnMode.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
@@ -66,7 +68,7 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", MakeMode<CEModeRndMassChange>},
     {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
-    {MODE_QUICK_ODN, "CEModeQuickOdn", nullptr},
+    {MODE_QUICK_ODN, "CEModeQuickOdn", MakeMode<CEModeQuickOdn>},
     {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
     {MODE_MESH_SET, "CEModeMeshSet", MakeMode<CEModeMeshSet>},
     {MODE_MESH_AREA, "CEModeMeshArea", MakeMode<CEModeMeshArea>},
@@ -105,7 +107,7 @@ stModeRow g_ModeTable[] = {
     {MODE_SUNMAP_OUT, "CEModeSunmapOut", MakeMode<CEModeSunmapOut>},
     {MODE_MAIN_COLOR_SET, "CEModeMainColorSet", MakeMode<CEModeMainColorSet>},
     {MODE_SETTING, "CEModeSetting", MakeMode<CEModeSetting>},
-    {MODE_CROSS_ODN, "CEModeCrossOdn", nullptr},
+    {MODE_CROSS_ODN, "CEModeCrossOdn", MakeMode<CEModeCrossOdn>},
     {MODE_TRACE_MASTER, "CEModeTraceMaster", MakeMode<CEModeTraceMaster>},
     {MODE_SOLAR_PANEL, "CEModeSolarPanel", MakeMode<CEModeSolarPanel>},
     {MODE_FIX_ROTATION, "CEModeFixRotation", MakeMode<CEModeFixRotation>},

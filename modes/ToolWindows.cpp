@@ -9,6 +9,9 @@
 #include "points/MoveRotateDlg.h"
 #include "points/RndList.h"
 #include "points/LineEditDlg.h"
+#include "sections/CrossOdnDlg.h"
+#include "sections/QuickSectionWindow.h"
+#include "sections/ShiftWindow.h"
 #include "tin/BreakLineDlg.h"
 #include "tools/FlowDlg.h"
 #include "tools/SolarPanelDlg.h"
@@ -60,8 +63,8 @@ struct stToolWindow {
 stToolWindow g_ToolWindows[] = {
     {DLG_RASTER_TRACE, &g_RasVecDlg, nullptr},
     {DLG_RND_LIST, &g_RndListDlg, [](CWnd*) { new CRndList; }},
-    {DLG_QUICK_SECTION, &g_QuickOdnDlg, nullptr},
-    {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, nullptr},
+    {DLG_QUICK_SECTION, &g_QuickOdnDlg, [](CWnd*) { new CQuickOdnDlg; }},
+    {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, [](CWnd*) { new CQodnParan2; }},
     {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
     {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
     {DLG_TEXT_FLAG, &g_TextFlagDlg, [](CWnd*) { new CTextFlg; }},
@@ -70,7 +73,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_SOLAR_PANEL, &g_SolarPanelDlg, [](CWnd*) { new CSolarPanel; }},
     {DLG_MAIN_POINT_LIST, &g_MainPointList, [](CWnd* parent) { new CIpList2(parent); }},
     {DLG_REVERSE_STAKE, &g_ReverseStakeDlg, [](CWnd*) { new CHaba_Gyaku; }},
-    {DLG_SECTION_SHIFT, &g_OdnSftDlg, nullptr},
+    {DLG_SECTION_SHIFT, &g_OdnSftDlg, [](CWnd* parent) { new CODN_SFT(parent); }},
     {DLG_BREAK_LINE, &g_BreakLineDlg, [](CWnd* parent) { new CBreakLineDlg(parent); }},
     {DLG_LINE_EDIT, &g_LineEditDlg, [](CWnd* parent) { new CLineEditDlg(parent); }},
     {DLG_VOL_CALC, &g_VolCalcDlg, [](CWnd*) { new CVolCalc2; }},
@@ -81,6 +84,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_TOWER, &g_TowerDlg, [](CWnd*) { new CTowerDlg(1.0); }},
     {DLG_SIMA_OUT, &g_SimaOutDlg, [](CWnd*) { new CSimaOut; }},
     {DLG_SUNMAP_OUT, &g_SunmapOutDlg, [](CWnd*) { new CSunmapOut; }},
+    {DLG_CROSS_ODN, &g_CrossOdnDlg, [](CWnd*) { new CCrossOdn; }},
 };
 
 stToolWindow* Find(int dialogId)

@@ -63,6 +63,7 @@ constexpr int DLG_DXF_POS_SET = 2028;
 constexpr int DLG_TOWER = 2112;
 constexpr int DLG_SIMA_OUT = 115;
 constexpr int DLG_SUNMAP_OUT = 116;
+constexpr int DLG_CROSS_ODN = 2004;
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.

@@ -53,10 +53,6 @@ constexpr double ZOOM_OUT_STEP = 0.9;
 constexpr double MIN_RANGE = 0.001;
 constexpr int POINT_DOT = 2, CENTRE_DOT = 1, SELECTED_DOT = 3, NAME_GAP = 2;
 
-const int kBottomRow[] = {IDC_PREVIOUS, IDC_NEXT, 1847, IDC_GRID, IDC_FIT, IDC_ZOOM, IDC_ZOOM_OUT, IDC_MOVE, 1848,
-                          IDC_SECTION_STEP, IDC_SECTION, IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY, IDC_DELETE, IDC_COLORS, 1903, IDC_EXAG,
-                          IDC_JOIN};
-
 COLORREF Color(int i) { return g_OdnColors[i]; }
 
 COLORREF PaletteColor(int entry)
@@ -278,38 +274,10 @@ BOOL COudanDlg::OnInitDialog()
 
 void COudanDlg::Layout()
 {
-    CRect client;
-    GetClientRect(&client);
-    CWnd* next = GetDlgItem(IDC_NEXT);
-    CWnd* previous = GetDlgItem(IDC_PREVIOUS);
-    if (!next || !previous) return;
-    CRect nr;
-    next->GetWindowRect(&nr);
-    ScreenToClient(&nr);
-    const int shift = client.bottom - nr.bottom - GetSystemMetrics(SM_CXVSCROLL);
-    for (int id : kBottomRow) {
-        CWnd* c = GetDlgItem(id);
-        if (!c) continue;
-        CRect r;
-        c->GetWindowRect(&r);
-        ScreenToClient(&r);
-        c->SetWindowPos(nullptr, r.left, r.top + shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    }
-    CRect pr;
-    previous->GetWindowRect(&pr);
-    ScreenToClient(&pr);
-    m_Draw = client;
-    m_Draw.bottom = std::max<LONG>(client.top, pr.top - GetSystemMetrics(SM_CXVSCROLL));
-    if (CWnd* picture = GetDlgItem(IDC_PICTURE))
-        picture->SetWindowPos(nullptr, m_Draw.left, m_Draw.top, m_Draw.right - m_Draw.left, m_Draw.bottom - m_Draw.top,
-                              SWP_NOZORDER);
-    Invalidate(FALSE);
-    for (int id : {IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY, IDC_DELETE}) {
-        if (CWnd* c = GetDlgItem(id)) {
-            c->ShowWindow(SW_HIDE);
-            c->EnableWindow(FALSE);
-        }
-    }
+    const std::initializer_list<int> row = {IDC_PREVIOUS, IDC_NEXT, 1847, IDC_GRID, IDC_FIT, IDC_ZOOM, IDC_ZOOM_OUT,
+                                            IDC_MOVE, 1848, IDC_SECTION_STEP, IDC_SECTION, IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY,
+                                            IDC_DELETE, IDC_COLORS, 1903, IDC_EXAG, IDC_JOIN};
+    m_Draw = LayoutSectionWindow(this, row, IDC_NEXT, IDC_PREVIOUS, {IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY, IDC_DELETE});
 }
 
 void COudanDlg::OnSize(UINT, int, int)

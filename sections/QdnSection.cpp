@@ -2,6 +2,8 @@
 
 #include "platform/fs/FileStream.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +14,42 @@ int32_t g_QdnCount = 0;
 bool WriteQdnPage(FILE* fp, const stQdnSection& record)
 {
     return fp && std::fwrite(&record, sizeof(record), 1, fp) == 1;
+}
+
+namespace {
+
+bool WriteAt(FILE* fp, long long at, const void* bytes, size_t size)
+{
+    return fseeko(fp, at, SEEK_SET) == 0 && std::fwrite(bytes, 1, size, fp) == size;
+}
+
+// Elements 0..|count| of one side's arrays (a segment-mode left side counts
+// negative; a count beyond the limit writes every element).
+bool WriteSide(FILE* fp, long long at, const stQdnSide& side)
+{
+    const int64_t count = side.count < 0 ? -static_cast<int64_t>(side.count) : side.count;
+    const int32_t used = static_cast<int32_t>(std::min<int64_t>(count, QDN_SIDE_POINT_LIMIT)) + 1;
+    const auto base = reinterpret_cast<const uint8_t*>(&side);
+    const auto part = [&](const void* field, size_t elementBytes) {
+        const auto offset = static_cast<const uint8_t*>(field) - base;
+        return WriteAt(fp, at + offset, field, elementBytes * static_cast<size_t>(used));
+    };
+    return WriteAt(fp, at, &side.count, sizeof side.count) && part(side.flags, sizeof(int32_t)) &&
+           part(side.distance, sizeof(double)) && part(side.height, sizeof(double)) && part(side.x, sizeof(double)) &&
+           part(side.y, sizeof(double));
+}
+
+} // namespace
+
+bool WriteQdnPageSparse(FILE* fp, int32_t n, const stQdnSection& record)
+{
+    if (!fp || n < 1) return false;
+    const long long at = static_cast<long long>(n - 1) * static_cast<long long>(sizeof(stQdnSection));
+    const uint8_t zero = 0;
+    return WriteAt(fp, at, &record, offsetof(stQdnSection, left)) &&
+           WriteSide(fp, at + static_cast<long long>(offsetof(stQdnSection, left)), record.left) &&
+           WriteSide(fp, at + static_cast<long long>(offsetof(stQdnSection, right)), record.right) &&
+           WriteAt(fp, at + static_cast<long long>(sizeof(stQdnSection)) - 1, &zero, 1);
 }
 
 bool ReadQdnPage(const char* path, int32_t n, stQdnSection* out)

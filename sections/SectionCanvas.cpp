@@ -142,13 +142,13 @@ CString FormatGridInterval(double interval)
     return text;
 }
 
-void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals)
+void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals, double limit)
 {
     if (enter) {
         CString text;
         dialog->GetDlgItemText(id, text);
         const double v = std::atof(text.GetString());
-        if (!text.IsEmpty() && v >= 0.0 && v < SECTION_GRID_LIMIT) *interval = v;
+        if (!text.IsEmpty() && v >= 0.0 && v < limit) *interval = v;
     }
     const CString shown = FormatGridInterval(*interval);
     dialog->SetDlgItemText(id, shown.GetString());
@@ -363,4 +363,41 @@ void DrawSectionDots(HDC dc, const stSectionView& view, const std::vector<POINT>
         DrawSectionDot(dc, p, r);
         last = &p;
     }
+}
+
+RECT LayoutSectionWindow(CWnd* dialog, std::initializer_list<int> ids, int lowestId, int topId,
+                         std::initializer_list<int> hidden)
+{
+    CRect client;
+    dialog->GetClientRect(&client);
+    RECT draw = client;
+    CWnd* lowest = dialog->GetDlgItem(lowestId);
+    CWnd* top = dialog->GetDlgItem(topId);
+    if (!lowest || !top) return draw;
+    const auto rectOf = [dialog](CWnd* c) {
+        CRect r;
+        c->GetWindowRect(&r);
+        dialog->ScreenToClient(&r);
+        return r;
+    };
+    const int margin = GetSystemMetrics(SM_CXVSCROLL);
+    const int shift = client.bottom - rectOf(lowest).bottom - margin;
+    for (int id : ids) {
+        CWnd* c = dialog->GetDlgItem(id);
+        if (!c) continue;
+        const CRect r = rectOf(c);
+        c->SetWindowPos(nullptr, r.left, r.top + shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    draw.bottom = std::max<LONG>(client.top, rectOf(top).top - margin);
+    if (CWnd* picture = dialog->GetDlgItem(SECTION_PICTURE_ID))
+        picture->SetWindowPos(nullptr, draw.left, draw.top, draw.right - draw.left, draw.bottom - draw.top,
+                              SWP_NOZORDER);
+    dialog->Invalidate(FALSE);
+    for (int id : hidden) {
+        if (CWnd* c = dialog->GetDlgItem(id)) {
+            c->ShowWindow(SW_HIDE);
+            c->EnableWindow(FALSE);
+        }
+    }
+    return draw;
 }

@@ -10,6 +10,7 @@
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // ---- Mapping ------------------------------------------------------------------------
@@ -35,6 +36,7 @@ struct stSectionView {
     bool Contains(POINT p) const;
 };
 
+constexpr int SECTION_PICTURE_ID = 1464;        // the frame that gives the drawing area
 constexpr double SECTION_ZOOM_MIN = 0.01;
 constexpr double SECTION_ZOOM_MAX = 10000.0;
 constexpr double SECTION_ZOOM_STEP = 1.2;        // a wheel notch or a click of the zoom box
@@ -73,9 +75,10 @@ double SectionLabelSpacing(double visible, double interval);
 CString FormatGridInterval(double interval);
 
 // The grid edit id of dialog left: after Enter a typed value from 0 up to below
-// SECTION_GRID_LIMIT becomes the interval; the edit then shows the interval in
+// limit becomes the interval; the edit then shows the interval in
 // use and the label decimals become those of that text.
-void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals);
+void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals,
+                          double limit = SECTION_GRID_LIMIT);
 
 // Grid lines at every whole multiple of interval across the rectangle.
 void DrawSectionGrid(HDC dc, const stSectionView& view, double interval, COLORREF color);
@@ -162,6 +165,14 @@ void DrawSectionDot(HDC dc, POINT p, int r);
 // The dots of the points inside the view, in order; a dot on the same pixel as
 // the one just drawn is not drawn again.
 void DrawSectionDots(HDC dc, const stSectionView& view, const std::vector<POINT>& pts, int r);
+
+// The layout of the section windows: the controls ids (a row along the bottom)
+// move down together so that the lowest edge of the control lowest id ends one
+// scroll-bar width above the client's bottom; the drawing area (and the picture
+// frame 1464 on it) fills the client above, down to one scroll-bar width above
+// control topId. Controls hidden ids are hidden and disabled.
+RECT LayoutSectionWindow(CWnd* dialog, std::initializer_list<int> ids, int lowestId, int topId,
+                         std::initializer_list<int> hidden);
 
 // Scale of the icon-sized units the section windows lay out in (SM_CXICON / 32).
 double SectionIconUnit();

@@ -227,6 +227,7 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
         if (id == ID_SOLAR_PANEL) continue;                               // built (SolarPanelWindowTest)
         if (id == ID_WATER_SIMULATION) continue;                          // built (WaterSimWindowTest)
         if (id == ID_REVERSE_STAKES || id == ID_MAIN_POINT_LIST) continue;   // built (tests/modes)
+        if (id == ID_SECTION_SHIFT || id == ID_QUICK_SECTION) continue;   // built (tests/sections, QuickSectionModeTest)
         ui.ClearMessageBoxes();
         Command(id);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);

@@ -11,6 +11,7 @@
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
 #include "exchange/LandXmlTreeDlg.h"
+#include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "contour/ContourState.h"
 #include "sections/SectionStore.h"
@@ -301,6 +302,28 @@ TEST_F(RouteCommandsTest, CancelledSectionDialogIn3DShowsTheSectionsAndSavesNoth
     EXPECT_EQ(g_ShowSections, -1);
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_TRUE(ui.FileDialogs().empty());
+}
+
+TEST_F(RouteCommandsTest, QuickSectionsAreSavedWithTheAlignmentUnderTheChosenName)
+{
+    const std::string points = CopyDemo();
+    ASSERT_TRUE(Start({points.c_str()}));
+    Command(ID_TIN_CALC);
+    ASSERT_GE(g_TriLineCount, 4);
+    MakeAlignment();
+    ui.OnModal(2040, [](DialogDriver& d) { d.Click(2198); });
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({data.File("site.SIM")});
+    ui.ClearMessageBoxes();
+    Command(ID_JODN_CALC_CMD);
+    EXPECT_EQ(g_QdnCount, g_RsnStationCount);
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(ui.FileDialogs()[0].title, "簡易断面ファイル名設定");
+    EXPECT_EQ(ui.FileDialogs()[0].defaultExt, "QDN");
+    for (const char* file : {"site.QDN", "site.ALG", "site.YSO", "site.RSN"}) EXPECT_TRUE(Exists(file)) << file;
+    EXPECT_STREQ(g_DefaultSaveName, "site");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算終了。\n計算結果を保存しますか"));
 }
 
 TEST_F(RouteCommandsTest, ContourSectionsWithoutTheWorkFileSayItAndSaveNothing)

@@ -411,7 +411,7 @@ TEST_F(ViewCommandsTest, CommandsNotOfferedStayDisabledWhateverIsLoaded)
 {
     g_TriValid = 1;
     g_MeshValid = 1;
-    for (UINT id : {2398u, 2272u, 2273u, 2274u, 2275u, 2311u, 2264u, 2181u}) {
+    for (UINT id : {2398u, 2272u, 2273u, 2274u, 2275u, 2311u, 2264u}) {
         SCOPED_TRACE(id);
         const CmdUIState s = ui.QueryCmdUI(app.m_pMainWnd, id, false);
         EXPECT_TRUE(s.handled);

@@ -1,0 +1,93 @@
+#pragma once
+// The cross-section shift window (dialog 2066 横断シフト): one computed cross
+// section at a time with the line derived from it a shift distance below the
+// ground (never below the DL height), computed parallel (計算) or by lowering
+// the points (計算2) for all stations, saved as a section file pair or exported
+// as random points. It reads the cross sections and never changes them.
+
+#include "platform/afx/Afx.h"
+#include "sections/SectionCanvas.h"
+#include "ui/NumSpinEdit.h"
+
+#include <cstdint>
+
+class CODN_SFT : public CDialogEx {
+public:
+    static constexpr UINT IDD = 2066;
+    explicit CODN_SFT(CWnd* parent = nullptr);
+    ~CODN_SFT() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void PostNcDestroy() override;
+    void OnOK() override {}
+    void OnCancel() override { DestroyWindow(); }
+
+    void DrawSection(HDC dc);
+    void RepaintNow();
+    // Steps the shown station by -delta (an up-down's sense): below 1 nothing,
+    // above the shown count the last.
+    void StepSection(int delta);
+
+    const stSectionView& View() const { return m_View; }
+    double GridInterval() const { return m_Grid; }
+    double Exaggeration() const { return m_Exaggeration; }
+    double ShiftDistance() const { return m_Shift; }
+    double Datum() const { return m_Datum; }
+
+    CNumSpinEdit m_ExaggerationEdit;   // 1314
+
+protected:
+    void OnPaint();
+    void OnSize(UINT type, int cx, int cy);
+    void OnMove(int x, int y);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnRButtonDblClk(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
+    void OnPrevious();
+    void OnNext();
+    void OnFit();
+    void OnZoomTool();
+    void OnMoveTool();
+    void OnZoomOut();
+    void OnColors();
+    void OnRelease();
+    void OnGridDone();
+    void OnSectionDone();
+    void OnExaggerationDone();
+    void OnShiftDone();
+    void OnDatumDone();
+    void OnCalcParallel();
+    void OnCalcDown();
+    void OnSave();
+    void OnExportRandom();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Layout();
+    void ComputeView(double referenceHeight);
+    void RedrawArea() { InvalidateRect(&m_Draw, FALSE); }
+    void TakeValue(int id, double* value);
+    int32_t FindNearestShiftPoint(int radius, POINT p);
+    void WriteReadout(POINT p, bool rubber);
+
+    CSectionFonts m_Fonts;
+    RECT m_Draw{};
+    int m_LabelDecimals = 0;
+    CPoint m_Last, m_Down;
+    POINT m_SelPos{};
+    stSectionNavigation m_Nav;
+    stSectionView m_View;
+    bool m_Enter = false;
+    bool m_Placed = false;
+    bool m_ShowNext = false, m_ShowPrevious = false;
+    bool m_Rubber = false;
+    double m_Grid = 1.0;
+    double m_Exaggeration = 1.0;
+    double m_Shift = 1.0;
+    double m_Datum = 0.0;
+};

@@ -1,0 +1,130 @@
+// The cross-shaped section tool in the running program on the demo site: the
+// command starts the centre pick, a click lays the star and opens the window,
+// the angle edit clamps, 横断計算 shows the sections in the cross-section
+// window and enables the exports (5 rows, 9 with the option), and the DXF
+// settings keep their defaults against bad entries.
+
+#include "tests/frame/ProgramFixture.h"
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "alignment/RouteFiles.h"
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "app/TerravaView.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
+#include "sections/CrossOdn.h"
+#include "sections/CrossOdnDlg.h"
+#include "sections/CrossSectionWindow.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "tests/support/Utf8.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT ID_CROSS_SHAPED = 2181;
+constexpr int ANGLE = 1422, OPTION = 1126, CALC = 2177, CSV = 1738, DXF = 1300, CENTRE_X = 1443;
+
+class CrossShapedSectionsTest : public ProgramTest {
+protected:
+    CEventModeParent* Modes() { return MainModeHolder(); }
+    CCrossOdn* Window() { return static_cast<CCrossOdn*>(g_CrossOdnDlg); }
+    std::vector<std::string> CsvLines(const std::string& file)
+    {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile(data.File(file).c_str(), &text));
+        std::istringstream in(text);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExported)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    EXPECT_TRUE(ui.QueryCmdUI(app.m_pMainWnd, ID_CROSS_SHAPED).enabled);
+    Command(ID_TIN_CALC);
+    g_View3D = 0;
+    Command(ID_CROSS_SHAPED);
+    ASSERT_TRUE(Modes()->HasMode(MODE_CROSS_ODN));
+    EXPECT_EQ(g_EditOp, EDIT_OP_CROSS_ODN_CENTRE);
+    const CPoint c(g_ViewWidth / 2, g_ViewHeight / 2);
+    // An alignment of the user's own stays unless the user agrees.
+    g_IpCount = 3;
+    g_RsnCalcMode = 0;
+    ui.AnswerMessageBoxes({IDNO});
+    Modes()->OnLButtonDown(0, c);
+    Modes()->OnLButtonUp(0, c);
+    EXPECT_EQ(g_IpCount, 3);
+    EXPECT_EQ(g_CrossOdnDlg, nullptr);
+    ui.AnswerMessageBoxes({IDYES});
+    Modes()->OnLButtonDown(0, c);
+    Modes()->OnLButtonUp(0, CPoint(c.x + 9, c.y));   // 9 pixels: still a click
+    ui.Pump();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(g_RsnStationCount, CROSS_ODN_STATIONS);
+    EXPECT_EQ(g_RsnCalcMode, RSN_CALC_CROSS_SHAPED);
+    double x, y;
+    ViewPixelToWorld(c.x, c.y, &x, &y);
+    EXPECT_NEAR(g_RsnStations[1].x, x, 1e-9);
+    DialogDriver d(ui, Window()->m_hWnd);
+    EXPECT_FALSE(d.IsEnabled(CSV));
+
+    for (const auto& [typed, angle] : {std::pair{"370", 359.99}, std::pair{"-5", 0.0}, std::pair{"30", 30.0}}) {
+        SCOPED_TRACE(typed);
+        d.SetText(ANGLE, typed);
+        d.SetText(CENTRE_X, d.Text(CENTRE_X));   // the focus moves on
+        EXPECT_DOUBLE_EQ(Window()->m_Angle, angle);
+    }
+
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        if (option) d.Click(OPTION);
+        EXPECT_EQ(g_RsnStationCount, option ? 12 : 10);
+        d.Click(CALC);
+        ui.Pump();
+        ASSERT_NE(OudanWindow(), nullptr);
+        EXPECT_TRUE(OudanWindow()->m_CrossSet);
+        ASSERT_TRUE(d.IsEnabled(CSV));
+        const std::string file = option ? "ends9.CSV" : "ends5.CSV";
+        ui.NextFileDialog({data.File(file)});
+        d.Click(CSV);
+        const std::vector<std::string> lines = CsvLines(file);
+        ASSERT_EQ(lines.size(), option ? 10u : 6u);
+        EXPECT_EQ(lines[1].substr(lines[1].size() - 8), ",Center,");
+    }
+
+    ui.OnModal(CCrossOdn_DXF::IDD, [](DialogDriver& x) {
+        EXPECT_EQ(x.Text(1343), "0");
+        EXPECT_EQ(x.Text(1355), "0.500");
+        x.SetText(1347, "-4");   // refused: layer 1 stays
+        x.SetText(1355, "0");    // refused: 0.5 stays
+        x.SetText(1343, "abc");  // no number: layer 0
+        EXPECT_EQ(x.Text(1347), "1");
+        EXPECT_EQ(x.Text(1355), "0.500");
+        x.Click(1112);
+        EXPECT_FALSE(x.IsEnabled(1649));
+        x.Click(2200);
+        x.Click(1072);
+    });
+    ui.ClearMessageBoxes();
+    d.Click(DXF);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"まだ使えません")), std::string::npos);
+
+    ui.AnswerMessageBoxes({IDNO});   // the unsaved sections are not saved
+    d.Click(1453);
+    ui.Pump();
+    EXPECT_EQ(g_CrossOdnDlg, nullptr);
+    EXPECT_FALSE(Modes()->HasMode(MODE_CROSS_ODN));
+    EXPECT_EQ(OudanWindow(), nullptr);
+}
