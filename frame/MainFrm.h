@@ -189,6 +189,7 @@ constexpr UINT ID_IP_INSERT = 2288;
 constexpr UINT ID_IP_EDIT = 2287;
 constexpr UINT ID_IP_DELETE = 2286;
 constexpr UINT ID_SECTION_SET = 2380;
+constexpr UINT ID_CURVE_ELEMENT_LIST = 2420;
 // Section calculations along the alignment (MainFrmSections.cpp).
 constexpr UINT ID_JODN_CALC = 2405;
 constexpr UINT ID_CONTOUR_SECTIONS = 2251;
@@ -495,6 +496,8 @@ protected:
     void OnOdnSimaWrite();
     void OnUpdateNeedsSections(CCmdUI* ui);
     void OnCurveElementText();
+    void OnCurveElementList();
+    void OnUpdateCurveElements(CCmdUI* ui);
     void OnStationText();
     void OnUpdateStationText(CCmdUI* ui);
     // Section calculations (MainFrmSections.cpp)

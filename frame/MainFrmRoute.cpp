@@ -4,6 +4,7 @@
 
 #include "frame/MainFrm.h"
 
+#include "alignment/CurveElementDlg.h"
 #include "alignment/IpPoints.h"
 #include "alignment/PlusStationEdits.h"
 #include "alignment/RouteWindows.h"
@@ -162,6 +163,19 @@ void CMainFrame::OnCurveElementText()
     CString path;
     if (AskSavePath("TXT", IDS_TEXT_FILTER, IDS_CURVE_TEXT_TITLE, &path)) WriteCurveElementText(path);
 }
+
+void CMainFrame::OnCurveElementList()
+{
+    if (g_MainView)
+        if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    g_EditOp = 0;
+    CloseModelessWindows();
+    CYsoDlg dlg(this);
+    g_YsoDlg = &dlg;
+    dlg.DoModal();
+}
+
+void CMainFrame::OnUpdateCurveElements(CCmdUI* ui) { ui->Enable(g_IpCount >= 3); }
 
 void CMainFrame::OnStationText()
 {
