@@ -24,11 +24,18 @@
 #include "modes/StationModes.h"
 #include "modes/ToolWindows.h"
 #include "platform/user/UiHost.h"
+#include "render/RenderTarget.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
+#include "sections/ProfileOverlay.h"
+#include "sections/SectionState.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -630,4 +637,87 @@ TEST_F(AlignmentModesTest, MainPointListComputesIpsAndItsModeDrawsTheLine)
         if (w) w->DestroyWindow();
     ui.Pump();
     g_MainPointCount = 0;
+}
+
+// IP placing with the section check on asks the view for the section under the
+// rubber line (plan view only). In 3D the placing tools stand their points in
+// the picture: the IPs with a known height joined in grey, the chain broken by
+// one without; the section tool's pair and its section stations likewise.
+TEST_F(AlignmentModesTest, PlacingToolsPreviewTheSectionAndTheThreeDPositions)
+{
+    Command(ID_IP_SET);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_IP_SET);
+    const CPoint a = Pixel(4, 3);
+    Click(a, MK_SHIFT);
+    ASSERT_EQ(g_IpCount, 1);
+    const CPoint cursor = a + CPoint(30, 40);
+    const struct {
+        uint8_t check;
+        int view3D;
+        bool requested;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}};
+    for (const auto& c : cases) {
+        g_SampleOnIpInput = c.check;
+        g_View3D = c.view3D;
+        g_ProfileOverlay = {};
+        Modes().OnMouseMove(0, cursor);
+        EXPECT_EQ(g_ProfileOverlay.end.x == cursor.x && g_ProfileOverlay.end.y == cursor.y, c.requested);
+        if (!c.requested) continue;
+        EXPECT_EQ(g_ProfileOverlay.start.x, a.x);
+        EXPECT_EQ(g_ProfileOverlay.start.y, a.y);
+        EXPECT_EQ(g_ProfileOverlay.lineColor, RGB(255, 0, 0));
+        EXPECT_EQ(g_ProfileOverlay.labelColor, RGB(255, 255, 0));
+        EXPECT_NEAR(g_ProfileOverlay.length, 50.0 / g_ViewScale, 1e-9);
+    }
+
+    // The 3D picture: IP 1 and 2 at known heights, IP 3 without one.
+    g_View3D = 1;
+    g_ViewAzimuth = 0.3;
+    g_ViewElevation = -1.2;
+    g_ViewRequestPending = 1;
+    g_RequestedTargetZ = 0;
+    SetupViewCamera();
+    if (!g_RenderTarget.pixels) CreateRenderTarget(800, 500, &g_RenderTarget);
+    ASSERT_NE(g_RenderTarget.pixels, nullptr);
+    const double ips[3][3] = {{4, 3, 0}, {8, 5, 0}, {4, 5, std::numeric_limits<double>::infinity()}};
+    g_IpCount = 0;
+    for (const auto& p : ips) AppendIp(NewIpRecord(p[0], p[1], p[2], EDIT_OP_IP));
+    g_ShowSections = 1;
+    // Grey near the middle of the screen line between two world points.
+    const auto greyBetween = [](double X1, double Y1, double X2, double Y2) {
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        EXPECT_EQ(ProjectXYZ(&g_ViewProj, X1, Y1, 0, &x1, &y1), 0);
+        EXPECT_EQ(ProjectXYZ(&g_ViewProj, X2, Y2, 0, &x2, &y2), 0);
+        const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((g_RenderTarget.pixels[(my + dy) * g_RenderTarget.stride + mx + dx] & 0xFFFFFF) == 0x999999)
+                    return true;
+        return false;
+    };
+    const auto clear = [] {
+        std::fill_n(g_RenderTarget.pixels, static_cast<size_t>(g_RenderTarget.stride) * g_RenderTarget.height, 0u);
+    };
+    clear();
+    Modes().DrawBackBuffer();
+    EXPECT_TRUE(greyBetween(4, 3, 8, 5));
+    EXPECT_FALSE(greyBetween(8, 5, 4, 5));
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+
+    // The section tool: its pair, then a section station (drawn with the sections shown too).
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_SECTION_SET);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_RSN_SET);
+    AppendIp(NewIpRecord(4, 3, 0, EDIT_OP_SECTION_SET));
+    AppendIp(NewIpRecord(8, 5, 0, EDIT_OP_SECTION_SET));
+    clear();
+    Modes().DrawBackBuffer();
+    EXPECT_TRUE(greyBetween(4, 3, 8, 5));
+    ASSERT_TRUE(MakeSectionFromIpPair());
+    clear();
+    Modes().DrawBackBuffer();
+    EXPECT_TRUE(greyBetween(4, 3, 8, 5));
+    g_View3D = 0;
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
 }
