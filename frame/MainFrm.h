@@ -177,6 +177,7 @@ constexpr UINT ID_JDN_SIMA_WRITE = 2293;
 constexpr UINT ID_ODN_SIMA_WRITE = 2325;
 constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
 constexpr UINT ID_STATION_TEXT = 2382;
+constexpr UINT ID_JODN_RND_WRITE = 2294;
 // The alignment's windows (MainFrmRoute.cpp).
 constexpr UINT ID_STATION_CALC = 2376;
 constexpr UINT ID_STATION_LIST = 2379;
@@ -494,6 +495,7 @@ protected:
     void OnUpdateRouteSimaWrite(CCmdUI* ui);
     void OnJdnSimaWrite();
     void OnOdnSimaWrite();
+    void OnJodnRndWrite();
     void OnUpdateNeedsSections(CCmdUI* ui);
     void OnCurveElementText();
     void OnCurveElementList();

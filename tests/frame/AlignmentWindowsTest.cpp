@@ -253,10 +253,15 @@ TEST_F(AlignmentWindowsTest, RenameAndWidthStakeDialogs)
         d.SetText(2576, "10");
         d.SetText(2578, "-1");   // refused: the right width stays
         EXPECT_EQ(d.Text(2578), "30.000");
+        EXPECT_FALSE(d.IsEnabled(1048));
         d.Click(2563);
         EXPECT_EQ(g_RsnStations[3].leftY, -10.0);
+        EXPECT_TRUE(d.IsEnabled(1048));
+        EXPECT_EQ(d.Text(2570), U8(u8"\t変更されました。"));
         d.Click(1048);
         EXPECT_EQ(g_RsnStations[3].leftY, -30.0);
+        EXPECT_FALSE(d.IsEnabled(1048));
+        EXPECT_EQ(d.Text(2570), U8(u8"\t最初の状態に戻りました。"));
         d.Click(2563);
         d.Click(1072);
     });
