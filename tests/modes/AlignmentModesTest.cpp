@@ -19,6 +19,7 @@
 #include "alignment/StationClicks.h"
 #include "alignment/StationEdits.h"
 #include "exchange/TextExports.h"
+#include "frame/MainFrm.h"
 #include "modes/IpModes.h"
 #include "modes/ModeFactory.h"
 #include "modes/StationModes.h"
@@ -30,6 +31,7 @@
 #include "sections/ProfileOverlay.h"
 #include "sections/SectionState.h"
 #include "tests/support/DocumentArrays.h"
+#include "ui/SideDlgBars.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
@@ -720,4 +722,46 @@ TEST_F(AlignmentModesTest, PlacingToolsPreviewTheSectionAndTheThreeDPositions)
     EXPECT_TRUE(greyBetween(4, 3, 8, 5));
     g_View3D = 0;
     Modes().OnRButtonDblClk(0, CPoint(10, 10));
+}
+
+// The snap window sits at the view's right edge: level with the section bar's
+// button of its tool when the cursor is on it (below the button for IP input),
+// else centred on the view.
+TEST_F(AlignmentModesTest, SnapWindowOpensBesideItsBarButton)
+{
+    AppendIp(NewIpRecord(4, 3, 0, EDIT_OP_IP));
+    g_MainFrame->ShowWindow(SW_SHOW);
+    CSideDanmenDlgBar& bar = g_MainFrame->m_wndSectionBar;
+    if (!bar.m_hWnd)
+        ASSERT_TRUE(bar.Create(g_MainFrame, IDD_CSideDanmenDlgBar, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT,
+                               IDD_CSideDanmenDlgBar));
+    bar.ShowWindow(SW_SHOW);
+    RECT place{}, edit{};
+    ASSERT_TRUE(bar.GetButtonRect(ID_IP_SET, &place));
+    ASSERT_TRUE(bar.GetButtonRect(ID_IP_EDIT, &edit));
+    CRect frameRect, view;
+    g_MainFrame->GetWindowRect(&frameRect);
+    g_MainView->GetClientRect(&view);
+    g_MainView->ClientToScreen(&view);
+    const int placeMiddle = (place.top + place.bottom) / 2, editMiddle = (edit.top + edit.bottom) / 2;
+    const struct {
+        UINT command;
+        CPoint cursor;
+        int middle;
+        bool below;
+    } cases[] = {{ID_IP_EDIT, CRect(edit).CenterPoint(), editMiddle, false},
+                 {ID_IP_SET, CRect(place).CenterPoint(), placeMiddle, true},
+                 {ID_IP_EDIT, CPoint(frameRect.right + 50, frameRect.bottom + 50), (view.top + view.bottom) / 2, false}};
+    for (const auto& c : cases) {
+        ::SetCursorPos(c.cursor.x, c.cursor.y);
+        Command(c.command);
+        ASSERT_NE(g_SnapRefDlg, nullptr);
+        CRect own;
+        g_SnapRefDlg->GetWindowRect(&own);
+        EXPECT_EQ(own.right, view.right - 1) << c.command;
+        if (c.below) EXPECT_GT(own.top, c.middle);
+        else EXPECT_EQ(own.top, c.middle - own.Height() / 2) << c.cursor.x;
+        Modes().OnRButtonDblClk(0, CPoint(10, 10));
+        EXPECT_EQ(g_SnapRefDlg, nullptr);
+    }
 }
