@@ -380,5 +380,14 @@ TEST_F(RouteCommandsTest, SectionsAsRandomPointsAskTheChoicesFirst)
         d.PressEscape();
     });
     Command(ID_JODN_RND_WRITE);
+    // On and off again leaves it off; 開始 ends with IDOK.
+    CJDN_RND_OUT options;
+    ui.OnModal(CJDN_RND_OUT::IDD, [](DialogDriver& d) {
+        d.Click(1131);
+        d.Click(1131);
+        d.Click(1793);
+    });
+    EXPECT_EQ(options.DoModal(), IDOK);
+    EXPECT_EQ(options.m_SkipOutside, 0);
     g_BndList[0] = 0;
 }
