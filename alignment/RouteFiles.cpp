@@ -137,8 +137,44 @@ std::string CutName(const char* name, int bytes)
     return buf;
 }
 
-void CurvePage(CReport& r, const stIpPoint* ips, int32_t count, int32_t i)
+// The two layouts of a curve page: the report file's, and the curve-element
+// window's (its own row texts padded with ideographic blanks, another BP line,
+// no form feed).
+enum class CurvePageLayout { File, Window };
+
+struct stCurveRows {
+    UINT header, x, y, l, d, tk, tl, xm, so, dr, tau, sigma;
+    UINT circleTl, circleCl, circleSl;
+};
+constexpr stCurveRows FILE_ROWS = {IDS_CURVE_TABLE, IDS_ROW_X, IDS_ROW_Y, IDS_ROW_L, IDS_ROW_D, IDS_ROW_TK,
+                                   IDS_ROW_TL, IDS_ROW_XM, IDS_ROW_SO, IDS_ROW_DR, IDS_ROW_TAU, IDS_ROW_SIGMA,
+                                   IDS_ROW_CIRCLE_TL, IDS_ROW_CIRCLE_CL, IDS_ROW_CIRCLE_SL};
+constexpr stCurveRows WINDOW_ROWS = {5086, 5038, 5040, 5034, 5028, 5036, 5037, 5039, 5035, 5026, 5042, 5041,
+                                     5007, 5005, 5006};
+constexpr UINT IDS_WINDOW_MAIN_POINTS = 5087;   // "     [曲線主要点]"
+constexpr UINT WINDOW_KA_NAMES[4] = {5030, 5032, 5033, 5031};   // KA1, KE1, KE2, KA2
+constexpr UINT WINDOW_BC_NAMES[4] = {5027, 5024, 5025, 5029};   // BTC, BC, EC, ETC
+
+// The window's four main-point lines: the heading, then each name with its
+// chainage, X and Y, the later lines indented under the first.
+void WindowMainPoints(CReport& r, const stIpPoint& e)
 {
+    const CString heading(LoadStringOrEmpty(IDS_WINDOW_MAIN_POINTS));
+    const std::string indent(static_cast<size_t>(heading.GetLength()), ' ');
+    const UINT* names = g_MainPointNaming == MAIN_NAMES_KA ? WINDOW_KA_NAMES : WINDOW_BC_NAMES;
+    const double values[4][3] = {{e.ka1Chainage, e.ka1X, e.ka1Y},
+                                 {e.ke1Chainage, e.ke1X, e.ke1Y},
+                                 {e.ke2Chainage, e.ke2X, e.ke2Y},
+                                 {e.ka2Chainage, e.ka2X, e.ka2Y}};
+    for (int k = 0; k < 4; ++k)
+        r.Printf("%s  %3.3s  SP=%10.5f X=%12.5f Y=%12.5f\n", k == 0 ? heading.GetString() : indent.c_str(),
+                 LoadStringOrEmpty(names[k]), values[k][0], values[k][1], values[k][2]);
+}
+
+void CurvePage(CReport& r, const stIpPoint* ips, int32_t count, int32_t i, CurvePageLayout layout)
+{
+    const bool window = layout == CurvePageLayout::Window;
+    const stCurveRows& rows = window ? WINDOW_ROWS : FILE_ROWS;
     const stIpPoint& e = ips[i];
     const stIpPoint& bp = ips[1];
     const stIpPoint& ep = ips[count];
@@ -149,8 +185,9 @@ void CurvePage(CReport& r, const stIpPoint* ips, int32_t count, int32_t i)
     r.Printf("     IA=%9.9s  R=%10.5f  A1=%10.5f  A2=%10.5f  CL=%10.5f\n", AngleText(e.iaDms).c_str(), e.radius, e.a1,
              e.a2, e.cl);
     if (i == 2)
-        r.Printf("     %-5.5s     X=%12.5f  Y=%12.5f                 SP=%12.5f\n", CutName(bp.name, 5).c_str(), bp.x,
-                 bp.y, bp.chainage);
+        r.Printf(window ? "     %-5.5s    X=%12.5f  Y=%12.5f                 SP=%12.5f\n"
+                        : "     %-5.5s     X=%12.5f  Y=%12.5f                 SP=%12.5f\n",
+                 CutName(bp.name, 5).c_str(), bp.x, bp.y, bp.chainage);
     else
         r.Printf("\n");
     r.String(IDS_CURVE_IP_LINE, CutName(e.name, 5).c_str(), e.number, e.x, e.y, e.legLength);
@@ -165,19 +202,21 @@ void CurvePage(CReport& r, const stIpPoint* ips, int32_t count, int32_t i)
         r.Check({e.x1, e.x2, e.y1, e.y2, e.circleTl, e.l1, e.l2, e.circleCl, e.d1, e.d2, e.circleSl, e.tk1, e.tk2,
                  e.tl1, e.tl2, e.xm1, e.xm2, e.so1, e.so2, e.dr1, e.dr2, e.ka1Chainage, e.ke1Chainage, e.ke2Chainage,
                  e.ka2Chainage, e.ka1X, e.ka1Y, e.ke1X, e.ke1Y, e.ke2X, e.ke2Y, e.ka2X, e.ka2Y});
-        r.String(IDS_CURVE_TABLE);
-        r.String(IDS_ROW_X, e.x1, e.x2, AngleText(e.thetaDms).c_str());
-        r.String(IDS_ROW_Y, e.y1, e.y2, e.circleTl);
-        r.String(IDS_ROW_L, e.l1, e.l2, e.circleCl);
-        r.String(IDS_ROW_D, e.d1, e.d2, e.circleSl);
-        r.String(IDS_ROW_TK, e.tk1, e.tk2);
-        r.String(IDS_ROW_TL, e.tl1, e.tl2);
-        r.String(IDS_ROW_XM, e.xm1, e.xm2);
-        r.String(IDS_ROW_SO, e.so1, e.so2);
-        r.String(IDS_ROW_DR, e.dr1, e.dr2);
-        r.String(IDS_ROW_TAU, AngleText(e.tau1Dms).c_str(), AngleText(e.tau2Dms).c_str());
-        r.String(IDS_ROW_SIGMA, AngleText(e.sigma1Dms).c_str(), AngleText(e.sigma2Dms).c_str());
-        if (g_MainPointNaming == MAIN_NAMES_KA) {
+        r.String(rows.header);
+        r.String(rows.x, e.x1, e.x2, AngleText(e.thetaDms).c_str());
+        r.String(rows.y, e.y1, e.y2, e.circleTl);
+        r.String(rows.l, e.l1, e.l2, e.circleCl);
+        r.String(rows.d, e.d1, e.d2, e.circleSl);
+        r.String(rows.tk, e.tk1, e.tk2);
+        r.String(rows.tl, e.tl1, e.tl2);
+        r.String(rows.xm, e.xm1, e.xm2);
+        r.String(rows.so, e.so1, e.so2);
+        r.String(rows.dr, e.dr1, e.dr2);
+        r.String(rows.tau, AngleText(e.tau1Dms).c_str(), AngleText(e.tau2Dms).c_str());
+        r.String(rows.sigma, AngleText(e.sigma1Dms).c_str(), AngleText(e.sigma2Dms).c_str());
+        if (window) {
+            WindowMainPoints(r, e);
+        } else if (g_MainPointNaming == MAIN_NAMES_KA) {
             r.String(IDS_MAIN_POINTS_KA, e.ka1Chainage, e.ka1X, e.ka1Y);
             r.Printf("                   KE1  SP=%10.5f  X=%12.5f  Y=%12.5f\n", e.ke1Chainage, e.ke1X, e.ke1Y);
             r.Printf("                   KE2  SP=%10.5f  X=%12.5f  Y=%12.5f\n", e.ke2Chainage, e.ke2X, e.ke2Y);
@@ -194,16 +233,16 @@ void CurvePage(CReport& r, const stIpPoint* ips, int32_t count, int32_t i)
         r.Check({e.circleTl, e.circleCl, e.circleSl, e.ke1Chainage, e.ke2Chainage, e.ke1X, e.ke1Y, e.ke2X, e.ke2Y});
         r.String(IDS_SIMPLE_TABLE);
         r.Printf("\n");
-        r.String(IDS_ROW_CIRCLE_TL, e.circleTl);
-        r.String(IDS_ROW_CIRCLE_CL, e.circleCl);
-        r.String(IDS_ROW_CIRCLE_SL, e.circleSl);
+        r.String(rows.circleTl, e.circleTl);
+        r.String(rows.circleCl, e.circleCl);
+        r.String(rows.circleSl, e.circleSl);
         for (int k = 0; k < 7; ++k) r.Printf("\n");
         r.String(IDS_MAIN_POINTS);
         r.Printf(bcLines[0], e.ke1Chainage, e.ke1X, e.ke1Y);
         r.Printf(bcLines[1], e.ke2Chainage, e.ke2X, e.ke2Y);
         r.Printf("\n");
     }
-    r.Printf("\f");
+    if (!window) r.Printf("\f");
 }
 
 } // namespace
@@ -469,8 +508,16 @@ int WriteCurveElementText(const char* path)
 {
     if (g_IpCount <= 2) return -1;
     CReport r;
-    for (int32_t i = 2; i <= g_IpCount - 1; ++i) CurvePage(r, g_IpPoints, g_IpCount, i);
+    for (int32_t i = 2; i <= g_IpCount - 1; ++i) CurvePage(r, g_IpPoints, g_IpCount, i, CurvePageLayout::File);
     return WriteRouteText(path, r.Finish()) ? -1 : 0;
+}
+
+std::string CurveElementPageText(int32_t i)
+{
+    if (g_IpCount <= 2 || i < 2 || i > g_IpCount - 1) return {};
+    CReport r;
+    CurvePage(r, g_IpPoints, g_IpCount, i, CurvePageLayout::Window);
+    return r.text;
 }
 
 int WriteStationText(const char* path)

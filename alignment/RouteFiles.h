@@ -83,6 +83,9 @@ int WriteRutFile(const char* path);
 // The curve-element list (one page per IP between BP and EP) to path itself;
 // nothing with two IPs or fewer (-1 then as well).
 int WriteCurveElementText(const char* path);
+// The page of IP i (2 .. g_IpCount - 1) as the curve-element window shows it,
+// lines ended by "\n", no form feed; empty for another i or two IPs or fewer.
+std::string CurveElementPageText(int32_t i);
 // The station coordinate list to path itself; nothing without stations.
 int WriteStationText(const char* path);
 // A packed d.mmss angle as "45-30-20".

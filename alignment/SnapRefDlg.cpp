@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "frame/MainFrm.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
 #include "ui/SideDlgBars.h"
@@ -71,17 +72,37 @@ BOOL CInputDlg::OnInitDialog()
     CheckDlgButton(IDC_SECTION, g_SampleOnIpInput ? BST_CHECKED : BST_UNCHECKED);
     CEventModeParent* modes = MainModeHolder();
     ShowSectionButton(modes && modes->FrontModeId() ? modes->FrontModeId() : SNAP_NO_MODE);
-    // Beside the right edge of the view, centred on it vertically.
-    if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
-        CRect view, own;
-        g_MainView->GetClientRect(&view);
-        g_MainView->ClientToScreen(&view);
-        GetWindowRect(&own);
-        const int top = view.top + view.Height() / 2 - own.Height() / 2;
-        SetWindowPos(nullptr, view.right - 1 - own.Width(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    PlaceBesideView();
     RefreshButtons();
     return TRUE;
+}
+
+void CInputDlg::PlaceBesideView()
+{
+    if (!g_MainView || !IsWindow(g_MainView->m_hWnd)) return;
+    CRect view, own;
+    g_MainView->GetClientRect(&view);
+    g_MainView->ClientToScreen(&view);
+    GetWindowRect(&own);
+    int top = view.top + view.Height() / 2 - own.Height() / 2;
+    // Opened from the section bar's button of its tool: level with the button
+    // (below it for IP input, whose window grows by the section check).
+    const struct {
+        int command;
+        bool below;
+    } buttons[] = {{ID_IP_SET, true}, {ID_IP_EDIT, false}, {ID_SECTION_SET, false}};
+    CSideDanmenDlgBar* bar = g_MainFrame && IsWindow(g_MainFrame->m_hWnd) ? &g_MainFrame->m_wndSectionBar : nullptr;
+    POINT cursor{};
+    if (bar && bar->IsVisible() && GetCursorPos(&cursor)) {
+        for (const auto& b : buttons) {
+            RECT r{};
+            if (!bar->GetButtonRect(b.command, &r) || !PtInRect(&r, cursor)) continue;
+            const int middle = (r.top + r.bottom) / 2;
+            top = b.below ? middle + own.Height() / 2 : middle - own.Height() / 2;
+            break;
+        }
+    }
+    SetWindowPos(nullptr, view.right - 1 - own.Width(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CInputDlg::ShowSectionButton(int modeId)

@@ -45,6 +45,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // At the view's right edge: level with the section bar's button of its
+    // tool when opened from there, else centred on the view.
+    void PlaceBesideView();
     bool m_SectionShown = false;
 };
 

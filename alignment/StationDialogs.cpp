@@ -119,9 +119,74 @@ void CRsnEdit::OnClearRight()
     EndDialog(-3);
 }
 
+// ---- What 2569 and 132 share ---------------------------------------------------------------------
+
+namespace {
+constexpr UINT IDI_APPLY = 372, IDI_RESTORE = 385;
+constexpr double ICON_UNITS = 16;
+constexpr COLORREF CHANGED_BACKGROUND = RGB(255, 255, 224);
+} // namespace
+
+BEGIN_MESSAGE_MAP(CStationChangeDlg, CDialogEx)
+    ON_WM_CTLCOLOR()
+    ON_NOTIFY(TTN_NEEDTEXTA, 0, OnToolTipNeedText)
+END_MESSAGE_MAP()
+
+void CStationChangeDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_APPLY, m_ApplyButton);
+    DDX_Control(dx, IDC_RESTORE, m_RestoreButton);
+}
+
+BOOL CStationChangeDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    m_ChangedBrush.CreateSolidBrush(CHANGED_BACKGROUND);
+    m_ApplyButton.SetIconAndText(IDI_APPLY, ICON_UNITS, ICON_UNITS);
+    m_RestoreButton.SetIcon(IDI_RESTORE, ICON_UNITS, ICON_UNITS);
+    if (m_Tips.Create(this)) m_Tips.AddWindowTool(this, &m_RestoreButton);
+    ShowStatus("", false);
+    return TRUE;
+}
+
+BOOL CStationChangeDlg::PreTranslateMessage(MSG* msg)
+{
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
+    EnterAsTab(msg);
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CStationChangeDlg::ShowStatus(const char* text, bool changed)
+{
+    m_Changed = changed;
+    GetDlgItem(IDC_RESTORE)->EnableWindow(changed);
+    SetDlgItemText(IDC_STATUS, text);
+    if (CWnd* status = GetDlgItem(IDC_STATUS)) status->Invalidate();
+}
+
+HBRUSH CStationChangeDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    const HBRUSH brush = CDialogEx::OnCtlColor(dc, wnd, ctlColor);
+    if (!m_Changed || !wnd || wnd->GetDlgCtrlID() != static_cast<int>(IDC_STATUS)) return brush;
+    dc->SetBkColor(CHANGED_BACKGROUND);
+    return static_cast<HBRUSH>(m_ChangedBrush.GetSafeHandle());
+}
+
+void CStationChangeDlg::OnToolTipNeedText(NMHDR* nm, LRESULT* result)
+{
+    *result = 0;
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(nm);
+    if (!(info->uFlags & TTF_IDISHWND) ||
+        ::GetDlgCtrlID(reinterpret_cast<HWND>(nm->idFrom)) != static_cast<int>(IDC_RESTORE))
+        return;
+    std::snprintf(info->szText, sizeof(info->szText), "%s", "最初の状態に戻します。");
+    *result = 1;
+}
+
 // ---- 2569 ----------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CRsnNameChg, CDialogEx)
+BEGIN_MESSAGE_MAP(CRsnNameChg, CStationChangeDlg)
     ON_BN_CLICKED(IDC_APPLY, OnApply)
     ON_BN_CLICKED(IDC_RESTORE, OnRestore)
     ON_BN_CLICKED(IDC_CLOSE_BUTTON, OnCloseButton)
@@ -133,20 +198,12 @@ END_MESSAGE_MAP()
 
 BOOL CRsnNameChg::OnInitDialog()
 {
-    CDialogEx::OnInitDialog();
-    GetDlgItem(IDC_RESTORE)->EnableWindow(FALSE);
-    SetDlgItemText(IDC_STATUS, "");
+    CStationChangeDlg::OnInitDialog();
     ShowFields();
     m_SavedNames.clear();
     for (int32_t n = 1; n <= g_RsnStationCount; ++n)
         m_SavedNames.emplace_back(g_RsnStations[n].name, strnlen(g_RsnStations[n].name, RSN_NAME_BYTES));
     return TRUE;
-}
-
-BOOL CRsnNameChg::PreTranslateMessage(MSG* msg)
-{
-    EnterAsTab(msg);
-    return CDialogEx::PreTranslateMessage(msg);
 }
 
 void CRsnNameChg::ShowFields()
@@ -205,9 +262,9 @@ void CRsnNameChg::OnPlusChange(UINT id)
     ShowFields();
 }
 
-void CRsnNameChg::Refresh(const char* status)
+void CRsnNameChg::Refresh(const char* status, bool changed)
 {
-    SetDlgItemText(IDC_STATUS, status);
+    ShowStatus(status, changed);
     RewriteStationRows(m_ListWindow);
 }
 
@@ -217,8 +274,7 @@ void CRsnNameChg::OnApply()
     for (UINT id : {IDC_PREFIX, IDC_INTERVAL, IDC_START, IDC_OFFSET}) OnFieldDone(id);
     ApplyStationRename(m_Settings, g_StationPitch[0], g_PlusStations, g_PlusStationCount, g_RsnStations,
                        g_RsnStationCount);
-    GetDlgItem(IDC_RESTORE)->EnableWindow(TRUE);
-    Refresh("\tリストの点名が変更されました。");
+    Refresh("\tリストの点名が変更されました。", true);
 }
 
 void CRsnNameChg::OnRestore()
@@ -228,13 +284,12 @@ void CRsnNameChg::OnRestore()
         std::snprintf(name, sizeof name, "%s", m_SavedNames[static_cast<size_t>(n - 1)].c_str());
         std::memcpy(g_RsnStations[n].name, name, sizeof name);
     }
-    GetDlgItem(IDC_RESTORE)->EnableWindow(FALSE);
-    Refresh("\tリストの点名は最初の状態に戻りました。");
+    Refresh("\tリストの点名は最初の状態に戻りました。", false);
 }
 
 // ---- 132 -----------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CRsnHabaChg, CDialogEx)
+BEGIN_MESSAGE_MAP(CRsnHabaChg, CStationChangeDlg)
     ON_BN_CLICKED(IDC_APPLY, OnApply)
     ON_BN_CLICKED(IDC_RESTORE, OnRestore)
     ON_BN_CLICKED(IDC_CLOSE_BUTTON, OnCloseButton)
@@ -245,20 +300,12 @@ END_MESSAGE_MAP()
 
 BOOL CRsnHabaChg::OnInitDialog()
 {
-    CDialogEx::OnInitDialog();
-    GetDlgItem(IDC_RESTORE)->EnableWindow(FALSE);
-    SetDlgItemText(IDC_STATUS, "");
+    CStationChangeDlg::OnInitDialog();
     BuildDocumentStakeOutline(&m_Outline);
     if (m_Outline.Empty()) m_Options.outline = false;
     m_Copy.assign(g_RsnStations ? g_RsnStations + 1 : nullptr, g_RsnStations ? g_RsnStations + 1 + g_RsnStationCount : nullptr);
     ShowOptions();
     return TRUE;
-}
-
-BOOL CRsnHabaChg::PreTranslateMessage(MSG* msg)
-{
-    EnterAsTab(msg);
-    return CDialogEx::PreTranslateMessage(msg);
 }
 
 void CRsnHabaChg::ShowOptions()
@@ -299,9 +346,9 @@ void CRsnHabaChg::OnWidth(UINT id)
     SetDlgItemText(id, Fmt("%.3f", width).c_str());
 }
 
-void CRsnHabaChg::Refresh(const char* status)
+void CRsnHabaChg::Refresh(const char* status, bool changed)
 {
-    SetDlgItemText(IDC_STATUS, status);
+    ShowStatus(status, changed);
     RewriteStationRows(m_ListWindow);
 }
 
@@ -313,14 +360,12 @@ void CRsnHabaChg::OnApply()
     std::vector<uint8_t> marks;
     m_ListWindow->GetMarkedStations(&marks);
     ApplyWidthStakeChange(m_Copy, marks, m_Options, m_Outline, g_RsnStations, g_RsnStationCount);
-    GetDlgItem(IDC_RESTORE)->EnableWindow(TRUE);
-    Refresh("\t変更されました。");
+    Refresh("\t変更されました。", true);
 }
 
 void CRsnHabaChg::OnRestore()
 {
     for (int32_t n = 1; n <= g_RsnStationCount && static_cast<size_t>(n) <= m_Copy.size(); ++n)
         g_RsnStations[n] = m_Copy[static_cast<size_t>(n - 1)];
-    GetDlgItem(IDC_RESTORE)->EnableWindow(FALSE);
-    Refresh("\t最初の状態に戻りました。");
+    Refresh("\t最初の状態に戻りました。", false);
 }

@@ -9,19 +9,44 @@
 #include "alignment/StationRename.h"
 #include "alignment/WidthStakes.h"
 #include "platform/afx/Afx.h"
+#include "ui/OwnerDrawButtons.h"
 
 #include <string>
 #include <vector>
 
 class CRsnlist;
 
-class CRsnNameChg : public CDialogEx {
+// What the two helpers share: 適用 (2563) with its icon, the restore button
+// 1048 (icon only, with its tip; enabled after a change), and the status line
+// at the bottom (2570), light yellow while it reports a change.
+class CStationChangeDlg : public CDialogEx {
 public:
-    explicit CRsnNameChg(CRsnlist* list) : CDialogEx(2569, nullptr), m_ListWindow(list) {}
+    explicit CStationChangeDlg(UINT idd) : CDialogEx(idd, nullptr) {}
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override {}
     void OnCancel() override {}
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    // The status text; changed: highlighted, restore enabled, else restore disabled.
+    void ShowStatus(const char* text, bool changed);
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    void OnToolTipNeedText(NMHDR* nm, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
+
+    CSXButton m_ApplyButton, m_RestoreButton;
+
+private:
+    CToolTipCtrl m_Tips;
+    CBrush m_ChangedBrush;
+    bool m_Changed = false;
+};
+
+class CRsnNameChg : public CStationChangeDlg {
+public:
+    explicit CRsnNameChg(CRsnlist* list) : CStationChangeDlg(2569), m_ListWindow(list) {}
+    BOOL OnInitDialog() override;
 
     stRenameSettings m_Settings;
 
@@ -38,18 +63,15 @@ protected:
 private:
     void ShowFields();
     void UpdateApply();
-    void Refresh(const char* status);
+    void Refresh(const char* status, bool changed);
     CRsnlist* m_ListWindow;
     std::vector<std::string> m_SavedNames;
 };
 
-class CRsnHabaChg : public CDialogEx {
+class CRsnHabaChg : public CStationChangeDlg {
 public:
-    explicit CRsnHabaChg(CRsnlist* list) : CDialogEx(132, nullptr), m_ListWindow(list) {}
+    explicit CRsnHabaChg(CRsnlist* list) : CStationChangeDlg(132), m_ListWindow(list) {}
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
     stWidthStakeOptions m_Options;
 
@@ -64,7 +86,7 @@ protected:
 
 private:
     void ShowOptions();
-    void Refresh(const char* status);
+    void Refresh(const char* status, bool changed);
     CRsnlist* m_ListWindow;
     CStakeOutline m_Outline;
     std::vector<stRsnStation> m_Copy;

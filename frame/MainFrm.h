@@ -177,6 +177,7 @@ constexpr UINT ID_JDN_SIMA_WRITE = 2293;
 constexpr UINT ID_ODN_SIMA_WRITE = 2325;
 constexpr UINT ID_CURVE_ELEMENT_TEXT = 2421;
 constexpr UINT ID_STATION_TEXT = 2382;
+constexpr UINT ID_JODN_RND_WRITE = 2294;
 // The alignment's windows (MainFrmRoute.cpp).
 constexpr UINT ID_STATION_CALC = 2376;
 constexpr UINT ID_STATION_LIST = 2379;
@@ -189,6 +190,7 @@ constexpr UINT ID_IP_INSERT = 2288;
 constexpr UINT ID_IP_EDIT = 2287;
 constexpr UINT ID_IP_DELETE = 2286;
 constexpr UINT ID_SECTION_SET = 2380;
+constexpr UINT ID_CURVE_ELEMENT_LIST = 2420;
 // Section calculations along the alignment (MainFrmSections.cpp).
 constexpr UINT ID_JODN_CALC = 2405;
 constexpr UINT ID_CONTOUR_SECTIONS = 2251;
@@ -501,8 +503,11 @@ protected:
     void OnUpdateRouteSimaWrite(CCmdUI* ui);
     void OnJdnSimaWrite();
     void OnOdnSimaWrite();
+    void OnJodnRndWrite();
     void OnUpdateNeedsSections(CCmdUI* ui);
     void OnCurveElementText();
+    void OnCurveElementList();
+    void OnUpdateCurveElements(CCmdUI* ui);
     void OnStationText();
     void OnUpdateStationText(CCmdUI* ui);
     // Section calculations (MainFrmSections.cpp)

@@ -1,13 +1,15 @@
 // The frame's commands of the alignment files: reading an alignment set, other
 // alignments and a route SIMA file, and writing the route, the sections in SIMA
-// and the two text reports.
+// or as random points and the two text reports.
 
 #include "frame/MainFrm.h"
 
+#include "alignment/CurveElementDlg.h"
 #include "alignment/IpPoints.h"
 #include "alignment/PlusStationEdits.h"
 #include "alignment/RouteWindows.h"
 #include "alignment/RouteFiles.h"
+#include "alignment/SectionFiles.h"
 #include "alignment/SimaFiles.h"
 #include "alignment/StationDialogs.h"
 #include "app/DataStore.h"
@@ -22,6 +24,7 @@
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
+#include "sections/SectionCalcDlgs.h"
 #include "sections/SectionState.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
@@ -45,6 +48,8 @@ constexpr UINT IDS_ODN_SIMA_TITLE = 5415;
 constexpr UINT IDS_TEXT_FILTER = 5312;
 constexpr UINT IDS_CURVE_TEXT_TITLE = 5479;
 constexpr UINT IDS_STATION_TEXT_TITLE = 5803;
+constexpr UINT IDS_JODN_RND_TITLE = 5590;     // "縦横断ランダムファイル名設定"
+constexpr char JODN_RND_FILTER[] = "ランダムファイル (*.RND)|*.RND|CSVファイル (*.CSV)|*.CSV|すべてのファイル|*.*|";
 constexpr char LANDXML_NOTE[] = " (LandXML は中心線形のみ)";
 
 bool IsXml(const char* path)
@@ -155,6 +160,16 @@ void CMainFrame::OnOdnSimaWrite()
     if (AskSavePath("SIM", IDS_SIMA_SAVE_FILTER, IDS_ODN_SIMA_TITLE, &path)) WriteOdnSima(path);
 }
 
+void CMainFrame::OnJodnRndWrite()
+{
+    CJDN_RND_OUT options(this);
+    if (options.DoModal() != IDOK) return;
+    CKEZFileDialog dlg(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, JODN_RND_FILTER);
+    dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_JODN_RND_TITLE);
+    if (dlg.DoModal() != IDOK) return;
+    WriteJodnAsRnd(dlg.GetPathName(), options.m_LongitudinalOnly, options.m_WithCrossings, options.m_SkipOutside);
+}
+
 void CMainFrame::OnUpdateNeedsSections(CCmdUI* ui) { ui->Enable(g_SectionsComputed != 0); }
 
 void CMainFrame::OnCurveElementText()
@@ -162,6 +177,19 @@ void CMainFrame::OnCurveElementText()
     CString path;
     if (AskSavePath("TXT", IDS_TEXT_FILTER, IDS_CURVE_TEXT_TITLE, &path)) WriteCurveElementText(path);
 }
+
+void CMainFrame::OnCurveElementList()
+{
+    if (g_MainView)
+        if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    g_EditOp = 0;
+    CloseModelessWindows();
+    CYsoDlg dlg(this);
+    g_YsoDlg = &dlg;
+    dlg.DoModal();
+}
+
+void CMainFrame::OnUpdateCurveElements(CCmdUI* ui) { ui->Enable(g_IpCount >= 3); }
 
 void CMainFrame::OnStationText()
 {

@@ -4,9 +4,11 @@
 
 #include "alignment/IpClicks.h"
 #include "alignment/IpSetDlg.h"
+#include "alignment/RouteSettings.h"
 #include "alignment/RouteWindows.h"
 #include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
+#include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
@@ -19,8 +21,11 @@
 #include "modes/Trackers.h"
 #include "platform/res/Resources.h"
 #include "render/Picking.h"
+#include "render/RenderTarget.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
+#include "sections/ProfileOverlay.h"
+#include "sections/SectionState.h"
 #include "tin/TinHeight.h"
 #include "ui/AlphaMessage.h"
 
@@ -75,6 +80,131 @@ void DrawRubberLines(CPoint cursor, std::initializer_list<const stIpPoint*> from
 }
 
 const stIpPoint* IpOrNull(int32_t i) { return i >= 1 && i <= g_IpCount ? &g_IpPoints[i] : nullptr; }
+
+// ---- The 3D previews of the placing tools --------------------------------------------------------
+
+constexpr uint32_t PREVIEW_GREY = 0x999999;
+constexpr COLORREF MARKER_RED = RGB(255, 0, 0);
+constexpr int MARKER_RADIUS = 4;
+
+// The main projection clipped to the view's picture, for the previews.
+void SetupPreviewProjection()
+{
+    const RECT clip{0, 0, g_RenderTarget.width - 1, g_RenderTarget.height - 1};
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN, &clip);
+}
+
+// The screen point of (X, Y, Z); false for a height that is no number or a
+// point off the screen.
+bool ScreenPoint(double X, double Y, double Z, POINT* p)
+{
+    if (!std::isfinite(Z)) return false;
+    const double w[3] = {X, Y, Z};
+    int x = 0, y = 0;
+    if (ProjectPointXY(&g_ViewProj, w, &x, &y) != 0) return false;
+    *p = POINT{x, y};
+    return true;
+}
+
+// A grey dotted line from (X, Y, Z) up to the top of the points, when both ends show.
+bool DrawPreviewVertical(double X, double Y, double Z)
+{
+    POINT a, b;
+    if (!ScreenPoint(X, Y, Z, &a) || !ScreenPoint(X, Y, g_RndZMax, &b)) return false;
+    const stFrameLine line{a.x, a.y, b.x, b.y, PREVIEW_GREY};
+    DrawFrameLineDotted(&line);
+    return true;
+}
+
+// A grey line between two points, when both show.
+void DrawPreviewLine(double X1, double Y1, double Z1, double X2, double Y2, double Z2)
+{
+    POINT a, b;
+    if (ScreenPoint(X1, Y1, Z1, &a) && ScreenPoint(X2, Y2, Z2, &b)) DrawFrameLine(a.x, a.y, b.x, b.y, PREVIEW_GREY);
+}
+
+// The IPs placed so far at their ground heights: each with a dotted vertical
+// (with the sections shown: at it and at the one before), joined to the one
+// before while the chain of IPs with a known height on the screen is unbroken.
+void DrawIpChainPreview()
+{
+    SetupPreviewProjection();
+    bool chained = false;
+    POINT before{};
+    for (int32_t i = 1; i <= g_IpCount; ++i) {
+        const stIpPoint& ip = g_IpPoints[i];
+        POINT p;
+        if (!ScreenPoint(ip.x, ip.y, ip.z, &p)) {
+            chained = false;
+            continue;
+        }
+        if (g_ShowSections == 0) {
+            DrawPreviewVertical(ip.x, ip.y, ip.z);
+        } else if (i > 1) {
+            const stIpPoint& prev = g_IpPoints[i - 1];
+            DrawPreviewVertical(prev.x, prev.y, prev.z);
+            DrawPreviewVertical(ip.x, ip.y, ip.z);
+        }
+        if (chained) DrawFrameLine(before.x, before.y, p.x, p.y, PREVIEW_GREY);
+        before = p;
+        chained = true;
+    }
+}
+
+// The section tool's points and the arbitrary sections (every station while
+// the sections are hidden) at their heights.
+void DrawSectionSetPreview()
+{
+    SetupPreviewProjection();
+    if (g_IpCount >= 1 && g_ShowSections == 0) DrawPreviewVertical(g_IpPoints[1].x, g_IpPoints[1].y, g_IpPoints[1].z);
+    if (g_IpCount == 2) {
+        const stIpPoint& a = g_IpPoints[1];
+        const stIpPoint& b = g_IpPoints[2];
+        DrawPreviewLine(a.x, a.y, a.z, b.x, b.y, b.z);
+    }
+    if (!g_RsnStations) return;
+    for (int32_t i = 1; i <= g_RsnStationCount; ++i) {
+        const stRsnStation& s = g_RsnStations[i];
+        if (s.kind != RSN_KIND_SECTION && g_ShowSections != 0) continue;
+        DrawPreviewLine(s.leftX, s.leftY, s.leftHeight, s.rightX, s.rightY, s.rightHeight);
+        if (g_ShowSections == 0) {
+            DrawPreviewVertical(s.leftX, s.leftY, s.leftHeight);
+            DrawPreviewVertical(s.rightX, s.rightY, s.rightHeight);
+        }
+    }
+}
+
+// In 3D while the entry dialog of a placed point is up: a red circle round the
+// point and, when asked, rubber lines from it to the picked IP at the top of
+// the points and from the IP before to the picked one.
+void DrawMarkerOverlay(CDC* dc, const stIpMarker& marker, CPen* rubberPen, bool linesToPicked)
+{
+    if (!dc || !g_View3D || !marker.present) return;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    int mx = 0, my = 0;
+    if (ProjectXYZ(&g_ViewProj, marker.X, marker.Y, marker.Z, &mx, &my) != 0) return;
+    CPen red(PS_SOLID, 1, MARKER_RED);
+    CPen* old = dc->SelectObject(&red);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Ellipse(mx - MARKER_RADIUS, my - MARKER_RADIUS, mx + MARKER_RADIUS + 1, my + MARKER_RADIUS + 1);
+    dc->SelectObject(oldBrush);
+    if (linesToPicked && g_IpListSel >= 1 && g_IpListSel <= g_IpCount) {
+        dc->SelectObject(rubberPen);
+        const stIpPoint& picked = g_IpPoints[g_IpListSel];
+        int px = 0, py = 0;
+        if (ProjectXYZ(&g_ViewProj, picked.x, picked.y, g_RndZMax, &px, &py) == 0) {
+            dc->MoveTo(mx, my);
+            dc->LineTo(px, py);
+            const stIpPoint& prev = g_IpPoints[g_IpListSel - 1];
+            int qx = 0, qy = 0;
+            if (g_IpListSel > 1 && ProjectXYZ(&g_ViewProj, prev.x, prev.y, g_RndZMax, &qx, &qy) == 0) {
+                dc->MoveTo(qx, qy);
+                dc->LineTo(px, py);
+            }
+        }
+    }
+    dc->SelectObject(old);
+}
 
 // Runs the entry dialog with the cursor moved aside; its result.
 INT_PTR RunIpEntry()
@@ -224,9 +354,26 @@ void CEModeIPSet::OnLButtonUp(UINT flags, CPoint point)
 
 void CEModeIPSet::OnMouseMove(UINT, CPoint point)
 {
-    if (g_IpCount <= 0 || g_View3D) return;
-    DrawRubberLines(point, {IpOrNull(g_IpCount)}, "L : %10.3f  ");
+    if (g_IpCount <= 0) return;
+    if (!g_SampleOnIpInput) {
+        DrawRubberLines(point, {IpOrNull(g_IpCount)}, "L : %10.3f  ");
+        return;
+    }
+    // The section under the rubber line, drawn by the view's paint.
+    const stIpPoint& last = g_IpPoints[g_IpCount];
+    CPoint start;
+    if (g_View3D || !PlanPixel(last.x, last.y, &start)) return;
+    double X = 0, Y = 0;
+    ViewPixelToWorld(point.x, point.y, &X, &Y);
+    RequestProfileOverlay(start, point, RGB(255, 0, 0), RGB(255, 255, 0), std::hypot(X - last.x, Y - last.y));
 }
+
+void CEModeIPSet::DrawBackBuffer()
+{
+    if (g_View3D) DrawIpChainPreview();
+}
+
+void CEModeIPSet::DrawOverlay(CDC* dc) { DrawMarkerOverlay(dc, m_Marker, &m_RubberPen, true); }
 
 void CEModeIPSet::OnRButtonDblClk(UINT, CPoint) { EndOwnMode(MODE_IP_SET); }
 
@@ -392,6 +539,13 @@ void CEModeRsnSet::OnMouseMove(UINT, CPoint point)
 }
 
 void CEModeRsnSet::OnRButtonDblClk(UINT, CPoint) { EndOwnMode(MODE_RSN_SET); }
+
+void CEModeRsnSet::DrawBackBuffer()
+{
+    if (g_View3D) DrawSectionSetPreview();
+}
+
+void CEModeRsnSet::DrawOverlay(CDC* dc) { DrawMarkerOverlay(dc, m_Marker, &m_RubberPen, g_ShowSections == 0); }
 
 void CEModeRsnSet::OnEnd()
 {

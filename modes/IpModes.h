@@ -23,6 +23,8 @@ public:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     void UpdateCommandUI() override;
+    void DrawBackBuffer() override;
+    void DrawOverlay(CDC* dc) override;
     void OnEnd() override;
     stIpMarker m_Marker;
 };
@@ -63,6 +65,8 @@ public:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
+    void DrawBackBuffer() override;
+    void DrawOverlay(CDC* dc) override;
     void OnEnd() override;
     stIpMarker m_Marker;
 };

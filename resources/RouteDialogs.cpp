@@ -1,6 +1,6 @@
 // Dialog templates of the alignment windows: the station calculation (2097),
 // the station list (2098) and its chooser (2099), the plus stations (2074), the
-// IP list (2036) and the main-point list (172).
+// IP list (2036), the main-point list (172) and the curve-element window (2123).
 
 #include "resources/ProgramResources.h"
 
@@ -259,12 +259,25 @@ const DialogTemplate kReverseStake = [] {
     return t;
 }();
 
+const DialogTemplate kCurveElements = [] {
+    DialogTemplate t = ModalDialog(2123, "曲線要素一覧", 340, 236);
+    t.controls = {
+        Label(1544, "").At(6, 6, 328, 200),
+        OwnerDrawButton(1048).At(6, 214, 20, 16),
+        OwnerDrawButton(2199, "前").At(40, 214, 56, 16),
+        OwnerDrawButton(1582, "次").At(100, 214, 56, 16),
+        OwnerDrawButton(1931, "テキスト出力").At(170, 214, 80, 16),
+        OwnerDrawButton(1188, "閉じる").At(278, 214, 56, 16),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterRouteDialogTemplates()
 {
     for (const DialogTemplate* t : {&kStationCalc, &kStationList, &kStationChooser, &kPlusStations, &kIpList,
                                     &kMainPointList, &kRename, &kWidthStakes, &kReverseStake, &kIpEntry,
-                                    &kSnapReference})
+                                    &kSnapReference, &kCurveElements})
         RegisterDialogTemplate(t);
 }

@@ -1,5 +1,6 @@
 // Dialog templates of the section calculations along the alignment: the
-// calculation options (2040) and the random-point section settings (2080).
+// calculation options (2040), the random-point section settings (2080) and the
+// choices of the sections written as random points (2042).
 
 #include "resources/ProgramResources.h"
 
@@ -51,9 +52,25 @@ const DialogTemplate kRndSectionSettings = [] {
     return t;
 }();
 
+const DialogTemplate kJodnRndOut = [] {
+    DialogTemplate t;
+    t.id = 2042;
+    t.caption = "縦横断ランダム出力";
+    t.cx = 170;
+    t.cy = 64;
+    t.controls = {
+        Check(1125, "縦断のみ出力").At(6, 6, 100, 10),
+        Check(1124, "縦断線交点も出力").At(6, 20, 100, 10),
+        Check(1131, "外周外の点は出力しない").At(6, 34, 100, 10),
+        DefPush(1793, "開始").At(114, 6, 50, 14),
+        Push(1878, "中止").At(114, 24, 50, 14),
+    };
+    return t;
+}();
+
 } // namespace
 
 void RegisterSectionCalcDialogTemplates()
 {
-    for (const DialogTemplate* t : {&kJodnCalc, &kRndSectionSettings}) RegisterDialogTemplate(t);
+    for (const DialogTemplate* t : {&kJodnCalc, &kRndSectionSettings, &kJodnRndOut}) RegisterDialogTemplate(t);
 }

@@ -4,6 +4,7 @@
 
 #include "alignment/RouteSettings.h"
 #include "alignment/IpPoints.h"
+#include "app/DataStore.h"
 #include "app/TerravaView.h"
 #include "sections/LineProfile.h"
 #include "sections/SectionState.h"
@@ -31,6 +32,45 @@ bool IsChecked(const CWnd* dialog, int id) { return dialog->IsDlgButtonChecked(i
 void Enable(CWnd* dialog, int id, bool on) { ::EnableWindow(::GetDlgItem(dialog->m_hWnd, id), on); }
 
 } // namespace
+
+// ---- 縦横断ランダム出力 --------------------------------------------------------------------------
+
+namespace {
+constexpr int IDC_LONGITUDINAL_ONLY = 1125, IDC_WITH_CROSSINGS = 1124, IDC_SKIP_OUTSIDE = 1131;
+constexpr int IDC_RND_START = 1793, IDC_RND_STOP = 1878;
+} // namespace
+
+BEGIN_MESSAGE_MAP(CJDN_RND_OUT, CDialogEx)
+    ON_BN_CLICKED(IDC_LONGITUDINAL_ONLY, OnLongitudinalOnly)
+    ON_BN_CLICKED(IDC_WITH_CROSSINGS, OnWithCrossings)
+    ON_BN_CLICKED(IDC_SKIP_OUTSIDE, OnSkipOutside)
+    ON_BN_CLICKED(IDC_RND_START, OnOK)
+    ON_BN_CLICKED(IDC_RND_STOP, OnStop)
+END_MESSAGE_MAP()
+
+bool IsOutlineClosed()
+{
+    if (!g_BndList) return false;
+    const int32_t n = g_BndList[0];
+    return n >= 3 && n < BND_LIST_ENTRIES - 1 && g_BndList[n + 1] == g_BndList[1];
+}
+
+BOOL CJDN_RND_OUT::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    m_LongitudinalOnly = 0;
+    m_WithCrossings = 1;
+    m_SkipOutside = 0;
+    SetChecked(this, IDC_LONGITUDINAL_ONLY, false);
+    SetChecked(this, IDC_WITH_CROSSINGS, true);
+    SetChecked(this, IDC_SKIP_OUTSIDE, false);
+    Enable(this, IDC_SKIP_OUTSIDE, IsOutlineClosed());
+    return TRUE;
+}
+
+void CJDN_RND_OUT::OnLongitudinalOnly() { m_LongitudinalOnly = IsChecked(this, IDC_LONGITUDINAL_ONLY) ? 1 : 0; }
+void CJDN_RND_OUT::OnWithCrossings() { m_WithCrossings = IsChecked(this, IDC_WITH_CROSSINGS) ? 1 : 0; }
+void CJDN_RND_OUT::OnSkipOutside() { m_SkipOutside = IsChecked(this, IDC_SKIP_OUTSIDE) ? 1 : 0; }
 
 // ---- 縦横断計算 --------------------------------------------------------------------------------
 

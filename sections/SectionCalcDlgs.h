@@ -9,6 +9,11 @@
 // button and 0 after キャンセル or Escape. With m_HideFlag set (the contour
 // sections) the surface options and the quick-section button are hidden.
 //
+// CJDN_RND_OUT (2042 "縦横断ランダム出力"): how the sections are written as random
+// points: the longitudinal line only, with the crossings of the longitudinal
+// line, and without the points outside a closed outline (offered only for one).
+// DoModal gives IDOK after 開始 or Enter and 0 after 中止 or Escape.
+//
 // CQodnParan (2080 "ランダム点断面設定"): the band width and the ordering of the
 // sections taken from random points. IDCANCEL (Escape) stops the caller.
 
@@ -46,6 +51,29 @@ private:
     CSXButton m_StartButton;    // 2177
     CSXButton m_CancelButton;   // 2
 };
+
+class CJDN_RND_OUT : public CDialogEx {
+public:
+    static constexpr UINT IDD = 2042;
+    explicit CJDN_RND_OUT(CWnd* parent = nullptr) : CDialogEx(IDD, parent) {}
+
+    int32_t m_LongitudinalOnly = 0;   // 1125
+    int32_t m_WithCrossings = 1;      // 1124
+    int32_t m_SkipOutside = 0;        // 1131
+
+    BOOL OnInitDialog() override;
+    void OnCancel() override { EndDialog(0); }
+
+protected:
+    void OnLongitudinalOnly();
+    void OnWithCrossings();
+    void OnSkipOutside();
+    void OnStop() { EndDialog(0); }
+    DECLARE_MESSAGE_MAP()
+};
+
+// True for an outline of at least three points closed on its first point.
+bool IsOutlineClosed();
 
 class CQodnParan : public CDialogEx {
 public:

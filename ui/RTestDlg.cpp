@@ -2,6 +2,7 @@
 
 #include "ui/RTestDlg.h"
 
+#include "alignment/RouteWindows.h"
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
@@ -173,7 +174,12 @@ void CRTestDlg::OnZone()
     ShowZone();
 }
 
-void CRTestDlg::OnEditList() { ReportNotAvailableYet("基準点（IP点）一覧"); }
+// One IP list at a time: an open one comes to the front.
+void CRTestDlg::OnEditList()
+{
+    if (g_IplistDlg) g_IplistDlg->SetForegroundWindow();
+    else new CIplist(AfxGetMainWnd());
+}
 
 void CRTestDlg::OnFileDialog()
 {

@@ -4,7 +4,9 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "alignment/CurveElementDlg.h"
 #include "alignment/IpPoints.h"
+#include "alignment/RouteFiles.h"
 #include "alignment/RouteSettings.h"
 #include "alignment/RouteWindows.h"
 #include "alignment/StationCalc.h"
@@ -13,6 +15,7 @@
 #include "app/DataStore.h"
 #include "frame/MainFrm.h"
 #include "platform/user/UiHost.h"
+#include "tests/support/Utf8.h"
 
 #include <cstring>
 
@@ -250,10 +253,15 @@ TEST_F(AlignmentWindowsTest, RenameAndWidthStakeDialogs)
         d.SetText(2576, "10");
         d.SetText(2578, "-1");   // refused: the right width stays
         EXPECT_EQ(d.Text(2578), "30.000");
+        EXPECT_FALSE(d.IsEnabled(1048));
         d.Click(2563);
         EXPECT_EQ(g_RsnStations[3].leftY, -10.0);
+        EXPECT_TRUE(d.IsEnabled(1048));
+        EXPECT_EQ(d.Text(2570), U8(u8"\t変更されました。"));
         d.Click(1048);
         EXPECT_EQ(g_RsnStations[3].leftY, -30.0);
+        EXPECT_FALSE(d.IsEnabled(1048));
+        EXPECT_EQ(d.Text(2570), U8(u8"\t最初の状態に戻りました。"));
         d.Click(2563);
         d.Click(1072);
     });
@@ -262,4 +270,90 @@ TEST_F(AlignmentWindowsTest, RenameAndWidthStakeDialogs)
     EXPECT_EQ(g_RsnStations[4].leftY, -10.0);
     EXPECT_EQ(g_RsnStations[2].leftY, -30.0);
     EXPECT_EQ(g_RsnStations[3].rightY, 30.0);
+}
+
+// 曲線要素一覧 pages through the IPs between BP and EP, marking the one shown,
+// copies the page and writes the whole list; the plan view marks nothing after.
+TEST_F(AlignmentWindowsTest, CurveElementWindowStepsThroughTheIps)
+{
+    ASSERT_TRUE(Start());
+    MakeAlignment();
+    g_IpCount = 2;
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_CURVE_ELEMENT_LIST).enabled);
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_CURVE_ELEMENT_TEXT).enabled);
+    g_IpCount = 3;
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_CURVE_ELEMENT_LIST).enabled);
+    CalcAlignmentStations();
+
+    // Three IPs: one page, BP's and EP's lines on it; 前 and 次 stay.
+    bool ran = false;
+    ui.OnModal(CYsoDlg::IDD, [&](DialogDriver& d) {
+        ran = true;
+        EXPECT_EQ(g_YsoDlg != nullptr, true);
+        EXPECT_EQ(g_IpListSel, 2);
+        const std::string page = d.Text(CYsoDlg::IDC_PAGE);
+        EXPECT_EQ(page.rfind(U8(u8"     [曲線 諸元]  IP0"), 0), 0u);
+        EXPECT_NE(page.find("\n     BP       X=     0.00000  Y=     0.00000"), std::string::npos);
+        EXPECT_NE(page.find("\n     EP        X=   300.00000  Y=   300.00000"), std::string::npos);
+        EXPECT_NE(page.find(U8(u8"\n     ＴＬ　=   100.00000\n")), std::string::npos);
+        EXPECT_EQ(page.find('\f'), std::string::npos);
+        for (int id : {CYsoDlg::IDC_NEXT, CYsoDlg::IDC_PREVIOUS}) {
+            d.Click(id);
+            EXPECT_EQ(g_IpListSel, 2);
+            EXPECT_EQ(d.Text(CYsoDlg::IDC_PAGE), page);
+        }
+        d.Click(CYsoDlg::IDC_COPY);
+        EXPECT_EQ(ui.ClipboardText(), CurveElementPageText(2));
+        ui.NextFileDialog({data.File("curves.TXT")});
+        d.Click(CYsoDlg::IDC_TEXT_OUT);
+        EXPECT_EQ(ui.FileDialogs().back().defaultExt, "TXT");
+        d.Click(CYsoDlg::IDC_CLOSE);
+    });
+    Command(ID_CURVE_ELEMENT_LIST);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(g_IpListSel, 0);
+    EXPECT_EQ(g_YsoDlg, nullptr);
+    std::string written;
+    ASSERT_TRUE(ReadWholeFile(data.File("curves.TXT").c_str(), &written));
+    EXPECT_NE(written.find("[曲線 諸元]"), std::string::npos);
+    EXPECT_NE(written.find('\f'), std::string::npos);
+
+    // Four IPs, the first with clothoids: 次 stops at the last IP before EP,
+    // 前 at IP 2; the clothoid page has the window's rows and main points.
+    const struct {
+        const char* name;
+        double x, y, r, a;
+    } ips[] = {{"BP", 0, 0, 0, 0}, {"IP", 300, 0, 100, 60}, {"IP", 300, 300, 100, 0}, {"EP", 600, 300, 0, 0}};
+    for (int k = 0; k < 4; ++k) {
+        stIpPoint& p = g_IpPoints[k + 1];
+        std::memset(&p, 0, sizeof p);
+        std::snprintf(p.name, sizeof p.name, "%s", ips[k].name);
+        p.number = k == 1 || k == 2 ? k : 0;
+        p.x = ips[k].x, p.y = ips[k].y, p.radius = ips[k].r, p.a1 = p.a2 = ips[k].a;
+    }
+    g_IpCount = 4;
+    g_MainPointNaming = MAIN_NAMES_KA;
+    CalcAlignmentStations();
+    ASSERT_EQ(g_IpPoints[2].curveType, CURVE_CLOTHOID);
+    ui.OnModal(CYsoDlg::IDD, [&](DialogDriver& d) {
+        const std::string page = d.Text(CYsoDlg::IDC_PAGE);
+        EXPECT_NE(page.find(U8(u8"\n     [曲線 要素]第一曲線")), std::string::npos);
+        EXPECT_NE(page.find(U8(u8"\n     Ｘ　　=")), std::string::npos);
+        EXPECT_NE(page.find(U8(u8"θ　=")), std::string::npos);
+        EXPECT_NE(page.find(U8(u8"\n     [曲線主要点]  KA1  SP=")), std::string::npos);
+        EXPECT_NE(page.find("\n                   KA2  SP="), std::string::npos);
+        const struct {
+            int button, sel;
+        } steps[] = {{CYsoDlg::IDC_NEXT, 3}, {CYsoDlg::IDC_NEXT, 3}, {CYsoDlg::IDC_PREVIOUS, 2},
+                     {CYsoDlg::IDC_PREVIOUS, 2}};
+        for (const auto& s : steps) {
+            d.Click(s.button);
+            EXPECT_EQ(g_IpListSel, s.sel);
+        }
+        d.Click(CYsoDlg::IDC_NEXT);
+        EXPECT_EQ(d.Text(CYsoDlg::IDC_PAGE).rfind(U8(u8"     [曲線 諸元]  IP2"), 0), 0u);
+        d.PressEscape();
+    });
+    Command(ID_CURVE_ELEMENT_LIST);
+    EXPECT_EQ(g_IpListSel, 0);
 }

@@ -12,6 +12,7 @@
 #include "alignment/StationCalc.h"
 #include "exchange/LandXmlTreeDlg.h"
 #include "sections/QdnSection.h"
+#include "sections/SectionCalcDlgs.h"
 #include "sections/SectionState.h"
 #include "contour/ContourState.h"
 #include "sections/SectionStore.h"
@@ -346,4 +347,70 @@ TEST_F(RouteCommandsTest, ContourSectionsWithoutTheWorkFileSayItAndSaveNothing)
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"等高線データファイルが見つかりません。"));
     EXPECT_EQ(g_DataModified, -1);
     EXPECT_TRUE(ui.FileDialogs().empty());
+}
+
+// 縦横断データランダム出力: the choices dialog first (中止 asks for no file), then
+// the file; the outline choice is offered only for a closed outline.
+TEST_F(RouteCommandsTest, SectionsAsRandomPointsAskTheChoicesFirst)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_JODN_RND_WRITE).enabled);
+    MakeAlignment();
+    MakeSection();
+    {
+        // Placed across the alignment, its two points 5 m either side.
+        COdnBlockLock lock(g_OdnBlockMem);
+        auto* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + ODN_RECORD_BYTES);
+        s->centreX = 50.0;
+        s->leftUnitY = -1.0;
+        s->rightUnitY = 1.0;
+        OdnRow(s, 1)->leftX = OdnRow(s, 1)->rightX = 50.0;
+        OdnRow(s, 1)->leftY = -5.0;
+        OdnRow(s, 1)->rightY = 5.0;
+    }
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_JODN_RND_WRITE).enabled);
+
+    ui.OnModal(CJDN_RND_OUT::IDD, [](DialogDriver& d) { d.Click(1878); });
+    Command(ID_JODN_RND_WRITE);
+    EXPECT_TRUE(ui.FileDialogs().empty());
+
+    const struct {
+        const char* file;
+        bool longitudinalOnly;
+    } runs[] = {{"all.RND", false}, {"centre.RND", true}};
+    for (const auto& run : runs) {
+        ui.OnModal(CJDN_RND_OUT::IDD, [&](DialogDriver& d) {
+            EXPECT_EQ(d.Check(1124), BST_CHECKED);
+            EXPECT_FALSE(d.IsEnabled(1131));
+            if (run.longitudinalOnly) d.Click(1125);
+            d.Click(1793);
+        });
+        ui.NextFileDialog({data.File(run.file)});
+        Command(ID_JODN_RND_WRITE);
+        ASSERT_FALSE(ui.FileDialogs().empty());
+        EXPECT_EQ(ui.FileDialogs().back().title, "縦横断ランダムファイル名設定");
+        EXPECT_EQ(ui.FileDialogs().back().defaultExt, "RND");
+        EXPECT_TRUE(Exists(run.file));
+    }
+    EXPECT_LT(std::filesystem::file_size(data.File("centre.RND")), std::filesystem::file_size(data.File("all.RND")));
+
+    // A closed outline of three points offers the choice.
+    ASSERT_NE(g_BndList, nullptr);
+    const int32_t closed[] = {3, 1, 2, 3, 1};
+    std::copy(std::begin(closed), std::end(closed), g_BndList);
+    ui.OnModal(CJDN_RND_OUT::IDD, [](DialogDriver& d) {
+        EXPECT_TRUE(d.IsEnabled(1131));
+        d.PressEscape();
+    });
+    Command(ID_JODN_RND_WRITE);
+    // On and off again leaves it off; 開始 ends with IDOK.
+    CJDN_RND_OUT options;
+    ui.OnModal(CJDN_RND_OUT::IDD, [](DialogDriver& d) {
+        d.Click(1131);
+        d.Click(1131);
+        d.Click(1793);
+    });
+    EXPECT_EQ(options.DoModal(), IDOK);
+    EXPECT_EQ(options.m_SkipOutside, 0);
+    g_BndList[0] = 0;
 }

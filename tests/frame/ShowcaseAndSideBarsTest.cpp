@@ -6,6 +6,7 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "alignment/RouteWindows.h"
 #include "app/Geodesy.h"
 #include "frame/BackupSettings.h"
 #include "modes/ModeHolder.h"
@@ -170,7 +171,11 @@ TEST_F(ShowcaseTest, ShowcaseOpensTheSharedDialogsAndSaysWhatIsNotThereYet)
     ASSERT_EQ(ui.FileDialogs().size(), 3u);
     EXPECT_EQ(ui.FileDialogs()[0].title, Utf8ToCp932(U8(u8"精密網体積計算 比較データ指定")));
     EXPECT_TRUE(ui.FileDialogs()[2].multiSelect);
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);   // the IP list and the map-code dialog
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);   // the map-code dialog
+    ASSERT_NE(g_IplistDlg, nullptr);
+    g_IplistDlg->DestroyWindow();
+    ui.Pump();
+    EXPECT_EQ(g_IplistDlg, nullptr);
     // The preferences window opened this way runs without its mode.
     ASSERT_NE(g_PreferenceDlg, nullptr);
     EXPECT_FALSE(g_MainView->m_Modes.HasMode(MODE_SETTING));

@@ -19,16 +19,25 @@
 #include "alignment/StationClicks.h"
 #include "alignment/StationEdits.h"
 #include "exchange/TextExports.h"
+#include "frame/MainFrm.h"
 #include "modes/IpModes.h"
 #include "modes/ModeFactory.h"
 #include "modes/StationModes.h"
 #include "modes/ToolWindows.h"
 #include "platform/user/UiHost.h"
+#include "render/RenderTarget.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
+#include "sections/ProfileOverlay.h"
+#include "sections/SectionState.h"
 #include "tests/support/DocumentArrays.h"
+#include "ui/SideDlgBars.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -630,4 +639,129 @@ TEST_F(AlignmentModesTest, MainPointListComputesIpsAndItsModeDrawsTheLine)
         if (w) w->DestroyWindow();
     ui.Pump();
     g_MainPointCount = 0;
+}
+
+// IP placing with the section check on asks the view for the section under the
+// rubber line (plan view only). In 3D the placing tools stand their points in
+// the picture: the IPs with a known height joined in grey, the chain broken by
+// one without; the section tool's pair and its section stations likewise.
+TEST_F(AlignmentModesTest, PlacingToolsPreviewTheSectionAndTheThreeDPositions)
+{
+    Command(ID_IP_SET);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_IP_SET);
+    const CPoint a = Pixel(4, 3);
+    Click(a, MK_SHIFT);
+    ASSERT_EQ(g_IpCount, 1);
+    const CPoint cursor = a + CPoint(30, 40);
+    const struct {
+        uint8_t check;
+        int view3D;
+        bool requested;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}};
+    for (const auto& c : cases) {
+        g_SampleOnIpInput = c.check;
+        g_View3D = c.view3D;
+        g_ProfileOverlay = {};
+        Modes().OnMouseMove(0, cursor);
+        EXPECT_EQ(g_ProfileOverlay.end.x == cursor.x && g_ProfileOverlay.end.y == cursor.y, c.requested);
+        if (!c.requested) continue;
+        EXPECT_EQ(g_ProfileOverlay.start.x, a.x);
+        EXPECT_EQ(g_ProfileOverlay.start.y, a.y);
+        EXPECT_EQ(g_ProfileOverlay.lineColor, RGB(255, 0, 0));
+        EXPECT_EQ(g_ProfileOverlay.labelColor, RGB(255, 255, 0));
+        EXPECT_NEAR(g_ProfileOverlay.length, 50.0 / g_ViewScale, 1e-9);
+    }
+
+    // The 3D picture: IP 1 and 2 at known heights, IP 3 without one.
+    g_View3D = 1;
+    g_ViewAzimuth = 0.3;
+    g_ViewElevation = -1.2;
+    g_ViewRequestPending = 1;
+    g_RequestedTargetZ = 0;
+    SetupViewCamera();
+    if (!g_RenderTarget.pixels) CreateRenderTarget(800, 500, &g_RenderTarget);
+    ASSERT_NE(g_RenderTarget.pixels, nullptr);
+    const double ips[3][3] = {{4, 3, 0}, {8, 5, 0}, {4, 5, std::numeric_limits<double>::infinity()}};
+    g_IpCount = 0;
+    for (const auto& p : ips) AppendIp(NewIpRecord(p[0], p[1], p[2], EDIT_OP_IP));
+    g_ShowSections = 1;
+    // Grey near the middle of the screen line between two world points.
+    const auto greyBetween = [](double X1, double Y1, double X2, double Y2) {
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        EXPECT_EQ(ProjectXYZ(&g_ViewProj, X1, Y1, 0, &x1, &y1), 0);
+        EXPECT_EQ(ProjectXYZ(&g_ViewProj, X2, Y2, 0, &x2, &y2), 0);
+        const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((g_RenderTarget.pixels[(my + dy) * g_RenderTarget.stride + mx + dx] & 0xFFFFFF) == 0x999999)
+                    return true;
+        return false;
+    };
+    const auto clear = [] {
+        std::fill_n(g_RenderTarget.pixels, static_cast<size_t>(g_RenderTarget.stride) * g_RenderTarget.height, 0u);
+    };
+    clear();
+    Modes().DrawBackBuffer();
+    EXPECT_TRUE(greyBetween(4, 3, 8, 5));
+    EXPECT_FALSE(greyBetween(8, 5, 4, 5));
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+
+    // The section tool: its pair, then a section station (drawn with the sections shown too).
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_SECTION_SET);
+    ASSERT_EQ(Modes().FrontModeId(), MODE_RSN_SET);
+    AppendIp(NewIpRecord(4, 3, 0, EDIT_OP_SECTION_SET));
+    AppendIp(NewIpRecord(8, 5, 0, EDIT_OP_SECTION_SET));
+    clear();
+    Modes().DrawBackBuffer();
+    EXPECT_TRUE(greyBetween(4, 3, 8, 5));
+    ASSERT_TRUE(MakeSectionFromIpPair());
+    clear();
+    Modes().DrawBackBuffer();
+    EXPECT_TRUE(greyBetween(4, 3, 8, 5));
+    g_View3D = 0;
+    Modes().OnRButtonDblClk(0, CPoint(10, 10));
+}
+
+// The snap window sits at the view's right edge: level with the section bar's
+// button of its tool when the cursor is on it (below the button for IP input),
+// else centred on the view.
+TEST_F(AlignmentModesTest, SnapWindowOpensBesideItsBarButton)
+{
+    AppendIp(NewIpRecord(4, 3, 0, EDIT_OP_IP));
+    g_MainFrame->ShowWindow(SW_SHOW);
+    CSideDanmenDlgBar& bar = g_MainFrame->m_wndSectionBar;
+    if (!bar.m_hWnd)
+        ASSERT_TRUE(bar.Create(g_MainFrame, IDD_CSideDanmenDlgBar, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT,
+                               IDD_CSideDanmenDlgBar));
+    bar.ShowWindow(SW_SHOW);
+    RECT place{}, edit{};
+    ASSERT_TRUE(bar.GetButtonRect(ID_IP_SET, &place));
+    ASSERT_TRUE(bar.GetButtonRect(ID_IP_EDIT, &edit));
+    CRect frameRect, view;
+    g_MainFrame->GetWindowRect(&frameRect);
+    g_MainView->GetClientRect(&view);
+    g_MainView->ClientToScreen(&view);
+    const int placeMiddle = (place.top + place.bottom) / 2, editMiddle = (edit.top + edit.bottom) / 2;
+    const struct {
+        UINT command;
+        CPoint cursor;
+        int middle;
+        bool below;
+    } cases[] = {{ID_IP_EDIT, CRect(edit).CenterPoint(), editMiddle, false},
+                 {ID_IP_SET, CRect(place).CenterPoint(), placeMiddle, true},
+                 {ID_IP_EDIT, CPoint(frameRect.right + 50, frameRect.bottom + 50), (view.top + view.bottom) / 2, false}};
+    for (const auto& c : cases) {
+        ::SetCursorPos(c.cursor.x, c.cursor.y);
+        Command(c.command);
+        ASSERT_NE(g_SnapRefDlg, nullptr);
+        CRect own;
+        g_SnapRefDlg->GetWindowRect(&own);
+        EXPECT_EQ(own.right, view.right - 1) << c.command;
+        if (c.below) EXPECT_GT(own.top, c.middle);
+        else EXPECT_EQ(own.top, c.middle - own.Height() / 2) << c.cursor.x;
+        Modes().OnRButtonDblClk(0, CPoint(10, 10));
+        EXPECT_EQ(g_SnapRefDlg, nullptr);
+    }
 }
