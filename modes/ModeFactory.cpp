@@ -20,6 +20,7 @@
 #include "modes/RndMassChange.h"
 #include "modes/StationModes.h"
 #include "modes/TextFlagMode.h"
+#include "background/AreaMapDlg.h"
 #include "modes/TinCrossMode.h"
 #include "modes/TinEditModes.h"
 #include "modes/TraceMasterMode.h"
@@ -94,7 +95,7 @@ stModeRow g_ModeTable[] = {
     {MODE_WATER_RUN, "CEModeWaterRun", MakeMode<CEModeWaterRun>},
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", MakeMode<CEModeBlockDelete>},
-    {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
+    {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", MakeMode<CEModeVisibleAreaCalc>},
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", nullptr},
     {MODE_MOVE_ROTATE, "CEModeMoveRotate", MakeMode<CEModeMoveRotate>},
     {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},

@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "alignment/ReverseStakeDlg.h"
+#include "background/AreaMapDlg.h"
 #include "alignment/RouteWindows.h"
 #include "contour/ContDlg.h"
 #include "dxf/DxfPosSetDlg.h"
@@ -73,6 +74,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_FLOW, &g_FlowDlg, [](CWnd*) { new CFlowDlg; }},
     {DLG_DXF_POS_SET, &g_DxfPosSetDlg, [](CWnd*) { new CDxfPosSet; }},
     {DLG_TOWER, &g_TowerDlg, [](CWnd*) { new CTowerDlg(1.0); }},
+    {DLG_AREA_MAP, &g_AreaMapDlg, [](CWnd*) { new CAreaMap; }},
 };
 
 stToolWindow* Find(int dialogId)

@@ -59,6 +59,7 @@ constexpr int DLG_ALL_VIEW = 112;
 constexpr int DLG_FLOW = 2030;
 constexpr int DLG_DXF_POS_SET = 2028;
 constexpr int DLG_TOWER = 2112;
+constexpr int DLG_AREA_MAP = 1984;   // CAreaMap, visible-area maps (g_AreaMapDlg in background/AreaMapDlg.h)
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.
