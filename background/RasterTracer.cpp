@@ -152,6 +152,18 @@ double Orientation(double ax, double ay, double bx, double by, double px, double
 int32_t RasterTracer::LineStrength(int32_t x, int32_t y) const
 {
     if (!bits || x < 1 || x >= width - 1 || y < 1 || y >= height - 1) return 0;
+    if (bitsPerPixel == 1) {
+        // Every pixel is 255 or 0: count the line pixels by weight.
+        const uint8_t* r0 = bits + static_cast<size_t>(y - 1) * stride;
+        const uint8_t* r1 = r0 + stride;
+        const uint8_t* r2 = r1 + stride;
+        const auto on = [this](const uint8_t* row, int32_t c) {
+            return static_cast<int32_t>(((row[c >> 3] >> (7 - (c & 7))) & 1) == lineBit);
+        };
+        const int32_t corners = on(r0, x - 1) + on(r0, x + 1) + on(r2, x - 1) + on(r2, x + 1);
+        const int32_t edges = on(r0, x) + on(r1, x - 1) + on(r1, x + 1) + on(r2, x);
+        return 255 * (corners + 2 * edges + 4 * on(r1, x)) / 16;
+    }
     int32_t v[3][3];
     for (int dy = -1; dy <= 1; ++dy) {
         const uint8_t* row = bits + static_cast<size_t>(y + dy) * stride;
