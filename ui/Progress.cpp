@@ -82,9 +82,16 @@ CProgressBar::~CProgressBar()
     if (m_hWnd) DestroyWindow();
 }
 
-CStatusBar* CProgressBar::GetStatusBar()
+CStatusBar* CProgressBar::GetStatusBar() { return m_pStatusBar ? m_pStatusBar : FindMainStatusBar(); }
+
+CString MainStatusText()
 {
-    if (m_pStatusBar) return m_pStatusBar;
+    CStatusBar* bar = FindMainStatusBar();
+    return bar ? bar->GetPaneText(0) : CString();
+}
+
+CStatusBar* FindMainStatusBar()
+{
     CWnd* main = AfxGetMainWnd();
     if (!main) return nullptr;
     if (auto* frame = dynamic_cast<CFrameWnd*>(main)) {

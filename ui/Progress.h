@@ -37,6 +37,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The main window's status bar (null without one), and the text of its first pane
+// (empty without one): the message of a bar that follows what the pane says.
+CStatusBar* FindMainStatusBar();
+CString MainStatusText();
+
 // Smallest right shift that brings maximum into 31 bits (0 when it fits).
 int ProgressRangeShift(uint64_t maximum);
 

@@ -168,8 +168,7 @@ bool CDemReader::Line(const char* text, size_t length)
             tooLarge = true;
             return false;
         }
-        if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(m_grid.south, m_grid.west, &g_PlaneZone);
-        m_grid.Compute(m_ell, g_PlaneZone);
+        m_grid.Compute(m_ell, PlaneZoneOrGuess(m_grid.south, m_grid.west));
         if (!GrowTo(int64_t(g_RndCount) + nx * ny + GRID_ROOM)) {
             if (int64_t(g_RndCount) + nx * ny + GRID_ROOM > POINT_LIMIT) tooLarge = true;
             else outOfMemory = true;

@@ -100,11 +100,6 @@ private:
         GuessPlaneZone(lat, lon, &g_PlaneZone);
         done = true;
     }
-    void ToPlane(double lat, double lon, double* X, double* Y)
-    {
-        if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(lat, lon, &g_PlaneZone);
-        GeoToPlane(m_ell, X, Y, g_ZoneOrigins.latitude[g_PlaneZone], g_ZoneOrigins.longitude[g_PlaneZone], lat, lon);
-    }
     void ContourRule(double e)
     {
         const int k = IsIndexContour(e) ? GSI_INDEX_CONTOUR : GSI_MAIN_CONTOUR;
@@ -136,7 +131,7 @@ bool CGsiReader::Position(double lat, double lon)
         return false;
     }
     stDxfVertex r{};
-    ToPlane(lat, lon, &r.X, &r.Y);
+    MapGeoToPlane(m_ell, lat, lon, &r.X, &r.Y);
     r.origX = r.X, r.origY = r.Y;
     r.kind = m_newFeature ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
     m_newFeature = false;
@@ -147,8 +142,7 @@ bool CGsiReader::Position(double lat, double lon)
 
 void CGsiReader::ComputeGrid()
 {
-    if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(m_dem.south, m_dem.west, &g_PlaneZone);
-    m_dem.Compute(m_ell, g_PlaneZone);
+    m_dem.Compute(m_ell, PlaneZoneOrGuess(m_dem.south, m_dem.west));
 }
 
 bool CGsiReader::GridValue(double z, const std::string& label)
@@ -325,9 +319,7 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
     CGsiReader reader(false, style, &sink);
     // The bar follows the caller's text ("  1/3") in the status bar, which stays
     // there after the bar (the file's messages show under it).
-    CProgressBar probe;
-    CStatusBar* status = probe.GetStatusBar();
-    const CString message = status ? status->GetPaneText(0) : CString();
+    const CString message = MainStatusText();
     {
         CProgressBar bar(message, 40, uint64_t(std::max<int64_t>(src.FileBytes(), 1)));
         CProgressPacer pace(&bar);
@@ -336,7 +328,7 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
             pace.Tick(src.BytesDone());
         }
     }
-    if (status) status->SetPaneText(0, message);
+    if (CStatusBar* status = FindMainStatusBar()) status->SetPaneText(0, message);
     const auto done = [&](int result) {
         sink.Finish();
         if (main) main->EnableWindow(TRUE);

@@ -110,7 +110,6 @@ private:
     bool ToPlane(double c1, double c2, double* X, double* Y);
     void RegisterSheet();
     void SetClass(int32_t code);
-    void GeoToZone(double latitude, double longitude, double* X, double* Y);
 
     const bool m_scan;
     const stMapClassStyle& m_style;
@@ -126,13 +125,6 @@ private:
     std::string m_label;
     int m_class = MAP_CLASS_COUNT - 1;
 };
-
-void CHtfReader::GeoToZone(double latitude, double longitude, double* X, double* Y)
-{
-    if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(latitude, longitude, &g_PlaneZone);
-    GeoToPlane(m_ell, X, Y, g_ZoneOrigins.latitude[g_PlaneZone], g_ZoneOrigins.longitude[g_PlaneZone], latitude,
-               longitude);
-}
 
 bool CHtfReader::Line(std::string& line, CHtfLines& lines)
 {
@@ -189,7 +181,7 @@ void CHtfReader::MeshCode(const std::string& line)
         {sheet.south, sheet.west}, {sheet.north, sheet.west}, {sheet.north, sheet.east}, {sheet.south, sheet.east}};
     for (int i = 0; i < 4; ++i) {
         double X, Y;
-        GeoToZone(corner[i][0], corner[i][1], &X, &Y);
+        MapGeoToPlane(m_ell, corner[i][0], corner[i][1], &X, &Y);
         m_sheet[i][0] = Y, m_sheet[i][1] = X;
     }
     m_meshKnown = true;
@@ -230,8 +222,8 @@ bool CHtfReader::ToPlane(double c1, double c2, double* X, double* Y)
         return false;
     }
     switch (m_system) {
-    case HTF_BLSECOND: GeoToZone(c2 / SECONDS_PER_DEGREE, c1 / SECONDS_PER_DEGREE, X, Y); break;
-    case HTF_BLDEGREE: GeoToZone(c2, c1, X, Y); break;
+    case HTF_BLSECOND: MapGeoToPlane(m_ell, c2 / SECONDS_PER_DEGREE, c1 / SECONDS_PER_DEGREE, X, Y); break;
+    case HTF_BLDEGREE: MapGeoToPlane(m_ell, c2, c1, X, Y); break;
     case HTF_NORMALIZED:
         if (m_registered) {
             g_RasterTracer.MapToGround((c2 - m_ty) * m_invB, (c1 - m_tx) * m_invA, Y, X);

@@ -7,8 +7,8 @@
 #include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
-#include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
+#include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 
@@ -16,12 +16,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 constexpr UINT IDS_DISCARD_DXF = 5831;    // "現在の背景DXFデータを削除しますか"
 constexpr UINT IDS_NO_MEMORY = 5378;      // "メモリーが不足しています。"
+constexpr UINT IDS_ROUTE_MEMORY = 5797;   // "路線データ用のメモリが確保できませんでした。"
 constexpr int32_t MIN_FREE_RECORDS = 100;
 } // namespace
 
@@ -36,6 +38,67 @@ void GuessPlaneZone(double latitude, double longitude, int32_t* zone)
         if (d < bestDistance) bestDistance = d, best = z;
     }
     *zone = best;
+}
+
+int32_t PlaneZoneOrGuess(double latitude, double longitude)
+{
+    if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) GuessPlaneZone(latitude, longitude, &g_PlaneZone);
+    return g_PlaneZone;
+}
+
+void MapGeoToPlane(const stEllipsoid& ell, double latitude, double longitude, double* X, double* Y)
+{
+    const int32_t zone = PlaneZoneOrGuess(latitude, longitude);
+    GeoToPlane(ell, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
+}
+
+// ---- Attributes and alignment records ----------------------------------------------------------
+
+namespace {
+
+// The first match of attr, or npos.
+size_t FindAttr(const std::string& text, const char* attr, AttrAt where)
+{
+    for (size_t at = text.find(attr); at != std::string::npos; at = text.find(attr, at + 1))
+        if (where == AttrAt::Anywhere || at == 0 || std::isspace(static_cast<unsigned char>(text[at - 1]))) return at;
+    return std::string::npos;
+}
+
+} // namespace
+
+std::string MapAttrText(const std::string& text, const char* attr, AttrAt where)
+{
+    const size_t at = FindAttr(text, attr, where);
+    if (at == std::string::npos) return {};
+    const size_t q1 = text.find('"', at + std::strlen(attr));
+    if (q1 == std::string::npos) return {};
+    const size_t q2 = text.find('"', q1 + 1);
+    return text.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
+}
+
+double MapAttrNumber(const std::string& text, const char* attr, double absent, AttrAt where)
+{
+    if (FindAttr(text, attr, where) == std::string::npos) return absent;
+    const double v = std::atof(MapAttrText(text, attr, where).c_str());
+    return std::isfinite(v) ? v : 0.0;
+}
+
+void SetCutName(char* field, size_t fieldBytes, const std::string& name, int bytes)
+{
+    std::snprintf(field, fieldBytes, "%.*s", bytes, name.c_str());
+    TruncateSjisString(field, bytes);
+}
+
+bool RoomInStationArray(int32_t count, int32_t* capacity, int (*resize)(int32_t), int32_t minFree, int32_t minGrow)
+{
+    if (*capacity - count >= minFree) return true;
+    const int32_t grown = *capacity + std::max(minGrow, *capacity / 4);
+    if (resize(grown) == 0) {
+        *capacity = grown;
+        return true;
+    }
+    AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+    return false;
 }
 
 // ---- Store set-up ------------------------------------------------------------------------------
@@ -68,12 +131,22 @@ void ReportVectorStoreFull(const char* path)
 
 bool ReadMapFileText(const char* path, std::string* text)
 {
-    CTextLineSource src(path);
-    if (!src.Opened()) return false;
-    char* line = nullptr;
-    size_t length = 0;
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return false;
+    // Lines of any length: map files are often written as one line.
+    std::string bytes;
+    char block[1 << 16];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, fp)) > 0;) bytes.append(block, got);
+    const bool failed = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (failed) return false;
     text->clear();
-    while (src.Next(&line, &length)) text->append(line, length).push_back('\n');
+    text->reserve(bytes.size() + 1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r') text->push_back(bytes[i]);
+        else if (i + 1 == bytes.size() || bytes[i + 1] != '\n') text->push_back('\n');
+    }
+    if (!text->empty() && text->back() != '\n') text->push_back('\n');
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // What the map importers share: the plane zone nearest to a latitude and
-// longitude, and the writing of background vectors (lines, areas and labelled
-// points read from map files) into the background-DXF store, with its growth,
-// the question before the first file replaces a drawing, and the end of a file.
+// longitude and the projection into it; the attributes, names and station-array
+// growth of the road readers; and the writing of background vectors (lines,
+// areas and labelled points read from map files) into the background-DXF store,
+// with its growth, the question before the first file replaces a drawing, and
+// the end of a file.
 
 #include "app/DataStore.h"
 #include "dxf/DxfStore.h"
@@ -13,6 +15,34 @@
 // The zone (1..19) whose origin lies nearest to the position, measured in plain
 // degrees as sqrt(dLat² + dLon²); a tie keeps the lower zone number.
 void GuessPlaneZone(double latitude, double longitude, int32_t* zone);
+
+struct stEllipsoid;
+// g_PlaneZone, first guessed from the position when it is not set yet (outside 1..19).
+int32_t PlaneZoneOrGuess(double latitude, double longitude);
+// The position in g_PlaneZone on ell (the zone guessed from it when not set yet).
+void MapGeoToPlane(const stEllipsoid& ell, double latitude, double longitude, double* X, double* Y);
+
+// ---- Attributes and alignment records of the road readers
+
+// Where attr is matched: anywhere, or only at a word start (a blank or the text's
+// start before it, so that "x=" is not found inside "Index=").
+enum class AttrAt { Anywhere, WordStart };
+// The text between the double quotes after attr (its first match); empty without it.
+std::string MapAttrText(const std::string& text, const char* attr, AttrAt at = AttrAt::Anywhere);
+// attr's number (a value that is not finite reads 0), or absent without attr.
+double MapAttrNumber(const std::string& text, const char* attr, double absent, AttrAt at = AttrAt::Anywhere);
+
+// Bytes of a PI's name the IP table keeps.
+constexpr int IP_NAME_KEPT = 6;
+
+// name cut to bytes on a character boundary into a field of fieldBytes.
+void SetCutName(char* field, size_t fieldBytes, const std::string& name, int bytes);
+
+// Room for one more record in a station array of count records with *capacity:
+// when fewer than minFree are free it grows (resize: 0 on success) by a quarter
+// of its size and at least minGrow. When it cannot grow the user is told (5797),
+// the array is as it was, and the result is false.
+bool RoomInStationArray(int32_t count, int32_t* capacity, int (*resize)(int32_t), int32_t minFree, int32_t minGrow);
 
 // Layer and colour numbers of the ten feature classes of a map import, and the
 // text height of its labelled points.
@@ -73,6 +103,6 @@ void SetVectorText(stDxfVertex& r, const char* text, size_t length);
 // An XML declaration in line naming "utf-8" or "utf8" (any case) as its encoding.
 bool XmlDeclaresUtf8(const std::string& line);
 
-// The whole file as text, every line ended by one "\n" (CR stripped). False when
-// it cannot be opened.
+// The whole file as text, every line (of any length) ended by one "\n" (CR LF
+// and a lone CR become "\n"). False when it cannot be opened or read.
 bool ReadMapFileText(const char* path, std::string* text);

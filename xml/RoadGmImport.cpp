@@ -6,7 +6,6 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
-#include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "exchange/TextLineSource.h"
 #include "platform/afx/Afx.h"
@@ -16,7 +15,6 @@
 #include "sections/SectionStore.h"
 #include "xml/MapStore.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +31,6 @@ constexpr const char* TEXT_TOO_MANY_IPS = "IP点が多すぎます。500点ま�
 constexpr int32_t STATION_GROW_MIN = 50;
 constexpr int32_t GPX_STATION_RESERVE = 100000;
 constexpr double GPX_MIN_STEP = 1.0;      // metres between two stations of a track
-constexpr int32_t IP_NAME_KEPT = 6;       // bytes of a PI's name the IP table keeps
 constexpr int32_t GPX_KIND_TIMED = 1;     // a track station that carries its time as its name
 
 // Yes: the drawing held is discarded and the points are written into the store too.
@@ -44,39 +41,11 @@ bool AskAlsoVectors()
     return true;
 }
 
-// The text between the first and the second double quote after attr in line;
-// empty without attr.
-std::string AttrText(const std::string& line, const char* attr)
-{
-    const size_t at = line.find(attr);
-    if (at == std::string::npos) return {};
-    const size_t q1 = line.find('"', at);
-    if (q1 == std::string::npos) return {};
-    const size_t q2 = line.find('"', q1 + 1);
-    return line.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
-}
-
-// The number of attr, or keep when the line has no attr.
-double AttrNumber(const std::string& line, const char* attr, double keep)
-{
-    if (line.find(attr) == std::string::npos) return keep;
-    const double v = std::atof(AttrText(line, attr).c_str());
-    return std::isfinite(v) ? v : 0.0;
-}
-
 // Room for one more station; grows by a quarter of the array at least. False
 // (after the message) when it cannot grow: the stations held stay.
 bool RoomForStation()
 {
-    if (g_RsnStationCount + 1 < g_RsnStationCapacity) return true;
-    const int32_t old = g_RsnStationCapacity;
-    const int32_t grown = old + std::max(STATION_GROW_MIN, old / 4);
-    if (ResizeRsnArray(grown) == 0) {
-        g_RsnStationCapacity = grown;
-        return true;
-    }
-    AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
-    return false;
+    return RoomInStationArray(g_RsnStationCount, &g_RsnStationCapacity, ResizeRsnArray, 2, STATION_GROW_MIN);
 }
 
 void AppendStation(int32_t kind, const char* name, double chainage, double X, double Y, double Z)
@@ -85,8 +54,7 @@ void AppendStation(int32_t kind, const char* name, double chainage, double X, do
     s = stRsnStation{};
     s.kind = kind;
     s.number = g_RsnStationCount;
-    std::snprintf(s.name, sizeof s.name, "%s", name);
-    TruncateSjisString(s.name, RSN_NAME_BYTES - 1);
+    SetCutName(s.name, sizeof s.name, name, RSN_NAME_BYTES - 1);
     s.chainage = chainage;
     s.x = s.leftX = s.rightX = X;
     s.y = s.leftY = s.rightY = Y;
@@ -166,8 +134,8 @@ private:
 
 void CRoadGmReader::ReadPoint(const std::string& line)
 {
-    m_point.x = AttrNumber(line, "x=", m_point.x);
-    m_point.y = AttrNumber(line, "y=", m_point.y);
+    m_point.x = MapAttrNumber(line, "x=", m_point.x);
+    m_point.y = MapAttrNumber(line, "y=", m_point.y);
 }
 
 bool CRoadGmReader::AppendIp(const char* name, double x, double y)
@@ -179,8 +147,7 @@ bool CRoadGmReader::AppendIp(const char* name, double x, double y)
     }
     stIpPoint& ip = g_IpPoints[++g_IpCount];
     ip = stIpPoint{};
-    std::snprintf(ip.name, sizeof ip.name, "%.*s", IP_NAME_KEPT, name);
-    TruncateSjisString(ip.name, IP_NAME_KEPT);
+    SetCutName(ip.name, sizeof ip.name, name, IP_NAME_KEPT);
     ip.x = x, ip.y = y;
     return true;
 }
@@ -211,10 +178,10 @@ void CRoadGmReader::ApplyElement()
     const std::string& l = m_elementLine;
     stIpPoint& ip = g_IpPoints[m_elementIp];
     // " Radius=" with its blank, so that StartRadius= and EndRadius= are not taken for it.
-    const double radius = std::fabs(AttrNumber(l, " Radius=", 0));
+    const double radius = std::fabs(MapAttrNumber(l, " Radius=", 0));
     if (radius > 0) ip.radius = radius;
-    const double s = std::fabs(AttrNumber(l, "StartRadius=", 0)), e = std::fabs(AttrNumber(l, "EndRadius=", 0));
-    const double a = std::fabs(AttrNumber(l, "A=", 0));
+    const double s = std::fabs(MapAttrNumber(l, "StartRadius=", 0)), e = std::fabs(MapAttrNumber(l, "EndRadius=", 0));
+    const double a = std::fabs(MapAttrNumber(l, "A=", 0));
     if (s < 0.001 && e > 0.001) ip.a1 = a;
     if (s > 0.001 && e < 0.001) ip.a2 = a;
 }
@@ -237,7 +204,7 @@ bool CRoadGmReader::Line(const std::string& line)
         // Each element opening in the block is one point; other lines (closing tags, blank lines) are not.
         const char* opening = m_block == PIS ? "<PI " : m_block == ELEMENT_POINTS ? "<ElementPnt " : "<IntermediatePnt ";
         if (line.find(opening) == std::string::npos) return true;
-        m_point.name = AttrText(line, " Name=");
+        m_point.name = MapAttrText(line, " Name=");
         ReadPoint(line);
         if (m_block == PIS) {
             if (!m_vectors.Write(DXF_KIND_TEXT, m_point.x, m_point.y, 0, 1, 1, m_point.name, 1.0)) return false;
@@ -248,7 +215,7 @@ bool CRoadGmReader::Line(const std::string& line)
             m_lastElement = m_point;
             m_elementPoints = true;
         } else {
-            m_distance = AttrNumber(line, "CumulativeDist=", m_distance);
+            m_distance = MapAttrNumber(line, "CumulativeDist=", m_distance);
             if (!m_vectors.Write(DXF_KIND_TEXT, m_point.x, m_point.y, 0, 3, 3, m_point.name, 1.0)) return false;
             if (!RoomForStation()) return false;
             AppendStation(RSN_KIND_STRAIGHT, m_point.name.c_str(), m_distance, m_point.x, m_point.y, 0);
@@ -265,7 +232,7 @@ bool CRoadGmReader::Line(const std::string& line)
         m_block = ELEMENT;
         m_elementLine = line;
         char name[IP_NAME_KEPT + 1] = {};
-        std::snprintf(name, sizeof name, "%s", AttrText(line, "RefPI=").c_str());
+        std::snprintf(name, sizeof name, "%s", MapAttrText(line, "RefPI=").c_str());
         m_elementIp = 0;
         for (int32_t i = 1; i <= g_IpCount; ++i)
             if (std::strncmp(g_IpPoints[i].name, name, IP_NAME_BYTES) == 0) m_elementIp = i;
@@ -396,9 +363,9 @@ int ImportGpxFile(int32_t scan, const char* path)
         const size_t close = text.find('>', open);
         if (close == std::string::npos) break;
         const std::string piece = text.substr(open, close - open + 1);
-        if (piece.find("lat=") != std::string::npos) latitude = std::atof(AttrText(piece, "lat=").c_str());
+        if (piece.find("lat=") != std::string::npos) latitude = std::atof(MapAttrText(piece, "lat=").c_str());
         if (piece.find("lon=") != std::string::npos) {
-            longitude = std::atof(AttrText(piece, "lon=").c_str());
+            longitude = std::atof(MapAttrText(piece, "lon=").c_str());
             pending = true;
         }
         if (piece.compare(0, 5, "<ele>") == 0) {
@@ -410,8 +377,7 @@ int ImportGpxFile(int32_t scan, const char* path)
                 break;
             }
             double X = 0, Y = 0;
-            GeoToPlane(ell, &X, &Y, g_ZoneOrigins.latitude[g_PlaneZone], g_ZoneOrigins.longitude[g_PlaneZone], latitude,
-                       longitude);
+            MapGeoToPlane(ell, latitude, longitude, &X, &Y);
             if (!writer.Write(firstVertex ? DXF_KIND_FIRST : DXF_KIND_CONTINUE, X, Y, z, 99, 1, "", 0)) {
                 result = -1;
                 break;

@@ -7,80 +7,47 @@
 #include "alignment/MainPoints.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
-#include "app/TextHelpers.h"
 #include "modes/AppendPoint.h"
 #include "modes/EditPoint.h"
 #include "platform/afx/Afx.h"
-#include "platform/res/Resources.h"
 #include "platform/text/Cp932.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
 #include "xml/MapStore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr UINT IDS_ROUTE_MEMORY = 5797;   // "路線データ用のメモリが確保できませんでした。"
 constexpr const char* TEXT_WHICH_ROUTE = "路線データが%d個あります。\n[その%d][%s]を読込ますか？";
 constexpr int32_t ALIGNMENT_LIMIT = 31;
 constexpr int32_t PI_NAME_LIMIT = 499;
-constexpr int32_t IP_NAME_KEPT = 6;
 constexpr int32_t STATION_FREE_MIN = 50;
 constexpr int32_t STATION_GROW_MIN = 100;
 constexpr double PLUS_TOLERANCE = 0.001;
 constexpr double PI_RAD = 3.14159265358979323846;
 
-// The text after attr and its opening double quote up to the next double quote;
-// attr must start a word (a blank or the piece start before it). Empty without it.
-std::string Attr(const std::string& piece, const char* attr)
-{
-    const size_t n = std::strlen(attr);
-    for (size_t at = piece.find(attr); at != std::string::npos; at = piece.find(attr, at + 1)) {
-        if (at > 0 && !std::isspace(static_cast<unsigned char>(piece[at - 1]))) continue;
-        const size_t q1 = piece.find('"', at + n);
-        if (q1 == std::string::npos) return {};
-        const size_t q2 = piece.find('"', q1 + 1);
-        return piece.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
-    }
-    return {};
-}
+// Attributes are matched only at a word start: "x=" is not the end of "Index=".
+std::string Attr(const std::string& piece, const char* attr) { return MapAttrText(piece, attr, AttrAt::WordStart); }
 
 bool HasAttr(const std::string& piece, const char* attr) { return !Attr(piece, attr).empty(); }
 
-double Number(const std::string& piece, const char* attr)
-{
-    const double v = std::atof(Attr(piece, attr).c_str());
-    return std::isfinite(v) ? v : 0.0;
-}
+double Number(const std::string& piece, const char* attr) { return MapAttrNumber(piece, attr, 0, AttrAt::WordStart); }
 
 bool Has(const std::string& piece, const char* text) { return piece.find(text) != std::string::npos; }
 
-// name cut to bytes on a character boundary into a field of bytes + 1.
-void CopyName(char* field, size_t fieldBytes, const std::string& name, int bytes)
-{
-    std::snprintf(field, fieldBytes, "%.*s", bytes, name.c_str());
-    TruncateSjisString(field, bytes);
-}
-
-// Room for one more record in a station array: grows when fewer than 50 are free.
+// Room for one more record in a station array (reported when it cannot grow).
 bool StationRoom(int32_t count, int32_t* capacity, int (*resize)(int32_t))
 {
-    if (*capacity - count >= STATION_FREE_MIN) return true;
-    const int32_t old = *capacity, grown = old + std::max(STATION_GROW_MIN, old / 4);
-    if (resize(grown) == 0) {
-        *capacity = grown;
-        return true;
-    }
-    return false;
+    return RoomInStationArray(count, capacity, resize, STATION_FREE_MIN, STATION_GROW_MIN);
 }
 
 struct stAlignment {
@@ -117,7 +84,7 @@ private:
 void CTsReader::AddPoint(const std::string& name, double x, double y, double z)
 {
     g_EditPoint = stRndPoint{};
-    CopyName(g_EditPoint.name, sizeof g_EditPoint.name, name, 8);
+    SetCutName(g_EditPoint.name, sizeof g_EditPoint.name, name, 8);
     g_EditPoint.X = x, g_EditPoint.Y = y, g_EditPoint.Z = z;
     g_EditPoint.flag1 = 1;   // not used in calculations
     if (AppendRandomPoint() > 0) ++g_RndCount;
@@ -156,14 +123,12 @@ void CTsReader::Element(const std::string& piece, const std::string& g)
 bool CTsReader::Intermediate(const std::string& piece)
 {
     if (!StationRoom(g_RsnStationCount, &g_RsnStationCapacity, ResizeRsnArray) ||
-        !StationRoom(g_OtherRsnStationCount, &g_OtherRsnStationCapacity, ResizeOtherRsnArray)) {
-        AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+        !StationRoom(g_OtherRsnStationCount, &g_OtherRsnStationCapacity, ResizeOtherRsnArray))
         return false;
-    }
     stRsnStation s{};
     s.kind = RSN_KIND_PLUS;
     const std::string name = Attr(piece, "Name=");
-    CopyName(s.name, sizeof s.name, name, RSN_NAME_BYTES - 1);
+    SetCutName(s.name, sizeof s.name, name, RSN_NAME_BYTES - 1);
     s.chainage = Number(piece, "CumulativeDist=");
     s.x = s.leftX = s.rightX = Number(piece, "x=");
     s.y = s.leftY = s.rightY = Number(piece, "y=");
@@ -222,10 +187,7 @@ bool CTsReader::Road(const std::string& piece)
     // The block's end, not each point's closing tag, ends the alignment's stations.
     if (Has(piece, "</rgm:IntermediatePnts")) {
         if (g_OtherRsnStationCount > 0) {
-            if (!StationRoom(g_OtherRsnStationCount, &g_OtherRsnStationCapacity, ResizeOtherRsnArray)) {
-                AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
-                return false;
-            }
+            if (!StationRoom(g_OtherRsnStationCount, &g_OtherRsnStationCapacity, ResizeOtherRsnArray)) return false;
             stRsnStation& sep = g_OtherRsnStations[++g_OtherRsnStationCount];
             sep = stRsnStation{};
             sep.kind = RSN_KIND_SEPARATOR;
@@ -245,7 +207,7 @@ bool CTsReader::Road(const std::string& piece)
         if (g_MainPointCount < MAIN_POINT_FILL_LIMIT) {
             stMainPoint& p = g_MainPoints[++g_MainPointCount];
             p = stMainPoint{};
-            CopyName(p.name, sizeof p.name, name, MAIN_POINT_NAME_BYTES - 1);
+            SetCutName(p.name, sizeof p.name, name, MAIN_POINT_NAME_BYTES - 1);
             p.x = Number(piece, "x="), p.y = Number(piece, "y=");
         }
         AddPoint(name, Number(piece, "x="), Number(piece, "y="), 0);
@@ -256,7 +218,7 @@ bool CTsReader::Road(const std::string& piece)
         // The other table keeps a place for the separator after the alignment.
         if (g_IpCount < IP_TABLE_SIZE && g_OtherIpCount < IP_TABLE_SIZE - 1 && int32_t(m_piNames.size()) < PI_NAME_LIMIT) {
             stIpPoint ip{};
-            CopyName(ip.name, sizeof ip.name, name, IP_NAME_KEPT);
+            SetCutName(ip.name, sizeof ip.name, name, IP_NAME_KEPT);
             ip.number = g_IpCount + 1;
             ip.x = x, ip.y = y;
             g_IpPoints[++g_IpCount] = ip;
@@ -376,13 +338,20 @@ int ImportTsAsBuiltXml(const char* path)
 
     CTsReader reader;
     bool utf8 = false, ok = true;
-    for (size_t at = 0; at < text.size() && ok;) {
-        const size_t end = PieceEnd(text, at);
-        std::string piece = text.substr(at, end - at);
-        at = end;
-        if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
-        else if (utf8) piece = Utf8ToCp932(piece);
-        ok = reader.Piece(piece);
+    {
+        // The bar follows the status bar's text; its range is the text read (the
+        // file without its CRs), so it ends full.
+        CProgressBar bar(MainStatusText(), 40, std::max<uint64_t>(text.size(), 1));
+        CProgressPacer pace(&bar);
+        for (size_t at = 0; at < text.size() && ok;) {
+            const size_t end = PieceEnd(text, at);
+            std::string piece = text.substr(at, end - at);
+            at = end;
+            if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
+            else if (utf8) piece = Utf8ToCp932(piece);
+            ok = reader.Piece(piece);
+            pace.Tick(at);
+        }
     }
     if (ok) reader.Finish();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));

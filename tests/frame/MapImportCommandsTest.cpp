@@ -11,10 +11,13 @@
 #include "contour/ContourState.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
-#include "ui/HtfInput.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
+#include "ui/HtfInput.h"
+#include "ui/Progress.h"
 #include "ui/Set19.h"
+#include "xml/TsAsBuiltImport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,45 @@
 namespace {
 
 constexpr int IDC_ZONE_LABEL = 1865, IDC_START = 1793, IDC_STOP = 1878;
+constexpr UINT WM_LOOK = WM_USER + 1;
+
+// What a message posted before a long read saw when the read let it run.
+struct stReadSeen {
+    bool ran = false, frameEnabled = true;
+    int lower = 0, upper = 0, pos = 0;
+    int barWidth = 0, room = 0;   // the bar and the pane's width from the bar's left edge
+    std::string pane;
+};
+stReadSeen g_seen;
+
+LRESULT CALLBACK LookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_LOOK) return DefWindowProc(hwnd, msg, wParam, lParam);
+    g_seen.ran = true;
+    g_seen.frameEnabled = AfxGetMainWnd()->IsWindowEnabled() != FALSE;
+    if (CProgressBar* bar = g_ActiveProgressBar) {
+        bar->GetRange(g_seen.lower, g_seen.upper);
+        g_seen.pos = bar->GetPos();
+        CRect pane;
+        g_StatusBar->GetItemRect(0, &pane);
+        g_seen.barWidth = bar->m_Rect.Width();
+        g_seen.room = pane.right - bar->m_Rect.left;
+    }
+    g_seen.pane = g_StatusBar->GetPaneText(0);
+    return 0;
+}
+
+HWND LookWindow()
+{
+    static const bool registered = [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = LookProc;
+        wc.lpszClassName = "ReadLook";
+        return RegisterClass(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return CreateWindowEx(0, "ReadLook", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
 
 class MapImportCommandsTest : public ProgramTest {
 protected:
@@ -339,6 +381,40 @@ TEST_F(MapImportCommandsTest, AsBuiltFileTellsWhichKindOfAlignmentItHolds)
     Command(ID_TS_AS_BUILT_IMPORT);
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
+}
+
+// The reader's own bar and pumping, under a frame with a status bar.
+TEST_F(MapImportCommandsTest, AsBuiltReadShowsItsProgressAndLetsMessagesRun)
+{
+    std::string text = "<tsf:ControlPoints>\n";
+    for (int i = 1; i <= 400; ++i)
+        text += "<tsf:ControlPoint name=\"P" + std::to_string(i) + "\" x=\"1\" y=\"2\" E=\"3\"/>\n";
+    text += "</tsf:ControlPoints>\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("many.xml"), text));
+    ASSERT_TRUE(Start());
+    g_StatusBar->SetPaneText(0, "TS");
+    HWND look = LookWindow();
+    g_seen = {};
+    SteppingClock stepping;   // an update every 111 pieces
+    SetClock(&stepping);
+    PostMessage(look, WM_LOOK, 0, 0);
+    EXPECT_EQ(ImportTsAsBuiltXml(data.File("many.xml").c_str()), 1);
+    SetClock(&ui.clock);
+    DestroyWindow(look);
+
+    ASSERT_TRUE(g_seen.ran);
+    EXPECT_FALSE(g_seen.frameEnabled);   // run by the read's pumping, not afterwards
+    EXPECT_EQ(g_seen.pane, "TS");
+    EXPECT_EQ(g_seen.lower, 0);
+    EXPECT_EQ(g_seen.upper, int(text.size()));
+    EXPECT_GT(g_seen.pos, 0);
+    EXPECT_LT(g_seen.pos, g_seen.upper);
+    ASSERT_GT(g_seen.room, 0);
+    EXPECT_NEAR(100.0 * g_seen.barWidth / g_seen.room, 40, 1);
+    EXPECT_EQ(g_ActiveProgressBar, nullptr);
+    EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
+    EXPECT_EQ(g_RndCount, 400);
+    std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s", "No_Name");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "alignment/MainPoints.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
+#include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
@@ -14,6 +15,7 @@
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "xml/MapStore.h"
 #include "xml/TsAsBuiltImport.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,34 @@ std::string AsBuilt(const std::string& alignments)
            "<rgm:RoadGm>\n" + alignments + "</rgm:RoadGm>\n"
            "<tsf:XSections refAlign=\"A\">\n<tsf:XSection cumulativeDist=\"20.0004\">\n<tsf:BuildForm>\n</tsf:BuildForm>\n"
            "</tsf:XSection>\n<tsf:XSection cumulativeDist=\"30\"/>\n</tsf:XSections>\n</tsf:TsAsBuilt>\n";
+}
+
+// The road readers' attribute rule: the RoadGM reader takes the first match, the
+// as-built reader only one at a word start.
+TEST(MapAttributes, FirstMatchOrOnlyAtAWordStart)
+{
+    struct Case {
+        const char* text;
+        const char* attr;
+        AttrAt at;
+        const char* value;
+        double number;   // -1: absent
+    };
+    const Case cases[] = {
+        {"<P Index=\"1\" x=\"2\"/>", "x=", AttrAt::Anywhere, "1", 1},
+        {"<P Index=\"1\" x=\"2\"/>", "x=", AttrAt::WordStart, "2", 2},
+        {"x=\"3\" Index=\"1\"", "x=", AttrAt::WordStart, "3", 3},
+        {"<P Index=\"1\"/>", "x=", AttrAt::WordStart, "", -1},
+        {"<P\tx=\"4.5\"/>", "x=", AttrAt::WordStart, "4.5", 4.5},
+        {"<P x=\"5", "x=", AttrAt::Anywhere, "5", 5},
+        {"<P x=5/>", "x=", AttrAt::Anywhere, "", 0},
+        {"<P x=\"1e999\"/>", "x=", AttrAt::Anywhere, "1e999", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MapAttrText(c.text, c.attr, c.at), c.value);
+        EXPECT_EQ(MapAttrNumber(c.text, c.attr, -1, c.at), c.number);
+    }
 }
 
 class TsAsBuiltImportTest : public ::testing::Test {
@@ -166,6 +196,36 @@ TEST_F(TsAsBuiltImportTest, TheUserPicksOneOfSeveralAlignments)
     EXPECT_EQ(g_OtherRsnStationCount, 12);
 
     EXPECT_EQ(ImportTsAsBuiltXml(dir.File("none.xml").c_str()), -1);
+}
+
+TEST_F(TsAsBuiltImportTest, StationArrayThatCannotGrowIsReportedAndKeepsWhatWasRead)
+{
+    FailNextGlobalAllocations(1000);
+    EXPECT_EQ(Import(AsBuilt(Alignment("A", 100, 0))), 0);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"路線データ用のメモリが確保できませんでした。"));
+    EXPECT_EQ(ui.MessageBoxes()[0].type, UINT(MB_OK | MB_ICONERROR));
+    // Control point, benchmark, element points and the PI; no station.
+    EXPECT_EQ(g_RndCount, 7);
+    EXPECT_EQ(g_IpCount, 1);
+    EXPECT_EQ(g_RsnStationCount, 0);
+}
+
+// Files written without line breaks (longer than any line a text reader takes),
+// and a lone CR between attributes, are read whole.
+TEST_F(TsAsBuiltImportTest, AFileOnOneLineIsReadWhole)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<tsf:ControlPoints>";
+    for (int i = 1; i <= 2000; ++i)
+        text += "<tsf:ControlPoint name=\"P" + std::to_string(i) + "\" x=\"" + std::to_string(i) + "\" y=\"2\" E=\"3\"/>";
+    text += "<tsf:BenchMark name=\"BM\"\rx=\"7\" y=\"8\" E=\"9\"/></tsf:ControlPoints>";
+    ASSERT_GT(text.size(), 100000u);
+    ASSERT_EQ(Import(text), 1);
+    ASSERT_EQ(g_RndCount, 2001);
+    EXPECT_DOUBLE_EQ(g_RndPoints[2000].X, 2000);
+    EXPECT_STREQ(g_RndPoints[2001].name, "BM");
+    EXPECT_DOUBLE_EQ(g_RndPoints[2001].X, 7);
 }
 
 } // namespace
