@@ -47,7 +47,7 @@ constexpr UINT kStatusPanes[] = {ID_SEPARATOR, ID_PANE_X, ID_PANE_Y, ID_PANE_DIS
                                   ID_PANE_WIDTH, ID_PANE_HEIGHT, ID_PANE_POINTS};
 
 // Menu items this build does not offer (deleted by id).
-constexpr UINT kUnusedCommands[] = {ID_GSI_DEM_FILE_IMPORT, 2208, 2398, ID_LANDXML_EXPORT};
+constexpr UINT kUnusedCommands[] = {ID_GSI_DEM_FILE_IMPORT, 2398, ID_LANDXML_EXPORT};
 
 // Strings of the status-bar tip.
 constexpr UINT IDS_TIP_WIDTH = 5414;
@@ -106,6 +106,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_TIN_WATER_DIVIDE, OnWaterDivide)
     ON_UPDATE_COMMAND_UI(ID_TIN_WATER_DIVIDE, OnUpdateWaterDivide)
     ON_COMMAND(ID_TIN_WATER_RUN, OnWaterRun)
+    ON_COMMAND(ID_TIN_VISIBLE_AREA, OnVisibleArea)
+    ON_UPDATE_COMMAND_UI(ID_TIN_VISIBLE_AREA, OnUpdateVisibleArea)
     ON_UPDATE_COMMAND_UI(ID_TIN_WATER_RUN, OnUpdateWaterRun)
     ON_COMMAND(ID_TIN_TOWER, OnTower)
     ON_UPDATE_COMMAND_UI(ID_TIN_TOWER, OnUpdateTower)

@@ -43,6 +43,7 @@ constexpr UINT ID_TIN_DELETE_UNUSED = 2406;      // 未使用点三角網削除
 constexpr UINT ID_TIN_CROSSINGS = 2402;          // 三角網交差座標計算
 constexpr UINT ID_TIN_WATER_DIVIDE = 2245;       // 分水嶺探索
 constexpr UINT ID_TIN_WATER_RUN = 2270;          // 流水経路
+constexpr UINT ID_TIN_VISIBLE_AREA = 2208;       // 可視領域計算
 constexpr UINT ID_TIN_TOWER = 2396;              // 簡易弛度曲線
 constexpr UINT ID_TIN_BREAKLINE = 2589;          // ブレークライン作成
 constexpr UINT ID_FILE_BRIDGE_MERGE = 2390;      // ランダムデータ合成（橋梁トンネル用）
@@ -375,6 +376,8 @@ protected:
     void OnWaterDivide();
     void OnUpdateWaterDivide(CCmdUI* ui);
     void OnWaterRun();
+    void OnVisibleArea();
+    void OnUpdateVisibleArea(CCmdUI* ui);
     void OnUpdateWaterRun(CCmdUI* ui);
     void OnTower();
     void OnUpdateTower(CCmdUI* ui);

@@ -178,6 +178,21 @@ void CMainFrame::OnUpdateWaterRun(CCmdUI* ui)
     ui->SetCheck(modes && modes->HasMode(MODE_WATER_RUN) ? 1 : 0);
 }
 
+// ---- Visible area ------------------------------------------------------------------------------
+
+void CMainFrame::OnVisibleArea()
+{
+    if (g_ProgressHwnd || !g_MainView) return;
+    ToggleViewMode(MODE_VISIBLE_AREA_CALC, "可視領域計算", DLG_AREA_MAP);
+}
+
+void CMainFrame::OnUpdateVisibleArea(CCmdUI* ui)
+{
+    const CEventModeParent* modes = MainModeHolder();
+    ui->Enable(g_TriValid != 0);
+    ui->SetCheck(modes && modes->HasMode(MODE_VISIBLE_AREA_CALC) ? 1 : 0);
+}
+
 // ---- Sag curve ---------------------------------------------------------------------------------
 
 void CMainFrame::OnTower()

@@ -21,6 +21,7 @@
 #include "modes/SolarPanelMode.h"
 #include "modes/StationModes.h"
 #include "modes/TextFlagMode.h"
+#include "background/AreaMapDlg.h"
 #include "modes/CrossOdnMode.h"
 #include "modes/QuickOdnMode.h"
 #include "modes/TinCrossMode.h"
@@ -98,7 +99,7 @@ stModeRow g_ModeTable[] = {
     {MODE_WATER_RUN, "CEModeWaterRun", MakeMode<CEModeWaterRun>},
     {MODE_BLOCK_SELECT, "CEModeBlockSelect", MakeMode<CEModeBlockSelect>},
     {MODE_BLOCK_DELETE, "CEModeBlockDelete", MakeMode<CEModeBlockDelete>},
-    {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", nullptr},
+    {MODE_VISIBLE_AREA_CALC, "CEModeVisibleAreaCalc", MakeMode<CEModeVisibleAreaCalc>},
     {MODE_TURN_TUNNEL, "CEModeTurnTunnel", MakeMode<CEModeTurnTunnel>},
     {MODE_MOVE_ROTATE, "CEModeMoveRotate", MakeMode<CEModeMoveRotate>},
     {MODE_LINE_NUMBER, "CEModeLineNumber", MakeMode<CEModeLineNumber>},

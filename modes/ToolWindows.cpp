@@ -1,6 +1,7 @@
 #include "modes/ToolWindows.h"
 
 #include "alignment/ReverseStakeDlg.h"
+#include "background/AreaMapDlg.h"
 #include "alignment/RouteWindows.h"
 #include "contour/ContDlg.h"
 #include "dxf/DxfPosSetDlg.h"
@@ -85,6 +86,7 @@ stToolWindow g_ToolWindows[] = {
     {DLG_SIMA_OUT, &g_SimaOutDlg, [](CWnd*) { new CSimaOut; }},
     {DLG_SUNMAP_OUT, &g_SunmapOutDlg, [](CWnd*) { new CSunmapOut; }},
     {DLG_CROSS_ODN, &g_CrossOdnDlg, [](CWnd*) { new CCrossOdn; }},
+    {DLG_AREA_MAP, &g_AreaMapDlg, [](CWnd*) { new CAreaMap; }},
 };
 
 stToolWindow* Find(int dialogId)

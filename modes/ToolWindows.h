@@ -64,6 +64,7 @@ constexpr int DLG_TOWER = 2112;
 constexpr int DLG_SIMA_OUT = 115;
 constexpr int DLG_SUNMAP_OUT = 116;
 constexpr int DLG_CROSS_ODN = 2004;
+constexpr int DLG_AREA_MAP = 1984;   // CAreaMap, visible-area maps (g_AreaMapDlg in background/AreaMapDlg.h)
 
 // Creates the window (its constructor fills its global pointer); parent is the
 // main frame.

@@ -618,6 +618,7 @@ void RegisterDialogTemplates()
     RegisterExchangeDialogTemplates();
     RegisterMeshDialogTemplates();
     RegisterToolDialogTemplates();
+    RegisterRasterToolDialogTemplates();
     RegisterRouteDialogTemplates();
     RegisterBackImageDialogTemplates();
 }

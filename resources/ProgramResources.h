@@ -28,6 +28,8 @@ void RegisterExchangeDialogTemplates();
 void RegisterMeshDialogTemplates();
 // Engineering tools (ToolDialogs.cpp).
 void RegisterToolDialogTemplates();
+// The background-image tools: visible-area window (RasterToolDialogs.cpp).
+void RegisterRasterToolDialogTemplates();
 // Dialog templates of the alignment windows (RouteDialogs.cpp).
 void RegisterRouteDialogTemplates();
 // The background image dialogs: list (1991), placement (1988), point-colour image (2092).

@@ -180,10 +180,11 @@ TEST_F(MainFrameTest, PanesAndMenu)
     int position = -1;
     EXPECT_EQ(FindSubMenuByText(menu, &position, "プロトタイプ"), nullptr);
     EXPECT_EQ(position, -1);
-    for (UINT removed : {2196u, 2208u, 2398u, 389u})
+    for (UINT removed : {2196u, 2398u, 389u})
         EXPECT_EQ(menu->GetMenuState(removed, MF_BYCOMMAND), static_cast<UINT>(-1)) << removed;
-    // 線番号設定 stays: the menu is the only way to the white-line numbering.
+    // 線番号設定 and 可視領域計算 stay: the menu is the only way to them.
     EXPECT_NE(menu->GetMenuState(2298, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_NE(menu->GetMenuState(2208, MF_BYCOMMAND), static_cast<UINT>(-1));
     EXPECT_NE(FindSubMenuByText(menu, &position, "三角網"), nullptr);
     CString text;
     FindMenuTextByCommand(menu, 2399, text);

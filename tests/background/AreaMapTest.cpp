@@ -1,0 +1,475 @@
+// Visible-area maps: the height grid against the TIN, the ray scan's rules
+// (distance, sector, cells without TIN, curvature), the map operations on the
+// slot store, and a cross-check of the scan against gdal_viewshed.
+
+#include "background/AreaMap.h"
+
+#include "app/DataStore.h"
+#include "background/BackImage.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "render/DataExtents.h"
+#include "render/TinOwners.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/TestSupport.h"
+#include "tin/TinHeight.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// A square lattice of k x k squares, `step` metres apart from (east0, north0),
+// two triangles per square, heights from f(east, north).
+void LoadLatticeTin(int k, double step, const std::function<double(double, double)>& f, double east0 = 0.0,
+                    double north0 = 0.0, bool dropFirst = false)
+{
+    ResetDocumentArrays((k + 1) * (k + 1) + 10, 4 * (k + 1) * (k + 1) + 10);
+    std::vector<stTestPoint> pts;
+    for (int r = 0; r <= k; ++r)
+        for (int c = 0; c <= k; ++c) {
+            const double e = east0 + c * step, n = north0 + r * step;
+            pts.push_back({n, e, f(e, n), "P"});
+        }
+    LoadTestPoints(pts);
+    std::vector<std::array<int32_t, 3>> tris;
+    const auto id = [k](int r, int c) { return r * (k + 1) + c + 1; };
+    for (int r = 0; r < k; ++r)
+        for (int c = 0; c < k; ++c) {
+            tris.push_back({id(r, c), id(r, c + 1), id(r + 1, c + 1)});
+            tris.push_back({id(r, c), id(r + 1, c + 1), id(r + 1, c)});
+        }
+    if (dropFirst) tris.erase(tris.begin());
+    // Each triangle in TIN order (start, end, right apex) on the lines it adds.
+    std::map<std::pair<int32_t, int32_t>, int32_t> lineOf;
+    int32_t count = 0;
+    for (auto t : tris) {
+        const stRndPoint &a = g_RndPoints[t[0]], &b = g_RndPoints[t[1]], &c = g_RndPoints[t[2]];
+        if ((c.X - a.X) * (b.Y - a.Y) - (b.X - a.X) * (c.Y - a.Y) < 0) std::swap(t[1], t[2]);
+        for (int k = 0; k < 3; ++k) {
+            const int32_t s = t[k], e = t[(k + 1) % 3], apex = t[(k + 2) % 3];
+            const auto it = lineOf.find({e, s});
+            if (it != lineOf.end()) {
+                g_TriLines[it->second].left = apex;
+            } else {
+                g_TriLines[++count] = {s, e, TRI_NO_SIDE, apex, 0};
+                lineOf[{s, e}] = count;
+            }
+        }
+    }
+    g_TriLineCount = count;
+    g_TriLines[count + 1] = {TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, 0};
+    ForgetTinOwnerBytes();
+}
+
+struct RecordingHost : CAreaMapHost {
+    std::vector<std::string> statuses;
+    int refreshes = 0;
+    void SetAreaStatus(const char* text) override { statuses.emplace_back(text); }
+    void RefreshAreaControls() override { ++refreshes; }
+};
+
+void SetViewpoint(double east, double north, double eyeZ)
+{
+    stAreaObserver& o = g_AreaObservers[AREA_OBSERVER_CURRENT];
+    o = {east, north, eyeZ, eyeZ - 20.0, AREA_OBSERVER_SET};
+}
+
+bool Hidden(const uint8_t* bits, int32_t stride, int32_t col, int32_t row)
+{
+    return (bits[static_cast<size_t>(row) * stride + (col >> 3)] & (0x80u >> (col & 7))) != 0;
+}
+
+// The current map's bit at a ground position.
+bool MapHiddenAt(double east, double north)
+{
+    const int32_t n = g_MainImage.width;
+    const auto col = static_cast<int32_t>((east - g_MainImage.cornerSW[0]) / (g_MainImage.cornerSE[0] - g_MainImage.cornerSW[0]) * n);
+    const auto row = static_cast<int32_t>((north - g_MainImage.cornerSW[1]) / (g_MainImage.cornerNW[1] - g_MainImage.cornerSW[1]) * n);
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+    const bool hidden = Hidden(p, g_MainImage.stride, col, row);
+    GlobalUnlock(g_MainImageBits);
+    return hidden;
+}
+
+class AreaMapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FreeBackgroundImages();
+        g_MainImage = stBackImage{};
+        g_MainImageBits = nullptr;
+        g_MainImagePath[0] = '\0';
+        DropAreaGrid();
+        g_AreaGridSize = 0;
+        g_AreaMapCounter = 1;
+        g_AreaMaxDistOn = 0;
+        g_AreaSectorOn = 0;
+        g_AreaJudgeHeight = 1.0;
+        g_AreaShowProcess = 0;
+    }
+    void TearDown() override
+    {
+        DeleteBackImageSlot(0);
+        FreeBackgroundImages();
+        if (g_MainImageBits) GlobalFree(g_MainImageBits);
+        g_MainImageBits = nullptr;
+        DropAreaGrid();
+    }
+    HeadlessUi ui;
+    RecordingHost host;
+};
+
+// ---- Height grid --------------------------------------------------------------------------------
+
+TEST_F(AreaMapTest, HeightGridFollowsTheTinAndDoesNotDependOnThreads)
+{
+    // z = 10 + 0.01 e + 0.02 n over a 3 x 3 lattice, with one corner triangle
+    // removed (a notch without TIN).
+    LoadLatticeTin(3, 100.0, [](double e, double n) { return 10.0 + 0.01 * e + 0.02 * n; }, 0.0, 0.0, true);
+    std::vector<uint8_t> owners(g_TriLineCount + 1);
+    ASSERT_TRUE(FillTinOwnerBytes(owners.data()));
+    double ext[4];
+    ASSERT_TRUE(AreaTinExtent(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, ext));
+    EXPECT_EQ(ext[AREA_EXT_EMAX], 300.0);
+    EXPECT_EQ(ext[AREA_EXT_NMIN], 0.0);
+    const int32_t n = 64;
+    std::vector<float> one(n * n), three(n * n);
+    ASSERT_TRUE(FillAreaHeightGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, owners.data(), n, ext,
+                                   one.data(), 1, {}));
+    ASSERT_TRUE(FillAreaHeightGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, owners.data(), n, ext,
+                                   three.data(), 3, {}));
+    EXPECT_EQ(one, three);
+    int noTin = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const double e = (c + 0.5) * 300.0 / n, nn = (r + 0.5) * 300.0 / n;
+            double z = AREA_NO_TIN;
+            const bool found = TinFindTriangleZ(nn, e, g_RndPoints, g_TriLines, g_TriLineCount, &z, nullptr) != 0;
+            SCOPED_TRACE(testing::Message() << "cell " << c << ", " << r);
+            if (!found) {
+                ++noTin;
+                EXPECT_EQ(one[r * n + c], AREA_NO_TIN);
+            } else {
+                EXPECT_NEAR(one[r * n + c], 10.0 + 0.01 * e + 0.02 * nn, 1e-4);
+            }
+        }
+    EXPECT_GT(noTin, 0);
+    EXPECT_LT(noTin, n * n / 4);
+    // Cells whose centre lies in the removed triangle hold no TIN.
+    EXPECT_EQ(one[0 * n + 10], AREA_NO_TIN);
+}
+
+// ---- Ray scan -----------------------------------------------------------------------------------
+
+class FlatScan : public AreaMapTest {
+protected:
+    void SetUp() override
+    {
+        AreaMapTest::SetUp();
+        grid.assign(static_cast<size_t>(n) * n, 0.0f);
+        p.size = n;
+        p.extent[AREA_EXT_EMAX] = 3000.0;
+        p.extent[AREA_EXT_NMAX] = 3000.0;
+        p.extent[AREA_EXT_EMIN] = 0.0;
+        p.extent[AREA_EXT_NMIN] = 0.0;
+        p.east = 1500.0;
+        p.north = 1500.0;
+        p.eyeZ = 20.0;
+    }
+    std::vector<uint8_t> Scan(uint8_t fill)
+    {
+        std::vector<uint8_t> bits(static_cast<size_t>(AreaMapStride(n)) * n, fill);
+        EXPECT_TRUE(ScanAreaRays(p, grid.data(), bits.data(), AreaMapStride(n), 0, {}));
+        return bits;
+    }
+    // Cell under a ground position at a distance and azimuth from the viewpoint.
+    bool HiddenToward(const std::vector<uint8_t>& bits, double dist, double azimuth) const
+    {
+        const double e = p.east + dist * std::sin(azimuth * PI / 180), nn = p.north + dist * std::cos(azimuth * PI / 180);
+        const double cell = 3000.0 / n;
+        return Hidden(bits.data(), AreaMapStride(n), static_cast<int32_t>(e / cell), static_cast<int32_t>(nn / cell));
+    }
+    const int32_t n = 300;
+    std::vector<float> grid;
+    stAreaScanParams p;
+};
+
+TEST_F(FlatScan, FlatGroundIsVisibleEverywhereAndWithinTheLimit)
+{
+    std::vector<uint8_t> bits = Scan(0xFF);
+    int hidden = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) hidden += Hidden(bits.data(), AreaMapStride(n), c, r) ? 1 : 0;
+    EXPECT_EQ(hidden, 1);   // the viewpoint's own cell is never scanned
+
+    p.maxDistOn = 1;
+    p.maxDist = 1000.0;
+    bits = Scan(0xFF);
+    for (double az : {0.0, 45.0, 135.0, 260.0}) {
+        SCOPED_TRACE(az);
+        EXPECT_FALSE(HiddenToward(bits, 950.0, az));
+        EXPECT_TRUE(HiddenToward(bits, 1050.0, az));
+    }
+}
+
+TEST_F(FlatScan, SectorLimitsTheRaysOfAddingAndMarksTheRestHidden)
+{
+    p.sectorOn = 1;
+    p.sectorAzimuth = 90.0;
+    p.sectorWidth = 30.0;
+    std::vector<uint8_t> bits = Scan(0xFF);
+    struct Case { double azimuth; bool hidden; };
+    for (const Case& c : {Case{80, false}, Case{100, false}, Case{90, false}, Case{70, true}, Case{110, true},
+                          Case{270, true}, Case{0, true}}) {
+        SCOPED_TRACE(c.azimuth);
+        EXPECT_EQ(HiddenToward(bits, 1000.0, c.azimuth), c.hidden);
+    }
+    // Operation 3 on an all-visible map hides what lies outside the sector.
+    p.operation = AREA_OP_MARK_OUTSIDE;
+    p.sectorAzimuth = 0.0;     // -30 .. 30 degrees across north
+    p.sectorWidth = -60.0;     // the width counts by its size
+    bits = Scan(0x00);
+    EXPECT_FALSE(HiddenToward(bits, 1000.0, 20.0));
+    EXPECT_FALSE(HiddenToward(bits, 1000.0, 340.0));
+    EXPECT_TRUE(HiddenToward(bits, 1000.0, 40.0));
+    EXPECT_TRUE(HiddenToward(bits, 1000.0, 180.0));
+}
+
+TEST_F(FlatScan, RidgeHidesTheGroundBehindItButNotTallTargets)
+{
+    // A wall 50 m high 500 m east of the viewpoint.
+    const double cell = 3000.0 / n;
+    for (int r = 0; r < n; ++r) grid[r * n + static_cast<int>(2000.0 / cell)] = 50.0;
+    std::vector<uint8_t> bits = Scan(0xFF);
+    EXPECT_FALSE(HiddenToward(bits, 400.0, 90.0));
+    EXPECT_FALSE(HiddenToward(bits, 500.0, 90.0));   // the wall's top
+    EXPECT_TRUE(HiddenToward(bits, 800.0, 90.0));
+    EXPECT_FALSE(HiddenToward(bits, 800.0, 270.0));
+    p.judgeHeight = 200.0;   // a target that tall is seen over the wall
+    bits = Scan(0xFF);
+    EXPECT_FALSE(HiddenToward(bits, 800.0, 90.0));
+    // Adding hidden cells to an all-visible map hides only what lies behind the wall.
+    p.judgeHeight = 1.0;
+    p.operation = AREA_OP_ADD_HIDDEN;
+    bits = Scan(0x00);
+    EXPECT_TRUE(HiddenToward(bits, 800.0, 90.0));
+    EXPECT_FALSE(HiddenToward(bits, 400.0, 90.0));
+}
+
+TEST_F(FlatScan, CellsWithoutTinAreNeverMadeVisibleAndOperationOneHidesThem)
+{
+    // No TIN east of 2200 m, and west of the viewpoint from its own cell on.
+    const double cell = 3000.0 / n;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            if (c >= static_cast<int>(2200.0 / cell) || c < static_cast<int>(1500.0 / cell)) grid[r * n + c] = AREA_NO_TIN;
+    p.maxDistOn = 1;
+    p.maxDist = 1000.0;
+    std::vector<uint8_t> bits = Scan(0xFF);
+    EXPECT_TRUE(HiddenToward(bits, 900.0, 90.0));
+    EXPECT_TRUE(HiddenToward(bits, 300.0, 270.0));
+    EXPECT_FALSE(HiddenToward(bits, 600.0, 90.0));
+    p.operation = AREA_OP_ADD_HIDDEN;
+    bits = Scan(0x00);
+    EXPECT_TRUE(HiddenToward(bits, 900.0, 90.0));
+    EXPECT_FALSE(HiddenToward(bits, 600.0, 90.0));
+    // Seen over open ground from the viewpoint: hidden even beyond the limit.
+    EXPECT_TRUE(HiddenToward(bits, 1400.0, 270.0));
+    EXPECT_FALSE(HiddenToward(bits, 1400.0, 0.0));   // ground with TIN beyond the limit is left alone
+}
+
+TEST_F(FlatScan, ViewpointOutsideTheGridStillSeesFlatGround)
+{
+    p.north = -700.0;
+    std::vector<uint8_t> bits = Scan(0xFF);
+    int hidden = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) hidden += Hidden(bits.data(), AreaMapStride(n), c, r) ? 1 : 0;
+    EXPECT_EQ(hidden, 0);
+}
+
+// ---- Map operations -----------------------------------------------------------------------------
+
+class AreaMapOps : public AreaMapTest {
+protected:
+    void SetUp() override
+    {
+        AreaMapTest::SetUp();
+        LoadLatticeTin(3, 1000.0, [](double, double) { return 5.0; });
+        SetViewpoint(1500.0, 1500.0, 25.0);
+    }
+};
+
+TEST_F(AreaMapOps, FlatTinMakesAnAllVisibleMapAndNamesCountTo99)
+{
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    EXPECT_STREQ(g_MainImagePath, "AREAMAP01.TIF");
+    EXPECT_EQ(g_MainImage.width, 1024);
+    EXPECT_EQ(g_MainImage.source, 3);
+    EXPECT_EQ(g_MainImage.is1Bit, 1);
+    EXPECT_EQ(g_MainImage.cornerNW[0], 0.0);
+    EXPECT_EQ(g_MainImage.cornerNW[1], 3000.0);
+    EXPECT_FALSE(MapHiddenAt(100.0, 2900.0));
+    EXPECT_FALSE(MapHiddenAt(2900.0, 100.0));
+    EXPECT_EQ(host.statuses.back(), "Complete");
+    EXPECT_TRUE(AreaMapMatchesGrid(1024));
+
+    // Operation 3 with the limit on hides what lies beyond 1000 m.
+    g_AreaMaxDistOn = 1;
+    g_AreaMaxDist = 1000.0;
+    MarkAreaMapOutside(&host);
+    EXPECT_EQ(host.m_Operation, AREA_OP_ADD_VISIBLE);
+    EXPECT_TRUE(MapHiddenAt(100.0, 100.0));
+    EXPECT_FALSE(MapHiddenAt(1500.0, 2400.0));
+    ClearAreaMapToHidden(&host);
+    EXPECT_TRUE(MapHiddenAt(1500.0, 2400.0));
+    AddAreaMapViewpoint(&host, AREA_OP_ADD_VISIBLE);
+    EXPECT_FALSE(MapHiddenAt(1500.0, 2400.0));
+    EXPECT_TRUE(MapHiddenAt(100.0, 100.0));
+
+    g_AreaMapCounter = 99;
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    EXPECT_STREQ(g_MainImagePath, "AREAMAP99.TIF");
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    EXPECT_STREQ(g_MainImagePath, "AREAMAP01.TIF");
+}
+
+TEST_F(AreaMapOps, SecondMapPushesTheFirstDownAndDiscardBringsItBack)
+{
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    HGLOBAL first = g_MainImageBits;
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    EXPECT_STREQ(g_BackImageNames[1], "AREAMAP01.TIF");
+    EXPECT_EQ(g_BackImageBits[1], first);
+    EXPECT_EQ(g_BackImages[1].overlayMode, 4);   // drawn half-blended
+    EXPECT_STREQ(g_BackImageNames[0], "AREAMAP02.TIF");
+
+    DiscardMainBackgroundImage(&host);
+    EXPECT_EQ(g_AreaGrid, nullptr);
+    EXPECT_EQ(g_MainImageBits, first);
+    EXPECT_STREQ(g_MainImagePath, "AREAMAP01.TIF");
+    EXPECT_EQ(g_BackImageBits[1], nullptr);
+    EXPECT_EQ(host.statuses.back(), "AREAMAP01.TIF");
+}
+
+TEST_F(AreaMapOps, GridIsReusedAtTheSameSizeAndRecomputedAtAnother)
+{
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    ASSERT_NE(g_AreaGrid, nullptr);
+    g_AreaGrid[0] = 777.0f;   // a reused grid keeps this mark
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    EXPECT_EQ(g_AreaGrid[0], 777.0f);
+    ASSERT_TRUE(MakeAreaMap(&host, 2048));
+    EXPECT_EQ(g_AreaGridSize, 2048);
+    EXPECT_EQ(g_AreaGrid[0], 5.0f);
+    EXPECT_EQ(AreaMapSizeFor(3000), 4096);
+}
+
+TEST_F(AreaMapOps, EscapeWhileTheGridIsMadeLeavesNoGridAndNoMap)
+{
+    ui.KeyDownAtPoll(VK_ESCAPE, 1);
+    EXPECT_FALSE(MakeAreaMap(&host, 1024));
+    EXPECT_EQ(g_AreaGrid, nullptr);
+    EXPECT_EQ(g_AreaGridValid, 0);
+    EXPECT_EQ(g_MainImageBits, nullptr);
+    EXPECT_EQ(host.statuses.back(), "Break");
+    EXPECT_GT(host.refreshes, 0);
+}
+
+TEST_F(AreaMapOps, DataMovedDropsTheGridAndFarAwayUnsetsTheViewpoints)
+{
+    g_DataCenterX = 1500.0;
+    g_DataCenterY = 1500.0;
+    CheckAreaDataMoved(&host);
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    for (stAreaObserver& o : g_AreaObservers) o.state = AREA_OBSERVER_SET;
+    g_DataCenterX += 10.0;
+    CheckAreaDataMoved(&host);
+    EXPECT_EQ(g_AreaGrid, nullptr);
+    EXPECT_EQ(g_AreaObservers[0].state, AREA_OBSERVER_SET);
+    g_DataCenterY += 1001.0;
+    CheckAreaDataMoved(&host);
+    for (const stAreaObserver& o : g_AreaObservers) EXPECT_EQ(o.state, AREA_OBSERVER_UNSET);
+}
+
+// ---- Against gdal_viewshed ----------------------------------------------------------------------
+
+TEST_F(AreaMapTest, AgreesWithGdalViewshedOnHillyGround)
+{
+    if (!Have("gdal_viewshed") || !Have("gdal_translate")) GTEST_SKIP() << "gdal-bin is not installed";
+    const auto f = [](double e, double nn) {
+        return 60.0 + 35.0 * std::sin(e / 140.0) * std::cos(nn / 95.0) +
+               40.0 * std::exp(-((e - 650) * (e - 650) + (nn - 330) * (nn - 330)) / 30000.0);
+    };
+    LoadLatticeTin(48, 20.0, f, 20000.0, -30000.0);
+    std::vector<uint8_t> owners(g_TriLineCount + 1);
+    ASSERT_TRUE(FillTinOwnerBytes(owners.data()));
+    stAreaScanParams p;
+    const int32_t n = 240;
+    p.size = n;
+    ASSERT_TRUE(AreaTinExtent(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, p.extent));
+    std::vector<float> grid(n * n);
+    ASSERT_TRUE(FillAreaHeightGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, owners.data(), n, p.extent,
+                                   grid.data(), 0, {}));
+    const double cell = (p.extent[AREA_EXT_EMAX] - p.extent[AREA_EXT_EMIN]) / n;
+    const int oc = 90, orow = 130;
+    p.east = p.extent[AREA_EXT_EMIN] + (oc + 0.5) * cell;
+    p.north = p.extent[AREA_EXT_NMIN] + (orow + 0.5) * cell;
+    p.eyeZ = grid[orow * n + oc] + 20.0;
+    p.judgeHeight = 1.0;
+    std::vector<uint8_t> bits(static_cast<size_t>(AreaMapStride(n)) * n, 0xFF);
+    ASSERT_TRUE(ScanAreaRays(p, grid.data(), bits.data(), AreaMapStride(n), 0, {}));
+
+    TestTempDir dir;
+    std::ostringstream asc;
+    asc.precision(10);
+    asc << "ncols " << n << "\nnrows " << n << "\nxllcorner " << p.extent[AREA_EXT_EMIN] << "\nyllcorner "
+        << p.extent[AREA_EXT_NMIN] << "\ncellsize " << cell << "\n";
+    for (int r = n - 1; r >= 0; --r) {
+        for (int c = 0; c < n; ++c) asc << grid[r * n + c] << ' ';
+        asc << '\n';
+    }
+    ASSERT_TRUE(WriteFileBytes(dir.File("dem.asc"), asc.str()));
+    std::ostringstream cmd;
+    cmd.precision(12);
+    // Tokyo datum plane zone IX: the Bessel ellipsoid's radius for the curvature.
+    cmd << "cd '" << dir.Path() << "' && gdal_translate -q -a_srs EPSG:30169 dem.asc dem.tif && gdal_viewshed -q -ox "
+        << p.east << " -oy " << p.north << " -oz 20 -tz 1 -cc 1 -vv 255 -iv 0 -ov 0 dem.tif vs.tif"
+        << " && gdal_translate -q -of AAIGrid vs.tif vs.asc && echo ok";
+    ASSERT_EQ(RunCommand(cmd.str()), "ok\n");
+    std::istringstream in(ReadFileBytes(dir.File("vs.asc")));
+    std::string key;
+    double value;
+    for (int i = 0; i < 5; ++i) in >> key >> value;
+    if (in.peek() != EOF) {
+        std::streampos at = in.tellg();
+        in >> key;
+        if (key == "NODATA_value") in >> value;
+        else in.seekg(at);
+    }
+    int agree = 0, total = 0;
+    for (int r = n - 1; r >= 0; --r)
+        for (int c = 0; c < n; ++c) {
+            int v = -1;
+            in >> v;
+            ASSERT_TRUE(in) << "short viewshed output";
+            if (r == orow && c == oc) continue;
+            ++total;
+            agree += ((v == 255) == !Hidden(bits.data(), AreaMapStride(n), c, r)) ? 1 : 0;
+        }
+    EXPECT_GE(agree, total * 95 / 100) << agree << " of " << total;
+}
+
+} // namespace

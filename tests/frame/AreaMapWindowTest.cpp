@@ -1,0 +1,219 @@
+// The visible-area command, its window (1984) and mode 51 in the running
+// program on the demo site: the command needs a TIN and toggles both; a click
+// takes the nearest point within 60 pixels or the TIN height under it, and is
+// refused with Ctrl, with Alt at the press and with Shift in 3D; typed values
+// are normalised; Escape keeps the old value; records A, B and C; a map is made
+// and discarded through the buttons; moved data unset the viewpoints.
+
+#include "tests/frame/ProgramFixture.h"
+
+#include "background/AreaMap.h"
+#include "background/AreaMapDlg.h"
+#include "background/BackImage.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
+#include "render/DataExtents.h"
+#include "tests/support/PlanView.h"
+#include "tests/support/Utf8.h"
+#include "tin/TinHeight.h"
+#include "ui/AlphaMessage.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int IDC_NORTH = 1314, IDC_EAST = 1320, IDC_EYE_Z = 1321, IDC_PICK = 1076, IDC_EYE_HEIGHT = 1323;
+constexpr int IDC_AZIMUTH = 1326, IDC_WIDTH = 1327, IDC_JUDGE = 1322, IDC_STATUS = 1574;
+constexpr int IDC_MAKE = 1052, IDC_DISCARD = 1058, IDC_ADD_VISIBLE = 1053, IDC_SIZE = 1200;
+
+class AreaMapWindowTest : public ProgramTest {
+protected:
+    CEventModeParent* Modes() { return MainModeHolder(); }
+    DialogDriver Window() { return DialogDriver(ui, g_AreaMapDlg ? g_AreaMapDlg->GetSafeHwnd() : nullptr); }
+    stAreaObserver& Current() { return g_AreaObservers[AREA_OBSERVER_CURRENT]; }
+
+    void StartTool()
+    {
+        for (stAreaObserver& o : g_AreaObservers) o = stAreaObserver{};
+        ASSERT_TRUE(Start({CopyDemo().c_str()}));
+        Command(ID_TIN_CALC);
+        ASSERT_NE(g_TriValid, 0);
+        Command(ID_TIN_VISIBLE_AREA);
+        ASSERT_TRUE(Modes()->HasMode(MODE_VISIBLE_AREA_CALC));
+        ASSERT_NE(g_AreaMapDlg, nullptr);
+    }
+    // A plan view 200 pixels a metre centred on point 1.
+    CPoint ZoomOnPointOne()
+    {
+        LoadPlanView(g_ViewWidth, g_ViewHeight, 200.0, g_RndPoints[1].X, g_RndPoints[1].Y);
+        return {g_ViewWidth / 2, g_ViewHeight / 2};
+    }
+    void Click(CPoint p, UINT keys = 0)
+    {
+        Modes()->OnLButtonDown(MK_LBUTTON | keys, p);
+        Modes()->OnLButtonUp(keys, p);
+    }
+    double Field(int id) { return std::atof(Window().Text(id).c_str()); }
+};
+
+} // namespace
+
+TEST_F(AreaMapWindowTest, CommandNeedsATinAndTogglesTheWindowWithTheMode)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_TIN_VISIBLE_AREA).enabled);
+    Command(ID_TIN_CALC);
+    EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_TIN_VISIBLE_AREA).enabled);
+    Command(ID_TIN_VISIBLE_AREA);
+    ASSERT_EQ(Modes()->FrontModeId(), MODE_VISIBLE_AREA_CALC);
+    ASSERT_NE(g_AreaMapDlg, nullptr);
+    EXPECT_EQ(Window().Caption(), U8(u8"可視領域計算"));
+    EXPECT_EQ(Window().Text(IDC_SIZE), "2048");
+    EXPECT_EQ(Current().state, AREA_OBSERVER_DEFAULT);
+    EXPECT_TRUE(Window().IsEnabled(IDC_MAKE));
+    EXPECT_FALSE(Window().IsEnabled(IDC_ADD_VISIBLE));
+    EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_TIN_VISIBLE_AREA).checked, 1);
+    Modes()->OnRButtonDblClk(0, CPoint(10, 10));
+    EXPECT_TRUE(Modes()->HasMode(MODE_VISIBLE_AREA_CALC));
+
+    Command(ID_TIN_VISIBLE_AREA);
+    EXPECT_FALSE(Modes()->HasMode(MODE_VISIBLE_AREA_CALC));
+    EXPECT_EQ(g_AreaMapDlg, nullptr);
+    // Closing the window ends the mode too.
+    Command(ID_TIN_VISIBLE_AREA);
+    ASSERT_NE(g_AreaMapDlg, nullptr);
+    Window().Close();
+    EXPECT_EQ(g_AreaMapDlg, nullptr);
+    EXPECT_FALSE(Modes()->HasMode(MODE_VISIBLE_AREA_CALC));
+}
+
+TEST_F(AreaMapWindowTest, ClickTakesTheNearPointOrTheTinHeightAndRefusesModifiers)
+{
+    StartTool();
+    const CPoint centre = ZoomOnPointOne();
+    DialogDriver w = Window();
+
+    // Without "開始" nothing is picked.
+    const double north0 = Current().north, east0 = Current().east;
+    Click(centre + CPoint(45, 0));
+    EXPECT_EQ(Current().north, north0);
+
+    struct Refused { const char* name; UINT keys; bool alt; bool view3D; };
+    for (const Refused& r : {Refused{"Ctrl", MK_CONTROL, false, false}, Refused{"Alt", 0, true, false},
+                             Refused{"Shift in 3D", MK_SHIFT, false, true}}) {
+        SCOPED_TRACE(r.name);
+        w.SetCheck(IDC_PICK, true);
+        g_View3D = r.view3D ? 1 : 0;
+        ui.SetKeyDown(VK_MENU, r.alt);
+        Click(centre + CPoint(45, 0), r.keys);
+        ui.SetKeyDown(VK_MENU, false);
+        EXPECT_EQ(Current().north, north0);
+        EXPECT_EQ(Current().east, east0);
+        EXPECT_EQ(w.Check(IDC_PICK), BST_CHECKED);
+    }
+    ZoomOnPointOne();
+
+    // Within 60 pixels: the point itself.
+    Click(centre + CPoint(45, 30));
+    EXPECT_EQ(Current().north, g_RndPoints[1].X);
+    EXPECT_EQ(Current().east, g_RndPoints[1].Y);
+    EXPECT_EQ(Current().groundZ, g_RndPoints[1].Z);
+    EXPECT_NEAR(Current().eyeZ, g_RndPoints[1].Z + g_AreaEyeHeight, 1e-9);
+    EXPECT_EQ(w.Check(IDC_PICK), BST_UNCHECKED);
+    char status[32];
+    std::snprintf(status, sizeof status, "H= %5.3fm", g_RndPoints[1].Z);
+    EXPECT_EQ(w.Text(IDC_STATUS), status);
+    EXPECT_NEAR(Field(IDC_NORTH), g_RndPoints[1].X, 0.001);
+
+    // 61 pixels away: the clicked ground with the TIN's height there.
+    w.SetCheck(IDC_PICK, true);
+    Click(centre + CPoint(0, 61));
+    const double north = g_RndPoints[1].X - 61 / 200.0, east = g_RndPoints[1].Y;
+    EXPECT_NEAR(Current().north, north, 1e-9);
+    EXPECT_NEAR(Current().east, east, 1e-9);
+    double z = 0;
+    if (TinFindTriangleZ(north, east, g_RndPoints, g_TriLines, g_TriLineCount, &z, nullptr))
+        EXPECT_NEAR(Current().groundZ, z, 1e-9);
+}
+
+TEST_F(AreaMapWindowTest, TypedValuesAreNormalisedAndEscapeKeepsTheOldOne)
+{
+    StartTool();
+    DialogDriver w = Window();
+    struct Typed { int id; const char* text; const char* shown; };
+    for (const Typed& t : {Typed{IDC_AZIMUTH, "-30", "330.0"}, Typed{IDC_AZIMUTH, "400", " 40.0"},
+                           Typed{IDC_WIDTH, "400", "360.0"}, Typed{IDC_WIDTH, "-500", "-360.0"},
+                           Typed{IDC_JUDGE, "1.5", "1.500"}}) {
+        SCOPED_TRACE(t.text);
+        w.SetText(t.id, t.text);
+        w.SetText(IDC_EYE_HEIGHT, w.Text(IDC_EYE_HEIGHT));   // leaving the edit takes its value
+        EXPECT_EQ(w.Text(t.id), std::string(" ") + t.shown);
+    }
+    EXPECT_EQ(g_AreaSectorAzimuth, 40.0);
+    EXPECT_EQ(g_AreaJudgeHeight, 1.5);
+
+    // Escape leaves the edit with its old value and the viewpoint counts as set.
+    const double before = Current().north;
+    w.SetText(IDC_NORTH, "12345");
+    w.PressEscape();
+    EXPECT_EQ(Current().north, before);
+    EXPECT_NEAR(Field(IDC_NORTH), before, 0.001);
+    EXPECT_EQ(Current().state, AREA_OBSERVER_SET);
+    EXPECT_NE(g_AreaMapDlg, nullptr);
+
+    // Enter in the eye height moves the eye elevation with it.
+    w.SetText(IDC_EYE_HEIGHT, "5");
+    w.PressEnter();
+    EXPECT_NEAR(Current().eyeZ, Current().groundZ + 5.0, 1e-9);
+    EXPECT_NEAR(Field(IDC_EYE_Z), Current().groundZ + 5.0, 0.001);
+}
+
+TEST_F(AreaMapWindowTest, RecordsKeepTheirViewpoints)
+{
+    StartTool();
+    DialogDriver w = Window();
+    // Every record starts as the default viewpoint; B takes the current one.
+    w.SetText(IDC_NORTH, "10");
+    w.SetText(IDC_EAST, "20");
+    w.SetText(IDC_EYE_Z, w.Text(IDC_EYE_Z));
+    ASSERT_EQ(g_AreaObservers[0].north, 10.0);
+    w.Click(1636);
+    EXPECT_EQ(g_AreaObserverIndex, 1);
+    EXPECT_EQ(g_AreaObservers[1].north, 10.0);
+    w.SetText(IDC_NORTH, "30");
+    w.SetText(IDC_EAST, w.Text(IDC_EAST));
+    EXPECT_EQ(g_AreaObservers[1].north, 30.0);
+    // A (set) becomes current again.
+    w.Click(1633);
+    EXPECT_EQ(Current().north, 10.0);
+    EXPECT_NEAR(Field(IDC_NORTH), 10.0, 1e-9);
+}
+
+TEST_F(AreaMapWindowTest, ButtonsMakeAndDiscardAMapAndMovedDataUnsetTheViewpoints)
+{
+    StartTool();
+    DialogDriver w = Window();
+    w.Select(IDC_SIZE, 0);   // 1024
+    w.Click(IDC_MAKE);
+    ASSERT_NE(g_MainImageBits, nullptr);
+    EXPECT_STREQ(g_MainImagePath, "AREAMAP01.TIF");
+    EXPECT_EQ(g_MainImage.width, 1024);
+    EXPECT_EQ(w.Text(IDC_STATUS), "Complete");
+    EXPECT_TRUE(w.IsEnabled(IDC_ADD_VISIBLE));
+    EXPECT_TRUE(w.IsEnabled(IDC_DISCARD));
+    // Another size no longer matches the map.
+    w.Select(IDC_SIZE, 2);
+    EXPECT_FALSE(w.IsEnabled(IDC_ADD_VISIBLE));
+    w.Select(IDC_SIZE, 0);
+    w.Click(IDC_DISCARD);
+    EXPECT_EQ(g_MainImageBits, nullptr);
+    EXPECT_FALSE(w.IsEnabled(IDC_DISCARD));
+
+    for (int k = 0; k < AREA_OBSERVER_RECORDS; ++k) g_AreaObservers[k].state = AREA_OBSERVER_SET;
+    g_DataCenterX += 1500.0;
+    RedrawMainViewFull();
+    ui.Pump();
+    for (const stAreaObserver& o : g_AreaObservers) EXPECT_EQ(o.state, AREA_OBSERVER_UNSET);
+    EXPECT_FALSE(w.IsEnabled(IDC_MAKE));
+}
