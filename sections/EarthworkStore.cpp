@@ -46,6 +46,9 @@ int32_t g_DoryoDesignExtra = 0;
 
 namespace {
 
+// The settings of the last successful calculation.
+stEarthworkRounding s_ComputedWith;
+
 constexpr int32_t GROUND_SIDE_LIMIT = 199998;   // rows of one ground side a work line can take
 constexpr double PLAN_END_LENGTHENING = 0.01;
 constexpr double SHORT_SEGMENT = 0.001;
@@ -332,7 +335,17 @@ int32_t CalcDoryoSectionAreas()
         previous = s;
         first = false;
     }
+    s_ComputedWith = rounding;
     return g_DoryoComputed = DORYO_COMPUTED;
+}
+
+bool DoryoNeedsCalculation()
+{
+    if (g_DoryoComputed != DORYO_COMPUTED) return true;
+    const stEarthworkRounding now = DoryoRounding();
+    return now.areaTolerance != s_ComputedWith.areaTolerance || now.areaDecimals != s_ComputedWith.areaDecimals ||
+           now.meanDecimals != s_ComputedWith.meanDecimals || now.volumeDecimals != s_ComputedWith.volumeDecimals ||
+           now.distanceDecimals != s_ComputedWith.distanceDecimals || now.reuseFactor != s_ComputedWith.reuseFactor;
 }
 
 void AdjustDoryoSectionPoints(double tolerance, int move)
