@@ -6,6 +6,7 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/RouteText.h"
 #include "app/DocFileShared.h"
+#include "platform/fs/FileStream.h"
 #include "sections/EarthworkAreas.h"
 #include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+
 
 namespace {
 
@@ -86,7 +88,45 @@ std::string TrimmedName(std::string_view line, int first, int last, int maxBytes
     return s;
 }
 
-bool ReadText(const std::string& path, std::string* text) { return ReadWholeFile(path.c_str(), text); }
+// The lines of a text one after the other, as SplitTextLines gives them,
+// without a list of them all.
+class CTextLines {
+public:
+    explicit CTextLines(std::string_view text) : m_text(text)
+    {
+        if (!m_text.empty() && m_text.back() == '\x1a') m_text.remove_suffix(1);
+    }
+    bool Next(std::string_view* line)
+    {
+        if (m_at >= m_text.size()) return false;
+        const void* nl = std::memchr(m_text.data() + m_at, '\n', m_text.size() - m_at);
+        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - m_text.data()) : m_text.size();
+        *line = m_text.substr(m_at, end - m_at);
+        if (nl && !line->empty() && line->back() == '\r') line->remove_suffix(1);
+        m_at = end + 1;
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+// The whole file, its size taken first so the text is read in one go.
+bool ReadText(const std::string& path, std::string* text)
+{
+    FILE* fp = kfopen(path.c_str(), "rb");
+    if (!fp) return false;
+    bool ok = std::fseek(fp, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(fp) : -1;
+    ok = size >= 0 && std::fseek(fp, 0, SEEK_SET) == 0;
+    if (ok) {
+        text->resize(static_cast<size_t>(size));
+        ok = std::fread(text->data(), 1, text->size(), fp) == text->size();
+    }
+    std::fclose(fp);
+    return ok || ReadWholeFile(path.c_str(), text);
+}
 
 // Extra records a station takes for its fuller side: the ground one more as
 // soon as count + 2, the plan as soon as count + 10, reaches 256 (extra + 1).
@@ -110,12 +150,93 @@ int LoadRsn(const std::string& sectionPath, std::vector<stRsnStation>* out)
     return DORYO_READ_OK;
 }
 
+// The stations of a ".ODN" from a source of lines (Next(std::string_view*)).
+template <class Lines>
+bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* out, stFileCheck* why)
+{
+    out->clear();
+    std::string_view head;
+    for (int i = 0; i < HEADER_LINES; ++i)
+        if (!lines.Next(&head)) return Refuse(why, FILE_TRUNCATED, 0);
+    while (lines.Next(&head)) {
+        if (IsBlankLine(head.data(), head.size())) continue;
+        const int64_t station = static_cast<int64_t>(out->size()) + 1;
+        stDoryoSectionIn& s = out->emplace_back();
+        double kind = 0.0;
+        if (!NumberField(head, 15, 26, false, &s.chainage) || !NumberField(head, 27, 38, false, &s.groundHeight) ||
+            !NumberField(head, 39, 50, false, &s.planHeight))
+            return Refuse(why, head.size() < 51 ? FILE_TRUNCATED : FILE_BAD_VALUE, station);
+        if (head.size() > 51 && head.find_first_not_of(' ', 51) < std::min<size_t>(head.size(), 54) &&
+            !NumberField(head, 51, 53, true, &kind))
+            return Refuse(why, FILE_BAD_VALUE, station);
+        s.kind = static_cast<int32_t>(kind);
+        s.name = TrimmedName(head, 4, 15, NAME_BYTES);
+        bool closed = false;
+        std::string_view line;
+        while (lines.Next(&line)) {
+            if (!line.empty() && line[0] == 'E') {
+                closed = true;
+                break;
+            }
+            stDoryoPointIn p;
+            if (!NumberField(line, 0, 9, false, &p.offset) || !NumberField(line, 10, 19, false, &p.height))
+                return Refuse(why, line.size() < 20 ? FILE_TRUNCATED : FILE_BAD_VALUE, station);
+            if (withNames && line.size() > 21) {
+                std::string name = ColumnText(line, 22, 0, POINT_NAME_BYTES);
+                if (!name.empty()) {
+                    s.names.push_back(std::move(name));
+                    p.name = static_cast<int32_t>(s.names.size());
+                }
+            }
+            std::vector<stDoryoPointIn>& side = p.offset < 0.0 ? s.left : s.right;
+            if (static_cast<int32_t>(side.size()) >= DORYO_SIDE_LIMIT) return Refuse(why, FILE_BAD_COUNT, station);
+            side.push_back(p);
+        }
+        if (!closed) return Refuse(why, FILE_TRUNCATED, station);
+    }
+    return true;
+}
+
+// Lines of a stream read in blocks; a read error or an overlong line ends
+// them and is kept.
+class CStreamLines {
+public:
+    explicit CStreamLines(FILE* fp) : m_reader(fp) {}
+    bool Next(std::string_view* line)
+    {
+        const char* p = nullptr;
+        size_t n = 0;
+        if (!m_reader.Next(&p, &n)) return false;
+        if (std::memchr(p, '\0', n)) {
+            m_nul = true;
+            return false;
+        }
+        *line = std::string_view(p, n);
+        return true;
+    }
+    int32_t Fault() const
+    {
+        if (m_nul) return FILE_NOT_TEXT;
+        if (m_reader.TooLong()) return FILE_LINE_TOO_LONG;
+        return m_reader.Failed() ? FILE_READ_ERROR : FILE_SOUND;
+    }
+
+private:
+    CLineReader m_reader;
+    bool m_nul = false;
+};
+
 int LoadOdn(const std::string& path, bool withNames, std::vector<stDoryoSectionIn>* out)
 {
-    std::string text;
-    if (!ReadText(path, &text)) return DORYO_READ_NO_FILE;
+    FILE* fp = kfopen(path.c_str(), "rb");
+    if (!fp) return DORYO_READ_NO_FILE;
+    CStreamLines lines(fp);
     stFileCheck why;
-    if (!ParseDoryoOdnText(text, withNames, out, &why)) return Damaged(path, why);
+    const bool parsed = ParseOdnLines(lines, withNames, out, &why);
+    const int32_t fault = lines.Fault();
+    std::fclose(fp);
+    if (fault != FILE_SOUND) return Damaged(path, {fault, static_cast<int64_t>(out->size())});
+    if (!parsed) return Damaged(path, why);
     return DORYO_READ_OK;
 }
 
@@ -137,10 +258,11 @@ int CommitGround(const std::vector<stDoryoSectionIn>& ground)
     int64_t records = 1;
     for (const stDoryoSectionIn& s : ground) records += 1 + GroundExtra(std::max(s.left.size(), s.right.size()));
     const int64_t capacity = std::max<int64_t>(DORYO_START_CAPACITY, records + GROUND_SPARE);
-    if (capacity > INT32_MAX || g_DoryoGroundStore.Resize(ODN_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
+    // A fresh block (all zero) filled aside and put in place whole.
+    CMemVector store(ODN_RECORD_BYTES);
+    if (capacity > INT32_MAX || store.Resize(ODN_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
         return NoMemory();
-    auto* base = static_cast<uint8_t*>(g_DoryoGroundStore.Block());
-    std::memset(base, 0, g_DoryoGroundStore.ByteSize());
+    auto* base = static_cast<uint8_t*>(store.Block());
     int64_t record = 1;
     int32_t extraTotal = 0;
     double previous = 0.0;
@@ -161,20 +283,21 @@ int CommitGround(const std::vector<stDoryoSectionIn>& ground)
             stOdnPoint* p = OdnRow(g, static_cast<int32_t>(r + 1));
             p->leftOffset = in.left[r].offset;
             p->leftHeight = in.left[r].height;
-            p->leftNamed = in.left[r].name.empty() ? 0 : 1;
-            CopyName(p->leftName, ODN_NAME_BYTES, in.left[r].name);
+            p->leftNamed = in.left[r].name != 0 ? 1 : 0;
+            CopyName(p->leftName, ODN_NAME_BYTES, in.Name(in.left[r]));
         }
         for (size_t r = 0; r < in.right.size(); ++r) {
             stOdnPoint* p = OdnRow(g, static_cast<int32_t>(r + 1));
             p->rightOffset = in.right[r].offset;
             p->rightHeight = in.right[r].height;
-            p->rightNamed = in.right[r].name.empty() ? 0 : 1;
-            CopyName(p->rightName, ODN_NAME_BYTES, in.right[r].name);
+            p->rightNamed = in.right[r].name != 0 ? 1 : 0;
+            CopyName(p->rightName, ODN_NAME_BYTES, in.Name(in.right[r]));
         }
         previous = in.chainage;
         extraTotal += g->extraRecords;
         record += 1 + g->extraRecords;
     }
+    g_DoryoGroundStore.Swap(store);
     g_DoryoGroundCapacity = static_cast<int32_t>(capacity);
     g_DoryoSectionCount = static_cast<int32_t>(ground.size());
     g_DoryoGroundExtra = extraTotal;
@@ -240,10 +363,10 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
         records += 1;
     }
     const int64_t capacity = std::max<int64_t>(DORYO_START_CAPACITY, records + DESIGN_SPARE);
-    if (capacity > INT32_MAX || g_DoryoDesignStore.Resize(ODN_SFT_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
+    CMemVector store(ODN_SFT_RECORD_BYTES);
+    if (capacity > INT32_MAX || store.Resize(ODN_SFT_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
         return NoMemory();
-    auto* base = static_cast<uint8_t*>(g_DoryoDesignStore.Block());
-    std::memset(base, 0, g_DoryoDesignStore.ByteSize());
+    auto* base = static_cast<uint8_t*>(store.Block());
     int64_t record = 1;
     int32_t extraTotal = 0;
     for (int32_t j = 1; j <= stations; ++j) {
@@ -269,6 +392,7 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
         extraTotal += p->extraRecords;
         record += 1 + p->extraRecords;
     }
+    g_DoryoDesignStore.Swap(store);
     g_DoryoDesignCapacity = static_cast<int32_t>(capacity);
     g_DoryoDesignExtra = extraTotal;
     return DORYO_READ_OK;
@@ -291,41 +415,8 @@ bool ParseDoryoOdnText(std::string_view text, bool withNames, std::vector<stDory
 {
     out->clear();
     if (HasNulByte(text)) return Refuse(why, FILE_NOT_TEXT, 0);
-    const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.size() < static_cast<size_t>(HEADER_LINES)) return Refuse(why, FILE_TRUNCATED, 0);
-    size_t at = HEADER_LINES;
-    while (at < lines.size()) {
-        const std::string_view head = lines[at++];
-        if (head.find_first_not_of(' ') == std::string_view::npos) continue;
-        const int64_t station = static_cast<int64_t>(out->size()) + 1;
-        stDoryoSectionIn& s = out->emplace_back();
-        double kind = 0.0;
-        if (!NumberField(head, 15, 26, false, &s.chainage) || !NumberField(head, 27, 38, false, &s.groundHeight) ||
-            !NumberField(head, 39, 50, false, &s.planHeight))
-            return Refuse(why, head.size() < 51 ? FILE_TRUNCATED : FILE_BAD_VALUE, station);
-        if (head.size() > 51 && head.find_first_not_of(' ', 51) < std::min<size_t>(head.size(), 54) &&
-            !NumberField(head, 51, 53, true, &kind))
-            return Refuse(why, FILE_BAD_VALUE, station);
-        s.kind = static_cast<int32_t>(kind);
-        s.name = TrimmedName(head, 4, 15, NAME_BYTES);
-        bool closed = false;
-        while (at < lines.size()) {
-            const std::string_view line = lines[at++];
-            if (!line.empty() && line[0] == 'E') {
-                closed = true;
-                break;
-            }
-            stDoryoPointIn p;
-            if (!NumberField(line, 0, 9, false, &p.offset) || !NumberField(line, 10, 19, false, &p.height))
-                return Refuse(why, line.size() < 20 ? FILE_TRUNCATED : FILE_BAD_VALUE, station);
-            if (withNames) p.name = ColumnText(line, 22, 0, POINT_NAME_BYTES);
-            std::vector<stDoryoPointIn>& side = p.offset < 0.0 ? s.left : s.right;
-            if (static_cast<int32_t>(side.size()) >= DORYO_SIDE_LIMIT) return Refuse(why, FILE_BAD_COUNT, station);
-            side.push_back(std::move(p));
-        }
-        if (!closed) return Refuse(why, FILE_TRUNCATED, station);
-    }
-    return true;
+    CTextLines lines(text);
+    return ParseOdnLines(lines, withNames, out, why);
 }
 
 bool ParseDoryoRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileCheck* why)

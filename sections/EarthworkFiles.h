@@ -25,7 +25,7 @@ struct stOdnStation;
 
 struct stDoryoPointIn {
     double offset = 0.0, height = 0.0;
-    std::string name;                 // empty: the point has no name
+    int32_t name = 0;                 // 1-based index into its section's names; 0: no name
 };
 struct stDoryoSectionIn {
     std::string name;                 // at most 12 bytes, trailing blanks removed
@@ -34,6 +34,12 @@ struct stDoryoSectionIn {
     double planHeight = 0.0;
     int32_t kind = 0;
     std::vector<stDoryoPointIn> left, right;   // in file order; offset < 0 left, else right
+    std::vector<std::string> names;   // of the named points
+    const std::string& Name(const stDoryoPointIn& p) const
+    {
+        static const std::string none;
+        return p.name > 0 ? names[static_cast<size_t>(p.name - 1)] : none;
+    }
 };
 
 constexpr int32_t DORYO_SIDE_LIMIT = 100000;   // points one side of a station may hold

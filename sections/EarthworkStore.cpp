@@ -379,7 +379,10 @@ int IntersectOdnSideLine(int side, double x0, double y0, double x1, double y1, c
         auto within = [&](double v, double a, double b) {
             return v >= std::min(a, b) - RANGE_SLACK && v <= std::max(a, b) + RANGE_SLACK;
         };
-        if (IntersectLines(x0, y0, x1, y1, ao, ah, bo, bh, &cx, &cy) == GEO_DONE && within(cx, x0, x1) &&
+        // Widened offset ranges that do not meet cannot hold a crossing.
+        const bool apart = std::max(x0, x1) + RANGE_SLACK < std::min(ao, bo) - RANGE_SLACK ||
+                           std::max(ao, bo) + RANGE_SLACK < std::min(x0, x1) - RANGE_SLACK;
+        if (!apart && IntersectLines(x0, y0, x1, y1, ao, ah, bo, bh, &cx, &cy) == GEO_DONE && within(cx, x0, x1) &&
             within(cy, y0, y1) && within(cx, ao, bo) && within(cy, ah, bh)) {
             *offset = cx;
             *height = cy;
