@@ -478,6 +478,7 @@ void CloseDoryoPlanSide(int side, int32_t kind, const stOdnStation* g, double ra
         if (!IntersectOdnSideLine(side, at.offset, g->groundHeight - range, at.offset, g->groundHeight + range, g,
                                   &hit->offset, &hit->height))
             return false;
+        hit->offset = at.offset;   // the probe is vertical: no rounding noise across the line
         return std::hypot(hit->offset - at.offset, hit->height - at.height) >= SAME_POINT;
     };
     stOffsetHeight hit{};

@@ -3,6 +3,7 @@
 // from the plan file, and damaged files that change nothing.
 
 #include "sections/EarthworkFiles.h"
+#include "sections/EarthworkOutput.h"
 
 #include "alignment/RouteText.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -323,6 +325,75 @@ TEST_F(EarthworkFilesTest, DamagedFilesChangeNothing)
         EXPECT_EQ(g_DoryoStationCount, 2);
         EXPECT_EQ(GetDoryoDesignRecord(1)->rightCount, 3);
     }
+}
+
+// Files of known shape through to the totals: fill trapezoids of 10 m2 a side
+// (2 m high to 4 m, down to the ground at 6 m), then a kind-1 cut whose ends
+// the reader closes onto the ground: left (-3, 10) (-3, 8) (-5, 10), a 2 m2
+// triangle; right (0, 10) (0, 8) (3, 8) (5, 9.5) (5, 10), 6 + 2.5 m2.
+TEST_F(EarthworkFilesTest, FilesOfKnownShapeGiveTheirVolumes)
+{
+    const std::vector<double> ch{0, 20, 40};
+    Write("g.ODN", Odn(FlatGround(ch)));
+    Write("g.RSN", Rsn(ch));
+    Write("d.RSN", Rsn(ch));
+    const std::vector<Pt> fill{{-4, 12}, {-6, 10}, {4, 12}, {6, 10}};
+    Write("d.ODN", Odn({{"", 0, 12, 0, 0, fill},
+                        {"", 20, 12, 0, 0, fill},
+                        {"", 40, 8, 0, 1, {{-3, 8}, {-5, 10}, {0, 8}, {3, 8}, {5, 9.5}}}}));
+    ASSERT_EQ(LoadDoryoGroundFile(Path("g.ODN").c_str()), DORYO_READ_OK);
+    int route = 0;
+    ASSERT_EQ(LoadDoryoDesignFile(Path("d.ODN").c_str(), &route), DORYO_READ_OK);
+    EXPECT_EQ(route, DORYO_ROUTE_SAME);
+    ASSERT_EQ(CalcDoryoSectionAreas(), DORYO_COMPUTED);
+    struct Row {
+        double CA, MCA, CV, BA, MBA, BV;
+    };
+    // MCA 5.25 rounds to 5.3 (one decimal), CV = 20 x 5.3.
+    const Row rows[] = {{0, 0, 0, 20, 0, 0}, {0, 0, 0, 20, 20, 400}, {10.5, 5.3, 106, 0, 10, 200}};
+    for (int32_t j = 1; j <= 3; ++j) {
+        const double* v = GetDoryoDesignRecord(j)->values;
+        const Row& r = rows[j - 1];
+        const double want[6] = {r.CA, r.MCA, r.CV, r.BA, r.MBA, r.BV};
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[k], want[k], 1e-9) << "station " << j << " value " << k;
+    }
+    EXPECT_NEAR(g_DoryoCutTotal, 106, 1e-9);
+    EXPECT_NEAR(g_DoryoFillTotal, 600, 1e-9);
+    EXPECT_NEAR(g_DoryoDiverted, 106, 1e-9);
+    EXPECT_NEAR(g_DoryoSurplus, -494, 1e-9);
+}
+
+// Both result files byte for byte: a named ground point, a station without a
+// plan section (blank plan record), overlap marks, a name whose 12th byte
+// would split a double-byte character, a deficit; and both files of an empty
+// store.
+TEST_F(EarthworkFilesTest, ResultFilesMatchTheirGoldenCopies)
+{
+    g_DoryoOutputPath = Path("empty.txt");
+    ASSERT_EQ(WriteOplFile(), 0);
+    ASSERT_EQ(WriteSd2File(), 0);
+    ExpectGoldenFile(Path("empty.OPL"), TestDataPath("sections", "earthwork-empty.OPL"));
+    ExpectGoldenFile(Path("empty.SD2"), TestDataPath("sections", "earthwork-empty.SD2"));
+
+    const std::vector<double> ch{0, 20, 40};
+    Write("g.ODN", Odn({{"NO.0", 0, 10, 11, 0, {{-10, 10, "左端"}, {10, 10}}},
+                        {"NO.1", 20, 10, 11, 0, {{-10, 10}, {10, 10}}},
+                        {"NO.2", 40, 10, 11, 0, {{-5, 10}, {-10, 10}, {5, 10}, {10, 10}}}}));
+    Write("g.RSN", Rsn(ch));
+    Write("d.ODN", Odn({{"", 0, 12, 0, 0, {{-4, 12}, {-6, 10}, {4, 12}, {6, 10}}},
+                        {"", 40, 8, 0, 1, {{-3, 8}, {-5, 10}, {0, 8}, {3, 8}, {5, 9.5}}}}));
+    ASSERT_EQ(LoadDoryoGroundFile(Path("g.ODN").c_str()), DORYO_READ_OK);
+    int route = 0;
+    ASSERT_EQ(LoadDoryoDesignFile(Path("d.ODN").c_str(), &route), DORYO_READ_OK);
+    ASSERT_EQ(CalcDoryoSectionAreas(), DORYO_COMPUTED);
+    AdjustDoryoSectionPoints(0.01, 0);
+    std::strcpy(GetDoryoGroundRecord(3)->name, "ABCDEFGHIJK測点");
+    ASSERT_LT(g_DoryoSurplus, 0.0);
+    g_DoryoOutputPath = Path("out.xyz");
+    ASSERT_EQ(WriteOplFile(), 0);
+    ASSERT_EQ(WriteSd2File(), 0);
+    ExpectGoldenFile(Path("out.OPL"), TestDataPath("sections", "earthwork.OPL"));
+    ExpectGoldenFile(Path("out.SD2"), TestDataPath("sections", "earthwork.SD2"));
 }
 
 TEST_F(EarthworkFilesTest, AChangedSettingAsksForANewCalculation)
