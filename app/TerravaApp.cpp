@@ -27,6 +27,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifndef TERRAVA_BUILD_HOST
 #define TERRAVA_BUILD_HOST "unknown"
@@ -96,6 +98,38 @@ CString CTerravaApp::BuildStamp()
     return stamp;
 }
 
+CString ProgramArgument(const char* utf8)
+{
+    std::string text(utf8);
+    if (!text.empty() && text[0] != '-') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(text, error);
+        if (!error) text = absolute.string();
+    }
+    return CString(Utf8ToCp932(text).c_str());
+}
+
+int RunProgram(CTerravaApp& app, int argc, char** argv)
+{
+    std::vector<CString> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(ProgramArgument(argv[i]));
+    app.SetArguments(std::move(arguments));
+    if (app.InitInstance()) return app.Run();
+    if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+    return 1;
+}
+
+BOOL CTerravaApp::OpenStartDocument()
+{
+    const CString document = DocumentArgument();
+    if (document.IsEmpty()) {
+        OnFileNew();
+        return g_MainDoc != nullptr;
+    }
+    return OpenDocumentFile(document) != nullptr;
+}
+
 CString CTerravaApp::DocumentArgument() const
 {
     for (const CString& arg : m_Arguments)
@@ -113,13 +147,7 @@ BOOL CTerravaApp::InitInstance()
     AddDocTemplate(new CSingleDocTemplate(MAIN_RESOURCE, RUNTIME_CLASS(CTerravaDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));
 
-    const CString document = DocumentArgument();
-    if (document.IsEmpty()) {
-        OnFileNew();
-        if (!g_MainDoc) return FALSE;
-    } else if (!OpenDocumentFile(document)) {
-        return FALSE;
-    }
+    if (!OpenStartDocument()) return FALSE;
 
     for (const CString& arg : m_Arguments) {
         if (arg == VERBOSE_OPTION) {

@@ -28,6 +28,8 @@ public:
 
     // The first argument that is not an option: the document to open.
     CString DocumentArgument() const;
+    // Opens that document, or a new one without it; false when neither could be had.
+    BOOL OpenStartDocument();
     // The build stamp "-verbose" shows.
     static CString BuildStamp();
 
@@ -40,6 +42,12 @@ public:
 // pattern, in the order the folder lists them. Empty when the folder cannot
 // be listed.
 std::vector<CString> ListFolderFiles(const char* folder, const char* pattern);
+// Runs the program: the arguments (argv[1..]) handed over, InitInstance, then
+// the message loop; a failed start destroys what it made. The exit status.
+int RunProgram(CTerravaApp& app, int argc, char** argv);
+// A command-line argument (UTF-8) in the program's character set; a file name
+// becomes an absolute path first, since the program changes its current folder.
+CString ProgramArgument(const char* utf8);
 // The help file: the program folder, the program's name without extension
 // and without any "_d", and ".pdf".
 CString HelpFilePath(const char* programFolder, const char* programFile);

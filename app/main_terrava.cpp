@@ -5,31 +5,11 @@
 #include "platform/fs/TempFiles.h"
 #include "platform/kernel/Startup.h"
 #include "platform/qt/QtPeer.h"
-#include "platform/text/Cp932.h"
 #include "platform/user/UiHost.h"
 #include "resources/ProgramResources.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-// An argument as the program's character set holds it; a file name becomes an
-// absolute path first, since the program changes its current folder.
-CString ProgramArgument(const char* utf8)
-{
-    std::string text(utf8);
-    if (!text.empty() && text[0] != '-') {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(text, error);
-        if (!error) text = absolute.string();
-    }
-    return CString(Utf8ToCp932(text).c_str());
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,15 +31,7 @@ int main(int argc, char** argv)
     int result = 1;
     {
         CTerravaApp app;
-        std::vector<CString> arguments;
-        for (int i = 1; i < argc; ++i) arguments.push_back(ProgramArgument(argv[i]));
-        app.SetArguments(std::move(arguments));
-        if (app.InitInstance()) {
-            result = app.Run();
-        } else {
-            if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
-            app.ExitInstance();
-        }
+        result = RunProgram(app, argc, argv);
     }
     StopQtPeer();
     return result;

@@ -14,5 +14,7 @@ void RegisterVistolaResources()
     RegisterStringTable();
     RegisterDialogTemplates();
     RegisterMenus();
+    RegisterBarMenus();
     RegisterProgramIcons();
+    RegisterViewerResources();
 }

@@ -38,4 +38,6 @@ void RegisterBarMenus();
 // The icon set (rendered at build time from resources/icons).
 void RegisterProgramIcons();
 void RegisterTerravaResources();
+// The viewer's menu 157 and version box 219 (RegisterVistolaResources calls it last).
+void RegisterViewerResources();
 void RegisterVistolaResources();

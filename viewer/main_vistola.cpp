@@ -1,23 +1,15 @@
-// Entry point of the viewer. Its windows do not exist yet: starting it says so,
-// in a message box when a display is there and on the standard error stream
-// always, and ends with a failure status so that scripts see it did not run.
+// Entry point of the viewer.
 
 #include "app/Version.h"
+#include "platform/fs/TempFiles.h"
 #include "platform/kernel/Startup.h"
 #include "platform/qt/QtPeer.h"
-#include "platform/text/Cp932.h"
 #include "platform/user/UiHost.h"
+#include "resources/ProgramResources.h"
+#include "viewer/ViewerApp.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-constexpr int NOT_BUILT_STATUS = 1;
-constexpr char NOT_BUILT_TEXT[] = "ビュワー（vistola）はまだできていません。\n"
-                                  "データを見るには terrava を使ってください。";
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,11 +20,19 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    std::fprintf(stderr, "vistola: %s\n", Cp932ToUtf8(NOT_BUILT_TEXT).c_str());
-    if (!StartQtPeer(argc, argv)) return NOT_BUILT_STATUS;
+    if (!StartQtPeer(argc, argv)) {
+        std::fprintf(stderr, "vistola: no display can be opened\n");
+        return 1;
+    }
     SetUiHost(GetQtUiHost());
-    ::MessageBox(nullptr, NOT_BUILT_TEXT, "vistola", MB_OK | MB_ICONINFORMATION);
-    SetUiHost(nullptr);
+    RegisterVistolaResources();
+    RemoveStaleTempFiles();
+
+    int result = 1;
+    {
+        CDunex_3DApp app;
+        result = RunProgram(app, argc, argv);
+    }
     StopQtPeer();
-    return NOT_BUILT_STATUS;
+    return result;
 }

@@ -276,6 +276,14 @@ BOOL UnmapViewOfFile(LPCVOID addr)
     return TRUE;   // the section may close here, outside the lock
 }
 
+SIZE_T GetMappedViewBytes(LPCVOID addr)
+{
+    std::lock_guard<std::mutex> guard(g_viewLock);
+    auto it = g_views.find(reinterpret_cast<uintptr_t>(addr));
+    if (it == g_views.end()) return 0;
+    return it->second.mapBytes - (reinterpret_cast<uintptr_t>(addr) - reinterpret_cast<uintptr_t>(it->second.mapBase));
+}
+
 BOOL FlushViewOfFile(LPCVOID addr, SIZE_T bytes)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(addr);

@@ -42,6 +42,10 @@ HANDLE OpenFileMapping(DWORD access, BOOL inherit, const char* name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 // addr must be what MapViewOfFile returned (else ERROR_INVALID_ADDRESS).
 BOOL UnmapViewOfFile(LPCVOID addr);
+// The bytes a view that MapViewOfFile returned at addr shows (0 for any other
+// address), so that a reader of a mapping another process made can check that
+// a record fits before it touches it.
+SIZE_T GetMappedViewBytes(LPCVOID addr);
 // Writes changed pages of a view in [addr, addr + bytes) to its file (bytes 0:
 // to the end of the view).
 BOOL FlushViewOfFile(LPCVOID addr, SIZE_T bytes);

@@ -6,7 +6,7 @@
 # in the screen's pixels, resting on a bar button brings its tip up above the
 # window, and ファイル > 終了 ends the program (a question about unsaved data
 # declined).
-# vistola says it is not built yet and ends with a failure status.
+# vistola opens the demo site in a centred window and ends by its menu.
 #
 #   smoke.sh <terrava> <vistola> <samples folder> <folder for screenshots>
 #
@@ -149,6 +149,34 @@ answer() {
   xdotool key --clearmodifiers "$2"
 }
 
+# The last item of the first menu (ファイル > 終了), a question about unsaved
+# data declined; sets $status to the program's exit status.
+exit_by_menu() {
+  xdotool mousemove --sync $((mx + mw / 2)) $((my + mh / 2))
+  menu_runs() { runs=$(text_runs "$mx" $((my + 3)) "$mw" 12 0 6 50% 1); [ "$(echo "$runs" | wc -l)" -ge 2 ]; }
+  wait_for "menu titles" menu_runs
+  read -r a b < <(echo "$runs" | sed -n 1p)
+  known=$(windows)
+  click $(((a + b) / 2)) $((my + 9))
+  wait_for "ファイル pop-up" new_window
+  items=""
+  wait_for "items of the pop-up" popup_items
+  read -r top bottom < <(echo "$items" | tail -1)
+  known=$(windows)
+  click $((X + W / 3)) $(((top + bottom) / 2))
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  # A question about unsaved data, when the program asks one, is declined.
+  ended_or_asked() { ended || message_box; }
+  wait_for "the end of the program" ended_or_asked
+  if ! ended; then
+    answer "$found" alt+n
+    wait_for "the end of the program" ended
+  fi
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+}
+
 run_session() {
   # ---- Start on the demo site; a first start names the work folder in a message.
   step="start"
@@ -202,42 +230,24 @@ run_session() {
 
   # ---- ファイル > 終了; the TIN is not saved.
   step="exit"
-  xdotool mousemove --sync $((mx + mw / 2)) $((my + mh / 2))
-  read -r a b < <(echo "$runs" | sed -n 1p)
-  known=$(windows)
-  click $(((a + b) / 2)) $((my + 9))
-  wait_for "ファイル pop-up" new_window
-  items=""
-  wait_for "items of the pop-up" popup_items
-  read -r top bottom < <(echo "$items" | tail -1)
-  known=$(windows)
-  click $((X + W / 3)) $(((top + bottom) / 2))           # its last item: 終了
-  step="end"
-  ended() { ! kill -0 "$pid" 2>/dev/null; }
-  # A question about unsaved data, when the program asks one, is declined.
-  ended_or_asked() { ended || message_box; }
-  wait_for "the end of the program" ended_or_asked
-  if ! ended; then
-    answer "$found" alt+n
-    wait_for "the end of the program" ended
-  fi
-  status=0
-  wait "$pid" || status=$?
-  pid=""
+  exit_by_menu
   [ "$status" -eq 0 ] || fail "terrava ended with status $status"
 
-  # ---- vistola: a message, then a failure status.
+  # ---- vistola on the demo site: a normal window in the middle of the screen,
+  # ended by its menu.
   step="vistola"
-  "$vistola" >"$work/vistola.log" 2>&1 &
+  "$vistola" "$work/data/demo_site.RND" >"$work/vistola.log" 2>&1 &
   pid=$!
   known=""
-  wait_for "vistola's message" new_window
-  answer "$found" Return
-  wait_for "the end of vistola" ended
-  status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -ne 0 ] || fail "vistola ended with status 0"
+  wait_for "vistola's window" named_window "demo_site"
+  geometry "$found"
+  mx=$X my=$Y mw=$W mh=$H
+  eval "$(xdotool getdisplaygeometry | awk '{print "SW=" $1 " SH=" $2}')"
+  [ "$mw" -lt "$SW" ] || fail "vistola's window fills the screen"
+  [ $(((mx + mw / 2 - SW / 2) / 40)) -eq 0 ] || fail "vistola's window is not centred (x $mx, width $mw)"
+  step="vistola exit"
+  exit_by_menu
+  [ "$status" -eq 0 ] || fail "vistola ended with status $status"
   echo "smoke: passed"
 }
 

@@ -1,0 +1,302 @@
+// The file steps of a partner request and the duplicate merge, on the
+// document's arrays: file kinds, ".BND" reading with its temporary copy,
+// ".BN5" writing, the outline compaction, the mesh frame from a header or over
+// the data, and the merge against a literal window scan. No window.
+
+#include "viewer/HandOffFiles.h"
+
+#include "app/DataStore.h"
+#include "exchange/PointImport.h"
+#include "mesh/MeshModel.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class HandOffFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetDocumentArrays(20000); }
+    void TearDown() override
+    {
+        g_ImportSwapXY = 0;
+        ResetDocumentArrays();
+    }
+    static std::string BndText(int count, const std::vector<int>& numbers)
+    {
+        std::string s;
+        for (int i = 0; i < 5; ++i) s += "********************\r\n";
+        s += "BOUND1\r\n" + std::to_string(count) + "\r\n";
+        for (int k : numbers) s += std::to_string(k) + "\r\n";
+        return s;
+    }
+    static void Square(int extra = 2)
+    {
+        std::vector<stTestPoint> pts = {{0, 0, 1, "a"}, {10, 0, 2, "b"}, {10, 10, 3, "c"}, {0, 10, 4, "d"}};
+        for (int i = 0; i < extra; ++i) pts.push_back({5.0 + i, 5.0, 9, "in"});
+        LoadTestPoints(pts);
+    }
+    TestTempDir dir;
+};
+
+TEST(ClassifyImportFile, ByExtension)
+{
+    const struct {
+        const char* path;
+        int kind;
+    } cases[] = {
+        {"a/site.RND", HANDOFF_KIND_RND}, {"site.rnd", HANDOFF_KIND_RND}, {"site.Rnd", HANDOFF_KIND_RND},
+        {"site.RNDX", HANDOFF_KIND_RND},  {"d.dxf", HANDOFF_KIND_DXF},     {"o.bn2", HANDOFF_KIND_BN2},
+        {"o.BNX", HANDOFF_KIND_TEXT},     {"noext", HANDOFF_KIND_TEXT},   {"p.csv", HANDOFF_KIND_TEXT},
+        {"dir.RND/file", HANDOFF_KIND_TEXT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ClassifyImportFileByExtension(c.path), c.kind);
+    }
+}
+
+TEST_F(HandOffFilesTest, BndWithTempCopyAndShortCount)
+{
+    Square();
+    const std::string rnd = dir.File("site.RND");
+    char temp[HANDOFF_PATH_BYTES];
+
+    // The count says 5 but only four valid numbers follow (7 is beyond the points).
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.BND"), BndText(5, {1, 2, 3, 4, 7})));
+    ReadOutlineBndToTemp(rnd.c_str(), temp);
+    EXPECT_EQ(g_BndList[0], 0);
+    EXPECT_STREQ(temp, "");
+
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.BND"), BndText(4, {1, 2, 3, 4})));
+    ReadOutlineBndToTemp(rnd.c_str(), temp);
+    ASSERT_EQ(g_BndList[0], 4);
+    EXPECT_EQ(g_BndList[5], 1);
+    EXPECT_EQ(g_RndPoints[3].state, RND_STATE_OUTLINE);
+    ASSERT_STRNE(temp, "");
+    EXPECT_EQ(ReadFileBytes(temp), ReadFileBytes(TestDataPath("viewer", "square.BN5")));
+    EXPECT_EQ(std::string(temp).find(dir.Path()), std::string::npos);   // private folder, not beside the data
+    EXPECT_TRUE(ReadOutlineBnd(rnd.c_str()));
+    EXPECT_FALSE(ReadOutlineBnd(dir.File("site.TXT").c_str()));
+
+    // A count far beyond what the list can hold reads nothing.
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.BND"), BndText(2000000000, {1, 2, 3, 4})));
+    ReadOutlineBndToTemp(rnd.c_str(), nullptr);
+    EXPECT_EQ(g_BndList[0], 0);
+}
+
+TEST_F(HandOffFilesTest, Bn5WrittenUnlessReadOnlyBn2)
+{
+    Square();
+    const std::string input = dir.File("site.csv");
+    EXPECT_EQ(WriteOutlineBn5(input.c_str()), 0);   // no outline yet
+    for (int i = 1; i <= 4; ++i) g_BndList[i] = i;
+    g_BndList[0] = 4;
+    g_BndList[5] = 1;
+    EXPECT_EQ(WriteOutlineBn5(input.c_str()), BN5_WRITTEN);
+    ExpectGoldenFile(dir.File("site.BN5"), TestDataPath("viewer", "square.BN5"));
+
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.BN2"), "x"));
+    ASSERT_TRUE(SetFileAttributes(dir.File("site.BN2").c_str(), FILE_ATTRIBUTE_READONLY));
+    kremove(dir.File("site.BN5").c_str());
+    EXPECT_EQ(WriteOutlineBn5(input.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.BN5")), "");
+}
+
+TEST_F(HandOffFilesTest, CompactKeepsOnlyOutlinePoints)
+{
+    LoadTestPoints({{1, 0, 0, "i1"}, {2, 0, 0, "o3"}, {3, 0, 0, "i2"}, {4, 0, 0, "o1"}, {5, 0, 0, "o2"}});
+    const int32_t outline[] = {3, 4, 5, 2, 4};
+    std::copy(std::begin(outline), std::end(outline), g_BndList);
+    CompactToOutlinePoints();
+    ASSERT_EQ(g_RndCount, 3);
+    ASSERT_EQ(g_BndList[0], 3);
+    EXPECT_EQ(g_BndList[4], g_BndList[1]);
+    const char* names[] = {"o1", "o2", "o3"};
+    for (int p = 1; p <= 3; ++p) EXPECT_STREQ(g_RndPoints[g_BndList[p]].name, names[p - 1]);
+    EXPECT_EQ(g_RndPoints[4].clipCode, RND_END_MARK);
+}
+
+TEST_F(HandOffFilesTest, SwapAndMarkOutside)
+{
+    LoadTestPoints({{1, 2, 0, "a"}, {3, 4, 0, "b"}});
+    g_RndPoints[2].flag2 = 1;
+    SwapPointXY(1);   // option off
+    EXPECT_EQ(g_RndPoints[2].X, 3);
+    g_ImportSwapXY = 1;
+    SwapPointXY(1);
+    EXPECT_EQ(g_RndPoints[1].X, 1);
+    EXPECT_EQ(g_RndPoints[2].X, 4);
+    MarkOutsidePointsUnused();
+    EXPECT_EQ(g_RndPoints[1].flag1, 0);
+    EXPECT_EQ(g_RndPoints[2].flag1, 1);
+}
+
+TEST_F(HandOffFilesTest, MeshFrameFromHeader)
+{
+    const std::string head = "h\r\nh\r\nh\r\nh\r\nh\r\n";
+    const struct {
+        const char* name;
+        const char* line;
+        int result;
+    } cases[] = {
+        {"ten commas", "100.5,200,30,50,40,2,3,x,26,14,end", 10},
+        {"nine commas", "100.5,200,30,50,40,2,3,x,26,14", 9},
+        {"eight commas", "100.5,200,30,50,40,2,3,x,26", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(dir.File("m.MSH"), head + c.line + "\r\n"));
+        g_MeshValid = 1;
+        EXPECT_EQ(ReadMeshMsh(dir.File("m").c_str()), c.result);
+        EXPECT_EQ(g_MeshValid, c.result ? 1 : 0);
+        if (!c.result) continue;
+        EXPECT_EQ(g_MeshOriginX, 100.5);
+        EXPECT_EQ(g_MeshRotation, 30);
+        EXPECT_EQ(g_MeshPitchW, 3);
+        EXPECT_EQ(g_MeshCols, 26);
+        EXPECT_EQ(g_MeshRows, 14);
+    }
+    EXPECT_EQ(ReadMeshMsh(dir.File("missing").c_str()), 0);
+    EXPECT_EQ(g_MeshPitchL, 1.0);
+}
+
+TEST_F(HandOffFilesTest, MeshFrameOverData)
+{
+    LoadTestPoints({{103, 51, 0, "a"}, {187, 77, 0, "b"}, {500, 500, 0, "off"}});
+    g_RndPoints[3].flag1 = 1;   // not used: outside the extents
+    DefineMeshOverData(10);
+    EXPECT_DOUBLE_EQ(g_MeshOriginX, 100);
+    EXPECT_DOUBLE_EQ(g_MeshLength, 92);
+    EXPECT_DOUBLE_EQ(g_MeshOriginY, 50);
+    EXPECT_DOUBLE_EQ(g_MeshWidth, 32);
+    EXPECT_EQ(g_MeshValid, 1);
+    DefineMeshOverData(0.0001);   // too small: pitch 1
+    EXPECT_EQ(g_MeshPitchL, 1.0);
+    EXPECT_DOUBLE_EQ(g_MeshLength, 188.2 - 103);
+}
+
+// ---- Duplicate merge ----------------------------------------------------------------------
+
+struct MergeCase {
+    const char* name;
+    std::vector<stTestPoint> points;
+    int rule;
+    std::vector<double> keptZ;   // in order
+};
+
+TEST_F(HandOffFilesTest, MergeRules)
+{
+    const std::vector<MergeCase> cases = {
+        {"0.0009 apart merges", {{10, 10, 1, ""}, {10.0009, 10.0009, 2, ""}}, DUP_RULE_HIGHEST, {2}},
+        {"0.0011 apart in X stays", {{10, 10, 1, ""}, {10.0011, 10, 2, ""}}, DUP_RULE_HIGHEST, {1, 2}},
+        {"highest of three", {{5, 5, 1, ""}, {5, 5, 3, ""}, {5, 5, 2, ""}}, DUP_RULE_HIGHEST, {3}},
+        {"lowest of three", {{5, 5, 1, ""}, {5, 5, 3, ""}, {5, 5, 2, ""}}, DUP_RULE_LOWEST, {1}},
+        {"other rule keeps the head", {{5, 5, 1, ""}, {5, 5, 3, ""}}, 0, {1}},
+        {"flagged point kept", {{5, 5, 1, ""}, {5, 5, 3, "", 1}, {5, 5, 2, ""}}, DUP_RULE_HIGHEST, {2, 3}},
+        {"square window, not circle", {{0, 0, 1, ""}, {0.001, 0.001, 2, ""}}, DUP_RULE_HIGHEST, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTestPoints(c.points);
+        g_TriValid = -1;
+        g_TriLineCount = 7;
+        g_RndPoints[1].state = RND_STATE_OUTLINE;
+        SortAndCheckDuplicatePoints(0.001, c.rule);
+        std::vector<double> z;
+        for (int32_t i = 1; i <= g_RndCount; ++i) z.push_back(g_RndPoints[i].Z);
+        EXPECT_EQ(z, c.keptZ);
+        EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
+        const bool merged = c.keptZ.size() < c.points.size();
+        EXPECT_EQ(g_TriLineCount, merged ? 0 : 7);
+        EXPECT_EQ(g_RndPoints[1].state, merged ? 0 : RND_STATE_OUTLINE);
+    }
+}
+
+// The rule as written: the table sorted by X (largest first, then Y, then
+// number), each unmerged entry scanning every later entry while X is near.
+std::vector<stRndPoint> MergeByWindowScan(std::vector<stRndPoint> pts, double tol, int rule)
+{
+    const int32_t n = static_cast<int32_t>(pts.size()) - 2;
+    std::vector<int32_t> order;
+    for (int32_t i = 1; i <= n; ++i)
+        if (pts[i].flag1 == 0) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        if (pts[a].X != pts[b].X) return pts[a].X > pts[b].X;
+        if (pts[a].Y != pts[b].Y) return pts[a].Y < pts[b].Y;
+        return a < b;
+    });
+    std::vector<bool> merged(order.size()), gone(pts.size());
+    for (size_t o = 0; o < order.size(); ++o) {
+        if (merged[o]) continue;
+        const stRndPoint& h = pts[order[o]];
+        std::vector<int32_t> group{order[o]};
+        for (size_t j = o + 1; j < order.size() && std::fabs(pts[order[j]].X - h.X) <= tol; ++j) {
+            if (merged[j] || std::fabs(pts[order[j]].Y - h.Y) > tol) continue;
+            merged[j] = true;
+            group.push_back(order[j]);
+        }
+        size_t keep = 0;
+        for (size_t g = 1; g < group.size(); ++g)
+            if (rule == DUP_RULE_HIGHEST ? pts[group[g]].Z > pts[group[keep]].Z : pts[group[g]].Z < pts[group[keep]].Z)
+                keep = g;
+        std::swap(pts[group[0]], pts[group[keep]]);
+        for (size_t g = 1; g < group.size(); ++g) gone[group[g]] = true;
+    }
+    std::vector<stRndPoint> out(1);
+    for (int32_t i = 1; i <= n; ++i)
+        if (!gone[i]) out.push_back(pts[i]);
+    return out;
+}
+
+TEST(MergeDuplicatePoints, EqualsWindowScan)
+{
+    // A 1 cm lattice (many equal X, neighbours beyond 2 x tol) where a third of
+    // the points is surveyed again within a few millimetres, and some X values
+    // shifted slightly so that runs of equal X lie inside one window.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> cell(0, 39), coin(0, 2), flag(0, 30);
+    std::uniform_real_distribution<double> nearby(-0.004, 0.004), z(0, 10);
+    for (double tol : {0.001, 0.003, 0.012}) {
+        SCOPED_TRACE(tol);
+        std::vector<stRndPoint> pts(1);
+        for (int i = 0; i < 3000; ++i) {
+            stRndPoint p{};
+            p.X = 0.01 * cell(rng);
+            p.Y = 0.01 * cell(rng);
+            if (coin(rng) == 0) {
+                p.X += nearby(rng);
+                p.Y += nearby(rng);
+            }
+            p.Z = std::round(z(rng));   // equal heights: the first of equals
+            p.flag1 = flag(rng) == 0;
+            pts.push_back(p);
+        }
+        pts.push_back(stRndPoint{});
+        for (int rule : {DUP_RULE_HIGHEST, DUP_RULE_LOWEST}) {
+            const std::vector<stRndPoint> expected = MergeByWindowScan(pts, tol, rule);
+            std::vector<stRndPoint> got = pts;
+            int32_t count = static_cast<int32_t>(pts.size()) - 2;
+            const int64_t removed = MergeDuplicatePoints(got.data(), &count, tol, rule);
+            ASSERT_EQ(count, static_cast<int32_t>(expected.size()) - 1);
+            EXPECT_EQ(removed, static_cast<int64_t>(pts.size()) - 2 - count);
+            EXPECT_GT(removed, 100);
+            for (int32_t i = 1; i <= count; ++i) {
+                ASSERT_EQ(got[i].X, expected[i].X) << i;
+                ASSERT_EQ(got[i].Y, expected[i].Y) << i;
+                ASSERT_EQ(got[i].Z, expected[i].Z) << i;
+            }
+        }
+    }
+}
+
+} // namespace

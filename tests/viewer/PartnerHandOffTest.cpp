@@ -1,0 +1,340 @@
+// Partner requests end to end: the test is the partner. It makes the shared
+// block, fills it, runs the request (directly, and once over the local
+// channel) and reads codes, messages, the document's data and the result
+// files. Crafted blocks must be refused without touching the data. Headless.
+
+#include "viewer/PartnerHandOff.h"
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "mesh/MeshElevation.h"
+#include "mesh/MeshFiles.h"
+#include "mesh/MeshModel.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileMapping.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/LocalChannel.h"
+#include "platform/kernel/KernelObject.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
+#include "viewer/HandOffFiles.h"
+#include "viewer/SilentRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int32_t OP_CLEAR = 4;
+
+// The partner's block, made by the test as the partner program would.
+class PartnerBlock {
+public:
+    explicit PartnerBlock(size_t size = PB_FURTHER + 2 * PARTNER_PATH_FIELD) : m_size(size)
+    {
+        m_handle = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size),
+                                     PARTNER_MAPPING_NAME);
+        m_bytes = static_cast<uint8_t*>(MapViewOfFile(m_handle, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        EXPECT_NE(m_bytes, nullptr);
+        std::memset(m_bytes, 0, size);
+        if (size < PB_FURTHER) return;
+        SetInt(PB_VERSION, PARTNER_BLOCK_VERSION);
+        SetInt(PB_READ_MAIN, 1);
+        SetInt(PB_RESULT, 12345);   // what the partner left: kept where the code stays unchanged
+        SetDouble(PB_WIDTH, 10);
+        SetDouble(PB_TOLERANCE, 0.001);
+        SetDouble(PB_PITCH, 5);
+    }
+    ~PartnerBlock()
+    {
+        UnmapViewOfFile(m_bytes);
+        CloseHandle(m_handle);
+    }
+    void SetInt(size_t at, int32_t v) { std::memcpy(m_bytes + at, &v, sizeof v); }
+    void SetDouble(size_t at, double v) { std::memcpy(m_bytes + at, &v, sizeof v); }
+    void SetPath(size_t at, const std::string& s) { std::snprintf(reinterpret_cast<char*>(m_bytes + at), 512, "%s", s.c_str()); }
+    int32_t Code() const
+    {
+        int32_t v;
+        std::memcpy(&v, m_bytes + PB_RESULT, sizeof v);
+        return v;
+    }
+    double Double(size_t at) const
+    {
+        double v;
+        std::memcpy(&v, m_bytes + at, sizeof v);
+        return v;
+    }
+    std::string Message() const { return reinterpret_cast<const char*>(m_bytes + PB_MESSAGE); }
+    uint8_t* Bytes() { return m_bytes; }
+
+private:
+    size_t m_size;
+    HANDLE m_handle = nullptr;
+    uint8_t* m_bytes = nullptr;
+};
+
+class PartnerHandOffTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays(20000, 80000);
+        g_DataFilePath[0] = '\0';
+    }
+    void TearDown() override { ResetDocumentArrays(); }
+
+    int32_t Run(int32_t op)
+    {
+        char result[260];
+        const int32_t answer = RunPartnerHandOff(op, result);
+        resultPath = result;
+        return answer;
+    }
+    // The sample site (2,946 points, a 48-point ".BND") copied into the test folder.
+    std::string SiteRnd()
+    {
+        EXPECT_TRUE(WriteFileBytes(dir.File("site.RND"), ReadFileBytes(SampleFilePath("demo_site.RND"))));
+        EXPECT_TRUE(WriteFileBytes(dir.File("site.BND"), ReadFileBytes(SampleFilePath("demo_site.BND"))));
+        return dir.File("site.RND");
+    }
+    // A csv of n x n points on a gently sloping grid at (x0, y0), spacing 2 m.
+    std::string GridCsv(const char* name, int n, double x0, double y0)
+    {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                char line[96];
+                std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f\r\n", x0 + 2 * i, y0 + 2 * j, 50 + 0.1 * i + 0.05 * j);
+                s += line;
+            }
+        EXPECT_TRUE(WriteFileBytes(dir.File(name), s));
+        return dir.File(name);
+    }
+
+    HeadlessUi ui;
+    TestTempDir dir;
+    std::string resultPath;
+};
+
+TEST_F(PartnerHandOffTest, WrongVersionRefusedWithItsCode)
+{
+    PartnerBlock block;
+    block.SetInt(PB_VERSION, 102);
+    LoadTestPoints({{1, 1, 1, "a"}, {2, 2, 2, "b"}});
+    EXPECT_EQ(Run(OP_CLEAR), PARTNER_ANSWER_DONE);
+    EXPECT_EQ(block.Code(), PARTNER_WRONG_VERSION);
+    EXPECT_EQ(block.Message(), "Terravaのバージョンが異なります");
+    EXPECT_EQ(resultPath, "");
+    EXPECT_EQ(g_RndCount, 2);   // nothing cleared
+}
+
+TEST_F(PartnerHandOffTest, NoBlockNothingHappens)
+{
+    LoadTestPoints({{1, 1, 1, "a"}});
+    EXPECT_EQ(Run(OP_CLEAR), PARTNER_ANSWER_DONE);
+    EXPECT_EQ(g_RndCount, 1);
+    EXPECT_EQ(resultPath, "");
+}
+
+TEST_F(PartnerHandOffTest, CraftedBlocksRefused)
+{
+    const struct {
+        const char* name;
+        size_t size;
+        int32_t further;
+        size_t basePathLength;   // 0: none; >= 512: no NUL in the field
+    } cases[] = {
+        {"short mapping", 1000, 0, 0},
+        {"count 10^6", PB_FURTHER + 2 * PARTNER_PATH_FIELD, 1000000, 0},
+        {"count beyond the mapping", PB_FURTHER + 2 * PARTNER_PATH_FIELD, 5, 0},
+        {"no NUL in the base", PB_FURTHER + 2 * PARTNER_PATH_FIELD, 0, 600},
+        {"base too long for a path", PB_FURTHER + 2 * PARTNER_PATH_FIELD, 0, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTestPoints({{1, 1, 1, "a"}, {2, 2, 2, "b"}});
+        PartnerBlock block(c.size);
+        if (c.size >= PB_FURTHER) {
+            block.SetInt(PB_VERSION, PARTNER_BLOCK_VERSION);
+            block.SetInt(PB_FURTHER_COUNT, c.further);
+            if (c.basePathLength) std::memset(block.Bytes() + PB_BASE, 'a', std::min<size_t>(c.basePathLength, 512));
+        }
+        EXPECT_EQ(Run(OP_CLEAR), PARTNER_ANSWER_REFUSED);
+        EXPECT_EQ(g_RndCount, 2);
+        EXPECT_EQ(resultPath, "");
+        if (c.size >= PB_FURTHER) EXPECT_EQ(block.Code(), PARTNER_BAD_BLOCK);
+    }
+}
+
+TEST_F(PartnerHandOffTest, ClearAndUnknownOperation)
+{
+    PartnerBlock block;
+    LoadTestPoints({{1, 1, 1, "a"}, {2, 2, 2, "b"}, {3, 1, 2, "c"}});
+    g_TriValid = -1;
+    g_TriLineCount = 3;
+    g_MeshValid = 1;
+    Run(77);
+    EXPECT_EQ(g_RndCount, 3);
+    EXPECT_EQ(g_TriLineCount, 3);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_EQ(block.Code(), 12345);
+
+    Run(OP_CLEAR);
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(g_MeshValid, 0);
+    EXPECT_EQ(block.Code(), 12345);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_EQ(resultPath, "");
+}
+
+TEST_F(PartnerHandOffTest, OutlineFileOperation)
+{
+    {
+        SCOPED_TRACE("the .BND already holds an outline");
+        PartnerBlock block;
+        block.SetPath(PB_MAIN_INPUT, SiteRnd());
+        Run(5);
+        EXPECT_EQ(block.Code(), 12345);
+        EXPECT_EQ(ReadFileBytes(dir.File("site.BN5")), "");
+    }
+    const std::string csv = GridCsv("grid.csv", 12, 100, 200);
+    {
+        SCOPED_TRACE("outline computed and written");
+        PartnerBlock block;
+        block.SetPath(PB_MAIN_INPUT, csv);
+        Run(5);
+        EXPECT_EQ(block.Code(), BN5_WRITTEN);
+        EXPECT_EQ(block.Message(), "正常終了");
+        EXPECT_NE(ReadFileBytes(dir.File("grid.BN5")), "");
+    }
+    {
+        SCOPED_TRACE("a read-only .BN2 of the same name");
+        PartnerBlock block;
+        block.SetPath(PB_MAIN_INPUT, csv);
+        ASSERT_TRUE(WriteFileBytes(dir.File("grid.BN2"), "1,1,1\r\n"));
+        ASSERT_TRUE(SetFileAttributes(dir.File("grid.BN2").c_str(), FILE_ATTRIBUTE_READONLY));
+        Run(5);
+        EXPECT_EQ(block.Code(), PARTNER_NO_DATA);
+        EXPECT_EQ(block.Message(), "外周ファイル保存失敗(読取専用)");
+    }
+}
+
+TEST_F(PartnerHandOffTest, TinAndMeshWithoutBaseWritesNothing)
+{
+    PartnerBlock block;
+    block.SetPath(PB_MAIN_INPUT, GridCsv("grid.csv", 15, 1000, 2000));
+    Run(1);
+    EXPECT_EQ(block.Code(), 12345);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_NE(g_TriValid, 0);
+    EXPECT_GT(g_TriLineCount, 0);
+    EXPECT_EQ(g_MeshValid, 1);
+    EXPECT_STREQ(g_DataFilePath, "NoName.RND");
+    EXPECT_EQ(resultPath, "");
+}
+
+TEST_F(PartnerHandOffTest, OutlinePointsOfTheFirstFilePlusFurtherFiles)
+{
+    PartnerBlock block;
+    block.SetPath(PB_MAIN_INPUT, SiteRnd());
+    block.SetInt(PB_FURTHER_COUNT, 2);
+    // Two grids inside the site's outline (it spans about -31,230..-31,070 by -10,480..-10,230).
+    block.SetPath(PB_FURTHER, GridCsv("a.csv", 5, -31160, -10400));
+    block.SetPath(PB_FURTHER + PARTNER_PATH_FIELD, GridCsv("b.csv", 4, -31140, -10300));
+    block.SetPath(PB_BASE, dir.File("out"));
+    Run(1);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_EQ(g_RndCount, 48 + 25 + 16);
+    EXPECT_NE(g_TriValid, 0);
+    EXPECT_EQ(resultPath, dir.File("out.RND"));
+    for (const char* ext : {".RND", ".TRI", ".BND", ".MSH"}) {
+        SCOPED_TRACE(ext);
+        EXPECT_NE(ReadFileBytes(dir.File(std::string("out") + ext)), "");
+    }
+    // The temporary outline copy is gone.
+    EXPECT_EQ(ui.MessageBoxes().size(), 0u);
+
+    SCOPED_TRACE("mesh over the written TIN; the header operation without a header");
+    PartnerBlock again;
+    again.SetPath(PB_MESH1, dir.File("out"));
+    again.SetPath(PB_MESH2, dir.File("out"));
+    again.SetPath(PB_BASE, dir.File("over"));
+    kremove(dir.File("out.MSH").c_str());
+    Run(12);
+    EXPECT_EQ(again.Code(), PARTNER_FILE_BROKEN);
+    EXPECT_EQ(again.Message(), "作業前MSHファイル異常");
+    Run(11);
+    EXPECT_EQ(again.Code(), PARTNER_FILE_BROKEN);   // left from the run before: 11 leaves it
+    EXPECT_EQ(again.Message(), "正常終了");
+    EXPECT_EQ(g_RndCount, 48 + 25 + 16);
+    EXPECT_NE(ReadFileBytes(dir.File("over.MSH")), "");
+    EXPECT_EQ(resultPath, dir.File("over.RND"));
+    // The same steps run directly on the data the request left give the same file.
+    DefineMeshOverData(5);
+    g_SilentRun = 1;   // no offer to save the mesh, as in the request
+    CalcMeshElevationsByTriangles(g_MeshMissingRule, g_MeshMissingElev, 0, 0, 0);
+    g_SilentRun = 0;
+    ASSERT_TRUE(WriteMeshFile(dir.File("direct.MSH").c_str()));
+    EXPECT_EQ(ReadFileBytes(dir.File("direct.MSH")), ReadFileBytes(dir.File("over.MSH")));
+}
+
+TEST_F(PartnerHandOffTest, BrokenInputsOfTheMeshOperations)
+{
+    const struct {
+        const char* name;
+        bool rnd, tri;
+        const char* message;
+    } cases[] = {
+        {"no .RND", false, false, "RNDファイル異常"},
+        {"no .TRI", true, false, "TRIファイル異常"},
+    };
+    const std::string csv = GridCsv("g.csv", 3, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rnd) ASSERT_TRUE(WriteFileBytes(dir.File("in.RND"), ReadFileBytes(SampleFilePath("demo_site.RND"))));
+        PartnerBlock block;
+        block.SetPath(PB_MESH1, dir.File("in"));
+        Run(11);
+        EXPECT_EQ(block.Code(), PARTNER_FILE_BROKEN);
+        EXPECT_EQ(block.Message(), c.message);
+    }
+}
+
+TEST_F(PartnerHandOffTest, UnwritableResultIsReported)
+{
+    PartnerBlock block;
+    block.SetPath(PB_MAIN_INPUT, GridCsv("grid.csv", 8, 0, 0));
+    block.SetPath(PB_BASE, dir.File("missing-folder/out"));
+    Run(1);
+    EXPECT_EQ(block.Code(), PARTNER_RESULT_NOT_WRITTEN);
+    EXPECT_EQ(block.Message(), "結果ファイル保存失敗");
+    ui.ClearMessageBoxes();
+}
+
+TEST_F(PartnerHandOffTest, RequestOverTheChannel)
+{
+    CPartnerListener listener;
+    ASSERT_TRUE(listener.Start("vistola-partner-test"));
+    CPartnerListener second;
+    EXPECT_FALSE(second.Start("vistola-partner-test"));   // one listener per name
+    PartnerBlock block;
+    LoadTestPoints({{1, 1, 1, "a"}});
+    const int connection = CLocalChannel::SendRequest("vistola-partner-test", OP_CLEAR);
+    ASSERT_GE(connection, 0);
+    int run = 0;
+    for (int i = 0; i < 100 && run == 0; ++i) run = listener.Poll();
+    EXPECT_EQ(run, 1);
+    int32_t answer = 99;
+    EXPECT_TRUE(CLocalChannel::ReadAnswer(connection, &answer, 1000));
+    close(connection);
+    EXPECT_EQ(answer, PARTNER_ANSWER_DONE);
+    EXPECT_EQ(g_RndCount, 0);
+}
+
+} // namespace

@@ -1,0 +1,426 @@
+#include "viewer/HandOffFiles.h"
+
+#include "app/DataStore.h"
+#include "app/DocumentFiles.h"
+#include "app/StartValues.h"
+#include "exchange/PointImport.h"
+#include "mesh/MeshModel.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/TempFiles.h"
+#include "tin/TinUi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <omp.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <parallel/algorithm>
+#include <utility>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr int BND_TEXT_HEADER_LINES = 7;         // five rulers, "BOUND1", the count
+constexpr int BND_LINE_BYTES = 80;          // lines of at most 79 characters
+constexpr int MSH_HEADER_LINE = 6;          // the frame line of a ".MSH"
+constexpr int MSH_LINE_BYTES = 1000;
+constexpr int MSH_COMMAS_NEEDED = 9;
+constexpr int MSH_COMMAS_LOOKED_AT = 10;
+constexpr int RND_WORK_SCRATCH = 0;         // work slot used as the outline position
+constexpr double MESH_MIN_PITCH = 0.001;
+constexpr double MESH_EXTENT_MARGIN = 1.2;  // pitches beyond the last grid line
+
+constexpr char TEXT_SORTING[] = "ランダム点ソート中...";
+constexpr char TEXT_CHECKING[] = "重複点チェック中...";
+constexpr char TEXT_DUP_COUNT[] = "重複点数 [%5ld]";
+
+// drive + folder + file name of path with ext; false when it does not fit.
+bool SiblingPath(const char* path, const char* ext, char* out)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME];
+    _splitpath(path, drive, dir, fname, nullptr);
+    if (std::strlen(drive) + std::strlen(dir) + std::strlen(fname) + std::strlen(ext) + 1 >= _MAX_PATH) return false;
+    _makepath(out, drive, dir, fname, ext);
+    return true;
+}
+
+void EmptyOutline()
+{
+    if (g_BndList) g_BndList[0] = 0;
+}
+
+// Writes outline entries 1..N as "X, Y, Z" lines to path; false (file removed)
+// when a line or the close fails.
+bool WriteOutlineVertices(const char* path)
+{
+    FILE* fp = kfopen(path, "wt");
+    if (!fp) return false;
+    bool ok = true;
+    for (int32_t i = 1; i <= g_BndList[0] && ok; ++i) {
+        const stRndPoint& p = g_RndPoints[g_BndList[i]];
+        ok = std::fprintf(fp, "%.4f, %.4f, %.4f\n", p.X, p.Y, p.Z) > 0;
+    }
+    if (std::fclose(fp) != 0) ok = false;
+    if (!ok) kremove(path);
+    return ok;
+}
+
+void ResetMeshDefaults()
+{
+    g_MeshRotation = 0;
+    g_MeshPitchL = g_MeshPitchW = 1.0;
+    g_MeshVolumeZeroTol = 0;
+    g_MeshElevDecimals = g_MeshVolumeDecimals = 3;
+    g_MeshValid = g_MeshPlanValid = g_MeshVolumeValid = 0;
+}
+
+// ---- Duplicate merge helpers ------------------------------------------------------------------
+
+// A malloc'ed block, freed when it goes.
+template <class T>
+class CBuffer {
+public:
+    explicit CBuffer(void* p) : m_p(static_cast<T*>(p)) {}
+    ~CBuffer() { std::free(m_p); }
+    CBuffer(const CBuffer&) = delete;
+    CBuffer& operator=(const CBuffer&) = delete;
+    explicit operator bool() const { return m_p != nullptr; }
+    T* get() const { return m_p; }
+    T& operator[](size_t i) const { return m_p[i]; }
+
+private:
+    T* m_p;
+};
+
+struct stSortEntry {
+    double x, y;
+    int32_t point;
+};
+
+// X largest first; equal X by Y ascending, then by number, so that every run
+// of equal X is ordered by Y and the order is the same on every run.
+inline bool SortsBefore(const stSortEntry& a, const stSortEntry& b)
+{
+    if (a.x != b.x) return a.x > b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.point < b.point;
+}
+
+bool Usable(const stRndPoint& p) { return p.flag1 == 0 && !std::isnan(p.X) && !std::isnan(p.Y); }
+
+// Fills table (room for n entries) with the usable points 1..n in number order,
+// in slices on all threads; returns the number of entries.
+size_t BuildSortTable(const stRndPoint* points, int32_t n, stSortEntry* table)
+{
+    const int slices = std::max(1, std::min(omp_get_max_threads(), n / 65536 + 1));
+    std::vector<int32_t> start(static_cast<size_t>(slices) + 1, 0);
+#pragma omp parallel for schedule(static, 1) num_threads(slices)
+    for (int s = 0; s < slices; ++s) {
+        int32_t used = 0;
+        for (int32_t i = 1 + int64_t(n) * s / slices; i <= int64_t(n) * (s + 1) / slices; ++i) used += Usable(points[i]);
+        start[static_cast<size_t>(s) + 1] = used;
+    }
+    for (int s = 0; s < slices; ++s) start[static_cast<size_t>(s) + 1] += start[static_cast<size_t>(s)];
+#pragma omp parallel for schedule(static, 1) num_threads(slices)
+    for (int s = 0; s < slices; ++s) {
+        size_t w = static_cast<size_t>(start[static_cast<size_t>(s)]);
+        for (int32_t i = 1 + int64_t(n) * s / slices; i <= int64_t(n) * (s + 1) / slices; ++i)
+            if (Usable(points[i])) table[w++] = {points[i].X == 0 ? 0.0 : points[i].X, points[i].Y, i};
+    }
+    return static_cast<size_t>(start[static_cast<size_t>(slices)]);
+}
+
+} // namespace
+
+// ---- File kinds and outline files ----------------------------------------------------------------
+
+int ClassifyImportFileByExtension(const char* path)
+{
+    char ext[_MAX_EXT];
+    _splitpath(path ? path : "", nullptr, nullptr, nullptr, ext);
+    if (std::strlen(ext) < 4) return HANDOFF_KIND_TEXT;
+    if (strncasecmp(ext, ".RND", 4) == 0) return HANDOFF_KIND_RND;
+    if (strncasecmp(ext, ".DXF", 4) == 0) return HANDOFF_KIND_DXF;
+    if (strncasecmp(ext, ".BN", 3) == 0 && ext[3] == '2') return HANDOFF_KIND_BN2;
+    return HANDOFF_KIND_TEXT;
+}
+
+void ReadOutlineBndToTemp(const char* path, char* tempPath)
+{
+    if (tempPath) tempPath[0] = '\0';
+    EmptyOutline();
+    if (!g_BndList || !g_RndPoints) return;
+    char bnd[_MAX_PATH];
+    if (!SiblingPath(path, ".BND", bnd) || !PathFileExists(bnd) || g_RndCount < 3) return;
+    FILE* fp = kfopen(bnd, "rt");
+    if (!fp) return;
+    char line[BND_LINE_BYTES];
+    int32_t n = 0;
+    for (int i = 1; i <= BND_TEXT_HEADER_LINES; ++i) {
+        if (!std::fgets(line, sizeof line, fp)) break;
+        if (i == BND_TEXT_HEADER_LINES) n = std::atoi(line);
+    }
+    // A count the list cannot hold is damage: nothing is read.
+    if (n > BND_FILE_MAX_POINTS) n = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        if (!std::fgets(line, sizeof line, fp)) break;
+        if (static_cast<unsigned char>(line[0]) < ' ') break;
+        const long k = std::strtol(line, nullptr, 10);
+        if (k < 1 || k > g_RndCount) break;
+        g_RndPoints[k].state = RND_STATE_OUTLINE;
+        g_BndList[i] = static_cast<int32_t>(k);
+        g_BndList[0] = i;
+    }
+    std::fclose(fp);
+    if (g_BndList[0] != n || n <= 2) {
+        EmptyOutline();
+        return;
+    }
+    g_BndList[n + 1] = g_BndList[1];
+    if (!tempPath) return;
+    char folder[_MAX_PATH];
+    const DWORD len = GetTempPath(sizeof folder, folder);
+    if (len == 0 || len + sizeof HANDOFF_TEMP_BND_NAME > HANDOFF_PATH_BYTES) {
+        EmptyOutline();
+        return;
+    }
+    std::snprintf(tempPath, HANDOFF_PATH_BYTES, "%s%s", folder, HANDOFF_TEMP_BND_NAME);
+    if (!WriteOutlineVertices(tempPath)) {
+        EmptyOutline();
+        tempPath[0] = '\0';
+    }
+}
+
+int WriteOutlineBn5(const char* path)
+{
+    if (!g_BndList || g_BndList[0] < 3) return 0;
+    char bn2[_MAX_PATH], bn5[_MAX_PATH];
+    if (!SiblingPath(path, ".BN2", bn2) || !SiblingPath(path, ".BN5", bn5)) return 0;
+    const DWORD attr = GetFileAttributes(bn2);
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) return 0;
+    return WriteOutlineVertices(bn5) ? BN5_WRITTEN : 0;
+}
+
+void SwapPointXY(int32_t firstCount)
+{
+    if (!g_ImportSwapXY) return;
+    for (int32_t i = std::max(firstCount, 0) + 1; i <= g_RndCount; ++i) std::swap(g_RndPoints[i].X, g_RndPoints[i].Y);
+}
+
+void MarkOutsidePointsUnused()
+{
+    for (int32_t i = 1; i <= g_RndCount; ++i)
+        if (g_RndPoints[i].flag2) g_RndPoints[i].flag1 = 1;
+}
+
+bool ReadOutlineBnd(const char* path)
+{
+    if (ClassifyImportFileByExtension(path) != HANDOFF_KIND_RND || !g_BndList) return false;
+    char bnd[_MAX_PATH];
+    if (!SiblingPath(path, ".BND", bnd)) return false;
+    FILE* fp = kfopen(bnd, "rt");
+    if (!fp) return false;
+    ReadBndFile(fp, bnd);
+    std::fclose(fp);
+    const int32_t n = g_BndList[0];
+    return n > 2 && g_BndList[n + 1] == g_BndList[1];
+}
+
+void CompactToOutlinePoints()
+{
+    if (!g_BndList || !g_RndPoints) return;
+    const int32_t n = g_BndList[0];
+    for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].work[RND_WORK_SCRATCH] = 0;
+    for (int32_t p = 1; p <= n; ++p) g_RndPoints[g_BndList[p]].work[RND_WORK_SCRATCH] = p;
+    // Outline points move to the front; the others keep their relative order behind.
+    int32_t j = 1;
+    for (int32_t i = 1; i <= n; ++i) {
+        if (g_RndPoints[i].work[RND_WORK_SCRATCH] != 0) continue;
+        j = std::max(j, i + 1);
+        while (j <= g_RndCount && g_RndPoints[j].work[RND_WORK_SCRATCH] == 0) ++j;
+        if (j > g_RndCount) break;
+        std::swap(g_RndPoints[i], g_RndPoints[j]);
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t p = g_RndPoints[i].work[RND_WORK_SCRATCH];
+        if (p >= 1 && p <= n) g_BndList[p] = i;
+    }
+    if (n > 0) g_BndList[n + 1] = g_BndList[1];
+    g_RndCount = n;
+    g_RndPoints[n + 1].clipCode = RND_END_MARK;
+}
+
+// ---- Mesh frame ------------------------------------------------------------------------------
+
+int ReadMeshMsh(const char* base)
+{
+    ResetMeshDefaults();
+    if (!base || !*base) return 0;
+    char path[_MAX_PATH];
+    if (std::snprintf(path, sizeof path, "%s.MSH", base) >= static_cast<int>(sizeof path)) return 0;
+    FILE* fp = kfopen(path, "rt");
+    if (!fp) return 0;
+    std::vector<char> line(MSH_LINE_BYTES, '\0');
+    bool got = false;
+    for (int i = 1; i <= MSH_HEADER_LINE; ++i) {
+        got = std::fgets(line.data(), MSH_LINE_BYTES, fp) != nullptr;
+        if (!got) break;
+    }
+    std::fclose(fp);
+    if (!got) return 0;
+    // Field f starts after comma f - 1 (field 1 at the start of the line).
+    const char* fieldStart[MSH_COMMAS_LOOKED_AT + 2] = {line.data()};
+    int commas = 0;
+    for (const char* c = line.data(); *c && commas < MSH_COMMAS_LOOKED_AT; ++c)
+        if (*c == ',') fieldStart[++commas] = c + 1;
+    if (commas < MSH_COMMAS_NEEDED) return 0;
+    auto field = [&](int f) { return std::atof(fieldStart[f - 1]); };
+    g_MeshOriginX = field(1);
+    g_MeshOriginY = field(2);
+    g_MeshRotation = field(3);
+    g_MeshLength = field(4);
+    g_MeshWidth = field(5);
+    g_MeshPitchL = field(6);
+    g_MeshPitchW = field(7);
+    g_MeshCols = std::atoi(fieldStart[8]);
+    g_MeshRows = std::atoi(fieldStart[9]);
+    g_MeshValid = 1;
+    g_ShowMesh = 1;
+    return commas;
+}
+
+void DefineMeshOverData(double pitch)
+{
+    const double p = pitch >= MESH_MIN_PITCH ? pitch : 1.0;
+    g_MeshPitchL = g_MeshPitchW = p;
+    g_MeshRotation = g_MeshOriginX = g_MeshOriginY = 0;
+    g_MeshVolumeZeroTol = 0;
+    g_MeshPlanValid = g_MeshVolumeValid = g_MeshElevValid = 0;
+    g_MeshElevDecimals = g_MeshVolumeDecimals = 3;
+    if (g_RndCount < 1) return;
+    double minX = g_RndPoints[1].X, maxX = minX, minY = g_RndPoints[1].Y, maxY = minY;
+    auto take = [&](const stRndPoint& q) {
+        minX = std::min(minX, q.X);
+        maxX = std::max(maxX, q.X);
+        minY = std::min(minY, q.Y);
+        maxY = std::max(maxY, q.Y);
+    };
+    if (g_TriLineCount > 0) {
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const int32_t a = std::abs(g_TriLines[i].start), b = std::abs(g_TriLines[i].end);
+            if (a >= 1 && a <= g_RndCount) take(g_RndPoints[a]);
+            if (b >= 1 && b <= g_RndCount) take(g_RndPoints[b]);
+        }
+    } else {
+        for (int32_t i = 1; i <= g_RndCount; ++i)
+            if (g_RndPoints[i].flag1 == 0 && g_RndPoints[i].flag2 == 0) take(g_RndPoints[i]);
+    }
+    g_MeshOriginX = p * std::floor(minX / p);
+    g_MeshOriginY = p * std::floor(minY / p);
+    g_MeshLength = p * (std::floor(maxX / p) + MESH_EXTENT_MARGIN) - g_MeshOriginX;
+    g_MeshWidth = p * (std::floor(maxY / p) + MESH_EXTENT_MARGIN) - g_MeshOriginY;
+    g_MeshValid = 1;
+    g_ShowMesh = 1;
+}
+
+// ---- Duplicate merge ---------------------------------------------------------------------------
+
+// 1. Table {X, Y, number} of the points with flag1 0 (NaN coordinates match
+//    nothing and stay out), sorted by X (largest first), then Y, then number.
+// 2. Walk the table; an unmerged entry heads a group of the later unmerged
+//    entries within tol in X (the first farther X ends it) and in Y. Because
+//    each run of equal X is ordered by Y, the members of one run form a
+//    contiguous Y range: its own run is scanned from the head on, the later
+//    runs inside the X window by a binary search for the low end. Members come
+//    in table order, as a plain window scan would give them.
+// 3. The keeper moves into the head's slot; the other members are removed.
+int64_t MergeDuplicatePoints(stRndPoint* points, int32_t* count, double tol, int rule, void (*status)(const char*))
+{
+    const size_t n = static_cast<size_t>(std::max(*count, 0));
+    // Raw blocks: the table is written before it is read, so it is not cleared first.
+    CBuffer<stSortEntry> block(std::malloc(std::max<size_t>(n, 1) * sizeof(stSortEntry)));
+    CBuffer<int32_t> runEnd(std::malloc(std::max<size_t>(n, 1) * sizeof(int32_t)));
+    CBuffer<uint8_t> merged(std::calloc(n + 1, 1)), removed(std::calloc(n + 1, 1));
+    std::vector<int32_t> group;
+    if (!block || !runEnd || !merged || !removed) return -1;
+
+    if (status) status(TEXT_SORTING);
+    const size_t m = BuildSortTable(points, static_cast<int32_t>(n), block.get());
+    // On all threads (a multiway merge sort) when the table is large.
+    __gnu_parallel::sort(block.get(), block.get() + m,
+                         [](const stSortEntry& a, const stSortEntry& b) { return SortsBefore(a, b); });
+    const stSortEntry* table = block.get();
+    for (size_t i = m; i-- > 0;)
+        runEnd[i] = (i + 1 < m && table[i + 1].x == table[i].x) ? runEnd[i + 1] : static_cast<int32_t>(i + 1);
+
+    if (status) status(TEXT_CHECKING);
+    int64_t duplicates = 0;
+    for (size_t o = 0; o < m; ++o) {
+        if (merged[o]) continue;
+        const double xh = table[o].x, yh = table[o].y;
+        group.clear();
+        group.push_back(table[o].point);
+        // Own run: Y ascending from the head, so the range ends at the first Y too far.
+        size_t end = static_cast<size_t>(runEnd[o]);
+        for (size_t j = o + 1; j < end && table[j].y - yh <= tol; ++j) {
+            if (merged[j]) continue;
+            merged[j] = 1;
+            group.push_back(table[j].point);
+        }
+        // Later runs within the X window.
+        for (size_t r = end; r < m && xh - table[r].x <= tol; r = end) {
+            end = static_cast<size_t>(runEnd[r]);
+            const stSortEntry* first = std::partition_point(
+                table + r, table + end, [yh, tol](const stSortEntry& e) { return yh - e.y > tol; });
+            for (size_t j = static_cast<size_t>(first - table); j < end && table[j].y - yh <= tol; ++j) {
+                if (merged[j]) continue;
+                merged[j] = 1;
+                group.push_back(table[j].point);
+            }
+        }
+        if (group.size() < 2) continue;
+        size_t keep = 0;
+        if (rule == DUP_RULE_HIGHEST || rule == DUP_RULE_LOWEST) {
+            for (size_t g = 1; g < group.size(); ++g) {
+                const double z = points[group[g]].Z, best = points[group[keep]].Z;
+                if (rule == DUP_RULE_HIGHEST ? z > best : z < best) keep = g;
+            }
+        }
+        if (keep != 0) std::swap(points[group[0]], points[group[keep]]);
+        for (size_t g = 1; g < group.size(); ++g) removed[static_cast<size_t>(group[g])] = 1;
+        duplicates += static_cast<int64_t>(group.size()) - 1;
+    }
+    if (duplicates > 0) {
+        int32_t w = 0;
+        for (size_t i = 1; i <= n; ++i) {
+            if (removed[i]) continue;
+            if (static_cast<size_t>(++w) != i) points[w] = points[i];
+        }
+        *count = w;
+        points[w + 1].clipCode = RND_END_MARK;
+    }
+    return duplicates;
+}
+
+void SortAndCheckDuplicatePoints(double tol, int rule)
+{
+    if (!g_RndPoints || g_RndCount < 1) return;
+    const int64_t duplicates = MergeDuplicatePoints(g_RndPoints, &g_RndCount, tol, rule, SetTinStatusText);
+    if (duplicates < 0) return;
+    g_RndPoints[g_RndCount + 1].clipCode = RND_END_MARK;
+    char text[64];
+    std::snprintf(text, sizeof text, TEXT_DUP_COUNT, static_cast<long>(duplicates));
+    SetTinStatusText(text);
+    if (duplicates == 0) return;
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        g_RndPoints[i].flag2 = 0;
+        g_RndPoints[i].state = 0;
+    }
+    g_TriValid = 0;
+    g_TriLineCount = 0;
+}

@@ -1,0 +1,160 @@
+#include "viewer/ViewerApp.h"
+
+#include "app/DocumentFiles.h"
+#include "app/TerravaDoc.h"
+#include "app/TerravaView.h"
+#include "app/Version.h"
+#include "platform/fs/Path.h"
+#include "app/FileHelpers.h"
+#include "platform/kernel/Process.h"
+#include "viewer/PartnerHandOff.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+constexpr char REGISTRY_KEY[] = "Local AppWizard-Generated Applications";
+constexpr int RECENT_FILES = 4;
+constexpr char SOFT_NAME[] = "CORVENTIS";
+constexpr int RELEASE_YEAR = 2026, RELEASE_MONTH = 12, RELEASE_DAY = 14;
+constexpr UINT PARTNER_POLL_TIMER = 0x5054;     // polls the partner channel
+constexpr UINT PARTNER_POLL_MS = 100;
+constexpr UINT ID_HELP_CONTENTS = 57667;
+
+constexpr int IDC_SOFT_NAME = 1210;
+constexpr int IDC_VERSION = 1211;
+constexpr int IDC_DATE = 1214;
+
+struct stIdPair {
+    UINT viewer, main;
+};
+// Menu 157 and the frame command of partner operation 0, with the main
+// program's commands of the same meaning.
+constexpr stIdPair kViewerIds[] = {
+    {32771, 2299}, {32772, 2268}, {32775, 2424}, {32776, 2239}, {32777, 2225}, {32778, 2224}, {32779, 2426},
+    {32780, 2226}, {32781, 2228}, {32782, 2229}, {32786, 2240}, {32787, 2407}, {32789, 0},    {32790, 2425},
+    {32792, 2348}, {32793, 2339}, {32794, 2338}, {32797, 2359}, {32800, 2423}, {32805, 2227}, {32814, 2233},
+    {32822, 2321}, {32823, 2291}, {32830, 2385}, {32844, 2349}, {32854, 2340}, {32855, 2246}, {32865, 2242},
+    {32866, 2241}, {32885, 2363}, {32886, 2209}, {32961, 2297}, {32966, 2367}, {32970, 2391}, {32974, 2388},
+    {32979, 2270}, {33002, 2360}, {33003, 2361}, {33004, 2362}, {33046, 2260}, {33063, 2415}, {33070, 2196},
+    {33087, 2195},
+};
+
+const stIdPair* FindViewerId(UINT id)
+{
+    const auto it = std::find_if(std::begin(kViewerIds), std::end(kViewerIds), [id](const stIdPair& p) { return p.viewer == id; });
+    return it == std::end(kViewerIds) ? nullptr : it;
+}
+
+void CALLBACK PollPartner(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (auto* app = dynamic_cast<CDunex_3DApp*>(AfxGetApp()); app && app->Partner()) app->Partner()->Poll();
+}
+
+} // namespace
+
+UINT MainCommandOfViewerId(UINT viewerId)
+{
+    const stIdPair* p = FindViewerId(viewerId);
+    return p ? p->main : viewerId;
+}
+
+// ---- Frame --------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CViewerMainFrame, CMainFrame)
+
+BEGIN_MESSAGE_MAP(CViewerMainFrame, CMainFrame)
+    ON_MESSAGE(WM_PARTNER_HANDOFF, OnPartnerHandOff)
+END_MESSAGE_MAP()
+
+BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (const stIdPair* p = FindViewerId(nID)) {
+        if (p->main == 0) return FALSE;   // nothing behind it yet: the item stays disabled
+        return CMainFrame::OnCmdMsg(p->main, nCode, pExtra, pHandlerInfo);
+    }
+    return CMainFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CViewerMainFrame::OnPartnerHandOff(WPARAM, LPARAM op)
+{
+    HandlePartnerHandOff(static_cast<int32_t>(op));
+    return 0;
+}
+
+// ---- Version box ----------------------------------------------------------------------------
+
+CViewerAboutDlg::CViewerAboutDlg() : CDialogEx(219) {}
+
+BOOL CViewerAboutDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    CString text;
+    text.Format("Soft name : %s", SOFT_NAME);
+    SetDlgItemText(IDC_SOFT_NAME, text);
+    text.Format("Version : %s", TERRAVA_VERSION);
+    SetDlgItemText(IDC_VERSION, text);
+    text.Format("Date : %d-%d-%d", RELEASE_YEAR, RELEASE_MONTH, RELEASE_DAY);
+    SetDlgItemText(IDC_DATE, text);
+    return TRUE;
+}
+
+// ---- Application ----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDunex_3DApp, CTerravaApp)
+    ON_COMMAND(ID_APP_ABOUT_BOX, OnAppAbout)
+    ON_COMMAND(ID_HELP_CONTENTS, OnHelpContents)
+END_MESSAGE_MAP()
+
+CDunex_3DApp::CDunex_3DApp() = default;
+
+CDunex_3DApp::~CDunex_3DApp() { delete m_Partner; }
+
+BOOL CDunex_3DApp::InitInstance()
+{
+    CWinApp::InitInstance();
+    m_nCmdShow = SW_SHOWNORMAL;
+    SetRegistryKey(REGISTRY_KEY);
+    LoadStdProfileSettings(RECENT_FILES);
+    AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CTerravaDoc), RUNTIME_CLASS(CViewerMainFrame),
+                                          RUNTIME_CLASS(CTerravaView)));
+    if (!OpenStartDocument() || !m_pMainWnd) return FALSE;
+    m_pMainWnd->CenterWindow();
+    m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
+    m_pMainWnd->UpdateWindow();
+
+    // Partner requests: a second viewer of the same user takes none.
+    m_Partner = new CPartnerListener;
+    if (m_Partner->Start()) {
+        ::SetTimer(m_pMainWnd->m_hWnd, PARTNER_POLL_TIMER, PARTNER_POLL_MS, PollPartner);
+    } else {
+        delete m_Partner;
+        m_Partner = nullptr;
+    }
+    return TRUE;
+}
+
+int CDunex_3DApp::ExitInstance()
+{
+    delete m_Partner;
+    m_Partner = nullptr;
+    return CTerravaApp::ExitInstance();
+}
+
+void CDunex_3DApp::OnAppAbout()
+{
+    CViewerAboutDlg about;
+    about.DoModal();
+}
+
+void CDunex_3DApp::OnHelpContents()
+{
+    const CString help = JoinFolderPath(g_ProgramFolder, VIEWER_HELP_FILE);
+    if (PathFileExists(help)) {
+        ShellExecute(nullptr, "open", help, nullptr, nullptr, SW_SHOWNORMAL);
+    } else {
+        AfxMessageBox(help + "  is not exist.", MB_OK);
+    }
+}
