@@ -1,5 +1,7 @@
 #include "app/MemVector.h"
 
+#include <utility>
+
 #include "platform/kernel/SystemInfo.h"
 #include "platform/kernel/VirtualMemory.h"
 
@@ -58,6 +60,14 @@ void CMemVector::Release(void* block, uint64_t byteSize)
     if (!block) return;
     VirtualFree(block, static_cast<SIZE_T>(byteSize), MEM_DECOMMIT);
     VirtualFree(block, 0, MEM_RELEASE);
+}
+
+void CMemVector::Swap(CMemVector& other) noexcept
+{
+    std::swap(m_block, other.m_block);
+    std::swap(m_byteSize, other.m_byteSize);
+    std::swap(m_count, other.m_count);
+    std::swap(m_elementSize, other.m_elementSize);
 }
 
 int CMemVector::Resize(uint64_t elementSize, uint64_t count)

@@ -33,6 +33,10 @@ public:
     // succeeds without moving the block. 1 done, 0 refused (vector unchanged).
     int Resize(uint64_t elementSize, uint64_t count);
 
+    // Exchanges blocks and shapes with other (a block made aside, then put in
+    // place whole).
+    void Swap(CMemVector& other) noexcept;
+
     void* Block() const { return m_block; }
     template <class T> T* Records() const { return static_cast<T*>(m_block); }
     uint64_t ByteSize() const { return m_byteSize; }

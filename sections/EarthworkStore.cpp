@@ -46,6 +46,9 @@ int32_t g_DoryoDesignExtra = 0;
 
 namespace {
 
+// The settings of the last successful calculation.
+stEarthworkRounding s_ComputedWith;
+
 constexpr int32_t GROUND_SIDE_LIMIT = 199998;   // rows of one ground side a work line can take
 constexpr double PLAN_END_LENGTHENING = 0.01;
 constexpr double SHORT_SEGMENT = 0.001;
@@ -332,7 +335,17 @@ int32_t CalcDoryoSectionAreas()
         previous = s;
         first = false;
     }
+    s_ComputedWith = rounding;
     return g_DoryoComputed = DORYO_COMPUTED;
+}
+
+bool DoryoNeedsCalculation()
+{
+    if (g_DoryoComputed != DORYO_COMPUTED) return true;
+    const stEarthworkRounding now = DoryoRounding();
+    return now.areaTolerance != s_ComputedWith.areaTolerance || now.areaDecimals != s_ComputedWith.areaDecimals ||
+           now.meanDecimals != s_ComputedWith.meanDecimals || now.volumeDecimals != s_ComputedWith.volumeDecimals ||
+           now.distanceDecimals != s_ComputedWith.distanceDecimals || now.reuseFactor != s_ComputedWith.reuseFactor;
 }
 
 void AdjustDoryoSectionPoints(double tolerance, int move)
@@ -366,7 +379,10 @@ int IntersectOdnSideLine(int side, double x0, double y0, double x1, double y1, c
         auto within = [&](double v, double a, double b) {
             return v >= std::min(a, b) - RANGE_SLACK && v <= std::max(a, b) + RANGE_SLACK;
         };
-        if (IntersectLines(x0, y0, x1, y1, ao, ah, bo, bh, &cx, &cy) == GEO_DONE && within(cx, x0, x1) &&
+        // Widened offset ranges that do not meet cannot hold a crossing.
+        const bool apart = std::max(x0, x1) + RANGE_SLACK < std::min(ao, bo) - RANGE_SLACK ||
+                           std::max(ao, bo) + RANGE_SLACK < std::min(x0, x1) - RANGE_SLACK;
+        if (!apart && IntersectLines(x0, y0, x1, y1, ao, ah, bo, bh, &cx, &cy) == GEO_DONE && within(cx, x0, x1) &&
             within(cy, y0, y1) && within(cx, ao, bo) && within(cy, ah, bh)) {
             *offset = cx;
             *height = cy;

@@ -88,6 +88,9 @@ stEarthworkRounding DoryoRounding();
 // are too long, its counts exceed its records, or its areas fail (stations
 // before it keep their values, the totals hold the sums so far).
 int32_t CalcDoryoSectionAreas();
+// True when the loaded pair has no results yet, or when the decimals, the area
+// error or the diversion rate changed since its results were computed.
+bool DoryoNeedsCalculation();
 
 // Matches the plan points of every station with its ground points within
 // tolerance (offset/height plane) and writes the marks: j >= 1 ground point j

@@ -1,0 +1,606 @@
+// The earthwork list's section files read whole, checked, and only then put
+// into its stores.
+
+#include "sections/EarthworkFiles.h"
+
+#include "alignment/RouteFiles.h"
+#include "alignment/RouteText.h"
+#include "app/DocFileShared.h"
+#include "platform/fs/FileStream.h"
+#include "sections/EarthworkAreas.h"
+#include "sections/EarthworkStore.h"
+#include "sections/SectionRecords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+
+namespace {
+
+constexpr int32_t HEADER_LINES = 5;
+constexpr double SAME_CHAINAGE = 0.001;
+constexpr double SAME_POINT = 0.001;
+constexpr int NAME_BYTES = 12;
+constexpr int POINT_NAME_BYTES = 31;
+constexpr int32_t GROUND_SPARE = 300;
+constexpr int32_t DESIGN_SPARE = 200;
+
+// What the last failed read found, for ShowDoryoReadFault.
+std::string s_FaultPath;
+stFileCheck s_FaultCheck;
+bool s_FaultMemory = false;
+
+void ClearFault()
+{
+    s_FaultPath.clear();
+    s_FaultCheck = {};
+    s_FaultMemory = false;
+}
+int Damaged(const std::string& path, const stFileCheck& why)
+{
+    s_FaultPath = path;
+    s_FaultCheck = why;
+    s_FaultMemory = false;
+    return DORYO_READ_DAMAGED;
+}
+int NoMemory()
+{
+    s_FaultPath.clear();
+    s_FaultMemory = true;
+    return DORYO_READ_NO_MEMORY;
+}
+
+bool Refuse(stFileCheck* why, int32_t damage, int64_t record)
+{
+    if (why) *why = {damage, record};
+    return false;
+}
+
+// Columns first..last (0-based, inclusive) hold a decimal number, blanks
+// around it; a field past the line's end is missing. The value through the
+// shared fast parser.
+bool NumberField(std::string_view line, size_t first, size_t last, bool integer, double* value)
+{
+    if (first >= line.size()) return false;
+    const std::string_view f = line.substr(first, std::min(line.size(), last + 1) - first);
+    size_t b = f.find_first_not_of(' '), e = f.find_last_not_of(' ');
+    if (b == std::string_view::npos) return false;
+    size_t i = b;
+    if (f[i] == '-' || f[i] == '+') ++i;
+    int digits = 0;
+    bool dot = false;
+    for (; i <= e; ++i) {
+        if (f[i] >= '0' && f[i] <= '9') ++digits;
+        else if (f[i] == '.' && !dot && !integer) dot = true;
+        else return false;
+    }
+    if (digits == 0) return false;
+    *value = ParseDoubleSpan(f.data() + b, f.data() + e + 1);
+    return true;
+}
+
+std::string TrimmedName(std::string_view line, int first, int last, int maxBytes)
+{
+    std::string s = ColumnText(line, first, last, maxBytes);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The lines of a text one after the other, as SplitTextLines gives them,
+// without a list of them all.
+class CTextLines {
+public:
+    explicit CTextLines(std::string_view text) : m_text(text)
+    {
+        if (!m_text.empty() && m_text.back() == '\x1a') m_text.remove_suffix(1);
+    }
+    bool Next(std::string_view* line)
+    {
+        if (m_at >= m_text.size()) return false;
+        const void* nl = std::memchr(m_text.data() + m_at, '\n', m_text.size() - m_at);
+        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - m_text.data()) : m_text.size();
+        *line = m_text.substr(m_at, end - m_at);
+        if (nl && !line->empty() && line->back() == '\r') line->remove_suffix(1);
+        m_at = end + 1;
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+// The whole file, its size taken first so the text is read in one go.
+bool ReadText(const std::string& path, std::string* text)
+{
+    FILE* fp = kfopen(path.c_str(), "rb");
+    if (!fp) return false;
+    bool ok = std::fseek(fp, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(fp) : -1;
+    ok = size >= 0 && std::fseek(fp, 0, SEEK_SET) == 0;
+    if (ok) {
+        text->resize(static_cast<size_t>(size));
+        ok = std::fread(text->data(), 1, text->size(), fp) == text->size();
+    }
+    std::fclose(fp);
+    return ok || ReadWholeFile(path.c_str(), text);
+}
+
+// Extra records a station takes for its fuller side: the ground one more as
+// soon as count + 2, the plan as soon as count + 10, reaches 256 (extra + 1).
+int32_t GroundExtra(size_t points) { return static_cast<int32_t>((points + 2) / ODN_ROWS_PER_RECORD); }
+int32_t DesignExtra(size_t points) { return static_cast<int32_t>((points + 10) / ODN_ROWS_PER_RECORD); }
+
+// ---- Parsed files ready to go into the stores -----------------------------------
+
+struct stGroundFiles {
+    std::vector<stRsnStation> route;
+    std::vector<stDoryoSectionIn> ground;
+};
+
+int LoadRsn(const std::string& sectionPath, std::vector<stRsnStation>* out)
+{
+    const std::string path = RouteCompanion(sectionPath.c_str(), ".RSN");
+    std::string text;
+    if (!ReadText(path, &text)) return DORYO_READ_NO_FILE;
+    stFileCheck why;
+    if (!ParseDoryoRsnText(text, out, &why)) return Damaged(path, why);
+    return DORYO_READ_OK;
+}
+
+// The stations of a ".ODN" from a source of lines (Next(std::string_view*)).
+template <class Lines>
+bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* out, stFileCheck* why)
+{
+    out->clear();
+    std::string_view head;
+    for (int i = 0; i < HEADER_LINES; ++i)
+        if (!lines.Next(&head)) return Refuse(why, FILE_TRUNCATED, 0);
+    while (lines.Next(&head)) {
+        if (IsBlankLine(head.data(), head.size())) continue;
+        const int64_t station = static_cast<int64_t>(out->size()) + 1;
+        stDoryoSectionIn& s = out->emplace_back();
+        double kind = 0.0;
+        if (!NumberField(head, 15, 26, false, &s.chainage) || !NumberField(head, 27, 38, false, &s.groundHeight) ||
+            !NumberField(head, 39, 50, false, &s.planHeight))
+            return Refuse(why, head.size() < 51 ? FILE_TRUNCATED : FILE_BAD_VALUE, station);
+        if (head.size() > 51 && head.find_first_not_of(' ', 51) < std::min<size_t>(head.size(), 54) &&
+            !NumberField(head, 51, 53, true, &kind))
+            return Refuse(why, FILE_BAD_VALUE, station);
+        s.kind = static_cast<int32_t>(kind);
+        s.name = TrimmedName(head, 4, 15, NAME_BYTES);
+        bool closed = false;
+        std::string_view line;
+        while (lines.Next(&line)) {
+            if (!line.empty() && line[0] == 'E') {
+                closed = true;
+                break;
+            }
+            stDoryoPointIn p;
+            if (!NumberField(line, 0, 9, false, &p.offset) || !NumberField(line, 10, 19, false, &p.height))
+                return Refuse(why, line.size() < 20 ? FILE_TRUNCATED : FILE_BAD_VALUE, station);
+            if (withNames && line.size() > 21) {
+                std::string name = ColumnText(line, 22, 0, POINT_NAME_BYTES);
+                if (!name.empty()) {
+                    s.names.push_back(std::move(name));
+                    p.name = static_cast<int32_t>(s.names.size());
+                }
+            }
+            std::vector<stDoryoPointIn>& side = p.offset < 0.0 ? s.left : s.right;
+            if (static_cast<int32_t>(side.size()) >= DORYO_SIDE_LIMIT) return Refuse(why, FILE_BAD_COUNT, station);
+            side.push_back(p);
+        }
+        if (!closed) return Refuse(why, FILE_TRUNCATED, station);
+    }
+    return true;
+}
+
+// Lines of a stream read in blocks; a read error or an overlong line ends
+// them and is kept.
+class CStreamLines {
+public:
+    explicit CStreamLines(FILE* fp) : m_reader(fp) {}
+    bool Next(std::string_view* line)
+    {
+        const char* p = nullptr;
+        size_t n = 0;
+        if (!m_reader.Next(&p, &n)) return false;
+        if (std::memchr(p, '\0', n)) {
+            m_nul = true;
+            return false;
+        }
+        *line = std::string_view(p, n);
+        return true;
+    }
+    int32_t Fault() const
+    {
+        if (m_nul) return FILE_NOT_TEXT;
+        if (m_reader.TooLong()) return FILE_LINE_TOO_LONG;
+        return m_reader.Failed() ? FILE_READ_ERROR : FILE_SOUND;
+    }
+
+private:
+    CLineReader m_reader;
+    bool m_nul = false;
+};
+
+int LoadOdn(const std::string& path, bool withNames, std::vector<stDoryoSectionIn>* out)
+{
+    FILE* fp = kfopen(path.c_str(), "rb");
+    if (!fp) return DORYO_READ_NO_FILE;
+    CStreamLines lines(fp);
+    stFileCheck why;
+    const bool parsed = ParseOdnLines(lines, withNames, out, &why);
+    const int32_t fault = lines.Fault();
+    std::fclose(fp);
+    if (fault != FILE_SOUND) return Damaged(path, {fault, static_cast<int64_t>(out->size())});
+    if (!parsed) return Damaged(path, why);
+    return DORYO_READ_OK;
+}
+
+int CommitRoute(const std::vector<stRsnStation>& route)
+{
+    const int32_t count = static_cast<int32_t>(route.size()) - 1;
+    const int32_t capacity = count + 100;
+    if (g_DoryoStations.Resize(RSN_STATION_BYTES, static_cast<uint64_t>(capacity)) != 1) return NoMemory();
+    auto* s = g_DoryoStations.Records<stRsnStation>();
+    std::memset(static_cast<void*>(s), 0, RSN_STATION_BYTES * static_cast<size_t>(capacity));
+    std::copy(route.begin() + 1, route.end(), s + 1);
+    g_DoryoStationCount = count;
+    g_DoryoStationCapacity = capacity;
+    return DORYO_READ_OK;
+}
+
+int CommitGround(const std::vector<stDoryoSectionIn>& ground)
+{
+    int64_t records = 1;
+    for (const stDoryoSectionIn& s : ground) records += 1 + GroundExtra(std::max(s.left.size(), s.right.size()));
+    const int64_t capacity = std::max<int64_t>(DORYO_START_CAPACITY, records + GROUND_SPARE);
+    // A fresh block (all zero) filled aside and put in place whole.
+    CMemVector store(ODN_RECORD_BYTES);
+    if (capacity > INT32_MAX || store.Resize(ODN_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
+        return NoMemory();
+    auto* base = static_cast<uint8_t*>(store.Block());
+    int64_t record = 1;
+    int32_t extraTotal = 0;
+    double previous = 0.0;
+    for (size_t k = 0; k < ground.size(); ++k) {
+        const stDoryoSectionIn& in = ground[k];
+        auto* g = reinterpret_cast<stOdnStation*>(base + ODN_RECORD_BYTES * static_cast<size_t>(record));
+        g->number = static_cast<int32_t>(k + 1);
+        g->centreFlag = in.kind;
+        g->leftCount = static_cast<int32_t>(in.left.size());
+        g->rightCount = static_cast<int32_t>(in.right.size());
+        g->extraRecords = GroundExtra(std::max(in.left.size(), in.right.size()));
+        g->chainage = in.chainage;
+        g->distance = k == 0 ? 0.0 : in.chainage - previous;
+        g->groundHeight = in.groundHeight;
+        g->planHeight = in.planHeight;
+        CopyName(g->name, ODN_NAME_BYTES, in.name);
+        for (size_t r = 0; r < in.left.size(); ++r) {
+            stOdnPoint* p = OdnRow(g, static_cast<int32_t>(r + 1));
+            p->leftOffset = in.left[r].offset;
+            p->leftHeight = in.left[r].height;
+            p->leftNamed = in.left[r].name != 0 ? 1 : 0;
+            CopyName(p->leftName, ODN_NAME_BYTES, in.Name(in.left[r]));
+        }
+        for (size_t r = 0; r < in.right.size(); ++r) {
+            stOdnPoint* p = OdnRow(g, static_cast<int32_t>(r + 1));
+            p->rightOffset = in.right[r].offset;
+            p->rightHeight = in.right[r].height;
+            p->rightNamed = in.right[r].name != 0 ? 1 : 0;
+            CopyName(p->rightName, ODN_NAME_BYTES, in.Name(in.right[r]));
+        }
+        previous = in.chainage;
+        extraTotal += g->extraRecords;
+        record += 1 + g->extraRecords;
+    }
+    g_DoryoGroundStore.Swap(store);
+    g_DoryoGroundCapacity = static_cast<int32_t>(capacity);
+    g_DoryoSectionCount = static_cast<int32_t>(ground.size());
+    g_DoryoGroundExtra = extraTotal;
+    CalcDoryoHeightRange();
+    return DORYO_READ_OK;
+}
+
+// The side of a plan section as the store holds it, before closing.
+std::vector<stOffsetHeight> PlanSide(const stDoryoSectionIn& in, const std::vector<stDoryoPointIn>& points)
+{
+    std::vector<stOffsetHeight> line;
+    line.reserve(points.size() + 3);
+    if (in.kind == 0) line.push_back({0.0, in.groundHeight});
+    for (const stDoryoPointIn& p : points) line.push_back({p.offset, p.height});
+    return line;
+}
+
+int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
+{
+    // Ground stations as committed: their chainages and records.
+    const int32_t stations = g_DoryoSectionCount;
+    std::vector<const stOdnStation*> ground(static_cast<size_t>(stations) + 1, nullptr);
+    std::vector<double> chainage(static_cast<size_t>(stations));
+    {
+        const auto* base = static_cast<const uint8_t*>(g_DoryoGroundStore.Block());
+        int64_t record = 1;
+        for (int32_t j = 1; j <= stations; ++j) {
+            const auto* g = reinterpret_cast<const stOdnStation*>(base + ODN_RECORD_BYTES * static_cast<size_t>(record));
+            ground[static_cast<size_t>(j)] = g;
+            chainage[static_cast<size_t>(j - 1)] = g->chainage;
+            record += 1 + g->extraRecords;
+        }
+    }
+    std::vector<double> planChainage(plan.size());
+    for (size_t k = 0; k < plan.size(); ++k) planChainage[k] = plan[k].chainage;
+    const std::vector<int32_t> pair = PairDoryoStations(chainage, planChainage);
+
+    // The plan section of each ground station: the last one that pairs with it.
+    std::vector<int32_t> planOf(static_cast<size_t>(stations) + 1, -1);
+    int32_t dropped = 0;
+    for (size_t k = 0; k < plan.size(); ++k) {
+        if (pair[k] > 0) planOf[static_cast<size_t>(pair[k])] = static_cast<int32_t>(k);
+        else ++dropped;
+    }
+    if (unpaired) *unpaired = dropped;
+
+    struct Lines {
+        std::vector<stOffsetHeight> left, right;
+    };
+    std::vector<Lines> lines(static_cast<size_t>(stations) + 1);
+    int64_t records = 1;
+    for (int32_t j = 1; j <= stations; ++j) {
+        const int32_t k = planOf[static_cast<size_t>(j)];
+        if (k >= 0) {
+            const stDoryoSectionIn& in = plan[static_cast<size_t>(k)];
+            Lines& l = lines[static_cast<size_t>(j)];
+            l.left = PlanSide(in, in.left);
+            l.right = PlanSide(in, in.right);
+            CloseDoryoPlanSide(0, in.kind, ground[static_cast<size_t>(j)], g_DoryoHeightRange, &l.left);
+            CloseDoryoPlanSide(1, in.kind, ground[static_cast<size_t>(j)], g_DoryoHeightRange, &l.right);
+            records += DesignExtra(std::max(l.left.size(), l.right.size()));
+        }
+        records += 1;
+    }
+    const int64_t capacity = std::max<int64_t>(DORYO_START_CAPACITY, records + DESIGN_SPARE);
+    CMemVector store(ODN_SFT_RECORD_BYTES);
+    if (capacity > INT32_MAX || store.Resize(ODN_SFT_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
+        return NoMemory();
+    auto* base = static_cast<uint8_t*>(store.Block());
+    int64_t record = 1;
+    int32_t extraTotal = 0;
+    for (int32_t j = 1; j <= stations; ++j) {
+        auto* p = reinterpret_cast<stOdnSftStation*>(base + ODN_SFT_RECORD_BYTES * static_cast<size_t>(record));
+        const int32_t k = planOf[static_cast<size_t>(j)];
+        if (k >= 0) {
+            const stDoryoSectionIn& in = plan[static_cast<size_t>(k)];
+            const Lines& l = lines[static_cast<size_t>(j)];
+            p->stationFlag = in.kind;
+            p->centreHeight = in.groundHeight;
+            p->leftCount = static_cast<int32_t>(l.left.size());
+            p->rightCount = static_cast<int32_t>(l.right.size());
+            p->extraRecords = DesignExtra(std::max(l.left.size(), l.right.size()));
+            for (size_t r = 0; r < l.left.size(); ++r) {
+                OdnSftRow(p, static_cast<int32_t>(r + 1))->leftOffset = l.left[r].offset;
+                OdnSftRow(p, static_cast<int32_t>(r + 1))->leftHeight = l.left[r].height;
+            }
+            for (size_t r = 0; r < l.right.size(); ++r) {
+                OdnSftRow(p, static_cast<int32_t>(r + 1))->rightOffset = l.right[r].offset;
+                OdnSftRow(p, static_cast<int32_t>(r + 1))->rightHeight = l.right[r].height;
+            }
+        }
+        extraTotal += p->extraRecords;
+        record += 1 + p->extraRecords;
+    }
+    g_DoryoDesignStore.Swap(store);
+    g_DoryoDesignCapacity = static_cast<int32_t>(capacity);
+    g_DoryoDesignExtra = extraTotal;
+    return DORYO_READ_OK;
+}
+
+// Back to the state after 横断 1 without a route: no stations, no ground.
+void ForgetRouteAndGround()
+{
+    g_DoryoStations.Resize(RSN_STATION_BYTES, 0);
+    g_DoryoStationCount = g_DoryoStationCapacity = 0;
+    g_DoryoSectionCount = g_DoryoGroundExtra = 0;
+    g_DoryoHeightRange = DORYO_DEFAULT_RANGE;
+}
+
+}   // namespace
+
+// ---- Texts -----------------------------------------------------------------------------
+
+bool ParseDoryoOdnText(std::string_view text, bool withNames, std::vector<stDoryoSectionIn>* out, stFileCheck* why)
+{
+    out->clear();
+    if (HasNulByte(text)) return Refuse(why, FILE_NOT_TEXT, 0);
+    CTextLines lines(text);
+    return ParseOdnLines(lines, withNames, out, why);
+}
+
+bool ParseDoryoRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileCheck* why)
+{
+    out->assign(1, stRsnStation{});
+    if (HasNulByte(text)) return Refuse(why, FILE_NOT_TEXT, 0);
+    const std::vector<std::string_view> lines = SplitTextLines(text);
+    size_t at = 0;
+    while (at < lines.size() && lines[at].find("**") == std::string_view::npos) {
+        const int64_t station = static_cast<int64_t>(out->size());
+        if (at + 5 > lines.size()) return Refuse(why, FILE_TRUNCATED, station);
+        stRsnStation s{};
+        const std::string_view head = lines[at];
+        double kind = 0.0, number = 0.0;
+        if (!NumberField(head, 0, 14, false, &s.chainage) || !NumberField(head, 15, 19, true, &kind) ||
+            !NumberField(head, 20, 24, true, &number))
+            return Refuse(why, FILE_BAD_VALUE, station);
+        s.kind = static_cast<int32_t>(kind);
+        s.number = static_cast<int32_t>(number);
+        CopyName(s.name, RSN_NAME_BYTES, ColumnText(head, 33, 0, RSN_FILE_NAME_BYTES));
+        double* pairs[3][2] = {{&s.y, &s.x}, {&s.leftY, &s.leftX}, {&s.rightY, &s.rightX}};
+        for (int k = 0; k < 3; ++k) {
+            const std::string_view line = lines[at + 1 + static_cast<size_t>(k)];
+            if (!NumberField(line, 0, 14, false, pairs[k][0]) || !NumberField(line, 15, 29, false, pairs[k][1]))
+                return Refuse(why, FILE_BAD_VALUE, station);
+        }
+        out->push_back(s);
+        at += 5;
+    }
+    return true;
+}
+
+std::vector<int32_t> PairDoryoStations(const std::vector<double>& groundChainage,
+                                       const std::vector<double>& planChainage)
+{
+    // Ground stations by chainage, ties in ground order.
+    std::vector<int32_t> order(groundChainage.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return groundChainage[a] < groundChainage[b]; });
+    std::vector<int32_t> pair(planChainage.size(), 0);
+    for (size_t k = 0; k < planChainage.size(); ++k) {
+        const double c = planChainage[k];
+        auto it = std::lower_bound(order.begin(), order.end(), c - SAME_CHAINAGE,
+                                   [&](int32_t i, double v) { return groundChainage[i] <= v; });
+        int32_t best = -1;
+        for (; it != order.end() && groundChainage[*it] < c + SAME_CHAINAGE; ++it)
+            if (std::fabs(groundChainage[*it] - c) < SAME_CHAINAGE && (best < 0 || *it < best)) best = *it;
+        pair[k] = best + 1;
+    }
+    return pair;
+}
+
+void CloseDoryoPlanSide(int side, int32_t kind, const stOdnStation* g, double range,
+                        std::vector<stOffsetHeight>* line)
+{
+    if (!g || line->size() < 2) return;
+    auto probe = [&](const stOffsetHeight& at, stOffsetHeight* hit) {
+        if (!IntersectOdnSideLine(side, at.offset, g->groundHeight - range, at.offset, g->groundHeight + range, g,
+                                  &hit->offset, &hit->height))
+            return false;
+        hit->offset = at.offset;   // the probe is vertical: no rounding noise across the line
+        return std::hypot(hit->offset - at.offset, hit->height - at.height) >= SAME_POINT;
+    };
+    stOffsetHeight hit{};
+    if (kind == 1 && probe(line->front(), &hit)) line->insert(line->begin(), hit);
+    if (probe(line->back(), &hit)) line->push_back(hit);
+}
+
+// ---- Reading into the stores ---------------------------------------------------------------
+
+int ReadDoryoRsnFile()
+{
+    ClearFault();
+    std::vector<stRsnStation> route;
+    const int rc = LoadRsn(g_DoryoRouteFromSection2 ? g_DoryoDesignPath : g_DoryoGroundPath, &route);
+    return rc != DORYO_READ_OK ? rc : CommitRoute(route);
+}
+
+int ReadDoryoGroundOdn()
+{
+    ClearFault();
+    std::vector<stDoryoSectionIn> ground;
+    const int rc = LoadOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), true, &ground);
+    return rc != DORYO_READ_OK ? rc : CommitGround(ground);
+}
+
+int ReadDoryoDesignOdn(int32_t* unpaired)
+{
+    ClearFault();
+    if (g_DoryoStationCount < 1) return DORYO_READ_NO_FILE;
+    std::vector<stDoryoSectionIn> plan;
+    const int rc = LoadOdn(g_DoryoDesignPath, false, &plan);
+    return rc != DORYO_READ_OK ? rc : CommitDesign(plan, unpaired);
+}
+
+int CompareDoryoRoutes()
+{
+    if (g_DoryoRouteFromSection2) return DORYO_ROUTE_NO_RSN;
+    std::vector<stRsnStation> other;
+    std::string text;
+    if (!ReadText(RouteCompanion(g_DoryoDesignPath.c_str(), ".RSN"), &text) ||
+        !ParseDoryoRsnText(text, &other, nullptr))
+        return DORYO_ROUTE_NO_RSN;
+    const int32_t count = static_cast<int32_t>(other.size()) - 1;
+    if (count != g_DoryoStationCount) return DORYO_ROUTE_COUNT;
+    const auto* mine = g_DoryoStations.Records<stRsnStation>();
+    for (int32_t k = 1; k <= count; ++k) {
+        if (std::fabs(other[k].chainage - mine[k].chainage) > SAME_CHAINAGE) return DORYO_ROUTE_CHAINAGE;
+        if (std::fabs(other[k].x - mine[k].x) > SAME_CHAINAGE || std::fabs(other[k].y - mine[k].y) > SAME_CHAINAGE)
+            return DORYO_ROUTE_CENTRE;
+    }
+    return DORYO_ROUTE_SAME;
+}
+
+// ---- The dialog's two file choices ------------------------------------------------------------
+
+int LoadDoryoGroundFile(const char* path)
+{
+    ClearFault();
+    stGroundFiles files;
+    int rc = LoadRsn(path, &files.route);
+    const bool routeHere = rc == DORYO_READ_OK;
+    if (rc != DORYO_READ_OK && rc != DORYO_READ_NO_FILE) return rc;
+    if (routeHere) {
+        rc = LoadOdn(RouteCompanion(path, ".ODN"), true, &files.ground);
+        if (rc != DORYO_READ_OK) return rc;
+    }
+    if (!ResetDoryoSectionData()) return NoMemory();
+    g_DoryoGroundPath = path;
+    if (!routeHere) {
+        g_DoryoRouteFromSection2 = 1;
+        return DORYO_READ_OK;
+    }
+    rc = CommitRoute(files.route);
+    if (rc == DORYO_READ_OK) rc = CommitGround(files.ground);
+    if (rc != DORYO_READ_OK) {
+        ResetDoryoSectionData();
+        return rc;
+    }
+    return DORYO_READ_OK;
+}
+
+int LoadDoryoDesignFile(const char* path, int* routeCheck)
+{
+    ClearFault();
+    *routeCheck = DORYO_ROUTE_NO_RSN;
+    if (g_DoryoGroundPath.empty()) return DORYO_READ_NO_FILE;
+    stGroundFiles files;
+    std::vector<stDoryoSectionIn> plan;
+    if (g_DoryoRouteFromSection2) {
+        int rc = LoadRsn(path, &files.route);
+        if (rc == DORYO_READ_OK) rc = LoadOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), true, &files.ground);
+        if (rc != DORYO_READ_OK) return rc;
+    } else if (g_DoryoStationCount < 1) {
+        return DORYO_READ_NO_FILE;
+    }
+    if (const int rc = LoadOdn(path, false, &plan); rc != DORYO_READ_OK) return rc;
+
+    if (g_DoryoRouteFromSection2) {
+        // The route and the ground go in together; a failure empties both again.
+        int rc = CommitRoute(files.route);
+        if (rc == DORYO_READ_OK) rc = CommitGround(files.ground);
+        if (rc != DORYO_READ_OK) {
+            ForgetRouteAndGround();
+            return rc;
+        }
+    } else {
+        const std::string kept = g_DoryoDesignPath;
+        g_DoryoDesignPath = path;
+        *routeCheck = CompareDoryoRoutes();
+        g_DoryoDesignPath = kept;
+    }
+    if (const int rc = CommitDesign(plan, nullptr); rc != DORYO_READ_OK) {
+        if (g_DoryoRouteFromSection2) ForgetRouteAndGround();
+        return rc;
+    }
+    g_DoryoDesignPath = path;
+    g_DoryoComputed = DORYO_NOT_COMPUTED;
+    return DORYO_READ_OK;
+}
+
+void ShowDoryoReadFault()
+{
+    if (s_FaultMemory) ShowNoMemory();
+    else if (!s_FaultPath.empty()) ShowFileRefused(s_FaultPath.c_str(), s_FaultCheck);
+}
