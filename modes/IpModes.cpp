@@ -362,7 +362,7 @@ void CEModeIPSet::OnMouseMove(UINT, CPoint point)
     // The section under the rubber line, drawn by the view's paint.
     const stIpPoint& last = g_IpPoints[g_IpCount];
     CPoint start;
-    if (g_View3D || !PlanPixel(last.x, last.y, &start)) return;
+    if (g_View3D || !PlanViewPixel(last.x, last.y, &start)) return;
     double X = 0, Y = 0;
     ViewPixelToWorld(point.x, point.y, &X, &Y);
     RequestProfileOverlay(start, point, RGB(255, 0, 0), RGB(255, 255, 0), std::hypot(X - last.x, Y - last.y));
