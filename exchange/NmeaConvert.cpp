@@ -3,6 +3,7 @@
 #include "exchange/TextExports.h"
 #include "platform/fs/FileStream.h"
 #include "points/RandomSet.h"
+#include "ui/ProgressPacer.h"
 #include "xml/LandXml.h"
 
 #include <cmath>
@@ -58,16 +59,25 @@ bool ForEachLine(const char* path, Each each)
     return true;
 }
 
+// Each marked fix with its number (from 1), pace ticked with every fix's index.
+template <class Each>
+void ForEachMarked(const std::vector<stNmeaFix>& fixes, CProgressPacer* pace, Each each)
+{
+    int32_t number = 0;
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        if (pace) pace->Tick(i);
+        if (fixes[i].output) each(fixes[i], ++number);
+    }
+}
+
 // Five lines of stars, then one line per marked fix by write.
 template <class Write>
-bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, Write write)
+bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace, Write write)
 {
     CExportFile out;
     if (!out.Open(path, "wt")) return false;
     for (int k = 0; k < 5; ++k) std::fputs(STARS, out.Stream());
-    int32_t number = 0;
-    for (const stNmeaFix& f : fixes)
-        if (f.output) write(out.Stream(), f, ++number);
+    ForEachMarked(fixes, pace, [&](const stNmeaFix& f, int32_t number) { write(out.Stream(), f, number); });
     return out.Close();
 }
 
@@ -147,11 +157,11 @@ std::string NmeaOutputPath(const std::string& typed, const char* ext)
     return (hasExt ? typed.substr(0, dot) : typed) + ext;
 }
 
-bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes)
+bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace)
 {
     double distance = 0;
     const stNmeaFix* previous = nullptr;
-    return WriteMarked(path, fixes, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
+    return WriteMarked(path, fixes, pace, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
         if (previous) distance += std::hypot(f.X - previous->X, f.Y - previous->Y);
         previous = &f;
         char name[16];
@@ -160,17 +170,17 @@ bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes)
     });
 }
 
-bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes)
+bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace)
 {
     Rndout format;
-    return WriteMarked(path, fixes, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
+    return WriteMarked(path, fixes, pace, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
         char name[12];
         std::snprintf(name, sizeof name, "%d", number);
         std::fprintf(fp, "%s\n", format.FormatPoint(name, f.X, f.Y, f.Z).c_str());
     });
 }
 
-bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes)
+bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace)
 {
     Algout format;
     format.header[0] = 10.0;
@@ -178,13 +188,11 @@ bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes)
     if (!out.Open(path, "wt")) return false;
     FILE* fp = out.Stream();
     std::fprintf(fp, "%s\n", format.FormatHeader().c_str());
-    int32_t number = 0;
-    for (const stNmeaFix& f : fixes) {
-        if (!f.output) continue;
+    ForEachMarked(fixes, pace, [&](const stNmeaFix& f, int32_t number) {
         char name[16];
-        std::snprintf(name, sizeof name, "%d", ++number);
+        std::snprintf(name, sizeof name, "%d", number);
         std::fprintf(fp, "%s\n", format.FormatIp(name, f.X, f.Y, 0, 0, 0, 0).c_str());
-    }
+    });
     std::fprintf(fp, "%s\n", format.FormatEndMarks(0, 0).c_str());
     return out.Close();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CProgressPacer;
+
 struct stNmeaFix {
     double X;         // northing
     double Y;         // easting
@@ -40,7 +42,7 @@ void ThinNmeaFixes(std::vector<stNmeaFix>* fixes, int32_t interval);
 std::string NmeaOutputPath(const std::string& typed, const char* ext);
 
 // The three files of the marked fixes; false (and no file) when the file
-// cannot be written.
-bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes);
-bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes);
-bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes);
+// cannot be written. pace (when given) is ticked with the index of each fix.
+bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace = nullptr);
+bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace = nullptr);
+bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace = nullptr);

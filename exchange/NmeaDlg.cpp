@@ -6,6 +6,8 @@
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "ui/FileDialogs.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
 #include "ui/Set19.h"
 #include "xml/MapStore.h"
 
@@ -38,6 +40,7 @@ constexpr char NO_ZONE[] = "測地系が未指定です。";
 constexpr char NO_FIX[] = "有効な値が見つかりませんでした。";
 constexpr char WRITTEN[] = "出力されました。";
 constexpr char NOT_WRITTEN[] = " が作成できませんでした。";
+constexpr int BAR_PERCENT = 40;
 constexpr char OUTPUT_FILTER[] = "ルート, ランダム点, 路線 (*.RUT,*.RND,*.ALG)|*.RUT;*.RND;*.ALG|";
 
 bool ZoneSet() { return g_PlaneZone >= 1 && g_PlaneZone <= 19; }
@@ -245,14 +248,18 @@ void CNmeaDialog::OnOK()
         struct {
             bool on;
             const char* ext;
-            bool (*write)(const char*, const std::vector<stNmeaFix>&);
-        } const files[] = {
-            {route, ".RUT", WriteNmeaRoute}, {random, ".RND", WriteNmeaRandom}, {alignment, ".ALG", WriteNmeaAlignment}};
+            const char* barText;
+            bool (*write)(const char*, const std::vector<stNmeaFix>&, CProgressPacer*);
+        } const files[] = {{route, ".RUT", "ルートファイル 保存中 ", WriteNmeaRoute},
+                           {random, ".RND", "ランダム点 保存中 ", WriteNmeaRandom},
+                           {alignment, ".ALG", "路線ファイル 保存中 ", WriteNmeaAlignment}};
         std::string failed;
         for (const auto& f : files) {
             if (!f.on) continue;
             const std::string path = NmeaOutputPath(output, f.ext);
-            if (!f.write(path.c_str(), m_Fixes)) failed += (failed.empty() ? "" : ", ") + path;
+            CProgressBar bar(f.barText, BAR_PERCENT, m_Fixes.size());
+            CProgressPacer pace(&bar);
+            if (!f.write(path.c_str(), m_Fixes, &pace)) failed += (failed.empty() ? "" : ", ") + path;
         }
         SetStatus(failed.empty() ? WRITTEN : (failed + NOT_WRITTEN).c_str());
     }

@@ -13,7 +13,10 @@
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/SteppingClock.h"
+#include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
+#include "ui/Progress.h"
 #include "TextLines.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +44,14 @@ std::string Gga(const char* lat, const char* ns, const char* lon, const char* ew
     return line;
 }
 
-// Seven fixes 100 m apart along the north, 0.1 m higher each.
-std::string SevenFixes()
+// count fixes 100 m apart along the north, 0.1 m higher each.
+std::string FixesNorth(int count = 7)
 {
     std::string log;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < count; ++k) {
         char lat[32], alt[16];
-        std::snprintf(lat, sizeof lat, "%.4f", 3600 + k * 0.054);
+        const double minutes = k * 0.054;
+        std::snprintf(lat, sizeof lat, "%.4f", 3600 + std::floor(minutes / 60) * 100 + std::fmod(minutes, 60));
         std::snprintf(alt, sizeof alt, "%.1f", 20 + k * 0.1);
         log += Gga(lat, "N", "13950.0000", "E", "1", "0.9", alt) + "\r\n";
     }
@@ -126,7 +130,7 @@ TEST_F(NmeaConvertTest, FixesInTheZone)
 TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
 {
     std::vector<stNmeaFix> fixes;
-    ASSERT_TRUE(ReadNmeaFixes(Log(SevenFixes()).c_str(), 9, &fixes));
+    ASSERT_TRUE(ReadNmeaFixes(Log(FixesNorth()).c_str(), 9, &fixes));
     ASSERT_EQ(fixes.size(), 7u);
     ThinNmeaFixes(&fixes, 3);
     std::string marks;
@@ -135,7 +139,7 @@ TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
 
     struct Case {
         const char* ext;
-        bool (*write)(const char*, const std::vector<stNmeaFix>&);
+        bool (*write)(const char*, const std::vector<stNmeaFix>&, CProgressPacer*);
         const char* golden;
     };
     const Case files[] = {
@@ -146,14 +150,14 @@ TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
     for (const Case& c : files) {
         const std::string path = NmeaOutputPath(dir.File("track.txt"), c.ext);
         EXPECT_EQ(path, dir.File(std::string("track") + c.ext));
-        ASSERT_TRUE(c.write(path.c_str(), fixes));
+        ASSERT_TRUE(c.write(path.c_str(), fixes, nullptr));
         ExpectGoldenFile(path, TestDataPath("exchange", c.golden));
 
         SimulateDiskFullAfterBytes(40);
-        EXPECT_FALSE(c.write(dir.File("full").c_str(), fixes));
+        EXPECT_FALSE(c.write(dir.File("full").c_str(), fixes, nullptr));
         SimulateDiskFull(false);
         EXPECT_NE(access(dir.File("full").c_str(), F_OK), 0);
-        EXPECT_FALSE(c.write(dir.File("none/track").c_str(), fixes));
+        EXPECT_FALSE(c.write(dir.File("none/track").c_str(), fixes, nullptr));
     }
     const std::vector<std::string> route = Lines(ReadFileBytes(dir.File("track.RUT")));
     ASSERT_EQ(route.size(), 8u);
@@ -262,7 +266,7 @@ protected:
 // the choices kept for the next window; the datum choice untouched.
 TEST_F(NmeaDialogTest, ConvertsTheLogIntoTheTickedFiles)
 {
-    const std::string log = Log(SevenFixes());
+    const std::string log = Log(FixesNorth());
     g_DatumChoice = 0;
     DialogDriver d = Open(log);
     EXPECT_EQ(d.Caption(), Cp932ToUtf8("NMEAファイルをルートファイルに変換"));
@@ -328,4 +332,53 @@ TEST_F(NmeaDialogTest, LogsWithoutFixes)
 
     Open(dir.File("missing.nmea"));
     EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("ファイルを開けませんでした。")});
+}
+
+// What the status bar held at each clock reading of a write: the bar's text,
+// its range and the furthest position, one entry per bar.
+class BarWatchClock : public SteppingClock {
+public:
+    struct Seen {
+        std::string text;
+        int upper = 0, pos = 0;
+    };
+    uint64_t NowMs() override
+    {
+        if (CProgressBar* bar = g_ActiveProgressBar; bar && bar->m_hWnd) {
+            const std::string text = Cp932ToUtf8(bar->GetStatusBar()->GetPaneText(0).GetString());
+            if (seen.empty() || seen.back().text != text) seen.push_back({text});
+            int lower = 0;
+            bar->GetRange(lower, seen.back().upper);
+            seen.back().pos = std::max(seen.back().pos, bar->GetPos());
+        }
+        return SteppingClock::NowMs();
+    }
+    std::vector<Seen> seen;
+};
+
+// Each file is written under its own bar in the status bar, which moves with
+// the fixes and is gone when the conversion ends.
+TEST_F(NmeaDialogTest, StatusBarBarWhileEachFileIsWritten)
+{
+    CTestFrame frame(ui);
+    const std::string idle = Cp932ToUtf8(MainStatusText().GetString());
+    DialogDriver d = Open(Log(FixesNorth(300)));
+    for (const int kind : {1085, 1086, 1087}) d.Click(kind);
+    d.SetText(1321, dir.File("bar.txt"));
+    BarWatchClock clock;
+    SetClock(&clock);
+    d.Click(IDOK);
+    SetClock(&ui.clock);
+    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("出力されました。"));
+    const char* const texts[] = {"ルートファイル 保存中 ", "ランダム点 保存中 ", "路線ファイル 保存中 "};
+    ASSERT_EQ(clock.seen.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(clock.seen[i].text, Cp932ToUtf8(texts[i]));
+        EXPECT_EQ(clock.seen[i].upper, 300);
+        EXPECT_GT(clock.seen[i].pos, 0);
+    }
+    EXPECT_EQ(g_ActiveProgressBar, nullptr);
+    EXPECT_EQ(Cp932ToUtf8(MainStatusText().GetString()), idle);
+    d.Click(IDCANCEL);
 }
