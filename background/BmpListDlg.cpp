@@ -5,6 +5,7 @@
 
 #include "BmpListDlg.h"
 
+#include "AreaMapDlg.h"
 #include "BackImage.h"
 #include "ImageColors.h"
 #include "ImageCommands.h"
@@ -274,6 +275,8 @@ int CBmpListDlg::SelectedRow() const
 void CBmpListDlg::Changed()
 {
     RefreshBackImageList();
+    // The visible-area window enables its buttons from the main image.
+    if (auto* areaMap = dynamic_cast<CAreaMap*>(g_AreaMapDlg)) areaMap->UpdateAreaMapControls();
     g_RedrawFlags = REDRAW_ALL;
     RedrawMainView();
 }

@@ -3,13 +3,15 @@
 // takes the nearest point within 60 pixels or the TIN height under it, and is
 // refused with Ctrl, with Alt at the press and with Shift in 3D; typed values
 // are normalised; Escape keeps the old value; records A, B and C; a map is made
-// and discarded through the buttons; moved data unset the viewpoints.
+// and discarded through the buttons; moved data unset the viewpoints; slot
+// changes in the background image list re-enable its buttons.
 
 #include "tests/frame/ProgramFixture.h"
 
 #include "background/AreaMap.h"
 #include "background/AreaMapDlg.h"
 #include "background/BackImage.h"
+#include "background/BmpListDlg.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "render/DataExtents.h"
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -216,4 +219,40 @@ TEST_F(AreaMapWindowTest, ButtonsMakeAndDiscardAMapAndMovedDataUnsetTheViewpoint
     ui.Pump();
     for (const stAreaObserver& o : g_AreaObservers) EXPECT_EQ(o.state, AREA_OBSERVER_UNSET);
     EXPECT_FALSE(w.IsEnabled(IDC_MAKE));
+}
+
+TEST_F(AreaMapWindowTest, ButtonsFollowSlotChangesMadeInTheImageList)
+{
+    StartTool();
+    DialogDriver w = Window();
+    w.Select(IDC_SIZE, 0);
+    w.Click(IDC_MAKE);
+    ASSERT_TRUE(w.IsEnabled(IDC_ADD_VISIBLE));
+    // The list opened beside the window (its command would end mode 51 and close it).
+    new CBmpListDlg(nullptr);
+    ASSERT_NE(g_BackImageListDlg, nullptr);
+    DialogDriver list(ui, g_BackImageListDlg->m_hWnd);
+    constexpr int LIST = 1545, ADD_IMAGE = 1018, DELETE_SLOT = 1290, MAKE_MAIN = 1959;
+    const std::string photo = data.File("photo.png");
+    std::filesystem::copy_file(TestDataPath("background", "png24.png"), photo);
+    ui.NextFileDialog({photo});
+    ui.AnswerMessageBoxes({IDYES});
+    list.Click(ADD_IMAGE);
+    ui.Pump();
+    ASSERT_NE(g_BackImageBits[1], nullptr);
+
+    // Each step changes the main image: the map, the photo, or none.
+    struct Step { const char* name; int row; int button; bool mapTools; bool discard; };
+    for (const Step& s : {Step{"photo made main", 1, MAKE_MAIN, false, true},
+                          Step{"map made main again", 1, MAKE_MAIN, true, true},
+                          Step{"map deleted", 0, DELETE_SLOT, false, true},
+                          Step{"photo deleted", 0, DELETE_SLOT, false, false}}) {
+        SCOPED_TRACE(s.name);
+        list.ClickListCell(LIST, s.row, 0);
+        list.Click(s.button);
+        EXPECT_EQ(w.IsEnabled(IDC_ADD_VISIBLE), s.mapTools);
+        EXPECT_EQ(w.IsEnabled(IDC_DISCARD), s.discard);
+    }
+    EXPECT_EQ(g_MainImageBits, nullptr);
+    list.Close();
 }
