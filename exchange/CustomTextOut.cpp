@@ -9,6 +9,7 @@
 #include "exchange/SurfaceExport.h"
 #include "exchange/TextExports.h"
 #include "points/RandomSet.h"
+#include "render/PointColors.h"
 #include "ui/ColorSwatches.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
@@ -54,14 +55,6 @@ constexpr char PROGRESS_TEXT[] = "ランダム点出力中 ";
 constexpr char WRITTEN[] = "点 出力";
 
 bool IsRgb(int32_t id) { return id == COLUMN_R || id == COLUMN_G || id == COLUMN_B; }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
-}
 
 // The name as stored (at most the field's bytes).
 std::string PointName(const stRndPoint& p) { return std::string(p.name, strnlen(p.name, sizeof p.name)); }
@@ -139,7 +132,7 @@ int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& colu
             case COLUMN_G:
             case COLUMN_B: {
                 const int band = c.id - COLUMN_R;
-                const int value = colourName ? 16 * HexValue(name[1 + 2 * band]) + HexValue(name[2 + 2 * band])
+                const int value = colourName ? 16 * HexDigitValue(name[1 + 2 * band]) + HexDigitValue(name[2 + 2 * band])
                                              : fill[band];
                 line += std::to_string(value);
                 break;

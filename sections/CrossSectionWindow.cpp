@@ -82,13 +82,6 @@ PickedRow RowValues(const stOdnStation* s, int32_t sel)
     return {0.0, s->groundHeight};
 }
 
-void RedrawPlanView(int32_t flags)
-{
-    if (!g_MainView || !::IsWindow(g_MainView->m_hWnd)) return;
-    g_RedrawFlags = flags;
-    g_MainView->Invalidate(FALSE);
-}
-
 } // namespace
 
 // ---- Free functions -------------------------------------------------------------------

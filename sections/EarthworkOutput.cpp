@@ -67,8 +67,7 @@ void GroundPoints(CRouteText* out, const stOdnStation* g, bool left)
 
 void DesignPoints(CRouteText* out, stOdnSftStation* d, bool left)
 {
-    const int32_t count = RowsWithRoom(left ? d->leftCount : d->rightCount, d->extraRecords, ODN_SFT_HEADER_BYTES,
-                                       ODN_SFT_ROW_BYTES, ODN_SFT_RECORD_BYTES);
+    const int32_t count = OdnSftRowsHeld(d, left ? d->leftCount : d->rightCount);
     for (int32_t r = 1; r <= count; ++r) {
         const stOdnSftPoint* p = OdnSftRow(d, r);
         out->Int(0, 3, "");

@@ -53,13 +53,6 @@ COLORREF Color(int i) { return g_OdnColors[i]; }
 // The window's own rectangle, kept between openings (right 0: none yet).
 RECT g_QuickOdnRect{};
 
-void RedrawPlanView(int32_t flags)
-{
-    if (!g_MainView || !::IsWindow(g_MainView->m_hWnd)) return;
-    g_RedrawFlags = flags;
-    g_MainView->Invalidate(FALSE);
-}
-
 // The plan line from the record's first and last right-side points.
 void LineFromSection()
 {

@@ -1,5 +1,7 @@
 #include "sections/SectionCanvas.h"
 
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
 #include "app/TextHelpers.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
@@ -400,4 +402,11 @@ RECT LayoutSectionWindow(CWnd* dialog, std::initializer_list<int> ids, int lowes
         }
     }
     return draw;
+}
+
+void RedrawPlanView(int32_t flags)
+{
+    if (!g_MainView || !::IsWindow(g_MainView->m_hWnd)) return;
+    g_RedrawFlags = flags;
+    g_MainView->Invalidate(FALSE);
 }

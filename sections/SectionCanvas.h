@@ -166,6 +166,9 @@ void DrawSectionDot(HDC dc, POINT p, int r);
 // the one just drawn is not drawn again.
 void DrawSectionDots(HDC dc, const stSectionView& view, const std::vector<POINT>& pts, int r);
 
+// Asks the plan view to repaint at its next paint with this redraw word.
+void RedrawPlanView(int32_t flags = 0);
+
 // The layout of the section windows: the controls ids (a row along the bottom)
 // move down together so that the lowest edge of the control lowest id ends one
 // scroll-bar width above the client's bottom; the drawing area (and the picture

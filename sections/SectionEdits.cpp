@@ -51,7 +51,7 @@ struct BlockOf<stOdnSftStation> {
     static stOdnSftPoint* Row(stOdnSftStation* s, int32_t r) { return OdnSftRow(s, r); }
     static int32_t Held(const stOdnSftStation* s, int32_t n)
     {
-        return RowsWithRoom(n, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES, ODN_SFT_RECORD_BYTES);
+        return OdnSftRowsHeld(s, n);
     }
     static void Extents() { CalcOdnSftExtents(); }
 };

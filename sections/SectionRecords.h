@@ -104,6 +104,12 @@ struct stOdnSftStation {
     double centreHeight;
     double values[6];         // the shift window's or the earthwork's own values
 };
+
+// Rows of a shift station's side that its records can hold (count is the side's point count).
+inline int32_t OdnSftRowsHeld(const stOdnSftStation* s, int32_t count)
+{
+    return RowsWithRoom(count, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES, ODN_SFT_RECORD_BYTES);
+}
 static_assert(sizeof(stOdnSftStation) == ODN_SFT_HEADER_BYTES);
 
 struct stOdnSftPoint {

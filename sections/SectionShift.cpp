@@ -139,8 +139,7 @@ bool ForEachShiftedStation(Visit visit)
 
 int32_t SftRows(stOdnSftStation* s, bool left)
 {
-    return RowsWithRoom(left ? s->leftCount : s->rightCount, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES,
-                        ODN_SFT_RECORD_BYTES);
+    return OdnSftRowsHeld(s, left ? s->leftCount : s->rightCount);
 }
 
 std::string NameOf(const stOdnStation* s) { return std::string(s->name, strnlen(s->name, ODN_NAME_BYTES)); }

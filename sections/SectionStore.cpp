@@ -267,9 +267,7 @@ bool SectionRanges(void* block, int32_t count, double (*centreHeight)(const S&),
             for (int32_t k = 1, n = OdnRowsHeld(s, s->rightCount); k <= n; ++k)
                 r->Add(OdnRow(s, k)->rightHeight, OdnRow(s, k)->rightOffset);
         } else {
-            auto held = [s](int32_t c) {
-                return RowsWithRoom(c, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES, ODN_SFT_RECORD_BYTES);
-            };
+            auto held = [s](int32_t c) { return OdnSftRowsHeld(s, c); };
             for (int32_t k = 1, n = held(s->leftCount); k <= n; ++k)
                 r->Add(OdnSftRow(s, k)->leftHeight, OdnSftRow(s, k)->leftOffset);
             for (int32_t k = 1, n = held(s->rightCount); k <= n; ++k)

@@ -47,13 +47,6 @@ const char* const CAPTION = "横断図";
 
 COLORREF Color(int i) { return g_OdnColors[i]; }
 
-void RedrawPlanView()
-{
-    if (!g_MainView || !::IsWindow(g_MainView->m_hWnd)) return;
-    g_RedrawFlags = 0;
-    g_MainView->Invalidate(FALSE);
-}
-
 // One side of a section line as points outward (row 0 not among them).
 struct stSideLine {
     const double* offsets = nullptr;
@@ -93,8 +86,7 @@ void DrawGround(HDC dc, const stSectionView& view, const stOdnStation* s)
 
 int32_t SftRowsHeld(const stOdnSftStation* s, bool left)
 {
-    return RowsWithRoom(left ? s->leftCount : s->rightCount, s->extraRecords, ODN_SFT_HEADER_BYTES, ODN_SFT_ROW_BYTES,
-                        ODN_SFT_RECORD_BYTES);
+    return OdnSftRowsHeld(s, left ? s->leftCount : s->rightCount);
 }
 
 void SftRow(stOdnSftStation* s, bool left, int32_t r, double* o, double* h)

@@ -71,13 +71,6 @@ bool Screen(double X, double Y, double Z, POINT* p)
 
 int Manhattan(POINT a, POINT b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 
-void SetText(CWnd* dialog, int id, const char* format, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    dialog->SetDlgItemText(id, text);
-}
-
 // A segment of the 3D view, clipped; nothing when it is out of sight.
 void Segment3D(CDC* dc, const double* a, const double* b)
 {
@@ -271,8 +264,8 @@ void CTunnelDlg::UpdateAxisInfo()
     // An edit being typed in keeps its text until it is left.
     CWnd* focus = GetFocus();
     if (focus != &m_WidthEdit) m_WidthEdit.SetValue(m_Width);
-    if (focus != GetDlgItem(IDC_HEIGHT)) SetText(this, IDC_HEIGHT, " %3.1f", m_HeightDiff);
-    if (focus != GetDlgItem(IDC_DUP_DISTANCE)) SetText(this, IDC_DUP_DISTANCE, " %5.3f", m_DupDistance);
+    if (focus != GetDlgItem(IDC_HEIGHT)) SetDlgItemNumber(this, IDC_HEIGHT, " %3.1f", m_HeightDiff);
+    if (focus != GetDlgItem(IDC_DUP_DISTANCE)) SetDlgItemNumber(this, IDC_DUP_DISTANCE, " %5.3f", m_DupDistance);
     if (m_Registration == 0) ClearRegistration();
 }
 

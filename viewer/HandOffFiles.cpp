@@ -407,6 +407,14 @@ int64_t MergeDuplicatePoints(stRndPoint* points, int32_t* count, double tol, int
     return duplicates;
 }
 
+void ClearPointMarks()
+{
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        g_RndPoints[i].flag2 = 0;
+        g_RndPoints[i].state = 0;
+    }
+}
+
 void SortAndCheckDuplicatePoints(double tol, int rule)
 {
     if (!g_RndPoints || g_RndCount < 1) return;
@@ -417,10 +425,7 @@ void SortAndCheckDuplicatePoints(double tol, int rule)
     std::snprintf(text, sizeof text, TEXT_DUP_COUNT, static_cast<long>(duplicates));
     SetTinStatusText(text);
     if (duplicates == 0) return;
-    for (int32_t i = 1; i <= g_RndCount; ++i) {
-        g_RndPoints[i].flag2 = 0;
-        g_RndPoints[i].state = 0;
-    }
+    ClearPointMarks();
     g_TriValid = 0;
     g_TriLineCount = 0;
 }

@@ -66,6 +66,8 @@ void DefineMeshOverData(double pitch);
 // ran out (points unchanged). status, when given, is called with string ids.
 int64_t MergeDuplicatePoints(stRndPoint* points, int32_t* count, double tol, int rule,
                              void (*status)(const char* text) = nullptr);
+// Clears the outline and outside marks (flag2, state) of the document's points.
+void ClearPointMarks();
 // The document's points: MergeDuplicatePoints with status texts; after a merge
 // the outline and outside marks are cleared and the TIN is dropped.
 void SortAndCheckDuplicatePoints(double tol, int rule);

@@ -112,14 +112,6 @@ double OutlineWidth(const stPartnerRequest& r)
 
 int DuplicateRule(const stPartnerRequest& r) { return r.dupRule == 0 ? DUP_RULE_HIGHEST : DUP_RULE_LOWEST; }
 
-void ClearPointMarks()
-{
-    for (int32_t i = 1; i <= g_RndCount; ++i) {
-        g_RndPoints[i].flag2 = 0;
-        g_RndPoints[i].state = 0;
-    }
-}
-
 void ClearPickChains()
 {
     g_PickList[0] = g_PickList[1] = 0;
@@ -287,7 +279,6 @@ void RunTinAndMesh(int32_t op, const stPartnerRequest& r, const char* resultPath
     if (!fromInput && !copied) {
         traced = CalcAutoOutline(width);
     } else {
-        g_BndList[0] = 0;
         if (fromInput)
             if (FILE* fp = kfopen(r.mainInput.c_str(), "rt")) ReadBndText(fp);
         if (copied)
