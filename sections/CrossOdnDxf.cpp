@@ -15,14 +15,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int SECTION_AC = 1, SECTION_BD = 2, SECTION_LR = 3, SECTION_AXIS2 = 4;
-constexpr int LABELS_PER_PART = 63;
+constexpr size_t LABELS_PER_PART = 63;
 constexpr double LABEL_LIFT = 0.2;          // sheet: the height label above its datum line
 constexpr double CENTRE_MARK_HALF = 1.0;    // sheet: the centre mark's half length
 
@@ -156,11 +156,8 @@ private:
 
 class CPlan {
 public:
-    CPlan(const stCrossOdnDxfOptions& o) : m_o(o), m_is3D(o.is3D == 1 ? 1 : 0)
-    {
-        const int decimals = std::clamp(o.decimals, 0, 3);
-        m_decimals = decimals;
-    }
+    explicit CPlan(const stCrossOdnDxfOptions& o)
+        : m_o(o), m_is3D(o.is3D == 1 ? 1 : 0), m_decimals(std::clamp(o.decimals, 0, 3)) {}
 
     double Z(double z) const { return m_is3D ? z : 0.0; }
 
@@ -241,9 +238,28 @@ private:
         return IntersectSegmentWithPolyline(m_clipX, m_clipY, 4, x1, y1, x2, y2, cx, cy, &lx, &ly) > 0;
     }
 
+    // The piece of the segment inside the frame when it enters and leaves it
+    // between its ends, from the crossing nearer its start.
+    template <typename Label>
+    void Across(double x1, double y1, double x2, double y2, double z, const stCrossOdnDxfStyle& style,
+                Label& label) const
+    {
+        double ax, ay, bx, by;
+        if (IntersectSegmentWithPolyline(m_clipX, m_clipY, 4, x1, y1, x2, y2, &ax, &ay, &bx, &by) < 2) return;
+        if (std::hypot(bx - ax, by - ay) <= GEO_LENGTH_TOL) return;   // through a corner only
+        if (std::hypot(bx - x1, by - y1) < std::hypot(ax - x1, ay - y1)) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        WritePolyline({{ax, ay, z}, {bx, by, z}}, style, m_is3D);
+        label(ax, ay);
+        label(bx, by);
+    }
+
     // One part: each run of points inside or on the frame becomes a polyline,
-    // extended to the frame where it enters or leaves; an index contour is
-    // labelled where it crosses or touches the frame.
+    // extended to the frame where it enters or leaves, and so does the piece of
+    // a segment that crosses the frame between two outside points; an index
+    // contour is labelled where it crosses or touches the frame.
     void ContourPart(double level, const std::vector<double>& x, const std::vector<double>& y)
     {
         const bool index = IsIndexLevel(level, g_ContourIndexInterval);
@@ -261,6 +277,8 @@ private:
         for (size_t i = 0; i < n; ++i) {
             if (m_where[i] == POLY_OUTSIDE) {
                 open = false;
+                // A segment between two outside points may still cut across the frame.
+                if (i + 1 < n && m_where[i + 1] == POLY_OUTSIDE) Across(x[i], y[i], x[i + 1], y[i + 1], z, style, label);
                 continue;
             }
             const bool inside = m_where[i] == POLY_INSIDE;
@@ -312,7 +330,7 @@ private:
 
     const stCrossOdnDxfOptions& m_o;
     int32_t m_is3D;
-    int m_decimals = 2;
+    int m_decimals;
     double m_clipX[5] = {}, m_clipY[5] = {};
     std::vector<int> m_where;
 };

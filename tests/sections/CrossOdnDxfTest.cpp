@@ -497,17 +497,19 @@ protected:
 // One index contour entering and leaving the frame: one polyline from the
 // outline to the outline and two labels; one wholly outside: nothing; one
 // wholly inside: all its points; one that leaves from a point on the outline:
-// that point twice at its end.
+// that point twice at its end; one whose segment crosses the frame between two
+// points outside it: that segment's piece inside.
 TEST_F(CrossOdnContourTest, PartsAreClippedToTheFrame)
 {
     g_ContourIndexInterval = 25.0;
     WriteContours({{125.0, {{-30, 5}, {-10, 6}, {10, 7}, {30, 8}}},
                    {110.0, {{-30, 30}, {30, 30}}},
                    {105.0, {{-5, -5}, {5, -5}, {5, 5}}},
-                   {115.0, {{0, 0}, {20, 10}, {30, 10}}}});
+                   {115.0, {{0, 0}, {20, 10}, {30, 10}}},
+                   {150.0, {{-30, -30}, {-30, -10}, {30, -10}}}});
     const std::vector<Entity> e = Plan();
     const std::vector<Polyline> lines = Polylines(e);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     // The index contour, on the index layer, from X = -20 to X = 20.
     EXPECT_EQ(lines[0].head->Text(8), "10");
     EXPECT_EQ(lines[0].head->Int(62), 10);
@@ -521,6 +523,12 @@ TEST_F(CrossOdnContourTest, PartsAreClippedToTheFrame)
     ASSERT_EQ(lines[2].vertices.size(), 3u);
     EXPECT_DOUBLE_EQ(lines[2].vertices[1]->Y(), lines[2].vertices[2]->Y());
     EXPECT_DOUBLE_EQ(lines[2].vertices[1]->X(), lines[2].vertices[2]->X());
+    // An index contour with no point inside the frame: the piece of its segment
+    // across the frame, from the side it comes from, labelled at both ends.
+    ASSERT_EQ(lines[3].vertices.size(), 2u);
+    EXPECT_NEAR(lines[3].vertices[0]->Y(), 980.0, 1e-6);
+    EXPECT_NEAR(lines[3].vertices[1]->Y(), 1020.0, 1e-6);
+    EXPECT_NEAR(lines[3].vertices[1]->X(), 1990.0, 1e-6);
 
     std::vector<const Entity*> labels;
     for (const Entity* t : OfType(e, "TEXT"))
@@ -529,7 +537,7 @@ TEST_F(CrossOdnContourTest, PartsAreClippedToTheFrame)
     // Moved off the frame: the entry's label back by h (north of it lies inside).
     EXPECT_NEAR(labels[0]->Y(), 980.0 - 0.5, 1e-6);
     EXPECT_NEAR(labels[1]->Y(), 1020.0, 1e-6);
-    EXPECT_EQ(OfType(e, "TEXT").size(), 4u + 2u);
+    EXPECT_EQ(OfType(e, "TEXT").size(), 4u + 2u + 2u);
 
     // Contours off: none.
     EXPECT_TRUE(Polylines(Plan(false)).empty());
