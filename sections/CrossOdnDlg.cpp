@@ -4,6 +4,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
@@ -21,13 +22,13 @@
 #include "platform/user/WinUser.h"
 #include "render/Picking.h"
 #include "sections/CrossOdn.h"
+#include "sections/CrossOdnDxf.h"
 #include "sections/CrossSectionWindow.h"
 #include "sections/SectionCalc.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
-#include "ui/NotAvailable.h"
 #include "ui/Progress.h"
 
 #include <algorithm>
@@ -433,6 +434,7 @@ void CCrossOdn::OnSave()
 void CCrossOdn::OnDxf()
 {
     CCrossOdn_DXF dxf(this);
+    dxf.m_Axes = m_Option;
     dxf.DoModal();
 }
 
@@ -478,11 +480,7 @@ void CCrossOdn::OnCsv()
     FILE* fp = kfopen(path.GetString(), "wb");
     bool written = fp && std::fwrite(rows.data(), 1, rows.size(), fp) == rows.size();
     if (fp) written = std::fclose(fp) == 0 && written;
-    if (!written) {
-        CString text;
-        text.Format("%s\nに書き込めませんでした。", path.GetString());
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
-    }
+    if (!written) ShowWriteFailed(path.GetString());
 }
 
 void CCrossOdn::OnClipboard()
@@ -543,6 +541,10 @@ constexpr int IDC_TEXT_HEIGHT = 1355, IDC_CONTOURS = 1111, IDC_ELEVATIONS = 1112
 constexpr int IDC_SECTION_OUT = 2200, IDC_PLAN_OUT = 2201, IDC_DXF_CLOSE = 1072;
 constexpr int kDecimalRadios[] = {1652, 1648, 1649, 1655};   // 0, 1, 2, 3 decimals
 constexpr int LAYER_MAIN_CONTOUR = 7, LAYER_INDEX_CONTOUR = 8;
+constexpr int SHEET_COLOUR_BOXES = 6;   // the sheet takes the first six rows
+constexpr UINT IDS_DXF_FILTER = 5232;   // "DXFファイル (*.DXF)|*.DXF| すべてのファイル|*.*|"
+constexpr UINT IDS_DXF_TITLE = 5236;    // "DXFファイル名設定"
+constexpr char NO_MEMORY[] = "メモリー異常です";
 
 } // namespace
 
@@ -640,10 +642,59 @@ void CCrossOdn_DXF::OnDecimals(UINT id)
         if (kDecimalRadios[d] == static_cast<int>(id)) m_Decimals = d;
 }
 
-// The two drawings are written by the DXF writers, which this version does not have yet.
-void CCrossOdn_DXF::OnSectionOutput() { ReportNotAvailableYet("横断図出力"); }
+bool CCrossOdn_DXF::AskPath(CString* path)
+{
+    const CString filter = LoadStringOrEmpty(IDS_DXF_FILTER);
+    const CString title = LoadStringOrEmpty(IDS_DXF_TITLE);
+    CKEZFileDialog dlg(FALSE, "DXF", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+    dlg.m_ofn.lpstrTitle = title;
+    if (dlg.DoModal() != IDOK) return false;
+    *path = dlg.GetPathName();
+    return true;
+}
 
-void CCrossOdn_DXF::OnPlanOutput() { ReportNotAvailableYet("平面図出力"); }
+stCrossOdnDxfOptions CCrossOdn_DXF::TakeOptions(int colourBoxes)
+{
+    for (int i = 0; i < colourBoxes; ++i) {
+        const int sel = m_ColorBoxes[i].GetCurSel();
+        if (sel >= 0) m_Colors[i] = sel;
+    }
+    stCrossOdnDxfOptions o;
+    stCrossOdnDxfStyle* styles[LAYERS] = {&o.ac,    &o.bd,    &o.centre,      &o.datum,       &o.lr,
+                                          &o.axis2, &o.frame, &o.mainContour, &o.indexContour};
+    for (int i = 0; i < LAYERS; ++i) *styles[i] = {m_Layers[i], m_Colors[i]};
+    o.textHeight = m_TextHeight;
+    o.contours = m_Contours;
+    o.heights = m_Elevations;
+    o.is3D = m_3D;
+    o.decimals = m_Decimals;
+    o.axes = m_Axes;
+    return o;
+}
+
+void CCrossOdn_DXF::Report(int result, const char* path, const stFileCheck& damage)
+{
+    if (result == CROSS_DXF_NO_SECTIONS) AfxMessageBox(NO_MEMORY, MB_OK | MB_ICONERROR);
+    else if (result == CROSS_DXF_CONTOURS_DAMAGED) ShowFileRefused(g_ContourTempPath1, damage);
+    else if (result != CROSS_DXF_WRITTEN) ShowWriteFailed(path);
+}
+
+void CCrossOdn_DXF::OnSectionOutput()
+{
+    CString path;
+    if (!AskPath(&path)) return;
+    const stCrossOdnDxfOptions o = TakeOptions(SHEET_COLOUR_BOXES);
+    Report(WriteCrossOdnSectionDxf(path.GetString(), o), path.GetString(), stFileCheck{});
+}
+
+void CCrossOdn_DXF::OnPlanOutput()
+{
+    CString path;
+    if (!AskPath(&path)) return;
+    const stCrossOdnDxfOptions o = TakeOptions(LAYERS);
+    stFileCheck damage;
+    Report(WriteCrossOdnPlanDxf(path.GetString(), o, &damage), path.GetString(), damage);
+}
 
 BOOL CCrossOdn_DXF::PreTranslateMessage(MSG* msg)
 {

@@ -3,6 +3,7 @@
 // (dialog 2005), and the click of the centre in the plan view (mode 60).
 
 #include "platform/afx/Afx.h"
+#include "sections/CrossOdnDxf.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -90,6 +91,7 @@ public:
     int32_t m_Elevations = 1;
     int32_t m_3D = 0;
     int32_t m_Decimals = 2;
+    int32_t m_Axes = 0;   // the L-R and (-)-(+) sections were computed (the opener's option)
     CColorComboBox m_ColorBoxes[LAYERS];
 
 protected:
@@ -102,4 +104,12 @@ protected:
     void OnPlanOutput();
     void OnClose() { EndDialog(IDCANCEL); }
     DECLARE_MESSAGE_MAP()
+
+private:
+    // A ".DXF" name from the file dialog; false when cancelled.
+    bool AskPath(CString* path);
+    // The settings, the first colourBoxes colour choices taken from their boxes.
+    stCrossOdnDxfOptions TakeOptions(int colourBoxes);
+    // A drawing that was not written, by its reason.
+    void Report(int result, const char* path, const stFileCheck& damage);
 };

@@ -19,10 +19,13 @@ inline bool HaveDxfCheckTools()
            std::system("ogrinfo --version >/dev/null 2>&1") == 0;
 }
 
-inline std::vector<std::string> RunDxfCheck(const std::string& path, const char* encoding = nullptr)
+// colours: the entity lines carry the colour number before the count.
+inline std::vector<std::string> RunDxfCheck(const std::string& path, const char* encoding = nullptr,
+                                            bool colours = false)
 {
     std::string cmd = "/usr/bin/python3 " + std::string(DXF_CHECK_SCRIPT) + " '" + path + "'";
     if (encoding) cmd += std::string(" ") + encoding;
+    if (colours) cmd += " --colours";
     std::string out;
     if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
         char buf[4096];

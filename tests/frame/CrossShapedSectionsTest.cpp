@@ -2,7 +2,7 @@
 // command starts the centre pick, a click lays the star and opens the window,
 // the angle edit clamps, 横断計算 shows the sections in the cross-section
 // window and enables the exports (5 rows, 9 with the option), and the DXF
-// settings keep their defaults against bad entries.
+// settings keep their defaults against bad entries and write both drawings.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -20,7 +20,6 @@
 #include "sections/CrossSectionWindow.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
-#include "tests/support/Utf8.h"
 
 #include <sstream>
 #include <string>
@@ -103,7 +102,12 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
         EXPECT_EQ(lines[1].substr(lines[1].size() - 8), ",Center,");
     }
 
-    ui.OnModal(CCrossOdn_DXF::IDD, [](DialogDriver& x) {
+    // The drawings of the four sections (the option is on) with the settings as
+    // the dialog holds them: a-c in colour 5 and on layer 12; a file in a
+    // folder that does not exist is named.
+    const std::string sheet = data.File("sheet.DXF"), plan = data.File("plan.DXF");
+    const std::string lost = data.File("no-folder/plan.DXF");
+    ui.OnModal(CCrossOdn_DXF::IDD, [&](DialogDriver& x) {
         EXPECT_EQ(x.Text(1343), "0");
         EXPECT_EQ(x.Text(1355), "0.500");
         x.SetText(1347, "-4");   // refused: layer 1 stays
@@ -113,13 +117,34 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
         EXPECT_EQ(x.Text(1355), "0.500");
         x.Click(1112);
         EXPECT_FALSE(x.IsEnabled(1649));
+        x.SetText(1343, "12");
+        x.Select(1206, 5);
+        ui.NextFileDialog({sheet});
         x.Click(2200);
+        ui.NextFileDialog({plan});
+        x.Click(2201);
+        ui.NextFileDialog({lost});
+        x.Click(2201);
         x.Click(1072);
     });
     ui.ClearMessageBoxes();
     d.Click(DXF);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"まだ使えません")), std::string::npos);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(lost), std::string::npos);
+    const auto count = [](const std::string& bytes, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+        return n;
+    };
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(sheet.c_str(), &bytes));
+    EXPECT_EQ(count(bytes, "\r\nPOLYLINE\r\n  8\r\n12\r\n 62\r\n5\r\n"), 1u);
+    EXPECT_EQ(count(bytes, "\r\nPOLYLINE\r\n"), 4u);
+    EXPECT_EQ(count(bytes, "HIDDEN\r\n 10"), 3u);   // three bands
+    ASSERT_TRUE(ReadWholeFile(plan.c_str(), &bytes));
+    EXPECT_EQ(bytes.rfind("  0\r\nSECTION\r\n  2\r\nENTITIES", 0), 0u);   // flat: no head
+    EXPECT_EQ(count(bytes, "\r\nLINE\r\n"), 16u);   // four sections' two halves, eight frame sides
+    EXPECT_EQ(count(bytes, "\r\nTEXT\r\n"), 8u);    // the names, no heights
 
     ui.AnswerMessageBoxes({IDNO});   // the unsaved sections are not saved
     d.Click(1453);

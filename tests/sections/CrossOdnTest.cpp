@@ -11,6 +11,7 @@
 #include "resources/ProgramResources.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
+#include "tests/sections/CrossOdnFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +22,8 @@
 
 namespace {
 
-class CrossOdnTest : public ::testing::Test {
+class CrossOdnTest : public CrossOdnFixture {
 protected:
-    void SetUp() override
-    {
-        RegisterTerravaResources();
-        ResizeRsnArray(0);
-        g_RsnStationCount = 0;
-        FreeOdnBlocks();
-        g_OdnCapacity = 16;
-        ASSERT_EQ(ResizeOdnBlocks(), 0);
-        ClearOdnBlocks();
-    }
-    void TearDown() override
-    {
-        ResizeRsnArray(0);
-        g_RsnStationCount = g_IpCount = 0;
-        g_RsnCalcMode = 0;
-        FreeOdnBlocks();
-    }
     // Sections 1..n with one left and one right point at the stations' ends.
     void ComputeEnds(int32_t n)
     {

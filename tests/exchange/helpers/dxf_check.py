@@ -2,9 +2,11 @@
 """Reads a DXF file with ezdxf's recover and plain readers and ogrinfo, and prints
 what they found, one fact per line, for the writer tests to compare. A second
 argument names the encoding of a file without a header (else the file's own
-$DWGCODEPAGE decides):
+$DWGCODEPAGE decides); "--colours" anywhere after the path adds each entity's
+colour number to its line:
   audit <errors> <fixes>
   entity <type> <layer> <count>       (model space, by ezdxf.readfile)
+  entity <type> <layer> <colour> <count>   (with --colours)
   text <utf-8 text>                   (TEXT values)
   ogr <layer> <count>                 (features per layer, by ogrinfo)
 """
@@ -16,7 +18,9 @@ import ezdxf
 from ezdxf import recover
 
 path = sys.argv[1]
-encoding = sys.argv[2] if len(sys.argv) > 2 else None
+colours = "--colours" in sys.argv[2:]
+rest = [a for a in sys.argv[2:] if a != "--colours"]
+encoding = rest[0] if rest else None
 doc, auditor = recover.readfile(path)
 auditor = doc.audit()
 print("audit", len(auditor.errors), len(auditor.fixes))
@@ -26,11 +30,14 @@ for e in auditor.errors:
 doc = ezdxf.readfile(path, encoding=encoding) if encoding else ezdxf.readfile(path)
 counts = collections.Counter()
 for e in doc.modelspace():
-    counts[(e.dxftype(), e.dxf.layer)] += 1
+    key = (e.dxftype(), e.dxf.layer)
+    if colours:
+        key += (e.dxf.color,)
+    counts[key] += 1
     if e.dxftype() == "TEXT":
         print("text", e.dxf.text)
-for (kind, layer), n in sorted(counts.items()):
-    print("entity", kind, layer, n)
+for key, n in sorted(counts.items()):
+    print("entity", *key, n)
 
 config = ["--config", "DXF_ENCODING", encoding.upper()] if encoding else []
 out = subprocess.run(["ogrinfo"] + config + ["-ro", "-al", "-q", path], capture_output=True, text=True,
