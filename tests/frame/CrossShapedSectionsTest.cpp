@@ -2,8 +2,8 @@
 // command starts the centre pick, a click lays the star and opens the window,
 // the angle edit clamps, 横断計算 shows the sections in the cross-section
 // window and enables the exports (5 rows, 9 with the option, read back by
-// Python's csv reader), and the DXF settings keep their defaults against bad
-// entries.
+// Python's csv reader; a file that cannot be created is named), and the DXF
+// settings keep their defaults against bad entries.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -126,6 +126,12 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
         EXPECT_EQ(names, option ? "Center C A B D L R (-) (+)" : "Center C A B D");
         EXPECT_NEAR(std::atof(centreX.c_str()), g_RsnStations[1].x, 1e-4);
     }
+    // A file that cannot be created is named.
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("missing/ends.CSV")});
+    d.Click(CSV);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"missing/ends.CSV\nに書き込めませんでした。")), std::string::npos);
 
     ui.OnModal(CCrossOdn_DXF::IDD, [](DialogDriver& x) {
         EXPECT_EQ(x.Text(1343), "0");
