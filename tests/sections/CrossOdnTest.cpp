@@ -1,18 +1,21 @@
 // The cross-shaped layout: 10 or 12 stations with the star's points (square
 // corners at h√2, a circle at h), the IP ring, the naming mode, the named
 // section ends, the exported ends (5 or 9 rows) as CSV and text, and a centre
-// click snapped to a drawing's end point, line or crossing by the window's radios.
+// click snapped to a drawing's end point, line or crossing by the window's radios
+// (also in the 3D view without a TIN, where only a reference gives a centre).
 
 #include "sections/CrossOdn.h"
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
 #include "modes/SnapClick.h"
 #include "modes/ToolWindows.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "render/ViewProjection.h"
 #include "resources/ProgramResources.h"
 #include "sections/CrossOdnDlg.h"
 #include "sections/SectionState.h"
@@ -44,6 +47,7 @@ protected:
     }
     void TearDown() override
     {
+        g_View3D = 0;
         if (g_CrossOdnDlg) g_CrossOdnDlg->DestroyWindow();
         DiscardDxfStore();
         g_CrossOdnMode = 0;
@@ -187,6 +191,29 @@ TEST_F(CrossOdnTest, ACentreClickSnapsToTheChosenDrawingReference)
     DialogDriver empty(ui, g_CrossOdnDlg->m_hWnd);
     for (int radio : {1310, 1306, 1305}) EXPECT_FALSE(empty.IsEnabled(radio)) << radio;
     EXPECT_TRUE(empty.IsEnabled(1706));
+}
+
+TEST_F(CrossOdnTest, In3DWithoutATinOnlyADrawingReferenceGivesTheCentre)
+{
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("sections", "cross-snap.dxf").c_str(), DefaultDxfReadOptions()),
+              DxfReadResult::Ok);
+    LoadPlanView(400, 400, 4.0, 20.0, 20.0);
+    g_View3D = 1;
+    g_TriValid = 0;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const double end[3] = {40.0, 0.0, 0.0};
+    int px = 0, py = 0;
+    ASSERT_EQ(ProjectPointXY(&g_ViewProj, end, &px, &py), 0);
+    for (int32_t mode : {SNAP_FREE, SNAP_DXF_VERTEX}) {
+        SCOPED_TRACE(mode);
+        g_CrossOdnMode = mode;
+        SetCrossOdnCentreAtClick(0, px + 3, py + 2, px + 3, py + 2, false);
+    }
+    g_View3D = 0;
+    // Without a reference the click was ignored; the end point laid the star.
+    ASSERT_EQ(g_RsnStationCount, CROSS_ODN_STATIONS);
+    EXPECT_NEAR(g_RsnStations[1].x, 40.0, 1e-9);
+    EXPECT_NEAR(g_RsnStations[1].y, 0.0, 1e-9);
 }
 
 } // namespace
