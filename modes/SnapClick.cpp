@@ -21,11 +21,13 @@ bool PlanViewPixel(double X, double Y, CPoint* p)
     return true;
 }
 
-bool SnapClick(CPoint at, stSnapped* s)
+bool SnapClick(CPoint at, stSnapped* s) { return SnapClickTo(g_SnapMode, at, s); }
+
+bool SnapClickTo(int32_t mode, CPoint at, stSnapped* s)
 {
     s->pixel = at;
     int px = at.x, py = at.y;
-    switch (g_SnapMode) {
+    switch (mode) {
     case SNAP_DXF_VERTEX: {
         if (g_DxfVertexCount < 1) return false;
         const int32_t v = SnapToDxfVertex(at.x, at.y, &s->X, &s->Y, &px, &py);

@@ -5,6 +5,8 @@
 
 #include "platform/afx/Afx.h"
 
+#include <cstdint>
+
 // The snapped position, the pixel it shows at and, when the target has one, its height.
 struct stSnapped {
     double X = 0, Y = 0, Z = 0;
@@ -14,6 +16,8 @@ struct stSnapped {
 
 // False when the chosen target is not there.
 bool SnapClick(CPoint at, stSnapped* s);
+// The same for a tool's own choice (the values of g_SnapMode, SNAP_FREE ... SNAP_DXF_INTERSECTION).
+bool SnapClickTo(int32_t mode, CPoint at, stSnapped* s);
 
 // The screen pixel of a plan point in the plan view; false off the view's projection.
 bool PlanViewPixel(double X, double Y, CPoint* p);

@@ -3,6 +3,7 @@
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
+#include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
@@ -17,6 +18,7 @@
 #include "modes/EditPoint.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
+#include "modes/SnapClick.h"
 #include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
 #include "platform/user/WinUser.h"
@@ -28,6 +30,7 @@
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgTips.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
@@ -56,7 +59,11 @@ const char* const REPLACE_QUESTION = "現在の路線データを十字横断の
 const struct {
     int id;
     int32_t mode;
-} kReferences[] = {{IDC_REF_NONE, 0}, {IDC_REF_END, 1}, {IDC_REF_LINE, 2}, {IDC_REF_RANDOM, 3}, {IDC_REF_CROSSING, 4}};
+} kReferences[] = {{IDC_REF_NONE, SNAP_FREE},
+                   {IDC_REF_END, SNAP_DXF_VERTEX},
+                   {IDC_REF_LINE, SNAP_DXF_LINE},
+                   {IDC_REF_RANDOM, SNAP_RANDOM_POINT},
+                   {IDC_REF_CROSSING, SNAP_DXF_INTERSECTION}};
 
 CCrossOdn* Window() { return g_CrossOdnDlg ? static_cast<CCrossOdn*>(g_CrossOdnDlg) : nullptr; }
 
@@ -105,10 +112,12 @@ void SetCrossOdnCentreAtClick(UINT keyFlags, int x, int y, int x2, int y2, bool 
         const int32_t p = PickNearestPoint(x2, y2, MODE_PICK_RADIUS2);
         if (p >= 1 && p <= g_RndCount) dx = g_RndPoints[p].X, dy = g_RndPoints[p].Y;
     }
-    if (g_CrossOdnMode == 3) {
-        const int32_t p = PickNearestPoint(x, y, MODE_PICK_RADIUS2);
-        if (p >= 1 && p <= g_RndCount) {
-            cx = g_RndPoints[p].X, cy = g_RndPoints[p].Y;
+    // The window's reference (a drawing end point, a point on a drawing line, a
+    // random point or a crossing of two drawing lines) takes the centre when found.
+    if (g_CrossOdnMode >= SNAP_DXF_VERTEX && g_CrossOdnMode <= SNAP_DXF_INTERSECTION) {
+        stSnapped snapped;
+        if (SnapClickTo(g_CrossOdnMode, CPoint(x, y), &snapped)) {
+            cx = snapped.X, cy = snapped.Y;
             centre = true;
         }
     }
@@ -199,6 +208,7 @@ void CCrossOdn::PostNcDestroy()
 BOOL CCrossOdn::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    AddDlgTips(m_Tips, this, {{IDC_MOVE_CENTRE, "画面上の新しい中心点をクリック"}});
     m_AngleEdit.m_nDigits = 3;
     m_AngleEdit.m_dMin = 0.0;
     m_AngleEdit.m_dMax = CROSS_ODN_ANGLE_MAX;
@@ -221,7 +231,7 @@ BOOL CCrossOdn::OnInitDialog()
     SetDlgItemText(IDC_INTERVAL, interval.GetString());
     for (const auto& r : kReferences) {
         CheckDlgButton(r.id, r.mode == g_CrossOdnMode ? BST_CHECKED : BST_UNCHECKED);
-        if (r.mode == 1 || r.mode == 2 || r.mode == 4)
+        if (r.mode != SNAP_FREE && r.mode != SNAP_RANDOM_POINT)
             if (CWnd* c = GetDlgItem(r.id)) c->EnableWindow(g_DxfVertexCount > 0);
     }
     EnableMethodControls();
@@ -507,6 +517,7 @@ void CCrossOdn::OnCloseButton()
 
 BOOL CCrossOdn::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
         NextDlgCtrl();
         return TRUE;

@@ -42,6 +42,7 @@ public:
     CNumSpinEdit m_WidthEdit;    // 1439
     CColorButton m_CalcButton;   // 2177
 
+    CToolTipCtrl m_Tips;   // 中心移動's tip
 protected:
     void OnCentreDone();
     void OnAngleDone();

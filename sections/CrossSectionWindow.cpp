@@ -221,6 +221,7 @@ void COudanDlg::PostNcDestroy()
 BOOL COudanDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    AddSectionViewTips(m_Tips, this);
     SetDlgItemIcons(this, {{IDC_COLORS, 390}, {IDC_FIT, 188}, {IDC_ZOOM, 184}}, 16);
     m_ShowNext = m_ShowPrevious = false;
     CheckDlgButton(IDC_PREVIOUS, BST_UNCHECKED);
@@ -811,6 +812,7 @@ BOOL COudanDlg::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
 
 BOOL COudanDlg::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN) {
         m_Enter = false;
         const UINT vk = static_cast<UINT>(msg->wParam);

@@ -81,6 +81,7 @@ public:
     CNumSpinEdit m_ExaggerationEdit;   // 1314
     CNumSpinEdit m_SectionEdit;        // 1334
 
+    CToolTipCtrl m_Tips;   // the view buttons' tips
 protected:
     void OnPaint();
     void OnSize(UINT type, int cx, int cy);

@@ -370,6 +370,19 @@ void RequestProfileOverlay(POINT start, POINT end, COLORREF lineColor, COLORREF 
     RedrawMainView();
 }
 
+double OverlayStripHalfWidth(double extractWidth)
+{
+    const double half = extractWidth * 0.5;
+    return half < MIN_EXTRACT_WIDTH ? FALLBACK_HALF_WIDTH : half;
+}
+
+std::string OverlayStripLabel(double halfWidth)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s: %4.2fm", "抽出幅", 2.0 * halfWidth);
+    return text;
+}
+
 void DrawSectionProfileOverlay(HDC dc)
 {
     if (!dc || !g_ProfileOverlay.pending) return;
@@ -408,8 +421,7 @@ void DrawSectionProfileOverlay(HDC dc)
     bool fromRnd = false;
     if (CalcTinLineProfile(X1, Y1, X2, Y2, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, &profile, 0,
                            SeriesGrid()) == 0) {
-        halfWidth = g_ExtractWidth * 0.5;
-        if (halfWidth < MIN_EXTRACT_WIDTH) halfWidth = FALLBACK_HALF_WIDTH;
+        halfWidth = OverlayStripHalfWidth(g_ExtractWidth);
         if (CalcRndLineProfile(X1, Y1, X2, Y2, g_RndPoints, g_RndCount, halfWidth, &profile) == 0) return;
         fromRnd = true;
     }
@@ -498,7 +510,7 @@ void DrawSectionProfileOverlay(HDC dc)
                 Line(dc, ox, oy, ox + backX, oy + backY);
             }
         }
-        std::snprintf(text, sizeof text, "%s: %4.2fm", "抽出幅", 2.0 * halfWidth);
-        OutlinedText(dc, text, r.start.x + backX, r.start.y + backY, tx, ty, size, spacing, reversed ? -0.1 : 1.1, 0.5);
+        OutlinedText(dc, OverlayStripLabel(halfWidth).c_str(), r.start.x + backX, r.start.y + backY, tx, ty, size,
+                     spacing, reversed ? -0.1 : 1.1, 0.5);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CTinLineGrid;
@@ -56,6 +57,12 @@ int CalcTinLineProfile(double x1, double y1, double x2, double y2, const stRndPo
 // that received a height before the filling; 0 when n < 2 or no points.
 int CalcRndLineProfile(double x1, double y1, double x2, double y2, const stRndPoint* points, int32_t count,
                        double halfWidth, stLineProfile* out, int threads = 0);
+
+// Half the band of random points an overlay without a TIN reads: half the
+// extraction width, 1 m when that is below 1 mm.
+double OverlayStripHalfWidth(double extractWidth);
+// The band's label, "抽出幅: 0.20m" (the full width).
+std::string OverlayStripLabel(double halfWidth);
 
 // Draws the pending request on the plan view's device context and clears it;
 // nothing in 3D (the request is dropped) or without dc.

@@ -228,6 +228,7 @@ void CVorikDlg::PostNcDestroy()
 BOOL CVorikDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    AddSectionViewTips(m_Tips, this);
     m_Grid = 20.0;
     SetDlgItemText(IDC_GRID, "20.0");
     m_Nav.Fit();
@@ -498,6 +499,7 @@ BOOL CVorikDlg::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
 
 BOOL CVorikDlg::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN) {
         m_Enter = false;
         const UINT vk = static_cast<UINT>(msg->wParam);

@@ -88,6 +88,7 @@ public:
     CNumSpinEdit m_ExaggerationEdit;   // 1336
     CIconButton m_ColorButton, m_FitButton, m_ZoomButton;
 
+    CToolTipCtrl m_Tips;   // the view buttons' tips
 protected:
     void OnPaint();
     void OnSize(UINT type, int cx, int cy);

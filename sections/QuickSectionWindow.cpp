@@ -12,6 +12,7 @@
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/UpDown.h"
 #include "platform/user/WinUser.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
@@ -29,7 +30,7 @@ namespace {
 enum : int {
     IDC_GRID = 1332, IDC_FIT = 1025, IDC_ZOOM = 1100, IDC_MOVE = 1098, IDC_ZOOM_OUT = 1780, IDC_WIDTH_LABEL = 1753,
     IDC_WIDTH = 1314, IDC_RECALC = 1733, IDC_EXAG = 1320, IDC_EXAG_LABEL = 1477, IDC_SECTION_LABEL = 1848,
-    IDC_SECTION = 1334, IDC_SPIN = 1787, IDC_JOIN = 2479, IDC_SIMPLE = 1633, IDC_NEAR1 = 1636, IDC_NEAR2 = 1637,
+    IDC_SECTION = 1334, IDC_SECTION_STEP = 1787, IDC_JOIN = 2479, IDC_SIMPLE = 1633, IDC_NEAR1 = 1636, IDC_NEAR2 = 1637,
     IDC_EXPLAIN = 2467, IDC_GRID_LABEL = 1847,
 };
 constexpr UINT CUR_ZOOM = 142, CUR_MOVING = 144, CUR_MOVE = 153;
@@ -46,7 +47,7 @@ constexpr double TINY_LENGTH = 0.01;
 constexpr double NORTH_STEP = 10.0;
 const char* const CAPTION = "簡易断面";
 const int kRandomControls[] = {IDC_WIDTH_LABEL, IDC_WIDTH, IDC_RECALC, IDC_SIMPLE, IDC_NEAR1, IDC_NEAR2, IDC_EXPLAIN};
-const int kSectionControls[] = {IDC_SECTION_LABEL, IDC_SECTION, IDC_SPIN};
+const int kSectionControls[] = {IDC_SECTION_LABEL, IDC_SECTION, IDC_SECTION_STEP};
 
 COLORREF Color(int i) { return g_OdnColors[i]; }
 
@@ -119,6 +120,7 @@ BEGIN_MESSAGE_MAP(CQuickOdnDlg, CDialogEx)
     ON_EN_KILLFOCUS(IDC_EXAG, OnExaggerationDone)
     ON_EN_KILLFOCUS(IDC_WIDTH, OnWidthDone)
     ON_EN_KILLFOCUS(IDC_SECTION, OnSectionDone)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_SECTION_STEP, OnSectionStep)
 END_MESSAGE_MAP()
 
 CQuickOdnDlg::CQuickOdnDlg() : CDialogEx(IDD, nullptr)
@@ -159,6 +161,7 @@ void CQuickOdnDlg::OnClose() { DestroyWindow(); }
 BOOL CQuickOdnDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    AddSectionViewTips(m_Tips, this);
     SetDlgItemIcons(this, {{IDC_FIT, 188}, {IDC_ZOOM, 184}}, 16);
     m_Grid = 10.0;
     m_Enter = false;
@@ -213,7 +216,7 @@ void CQuickOdnDlg::Layout()
 {
     m_Draw = LayoutSectionWindow(this,
                                  {IDC_GRID_LABEL, IDC_GRID, IDC_FIT, IDC_ZOOM, IDC_WIDTH_LABEL, IDC_WIDTH, IDC_RECALC,
-                                  IDC_EXAG, IDC_EXAG_LABEL, IDC_SECTION_LABEL, IDC_SECTION, IDC_SPIN, IDC_JOIN,
+                                  IDC_EXAG, IDC_EXAG_LABEL, IDC_SECTION_LABEL, IDC_SECTION, IDC_SECTION_STEP, IDC_JOIN,
                                   IDC_SIMPLE, IDC_NEAR1, IDC_NEAR2, IDC_EXPLAIN},
                                  IDC_EXPLAIN, IDC_GRID, {});
 }
@@ -666,6 +669,7 @@ BOOL CQuickOdnDlg::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
 
 BOOL CQuickOdnDlg::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN) {
         m_Enter = false;
         const UINT vk = static_cast<UINT>(msg->wParam);
@@ -754,4 +758,10 @@ BOOL CQodnParan2::PreTranslateMessage(MSG* msg)
         if (msg->wParam == VK_ESCAPE) return TRUE;
     }
     return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CQuickOdnDlg::OnSectionStep(NMHDR* hdr, LRESULT* result)
+{
+    *result = 0;
+    StepSection(reinterpret_cast<const NMUPDOWN*>(hdr)->iDelta);
 }

@@ -49,6 +49,7 @@ public:
     CNumSpinEdit m_SectionEdit;        // 1334
     CColorButton m_RecalcButton;       // 1733 再計算: red while a new width waits
 
+    CToolTipCtrl m_Tips;   // the view buttons' tips
 protected:
     void OnPaint();
     void OnSize(UINT type, int cx, int cy);
@@ -73,6 +74,7 @@ protected:
     void OnExaggerationDone();
     void OnWidthDone();
     void OnSectionDone();
+    void OnSectionStep(NMHDR* hdr, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:

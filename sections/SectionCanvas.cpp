@@ -5,6 +5,7 @@
 #include "app/TextHelpers.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
+#include "ui/DlgTips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,4 +410,9 @@ void RedrawPlanView(int32_t flags)
     if (!g_MainView || !::IsWindow(g_MainView->m_hWnd)) return;
     g_RedrawFlags = flags;
     g_MainView->Invalidate(FALSE);
+}
+
+void AddSectionViewTips(CToolTipCtrl& tips, CWnd* dialog)
+{
+    AddDlgTips(tips, dialog, {{1025, "全体表示"}, {1100, "範囲指定拡大"}, {1195, "表示色設定"}});
 }

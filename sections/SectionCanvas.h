@@ -179,3 +179,7 @@ RECT LayoutSectionWindow(CWnd* dialog, std::initializer_list<int> ids, int lowes
 
 // Scale of the icon-sized units the section windows lay out in (SM_CXICON / 32).
 double SectionIconUnit();
+
+// Tool tips of the view buttons a section window has: 全体 (1025), 拡大 (1100)
+// and 色設定 (1195). The window relays its mouse messages to tips.
+void AddSectionViewTips(CToolTipCtrl& tips, CWnd* dialog);

@@ -9,6 +9,7 @@
 #include "modes/ModeBase.h"
 #include "modes/ToolWindows.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/UpDown.h"
 #include "platform/user/WinUser.h"
 #include "render/ViewState.h"
 #include "sections/SectionShift.h"
@@ -26,7 +27,7 @@ namespace {
 enum : int {
     IDC_PREVIOUS = 1094, IDC_NEXT = 1099, IDC_GRID = 1332, IDC_SECTION = 1334, IDC_COLORS = 1195, IDC_EXAG = 1314,
     IDC_FIT = 1025, IDC_ZOOM = 1100, IDC_ZOOM_OUT = 1780, IDC_MOVE = 1098, IDC_SHIFT = 1426, IDC_DATUM = 1358,
-    IDC_CALC = 1069, IDC_SAVE = 1768, IDC_CALC_DOWN = 1070, IDC_RANDOM = 1737,
+    IDC_CALC = 1069, IDC_SAVE = 1768, IDC_CALC_DOWN = 1070, IDC_RANDOM = 1737, IDC_SECTION_STEP = 1787,
     IDC_EDIT_GROUP = 1846, IDC_ADD = 1093, IDC_MODIFY = 1096, IDC_DELETE = 1095,
     ID_MENU_RELEASE = 2166,
 };
@@ -129,6 +130,7 @@ BEGIN_MESSAGE_MAP(CODN_SFT, CDialogEx)
     ON_COMMAND(ID_MENU_RELEASE, OnRelease)
     ON_EN_KILLFOCUS(IDC_GRID, OnGridDone)
     ON_EN_KILLFOCUS(IDC_SECTION, OnSectionDone)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_SECTION_STEP, OnSectionStep)
     ON_EN_KILLFOCUS(IDC_EXAG, OnExaggerationDone)
     ON_EN_KILLFOCUS(IDC_SHIFT, OnShiftDone)
     ON_EN_KILLFOCUS(IDC_DATUM, OnDatumDone)
@@ -163,6 +165,7 @@ void CODN_SFT::PostNcDestroy()
 BOOL CODN_SFT::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    AddSectionViewTips(m_Tips, this);
     g_OdnEditMode = g_OdnViewTool = 0;
     m_Grid = 1.0;
     CString text;
@@ -206,9 +209,9 @@ void CODN_SFT::Layout()
 {
     m_Draw = LayoutSectionWindow(this,
                                  {IDC_PREVIOUS, IDC_NEXT, 1847, IDC_GRID, IDC_FIT, IDC_ZOOM, IDC_ZOOM_OUT, IDC_MOVE, 1848,
-                                  1787, IDC_SECTION, IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY, IDC_DELETE, IDC_COLORS, 1903,
-                                  IDC_EXAG, 1866, 1854, IDC_SHIFT, IDC_DATUM, IDC_CALC, IDC_SAVE, IDC_RANDOM,
-                                  IDC_CALC_DOWN},
+                                  IDC_SECTION_STEP, IDC_SECTION, IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY, IDC_DELETE,
+                                  IDC_COLORS, 1903, IDC_EXAG, 1866, 1854, IDC_SHIFT, IDC_DATUM, IDC_CALC, IDC_SAVE,
+                                  IDC_RANDOM, IDC_CALC_DOWN},
                                  IDC_NEXT, IDC_PREVIOUS, {IDC_EDIT_GROUP, IDC_ADD, IDC_MODIFY, IDC_DELETE});
 }
 
@@ -507,6 +510,7 @@ BOOL CODN_SFT::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
 
 BOOL CODN_SFT::PreTranslateMessage(MSG* msg)
 {
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN) {
         m_Enter = false;
         const UINT vk = static_cast<UINT>(msg->wParam);
@@ -656,4 +660,10 @@ void CODN_SFT::OnExportRandom()
 {
     CString path;
     if (AskSavePath("RND", IDS_RND_FILTER, IDS_RND_TITLE, &path)) ExportOdnSftRandom(path.GetString());
+}
+
+void CODN_SFT::OnSectionStep(NMHDR* hdr, LRESULT* result)
+{
+    *result = 0;
+    StepSection(reinterpret_cast<const NMUPDOWN*>(hdr)->iDelta);
 }

@@ -37,6 +37,7 @@ public:
 
     CNumSpinEdit m_ExaggerationEdit;   // 1314
 
+    CToolTipCtrl m_Tips;   // the view buttons' tips
 protected:
     void OnPaint();
     void OnSize(UINT type, int cx, int cy);
@@ -58,6 +59,7 @@ protected:
     void OnRelease();
     void OnGridDone();
     void OnSectionDone();
+    void OnSectionStep(NMHDR* hdr, LRESULT* result);
     void OnExaggerationDone();
     void OnShiftDone();
     void OnDatumDone();

@@ -1,7 +1,8 @@
 // The cross-shaped section tool in the running program on the demo site: the
 // command starts the centre pick, a click lays the star and opens the window,
 // the angle edit clamps, 横断計算 shows the sections in the cross-section
-// window and enables the exports (5 rows, 9 with the option), and the DXF
+// window and enables the exports (5 rows, 9 with the option, read back by
+// Python's csv reader; a file that cannot be created is named), and the DXF
 // settings keep their defaults against bad entries and write both drawings.
 
 #include "tests/frame/ProgramFixture.h"
@@ -20,7 +21,10 @@
 #include "sections/CrossSectionWindow.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/Utf8.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +46,18 @@ protected:
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
+    }
+    // What Python's csv reader finds in the file (CP932): the row count and
+    // whether every row has five fields with the last empty; the point names;
+    // the first point's X.
+    static std::string PythonCsv(const std::string& path)
+    {
+        return RunCommand("/usr/bin/python3 -c \"import csv,sys\n"
+                          "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='cp932')))\n"
+                          "print(len(rows), all(len(r) == 5 and r[4] == '' for r in rows))\n"
+                          "print(' '.join(r[3] for r in rows[1:]))\n"
+                          "print(float(rows[1][0]))\" " +
+                          path);
     }
 };
 
@@ -100,7 +116,22 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
         const std::vector<std::string> lines = CsvLines(file);
         ASSERT_EQ(lines.size(), option ? 10u : 6u);
         EXPECT_EQ(lines[1].substr(lines[1].size() - 8), ",Center,");
+        // Python's csv reader: five fields a row (the last empty), the names in order, the centre's X.
+        std::istringstream read(PythonCsv(data.File(file)));
+        std::string check, names, centreX;
+        std::getline(read, check);
+        std::getline(read, names);
+        std::getline(read, centreX);
+        EXPECT_EQ(check, option ? "10 True" : "6 True");
+        EXPECT_EQ(names, option ? "Center C A B D L R (-) (+)" : "Center C A B D");
+        EXPECT_NEAR(std::atof(centreX.c_str()), g_RsnStations[1].x, 1e-4);
     }
+    // A file that cannot be created is named.
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("missing/ends.CSV")});
+    d.Click(CSV);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"missing/ends.CSV\nに書き込めませんでした。")), std::string::npos);
 
     // The drawings of the four sections (the option is on) with the settings as
     // the dialog holds them: a-c in colour 5 and on layer 12; a file in a

@@ -2,7 +2,8 @@
 // opening it again, other routes read once per route and cleared, route SIMA
 // out and back, the section SIMA files and the text reports, the set beside the
 // start-up data, what a point file or a failed save does to the alignment, and
-// the section calculation commands with their dialogs.
+// the section calculation commands with their dialogs (and the cross-section
+// command toggling the quick-section window when only quick sections exist).
 // Headless, scripted file dialogs, private program and data folders.
 
 #include "tests/frame/ProgramFixture.h"
@@ -11,7 +12,9 @@
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
 #include "exchange/LandXmlTreeDlg.h"
+#include "modes/ToolWindows.h"
 #include "sections/QdnSection.h"
+#include "sections/QuickSectionWindow.h"
 #include "sections/SectionCalcDlgs.h"
 #include "sections/SectionState.h"
 #include "contour/ContourState.h"
@@ -325,6 +328,17 @@ TEST_F(RouteCommandsTest, QuickSectionsAreSavedWithTheAlignmentUnderTheChosenNam
     EXPECT_STREQ(g_DefaultSaveName, "site");
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算終了。\n計算結果を保存しますか"));
+    // With only quick sections the cross-section command closes their window and opens it again.
+    ASSERT_EQ(g_SectionsComputed, 0);
+    ASSERT_NE(g_QuickOdnDlg, nullptr);
+    Command(ID_CROSS_SECTION_WINDOW);
+    ui.Pump();
+    EXPECT_EQ(g_QuickOdnDlg, nullptr);
+    Command(ID_CROSS_SECTION_WINDOW);
+    ui.Pump();
+    ASSERT_NE(g_QuickOdnDlg, nullptr);
+    EXPECT_TRUE(static_cast<CQuickOdnDlg*>(g_QuickOdnDlg)->Browsing());
+    EXPECT_EQ(g_OudanDlg, nullptr);
 }
 
 TEST_F(RouteCommandsTest, ContourSectionsWithoutTheWorkFileSayItAndSaveNothing)

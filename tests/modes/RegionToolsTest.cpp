@@ -19,6 +19,7 @@
 #include "render/ColorTable.h"
 #include "render/RenderTarget.h"
 #include "ui/SideDlgBars.h"
+#include "tests/support/ShownTip.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
@@ -687,19 +688,9 @@ TEST_F(RegionToolsTest, TheIconButtonsOfBothRegionWindowsShowTheirIconsAndTips)
         {del, &del->m_Tips, 1578, u8"中心座標をランダム点から選択"},
     };
     for (const auto& c : cases) {
-        MSG move{};
-        move.hwnd = ::GetDlgItem(c.dlg->m_hWnd, c.id);
-        move.message = WM_MOUSEMOVE;
-        move.lParam = MAKELPARAM(3, 3);
-        CRect r;
-        ::GetWindowRect(move.hwnd, &r);
-        ::SetCursorPos(r.left + 3, r.top + 3);
-        c.tips->RelayEvent(&move);
-        c.tips->Popup();
-        CString text;
-        c.tips->GetWindowText(text);
-        EXPECT_EQ(Cp932ToUtf8(text.GetString()), U8(c.text)) << c.id;
-        EXPECT_NE(::SendMessage(move.hwnd, BM_GETIMAGE, IMAGE_ICON, 0), 0) << c.id;   // the button shows its icon
+        const HWND button = ::GetDlgItem(c.dlg->m_hWnd, c.id);
+        EXPECT_EQ(Cp932ToUtf8(ShownTip(*c.tips, button)), U8(c.text)) << c.id;
+        EXPECT_NE(::SendMessage(button, BM_GETIMAGE, IMAGE_ICON, 0), 0) << c.id;   // the button shows its icon
     }
     g_BlockSelectDlg->DestroyWindow();
 }

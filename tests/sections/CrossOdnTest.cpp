@@ -1,17 +1,29 @@
 // The cross-shaped layout: 10 or 12 stations with the star's points (square
 // corners at h√2, a circle at h), the IP ring, the naming mode, the named
-// section ends, and the exported ends (5 or 9 rows) as CSV and text.
+// section ends, the exported ends (5 or 9 rows) as CSV and text, and a centre
+// click snapped to a drawing's end point, line or crossing by the window's radios
+// (also in the 3D view without a TIN, where only a reference gives a centre).
 
 #include "sections/CrossOdn.h"
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfReader.h"
+#include "modes/SnapClick.h"
+#include "modes/ToolWindows.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "render/ViewProjection.h"
 #include "resources/ProgramResources.h"
+#include "sections/CrossOdnDlg.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/sections/CrossOdnFixture.h"
+#include "tests/support/PlanView.h"
+#include "tests/support/ShownTip.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +36,14 @@ namespace {
 
 class CrossOdnTest : public CrossOdnFixture {
 protected:
+    void TearDown() override
+    {
+        g_View3D = 0;
+        if (g_CrossOdnDlg) g_CrossOdnDlg->DestroyWindow();
+        DiscardDxfStore();
+        g_CrossOdnMode = 0;
+        CrossOdnFixture::TearDown();
+    }
     // Sections 1..n with one left and one right point at the stations' ends.
     void ComputeEnds(int32_t n)
     {
@@ -110,6 +130,78 @@ TEST_F(CrossOdnTest, EndsAreNamedAndExported)
     std::string out, why;
     EXPECT_FALSE(FormatCrossOdnEnds(0, true, &out, &why));
     EXPECT_EQ(why, "メモリー異常です 3");
+}
+
+TEST_F(CrossOdnTest, ACentreClickSnapsToTheChosenDrawingReference)
+{
+    // Two drawing lines, the diagonals of a 40 m square, crossing at (20, 20).
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("sections", "cross-snap.dxf").c_str(), DefaultDxfReadOptions()),
+              DxfReadResult::Ok);
+    ASSERT_EQ(g_DxfVertexCount, 4);
+    LoadPlanView(400, 400, 4.0, 20.0, 20.0);   // 4 pixels a metre: quarter metres fall on pixels
+    const auto pixel = [](double X, double Y) {
+        CPoint p;
+        EXPECT_TRUE(PlanViewPixel(X, Y, &p));
+        return p;
+    };
+    const CPoint first = pixel(30.0, 30.0);
+    SetCrossOdnCentreAtClick(0, first.x, first.y, first.x, first.y, false);
+    auto* w = static_cast<CCrossOdn*>(g_CrossOdnDlg);
+    ASSERT_NE(w, nullptr);
+    DialogDriver d(ui, w->m_hWnd);
+    EXPECT_EQ(ShownTip(w->m_Tips, ::GetDlgItem(w->m_hWnd, 1110)), "画面上の新しい中心点をクリック");
+    const struct {
+        int radio;          // しない, DXF端点, DXF線上, DXF交点
+        double X, Y;        // where the click is
+        double cx, cy;      // the centre laid
+    } cases[] = {
+        {1308, 18.0, 23.0, 18.0, 23.0},   // no reference: the plain position
+        {1310, 1.5, 2.0, 0.0, 0.0},       // the end point 10 pixels away
+        {1310, 20.0, 21.0, 20.0, 21.0},   // no end point within 69 pixels: the plain position
+        {1306, 10.0, 12.0, 11.0, 11.0},   // the foot on the nearer line
+        {1305, 18.0, 23.0, 20.0, 20.0},   // the crossing of the two lines
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        ASSERT_TRUE(d.IsEnabled(c.radio));
+        d.Click(c.radio);
+        const CPoint at = pixel(c.X, c.Y);
+        SetCrossOdnCentreAtClick(0, at.x, at.y, at.x, at.y, false);
+        EXPECT_NEAR(g_RsnStations[1].x, c.cx, 1e-9);
+        EXPECT_NEAR(g_RsnStations[1].y, c.cy, 1e-9);
+        EXPECT_NEAR(w->m_CentreX, c.cx, 1e-9);
+    }
+    // Without a drawing the three drawing references cannot be chosen.
+    w->DestroyWindow();
+    DiscardDxfStore();
+    SetCrossOdnCentreAtClick(0, first.x, first.y, first.x, first.y, false);
+    ASSERT_NE(g_CrossOdnDlg, nullptr);
+    DialogDriver empty(ui, g_CrossOdnDlg->m_hWnd);
+    for (int radio : {1310, 1306, 1305}) EXPECT_FALSE(empty.IsEnabled(radio)) << radio;
+    EXPECT_TRUE(empty.IsEnabled(1706));
+}
+
+TEST_F(CrossOdnTest, In3DWithoutATinOnlyADrawingReferenceGivesTheCentre)
+{
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("sections", "cross-snap.dxf").c_str(), DefaultDxfReadOptions()),
+              DxfReadResult::Ok);
+    LoadPlanView(400, 400, 4.0, 20.0, 20.0);
+    g_View3D = 1;
+    g_TriValid = 0;
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const double end[3] = {40.0, 0.0, 0.0};
+    int px = 0, py = 0;
+    ASSERT_EQ(ProjectPointXY(&g_ViewProj, end, &px, &py), 0);
+    for (int32_t mode : {SNAP_FREE, SNAP_DXF_VERTEX}) {
+        SCOPED_TRACE(mode);
+        g_CrossOdnMode = mode;
+        SetCrossOdnCentreAtClick(0, px + 3, py + 2, px + 3, py + 2, false);
+    }
+    g_View3D = 0;
+    // Without a reference the click was ignored; the end point laid the star.
+    ASSERT_EQ(g_RsnStationCount, CROSS_ODN_STATIONS);
+    EXPECT_NEAR(g_RsnStations[1].x, 40.0, 1e-9);
+    EXPECT_NEAR(g_RsnStations[1].y, 0.0, 1e-9);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The live profile of a dragged line: on a tilted plane every sample carries the
 // plane's height, one thread and four give the same arrays, the random-point
-// strip is used without a TIN (gaps filled, far points left out), and the
+// strip is used without a TIN (gaps filled, far points left out, its label
+// "抽出幅: 0.20m" at the default width), and the
 // overlay itself draws nothing for a line under three samples, nothing in 3D,
 // and the curve above the line in the plan view.
 
@@ -82,6 +83,14 @@ TEST(ProfileOverlay, SearchGridGivesTheSameProfileAsReadingEveryLine)
             }
         }
     }
+}
+
+TEST(ProfileOverlay, StripLabelNamesTheFullWidth)
+{
+    // The default width, and a width below 2 mm, which reads a 2 m band instead.
+    EXPECT_EQ(OverlayStripLabel(OverlayStripHalfWidth(EXTRACT_WIDTH_DEFAULT)), "抽出幅: 0.20m");
+    EXPECT_DOUBLE_EQ(OverlayStripHalfWidth(0.0015), 1.0);
+    EXPECT_EQ(OverlayStripLabel(OverlayStripHalfWidth(0.0015)), "抽出幅: 2.00m");
 }
 
 TEST(ProfileOverlay, RandomPointStripFillsShortGapsOnly)

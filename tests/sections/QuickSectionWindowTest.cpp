@@ -1,6 +1,7 @@
 // The quick-section window driven headless: the grid it opens with for long and
 // short lines, a tilted-plane profile drawn where the plane lies, browsing the
-// stored sections (clamped, typed numbers only within range), closing, and the
+// stored sections (clamped, typed numbers only within range, the arrows), the
+// view buttons' tips, closing, and the
 // extraction-width window's limits and keys.
 
 #include "sections/QuickSectionWindow.h"
@@ -8,23 +9,26 @@
 #include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/testkit/UpDownDriver.h"
 #include "resources/ProgramResources.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "sections/QuickSections.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/support/ShownTip.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-constexpr int SECTION = 1334, WIDTH = 1314;
+constexpr int SECTION = 1334, SECTION_STEP = 1787, WIDTH = 1314;
 
 double Plane(double x, double y) { return 100.0 + 0.05 * x - 0.02 * y; }
 
@@ -68,7 +72,7 @@ protected:
     std::string dir;
 };
 
-TEST_F(QuickSectionWindowTest, OpensWithAGridToTheLineLength)
+TEST_F(QuickSectionWindowTest, OpensWithAGridToTheLineLengthAndTipsOnTheViewButtons)
 {
     const struct {
         double length, grid;
@@ -79,6 +83,8 @@ TEST_F(QuickSectionWindowTest, OpensWithAGridToTheLineLength)
         CQuickOdnDlg* w = Open();
         ASSERT_NE(w, nullptr);
         EXPECT_DOUBLE_EQ(w->GridInterval(), c.grid);
+        EXPECT_EQ(ShownTip(w->m_Tips, ::GetDlgItem(w->m_hWnd, 1025)), "全体表示");
+        EXPECT_EQ(ShownTip(w->m_Tips, ::GetDlgItem(w->m_hWnd, 1100)), "範囲指定拡大");
         w->DestroyWindow();
         EXPECT_EQ(g_QuickOdnDlg, nullptr);
     }
@@ -151,6 +157,18 @@ TEST_F(QuickSectionWindowTest, BrowsesTheStoredSectionsWithinRange)
         d.PressEnter();
         EXPECT_EQ(w->Section(), c.shown);
         EXPECT_EQ(g_QdnSection.number, c.shown);
+    }
+    // The arrows beside the number load the next or the previous section, within range.
+    EXPECT_TRUE(d.IsVisible(SECTION_STEP));
+    const struct {
+        bool up;
+        int32_t shown;
+    } steps[] = {{true, 3}, {false, 2}, {false, 1}, {false, 1}};
+    for (const auto& s : steps) {
+        ClickUpDown(d, SECTION_STEP, s.up);
+        EXPECT_EQ(w->Section(), s.shown);
+        EXPECT_EQ(g_QdnSection.number, s.shown);
+        EXPECT_EQ(std::atoi(d.Text(SECTION).c_str()), s.shown);
     }
     d.Close();
     ui.Pump();

@@ -1,6 +1,6 @@
 // The shift window driven headless: its start values, 計算2 through the typed
 // shift and datum with the derived points painted, stepping and typed station
-// numbers, and both saves through their file dialogs.
+// numbers and the arrows beside them, and both saves through their file dialogs.
 
 #include "sections/ShiftWindow.h"
 
@@ -8,6 +8,7 @@
 #include "app/DocumentFiles.h"
 #include "modes/ToolWindows.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/testkit/UpDownDriver.h"
 #include "resources/ProgramResources.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
@@ -21,7 +22,8 @@
 
 namespace {
 
-constexpr int SHIFT = 1426, DATUM = 1358, CALC_DOWN = 1070, SAVE = 1768, RANDOM = 1737, SECTION = 1334;
+constexpr int SHIFT = 1426, DATUM = 1358, CALC_DOWN = 1070, SAVE = 1768, RANDOM = 1737, SECTION = 1334,
+              SECTION_STEP = 1787;
 
 class ShiftWindowTest : public ::testing::Test {
 protected:
@@ -117,6 +119,16 @@ TEST_F(ShiftWindowTest, SteppingAndTypedStationsStayInRange)
         d.PressEnter();
         EXPECT_EQ(g_OdnCurrent, c.shown);
         EXPECT_EQ(d.Text(SECTION), std::to_string(c.shown));
+    }
+    // The arrows beside the number: the lower one stops at station 1, the upper one at the last.
+    const struct {
+        bool up;
+        int32_t shown;
+    } steps[] = {{false, 1}, {true, 2}, {true, 3}, {true, 3}, {false, 2}};
+    for (const auto& s : steps) {
+        ClickUpDown(d, SECTION_STEP, s.up);
+        EXPECT_EQ(g_OdnCurrent, s.shown);
+        EXPECT_EQ(d.Text(SECTION), std::to_string(s.shown));
     }
 }
 
