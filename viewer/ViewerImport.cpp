@@ -461,6 +461,10 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     size_t length = 0;
     while (src.Opened() && src.Next(&line, &length)) {
         const std::vector<std::string> f = CommaFields(line);
+        // A line without a position (an empty last line) is no point.
+        if (static_cast<int>(f.size()) <= SKY_LON_FIELD || FieldOr(f, SKY_LAT_FIELD).empty() ||
+            FieldOr(f, SKY_LON_FIELD).empty())
+            continue;
         const double latitude = DmsDegrees(FieldOr(f, SKY_LAT_FIELD));
         const double longitude = DmsDegrees(FieldOr(f, SKY_LON_FIELD));
         const double height = std::atof(FieldOr(f, SKY_HEIGHT_FIELD).c_str());

@@ -356,6 +356,14 @@ TEST_F(ViewerImportTest, SkyMasterZoneChoiceAndPoints)
     EXPECT_EQ(g_RndPoints[1].Z, 25.5);
     EXPECT_EQ(Name(1), "ORIGIN-PO");
 
+    // With zero heights kept, a line without a position is still no point.
+    ResetDocumentArrays(100);
+    args.keepZero = 1;
+    ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+    ASSERT_EQ(ReadSkyMasterLatLonFile(File("sky2.txt", ReadFileBytes(path) + "\n3,x\n").c_str(), args),
+              VIEWER_READ_DONE);
+    EXPECT_EQ(g_RndCount, 2);
+
     // An empty file gives 1 and asks nothing.
     EXPECT_EQ(ReadSkyMasterLatLonFile(File("empty.txt", "").c_str(), args), VIEWER_READ_STOPPED);
 }
