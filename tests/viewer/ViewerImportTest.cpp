@@ -225,6 +225,7 @@ TEST_F(ViewerImportTest, DxfDialogCancelAndSilentRun)
     EXPECT_EQ(g_RndCount, 0);
     ui.OnModal(2025, [](DialogDriver& d) {
         EXPECT_EQ(d.Check(1524), BST_CHECKED);   // ＸＹ反転 by default
+        for (int hidden : {1039, 1580, 1788, 1776, 2685, 1594, 1595}) EXPECT_FALSE(d.IsVisible(hidden)) << hidden;
         d.Click(1979);
         d.Click(1522);
         d.Click(1511);
