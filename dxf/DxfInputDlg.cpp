@@ -83,7 +83,8 @@ BOOL CDXFINP::OnInitDialog()
     m_Density.SetPos(o.splineDensity / DENSITY_STEP);
     if (!fullMode) {
         for (UINT id : {IDC_BLOCK, IDC_MTEXT, IDC_HIDDEN_LAYERS, IDC_ARC_GROUP, IDC_ARC_AUTO, IDC_ARC_LENGTH,
-                        IDC_ARC_LENGTH_EDIT})
+                        IDC_ARC_LENGTH_EDIT, IDC_SPLINE, IDC_COARSER, IDC_DENSITY, IDC_SMOOTHER, IDC_CIRCLE_CENTRE,
+                        IDC_EXTENTS, IDC_UTF8})
             if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
     }
     for (const KindBox& k : KIND_BOXES) CheckDlgButton(k.id, o.*k.flag ? BST_CHECKED : BST_UNCHECKED);

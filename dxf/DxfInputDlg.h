@@ -12,7 +12,7 @@ public:
     explicit CDXFINP(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
 
-    int32_t fullMode = 1;       // 0 hides blocks, MTEXT, hidden layers and the arc division
+    int32_t fullMode = 1;       // 0 shows only the entity kinds, axes and unit (the viewer's points)
     stDxfReadOptions m_Options;  // read by the caller after IDOK
 
 protected:

@@ -69,6 +69,10 @@ int CommaTokens(const char* line, const char* end, stTextSpan* out, int max);
 // digit or a '.' and a digit).
 bool StartsNumber(const char* p, const char* end);
 
+// The colour name "#RRGGBB" of a point (upper-case digits; the eighth byte,
+// the intensity class, is left as it is).
+void WriteRgbName(uint8_t red, uint8_t green, uint8_t blue, char* name);
+
 // The four bytes of a float in an int32 work slot and back.
 int32_t FloatSlot(float v);
 float SlotFloat(int32_t slot);

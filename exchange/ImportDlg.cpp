@@ -140,7 +140,7 @@ void CTorikomiDlg::DoDataExchange(CDataExchange* dx)
 BOOL CTorikomiDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    m_Kinds = BuildImportKinds();
+    m_Kinds = Kinds();
     CComboBox* combo = &m_KindList;
     for (const stImportKindEntry& k : m_Kinds) {
         CString text = "  " + k.caption;
@@ -314,7 +314,7 @@ void CTorikomiDlg::OnFileSelect()
     UpdateImportControls();
     const int32_t kind = g_ImportKind;
     if (kind == IMPORT_KIND_TEXT) MessageBox(LoadStringOrEmpty(IDS_TEXT_LAYOUT), "", MB_OK | MB_ICONINFORMATION);
-    const CString filter = ImportFilter(kind);
+    const CString filter = KindFilter(kind);
     m_Files.clear();
     if (MultiSelectKind(kind)) {
         CKEZFileDialogEx dialog(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWMULTISELECT | OFN_EXPLORER |
@@ -344,7 +344,9 @@ void CTorikomiDlg::OnFileSelect()
         RedrawWindow();
     }
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ImportSelectedFiles(this, m_Files, m_Columns, m_LandXmlItems);
+    ReadChosenFiles();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     EndDialog(0);
 }
+
+void CTorikomiDlg::ReadChosenFiles() { ImportSelectedFiles(this, m_Files, m_Columns, m_LandXmlItems); }

@@ -32,6 +32,12 @@ public:
     void UpdateImportControls();
     void StoreImportSettings();
 
+    // The kind list, the file filter of a kind and the reading of the chosen
+    // files; the viewer's form of the dialog adds kinds of its own.
+    virtual std::vector<stImportKindEntry> Kinds() const { return BuildImportKinds(); }
+    virtual CString KindFilter(int32_t kind) const { return ImportFilter(kind); }
+    virtual void ReadChosenFiles();
+
     std::vector<stImportKindEntry> m_Kinds;
     std::vector<CString> m_Files;
     std::vector<stColumnItem> m_Columns;   // of the custom layout dialog

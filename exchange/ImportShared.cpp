@@ -265,6 +265,16 @@ void WriteColourNames(int32_t* colourBits, int32_t first, int32_t last)
     }
 }
 
+void WriteRgbName(uint8_t red, uint8_t green, uint8_t blue, char* name)
+{
+    name[0] = '#';
+    const uint8_t v[3] = {red, green, blue};
+    for (int c = 0; c < 3; ++c) {
+        name[1 + 2 * c] = HEX_DIGITS[v[c] >> 4];
+        name[2 + 2 * c] = HEX_DIGITS[v[c] & 0xF];
+    }
+}
+
 // ---- Intensity classes ----------------------------------------------------------------
 
 bool AssignIntensityClasses(stRndPoint* points, int32_t first)

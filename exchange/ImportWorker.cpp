@@ -15,9 +15,9 @@
 #include "frame/MainFrm.h"
 #include "platform/fs/KnownFolders.h"
 #include "render/ViewHistory.h"
-#include "ui/NotAvailable.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -38,12 +38,14 @@ struct stFileOutcome {
     stImportFileReport report;
 };
 
-const char* KindNotAvailable(int32_t kind)
+// A scanner file by its extension: ".rdbx" or ".rxp"; any other is not opened.
+int ImportScannerFile(const char* path, const char* caption, stImportFileReport* report)
 {
-    switch (kind) {
-    case IMPORT_KIND_RIEGL: return "リーグル ファイルの読み込み";
-    default: return nullptr;
-    }
+    const char* dot = std::strrchr(path, '.');
+    if (dot && strcasecmp(dot, ".rdbx") == 0) return ImportRdbxPoints(path, caption);
+    if (dot && strcasecmp(dot, ".rxp") == 0) return ImportRxpPoints(path, caption);
+    report->openFailed = true;
+    return IMPORT_UNUSABLE;
 }
 
 // The problem lines of every file, at most REPORT_FILES_MAX files named.
@@ -173,10 +175,6 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
         new CNmeaDialog(paths.front(), AfxGetMainWnd());
         return IMPORT_DONE;
     }
-    if (const char* what = KindNotAvailable(options.kind)) {
-        ReportNotAvailableYet(what);
-        return IMPORT_DONE;
-    }
     const bool fixedLayout = CustomLayoutIsFixed(columns, options.invertZ != 0);
     const int n = static_cast<int>(paths.size());
     std::vector<stFileOutcome> outcomes;
@@ -199,6 +197,7 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
             break;
         case IMPORT_KIND_CL3: o.result = ImportCl3Points(path, options, label, &o.report); break;
         case IMPORT_KIND_LAS: o.result = ImportLasPoints(path, &readFiles, label, &o.report); break;
+        case IMPORT_KIND_RIEGL: o.result = ImportScannerFile(path, label, &o.report); break;
         case IMPORT_KIND_LANDXML:
             // One document per import: the items were chosen from the first file's tree.
             if (i > 0) continue;

@@ -19,16 +19,10 @@ constexpr char READ_FAILED[] = "ファイルの読込に失敗しました";
 constexpr char POINT_LIMIT_REACHED[] = "扱える点数の限界に到達しました";
 constexpr char VERSION_LINE[] = "[LAS ver.%d.%d] %s%s";
 constexpr int32_t LAS_GROW_MARGIN = 10;
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 void ColourName(uint32_t colour, char* name)
 {
-    name[0] = '#';
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t v = colour >> (8 * c) & 0xFF;
-        name[1 + 2 * c] = HEX_DIGITS[v >> 4];
-        name[2 + 2 * c] = HEX_DIGITS[v & 0xF];
-    }
+    WriteRgbName(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF, name);
 }
 
 } // namespace

@@ -29,6 +29,11 @@ constexpr int32_t IMPORT_KIND_NMEA = 16;
 constexpr int32_t IMPORT_KIND_CL3 = 17;
 constexpr int32_t IMPORT_KIND_LAS = 18;
 constexpr int32_t IMPORT_KIND_RIEGL = 19;
+// The viewer's own readers: DXF entities as points, RIEGL ".3dd", SkyMaster
+// latitude/longitude text.
+constexpr int32_t IMPORT_KIND_VIEWER_DXF = 10;
+constexpr int32_t IMPORT_KIND_VIEWER_3DD = 11;
+constexpr int32_t IMPORT_KIND_VIEWER_LATLON = 12;
 
 struct stImportOptions {
     int32_t reserved = 0;
@@ -151,6 +156,11 @@ int ImportCl3Points(const char* path, const stImportOptions& options, const char
 // messages (library missing, file refused, point limit).
 int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const char* caption,
                     stImportFileReport* report);
+// RIEGL scanner files through the scanner plug-in (kind 19): ".rdbx" point
+// databases and ".rxp" scan streams. Colour names "#RRGGBB" (".rxp" white);
+// their own messages for a missing plug-in or buffers, and an unopened ".rdbx".
+int ImportRdbxPoints(const char* path, const char* caption);
+int ImportRxpPoints(const char* path, const char* caption);
 // The texts of the message boxes that list the LAS files read: 20 files a box,
 // a range line "[first～last / m]" when there are more than 20.
 std::vector<CString> ReadFilesBoxTexts(const std::vector<CString>& readFiles);

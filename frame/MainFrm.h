@@ -285,11 +285,18 @@ constexpr UINT ID_MESH_HEIGHT_CALC = 2276;      // 任意座標標高計算 (alw
 constexpr UINT ID_TIN_VOLUME_DATUM = 2413;      // 体積計算 against a datum level (with a TIN)
 
 
+class CTorikomiDlg;
+
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
     ~CMainFrame() override;
+
+    // The point import command around a given import dialog: the question before
+    // adding to loaded points, the dialog run modally (never twice at once), the
+    // redraw after it.
+    void RunDataImport(CTorikomiDlg* dialog);
 
     stEllipsoid m_Ellipsoid{};          // for the latitude and longitude panes
     uint8_t m_PlanLock = 0;             // 1 while the polygon selection shape forbids the plan/3D switch

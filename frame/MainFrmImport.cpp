@@ -19,13 +19,18 @@ bool s_ImportRunning = false;             // a second entry while the dialog run
 
 void CMainFrame::OnDataImport()
 {
+    CTorikomiDlg dialog(this);
+    RunDataImport(&dialog);
+}
+
+void CMainFrame::RunDataImport(CTorikomiDlg* dialog)
+{
     if (s_ImportRunning) return;
     if (g_RndCount > 0 &&
         AfxMessageBox(LoadStringOrEmpty(IDS_ADD_TO_LOADED), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     s_ImportRunning = true;
-    CTorikomiDlg dialog(this);
-    dialog.DoModal();
+    dialog->DoModal();
     s_ImportRunning = false;
     RedrawMainViewFull();
 }

@@ -17,4 +17,5 @@ void RegisterVistolaResources()
     RegisterBarMenus();
     RegisterProgramIcons();
     RegisterViewerResources();
+    RegisterViewerToolDialogs();
 }

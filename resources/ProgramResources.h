@@ -42,4 +42,6 @@ void RegisterProgramIcons();
 void RegisterTerravaResources();
 // The viewer's menu 157 and version box 219 (RegisterVistolaResources calls it last).
 void RegisterViewerResources();
+// The viewer's own tool dialogs (RegisterVistolaResources calls it).
+void RegisterViewerToolDialogs();
 void RegisterVistolaResources();

@@ -1,7 +1,7 @@
 // Dialog templates of the engineering tools: the water-run settings (2030), the
 // text flags (2111), the tower profile window (2112), the tower point dialog
 // (2113), the tunnel window (2115), the solar panel window (125) and the
-// water-level simulation (2120).
+// water-level simulation (2120, and the viewer's 285).
 
 #include "resources/ProgramResources.h"
 
@@ -9,6 +9,7 @@
 #include "platform/user/CommCtrl.h"
 #include "platform/user/TabCtrl.h"
 #include "platform/user/WinUser.h"
+#include "tools/WaterSimIds.h"
 
 namespace {
 
@@ -170,30 +171,35 @@ const DialogTemplate kTowerIP = [] {
     return t;
 }();
 
-// The level shown large in box 1562, the levels and timing of the run below it.
-const DialogTemplate kWaterSM = [] {
-    DialogTemplate t = ToolWindowDialog(2120, "水位変化シミュレーション", 150, 144, WS_VISIBLE);
+// The level shown large in its box, the levels and timing of the run below
+// it; the main program's 2120 and the viewer's 285 differ in their numbers.
+DialogTemplate WaterSimTemplate(const stWaterSimIds& n)
+{
+    DialogTemplate t = ToolWindowDialog(n.dialog, "水位変化シミュレーション", 150, 144, WS_VISIBLE);
     t.controls = {
-        Control(CtlKind::Frame, 1562).At(4, 4, 142, 18),
-        Check(1160, "中抜き上").At(4, 26, 60, 10),
-        Check(1158, "透過").At(70, 26, 40, 10),
-        Label(1934, "現在水位").At(4, 42, 50, 9),
-        Edit(1406, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 40, 60, 12),
-        Control(CtlKind::Frame, 1560).At(124, 40, 22, 12),
-        Label(1935, "開始水位").At(4, 58, 50, 9),
-        Edit(1430, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 56, 60, 12),
-        Label(1936, "終了水位").At(4, 74, 50, 9),
-        Edit(1363, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 72, 60, 12),
-        Push(1075, "反転").At(124, 63, 22, 14),
-        Label(1937, "水位変化ステップ").At(4, 90, 72, 9),
-        Edit(1432, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(80, 88, 40, 12),
-        Label(1938, "表示切替時間(秒)").At(4, 106, 72, 9),
-        Edit(1436, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(80, 104, 40, 12),
-        Push(1793, "Start").At(4, 124, 60, 14),
-        Push(1453, "閉じる").At(86, 124, 60, 14),
+        Control(CtlKind::Frame, n.levelBox).At(4, 4, 142, 18),
+        Check(n.holesOnly, "中抜き上").At(4, 26, 60, 10),
+        Check(n.seeThrough, "透過").At(70, 26, 40, 10),
+        Label(n.levelLabel, "現在水位").At(4, 42, 50, 9),
+        Edit(n.level, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 40, 60, 12),
+        Control(CtlKind::Frame, n.swatch).At(124, 40, 22, 12),
+        Label(n.startLabel, "開始水位").At(4, 58, 50, 9),
+        Edit(n.start, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 56, 60, 12),
+        Label(n.endLabel, "終了水位").At(4, 74, 50, 9),
+        Edit(n.end, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(60, 72, 60, 12),
+        Push(n.reverse, "反転").At(124, 63, 22, 14),
+        Label(n.stepLabel, "水位変化ステップ").At(4, 90, 72, 9),
+        Edit(n.step, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(80, 88, 40, 12),
+        Label(n.secondsLabel, "表示切替時間(秒)").At(4, 106, 72, 9),
+        Edit(n.seconds, ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP).At(80, 104, 40, 12),
+        Push(n.startEnd, "Start").At(4, 124, 60, 14),
+        Push(n.close, "閉じる").At(86, 124, 60, 14),
     };
     return t;
-}();
+}
+
+const DialogTemplate kWaterSM = WaterSimTemplate(WATER_SIM_IDS);
+const DialogTemplate kViewerWaterSM = WaterSimTemplate(VIEWER_WATER_SIM_IDS);
 
 } // namespace
 
@@ -206,4 +212,5 @@ void RegisterToolDialogTemplates()
     RegisterDialogTemplate(&kTunnelDlg);
     RegisterDialogTemplate(&kSolarPanel);
     RegisterDialogTemplate(&kWaterSM);
+    RegisterDialogTemplate(&kViewerWaterSM);
 }

@@ -1,6 +1,7 @@
 // The water-level simulation window; see WaterSimDlg.h.
 
 #include "tools/WaterSimDlg.h"
+#include "tools/WaterSimIds.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -23,9 +24,7 @@
 
 namespace {
 
-constexpr int IDC_LEVEL_BOX = 1562, IDC_HOLES_ONLY = 1160, IDC_SEE_THROUGH = 1158, IDC_LEVEL = 1406;
-constexpr int IDC_START = 1430, IDC_END = 1363, IDC_SWATCH = 1560, IDC_REVERSE = 1075, IDC_STEP = 1432;
-constexpr int IDC_SECONDS = 1436, IDC_START_END = 1793, IDC_CLOSE = 1453;
+constexpr stWaterSimIds MAIN = WATER_SIM_IDS, VIEWER = VIEWER_WATER_SIM_IDS;
 constexpr double NEAR_ZERO = 0.001;
 constexpr double LEVEL_LIMIT = DBL_MAX / 2;
 constexpr int LEVEL_FONT_POINTS = 160;   // tenths of a point
@@ -35,6 +34,8 @@ constexpr UINT_PTR WHEEL_REDRAW_TIMER = 1136;
 constexpr UINT WHEEL_REDRAW_MS = 200;
 
 UINT_PTR AnimationTimer() { return g_ViewerProgram ? VIEWER_SIM_TIMER : WATER_SIM_TIMER; }
+// The control numbers of this program's form of the window.
+const stWaterSimIds& Ids() { return g_ViewerProgram ? VIEWER : MAIN; }
 
 stElevColorParams& Params() { return g_ElevColorParams; }
 
@@ -68,22 +69,28 @@ BEGIN_MESSAGE_MAP(CWaterSM, CDialogEx)
     ON_WM_TIMER()
     ON_WM_MOUSEWHEEL()
     ON_WM_LBUTTONUP()
-    ON_BN_CLICKED(IDC_START_END, OnStartEnd)
-    ON_BN_CLICKED(IDC_REVERSE, OnReverse)
-    ON_BN_CLICKED(IDC_SEE_THROUGH, OnSeeThrough)
-    ON_BN_CLICKED(IDC_HOLES_ONLY, OnHolesOnly)
-    ON_BN_CLICKED(IDC_CLOSE, OnClose)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_LEVEL, IDC_LEVEL, OnSettingLeft)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_END, IDC_END, OnSettingLeft)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_START, IDC_START, OnSettingLeft)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_STEP, IDC_STEP, OnSettingLeft)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_SECONDS, IDC_SECONDS, OnSettingLeft)
+    ON_BN_CLICKED(MAIN.startEnd, OnStartEnd)
+    ON_BN_CLICKED(MAIN.reverse, OnReverse)
+    ON_BN_CLICKED(MAIN.seeThrough, OnSeeThrough)
+    ON_BN_CLICKED(MAIN.holesOnly, OnHolesOnly)
+    ON_BN_CLICKED(MAIN.close, OnClose)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, MAIN.level, MAIN.level, OnSettingLeft)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, MAIN.end, MAIN.end, OnSettingLeft)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, MAIN.start, MAIN.start, OnSettingLeft)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, MAIN.step, MAIN.step, OnSettingLeft)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, MAIN.seconds, MAIN.seconds, OnSettingLeft)
+    ON_BN_CLICKED(VIEWER.startEnd, OnStartEnd)
+    ON_BN_CLICKED(VIEWER.reverse, OnReverse)
+    ON_BN_CLICKED(VIEWER.seeThrough, OnSeeThrough)
+    ON_BN_CLICKED(VIEWER.holesOnly, OnHolesOnly)
+    ON_BN_CLICKED(VIEWER.close, OnClose)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, VIEWER.level, VIEWER.seconds, OnSettingLeft)
 END_MESSAGE_MAP()
 
-CWaterSM::CWaterSM() : CDialogEx(IDD)
+CWaterSM::CWaterSM() : CDialogEx(Ids().dialog), m_Ids(Ids())
 {
     g_WaterSimDlg = this;
-    Create(IDD, nullptr);
+    Create(m_Ids.dialog, nullptr);
 }
 
 CWaterSM::~CWaterSM()
@@ -94,7 +101,7 @@ CWaterSM::~CWaterSM()
 void CWaterSM::DoDataExchange(CDataExchange* dx)
 {
     CDialogEx::DoDataExchange(dx);
-    DDX_Control(dx, IDC_LEVEL, m_Level);
+    DDX_Control(dx, m_Ids.level, m_Level);
 }
 
 BOOL CWaterSM::OnInitDialog()
@@ -119,20 +126,20 @@ BOOL CWaterSM::OnInitDialog()
     }
     if (std::fabs(p.SimLevelStep) < NEAR_ZERO) p.SimLevelStep = 1;
     if (std::fabs(p.SimSwitchSeconds) < NEAR_ZERO) p.SimSwitchSeconds = 1;
-    CheckDlgButton(IDC_HOLES_ONLY, p.WaterMode < 0 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_SEE_THROUGH, p.WaterTransparent ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(m_Ids.holesOnly, p.WaterMode < 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(m_Ids.seeThrough, p.WaterTransparent ? BST_CHECKED : BST_UNCHECKED);
     m_Level.m_nDigits = 3;
     m_Level.m_dMin = -LEVEL_LIMIT;
     m_Level.m_dMax = LEVEL_LIMIT;
     m_Level.m_dStep = 1.0;
     m_Level.SetValue(p.WaterLevel);
-    ShowSetting(IDC_START, p.SimStartLevel);
-    ShowSetting(IDC_END, p.SimEndLevel);
-    ShowSetting(IDC_STEP, p.SimLevelStep);
-    ShowSetting(IDC_SECONDS, p.SimSwitchSeconds);
-    m_Swatch.Take(this, {IDC_SWATCH});
+    ShowSetting(m_Ids.start, p.SimStartLevel);
+    ShowSetting(m_Ids.end, p.SimEndLevel);
+    ShowSetting(m_Ids.step, p.SimLevelStep);
+    ShowSetting(m_Ids.seconds, p.SimSwitchSeconds);
+    m_Swatch.Take(this, {m_Ids.swatch});
     m_Running = false;
-    SetDlgItemText(IDC_START_END, "Start");
+    SetDlgItemText(m_Ids.startEnd, "Start");
     PlaceDialogOnView(this, 0, 0);
     return TRUE;
 }
@@ -156,7 +163,7 @@ void CWaterSM::OnStartEnd()
     stElevColorParams& p = Params();
     p.WaterLevel = p.SimStartLevel;
     m_Running = true;
-    SetDlgItemText(IDC_START_END, "End");
+    SetDlgItemText(m_Ids.startEnd, "End");
     SetTimer(AnimationTimer(), static_cast<UINT>(std::max(0.0, p.SimSwitchSeconds * 1000.0)));
     m_Level.EnableWindow(FALSE);
 }
@@ -171,7 +178,7 @@ void CWaterSM::FinishRun()
 {
     Stop();
     AfxMessageBox(ProgramText("シミュレーション終了", "Simulation complete"), MB_OK | MB_ICONINFORMATION);
-    SetDlgItemText(IDC_START_END, "Start");
+    SetDlgItemText(m_Ids.startEnd, "Start");
     m_Level.EnableWindow(TRUE);
 }
 
@@ -206,7 +213,7 @@ BOOL CWaterSM::OnMouseWheel(UINT flags, short delta, CPoint point)
 void CWaterSM::OnSettingLeft(UINT id)
 {
     stElevColorParams& p = Params();
-    if (id == IDC_LEVEL) {
+    if (id == m_Ids.level) {
         m_Level.ApplyLimits();
         p.WaterLevel = m_Level.GetValue();
         RedrawMainViewFull();
@@ -214,11 +221,11 @@ void CWaterSM::OnSettingLeft(UINT id)
     }
     double v = 0;
     if (!GetDlgItemNumber(this, static_cast<int>(id), &v)) return;
-    double* field = id == IDC_START ? &p.SimStartLevel
-                    : id == IDC_END ? &p.SimEndLevel
-                    : id == IDC_STEP ? &p.SimLevelStep
+    double* field = id == m_Ids.start ? &p.SimStartLevel
+                    : id == m_Ids.end ? &p.SimEndLevel
+                    : id == m_Ids.step ? &p.SimLevelStep
                                      : &p.SimSwitchSeconds;
-    if (id == IDC_SECONDS && std::fabs(v) <= NEAR_ZERO) return;
+    if (id == m_Ids.seconds && std::fabs(v) <= NEAR_ZERO) return;
     if (v == *field) return;
     *field = v;
     ShowSetting(static_cast<int>(id), v);
@@ -228,13 +235,13 @@ void CWaterSM::OnReverse()
 {
     stElevColorParams& p = Params();
     std::swap(p.SimStartLevel, p.SimEndLevel);
-    ShowSetting(IDC_START, p.SimStartLevel);
-    ShowSetting(IDC_END, p.SimEndLevel);
+    ShowSetting(m_Ids.start, p.SimStartLevel);
+    ShowSetting(m_Ids.end, p.SimEndLevel);
 }
 
 void CWaterSM::OnSeeThrough()
 {
-    Params().WaterTransparent = IsDlgButtonChecked(IDC_SEE_THROUGH) == BST_CHECKED ? 1 : 0;
+    Params().WaterTransparent = IsDlgButtonChecked(m_Ids.seeThrough) == BST_CHECKED ? 1 : 0;
     RedrawMainViewFull();
 }
 
@@ -242,8 +249,8 @@ void CWaterSM::OnHolesOnly()
 {
     stElevColorParams& p = Params();
     p.WaterMode = std::abs(p.WaterMode);
-    if (IsDlgButtonChecked(IDC_HOLES_ONLY) == BST_CHECKED) p.WaterMode = -p.WaterMode;
-    if (p.WaterMode == 0) CheckDlgButton(IDC_HOLES_ONLY, BST_UNCHECKED);
+    if (IsDlgButtonChecked(m_Ids.holesOnly) == BST_CHECKED) p.WaterMode = -p.WaterMode;
+    if (p.WaterMode == 0) CheckDlgButton(m_Ids.holesOnly, BST_UNCHECKED);
     RedrawMainViewFull();
 }
 
@@ -267,7 +274,7 @@ void CWaterSM::OnPaint()
     if (!dc) return;
     const uint32_t water = static_cast<uint32_t>(Params().StripeColors[ELEV_STRIPE_WATER]) & 0xFFFFFFu;
     m_Swatch.Fill(dc, 0, SwapRedBlue(water));
-    CRect box = DialogItemRect(this, IDC_LEVEL_BOX);
+    CRect box = DialogItemRect(this, m_Ids.levelBox);
     if (IsRectEmpty(&box)) return;
     dc->FillSolidRect(&box, RGB(0, 0, 0));
     char text[64];

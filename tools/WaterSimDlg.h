@@ -4,11 +4,13 @@
 // the level on a timer from the start towards the end level, the view showing
 // the water surface at every step. The water settings are those of the
 // display parameters (g_ElevColorParams). Modeless, one at a time
-// (g_WaterSimDlg); mode 44 lives as long as the window.
+// (g_WaterSimDlg); mode 44 lives as long as the window. The viewer's form is
+// its dialog 285 with control numbers of its own.
 
 #include "platform/afx/Afx.h"
 #include "ui/ColorSwatches.h"
 #include "ui/NumSpinEdit.h"
+#include "tools/WaterSimIds.h"
 
 #include <cstdint>
 
@@ -53,6 +55,7 @@ private:
     void FinishRun();
     void ShowSetting(int id, double v);
 
+    const stWaterSimIds& m_Ids;   // the numbers of this program's form (2120 or 285)
     CNumSpinEdit m_Level;
     CSwatchSet m_Swatch;
     bool m_Running = false;

@@ -28,6 +28,7 @@
 #include "tin/TinUi.h"
 #include "viewer/HandOffFiles.h"
 #include "viewer/SilentRun.h"
+#include "viewer/ViewerImport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,7 +161,9 @@ void ReadInputFile(const std::string& path, int kind, bool readBnd, char* copy, 
     case HANDOFF_KIND_DXF: {
         const int32_t before = g_RndCount;
         g_SilentRun = 1;
-        if (g_PartnerDxfReader) g_PartnerDxfReader(path.c_str());
+        stViewerReadArgs args;
+        args.plotValue = PLOT_MODE_HANDOFF;
+        ReadDxfEntitiesAsRnd(path.c_str(), args);
         SwapPointXY(before);
         break;
     }
@@ -388,8 +391,6 @@ void RefreshExtents()
 }
 
 } // namespace
-
-int (*g_PartnerDxfReader)(const char* path) = nullptr;
 
 // ---- The block ----------------------------------------------------------------------------------
 

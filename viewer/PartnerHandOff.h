@@ -90,11 +90,6 @@ struct stPartnerRequest {
 // says why (for the message) and nothing may be run.
 bool ReadPartnerBlock(const uint8_t* block, size_t size, stPartnerRequest* request, const char** reason);
 
-// Reads a ".DXF" as points (appending to the document's points, no dialog
-// while g_SilentRun is set); null until such a reader is there, and then DXF
-// inputs are skipped.
-extern int (*g_PartnerDxfReader)(const char* path);
-
 // What an operation leaves for the block.
 struct stPartnerOutcome {
     bool codeSet = false;         // the code below replaces the partner's

@@ -8,6 +8,7 @@
 #include "app/FileHelpers.h"
 #include "platform/kernel/Process.h"
 #include "viewer/PartnerHandOff.h"
+#include "viewer/ViewerImportDlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,7 @@ IMPLEMENT_DYNCREATE(CViewerMainFrame, CMainFrame)
 
 BEGIN_MESSAGE_MAP(CViewerMainFrame, CMainFrame)
     ON_MESSAGE(WM_PARTNER_HANDOFF, OnPartnerHandOff)
+    ON_COMMAND(ID_DATA_IMPORT, OnViewerDataImport)
 END_MESSAGE_MAP()
 
 BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -76,6 +78,12 @@ BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLE
         return CMainFrame::OnCmdMsg(p->main, nCode, pExtra, pHandlerInfo);
     }
     return CMainFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CViewerMainFrame::OnViewerDataImport()
+{
+    CViewerImportDlg dialog(this);
+    RunDataImport(&dialog);
 }
 
 LRESULT CViewerMainFrame::OnPartnerHandOff(WPARAM, LPARAM op)

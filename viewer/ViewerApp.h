@@ -22,6 +22,8 @@ public:
 
 protected:
     LRESULT OnPartnerHandOff(WPARAM partner, LPARAM op);
+    // The data import (2394) in the viewer's form of the import dialog.
+    void OnViewerDataImport();
     DECLARE_MESSAGE_MAP()
 };
 

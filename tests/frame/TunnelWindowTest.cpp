@@ -17,6 +17,7 @@
 #include "tools/TunnelDlg.h"
 #include "ui/AlphaMessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -342,4 +343,60 @@ TEST_F(TunnelWindowTest, RouteFileDuplicatesAndDoubleSiding)
     Window().Click(IDC_DOUBLE_SIDE);
     EXPECT_EQ(g_TriLineCount, 2 * lines);
     EXPECT_EQ(Window().Text(IDC_STATUS), U8(u8"既に両面化されています"));
+}
+
+namespace {
+
+// The test's clock moved on by 150 ms at every reading, noting the status
+// text of the window at each one: the development reads the clock first at
+// every progress step, so the text of the step before can be seen.
+class StatusWatchingClock : public IClock {
+public:
+    explicit StatusWatchingClock(FakeClock* inner) : m_inner(inner) {}
+    uint64_t NowMs() override
+    {
+        m_inner->Advance(150);
+        if (m_status) seen.push_back(WindowText(m_status));
+        return m_inner->NowMs();
+    }
+    int64_t UnixMs() override { return m_inner->UnixMs(); }
+    void Sleep(DWORD ms) override { m_inner->Sleep(ms); }
+    void Watch(HWND status) { m_status = status; }
+    static std::string WindowText(HWND h)
+    {
+        char text[128] = "";
+        GetWindowText(h, text, sizeof text);
+        return text;
+    }
+    std::vector<std::string> seen;
+
+private:
+    FakeClock* m_inner;
+    HWND m_status = nullptr;
+};
+
+} // namespace
+
+TEST_F(TunnelWindowTest, ProgressTextAtTheStepOf65536Points)
+{
+    StartSite();
+    Open();
+    PickBasePoints(1, 5);
+    // 70,000 points: the demo site repeated.
+    const int32_t site = g_RndCount, total = 70000;
+    ASSERT_EQ(ResizeRndArray(total + 100), 0);
+    g_RndCapacity = total + 100;
+    for (int32_t i = site + 1; i <= total; ++i) g_RndPoints[i] = g_RndPoints[(i - 1) % site + 1];
+    g_RndCount = total;
+    WriteRndEndRecord(g_RndPoints, g_RndCount);
+
+    StatusWatchingClock clock(&ui.clock);
+    clock.Watch(Window().Item(IDC_STATUS));
+    SetClock(&clock);
+    Window().Click(IDC_CYLINDER);
+    clock.Watch(nullptr);
+    SetClock(&ui.clock);
+    EXPECT_NE(std::find(clock.seen.begin(), clock.seen.end(), " 65536/ 70000"), clock.seen.end());
+    EXPECT_EQ(Window().Text(IDC_STATUS), U8(u8"展開完了"));
+    Window().Click(IDC_RESTORE);
 }

@@ -1,7 +1,7 @@
 // The water-level simulation in the running program on the demo site: the
 // levels proposed on fresh data, the run on the testkit clock (rising,
 // falling, an inexact end, step 0, 反転 during a run) and the water going with
-// the window. The arithmetic of a tick and of the proposal as a table.
+// the window; the viewer's form with its own numbers, timer and words. The arithmetic of a tick and of the proposal as a table.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -30,6 +30,11 @@ protected:
         stElevColorParams& p = g_ElevColorParams;
         p.SimStartLevel = p.SimEndLevel = p.SimLevelStep = p.SimSwitchSeconds = 0;
         p.WaterMode = 0;
+    }
+    void TearDown() override
+    {
+        g_ViewerProgram = false;
+        ProgramTest::TearDown();
     }
     DialogDriver Window() { return DialogDriver(ui, g_WaterSimDlg ? g_WaterSimDlg->GetSafeHwnd() : nullptr); }
     void Open()
@@ -172,4 +177,36 @@ TEST_F(WaterSimWindowTest, RunsOnTheClock)
     g_ViewerProgram = false;
     ASSERT_FALSE(ui.MessageBoxes().empty());
     EXPECT_EQ(ui.MessageBoxes().back().text, "Simulation complete");
+}
+
+TEST_F(WaterSimWindowTest, ViewerWindowHasItsOwnNumbersTimerAndWords)
+{
+    g_ViewerProgram = true;
+    Open();
+    const stWaterSimIds& n = VIEWER_WATER_SIM_IDS;
+    HWND window = g_WaterSimDlg->GetSafeHwnd();
+    EXPECT_NE(Window().Item(n.startEnd), nullptr);
+    EXPECT_EQ(Window().TemplateId(), 285);
+    auto set = [&](int id, const char* text) {
+        Window().SetText(id, text);
+        Window().SetText(n.level, Window().Text(n.level));
+    };
+    set(n.start, "10");
+    set(n.end, "11");
+    set(n.step, "0.5");
+    const std::string levelBefore = Window().Text(n.level);
+    Window().Click(n.startEnd);
+    EXPECT_EQ(Window().Text(n.startEnd), "End");
+    EXPECT_TRUE(ui.IsTimerArmed(window, 111));
+    EXPECT_FALSE(ui.IsTimerArmed(window, WATER_SIM_TIMER));
+    ui.ClearMessageBoxes();
+    ui.AdvanceClock(1000);
+    EXPECT_EQ(Window().Text(n.level), levelBefore);   // the level shows in the box, not the edit
+    ui.AdvanceClock(3000);
+    g_ViewerProgram = false;
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, "Simulation complete");
+    EXPECT_EQ(g_ElevColorParams.WaterLevel, 11);
+    Window().Click(n.close);
+    EXPECT_EQ(g_WaterSimDlg, nullptr);
 }

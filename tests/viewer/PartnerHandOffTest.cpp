@@ -338,3 +338,31 @@ TEST_F(PartnerHandOffTest, RequestOverTheChannel)
 }
 
 } // namespace
+
+TEST_F(PartnerHandOffTest, DxfInputReadSilentlyAsPoints)
+{
+    // POINT and LWPOLYLINE vertices only, plain axes, metres; a POINT at
+    // elevation 0 and the LINE are not taken.
+    const std::string dxf = dir.File("extra.DXF");
+    ASSERT_TRUE(WriteFileBytes(dxf, "  0\nSECTION\n  2\nENTITIES\n"
+                                    "  0\nPOINT\n  8\nPOINTS\n 10\n-31150\n 20\n-10350\n 30\n50\n"
+                                    "  0\nPOINT\n 10\n-31151\n 20\n-10351\n 30\n0\n"
+                                    "  0\nLINE\n 10\n-31152\n 20\n-10352\n 30\n5\n 11\n-31153\n 21\n-10353\n 31\n6\n"
+                                    "  0\nLWPOLYLINE\n 90\n2\n 38\n51\n 10\n-31140\n 20\n-10340\n 10\n-31130\n 20\n-10330\n"
+                                    "  0\nENDSEC\n  0\nEOF\n"));
+    PartnerBlock block;
+    block.SetPath(PB_MAIN_INPUT, SiteRnd());
+    block.SetInt(PB_FURTHER_COUNT, 1);
+    block.SetPath(PB_FURTHER, dxf);
+    block.SetPath(PB_BASE, dir.File("dxf"));
+    Run(1);
+    EXPECT_EQ(block.Message(), "正常終了");
+    ASSERT_EQ(g_RndCount, 48 + 3);
+    const stRndPoint* found = nullptr;
+    for (int32_t i = 1; i <= g_RndCount; ++i)
+        if (g_RndPoints[i].X == -31130 && g_RndPoints[i].Y == -10330) found = &g_RndPoints[i];
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Z, 51);
+    EXPECT_EQ(found->flag3, 3);
+    EXPECT_EQ(ui.MessageBoxes().size(), 0u);
+}

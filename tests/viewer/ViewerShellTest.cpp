@@ -149,3 +149,18 @@ TEST_F(ViewerShellTest, PartnerRequestPostedToTheFrame)
 }
 
 } // namespace
+
+TEST_F(ViewerShellTest, DataImportOpensTheViewerFormOfTheImportDialog)
+{
+    ASSERT_TRUE(Start());
+    std::string caption;
+    int kinds = 0;
+    ui.OnModal(117, [&](DialogDriver& d) {
+        caption = d.Caption();
+        kinds = static_cast<int>(SendMessage(d.Item(2442), CB_GETCOUNT, 0, 0));
+        d.Click(IDCANCEL);
+    });
+    app.m_pMainWnd->SendMessage(WM_COMMAND, 2394, 0);
+    EXPECT_EQ(caption, U8(u8"データ取り込み"));
+    EXPECT_EQ(kinds, 9 + 3);   // the main kinds, then ＤＸＦ, RIEGL (3dd), SkyMaster
+}

@@ -1,0 +1,224 @@
+// Scanner files through a stand-in scanner plug-in built by the tests (none
+// ships): the dialog's test without it, the ".rdbx" and ".rxp" readers'
+// results, colour names and intensities, the room they keep, batches beyond
+// what was announced, and the reader objects released on every way out.
+
+#include "exchange/ImportDlg.h"
+#include "exchange/ImportAppend.h"
+#include "exchange/ScanlinkApi.h"
+#include "platform/kernel/Library.h"
+#include "platform/kernel/Module.h"
+#include "resources/ProgramResources.h"
+#include "tests/exchange/ImportSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class ScanlinkTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        RegisterDialogTemplates();
+        RegisterStringTable();
+        Unload();
+    }
+    void TearDown() override
+    {
+        Unload();
+        SetProgramFolderForTesting(nullptr);
+        ImportTest::TearDown();
+    }
+    static void Unload()
+    {
+        if (g_ScanlinkDll) FreeLibrary(g_ScanlinkDll);
+        g_ScanlinkDll = nullptr;
+    }
+    // A program folder holding the stand-in as the plug-in, or nothing.
+    void ProgramFolder(bool withPlugin)
+    {
+        const std::string folder = dir.File(withPlugin ? "with" : "without");
+        std::filesystem::create_directories(folder);
+        if (withPlugin && !std::filesystem::exists(folder + "/libScanlink.so"))
+            std::filesystem::copy_file(SCANLINK_FAKE_LIBRARY, folder + "/libScanlink.so");
+        SetProgramFolderForTesting((folder + "/").c_str());
+    }
+    static int Live()
+    {
+        if (!g_ScanlinkDll) return 0;
+        auto live = reinterpret_cast<int (*)()>(GetProcAddress(g_ScanlinkDll, "FakeScanlinkLive"));
+        return live ? live() : -1;
+    }
+    static void FailInitialize(bool fail)
+    {
+        if (!g_ScanlinkDll) g_ScanlinkDll = LoadLibrary("Scanlink.dll");
+        auto set = reinterpret_cast<void (*)(int)>(GetProcAddress(g_ScanlinkDll, "FakeScanlinkFailInitialize"));
+        ASSERT_NE(set, nullptr);
+        set(fail ? 1 : 0);
+    }
+    static float Intensity(int32_t i) { return SlotFloat(g_RndPoints[i].work[IMPORT_WORK_INTENSITY_F]); }
+};
+
+TEST_F(ScanlinkTest, WithoutThePluginTheDialogNamesTheThreeFiles)
+{
+    ProgramFolder(false);
+    g_ImportKindIndex = 0;
+    ui.OnModal(117, [&](DialogDriver& d) {
+        d.Select(2442, 7);   // リーグル
+        EXPECT_EQ(g_ImportKind, IMPORT_KIND_RIEGL);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, "Cannot found \n\nScanlink.dll\nscanifc-mt.dll\nrdblib.dll\n");
+        EXPECT_FALSE(d.IsEnabled(2125));
+        d.Click(IDCANCEL);
+    });
+    CTorikomiDlg dialog;
+    dialog.DoModal();
+
+    // The readers say which library they missed.
+    ui.ClearMessageBoxes();
+    const std::string path = File("a.rdbx", "gen 1\n");
+    EXPECT_EQ(ImportRdbxPoints(path.c_str(), ""), IMPORT_UNUSABLE);
+    EXPECT_EQ(ImportRxpPoints(path.c_str(), ""), IMPORT_UNUSABLE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "LoadLibrary is failed\nrdblib.dll");
+    EXPECT_EQ(ui.MessageBoxes()[1].text, "LoadLibrary is failed\nscanifc-mt.dll");
+    EXPECT_EQ(g_RndCount, 0);
+
+    // With the plug-in the kind is usable and no file is tested.
+    ProgramFolder(true);
+    ui.ClearMessageBoxes();
+    ui.OnModal(117, [&](DialogDriver& d) {
+        EXPECT_TRUE(d.IsEnabled(2125));
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        d.Click(IDCANCEL);
+    });
+    CTorikomiDlg again;
+    again.DoModal();
+    EXPECT_NE(g_ScanlinkDll, nullptr);
+}
+
+TEST_F(ScanlinkTest, RdbxPointsColoursAndIntensities)
+{
+    ProgramFolder(true);
+    const std::string path = File("scan.rdbx",
+                                  "point 1 2 3 10 0 0 0\n"
+                                  "point 4 5 6 -32768 255 128 1\n"
+                                  "point 7 8 9 30 16 32 48\n");
+    EXPECT_EQ(ImportRdbxPoints(path.c_str(), "scan"), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 3);
+    ExpectEndMark();
+    EXPECT_EQ(Name(1).substr(0, 7), "#000000");   // black stays black
+    EXPECT_EQ(Name(2).substr(0, 7), "#FF8001");
+    EXPECT_EQ(Name(3).substr(0, 7), "#102030");
+    EXPECT_EQ(g_RndPoints[2].X, 4);
+    EXPECT_EQ(g_RndPoints[3].Z, 9);
+    // Without an intensity the point takes no part in the classes: the others span them.
+    EXPECT_EQ(Intensity(1), 10.0f);
+    EXPECT_TRUE(std::isnan(Intensity(2)));
+    EXPECT_EQ(Name(1)[7], ' ');
+    EXPECT_EQ(Name(2)[7], ' ');
+    EXPECT_EQ(Name(3)[7], '~');
+    EXPECT_EQ(Live(), 0);
+    EXPECT_EQ(g_DataModified, -1);
+}
+
+TEST_F(ScanlinkTest, EveryWayOutReleasesTheReader)
+{
+    ProgramFolder(true);
+    const int before = 5;
+    ASSERT_EQ(ResizeRndArray(100), 0);
+    g_RndCapacity = 100;
+    g_RndCount = before;
+    WriteRndEndRecord(g_RndPoints, g_RndCount);
+    struct Case {
+        const char* name;
+        const char* script;
+        bool rxp;
+        int result;
+        int added;
+        std::string message;   // empty: none
+    };
+    const Case cases[] = {
+        {"empty.rdbx", "count 0\n", false, IMPORT_DONE, 0, ""},
+        {"init.rdbx", "gen 3\n", false, IMPORT_UNUSABLE, 0, ""},
+        {"open.rdbx", "open 0\n", false, IMPORT_UNUSABLE, 0, U8(u8"ファイルオープンできませんでした。")},
+        {"missing.rdbx", nullptr, false, IMPORT_UNUSABLE, 0, U8(u8"ファイルオープンできませんでした。")},
+        {"ready.rxp", "ready 0\ngen 3\n", true, IMPORT_UNUSABLE, 0, ""},
+        {"missing.rxp", nullptr, true, IMPORT_UNUSABLE, 0, ""},
+        {"more.rdbx", "count 1\nbatch 2\ngen 300\n", false, IMPORT_DONE, 300, ""},
+        // A batch claiming more than its buffer holds is taken up to the buffer only.
+        {"claims.rxp", "claim 5000000\ngen 4\n", true, IMPORT_DONE, SCANLINK_BATCH, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        const std::string path = c.script ? File(c.name, c.script) : dir.File(c.name);
+        const int32_t count = g_RndCount;
+        FailInitialize(std::string(c.name) == "init.rdbx");
+        EXPECT_EQ(c.rxp ? ImportRxpPoints(path.c_str(), "") : ImportRdbxPoints(path.c_str(), ""), c.result);
+        EXPECT_EQ(g_RndCount - count, c.added);
+        ExpectEndMark();
+        EXPECT_EQ(Live(), 0);
+        if (!c.message.empty()) {
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text, c.message);
+        } else {
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+        }
+    }
+
+    // The array cannot grow: result 1, the points before stay.
+    ResetDocumentArrays(100);
+    g_RndCount = before;
+    WriteRndEndRecord(g_RndPoints, g_RndCount);
+    const int32_t kept = g_RndCount;
+    FailNextGlobalAllocations(1000);
+    EXPECT_EQ(ImportRdbxPoints(File("big.rdbx", "gen 500\n").c_str(), ""), IMPORT_NO_MEMORY);
+    EXPECT_EQ(ImportRxpPoints(File("big.rxp", "gen 500\n").c_str(), ""), IMPORT_NO_MEMORY);
+    FailNextGlobalAllocations(0);
+    EXPECT_EQ(g_RndCount, kept);
+    ExpectEndMark();
+    EXPECT_EQ(Live(), 0);
+}
+
+TEST_F(ScanlinkTest, RxpKeepsRoomByItsProgress)
+{
+    ProgramFolder(true);
+    // 50 % after the first batch: room for 2,000,000 more points.
+    EXPECT_EQ(ImportRxpPoints(File("half.rxp", "progress 50\npoint 1.5 2.5 3.5 7 0 0 0\n").c_str(), ""), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 1);
+    EXPECT_GE(static_cast<int64_t>(g_RndCapacity) - g_RndCount, 2000000);
+    EXPECT_EQ(Name(1), "#FFFFFFZ");   // white; one intensity only
+    EXPECT_EQ(g_RndPoints[1].Y, 2.5);
+    EXPECT_EQ(Intensity(1), 7.0f);
+
+    // Beyond 100 %: batches of 1,000,000 still find room (the array grows).
+    ResetDocumentArrays();
+    EXPECT_EQ(ImportRxpPoints(File("over.rxp", "progress 1000\ngen 2000000\n").c_str(), ""), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, 2000000);
+    EXPECT_EQ(g_RndPoints[2000000].X, 2000000.0);
+    ExpectEndMark();
+    EXPECT_EQ(Live(), 0);
+}
+
+TEST_F(ScanlinkTest, WorkerChoosesTheReaderByExtension)
+{
+    ProgramFolder(true);
+    g_ImportKind = IMPORT_KIND_RIEGL;
+    ui.AnswerMessageBoxes({IDOK});
+    const std::string rdbx = File("a.RDBX", "point 1 2 3 4 5 6 7\n");
+    const std::string rxp = File("b.rxp", "point 8 9 10 4 0 0 0\n");
+    const std::string other = File("c.las", "gen 3\n");
+    ImportSelectedFiles(nullptr, {rdbx, rxp, other}, {});
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1).substr(0, 7), "#050607");
+    EXPECT_EQ(Name(2).substr(0, 7), "#FFFFFF");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("c.las"), std::string::npos);
+}
+
+} // namespace

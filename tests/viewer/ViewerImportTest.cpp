@@ -1,0 +1,414 @@
+// The viewer's own readers on files made by other software where it can: DXF
+// drawings written by ezdxf (faces, circles, zero elevations, units, object
+// coordinate systems computed by ezdxf), ".3dd" lines from one instrument
+// position, SkyMaster text in a chosen zone; and the viewer's import dialog
+// with its kinds, which routes them to these readers.
+
+#include "viewer/ViewerImport.h"
+#include "viewer/ViewerImportDlg.h"
+
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "app/StartValues.h"
+#include "dxf/DxfReader.h"
+#include "exchange/PointImport.h"
+#include "platform/kernel/Module.h"
+#include "platform/kernel/TestSwitches.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/user/WinUser.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/OutsideTools.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+#include "viewer/SilentRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char PYTHON[] = "/usr/bin/python3";
+
+// The DXF fixtures: each file, and beside it "<name>.expected" with the points
+// (x y z of the drawing) that ezdxf computes for the entities the reader takes.
+constexpr char FIXTURE_SCRIPT[] = R"PY(
+import sys, ezdxf
+from ezdxf.math import OCS
+out = sys.argv[1]
+
+def save(doc, name, expected):
+    doc.saveas(f"{out}/{name}.dxf")
+    with open(f"{out}/{name}.expected", "w") as f:
+        for p in expected:
+            f.write("%.9f %.9f %.9f\n" % tuple(p))
+
+doc = ezdxf.new("R2000"); msp = doc.modelspace()
+msp.add_3dface([(0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 0, 1)])
+msp.add_3dface([(0, 0, 2), (1, 0, 2), (1, 1, 2), (1, 1, 2)])
+save(doc, "faces", [(0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 0, 2), (1, 0, 2), (1, 1, 2), (1, 1, 2)])
+
+doc = ezdxf.new("R2000"); msp = doc.modelspace()
+msp.add_circle((5, 6, 7), 2)
+msp.add_arc((1, 2, 3), 4, 0, 90)
+save(doc, "circles", [(5, 6, 7), (1, 2, 3)])
+
+doc = ezdxf.new("R2000"); msp = doc.modelspace()
+msp.add_point((1, 2, 0))
+msp.add_point((3, 4, 5))
+msp.add_lwpolyline([(10, 11), (12, 13)])
+msp.add_lwpolyline([(20, 21)], dxfattribs={"elevation": 7})
+msp.add_line((1, 1, 0), (2, 2, 9))
+msp.add_text('A "b" c12345678', dxfattribs={"insert": (8, 9, 4)})
+save(doc, "mixed", [(1, 2, 0), (3, 4, 5), (10, 11, 0), (12, 13, 0), (20, 21, 7), (1, 1, 0), (2, 2, 9), (8, 9, 4)])
+
+doc = ezdxf.new("R2000"); msp = doc.modelspace()
+msp.add_point((1.5, 2, 0.1))
+save(doc, "km", [(1.5, 2, 0.1)])
+
+doc = ezdxf.new("R2000"); msp = doc.modelspace()
+expected = []
+for n, verts in (((0.6, 0, 0.8), [(1, 2, 3), (4, -5, 6)]), ((0.001, 0.002, -1), [(7, 8, 9)])):
+    pl = msp.add_polyline2d([(0, 0)] * len(verts), dxfattribs={"extrusion": n})
+    for v, p in zip(pl.vertices, verts):
+        v.dxf.location = p
+    expected += [OCS(n).to_wcs(p) for p in verts]
+pl = msp.add_polyline3d([(1, 1, 1), (2, 2, 2)])
+expected += [(1, 1, 1), (2, 2, 2)]
+save(doc, "ocs", expected)
+)PY";
+
+using Pts = std::vector<std::array<double, 3>>;
+
+class ViewerImportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TestTempDir;
+        if (std::system((std::string(PYTHON) + " -c 'import ezdxf' >/dev/null 2>&1").c_str()) != 0) return;
+        const std::string script = s_dir->File("fixtures.py");
+        if (!WriteFileBytes(script, FIXTURE_SCRIPT)) return;
+        s_haveFixtures =
+            std::system((std::string(PYTHON) + " " + script + " " + s_dir->Path() + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        RegisterVistolaResources();
+        ResetDocumentArrays(100);
+        g_SilentRun = 0;
+    }
+    void TearDown() override
+    {
+        g_SilentRun = 0;
+        FailNextGlobalAllocations(0);
+        FreeDocumentArrays();
+    }
+    static std::string Fixture(const char* name) { return s_dir->File(std::string(name) + ".dxf"); }
+    static Pts Expected(const char* name)
+    {
+        Pts pts;
+        std::istringstream in(ReadFileBytes(s_dir->File(std::string(name) + ".expected")));
+        double x, y, z;
+        while (in >> x >> y >> z) pts.push_back({x, y, z});
+        return pts;
+    }
+    static Pts Points(int32_t first = 1)
+    {
+        Pts pts;
+        for (int32_t i = first; i <= g_RndCount; ++i) pts.push_back({g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+        return pts;
+    }
+    static void ExpectPoints(const Pts& got, const Pts& want)
+    {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(got[i][a], want[i][a], 1e-9) << "point " << i << " axis " << a;
+    }
+    // Every entity tick on, plain axes, metres.
+    static stDxfReadOptions AllPlain()
+    {
+        stDxfReadOptions o;
+        o.axisMode = 1;
+        o.unit = 0;
+        return o;
+    }
+    static std::string Name(int32_t i) { return std::string(g_RndPoints[i].name, strnlen(g_RndPoints[i].name, 12)); }
+    std::string File(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir.File(name);
+        EXPECT_TRUE(WriteFileBytes(path, bytes));
+        return path;
+    }
+
+    static TestTempDir* s_dir;
+    static bool s_haveFixtures;
+    HeadlessUi ui;
+    TestTempDir dir;
+};
+
+TestTempDir* ViewerImportTest::s_dir = nullptr;
+bool ViewerImportTest::s_haveFixtures = false;
+
+#define NEED_FIXTURES() \
+    if (!s_haveFixtures) GTEST_SKIP() << "python3-ezdxf is not installed"
+
+TEST_F(ViewerImportTest, DxfEntitiesBecomePointsAsEzdxfPlacesThem)
+{
+    NEED_FIXTURES();
+    stViewerReadArgs keep;
+    keep.keepZero = 1;
+    keep.plotValue = 2;
+    struct Case {
+        const char* file;
+        Pts want;   // empty: the expected file
+    };
+    for (const Case& c : {Case{"faces", {}}, Case{"circles", {}}, Case{"mixed", {}}, Case{"ocs", {}}}) {
+        SCOPED_TRACE(c.file);
+        ResetDocumentArrays(100);
+        ASSERT_EQ(ReadDxfEntitiesWith(Fixture(c.file).c_str(), AllPlain(), keep), VIEWER_READ_DONE);
+        ExpectPoints(Points(), Expected(c.file));
+        EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
+        for (int32_t i = 1; i <= g_RndCount; ++i) EXPECT_EQ(g_RndPoints[i].flag3, 2);
+    }
+    // The text names its point: blanks and quotes gone, nine characters.
+    ResetDocumentArrays(100);
+    ASSERT_EQ(ReadDxfEntitiesWith(Fixture("mixed").c_str(), AllPlain(), keep), VIEWER_READ_DONE);
+    EXPECT_EQ(Name(g_RndCount), "Abc123456");
+    EXPECT_EQ(Name(1), "");
+}
+
+TEST_F(ViewerImportTest, DxfZeroElevationsTicksAxesAndUnits)
+{
+    NEED_FIXTURES();
+    // Without keep-zero the POINT and the LINE end at 0 go; LWPOLYLINE vertices stay.
+    stViewerReadArgs drop;
+    ASSERT_EQ(ReadDxfEntitiesWith(Fixture("mixed").c_str(), AllPlain(), drop), VIEWER_READ_DONE);
+    ExpectPoints(Points(), {{3, 4, 5}, {10, 11, 0}, {12, 13, 0}, {20, 21, 7}, {2, 2, 9}, {8, 9, 4}});
+
+    // Only the LINE ticked, axes swapped (the dialog's default).
+    ResetDocumentArrays(100);
+    stDxfReadOptions lines = AllPlain();
+    lines.read3DFace = lines.readArc = lines.readCircle = lines.readPoint = lines.readSolid = lines.readText =
+        lines.readPolyline = 0;
+    lines.axisMode = 0;
+    ASSERT_EQ(ReadDxfEntitiesWith(Fixture("mixed").c_str(), lines, drop), VIEWER_READ_DONE);
+    ExpectPoints(Points(), {{2, 2, 9}});
+
+    // Kilometres: every axis times 1000; millimetres: times 0.001.
+    for (auto [unit, scale] : {std::pair{1, 1000.0}, std::pair{-1, 0.001}}) {
+        ResetDocumentArrays(100);
+        stDxfReadOptions o = AllPlain();
+        o.unit = unit;
+        ASSERT_EQ(ReadDxfEntitiesWith(Fixture("km").c_str(), o, drop), VIEWER_READ_DONE);
+        ExpectPoints(Points(), {{1.5 * scale, 2 * scale, 0.1 * scale}});
+    }
+}
+
+TEST_F(ViewerImportTest, DxfDialogCancelAndSilentRun)
+{
+    NEED_FIXTURES();
+    stViewerReadArgs args;
+    args.keepZero = 1;
+    // 中止 reads nothing; 開始 with "通常" and "Kｍ".
+    ui.OnModal(2025, [](DialogDriver& d) { d.Click(1878); });
+    EXPECT_EQ(ReadDxfEntitiesAsRnd(Fixture("km").c_str(), args), VIEWER_READ_DONE);
+    EXPECT_EQ(g_RndCount, 0);
+    ui.OnModal(2025, [](DialogDriver& d) {
+        EXPECT_EQ(d.Check(1524), BST_CHECKED);   // ＸＹ反転 by default
+        for (int hidden : {1039, 1580, 1788, 1776, 2685, 1594, 1595}) EXPECT_FALSE(d.IsVisible(hidden)) << hidden;
+        d.Click(1979);
+        d.Click(1522);
+        d.Click(1511);
+    });
+    EXPECT_EQ(ReadDxfEntitiesAsRnd(Fixture("km").c_str(), args), VIEWER_READ_DONE);
+    ExpectPoints(Points(), {{1500, 2000, 100}});
+
+    // The hand-off's silent read: POINT and LWPOLYLINE only, no dialog.
+    ResetDocumentArrays(100);
+    g_SilentRun = 1;
+    EXPECT_EQ(ReadDxfEntitiesAsRnd(Fixture("mixed").c_str(), args), VIEWER_READ_DONE);
+    ExpectPoints(Points(), {{1, 2, 0}, {3, 4, 5}, {10, 11, 0}, {12, 13, 0}, {20, 21, 7}});
+}
+
+TEST_F(ViewerImportTest, DxfStopsAtTheEndOfItsEntitiesAndOnBadText)
+{
+    // Hand-written: a POINT after ENDSEC (the objects of the file) is not an
+    // entity; a code line ending the file early keeps what came before; a
+    // file without entities reads nothing; a missing file reads nothing.
+    const std::string after = File("after.dxf",
+                                   "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n 20\n2\n 30\n3\n  0\nENDSEC\n"
+                                   "  0\nSECTION\n  2\nOBJECTS\n  0\nPOINT\n 10\n9\n 20\n9\n 30\n9\n  0\nENDSEC\n  0\nEOF\n");
+    const std::string cut = File("cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n2\n30\n3\n0\nLINE\n10\n4\n20");
+    const std::string none = File("none.dxf", "0\nSECTION\n2\nHEADER\n0\nPOINT\n10\n1\n20\n1\n30\n1\n0\nENDSEC\n");
+    stViewerReadArgs args;
+    struct Case {
+        std::string path;
+        Pts want;
+    };
+    for (const Case& c : {Case{after, {{1, 2, 3}}}, Case{cut, {{1, 2, 3}}}, Case{none, {}},
+                          Case{dir.File("missing.dxf"), {}}}) {
+        SCOPED_TRACE(c.path);
+        ResetDocumentArrays(100);
+        EXPECT_EQ(ReadDxfEntitiesWith(c.path.c_str(), AllPlain(), args), VIEWER_READ_DONE);
+        ExpectPoints(Points(), c.want);
+        EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
+    }
+}
+
+TEST_F(ViewerImportTest, GrowthFailureKeepsThePointsRead)
+{
+    // 60 points into an array of 100 records: the growth for the last ones fails.
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 1; i <= 60; ++i) dxf += "0\nPOINT\n10\n" + std::to_string(i) + "\n20\n0\n30\n1\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    const std::string path = File("many.dxf", dxf);
+    FailNextGlobalAllocations(1000);
+    EXPECT_EQ(ReadDxfEntitiesWith(path.c_str(), AllPlain(), stViewerReadArgs{}), VIEWER_READ_NO_MEMORY);
+    FailNextGlobalAllocations(0);
+    EXPECT_GT(g_RndCount, 0);
+    EXPECT_LT(g_RndCount, 60);
+    EXPECT_EQ(g_RndPoints[g_RndCount].X, g_RndCount);
+    EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
+
+    // An LWPOLYLINE announcing 2^40 vertices asks for no such room.
+    ResetDocumentArrays(100);
+    const std::string huge =
+        File("huge.dxf", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n1099511627776\n10\n1\n20\n2\n0\nENDSEC\n");
+    EXPECT_EQ(ReadDxfEntitiesWith(huge.c_str(), AllPlain(), stViewerReadArgs{}), VIEWER_READ_DONE);
+    ExpectPoints(Points(), {{1, 2, 0}});
+}
+
+TEST_F(ViewerImportTest, Riegl3ddFromTheInstrumentPosition)
+{
+    const std::string path = File("scan.3dd",
+                                  "m...header;r1;eTW0;eTB0;eTI0\r\n"
+                                  "r10.000;eTW0;eTB90;eTI90\r\n"
+                                  "r10.000;eTW1;eTB90;eTI90\r\n"
+                                  "r10.000;eTW0;eTB90\r\n"
+                                  "r5;eTW0;eTB0;eTI0\r\n");
+    ui.OnModal(217, [](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1288), "0.000");
+        d.SetText(1288, "100");
+        d.SetText(1289, "200");
+        d.SetText(1292, "50");
+        d.Click(IDOK);
+    });
+    stViewerReadArgs args;
+    ASSERT_EQ(ReadRiegl3ddFile(path.c_str(), args), VIEWER_READ_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_NEAR(g_RndPoints[1].X, 100, 1e-9);
+    EXPECT_NEAR(g_RndPoints[1].Y, 190, 1e-9);
+    EXPECT_NEAR(g_RndPoints[1].Z, 50, 1e-9);
+    EXPECT_NEAR(g_RndPoints[2].X, 105, 1e-9);
+    EXPECT_NEAR(g_RndPoints[2].Z, 55, 1e-9);
+    EXPECT_EQ(g_RndPoints[3].clipCode, RND_END_MARK);
+
+    // The jitter goes on before the position; the dialog closed by its close box
+    // still gives its position.
+    ResetDocumentArrays(100);
+    ui.OnModal(217, [](DialogDriver& d) {
+        d.SetText(1288, "1000");
+        d.Close();
+    });
+    args.jitter = 1;
+    args.precision = 2;
+    ASSERT_EQ(ReadRiegl3ddFile(path.c_str(), args), VIEWER_READ_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_NEAR(g_RndPoints[1].X, 1000.01, 1e-9);
+    EXPECT_NEAR(g_RndPoints[1].Y, -10 + 0.02, 1e-9);
+    EXPECT_NEAR(g_RndPoints[2].X, 1005.02, 1e-9);
+    EXPECT_NEAR(g_RndPoints[2].Y, 0.03, 1e-9);
+}
+
+TEST_F(ViewerImportTest, SkyMasterZoneChoiceAndPoints)
+{
+    // Zone IX's origin (36°N, 139°50'E) is X 0, Y 0 there.
+    const std::string path = File("sky.txt",
+                                  "1,2026/12/14,ORIGIN-POINT,36-00-00.000,139-50-00.000,25.5\n"
+                                  "2,2026/12/14,B,36-00-00.000,139-50-00.000,0\n");
+    stViewerReadArgs args;
+    g_PlaneZone = 0;
+    int offered = 0;
+    ui.OnModal(2102, [&](DialogDriver& d) {
+        offered = static_cast<int>(SendMessage(d.Item(1200), CB_GETCURSEL, 0, 0)) + 1;
+        d.Close();
+    });
+    EXPECT_EQ(ReadSkyMasterLatLonFile(path.c_str(), args), VIEWER_READ_STOPPED);
+    EXPECT_EQ(offered, 9);
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+    ASSERT_EQ(ReadSkyMasterLatLonFile(path.c_str(), args), VIEWER_READ_DONE);
+    ASSERT_EQ(g_RndCount, 1);   // the zero height is dropped
+    EXPECT_EQ(g_PlaneZone, 9);
+    EXPECT_NEAR(g_RndPoints[1].X, 0, 1e-6);
+    EXPECT_NEAR(g_RndPoints[1].Y, 0, 1e-6);
+    EXPECT_EQ(g_RndPoints[1].Z, 25.5);
+    EXPECT_EQ(Name(1), "ORIGIN-PO");
+
+    // With zero heights kept, a line without a position is still no point.
+    ResetDocumentArrays(100);
+    args.keepZero = 1;
+    ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+    ASSERT_EQ(ReadSkyMasterLatLonFile(File("sky2.txt", ReadFileBytes(path) + "\n3,x\n").c_str(), args),
+              VIEWER_READ_DONE);
+    EXPECT_EQ(g_RndCount, 2);
+
+    // An empty file gives 1 and asks nothing.
+    EXPECT_EQ(ReadSkyMasterLatLonFile(File("empty.txt", "").c_str(), args), VIEWER_READ_STOPPED);
+}
+
+TEST_F(ViewerImportTest, ViewerImportDialogRoutesItsKinds)
+{
+    const std::string path = File("one.3dd", "r10;eTW0;eTB0;eTI0\r\n");
+    g_ImportKindIndex = 0;
+    g_ImportReadZeroZ = 0;
+    g_ImportPlotMode = 1;
+    g_ImportAddError = 0;
+    bool ran = false;
+    ui.OnModal(117, [&](DialogDriver& d) {
+        ran = true;
+        EXPECT_EQ(d.Caption(), U8(u8"データ取り込み"));
+        const int count = static_cast<int>(SendMessage(d.Item(2442), CB_GETCOUNT, 0, 0));
+        d.Select(2442, count - 2);   // RIEGL (3dd)
+        EXPECT_EQ(g_ImportKind, IMPORT_KIND_VIEWER_3DD);
+        EXPECT_TRUE(d.IsEnabled(1937));    // zero elevations
+        EXPECT_TRUE(d.IsEnabled(1620));    // plot value
+        EXPECT_TRUE(d.IsEnabled(1127));    // jitter
+        EXPECT_FALSE(d.IsEnabled(1314));   // no intensity
+        ui.NextFileDialogScript([&](FileDialogDriver& f) { f.Accept({path}); });
+        ui.OnModal(217, [](DialogDriver& p) { p.Click(IDOK); });
+        d.Click(2125);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    CViewerImportDlg dialog;
+    dialog.DoModal();
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(g_RndCount, 1);
+    EXPECT_NEAR(g_RndPoints[1].X, 10, 1e-9);
+    EXPECT_EQ(g_RndPoints[1].flag3, 1);
+    EXPECT_EQ(g_RndValid, -1);
+
+    // A growth failure is named.
+    ResetDocumentArrays(2);
+    g_RndValid = 0;
+    FailNextGlobalAllocations(1000);
+    ui.OnModal(217, [](DialogDriver& p) { p.Click(IDOK); });
+    EXPECT_EQ(ReadViewerFiles(nullptr, IMPORT_KIND_VIEWER_3DD, {CString(path.c_str())}), VIEWER_READ_NO_MEMORY);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "Memory ERROR!");
+}
+
+} // namespace

@@ -1,0 +1,552 @@
+// The viewer's own point readers (DXF entities, RIEGL ".3dd", SkyMaster
+// latitude/longitude text) and the instrument position dialog of ".3dd".
+// Lines are read whole, whatever their length, so a long line never splits
+// into a code and value pair that does not belong together.
+
+#include "viewer/ViewerImport.h"
+
+#include "exchange/PointImport.h"
+
+#include "app/DataStore.h"
+#include "app/Geodesy.h"
+#include "dxf/DxfInputDlg.h"
+#include "exchange/ImportAppend.h"
+#include "exchange/TextLineSource.h"
+#include "points/RandomSet.h"
+#include "ui/Set19.h"
+#include "viewer/SilentRun.h"
+#include "xml/MapStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t VIEWER_GROW_MARGIN = 10000;    // records a reservation adds
+constexpr int64_t VIEWER_RESERVE_MAX = 1000000;  // most records an announced count reserves at once
+constexpr size_t VIEWER_NAME_BYTES = 9;
+constexpr double FOURTH_CORNER_TOLERANCE = 0.001;
+constexpr double ARBITRARY_AXIS_LIMIT = 1.0 / 64.0;
+
+// Appends points with the reading arguments: the zero-elevation rule, the
+// jitter and the plot value; the end mark follows every point.
+class CViewerPoints {
+public:
+    explicit CViewerPoints(const stViewerReadArgs& args) : m_args(args), m_error(args.precision) {}
+    // Stores X, Y, Z (the jitter added to X and Y first) with name; false when
+    // the array cannot grow.
+    bool Store(double x, double y, double z, const char* name = nullptr, size_t nameLength = 0)
+    {
+        if (m_args.jitter) m_error.Apply(&x, &y);
+        stRndPoint* rec = m_append.Add();
+        if (!rec) return false;
+        rec->X = x + m_offset.x;
+        rec->Y = y + m_offset.y;
+        rec->Z = z + m_offset.z;
+        rec->flag3 = static_cast<int16_t>(m_args.plotValue);
+        if (name) CutName(name, nameLength, rec->name);
+        return true;
+    }
+    // Added to every point after the jitter (the ".3dd" instrument position).
+    void SetOffset(double x, double y, double z) { m_offset = {x, y, z}; }
+    // The zero-elevation rule of the readers.
+    bool Wanted(double z) const { return z != 0.0 || m_args.keepZero; }
+    bool Reserve(int64_t n) { return m_append.Room(std::min(n, VIEWER_RESERVE_MAX), VIEWER_GROW_MARGIN); }
+    // The end mark after the last point (also when nothing was added).
+    static void Finish()
+    {
+        if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
+    }
+
+private:
+    // The first nine bytes of a name, a double-byte character never split.
+    static void CutName(const char* text, size_t length, char* out)
+    {
+        size_t n = 0;
+        while (n < length && n < VIEWER_NAME_BYTES) {
+            const auto c = static_cast<unsigned char>(text[n]);
+            const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+            if (lead && (n + 1 >= length || n + 2 > VIEWER_NAME_BYTES)) break;
+            n += lead ? 2 : 1;
+        }
+        std::memset(out, 0, RND_NAME_BYTES);
+        std::memcpy(out, text, n);
+    }
+
+    struct {
+        double x = 0, y = 0, z = 0;
+    } m_offset;
+    stViewerReadArgs m_args;
+    stAddedError m_error;
+    CPointAppender m_append;
+};
+
+// ---- DXF --------------------------------------------------------------------------------
+
+enum eDxfEntity { E_NONE = -1, E_3DFACE, E_ARC, E_CIRCLE, E_LINE, E_POINT, E_SOLID, E_TEXT, E_POLYLINE, E_VERTEX,
+                  E_LWPOLYLINE };
+// Compared on their leading characters, in this order.
+constexpr const char* ENTITY_NAMES[] = {"3DFACE", "ARC", "CIRCLE", "LINE", "POINT",
+                                        "SOLID", "TEXT", "POLYLINE", "VERTEX", "LWPOLYLINE"};
+
+eDxfEntity EntityOfLine(const char* line)
+{
+    for (int i = 0; i < static_cast<int>(std::size(ENTITY_NAMES)); ++i)
+        if (std::strncmp(line, ENTITY_NAMES[i], std::strlen(ENTITY_NAMES[i])) == 0) return static_cast<eDxfEntity>(i);
+    return E_NONE;
+}
+
+struct stVec {
+    double x = 0, y = 0, z = 0;
+};
+
+stVec Cross(const stVec& a, const stVec& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+bool Normalise(stVec* v)
+{
+    const double len = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
+    if (!(len > 0) || !std::isfinite(len)) return false;
+    v->x /= len, v->y /= len, v->z /= len;
+    return true;
+}
+
+// The object coordinate system of an extrusion direction (the DXF arbitrary-axis rule).
+struct stOcs {
+    bool active = false;
+    stVec ax, ay, az;
+    void Set(stVec n)
+    {
+        active = Normalise(&n);
+        if (!active) return;
+        const stVec world = std::fabs(n.x) < ARBITRARY_AXIS_LIMIT && std::fabs(n.y) < ARBITRARY_AXIS_LIMIT
+                                ? stVec{0, 1, 0}
+                                : stVec{0, 0, 1};
+        ax = Cross(world, n);
+        Normalise(&ax);
+        ay = Cross(n, ax);
+        Normalise(&ay);
+        az = n;
+    }
+    stVec ToWorld(const stVec& p) const
+    {
+        if (!active) return p;
+        return {p.x * ax.x + p.y * ay.x + p.z * az.x, p.x * ax.y + p.y * ay.y + p.z * az.y,
+                p.x * ax.z + p.y * ay.z + p.z * az.z};
+    }
+};
+
+// The state of one entity while its code and value pairs come in.
+struct stDxfEntity {
+    eDxfEntity kind = E_NONE;
+    stVec corner[4];
+    std::string text;
+    double elevation = 0;          // LWPOLYLINE code 38
+    bool hasExtrusion = false;
+    stVec extrusion{0, 0, 1};
+};
+
+class CDxfPointReader {
+public:
+    CDxfPointReader(const stDxfReadOptions& o, const stViewerReadArgs& args)
+        : m_options(o), m_points(args),
+          m_scale(o.unit < 0 ? 0.001 : o.unit > 0 ? 1000.0 : 1.0)
+    {
+    }
+
+    // The entities are read as code and value pairs, so a value that reads as
+    // an entity name (a layer "POINTS") never starts one; the section's ENDSEC
+    // ends the reading, so the objects behind it are no entities either.
+    int Read(const char* path)
+    {
+        CTextLineSource src(path);
+        if (!src.Opened()) return Finish(VIEWER_READ_DONE);
+        char* line = nullptr;
+        size_t length = 0;
+        bool inEntities = false;
+        while (!inEntities && src.Next(&line, &length)) inEntities = std::strstr(line, "ENTITIES") != nullptr;
+        // Up to the first code 0, whose value names the first entity.
+        bool atName = false;
+        while (inEntities && !atName && src.Next(&line, &length)) {
+            if (EndsReading(line, length)) return Finish(VIEWER_READ_DONE);
+            atName = IsEndCode(line);
+            if (!atName && !src.Next(&line, &length)) break;
+        }
+        while (atName && src.Next(&line, &length)) {
+            if (EndsReading(line, length) || std::strncmp(line, "ENDSEC", 6) == 0) break;
+            stDxfEntity e;
+            e.kind = EntityOfLine(line);
+            bool ended = false;
+            while (src.Next(&line, &length)) {
+                if (IsEndCode(line)) {
+                    ended = true;
+                    break;
+                }
+                const int code = std::atoi(line);
+                if (!src.Next(&line, &length)) break;
+                if (e.kind != E_NONE && !TakeValue(&e, code, line)) return Finish(VIEWER_READ_NO_MEMORY);
+            }
+            // An entity the file cuts off is not taken.
+            if (!ended) break;
+            if (!EmitEntity(e)) return Finish(VIEWER_READ_NO_MEMORY);
+        }
+        return Finish(VIEWER_READ_DONE);
+    }
+
+private:
+    static int Finish(int result)
+    {
+        CViewerPoints::Finish();
+        return result;
+    }
+
+    static bool EndsReading(const char* line, size_t length) { return length == 0 || std::strstr(line, "EOF"); }
+
+    // A code line that holds the digit 0 and reads as the integer 0.
+    static bool IsEndCode(const char* line) { return std::strchr(line, '0') && std::atoi(line) == 0; }
+
+    bool Ticked(eDxfEntity kind) const
+    {
+        switch (kind) {
+        case E_3DFACE: return m_options.read3DFace != 0;
+        case E_ARC: return m_options.readArc != 0;
+        case E_CIRCLE: return m_options.readCircle != 0;
+        case E_LINE: return m_options.readLine != 0;
+        case E_POINT: return m_options.readPoint != 0;
+        case E_SOLID: return m_options.readSolid != 0;
+        case E_TEXT: return m_options.readText != 0;
+        case E_VERTEX:
+        case E_LWPOLYLINE: return m_options.readPolyline != 0;
+        default: return false;
+        }
+    }
+
+    // One value of the entity; false when an LWPOLYLINE vertex found no room.
+    bool TakeValue(stDxfEntity* e, int code, const char* value)
+    {
+        const double v = std::atof(value);
+        if (code >= 10 && code <= 13) e->corner[code - 10].x = v;
+        else if (code >= 20 && code <= 23) e->corner[code - 20].y = v;
+        else if (code >= 30 && code <= 33) e->corner[code - 30].z = v;
+        else if (code == 1) e->text = value;
+        else if (code == 38) e->elevation = v;
+        else if (code == 210) e->extrusion.x = v, e->hasExtrusion = true;
+        else if (code == 220) e->extrusion.y = v, e->hasExtrusion = true;
+        else if (code == 230) e->extrusion.z = v, e->hasExtrusion = true;
+        if (e->kind != E_LWPOLYLINE || !Ticked(E_LWPOLYLINE)) return true;
+        if (code == 90) return m_points.Reserve(std::atoll(value));
+        // Every vertex is stored as its code 20 arrives, at the elevation so far.
+        if (code == 20) return Store({e->corner[0].x, e->corner[0].y, e->elevation});
+        return true;
+    }
+
+    bool Store(const stVec& p, const char* name = nullptr, size_t nameLength = 0)
+    {
+        double x = p.x * m_scale, y = p.y * m_scale;
+        if (m_options.axisMode == 0) std::swap(x, y);
+        return m_points.Store(x, y, p.z * m_scale, name, nameLength);
+    }
+
+    bool StoreIfWanted(const stVec& p, const char* name = nullptr, size_t nameLength = 0)
+    {
+        return !m_points.Wanted(p.z) || Store(p, name, nameLength);
+    }
+
+    bool EmitEntity(const stDxfEntity& e)
+    {
+        if (e.kind == E_POLYLINE) {
+            // Its extrusion holds for the vertices that follow, until the next POLYLINE.
+            m_ocs = stOcs();
+            if (e.hasExtrusion) m_ocs.Set(e.extrusion);
+            return true;
+        }
+        if (e.kind == E_LWPOLYLINE || !Ticked(e.kind)) return true;
+        switch (e.kind) {
+        case E_3DFACE:
+        case E_SOLID: {
+            const stVec& a = e.corner[0];
+            const stVec& d = e.corner[3];
+            const bool three = std::fabs(d.x - a.x) <= FOURTH_CORNER_TOLERANCE &&
+                               std::fabs(d.y - a.y) <= FOURTH_CORNER_TOLERANCE &&
+                               std::fabs(d.z - a.z) <= FOURTH_CORNER_TOLERANCE;
+            for (int i = 0; i < (three ? 3 : 4); ++i)
+                if (!StoreIfWanted(e.corner[i])) return false;
+            return true;
+        }
+        case E_LINE: return StoreIfWanted(e.corner[0]) && StoreIfWanted(e.corner[1]);
+        case E_ARC:
+        case E_CIRCLE:
+        case E_POINT: return StoreIfWanted(e.corner[0]);
+        case E_TEXT: {
+            std::string name;
+            for (char c : e.text)
+                if (c != ' ' && c != '"' && c != '\n' && c != '\r') name += c;
+            return StoreIfWanted(e.corner[0], name.c_str(), name.size());
+        }
+        case E_VERTEX: return StoreIfWanted(m_ocs.ToWorld(e.corner[0]));
+        default: return true;
+        }
+    }
+
+    stDxfReadOptions m_options;
+    CViewerPoints m_points;
+    double m_scale;
+    stOcs m_ocs;
+};
+
+// ---- ".3dd" -----------------------------------------------------------------------------
+
+constexpr double DEG = 3.14159265358979323846 / 180.0;
+
+// ---- SkyMaster --------------------------------------------------------------------------
+
+constexpr int SKY_NAME_FIELD = 3, SKY_LAT_FIELD = 4, SKY_LON_FIELD = 5, SKY_HEIGHT_FIELD = 6;
+constexpr int32_t ZONE_COUNT = 19;
+
+// The comma-separated fields of a line, 1-based (empty fields count).
+std::vector<std::string> CommaFields(const char* line)
+{
+    std::vector<std::string> fields(1);
+    for (const char* p = line;; ++p) {
+        if (*p == ',' || *p == '\0') {
+            if (*p == '\0') break;
+            fields.emplace_back();
+            continue;
+        }
+        fields.back() += *p;
+    }
+    fields.insert(fields.begin(), std::string());
+    return fields;
+}
+
+// Degrees, minutes and seconds separated by "-".
+double DmsDegrees(const std::string& text)
+{
+    double part[3] = {0, 0, 0};
+    size_t start = 0;
+    for (int i = 0; i < 3 && start <= text.size(); ++i) {
+        const size_t dash = text.find('-', start);
+        part[i] = std::atof(text.substr(start, dash == std::string::npos ? std::string::npos : dash - start).c_str());
+        if (dash == std::string::npos) break;
+        start = dash + 1;
+    }
+    return part[0] + part[1] / 60.0 + part[2] / 3600.0;
+}
+
+const std::string& FieldOr(const std::vector<std::string>& f, int i)
+{
+    static const std::string empty;
+    return i < static_cast<int>(f.size()) ? f[static_cast<size_t>(i)] : empty;
+}
+
+} // namespace
+
+// ---- Readers ------------------------------------------------------------------------------
+
+int ReadDxfEntitiesWith(const char* path, const stDxfReadOptions& options, const stViewerReadArgs& args)
+{
+    g_DataModified = -1;
+    CDxfPointReader reader(options, args);
+    return reader.Read(path);
+}
+
+int ReadDxfEntitiesAsRnd(const char* path, const stViewerReadArgs& args)
+{
+    stDxfReadOptions options;
+    if (g_SilentRun) {
+        options.read3DFace = options.readArc = options.readCircle = options.readLine = 0;
+        options.readSolid = options.readText = options.readBlock = options.readMText = options.readSpline = 0;
+        options.readPoint = options.readPolyline = 1;
+        options.axisMode = 1;
+        options.unit = 0;
+    } else {
+        CDXFINP dialog(AfxGetMainWnd());
+        dialog.fullMode = 0;
+        if (dialog.DoModal() != IDOK) return VIEWER_READ_DONE;
+        options = dialog.m_Options;
+    }
+    return ReadDxfEntitiesWith(path, options, args);
+}
+
+bool Parse3ddLine(const char* line, double* x, double* y, double* z)
+{
+    std::vector<std::string> tokens(1);
+    for (const char* p = line; *p; ++p) {
+        if (*p == ';')
+            tokens.emplace_back();
+        else
+            tokens.back() += *p;
+    }
+    if (tokens.front().find("m...") != std::string::npos) return false;
+    bool hasR = false, hasStatus = false, hasB = false, hasI = false;
+    double r = 0, b = 0, inc = 0;
+    int status = -1;
+    for (const std::string& t : tokens) {
+        if (t.find('r') != std::string::npos) {
+            r = std::atof(t.c_str() + std::min<size_t>(1, t.size()));
+            hasR = true;
+        } else if (size_t at = t.find("eTW"); at != std::string::npos) {
+            status = std::atoi(t.c_str() + at + 3);
+            hasStatus = true;
+        } else if (size_t atB = t.find("eTB"); atB != std::string::npos) {
+            b = std::atof(t.c_str() + atB + 3);
+            hasB = true;
+        } else if (size_t atI = t.find("eTI"); atI != std::string::npos) {
+            inc = std::atof(t.c_str() + atI + 3);
+            hasI = true;
+        }
+    }
+    if (!hasR || !hasStatus || status != 0 || !hasB || !hasI) return false;
+    *x = r * std::cos(b * DEG);
+    *y = -r * std::sin(b * DEG);
+    *z = r * std::cos(inc * DEG);
+    return true;
+}
+
+int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
+{
+    CRieglPosDlg position(AfxGetMainWnd());
+    position.DoModal();   // the position is taken however the dialog closed
+    g_DataModified = -1;
+    CViewerPoints points(args);
+    points.SetOffset(position.m_X, position.m_Y, position.m_Z);
+    CTextLineSource src(path);
+    char* line = nullptr;
+    size_t length = 0;
+    while (src.Opened() && src.Next(&line, &length)) {
+        if (length > 0 && line[0] == '\0') break;
+        double x = 0, y = 0, z = 0;
+        if (!Parse3ddLine(line, &x, &y, &z)) continue;
+        if (!points.Wanted(z)) continue;
+        if (!points.Store(x, y, z)) {
+            CViewerPoints::Finish();
+            return VIEWER_READ_NO_MEMORY;
+        }
+    }
+    CViewerPoints::Finish();
+    return VIEWER_READ_DONE;
+}
+
+int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
+{
+    std::vector<std::string> first;
+    {
+        CTextLineSource src(path);
+        char* line = nullptr;
+        size_t length = 0;
+        if (!src.Opened() || !src.Next(&line, &length)) return VIEWER_READ_STOPPED;
+        first = CommaFields(line);
+    }
+    int32_t zone = g_PlaneZone;
+    GuessPlaneZone(DmsDegrees(FieldOr(first, SKY_LAT_FIELD)), DmsDegrees(FieldOr(first, SKY_LON_FIELD)), &zone);
+    g_PlaneZone = zone;
+    CSet_19 zoneDialog(AfxGetMainWnd());
+    zoneDialog.m_Zone = g_PlaneZone;
+    zoneDialog.m_ChosenDatum = g_DatumChoice == 1 ? 1 : 0;
+    if (zoneDialog.DoModal() != IDOK) return VIEWER_READ_STOPPED;
+    if (zoneDialog.m_Zone >= 1 && zoneDialog.m_Zone <= ZONE_COUNT) g_PlaneZone = zoneDialog.m_Zone;
+    g_DatumChoice = zoneDialog.m_ChosenDatum == 1 ? 1 : 0;
+    if (g_PlaneZone < 1 || g_PlaneZone > ZONE_COUNT) return VIEWER_READ_STOPPED;
+
+    g_DataModified = -1;
+    CViewerPoints points(args);
+    CTextLineSource src(path);
+    char* line = nullptr;
+    size_t length = 0;
+    while (src.Opened() && src.Next(&line, &length)) {
+        const std::vector<std::string> f = CommaFields(line);
+        // A line without a position (an empty last line) is no point.
+        if (static_cast<int>(f.size()) <= SKY_LON_FIELD || FieldOr(f, SKY_LAT_FIELD).empty() ||
+            FieldOr(f, SKY_LON_FIELD).empty())
+            continue;
+        const double latitude = DmsDegrees(FieldOr(f, SKY_LAT_FIELD));
+        const double longitude = DmsDegrees(FieldOr(f, SKY_LON_FIELD));
+        const double height = std::atof(FieldOr(f, SKY_HEIGHT_FIELD).c_str());
+        if (!points.Wanted(height)) continue;
+        double x = 0, y = 0;
+        ZoneGeoToPlane(g_PlaneZone, g_DatumChoice, latitude, longitude, &x, &y);
+        const std::string& name = FieldOr(f, SKY_NAME_FIELD);
+        if (!points.Store(x, y, height, name.c_str(), name.size())) {
+            CViewerPoints::Finish();
+            return VIEWER_READ_NO_MEMORY;
+        }
+    }
+    CViewerPoints::Finish();
+    return VIEWER_READ_DONE;
+}
+
+ViewerReader ViewerReaderOfKind(int32_t kind)
+{
+    switch (kind) {
+    case IMPORT_KIND_VIEWER_DXF: return ReadDxfEntitiesAsRnd;
+    case IMPORT_KIND_VIEWER_3DD: return ReadRiegl3ddFile;
+    case IMPORT_KIND_VIEWER_LATLON: return ReadSkyMasterLatLonFile;
+    default: return nullptr;
+    }
+}
+
+// ---- Instrument position ------------------------------------------------------------------
+
+namespace {
+constexpr UINT IDC_POS_X = 1288, IDC_POS_Y = 1289, IDC_POS_Z = 1292;
+} // namespace
+
+BEGIN_MESSAGE_MAP(CRieglPosDlg, CDialogEx)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_POS_X, IDC_POS_Z, OnEditDone)
+END_MESSAGE_MAP()
+
+CRieglPosDlg::CRieglPosDlg(CWnd* parent) : CDialogEx(IDD, parent) {}
+
+double* CRieglPosDlg::Field(UINT id)
+{
+    switch (id) {
+    case IDC_POS_X: return &m_X;
+    case IDC_POS_Y: return &m_Y;
+    case IDC_POS_Z: return &m_Z;
+    default: return nullptr;
+    }
+}
+
+BOOL CRieglPosDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    for (UINT id : {IDC_POS_X, IDC_POS_Y, IDC_POS_Z}) {
+        *Field(id) = 0;
+        SetDlgItemText(id, "0.000");
+    }
+    return TRUE;
+}
+
+void CRieglPosDlg::OnEditDone(UINT id)
+{
+    double* value = Field(id);
+    if (!value) return;
+    CString text;
+    GetDlgItemText(id, text);
+    *value = std::atof(text.GetString());
+    text.Format("%.3f", *value);
+    SetDlgItemText(id, text);
+}
+
+void CRieglPosDlg::TakeAll()
+{
+    for (UINT id : {IDC_POS_X, IDC_POS_Y, IDC_POS_Z}) OnEditDone(id);
+}
+
+void CRieglPosDlg::OnOK()
+{
+    TakeAll();
+    CDialogEx::OnOK();
+}
+
+void CRieglPosDlg::OnCancel()
+{
+    TakeAll();
+    CDialogEx::OnCancel();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The viewer's own point readers: DXF entities taken as points, RIEGL ".3dd"
+// polar measurements from one instrument position, and latitude/longitude text
+// of a SkyMaster GPS receiver. Each appends to g_RndPoints with the same five
+// arguments and ends the array with the end mark after the last new point.
+
+#include "platform/afx/Afx.h"
+
+#include <cstdint>
+
+// The reading options every reader takes.
+struct stViewerReadArgs {
+    int32_t keepZero = 0;     // non-zero: points whose elevation is exactly 0 are stored too
+    int32_t plotValue = 0;    // third file flag of every new point
+    int32_t jitter = 0;       // non-zero: the alternating offset against coincident points
+    int32_t precision = 5;    // its step: 1 gives 0.1 ... 4 gives 0.0001, others 0.00001
+};
+
+constexpr int VIEWER_READ_DONE = 0;
+constexpr int VIEWER_READ_STOPPED = 1;    // SkyMaster: no first line, or the zone choice cancelled
+constexpr int VIEWER_READ_NO_MEMORY = -1; // the point array could not grow; the points read stay
+
+// DXF entities as points. While g_SilentRun is set: POINT and VERTEX/LWPOLYLINE
+// in plain axes and metres, without the options dialog; otherwise the dialog
+// first ("中止" reads nothing and gives VIEWER_READ_DONE).
+int ReadDxfEntitiesAsRnd(const char* path, const stViewerReadArgs& args);
+// RIEGL ".3dd": the instrument position dialog 217 first.
+int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args);
+// SkyMaster text: the zone dialog first, proposed from the first line's position.
+int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args);
+
+// The reader of a viewer import kind (IMPORT_KIND_VIEWER_*), null for other kinds.
+using ViewerReader = int (*)(const char* path, const stViewerReadArgs& args);
+ViewerReader ViewerReaderOfKind(int32_t kind);
+
+// The options of the DXF reader (the entity ticks, axes and unit of the DXF
+// input dialog).
+struct stDxfReadOptions;
+// One file read as points with the given options, without a dialog.
+int ReadDxfEntitiesWith(const char* path, const stDxfReadOptions& options, const stViewerReadArgs& args);
+
+// One ".3dd" line: r, status, horizontal and vertical angle; false when the
+// line does not count (a comment line "m...", a value missing, status not 0).
+bool Parse3ddLine(const char* line, double* x, double* y, double* z);
+
+// Dialog 217 "RIEGL設置座標": the instrument position, each edit shown again
+// with three decimals when it loses the focus.
+class CRieglPosDlg : public CDialogEx {
+public:
+    static constexpr UINT IDD = 217;
+    explicit CRieglPosDlg(CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    double m_X = 0, m_Y = 0, m_Z = 0;
+
+protected:
+    void OnEditDone(UINT id);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    double* Field(UINT id);
+    void TakeAll();
+};
