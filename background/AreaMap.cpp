@@ -7,9 +7,9 @@
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
 #include "background/BmpListDlg.h"
-#include "platform/kernel/Clock.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Surface.h"
+#include "platform/kernel/Clock.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/user/WinUser.h"
 #include "render/ColorTable.h"
@@ -217,6 +217,32 @@ struct ShownScan {
     void Cell(int32_t col, int32_t row, float z, bool seen) const { view->ScanCell(col, row, z, seen); }
 };
 
+// Where a Bresenham line of dMaj major and dMin minor steps from major
+// coordinate maj0 (direction sMaj) enters the grid: steps kLo..kHi lie on it
+// (none when kLo > kHi); the steps before are jumped, after which the minor axis
+// has moved `moved` times (ceil((j dMin - err0) / dMaj) after j steps) and the
+// error term is err.
+struct LineEntry {
+    int64_t kLo, kHi, err, moved;
+};
+
+// The first step whose major coordinate lies on the grid.
+inline int64_t FirstStepOnGrid(int64_t maj0, int32_t sMaj, int32_t n)
+{
+    return std::max<int64_t>(1, sMaj > 0 ? -maj0 : maj0 - (n - 1));
+}
+
+inline LineEntry EnterGrid(int64_t dMaj, int64_t dMin, int64_t maj0, int32_t sMaj, int32_t n)
+{
+    LineEntry e;
+    e.kLo = FirstStepOnGrid(maj0, sMaj, n);
+    e.kHi = std::min<int64_t>(dMaj, sMaj > 0 ? n - 1 - maj0 : maj0);
+    const int64_t err0 = dMaj / 2, j = e.kLo - 1;
+    e.moved = j * dMin - err0 <= 0 ? 0 : (j * dMin - err0 + dMaj - 1) / dMaj;
+    e.err = err0 - j * dMin + e.moved * dMaj;
+    return e;
+}
+
 // Calls visit(col, row, d2) for the cells of the Bresenham line from the
 // viewpoint's cell (itself excluded) towards (tc, tr), along the longer (major)
 // axis; cells off the grid are skipped. visit returns false to end the line.
@@ -224,21 +250,17 @@ template <class Visit>
 inline void WalkRayCells(const ScanSetup& s, int32_t tc, int32_t tr, Visit visit)
 {
     const int32_t n = s.n;
-    // Steps whose major coordinate lies off the grid are jumped: after j steps the
-    // minor axis has moved ceil((j dMin - err0) / dMaj) times.
     const int32_t dx = std::abs(tc - s.cu), dy = std::abs(tr - s.cv);
     const bool xMajor = dx >= dy;
     const int64_t dMaj = xMajor ? dx : dy, dMin = xMajor ? dy : dx;
     const int32_t sMaj = (xMajor ? tc >= s.cu : tr >= s.cv) ? 1 : -1;
     const int32_t sMin = (xMajor ? tr >= s.cv : tc >= s.cu) ? 1 : -1;
     const int64_t maj0 = xMajor ? s.cu : s.cv, min0 = xMajor ? s.cv : s.cu;
-    const int64_t kLo = std::max<int64_t>(1, sMaj > 0 ? -maj0 : maj0 - (n - 1));
-    const int64_t kHi = std::min<int64_t>(dMaj, sMaj > 0 ? n - 1 - maj0 : maj0);
-    if (kLo > kHi) return;
-    const int64_t err0 = dMaj / 2, j = kLo - 1;
-    const int64_t moved = j * dMin - err0 <= 0 ? 0 : (j * dMin - err0 + dMaj - 1) / dMaj;
-    int64_t err = err0 - j * dMin + moved * dMaj;
-    int64_t maj = maj0 + sMaj * j, minor = min0 + sMin * moved;
+    const LineEntry e = EnterGrid(dMaj, dMin, maj0, sMaj, n);
+    if (e.kLo > e.kHi) return;
+    const int64_t kLo = e.kLo, kHi = e.kHi;
+    int64_t err = e.err;
+    int64_t maj = maj0 + sMaj * (kLo - 1), minor = min0 + sMin * e.moved;
     const double* east2 = s.east2.data();
     const double* north2 = s.north2.data();
     for (int64_t k = kLo; k <= kHi; ++k) {
@@ -365,7 +387,8 @@ void SweepRays(const RayScene<NoScanView>& scene, const int32_t* cols, const int
     const ScanSetup& s = c.s;
     const int32_t n = s.n;
     const int64_t maj0 = XMajor ? s.cu : s.cv, min0 = XMajor ? s.cv : s.cu;
-    const int64_t kLo = std::max<int64_t>(1, sMaj > 0 ? -maj0 : maj0 - (n - 1));
+    // Every ray of the group enters the grid at the same step.
+    const int64_t kLo = FirstStepOnGrid(maj0, sMaj, n);
     std::vector<SweepRay<Op, Shared>> rays;
     rays.reserve(static_cast<size_t>(count));
     int64_t kEnd = 0;
@@ -376,12 +399,11 @@ void SweepRays(const RayScene<NoScanView>& scene, const int32_t* cols, const int
         r.dMaj = std::abs(tMaj - maj0);
         r.dMin = std::abs(tMin - min0);
         r.sMin = tMin >= min0 ? 1 : -1;
-        r.kHi = std::min<int64_t>(r.dMaj, sMaj > 0 ? n - 1 - maj0 : maj0);
-        if (kLo > r.kHi) continue;
-        const int64_t err0 = r.dMaj / 2, j = kLo - 1;
-        const int64_t moved = j * r.dMin - err0 <= 0 ? 0 : (j * r.dMin - err0 + r.dMaj - 1) / r.dMaj;
-        r.err = err0 - j * r.dMin + moved * r.dMaj;
-        r.minor = min0 + r.sMin * moved;
+        const LineEntry e = EnterGrid(r.dMaj, r.dMin, maj0, sMaj, n);
+        if (e.kLo > e.kHi) continue;
+        r.kHi = e.kHi;
+        r.err = e.err;
+        r.minor = min0 + r.sMin * e.moved;
         r.live = true;
         kEnd = std::max(kEnd, r.kHi);
         rays.push_back(r);
@@ -520,12 +542,8 @@ uint32_t BlueLow(COLORREF c)
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-// The scan shown in the main view while it runs: the view darkened first (every
-// pixel halved, its lowest bit cleared), each decided cell blended once into the
-// pixel under its ground position (half the colour added, the lowest bit set to
-// mark the pixel painted), the last ray as an inverted line from the eye to its
-// target, and the rays paced so that the scan takes at least AREA_SHOW_MS. The
-// screen is told of the changes every AREA_STATUS_INTERVAL_MS.
+// The scan shown in the main view (NewAreaScanPainter). The screen is told of
+// the changes every AREA_STATUS_INTERVAL_MS.
 class ScanPainter final : public CAreaScanView {
 public:
     ScanPainter(const stAreaScanParams& p, const float* grid, double groundZ)
