@@ -804,9 +804,17 @@ bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, i
     // Operation 3 is cheap and goes ray by ray; the others go by groups of rays
     // heading the same way (east, west, north, south).
     if (p.operation == AREA_OP_MARK_OUTSIDE) {
+        for (int32_t first = 0; first < count; first += RAYS_PER_BLOCK * t) {
+            const int32_t last = std::min(count, first + RAYS_PER_BLOCK * t);
+            if (t == 1) {
+                for (int32_t w = first; w < last; ++w) ScanOneRay<false>(scene, cols[w], rows[w]);
+            } else {
 #pragma omp parallel for num_threads(t) schedule(dynamic, 8)
-        for (int32_t w = 0; w < count; ++w) ScanOneRay<true>(scene, cols[w], rows[w]);
-        return !tick(count);
+                for (int32_t w = first; w < last; ++w) ScanOneRay<true>(scene, cols[w], rows[w]);
+            }
+            if (tick(last - first)) return false;
+        }
+        return true;
     }
     struct Group {
         bool xMajor;
