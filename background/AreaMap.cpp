@@ -4,14 +4,18 @@
 #include "AreaMap.h"
 
 #include "app/DataStore.h"
+#include "app/TerravaView.h"
 #include "background/BackImage.h"
 #include "background/BmpListDlg.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Surface.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/user/WinUser.h"
 #include "render/ColorTable.h"
 #include "render/DataExtents.h"
 #include "render/TinOwners.h"
+#include "render/ViewProjection.h"
 #include "tin/TinHeight.h"
 #include "tin/TinUi.h"
 
@@ -20,7 +24,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <omp.h>
 #include <vector>
 
@@ -46,7 +52,8 @@ int32_t g_AreaMapCounter = 1;
 namespace {
 
 constexpr int32_t LINES_PER_BLOCK = 1 << 16;    // lines between two progress checks
-constexpr int32_t RAYS_PER_BLOCK = 256;         // rays between two progress checks
+constexpr int32_t RAYS_PER_BLOCK = 256;         // rays between two progress checks; rays swept together
+constexpr int32_t RUNS_PER_THREAD = 4;          // runs of rays per thread between two progress checks
 constexpr double MIN_EAST_RANGE = 1e-7;
 constexpr double MIN_NORTH_RANGE = 1e-9;
 constexpr double START_HORIZON = -20000.0;
@@ -126,16 +133,33 @@ void FillTriangleRows(const stRndPoint& s, const stRndPoint& e, const stRndPoint
 
 // ---- Ray scan -------------------------------------------------------------------------------------------
 
+// One bit of the map: plain when one thread writes the bits, atomic when rays
+// run in parallel (two rays may share a byte). A bit already in the wanted state
+// is left alone, so the cells visited by many rays near the viewpoint cost a load.
+template <bool Shared>
 inline void SetBit(uint8_t* bits, int32_t stride, int32_t c, int32_t r)
 {
-    std::atomic_ref<uint8_t> b(bits[static_cast<size_t>(r) * stride + (c >> 3)]);
-    b.fetch_or(static_cast<uint8_t>(0x80u >> (c & 7)), std::memory_order_relaxed);
+    uint8_t& byte = bits[static_cast<size_t>(r) * stride + (c >> 3)];
+    const auto mask = static_cast<uint8_t>(0x80u >> (c & 7));
+    if constexpr (Shared) {
+        std::atomic_ref<uint8_t> b(byte);
+        if (!(b.load(std::memory_order_relaxed) & mask)) b.fetch_or(mask, std::memory_order_relaxed);
+    } else {
+        byte |= mask;
+    }
 }
 
+template <bool Shared>
 inline void ClearBit(uint8_t* bits, int32_t stride, int32_t c, int32_t r)
 {
-    std::atomic_ref<uint8_t> b(bits[static_cast<size_t>(r) * stride + (c >> 3)]);
-    b.fetch_and(static_cast<uint8_t>(~(0x80u >> (c & 7))), std::memory_order_relaxed);
+    uint8_t& byte = bits[static_cast<size_t>(r) * stride + (c >> 3)];
+    const auto mask = static_cast<uint8_t>(0x80u >> (c & 7));
+    if constexpr (Shared) {
+        std::atomic_ref<uint8_t> b(byte);
+        if (b.load(std::memory_order_relaxed) & mask) b.fetch_and(static_cast<uint8_t>(~mask), std::memory_order_relaxed);
+    } else {
+        byte &= static_cast<uint8_t>(~mask);
+    }
 }
 
 // sqrt(R^2 + d^2) - R, the drop of the ground below the tangent plane at
@@ -144,7 +168,14 @@ inline void ClearBit(uint8_t* bits, int32_t stride, int32_t c, int32_t r)
 inline double CurvatureDrop(double d2)
 {
     constexpr double R = AREA_EARTH_RADIUS;
-    return d2 / (2.0 * R) - d2 * d2 / (8.0 * R * R * R);
+    constexpr double HALF_INV_R = 1.0 / (2.0 * R), EIGHTH_INV_R3 = 1.0 / (8.0 * R * R * R);
+    return d2 * HALF_INV_R - d2 * d2 * EIGHTH_INV_R3;
+}
+
+// rise / d > slope for d = sqrt(d2) > 0, without the root: slope2d2 is slope^2 d2.
+inline bool RisesAbove(double rise, double slope, double slope2d2)
+{
+    return slope >= 0.0 ? rise > 0.0 && rise * rise > slope2d2 : rise >= 0.0 || rise * rise < slope2d2;
 }
 
 struct ScanSetup {
@@ -152,6 +183,12 @@ struct ScanSetup {
     double u, v, h, m;
     int32_t cu, cv;
     double limit2;
+    // Squared offsets of each column's and each row's centre from the viewpoint
+    // (metres^2): a cell's squared distance is one of each, added.
+    std::vector<double> east2, north2;
+    // The viewpoint's cell lies at or right of column 0 and at or above row 0, so
+    // the distance grows along every ray (a ray past the limit ends there).
+    bool growing;
 };
 
 // True when the ray to (col, row) lies outside the viewing sector.
@@ -167,29 +204,65 @@ bool OutsideSector(const stAreaScanParams& p, const ScanSetup& s, int32_t col, i
     return std::fabs(2.0 * a) > std::fabs(p.sectorWidth);
 }
 
-void ScanOneRay(const stAreaScanParams& p, const ScanSetup& s, const float* grid, uint8_t* bits, int32_t stride,
-                int32_t tc, int32_t tr)
+// The scan without a view.
+struct NoScanView {
+    static constexpr bool shown = false;
+    void Cell(int32_t, int32_t, float, bool) const {}
+};
+
+// The scan shown: every decided cell within the limits goes to the view.
+struct ShownScan {
+    static constexpr bool shown = true;
+    CAreaScanView* view;
+    void Cell(int32_t col, int32_t row, float z, bool seen) const { view->ScanCell(col, row, z, seen); }
+};
+
+// Where a Bresenham line of dMaj major and dMin minor steps from major
+// coordinate maj0 (direction sMaj) enters the grid: steps kLo..kHi lie on it
+// (none when kLo > kHi); the steps before are jumped, after which the minor axis
+// has moved `moved` times (ceil((j dMin - err0) / dMaj) after j steps) and the
+// error term is err.
+struct LineEntry {
+    int64_t kLo, kHi, err, moved;
+};
+
+// The first step whose major coordinate lies on the grid.
+inline int64_t FirstStepOnGrid(int64_t maj0, int32_t sMaj, int32_t n)
 {
-    const bool outside = OutsideSector(p, s, tc, tr);
-    if (outside && p.operation != AREA_OP_MARK_OUTSIDE) return;
+    return std::max<int64_t>(1, sMaj > 0 ? -maj0 : maj0 - (n - 1));
+}
+
+inline LineEntry EnterGrid(int64_t dMaj, int64_t dMin, int64_t maj0, int32_t sMaj, int32_t n)
+{
+    LineEntry e;
+    e.kLo = FirstStepOnGrid(maj0, sMaj, n);
+    e.kHi = std::min<int64_t>(dMaj, sMaj > 0 ? n - 1 - maj0 : maj0);
+    const int64_t err0 = dMaj / 2, j = e.kLo - 1;
+    e.moved = j * dMin - err0 <= 0 ? 0 : (j * dMin - err0 + dMaj - 1) / dMaj;
+    e.err = err0 - j * dMin + e.moved * dMaj;
+    return e;
+}
+
+// Calls visit(col, row, d2) for the cells of the Bresenham line from the
+// viewpoint's cell (itself excluded) towards (tc, tr), along the longer (major)
+// axis; cells off the grid are skipped. visit returns false to end the line.
+template <class Visit>
+inline void WalkRayCells(const ScanSetup& s, int32_t tc, int32_t tr, Visit visit)
+{
     const int32_t n = s.n;
-    // Bresenham along the longer (major) axis from the viewpoint's cell, which is
-    // itself excluded. Steps whose major coordinate lies off the grid are jumped:
-    // after j steps the minor axis has moved ceil((j dMin - err0) / dMaj) times.
     const int32_t dx = std::abs(tc - s.cu), dy = std::abs(tr - s.cv);
     const bool xMajor = dx >= dy;
     const int64_t dMaj = xMajor ? dx : dy, dMin = xMajor ? dy : dx;
     const int32_t sMaj = (xMajor ? tc >= s.cu : tr >= s.cv) ? 1 : -1;
     const int32_t sMin = (xMajor ? tr >= s.cv : tc >= s.cu) ? 1 : -1;
     const int64_t maj0 = xMajor ? s.cu : s.cv, min0 = xMajor ? s.cv : s.cu;
-    const int64_t kLo = std::max<int64_t>(1, sMaj > 0 ? -maj0 : maj0 - (n - 1));
-    const int64_t kHi = std::min<int64_t>(dMaj, sMaj > 0 ? n - 1 - maj0 : maj0);
-    if (kLo > kHi) return;
-    const int64_t err0 = dMaj / 2, j = kLo - 1;
-    const int64_t moved = j * dMin - err0 <= 0 ? 0 : (j * dMin - err0 + dMaj - 1) / dMaj;
-    int64_t err = err0 - j * dMin + moved * dMaj;
-    int64_t maj = maj0 + sMaj * j, minor = min0 + sMin * moved;
-    double horizon = START_HORIZON;
+    const LineEntry e = EnterGrid(dMaj, dMin, maj0, sMaj, n);
+    if (e.kLo > e.kHi) return;
+    const int64_t kLo = e.kLo, kHi = e.kHi;
+    int64_t err = e.err;
+    int64_t maj = maj0 + sMaj * (kLo - 1), minor = min0 + sMin * e.moved;
+    const double* east2 = s.east2.data();
+    const double* north2 = s.north2.data();
     for (int64_t k = kLo; k <= kHi; ++k) {
         maj += sMaj;
         err -= dMin;
@@ -198,38 +271,200 @@ void ScanOneRay(const stAreaScanParams& p, const ScanSetup& s, const float* grid
             err += dMaj;
         }
         if (minor < 0 || minor >= n) continue;
-        const int32_t col = static_cast<int32_t>(xMajor ? maj : minor), row = static_cast<int32_t>(xMajor ? minor : maj);
-        const double de = (col + 0.5 - s.u) * s.h, dn = (row + 0.5 - s.v) * s.m;
-        const double d2 = de * de + dn * dn;
-        if (!(d2 > 0.0)) continue;
-        const bool counts = !outside && d2 <= s.limit2;
-        if (p.operation == AREA_OP_MARK_OUTSIDE) {
-            if (!counts) SetBit(bits, stride, col, row);
-            continue;
-        }
-        const double inv = 1.0 / std::sqrt(d2);
-        const double drop = CurvatureDrop(d2);
-        const double z = grid[static_cast<size_t>(row) * n + col];
+        const auto col = static_cast<int32_t>(xMajor ? maj : minor), row = static_cast<int32_t>(xMajor ? minor : maj);
+        if (!visit(col, row, east2[col] + north2[row])) return;
+    }
+}
+
+// Operation 3 along one ray: cells beyond the distance, or all cells of a ray
+// outside the sector, become hidden.
+template <bool Shared>
+void MarkRayOutside(const stAreaScanParams& p, const ScanSetup& s, uint8_t* bits, int32_t stride, int32_t tc,
+                    int32_t tr)
+{
+    const bool outside = OutsideSector(p, s, tc, tr);
+    WalkRayCells(s, tc, tr, [&](int32_t col, int32_t row, double d2) {
+        if (d2 > 0.0 && (outside || d2 > s.limit2)) SetBit<Shared>(bits, stride, col, row);
+        return true;
+    });
+}
+
+// What a ray's cells are judged with.
+template <class View>
+struct RayScene {
+    const stAreaScanParams& p;
+    const ScanSetup& s;
+    const float* grid;
+    uint8_t* bits;
+    int32_t stride;
+    const View& view;
+    // Copies of what every cell reads, kept apart from the bits (stores into the
+    // bits may alias anything else in memory).
+    int32_t n;
+    double limit2, eyeZ, judge;
+    bool growing;
+};
+
+// Operations 0 and 1 along one ray: the steepest ground slope seen so far (the
+// horizon), and the rule for each further cell: it is seen when its ground, or
+// its target height above the ground, rises above the horizon. Slopes are
+// compared squared, so the square root and the division are taken only when the
+// horizon rises.
+template <int32_t Op, bool Shared>
+struct RayHorizon {
+    double horizon = START_HORIZON;
+    double horizon2 = START_HORIZON * START_HORIZON;
+
+    // False when nothing further along the ray can change.
+    template <class View>
+    bool Visit(const RayScene<View>& c, int32_t col, int32_t row, double d2)
+    {
+        if (!(d2 > 0.0)) return true;
+        const bool counts = d2 <= c.limit2;
+        // Beyond the limit operation 0 changes nothing any more; operation 1 still
+        // hides ground without TIN seen over the horizon.
+        if (Op == AREA_OP_ADD_VISIBLE && !counts && c.growing) return false;
+        const float z = c.grid[static_cast<size_t>(row) * c.n + col];
         const bool noTin = z < AREA_NO_TIN_BELOW;
-        const double slope = (z - drop - p.eyeZ) * inv;
-        if (slope > horizon) {
+        const double drop = CurvatureDrop(d2);
+        const double rise = z - drop - c.eyeZ;
+        const double horizon2d2 = horizon2 * d2;
+        if (RisesAbove(rise, horizon, horizon2d2)) {
             // The ground rises above the horizon: seen. A cell without TIN is made
             // hidden by operation 1 even beyond the limits, never visible.
-            horizon = slope;
+            horizon = rise / std::sqrt(d2);
+            horizon2 = horizon * horizon;
             if (noTin) {
-                if (p.operation == AREA_OP_ADD_HIDDEN) SetBit(bits, stride, col, row);
-            } else if (counts && p.operation == AREA_OP_ADD_VISIBLE) {
-                ClearBit(bits, stride, col, row);
+                if (Op == AREA_OP_ADD_HIDDEN) SetBit<Shared>(c.bits, c.stride, col, row);
+            } else if (counts && Op == AREA_OP_ADD_VISIBLE) {
+                ClearBit<Shared>(c.bits, c.stride, col, row);
             }
-            continue;
+            if (View::shown && counts) c.view.Cell(col, row, z, !noTin);
+            return true;
         }
-        if (!counts) continue;
-        const double target = ((noTin ? AREA_NO_TIN_BELOW : z + p.judgeHeight) - drop - p.eyeZ) * inv;
-        if (target <= horizon) {
-            if (p.operation == AREA_OP_ADD_HIDDEN) SetBit(bits, stride, col, row);
-        } else if (p.operation == AREA_OP_ADD_VISIBLE && !noTin) {
-            ClearBit(bits, stride, col, row);
+        if (!counts) return true;
+        const double target = (noTin ? AREA_NO_TIN_BELOW : z + c.judge) - drop - c.eyeZ;
+        const bool seen = RisesAbove(target, horizon, horizon2d2);
+        if (!seen) {
+            if (Op == AREA_OP_ADD_HIDDEN) SetBit<Shared>(c.bits, c.stride, col, row);
+        } else if (Op == AREA_OP_ADD_VISIBLE && !noTin) {
+            ClearBit<Shared>(c.bits, c.stride, col, row);
         }
+        if (View::shown) c.view.Cell(col, row, z, seen && !noTin);
+        return true;
+    }
+};
+
+template <int32_t Op, bool Shared, class View>
+void ScanRay(const RayScene<View>& c, int32_t tc, int32_t tr)
+{
+    if (OutsideSector(c.p, c.s, tc, tr)) return;
+    RayHorizon<Op, Shared> h;
+    WalkRayCells(c.s, tc, tr, [&](int32_t col, int32_t row, double d2) { return h.Visit(c, col, row, d2); });
+}
+
+// Rays heading the same way (east, west, north or south of the 45 degree lines)
+// taken together, one step at a time: at step k every ray of the group stands in
+// column cu +- k (east, west) or row cv +- k (north, south), neighbouring rays in
+// neighbouring cells. So the cells a step reads lie close together in memory and
+// stay in the cache for the next steps, where one ray after the other would
+// read a new row of the grid at nearly every cell. Each ray keeps its own
+// Bresenham state and horizon; the cells and their order along each ray are
+// those of WalkRayCells, so the result is the same.
+template <int32_t Op, bool Shared>
+struct SweepRay {
+    int64_t err, minor, dMaj, dMin, kHi;
+    int32_t sMin;
+    bool live;
+    RayHorizon<Op, Shared> h;
+};
+
+template <int32_t Op, bool Shared, bool XMajor>
+void SweepRays(const RayScene<NoScanView>& scene, const int32_t* cols, const int32_t* rows, int32_t count,
+               int32_t sMaj)
+{
+    const RayScene<NoScanView> c = scene;
+    const ScanSetup& s = c.s;
+    const int32_t n = s.n;
+    const int64_t maj0 = XMajor ? s.cu : s.cv, min0 = XMajor ? s.cv : s.cu;
+    // Every ray of the group enters the grid at the same step.
+    const int64_t kLo = FirstStepOnGrid(maj0, sMaj, n);
+    std::vector<SweepRay<Op, Shared>> rays;
+    rays.reserve(static_cast<size_t>(count));
+    int64_t kEnd = 0;
+    for (int32_t w = 0; w < count; ++w) {
+        if (OutsideSector(c.p, s, cols[w], rows[w])) continue;
+        const int32_t tMaj = XMajor ? cols[w] : rows[w], tMin = XMajor ? rows[w] : cols[w];
+        SweepRay<Op, Shared> r{};
+        r.dMaj = std::abs(tMaj - maj0);
+        r.dMin = std::abs(tMin - min0);
+        r.sMin = tMin >= min0 ? 1 : -1;
+        const LineEntry e = EnterGrid(r.dMaj, r.dMin, maj0, sMaj, n);
+        if (e.kLo > e.kHi) continue;
+        r.kHi = e.kHi;
+        r.err = e.err;
+        r.minor = min0 + r.sMin * e.moved;
+        r.live = true;
+        kEnd = std::max(kEnd, r.kHi);
+        rays.push_back(r);
+    }
+    const double* east2 = s.east2.data();
+    const double* north2 = s.north2.data();
+    size_t live = rays.size();
+    for (int64_t k = kLo; k <= kEnd && live > 0; ++k) {
+        const auto maj = static_cast<int32_t>(maj0 + sMaj * k);
+        const double maj2 = XMajor ? east2[maj] : north2[maj];
+        const double* min2 = XMajor ? north2 : east2;
+        for (SweepRay<Op, Shared>& r : rays) {
+            if (!r.live) continue;
+            if (k > r.kHi) {
+                r.live = false;
+                --live;
+                continue;
+            }
+            r.err -= r.dMin;
+            const int64_t step = r.err >> 63;   // all ones when the minor axis moves
+            r.minor += r.sMin & step;
+            r.err += r.dMaj & step;
+            if (r.minor < 0 || r.minor >= n) continue;
+            const auto minor = static_cast<int32_t>(r.minor);
+            if (!r.h.Visit(c, XMajor ? maj : minor, XMajor ? minor : maj, maj2 + min2[minor])) {
+                r.live = false;
+                --live;
+            }
+        }
+    }
+}
+
+template <bool Shared, class View>
+void ScanOneRay(const RayScene<View>& c, int32_t tc, int32_t tr)
+{
+    switch (c.p.operation) {
+    case AREA_OP_ADD_VISIBLE:
+        ScanRay<AREA_OP_ADD_VISIBLE, Shared>(c, tc, tr);
+        break;
+    case AREA_OP_ADD_HIDDEN:
+        ScanRay<AREA_OP_ADD_HIDDEN, Shared>(c, tc, tr);
+        break;
+    case AREA_OP_MARK_OUTSIDE:
+        MarkRayOutside<Shared>(c.p, c.s, c.bits, c.stride, tc, tr);
+        break;
+    default:
+        break;
+    }
+}
+
+template <bool Shared>
+void SweepGroup(const RayScene<NoScanView>& c, const int32_t* cols, const int32_t* rows, int32_t count, bool xMajor,
+                int32_t sMaj)
+{
+    const bool visible = c.p.operation == AREA_OP_ADD_VISIBLE;
+    if (xMajor) {
+        if (visible) SweepRays<AREA_OP_ADD_VISIBLE, Shared, true>(c, cols, rows, count, sMaj);
+        else SweepRays<AREA_OP_ADD_HIDDEN, Shared, true>(c, cols, rows, count, sMaj);
+    } else {
+        if (visible) SweepRays<AREA_OP_ADD_VISIBLE, Shared, false>(c, cols, rows, count, sMaj);
+        else SweepRays<AREA_OP_ADD_HIDDEN, Shared, false>(c, cols, rows, count, sMaj);
     }
 }
 
@@ -306,6 +541,121 @@ uint32_t BlueLow(COLORREF c)
 {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
+
+// The scan shown in the main view (NewAreaScanPainter). The screen is told of
+// the changes every AREA_STATUS_INTERVAL_MS.
+class ScanPainter final : public CAreaScanView {
+public:
+    ScanPainter(const stAreaScanParams& p, const float* grid, double groundZ)
+        : m_P(p), m_Grid(grid), m_GroundZ(groundZ),
+          m_H((p.extent[AREA_EXT_EMAX] - p.extent[AREA_EXT_EMIN]) / p.size),
+          m_M((p.extent[AREA_EXT_NMAX] - p.extent[AREA_EXT_NMIN]) / p.size),
+          m_Seen(Half(g_AreaVisibleColor)), m_Hidden(Half(g_AreaInvisibleColor))
+    {
+        m_View = g_MainView ? g_MainView->GetSafeHwnd() : nullptr;
+        // The view's projection in pixels from its top-left corner.
+        m_Proj = g_ViewProj;
+        SetupViewProjection(&m_Proj, VIEW_MODE_SCREEN);
+        Acquire();
+        if (!m_Surface) return;
+        for (int y = 0; y < m_Surface->Height(); ++y) {
+            uint32_t* row = m_Surface->Row(y);
+            for (int x = 0; x < m_Surface->Width(); ++x) row[x] = (row[x] >> 1) & DARK_MASK;
+        }
+        m_EyeShown = Project(p.north, p.east, p.eyeZ, &m_Eye);
+        m_Start = m_LastFlush = GetTickCount();
+    }
+    ~ScanPainter() override
+    {
+        ScanRayStart();
+        Release();
+    }
+    ScanPainter(const ScanPainter&) = delete;
+    ScanPainter& operator=(const ScanPainter&) = delete;
+
+    bool Ready() const { return m_Surface != nullptr; }
+
+    void ScanCell(int32_t col, int32_t row, float z, bool seen) override
+    {
+        POINT pt;
+        if (!m_Surface || !Project(m_P.extent[AREA_EXT_NMIN] + (row + 0.5) * m_M,
+                                   m_P.extent[AREA_EXT_EMIN] + (col + 0.5) * m_H, Ground(z), &pt))
+            return;
+        uint32_t& px = m_Surface->Row(pt.y)[pt.x];
+        if (!(px & PAINTED)) px = (px + (seen ? m_Seen : m_Hidden)) | PAINTED;
+    }
+
+    void ScanRayStart() override
+    {
+        if (m_RayShown) ToggleRay();
+        m_RayShown = false;
+    }
+
+    void ScanRayDone(int32_t w, int64_t total, int32_t col, int32_t row) override
+    {
+        const float z = m_Grid[static_cast<size_t>(row) * m_P.size + col];
+        m_RayShown = m_EyeShown && Project(m_P.extent[AREA_EXT_NMIN] + (row + 0.5) * m_M,
+                                           m_P.extent[AREA_EXT_EMIN] + (col + 0.5) * m_H, Ground(z), &m_RayEnd);
+        if (m_RayShown) ToggleRay();
+        // Ray w is due w / total of the show after the start: ahead, wait a step;
+        // far behind, the show goes on from here.
+        const DWORD now = GetTickCount();
+        const auto due = static_cast<DWORD>(static_cast<int64_t>(w) * AREA_SHOW_MS / std::max<int64_t>(1, total));
+        const auto elapsed = static_cast<int64_t>(now - m_Start);
+        if (elapsed < due) Sleep(AREA_SHOW_STEP_MS);
+        else if (elapsed > static_cast<int64_t>(due) + AREA_SHOW_LAG_MS) m_Start = now - due;
+        if (now - m_LastFlush >= AREA_STATUS_INTERVAL_MS) {
+            m_LastFlush = now;
+            Release();   // tells the screen
+            Acquire();
+        }
+    }
+
+private:
+    static constexpr uint32_t DARK_MASK = 0x007F7F7E;
+    static constexpr uint32_t PAINTED = 1;
+
+    static uint32_t Half(COLORREF c) { return (BlueLow(c) >> 1) & 0x007F7F7F; }
+    double Ground(float z) const { return z < AREA_NO_TIN_BELOW ? m_GroundZ : z; }
+
+    bool Project(double north, double east, double z, POINT* out) const
+    {
+        const double world[3] = {north, east, z};
+        if (ProjectPoint(&m_Proj, world, out) == OUT_DEPTH) return false;
+        return m_Surface && out->x >= 0 && out->y >= 0 && out->x < m_Surface->Width() && out->y < m_Surface->Height();
+    }
+    void Acquire()
+    {
+        m_Dc = m_View ? ::GetDC(m_View) : nullptr;
+        m_Surface = m_Dc ? GetDCSurface(m_Dc) : nullptr;
+    }
+    void Release()
+    {
+        if (m_Dc) ::ReleaseDC(m_View, m_Dc);
+        m_Dc = nullptr;
+        m_Surface = nullptr;
+    }
+    void ToggleRay()
+    {
+        if (!m_Dc) return;
+        const int old = SetROP2(m_Dc, R2_NOT);
+        MoveToEx(m_Dc, m_Eye.x, m_Eye.y, nullptr);
+        LineTo(m_Dc, m_RayEnd.x, m_RayEnd.y);
+        SetROP2(m_Dc, old);
+    }
+
+    stAreaScanParams m_P;
+    stViewProj m_Proj;
+    const float* m_Grid;
+    double m_GroundZ, m_H, m_M;
+    uint32_t m_Seen, m_Hidden;
+    HWND m_View = nullptr;
+    HDC m_Dc = nullptr;
+    Surface* m_Surface = nullptr;
+    POINT m_Eye{}, m_RayEnd{};
+    bool m_EyeShown = false, m_RayShown = false;
+    DWORD m_Start = 0, m_LastFlush = 0;
+};
 
 } // namespace
 
@@ -396,7 +746,7 @@ int32_t AreaRayTargets(const stAreaScanParams& p, int32_t* columns, int32_t* row
 }
 
 bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, int32_t stride, int threads,
-                  const stAreaProgress& progress)
+                  const stAreaProgress& progress, CAreaScanView* view)
 {
     const int32_t n = p.size;
     const double eRange = p.extent[AREA_EXT_EMAX] - p.extent[AREA_EXT_EMIN];
@@ -412,6 +762,7 @@ bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, i
     // Integer parts, as the cells are numbered.
     s.cu = static_cast<int32_t>(s.u);
     s.cv = static_cast<int32_t>(s.v);
+    s.growing = s.u >= 0.0 && s.v >= 0.0;
     const double lim = p.maxDist * p.maxDist;
     if (p.maxDistOn && lim > 0.0) {
         s.limit2 = lim;
@@ -420,15 +771,89 @@ bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, i
                            eRange + nRange + 10000000.0;
         s.limit2 = 2.0 * far * far;
     }
+    s.east2.resize(static_cast<size_t>(n));
+    s.north2.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const double de = (i + 0.5 - s.u) * s.h, dn = (i + 0.5 - s.v) * s.m;
+        s.east2[static_cast<size_t>(i)] = de * de;
+        s.north2[static_cast<size_t>(i)] = dn * dn;
+    }
     std::vector<int32_t> cols(4 * static_cast<size_t>(n)), rows(4 * static_cast<size_t>(n));
     const int32_t count = AreaRayTargets(p, cols.data(), rows.data());
-    const int t = Threads(threads);
     const int64_t total = 4 * int64_t{n} - 4;
-    for (int32_t first = 0; first < count; first += RAYS_PER_BLOCK * t) {
-        const int32_t last = std::min(count, first + RAYS_PER_BLOCK * t);
+    int64_t done = 0;
+    const auto tick = [&](int64_t rays) {
+        done += rays;
+        return progress.tick && progress.tick(progress.context, std::min<int64_t>(done, total), total);
+    };
+    if (view) {
+        // Shown: ray by ray in order on this thread, the view pacing them.
+        const ShownScan shown{view};
+        const RayScene<ShownScan> scene{p, s, grid, bits, stride, shown, n, s.limit2, p.eyeZ, p.judgeHeight, s.growing};
+        for (int32_t w = 0; w < count; ++w) {
+            view->ScanRayStart();
+            ScanOneRay<false>(scene, cols[w], rows[w]);
+            view->ScanRayDone(w, total, cols[w], rows[w]);
+            if (tick(1)) return false;
+        }
+        return true;
+    }
+    const int t = Threads(threads);
+    const NoScanView none;
+    const RayScene<NoScanView> scene{p, s, grid, bits, stride, none, n, s.limit2, p.eyeZ, p.judgeHeight, s.growing};
+    // Operation 3 is cheap and goes ray by ray; the others go by groups of rays
+    // heading the same way (east, west, north, south).
+    if (p.operation == AREA_OP_MARK_OUTSIDE) {
+        for (int32_t first = 0; first < count; first += RAYS_PER_BLOCK * t) {
+            const int32_t last = std::min(count, first + RAYS_PER_BLOCK * t);
+            if (t == 1) {
+                for (int32_t w = first; w < last; ++w) ScanOneRay<false>(scene, cols[w], rows[w]);
+            } else {
 #pragma omp parallel for num_threads(t) schedule(dynamic, 8)
-        for (int32_t w = first; w < last; ++w) ScanOneRay(p, s, grid, bits, stride, cols[w], rows[w]);
-        if (progress.tick && progress.tick(progress.context, std::min<int64_t>(last, total), total)) return false;
+                for (int32_t w = first; w < last; ++w) ScanOneRay<true>(scene, cols[w], rows[w]);
+            }
+            if (tick(last - first)) return false;
+        }
+        return true;
+    }
+    struct Group {
+        bool xMajor;
+        int32_t sMaj;
+        std::vector<int32_t> cols, rows;
+    } groups[4] = {{true, 1, {}, {}}, {true, -1, {}, {}}, {false, 1, {}, {}}, {false, -1, {}, {}}};
+    for (int32_t w = 0; w < count; ++w) {
+        const bool xMajor = std::abs(cols[w] - s.cu) >= std::abs(rows[w] - s.cv);
+        const bool ahead = xMajor ? cols[w] >= s.cu : rows[w] >= s.cv;
+        Group& g = groups[(xMajor ? 0 : 2) + (ahead ? 0 : 1)];
+        g.cols.push_back(cols[w]);
+        g.rows.push_back(rows[w]);
+    }
+    // Runs of RAYS_PER_BLOCK neighbouring rays of one group, swept each on one
+    // thread; a few runs per thread between two progress checks.
+    struct Run {
+        const Group* group;
+        int32_t first, last;
+    };
+    std::vector<Run> runs;
+    for (const Group& g : groups)
+        for (int32_t first = 0; first < static_cast<int32_t>(g.cols.size()); first += RAYS_PER_BLOCK)
+            runs.push_back({&g, first, std::min(static_cast<int32_t>(g.cols.size()), first + RAYS_PER_BLOCK)});
+    const auto sweep = [&](const Run& r, auto shared) {
+        SweepGroup<decltype(shared)::value>(scene, r.group->cols.data() + r.first, r.group->rows.data() + r.first,
+                                            r.last - r.first, r.group->xMajor, r.group->sMaj);
+    };
+    const auto runsPerCheck = static_cast<int32_t>(RUNS_PER_THREAD * t);
+    for (int32_t first = 0; first < static_cast<int32_t>(runs.size()); first += runsPerCheck) {
+        const int32_t last = std::min(static_cast<int32_t>(runs.size()), first + runsPerCheck);
+        int64_t rays = 0;
+        for (int32_t i = first; i < last; ++i) rays += runs[i].last - runs[i].first;
+        if (t == 1) {
+            for (int32_t i = first; i < last; ++i) sweep(runs[i], std::false_type{});
+        } else {
+#pragma omp parallel for num_threads(t) schedule(dynamic, 1)
+            for (int32_t i = first; i < last; ++i) sweep(runs[i], std::true_type{});
+        }
+        if (tick(rays)) return false;
     }
     return true;
 }
@@ -490,12 +915,26 @@ bool CreateAreaHeightGrid(CAreaMapHost* host)
     return true;
 }
 
+std::unique_ptr<CAreaScanView> NewAreaScanPainter(const stAreaScanParams& p, const float* grid, double groundZ)
+{
+    const bool spread = p.extent[AREA_EXT_EMAX] - p.extent[AREA_EXT_EMIN] >= MIN_EAST_RANGE &&
+                        p.extent[AREA_EXT_NMAX] - p.extent[AREA_EXT_NMIN] >= MIN_NORTH_RANGE;
+    if (!grid || p.size <= 0 || !spread) return nullptr;
+    auto painter = std::make_unique<ScanPainter>(p, grid, groundZ);
+    if (!painter->Ready()) return nullptr;
+    return painter;
+}
+
 bool ScanAreaVisibility(CAreaMapHost* host, const float* grid, uint8_t* bits)
 {
     const stAreaScanParams p = CurrentScan(host ? host->m_Operation : AREA_OP_ADD_VISIBLE);
     HostPace pace{host, "Profile Scan... %4d / %4d", GetTickCount()};
     const stAreaProgress progress{&HostPace::Tick, &pace};
-    const bool done = ScanAreaRays(p, grid, bits, AreaMapStride(p.size), 0, progress);
+    std::unique_ptr<CAreaScanView> painter;
+    if (g_AreaShowProcess && p.operation != AREA_OP_MARK_OUTSIDE)
+        painter = NewAreaScanPainter(p, grid, g_AreaObservers[AREA_OBSERVER_CURRENT].groundZ);
+    const bool done = ScanAreaRays(p, grid, bits, AreaMapStride(p.size), 0, progress, painter.get());
+    painter.reset();
     Status(host, done ? "Complete" : "Break");
     return done;
 }

@@ -8,6 +8,7 @@
 #include "platform/base/Win32Types.h"
 
 #include <cstdint>
+#include <memory>
 
 struct stRndPoint;
 struct stTriLine;
@@ -100,6 +101,21 @@ struct stAreaScanParams {
     int32_t operation = AREA_OP_ADD_VISIBLE;
 };
 
+// A scan shown while it runs (the animation): told of every ray and of every
+// decided cell within the limits, the rays in order on the scanning thread.
+class CAreaScanView {
+public:
+    virtual ~CAreaScanView() = default;
+    // seen: the cell's ground or target is in sight and the cell has TIN.
+    virtual void ScanCell(int32_t col, int32_t row, float z, bool seen) = 0;
+    virtual void ScanRayStart() = 0;
+    // After ray w (of total) to the cell (col, row).
+    virtual void ScanRayDone(int32_t w, int64_t total, int32_t col, int32_t row) = 0;
+};
+constexpr DWORD AREA_SHOW_MS = 10000;       // a shown scan lasts at least this long
+constexpr DWORD AREA_SHOW_STEP_MS = 10;     // the wait of a ray ahead of its time
+constexpr DWORD AREA_SHOW_LAG_MS = 20;      // a ray later than this moves the show's start
+
 // The border cells the rays run to, in scan order (column, row); duplicates kept.
 int32_t AreaRayTargets(const stAreaScanParams& p, int32_t* columns, int32_t* rows);
 
@@ -110,9 +126,10 @@ int32_t AreaRayTargets(const stAreaScanParams& p, int32_t* columns, int32_t* row
 // ground, rises above that horizon. Cells beyond the distance limit or outside
 // the sector are not changed by operations 0 and 1. A cell without TIN is never
 // made visible. Rays run in parallel (threads as above); results do not depend
-// on the order. False when progress asked to stop (the bits as far as the scan got).
+// on the order. With a view the rays run in order on this thread and the view
+// sees each one. False when progress asked to stop (the bits as far as the scan got).
 bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, int32_t stride, int threads,
-                  const stAreaProgress& progress);
+                  const stAreaProgress& progress, CAreaScanView* view = nullptr);
 
 // Bytes of a map row: ((n + 7) / 8 + 3) rounded down to a multiple of 4.
 inline int32_t AreaMapStride(int32_t n)
@@ -143,7 +160,15 @@ void DropAreaGrid();
 // "Create Mesh" progress in the status line every 100 ms, Escape drops the grid
 // with "Break". False when there is no grid afterwards.
 bool CreateAreaHeightGrid(CAreaMapHost* host);
-// The scan of the current viewpoint with host->m_Operation into bits; false after Escape.
+// The scan shown in the main view's surface while it runs: the view darkened
+// (every pixel halved, its lowest bit cleared), each decided cell blended once
+// into the pixel under its ground position (half the visible or hidden colour
+// added, the lowest bit set), the last ray an inverted line from the eye to its
+// target, the rays paced over at least AREA_SHOW_MS. Null without a main view
+// or with an empty grid extent.
+std::unique_ptr<CAreaScanView> NewAreaScanPainter(const stAreaScanParams& p, const float* grid, double groundZ);
+// The scan of the current viewpoint with host->m_Operation into bits, shown when
+// g_AreaShowProcess is set (not for operation 3); false after Escape.
 bool ScanAreaVisibility(CAreaMapHost* host, const float* grid, uint8_t* bits);
 // A new map for the current viewpoint as the main background image; false when none was made.
 bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize);

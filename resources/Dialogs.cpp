@@ -621,4 +621,5 @@ void RegisterDialogTemplates()
     RegisterRasterToolDialogTemplates();
     RegisterRouteDialogTemplates();
     RegisterBackImageDialogTemplates();
+    RegisterMapCodeResources();
 }

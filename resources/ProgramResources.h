@@ -34,6 +34,8 @@ void RegisterRasterToolDialogTemplates();
 void RegisterRouteDialogTemplates();
 // The background image dialogs: list (1991), placement (1988), point-colour image (2092).
 void RegisterBackImageDialogTemplates();
+// The digital mapping code table (text 407) and its choice dialog (2591).
+void RegisterMapCodeResources();
 void RegisterMenus();
 // The drop-down menus of the bar buttons.
 void RegisterBarMenus();

@@ -13,9 +13,9 @@
 #include "ui/AlphaMessage.h"
 #include "ui/DisplayPreferences.h"
 #include "ui/FileDialogs.h"
-#include "ui/NotAvailable.h"
 #include "ui/PreferenceDlg.h"
 #include "ui/Set19.h"
+#include "xml/MapCodeDlg.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -213,7 +213,17 @@ void CRTestDlg::OnMultiFileDialog()
     dialog.DoModal();
 }
 
-void CRTestDlg::OnMapCode() { ReportNotAvailableYet("数値地図コード指定"); }
+void CRTestDlg::OnMapCode()
+{
+    // The code chosen last is offered again.
+    static int32_t layer = -1, item = -1, figure = -1;
+    CJPDigitalMapCodeDlg dialog(this);
+    dialog.SetCode(layer, item, figure);
+    if (dialog.DoModal() != IDOK) return;
+    layer = dialog.m_Layer;
+    item = dialog.m_Item;
+    figure = dialog.m_Figure;
+}
 
 void CRTestDlg::OnPreferences()
 {

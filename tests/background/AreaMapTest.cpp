@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -298,6 +299,42 @@ TEST_F(FlatScan, ViewpointOutsideTheGridStillSeesFlatGround)
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) hidden += Hidden(bits.data(), AreaMapStride(n), c, r) ? 1 : 0;
     EXPECT_EQ(hidden, 0);
+}
+
+TEST_F(FlatScan, RaysTakenTogetherGiveTheBitsOfRaysOneByOne)
+{
+    // Rough ground with a hole without TIN; the shown scan walks ray by ray.
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            grid[r * n + c] = static_cast<float>(40.0 * std::sin(c / 9.0) * std::cos(r / 13.0) + 0.3 * ((c * 7 + r * 3) % 11));
+    for (int r = 100; r < 120; ++r)
+        for (int c = 200; c < 230; ++c) grid[r * n + c] = AREA_NO_TIN;
+    struct Still : CAreaScanView {
+        void ScanCell(int32_t, int32_t, float, bool) override {}
+        void ScanRayStart() override {}
+        void ScanRayDone(int32_t, int64_t, int32_t, int32_t) override {}
+    } still;
+    struct Case { const char* name; double east, north; int32_t op; int32_t limitOn; };
+    for (const Case& c : {Case{"inside, visible", 1234.5, 1701.0, AREA_OP_ADD_VISIBLE, 0},
+                          Case{"inside, hidden, limit", 1234.5, 1701.0, AREA_OP_ADD_HIDDEN, 1},
+                          Case{"inside, visible, limit", 402.0, 2950.0, AREA_OP_ADD_VISIBLE, 1},
+                          Case{"south-west outside", -640.0, -300.0, AREA_OP_ADD_VISIBLE, 1},
+                          Case{"north-east outside", 3400.0, 3100.0, AREA_OP_ADD_HIDDEN, 0}}) {
+        SCOPED_TRACE(c.name);
+        p.east = c.east;
+        p.north = c.north;
+        p.eyeZ = 45.0;
+        p.operation = c.op;
+        p.maxDistOn = c.limitOn;
+        p.maxDist = 900.0;
+        const uint8_t fill = c.op == AREA_OP_ADD_VISIBLE ? 0xFF : 0x00;
+        std::vector<uint8_t> one(static_cast<size_t>(AreaMapStride(n)) * n, fill), shown = one;
+        ASSERT_TRUE(ScanAreaRays(p, grid.data(), shown.data(), AreaMapStride(n), 1, {}, &still));
+        ASSERT_TRUE(ScanAreaRays(p, grid.data(), one.data(), AreaMapStride(n), 1, {}));
+        EXPECT_EQ(one, shown);
+        EXPECT_EQ(Scan(fill), shown);   // all threads
+        EXPECT_NE(std::count(shown.begin(), shown.end(), fill), static_cast<long>(shown.size()));
+    }
 }
 
 // ---- Map operations -----------------------------------------------------------------------------

@@ -15,14 +15,18 @@
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "render/DataExtents.h"
+#include "render/ViewProjection.h"
 #include "tests/support/PlanView.h"
 #include "tests/support/Utf8.h"
 #include "tin/TinHeight.h"
 #include "ui/AlphaMessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -255,4 +259,64 @@ TEST_F(AreaMapWindowTest, ButtonsFollowSlotChangesMadeInTheImageList)
     }
     EXPECT_EQ(g_MainImageBits, nullptr);
     list.Close();
+}
+
+TEST_F(AreaMapWindowTest, ShownScanDarkensTheViewPaintsTheCellsAndKeepsItsPace)
+{
+    StartTool();
+    DialogDriver w = Window();
+    w.Select(IDC_SIZE, 0);   // 1024
+    w.Click(IDC_MAKE);       // the grid, without the show
+    ASSERT_NE(g_AreaGrid, nullptr);
+    const double* x = g_AreaGridExtent;
+    const double size = std::max(x[AREA_EXT_EMAX] - x[AREA_EXT_EMIN], x[AREA_EXT_NMAX] - x[AREA_EXT_NMIN]);
+    // The data in the middle half of the view, a margin of bare view around them.
+    LoadPlanView(g_ViewWidth, g_ViewHeight, 0.5 * std::min(g_ViewWidth, g_ViewHeight) / size,
+                 0.5 * (x[AREA_EXT_NMAX] + x[AREA_EXT_NMIN]), 0.5 * (x[AREA_EXT_EMAX] + x[AREA_EXT_EMIN]));
+    const HWND view = g_MainView->GetSafeHwnd();
+    const uint32_t bare = ui.SurfacePixel(view, 2, 2);
+    const stAreaObserver& o = Current();
+    POINT eye{};
+    stViewProj screen = g_ViewProj;
+    SetupViewProjection(&screen, VIEW_MODE_SCREEN);
+    const double eyeWorld[3] = {o.north, o.east, o.groundZ};
+    ASSERT_NE(ProjectPoint(&screen, eyeWorld, &eye), OUT_DEPTH);
+
+    stAreaScanParams p;
+    p.size = g_AreaGridSize;
+    std::copy(x, x + 4, p.extent);
+    p.east = o.east;
+    p.north = o.north;
+    p.eyeZ = o.eyeZ;
+    std::vector<uint8_t> bits(static_cast<size_t>(AreaMapStride(p.size)) * p.size, 0xFF);
+    std::unique_ptr<CAreaScanView> painter = NewAreaScanPainter(p, g_AreaGrid, o.groundZ);
+    ASSERT_NE(painter, nullptr);
+    const DWORD t0 = GetTickCount();
+    ASSERT_TRUE(ScanAreaRays(p, g_AreaGrid, bits.data(), AreaMapStride(p.size), 0, {}, painter.get()));
+    const DWORD spent = GetTickCount() - t0;
+    painter.reset();
+    // Paced over the show's length, one wait step either way.
+    EXPECT_GE(spent, AREA_SHOW_MS - AREA_SHOW_STEP_MS);
+    EXPECT_LE(spent, AREA_SHOW_MS + 2 * AREA_SHOW_STEP_MS);
+    // Bare view: halved with its lowest bit cleared; next to the eye: a cell
+    // decided, half its colour added and marked.
+    EXPECT_EQ(ui.SurfacePixel(view, 2, 2), (bare >> 1) & 0x7F7F7Eu);
+    const uint32_t near = ui.SurfacePixel(view, eye.x + 1, eye.y);
+    EXPECT_EQ(near & 1u, 1u);
+    int painted = 0;
+    for (int yy = 0; yy < g_ViewHeight; yy += 3)
+        for (int xx = 0; xx < g_ViewWidth; xx += 3) painted += (ui.SurfacePixel(view, xx, yy) & 1u) ? 1 : 0;
+    EXPECT_GT(painted, g_ViewWidth * g_ViewHeight / 9 / 25);   // the data fill about a tenth of the view
+
+    // Shown from the window, Escape stops the scan with "Break" long before its end.
+    w.SetCheck(1078, true);
+    ASSERT_EQ(g_AreaShowProcess, 1);
+    ui.KeyDownAtPoll(VK_ESCAPE, 20);
+    const DWORD t1 = GetTickCount();
+    const HGLOBAL first = g_MainImageBits;
+    w.Click(IDC_MAKE);
+    EXPECT_EQ(w.Text(IDC_STATUS), "Break");
+    EXPECT_LT(GetTickCount() - t1, AREA_SHOW_MS / 10);
+    EXPECT_NE(g_MainImageBits, first);   // a new map, as far as the scan got
+    EXPECT_EQ(g_BackImageBits[1], first);
 }

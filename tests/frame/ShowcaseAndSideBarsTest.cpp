@@ -17,6 +17,7 @@
 #include "ui/RTestDlg.h"
 #include "ui/SideDlgBars.h"
 #include "ui/SmallRndParaDlg.h"
+#include "xml/MapCodeDlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +146,7 @@ TEST(ShowcaseSpacing, FollowsTheDataSizeAndThePointCount)
     }
 }
 
-TEST_F(ShowcaseTest, ShowcaseOpensTheSharedDialogsAndSaysWhatIsNotThereYet)
+TEST_F(ShowcaseTest, ShowcaseOpensTheSharedDialogs)
 {
     ASSERT_TRUE(Start());
     ui.NextFileDialogCancel();
@@ -156,6 +157,10 @@ TEST_F(ShowcaseTest, ShowcaseOpensTheSharedDialogsAndSaysWhatIsNotThereYet)
         d.Cancel();
     });
     ui.NextFileDialogCancel();
+    ui.OnModal(CJPDigitalMapCodeDlg::IDD, [](DialogDriver& d) {
+        EXPECT_EQ(d.Caption(), U8(u8"数値図化コード"));
+        d.Close();
+    });
     ui.OnModal(CRTestDlg::IDD, [this](DialogDriver& d) {
         d.Click(1053);
         d.Click(1054);
@@ -171,7 +176,7 @@ TEST_F(ShowcaseTest, ShowcaseOpensTheSharedDialogsAndSaysWhatIsNotThereYet)
     ASSERT_EQ(ui.FileDialogs().size(), 3u);
     EXPECT_EQ(ui.FileDialogs()[0].title, Utf8ToCp932(U8(u8"精密網体積計算 比較データ指定")));
     EXPECT_TRUE(ui.FileDialogs()[2].multiSelect);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);   // the map-code dialog
+    EXPECT_TRUE(ui.MessageBoxes().empty());
     ASSERT_NE(g_IplistDlg, nullptr);
     g_IplistDlg->DestroyWindow();
     ui.Pump();
