@@ -11,6 +11,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "background/BackImage.h"
 #include "frame/CommandPatterns.h"
 #include "frame/TraceKeys.h"
 #include "modes/ModeHolder.h"
@@ -301,8 +302,8 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
         return;
     }
     switch (id) {
-    case ID_RASTER_TRACE:
-    case ID_VECTOR_CREATE: EnableAndCheck(ui, false, false); break;
+    case ID_RASTER_TRACE: EnableAndCheck(ui, g_MainImage.source != 0, ModeRuns(MODE_TRACE_RASTER) || g_RasVecDlg); break;
+    case ID_VECTOR_CREATE: EnableAndCheck(ui, true, ModeRuns(MODE_VEC_CREATE)); break;
     case ID_POINT_LIST: EnableAndCheck(ui, true, ModeRuns(MODE_RND_LIST) || g_RndListDlg); break;
     case ID_QUICK_SECTION: UpdateQuickSection(ui); break;
     case ID_CONTOUR_TOOL: EnableAndCheck(ui, g_RndValid && g_TriValid, ModeRuns(MODE_CALC_CONTOUR)); break;

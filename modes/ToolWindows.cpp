@@ -2,6 +2,7 @@
 
 #include "alignment/ReverseStakeDlg.h"
 #include "background/AreaMapDlg.h"
+#include "background/RasVecDlg.h"
 #include "alignment/RouteWindows.h"
 #include "contour/ContDlg.h"
 #include "dxf/DxfPosSetDlg.h"
@@ -62,7 +63,7 @@ struct stToolWindow {
 };
 
 stToolWindow g_ToolWindows[] = {
-    {DLG_RASTER_TRACE, &g_RasVecDlg, nullptr},
+    {DLG_RASTER_TRACE, &g_RasVecDlg, [](CWnd*) { new CRasVecdlg; }},
     {DLG_RND_LIST, &g_RndListDlg, [](CWnd*) { new CRndList; }},
     {DLG_QUICK_SECTION, &g_QuickOdnDlg, [](CWnd*) { new CQuickOdnDlg; }},
     {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, [](CWnd*) { new CQodnParan2; }},
