@@ -23,6 +23,7 @@
 #include "modes/TextFlagMode.h"
 #include "background/AreaMapDlg.h"
 #include "background/RasVecDlg.h"
+#include "background/VecCreate.h"
 #include "modes/CrossOdnMode.h"
 #include "modes/QuickOdnMode.h"
 #include "modes/TinCrossMode.h"
@@ -71,7 +72,7 @@ stModeRow g_ModeTable[] = {
     {MODE_TRACE_RASTER, "CEModeTraceRaster", MakeMode<CEModeTraceRaster>},
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", MakeMode<CEModeQuickOdn>},
-    {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
+    {MODE_VEC_CREATE, "CEModeVecCreate", MakeMode<CEModeVecCreate>},
     {MODE_MESH_SET, "CEModeMeshSet", MakeMode<CEModeMeshSet>},
     {MODE_MESH_AREA, "CEModeMeshArea", MakeMode<CEModeMeshArea>},
     {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", MakeMode<CEModeMeshHeightEdit>},
