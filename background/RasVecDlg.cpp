@@ -97,6 +97,7 @@ BEGIN_MESSAGE_MAP(CRasVecdlg, CDialogEx)
     ON_WM_LBUTTONDOWN()
     ON_WM_ACTIVATE()
     ON_WM_HSCROLL()
+    ON_WM_MOUSEWHEEL()
     ON_CONTROL_RANGE(BN_CLICKED, IDC_START, IDC_START, OnArm)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_ADD, IDC_ADD, OnArm)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_CUT, IDC_CUT, OnArm)
@@ -293,7 +294,7 @@ void CRasVecdlg::OnActivate(UINT state, CWnd* other, BOOL minimized)
     if (state == WA_INACTIVE) return;
     CEventModeParent* modes = MainModeHolder();
     if (!modes || modes->HasMode(MODE_TRACE_RASTER)) return;
-    modes->StartMode(MODE_TRACE_RASTER, nullptr, true);
+    RestartModeOnFocus(MODE_TRACE_RASTER, nullptr);
     g_RedrawFlags = -1;
     RedrawMainViewFull();
 }
@@ -632,6 +633,25 @@ void CRasVecdlg::OnEditLeft(UINT id)
     default:
         break;
     }
+}
+
+BOOL CRasVecdlg::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    // A turn over a numeric field has already stepped it: its value is taken.
+    for (CNumSpinEdit* e : {&m_Elevation, &m_Interval, &m_ZStep, &m_EndValue, &m_Layer}) {
+        if (!e->m_bWheelChanged) continue;
+        e->m_bWheelChanged = false;
+        if (e == &m_Interval && e->GetValue() < 1.0) e->SetValue(1.0);
+        if (e == &m_ZStep) {
+            m_Elevation.m_dStep = std::max(1.0, e->GetValue());
+            return TRUE;
+        }
+        OnEditLeft(static_cast<UINT>(e->GetDlgCtrlID()));
+        return TRUE;
+    }
+    if (g_MainView) g_MainView->PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<WORD>(delta)),
+                                            MAKELPARAM(point.x, point.y));
+    return TRUE;
 }
 
 void CRasVecdlg::OnHScroll(UINT, UINT, CScrollBar* bar)

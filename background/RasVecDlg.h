@@ -60,6 +60,7 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point);
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnArm(UINT id);
     void OnEditLeft(UINT id);
     void OnStepLabel();

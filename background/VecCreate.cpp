@@ -162,6 +162,7 @@ CVecCreate* VectorCreateWindow()
 BEGIN_MESSAGE_MAP(CVecCreate, CDialogEx)
     ON_WM_CLOSE()
     ON_WM_CTLCOLOR()
+    ON_WM_MOUSEWHEEL()
     ON_CONTROL_RANGE(BN_CLICKED, IDC_ARC, IDC_ARC, OnToolRadio)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_CIRCLE, IDC_CIRCLE, OnToolRadio)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_END_EDIT, IDC_END_EDIT, OnToolRadio)
@@ -254,7 +255,7 @@ BOOL CVecCreate::OnInitDialog()
     CheckDlgButton(IDC_DOUBLE_BYTE, g_ShiftLabelToggle ? BST_CHECKED : BST_UNCHECKED);
     SetCodeText(false);
     RefreshFields();
-    PlaceDialogOnView(this, 0, 1);
+    PlaceDialogOnView(this, 0, 6);
     return TRUE;
 }
 
@@ -454,6 +455,18 @@ void CVecCreate::OnDeleteButton()
 {
     DeleteFound();
     RefreshFields();
+}
+
+BOOL CVecCreate::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    for (CNumSpinEdit* e : {&m_ElevationEdit, &m_LayerEdit}) {
+        if (!e->m_bWheelChanged) continue;
+        e->m_bWheelChanged = false;
+        if (e == &m_ElevationEdit) g_TraceElevationSaved = e->GetValue();
+        else g_TraceVectorLayer = static_cast<int32_t>(e->GetValue());
+        return TRUE;
+    }
+    return CDialogEx::OnMouseWheel(flags, delta, point);
 }
 
 void CVecCreate::OnDecimalsChosen()

@@ -101,6 +101,7 @@ protected:
     void OnCancel() override;
     void OnClose();
     HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnToolRadio(UINT id);
     void OnSearchOption(UINT id);
     void OnElevationText();

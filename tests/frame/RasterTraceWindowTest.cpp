@@ -36,13 +36,13 @@ class RasterTraceWindowTest : public ProgramTest {
 protected:
     void TearDown() override
     {
+        g_VectorDataUnsaved = 0;
         if (g_RasVecDlg) g_RasVecDlg->DestroyWindow();
         if (g_MainImageBits) GlobalFree(g_MainImageBits);
         g_MainImageBits = nullptr;
         g_MainImage = stBackImage{};
         g_EditOp = 0;
         g_TraceMakesVectors = 0;
-        g_VectorDataUnsaved = 0;
         g_TraceElevationSaved = 0;
         ProgramTest::TearDown();
     }
