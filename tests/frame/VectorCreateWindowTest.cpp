@@ -131,6 +131,12 @@ TEST_F(VectorCreateWindowTest, CommandTogglesWindowAndModeAndTheDoubleClickAsks)
     EXPECT_FALSE(Modes()->HasMode(MODE_VEC_CREATE));
     EXPECT_EQ(g_VecCreateDlg, nullptr);
     EXPECT_EQ(ui.MessageBoxTexts().back(), U8(u8"ベクトル作成を終了します。"));
+    // The window's close button ends the mode too.
+    Command(ID_VECTOR_CREATE);
+    ASSERT_NE(g_VecCreateDlg, nullptr);
+    Window().Close();
+    EXPECT_EQ(g_VecCreateDlg, nullptr);
+    EXPECT_FALSE(Modes()->HasMode(MODE_VEC_CREATE));
 }
 
 TEST_F(VectorCreateWindowTest, PolylinesTakeBackAndRestore)
@@ -176,7 +182,15 @@ TEST_F(VectorCreateWindowTest, CirclesAndArcs)
         return At(cX + radius * std::cos(a), cY + radius * std::sin(a));
     };
     Key('Y');
-    for (const double d : {0.0, 90.0, 200.0}) Click(onCircle(d));
+    Click(onCircle(0));
+    Click(onCircle(90));
+    // The two points given so far: a yellow circle and a red square.
+    ui.Pump();
+    const CPoint p1 = onCircle(0), p2 = onCircle(90);
+    EXPECT_EQ(ui.SurfacePixel(g_MainView->m_hWnd, p1.x - 2, p1.y), 0xFFFF00u);
+    EXPECT_EQ(ui.SurfacePixel(g_MainView->m_hWnd, p2.x - 3, p2.y + 2), 0xFF0000u);
+    EXPECT_EQ(ui.SurfacePixel(g_MainView->m_hWnd, (p1.x + p2.x) / 2, (p1.y + p2.y) / 2), 0xFF4040u);   // the line between
+    Click(onCircle(200));
     std::vector<stDxfVertex> r = Records();
     ASSERT_EQ(r.size(), 37u);   // 36 divisions
     EXPECT_EQ(r[0].kind, DXF_KIND_FIRST);
