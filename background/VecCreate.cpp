@@ -572,6 +572,7 @@ void CVecCreate::ShowPickedRecord()
 // record and, for a line, its range; then the pick is cleared.
 void CVecCreate::ApplyToPickedRange(void (*apply)(stDxfVertex&, int32_t), int32_t value)
 {
+    bool changed = false;
     {
         CVectorLock lock;
         stDxfVertex* v = lock.Get();
@@ -581,15 +582,17 @@ void CVecCreate::ApplyToPickedRange(void (*apply)(stDxfVertex&, int32_t), int32_
                 if (v[i].selected) {
                     apply(v[i], value);
                     v[i].selected = 0;
+                    changed = true;
                 }
         } else if (const int32_t r = g_DxfPick.record; r >= 1 && r <= g_DxfVertexCount) {
             apply(v[r], value);
             if (IsLine(v[r].kind))
                 for (int32_t i = std::max(1, g_DxfPick.first); i <= std::min(g_DxfPick.last, g_DxfVertexCount); ++i)
                     apply(v[i], value);
+            changed = true;
         }
     }
-    g_VectorDataUnsaved = 1;
+    if (changed) g_VectorDataUnsaved = 1;
     ClearPick();
     RedrawMainViewFull();
 }
@@ -609,7 +612,7 @@ void CVecCreate::OnColourChosen()
     const bool picked = g_DxfPick.record > 0 && g_VecTool == VEC_TOOL_SEARCH;
     if (picked || g_VecTool == VEC_TOOL_END_EDIT)
         ApplyToPickedRange([](stDxfVertex& r, int32_t c) { r.colour = c; }, g_TraceVectorColour);
-    g_VectorDataUnsaved = 1;
+    if (g_DxfVertexCount > 0) g_VectorDataUnsaved = 1;
     RedrawMainViewFull();
 }
 

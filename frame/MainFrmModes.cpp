@@ -85,11 +85,18 @@ void DestroyToolWindow(CWnd** slot)
 // ---- Commands with particulars ---------------------------------------------------------------
 
 // ラスター追跡: its window is not given to the holder, so the command closes it.
+// A window left open by a tool that ended the mode gets the mode back.
 void RasterTrace()
 {
     if (!g_MainView) return;
-    if (!ModeRuns(MODE_TRACE_RASTER) && !g_RasVecDlg) {
-        ToggleViewMode(MODE_TRACE_RASTER, "図面の等高線検出（ラスター追跡）", DLG_RASTER_TRACE, WindowBinding::None);
+    if (!ModeRuns(MODE_TRACE_RASTER)) {
+        if (!g_RasVecDlg) {
+            ToggleViewMode(MODE_TRACE_RASTER, "図面の等高線検出（ラスター追跡）", DLG_RASTER_TRACE,
+                           WindowBinding::None);
+        } else {
+            Modes()->StartMode(MODE_TRACE_RASTER, nullptr, true);
+            RedrawMainViewFull();
+        }
         return;
     }
     EndModeAndRepaint(MODE_TRACE_RASTER);

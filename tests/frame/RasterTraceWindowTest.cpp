@@ -148,6 +148,12 @@ TEST_F(RasterTraceWindowTest, CommandNeedsAMainImageAndTogglesWindowAndMode)
     ASSERT_NE(g_RasVecDlg, nullptr);
     g_RasVecDlg->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_TRUE(Modes()->HasMode(MODE_TRACE_RASTER));
+    // So does the command, keeping the window.
+    Modes()->ResetModes();
+    CWnd* const window = g_RasVecDlg;
+    Command(ID_RASTER_TRACE);
+    EXPECT_TRUE(Modes()->HasMode(MODE_TRACE_RASTER));
+    EXPECT_EQ(g_RasVecDlg, window);
 
     Command(ID_RASTER_TRACE);
     EXPECT_EQ(g_RasVecDlg, nullptr);
