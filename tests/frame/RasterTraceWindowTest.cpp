@@ -1,10 +1,11 @@
 // The raster tracing command, its window (2089) and mode 19 in the running
 // program, over a one-bit main image with a drawn line placed one metre a
 // pixel: the command needs a main image and toggles window and mode; a start
-// click asks for the direction (fine search) and the direction click traces;
-// the view shows the trace; points by interval with the elevation, their undo
-// (refused once other points were added); Delete and Insert; the cut; a start
-// on blank paper; points by turns with vectors and their save as DXF.
+// on blank paper and in the 3D view; a start click asks for the direction
+// (fine search) and the direction click traces; the view shows the trace;
+// Delete and Insert; the cut; points by interval with the elevation and their
+// undo (refused once other points were added); points by turns with drawing
+// records and their save as DXF.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -173,6 +174,15 @@ TEST_F(RasterTraceWindowTest, StartAsksTheDirectionTracesAndShowsTheTrace)
     Window().Click(IDC_START);
     Click(At(100.5, 40.5));
     EXPECT_EQ(Window().Text(IDC_STATUS), U8(u8"線が見つかりません"));
+    EXPECT_EQ(g_EditOp, TRACE_OP_START);
+    // The 3D view gives no position to start from.
+    ui.ClearMessageBoxes();
+    g_View3D = 1;
+    Modes()->OnLButtonDown(MK_LBUTTON, At(100.5, 100.5));
+    Modes()->OnLButtonUp(0, At(100.5, 100.5));
+    g_View3D = 0;
+    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxTexts()[0], U8(u8"立体表示中は座標を決定できません。"));
     EXPECT_EQ(g_EditOp, TRACE_OP_START);
     Window().Click(IDC_START);
     EXPECT_EQ(g_EditOp, 0);
