@@ -67,6 +67,8 @@ constexpr int32_t DRAG_SLOP = 5;
 constexpr int32_t CROSSING_GROWTH = 200000;
 constexpr double CIRCLE_TOLERANCE = 0.001;
 constexpr double SEGMENT_JOIN = 0.001;
+constexpr double SHOWN_XYZ_STEP = 1e-4;      // the X, Y, Z fields show four decimals
+constexpr double SHOWN_HEIGHT_STEP = 1e-3;   // the text height field three
 constexpr double PI = 3.14159265358979323846;
 constexpr UINT IDS_NO_MEMORY = 5378;    // "メモリーが不足しています。"
 constexpr int32_t EDIT_OP_VECTOR = 0xff1f0;
@@ -635,8 +637,11 @@ void CVecCreate::OnEditLeft(UINT id)
     }
     case IDC_TEXT_HEIGHT:
         if (!escaped && number) {
+            // The height as shown (three decimals) is no change to the picked record.
+            const double shown = pick > 0 ? g_DxfPick.spare : g_VecTextHeight;
+            const bool changed = !(std::fabs(value - shown) < SHOWN_HEIGHT_STEP / 2);
             g_VecTextHeight = value;
-            if (pick > 0) {
+            if (pick > 0 && changed) {
                 CVectorLock lock;
                 if (stDxfVertex* v = lock.Get()) {
                     if (m_SameLayer || m_SameColour || m_Continuous) {
@@ -668,8 +673,12 @@ void CVecCreate::OnEditLeft(UINT id)
         if (number && inStore) {
             CVectorLock lock;
             if (stDxfVertex* v = lock.Get()) {
-                (id == IDC_X ? v[pick].X : id == IDC_Y ? v[pick].Y : v[pick].Z) = value;
-                g_VectorDataUnsaved = 1;
+                double& field = id == IDC_X ? v[pick].X : id == IDC_Y ? v[pick].Y : v[pick].Z;
+                // Leaving the field unchanged keeps the full value (the field shows four decimals).
+                if (!(std::fabs(value - field) < SHOWN_XYZ_STEP / 2)) {
+                    field = value;
+                    g_VectorDataUnsaved = 1;
+                }
             }
             RedrawMainViewFull();
         }

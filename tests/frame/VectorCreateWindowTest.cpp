@@ -5,7 +5,7 @@
 // search that narrows to two vertices, its delete that splits, and the delete
 // of a whole element; the end-point drag; the crossing hit mode's enabling;
 // lines along the TIN; a failed store growth; the save with the centimetre
-// question.
+// question; coordinate fields that change a record only when edited.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -429,4 +429,26 @@ TEST_F(VectorCreateWindowTest, SaveAsksForCentimetresWithMappingCodeLayers)
     Command(ID_VECTOR_CREATE);
     EXPECT_EQ(ui.MessageBoxTexts().back(), U8(u8"作成したDXFデータを保存しますか"));
     EXPECT_EQ(g_VecCreateDlg, nullptr);
+}
+
+TEST_F(VectorCreateWindowTest, CoordinateFieldsWriteOnlyAChangedValue)
+{
+    OpenTool();
+    DrawLine({0, 30});
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    const double fine = v[1].X + 0.123456789;
+    v[1].X = fine;
+    GlobalUnlock(g_DxfVertices);
+    Key('S');
+    Click(At(fine, Records()[0].Y));
+    ASSERT_EQ(g_DxfPick.record, 1);
+    // Passing through the field keeps the full value; a typed value is taken.
+    const std::string shown = Window().Text(IDC_X);
+    Window().SetText(IDC_X, shown);
+    Window().PressEnter();
+    EXPECT_EQ(Records()[0].X, fine);
+    Window().SetText(IDC_X, "123.5");
+    Window().PressEnter();
+    EXPECT_EQ(Records()[0].X, 123.5);
+    EXPECT_NE(Records()[0].origX, 123.5);   // the drawing's own position stays
 }
