@@ -631,7 +631,9 @@ void CVecCreate::OnEditLeft(UINT id)
     case IDC_LAYER: {
         m_LayerEdit.ApplyLimits();
         g_TraceVectorLayer = static_cast<int32_t>(m_LayerEdit.GetValue());
-        if ((g_VecTool == VEC_TOOL_SEARCH && pick > 0) || g_VecTool == VEC_TOOL_END_EDIT)
+        // The picked record's own layer, as shown, changes nothing (the focus merely passed).
+        const bool changed = !(pick > 0 && g_TraceVectorLayer == g_DxfPick.spare3[0]);
+        if (changed && ((g_VecTool == VEC_TOOL_SEARCH && pick > 0) || g_VecTool == VEC_TOOL_END_EDIT))
             ApplyToPickedRange([](stDxfVertex& r, int32_t l) { r.layer = l; }, g_TraceVectorLayer);
         break;
     }

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int IDC_ELEVATION_TEXT = 1123, IDC_DECIMALS = 1235, IDC_TIN_CROSSING = 1135, IDC_HIT_CROSSING = 1305;
-constexpr int IDC_Z_GIVEN = 1481, IDC_GIVEN_Z = 1367, IDC_SAVE = 1457, IDC_DIVISIONS = 1349, IDC_X = 1445;
+constexpr int IDC_LAYER = 1362, IDC_Z_GIVEN = 1481, IDC_GIVEN_Z = 1367, IDC_SAVE = 1457, IDC_DIVISIONS = 1349, IDC_X = 1445;
 constexpr double PI = 3.14159265358979323846;
 
 class VectorCreateWindowTest : public ProgramTest {
@@ -451,4 +451,17 @@ TEST_F(VectorCreateWindowTest, CoordinateFieldsWriteOnlyAChangedValue)
     Window().PressEnter();
     EXPECT_EQ(Records()[0].X, 123.5);
     EXPECT_NE(Records()[0].origX, 123.5);   // the drawing's own position stays
+
+    // The layer field: passing through keeps the pick; a new layer goes to the whole element found.
+    Key(VK_ESCAPE);
+    Click(At(Records()[1].X, Records()[1].Y));
+    ASSERT_EQ(g_DxfPick.record, 2);
+    Window().SetText(IDC_LAYER, Window().Text(IDC_LAYER));
+    Window().PressEnter();
+    EXPECT_EQ(g_DxfPick.record, 2);
+    Window().SetText(IDC_LAYER, "7");
+    Window().PressEnter();
+    EXPECT_EQ(g_DxfPick.record, 0);
+    EXPECT_EQ(Records()[0].layer, 7);
+    EXPECT_EQ(Records()[1].layer, 7);
 }
