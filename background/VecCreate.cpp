@@ -143,9 +143,7 @@ bool MapCodeOfLayer(int32_t number, int32_t code[3])
 {
     for (const stDxfLayer& l : g_DxfLayers) {
         if (l.number != number) continue;
-        if (std::strlen(l.name) != 6) return false;
-        for (int k = 0; k < 6; ++k)
-            if (l.name[k] < '0' || l.name[k] > '9') return false;
+        if (!IsMapCodeName(l.name)) return false;
         for (int k = 0; k < 3; ++k) code[k] = (l.name[2 * k] - '0') * 10 + (l.name[2 * k + 1] - '0');
         return true;
     }

@@ -309,7 +309,9 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
         return;
     }
     switch (id) {
-    case ID_RASTER_TRACE: EnableAndCheck(ui, g_MainImage.source != 0, ModeRuns(MODE_TRACE_RASTER) || g_RasVecDlg); break;
+    case ID_RASTER_TRACE:
+        EnableAndCheck(ui, g_MainImage.source != 0, ModeRuns(MODE_TRACE_RASTER) || g_RasVecDlg);
+        break;
     case ID_VECTOR_CREATE: EnableAndCheck(ui, true, ModeRuns(MODE_VEC_CREATE)); break;
     case ID_POINT_LIST: EnableAndCheck(ui, true, ModeRuns(MODE_RND_LIST) || g_RndListDlg); break;
     case ID_QUICK_SECTION: UpdateQuickSection(ui); break;
