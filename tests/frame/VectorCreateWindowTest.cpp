@@ -160,6 +160,15 @@ TEST_F(VectorCreateWindowTest, PolylinesTakeBackAndRestore)
     EXPECT_EQ(r[1].origX, r[1].X);
     EXPECT_EQ(g_VectorDataUnsaved, 1);
 
+    // The line in progress follows the cursor with an orange rubber line; the distance shows top left.
+    Modes()->OnMouseMove(0, Centre(0, 70));
+    ui.Pump();
+    int orange = 0;   // dashes of 4 on 2 off over the 40 pixels from the last point up to the cursor
+    for (int dy = 32; dy < 68; ++dy)
+        orange += ui.SurfacePixel(g_MainView->m_hWnd, g_ViewWidth / 2, g_ViewHeight / 2 - dy) == 0xFFA500u;
+    EXPECT_GT(orange, 15);
+    EXPECT_EQ(ui.SurfacePixel(g_MainView->m_hWnd, 20, 10), 0x000000u);
+
     // Esc drops the last record, also one of the earlier line; Insert brings them back.
     Key(VK_ESCAPE);
     Key(VK_BACK);
