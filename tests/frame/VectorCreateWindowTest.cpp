@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int IDC_ELEVATION_TEXT = 1123, IDC_DECIMALS = 1235, IDC_TIN_CROSSING = 1135, IDC_HIT_CROSSING = 1305;
-constexpr int IDC_LAYER = 1362, IDC_Z_GIVEN = 1481, IDC_GIVEN_Z = 1367, IDC_SAVE = 1457, IDC_DIVISIONS = 1349, IDC_X = 1445;
+constexpr int IDC_LAYER = 1362, IDC_TEXT_HEIGHT = 1435, IDC_Z_GIVEN = 1481, IDC_GIVEN_Z = 1367, IDC_SAVE = 1457, IDC_DIVISIONS = 1349, IDC_X = 1445;
 constexpr double PI = 3.14159265358979323846;
 
 class VectorCreateWindowTest : public ProgramTest {
@@ -46,6 +46,7 @@ protected:
         g_VecZSource = VEC_Z_FOLLOW;
         g_VecTinCrossing = 0;
         g_VecDivisions = 36;
+        g_VecTextHeight = 5.0;
         g_TraceElevationSaved = 0;
         g_VectorDataUnsaved = 0;
         ProgramTest::TearDown();
@@ -257,6 +258,15 @@ TEST_F(VectorCreateWindowTest, TextsHoldTheElevationOrTheText)
     EXPECT_STREQ(Records()[1].text, "A1");
     Key(VK_ESCAPE);
     EXPECT_EQ(g_DxfVertexCount, 1);
+
+    // Escape in the text height field keeps the height; the next edit is read again.
+    Window().SetText(IDC_TEXT_HEIGHT, "9");
+    Window().PressEscape();
+    Window().SetText(IDC_GIVEN_Z, "1");
+    EXPECT_DOUBLE_EQ(g_VecTextHeight, 5.0);
+    Window().SetText(IDC_TEXT_HEIGHT, "8");
+    Window().PressEnter();
+    EXPECT_DOUBLE_EQ(g_VecTextHeight, 8.0);
 }
 
 TEST_F(VectorCreateWindowTest, SearchNarrowsDeleteSplitsAndAWholeElementGoes)
