@@ -60,12 +60,15 @@ int FindOrAddDxfLayer(std::string_view rawName, int32_t& number, int32_t& colour
     return 1;
 }
 
+bool IsMapCodeName(const char* name)
+{
+    return std::strlen(name) == 6 && std::all_of(name, name + 6, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool HasMapCodeLayers()
 {
-    return std::any_of(g_DxfLayers.begin(), g_DxfLayers.end(), [](const stDxfLayer& l) {
-        const size_t n = std::strlen(l.name);
-        return n == 6 && std::all_of(l.name, l.name + 6, [](char c) { return c >= '0' && c <= '9'; });
-    });
+    return std::any_of(g_DxfLayers.begin(), g_DxfLayers.end(),
+                       [](const stDxfLayer& l) { return IsMapCodeName(l.name); });
 }
 
 void ClearDxfLayerList()

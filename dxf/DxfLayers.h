@@ -16,6 +16,8 @@ extern std::vector<stDxfLayer> g_DxfLayers;
 // colour when found. Returns 0 when found, 1 when added.
 int FindOrAddDxfLayer(std::string_view name, int32_t& number, int32_t& colour);
 // A layer name of exactly six decimal digits (a digital-map classification code).
+bool IsMapCodeName(const char* name);
+// Some layer has such a name.
 bool HasMapCodeLayers();
 void ClearDxfLayerList();
 

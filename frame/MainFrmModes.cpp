@@ -11,6 +11,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "background/BackImage.h"
 #include "frame/CommandPatterns.h"
 #include "frame/TraceKeys.h"
 #include "modes/ModeHolder.h"
@@ -84,11 +85,18 @@ void DestroyToolWindow(CWnd** slot)
 // ---- Commands with particulars ---------------------------------------------------------------
 
 // ラスター追跡: its window is not given to the holder, so the command closes it.
+// A window left open by a tool that ended the mode gets the mode back.
 void RasterTrace()
 {
     if (!g_MainView) return;
-    if (!ModeRuns(MODE_TRACE_RASTER) && !g_RasVecDlg) {
-        ToggleViewMode(MODE_TRACE_RASTER, "図面の等高線検出（ラスター追跡）", DLG_RASTER_TRACE, WindowBinding::None);
+    if (!ModeRuns(MODE_TRACE_RASTER)) {
+        if (!g_RasVecDlg) {
+            ToggleViewMode(MODE_TRACE_RASTER, "図面の等高線検出（ラスター追跡）", DLG_RASTER_TRACE,
+                           WindowBinding::None);
+        } else {
+            Modes()->StartMode(MODE_TRACE_RASTER, nullptr, true);
+            RedrawMainViewFull();
+        }
         return;
     }
     EndModeAndRepaint(MODE_TRACE_RASTER);
@@ -302,7 +310,9 @@ void CMainFrame::OnUpdateModeCommand(CCmdUI* ui)
     }
     switch (id) {
     case ID_RASTER_TRACE:
-    case ID_VECTOR_CREATE: EnableAndCheck(ui, false, false); break;
+        EnableAndCheck(ui, g_MainImage.source != 0, ModeRuns(MODE_TRACE_RASTER) || g_RasVecDlg);
+        break;
+    case ID_VECTOR_CREATE: EnableAndCheck(ui, true, ModeRuns(MODE_VEC_CREATE)); break;
     case ID_POINT_LIST: EnableAndCheck(ui, true, ModeRuns(MODE_RND_LIST) || g_RndListDlg); break;
     case ID_QUICK_SECTION: UpdateQuickSection(ui); break;
     case ID_CONTOUR_TOOL: EnableAndCheck(ui, g_RndValid && g_TriValid, ModeRuns(MODE_CALC_CONTOUR)); break;

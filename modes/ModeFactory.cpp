@@ -22,6 +22,8 @@
 #include "modes/StationModes.h"
 #include "modes/TextFlagMode.h"
 #include "background/AreaMapDlg.h"
+#include "background/RasVecDlg.h"
+#include "background/VecCreate.h"
 #include "modes/CrossOdnMode.h"
 #include "modes/QuickOdnMode.h"
 #include "modes/TinCrossMode.h"
@@ -67,10 +69,10 @@ stModeRow g_ModeTable[] = {
     {MODE_RND_PARALLEL, "CEModeRndParallel", MakeMode<CEModeRndParallel>},
     {MODE_RND_ON_OFF, "CEModeRndOnOff", MakeMode<CEModeRndOnOff>},
     {MODE_RND_MASS_CHANGE, "CEModeRndMassChange", MakeMode<CEModeRndMassChange>},
-    {MODE_TRACE_RASTER, "CEModeTraceRaster", nullptr},
+    {MODE_TRACE_RASTER, "CEModeTraceRaster", MakeMode<CEModeTraceRaster>},
     {MODE_RND_LIST, "CEModeRndList", MakeMode<CEModeRndList>},
     {MODE_QUICK_ODN, "CEModeQuickOdn", MakeMode<CEModeQuickOdn>},
-    {MODE_VEC_CREATE, "CEModeVecCreate", nullptr},
+    {MODE_VEC_CREATE, "CEModeVecCreate", MakeMode<CEModeVecCreate>},
     {MODE_MESH_SET, "CEModeMeshSet", MakeMode<CEModeMeshSet>},
     {MODE_MESH_AREA, "CEModeMeshArea", MakeMode<CEModeMeshArea>},
     {MODE_MESH_HEIGHT_EDIT, "CEModeMeshHeightEdit", MakeMode<CEModeMeshHeightEdit>},

@@ -2,6 +2,8 @@
 
 #include "alignment/ReverseStakeDlg.h"
 #include "background/AreaMapDlg.h"
+#include "background/RasVecDlg.h"
+#include "background/VecCreate.h"
 #include "alignment/RouteWindows.h"
 #include "contour/ContDlg.h"
 #include "dxf/DxfPosSetDlg.h"
@@ -62,11 +64,11 @@ struct stToolWindow {
 };
 
 stToolWindow g_ToolWindows[] = {
-    {DLG_RASTER_TRACE, &g_RasVecDlg, nullptr},
+    {DLG_RASTER_TRACE, &g_RasVecDlg, [](CWnd*) { new CRasVecdlg; }},
     {DLG_RND_LIST, &g_RndListDlg, [](CWnd*) { new CRndList; }},
     {DLG_QUICK_SECTION, &g_QuickOdnDlg, [](CWnd*) { new CQuickOdnDlg; }},
     {DLG_EXTRACTION_WIDTH, &g_QodnParan2Dlg, [](CWnd*) { new CQodnParan2; }},
-    {DLG_VECTOR_CREATE, &g_VecCreateDlg, nullptr},
+    {DLG_VECTOR_CREATE, &g_VecCreateDlg, [](CWnd*) { new CVecCreate; }},
     {DLG_CONTOUR, &g_ContDlg, [](CWnd*) { new CContDlg; }},
     {DLG_TEXT_FLAG, &g_TextFlagDlg, [](CWnd*) { new CTextFlg; }},
     {DLG_WATER_SIM, &g_WaterSimDlg, [](CWnd*) { new CWaterSM; }},

@@ -4,6 +4,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "background/VectorRecords.h"
 #include "dxf/DxfStore.h"
 #include "modes/AppendPoint.h"
 #include "platform/res/Resources.h"
@@ -23,11 +24,8 @@ int32_t g_SolarPanelCount = 0;
 namespace {
 
 constexpr int32_t TRI_LINE_ROOM = 1000;         // the line store is raised to count + this
-constexpr int32_t DXF_FREE_MIN = 100;
-constexpr int32_t DXF_GROWTH = 10000;
 constexpr int32_t VECTOR_COLOUR = 8;
 constexpr int32_t VECTOR_LAYER = -999;
-constexpr UINT IDS_DXF_MEMORY = 5237;           // "DXFメモリ確保できませんでした。"
 constexpr COLORREF PANEL_COLOR = 0x00A5FF;      // orange
 constexpr COLORREF HIGHLIGHT_COLOR = 0x0000FF;  // red
 
@@ -142,15 +140,7 @@ bool SolarPanelToPointsAndTin(int32_t index)
 bool SolarPanelToVectorData(int32_t index)
 {
     constexpr int32_t RECORDS = 5 + 2 * SOLAR_POSTS;
-    if (g_DxfVertexCapacity - g_DxfVertexCount < DXF_FREE_MIN) {
-        const int32_t old = g_DxfVertexCapacity;
-        if (ResizeDxfVertexArray(old + DXF_GROWTH) != 0) {
-            ResizeDxfVertexArray(old);
-            AfxMessageBox(LoadStringOrEmpty(IDS_DXF_MEMORY), MB_OK | MB_ICONERROR);
-            return false;
-        }
-        g_DxfVertexCapacity = old + DXF_GROWTH;
-    }
+    if (!EnsureVectorRoom()) return false;
     auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
     if (!v) return false;
     const stSolarPanel& p = g_SolarPanels[index];

@@ -163,9 +163,11 @@ TEST_F(FrameCommandsTest, ModeTogglesEndTheirModeOnTheSecondPressAndSwitchesFlip
     EXPECT_FALSE(modes.HasMode(MODE_SAMPLE));
     EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
 
-    // A tool this version lacks says so and leaves the running one.
+    // A tool this version lacks (here: its maker taken away) says so and leaves the running one.
     ui.ClearMessageBoxes();
+    const ModeMaker maker = SetModeMakerForTesting(MODE_TRACE_RASTER, nullptr);
     EXPECT_FALSE(ToggleViewMode(MODE_TRACE_RASTER, "ラスター追跡"));
+    SetModeMakerForTesting(MODE_TRACE_RASTER, maker);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"ラスター追跡")), std::string::npos);
     EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);

@@ -127,12 +127,11 @@ TEST_F(ModeCommandsTest, EachToolStartsAndEndsWithItsCheckMark)
     g_RndValid = -1;
     Command(ID_POINT_EDIT);
 
-    // Raster tracing and vector creation stay disabled, so the menu never runs them.
-    for (UINT id : {ID_RASTER_TRACE, ID_VECTOR_CREATE}) {
-        SCOPED_TRACE(id);
-        EXPECT_FALSE(State(id).enabled);
-        EXPECT_EQ(State(id).checked, 0);
-    }
+    // Raster tracing needs a main background image; vector creation is always there.
+    EXPECT_FALSE(State(ID_RASTER_TRACE).enabled);
+    EXPECT_EQ(State(ID_RASTER_TRACE).checked, 0);
+    EXPECT_TRUE(State(ID_VECTOR_CREATE).enabled);
+    EXPECT_EQ(State(ID_VECTOR_CREATE).checked, 0);
 
     // 主要点一覧: a second choice closes the window.
     Command(ID_MAIN_POINT_LIST);
@@ -217,7 +216,7 @@ TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
     g_MainView->m_Modes.StartMode(MODE_SAMPLE, nullptr, true);
     for (UINT id : kCommands) {
         SCOPED_TRACE(id);
-        if (id == ID_RASTER_TRACE || id == ID_VECTOR_CREATE) continue;   // never enabled
+        if (id == ID_RASTER_TRACE || id == ID_VECTOR_CREATE) continue;   // built (their window tests)
         if (id == ID_CONTOUR_TOOL) continue;                              // built (tests/contour)
         if (id >= ID_POINT_ADD_TWO_POINTS && id <= ID_POINT_ADD_PARALLEL)
             continue;                                                     // the point tools: built (tests/modes)

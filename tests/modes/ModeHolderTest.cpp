@@ -220,7 +220,7 @@ TEST(ModeFactory, MakesExactlyTheNumbersOfTheTable)
     };
     const Case cases[] = {{0, false, false},  {-1, false, false}, {63, false, false}, {72, false, false},
                           {1, true, true},    {5, true, true},    {35, true, true},   {36, true, true},
-                          {59, true, true},   {64, true, true},   {11, true, true},   {18, true, true},   {71, true, true},   {66, true, true},   {62, true, true},   {51, true, true},   {19, true, false}};
+                          {59, true, true},   {64, true, true},   {11, true, true},   {18, true, true},   {71, true, true},   {66, true, true},   {62, true, true},   {51, true, true},   {19, true, true},   {22, true, true}};
     HeadlessUi ui;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
