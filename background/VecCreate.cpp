@@ -23,6 +23,7 @@
 #include "tin/TinHeight.h"
 #include "ui/AlphaMessage.h"
 #include "ui/ColorSwatches.h"
+#include "xml/MapCodeDlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,6 @@ int32_t g_VecDivisions = 36;
 double g_VecTextHeight = 5.0;
 int32_t g_VecTextDecimals = 3;
 char g_VecText[32] = {};
-stMapCodeHooks g_MapCodeHooks;
 
 namespace {
 
@@ -48,6 +48,19 @@ constexpr int IDC_ARC = 1656, IDC_MAP_LINE = 2592, IDC_CODE_CHOOSE = 1052, IDC_C
 constexpr int IDC_TIN_CROSSING = 1135, IDC_ELEVATION_TEXT = 1123, IDC_DECIMALS = 1235, IDC_DIVISIONS = 1349;
 constexpr int IDC_TEXT_EDIT = 1433, IDC_TEXT_HEIGHT = 1435, IDC_X = 1445, IDC_Y = 1447, IDC_Z = 1449;
 constexpr int IDC_LAYER = 1362, IDC_COLOUR = 1205;
+
+// The code table's chooser preset with code (layer, item, figure class); true
+// with the chosen code on OK.
+bool ChooseMapCode(CWnd* owner, int32_t code[3])
+{
+    CJPDigitalMapCodeDlg dlg(owner);
+    dlg.SetCode(code[0], code[1], code[2]);
+    if (dlg.DoModal() != IDOK) return false;
+    code[0] = dlg.m_Layer;
+    code[1] = dlg.m_Item;
+    code[2] = dlg.m_Figure;
+    return true;
+}
 constexpr int IDC_HIT_NONE = 1308, IDC_HIT_VERTEX = 1310, IDC_HIT_LINE = 1306, IDC_HIT_CROSSING = 1305;
 constexpr int IDC_HIT_POINT = 1312;
 constexpr int IDC_SAME_LAYER = 1763, IDC_SAME_COLOUR = 1762, IDC_CONTINUOUS = 1764, IDC_DELETE = 1754;
@@ -543,7 +556,11 @@ void CVecCreate::SetCodeText(bool withNames)
     } else {
         CString names[3];
         const int32_t code[3] = {m_Code[0], m_Code[1], m_Code[2]};
-        if (g_MapCodeHooks.names) g_MapCodeHooks.names(code, &names[0], &names[1], &names[2]);
+        CJPDigitalMapCodeDlg table;   // only its names: the window is not made
+        table.SetCode(code[0], code[1], code[2]);
+        names[0] = table.GetLayerName();
+        names[1] = table.GetItemName();
+        names[2] = table.GetFigureName();
         std::snprintf(text, sizeof text, "  %02d : %s\n  %02d : %s\n  %02d : %s", m_Code[0],
                       static_cast<const char*>(names[0]), m_Code[1], static_cast<const char*>(names[1]), m_Code[2],
                       static_cast<const char*>(names[2]));
@@ -1231,7 +1248,7 @@ void CVecCreate::SelectMappingCode()
         CheckRadioButton(IDC_HIT_CROSSING, IDC_HIT_POINT, IDC_HIT_POINT);
     }
     int32_t code[3] = {m_Code[0], m_Code[1], m_Code[2]};
-    if (g_MapCodeHooks.choose && g_MapCodeHooks.choose(this, code))
+    if (ChooseMapCode(this, code))
         for (int k = 0; k < 3; ++k) m_Code[k] = static_cast<uint8_t>(std::clamp(code[k], 0, 99));
     SetCodeText(true);
     char name[16];

@@ -44,16 +44,6 @@ extern double g_VecTextHeight;
 extern int32_t g_VecTextDecimals;
 extern char g_VecText[32];
 
-// The digital-mapping code table as the vector window uses it; the code table
-// dialog fills these in. choose: opens the chooser preset with code (layer,
-// item, figure class); true with the chosen code on OK. names: the three names
-// of a code (empty where unknown).
-struct stMapCodeHooks {
-    bool (*choose)(CWnd* owner, int32_t code[3]) = nullptr;
-    void (*names)(const int32_t code[3], CString* layer, CString* item, CString* figure) = nullptr;
-};
-extern stMapCodeHooks g_MapCodeHooks;
-
 // A position given by a click: X northing, Y easting, Z.
 struct stVecPosition {
     double X = 0, Y = 0, Z = 0;

@@ -19,10 +19,12 @@
 #include "platform/kernel/TestSwitches.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
+#include "xml/MapCodeDlg.h"
 #include "tests/support/Utf8.h"
 #include "ui/AlphaMessage.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -448,6 +450,32 @@ TEST_F(VectorCreateWindowTest, SaveAsksForCentimetresWithMappingCodeLayers)
     Command(ID_VECTOR_CREATE);
     EXPECT_EQ(ui.MessageBoxTexts().back(), U8(u8"作成したDXFデータを保存しますか"));
     EXPECT_EQ(g_VecCreateDlg, nullptr);
+}
+
+TEST_F(VectorCreateWindowTest, CodeChoiceRunsTheCodeTableAndNamesTheCode)
+{
+    OpenTool();
+    ui.OnModal(CJPDigitalMapCodeDlg::IDD, [](DialogDriver& d) {
+        d.ClickListCell(1545, 2, 0);   // 21 道路
+        d.ClickListCell(1546, 1, 0);
+        d.Click(IDOK);
+    });
+    Window().Click(1052);
+    const auto* tool = dynamic_cast<CVecCreate*>(g_VecCreateDlg);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->Code()[0], 21);
+    EXPECT_EQ(tool->Code()[1], 1);
+    const std::string text = Window().Text(2467);
+    EXPECT_NE(text.find(U8(u8"21 : 道路")), std::string::npos) << text;
+    EXPECT_NE(text.find(U8(u8"01 : 道路縁（街区線）")), std::string::npos) << text;
+    char layer[16];   // the code's layer is made by the choice
+    std::snprintf(layer, sizeof layer, "%02d%02d%02d", tool->Code()[0], tool->Code()[1], tool->Code()[2]);
+    int32_t number = 0, colour = 0;
+    EXPECT_EQ(FindOrAddDxfLayer(layer, number, colour), 0);
+    // Cancel keeps the code.
+    ui.OnModal(CJPDigitalMapCodeDlg::IDD, [](DialogDriver& d) { d.PressEscape(); });
+    Window().Click(1052);
+    EXPECT_EQ(tool->Code()[0], 21);
 }
 
 TEST_F(VectorCreateWindowTest, CoordinateFieldsWriteOnlyAChangedValue)
