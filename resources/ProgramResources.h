@@ -42,4 +42,6 @@ void RegisterProgramIcons();
 void RegisterTerravaResources();
 // The viewer's menu 157 and version box 219 (RegisterVistolaResources calls it last).
 void RegisterViewerResources();
+// The viewer's coordinate-input (157) and two-point section (174) dialogs (RegisterViewerResources calls it).
+void RegisterViewerDialogTemplates();
 void RegisterVistolaResources();

@@ -8,6 +8,7 @@
 #include "app/FileHelpers.h"
 #include "platform/kernel/Process.h"
 #include "viewer/PartnerHandOff.h"
+#include "viewer/ViewerDoc.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,7 +119,7 @@ BOOL CDunex_3DApp::InitInstance()
     m_nCmdShow = SW_SHOWNORMAL;
     SetRegistryKey(REGISTRY_KEY);
     LoadStdProfileSettings(RECENT_FILES);
-    AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CTerravaDoc), RUNTIME_CLASS(CViewerMainFrame),
+    AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CDunex_3DDoc), RUNTIME_CLASS(CViewerMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));
     if (!OpenStartDocument() || !m_pMainWnd) return FALSE;
     m_pMainWnd->CenterWindow();
