@@ -7,7 +7,11 @@
 #include "platform/fs/Path.h"
 #include "app/FileHelpers.h"
 #include "platform/kernel/Process.h"
+#include "render/ColorTable.h"
 #include "viewer/PartnerHandOff.h"
+#include "viewer/StrokeFontTable.h"
+#include "viewer/SystemPalette.h"
+#include "viewer/ViewerToolBars.h"
 #include "viewer/ViewerDoc.h"
 
 #include <algorithm>
@@ -67,8 +71,22 @@ UINT MainCommandOfViewerId(UINT viewerId)
 IMPLEMENT_DYNCREATE(CViewerMainFrame, CMainFrame)
 
 BEGIN_MESSAGE_MAP(CViewerMainFrame, CMainFrame)
+    ON_WM_CREATE()
     ON_MESSAGE(WM_PARTNER_HANDOFF, OnPartnerHandOff)
 END_MESSAGE_MAP()
+
+int CViewerMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMainFrame::OnCreate(cs) == -1) return -1;
+    MakeHighlightBar(m_wndTopBar);
+    return 0;
+}
+
+BOOL CViewerMainFrame::PreTranslateMessage(MSG* msg)
+{
+    HandleMouseBarRelease(*msg, m_wndGeoBar);
+    return CMainFrame::PreTranslateMessage(msg);
+}
 
 BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -122,6 +140,10 @@ BOOL CDunex_3DApp::InitInstance()
     AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CDunex_3DDoc), RUNTIME_CLASS(CViewerMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));
     if (!OpenStartDocument() || !m_pMainWnd) return FALSE;
+    // The display's own colours on a palette display, and the stroke font.
+    SetupSystemPalette();
+    PackDisplayColors();
+    LoadStrokeFontTable();
     m_pMainWnd->CenterWindow();
     m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
     m_pMainWnd->UpdateWindow();
