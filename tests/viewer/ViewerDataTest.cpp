@@ -39,6 +39,14 @@
 
 namespace {
 
+// Timer messages 299 (the request to end) that the 3D program's window received.
+int g_EndRequests = 0;
+LRESULT CALLBACK BirdsEyeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == 299) ++g_EndRequests;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
 constexpr UINT ID_VIEWER_OPEN = 33087;     // ﾌｧｲﾙ > Vistolaデータを開く of menu 157
 
 class ViewerDataTest : public ViewerProgramTest {
@@ -281,4 +289,30 @@ TEST_F(ViewerDataTest, AFolderWrittenForViewerColleaguesOpensAsItWasWritten)
     EXPECT_EQ(g_ShowElevColor, 1);
     EXPECT_EQ(g_ElevColorParams.ColorScheme, 1);
     EXPECT_EQ(FormatCdfText(), display);
+}
+
+TEST_F(ViewerDataTest, TheRunning3DProgramIsAskedToEndByASnapshotThatWasRead)
+{
+    static const bool registered = [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = BirdsEyeProc;
+        wc.lpszClassName = "TOLV8_95";
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    LoadDemoPoints(false);
+    const std::string withPoints = WriteSnapshot("points");
+    ASSERT_TRUE(WriteFileBytes(data.File("cut.VEW"), ReadFileBytes(withPoints).substr(0, 100)));
+    ResetDocumentArrays();
+    g_RndValid = 0;
+    ASSERT_TRUE(Start());
+    HWND birdsEye = CreateWindowEx(0, "TOLV8_95", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(birdsEye, nullptr);
+    g_EndRequests = 0;
+    EXPECT_EQ(app.OpenDocumentFile(data.File("cut.VEW").c_str()), nullptr);
+    EXPECT_EQ(g_EndRequests, 0);
+    ASSERT_NE(app.OpenDocumentFile(withPoints.c_str()), nullptr);
+    EXPECT_EQ(g_RndCount, 2946);
+    EXPECT_EQ(g_EndRequests, 1);
+    DestroyWindow(birdsEye);
 }
