@@ -59,9 +59,9 @@ bool ContourPoints(double x1, double y1, double x2, double y2, std::vector<stSec
                      [](const stSectionPoint& a, const stSectionPoint& b) { return a.offset < b.offset; });
     std::vector<stSectionPoint> kept;
     for (const stSectionPoint& p : *out) {
-        const bool seen = std::any_of(kept.begin(), kept.end(), [&](const stSectionPoint& q) {
-            return std::fabs(q.offset - p.offset) < SAME_PLACE && std::fabs(q.height - p.height) < SAME_PLACE;
-        });
+        bool seen = false;
+        for (auto q = kept.rbegin(); q != kept.rend() && p.offset - q->offset < SAME_PLACE && !seen; ++q)
+            seen = std::fabs(q->height - p.height) < SAME_PLACE;
         if (!seen) kept.push_back(p);
     }
     out->swap(kept);
@@ -109,12 +109,9 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     // Room for the station's records before anything is cleared.
     const int32_t needed = 1 + OdnExtraRecordsFor(count) + 1;
     if (!g_OdnBlockMem || g_OdnCapacity < needed) {
-        const int32_t held = g_OdnCapacity;
+        // A block that cannot grow stays as it was (and its capacity with it).
         g_OdnCapacity = std::max(needed, ODN_START_CAPACITY);
-        if (ResizeOdnBlocks() != 0) {
-            g_OdnCapacity = held > 0 ? held : g_OdnCapacity;
-            return TWO_POINT_NO_SECTION;
-        }
+        if (ResizeOdnBlocks() != 0) return TWO_POINT_NO_SECTION;
     }
     ClearOdnBlocks();
     COdnBlockLock lock(g_OdnBlockMem);
