@@ -7,7 +7,6 @@
 #include "platform/fs/Path.h"
 #include "app/FileHelpers.h"
 #include "platform/kernel/Process.h"
-#include "render/ColorTable.h"
 #include "viewer/PartnerHandOff.h"
 #include "viewer/StrokeFontTable.h"
 #include "viewer/SystemPalette.h"
@@ -140,9 +139,9 @@ BOOL CDunex_3DApp::InitInstance()
     AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CDunex_3DDoc), RUNTIME_CLASS(CViewerMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));
     if (!OpenStartDocument() || !m_pMainWnd) return FALSE;
-    // The display's own colours on a palette display, and the stroke font.
+    // The display's own colours on a palette display (the view packs the table
+    // before every paint), and the stroke font.
     SetupSystemPalette();
-    PackDisplayColors();
     LoadStrokeFontTable();
     m_pMainWnd->CenterWindow();
     m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
