@@ -49,9 +49,21 @@ void CMainFrame::OnOpenViewerDataFile()
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
     dlg.m_ofn.lpstrTitle = VIEWER_DATA_TITLE;
     if (dlg.DoModal() != IDOK) return;
+    // Unsaved changes of the data held are offered for saving first (cancel keeps them).
+    if (g_MainDoc && !g_MainDoc->SaveModified()) return;
     // The path is kept whole, however long: the snapshot's companions are found by it.
     const CString path = dlg.GetPathName();
-    if (OpenViewerData(path)) RedrawMainViewFull();
+    if (!OpenViewerData(path)) return;
+    // The document is the snapshot now, as after opening it as a document: a
+    // later save asks for a point-file name instead of writing over the file
+    // that was held before.
+    if (g_MainDoc) {
+        g_MainDoc->SetPathName(path);
+        if (g_RndValid) g_MainDoc->SetTitle(g_DataName);
+        g_MainDoc->SetModifiedFlag(FALSE);
+    }
+    g_DataModified = 0;
+    RedrawMainViewFull();
 }
 
 void CMainFrame::OnViewWhole()

@@ -202,12 +202,34 @@ TEST_F(ViewerDataTest, TheOpenCommandAsksInTheWorkFolderAndReplacesTheData)
     EXPECT_TRUE(ui.FileDialogs()[0].open);
     EXPECT_EQ(g_RndCount, 2946);
 
+    // Unsaved changes are offered for saving; cancelling the question keeps them.
+    CDocument* doc = static_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
     ui.NextFileDialog({vew});
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_VIEWER_OPEN);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndCount, 2946);
+    EXPECT_TRUE(doc->IsModified());
+
+    const std::string held = ReadFileBytes(data.File("again.RND"));
+    ui.NextFileDialog({vew});
+    ui.AnswerMessageBoxes({IDNO});
     Command(ID_VIEWER_OPEN);
     EXPECT_EQ(g_RndCount, 3);
     EXPECT_EQ(g_RsnStationCount, 0);
     EXPECT_EQ(std::string(g_DataName), "three");
     EXPECT_EQ(g_ShowRnd, 1);
+    // The snapshot is the document now: a save asks for a name and never
+    // writes the three points over the file held before.
+    EXPECT_EQ(std::string(doc->GetPathName()), vew);
+    EXPECT_FALSE(doc->IsModified());
+    doc->SetModifiedFlag(TRUE);
+    ui.NextFileDialogCancel();
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(ReadFileBytes(data.File("again.RND")), held);
+    EXPECT_EQ(ui.FileDialogs().back().defaultExt, "RND");
 }
 
 TEST_F(ViewerDataTest, AFolderWrittenForViewerColleaguesOpensAsItWasWritten)
