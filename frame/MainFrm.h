@@ -54,6 +54,10 @@ constexpr UINT ID_BACK_DXF_PICTURE = 2213;       // DXFを背景画像に変換
 constexpr UINT ID_BACK_DXF_INFO = 2266;          // DXF座標情報
 constexpr UINT ID_BACK_DXF_POS_SET = 2244;       // 背景DXFパラメータ設定
 constexpr UINT ID_VIEWER_FOLDER = 2194;          // Vistola配布用データ作成
+constexpr UINT ID_OPEN_VIEWER_DATA = 2195;       // Vistolaデータを開く
+// Filter and title of the file dialogs that open and save viewer snapshots.
+constexpr char VIEWER_DATA_FILTER[] = "Vistola File(*.VEW)|*.VEW|All Files|*.*||";
+constexpr char VIEWER_DATA_TITLE[] = "Vistola Files";
 constexpr UINT ID_VIEW_GRID = 2340;              // 方眼表示
 constexpr UINT ID_VIEW_LIGHT = 2297;             // 光源設定
 constexpr UINT ID_MAIN_COLOR_SET = 2246;         // 色設定 (the colour window, mode 58)
@@ -612,6 +616,7 @@ protected:
     // Random-data merge (MainFrmDisplayData.cpp)
     void OnFileRndMerge();
     void OnViewerFolder();
+    void OnOpenViewerDataFile();
     void OnUpdateFileRndMerge(CCmdUI* ui);
     void OnBackImageSave();
     void OnMapTilesShow();

@@ -6,6 +6,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
@@ -13,6 +14,7 @@
 #include "render/ViewHistory.h"
 #include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"
+#include "ui/FileDialogs.h"
 
 #include <cstdio>
 
@@ -38,6 +40,30 @@ bool CMainFrame::OpenViewerData(const char* pathIn)
     LoadDataSetCompanions();
     g_RedrawFlags = -1;
     return true;
+}
+
+// Always enabled: a snapshot chosen in the work folder replaces the data.
+void CMainFrame::OnOpenViewerDataFile()
+{
+    CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, VIEWER_DATA_FILTER, this);
+    dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
+    dlg.m_ofn.lpstrTitle = VIEWER_DATA_TITLE;
+    if (dlg.DoModal() != IDOK) return;
+    // Unsaved changes of the data held are offered for saving first (cancel keeps them).
+    if (g_MainDoc && !g_MainDoc->SaveModified()) return;
+    // The path is kept whole, however long: the snapshot's companions are found by it.
+    const CString path = dlg.GetPathName();
+    if (!OpenViewerData(path)) return;
+    // The document is the snapshot now, as after opening it as a document: a
+    // later save asks for a point-file name instead of writing over the file
+    // that was held before.
+    if (g_MainDoc) {
+        g_MainDoc->SetPathName(path);
+        if (g_RndValid) g_MainDoc->SetTitle(g_DataName);
+        g_MainDoc->SetModifiedFlag(FALSE);
+    }
+    g_DataModified = 0;
+    RedrawMainViewFull();
 }
 
 void CMainFrame::OnViewWhole()

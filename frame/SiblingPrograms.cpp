@@ -88,23 +88,26 @@ bool LaunchSiblingProgram(const char* name, const char* argument, const char* wo
     return LaunchSiblingProgram(name, arguments, workFolder);
 }
 
-bool LaunchSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder)
+int StartSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder)
 {
     // Only a program of the program folder is started: a folder in the name is
     // dropped, so a stored or typed path can never point elsewhere.
     // An empty name starts nothing (it would open the program folder itself).
     const char* file = FileNamePart(name ? name : "");
-    int result = SE_ERR_FNF;
-    if (*file) {
-        // A bare program name is looked up in the program folder only.
-        CString params;
-        for (const CString& argument : arguments) {
-            if (!params.IsEmpty()) params += ' ';
-            params += QuoteArgument(argument);
-        }
-        result = static_cast<int>(reinterpret_cast<intptr_t>(
-            ShellExecute(nullptr, "open", file, params, workFolder, SW_SHOWNORMAL)));
+    if (!*file) return SE_ERR_FNF;
+    // A bare program name is looked up in the program folder only.
+    CString params;
+    for (const CString& argument : arguments) {
+        if (!params.IsEmpty()) params += ' ';
+        params += QuoteArgument(argument);
     }
+    return static_cast<int>(
+        reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", file, params, workFolder, SW_SHOWNORMAL)));
+}
+
+bool LaunchSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder)
+{
+    const int result = StartSiblingProgram(name, arguments, workFolder);
     if (result > 32) return true;
     CString message;
     message.Format("%s [ code : %d ]", LaunchFailureReason(result), result);

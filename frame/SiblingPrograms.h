@@ -19,5 +19,9 @@ bool SiblingProgramExists(const char* name);
 // the program's working folder; ours stays. A failure shows
 // "<reason> [ code : <n> ]"; nothing else is reported. True when started.
 bool LaunchSiblingProgram(const char* name, const char* argument, const char* workFolder = nullptr);
+// Starts the program as LaunchSiblingProgram does and says nothing: above 32
+// when started, else the start's failure code (2 no such program, 3 no such
+// working folder, ...).
+int StartSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder = nullptr);
 // The same with several arguments, each reaching the program as one.
 bool LaunchSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder = nullptr);

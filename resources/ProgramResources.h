@@ -46,4 +46,6 @@ void RegisterTerravaResources();
 void RegisterViewerResources();
 // The viewer's own tool dialogs (RegisterVistolaResources calls it).
 void RegisterViewerToolDialogs();
+// The viewer's coordinate-input (157) and two-point section (174) dialogs (RegisterViewerResources calls it).
+void RegisterViewerDialogTemplates();
 void RegisterVistolaResources();

@@ -95,4 +95,5 @@ void RegisterViewerResources()
 {
     RegisterMenuTemplate(&kViewerMenu157);
     RegisterDialogTemplate(&kViewerAbout);
+    RegisterViewerDialogTemplates();
 }

@@ -985,9 +985,8 @@ struct ContourCrossing {
     double x, y, height, distance;
 };
 
-// Crossing of segment a-b with segment c-d, all tolerances 1e-4: axis-parallel
-// segments are crossed by their coordinates, others by their lines; the point
-// must lie at an end or within each segment's range along its longer axis.
+}   // namespace
+
 bool CrossSegments(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
                    double* x, double* y)
 {
@@ -1015,6 +1014,8 @@ bool CrossSegments(double ax, double ay, double bx, double by, double cx, double
     };
     return within(ax, ay, bx, by) && within(cx, cy, dx, dy);
 }
+
+namespace {
 
 // Appends a crossing to a side list unless a point within 0.001 in distance and
 // height is there already; the list takes at most 100,000 points.

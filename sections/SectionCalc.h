@@ -74,6 +74,12 @@ constexpr int JODN_CONTOURS = 0;          // contour crossings; each side reache
 constexpr int JODN_CONTOURS_AND_MESH = 1; // any positive value: contour crossings and mesh cells
 constexpr int JODN_MESH_ONLY = -1;
 
+// Crossing of segment a-b with segment c-d, all tolerances 1e-4: axis-parallel
+// segments are crossed by their coordinates, others by their lines; the point
+// must lie at an end or within each segment's range along its longer axis.
+bool CrossSegments(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
+                   double* x, double* y);
+
 // Sections from the contour work file: each station's half lines crossed with
 // every contour segment (and, by mode, the mesh cells lying on its line); a
 // crossing within 0.001 of the centre gives the centre height. With the

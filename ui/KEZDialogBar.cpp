@@ -108,7 +108,7 @@ void CColorMenuButton::DrawCaptionForm(CDC* dc, LPDRAWITEMSTRUCT dis)
     } else if (m_bChecked) {
         CRect checked = rc;
         checked.DeflateRect(U(1), U(1));
-        dc->FillSolidRect(&checked, m_HoverFaceColor);
+        dc->FillSolidRect(&checked, CheckedFace());
         DrawCaption(dc, checked, m_HoverTextColor);
         dc->DrawEdge(&checked, EDGE_SUNKEN, BF_RECT);
     } else if (dis->itemState & ODS_SELECTED) {
@@ -130,7 +130,7 @@ void CColorMenuButton::DrawIconForm(CDC* dc, LPDRAWITEMSTRUCT dis)
     if (m_bChecked) {
         CRect checked = rc;
         checked.DeflateRect(U(1), U(1));
-        dc->FillSolidRect(&checked, m_HoverFaceColor);
+        dc->FillSolidRect(&checked, CheckedFace());
         dc->DrawEdge(&checked, EDGE_SUNKEN, BF_RECT);
     } else if (dis->itemState & ODS_SELECTED) {
         dc->DrawEdge(&rc, EDGE_SUNKEN, BF_RECT);

@@ -51,6 +51,8 @@ public:
     bool m_bHover = false;
     COLORREF m_HoverFaceColor = RGB(255, 255, 255);
     COLORREF m_HoverTextColor = RGB(0, 0, 0);
+    // Face of a checked button; CLR_INVALID: the hover face.
+    COLORREF m_CheckedFaceColor = CLR_INVALID;
     bool m_bHasArrow = false;
     int m_nArrowWidth = 0;
     double m_dScale;
@@ -71,6 +73,7 @@ public:
 
 protected:
     int U(double n) const { return static_cast<int>(n * m_dScale); }
+    COLORREF CheckedFace() const { return m_CheckedFaceColor == CLR_INVALID ? m_HoverFaceColor : m_CheckedFaceColor; }
     void DrawArrow(CDC* dc, const CRect& r, COLORREF color);
     void DrawCaptionForm(CDC* dc, LPDRAWITEMSTRUCT dis);
     void DrawIconForm(CDC* dc, LPDRAWITEMSTRUCT dis);

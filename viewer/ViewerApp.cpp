@@ -9,6 +9,10 @@
 #include "platform/kernel/Process.h"
 #include "viewer/PartnerHandOff.h"
 #include "viewer/ViewerImportDlg.h"
+#include "viewer/StrokeFontTable.h"
+#include "viewer/SystemPalette.h"
+#include "viewer/ViewerToolBars.h"
+#include "viewer/ViewerDoc.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,9 +71,23 @@ UINT MainCommandOfViewerId(UINT viewerId)
 IMPLEMENT_DYNCREATE(CViewerMainFrame, CMainFrame)
 
 BEGIN_MESSAGE_MAP(CViewerMainFrame, CMainFrame)
+    ON_WM_CREATE()
     ON_MESSAGE(WM_PARTNER_HANDOFF, OnPartnerHandOff)
     ON_COMMAND(ID_DATA_IMPORT, OnViewerDataImport)
 END_MESSAGE_MAP()
+
+int CViewerMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMainFrame::OnCreate(cs) == -1) return -1;
+    MakeHighlightBar(m_wndTopBar);
+    return 0;
+}
+
+BOOL CViewerMainFrame::PreTranslateMessage(MSG* msg)
+{
+    HandleMouseBarRelease(*msg, m_wndGeoBar);
+    return CMainFrame::PreTranslateMessage(msg);
+}
 
 BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -126,9 +144,13 @@ BOOL CDunex_3DApp::InitInstance()
     m_nCmdShow = SW_SHOWNORMAL;
     SetRegistryKey(REGISTRY_KEY);
     LoadStdProfileSettings(RECENT_FILES);
-    AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CTerravaDoc), RUNTIME_CLASS(CViewerMainFrame),
+    AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CDunex_3DDoc), RUNTIME_CLASS(CViewerMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));
     if (!OpenStartDocument() || !m_pMainWnd) return FALSE;
+    // The display's own colours on a palette display (the view packs the table
+    // before every paint), and the stroke font.
+    SetupSystemPalette();
+    LoadStrokeFontTable();
     m_pMainWnd->CenterWindow();
     m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
     m_pMainWnd->UpdateWindow();

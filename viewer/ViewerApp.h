@@ -19,8 +19,12 @@ class CViewerMainFrame : public CMainFrame {
     DECLARE_DYNCREATE(CViewerMainFrame)
 public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The TIN and random-point editing bar is the mouse bar.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
+    // The top bar is the highlight bar.
+    int OnCreate(LPCREATESTRUCT cs);
     LRESULT OnPartnerHandOff(WPARAM partner, LPARAM op);
     // The data import (2394) in the viewer's form of the import dialog.
     void OnViewerDataImport();

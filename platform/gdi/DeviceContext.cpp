@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 namespace gdi {
 
@@ -22,6 +23,9 @@ std::unordered_set<DcObj*>& SurfaceContexts()
 
 int g_screenWidth = 1920;
 int g_screenHeight = 1080;
+// The system palette of a palette display; empty for the true-colour display.
+std::vector<PALETTEENTRY> g_systemPalette;
+int g_staticColors = 0;
 
 DcState DefaultState()
 {
@@ -206,6 +210,29 @@ void SetGdiScreenSize(int width, int height)
     g_screenHeight = std::max(1, height);
 }
 
+void SetGdiSystemPalette(const PALETTEENTRY* entries, int count, int staticColors)
+{
+    GDI_LOCK;
+    if (entries && count > 0) {
+        g_systemPalette.assign(entries, entries + count);
+        g_staticColors = std::clamp(staticColors, 0, count);
+    } else {
+        g_systemPalette.clear();
+        g_staticColors = 0;
+    }
+}
+
+UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    GDI_LOCK;
+    if (!FindDc(hdc) || g_systemPalette.empty()) return 0;
+    // Without a buffer: the size of the palette.
+    if (!entries) return static_cast<UINT>(g_systemPalette.size());
+    UINT copied = 0;
+    for (UINT i = start; i < g_systemPalette.size() && copied < count; ++i) entries[copied++] = g_systemPalette[i];
+    return copied;
+}
+
 // ---- Creation and saved states --------------------------------------------------
 
 HDC CreateCompatibleDC(HDC hdc)
@@ -264,15 +291,18 @@ int GetDeviceCaps(HDC hdc, int index)
         case VERTRES: case DESKTOPVERTRES: return h;
         case HORZSIZE: return w * 254 / 960;   // millimetres at 96 pixels per inch
         case VERTSIZE: return h * 254 / 960;
-        case BITSPIXEL: return 32;
+        case BITSPIXEL: return g_systemPalette.empty() ? 32 : 8;
         case PLANES: return 1;
-        case NUMCOLORS: return -1;
+        case NUMCOLORS: return g_systemPalette.empty() ? -1 : g_staticColors;
+        case SIZEPALETTE: return static_cast<int>(g_systemPalette.size());
         case LOGPIXELSX: case LOGPIXELSY: return 96;
         case ASPECTX: case ASPECTY: return 36;
         case ASPECTXY: return 51;
         case COLORRES: return 24;
         case VREFRESH: return 60;
-        case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+        case RASTERCAPS:
+            return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
+                   (g_systemPalette.empty() ? 0 : RC_PALETTE);
         }
         return 0;
     });

@@ -44,6 +44,10 @@ BOOL DeleteDC(HDC hdc);
 int SaveDC(HDC hdc);
 BOOL RestoreDC(HDC hdc, int saved);   // saved < 0: relative to the newest state
 int GetDeviceCaps(HDC hdc, int index);
+// Entries start.. of the system palette of a palette display into entries (at
+// most count); the number copied, 0 on a true-colour display. A null buffer
+// gives the palette's size.
+UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* entries);
 
 int SetROP2(HDC hdc, int mode);
 int GetROP2(HDC hdc);

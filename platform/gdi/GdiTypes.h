@@ -87,6 +87,13 @@ struct BITMAP {
 using LPBITMAP = BITMAP*;
 using PBITMAP = BITMAP*;
 
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+
 struct RGBQUAD {
     BYTE rgbBlue;
     BYTE rgbGreen;

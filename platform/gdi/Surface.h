@@ -49,3 +49,9 @@ BOOL SetDCSystemClip(HDC hdc, HRGN rgn);
 // The screen size that contexts without a surface report (HORZRES, VERTRES);
 // the peer sets it from the real screen. 1920 x 1080 until then.
 void SetGdiScreenSize(int width, int height);
+struct PALETTEENTRY;
+// Makes the screen a palette display of count entries, the first and last
+// staticColors / 2 of them the fixed system colours (RASTERCAPS gains
+// RC_PALETTE; NUMCOLORS, SIZEPALETTE and GetSystemPaletteEntries answer from
+// it); null makes it the true-colour display again, as it starts.
+void SetGdiSystemPalette(const PALETTEENTRY* entries, int count, int staticColors);

@@ -61,18 +61,6 @@ void KeepFarthest(const std::vector<GridPt>& pts, size_t first, size_t last, dou
     KeepFarthest(pts, at, last, tol, keep);
 }
 
-std::vector<GridPt> Simplify(const std::vector<GridPt>& pts, double tol)
-{
-    if (pts.size() < 3) return pts;
-    std::vector<bool> keep(pts.size(), false);
-    keep.front() = keep.back() = true;
-    KeepFarthest(pts, 0, pts.size() - 1, tol, keep);
-    std::vector<GridPt> out;
-    for (size_t i = 0; i < pts.size(); ++i)
-        if (keep[i]) out.push_back(pts[i]);
-    return out;
-}
-
 // ---- Snapping -------------------------------------------------------------------
 
 struct UnionFind {
@@ -108,7 +96,7 @@ std::vector<std::vector<IPt>> SnapToGrid(const GlyphStrokes& strokes, const Enco
     std::vector<std::vector<int>> lines;
     for (const auto& line : strokes) {
         std::vector<int> ids1;
-        for (const GridPt& p : Simplify(line, params.simplifyTol)) {
+        for (const GridPt& p : SimplifyPolyline(line, params.simplifyTol)) {
             auto [it, added] = ids.try_emplace({p.x, p.y}, static_cast<int>(xs.size()));
             if (added) {
                 xs.push_back(p.x);
@@ -351,4 +339,16 @@ std::vector<uint8_t> EncodeGlyph(const GlyphStrokes& strokes, const EncodeParams
         throw std::runtime_error("glyph has more segments than a decode buffer holds");
     *segments = static_cast<int>(segs.size());
     return WriteTrails(segs);
+}
+
+std::vector<GridPt> SimplifyPolyline(const std::vector<GridPt>& pts, double tol)
+{
+    if (pts.size() < 3) return pts;
+    std::vector<bool> keep(pts.size(), false);
+    keep.front() = keep.back() = true;
+    KeepFarthest(pts, 0, pts.size() - 1, tol, keep);
+    std::vector<GridPt> out;
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (keep[i]) out.push_back(pts[i]);
+    return out;
 }

@@ -21,3 +21,7 @@ struct EncodeParams {
 // Code bytes of the glyph, ended by STROKE_GLYPH_END. *segments receives the
 // number of segments the run draws.
 std::vector<uint8_t> EncodeGlyph(const GlyphStrokes& strokes, const EncodeParams& params, int* segments);
+
+// The polyline's points that Douglas-Peucker keeps at tolerance tol (grid
+// units); the ends always stay.
+std::vector<GridPt> SimplifyPolyline(const std::vector<GridPt>& pts, double tol);

@@ -3,7 +3,7 @@
 // box 219, the help command without a help file, and a partner request posted
 // to the frame.
 
-#include "viewer/ViewerApp.h"
+#include "tests/viewer/ViewerProgramFixture.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -30,32 +30,8 @@
 
 namespace {
 
-class ViewerShellTest : public ::testing::Test {
+class ViewerShellTest : public ViewerProgramTest {
 protected:
-    void SetUp() override
-    {
-        RegisterVistolaResources();
-        SetProgramFolderForTesting((programFolder.Path() + "/").c_str());
-        std::snprintf(g_WorkFolder, MAX_PATH, "%s/", workFolder.Path().c_str());
-        WriteWorkFolderFile();
-        ResetDocumentArrays();
-        g_RndValid = g_TriValid = 0;
-        g_DataFilePath[0] = '\0';
-    }
-    void TearDown() override
-    {
-        if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
-        app.m_pMainWnd = nullptr;
-        SetProgramFolderForTesting(nullptr);
-        RegisterTerravaResources();
-    }
-    bool Start(std::vector<CString> arguments = {})
-    {
-        app.SetArguments(std::move(arguments));
-        const bool started = app.InitInstance();
-        ui.Pump();
-        return started;
-    }
     // The texts of a menu's items, depth-first, pop-ups by their titles.
     static void MenuIds(HMENU menu, std::vector<UINT>* ids)
     {
@@ -67,10 +43,6 @@ protected:
             }
         }
     }
-
-    HeadlessUi ui;
-    TestTempDir programFolder, workFolder;
-    CDunex_3DApp app;
 };
 
 TEST_F(ViewerShellTest, CentredNormalWindowWithViewerMenu)

@@ -1,0 +1,183 @@
+// The section between two picked points and its file; see TwoPointSection.h.
+#include "sections/TwoPointSection.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
+#include "exchange/TextExports.h"
+#include "sections/LineProfile.h"
+#include "sections/QdnSection.h"
+#include "sections/SectionCalc.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr double SAME_PLACE = 0.001;   // offsets (and heights) this near are one point
+
+struct stSectionPoint {
+    double offset, height, x, y;
+};
+
+// The TIN's ground along the line, as the profile tools walk it.
+bool TinPoints(double x1, double y1, double x2, double y2, std::vector<stSectionPoint>* out)
+{
+    if (!g_TriValid || g_TriLineCount < 1) return false;
+    CalcTinProfile(x1, y1, x2, y2, PROFILE_WALK_MODE, 0);
+    const stQdnSide& r = g_QdnSection.right;
+    for (int32_t k = 1; k <= r.count; ++k) out->push_back({r.distance[k], r.height[k], r.x[k], r.y[k]});
+    return true;
+}
+
+// The crossings of the line with every contour segment of the work file.
+bool ContourPoints(double x1, double y1, double x2, double y2, std::vector<stSectionPoint>* out)
+{
+    if (!g_ContourValid || !g_ContourTempPath1[0]) return false;
+    CContourPartReader reader;
+    if (!reader.Open(g_ContourTempPath1)) return false;
+    double level = 0.0;
+    std::vector<double> xs, ys;
+    while (reader.Next(&level, xs, ys)) {
+        for (size_t k = 0; k + 1 < xs.size(); ++k) {
+            double x = 0.0, y = 0.0;
+            if (CrossSegments(xs[k], ys[k], xs[k + 1], ys[k + 1], x1, y1, x2, y2, &x, &y))
+                out->push_back({std::hypot(x - x1, y - y1), level, x, y});
+        }
+    }
+    if (!reader.Check().Sound()) return false;
+    // In order along the line; a crossing met twice (at a vertex shared by two
+    // segments of one line) counts once.
+    std::stable_sort(out->begin(), out->end(),
+                     [](const stSectionPoint& a, const stSectionPoint& b) { return a.offset < b.offset; });
+    std::vector<stSectionPoint> kept;
+    for (const stSectionPoint& p : *out) {
+        bool seen = false;
+        for (auto q = kept.rbegin(); q != kept.rend() && p.offset - q->offset < SAME_PLACE && !seen; ++q)
+            seen = std::fabs(q->height - p.height) < SAME_PLACE;
+        if (!seen) kept.push_back(p);
+    }
+    out->swap(kept);
+    return true;
+}
+
+void CopyName(char* to, const char* from)
+{
+    std::memset(to, 0, ODN_NAME_BYTES);
+    if (from) std::snprintf(to, ODN_NAME_BYTES, "%s", from);
+}
+
+// Station 1 of the block, emptied and sized for count right-side points.
+stOdnStation* PlaceStation(void* block, int32_t count)
+{
+    stOdnStation* s = GetOdnRecord(block, 1);
+    if (!s) return nullptr;
+    const int32_t extra = OdnExtraRecordsFor(count);
+    std::memset(s, 0, ODN_RECORD_BYTES * (static_cast<size_t>(extra) + 1));
+    s->number = 1;
+    s->extraRecords = extra;
+    s->rightCount = count;
+    return s;
+}
+
+} // namespace
+
+int CalcTwoPointSection(int method, const char* startName, const char* endName)
+{
+    const stLineEnd& a = g_LineEnds[0];
+    const stLineEnd& b = g_LineEnds[1];
+    const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+    if (!(length >= SAME_PLACE)) return TWO_POINT_NO_SECTION;
+    std::vector<stSectionPoint> points;
+    try {
+        const bool found = method == TWO_POINT_BY_CONTOURS ? ContourPoints(a.X, a.Y, b.X, b.Y, &points)
+                                                            : TinPoints(a.X, a.Y, b.X, b.Y, &points);
+        if (!found || points.empty()) return TWO_POINT_NO_SECTION;
+    } catch (const std::bad_alloc&) {
+        return TWO_POINT_NO_SECTION;
+    }
+    if (points.size() > static_cast<size_t>(ODN_SIDE_POINT_LIMIT)) points.resize(ODN_SIDE_POINT_LIMIT);
+    const int32_t count = static_cast<int32_t>(points.size());
+
+    // Room for the station's records before anything is cleared.
+    const int32_t needed = 1 + OdnExtraRecordsFor(count) + 1;
+    if (!g_OdnBlockMem || g_OdnCapacity < needed) {
+        // A block that cannot grow stays as it was (and its capacity with it).
+        g_OdnCapacity = std::max(needed, ODN_START_CAPACITY);
+        if (ResizeOdnBlocks() != 0) return TWO_POINT_NO_SECTION;
+    }
+    ClearOdnBlocks();
+    COdnBlockLock lock(g_OdnBlockMem);
+    stOdnStation* s = lock.Block() ? PlaceStation(lock.Block(), count) : nullptr;
+    if (!s) return TWO_POINT_NO_SECTION;
+    CopyName(s->name, startName);
+    s->centreX = a.X;
+    s->centreY = a.Y;
+    s->rightUnitX = (b.X - a.X) / length;
+    s->rightUnitY = (b.Y - a.Y) / length;
+    s->leftUnitX = -s->rightUnitX;
+    s->leftUnitY = -s->rightUnitY;
+    if (points.front().offset < SAME_PLACE) s->groundHeight = points.front().height;
+    for (int32_t r = 1; r <= count; ++r) {
+        const stSectionPoint& p = points[static_cast<size_t>(r - 1)];
+        stOdnPoint* row = OdnRow(s, r);
+        row->rightOffset = p.offset;
+        row->rightHeight = p.height;
+        row->rightX = p.x;
+        row->rightY = p.y;
+    }
+    stOdnPoint* last = OdnRow(s, count);
+    if (endName && endName[0] && std::fabs(last->rightOffset - length) < SAME_PLACE) {
+        CopyName(last->rightName, endName);
+        last->rightNamed = 1;
+    }
+    g_OdnCount = 1;
+    g_OdnExtraRecords = s->extraRecords;
+    return TWO_POINT_SECTION_DONE;
+}
+
+int WriteTwoPointSectionFile(const char* path, int format)
+{
+    if (format != TWO_POINT_FILE_CROSS && format != TWO_POINT_FILE_LONGITUDINAL) return -1;
+    COdnBlockLock lock(g_OdnBlockMem);
+    if (!lock.Block()) return -1;
+    const stOdnStation* s = g_OdnCount >= 1 ? GetOdnRecord(lock.Block(), 1) : nullptr;
+    if (!s) return -1;
+    CExportFile file;
+    if (!file.Open(path, "wt")) return -1;
+    FILE* fp = file.Stream();
+    for (int i = 0; i < 5; ++i) std::fputs("********************\n", fp);
+    char name[ODN_NAME_BYTES + 1] = {};
+    std::memcpy(name, s->name, ODN_NAME_BYTES);
+    if (format == TWO_POINT_FILE_CROSS) {
+        std::fprintf(fp, "%3d%-12.12s%12.3f%12.3f%12.3f%3d\n", 1, name, s->chainage, s->groundHeight, s->planHeight,
+                     s->centreFlag);
+    } else {
+        std::fprintf(fp, "%5d\n%5d\n", 1, 1);
+        std::fprintf(fp, "%-12.12s%12.3f%12.3f%12.3f\n", name, s->chainage, s->groundHeight, s->planHeight);
+    }
+    const int32_t rows = OdnRowsHeld(s, s->rightCount);
+    for (int32_t r = 1; r <= rows; ++r) {
+        const stOdnPoint* p = OdnRow(s, r);
+        if (std::fabs(p->rightOffset) < SAME_PLACE) continue;
+        char pointName[ODN_NAME_BYTES + 1] = {};
+        std::memcpy(pointName, p->rightName, ODN_NAME_BYTES);
+        if (format == TWO_POINT_FILE_CROSS) {
+            if (p->rightNamed) std::fprintf(fp, "%10.3f%10.3f %s\n", p->rightOffset, p->rightHeight, pointName);
+            else std::fprintf(fp, "%10.3f%10.3f\n", p->rightOffset, p->rightHeight);
+        } else if (p->rightNamed) {
+            std::fprintf(fp, "%-12.12s%12.3f%12.3f%12.3f\n", pointName, p->rightOffset, p->rightHeight, 0.0);
+        } else {
+            std::fprintf(fp, "            %12.3f%12.3f%12.3f\n", p->rightOffset, p->rightHeight, 0.0);
+        }
+    }
+    std::fputs("E\n", fp);
+    return file.Close() ? 0 : -1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The section between two picked points (g_LineEnds[0] to g_LineEnds[1]) as the
+// first and only station of the cross-section block, and its file for the
+// sibling section programs: a cross-section (".ODN") or a longitudinal (".JDN")
+// text of that one station.
+//
+// The station's points are its right side: offsets from the first point along
+// the line and the ground heights there, from the TIN or from the crossings
+// with the contour lines. Its ground height is that of a point at offset 0 (0
+// without one); chainage, plan height and kind are 0.
+
+#include <cstdint>
+
+constexpr int TWO_POINT_BY_TIN = 1;
+constexpr int TWO_POINT_BY_CONTOURS = 2;
+constexpr int TWO_POINT_SECTION_DONE = 6;        // CalcTwoPointSection: the section is in the block
+constexpr int TWO_POINT_NO_SECTION = 0;          // nothing crossed the line, or no TIN, contours or memory
+
+constexpr int TWO_POINT_FILE_NONE = 0;
+constexpr int TWO_POINT_FILE_CROSS = 1;          // ".ODN" form
+constexpr int TWO_POINT_FILE_LONGITUDINAL = 2;   // ".JDN" form
+
+// The section by method (TWO_POINT_BY_) into station 1 of the emptied block
+// (g_OdnCount 1). startName names the station; endName the last point when it
+// lies at the second point (offset within 0.001 of the length); either may be
+// null. TWO_POINT_SECTION_DONE, else TWO_POINT_NO_SECTION and the block as it was.
+int CalcTwoPointSection(int method, const char* startName = nullptr, const char* endName = nullptr);
+
+// Writes station 1 of the block to path in the form format (TWO_POINT_FILE_CROSS
+// or _LONGITUDINAL), in text mode; points whose offset is below 0.001 in
+// absolute value are left out. 0 when written; -1 without a block, a station,
+// or a file that could not be written whole (a failed write leaves no file).
+int WriteTwoPointSectionFile(const char* path, int format);

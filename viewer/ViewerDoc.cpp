@@ -1,0 +1,88 @@
+// The viewer's document commands; see ViewerDoc.h.
+#include "viewer/ViewerDoc.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "app/DocFileShared.h"
+#include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
+#include "frame/MainFrm.h"
+#include "frame/SiblingPrograms.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/SaveSet.h"
+#include "platform/kernel/Process.h"
+#include "platform/res/Resources.h"
+#include "ui/FileDialogs.h"
+
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_SAVE_FIRST = 5619;
+constexpr UINT IDS_NO_MEMORY = 5386;
+constexpr UINT IDS_MESH_NOT_INSTALLED = 5365;
+constexpr UINT IDS_MESH_NO_PATH = 5364;
+constexpr UINT IDS_MESH_BAD_FILE = 5366;
+
+} // namespace
+
+UINT MeshProgramStartMessage(int startResult)
+{
+    switch (startResult) {
+    case 0: return IDS_NO_MEMORY;
+    case SE_ERR_FNF: return IDS_MESH_NOT_INSTALLED;
+    case SE_ERR_PNF: return IDS_MESH_NO_PATH;
+    // A file that is there and cannot run: not executable, or no program at all.
+    case SE_ERR_ACCESSDENIED:
+    case 11: return IDS_MESH_BAD_FILE;
+    default: return 0;
+    }
+}
+
+IMPLEMENT_DYNCREATE(CDunex_3DDoc, CTerravaDoc)
+
+BEGIN_MESSAGE_MAP(CDunex_3DDoc, CTerravaDoc)
+    ON_COMMAND(ID_START_MESH_PROGRAM, OnStartMeshProgram)
+    ON_COMMAND(ID_SAVE_VIEWER_DATA, OnSaveViewerData)
+END_MESSAGE_MAP()
+
+void CDunex_3DDoc::OnStartMeshProgram()
+{
+    if (HWND running = FindWindow(MESH_PROGRAM_CLASS, nullptr)) {
+        SetForegroundWindow(running);
+        return;
+    }
+    // The data go with the program when they are loaded, saved first when the
+    // user agrees; unsaved data the user keeps are not handed over.
+    bool withData = g_RndValid != 0;
+    if (withData && IsModified()) {
+        if (AfxMessageBox(LoadStringOrEmpty(IDS_SAVE_FIRST), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            if (CWnd* frame = AfxGetMainWnd()) frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+        } else {
+            withData = false;
+        }
+    }
+    std::vector<CString> arguments;
+    if (withData) arguments.emplace_back(g_DataFilePath);
+    const int result = StartSiblingProgram(MESH_PROGRAM, arguments, g_ProgramFolder);
+    if (const UINT message = MeshProgramStartMessage(result)) AfxMessageBox(LoadStringOrEmpty(message), MB_ICONERROR);
+}
+
+void CDunex_3DDoc::OnSaveViewerData()
+{
+    CKEZFileDialog dlg(FALSE, "VEW", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, VIEWER_DATA_FILTER);
+    dlg.m_ofn.lpstrTitle = VIEWER_DATA_TITLE;
+    dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
+    if (dlg.DoModal() != IDOK) return;
+    const CString path = dlg.GetPathName();
+    // Written beside the target and put in place whole: a failed write keeps an old snapshot.
+    CSaveSet set;
+    const char* temp = set.Add(path);
+    FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
+    if (!fp) {
+        ShowWriteFailed(path);
+        return;
+    }
+    // The snapshot writer closes the stream and names the file when it fails.
+    if (WriteVewFile(fp, path) == 0 && !set.Commit()) ShowWriteFailed(path);
+}
