@@ -12,6 +12,7 @@
 #include "viewer/StrokeFontTable.h"
 #include "viewer/SystemPalette.h"
 #include "viewer/ViewerToolBars.h"
+#include "viewer/ViewerDialogs.h"
 #include "viewer/ViewerDoc.h"
 
 #include <algorithm>
@@ -45,7 +46,15 @@ constexpr stIdPair kViewerIds[] = {
     {32866, 2241}, {32885, 2363}, {32886, 2209}, {32961, 2297}, {32966, 2367}, {32970, 2391}, {32974, 2388},
     {32979, 2270}, {33002, 2360}, {33003, 2361}, {33004, 2362}, {33046, 2260}, {33063, 2415}, {33070, 2196},
     {33087, 2195},
+    // Not on the menu: the alignment and section inputs, which ask for the
+    // coordinate-input reference first.
+    {32808, 2290}, {32809, 2287}, {32911, 2380}, {33083, 2181},
 };
+
+bool AsksForReferenceFirst(UINT viewerId)
+{
+    return viewerId == 32808 || viewerId == 32809 || viewerId == 32911 || viewerId == 33083;
+}
 
 const stIdPair* FindViewerId(UINT id)
 {
@@ -93,6 +102,10 @@ BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLE
 {
     if (const stIdPair* p = FindViewerId(nID)) {
         if (p->main == 0) return FALSE;   // nothing behind it yet: the item stays disabled
+        if (nCode == CN_COMMAND && !pHandlerInfo && AsksForReferenceFirst(nID)) {
+            CCoordInputParamDlg reference(this);
+            if (reference.DoModal() != IDOK) return TRUE;
+        }
         return CMainFrame::OnCmdMsg(p->main, nCode, pExtra, pHandlerInfo);
     }
     return CMainFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

@@ -4,6 +4,8 @@
 // with dialog 174, its file and the sibling section program.
 
 #include "tests/viewer/ViewerProgramFixture.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
 #include "viewer/ViewerDialogs.h"
 #include "viewer/ViewerDoc.h"
 
@@ -193,6 +195,30 @@ TEST_F(ViewerCommandsTest, TheCoordinateInputDialogOffersWhatTheDataHold)
         EXPECT_EQ(afterClick, c.points ? SNAP_RANDOM_POINT : SNAP_DXF_VERTEX);
     }
     g_DxfVertexCount = 0;
+}
+
+TEST_F(ViewerCommandsTest, AlignmentInputAsksForTheReferenceFirst)
+{
+    ASSERT_TRUE(Start());
+    CEventModeParent* modes = MainModeHolder();
+    ASSERT_NE(modes, nullptr);
+    int shown = 0;
+    // Closing the dialog without 開始 starts nothing.
+    ui.OnModal(CCoordInputParamDlg::IDD, [&](DialogDriver& d) {
+        ++shown;
+        d.PressEscape();
+    });
+    Command(32808);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(modes->HasMode(MODE_IP_SET));
+    // 開始 runs the main program's IP input with the reference chosen.
+    ui.OnModal(CCoordInputParamDlg::IDD, [&](DialogDriver& d) {
+        ++shown;
+        d.Click(IDOK);
+    });
+    Command(32808);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(modes->HasMode(MODE_IP_SET));
 }
 
 TEST_F(ViewerCommandsTest, TheTwoPointSectionDialogChoosesWhatCanBeComputed)
