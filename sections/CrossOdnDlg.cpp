@@ -685,7 +685,8 @@ stCrossOdnDxfOptions CCrossOdn_DXF::TakeOptions(int colourBoxes)
 
 void CCrossOdn_DXF::Report(int result, const char* path, const stFileCheck& damage)
 {
-    if (result == CROSS_DXF_NO_SECTIONS) AfxMessageBox(NO_MEMORY, MB_OK | MB_ICONERROR);
+    // Sections missing from the block are reported as the ends export reports them.
+    if (result == CROSS_DXF_NO_SECTIONS || result == CROSS_DXF_INCOMPLETE) AfxMessageBox(NO_MEMORY, MB_OK | MB_ICONERROR);
     else if (result == CROSS_DXF_CONTOURS_DAMAGED) ShowFileRefused(g_ContourTempPath1, damage);
     else if (result != CROSS_DXF_WRITTEN) ShowWriteFailed(path);
 }
