@@ -191,7 +191,7 @@ int32_t SnapToDxfLine(int sx, int sy, double* X, double* Y, double* Z, int* px, 
     if (g_View3D) {
         // Lines drawn flat first, where the click meets the plane of the view centre.
         double wX, wY;
-        if (PickPointOnPlaneZ(g_DxfPick.clickX, g_DxfPick.clickY, g_ViewCenterZ, &wX, &wY) == PLANE_PICK_HIT)
+        if (PickPointOnPlaneZ(sx, sy, g_ViewCenterZ, &wX, &wY) == PLANE_PICK_HIT)
             if (int32_t flat = SnapToDxfFlatLine(wX, wY, X, Y, Z, px, py)) return flat;
         return SnapToDxfLine3D(v, sx, sy, X, Y, Z, px, py);
     }

@@ -552,7 +552,6 @@ constexpr int IDC_TEXT_HEIGHT = 1355, IDC_CONTOURS = 1111, IDC_ELEVATIONS = 1112
 constexpr int IDC_SECTION_OUT = 2200, IDC_PLAN_OUT = 2201, IDC_DXF_CLOSE = 1072;
 constexpr int kDecimalRadios[] = {1652, 1648, 1649, 1655};   // 0, 1, 2, 3 decimals
 constexpr int LAYER_MAIN_CONTOUR = 7, LAYER_INDEX_CONTOUR = 8;
-constexpr int SHEET_COLOUR_BOXES = 6;   // the sheet takes the first six rows
 constexpr UINT IDS_DXF_FILTER = 5232;   // "DXFファイル (*.DXF)|*.DXF| すべてのファイル|*.*|"
 constexpr UINT IDS_DXF_TITLE = 5236;    // "DXFファイル名設定"
 constexpr char NO_MEMORY[] = "メモリー異常です";
@@ -653,20 +652,9 @@ void CCrossOdn_DXF::OnDecimals(UINT id)
         if (kDecimalRadios[d] == static_cast<int>(id)) m_Decimals = d;
 }
 
-bool CCrossOdn_DXF::AskPath(CString* path)
+stCrossOdnDxfOptions CCrossOdn_DXF::TakeOptions()
 {
-    const CString filter = LoadStringOrEmpty(IDS_DXF_FILTER);
-    const CString title = LoadStringOrEmpty(IDS_DXF_TITLE);
-    CKEZFileDialog dlg(FALSE, "DXF", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
-    dlg.m_ofn.lpstrTitle = title;
-    if (dlg.DoModal() != IDOK) return false;
-    *path = dlg.GetPathName();
-    return true;
-}
-
-stCrossOdnDxfOptions CCrossOdn_DXF::TakeOptions(int colourBoxes)
-{
-    for (int i = 0; i < colourBoxes; ++i) {
+    for (int i = 0; i < LAYERS; ++i) {
         const int sel = m_ColorBoxes[i].GetCurSel();
         if (sel >= 0) m_Colors[i] = sel;
     }
@@ -685,7 +673,8 @@ stCrossOdnDxfOptions CCrossOdn_DXF::TakeOptions(int colourBoxes)
 
 void CCrossOdn_DXF::Report(int result, const char* path, const stFileCheck& damage)
 {
-    if (result == CROSS_DXF_NO_SECTIONS) AfxMessageBox(NO_MEMORY, MB_OK | MB_ICONERROR);
+    // Sections missing from the block are reported as the ends export reports them.
+    if (result == CROSS_DXF_NO_SECTIONS || result == CROSS_DXF_INCOMPLETE) AfxMessageBox(NO_MEMORY, MB_OK | MB_ICONERROR);
     else if (result == CROSS_DXF_CONTOURS_DAMAGED) ShowFileRefused(g_ContourTempPath1, damage);
     else if (result != CROSS_DXF_WRITTEN) ShowWriteFailed(path);
 }
@@ -693,16 +682,16 @@ void CCrossOdn_DXF::Report(int result, const char* path, const stFileCheck& dama
 void CCrossOdn_DXF::OnSectionOutput()
 {
     CString path;
-    if (!AskPath(&path)) return;
-    const stCrossOdnDxfOptions o = TakeOptions(SHEET_COLOUR_BOXES);
+    if (!AskSavePath("DXF", IDS_DXF_FILTER, IDS_DXF_TITLE, &path)) return;
+    const stCrossOdnDxfOptions o = TakeOptions();
     Report(WriteCrossOdnSectionDxf(path.GetString(), o), path.GetString(), stFileCheck{});
 }
 
 void CCrossOdn_DXF::OnPlanOutput()
 {
     CString path;
-    if (!AskPath(&path)) return;
-    const stCrossOdnDxfOptions o = TakeOptions(LAYERS);
+    if (!AskSavePath("DXF", IDS_DXF_FILTER, IDS_DXF_TITLE, &path)) return;
+    const stCrossOdnDxfOptions o = TakeOptions();
     stFileCheck damage;
     Report(WriteCrossOdnPlanDxf(path.GetString(), o, &damage), path.GetString(), damage);
 }

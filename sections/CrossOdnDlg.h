@@ -107,10 +107,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // A ".DXF" name from the file dialog; false when cancelled.
-    bool AskPath(CString* path);
-    // The settings, the first colourBoxes colour choices taken from their boxes.
-    stCrossOdnDxfOptions TakeOptions(int colourBoxes);
+    // The settings, the colour choices taken from their boxes.
+    stCrossOdnDxfOptions TakeOptions();
     // A drawing that was not written, by its reason.
     void Report(int result, const char* path, const stFileCheck& damage);
 };

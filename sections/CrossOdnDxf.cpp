@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int SECTION_AC = 1, SECTION_BD = 2, SECTION_LR = 3, SECTION_AXIS2 = 4;
+constexpr int32_t FRAME_SIDES = 8;
 constexpr size_t LABELS_PER_PART = 63;
 constexpr double LABEL_LIFT = 0.2;          // sheet: the height label above its datum line
 constexpr double CENTRE_MARK_HALF = 1.0;    // sheet: the centre mark's half length
@@ -104,6 +105,13 @@ void WriteText(double x, double y, double z, std::string_view text, double h, co
 
 // The result of a drawing the DXF writer holds open: closed and put in place.
 int Close() { return DxfClose() == 0 ? CROSS_DXF_WRITTEN : CROSS_DXF_NOT_WRITTEN; }
+
+// A drawing that lacks a station it needs: dropped, so no half drawing is left.
+int Incomplete()
+{
+    DxfAbandon();
+    return CROSS_DXF_INCOMPLETE;
+}
 
 // ---- Section sheet ----------------------------------------------------------------------
 //
@@ -345,11 +353,11 @@ int WriteCrossOdnSectionDxf(const char* path, const stCrossOdnDxfOptions& option
     const CSectionSheet sheet(options.textHeight);
 
     const stOdnStation* s1 = ComputedStation(lock.Block(), SECTION_AC);
-    if (!s1) return Close();
+    if (!s1) return Incomplete();
     const stSectionLine ac = LineOf(s1);
     sheet.Section(ac, 0.0, options.ac);
     const stOdnStation* s2 = ComputedStation(lock.Block(), SECTION_BD);
-    if (!s2) return Close();
+    if (!s2) return Incomplete();
     const stSectionLine bd = LineOf(s2);
     sheet.Section(bd, 0.0, options.bd);
 
@@ -363,7 +371,7 @@ int WriteCrossOdnSectionDxf(const char* path, const stCrossOdnDxfOptions& option
     if (!options.axes) return Close();
 
     const stOdnStation* s3 = ComputedStation(lock.Block(), SECTION_LR);
-    if (!s3) return Close();
+    if (!s3) return Incomplete();
     const stSectionLine lr = LineOf(s3);
     const double p3 = lr.Centre().height;
     const double hMax12 = std::max(ac.Extreme(true, true), bd.Extreme(true, false));
@@ -373,7 +381,7 @@ int WriteCrossOdnSectionDxf(const char* path, const stCrossOdnDxfOptions& option
     sheet.Marks(k3, p3, left, right, options);
 
     const stOdnStation* s4 = ComputedStation(lock.Block(), SECTION_AXIS2);
-    if (!s4) return Close();
+    if (!s4) return Incomplete();
     const stSectionLine axis2 = LineOf(s4);
     const double p4 = axis2.Centre().height;
     const double k4 = k3 + sheet.Gap(lr.Extreme(true, true) - p3) + sheet.Gap(p4 - axis2.Extreme(false, true));
@@ -396,13 +404,15 @@ int WriteCrossOdnPlanDxf(const char* path, const stCrossOdnDxfOptions& options, 
         for (int32_t n = 1; n <= sections; ++n) {
             const stOdnStation* s = ComputedStation(lock.Block(), n);
             // The flat drawing takes the section's lines from its route station.
-            if (!s || (options.is3D != 1 && (!g_RsnStations || n > g_RsnStationCount))) return Close();
+            if (!s || (options.is3D != 1 && (!g_RsnStations || n > g_RsnStationCount))) return Incomplete();
             plan.Section(n, LineOf(s), *styles[n - 1]);
         }
         if (options.is3D == 1) {
-            for (int32_t n = sections + 1; n <= g_OdnCount; ++n) {
+            // The eight frame sides follow the sections; all of them are needed.
+            const int32_t last = std::max(g_OdnCount, sections + FRAME_SIDES);
+            for (int32_t n = sections + 1; n <= last; ++n) {
                 const stOdnStation* s = ComputedStation(lock.Block(), n);
-                if (!s) return Close();
+                if (!s) return Incomplete();
                 plan.Line3D(LineOf(s), options.frame);
             }
         } else {

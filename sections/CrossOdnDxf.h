@@ -43,15 +43,16 @@ constexpr int CROSS_DXF_WRITTEN = 0;
 constexpr int CROSS_DXF_NOT_WRITTEN = -1;      // the file could not be created or written: no file
 constexpr int CROSS_DXF_NO_SECTIONS = -2;      // the section block could not be locked: no file
 constexpr int CROSS_DXF_CONTOURS_DAMAGED = -3; // plan: the contour work file is damaged: no file
+constexpr int CROSS_DXF_INCOMPLETE = -4;       // a station the drawing needs was not computed: no file
 
 // The section sheet. Sheet coordinates: across the offset from the centre, up
 // the height above the section's centre height plus its band's shift; the
 // diagonal sections share band 0, L-R and (-)-(+) follow in bands above.
-// A station that was not computed ends the drawing there.
+// A station that was not computed leaves no file (CROSS_DXF_INCOMPLETE).
 int WriteCrossOdnSectionDxf(const char* path, const stCrossOdnDxfOptions& options);
 
-// The plan. A section or frame station that was not computed ends the
-// drawing there (without the frame and the contours). A contour work file that
+// The plan. A section station (or in 3D a frame station) that was not computed
+// leaves no file (CROSS_DXF_INCOMPLETE). A contour work file that
 // cannot be opened leaves the contours out; a damaged one writes no file (its
 // damage in *contourDamage when given).
 int WriteCrossOdnPlanDxf(const char* path, const stCrossOdnDxfOptions& options, stFileCheck* contourDamage = nullptr);

@@ -3,7 +3,8 @@
 // the angle edit clamps, 横断計算 shows the sections in the cross-section
 // window and enables the exports (5 rows, 9 with the option, read back by
 // Python's csv reader; a file that cannot be created is named), and the DXF
-// settings keep their defaults against bad entries and write both drawings.
+// settings keep their defaults against bad entries and write both drawings
+// (none when a section is missing).
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -25,6 +26,7 @@
 #include "tests/support/Utf8.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,7 +139,7 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
     // the dialog holds them: a-c in colour 5 and on layer 12; a file in a
     // folder that does not exist is named.
     const std::string sheet = data.File("sheet.DXF"), plan = data.File("plan.DXF");
-    const std::string lost = data.File("no-folder/plan.DXF");
+    const std::string lost = data.File("no-folder/plan.DXF"), part = data.File("part.DXF");
     ui.OnModal(CCrossOdn_DXF::IDD, [&](DialogDriver& x) {
         EXPECT_EQ(x.Text(1343), "0");
         EXPECT_EQ(x.Text(1355), "0.500");
@@ -156,12 +158,20 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
         x.Click(2201);
         ui.NextFileDialog({lost});
         x.Click(2201);
+        // A calculation that stopped after the first section: no drawing.
+        const int32_t computed = g_OdnCount;
+        g_OdnCount = 1;
+        ui.NextFileDialog({part});
+        x.Click(2200);
+        g_OdnCount = computed;
         x.Click(1072);
     });
     ui.ClearMessageBoxes();
     d.Click(DXF);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(lost), std::string::npos);
+    EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"メモリー異常です"));
+    EXPECT_FALSE(std::filesystem::exists(part));
     const auto count = [](const std::string& bytes, const std::string& what) {
         size_t n = 0;
         for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;

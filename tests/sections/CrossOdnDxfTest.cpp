@@ -20,6 +20,7 @@
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/exchange/DxfCheck.h"
+#include "tests/exchange/TextLines.h"
 #include "tests/sections/CrossOdnFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -58,13 +59,7 @@ struct Entity {
 // The entities between "ENTITIES" and its ENDSEC, in file order.
 std::vector<Entity> ReadEntities(const std::string& bytes)
 {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find("\r\n", at);
-        if (end == std::string::npos) end = bytes.size();
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
+    const std::vector<std::string> lines = Lines(bytes);
     std::vector<Entity> out;
     bool inside = false;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
@@ -317,31 +312,33 @@ TEST_F(CrossOdnDxfTest, SheetBandsOfTheAxisSections)
     }
 }
 
-// Missing stations end the sheet; a side without points ends at the centre and
-// gets no name; a file that cannot be created or a missing block writes nothing.
+// A missing station leaves no file; a side without points ends at the centre
+// and gets no name; a file that cannot be created or a missing block writes nothing.
 TEST_F(CrossOdnDxfTest, SheetEdges)
 {
     SetSection(1, {5.0, {}, {{10, 6.0, "A"}}});
     const std::string path = dir.File("one.dxf");
-    // Section 2 not computed: section 1 alone, without marks.
-    ASSERT_EQ(WriteCrossOdnSectionDxf(path.c_str(), Options(true)), CROSS_DXF_WRITTEN);
-    std::vector<Entity> e = ReadEntities(ReadFileBytes(path));
-    ASSERT_EQ(Polylines(e).size(), 1u);
-    const Polyline line = Polylines(e)[0];
-    ASSERT_EQ(line.vertices.size(), 2u);   // the centre, then the right end
-    EXPECT_DOUBLE_EQ(line.vertices[0]->X(), 0.0);
-    EXPECT_EQ(OfType(e, "TEXT").size(), 1u);
-    EXPECT_TRUE(OfType(e, "LINE").empty());
+    // Section 2 not computed: neither drawing is written.
+    EXPECT_EQ(WriteCrossOdnSectionDxf(path.c_str(), Options(false)), CROSS_DXF_INCOMPLETE);
+    EXPECT_EQ(WriteCrossOdnPlanDxf(path.c_str(), Options(false)), CROSS_DXF_INCOMPLETE);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
 
     // No points on either side of section 2: no line, no names; the datum line
     // runs from the centre (the left extent of a section without left points).
     SetSection(2, {5.0, {}, {}});
     ASSERT_EQ(WriteCrossOdnSectionDxf(path.c_str(), Options(false)), CROSS_DXF_WRITTEN);
-    e = ReadEntities(ReadFileBytes(path));
-    EXPECT_EQ(Polylines(e).size(), 1u);
+    std::vector<Entity> e = ReadEntities(ReadFileBytes(path));
+    ASSERT_EQ(Polylines(e).size(), 1u);
+    const Polyline line = Polylines(e)[0];
+    ASSERT_EQ(line.vertices.size(), 2u);   // section 1: the centre, then the right end
+    EXPECT_DOUBLE_EQ(line.vertices[0]->X(), 0.0);
     ASSERT_EQ(OfType(e, "LINE").size(), 2u);
     EXPECT_DOUBLE_EQ(OfType(e, "LINE")[1]->X(), 0.0);
     EXPECT_EQ(OfType(e, "TEXT").size(), 2u);   // "A" and the label
+    // With the axis sections asked for but not computed: no file.
+    const std::string axes = dir.File("axes.dxf");
+    EXPECT_EQ(WriteCrossOdnSectionDxf(axes.c_str(), Options(true)), CROSS_DXF_INCOMPLETE);
+    EXPECT_NE(access(axes.c_str(), F_OK), 0);
 
     const std::string lost = dir.File("no-such-folder/x.dxf");
     EXPECT_EQ(WriteCrossOdnSectionDxf(lost.c_str(), Options(false)), CROSS_DXF_NOT_WRITTEN);
@@ -455,6 +452,11 @@ TEST_F(CrossOdnDxfTest, ThreeDimensionalPlan)
     const std::string path = dir.File("names.dxf");
     ASSERT_EQ(WriteCrossOdnPlanDxf(path.c_str(), o), CROSS_DXF_WRITTEN);
     EXPECT_EQ(OfType(ReadEntities(ReadFileBytes(path)), "TEXT").size(), 4u);
+    // A calculation that stopped before the last frame side: no file.
+    g_OdnCount = CROSS_ODN_STATIONS - 1;
+    const std::string part = dir.File("part.dxf");
+    EXPECT_EQ(WriteCrossOdnPlanDxf(part.c_str(), o), CROSS_DXF_INCOMPLETE);
+    EXPECT_NE(access(part.c_str(), F_OK), 0);
 }
 
 // ---- Contours --------------------------------------------------------------------------

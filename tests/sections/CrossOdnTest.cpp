@@ -12,6 +12,7 @@
 #include "app/DataStore.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
+#include "dxf/DxfStore.h"
 #include "modes/SnapClick.h"
 #include "modes/ToolWindows.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -39,6 +40,7 @@ protected:
     void TearDown() override
     {
         g_View3D = 0;
+        g_DxfPick = {};
         if (g_CrossOdnDlg) g_CrossOdnDlg->DestroyWindow();
         DiscardDxfStore();
         g_CrossOdnMode = 0;
@@ -188,20 +190,37 @@ TEST_F(CrossOdnTest, In3DWithoutATinOnlyADrawingReferenceGivesTheCentre)
     LoadPlanView(400, 400, 4.0, 20.0, 20.0);
     g_View3D = 1;
     g_TriValid = 0;
-    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
-    const double end[3] = {40.0, 0.0, 0.0};
-    int px = 0, py = 0;
-    ASSERT_EQ(ProjectPointXY(&g_ViewProj, end, &px, &py), 0);
-    for (int32_t mode : {SNAP_FREE, SNAP_DXF_VERTEX}) {
-        SCOPED_TRACE(mode);
-        g_CrossOdnMode = mode;
-        SetCrossOdnCentreAtClick(0, px + 3, py + 2, px + 3, py + 2, false);
-    }
-    g_View3D = 0;
-    // Without a reference the click was ignored; the end point laid the star.
+    LoadViewIntoProjection();   // the start-up tilt, seen in perspective
+    const auto pixel = [](double X, double Y) {
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        const double world[3] = {X, Y, 0.0};
+        int px = 0, py = 0;
+        EXPECT_EQ(ProjectPointXY(&g_ViewProj, world, &px, &py), 0);
+        return CPoint(px, py);
+    };
+    // Without a reference the click is ignored: no star, no window.
+    const CPoint end = pixel(40.0, 0.0);
+    g_CrossOdnMode = SNAP_FREE;
+    SetCrossOdnCentreAtClick(0, end.x + 3, end.y + 2, end.x + 3, end.y + 2, false);
+    EXPECT_EQ(g_RsnStationCount, 0);
+    EXPECT_EQ(g_CrossOdnDlg, nullptr);
+    // The end point lays the star.
+    g_CrossOdnMode = SNAP_DXF_VERTEX;
+    SetCrossOdnCentreAtClick(0, end.x + 3, end.y + 2, end.x + 3, end.y + 2, false);
     ASSERT_EQ(g_RsnStationCount, CROSS_ODN_STATIONS);
     EXPECT_NEAR(g_RsnStations[1].x, 40.0, 1e-9);
     EXPECT_NEAR(g_RsnStations[1].y, 0.0, 1e-9);
+    // A point on a line is found under this click, not under the drawing-info
+    // tool's last click (here on the other line).
+    const CPoint old = pixel(8.0, 32.0);
+    g_DxfPick.clickX = old.x, g_DxfPick.clickY = old.y;
+    g_CrossOdnMode = SNAP_DXF_LINE;
+    const CPoint on = pixel(30.0, 30.0);
+    SetCrossOdnCentreAtClick(0, on.x, on.y, on.x, on.y, false);
+    EXPECT_NEAR(g_RsnStations[1].x, 30.0, 0.5);
+    EXPECT_NEAR(g_RsnStations[1].y, 30.0, 0.5);
+    EXPECT_NEAR(g_RsnStations[1].x, g_RsnStations[1].y, 1e-9);   // on the line
+    g_View3D = 0;
 }
 
 } // namespace
