@@ -560,20 +560,28 @@ int LoadDoryoGroundFile(const char* path)
     return DORYO_READ_OK;
 }
 
-int LoadDoryoDesignFile(const char* path, int* routeCheck)
+int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile)
 {
     ClearFault();
     *routeCheck = DORYO_ROUTE_NO_RSN;
+    int failed = 0;
+    if (!failedFile) failedFile = &failed;
+    *failedFile = 1;
     if (g_DoryoGroundPath.empty()) return DORYO_READ_NO_FILE;
     stGroundFiles files;
     std::vector<stDoryoSectionIn> plan;
     if (g_DoryoRouteFromSection2) {
+        *failedFile = 2;
         int rc = LoadRsn(path, &files.route);
-        if (rc == DORYO_READ_OK) rc = LoadOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), true, &files.ground);
+        if (rc == DORYO_READ_NO_FILE) return DORYO_READ_NO_ROUTE;
+        if (rc != DORYO_READ_OK) return rc;
+        *failedFile = 1;
+        rc = LoadOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), true, &files.ground);
         if (rc != DORYO_READ_OK) return rc;
     } else if (g_DoryoStationCount < 1) {
         return DORYO_READ_NO_FILE;
     }
+    *failedFile = 2;
     if (const int rc = LoadOdn(path, false, &plan); rc != DORYO_READ_OK) return rc;
 
     if (g_DoryoRouteFromSection2) {
@@ -596,6 +604,7 @@ int LoadDoryoDesignFile(const char* path, int* routeCheck)
     }
     g_DoryoDesignPath = path;
     g_DoryoComputed = DORYO_NOT_COMPUTED;
+    *failedFile = 0;
     return DORYO_READ_OK;
 }
 
