@@ -59,26 +59,15 @@ bool Refuse(stFileCheck* why, int32_t damage, int64_t record)
 }
 
 // Columns first..last (0-based, inclusive) hold a decimal number, blanks
-// around it; a field past the line's end is missing. The value through the
-// shared fast parser.
+// around it; a field past the line's end is missing. An integer field takes
+// no '.'.
 bool NumberField(std::string_view line, size_t first, size_t last, bool integer, double* value)
 {
     if (first >= line.size()) return false;
-    const std::string_view f = line.substr(first, std::min(line.size(), last + 1) - first);
-    size_t b = f.find_first_not_of(' '), e = f.find_last_not_of(' ');
-    if (b == std::string_view::npos) return false;
-    size_t i = b;
-    if (f[i] == '-' || f[i] == '+') ++i;
-    int digits = 0;
-    bool dot = false;
-    for (; i <= e; ++i) {
-        if (f[i] >= '0' && f[i] <= '9') ++digits;
-        else if (f[i] == '.' && !dot && !integer) dot = true;
-        else return false;
-    }
-    if (digits == 0) return false;
-    *value = ParseDoubleSpan(f.data() + b, f.data() + e + 1);
-    return true;
+    const char* b = line.data() + first;
+    const char* e = line.data() + std::min(line.size(), last + 1);
+    if (integer && std::memchr(b, '.', static_cast<size_t>(e - b))) return false;
+    return ParseDecimalField(b, e, value);
 }
 
 std::string TrimmedName(std::string_view line, int first, int last, int maxBytes)
@@ -171,6 +160,12 @@ bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* 
             return Refuse(why, FILE_BAD_VALUE, station);
         s.kind = static_cast<int32_t>(kind);
         s.name = TrimmedName(head, 4, 15, NAME_BYTES);
+        // Stations of one file mostly have as many points as the one before.
+        if (out->size() > 1) {
+            const stDoryoSectionIn& before = (*out)[out->size() - 2];
+            s.left.reserve(before.left.size());
+            s.right.reserve(before.right.size());
+        }
         bool closed = false;
         std::string_view line;
         while (lines.Next(&line)) {
@@ -260,6 +255,7 @@ int CommitGround(const std::vector<stDoryoSectionIn>& ground)
     const int64_t capacity = std::max<int64_t>(DORYO_START_CAPACITY, records + GROUND_SPARE);
     // A fresh block (all zero) filled aside and put in place whole.
     CMemVector store(ODN_RECORD_BYTES);
+    store.UseSmallPages();   // a station's rows past its points are never written
     if (capacity > INT32_MAX || store.Resize(ODN_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
         return NoMemory();
     auto* base = static_cast<uint8_t*>(store.Block());
@@ -283,14 +279,16 @@ int CommitGround(const std::vector<stDoryoSectionIn>& ground)
             stOdnPoint* p = OdnRow(g, static_cast<int32_t>(r + 1));
             p->leftOffset = in.left[r].offset;
             p->leftHeight = in.left[r].height;
-            p->leftNamed = in.left[r].name != 0 ? 1 : 0;
+            if (in.left[r].name == 0) continue;   // the fresh record is blank already
+            p->leftNamed = 1;
             CopyName(p->leftName, ODN_NAME_BYTES, in.Name(in.left[r]));
         }
         for (size_t r = 0; r < in.right.size(); ++r) {
             stOdnPoint* p = OdnRow(g, static_cast<int32_t>(r + 1));
             p->rightOffset = in.right[r].offset;
             p->rightHeight = in.right[r].height;
-            p->rightNamed = in.right[r].name != 0 ? 1 : 0;
+            if (in.right[r].name == 0) continue;   // the fresh record is blank already
+            p->rightNamed = 1;
             CopyName(p->rightName, ODN_NAME_BYTES, in.Name(in.right[r]));
         }
         previous = in.chainage;
@@ -364,6 +362,7 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
     }
     const int64_t capacity = std::max<int64_t>(DORYO_START_CAPACITY, records + DESIGN_SPARE);
     CMemVector store(ODN_SFT_RECORD_BYTES);
+    store.UseSmallPages();
     if (capacity > INT32_MAX || store.Resize(ODN_SFT_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
         return NoMemory();
     auto* base = static_cast<uint8_t*>(store.Block());
