@@ -706,3 +706,36 @@ TEST_F(EarthworkDlgTest, TableCopyFollowsTheDecimals)
     EXPECT_EQ(ui.MessageBoxes()[0].caption, U8(u8"コピーできません"));
     EXPECT_EQ(ClipboardText(), DoryoListTableText());
 }
+
+// The overlap check runs on the computed pair with the dialog's tolerance; a
+// save into a folder that is gone names both files and the list still opens.
+TEST_F(EarthworkDlgTest, OverlapCheckAndAFailedSave)
+{
+    WriteKnownPair();
+    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
+        ChooseFiles(d);
+        d.Click(CDoryo_Calc::IDC_OVERLAP_ON);
+        d.SetText(CDoryo_Calc::IDC_TOLERANCE, "0.5");
+        d.PressEnter();
+        ui.NextFileDialog({dir.File("gone/out.OPL")});
+        d.Click(CDoryo_Calc::IDC_CALC);
+    });
+    bool listed = false;
+    ui.OnModal(CDoryo_List::IDD, [&](DialogDriver& d) {
+        listed = true;
+        d.Close();
+    });
+    ui.AnswerMessageBoxes({IDYES, IDOK, IDOK});
+    RunCommand(ID_DORYO_CALC);
+    EXPECT_TRUE(listed);
+    const std::vector<std::string> texts = ui.MessageBoxTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[1].find("out.OPL"), std::string::npos);
+    EXPECT_NE(texts[2].find("out.SD2"), std::string::npos);
+    // Station 1's right plan line: the centre 1 m above the ground, 6 m out at
+    // 11 m, then its closing point on the ground segment from 5 to 12 m.
+    const stOdnSftStation* p = GetDoryoDesignRecord(1);
+    ASSERT_EQ(p->rightCount, 3);
+    EXPECT_EQ(OdnSftRow(const_cast<stOdnSftStation*>(p), 3)->rightMark, -1) << "closing point on a ground segment";
+    EXPECT_EQ(OdnSftRow(const_cast<stOdnSftStation*>(p), 1)->rightMark, 0) << "the centre 1 m above the ground";
+}
