@@ -131,7 +131,7 @@ int FormatFixedFast(double v, int width, int decimals, char* buf, int size)
     static const double SCALE[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     constexpr double LIMIT = 2147483648.0;   // 2^31
     constexpr double TIE_MARGIN = 1e-6;
-    if (decimals < 0 || decimals > 6) return -1;
+    if (decimals < 0 || decimals > 6 || width < 0) return -1;   // a negative width pads on the right
     const double scaled = std::fabs(v) * SCALE[decimals];
     if (!(scaled < LIMIT)) return -1;
     const double whole = std::floor(scaled);

@@ -38,7 +38,7 @@ TEST(RouteText, FixedFieldsMatchPrintf)
                            0.1 + 0.2, 1234.5675, 5e-324,  2147483.6475, 2147.4836475, 7.0000005};
     for (double v : edge)
         for (int d = 0; d <= 7; ++d)
-            for (int w : {0, 3, 10, 12, 20}) ASSERT_EQ(Field(v, w, d), Printf(v, w, d)) << v << " " << w << " " << d;
+            for (int w : {-12, 0, 3, 10, 12, 20}) ASSERT_EQ(Field(v, w, d), Printf(v, w, d)) << v << " " << w << " " << d;
 
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
