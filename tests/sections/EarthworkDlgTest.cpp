@@ -739,3 +739,34 @@ TEST_F(EarthworkDlgTest, OverlapCheckAndAFailedSave)
     EXPECT_EQ(OdnSftRow(const_cast<stOdnSftStation*>(p), 3)->rightMark, -1) << "closing point on a ground segment";
     EXPECT_EQ(OdnSftRow(const_cast<stOdnSftStation*>(p), 1)->rightMark, 0) << "the centre 1 m above the ground";
 }
+
+// Narrowing the list narrows its ten columns in proportion; the buttons keep
+// to the bottom edge.
+TEST_F(EarthworkDlgTest, ListFollowsTheDialogsSize)
+{
+    ui.OnModal(CDoryo_List::IDD, [&](DialogDriver& d) {
+        ASSERT_NE(g_DoryoListDlg, nullptr);
+        CDoryo_List& dlg = *g_DoryoListDlg;
+        for (int width : {900, 500}) {
+            SCOPED_TRACE(width);
+            dlg.MoveWindow(0, 0, width, 400);
+            CRect client;
+            dlg.GetClientRect(&client);
+            const int w = client.Width() - 2 * GetSystemMetrics(SM_CXVSCROLL);
+            EXPECT_EQ(dlg.m_List.GetColumnWidth(0), w / 15);
+            for (int c = 1; c < CDoryo_List::COLUMNS; ++c) EXPECT_EQ(dlg.m_List.GetColumnWidth(c), (w - w / 15) / 9);
+            for (int id : {CDoryo_List::IDC_COPY, CDoryo_List::IDC_CLOSE}) {
+                CRect r;
+                dlg.GetDlgItem(id)->GetWindowRect(&r);
+                dlg.ScreenToClient(&r);
+                EXPECT_EQ(r.bottom, client.bottom - 2) << id;
+            }
+            CRect list;
+            dlg.m_List.GetWindowRect(&list);
+            dlg.ScreenToClient(&list);
+            EXPECT_EQ(list.Width(), client.Width());
+        }
+        d.Close();
+    });
+    RunCommand(ID_DORYO_LIST);
+}
