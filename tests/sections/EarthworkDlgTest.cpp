@@ -479,6 +479,14 @@ TEST_F(EarthworkDlgTest, DialogStartsFromTheSettingsAndTakesTypedValues)
         EXPECT_EQ(d.Text(CDoryo_Calc::IDC_TOLERANCE), " 0.100");
         EXPECT_EQ(d.Check(CDoryo_Calc::IDC_OVERLAP_OFF), BST_CHECKED);
         EXPECT_EQ(d.Check(CDoryo_Calc::IDC_ADJUST_OFF), BST_CHECKED);
+        // The alert line writes red; other statics keep the dialog's text colour.
+        for (int id : {CDoryo_Calc::IDC_ALERT, CDoryo_Calc::IDC_PATH1}) {
+            HDC dc = ::GetDC(d.Item(id));
+            SetTextColor(dc, RGB(0, 0, 0));
+            ::SendMessage(d.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(d.Item(id)));
+            EXPECT_EQ(GetTextColor(dc), id == CDoryo_Calc::IDC_ALERT ? RGB(255, 0, 0) : RGB(0, 0, 0)) << id;
+            ::ReleaseDC(d.Item(id), dc);
+        }
 
         struct Case {
             int id;
