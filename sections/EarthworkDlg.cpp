@@ -3,8 +3,7 @@
 
 #include "sections/EarthworkDlg.h"
 
-#include "alignment/RouteFiles.h"
-#include "app/DocFileShared.h"
+#include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "contour/SliceContours.h"
@@ -17,10 +16,10 @@
 #include "sections/SectionRecords.h"
 #include "ui/FileDialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 
 CDoryo_List* g_DoryoListDlg = nullptr;
@@ -61,18 +60,6 @@ const char* RouteWarning(int check)
 }
 
 int32_t ClampDecimals(int32_t d) { return d < 0 ? 0 : (d >= DECIMAL_CHOICES ? DECIMAL_CHOICES - 1 : d); }
-
-// The whole text a decimal number (blanks around it allowed).
-bool ParseNumber(const char* text, double* value)
-{
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
 
 bool NotAbove0(double v) { return v <= 0.0; }
 bool Below0(double v) { return v < 0.0; }
@@ -211,7 +198,7 @@ void CDoryo_Calc::TakeNumber(int id, double* value, bool (*refused)(double), con
         std::string typed = text.GetString();
         if (id == IDC_DIVERSION && typed.size() > RATE_CHARACTERS) typed.resize(RATE_CHARACTERS);
         double v = 0.0;
-        if (ParseNumber(typed.c_str(), &v) && !refused(v)) *value = v;
+        if (ParseDecimalField(typed.data(), typed.data() + typed.size(), &v) && !refused(v)) *value = v;
     }
     SetDlgItemText(id, Format(format, *value).c_str());
 }
