@@ -121,12 +121,52 @@ void CRouteText::Fail(int32_t why, const char* field)
     faultField = field;
 }
 
+namespace {
+
+// "%*.*f" of v for decimals 0..6 and |v| x 10^decimals below 2^31, away from
+// a rounding tie, without printf: the scaled value then lies within 2^-22 of
+// its exact product, so rounding it gives printf's digits. -1 otherwise.
+int FormatFixedFast(double v, int width, int decimals, char* buf, int size)
+{
+    static const double SCALE[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    constexpr double LIMIT = 2147483648.0;   // 2^31
+    constexpr double TIE_MARGIN = 1e-6;
+    if (decimals < 0 || decimals > 6 || width < 0) return -1;   // a negative width pads on the right
+    const double scaled = std::fabs(v) * SCALE[decimals];
+    if (!(scaled < LIMIT)) return -1;
+    const double whole = std::floor(scaled);
+    if (std::fabs(scaled - whole - 0.5) < TIE_MARGIN) return -1;
+    uint64_t m = static_cast<uint64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
+    char digits[32];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m > 0 || n <= decimals);   // at least one digit before the point
+    const bool negative = std::signbit(v);
+    const int length = n + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
+    const int pad = width > length ? width - length : 0;
+    if (pad + length >= size) return -1;
+    char* out = buf;
+    for (int k = 0; k < pad; ++k) *out++ = ' ';
+    if (negative) *out++ = '-';
+    for (int k = n - 1; k >= 0; --k) {
+        *out++ = digits[k];
+        if (k == decimals && decimals > 0) *out++ = '.';
+    }
+    *out = '\0';
+    return pad + length;
+}
+
+}   // namespace
+
 void CRouteText::Fixed(double v, int width, int decimals, const char* field, bool strict)
 {
     if (!Ok()) return;
     if (!std::isfinite(v)) return Fail(TEXT_NOT_FINITE, field);
     char buf[400];
-    const int n = std::snprintf(buf, sizeof(buf), "%*.*f", width, decimals, v);
+    int n = FormatFixedFast(v, width, decimals, buf, static_cast<int>(sizeof(buf)));
+    if (n < 0) n = std::snprintf(buf, sizeof(buf), "%*.*f", width, decimals, v);
     if (n < 0 || n >= static_cast<int>(sizeof(buf)) || (strict && n > width)) return Fail(TEXT_TOO_WIDE, field);
     text.append(buf, static_cast<size_t>(n));
 }

@@ -314,6 +314,42 @@ double ParseDoubleFast(const char* text) { return ParseDoubleImpl(Cursor<false>{
 int32_t ParseIntSpan(const char* text, const char* end) { return ParseIntImpl(Cursor<true>{text, end}); }
 double ParseDoubleSpan(const char* text, const char* end) { return ParseDoubleImpl(Cursor<true>{text, end}); }
 
+bool ParseDecimalField(const char* text, const char* end, double* value)
+{
+    const char* p = text;
+    while (p < end && *p == ' ') ++p;
+    const char* start = p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = -1;   // fraction: digits after the '.'; -1 before one
+    for (; p < end && *p != ' '; ++p) {
+        if (IsDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            ++digits;
+            if (fraction >= 0) ++fraction;
+        } else if (*p == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    const char* last = p;
+    while (p < end && *p == ' ') ++p;
+    if (p != end || digits == 0) return false;
+    // Up to 15 digits the quotient is the one ParseDoubleImpl forms; longer
+    // numbers go through it.
+    constexpr int EXACT_DIGITS = 15;
+    if (digits > EXACT_DIGITS) {
+        *value = ParseDoubleImpl(Cursor<true>{start, last});
+        return true;
+    }
+    double v = static_cast<double>(mantissa);
+    if (fraction > 0) v /= POW10[fraction];
+    *value = negative ? -v : v;
+    return true;
+}
+
 double ParseCoordinateNumber(const char* text, const char* end)
 {
     const char* p = text;

@@ -62,6 +62,10 @@ double ParseDoubleFast(const char* text);
 // The same over [text, end): the characters at end and beyond are not read.
 int32_t ParseIntSpan(const char* text, const char* end);
 double ParseDoubleSpan(const char* text, const char* end);
+// [text, end) holds exactly one decimal number, blanks around it: one sign,
+// digits with at most one '.', at least one digit. The value as ParseDoubleSpan
+// gives it, checked and converted in one pass; false (value untouched) otherwise.
+bool ParseDecimalField(const char* text, const char* end, double* value);
 
 // A number of a coordinate text: blanks skipped, one sign, digits with an optional
 // '.' and an exponent ("1.5E+02"); 0 when no number starts there (no "nan", "inf"

@@ -26,13 +26,14 @@ bool FitsAddressSpace(uint64_t size) { return size <= std::numeric_limits<SIZE_T
 
 } // namespace
 
-void* MemVectorAlloc(uint64_t size)
+void* MemVectorAlloc(uint64_t size, bool smallPages)
 {
     if (size == 0 || !FitsAddressSpace(size)) return nullptr;
     const uint64_t available = AvailablePhysicalMemory();
     if (available == 0 || available < size) return nullptr;
     for (int attempt = 0; attempt < ALLOC_ATTEMPTS; ++attempt) {
-        if (void* block = VirtualAlloc(nullptr, static_cast<SIZE_T>(size), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))
+        const DWORD type = MEM_RESERVE | MEM_COMMIT | (smallPages ? MEM_SMALL_PAGES : 0);
+        if (void* block = VirtualAlloc(nullptr, static_cast<SIZE_T>(size), type, PAGE_READWRITE))
             return block;
     }
     return nullptr;
@@ -68,6 +69,7 @@ void CMemVector::Swap(CMemVector& other) noexcept
     std::swap(m_byteSize, other.m_byteSize);
     std::swap(m_count, other.m_count);
     std::swap(m_elementSize, other.m_elementSize);
+    std::swap(m_smallPages, other.m_smallPages);
 }
 
 int CMemVector::Resize(uint64_t elementSize, uint64_t count)
@@ -84,7 +86,7 @@ int CMemVector::Resize(uint64_t elementSize, uint64_t count)
     if (elementSize == m_elementSize && count == m_count) return 1;
     if (count > std::numeric_limits<uint64_t>::max() / elementSize) return 0;
     const uint64_t need = elementSize * count;
-    void* block = m_block ? Reallocate(m_block, need) : MemVectorAlloc(need);
+    void* block = m_block ? Reallocate(m_block, need) : MemVectorAlloc(need, m_smallPages);
     if (!block) return 0;
     m_block = block;
     m_byteSize = need;
@@ -104,7 +106,7 @@ void* CMemVector::Reallocate(void* oldBlock, uint64_t size)
     }
     const uint64_t available = AvailablePhysicalMemory();
     if (available == 0 || available < size) return nullptr;
-    void* block = MemVectorAlloc(size);
+    void* block = MemVectorAlloc(size, m_smallPages);
     if (!block) return nullptr;
     std::memcpy(block, oldBlock, static_cast<size_t>(std::min(m_byteSize, size)));
     Release(oldBlock, m_byteSize);

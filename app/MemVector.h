@@ -16,7 +16,8 @@
 // A fresh committed read-write block of size bytes, all zero; null for size 0,
 // when the memory status cannot be read, when less than size bytes of physical
 // memory are available, or when three attempts to reserve and commit fail.
-void* MemVectorAlloc(uint64_t size);
+// smallPages: no huge pages, so that only the pages written take memory.
+void* MemVectorAlloc(uint64_t size, bool smallPages = false);
 
 class CMemVector {
 public:
@@ -36,6 +37,9 @@ public:
     // Exchanges blocks and shapes with other (a block made aside, then put in
     // place whole).
     void Swap(CMemVector& other) noexcept;
+    // Blocks made from now on take memory only for the pages written: for
+    // records that are mostly left blank.
+    void UseSmallPages() { m_smallPages = true; }
 
     void* Block() const { return m_block; }
     template <class T> T* Records() const { return static_cast<T*>(m_block); }
@@ -54,4 +58,5 @@ private:
     uint64_t m_byteSize = 0;      // bytes committed; elementSize x count while a block exists
     uint64_t m_count = 0;
     uint64_t m_elementSize = 1;
+    bool m_smallPages = false;
 };

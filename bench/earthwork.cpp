@@ -6,6 +6,7 @@
 
 #include "alignment/RouteFiles.h"
 #include "sections/EarthworkFiles.h"
+#include "sections/EarthworkOutput.h"
 #include "sections/EarthworkStore.h"
 
 #include <benchmark/benchmark.h>
@@ -127,6 +128,31 @@ void BM_AreasAndVolumes(benchmark::State& state)
     state.counters["cut"] = g_DoryoCutTotal;
 }
 BENCHMARK(BM_AreasAndVolumes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The ".OPL" of the computed pair written to the bench folder: MB/s of file.
+void BM_WriteOpl(benchmark::State& state)
+{
+    const std::string f = Files();
+    int route = 0;
+    if (LoadDoryoGroundFile((f + "/g.ODN").c_str()) != DORYO_READ_OK ||
+        LoadDoryoDesignFile((f + "/d.ODN").c_str(), &route) != DORYO_READ_OK || CalcDoryoSectionAreas() != 1) {
+        state.SkipWithError("the pair was not computed");
+        return;
+    }
+    g_DoryoOutputPath = f + "/out.OPL";
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        if (WriteOplFile() != 0) {
+            state.SkipWithError("not written");
+            break;
+        }
+        struct stat st {};
+        if (::stat(g_DoryoOutputPath.c_str(), &st) == 0) bytes += st.st_size;
+    }
+    state.SetBytesProcessed(bytes);
+    std::remove(g_DoryoOutputPath.c_str());
+}
+BENCHMARK(BM_WriteOpl)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct Cleanup {
     ~Cleanup()

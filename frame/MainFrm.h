@@ -280,6 +280,8 @@ constexpr UINT ID_MESH_LATTICE_POINTS = 2309;   // 三角形配列ランダム�
 constexpr UINT ID_MESH_VOLUME_TABLE = 2215;     // メッシュ土量クリップボード出力 (always)
 constexpr UINT ID_MESH_TEXT_IMPORT = 2303;      // メッシュテキスト 読込 (always)
 constexpr UINT ID_MESH_VOLUME_CALC = 2317;
+constexpr UINT ID_DORYO_CALC = 2326;            // 土量計算 (always)
+constexpr UINT ID_DORYO_LIST = 2327;            // 土量一覧 (after a calculation)
 constexpr UINT ID_MESH_FRAME_MODE = 2313;       // メッシュエリア登録 (points loaded)
 constexpr UINT ID_MESH_AREA_MODE = 2300;        // メッシュエリア編集 (a mesh)
 constexpr UINT ID_MESH_NODE_MODE = 2304;        // メッシュ標高編集 (mesh elevations computed)
@@ -559,6 +561,9 @@ protected:
     void OnMeshVolumeOpen();
     void OnMeshHeightCalc();
     void OnMeshVolumeCalc();
+    void OnDoryoCalc();
+    void OnDoryoList();
+    void OnUpdateDoryoList(CCmdUI* ui);
     void OnMeshClipboard();
     void OnMeshRandomPoints();
     void OnMeshLatticePoints();

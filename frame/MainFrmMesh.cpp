@@ -23,6 +23,8 @@
 #include "mesh/MeshVolumeDlg.h"
 #include "mesh/VolCalcDlg.h"
 #include "mesh/MeshModel.h"
+#include "sections/EarthworkDlg.h"
+#include "sections/EarthworkStore.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
@@ -50,6 +52,9 @@ void CMainFrame::OnMeshHeightCalc() { RunHeightCalcDialog(); }
 void CMainFrame::OnTinVolumeDatum() { ToggleVolCalcWindow(); }
 
 void CMainFrame::OnMeshVolumeCalc() { RunMeshVolumeCommand(); }
+void CMainFrame::OnDoryoCalc() { RunDoryoCalcCommand(); }
+void CMainFrame::OnDoryoList() { RunDoryoListCommand(); }
+void CMainFrame::OnUpdateDoryoList(CCmdUI* ui) { ui->Enable(g_DoryoComputed == DORYO_COMPUTED); }
 
 void CMainFrame::OnMeshClipboard() { RunMeshClipboardCommand(); }
 

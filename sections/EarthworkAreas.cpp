@@ -1,5 +1,6 @@
 #include "sections/EarthworkAreas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,15 +16,55 @@ struct Crossing {
     int32_t ground;   // ground segment j: points j -> j + 1
 };
 
+// The offsets a crossing on the segment from a to b can have: its offset range
+// widened by twice the parameter slack and a rounding margin, so that a pair of
+// segments whose ranges do not meet surely has no crossing.
+struct OffsetReach {
+    double lo, hi;
+};
+OffsetReach Reach(double a, double b)
+{
+    const double m = 2.0 * PARAM_SLACK * std::fabs(b - a) + 1e-9 * (1.0 + std::fabs(a) + std::fabs(b));
+    return {std::fmin(a, b) - m, std::fmax(a, b) + m};
+}
+
 // Crossings of the plan line with the ground line, plan segments outer, in the
-// order found; false past the limit.
+// order found; false past the limit. Ground segments whose offsets lie apart
+// from a plan segment's are passed over: those before the first whose reach
+// (running maximum) gets to it and those from the first whose reach (minimum
+// from there on) starts past it, in the line's own direction (offsets negated
+// for a line running to smaller offsets); any others one by one.
 bool FindCrossings(const std::vector<stOffsetHeight>& P, const std::vector<stOffsetHeight>& G,
                    std::vector<Crossing>* out)
 {
     out->clear();
+    if (G.size() < 2) return true;
+    const bool flip = G.back().offset < G.front().offset;
+    auto reach = [flip](double a, double b) {
+        const OffsetReach r = Reach(a, b);
+        return flip ? OffsetReach{-r.hi, -r.lo} : r;
+    };
+    const size_t segments = G.size() - 1;
+    thread_local std::vector<OffsetReach> ground;
+    thread_local std::vector<double> reachedMax, startMin;
+    ground.resize(segments);
+    reachedMax.resize(segments);
+    startMin.resize(segments);
+    for (size_t j = 0; j < segments; ++j) {
+        ground[j] = reach(G[j].offset, G[j + 1].offset);
+        reachedMax[j] = j == 0 ? ground[j].hi : std::fmax(reachedMax[j - 1], ground[j].hi);
+    }
+    for (size_t j = segments; j-- > 0;) startMin[j] = j + 1 == segments ? ground[j].lo : std::fmin(startMin[j + 1], ground[j].lo);
+
     for (size_t i = 0; i + 1 < P.size(); ++i) {
         const double px = P[i + 1].offset - P[i].offset, py = P[i + 1].height - P[i].height;
-        for (size_t j = 0; j + 1 < G.size(); ++j) {
+        const OffsetReach plan = reach(P[i].offset, P[i + 1].offset);
+        const size_t from = static_cast<size_t>(
+            std::lower_bound(reachedMax.begin(), reachedMax.end(), plan.lo) - reachedMax.begin());
+        const size_t to = static_cast<size_t>(
+            std::upper_bound(startMin.begin(), startMin.end(), plan.hi) - startMin.begin());
+        for (size_t j = from; j < to; ++j) {
+            if (ground[j].hi < plan.lo || ground[j].lo > plan.hi) continue;
             const double gx = G[j + 1].offset - G[j].offset, gy = G[j + 1].height - G[j].height;
             const double det = px * gy - py * gx;
             if (std::fabs(det) < PARALLEL_DET) continue;

@@ -12,6 +12,7 @@
 #include "sections/SectionRecords.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -59,26 +60,15 @@ bool Refuse(stFileCheck* why, int32_t damage, int64_t record)
 }
 
 // Columns first..last (0-based, inclusive) hold a decimal number, blanks
-// around it; a field past the line's end is missing. The value through the
-// shared fast parser.
+// around it; a field past the line's end is missing. An integer field takes
+// no '.'.
 bool NumberField(std::string_view line, size_t first, size_t last, bool integer, double* value)
 {
     if (first >= line.size()) return false;
-    const std::string_view f = line.substr(first, std::min(line.size(), last + 1) - first);
-    size_t b = f.find_first_not_of(' '), e = f.find_last_not_of(' ');
-    if (b == std::string_view::npos) return false;
-    size_t i = b;
-    if (f[i] == '-' || f[i] == '+') ++i;
-    int digits = 0;
-    bool dot = false;
-    for (; i <= e; ++i) {
-        if (f[i] >= '0' && f[i] <= '9') ++digits;
-        else if (f[i] == '.' && !dot && !integer) dot = true;
-        else return false;
-    }
-    if (digits == 0) return false;
-    *value = ParseDoubleSpan(f.data() + b, f.data() + e + 1);
-    return true;
+    const char* b = line.data() + first;
+    const char* e = line.data() + std::min(line.size(), last + 1);
+    if (integer && std::memchr(b, '.', static_cast<size_t>(e - b))) return false;
+    return ParseDecimalField(b, e, value);
 }
 
 std::string TrimmedName(std::string_view line, int first, int last, int maxBytes)
@@ -171,6 +161,12 @@ bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* 
             return Refuse(why, FILE_BAD_VALUE, station);
         s.kind = static_cast<int32_t>(kind);
         s.name = TrimmedName(head, 4, 15, NAME_BYTES);
+        // Stations of one file mostly have as many points as the one before.
+        if (out->size() > 1) {
+            const stDoryoSectionIn& before = (*out)[out->size() - 2];
+            s.left.reserve(before.left.size());
+            s.right.reserve(before.right.size());
+        }
         bool closed = false;
         std::string_view line;
         while (lines.Next(&line)) {
@@ -260,6 +256,7 @@ int CommitGround(const std::vector<stDoryoSectionIn>& ground)
     const int64_t capacity = std::max<int64_t>(DORYO_START_CAPACITY, records + GROUND_SPARE);
     // A fresh block (all zero) filled aside and put in place whole.
     CMemVector store(ODN_RECORD_BYTES);
+    store.UseSmallPages();   // a station's rows past its points are never written
     if (capacity > INT32_MAX || store.Resize(ODN_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
         return NoMemory();
     auto* base = static_cast<uint8_t*>(store.Block());
@@ -283,14 +280,16 @@ int CommitGround(const std::vector<stDoryoSectionIn>& ground)
             stOdnPoint* p = OdnRow(g, static_cast<int32_t>(r + 1));
             p->leftOffset = in.left[r].offset;
             p->leftHeight = in.left[r].height;
-            p->leftNamed = in.left[r].name != 0 ? 1 : 0;
+            if (in.left[r].name == 0) continue;   // the fresh record is blank already
+            p->leftNamed = 1;
             CopyName(p->leftName, ODN_NAME_BYTES, in.Name(in.left[r]));
         }
         for (size_t r = 0; r < in.right.size(); ++r) {
             stOdnPoint* p = OdnRow(g, static_cast<int32_t>(r + 1));
             p->rightOffset = in.right[r].offset;
             p->rightHeight = in.right[r].height;
-            p->rightNamed = in.right[r].name != 0 ? 1 : 0;
+            if (in.right[r].name == 0) continue;   // the fresh record is blank already
+            p->rightNamed = 1;
             CopyName(p->rightName, ODN_NAME_BYTES, in.Name(in.right[r]));
         }
         previous = in.chainage;
@@ -305,15 +304,55 @@ int CommitGround(const std::vector<stDoryoSectionIn>& ground)
     return DORYO_READ_OK;
 }
 
-// The side of a plan section as the store holds it, before closing.
-std::vector<stOffsetHeight> PlanSide(const stDoryoSectionIn& in, const std::vector<stDoryoPointIn>& points)
+// What closing adds to one side's plan line: a point before its first (kind 1
+// only) and one after its last, each where the vertical probe there crosses the
+// ground 0.001 or more away. A line of fewer than two points gets none.
+struct stPlanEnds {
+    bool front = false, back = false;
+    stOffsetHeight frontPoint{}, backPoint{};
+};
+stPlanEnds PlanEnds(int side, int32_t kind, const stOdnStation* g, double range, const stOffsetHeight& first,
+                    const stOffsetHeight& last, size_t points)
 {
-    std::vector<stOffsetHeight> line;
-    line.reserve(points.size() + 3);
-    if (in.kind == 0) line.push_back({0.0, in.groundHeight});
-    for (const stDoryoPointIn& p : points) line.push_back({p.offset, p.height});
-    return line;
+    stPlanEnds e;
+    if (!g || points < 2) return e;
+    auto probe = [&](const stOffsetHeight& at, stOffsetHeight* hit) {
+        if (!IntersectOdnSideLine(side, at.offset, g->groundHeight - range, at.offset, g->groundHeight + range, g,
+                                  &hit->offset, &hit->height))
+            return false;
+        hit->offset = at.offset;   // the probe is vertical: no rounding noise across the line
+        return std::hypot(hit->offset - at.offset, hit->height - at.height) >= SAME_POINT;
+    };
+    e.front = kind == 1 && probe(first, &e.frontPoint);
+    e.back = probe(last, &e.backPoint);
+    return e;
 }
+
+// One side of a plan section as the store holds it: its points (kind 0: the
+// centre first) between what closing adds.
+struct stPlanSide {
+    const stDoryoSectionIn* in = nullptr;
+    const std::vector<stDoryoPointIn>* points = nullptr;
+    stPlanEnds ends;
+    size_t Base() const { return (in->kind == 0 ? 1 : 0) + points->size(); }
+    size_t Count() const { return Base() + (ends.front ? 1 : 0) + (ends.back ? 1 : 0); }
+    stOffsetHeight First() const
+    {
+        return in->kind == 0 || points->empty() ? stOffsetHeight{0.0, in->groundHeight}
+                                                : stOffsetHeight{points->front().offset, points->front().height};
+    }
+    stOffsetHeight Last() const
+    {
+        return points->empty() ? First() : stOffsetHeight{points->back().offset, points->back().height};
+    }
+    template <class Put> void ForEach(Put put) const
+    {
+        if (ends.front) put(ends.frontPoint);
+        if (in->kind == 0) put(stOffsetHeight{0.0, in->groundHeight});
+        for (const stDoryoPointIn& p : *points) put(stOffsetHeight{p.offset, p.height});
+        if (ends.back) put(ends.backPoint);
+    }
+};
 
 int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
 {
@@ -344,26 +383,29 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
     }
     if (unpaired) *unpaired = dropped;
 
-    struct Lines {
-        std::vector<stOffsetHeight> left, right;
-    };
-    std::vector<Lines> lines(static_cast<size_t>(stations) + 1);
+    // Closing first (only its added points are kept), so that the store is
+    // sized before any line is written into it.
+    std::vector<std::array<stPlanSide, 2>> sides(static_cast<size_t>(stations) + 1);
     int64_t records = 1;
     for (int32_t j = 1; j <= stations; ++j) {
         const int32_t k = planOf[static_cast<size_t>(j)];
         if (k >= 0) {
             const stDoryoSectionIn& in = plan[static_cast<size_t>(k)];
-            Lines& l = lines[static_cast<size_t>(j)];
-            l.left = PlanSide(in, in.left);
-            l.right = PlanSide(in, in.right);
-            CloseDoryoPlanSide(0, in.kind, ground[static_cast<size_t>(j)], g_DoryoHeightRange, &l.left);
-            CloseDoryoPlanSide(1, in.kind, ground[static_cast<size_t>(j)], g_DoryoHeightRange, &l.right);
-            records += DesignExtra(std::max(l.left.size(), l.right.size()));
+            std::array<stPlanSide, 2>& s = sides[static_cast<size_t>(j)];
+            for (int side = 0; side < 2; ++side) {
+                stPlanSide& ps = s[static_cast<size_t>(side)];
+                ps.in = &in;
+                ps.points = side == 0 ? &in.left : &in.right;
+                ps.ends = PlanEnds(side, in.kind, ground[static_cast<size_t>(j)], g_DoryoHeightRange, ps.First(),
+                                   ps.Last(), ps.Base());
+            }
+            records += DesignExtra(std::max(s[0].Count(), s[1].Count()));
         }
         records += 1;
     }
     const int64_t capacity = std::max<int64_t>(DORYO_START_CAPACITY, records + DESIGN_SPARE);
     CMemVector store(ODN_SFT_RECORD_BYTES);
+    store.UseSmallPages();
     if (capacity > INT32_MAX || store.Resize(ODN_SFT_RECORD_BYTES, static_cast<uint64_t>(capacity)) != 1)
         return NoMemory();
     auto* base = static_cast<uint8_t*>(store.Block());
@@ -374,20 +416,24 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
         const int32_t k = planOf[static_cast<size_t>(j)];
         if (k >= 0) {
             const stDoryoSectionIn& in = plan[static_cast<size_t>(k)];
-            const Lines& l = lines[static_cast<size_t>(j)];
+            const std::array<stPlanSide, 2>& s = sides[static_cast<size_t>(j)];
             p->stationFlag = in.kind;
             p->centreHeight = in.groundHeight;
-            p->leftCount = static_cast<int32_t>(l.left.size());
-            p->rightCount = static_cast<int32_t>(l.right.size());
-            p->extraRecords = DesignExtra(std::max(l.left.size(), l.right.size()));
-            for (size_t r = 0; r < l.left.size(); ++r) {
-                OdnSftRow(p, static_cast<int32_t>(r + 1))->leftOffset = l.left[r].offset;
-                OdnSftRow(p, static_cast<int32_t>(r + 1))->leftHeight = l.left[r].height;
-            }
-            for (size_t r = 0; r < l.right.size(); ++r) {
-                OdnSftRow(p, static_cast<int32_t>(r + 1))->rightOffset = l.right[r].offset;
-                OdnSftRow(p, static_cast<int32_t>(r + 1))->rightHeight = l.right[r].height;
-            }
+            p->leftCount = static_cast<int32_t>(s[0].Count());
+            p->rightCount = static_cast<int32_t>(s[1].Count());
+            p->extraRecords = DesignExtra(std::max(s[0].Count(), s[1].Count()));
+            int32_t r = 0;
+            s[0].ForEach([&](const stOffsetHeight& q) {
+                stOdnSftPoint* row = OdnSftRow(p, ++r);
+                row->leftOffset = q.offset;
+                row->leftHeight = q.height;
+            });
+            r = 0;
+            s[1].ForEach([&](const stOffsetHeight& q) {
+                stOdnSftPoint* row = OdnSftRow(p, ++r);
+                row->rightOffset = q.offset;
+                row->rightHeight = q.height;
+            });
         }
         extraTotal += p->extraRecords;
         record += 1 + p->extraRecords;
@@ -473,17 +519,10 @@ std::vector<int32_t> PairDoryoStations(const std::vector<double>& groundChainage
 void CloseDoryoPlanSide(int side, int32_t kind, const stOdnStation* g, double range,
                         std::vector<stOffsetHeight>* line)
 {
-    if (!g || line->size() < 2) return;
-    auto probe = [&](const stOffsetHeight& at, stOffsetHeight* hit) {
-        if (!IntersectOdnSideLine(side, at.offset, g->groundHeight - range, at.offset, g->groundHeight + range, g,
-                                  &hit->offset, &hit->height))
-            return false;
-        hit->offset = at.offset;   // the probe is vertical: no rounding noise across the line
-        return std::hypot(hit->offset - at.offset, hit->height - at.height) >= SAME_POINT;
-    };
-    stOffsetHeight hit{};
-    if (kind == 1 && probe(line->front(), &hit)) line->insert(line->begin(), hit);
-    if (probe(line->back(), &hit)) line->push_back(hit);
+    if (line->empty()) return;
+    const stPlanEnds e = PlanEnds(side, kind, g, range, line->front(), line->back(), line->size());
+    if (e.front) line->insert(line->begin(), e.frontPoint);
+    if (e.back) line->push_back(e.backPoint);
 }
 
 // ---- Reading into the stores ---------------------------------------------------------------
@@ -560,20 +599,28 @@ int LoadDoryoGroundFile(const char* path)
     return DORYO_READ_OK;
 }
 
-int LoadDoryoDesignFile(const char* path, int* routeCheck)
+int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile)
 {
     ClearFault();
     *routeCheck = DORYO_ROUTE_NO_RSN;
+    int failed = 0;
+    if (!failedFile) failedFile = &failed;
+    *failedFile = 1;
     if (g_DoryoGroundPath.empty()) return DORYO_READ_NO_FILE;
     stGroundFiles files;
     std::vector<stDoryoSectionIn> plan;
     if (g_DoryoRouteFromSection2) {
+        *failedFile = 2;
         int rc = LoadRsn(path, &files.route);
-        if (rc == DORYO_READ_OK) rc = LoadOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), true, &files.ground);
+        if (rc == DORYO_READ_NO_FILE) return DORYO_READ_NO_ROUTE;
+        if (rc != DORYO_READ_OK) return rc;
+        *failedFile = 1;
+        rc = LoadOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), true, &files.ground);
         if (rc != DORYO_READ_OK) return rc;
     } else if (g_DoryoStationCount < 1) {
         return DORYO_READ_NO_FILE;
     }
+    *failedFile = 2;
     if (const int rc = LoadOdn(path, false, &plan); rc != DORYO_READ_OK) return rc;
 
     if (g_DoryoRouteFromSection2) {
@@ -596,6 +643,7 @@ int LoadDoryoDesignFile(const char* path, int* routeCheck)
     }
     g_DoryoDesignPath = path;
     g_DoryoComputed = DORYO_NOT_COMPUTED;
+    *failedFile = 0;
     return DORYO_READ_OK;
 }
 

@@ -74,6 +74,7 @@ constexpr int DORYO_READ_OK = 0;
 constexpr int DORYO_READ_NO_FILE = -1;      // cannot be opened (or no route stations yet)
 constexpr int DORYO_READ_DAMAGED = -3;      // refused; ShowDoryoReadFault names the file and place
 constexpr int DORYO_READ_NO_MEMORY = -4;    // a store could not get its records
+constexpr int DORYO_READ_NO_ROUTE = -5;     // 横断 2 chosen after 横断 1 without a route: it has none either
 
 // Route check results.
 constexpr int DORYO_ROUTE_SAME = 0;
@@ -103,8 +104,9 @@ int LoadDoryoGroundFile(const char* path);
 // 横断 2 chosen: with g_DoryoRouteFromSection2 the route from its ".RSN" and
 // the ground from 横断 1's ".ODN" are read first. *routeCheck receives
 // CompareDoryoRoutes' answer (DORYO_ROUTE_NO_RSN when the route came from it).
-// Clears g_DoryoComputed on success; a failure leaves everything as it was.
-int LoadDoryoDesignFile(const char* path, int* routeCheck);
+// Clears g_DoryoComputed on success; a failure leaves everything as it was and
+// sets *failedFile, when given, to the file that failed: 1 横断 1's, 2 横断 2's.
+int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile = nullptr);
 
 // The message of the last read that returned DORYO_READ_DAMAGED or
 // DORYO_READ_NO_MEMORY (nothing after a sound read).

@@ -28,26 +28,6 @@ void Header(CRouteText* out)
     for (int i = 0; i < 5; ++i) Line(out, HEADER);
 }
 
-int32_t Usable(const CMemVector& store, int32_t capacity)
-{
-    if (!store.Block()) return 0;
-    return static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max(capacity, 0)), store.Count()));
-}
-
-// Both stores' stations by number, built once for a whole file.
-struct Stores {
-    Stores()
-        : groundCapacity(Usable(g_DoryoGroundStore, g_DoryoGroundCapacity)),
-          designCapacity(Usable(g_DoryoDesignStore, g_DoryoDesignCapacity)),
-          ground(g_DoryoGroundStore.Block(), std::max(groundCapacity - g_DoryoGroundExtra, 0), groundCapacity),
-          design(g_DoryoDesignStore.Block(), std::max(designCapacity - g_DoryoDesignExtra, 0), designCapacity)
-    {
-    }
-    int32_t groundCapacity, designCapacity;
-    COdnIndexTable<stOdnStation> ground;
-    COdnIndexTable<stOdnSftStation> design;
-};
-
 std::string FieldName(const char* field, size_t bytes) { return std::string(field, strnlen(field, bytes)); }
 
 void GroundPoints(CRouteText* out, const stOdnStation* g, bool left)
@@ -104,7 +84,7 @@ void DesignSide(CRouteText* out, stOdnSftStation* d, bool left)
 void FormatOplText(CRouteText* out)
 {
     Header(out);
-    const Stores st;
+    const stDoryoStationTables st;
     for (int32_t i = 1; i <= g_DoryoSectionCount && out->Ok(); ++i) {
         const stOdnStation* g = st.ground.Station(i);
         stOdnSftStation* d = st.design.Station(i);
@@ -146,7 +126,7 @@ void FormatSd2Text(CRouteText* out)
     out->Fixed(g_DoryoDiverted, 20, 3, "流用土量");
     out->Fixed(g_DoryoSurplus, 20, 3, "残土");
     out->Eol();
-    const Stores st;
+    const stDoryoStationTables st;
     for (int32_t i = 1; i <= g_DoryoSectionCount && out->Ok(); ++i) {
         const stOdnStation* g = st.ground.Station(i);
         const stOdnSftStation* d = st.design.Station(i);

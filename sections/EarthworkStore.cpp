@@ -242,6 +242,14 @@ bool ResetDoryoSectionData()
     return ground && design;
 }
 
+stDoryoStationTables::stDoryoStationTables()
+    : groundCapacity(UsableCapacity(g_DoryoGroundStore, g_DoryoGroundCapacity)),
+      designCapacity(UsableCapacity(g_DoryoDesignStore, g_DoryoDesignCapacity)),
+      ground(g_DoryoGroundStore.Block(), std::max(groundCapacity - g_DoryoGroundExtra, 0), groundCapacity),
+      design(g_DoryoDesignStore.Block(), std::max(designCapacity - g_DoryoDesignExtra, 0), designCapacity)
+{
+}
+
 stOdnStation* GetDoryoGroundRecord(int32_t n)
 {
     const int32_t capacity = UsableCapacity(g_DoryoGroundStore, g_DoryoGroundCapacity);
@@ -299,23 +307,18 @@ stEarthworkRounding DoryoRounding()
 
 int32_t CalcDoryoSectionAreas()
 {
-    const int32_t groundCapacity = UsableCapacity(g_DoryoGroundStore, g_DoryoGroundCapacity);
-    const int32_t designCapacity = UsableCapacity(g_DoryoDesignStore, g_DoryoDesignCapacity);
-    if (groundCapacity <= 0 || designCapacity <= 0) return g_DoryoComputed = DORYO_STORE_MISSING;
+    const stDoryoStationTables st;
+    if (!st.Present()) return g_DoryoComputed = DORYO_STORE_MISSING;
 
     const stEarthworkRounding rounding = DoryoRounding();
     stEarthworkTotals totals;
     PublishTotals(totals);
-    const COdnIndexTable<stOdnStation> ground(g_DoryoGroundStore.Block(), groundCapacity - g_DoryoGroundExtra,
-                                              groundCapacity);
-    const COdnIndexTable<stOdnSftStation> design(g_DoryoDesignStore.Block(), designCapacity - g_DoryoDesignExtra,
-                                                 designCapacity);
     std::vector<stOffsetHeight> gl, gr, pl, pr;
     stEarthworkStation previous;
     bool first = true;
     for (int32_t j = 1; j <= g_DoryoSectionCount; ++j) {
-        const stOdnStation* g = ground.Station(j);
-        stOdnSftStation* p = design.Station(j);
+        const stOdnStation* g = st.ground.Station(j);
+        stOdnSftStation* p = st.design.Station(j);
         if (!g || !p) continue;
         stCutFillAreas a;
         if (!GroundLine(g, LEFT, &gl) || !GroundLine(g, RIGHT, &gr) || !PlanLine(p, LEFT, &pl) ||
@@ -350,16 +353,11 @@ bool DoryoNeedsCalculation()
 
 void AdjustDoryoSectionPoints(double tolerance, int move)
 {
-    const int32_t groundCapacity = UsableCapacity(g_DoryoGroundStore, g_DoryoGroundCapacity);
-    const int32_t designCapacity = UsableCapacity(g_DoryoDesignStore, g_DoryoDesignCapacity);
-    if (groundCapacity <= 0 || designCapacity <= 0) return;
-    const COdnIndexTable<stOdnStation> ground(g_DoryoGroundStore.Block(), groundCapacity - g_DoryoGroundExtra,
-                                              groundCapacity);
-    const COdnIndexTable<stOdnSftStation> design(g_DoryoDesignStore.Block(), designCapacity - g_DoryoDesignExtra,
-                                                 designCapacity);
+    const stDoryoStationTables st;
+    if (!st.Present()) return;
     for (int32_t j = 1; j <= g_DoryoSectionCount; ++j) {
-        stOdnStation* g = ground.Station(j);
-        stOdnSftStation* p = design.Station(j);
+        stOdnStation* g = st.ground.Station(j);
+        stOdnSftStation* p = st.design.Station(j);
         if (!g || !p) continue;
         AdjustSide(g, p, LEFT, tolerance, move != 0);
         AdjustSide(g, p, RIGHT, tolerance, move != 0);

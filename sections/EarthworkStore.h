@@ -13,6 +13,7 @@
 
 #include "app/MemVector.h"
 #include "sections/EarthworkAreas.h"
+#include "sections/SectionStore.h"
 
 #include <cstdint>
 #include <string>
@@ -73,6 +74,16 @@ bool ResetDoryoSectionData();
 // 1..capacity - continuation records or a walk that leaves the store.
 stOdnStation* GetDoryoGroundRecord(int32_t n);
 stOdnSftStation* GetDoryoDesignRecord(int32_t n);
+
+// Both stores' stations by number, built once for a pass over them: Station(j)
+// of each is null when its store is missing or has no record j.
+struct stDoryoStationTables {
+    stDoryoStationTables();
+    bool Present() const { return groundCapacity > 0 && designCapacity > 0; }
+    int32_t groundCapacity, designCapacity;   // records the stores have
+    COdnIndexTable<stOdnStation> ground;
+    COdnIndexTable<stOdnSftStation> design;
+};
 
 // g_DoryoHeightRange: from station 1's ground height over every point of
 // stations 1..g_DoryoSectionCount; 50 when below 0.001 or without stations.

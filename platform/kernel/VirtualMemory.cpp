@@ -106,7 +106,7 @@ void* MapReservation(uintptr_t wanted, size_t bytes)
     return reinterpret_cast<void*>(base);
 }
 
-bool Commit(Table& t, uintptr_t base, Reservation& r, uintptr_t start, uintptr_t end, int prot)
+bool Commit(Table& t, uintptr_t base, Reservation& r, uintptr_t start, uintptr_t end, int prot, bool hugePages)
 {
     if (kernel_detail::ConsumeForcedFailure(g_failNextCommits)) return Fail(ERROR_NOT_ENOUGH_MEMORY, false);
     const size_t page = PageSize();
@@ -121,10 +121,13 @@ bool Commit(Table& t, uintptr_t base, Reservation& r, uintptr_t start, uintptr_t
     for (size_t i = first; i < last; ++i) r.committed[i] = true;
     t.committedBytes += adding;
     // Large commits ask for huge pages where the system grants them on request:
-    // one fault then maps 2 MB instead of 4 KB.
+    // one fault then maps 2 MB instead of 4 KB (and zeroes all of it); a commit
+    // marked for small pages takes memory only for the pages written.
     constexpr uintptr_t HUGE_PAGE = uintptr_t{2} << 20;
     const uintptr_t hugeStart = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE, hugeEnd = end / HUGE_PAGE * HUGE_PAGE;
-    if (hugeEnd >= hugeStart + 4 * HUGE_PAGE)
+    if (!hugePages)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_NOHUGEPAGE);
+    else if (hugeEnd >= hugeStart + 4 * HUGE_PAGE)
         madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
     return true;
 }
@@ -147,7 +150,7 @@ void Decommit(Table& t, uintptr_t base, Reservation& r, uintptr_t start, uintptr
     Uncount(t, base, r, start, end);
 }
 
-LPVOID Reserve(Table& t, uintptr_t wanted, SIZE_T size, bool commit, int prot)
+LPVOID Reserve(Table& t, uintptr_t wanted, SIZE_T size, bool commit, int prot, bool hugePages)
 {
     const uintptr_t base = RoundDown(wanted, ALLOCATION_GRANULARITY);
     uintptr_t end = 0;
@@ -159,7 +162,7 @@ LPVOID Reserve(Table& t, uintptr_t wanted, SIZE_T size, bool commit, int prot)
     const uintptr_t at = reinterpret_cast<uintptr_t>(p);
     auto it = t.reservations.emplace(at, Reservation{bytes, std::vector<bool>(bytes / PageSize())}).first;
     const uintptr_t from = wanted ? RoundDown(wanted, PageSize()) : at;
-    if (commit && !Commit(t, at, it->second, from, at + bytes, prot)) {
+    if (commit && !Commit(t, at, it->second, from, at + bytes, prot, hugePages)) {
         munmap(p, bytes);
         t.reservations.erase(it);
         return nullptr;
@@ -174,14 +177,15 @@ LPVOID Reserve(Table& t, uintptr_t wanted, SIZE_T size, bool commit, int prot)
 LPVOID VirtualAlloc(LPVOID addr, SIZE_T size, DWORD type, DWORD protect)
 {
     int prot = 0;
-    const DWORD kind = type & ~MEM_TOP_DOWN;
+    const DWORD kind = type & ~(MEM_TOP_DOWN | MEM_SMALL_PAGES);
+    const bool hugePages = !(type & MEM_SMALL_PAGES);
     if (size == 0 || !ProtectionOf(protect, &prot) || kind == 0 || (kind & ~(MEM_COMMIT | MEM_RESERVE)))
         return Fail(ERROR_INVALID_PARAMETER, nullptr);
 
     Table& t = Reservations();
     std::lock_guard<std::mutex> guard(t.lock);
     const uintptr_t wanted = reinterpret_cast<uintptr_t>(addr);
-    if ((kind & MEM_RESERVE) || !addr) return Reserve(t, wanted, size, kind & MEM_COMMIT, prot);
+    if ((kind & MEM_RESERVE) || !addr) return Reserve(t, wanted, size, kind & MEM_COMMIT, prot, hugePages);
 
     const uintptr_t start = RoundDown(wanted, PageSize());
     uintptr_t end = 0;
@@ -189,7 +193,7 @@ LPVOID VirtualAlloc(LPVOID addr, SIZE_T size, DWORD type, DWORD protect)
         return Fail(ERROR_INVALID_ADDRESS, nullptr);
     auto it = Holding(t, start, end);
     if (it == t.reservations.end()) return Fail(ERROR_INVALID_ADDRESS, nullptr);
-    if (!Commit(t, it->first, it->second, start, end, prot)) return nullptr;
+    if (!Commit(t, it->first, it->second, start, end, prot, hugePages)) return nullptr;
     return reinterpret_cast<LPVOID>(start);
 }
 

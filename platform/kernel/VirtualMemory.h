@@ -11,6 +11,10 @@ constexpr DWORD MEM_RESERVE = 0x00002000;
 constexpr DWORD MEM_DECOMMIT = 0x00004000;
 constexpr DWORD MEM_RELEASE = 0x00008000;
 constexpr DWORD MEM_TOP_DOWN = 0x00100000;   // accepted and ignored
+// Ours, with MEM_COMMIT: no huge pages for a large commit, so that only the
+// pages written are ever zeroed and kept (for blocks of fixed-size records of
+// which each record uses only its front).
+constexpr DWORD MEM_SMALL_PAGES = 0x00400000;
 constexpr DWORD PAGE_NOACCESS = 0x01;
 constexpr DWORD PAGE_READONLY = 0x02;
 constexpr DWORD PAGE_READWRITE = 0x04;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -141,6 +142,40 @@ TEST(NumberParsers, FastParsersKeepTheirRules)
     // Short decimal texts give the nearest double, as the writer's texts need.
     EXPECT_EQ(ParseDoubleFast("9876543.2109"), 9876543.2109);
     EXPECT_EQ(ParseDoubleFast("-0.3"), -0.3);
+}
+
+// A fixed-width field: exactly one number with blanks around it, the value the
+// same as the span parser gives for every number a "%10.3f" column can hold.
+TEST(NumberParsers, DecimalFieldsAreCheckedAndReadInOnePass)
+{
+    struct Case {
+        const char* field;
+        bool number;
+        double value;
+    };
+    const Case cases[] = {
+        {"    -0.250", true, -0.25}, {"  12.5    ", true, 12.5},  {"+7", true, 7.0},       {".5", true, 0.5},
+        {"3.", true, 3.0},          {"    ", false, 0},          {"", false, 0},          {"1 2", false, 0},
+        {"1.2.3", false, 0},        {"-", false, 0},             {".", false, 0},         {"12a", false, 0},
+        {"\t1", false, 0},          {"1e3", false, 0},           {"--1", false, 0},
+        {"12345678901234567890.5", true, 12345678901234567890.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        double v = -99.0;
+        EXPECT_EQ(ParseDecimalField(c.field, c.field + std::strlen(c.field), &v), c.number);
+        EXPECT_DOUBLE_EQ(v, c.number ? c.value : -99.0);
+    }
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> any(-99999.0, 99999.0);
+    char field[64];
+    for (int k = 0; k < 20000; ++k) {
+        std::snprintf(field, sizeof field, k % 2 ? "%10.3f" : "%.15g", any(rng));
+        const char* end = field + std::strlen(field);
+        double v = 0.0;
+        ASSERT_TRUE(ParseDecimalField(field, end, &v)) << field;
+        ASSERT_EQ(v, ParseDoubleSpan(field, end)) << field;
+    }
 }
 
 TEST(NumberParsers, CoordinateLinesReadExponentsAndMissingFields)

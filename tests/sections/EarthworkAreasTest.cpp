@@ -119,3 +119,32 @@ TEST(EarthworkAreas, RoundingAndVolumes)
 }
 
 }   // namespace
+
+// Long random lines (many segments, both directions of offset): every region is
+// found, as the exact integral says.
+TEST(EarthworkAreas, LongRandomLinesEqualTheExactGapIntegral)
+{
+    stEarthworkRounding exact;
+    exact.areaTolerance = 0.0;
+    exact.areaDecimals = 9;
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE(run);
+        Line ground{{0, 10}}, plan{{0, 10.5 + next()}};
+        for (int k = 1; k <= 120; ++k) ground.push_back({ground.back().offset + 0.1 + next(), 9 + 2 * next()});
+        for (int k = 1; k <= 80; ++k) plan.push_back({plan.back().offset + 0.2 + next(), 9 + 2 * next()});
+        ASSERT_LT(plan.back().offset, ground.back().offset);
+        double fill = 0.0, cut = 0.0;
+        ExactGap(ground, plan, &fill, &cut);
+        stCutFillAreas a;
+        ASSERT_TRUE(CalcCutFillAreas(Mirror(ground), ground, Mirror(plan), plan, exact, &a));
+        EXPECT_NEAR(a.rightFill, fill, 1e-6);
+        EXPECT_NEAR(a.rightCut, cut, 1e-6);
+        EXPECT_NEAR(a.leftFill, fill, 1e-6);
+        EXPECT_NEAR(a.leftCut, cut, 1e-6);
+    }
+}

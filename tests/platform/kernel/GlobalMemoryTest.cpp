@@ -3,7 +3,6 @@
 // discarding, and refusal of stale or made-up handles. No window.
 
 #include "Bytes.h"
-#include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/TestSwitches.h"
 
@@ -36,32 +35,6 @@ bool HoldsPattern(HGLOBAL h, size_t bytes)
     for (size_t i = 0; i < bytes; ++i) same = same && p[i] == static_cast<unsigned char>(i * 7 + 1);
     GlobalUnlock(h);
     return same;
-}
-
-// True when the system's map of this process gives the large-page advice to the
-// first whole 2 MB page inside [p, p + bytes) (false when there is none).
-bool LargePagesAdvised(const void* p, size_t bytes)
-{
-    constexpr uintptr_t page = uintptr_t{2} << 20;
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
-    if (at + page > reinterpret_cast<uintptr_t>(p) + bytes) return false;
-    FILE* maps = kfopen("/proc/self/smaps", "rb");
-    if (!maps) return false;
-    bool inside = false, advised = false;
-    char text[1024];
-    while (std::fgets(text, sizeof(text), maps)) {
-        unsigned long long lo = 0, hi = 0;
-        char dash = 0;
-        const std::string line(text);
-        if (std::sscanf(text, "%llx%c%llx", &lo, &dash, &hi) == 3 && dash == '-') {
-            inside = lo <= at && at < hi;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            advised = (line.substr(0, line.find_last_not_of("\r\n") + 1) + " ").find(" hg ") != std::string::npos;
-            break;
-        }
-    }
-    std::fclose(maps);
-    return advised;
 }
 
 class GlobalMemory : public ::testing::Test {
@@ -174,7 +147,7 @@ TEST_F(GlobalMemory, GrownLargeBlockGetsTheAdviceOfANewOne)
         SCOPED_TRACE(c.to);
         HGLOBAL fresh = GlobalAlloc(GMEM_MOVEABLE, c.to);
         ASSERT_NE(fresh, nullptr);
-        const bool advised = LargePagesAdvised(GlobalLock(fresh), c.to);
+        const bool advised = PagesAdvised(GlobalLock(fresh), c.to, "hg");
         GlobalUnlock(fresh);
         GlobalFree(fresh);
         if (!advised) GTEST_SKIP() << "the system takes no large-page advice";
@@ -188,7 +161,7 @@ TEST_F(GlobalMemory, GrownLargeBlockGetsTheAdviceOfANewOne)
         EXPECT_TRUE(HoldsPattern(grown, c.from));
         auto* p = static_cast<unsigned char*>(GlobalLock(grown));
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
-        EXPECT_TRUE(LargePagesAdvised(p, c.to));
+        EXPECT_TRUE(PagesAdvised(p, c.to, "hg"));
         if (c.growFlags & GMEM_ZEROINIT) EXPECT_TRUE(AllZero(p + c.from, c.to - c.from));
         GlobalUnlock(grown);
         GlobalFree(grown);

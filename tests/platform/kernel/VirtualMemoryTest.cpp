@@ -144,3 +144,21 @@ TEST(SystemInfo, MemoryFiguresAreConsistent)
     EXPECT_LE(after.ullAvailVirtual + 63 * GIB, ms.ullAvailVirtual);
     VirtualFree(big, 0, MEM_RELEASE);
 }
+
+// A large commit takes huge pages unless it asks for small ones, which leave
+// unwritten pages without memory.
+TEST_F(VirtualMemory, LargeCommitsTakeHugePagesUnlessAskedForSmallOnes)
+{
+    const SIZE_T bytes = 16 * (SIZE_T{1} << 20);
+    for (bool small : {false, true}) {
+        SCOPED_TRACE(small);
+        auto* p = static_cast<char*>(
+            VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT | (small ? MEM_SMALL_PAGES : 0), PAGE_READWRITE));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(AllZero(p, bytes));
+        p[bytes - 1] = 7;
+        EXPECT_EQ(PagesAdvised(p, bytes, "hg"), !small);
+        EXPECT_EQ(PagesAdvised(p, bytes, "nh"), small);
+        EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+    }
+}

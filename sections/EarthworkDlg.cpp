@@ -1,0 +1,482 @@
+// The average-end-area earthwork dialog, its result list and the two frame
+// commands.
+
+#include "sections/EarthworkDlg.h"
+
+#include "app/DocFileFormats.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+#include "contour/SliceContours.h"
+#include "modes/ModeHolder.h"
+#include "platform/res/Resources.h"
+#include "render/ViewHistory.h"
+#include "sections/EarthworkFiles.h"
+#include "sections/EarthworkOutput.h"
+#include "sections/EarthworkStore.h"
+#include "sections/SectionRecords.h"
+#include "ui/FileDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CDoryo_List* g_DoryoListDlg = nullptr;
+
+namespace {
+
+constexpr UINT IDI_BROWSE = 180, IDI_CALC = 372, IDI_STOP = 373;
+constexpr int ICON_UNITS = 16;
+constexpr int DECIMAL_CHOICES = 4;   // "0".."3"
+constexpr int RATE_CHARACTERS = 60;  // of 流用率's text
+constexpr double START_TOLERANCE = 0.1;
+constexpr double VIEW_TILT_AFTER_LOAD = -0.2;
+constexpr int SIDE_POINT_LIMIT = 200000;
+constexpr COLORREF ALERT_RED = RGB(255, 0, 0);
+constexpr int RESULT_LINES = 4;      // of the message, copied to the clipboard
+
+constexpr UINT IDS_SECTION_FILTER = 5416, IDS_GROUND_TITLE = 5496, IDS_PLAN_TITLE = 5484;
+constexpr UINT IDS_RESULT_SURPLUS = 5639, IDS_RESULT_DEFICIT = 5640;
+constexpr UINT IDS_OPL_FILTER = 5698, IDS_OPL_TITLE = 5700, IDS_MEMORY_FAULT = 5381;
+
+constexpr char NO_ROUTE_IN_1[] = "路線データがありません、横断2に路線データがあるものを選択してください。";
+constexpr char READ_FAILED_1[] = "横断1のデータ読み込みに失敗しました。";
+constexpr char READ_FAILED_2[] = "横断2のデータ読み込みに失敗しました。";
+constexpr char READ_FAILED[] = "横断データの読み込みに失敗しました。";
+constexpr char NO_ROUTE_IN_EITHER[] = "どちらのファイルにも路線データが無いため、計算することができません。";
+constexpr char TOO_MANY_POINTS[] = "左側または右側の点数が %d点 を超える横断がある為, 計算を停止しました。";
+
+// The alert line's text for CompareDoryoRoutes' answer.
+const char* RouteWarning(int check)
+{
+    switch (check) {
+    case DORYO_ROUTE_NO_RSN: return "横断2に路線データがありません。";
+    case DORYO_ROUTE_COUNT: return "横断数は異なっています。";
+    case DORYO_ROUTE_CHAINAGE: return "横断の単距離は異なっています。";
+    case DORYO_ROUTE_CENTRE: return "路線の中心点座標は異なっています。";
+    default: return "";
+    }
+}
+
+int32_t ClampDecimals(int32_t d) { return d < 0 ? 0 : (d >= DECIMAL_CHOICES ? DECIMAL_CHOICES - 1 : d); }
+
+bool NotAbove0(double v) { return v <= 0.0; }
+bool Below0(double v) { return v < 0.0; }
+
+std::string Format(const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// " %.<d>f" of a list cell.
+std::string Cell(double v, int32_t decimals) { return Format((" %." + std::to_string(decimals) + "f").c_str(), v); }
+
+std::string Name(const stOdnStation* g) { return std::string(g->name, strnlen(g->name, ODN_NAME_BYTES)); }
+
+// Loads the view after a ground file: a slight tilt and no history to step back to.
+void ResetViewAfterGroundLoad()
+{
+    g_ViewElevation = VIEW_TILT_AFTER_LOAD;
+    ClearViewHistory();
+}
+
+}   // namespace
+
+// ---- CDoryo_Calc --------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDoryo_Calc, CDialogEx)
+    ON_BN_CLICKED(IDC_SECTION1, OnLoadSection1)
+    ON_BN_CLICKED(IDC_SECTION2, OnLoadSection2)
+    ON_BN_CLICKED(IDC_CALC, OnCalc)
+    ON_BN_CLICKED(IDC_STOP, OnStop)
+    ON_BN_CLICKED(IDC_OVERLAP_ON, OnOverlapCheckOn)
+    ON_BN_CLICKED(IDC_OVERLAP_OFF, OnOverlapCheckOff)
+    ON_BN_CLICKED(IDC_ADJUST_ON, OnAdjustPointsOn)
+    ON_BN_CLICKED(IDC_ADJUST_OFF, OnAdjustPointsOff)
+    ON_CBN_SELCHANGE(IDC_AREA_DECIMALS, OnSelectDecimals)
+    ON_CBN_SELCHANGE(IDC_MEAN_DECIMALS, OnSelectDecimals)
+    ON_CBN_SELCHANGE(IDC_VOLUME_DECIMALS, OnSelectDecimals)
+    ON_CBN_SELCHANGE(IDC_DISTANCE_DECIMALS, OnSelectDecimals)
+    ON_EN_KILLFOCUS(IDC_DIVERSION, OnKillFocusDiversionRate)
+    ON_EN_KILLFOCUS(IDC_AREA_ERROR, OnKillFocusAreaError)
+    ON_EN_KILLFOCUS(IDC_TOLERANCE, OnKillFocusTolerance)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+void CDoryo_Calc::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_SECTION1, m_Section1Button);
+    DDX_Control(dx, IDC_SECTION2, m_Section2Button);
+    DDX_Control(dx, IDC_CALC, m_CalcButton);
+    DDX_Control(dx, IDC_STOP, m_StopButton);
+    DDX_Control(dx, IDC_ALERT, m_AlertLine);
+    DDX_Control(dx, IDC_AREA_DECIMALS, m_Decimals[0]);
+    DDX_Control(dx, IDC_MEAN_DECIMALS, m_Decimals[1]);
+    DDX_Control(dx, IDC_VOLUME_DECIMALS, m_Decimals[2]);
+    DDX_Control(dx, IDC_DISTANCE_DECIMALS, m_Decimals[3]);
+}
+
+BOOL CDoryo_Calc::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    m_Section1Button.SetIconAndText(IDI_BROWSE, ICON_UNITS, ICON_UNITS);
+    m_Section2Button.SetIconAndText(IDI_BROWSE, ICON_UNITS, ICON_UNITS);
+    m_CalcButton.SetIconAndText(IDI_CALC, ICON_UNITS, ICON_UNITS);
+    m_StopButton.SetIconAndText(IDI_STOP, ICON_UNITS, ICON_UNITS);
+
+    int32_t* settings[4] = {&g_DoryoAreaDecimals, &g_DoryoMeanAreaDecimals, &g_DoryoVolumeDecimals,
+                            &g_DoryoDistanceDecimals};
+    for (int k = 0; k < 4; ++k) {
+        m_Decimals[k].ResetContent();
+        for (const char* item : {"0", "1", "2", "3"}) m_Decimals[k].AddString(item);
+        *settings[k] = ClampDecimals(*settings[k]);
+        m_Decimals[k].SetCurSel(*settings[k]);
+    }
+    m_OverlapCheck = m_AdjustPoints = 0;
+    m_Tolerance = START_TOLERANCE;
+    SetDlgItemText(IDC_DIVERSION, Format(" %6.3f", g_DoryoDiversionRate).c_str());
+    SetDlgItemText(IDC_AREA_ERROR, Format(" %.3f", g_DoryoAreaError).c_str());
+    SetDlgItemText(IDC_TOLERANCE, Format(" %.3f", m_Tolerance).c_str());
+    CheckRadioButton(IDC_OVERLAP_OFF, IDC_OVERLAP_ON, IDC_OVERLAP_OFF);
+    CheckRadioButton(IDC_ADJUST_OFF, IDC_ADJUST_ON, IDC_ADJUST_OFF);
+    Alert("");
+    UpdateControls();
+    return TRUE;
+}
+
+void CDoryo_Calc::UpdateControls()
+{
+    GetDlgItem(IDC_CALC)->EnableWindow(!g_DoryoGroundPath.empty() && !g_DoryoDesignPath.empty());
+    GetDlgItem(IDC_SECTION2)->EnableWindow(!g_DoryoGroundPath.empty());
+    SetDlgItemText(IDC_PATH1, g_DoryoGroundPath.c_str());
+    SetDlgItemText(IDC_PATH2, g_DoryoDesignPath.c_str());
+}
+
+BOOL CDoryo_Calc::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN) {
+        m_TypingCancelled = 0;
+        if (msg->wParam == VK_RETURN) {
+            // Enter moves on as Tab does: the edit typed in takes its value.
+            msg->wParam = VK_TAB;
+        } else if (msg->wParam == VK_ESCAPE) {
+            // The focus leaves the edit, which shows its stored value again.
+            m_TypingCancelled = 1;
+            ::SetFocus(m_hWnd);
+            return TRUE;
+        }
+    }
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+HBRUSH CDoryo_Calc::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    const HBRUSH brush = CDialogEx::OnCtlColor(dc, wnd, ctlColor);
+    if (wnd && wnd->GetDlgCtrlID() == IDC_ALERT) dc->SetTextColor(ALERT_RED);
+    return brush;
+}
+
+void CDoryo_Calc::OnSelectDecimals()
+{
+    int32_t* settings[4] = {&g_DoryoAreaDecimals, &g_DoryoMeanAreaDecimals, &g_DoryoVolumeDecimals,
+                            &g_DoryoDistanceDecimals};
+    for (int k = 0; k < 4; ++k) {
+        const int sel = m_Decimals[k].GetCurSel();
+        if (sel >= 0) *settings[k] = ClampDecimals(sel);
+    }
+}
+
+void CDoryo_Calc::TakeNumber(int id, double* value, bool (*refused)(double), const char* format)
+{
+    if (!m_TypingCancelled) {
+        CString text;
+        GetDlgItemText(id, text);
+        std::string typed = text.GetString();
+        if (id == IDC_DIVERSION && typed.size() > RATE_CHARACTERS) typed.resize(RATE_CHARACTERS);
+        double v = 0.0;
+        if (ParseDecimalField(typed.data(), typed.data() + typed.size(), &v) && !refused(v)) *value = v;
+    }
+    SetDlgItemText(id, Format(format, *value).c_str());
+}
+
+void CDoryo_Calc::OnKillFocusDiversionRate() { TakeNumber(IDC_DIVERSION, &g_DoryoDiversionRate, NotAbove0, " %6.3f"); }
+void CDoryo_Calc::OnKillFocusAreaError() { TakeNumber(IDC_AREA_ERROR, &g_DoryoAreaError, NotAbove0, "%.3f"); }
+void CDoryo_Calc::OnKillFocusTolerance() { TakeNumber(IDC_TOLERANCE, &m_Tolerance, Below0, "%.3f"); }
+
+void CDoryo_Calc::OnLoadSection1()
+{
+    Alert("");
+    CString path;
+    if (AskOpenPath(IDS_SECTION_FILTER, IDS_GROUND_TITLE, &path)) {
+        const int rc = LoadDoryoGroundFile(path.GetString());
+        if (rc == DORYO_READ_OK && g_DoryoRouteFromSection2) {
+            Alert(NO_ROUTE_IN_1);
+        } else {
+            if (rc != DORYO_READ_OK) {
+                // The pair loaded before stays; a damaged file is named.
+                Alert(READ_FAILED_1);
+                ShowDoryoReadFault();
+            }
+            ResetViewAfterGroundLoad();
+        }
+    }
+    CloseModelessWindows();
+    UpdateControls();
+}
+
+void CDoryo_Calc::OnLoadSection2()
+{
+    Alert("");
+    CString path;
+    if (AskOpenPath(IDS_SECTION_FILTER, IDS_PLAN_TITLE, &path)) {
+        const bool routeFromHere = g_DoryoRouteFromSection2 != 0;
+        int routeCheck = DORYO_ROUTE_SAME, failedFile = 0;
+        const int rc = LoadDoryoDesignFile(path.GetString(), &routeCheck, &failedFile);
+        if (rc == DORYO_READ_NO_ROUTE) {
+            AfxMessageBox(NO_ROUTE_IN_EITHER, MB_OK | MB_ICONSTOP);
+        } else if (rc != DORYO_READ_OK) {
+            Alert(failedFile == 1 ? READ_FAILED_1 : (routeFromHere ? READ_FAILED_2 : READ_FAILED));
+            ShowDoryoReadFault();
+        } else if (!routeFromHere) {
+            Alert(RouteWarning(routeCheck));
+        }
+    }
+    CloseModelessWindows();
+    UpdateControls();
+}
+
+// ---- CDoryo_List --------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDoryo_List, CDialogEx)
+    ON_BN_CLICKED(IDC_COPY, OnCopyTable)
+    ON_BN_CLICKED(IDC_CLOSE, OnClose)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CDoryo_List::CDoryo_List(CWnd* parent) : CDialogEx(IDD, parent) {}
+
+CDoryo_List::~CDoryo_List()
+{
+    if (g_DoryoListDlg == this) g_DoryoListDlg = nullptr;
+}
+
+void CDoryo_List::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_LIST, m_List);
+}
+
+BOOL CDoryo_List::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    m_List.m_EditDisabled = true;
+    m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const UINT headers[COLUMNS - 1] = {5665, 5685, 5664, 5223, 5257, 5226, 5216, 5256, 5222};
+    for (int c = 0; c < COLUMNS; ++c) {
+        m_List.InsertReadOnlyFlag(c);
+        m_List.InsertAlignFlag(c);
+        m_List.InsertColumn(c, c == 0 ? "No" : LoadStringOrEmpty(headers[c - 1]), LVCFMT_CENTER, 60);
+    }
+    m_List.ResetRows(g_DoryoSectionCount + 4);
+    FillRows();
+    LayOut();
+    m_LayoutReady = true;
+    return TRUE;
+}
+
+void CDoryo_List::FillRows()
+{
+    const std::vector<std::vector<std::string>> rows = DoryoListRows();
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty())
+                m_List.SetItemText(static_cast<int>(r), static_cast<int>(c), rows[r][c].c_str());
+}
+
+void CDoryo_List::OnSize(UINT type, int cx, int cy)
+{
+    CDialogEx::OnSize(type, cx, cy);
+    if (m_LayoutReady) LayOut();
+}
+
+void CDoryo_List::LayOut()
+{
+    CRect client;
+    GetClientRect(&client);
+    int top = client.bottom;
+    for (int id : {IDC_CLOSE, IDC_COPY}) {
+        CWnd* button = GetDlgItem(id);
+        if (!button) continue;
+        CRect r;
+        button->GetWindowRect(&r);
+        ScreenToClient(&r);
+        button->MoveWindow(r.left, client.bottom - 2 - r.Height(), r.Width(), r.Height());
+        top = client.bottom - 2 - r.Height();
+    }
+    if (!m_List.m_hWnd) return;
+    m_List.MoveWindow(0, 0, client.Width(), std::max(top - 3, 0));
+    const int w = std::max(std::abs(client.Width()) - 2 * GetSystemMetrics(SM_CXVSCROLL), 0);
+    m_List.SetColumnWidth(0, w / 15);
+    for (int c = 1; c < COLUMNS; ++c) m_List.SetColumnWidth(c, (w - w / 15) / 9);
+}
+
+void CDoryo_List::OnCopyTable()
+{
+    if (!stDoryoStationTables().Present()) return;
+    PutSliceTextOnClipboard(m_hWnd, DoryoListTableText().c_str());
+}
+
+// ---- Texts ---------------------------------------------------------------------------
+
+std::string DoryoResultMessage()
+{
+    const bool deficit = g_DoryoSurplus < 0.0;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, LoadStringOrEmpty(deficit ? IDS_RESULT_DEFICIT : IDS_RESULT_SURPLUS),
+                  g_DoryoCutTotal, g_DoryoFillTotal, g_DoryoDiverted, std::fabs(g_DoryoSurplus));
+    return buf;
+}
+
+std::string DoryoResultLines(const std::string& message)
+{
+    size_t at = 0;
+    for (int k = 0; k < RESULT_LINES; ++k) {
+        const size_t nl = message.find('\n', at);
+        if (nl == std::string::npos) return message;
+        at = nl + 1;
+    }
+    return message.substr(0, at - 1);
+}
+
+std::string DoryoMessageNotCopied(const std::string& message)
+{
+    const size_t cut = message.rfind("\n\n");
+    return cut == std::string::npos ? message : message.substr(0, cut);
+}
+
+std::vector<std::vector<std::string>> DoryoListRows()
+{
+    const stDoryoStationTables st;
+    if (!st.Present()) return {};
+    const int32_t n = std::max(g_DoryoSectionCount, 0);
+    std::vector<std::vector<std::string>> rows(static_cast<size_t>(n) + 4,
+                                               std::vector<std::string>(CDoryo_List::COLUMNS));
+    const int32_t D = g_DoryoDistanceDecimals, A = g_DoryoAreaDecimals, M = g_DoryoMeanAreaDecimals,
+                  V = g_DoryoVolumeDecimals;
+    for (int32_t k = 1; k <= n; ++k) {
+        const stOdnStation* g = st.ground.Station(k);
+        const stOdnSftStation* p = st.design.Station(k);
+        if (!g || !p) continue;
+        char number[16];
+        std::snprintf(number, sizeof number, "%4d ", k);
+        const double* v = p->values;   // CA, MCA, CV, BA, MBA, BV
+        rows[static_cast<size_t>(k - 1)] = {number,         " " + Name(g), Cell(g->chainage, D), Cell(g->distance, D),
+                                            Cell(v[0], A),  Cell(v[1], M), Cell(v[2], V),        Cell(v[3], A),
+                                            Cell(v[4], M),  Cell(v[5], V)};
+    }
+    std::vector<std::string>* total = &rows[static_cast<size_t>(n)];
+    (*total)[5] = LoadStringOrEmpty(5130);
+    (*total)[6] = Cell(g_DoryoCutTotal, V);
+    (*total)[9] = Cell(g_DoryoFillTotal, V);
+    total = &rows[static_cast<size_t>(n) + 1];
+    (*total)[5] = LoadStringOrEmpty(5162);
+    (*total)[6] = Cell(g_DoryoDiverted, V);
+    total = &rows[static_cast<size_t>(n) + 2];
+    if (g_DoryoSurplus >= 0.0) {
+        (*total)[5] = LoadStringOrEmpty(5135);
+        (*total)[6] = Cell(g_DoryoSurplus, V);
+    } else {
+        (*total)[5] = LoadStringOrEmpty(5153);
+        (*total)[9] = Cell(std::fabs(g_DoryoSurplus), V);
+    }
+    return rows;
+}
+
+std::string DoryoListTableText()
+{
+    const stDoryoStationTables st;
+    if (!st.Present()) return {};
+    std::string t;
+    for (UINT id : {5259, 5046, 5083, 5096, 5074, 5089, 5044, 5073, 5088, 5043}) t += LoadStringOrEmpty(id);
+    t += "\n";
+    const int32_t D = g_DoryoDistanceDecimals, A = g_DoryoAreaDecimals, M = g_DoryoMeanAreaDecimals,
+                  V = g_DoryoVolumeDecimals;
+    auto num = [](double v, int width, int32_t decimals) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%*.*f\t", width, static_cast<int>(decimals), v);
+        return std::string(buf);
+    };
+    char buf[128];
+    for (int32_t k = 1; k <= g_DoryoSectionCount; ++k) {
+        const stOdnStation* g = st.ground.Station(k);
+        const stOdnSftStation* p = st.design.Station(k);
+        if (!g || !p) continue;
+        std::snprintf(buf, sizeof buf, "%4d\t%12.12s\t", k, Name(g).c_str());
+        t += buf;
+        const double* v = p->values;
+        t += num(g->chainage, 12, D) + num(g->distance, 8, D) + num(v[0], 9, A) + num(v[1], 9, M) +
+             num(v[2], 12, V) + num(v[3], 9, A) + num(v[4], 9, M) + num(v[5], 12, V) + "\n";
+    }
+    // The totals in one of three fixed variants: 0, 1 or 2 decimals.
+    const int T = std::min<int32_t>(std::max<int32_t>(V, 0), 2);
+    auto totalLine = [&](const char* label, const double* cut, const double* fill) {
+        auto field = [&](const double* v) { return v ? num(*v, 12, T) : std::string(12, ' ') + "\t"; };
+        std::snprintf(buf, sizeof buf, "%4.4s\t%12.12s\t%12.12s\t%8.8s\t%9.9s\t%9.9s\t", "", "", "", "", "", label);
+        return buf + field(cut) + std::string(9, ' ') + "\t" + std::string(9, ' ') + "\t" + field(fill) + "\n";
+    };
+    const double deficit = std::fabs(g_DoryoSurplus);
+    t += totalLine(LoadStringOrEmpty(5514), &g_DoryoCutTotal, &g_DoryoFillTotal);
+    t += totalLine(LoadStringOrEmpty(5786), &g_DoryoDiverted, nullptr);
+    if (g_DoryoSurplus >= 0.0) t += totalLine(LoadStringOrEmpty(5571), &g_DoryoSurplus, nullptr);
+    else t += totalLine(LoadStringOrEmpty(5758), nullptr, &deficit);
+    return t;
+}
+
+// ---- The frame's commands --------------------------------------------------------------
+
+void RunDoryoListCommand()
+{
+    CDoryo_List dlg;
+    g_DoryoListDlg = &dlg;
+    dlg.DoModal();
+    g_DoryoListDlg = nullptr;
+}
+
+void RunDoryoCalcCommand()
+{
+    if (g_MainView)
+        if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
+    CDoryo_Calc dlg;
+    if (dlg.DoModal() != IDOK) return;
+    // A changed decimals, area error or diversion rate counts as a new pair.
+    if (DoryoNeedsCalculation()) CalcDoryoSectionAreas();
+    switch (g_DoryoComputed) {
+    case DORYO_COMPUTED: break;
+    case DORYO_FAILED: {
+        char text[256];
+        std::snprintf(text, sizeof text, TOO_MANY_POINTS, SIDE_POINT_LIMIT);
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    case DORYO_STORE_MISSING: AfxMessageBox(LoadStringOrEmpty(IDS_MEMORY_FAULT), MB_OK | MB_ICONSTOP); return;
+    default: return;
+    }
+    if (dlg.m_OverlapCheck) AdjustDoryoSectionPoints(dlg.m_Tolerance, dlg.m_AdjustPoints);
+
+    std::string message = DoryoResultMessage();
+    // The message says the lines were copied only when the clipboard took them.
+    if (!CopyTextToClipboard(DoryoResultLines(message).c_str())) message = DoryoMessageNotCopied(message);
+    if (AfxMessageBox(message.c_str(), MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+        CString path;
+        if (AskSavePath("OPL", IDS_OPL_FILTER, IDS_OPL_TITLE, &path, "")) {
+            g_DoryoOutputPath = path.GetString();
+            WriteOplFile();
+            WriteSd2File();
+        }
+    }
+    RunDoryoListCommand();
+}

@@ -1,0 +1,67 @@
+// The fixed-point fields of the route and section texts: the same characters
+// as printf's "%*.*f" for every value, width and number of decimals, and the
+// refusal of values that do not fit or are not finite.
+
+#include "alignment/RouteText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string Printf(double v, int width, int decimals)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+    return buf;
+}
+
+std::string Field(double v, int width, int decimals, bool strict = false)
+{
+    CRouteText t;
+    t.Fixed(v, width, decimals, "x", strict);
+    return t.Ok() ? t.text : "<refused>";
+}
+
+}   // namespace
+
+TEST(RouteText, FixedFieldsMatchPrintf)
+{
+    // Ties, values rounding to zero with their sign, carries into a new digit,
+    // and values past the fast range.
+    const double edge[] = {0.0,      -0.0,      0.0005,   -0.0004,   0.125,   2.5,     0.9995,  -9.9996,
+                           99.9995,  1e-7,      -1e-7,    123.456,   1e9,     2.2e9,   -3e12,   1.5e300,
+                           0.1 + 0.2, 1234.5675, 5e-324,  2147483.6475, 2147.4836475, 7.0000005};
+    for (double v : edge)
+        for (int d = 0; d <= 7; ++d)
+            for (int w : {-12, 0, 3, 10, 12, 20}) ASSERT_EQ(Field(v, w, d), Printf(v, w, d)) << v << " " << w << " " << d;
+
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> scale(-8, 12), decimals(0, 6);
+    for (int k = 0; k < 200000; ++k) {
+        const double v = unit(rng) * std::pow(10.0, scale(rng));
+        const int d = decimals(rng);
+        ASSERT_EQ(Field(v, 12, d), Printf(v, 12, d)) << v << " " << d;
+    }
+    // Values on a rounding tie as the writers meet them: n + 0.5 thousandths.
+    for (int k = -20000; k <= 20000; ++k) {
+        const double v = (k + 0.5) / 1000.0;
+        ASSERT_EQ(Field(v, 10, 2), Printf(v, 10, 2)) << v;
+        ASSERT_EQ(Field(v, 10, 3), Printf(v, 10, 3)) << v;
+    }
+}
+
+TEST(RouteText, FixedFieldsThatDoNotFitAreRefused)
+{
+    EXPECT_EQ(Field(123456.5, 8, 3, true), "<refused>");
+    EXPECT_EQ(Field(12345.5, 9, 3, true), "12345.500");
+    EXPECT_EQ(Field(-1234.5, 9, 3, true), "-1234.500");
+    EXPECT_EQ(Field(-12345.5, 9, 3, true), "<refused>");
+    EXPECT_EQ(Field(NAN, 9, 3), "<refused>");
+    EXPECT_EQ(Field(INFINITY, 9, 3), "<refused>");
+}
