@@ -255,26 +255,21 @@ struct LinePlace {
     stTriGridBox box;
 };
 
-// The plan box that a cell's triangles reach into (their boxes with the margins),
-// in metres. Kept in metres, the cells of its sides are found once a cell rather
-// than once a triangle (the cell of a coordinate never decreases as the
-// coordinate grows, so the cell of the lowest is the lowest cell).
-struct Reach {
-    double lowX, highX, lowY, highY;
-};
-
-// Both reaches taken in (the coordinates are numbers: triangles whose centroid
-// is not one are left out).
-Reach Widened(const Reach& a, const Reach& b)
+// Both cell boxes taken in.
+CellBox Widened(const CellBox& a, const CellBox& b)
 {
-    return Reach{std::min(a.lowX, b.lowX), std::max(a.highX, b.highX), std::min(a.lowY, b.lowY),
-                 std::max(a.highY, b.highY)};
+    return CellBox{std::min(a.ixLow, b.ixLow), std::max(a.ixHigh, b.ixHigh), std::min(a.iyLow, b.iyLow),
+                   std::max(a.iyHigh, b.iyHigh)};
 }
 
-// The work arrays of one part of the lines.
+// The work arrays of one part of the lines. A cell's reach: the cells that its triangles' boxes (with their margins) reach
+// into. The cell of a coordinate never decreases as the coordinate grows, so the
+// cells of the sides of the union of the boxes are the lowest and highest cells
+// of the boxes' sides: kept as cells, the reach takes a quarter of the memory of
+// the box in metres, which on a first build is memory the system has to supply.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    Reach* reach;        // not set without a triangle
+    CellBox* reach;      // not set without a triangle
 };
 
 // The work memory of a build, carved from one block. The owner search and then
@@ -287,7 +282,7 @@ struct BuildWork {
     LinePlace* places;       // by line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
-    Reach* reaches;
+    CellBox* reaches;
 
     void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts)
     {
@@ -307,7 +302,7 @@ struct BuildWork {
         CWorkCarver later(static_cast<uint8_t*>(shared));
         carveLater(later);
         counts = c.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
-        reaches = c.Take<Reach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+        reaches = c.Take<CellBox>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
     }
     PartCells Part(int p) const
     {
@@ -329,6 +324,17 @@ struct GridArrays {
         boxes = c.Take<stTriGridBox>(static_cast<size_t>(slotCount) + 1);
     }
 };
+
+// Parts of the build's passes on threads: each part counts and reaches every
+// cell of its own, so parts beyond one a thread come only with fromLines lines
+// each (below that the tables outweigh the lines, and all are fresh memory on a
+// first build).
+int GridParts(int threads, int64_t lineCount, int64_t fromLines)
+{
+    if (threads <= 1) return 1;
+    const int64_t even = std::max<int64_t>(threads, lineCount / std::max<int64_t>(fromLines, 1));
+    return static_cast<int>(std::min<int64_t>(TinPassParts(threads), even));
+}
 
 } // namespace
 
@@ -412,7 +418,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_LineCount = lineCount;
 
     const int threads = TinPassThreads(lineCount, m_ParallelFromLines);
-    const int parts = TinPassParts(threads);
+    const int parts = GridParts(threads, lineCount, m_ParallelFromLines);
     CWorkCarver sizing;
     BuildWork work{};
     work.Carve(sizing, lineCount, pointCount, threads, parts);
@@ -504,8 +510,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 // A border side's tolerance band reaches beyond the triangle.
                 if (l.left == TRI_NO_SIDE)
                     margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
-                const Reach own{lowX - margin, highX + margin, lowY - margin, highY + margin};
-                Reach& reach = mine.reach[cell];
+                const CellBox own{cellX(lowX - margin), cellX(highX + margin), cellY(lowY - margin),
+                                  cellY(highY + margin)};
+                CellBox& reach = mine.reach[cell];
                 reach = mine.count[cell]++ == 0 ? own : Widened(reach, own);
                 places[k] = LinePlace{cell, stTriGridBox{BoxUnitDown(unitsX(lowX - filterMargin)),
                                                          BoxUnitUp(unitsX(highX + filterMargin)),
@@ -589,19 +596,18 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
         // The reach over the parts with triangles in the cell (a part's own ones end
         // where the next part's begin).
-        Reach reach{};
+        CellBox reach{};
         bool reached = false;
         int64_t from = start;
         for (int part = 0; part < parts; ++part) {
             const int64_t to = work.Part(part).count[c];
             if (to == from) continue;
-            const Reach& r = work.Part(part).reach[c];
+            const CellBox& r = work.Part(part).reach[c];
             reach = reached ? Widened(reach, r) : r;
             reached = true;
             from = to;
         }
-        const CellBox box{std::min(cx, cellX(reach.lowX)), std::max(cx, cellX(reach.highX)),
-                          std::min(cy, cellY(reach.lowY)), std::max(cy, cellY(reach.highY))};
+        const CellBox box = Widened(reach, CellBox{cx, cx, cy, cy});
         for (int ix = box.ixLow; ix <= box.ixHigh; ++ix) {
             stTriGridCell* row = m_Cells + ix * TRI_GRID_SIDE;
             for (int iy = box.iyLow; iy <= box.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
