@@ -580,39 +580,54 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     }
 
     // The cells' slot ranges (after pass 2 each part's next slot in a cell is the
-    // end of its own triangles there) and neighbour ranges.
-    for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
-        for (int iy = 0; iy < TRI_GRID_SIDE; ++iy) {
-            const auto x = static_cast<uint16_t>(ix), y = static_cast<uint16_t>(iy);
-            m_Cells[ix * TRI_GRID_SIDE + iy] = stTriGridCell{0, 0, y, y, x, x};
+    // end of its own triangles there, and the last part's the end of the cell's)
+    // with the span of cells each one's triangles reach, over the cells; then the
+    // spans widen the neighbour ranges, each thread writing the rows of its own
+    // band (a range is a minimum and a maximum, so the order does not matter).
+    const uint32_t* ends = work.Part(parts - 1).count;
+    CellBox* spans = work.Part(0).reach;   // per cell from here; empty without triangles
+    stTriGridCell* cellsOut = m_Cells;
+#pragma omp parallel num_threads(threads)
+    {
+#pragma omp for schedule(static)
+        for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+            const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+            const int64_t start = c == 0 ? 1 : ends[c - 1], end = ends[c];
+            stTriGridCell cell{0, 0, cy, cy, cx, cx};
+            CellBox span{1, 0, 1, 0};
+            if (end != start) {
+                cell.first = static_cast<int32_t>(start);
+                cell.count = static_cast<int32_t>(end - start);
+                // The reach over the parts with triangles in the cell (a part's own
+                // ones end where the next part's begin).
+                CellBox reach{};
+                bool reached = false;
+                int64_t from = start;
+                for (int part = 0; part < parts; ++part) {
+                    const int64_t to = work.Part(part).count[c];
+                    if (to == from) continue;
+                    const CellBox& r = work.Part(part).reach[c];
+                    reach = reached ? Widened(reach, r) : r;
+                    reached = true;
+                    from = to;
+                }
+                span = Widened(reach, CellBox{cx, cx, cy, cy});
+            }
+            cellsOut[c] = cell;
+            spans[c] = span;
         }
-    }
-    int64_t start = 1;
-    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-        const int64_t end = work.Part(parts - 1).count[c];
-        if (end == start) continue;
-        m_Cells[c].first = static_cast<int32_t>(start);
-        m_Cells[c].count = static_cast<int32_t>(end - start);
-        const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
-        // The reach over the parts with triangles in the cell (a part's own ones end
-        // where the next part's begin).
-        CellBox reach{};
-        bool reached = false;
-        int64_t from = start;
-        for (int part = 0; part < parts; ++part) {
-            const int64_t to = work.Part(part).count[c];
-            if (to == from) continue;
-            const CellBox& r = work.Part(part).reach[c];
-            reach = reached ? Widened(reach, r) : r;
-            reached = true;
-            from = to;
+        const int band = omp_get_thread_num(), bands = omp_get_num_threads();
+        const int rowLow = TRI_GRID_SIDE * band / bands, rowHigh = TRI_GRID_SIDE * (band + 1) / bands - 1;
+        for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+            const CellBox& span = spans[c];
+            const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
+            if (ixLow > ixHigh) continue;
+            const auto cx = static_cast<int16_t>(c / TRI_GRID_SIDE), cy = static_cast<int16_t>(c % TRI_GRID_SIDE);
+            for (int ix = ixLow; ix <= ixHigh; ++ix) {
+                stTriGridCell* row = cellsOut + ix * TRI_GRID_SIDE;
+                for (int iy = span.iyLow; iy <= span.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
+            }
         }
-        const CellBox box = Widened(reach, CellBox{cx, cx, cy, cy});
-        for (int ix = box.ixLow; ix <= box.ixHigh; ++ix) {
-            stTriGridCell* row = m_Cells + ix * TRI_GRID_SIDE;
-            for (int iy = box.iyLow; iy <= box.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
-        }
-        start = end;
     }
     m_Ready = 1;
     return 0;
