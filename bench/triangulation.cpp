@@ -12,8 +12,9 @@
 // TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles),
 // TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds, by wall
 // and by processor time. The first build is also given by processor time
-// (grid_cpu_s); grid_faults and grid_best_faults count the page faults of the
-// first build and the fewest of the repeated ones.
+// (grid_cpu_s) and by the memory it touched (grid_peak_MiB); grid_faults and
+// grid_best_faults count the page faults of the first build and the fewest of the
+// repeated ones.
 
 #include "BenchTerrain.h"
 
@@ -213,11 +214,15 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     }
 
     CTriMeshSearch grid;
+    const long gridBefore = BenchStatusKiB("VmRSS:");
+    ResetPeak();
     const double f0 = PageFaults(), g0 = Now(), gc0 = CpuNow();
     grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
     const double gridSeconds = Now() - g0, gridCpu = CpuNow() - gc0;
     state.counters["grid_cpu_s"] = gridCpu;
     state.counters["grid_faults"] = PageFaults() - f0;
+    // Memory the first build touched: its work arrays and the grid it keeps.
+    state.counters["grid_peak_MiB"] = static_cast<double>(BenchStatusKiB("VmHWM:") - gridBefore) / 1024.0;
     state.counters["grid_s"] = gridSeconds;
     state.counters["grid_to_tin"] = gridSeconds / seconds;
     {
