@@ -32,7 +32,7 @@ constexpr double CHAIN_STEP_PAD = 0.001;
 constexpr double CHAIN_JUMP_FACTOR = 20.0;             // a jump: (20 x average step)^2
 constexpr double CHAIN_RUN_DIVISOR = 16.0;             // a run continues below jump / 16
 
-// Cell box of a triangle in the temporary table of the build.
+// A box of cells (both ends included): the cells a triangle reaches, in the build.
 struct CellBox {
     uint16_t ixLow, ixHigh, iyLow, iyHigh;
 };
@@ -262,11 +262,12 @@ CellBox Widened(const CellBox& a, const CellBox& b)
                    std::max(a.iyHigh, b.iyHigh)};
 }
 
-// The work arrays of one part of the lines. A cell's reach: the cells that its triangles' boxes (with their margins) reach
-// into. The cell of a coordinate never decreases as the coordinate grows, so the
-// cells of the sides of the union of the boxes are the lowest and highest cells
-// of the boxes' sides: kept as cells, the reach takes a quarter of the memory of
-// the box in metres, which on a first build is memory the system has to supply.
+// The work arrays of one part of the lines. A cell's reach: the cells that its
+// triangles' boxes (with their margins) reach into. The cell of a coordinate never
+// decreases as the coordinate grows, so the cells of the sides of the union of the
+// boxes are the lowest and highest cells of the boxes' sides: kept as cells, the
+// reach takes a quarter of the memory of the box in metres, which on a first build
+// is memory the system has to supply.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
     CellBox* reach;      // not set without a triangle
@@ -547,48 +548,50 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 
     stTriGridSlot* slotsOut = m_Slots;
     stTriGridBox* boxesOut = m_Boxes;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int part = 0; part < parts; ++part) {
-        const PartCells mine = work.Part(part);
-        int64_t first = 0, last = 0;
-        TinPartLines(part, parts, lineCount, &first, &last);
-        int32_t listed[LINE_BATCH];
-        for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
-            const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
-            int n = 0;
-            for (int64_t k = k0; k <= k1; ++k) {
-                listed[n] = static_cast<int32_t>(k - k0);
-                n += places[k].cell >= 0;
-            }
-            for (int i = 0; i < n; ++i) {
-                const int64_t k = k0 + listed[i];
-                const LinePlace& place = places[k];
-                const uint32_t slot = mine.count[place.cell]++;
-                const stTriLine& l = lines[k];
-                const bool firstSide = l.left == TRI_NO_SIDE;
-                bool secondSide = false;
-                if (firstSide && k < lineCount) {
-                    const stTriLine& n = lines[k + 1];
-                    secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
-                }
-                const auto line = static_cast<int32_t>(k);
-                slotsOut[slot] =
-                    stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
-                boxesOut[slot] = place.box;
-            }
-        }
-    }
-
-    // The cells' slot ranges (after pass 2 each part's next slot in a cell is the
-    // end of its own triangles there, and the last part's the end of the cell's)
-    // with the span of cells each one's triangles reach, over the cells; then the
-    // spans widen the neighbour ranges, each thread writing the rows of its own
-    // band (a range is a minimum and a maximum, so the order does not matter).
+    // Pass 2, then on the same team the cells' slot ranges (after pass 2 each
+    // part's next slot in a cell is the end of its own triangles there, and the
+    // last part's the end of the cell's) with the span of cells that each cell's
+    // triangles reach; then the spans widen the neighbour ranges, each thread
+    // writing the rows of its own band (a range is a minimum and a maximum, so the
+    // order does not matter).
     const uint32_t* ends = work.Part(parts - 1).count;
     CellBox* spans = work.Part(0).reach;   // per cell from here; empty without triangles
     stTriGridCell* cellsOut = m_Cells;
 #pragma omp parallel num_threads(threads)
     {
+#pragma omp for schedule(dynamic, 1)
+        for (int part = 0; part < parts; ++part) {
+            const PartCells mine = work.Part(part);
+            int64_t first = 0, last = 0;
+            TinPartLines(part, parts, lineCount, &first, &last);
+            int32_t listed[LINE_BATCH];
+            for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
+                const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
+                int n = 0;
+                for (int64_t k = k0; k <= k1; ++k) {
+                    listed[n] = static_cast<int32_t>(k - k0);
+                    n += places[k].cell >= 0;
+                }
+                for (int i = 0; i < n; ++i) {
+                    const int64_t k = k0 + listed[i];
+                    const LinePlace& place = places[k];
+                    const uint32_t slot = mine.count[place.cell]++;
+                    const stTriLine& l = lines[k];
+                    const bool firstSide = l.left == TRI_NO_SIDE;
+                    bool secondSide = false;
+                    if (firstSide && k < lineCount) {
+                        const stTriLine& n = lines[k + 1];
+                        secondSide =
+                            n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
+                    }
+                    const auto line = static_cast<int32_t>(k);
+                    slotsOut[slot] =
+                        stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
+                    boxesOut[slot] = place.box;
+                }
+            }
+        }
+
 #pragma omp for schedule(static)
         for (int c = 0; c < TRI_GRID_CELLS; ++c) {
             const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
@@ -616,6 +619,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             cellsOut[c] = cell;
             spans[c] = span;
         }
+
         const int band = omp_get_thread_num(), bands = omp_get_num_threads();
         const int rowLow = TRI_GRID_SIDE * band / bands, rowHigh = TRI_GRID_SIDE * (band + 1) / bands - 1;
         for (int c = 0; c < TRI_GRID_CELLS; ++c) {
