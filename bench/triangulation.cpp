@@ -11,7 +11,10 @@
 // Set TIN_BENCH_SEARCH_FRONT=1 to time the search front instead of the mesh front,
 // TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles),
 // TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds, by wall
-// and by processor time.
+// and by processor time. The first build is also given by processor time
+// (grid_cpu_s) and by the memory it touched (grid_peak_MiB); grid_faults and
+// grid_best_faults count the page faults of the first build and the fewest of the
+// repeated ones.
 
 #include "BenchTerrain.h"
 
@@ -32,6 +35,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <time.h>
 #include <vector>
 
@@ -52,6 +56,15 @@ double Now() { return Clock(CLOCK_MONOTONIC); }
 // Processor time of the whole process: on a machine loaded by other work, what a
 // step costs apart from the time it waits for a core.
 double CpuNow() { return Clock(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Page faults of the process so far (minor and major): what first touches of
+// fresh memory cost shows here.
+double PageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
+}
 
 constexpr double SIDE = 1000.0;                 // metres, square of the sites
 constexpr int STAR_CORNERS = 48;                // corners of the concave outline
@@ -201,9 +214,15 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     }
 
     CTriMeshSearch grid;
-    const double g0 = Now();
+    const long gridBefore = BenchStatusKiB("VmRSS:");
+    ResetPeak();
+    const double f0 = PageFaults(), g0 = Now(), gc0 = CpuNow();
     grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
-    const double gridSeconds = Now() - g0;
+    const double gridSeconds = Now() - g0, gridCpu = CpuNow() - gc0;
+    state.counters["grid_cpu_s"] = gridCpu;
+    state.counters["grid_faults"] = PageFaults() - f0;
+    // Memory the first build touched: its work arrays and the grid it keeps.
+    state.counters["grid_peak_MiB"] = static_cast<double>(BenchStatusKiB("VmHWM:") - gridBefore) / 1024.0;
     state.counters["grid_s"] = gridSeconds;
     state.counters["grid_to_tin"] = gridSeconds / seconds;
     {
@@ -221,14 +240,16 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     }
     if (const char* repeats = std::getenv("TIN_BENCH_GRID_REPEATS"); repeats && std::atoi(repeats) > 0) {
         // The best of several builds on the grid's threads (a steadier figure on a busy machine).
-        double best = gridSeconds, bestCpu = 1e300;
+        double best = gridSeconds, bestCpu = 1e300, fewestFaults = 1e300;
         for (int r = std::atoi(repeats); r > 0; --r) {
             CTriMeshSearch again;
-            const double r0 = Now(), c0 = CpuNow();
+            const double f1 = PageFaults(), r0 = Now(), c0 = CpuNow();
             again.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
             best = std::min(best, Now() - r0);
             bestCpu = std::min(bestCpu, CpuNow() - c0);
+            fewestFaults = std::min(fewestFaults, PageFaults() - f1);
         }
+        state.counters["grid_best_faults"] = fewestFaults;
         state.counters["grid_best_s"] = best;
         state.counters["grid_best_to_tin"] = best / seconds;
         state.counters["grid_best_cpu_s"] = bestCpu;

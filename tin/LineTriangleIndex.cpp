@@ -245,8 +245,9 @@ struct OwnerWork {
 // Settles bucket b. Its entries are in line order, so the first entry of a class
 // met is the class's lowest line: one pass through a table of the classes met (open
 // addressing, at least twice as many slots as entries) settles them all. A bucket
-// too large for the table is sorted instead.
-void SettleBucket(const OwnerWork& w, int64_t b, int t, uint8_t* ownerFlags)
+// too large for the table is sorted instead. Thread t's table starts tableStride
+// slots after the previous thread's.
+void SettleBucket(const OwnerWork& w, int64_t b, int t, size_t tableStride, uint8_t* ownerFlags)
 {
     CornerEntry* first = w.entries + w.bucketStart[b];
     CornerEntry* last = w.entries + w.bucketStart[b + 1];
@@ -259,7 +260,7 @@ void SettleBucket(const OwnerWork& w, int64_t b, int t, uint8_t* ownerFlags)
     }
     int bits = 1;
     while ((size_t{1} << bits) < 2 * n) ++bits;
-    CornerEntry* table = w.tables + static_cast<size_t>(t) * OWNER_TABLE_SLOTS;
+    CornerEntry* table = w.tables + static_cast<size_t>(t) * tableStride;
     const uint32_t mask = (1u << bits) - 1;
     // lineAndStep 0 marks an empty slot (lines count from 1).
     std::memset(static_cast<void*>(table), 0, (mask + 1) * sizeof(CornerEntry));
@@ -384,7 +385,7 @@ void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t point
             if (points.Point(l.end, c.e)) __atomic_store_n(&endMarks[c.e], uint8_t{1}, __ATOMIC_RELAXED);
         }
     }
-    uint32_t at = 0;
+    uint32_t at = 0, largest = 0;
     for (int64_t b = 0; b < w.buckets; ++b) {
         w.bucketStart[b] = at;
         for (int part = 0; part < w.parts; ++part) {
@@ -393,8 +394,14 @@ void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t point
             n = at;
             at += here;
         }
+        largest = std::max(largest, at - w.bucketStart[b]);
     }
     w.bucketStart[w.buckets] = at;
+    // The threads' tables side by side, each as large as the largest bucket needs:
+    // the memory touched stays together (on a first run it is memory the system
+    // has to supply, by whole large pages).
+    size_t tableStride = 2;
+    while (tableStride < 2 * size_t{largest} && tableStride < OWNER_TABLE_SLOTS) tableStride *= 2;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < w.parts; ++part) {
         const uint16_t* lineBuckets = w.lineBuckets;
@@ -410,5 +417,5 @@ void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t point
         }
     }
 #pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
-    for (int64_t b = 0; b < w.buckets; ++b) SettleBucket(w, b, omp_get_thread_num(), ownerFlags);
+    for (int64_t b = 0; b < w.buckets; ++b) SettleBucket(w, b, omp_get_thread_num(), tableStride, ownerFlags);
 }

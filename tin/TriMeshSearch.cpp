@@ -32,7 +32,7 @@ constexpr double CHAIN_STEP_PAD = 0.001;
 constexpr double CHAIN_JUMP_FACTOR = 20.0;             // a jump: (20 x average step)^2
 constexpr double CHAIN_RUN_DIVISOR = 16.0;             // a run continues below jump / 16
 
-// Cell box of a triangle in the temporary table of the build.
+// A box of cells (both ends included): the cells a triangle reaches, in the build.
 struct CellBox {
     uint16_t ixLow, ixHigh, iyLow, iyHigh;
 };
@@ -255,26 +255,22 @@ struct LinePlace {
     stTriGridBox box;
 };
 
-// The plan box that a cell's triangles reach into (their boxes with the margins),
-// in metres. Kept in metres, the cells of its sides are found once a cell rather
-// than once a triangle (the cell of a coordinate never decreases as the
-// coordinate grows, so the cell of the lowest is the lowest cell).
-struct Reach {
-    double lowX, highX, lowY, highY;
-};
-
-// Both reaches taken in (the coordinates are numbers: triangles whose centroid
-// is not one are left out).
-Reach Widened(const Reach& a, const Reach& b)
+// Both cell boxes taken in.
+CellBox Widened(const CellBox& a, const CellBox& b)
 {
-    return Reach{std::min(a.lowX, b.lowX), std::max(a.highX, b.highX), std::min(a.lowY, b.lowY),
-                 std::max(a.highY, b.highY)};
+    return CellBox{std::min(a.ixLow, b.ixLow), std::max(a.ixHigh, b.ixHigh), std::min(a.iyLow, b.iyLow),
+                   std::max(a.iyHigh, b.iyHigh)};
 }
 
-// The work arrays of one part of the lines.
+// The work arrays of one part of the lines. A cell's reach: the cells that its
+// triangles' boxes (with their margins) reach into. The cell of a coordinate never
+// decreases as the coordinate grows, so the cells of the sides of the union of the
+// boxes are the lowest and highest cells of the boxes' sides: kept as cells, the
+// reach takes a quarter of the memory of the box in metres, which on a first build
+// is memory the system has to supply.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    Reach* reach;        // not set without a triangle
+    CellBox* reach;      // not set without a triangle
 };
 
 // The work memory of a build, carved from one block. The owner search and then
@@ -287,7 +283,7 @@ struct BuildWork {
     LinePlace* places;       // by line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
-    Reach* reaches;
+    CellBox* reaches;
 
     void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts)
     {
@@ -307,7 +303,7 @@ struct BuildWork {
         CWorkCarver later(static_cast<uint8_t*>(shared));
         carveLater(later);
         counts = c.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
-        reaches = c.Take<Reach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+        reaches = c.Take<CellBox>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
     }
     PartCells Part(int p) const
     {
@@ -329,6 +325,17 @@ struct GridArrays {
         boxes = c.Take<stTriGridBox>(static_cast<size_t>(slotCount) + 1);
     }
 };
+
+// Parts of the build's passes on threads: each part counts and reaches every
+// cell of its own, so parts beyond one a thread come only with fromLines lines
+// each (below that the tables outweigh the lines, and all are fresh memory on a
+// first build).
+int GridParts(int threads, int64_t lineCount, int64_t fromLines)
+{
+    if (threads <= 1) return 1;
+    const int64_t even = std::max<int64_t>(threads, lineCount / std::max<int64_t>(fromLines, 1));
+    return static_cast<int>(std::min<int64_t>(TinPassParts(threads), even));
+}
 
 } // namespace
 
@@ -412,7 +419,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_LineCount = lineCount;
 
     const int threads = TinPassThreads(lineCount, m_ParallelFromLines);
-    const int parts = TinPassParts(threads);
+    const int parts = GridParts(threads, lineCount, m_ParallelFromLines);
     CWorkCarver sizing;
     BuildWork work{};
     work.Carve(sizing, lineCount, pointCount, threads, parts);
@@ -504,8 +511,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 // A border side's tolerance band reaches beyond the triangle.
                 if (l.left == TRI_NO_SIDE)
                     margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
-                const Reach own{lowX - margin, highX + margin, lowY - margin, highY + margin};
-                Reach& reach = mine.reach[cell];
+                const CellBox own{cellX(lowX - margin), cellX(highX + margin), cellY(lowY - margin),
+                                  cellY(highY + margin)};
+                CellBox& reach = mine.reach[cell];
                 reach = mine.count[cell]++ == 0 ? own : Widened(reach, own);
                 places[k] = LinePlace{cell, stTriGridBox{BoxUnitDown(unitsX(lowX - filterMargin)),
                                                          BoxUnitUp(unitsX(highX + filterMargin)),
@@ -540,73 +548,90 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 
     stTriGridSlot* slotsOut = m_Slots;
     stTriGridBox* boxesOut = m_Boxes;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int part = 0; part < parts; ++part) {
-        const PartCells mine = work.Part(part);
-        int64_t first = 0, last = 0;
-        TinPartLines(part, parts, lineCount, &first, &last);
-        int32_t listed[LINE_BATCH];
-        for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
-            const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
-            int n = 0;
-            for (int64_t k = k0; k <= k1; ++k) {
-                listed[n] = static_cast<int32_t>(k - k0);
-                n += places[k].cell >= 0;
-            }
-            for (int i = 0; i < n; ++i) {
-                const int64_t k = k0 + listed[i];
-                const LinePlace& place = places[k];
-                const uint32_t slot = mine.count[place.cell]++;
-                const stTriLine& l = lines[k];
-                const bool firstSide = l.left == TRI_NO_SIDE;
-                bool secondSide = false;
-                if (firstSide && k < lineCount) {
-                    const stTriLine& n = lines[k + 1];
-                    secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
-                }
-                const auto line = static_cast<int32_t>(k);
-                slotsOut[slot] =
-                    stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
-                boxesOut[slot] = place.box;
-            }
-        }
-    }
-
-    // The cells' slot ranges (after pass 2 each part's next slot in a cell is the
-    // end of its own triangles there) and neighbour ranges.
-    for (int ix = 0; ix < TRI_GRID_SIDE; ++ix) {
-        for (int iy = 0; iy < TRI_GRID_SIDE; ++iy) {
-            const auto x = static_cast<uint16_t>(ix), y = static_cast<uint16_t>(iy);
-            m_Cells[ix * TRI_GRID_SIDE + iy] = stTriGridCell{0, 0, y, y, x, x};
-        }
-    }
-    int64_t start = 1;
-    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-        const int64_t end = work.Part(parts - 1).count[c];
-        if (end == start) continue;
-        m_Cells[c].first = static_cast<int32_t>(start);
-        m_Cells[c].count = static_cast<int32_t>(end - start);
-        const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
-        // The reach over the parts with triangles in the cell (a part's own ones end
-        // where the next part's begin).
-        Reach reach{};
-        bool reached = false;
-        int64_t from = start;
+    // Pass 2, then on the same team the cells' slot ranges (after pass 2 each
+    // part's next slot in a cell is the end of its own triangles there, and the
+    // last part's the end of the cell's) with the span of cells that each cell's
+    // triangles reach; then the spans widen the neighbour ranges, each thread
+    // writing the rows of its own band (a range is a minimum and a maximum, so the
+    // order does not matter).
+    const uint32_t* ends = work.Part(parts - 1).count;
+    CellBox* spans = work.Part(0).reach;   // per cell from here; empty without triangles
+    stTriGridCell* cellsOut = m_Cells;
+#pragma omp parallel num_threads(threads)
+    {
+#pragma omp for schedule(dynamic, 1)
         for (int part = 0; part < parts; ++part) {
-            const int64_t to = work.Part(part).count[c];
-            if (to == from) continue;
-            const Reach& r = work.Part(part).reach[c];
-            reach = reached ? Widened(reach, r) : r;
-            reached = true;
-            from = to;
+            const PartCells mine = work.Part(part);
+            int64_t first = 0, last = 0;
+            TinPartLines(part, parts, lineCount, &first, &last);
+            int32_t listed[LINE_BATCH];
+            for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
+                const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
+                int n = 0;
+                for (int64_t k = k0; k <= k1; ++k) {
+                    listed[n] = static_cast<int32_t>(k - k0);
+                    n += places[k].cell >= 0;
+                }
+                for (int i = 0; i < n; ++i) {
+                    const int64_t k = k0 + listed[i];
+                    const LinePlace& place = places[k];
+                    const uint32_t slot = mine.count[place.cell]++;
+                    const stTriLine& l = lines[k];
+                    const bool firstSide = l.left == TRI_NO_SIDE;
+                    bool secondSide = false;
+                    if (firstSide && k < lineCount) {
+                        const stTriLine& n = lines[k + 1];
+                        secondSide =
+                            n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
+                    }
+                    const auto line = static_cast<int32_t>(k);
+                    slotsOut[slot] =
+                        stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
+                    boxesOut[slot] = place.box;
+                }
+            }
         }
-        const CellBox box{std::min(cx, cellX(reach.lowX)), std::max(cx, cellX(reach.highX)),
-                          std::min(cy, cellY(reach.lowY)), std::max(cy, cellY(reach.highY))};
-        for (int ix = box.ixLow; ix <= box.ixHigh; ++ix) {
-            stTriGridCell* row = m_Cells + ix * TRI_GRID_SIDE;
-            for (int iy = box.iyLow; iy <= box.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
+
+#pragma omp for schedule(static)
+        for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+            const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+            const int64_t start = c == 0 ? 1 : ends[c - 1], end = ends[c];
+            stTriGridCell cell{0, 0, cy, cy, cx, cx};
+            CellBox span{1, 0, 1, 0};
+            if (end != start) {
+                cell.first = static_cast<int32_t>(start);
+                cell.count = static_cast<int32_t>(end - start);
+                // The reach over the parts with triangles in the cell (a part's own
+                // ones end where the next part's begin).
+                CellBox reach{};
+                bool reached = false;
+                int64_t from = start;
+                for (int part = 0; part < parts; ++part) {
+                    const int64_t to = work.Part(part).count[c];
+                    if (to == from) continue;
+                    const CellBox& r = work.Part(part).reach[c];
+                    reach = reached ? Widened(reach, r) : r;
+                    reached = true;
+                    from = to;
+                }
+                span = Widened(reach, CellBox{cx, cx, cy, cy});
+            }
+            cellsOut[c] = cell;
+            spans[c] = span;
         }
-        start = end;
+
+        const int band = omp_get_thread_num(), bands = omp_get_num_threads();
+        const int rowLow = TRI_GRID_SIDE * band / bands, rowHigh = TRI_GRID_SIDE * (band + 1) / bands - 1;
+        for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+            const CellBox& span = spans[c];
+            const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
+            if (ixLow > ixHigh) continue;
+            const auto cx = static_cast<int16_t>(c / TRI_GRID_SIDE), cy = static_cast<int16_t>(c % TRI_GRID_SIDE);
+            for (int ix = ixLow; ix <= ixHigh; ++ix) {
+                stTriGridCell* row = cellsOut + ix * TRI_GRID_SIDE;
+                for (int iy = span.iyLow; iy <= span.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
+            }
+        }
     }
     m_Ready = 1;
     return 0;

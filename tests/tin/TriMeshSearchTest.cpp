@@ -381,6 +381,54 @@ TEST(TriMeshSearch, GridsBuiltOnSeveralThreads)
     }
 }
 
+// The grid's tables read out whole: the cells, then the slot and the box of every
+// stored triangle.
+class TableGrid : public CTriMeshSearch {
+public:
+    explicit TableGrid(int64_t parallelFromLines) { m_ParallelFromLines = parallelFromLines; }
+    std::vector<uint8_t> Tables() const
+    {
+        std::vector<uint8_t> out;
+        auto add = [&out](const void* at, size_t bytes) {
+            const auto* b = static_cast<const uint8_t*>(at);
+            out.insert(out.end(), b, b + bytes);
+        };
+        add(m_Cells, TRI_GRID_CELLS * sizeof(stTriGridCell));
+        size_t slots = 0;
+        for (int c = 0; c < TRI_GRID_CELLS; ++c) slots += static_cast<size_t>(m_Cells[c].count);
+        add(m_Slots + 1, slots * sizeof(stTriGridSlot));
+        add(m_Boxes + 1, slots * sizeof(stTriGridBox));
+        return out;
+    }
+};
+
+// A damaged TIN gives the same tables on any number of threads and parts of the
+// lines (one or two parts a thread; neighbour ranges widened in 1 to 4 row bands).
+TEST(TriMeshSearch, SameTablesOnAnyTeam)
+{
+    TestTin damaged = JitteredGrid(100, 100, 2.0, 0.3, 6, Terrain);
+    DamageLines(&damaged, 3);
+    const int64_t lines = damaged.LineCount();
+    auto tables = [&](int64_t parallelFromLines) {
+        TableGrid grid(parallelFromLines);
+        EXPECT_EQ(grid.BuildGrid(damaged.points.data(), damaged.PointCount(), damaged.lines.data(), lines), 0);
+        return grid.Tables();
+    };
+    std::vector<uint8_t> one;
+    {
+        const ThreadCount team(1);
+        one = tables(1);
+    }
+    ASSERT_GT(one.size(), TRI_GRID_CELLS * sizeof(stTriGridCell));
+    for (const int threads : {2, 3, 4}) {
+        for (const int64_t from : {int64_t{1}, lines / 3, lines / 2}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads from " << from << " lines");
+            const ThreadCount team(threads);
+            EXPECT_TRUE(tables(from) == one);
+        }
+    }
+}
+
 // FindZ's search order read plainly: the own cell's slots, then the rest of the
 // neighbour range, each slot's box and then its triangle tested on doubles; the
 // first that holds the point wins. 0 when none holds (the border band is left out).
