@@ -97,8 +97,8 @@ private:
     T* m_p;
 };
 
-// One point of the merge: the order key of its X (see XOrderKey), its number
-// and, once sorted, the end of its run of equal X.
+// One point of the merge: the order key of its X (see XOrderKey), its Y and
+// number and, once sorted, the end of its run of equal X.
 struct stMergeEntry {
     uint64_t key;
     double y;
@@ -108,8 +108,8 @@ struct stMergeEntry {
 
 constexpr uint64_t SIGN_BIT = uint64_t{1} << 63;
 constexpr int RADIX_BITS = 11;
-constexpr int RADIX_DIGITS = (64 + RADIX_BITS - 1) / RADIX_BITS;
 constexpr size_t RADIX_BUCKETS = size_t{1} << RADIX_BITS;
+constexpr size_t SMALL_SORT = 16;     // ranges up to this many entries are sorted by comparison
 constexpr size_t SHORT_WINDOW = 16;   // X windows up to this many entries are scanned entry by entry
 
 // A key whose unsigned order is X's order reversed (largest X first); 0 and
@@ -125,43 +125,77 @@ double XOfOrderKey(uint64_t key)
     return std::bit_cast<double>((key & SIGN_BIT) ? key : ~key & ~SIGN_BIT);
 }
 
-// Within a run of equal X: Y ascending, then number.
-bool YBefore(const stMergeEntry& a, const stMergeEntry& b) { return a.y != b.y ? a.y < b.y : a.point < b.point; }
+// A key whose unsigned order is Y's order (smallest first), 0 and -0 as one.
+uint64_t YOrderKey(double y)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(y == 0 ? 0.0 : y);
+    return (bits & SIGN_BIT) ? ~bits : (bits | SIGN_BIT);
+}
+
+// The table's order: X largest first, equal X by Y ascending, then by number.
+bool SortsBefore(const stMergeEntry& a, const stMergeEntry& b)
+{
+    if (a.key != b.key) return a.key < b.key;
+    if (a.y != b.y) return a.y < b.y;
+    return a.point < b.point;
+}
 
 bool Usable(const stRndPoint& p) { return p.flag1 == 0 && !std::isnan(p.X) && !std::isnan(p.Y); }
 
-// Fills table (room for n entries) with the usable points 1..n in number order
-// and counts every digit of their keys into counts; returns the number of
-// entries.
-size_t BuildMergeTable(const stRndPoint* points, int32_t n, stMergeEntry* table, size_t (*counts)[RADIX_BUCKETS])
+// Fills table (room for n entries) with the usable points 1..n in number
+// order; returns the number of entries.
+size_t BuildMergeTable(const stRndPoint* points, int32_t n, stMergeEntry* table)
 {
     size_t m = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        const stRndPoint& p = points[i];
-        if (!Usable(p)) continue;
-        const uint64_t key = XOrderKey(p.X);
-        table[m++] = {key, p.Y, i, 0};
-        for (int d = 0; d < RADIX_DIGITS; ++d) ++counts[d][(key >> (d * RADIX_BITS)) & (RADIX_BUCKETS - 1)];
-    }
+    for (int32_t i = 1; i <= n; ++i)
+        if (const stRndPoint& p = points[i]; Usable(p)) table[m++] = {XOrderKey(p.X), p.Y, i, 0};
     return m;
 }
 
-// A stable radix sort of the m entries of table by key, one pass per digit in
-// which the keys differ, through spare (room for m); returns the block that
-// holds the result (table or spare).
-stMergeEntry* SortByKey(stMergeEntry* table, stMergeEntry* spare, size_t m, size_t (*counts)[RADIX_BUCKETS])
+// Sorts the m entries of table into SortsBefore's order in place: a radix sort
+// from the most significant digit, on the X key and then, where it is equal,
+// on the Y key, each level splitting on the 11 highest bits that still differ
+// within its range; small ranges, and ranges of equal X and Y, by comparison.
+void SortMergeTable(stMergeEntry* table, size_t m, bool onY = false)
 {
-    stMergeEntry *src = table, *dst = spare;
-    for (int d = 0; d < RADIX_DIGITS && m > 0; ++d) {
-        const int shift = d * RADIX_BITS;
-        size_t* offset = counts[d];
-        if (offset[(src[0].key >> shift) & (RADIX_BUCKETS - 1)] == m) continue;   // one value: nothing moves
-        size_t sum = 0;
-        for (size_t b = 0; b < RADIX_BUCKETS; ++b) sum += std::exchange(offset[b], sum);
-        for (size_t i = 0; i < m; ++i) dst[offset[(src[i].key >> shift) & (RADIX_BUCKETS - 1)]++] = src[i];
-        std::swap(src, dst);
+    auto field = [onY](const stMergeEntry& e) { return onY ? YOrderKey(e.y) : e.key; };
+    if (m <= SMALL_SORT) {
+        std::sort(table, table + m, SortsBefore);
+        return;
     }
-    return src;
+    uint64_t differing = 0;
+    const uint64_t first = field(table[0]);
+    for (size_t i = 1; i < m; ++i) differing |= field(table[i]) ^ first;
+    if (differing == 0) {
+        if (onY)
+            std::sort(table, table + m, SortsBefore);
+        else
+            SortMergeTable(table, m, true);
+        return;
+    }
+    // Fewer buckets for fewer entries: about four entries a bucket.
+    const int bits = std::clamp(static_cast<int>(std::bit_width(m)) - 2, 4, RADIX_BITS);
+    const size_t buckets = size_t{1} << bits, mask = buckets - 1;
+    const int shift = std::max(0, static_cast<int>(std::bit_width(differing)) - bits);
+    auto digit = [&](const stMergeEntry& e) { return static_cast<size_t>((field(e) >> shift) & mask); };
+    uint32_t next[RADIX_BUCKETS], end[RADIX_BUCKETS];   // positions: the table holds fewer than 2^31 entries
+    std::fill_n(next, buckets, 0);
+    for (size_t i = 0; i < m; ++i) ++next[digit(table[i])];
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        sum += next[b];
+        end[b] = sum;
+        next[b] = sum - next[b];
+    }
+    // Each entry is swapped straight into the free front of its bucket.
+    for (size_t b = 0; b < buckets; ++b)
+        while (next[b] < end[b]) {
+            stMergeEntry e = table[next[b]];
+            for (size_t d = digit(e); d != b; d = digit(e)) std::swap(e, table[next[d]++]);
+            table[next[b]++] = e;
+        }
+    for (size_t b = 0, start = 0; b < buckets; start = end[b++])
+        if (end[b] - start > 1) SortMergeTable(table + start, end[b] - start, onY);
 }
 
 } // namespace
@@ -359,10 +393,9 @@ void DefineMeshOverData(double pitch)
 
 // ---- Duplicate merge ---------------------------------------------------------------------------
 
-// 1. Table of the points with flag1 0 (NaN coordinates match nothing and stay
-//    out) in number order, radix-sorted by X (largest first; stable, so equal X
-//    stays in number order); each run of equal X not already in Y order is then
-//    sorted by Y, then number.
+// 1. Table {X key, Y, number} of the points with flag1 0 (NaN coordinates
+//    match nothing and stay out), sorted in place by X (largest first), then
+//    Y, then number (SortMergeTable).
 // 2. Walk the table; an unmerged entry heads a group of the later unmerged
 //    entries within tol in X (the first farther X ends it) and in Y, where
 //    "within" is |difference| <= tol (an undefined difference, of equal
@@ -375,23 +408,19 @@ void DefineMeshOverData(double pitch)
 int64_t MergeDuplicatePoints(stRndPoint* points, int32_t* count, double tol, int rule, void (*status)(const char*))
 {
     const size_t n = static_cast<size_t>(std::max(*count, 0));
-    // The table and the radix sort's second block, on huge pages where granted.
+    // The table on huge pages where granted.
     const size_t room = std::max<size_t>(n, 1);
-    CMemVector block(sizeof(stMergeEntry), room), spare(sizeof(stMergeEntry), room);
+    CMemVector block(sizeof(stMergeEntry), room);
     CBuffer<uint8_t> merged(std::calloc(n + 1, 1)), removed(std::calloc(n + 1, 1));
     std::vector<int32_t> group;
-    if (!block.Block() || !spare.Block() || !merged || !removed) return -1;
+    if (!block.Block() || !merged || !removed) return -1;
 
     if (status) status(TEXT_SORTING);
-    size_t counts[RADIX_DIGITS][RADIX_BUCKETS] = {};
-    const size_t m = BuildMergeTable(points, static_cast<int32_t>(n), block.Records<stMergeEntry>(), counts);
-    stMergeEntry* table = SortByKey(block.Records<stMergeEntry>(), spare.Records<stMergeEntry>(), m, counts);
-    // Runs of equal X: their ends, and Y order where number order did not give it.
-    for (size_t r = 0, end = 0; r < m; r = end) {
-        for (end = r + 1; end < m && table[end].key == table[r].key;) ++end;
-        if (!std::is_sorted(table + r, table + end, YBefore)) std::sort(table + r, table + end, YBefore);
-        for (size_t j = r; j < end; ++j) table[j].runEnd = static_cast<int32_t>(end);
-    }
+    stMergeEntry* table = block.Records<stMergeEntry>();
+    const size_t m = BuildMergeTable(points, static_cast<int32_t>(n), table);
+    SortMergeTable(table, m);
+    for (size_t i = m; i-- > 0;)   // the ends of the runs of equal X
+        table[i].runEnd = (i + 1 < m && table[i + 1].key == table[i].key) ? table[i + 1].runEnd : static_cast<int32_t>(i + 1);
 
     if (status) status(TEXT_CHECKING);
     int64_t duplicates = 0;

@@ -347,6 +347,8 @@ TEST(MergeDuplicatePoints, EqualsWindowScanAtEdges)
     std::vector<double> negX, stepY;   // ten X values 0.5 mm apart, Y 0.7 mm apart
     for (int k = 0; k < 10; ++k) negX.push_back(-5 - 0.0005 * k);
     for (int k = -20; k <= 20; ++k) stepY.push_back(0.0007 * k);
+    std::vector<std::pair<double, double>> onePlace(200, {7.5, -2.0});
+    for (int i = 0; i < 400; ++i) onePlace.emplace_back(4 * along(rng), across(rng));
     const std::vector<double> nearZero = {0.0, -0.0, 0.0009, -0.0009, 0.001, 0.0011, -0.0011};
     const std::vector<double> extremes = {MAX, -MAX, INF, -INF, 1e300, -1e300, 5e-324, 0.0, -0.0};
     const struct {
@@ -358,6 +360,7 @@ TEST(MergeDuplicatePoints, EqualsWindowScanAtEdges)
         {"negative X, long runs", points(product(negX, stepY, 2)), {0.001, 0.0007}},
         {"zeros and boundaries", points(product(nearZero, {0.0, -0.0, 0.0009, -0.0009, 0.0011}, 3)), {0.001}},
         {"extremes", points(product(extremes, extremes, 2)), {0.001, 0.0, -1.0, INF}},
+        {"one place surveyed 200 times among others", points(onePlace), {0.001}},
     };
     for (const auto& c : cases)
         for (double tol : c.tolerances) {
