@@ -154,7 +154,7 @@ size_t BuildMergeTable(const stRndPoint* points, int32_t n, stMergeEntry* table)
 
 // Sorts the m entries of table into SortsBefore's order in place: a radix sort
 // from the most significant digit, on the X key and then, where it is equal,
-// on the Y key, each level splitting on the 11 highest bits that still differ
+// on the Y key, each level splitting on up to 11 of the highest bits that differ
 // within its range; small ranges, and ranges of equal X and Y, by comparison.
 void SortMergeTable(stMergeEntry* table, size_t m, bool onY = false)
 {
