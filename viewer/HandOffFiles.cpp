@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "app/MemVector.h"
 #include "app/StartValues.h"
 #include "exchange/PointImport.h"
 #include "mesh/MeshModel.h"
@@ -12,13 +13,12 @@
 #include "tin/TinUi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <omp.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <parallel/algorithm>
 #include <utility>
 #include <strings.h>
 #include <vector>
@@ -97,42 +97,105 @@ private:
     T* m_p;
 };
 
-struct stSortEntry {
-    double x, y;
+// One point of the merge: the order key of its X (see XOrderKey), its Y and
+// number and, once sorted, the end of its run of equal X.
+struct stMergeEntry {
+    uint64_t key;
+    double y;
     int32_t point;
+    int32_t runEnd;
 };
 
-// X largest first; equal X by Y ascending, then by number, so that every run
-// of equal X is ordered by Y and the order is the same on every run.
-inline bool SortsBefore(const stSortEntry& a, const stSortEntry& b)
+constexpr uint64_t SIGN_BIT = uint64_t{1} << 63;
+constexpr int RADIX_BITS = 11;
+constexpr size_t RADIX_BUCKETS = size_t{1} << RADIX_BITS;
+constexpr size_t SMALL_SORT = 16;     // ranges up to this many entries are sorted by comparison
+constexpr size_t SHORT_WINDOW = 16;   // X windows up to this many entries are scanned entry by entry
+
+// A key whose unsigned order is X's order reversed (largest X first); 0 and
+// -0 give one key, so equal keys are exactly equal X (NaN never comes here).
+uint64_t XOrderKey(double x)
 {
-    if (a.x != b.x) return a.x > b.x;
+    const uint64_t bits = std::bit_cast<uint64_t>(x == 0 ? 0.0 : x);
+    return (bits & SIGN_BIT) ? bits : ~(bits | SIGN_BIT);
+}
+
+double XOfOrderKey(uint64_t key)
+{
+    return std::bit_cast<double>((key & SIGN_BIT) ? key : ~key & ~SIGN_BIT);
+}
+
+// A key whose unsigned order is Y's order (smallest first), 0 and -0 as one.
+uint64_t YOrderKey(double y)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(y == 0 ? 0.0 : y);
+    return (bits & SIGN_BIT) ? ~bits : (bits | SIGN_BIT);
+}
+
+// The table's order: X largest first, equal X by Y ascending, then by number.
+bool SortsBefore(const stMergeEntry& a, const stMergeEntry& b)
+{
+    if (a.key != b.key) return a.key < b.key;
     if (a.y != b.y) return a.y < b.y;
     return a.point < b.point;
 }
 
 bool Usable(const stRndPoint& p) { return p.flag1 == 0 && !std::isnan(p.X) && !std::isnan(p.Y); }
 
-// Fills table (room for n entries) with the usable points 1..n in number order,
-// in slices on all threads; returns the number of entries.
-size_t BuildSortTable(const stRndPoint* points, int32_t n, stSortEntry* table)
+// Fills table (room for n entries) with the usable points 1..n in number
+// order; returns the number of entries.
+size_t BuildMergeTable(const stRndPoint* points, int32_t n, stMergeEntry* table)
 {
-    const int slices = std::max(1, std::min(omp_get_max_threads(), n / 65536 + 1));
-    std::vector<int32_t> start(static_cast<size_t>(slices) + 1, 0);
-#pragma omp parallel for schedule(static, 1) num_threads(slices)
-    for (int s = 0; s < slices; ++s) {
-        int32_t used = 0;
-        for (int32_t i = 1 + int64_t(n) * s / slices; i <= int64_t(n) * (s + 1) / slices; ++i) used += Usable(points[i]);
-        start[static_cast<size_t>(s) + 1] = used;
+    size_t m = 0;
+    for (int32_t i = 1; i <= n; ++i)
+        if (const stRndPoint& p = points[i]; Usable(p)) table[m++] = {XOrderKey(p.X), p.Y, i, 0};
+    return m;
+}
+
+// Sorts the m entries of table into SortsBefore's order in place: a radix sort
+// from the most significant digit, on the X key and then, where it is equal,
+// on the Y key, each level splitting on up to 11 of the highest bits that differ
+// within its range; small ranges, and ranges of equal X and Y, by comparison.
+void SortMergeTable(stMergeEntry* table, size_t m, bool onY = false)
+{
+    auto field = [onY](const stMergeEntry& e) { return onY ? YOrderKey(e.y) : e.key; };
+    if (m <= SMALL_SORT) {
+        std::sort(table, table + m, SortsBefore);
+        return;
     }
-    for (int s = 0; s < slices; ++s) start[static_cast<size_t>(s) + 1] += start[static_cast<size_t>(s)];
-#pragma omp parallel for schedule(static, 1) num_threads(slices)
-    for (int s = 0; s < slices; ++s) {
-        size_t w = static_cast<size_t>(start[static_cast<size_t>(s)]);
-        for (int32_t i = 1 + int64_t(n) * s / slices; i <= int64_t(n) * (s + 1) / slices; ++i)
-            if (Usable(points[i])) table[w++] = {points[i].X == 0 ? 0.0 : points[i].X, points[i].Y, i};
+    uint64_t differing = 0;
+    const uint64_t first = field(table[0]);
+    for (size_t i = 1; i < m; ++i) differing |= field(table[i]) ^ first;
+    if (differing == 0) {
+        if (onY)
+            std::sort(table, table + m, SortsBefore);
+        else
+            SortMergeTable(table, m, true);
+        return;
     }
-    return static_cast<size_t>(start[static_cast<size_t>(slices)]);
+    // Fewer buckets for fewer entries: about four entries a bucket.
+    const int bits = std::clamp(static_cast<int>(std::bit_width(m)) - 2, 4, RADIX_BITS);
+    const size_t buckets = size_t{1} << bits, mask = buckets - 1;
+    const int shift = std::max(0, static_cast<int>(std::bit_width(differing)) - bits);
+    auto digit = [&](const stMergeEntry& e) { return static_cast<size_t>((field(e) >> shift) & mask); };
+    uint32_t next[RADIX_BUCKETS], end[RADIX_BUCKETS];   // positions: the table holds fewer than 2^31 entries
+    std::fill_n(next, buckets, 0);
+    for (size_t i = 0; i < m; ++i) ++next[digit(table[i])];
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        sum += next[b];
+        end[b] = sum;
+        next[b] = sum - next[b];
+    }
+    // Each entry is swapped straight into the free front of its bucket.
+    for (size_t b = 0; b < buckets; ++b)
+        while (next[b] < end[b]) {
+            stMergeEntry e = table[next[b]];
+            for (size_t d = digit(e); d != b; d = digit(e)) std::swap(e, table[next[d]++]);
+            table[next[b]++] = e;
+        }
+    for (size_t b = 0, start = 0; b < buckets; start = end[b++])
+        if (end[b] - start > 1) SortMergeTable(table + start, end[b] - start, onY);
 }
 
 } // namespace
@@ -330,57 +393,68 @@ void DefineMeshOverData(double pitch)
 
 // ---- Duplicate merge ---------------------------------------------------------------------------
 
-// 1. Table {X, Y, number} of the points with flag1 0 (NaN coordinates match
-//    nothing and stay out), sorted by X (largest first), then Y, then number.
+// 1. Table {X key, Y, number} of the points with flag1 0 (NaN coordinates
+//    match nothing and stay out), sorted in place by X (largest first), then
+//    Y, then number (SortMergeTable).
 // 2. Walk the table; an unmerged entry heads a group of the later unmerged
-//    entries within tol in X (the first farther X ends it) and in Y. Because
-//    each run of equal X is ordered by Y, the members of one run form a
-//    contiguous Y range: its own run is scanned from the head on, the later
-//    runs inside the X window by a binary search for the low end. Members come
-//    in table order, as a plain window scan would give them.
+//    entries within tol in X (the first farther X ends it) and in Y, where
+//    "within" is |difference| <= tol (an undefined difference, of equal
+//    infinities, is not within). Because each run of equal X is ordered by Y,
+//    the members of one run form a contiguous Y range: its own run is scanned
+//    from the head on, the later runs inside the X window from the low end
+//    found by a binary search. Members come in table order, as a plain window
+//    scan would give them.
 // 3. The keeper moves into the head's slot; the other members are removed.
 int64_t MergeDuplicatePoints(stRndPoint* points, int32_t* count, double tol, int rule, void (*status)(const char*))
 {
     const size_t n = static_cast<size_t>(std::max(*count, 0));
-    // Raw blocks: the table is written before it is read, so it is not cleared first.
-    CBuffer<stSortEntry> block(std::malloc(std::max<size_t>(n, 1) * sizeof(stSortEntry)));
-    CBuffer<int32_t> runEnd(std::malloc(std::max<size_t>(n, 1) * sizeof(int32_t)));
+    // The table on huge pages where granted.
+    const size_t room = std::max<size_t>(n, 1);
+    CMemVector block(sizeof(stMergeEntry), room);
     CBuffer<uint8_t> merged(std::calloc(n + 1, 1)), removed(std::calloc(n + 1, 1));
     std::vector<int32_t> group;
-    if (!block || !runEnd || !merged || !removed) return -1;
+    if (!block.Block() || !merged || !removed) return -1;
 
     if (status) status(TEXT_SORTING);
-    const size_t m = BuildSortTable(points, static_cast<int32_t>(n), block.get());
-    // On all threads (a multiway merge sort) when the table is large.
-    __gnu_parallel::sort(block.get(), block.get() + m,
-                         [](const stSortEntry& a, const stSortEntry& b) { return SortsBefore(a, b); });
-    const stSortEntry* table = block.get();
-    for (size_t i = m; i-- > 0;)
-        runEnd[i] = (i + 1 < m && table[i + 1].x == table[i].x) ? runEnd[i + 1] : static_cast<int32_t>(i + 1);
+    stMergeEntry* table = block.Records<stMergeEntry>();
+    const size_t m = BuildMergeTable(points, static_cast<int32_t>(n), table);
+    SortMergeTable(table, m);
+    for (size_t i = m; i-- > 0;)   // the ends of the runs of equal X
+        table[i].runEnd = (i + 1 < m && table[i + 1].key == table[i].key) ? table[i + 1].runEnd : static_cast<int32_t>(i + 1);
 
     if (status) status(TEXT_CHECKING);
     int64_t duplicates = 0;
+    auto take = [&](size_t j) {
+        merged[j] = 1;
+        group.push_back(table[j].point);
+    };
+    size_t windowEnd = 0;   // of the last finite head: it only grows along the table
     for (size_t o = 0; o < m; ++o) {
         if (merged[o]) continue;
-        const double xh = table[o].x, yh = table[o].y;
+        const double xh = XOfOrderKey(table[o].key), yh = table[o].y;
         group.clear();
         group.push_back(table[o].point);
-        // Own run: Y ascending from the head, so the range ends at the first Y too far.
-        size_t end = static_cast<size_t>(runEnd[o]);
-        for (size_t j = o + 1; j < end && table[j].y - yh <= tol; ++j) {
-            if (merged[j]) continue;
-            merged[j] = 1;
-            group.push_back(table[j].point);
+        const bool finite = std::isfinite(xh);
+        if (finite) {
+            windowEnd = std::max(windowEnd, o + 1);
+            while (windowEnd < m && xh - XOfOrderKey(table[windowEnd].key) <= tol) ++windowEnd;
         }
-        // Later runs within the X window.
-        for (size_t r = end; r < m && xh - table[r].x <= tol; r = end) {
-            end = static_cast<size_t>(runEnd[r]);
-            const stSortEntry* first = std::partition_point(
-                table + r, table + end, [yh, tol](const stSortEntry& e) { return yh - e.y > tol; });
-            for (size_t j = static_cast<size_t>(first - table); j < end && table[j].y - yh <= tol; ++j) {
-                if (merged[j]) continue;
-                merged[j] = 1;
-                group.push_back(table[j].point);
+        if (finite && windowEnd - o <= SHORT_WINDOW) {
+            // A short window: every entry in it is looked at.
+            for (size_t j = o + 1; j < windowEnd; ++j)
+                if (!merged[j] && std::fabs(table[j].y - yh) <= tol) take(j);
+        } else if (size_t end = static_cast<size_t>(table[o].runEnd); o + 1 == end || xh - xh <= tol) {
+            // Else run by run (the next entry of the head's run ends the window unless 0 is within tol).
+            // Own run: Y ascending from the head, so the range ends at the first Y too far.
+            for (size_t j = o + 1; j < end && table[j].y - yh <= tol; ++j)
+                if (!merged[j]) take(j);
+            // Later runs within the X window.
+            for (size_t r = end; r < m && xh - XOfOrderKey(table[r].key) <= tol; r = end) {
+                end = static_cast<size_t>(table[r].runEnd);
+                const stMergeEntry* first = std::partition_point(
+                    table + r, table + end, [yh, tol](const stMergeEntry& e) { return yh - e.y > tol; });
+                for (size_t j = static_cast<size_t>(first - table); j < end && table[j].y - yh <= tol; ++j)
+                    if (!merged[j]) take(j);
             }
         }
         if (group.size() < 2) continue;

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -241,7 +243,7 @@ std::vector<stRndPoint> MergeByWindowScan(std::vector<stRndPoint> pts, double to
         const stRndPoint& h = pts[order[o]];
         std::vector<int32_t> group{order[o]};
         for (size_t j = o + 1; j < order.size() && std::fabs(pts[order[j]].X - h.X) <= tol; ++j) {
-            if (merged[j] || std::fabs(pts[order[j]].Y - h.Y) > tol) continue;
+            if (merged[j] || !(std::fabs(pts[order[j]].Y - h.Y) <= tol)) continue;
             merged[j] = true;
             group.push_back(order[j]);
         }
@@ -256,6 +258,30 @@ std::vector<stRndPoint> MergeByWindowScan(std::vector<stRndPoint> pts, double to
     for (int32_t i = 1; i <= n; ++i)
         if (!gone[i]) out.push_back(pts[i]);
     return out;
+}
+
+// Merges pts (1-based, end record included) under both height rules and
+// expects exactly the records of the window scan; returns the number removed
+// under the highest-Z rule.
+int64_t ExpectMergeEqualsWindowScan(const std::vector<stRndPoint>& pts, double tol)
+{
+    int64_t removedHighest = 0;
+    for (int rule : {DUP_RULE_HIGHEST, DUP_RULE_LOWEST}) {
+        SCOPED_TRACE(rule);
+        const std::vector<stRndPoint> expected = MergeByWindowScan(pts, tol, rule);
+        std::vector<stRndPoint> got = pts;
+        int32_t count = static_cast<int32_t>(pts.size()) - 2;
+        const int64_t removed = MergeDuplicatePoints(got.data(), &count, tol, rule);
+        EXPECT_EQ(count, static_cast<int32_t>(expected.size()) - 1);
+        EXPECT_EQ(removed, static_cast<int64_t>(pts.size()) - 2 - count);
+        for (int32_t i = 1; i <= std::min(count, static_cast<int32_t>(expected.size()) - 1); ++i)
+            if (std::memcmp(&got[i], &expected[i], sizeof(stRndPoint)) != 0) {
+                ADD_FAILURE() << "record " << i << " differs";
+                break;
+            }
+        if (rule == DUP_RULE_HIGHEST) removedHighest = removed;
+    }
+    return removedHighest;
 }
 
 TEST(MergeDuplicatePoints, EqualsWindowScan)
@@ -282,21 +308,66 @@ TEST(MergeDuplicatePoints, EqualsWindowScan)
             pts.push_back(p);
         }
         pts.push_back(stRndPoint{});
-        for (int rule : {DUP_RULE_HIGHEST, DUP_RULE_LOWEST}) {
-            const std::vector<stRndPoint> expected = MergeByWindowScan(pts, tol, rule);
-            std::vector<stRndPoint> got = pts;
-            int32_t count = static_cast<int32_t>(pts.size()) - 2;
-            const int64_t removed = MergeDuplicatePoints(got.data(), &count, tol, rule);
-            ASSERT_EQ(count, static_cast<int32_t>(expected.size()) - 1);
-            EXPECT_EQ(removed, static_cast<int64_t>(pts.size()) - 2 - count);
-            EXPECT_GT(removed, 100);
-            for (int32_t i = 1; i <= count; ++i) {
-                ASSERT_EQ(got[i].X, expected[i].X) << i;
-                ASSERT_EQ(got[i].Y, expected[i].Y) << i;
-                ASSERT_EQ(got[i].Z, expected[i].Z) << i;
-            }
-        }
+        EXPECT_GT(ExpectMergeEqualsWindowScan(pts, tol), 100);
     }
+}
+
+// Point sets at the edges of the sorted scan: X windows of a few entries,
+// negative X in runs of equal X that arrive out of Y order, both zeros and the
+// tolerance boundaries, and the extremes of the number range.
+TEST(MergeDuplicatePoints, EqualsWindowScanAtEdges)
+{
+    constexpr double MAX = std::numeric_limits<double>::max(), INF = std::numeric_limits<double>::infinity();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> z(0, 4);
+    auto points = [&](const std::vector<std::pair<double, double>>& xy) {
+        std::vector<stRndPoint> pts(1);
+        for (const auto& [x, y] : xy) {
+            stRndPoint p{};
+            p.X = x;
+            p.Y = y;
+            p.Z = std::round(z(rng));
+            p.flag1 = rng() % 17 == 0;
+            pts.push_back(p);
+        }
+        std::shuffle(pts.begin() + 1, pts.end(), rng);
+        pts.push_back(stRndPoint{});
+        return pts;
+    };
+    auto product = [](const std::vector<double>& xs, const std::vector<double>& ys, int copies) {
+        std::vector<std::pair<double, double>> xy;
+        for (int c = 0; c < copies; ++c)
+            for (double x : xs)
+                for (double y : ys) xy.emplace_back(x, y);
+        return xy;
+    };
+    std::uniform_real_distribution<double> along(0, 4), across(0, 0.01);
+    std::vector<std::pair<double, double>> sparse;   // about one X a millimetre
+    for (int i = 0; i < 4000; ++i) sparse.emplace_back(along(rng), across(rng));
+    std::vector<double> negX, stepY;   // ten X values 0.5 mm apart, Y 0.7 mm apart
+    for (int k = 0; k < 10; ++k) negX.push_back(-5 - 0.0005 * k);
+    for (int k = -20; k <= 20; ++k) stepY.push_back(0.0007 * k);
+    std::vector<std::pair<double, double>> onePlace(200, {7.5, -2.0});
+    for (int i = 0; i < 400; ++i) onePlace.emplace_back(4 * along(rng), across(rng));
+    const std::vector<double> nearZero = {0.0, -0.0, 0.0009, -0.0009, 0.001, 0.0011, -0.0011};
+    const std::vector<double> extremes = {MAX, -MAX, INF, -INF, 1e300, -1e300, 5e-324, 0.0, -0.0};
+    const struct {
+        const char* name;
+        std::vector<stRndPoint> points;
+        std::vector<double> tolerances;
+    } cases[] = {
+        {"short X windows", points(sparse), {0.001}},
+        {"negative X, long runs", points(product(negX, stepY, 2)), {0.001, 0.0007}},
+        {"zeros and boundaries", points(product(nearZero, {0.0, -0.0, 0.0009, -0.0009, 0.0011}, 3)), {0.001}},
+        {"extremes", points(product(extremes, extremes, 2)), {0.001, 0.0, -1.0, INF}},
+        {"one place surveyed 200 times among others", points(onePlace), {0.001}},
+    };
+    for (const auto& c : cases)
+        for (double tol : c.tolerances) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(tol));
+            const int64_t removed = ExpectMergeEqualsWindowScan(c.points, tol);
+            if (tol > 0) EXPECT_GT(removed, 0);
+        }
 }
 
 } // namespace
