@@ -74,7 +74,7 @@ int Threads(int threads)
 struct GridGeometry {
     int32_t n;
     double eMin, nMin, h, m;
-    double invH, invM;    // 1 / h, 1 / m
+    double invH;          // 1 / h
     const double* colY;   // easting of each column's centre, eMin + 0.5 h + c h
 };
 
@@ -208,12 +208,10 @@ bool OwnedTriangle(const GridTin& tin, int32_t i, const stRndPoint** a, const st
     return true;
 }
 
-// The lines are taken in order, but their corners and the cells they write lie
-// scattered through memory: the corners of the line PREFETCH_LINES * 2 ahead and
-// the cells of the line PREFETCH_LINES ahead (its corners loaded by then) are
+// A tile's lines, and the lines in the lists' making, reach corners scattered
+// through the point array: the corners of the line PREFETCH_LINES ahead are
 // asked for early, so they wait in the cache when their turn comes.
 constexpr int32_t PREFETCH_LINES = 8;
-constexpr int32_t PREFETCH_ROWS = 10;   // rows of a triangle's first corner; a terrain's triangles span a few
 
 void PrefetchCorners(const GridTin& tin, int32_t i)
 {
@@ -222,17 +220,6 @@ void PrefetchCorners(const GridTin& tin, int32_t i)
         const int32_t k = TriPoint(v);
         if (k >= 1 && k <= tin.pointCount) __builtin_prefetch(&tin.points[k]);
     }
-}
-
-void PrefetchRows(const GridTin& tin, const GridGeometry& g, int32_t i, const float* grid)
-{
-    const int32_t k = TriPoint(tin.lines[i].start);
-    if (k < 1 || k > tin.pointCount) return;
-    const stRndPoint& p = tin.points[k];
-    const double v = (p.X - g.nMin) * g.invM - 0.5 * PREFETCH_ROWS, u = (p.Y - g.eMin) * g.invH;
-    if (!(v >= 0.0 && v < g.n - PREFETCH_ROWS && u >= 0.0 && u < g.n)) return;
-    const float* cell = grid + static_cast<size_t>(v) * g.n + static_cast<size_t>(u);
-    for (int32_t r = 0; r < PREFETCH_ROWS; ++r) __builtin_prefetch(cell + static_cast<size_t>(r) * g.n, 1);
 }
 
 // Rows of lines [first, last] shared among `bands` threads, each walking the
@@ -244,11 +231,8 @@ void FillByBands(const GridTin& tin, const GridGeometry& g, int32_t first, int32
         const int32_t rowLo = static_cast<int32_t>(int64_t{g.n} * b / bands);
         const int32_t rowHi = static_cast<int32_t>(int64_t{g.n} * (b + 1) / bands);
         const stRndPoint *pa, *pe, *pr;
-        for (int32_t i = first; i <= last; ++i) {
-            if (i + 2 * PREFETCH_LINES <= last) PrefetchCorners(tin, i + 2 * PREFETCH_LINES);
-            if (i + PREFETCH_LINES <= last) PrefetchRows(tin, g, i + PREFETCH_LINES, grid);
+        for (int32_t i = first; i <= last; ++i)
             if (OwnedTriangle(tin, i, &pa, &pe, &pr)) FillTriangleRows(*pa, *pe, *pr, g, rowLo, rowHi, 0, g.n, grid);
-        }
     }
 }
 
@@ -914,8 +898,7 @@ bool FillAreaHeightGrid(const stRndPoint* points, int32_t pointCount, const stTr
     const GridGeometry g{n, extent[AREA_EXT_EMIN], extent[AREA_EXT_NMIN],
                          (extent[AREA_EXT_EMAX] - extent[AREA_EXT_EMIN]) / n,
                          (extent[AREA_EXT_NMAX] - extent[AREA_EXT_NMIN]) / n,
-                         n / (extent[AREA_EXT_EMAX] - extent[AREA_EXT_EMIN]),
-                         n / (extent[AREA_EXT_NMAX] - extent[AREA_EXT_NMIN]), colY.get()};
+                         n / (extent[AREA_EXT_EMAX] - extent[AREA_EXT_EMIN]), colY.get()};
     for (int32_t c = 0; c < n; ++c) colY[c] = g.eMin + 0.5 * g.h + c * g.h;
     const GridTin tin{points, pointCount, lines, owners};
     const auto tick = [&](int64_t done) {
