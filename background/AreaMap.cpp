@@ -74,11 +74,51 @@ int Threads(int threads)
 struct GridGeometry {
     int32_t n;
     double eMin, nMin, h, m;
+    double invH;          // 1 / h
+    const double* colY;   // easting of each column's centre, eMin + 0.5 h + c h
 };
 
-// The triangle of line `line` written into the rows [rowLo, rowHi) of the grid.
+// floor(v) and ceil(v) for v within the int range, as exact as std::floor and
+// std::ceil but without their long form on processors without a rounding
+// instruction.
+inline int32_t FloorIndex(double v)
+{
+    const auto i = static_cast<int32_t>(v);
+    return i - (i > v);
+}
+inline int32_t CeilIndex(double v)
+{
+    const auto i = static_cast<int32_t>(v);
+    return i + (i < v);
+}
+
+// Two cells' edge tests at once: the same arithmetic as one by one, lane by lane.
+using CellPair = double __attribute__((vector_size(16)));
+using CellPairMask = long long __attribute__((vector_size(16)));
+
+// The edge tests of the triangle (corners 1, 2, 3 in TIN order) at the columns
+// c0, c0 + 1, c1 - 1 and c1 of row x: true in the usual case, where the first and
+// the last column lie outside (the spare columns) and the two within inside.
+inline bool SpareColumnsOnly(const double* colY, int32_t c0, int32_t c1, double X1, double Y1, double X2, double Y2,
+                             double X3, double Y3, double x)
+{
+    const double dx1 = X1 - x, dx2 = X2 - x, dx3 = X3 - x;
+    const auto inside = [&](CellPair y) {
+        const CellPairMask in1 = (Y1 - y) * dx2 - (Y2 - y) * dx1 >= 0.0;
+        const CellPairMask in2 = dx3 * (Y2 - y) - (Y3 - y) * dx2 >= 0.0;
+        const CellPairMask in3 = (Y3 - y) * dx1 - dx3 * (Y1 - y) >= 0.0;
+        return in1 & in2 & in3;
+    };
+    const CellPairMask ends = inside(CellPair{colY[c0], colY[c1]});
+    const CellPairMask within = inside(CellPair{colY[c0 + 1], colY[c1 - 1]});
+    return (ends[0] | ends[1]) == 0 && (within[0] & within[1]) == -1;
+}
+
+// The triangle written into the cells of rows [rowLo, rowHi) and columns
+// [colLo, colHi) of the grid. Which cells of a row it covers does not depend on
+// the window, so windows that part the grid write what the whole grid would.
 void FillTriangleRows(const stRndPoint& s, const stRndPoint& e, const stRndPoint& r, const GridGeometry& g,
-                      int32_t rowLo, int32_t rowHi, float* grid)
+                      int32_t rowLo, int32_t rowHi, int32_t colLo, int32_t colHi, float* grid)
 {
     // X is northing (rows), Y easting (columns); corners in TIN order.
     const double X1 = s.X, Y1 = s.Y, Z1 = s.Z, X2 = e.X, Y2 = e.Y, Z2 = e.Z, X3 = r.X, Y3 = r.Y, Z3 = r.Z;
@@ -92,42 +132,204 @@ void FillTriangleRows(const stRndPoint& s, const stRndPoint& e, const stRndPoint
     const double gx = ((Z3 - Z1) * (Y2 - Y1) - (Z2 - Z1) * (Y3 - Y1)) / d;
     const double gy = ((X3 - X1) * (Z2 - Z1) - (X2 - X1) * (Z3 - Z1)) / d;
     const double firstCol = g.eMin + 0.5 * g.h;
-    const double px[3] = {X1, X2, X3}, py[3] = {Y1, Y2, Y3};
+    // The corners by northing (a lowest, c highest) and the eastings per metre of
+    // northing of the long edge a-c and of the short edges a-b and b-c, so that a
+    // row finds where it crosses the triangle without a division.
+    struct Corner {
+        double x, y;
+    } k[3] = {{X1, Y1}, {X2, Y2}, {X3, Y3}};
+    if (k[1].x < k[0].x) std::swap(k[0], k[1]);
+    if (k[2].x < k[1].x) std::swap(k[1], k[2]);
+    if (k[1].x < k[0].x) std::swap(k[0], k[1]);
+    const Corner a = k[0], b = k[1], c = k[2];
+    const double slopeAC = (c.y - a.y) / (c.x - a.x);
+    const double slopeAB = b.x > a.x ? (b.y - a.y) / (b.x - a.x) : 0.0;
+    const double slopeBC = c.x > b.x ? (c.y - b.y) / (c.x - b.x) : 0.0;
+    const bool upperFlat = !(c.x > b.x);
+    const double invH = g.invH;
+    const double* colY = g.colY;
     for (int32_t row = r0; row <= rLast; ++row) {
         const double x = firstRow + row * g.m;
-        // Where the row crosses the triangle, a column to spare each side; the
-        // edge tests below decide.
-        double yLo = INFINITY, yHi = -INFINITY;
-        for (int k = 0; k < 3; ++k) {
-            const int j = (k + 1) % 3;
-            if ((px[k] - x) * (px[j] - x) > 0.0) continue;
-            double y;
-            if (px[k] == px[j]) {
-                yLo = std::min({yLo, py[k], py[j]});
-                yHi = std::max({yHi, py[k], py[j]});
-                continue;
-            }
-            y = py[k] + (py[j] - py[k]) * (x - px[k]) / (px[j] - px[k]);
-            yLo = std::min(yLo, y);
-            yHi = std::max(yHi, y);
-        }
-        if (!(yLo <= yHi)) continue;
-        const int32_t c0 = std::max<int32_t>(0, static_cast<int32_t>(std::max(-1.0, std::ceil((yLo - firstCol) / g.h))) - 1);
-        const int32_t c1 = std::min<int32_t>(
-            g.n - 1, static_cast<int32_t>(std::min(double(g.n), std::floor((yHi - firstCol) / g.h))) + 1);
+        // Where the row crosses the triangle, a column to spare each side: the
+        // edge tests below decide, so the crossing needs no exact rounding.
+        const double yLong = a.y + (x - a.x) * slopeAC;
+        const double yShort = x < b.x || upperFlat ? a.y + (x - a.x) * slopeAB : b.y + (x - b.x) * slopeBC;
+        // Columns kept within -2 .. n + 1 before rounding, so they fit an int.
+        const double span = double(g.n) + 1.0;
+        const double vLo = std::min(span, std::max(-2.0, (std::min(yLong, yShort) - firstCol) * invH));
+        const double vHi = std::min(span, std::max(-2.0, (std::max(yLong, yShort) - firstCol) * invH));
+        const int32_t c0 = std::max<int32_t>(0, std::max(-1, CeilIndex(vLo)) - 1);
+        const int32_t c1 = std::min<int32_t>(g.n - 1, std::min(g.n, FloorIndex(vHi)) + 1);
+        if (c1 < colLo || c0 >= colHi) continue;
         // The edge tests at both ends of the span; the cells between lie inside
-        // the (convex) triangle and take the plane height directly.
+        // the (convex) triangle and take the plane height directly. The three
+        // tests are all taken, without branches between them.
+        const double dx1 = X1 - x, dx2 = X2 - x, dx3 = X3 - x;
         const auto inside = [&](int32_t c) {
-            const double y = firstCol + c * g.h;
-            return (Y1 - y) * (X2 - x) - (Y2 - y) * (X1 - x) >= 0.0 && (X3 - x) * (Y2 - y) - (Y3 - y) * (X2 - x) >= 0.0 &&
-                   (Y3 - y) * (X1 - x) - (X3 - x) * (Y1 - y) >= 0.0;
+            const double y = colY[c];
+            return ((Y1 - y) * dx2 - (Y2 - y) * dx1 >= 0.0) & (dx3 * (Y2 - y) - (Y3 - y) * dx2 >= 0.0) &
+                   ((Y3 - y) * dx1 - dx3 * (Y1 - y) >= 0.0);
         };
         int32_t lo = c0, hi = c1;
-        while (lo <= hi && !inside(lo)) ++lo;
-        while (hi > lo && !inside(hi)) --hi;
+        if (c1 - c0 >= 2 && SpareColumnsOnly(colY, c0, c1, X1, Y1, X2, Y2, X3, Y3, x)) {
+            ++lo;
+            --hi;
+        } else {
+            while (lo <= hi && !inside(lo)) ++lo;
+            while (hi > lo && !inside(hi)) --hi;
+        }
+        lo = std::max(lo, colLo);
+        hi = std::min(hi, colHi - 1);
         float* out = grid + static_cast<size_t>(row) * g.n;
         const double base = Z1 + gx * (x - X1);
-        for (int32_t c = lo; c <= hi; ++c) out[c] = static_cast<float>(base + gy * (firstCol + c * g.h - Y1));
+        for (int32_t c = lo; c <= hi; ++c) out[c] = static_cast<float>(base + gy * (colY[c] - Y1));
+    }
+}
+
+// The TIN as the height grid reads it.
+struct GridTin {
+    const stRndPoint* points;
+    int32_t pointCount;
+    const stTriLine* lines;
+    const uint8_t* owners;
+};
+
+// The corners of the triangle line i owns; false when it owns none or a corner
+// lies outside the point array.
+bool OwnedTriangle(const GridTin& tin, int32_t i, const stRndPoint** a, const stRndPoint** e, const stRndPoint** r)
+{
+    if (!tin.owners[i]) return false;
+    const stTriLine& l = tin.lines[i];
+    const int32_t ia = TriPoint(l.start), ie = TriPoint(l.end), ir = TriPoint(l.right);
+    if (ia < 1 || ia > tin.pointCount || ie < 1 || ie > tin.pointCount || ir < 1 || ir > tin.pointCount) return false;
+    *a = &tin.points[ia];
+    *e = &tin.points[ie];
+    *r = &tin.points[ir];
+    return true;
+}
+
+// A tile's lines, and the lines in the lists' making, reach corners scattered
+// through the point array: the corners of the line PREFETCH_LINES ahead are
+// asked for early, so they wait in the cache when their turn comes.
+constexpr int32_t PREFETCH_LINES = 8;
+
+void PrefetchCorners(const GridTin& tin, int32_t i)
+{
+    const stTriLine& l = tin.lines[i];
+    for (const int32_t v : {l.start, l.end, l.right}) {
+        const int32_t k = TriPoint(v);
+        if (k >= 1 && k <= tin.pointCount) __builtin_prefetch(&tin.points[k]);
+    }
+}
+
+// Rows of lines [first, last] shared among `bands` threads, each walking the
+// lines in order over its own rows: no lists besides the grid.
+void FillByBands(const GridTin& tin, const GridGeometry& g, int32_t first, int32_t last, int bands, float* grid)
+{
+#pragma omp parallel for num_threads(bands) schedule(static, 1)
+    for (int b = 0; b < bands; ++b) {
+        const int32_t rowLo = static_cast<int32_t>(int64_t{g.n} * b / bands);
+        const int32_t rowHi = static_cast<int32_t>(int64_t{g.n} * (b + 1) / bands);
+        const stRndPoint *pa, *pe, *pr;
+        for (int32_t i = first; i <= last; ++i)
+            if (OwnedTriangle(tin, i, &pa, &pe, &pr)) FillTriangleRows(*pa, *pe, *pr, g, rowLo, rowHi, 0, g.n, grid);
+    }
+}
+
+// Tiles of TILE_ROWS x TILE_COLS cells: a tile stays in the cache while the
+// triangles over it are drawn, instead of every triangle reaching into rows far
+// apart of a grid much larger than the cache.
+constexpr int32_t TILE_ROWS = 64;
+constexpr int32_t TILE_COLS = 256;
+constexpr int32_t TILE_SPARE_COLS = 2;   // beyond a triangle's columns: the row spans may pass them by rounding
+
+// A cell index from a computed position, within 0 .. n - 1 (NaN to 0).
+int32_t ClampedCell(double v, int32_t n)
+{
+    if (!(v >= 0.0)) return 0;
+    return v < n - 1 ? static_cast<int32_t>(v) : n - 1;
+}
+
+// For each tile, the lines whose triangles may write into it, in line order: one
+// list per tile for each of `parts` consecutive runs of the lines, so that the
+// runs can be sorted out in parallel.
+struct TileLists {
+    int32_t across = 0, down = 0, parts = 0;
+    std::vector<std::vector<int32_t>> lists;   // [part * across * down + tile]
+};
+
+// Puts each owned triangle of lines [first, last] on the lists of the tiles its
+// cells may lie in (rows as FillTriangleRows takes them, columns from its extent
+// with a spare); skips the triangles that write nothing.
+void ListTriangles(const GridTin& tin, const GridGeometry& g, int32_t first, int32_t last,
+                   std::vector<int32_t>* lists, int32_t across)
+{
+    const double firstRow = g.nMin + 0.5 * g.m, firstCol = g.eMin + 0.5 * g.h;
+    const stRndPoint *pa, *pe, *pr;
+    for (int32_t i = first; i <= last; ++i) {
+        if (i + PREFETCH_LINES <= last) PrefetchCorners(tin, i + PREFETCH_LINES);
+        if (!OwnedTriangle(tin, i, &pa, &pe, &pr)) continue;
+        const double X1 = pa->X, Y1 = pa->Y, X2 = pe->X, Y2 = pe->Y, X3 = pr->X, Y3 = pr->Y;
+        const double d = (X3 - X1) * (Y2 - Y1) - (X2 - X1) * (Y3 - Y1);
+        if (!(d >= TRI_MIN_DOUBLE_AREA)) continue;
+        const double rA = std::ceil((std::min({X1, X2, X3}) - firstRow) / g.m);
+        const double rB = (std::max({X1, X2, X3}) - firstRow) / g.m;
+        const double cA = std::floor((std::min({Y1, Y2, Y3}) - firstCol) / g.h) - TILE_SPARE_COLS;
+        const double cB = std::floor((std::max({Y1, Y2, Y3}) - firstCol) / g.h) + TILE_SPARE_COLS;
+        if (!(rA <= rB) || rB < 0.0 || rA > g.n - 1 || !(cA <= cB) || cB < 0.0 || cA > g.n - 1) continue;
+        const int32_t tr0 = ClampedCell(rA, g.n) / TILE_ROWS, tr1 = ClampedCell(rB, g.n) / TILE_ROWS;
+        const int32_t tc0 = ClampedCell(cA, g.n) / TILE_COLS, tc1 = ClampedCell(cB, g.n) / TILE_COLS;
+        for (int32_t tr = tr0; tr <= tr1; ++tr)
+            for (int32_t tc = tc0; tc <= tc1; ++tc) lists[tr * across + tc].push_back(i);
+    }
+}
+
+// Sorts the lines out into tiles; false when the lists do not fit in memory.
+bool MakeTileLists(const GridTin& tin, const GridGeometry& g, int32_t lineCount, int t, TileLists* out)
+{
+    out->across = (g.n + TILE_COLS - 1) / TILE_COLS;
+    out->down = (g.n + TILE_ROWS - 1) / TILE_ROWS;
+    out->parts = std::max(1, std::min<int>(t, lineCount));
+    const size_t tiles = static_cast<size_t>(out->across) * out->down;
+    try {
+        out->lists.resize(tiles * out->parts);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::atomic<bool> failed{false};
+#pragma omp parallel for num_threads(out->parts) schedule(static, 1)
+    for (int part = 0; part < out->parts; ++part) {
+        const auto first = static_cast<int32_t>(1 + int64_t{lineCount} * part / out->parts);
+        const auto last = static_cast<int32_t>(int64_t{lineCount} * (part + 1) / out->parts);
+        try {
+            ListTriangles(tin, g, first, last, &out->lists[tiles * part], out->across);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    if (failed) out->lists = {};
+    return !failed;
+}
+
+// One tile: no TIN first, then its triangles in line order, each clipped to the tile.
+void FillTile(const GridTin& tin, const GridGeometry& g, const TileLists& tl, int32_t tr, int32_t tc, float* grid)
+{
+    const int32_t rowLo = tr * TILE_ROWS, rowHi = std::min(g.n, rowLo + TILE_ROWS);
+    const int32_t colLo = tc * TILE_COLS, colHi = std::min(g.n, colLo + TILE_COLS);
+    for (int32_t row = rowLo; row < rowHi; ++row)
+        std::fill(grid + static_cast<size_t>(row) * g.n + colLo, grid + static_cast<size_t>(row) * g.n + colHi,
+                  AREA_NO_TIN);
+    const size_t tiles = static_cast<size_t>(tl.across) * tl.down;
+    const stRndPoint *pa, *pe, *pr;
+    for (int part = 0; part < tl.parts; ++part) {
+        const std::vector<int32_t>& list = tl.lists[part * tiles + static_cast<size_t>(tr) * tl.across + tc];
+        const auto count = static_cast<int32_t>(list.size());
+        for (int32_t j = 0; j < count; ++j) {
+            if (j + 2 * PREFETCH_LINES < count) __builtin_prefetch(&tin.lines[list[j + 2 * PREFETCH_LINES]]);
+            if (j + PREFETCH_LINES < count) PrefetchCorners(tin, list[j + PREFETCH_LINES]);
+            if (OwnedTriangle(tin, list[j], &pa, &pe, &pr))
+                FillTriangleRows(*pa, *pe, *pr, g, rowLo, rowHi, colLo, colHi, grid);
+        }
     }
 }
 
@@ -688,31 +890,41 @@ bool FillAreaHeightGrid(const stRndPoint* points, int32_t pointCount, const stTr
                         const uint8_t* owners, int32_t n, const double extent[4], float* grid, int threads,
                         const stAreaProgress& progress)
 {
+    if (n <= 0) return true;
     const size_t cells = static_cast<size_t>(n) * n;
     const int t = Threads(threads);
-#pragma omp parallel for num_threads(t) schedule(static)
-    for (int64_t i = 0; i < static_cast<int64_t>(cells); ++i) grid[i] = AREA_NO_TIN;
+    const std::unique_ptr<double[]> colY(new (std::nothrow) double[static_cast<size_t>(std::max(n, 1))]);
+    if (!colY) return false;
     const GridGeometry g{n, extent[AREA_EXT_EMIN], extent[AREA_EXT_NMIN],
                          (extent[AREA_EXT_EMAX] - extent[AREA_EXT_EMIN]) / n,
-                         (extent[AREA_EXT_NMAX] - extent[AREA_EXT_NMIN]) / n};
+                         (extent[AREA_EXT_NMAX] - extent[AREA_EXT_NMIN]) / n,
+                         n / (extent[AREA_EXT_EMAX] - extent[AREA_EXT_EMIN]), colY.get()};
+    for (int32_t c = 0; c < n; ++c) colY[c] = g.eMin + 0.5 * g.h + c * g.h;
+    const GridTin tin{points, pointCount, lines, owners};
+    const auto tick = [&](int64_t done) {
+        return progress.tick && progress.tick(progress.context, done, lineCount);
+    };
+    // Several threads share the grid by tiles; one thread takes the lines in
+    // order straight into the grid, where the lists would cost what they save.
+    TileLists tl;
+    if (t > 1 && g.h > 0.0 && g.m > 0.0 && MakeTileLists(tin, g, lineCount, t, &tl)) {
+        // Sorting the lines out counts as a tenth of the work.
+        const int64_t listed = lineCount / 10;
+        if (tick(listed)) return false;
+        for (int32_t tr = 0; tr < tl.down; ++tr) {
+#pragma omp parallel for num_threads(std::min(t, tl.across)) schedule(dynamic, 1)
+            for (int32_t tc = 0; tc < tl.across; ++tc) FillTile(tin, g, tl, tr, tc, grid);
+            if (tick(listed + (lineCount - listed) * (tr + 1) / tl.down)) return false;
+        }
+        return true;
+    }
+#pragma omp parallel for num_threads(t) schedule(static)
+    for (int64_t i = 0; i < static_cast<int64_t>(cells); ++i) grid[i] = AREA_NO_TIN;
     if (!(g.h > 0.0) || !(g.m > 0.0)) return true;
-    const int bands = std::min<int>(t, n);
     for (int32_t first = 1; first <= lineCount; first += LINES_PER_BLOCK) {
         const int32_t last = std::min<int64_t>(lineCount, int64_t{first} + LINES_PER_BLOCK - 1);
-        // Each band of rows is written by one thread walking the lines in order.
-#pragma omp parallel for num_threads(bands) schedule(static, 1)
-        for (int b = 0; b < bands; ++b) {
-            const int32_t rowLo = static_cast<int32_t>(int64_t{n} * b / bands);
-            const int32_t rowHi = static_cast<int32_t>(int64_t{n} * (b + 1) / bands);
-            for (int32_t i = first; i <= last; ++i) {
-                if (!owners[i]) continue;
-                const stTriLine& l = lines[i];
-                const int32_t a = TriPoint(l.start), e = TriPoint(l.end), r = TriPoint(l.right);
-                if (a < 1 || a > pointCount || e < 1 || e > pointCount || r < 1 || r > pointCount) continue;
-                FillTriangleRows(points[a], points[e], points[r], g, rowLo, rowHi, grid);
-            }
-        }
-        if (progress.tick && progress.tick(progress.context, last, lineCount)) return false;
+        FillByBands(tin, g, first, last, std::min<int>(t, n), grid);
+        if (tick(last)) return false;
     }
     return true;
 }

@@ -79,10 +79,11 @@ bool AreaTinExtent(const stRndPoint* points, int32_t pointCount, const stTriLine
 // Fills grid (n x n floats) from the triangles owned by their lines (owners: one
 // byte per line, 1-based): every cell AREA_NO_TIN first, then each cell whose
 // centre a triangle holds (InterpolateTriangleZ's rule, edges inside) gets that
-// triangle's plane height, a later line overwriting an earlier one. The rows are
-// shared among threads (at most `threads`, 0 = all), each walking the lines in
-// order, so the grid is the same on any number of them. false when progress
-// asked to stop (the grid is then partly filled).
+// triangle's plane height, a later line overwriting an earlier one. Several
+// threads (at most `threads`, 0 = all) share the grid by tiles, each tile taking
+// its triangles in line order, so the grid is the same on any number of them.
+// false when progress asked to stop or a work table could not be allocated (the
+// grid is then partly filled).
 bool FillAreaHeightGrid(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
                         const uint8_t* owners, int32_t n, const double extent[4], float* grid, int threads,
                         const stAreaProgress& progress);

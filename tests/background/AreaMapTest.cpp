@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -170,6 +171,93 @@ TEST_F(AreaMapTest, HeightGridFollowsTheTinAndDoesNotDependOnThreads)
     EXPECT_LT(noTin, n * n / 4);
     // Cells whose centre lies in the removed triangle hold no TIN.
     EXPECT_EQ(one[0 * n + 10], AREA_NO_TIN);
+}
+
+// Each cell by itself: every owned triangle in line order asked whether it
+// holds the cell's centre, the last one that does giving the height.
+std::vector<float> HeightGridCellByCell(int32_t n, const double ext[4], const std::vector<uint8_t>& owners)
+{
+    std::vector<float> grid(static_cast<size_t>(n) * n, AREA_NO_TIN);
+    const double h = (ext[AREA_EXT_EMAX] - ext[AREA_EXT_EMIN]) / n, m = (ext[AREA_EXT_NMAX] - ext[AREA_EXT_NMIN]) / n;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        if (!owners[i]) continue;
+        const stTriLine& l = g_TriLines[i];
+        const stRndPoint &s = g_RndPoints[TriPoint(l.start)], &e = g_RndPoints[TriPoint(l.end)],
+                         &r = g_RndPoints[TriPoint(l.right)];
+        for (int32_t row = 0; row < n; ++row)
+            for (int32_t c = 0; c < n; ++c) {
+                const double x = ext[AREA_EXT_NMIN] + 0.5 * m + row * m, y = ext[AREA_EXT_EMIN] + 0.5 * h + c * h;
+                if (x < std::min({s.X, e.X, r.X}) || x > std::max({s.X, e.X, r.X})) break;
+                double z;
+                if (InterpolateTriangleZ(s.X, s.Y, s.Z, e.X, e.Y, e.Z, r.X, r.Y, r.Z, x, y, &z))
+                    grid[static_cast<size_t>(row) * n + c] = static_cast<float>(z);
+            }
+    }
+    return grid;
+}
+
+TEST_F(AreaMapTest, HeightGridIsBitForBitTheCellByCellGrid)
+{
+    // Bumpy ground, so that neighbouring triangles' planes differ on their
+    // shared edge. On the plain lattice many cell centres lie on the diagonals
+    // (the later line's triangle must win); the jittered one has slanting edges
+    // everywhere. Sizes not a multiple of the grid's tiles.
+    const auto f = [](double e, double nn) { return 50.0 + 7.0 * std::sin(e / 13.0) * std::cos(nn / 9.0); };
+    for (const bool jitter : {false, true}) {
+        LoadLatticeTin(12, 10.0, f);
+        if (jitter) {
+            uint32_t seed = 12345;
+            const auto next = [&seed] {
+                seed = seed * 1664525u + 1013904223u;
+                return (seed >> 8) / double(1u << 24) - 0.5;
+            };
+            for (int32_t k = 1; k <= g_RndCount; ++k) {
+                g_RndPoints[k].X += 4.0 * next();
+                g_RndPoints[k].Y += 4.0 * next();
+                g_RndPoints[k].Z = f(g_RndPoints[k].Y, g_RndPoints[k].X);
+            }
+        }
+        // Two triangles over the ground at other heights, the last lines: where
+        // they lie the grid holds them, the second over the first.
+        const int32_t lattice = g_TriLineCount;
+        const double overlays[2][3][3] = {{{20, 15, 200}, {95, 40, 200}, {50, 105, 200}},
+                                          {{40, 50, 300}, {80, 60, 310}, {60, 90, 320}}};
+        for (const auto& tri : overlays) {
+            int32_t id[3];
+            for (int k = 0; k < 3; ++k) {
+                id[k] = ++g_RndCount;
+                stRndPoint& q = g_RndPoints[id[k]];
+                ClearRndPoint(&q);
+                q.X = tri[k][0];
+                q.Y = tri[k][1];
+                q.Z = tri[k][2];
+            }
+            const stRndPoint &a = g_RndPoints[id[0]], &b = g_RndPoints[id[1]], &c = g_RndPoints[id[2]];
+            if ((c.X - a.X) * (b.Y - a.Y) - (b.X - a.X) * (c.Y - a.Y) < 0) std::swap(id[1], id[2]);
+            g_TriLines[++g_TriLineCount] = {id[0], id[1], TRI_NO_SIDE, id[2], 0};
+        }
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+        g_TriLines[g_TriLineCount + 1] = {TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, 0};
+        ForgetTinOwnerBytes();
+        std::vector<uint8_t> owners(g_TriLineCount + 1);
+        ASSERT_TRUE(FillTinOwnerBytes(owners.data()));
+        for (int32_t i = lattice + 1; i <= g_TriLineCount; ++i) owners[i] = 1;
+        double ext[4];
+        ASSERT_TRUE(AreaTinExtent(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, ext));
+        for (const int32_t n : {120, 600, 601}) {
+            const std::vector<float> want = HeightGridCellByCell(n, ext, owners);
+            for (const int threads : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << "jitter " << jitter << ", n " << n << ", threads " << threads);
+                std::vector<float> got(want.size());
+                ASSERT_TRUE(FillAreaHeightGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, owners.data(), n,
+                                               ext, got.data(), threads, {}));
+                int differ = 0;
+                for (size_t i = 0; i < want.size(); ++i) differ += std::memcmp(&got[i], &want[i], sizeof(float)) != 0;
+                EXPECT_EQ(differ, 0);
+                EXPECT_EQ(got[static_cast<size_t>(n / 2) * n + n * 2 / 5], 200.0f);   // first overlay only
+            }
+        }
+    }
 }
 
 // ---- Ray scan -----------------------------------------------------------------------------------
