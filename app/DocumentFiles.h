@@ -105,6 +105,9 @@ void ReadBndText(FILE* fp);
 // an open binary stream and closes it. 0 written; -1 failed (message naming
 // path, when given).
 int WriteVewFile(FILE* fp, const char* path = nullptr);
+// Writes the snapshot beside path and puts it in place whole: a failed write
+// keeps the old file. True when written; false with a message naming path.
+bool WriteVewFileWhole(const char* path);
 // Replaces points, TIN and outline by a snapshot, then copies its ".ct1" over the
 // contour work file and sets the elevation range and the contour defaults.
 // 0 read; -1 not opened (no message: the callers report it), refused or no

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -87,11 +88,13 @@ TEST_F(ViewerCommandsTest, TheMeshProgramGetsTheDataOnlyWhenTheyAreSaved)
         int answer;
         bool withPath;
         size_t questions;
+        bool unnamed = false;   // the save asks for a name, and is cancelled
     };
     const Case cases[] = {
         {"saved", false, 0, true, 0},
         {"unsaved, not saved now", true, IDNO, false, 1},
         {"unsaved, saved now", true, IDYES, true, 1},
+        {"no name, save cancelled", true, IDYES, false, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,13 +105,18 @@ TEST_F(ViewerCommandsTest, TheMeshProgramGetsTheDataOnlyWhenTheyAreSaved)
         ASSERT_NE(doc, nullptr);
         doc->SetModifiedFlag(c.modified);
         if (c.answer) ui.AnswerMessageBoxes({c.answer});
+        if (c.unnamed) {
+            doc->SetPathName("", FALSE);
+            g_DataFilePath[0] = '\0';
+            ui.NextFileDialogCancel();
+        }
         Command(ID_START_MESH_PROGRAM);
         ASSERT_EQ(ui.MessageBoxes().size(), c.questions);
         if (c.questions) EXPECT_EQ(ui.MessageBoxTexts()[0], U8(u8"上書き保存してよろしいですか"));
         ASSERT_EQ(launches.size(), 1u);
         ASSERT_EQ(launches[0].argv.size(), c.withPath ? 2u : 1u);
         if (c.withPath) EXPECT_EQ(launches[0].argv[1], site);
-        if (c.answer == IDYES) EXPECT_FALSE(doc->IsModified());
+        if (c.answer == IDYES) EXPECT_EQ(doc->IsModified(), c.unnamed);
     }
 }
 
@@ -146,14 +154,28 @@ TEST_F(ViewerCommandsTest, TheSnapshotSaveWritesWhatTheViewerReadsBack)
     ASSERT_EQ(WriteVewFile(kfopen(expected.c_str(), "wb"), expected.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(expected));
 
-    // A folder that cannot take it: said, and the old snapshot stays.
+    // A snapshot that cannot be replaced (read-only): said, the old bytes stay
+    // and nothing is left beside it.
+    const std::string old = ReadFileBytes(path);
+    g_RndPoints[1].Z += 0.5;
+    chmod(path.c_str(), 0444);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({path});
+    Command(ID_SAVE_VIEWER_DATA);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"expected.VEW", "saved.VEW", "site.BND", "site.RND"}));
+    // A folder that is not there: said.
     ui.ClearMessageBoxes();
     ui.NextFileDialog({data.File("gone/saved.VEW")});
     Command(ID_SAVE_VIEWER_DATA);
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     ui.NextFileDialogCancel();
     Command(ID_SAVE_VIEWER_DATA);
-    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(expected));
+    EXPECT_EQ(ReadFileBytes(path), old);
 }
 
 TEST_F(ViewerCommandsTest, TheCoordinateInputDialogOffersWhatTheDataHold)
