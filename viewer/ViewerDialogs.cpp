@@ -11,6 +11,8 @@
 #include "frame/SiblingPrograms.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
+#include "sections/SectionCalc.h"
+#include "sections/SectionRecords.h"
 #include "sections/TwoPointSection.h"
 #include "ui/FileDialogs.h"
 
@@ -116,7 +118,9 @@ bool RunTwoPointSection(const char* startName, const char* endName)
 {
     CTwoPointSectionDlg dlg(AfxGetMainWnd());
     if (dlg.DoModal() != IDOK) return false;
-    if (CalcTwoPointSection(dlg.m_Method, startName, endName) != TWO_POINT_SECTION_DONE) return false;
+    const int computed = CalcTwoPointSection(dlg.m_Method, startName, endName);
+    if (computed != TWO_POINT_SECTION_DONE && computed != TWO_POINT_SECTION_CUT) return false;
+    if (computed == TWO_POINT_SECTION_CUT) ShowOverfullStations(startName ? startName : "", ODN_SIDE_POINT_LIMIT);
     if (dlg.m_SaveFormat == TWO_POINT_FILE_NONE) return true;
 
     const bool cross = dlg.m_SaveFormat == TWO_POINT_FILE_CROSS;

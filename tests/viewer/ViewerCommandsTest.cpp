@@ -14,6 +14,7 @@
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
+#include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "dxf/DxfStore.h"
 #include "platform/fs/FileStream.h"
@@ -21,6 +22,7 @@
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "sections/SectionRecords.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "sections/TwoPointSection.h"
@@ -324,4 +326,31 @@ TEST_F(ViewerCommandsTest, TheTwoPointSectionGoesToItsSiblingProgramByFormat)
     EXPECT_FALSE(RunTwoPointSection());
     EXPECT_TRUE(launches.empty());
     EXPECT_EQ(g_OdnCount, 1);
+}
+
+TEST_F(ViewerCommandsTest, ASectionCutToWhatASideHoldsIsSaid)
+{
+    ASSERT_TRUE(Start());
+    // One more short contour line across the section than a side holds.
+    const std::string stream = workFolder.File("kez1"), index = workFolder.File("kez2");
+    std::snprintf(g_ContourTempPath1, MAX_PATH, "%s", stream.c_str());
+    std::snprintf(g_ContourTempPath2, MAX_PATH, "%s", index.c_str());
+    CContourWorkFiles files;
+    const double leading[CONTOUR_LEADING_RECORDS] = {0, 0, 1, 5};
+    ASSERT_TRUE(files.Open(stream.c_str(), index.c_str(), false, leading));
+    for (int k = 0; k <= ODN_SIDE_POINT_LIMIT; ++k) {
+        const double x[] = {k + 0.5, k + 0.5}, y[] = {-1.0, 1.0};
+        files.WritePart(CONTOUR_CODE_STRAIGHT, 100.0, x, y, 2);
+    }
+    ASSERT_TRUE(files.Close());
+    g_ContourValid = 1;
+    g_TriValid = 0;
+    g_LineEnds[0] = stLineEnd{0, 0, 0, 0, 0};
+    g_LineEnds[1] = stLineEnd{2.0 * ODN_SIDE_POINT_LIMIT, 0, 0, 0, 0};
+    ui.OnModal(CTwoPointSectionDlg::IDD, [](DialogDriver& d) { d.Click(IDOK); });
+    EXPECT_TRUE(RunTwoPointSection("P1", "P2"));
+    EXPECT_EQ(ui.MessageBoxTexts(),
+              std::vector<std::string>{U8(u8"次の測点は片側の点が多すぎるため、100000 点までで計算しました。\nP1")});
+    EXPECT_EQ(g_OdnCount, 1);
+    g_ContourTempPath1[0] = g_ContourTempPath2[0] = '\0';
 }
