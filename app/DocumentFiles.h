@@ -26,6 +26,8 @@ extern char g_DataFilePath[MAX_PATH];   // the current data file; empty when non
 extern char g_DataName[MAX_PATH];       // its name without folder and extension
 extern char g_DataFolder[MAX_PATH];     // its drive and folder, without the trailing separator
 extern char g_ProgramFolder[MAX_PATH];  // the folder of the program, with its trailing separator
+// g_DataFolder from the drive and folder of path.
+void SetDataFolderOf(const char* path);
 extern double g_RndZMin;                // elevation range of the points that take part in the TIN
 extern double g_RndZMax;
 

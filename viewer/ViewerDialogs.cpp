@@ -39,17 +39,6 @@ constexpr stSnapButton kSnapButtons[] = {
     {IDC_COORD_DXF_INTERSECTION, SNAP_DXF_INTERSECTION, true},
 };
 
-// The sibling program of a section file: its window forward when it runs, else
-// started in the program folder with the file. Its start is not examined.
-void HandSectionFileOn(const char* windowClass, const char* program, const CString& path)
-{
-    if (HWND running = FindWindow(windowClass, nullptr)) {
-        SetForegroundWindow(running);
-        return;
-    }
-    StartSiblingProgram(program, {path}, g_ProgramFolder);
-}
-
 } // namespace
 
 // ---- Coordinate-input reference ------------------------------------------------------------
@@ -131,17 +120,15 @@ bool RunTwoPointSection(const char* startName, const char* endName)
     save.m_ofn.lpstrInitialDir = g_WorkFolder;
     if (save.DoModal() != IDOK) return true;
     const CString path = save.GetPathName();
-    char drive[_MAX_DRIVE], dir[_MAX_DIR];
-    _splitpath(path, drive, dir, nullptr, nullptr);
-    std::snprintf(g_DataFolder, sizeof(g_DataFolder), "%s%s", drive, dir);
-    if (const size_t n = std::strlen(g_DataFolder); n > 0 && (g_DataFolder[n - 1] == '/' || g_DataFolder[n - 1] == '\\'))
-        g_DataFolder[n - 1] = '\0';
+    SetDataFolderOf(path);
     if (WriteTwoPointSectionFile(path, dlg.m_SaveFormat) != 0) {
         // The file is what the sibling program would open: it is not started without it.
         AfxMessageBox(path + "\nファイルが作成できませんでした。", MB_ICONERROR);
         return true;
     }
-    if (cross) HandSectionFileOn(CROSS_SECTION_CLASS, CROSS_SECTION_PROGRAM, path);
-    else HandSectionFileOn(LONG_SECTION_CLASS, LONG_SECTION_PROGRAM, path);
+    // The sibling program of the file: its window forward when it runs, else started with the
+    // file. Its start is not examined.
+    if (cross) ShowOrStartSiblingProgram(CROSS_SECTION_CLASS, CROSS_SECTION_PROGRAM, {path}, g_ProgramFolder);
+    else ShowOrStartSiblingProgram(LONG_SECTION_CLASS, LONG_SECTION_PROGRAM, {path}, g_ProgramFolder);
     return true;
 }

@@ -45,10 +45,7 @@ END_MESSAGE_MAP()
 
 void CDunex_3DDoc::OnStartMeshProgram()
 {
-    if (HWND running = FindWindow(MESH_PROGRAM_CLASS, nullptr)) {
-        SetForegroundWindow(running);
-        return;
-    }
+    if (BringSiblingProgramForward(MESH_PROGRAM_CLASS)) return;
     // The data go with the program when they are loaded, saved first when the
     // user agrees; unsaved data the user keeps are not handed over.
     bool withData = g_RndValid != 0;

@@ -17,6 +17,7 @@
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "dxf/DxfStore.h"
+#include "frame/SiblingPrograms.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/TestSwitches.h"
