@@ -26,6 +26,8 @@ extern char g_DataFilePath[MAX_PATH];   // the current data file; empty when non
 extern char g_DataName[MAX_PATH];       // its name without folder and extension
 extern char g_DataFolder[MAX_PATH];     // its drive and folder, without the trailing separator
 extern char g_ProgramFolder[MAX_PATH];  // the folder of the program, with its trailing separator
+// g_DataFolder from the drive and folder of path.
+void SetDataFolderOf(const char* path);
 extern double g_RndZMin;                // elevation range of the points that take part in the TIN
 extern double g_RndZMax;
 
@@ -105,6 +107,9 @@ void ReadBndText(FILE* fp);
 // an open binary stream and closes it. 0 written; -1 failed (message naming
 // path, when given).
 int WriteVewFile(FILE* fp, const char* path = nullptr);
+// Writes the snapshot beside path and puts it in place whole: a failed write
+// keeps the old file. True when written; false with a message naming path.
+bool WriteVewFileWhole(const char* path);
 // Replaces points, TIN and outline by a snapshot, then copies its ".ct1" over the
 // contour work file and sets the elevation range and the contour defaults.
 // 0 read; -1 not opened (no message: the callers report it), refused or no

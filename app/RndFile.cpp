@@ -121,6 +121,16 @@ void FallBackToEmptyArrays()
 char g_DataFilePath[MAX_PATH] = {};
 char g_DataName[MAX_PATH] = {};
 char g_DataFolder[MAX_PATH] = {};
+
+void SetDataFolderOf(const char* path)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(path, drive, dir, nullptr, nullptr);
+    std::snprintf(g_DataFolder, sizeof(g_DataFolder), "%s%s", drive, dir);
+    const size_t length = std::strlen(g_DataFolder);
+    if (length > 0 && (g_DataFolder[length - 1] == '\\' || g_DataFolder[length - 1] == '/'))
+        g_DataFolder[length - 1] = '\0';
+}
 char g_ProgramFolder[MAX_PATH] = {};
 double g_RndZMin = 0.0;
 double g_RndZMax = 0.0;
@@ -277,13 +287,10 @@ int LoadRndDocument()
     }
     g_RndValid = -1;
 
-    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
-    _splitpath(g_DataFilePath, drive, dir, name, nullptr);
+    char name[_MAX_FNAME];
+    _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
-    std::snprintf(g_DataFolder, sizeof(g_DataFolder), "%s%s", drive, dir);
-    const size_t folderLength = std::strlen(g_DataFolder);
-    if (folderLength > 0 && (g_DataFolder[folderLength - 1] == '\\' || g_DataFolder[folderLength - 1] == '/'))
-        g_DataFolder[folderLength - 1] = '\0';
+    SetDataFolderOf(g_DataFilePath);
 
     // Companions that are there but cannot be read are named, and kept on disk.
     ForgetUnreadCompanions();

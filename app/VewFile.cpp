@@ -128,6 +128,17 @@ int WriteVewFile(FILE* fp, const char* path)
     return -1;
 }
 
+bool WriteVewFileWhole(const char* path)
+{
+    CSaveSet set;
+    FILE* fp = OpenSaveSetFile(set, path, "wb");
+    // The snapshot writer closes the stream and names the file when it fails.
+    if (!fp || WriteVewFile(fp, path) != 0) return false;
+    if (set.Commit()) return true;
+    ReportSaveFailure(path, set.FailedError());
+    return false;
+}
+
 int ReadVewFile(const char* path)
 {
     FILE* fp = kfopen(path, "rb");

@@ -38,10 +38,12 @@ struct ReleaseOnExit {
     }
 };
 
+// Zeroed: a plug-in that claims more points than it wrote gives zeros, never
+// whatever the memory held.
 template <class T>
 std::unique_ptr<T[]> Buffer(size_t n)
 {
-    return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
+    return std::unique_ptr<T[]>(new (std::nothrow) T[n]());
 }
 
 // The creation entry point of the plug-in, loaded on first use; null (after the

@@ -24,9 +24,9 @@ struct stSiblingCommand {
 };
 
 constexpr stSiblingCommand kSiblingCommands[] = {
-    {ID_SECTION_TEXT_EDIT, "PELMO.exe", false, true},
+    {ID_SECTION_TEXT_EDIT, CROSS_SECTION_PROGRAM, false, true},
     {ID_DRAW_LONG_SECTION, "LOSSIV.exe", true, true},
-    {ID_PLAN_LONGITUDINAL, "VORIK.exe", false, true},
+    {ID_PLAN_LONGITUDINAL, LONG_SECTION_PROGRAM, false, true},
     {ID_PLAN_WIDENING, "BROSTAL.exe", false, true},
     {ID_PLAN_TEMPLATES, "FENWOX.exe", false, true},
     {ID_PLAN_CROSS_SECTION, "QUIRM_WIN.exe", false, true},

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char* PROGRAM_EXTENSION = ".exe";
+constexpr int SIBLING_RUNNING = 33;   // above 32, as a start that worked
 
 // The file name and extension of a path given with either separator.
 const char* FileNamePart(const char* name)
@@ -103,6 +104,20 @@ int StartSiblingProgram(const char* name, const std::vector<CString>& arguments,
     }
     return static_cast<int>(
         reinterpret_cast<intptr_t>(ShellExecute(nullptr, "open", file, params, workFolder, SW_SHOWNORMAL)));
+}
+
+bool BringSiblingProgramForward(const char* windowClass)
+{
+    const HWND running = FindWindow(windowClass, nullptr);
+    if (running) SetForegroundWindow(running);
+    return running != nullptr;
+}
+
+int ShowOrStartSiblingProgram(const char* windowClass, const char* name, const std::vector<CString>& arguments,
+                              const char* workFolder)
+{
+    if (BringSiblingProgramForward(windowClass)) return SIBLING_RUNNING;
+    return StartSiblingProgram(name, arguments, workFolder);
 }
 
 bool LaunchSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder)

@@ -25,3 +25,17 @@ bool LaunchSiblingProgram(const char* name, const char* argument, const char* wo
 int StartSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder = nullptr);
 // The same with several arguments, each reaching the program as one.
 bool LaunchSiblingProgram(const char* name, const std::vector<CString>& arguments, const char* workFolder = nullptr);
+// True when a window of windowClass exists (its program runs): it is brought forward.
+bool BringSiblingProgramForward(const char* windowClass);
+// Brings the window of windowClass forward when its program runs, else starts
+// name as StartSiblingProgram does. Above 32 when the program runs (brought
+// forward or started), else the start's failure code.
+int ShowOrStartSiblingProgram(const char* windowClass, const char* name, const std::vector<CString>& arguments,
+                              const char* workFolder = nullptr);
+
+// The sibling section programs of the cross-section and longitudinal files:
+// window class and program.
+constexpr char CROSS_SECTION_CLASS[] = "KEZ_PELMO";
+constexpr char CROSS_SECTION_PROGRAM[] = "PELMO.exe";
+constexpr char LONG_SECTION_CLASS[] = "KEZ_VORIK";
+constexpr char LONG_SECTION_PROGRAM[] = "VORIK.exe";

@@ -1709,12 +1709,7 @@ int RunWithProgress(Compute compute, UINT runningText = IDS_JODN_RUNNING)
         if (!out.damage.Sound()) ShowFileRefused(g_ContourTempPath1, out.damage);
         else AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
     } else {
-        if (!out.overfullStations.empty()) {
-            CString text;
-            text.Format("次の測点は片側の点が多すぎるため、%d 点までで計算しました。\n%s", QDN_SIDE_POINT_LIMIT,
-                        out.overfullStations.c_str());
-            AfxMessageBox(text, MB_OK | MB_ICONWARNING);
-        }
+        if (!out.overfullStations.empty()) ShowOverfullStations(out.overfullStations.c_str(), QDN_SIDE_POINT_LIMIT);
         result = AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
         g_SectionsComputed = 1;
         g_ShowSections = -1;
@@ -1726,6 +1721,13 @@ int RunWithProgress(Compute compute, UINT runningText = IDS_JODN_RUNNING)
 }
 
 }   // namespace
+
+void ShowOverfullStations(const char* names, int limit)
+{
+    CString text;
+    text.Format("次の測点は片側の点が多すぎるため、%d 点までで計算しました。\n%s", limit, names);
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
 
 int CalcJodnSections(int source)
 {

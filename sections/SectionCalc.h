@@ -88,6 +88,10 @@ bool CrossSegments(double ax, double ay, double bx, double by, double cx, double
 // file (message 5703), with a damaged one, or without memory.
 stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer = nullptr);
 
+// The warning that the stations named (one a line) had a side with more points
+// than limit and were computed with the first limit of them.
+void ShowOverfullStations(const char* names, int limit);
+
 // The dialog-facing calculations: progress window, the memory message and the
 // save question. 3 after a failure, else the answer (IDYES, IDNO).
 int CalcJodnSections(int source);

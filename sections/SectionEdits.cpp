@@ -1,6 +1,7 @@
 #include "sections/SectionEdits.h"
 
 #include "app/StartValues.h"
+#include "frame/SiblingPrograms.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "platform/user/WinUser.h"
@@ -14,8 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-const char* const SECTION_SIBLING_CLASSES[SECTION_SIBLING_COUNT] = {"KEZ_PELMO", "KEZ_VORIK", "KEZ_LOSSIV",
-                                                                    "KEZ_GUSTEL"};
+const char* const SECTION_SIBLING_CLASSES[SECTION_SIBLING_COUNT] = {CROSS_SECTION_CLASS, LONG_SECTION_CLASS,
+                                                                    "KEZ_LOSSIV", "KEZ_GUSTEL"};
 
 namespace {
 

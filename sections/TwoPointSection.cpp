@@ -3,6 +3,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "exchange/TextExports.h"
@@ -72,6 +73,17 @@ void CopyName(char* to, const char* from)
 {
     std::memset(to, 0, ODN_NAME_BYTES);
     if (from) std::snprintf(to, ODN_NAME_BYTES, "%s", from);
+    TruncateSjisString(to, ODN_NAME_BYTES - 1);
+}
+
+// A name of the file's fixed columns: cut on a character boundary, so that a
+// double-byte character is never split and the columns after it stay in place.
+constexpr int FILE_NAME_COLUMNS = 12;
+void ColumnName(char (&to)[ODN_NAME_BYTES + 1], const char* from)
+{
+    std::memcpy(to, from, ODN_NAME_BYTES);
+    to[ODN_NAME_BYTES] = '\0';
+    TruncateSjisString(to, FILE_NAME_COLUMNS);
 }
 
 // Station 1 of the block, emptied and sized for count right-side points.
@@ -103,7 +115,8 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     } catch (const std::bad_alloc&) {
         return TWO_POINT_NO_SECTION;
     }
-    if (points.size() > static_cast<size_t>(ODN_SIDE_POINT_LIMIT)) points.resize(ODN_SIDE_POINT_LIMIT);
+    const bool cut = points.size() > static_cast<size_t>(ODN_SIDE_POINT_LIMIT);
+    if (cut) points.resize(ODN_SIDE_POINT_LIMIT);
     const int32_t count = static_cast<int32_t>(points.size());
 
     // Room for the station's records before anything is cleared.
@@ -140,7 +153,7 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     }
     g_OdnCount = 1;
     g_OdnExtraRecords = s->extraRecords;
-    return TWO_POINT_SECTION_DONE;
+    return cut ? TWO_POINT_SECTION_CUT : TWO_POINT_SECTION_DONE;
 }
 
 int WriteTwoPointSectionFile(const char* path, int format)
@@ -154,8 +167,8 @@ int WriteTwoPointSectionFile(const char* path, int format)
     if (!file.Open(path, "wt")) return -1;
     FILE* fp = file.Stream();
     for (int i = 0; i < 5; ++i) std::fputs("********************\n", fp);
-    char name[ODN_NAME_BYTES + 1] = {};
-    std::memcpy(name, s->name, ODN_NAME_BYTES);
+    char name[ODN_NAME_BYTES + 1];
+    ColumnName(name, s->name);
     if (format == TWO_POINT_FILE_CROSS) {
         std::fprintf(fp, "%3d%-12.12s%12.3f%12.3f%12.3f%3d\n", 1, name, s->chainage, s->groundHeight, s->planHeight,
                      s->centreFlag);
@@ -170,9 +183,11 @@ int WriteTwoPointSectionFile(const char* path, int format)
         char pointName[ODN_NAME_BYTES + 1] = {};
         std::memcpy(pointName, p->rightName, ODN_NAME_BYTES);
         if (format == TWO_POINT_FILE_CROSS) {
+            // The last field of its line: the name whole.
             if (p->rightNamed) std::fprintf(fp, "%10.3f%10.3f %s\n", p->rightOffset, p->rightHeight, pointName);
             else std::fprintf(fp, "%10.3f%10.3f\n", p->rightOffset, p->rightHeight);
         } else if (p->rightNamed) {
+            ColumnName(pointName, p->rightName);
             std::fprintf(fp, "%-12.12s%12.3f%12.3f%12.3f\n", pointName, p->rightOffset, p->rightHeight, 0.0);
         } else {
             std::fprintf(fp, "            %12.3f%12.3f%12.3f\n", p->rightOffset, p->rightHeight, 0.0);

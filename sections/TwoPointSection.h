@@ -14,6 +14,7 @@
 constexpr int TWO_POINT_BY_TIN = 1;
 constexpr int TWO_POINT_BY_CONTOURS = 2;
 constexpr int TWO_POINT_SECTION_DONE = 6;        // CalcTwoPointSection: the section is in the block
+constexpr int TWO_POINT_SECTION_CUT = 7;         // in the block with the first ODN_SIDE_POINT_LIMIT points only
 constexpr int TWO_POINT_NO_SECTION = 0;          // nothing crossed the line, or no TIN, contours or memory
 
 constexpr int TWO_POINT_FILE_NONE = 0;
@@ -23,11 +24,14 @@ constexpr int TWO_POINT_FILE_LONGITUDINAL = 2;   // ".JDN" form
 // The section by method (TWO_POINT_BY_) into station 1 of the emptied block
 // (g_OdnCount 1). startName names the station; endName the last point when it
 // lies at the second point (offset within 0.001 of the length); either may be
-// null. TWO_POINT_SECTION_DONE, else TWO_POINT_NO_SECTION and the block as it was.
+// null. TWO_POINT_SECTION_DONE; TWO_POINT_SECTION_CUT when more points than a
+// side holds were found (the first of them are kept); else TWO_POINT_NO_SECTION
+// and the block as it was.
 int CalcTwoPointSection(int method, const char* startName = nullptr, const char* endName = nullptr);
 
 // Writes station 1 of the block to path in the form format (TWO_POINT_FILE_CROSS
-// or _LONGITUDINAL), in text mode; points whose offset is below 0.001 in
+// or _LONGITUDINAL), in text mode; names in the fixed 12-byte columns are cut
+// on a character boundary; points whose offset is below 0.001 in
 // absolute value are left out. 0 when written; -1 without a block, a station,
 // or a file that could not be written whole (a failed write leaves no file).
 int WriteTwoPointSectionFile(const char* path, int format);

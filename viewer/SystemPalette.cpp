@@ -21,23 +21,15 @@ void SetupSystemPalette()
     g_PaletteDisplay = -1;
     const int size = std::clamp(GetDeviceCaps(dc, SIZEPALETTE), 0, PALETTE_SIZE);
     const int half = std::clamp(GetDeviceCaps(dc, NUMCOLORS), 0, size) / 2;
-    PALETTEENTRY entries[PALETTE_SIZE] = {};
-    GetSystemPaletteEntries(dc, 0, PALETTE_SIZE, entries);
-    for (int i = 0; i < PALETTE_SIZE; ++i) {
-        PALETTEENTRY& e = entries[i];
-        if (i < half || (i >= size - half && i < size)) {
-            e.peFlags = PC_NOCOLLAPSE;
-        } else {
-            e.peRed = g_Palette[i].red;
-            e.peGreen = g_Palette[i].green;
-            e.peBlue = g_Palette[i].blue;
-            e.peFlags = 0;
-        }
-    }
-    for (int i = 0; i < PALETTE_SIZE; ++i) {
-        g_Palette[i].red = entries[i].peRed;
-        g_Palette[i].green = entries[i].peGreen;
-        g_Palette[i].blue = entries[i].peBlue;
+    PALETTEENTRY system[PALETTE_SIZE] = {};
+    // Only the entries the display gave: the others keep the table's own colours
+    // rather than turning black.
+    const int got = std::min(static_cast<int>(GetSystemPaletteEntries(dc, 0, size, system)), size);
+    for (int i = 0; i < got; ++i) {
+        if (i >= half && i < size - half) continue;
+        g_Palette[i].red = system[i].peRed;
+        g_Palette[i].green = system[i].peGreen;
+        g_Palette[i].blue = system[i].peBlue;
     }
     ReleaseDC(frame, dc);
 }

@@ -35,6 +35,7 @@ constexpr int IDC_DATE = 1214;
 
 struct stIdPair {
     UINT viewer, main;
+    bool referenceFirst = false;   // the coordinate-input reference is asked for first
 };
 // Menu 157 and the frame command of partner operation 0, with the main
 // program's commands of the same meaning.
@@ -48,13 +49,8 @@ constexpr stIdPair kViewerIds[] = {
     {33087, 2195},
     // Not on the menu: the alignment and section inputs, which ask for the
     // coordinate-input reference first.
-    {32808, 2290}, {32809, 2287}, {32911, 2380}, {33083, 2181},
+    {32808, 2290, true}, {32809, 2287, true}, {32911, 2380, true}, {33083, 2181, true},
 };
-
-bool AsksForReferenceFirst(UINT viewerId)
-{
-    return viewerId == 32808 || viewerId == 32809 || viewerId == 32911 || viewerId == 33083;
-}
 
 const stIdPair* FindViewerId(UINT id)
 {
@@ -102,7 +98,7 @@ BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLE
 {
     if (const stIdPair* p = FindViewerId(nID)) {
         if (p->main == 0) return FALSE;   // nothing behind it yet: the item stays disabled
-        if (nCode == CN_COMMAND && !pHandlerInfo && AsksForReferenceFirst(nID)) {
+        if (nCode == CN_COMMAND && !pHandlerInfo && p->referenceFirst) {
             CCoordInputParamDlg reference(this);
             if (reference.DoModal() != IDOK) return TRUE;
         }

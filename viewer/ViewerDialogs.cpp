@@ -11,6 +11,8 @@
 #include "frame/SiblingPrograms.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
+#include "sections/SectionCalc.h"
+#include "sections/SectionRecords.h"
 #include "sections/TwoPointSection.h"
 #include "ui/FileDialogs.h"
 
@@ -36,17 +38,6 @@ constexpr stSnapButton kSnapButtons[] = {
     {IDC_COORD_RANDOM_POINT, SNAP_RANDOM_POINT, false},
     {IDC_COORD_DXF_INTERSECTION, SNAP_DXF_INTERSECTION, true},
 };
-
-// The sibling program of a section file: its window forward when it runs, else
-// started in the program folder with the file. Its start is not examined.
-void HandSectionFileOn(const char* windowClass, const char* program, const CString& path)
-{
-    if (HWND running = FindWindow(windowClass, nullptr)) {
-        SetForegroundWindow(running);
-        return;
-    }
-    StartSiblingProgram(program, {path}, g_ProgramFolder);
-}
 
 } // namespace
 
@@ -116,7 +107,9 @@ bool RunTwoPointSection(const char* startName, const char* endName)
 {
     CTwoPointSectionDlg dlg(AfxGetMainWnd());
     if (dlg.DoModal() != IDOK) return false;
-    if (CalcTwoPointSection(dlg.m_Method, startName, endName) != TWO_POINT_SECTION_DONE) return false;
+    const int computed = CalcTwoPointSection(dlg.m_Method, startName, endName);
+    if (computed != TWO_POINT_SECTION_DONE && computed != TWO_POINT_SECTION_CUT) return false;
+    if (computed == TWO_POINT_SECTION_CUT) ShowOverfullStations(startName ? startName : "", ODN_SIDE_POINT_LIMIT);
     if (dlg.m_SaveFormat == TWO_POINT_FILE_NONE) return true;
 
     const bool cross = dlg.m_SaveFormat == TWO_POINT_FILE_CROSS;
@@ -127,17 +120,15 @@ bool RunTwoPointSection(const char* startName, const char* endName)
     save.m_ofn.lpstrInitialDir = g_WorkFolder;
     if (save.DoModal() != IDOK) return true;
     const CString path = save.GetPathName();
-    char drive[_MAX_DRIVE], dir[_MAX_DIR];
-    _splitpath(path, drive, dir, nullptr, nullptr);
-    std::snprintf(g_DataFolder, sizeof(g_DataFolder), "%s%s", drive, dir);
-    if (const size_t n = std::strlen(g_DataFolder); n > 0 && (g_DataFolder[n - 1] == '/' || g_DataFolder[n - 1] == '\\'))
-        g_DataFolder[n - 1] = '\0';
+    SetDataFolderOf(path);
     if (WriteTwoPointSectionFile(path, dlg.m_SaveFormat) != 0) {
         // The file is what the sibling program would open: it is not started without it.
         AfxMessageBox(path + "\nファイルが作成できませんでした。", MB_ICONERROR);
         return true;
     }
-    if (cross) HandSectionFileOn(CROSS_SECTION_CLASS, CROSS_SECTION_PROGRAM, path);
-    else HandSectionFileOn(LONG_SECTION_CLASS, LONG_SECTION_PROGRAM, path);
+    // The sibling program of the file: its window forward when it runs, else started with the
+    // file. Its start is not examined.
+    if (cross) ShowOrStartSiblingProgram(CROSS_SECTION_CLASS, CROSS_SECTION_PROGRAM, {path}, g_ProgramFolder);
+    else ShowOrStartSiblingProgram(LONG_SECTION_CLASS, LONG_SECTION_PROGRAM, {path}, g_ProgramFolder);
     return true;
 }

@@ -47,11 +47,6 @@ public:
     int32_t m_SaveFormat = 0;
 };
 
-// Sibling section programs: window class and program of each file format.
-constexpr char CROSS_SECTION_CLASS[] = "KEZ_PELMO";
-constexpr char CROSS_SECTION_PROGRAM[] = "PELMO.exe";
-constexpr char LONG_SECTION_CLASS[] = "KEZ_VORIK";
-constexpr char LONG_SECTION_PROGRAM[] = "VORIK.exe";
 
 // With both ends of the two-point section picked (g_LineEnds): dialog 174, the
 // section by the chosen method, and with a save format the save dialog, the

@@ -3,13 +3,10 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
-#include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "frame/MainFrm.h"
 #include "frame/SiblingPrograms.h"
-#include "platform/fs/FileStream.h"
-#include "platform/fs/SaveSet.h"
 #include "platform/kernel/Process.h"
 #include "platform/res/Resources.h"
 #include "ui/FileDialogs.h"
@@ -48,16 +45,15 @@ END_MESSAGE_MAP()
 
 void CDunex_3DDoc::OnStartMeshProgram()
 {
-    if (HWND running = FindWindow(MESH_PROGRAM_CLASS, nullptr)) {
-        SetForegroundWindow(running);
-        return;
-    }
+    if (BringSiblingProgramForward(MESH_PROGRAM_CLASS)) return;
     // The data go with the program when they are loaded, saved first when the
     // user agrees; unsaved data the user keeps are not handed over.
     bool withData = g_RndValid != 0;
     if (withData && IsModified()) {
         if (AfxMessageBox(LoadStringOrEmpty(IDS_SAVE_FIRST), MB_YESNO | MB_ICONQUESTION) == IDYES) {
             if (CWnd* frame = AfxGetMainWnd()) frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+            // A cancelled or failed save leaves nothing the program could open.
+            withData = !IsModified() && g_DataFilePath[0] != '\0';
         } else {
             withData = false;
         }
@@ -74,15 +70,5 @@ void CDunex_3DDoc::OnSaveViewerData()
     dlg.m_ofn.lpstrTitle = VIEWER_DATA_TITLE;
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
     if (dlg.DoModal() != IDOK) return;
-    const CString path = dlg.GetPathName();
-    // Written beside the target and put in place whole: a failed write keeps an old snapshot.
-    CSaveSet set;
-    const char* temp = set.Add(path);
-    FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
-    if (!fp) {
-        ShowWriteFailed(path);
-        return;
-    }
-    // The snapshot writer closes the stream and names the file when it fails.
-    if (WriteVewFile(fp, path) == 0 && !set.Commit()) ShowWriteFailed(path);
+    WriteVewFileWhole(dlg.GetPathName());
 }

@@ -1,7 +1,8 @@
 // The viewer's own point readers (DXF entities, RIEGL ".3dd", SkyMaster
 // latitude/longitude text) and the instrument position dialog of ".3dd".
-// Lines are read whole, whatever their length, so a long line never splits
-// into a code and value pair that does not belong together.
+// A line longer than 64 KiB is seen by its first 64 KiB only and stays one
+// line, so it never splits into a code and value pair that does not belong
+// together.
 
 #include "viewer/ViewerImport.h"
 
@@ -196,7 +197,7 @@ public:
             if (!ended) break;
             if (!EmitEntity(e)) return Finish(VIEWER_READ_NO_MEMORY);
         }
-        return Finish(VIEWER_READ_DONE);
+        return Finish(src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE);
     }
 
 private:
@@ -430,7 +431,7 @@ int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
         }
     }
     CViewerPoints::Finish();
-    return VIEWER_READ_DONE;
+    return src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE;
 }
 
 int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
@@ -440,7 +441,8 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         CTextLineSource src(path);
         char* line = nullptr;
         size_t length = 0;
-        if (!src.Opened() || !src.Next(&line, &length)) return VIEWER_READ_STOPPED;
+        if (!src.Opened()) return VIEWER_READ_STOPPED;
+        if (!src.Next(&line, &length)) return src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_STOPPED;
         first = CommaFields(line);
     }
     int32_t zone = g_PlaneZone;
@@ -478,7 +480,7 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         }
     }
     CViewerPoints::Finish();
-    return VIEWER_READ_DONE;
+    return src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE;
 }
 
 ViewerReader ViewerReaderOfKind(int32_t kind)

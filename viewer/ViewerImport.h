@@ -19,6 +19,7 @@ struct stViewerReadArgs {
 constexpr int VIEWER_READ_DONE = 0;
 constexpr int VIEWER_READ_STOPPED = 1;    // SkyMaster: no first line, or the zone choice cancelled
 constexpr int VIEWER_READ_NO_MEMORY = -1; // the point array could not grow; the points read stay
+constexpr int VIEWER_READ_FAILED = -2;    // the file could not be read to its end; the points read stay
 
 // DXF entities as points. While g_SilentRun is set: POINT and VERTEX/LWPOLYLINE
 // in plain axes and metres, without the options dialog; otherwise the dialog

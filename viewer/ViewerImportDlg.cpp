@@ -61,13 +61,24 @@ int ReadViewerFiles(CWnd* owner, int32_t kind, const std::vector<CString>& paths
     args.jitter = g_ImportAddError;
     args.precision = g_ImportErrorDigits;
     int result = VIEWER_READ_DONE;
+    bool anyFailed = false;
     for (const CString& path : paths) {
+        const int32_t before = g_RndCount;
         result = reader(path.GetString(), args);
         if (result == VIEWER_READ_NO_MEMORY) {
             MessageBox(SafeHwnd(owner), MEMORY_ERROR, "", MB_OK | MB_ICONERROR);
             break;
         }
+        if (result == VIEWER_READ_FAILED) {
+            // As the other point readers do: the points read before the error stay, and it is said.
+            anyFailed = true;
+            stImportFileReport report;
+            report.damaged = true;
+            MessageBox(SafeHwnd(owner), ImportProblemText(path, report, g_RndCount - before), "",
+                       MB_OK | MB_ICONERROR);
+        }
     }
+    if (anyFailed && result != VIEWER_READ_NO_MEMORY) result = VIEWER_READ_FAILED;
     if (g_RndCount > 0) {
         if (g_RndValid == 0) g_RndValid = -1;
         CalcDataExtents(0);

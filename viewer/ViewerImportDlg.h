@@ -15,7 +15,9 @@ public:
 };
 
 // Reads paths with the viewer reader of kind and the remembered import options;
-// "Memory ERROR!" when the point array cannot grow (the points read stay).
-// Then, with points, the data counts as valid and the view fits them.
-// The last reader's result.
+// "Memory ERROR!" when the point array cannot grow (the points read stay); a
+// file that cannot be read to its end is named with the points kept from it
+// and the next file is read. Then, with points, the data counts as valid and
+// the view fits them. The last reader's result, VIEWER_READ_FAILED when a file
+// failed and memory did not run out.
 int ReadViewerFiles(CWnd* owner, int32_t kind, const std::vector<CString>& paths);

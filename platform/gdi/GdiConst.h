@@ -277,7 +277,6 @@ constexpr int RC_DIBTODEV = 0x0200;
 constexpr int RC_STRETCHBLT = 0x0800;
 constexpr int RC_STRETCHDIB = 0x2000;
 constexpr int RC_PALETTE = 0x0100;
-constexpr BYTE PC_NOCOLLAPSE = 0x04;
 
 // ---- Edges, focus and state drawing -----------------------------------------
 constexpr UINT BDR_RAISEDOUTER = 0x0001;

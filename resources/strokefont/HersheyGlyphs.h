@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The Hershey font both generators read, and the printable ASCII it gives.
+constexpr const char* HERSHEY_FONT = "/usr/share/hershey-fonts/futural.jhf";
+constexpr int ASCII_FIRST = 0x20, ASCII_LAST = 0x7E;
+
 struct HersheyPoint {
     int x, y;  // Hershey units, y downwards; baseline 9, capital top -12
 };

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char* HERSHEY_FONT = "/usr/share/hershey-fonts/futural.jhf";
 constexpr const char* OUTLINE_FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 constexpr int PIXELS_PER_EM = 128;
 // The em square over the cell: 31 units per em, the baseline 0.12 em up.
@@ -36,7 +35,6 @@ static_assert(std::size(FULL_WIDTH_KANA) == KANA_LAST - KANA_FIRST + 2);
 constexpr EncodeParams HERSHEY_ENCODE = {0.3, 0.05, 0.25};
 constexpr EncodeParams OUTLINE_ENCODE = {0.45, 0.1, 0.35};
 
-constexpr int ASCII_FIRST = 0x20, ASCII_LAST = 0x7E;
 constexpr int JIS_FIRST = 0x21, JIS_LAST_COL = 0x7E;
 constexpr int JIS_LAST_ROW = 0x74;                   // last row of level-2 kanji
 constexpr int JIS_NEC_ROW = 0x2D;                    // vendor symbols, not JIS X 0208

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr const char* HERSHEY_FONT = "/usr/share/hershey-fonts/futural.jhf";
-constexpr int ASCII_FIRST = 0x20, ASCII_LAST = 0x7E;
-
 // Grid units to table units, kept off the two marker values of X.
 int16_t TableX(double gridX)
 {

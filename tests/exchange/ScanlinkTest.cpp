@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -159,8 +160,19 @@ TEST_F(ScanlinkTest, EveryWayOutReleasesTheReader)
         const std::string path = c.script ? File(c.name, c.script) : dir.File(c.name);
         const int32_t count = g_RndCount;
         FailInitialize(std::string(c.name) == "init.rdbx");
+        // New memory filled with garbage, so that an unwritten buffer shows.
+        const bool claims = std::string(c.name) == "claims.rxp";
+        if (claims) mallopt(M_PERTURB, 0x5A);
         EXPECT_EQ(c.rxp ? ImportRxpPoints(path.c_str(), "") : ImportRdbxPoints(path.c_str(), ""), c.result);
+        mallopt(M_PERTURB, 0);
         EXPECT_EQ(g_RndCount - count, c.added);
+        if (claims) {
+            // The fifth point was claimed, never written.
+            const stRndPoint& unwritten = g_RndPoints[count + 5];
+            EXPECT_EQ(unwritten.X, 0.0);
+            EXPECT_EQ(unwritten.Y, 0.0);
+            EXPECT_EQ(unwritten.Z, 0.0);
+        }
         ExpectEndMark();
         EXPECT_EQ(Live(), 0);
         if (!c.message.empty()) {

@@ -163,3 +163,39 @@ TEST_F(TwoPointSectionTest, NothingToCutLeavesTheBlockAsItWas)
     EXPECT_EQ(WriteTwoPointSectionFile(dir.File("f.ODN").c_str(), TWO_POINT_FILE_CROSS), -1);
     EXPECT_EQ(ReadFileBytes(dir.File("f.ODN")), "");
 }
+
+TEST_F(TwoPointSectionTest, ANameLongerThanItsColumnIsCutBetweenCharacters)
+{
+    // 11 single-byte characters and a double-byte one: 13 bytes.
+    const char name[] = "ABCDEFGHIJK\x82\xA0";
+    ASSERT_EQ(CalcTwoPointSection(TWO_POINT_BY_TIN, name, "P2"), TWO_POINT_SECTION_DONE);
+    const std::string odn = dir.File("n.ODN"), jdn = dir.File("n.JDN");
+    ASSERT_EQ(WriteTwoPointSectionFile(odn.c_str(), TWO_POINT_FILE_CROSS), 0);
+    ASSERT_EQ(WriteTwoPointSectionFile(jdn.c_str(), TWO_POINT_FILE_LONGITUDINAL), 0);
+    const auto lineOf = [](const std::string& text, int index) {
+        size_t start = 0;
+        for (int k = 0; k < index; ++k) start = text.find('\n', start) + 1;
+        return text.substr(start, text.find("\r\n", start) - start);
+    };
+    // The station line: the name in its 12 columns, the lead byte gone, the numbers in place.
+    EXPECT_EQ(lineOf(ReadFileBytes(odn), 5), "  1ABCDEFGHIJK        0.000     100.100       0.000  0");
+    EXPECT_EQ(lineOf(ReadFileBytes(jdn), 7), "ABCDEFGHIJK        0.000     100.100       0.000");
+}
+
+TEST_F(TwoPointSectionTest, MoreCrossingsThanASideHoldsAreSaid)
+{
+    // One more short contour line across the section than a side holds.
+    std::vector<std::pair<double, std::vector<std::pair<double, double>>>> lines;
+    for (int k = 0; k <= ODN_SIDE_POINT_LIMIT; ++k) lines.push_back({100.0, {{k + 0.5, -1.0}, {k + 0.5, 1.0}}});
+    WriteContours(lines);
+    Pick(0, 0, 2.0 * ODN_SIDE_POINT_LIMIT, 0);
+    ASSERT_EQ(CalcTwoPointSection(TWO_POINT_BY_CONTOURS, "A", "B"), TWO_POINT_SECTION_CUT);
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(ODN_SIDE_POINT_LIMIT));
+    EXPECT_NEAR(rows.back().offset, ODN_SIDE_POINT_LIMIT - 0.5, 1e-9);
+    // As many as it holds: done.
+    lines.pop_back();
+    WriteContours(lines);
+    EXPECT_EQ(CalcTwoPointSection(TWO_POINT_BY_CONTOURS, "A", "B"), TWO_POINT_SECTION_DONE);
+    EXPECT_EQ(Rows().size(), static_cast<size_t>(ODN_SIDE_POINT_LIMIT));
+}

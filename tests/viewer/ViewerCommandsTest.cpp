@@ -14,13 +14,16 @@
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
+#include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "dxf/DxfStore.h"
+#include "frame/SiblingPrograms.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "sections/SectionRecords.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "sections/TwoPointSection.h"
@@ -30,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -87,11 +91,13 @@ TEST_F(ViewerCommandsTest, TheMeshProgramGetsTheDataOnlyWhenTheyAreSaved)
         int answer;
         bool withPath;
         size_t questions;
+        bool unnamed = false;   // the save asks for a name, and is cancelled
     };
     const Case cases[] = {
         {"saved", false, 0, true, 0},
         {"unsaved, not saved now", true, IDNO, false, 1},
         {"unsaved, saved now", true, IDYES, true, 1},
+        {"no name, save cancelled", true, IDYES, false, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,13 +108,18 @@ TEST_F(ViewerCommandsTest, TheMeshProgramGetsTheDataOnlyWhenTheyAreSaved)
         ASSERT_NE(doc, nullptr);
         doc->SetModifiedFlag(c.modified);
         if (c.answer) ui.AnswerMessageBoxes({c.answer});
+        if (c.unnamed) {
+            doc->SetPathName("", FALSE);
+            g_DataFilePath[0] = '\0';
+            ui.NextFileDialogCancel();
+        }
         Command(ID_START_MESH_PROGRAM);
         ASSERT_EQ(ui.MessageBoxes().size(), c.questions);
         if (c.questions) EXPECT_EQ(ui.MessageBoxTexts()[0], U8(u8"上書き保存してよろしいですか"));
         ASSERT_EQ(launches.size(), 1u);
         ASSERT_EQ(launches[0].argv.size(), c.withPath ? 2u : 1u);
         if (c.withPath) EXPECT_EQ(launches[0].argv[1], site);
-        if (c.answer == IDYES) EXPECT_FALSE(doc->IsModified());
+        if (c.answer == IDYES) EXPECT_EQ(doc->IsModified(), c.unnamed);
     }
 }
 
@@ -146,14 +157,28 @@ TEST_F(ViewerCommandsTest, TheSnapshotSaveWritesWhatTheViewerReadsBack)
     ASSERT_EQ(WriteVewFile(kfopen(expected.c_str(), "wb"), expected.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(expected));
 
-    // A folder that cannot take it: said, and the old snapshot stays.
+    // A snapshot that cannot be replaced (read-only): said, the old bytes stay
+    // and nothing is left beside it.
+    const std::string old = ReadFileBytes(path);
+    g_RndPoints[1].Z += 0.5;
+    chmod(path.c_str(), 0444);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({path});
+    Command(ID_SAVE_VIEWER_DATA);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"expected.VEW", "saved.VEW", "site.BND", "site.RND"}));
+    // A folder that is not there: said.
     ui.ClearMessageBoxes();
     ui.NextFileDialog({data.File("gone/saved.VEW")});
     Command(ID_SAVE_VIEWER_DATA);
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     ui.NextFileDialogCancel();
     Command(ID_SAVE_VIEWER_DATA);
-    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(expected));
+    EXPECT_EQ(ReadFileBytes(path), old);
 }
 
 TEST_F(ViewerCommandsTest, TheCoordinateInputDialogOffersWhatTheDataHold)
@@ -302,4 +327,31 @@ TEST_F(ViewerCommandsTest, TheTwoPointSectionGoesToItsSiblingProgramByFormat)
     EXPECT_FALSE(RunTwoPointSection());
     EXPECT_TRUE(launches.empty());
     EXPECT_EQ(g_OdnCount, 1);
+}
+
+TEST_F(ViewerCommandsTest, ASectionCutToWhatASideHoldsIsSaid)
+{
+    ASSERT_TRUE(Start());
+    // One more short contour line across the section than a side holds.
+    const std::string stream = workFolder.File("kez1"), index = workFolder.File("kez2");
+    std::snprintf(g_ContourTempPath1, MAX_PATH, "%s", stream.c_str());
+    std::snprintf(g_ContourTempPath2, MAX_PATH, "%s", index.c_str());
+    CContourWorkFiles files;
+    const double leading[CONTOUR_LEADING_RECORDS] = {0, 0, 1, 5};
+    ASSERT_TRUE(files.Open(stream.c_str(), index.c_str(), false, leading));
+    for (int k = 0; k <= ODN_SIDE_POINT_LIMIT; ++k) {
+        const double x[] = {k + 0.5, k + 0.5}, y[] = {-1.0, 1.0};
+        files.WritePart(CONTOUR_CODE_STRAIGHT, 100.0, x, y, 2);
+    }
+    ASSERT_TRUE(files.Close());
+    g_ContourValid = 1;
+    g_TriValid = 0;
+    g_LineEnds[0] = stLineEnd{0, 0, 0, 0, 0};
+    g_LineEnds[1] = stLineEnd{2.0 * ODN_SIDE_POINT_LIMIT, 0, 0, 0, 0};
+    ui.OnModal(CTwoPointSectionDlg::IDD, [](DialogDriver& d) { d.Click(IDOK); });
+    EXPECT_TRUE(RunTwoPointSection("P1", "P2"));
+    EXPECT_EQ(ui.MessageBoxTexts(),
+              std::vector<std::string>{U8(u8"次の測点は片側の点が多すぎるため、100000 点までで計算しました。\nP1")});
+    EXPECT_EQ(g_OdnCount, 1);
+    g_ContourTempPath1[0] = g_ContourTempPath2[0] = '\0';
 }

@@ -244,18 +244,21 @@ TEST_F(ViewerImportTest, DxfStopsAtTheEndOfItsEntitiesAndOnBadText)
 {
     // Hand-written: a POINT after ENDSEC (the objects of the file) is not an
     // entity; a code line ending the file early keeps what came before; a
+    // code line that is no number skips its pair and the entity goes on; a
     // file without entities reads nothing; a missing file reads nothing.
     const std::string after = File("after.dxf",
                                    "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n 20\n2\n 30\n3\n  0\nENDSEC\n"
                                    "  0\nSECTION\n  2\nOBJECTS\n  0\nPOINT\n 10\n9\n 20\n9\n 30\n9\n  0\nENDSEC\n  0\nEOF\n");
     const std::string cut = File("cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n2\n30\n3\n0\nLINE\n10\n4\n20");
+    const std::string badCode =
+        File("badcode.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\nxx\n7\n10\n1\n20\n2\n30\n3\n0\nENDSEC\n");
     const std::string none = File("none.dxf", "0\nSECTION\n2\nHEADER\n0\nPOINT\n10\n1\n20\n1\n30\n1\n0\nENDSEC\n");
     stViewerReadArgs args;
     struct Case {
         std::string path;
         Pts want;
     };
-    for (const Case& c : {Case{after, {{1, 2, 3}}}, Case{cut, {{1, 2, 3}}}, Case{none, {}},
+    for (const Case& c : {Case{after, {{1, 2, 3}}}, Case{cut, {{1, 2, 3}}}, Case{badCode, {{1, 2, 3}}}, Case{none, {}},
                           Case{dir.File("missing.dxf"), {}}}) {
         SCOPED_TRACE(c.path);
         ResetDocumentArrays(100);
@@ -286,6 +289,29 @@ TEST_F(ViewerImportTest, GrowthFailureKeepsThePointsRead)
         File("huge.dxf", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n1099511627776\n10\n1\n20\n2\n0\nENDSEC\n");
     EXPECT_EQ(ReadDxfEntitiesWith(huge.c_str(), AllPlain(), stViewerReadArgs{}), VIEWER_READ_DONE);
     ExpectPoints(Points(), {{1, 2, 0}});
+}
+
+TEST_F(ViewerImportTest, AReadErrorIsNeverReportedAsSuccess)
+{
+    // The memory file of the process opens, and its first read fails (nothing is mapped at 0).
+    const std::string unreadable = "/proc/self/mem";
+    ui.OnModal(217, [](DialogDriver& d) { d.Click(IDOK); });
+    EXPECT_EQ(ReadRiegl3ddFile(unreadable.c_str(), stViewerReadArgs{}), VIEWER_READ_FAILED);
+    EXPECT_EQ(ReadDxfEntitiesWith(unreadable.c_str(), AllPlain(), stViewerReadArgs{}), VIEWER_READ_FAILED);
+    EXPECT_EQ(ReadSkyMasterLatLonFile(unreadable.c_str(), stViewerReadArgs{}), VIEWER_READ_FAILED);
+    EXPECT_EQ(g_RndCount, 0);
+
+    // Among several files: the file is named, the points read stay and the next file is read.
+    const std::string good = File("good.3dd", "r10;eTW0;eTB0;eTI0\r\n");
+    ui.OnModal(217, [](DialogDriver& d) { d.Click(IDOK); });
+    ui.OnModal(217, [](DialogDriver& d) { d.Click(IDOK); });
+    ui.OnModal(217, [](DialogDriver& d) { d.Click(IDOK); });
+    EXPECT_EQ(ReadViewerFiles(nullptr, IMPORT_KIND_VIEWER_3DD,
+                              {CString(good.c_str()), CString(unreadable.c_str()), CString(good.c_str())}),
+              VIEWER_READ_FAILED);
+    EXPECT_EQ(g_RndCount, 2);
+    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxTexts()[0], unreadable + U8(u8"\nは途中までしか読めませんでした（読めた 0 点は読み込みました）。\n"));
 }
 
 TEST_F(ViewerImportTest, Riegl3ddFromTheInstrumentPosition)
