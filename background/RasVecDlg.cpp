@@ -786,6 +786,7 @@ void CRasVecdlg::GeneratePoints()
 {
     m_PointsMade = 0;
     m_VectorsMade = 0;
+    m_VectorCountAfter = 0;
     g_EditOp = 0;
     RasterTracer& t = Tracer();
     m_EndZ = m_SlopeOption == 0   ? g_TraceElevation
@@ -819,11 +820,13 @@ void CRasVecdlg::GeneratePoints()
                               static_cast<int16_t>(m_Invalid), static_cast<uint8_t>(m_Plot));
         if (added > 0) {
             if (vectors) {
+                const int32_t countBefore = g_DxfVertexCount;
                 for (size_t k = 0; k < plan.size(); ++k)
                     AppendVectorRecord(k == 0 ? DXF_KIND_FIRST : DXF_KIND_CONTINUE, plan[k].second, plan[k].first,
                                        plan[k].z);
                 g_ShowBackDxf = -1;
-                m_VectorsMade = static_cast<int32_t>(plan.size());
+                m_VectorsMade = g_DxfVertexCount - countBefore;
+                m_VectorCountAfter = g_DxfVertexCount;
             }
             m_PointsMade = added;
             m_CountAfter = g_RndCount;
@@ -848,17 +851,22 @@ void CRasVecdlg::UndoGeneration()
         if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
         if (g_RndCount == 0) g_RndValid = 0;
         t.direction = -1;
-        if (g_TraceMakesVectors == 1) {
+        // The records made go only while the drawing is as the generation left it:
+        // a record added or removed since would make the count point elsewhere.
+        if (m_VectorsMade > 0 && g_DxfVertexCount == m_VectorCountAfter) {
             g_DxfVertexCount -= m_VectorsMade;
             if (g_DxfVertexCount <= 0) {
                 g_DxfVertexCount = 0;
                 ClearDxfLayerList();
             }
+            // Nor are they brought back by the vector window's restore.
+            g_DxfElementCount = g_DxfVertexCount;
         }
         g_RedrawFlags = -1;
         RedrawMainViewFull();
         m_PointsMade = 0;
         m_VectorsMade = 0;
+        m_VectorCountAfter = 0;
         m_CountAfter = 0;
     }
     for (const int id : {IDC_START, IDC_ADD, IDC_CUT}) CheckDlgButton(id, BST_UNCHECKED);

@@ -104,6 +104,7 @@ private:
     int32_t m_Browse = 0;
     int32_t m_PointsMade = 0;
     int32_t m_VectorsMade = 0;   // drawing records of the last generation (a closed trace keeps one more)
+    int32_t m_VectorCountAfter = 0;   // the drawing's record count right after that generation
     int32_t m_Fine = 1;
     bool m_Enter = false;
     bool m_Escape = false;

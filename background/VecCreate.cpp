@@ -9,6 +9,7 @@
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
 #include "dxf/DxfLayers.h"
+#include "dxf/DxfPanelEdits.h"
 #include "dxf/DxfSnap.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
@@ -77,7 +78,6 @@ constexpr int32_t TIN_CROSSING_MIN_LINES = 4;
 constexpr int32_t POINT_PICK_LIMIT = 4800;
 constexpr int32_t GRAB_REACH = 15;       // |dx| + |dy| in pixels
 constexpr int32_t DRAG_SLOP = 5;
-constexpr int32_t CROSSING_GROWTH = 200000;
 constexpr double CIRCLE_TOLERANCE = 0.001;
 constexpr double SEGMENT_JOIN = 0.001;
 constexpr double SHOWN_XYZ_STEP = 1e-4;      // the X, Y, Z fields show four decimals
@@ -104,13 +104,15 @@ private:
 
 bool IsLine(uint8_t kind) { return kind == DXF_KIND_FIRST || kind == DXF_KIND_CONTINUE; }
 
-// First and last record of the element holding r.
-void ElementRange(const stDxfVertex* v, int32_t count, int32_t r, int32_t* first, int32_t* last)
+// The pick's height, text, text height, kind, layer and colour from record r.
+void TakeIntoPick(const stDxfVertex& r)
 {
-    *first = *last = r;
-    if (!IsLine(v[r].kind)) return;
-    while (*first > 1 && v[*first].kind == DXF_KIND_CONTINUE) --*first;
-    while (*last < count && v[*last + 1].kind == DXF_KIND_CONTINUE) ++*last;
+    g_DxfPick.z = r.Z;
+    std::snprintf(g_DxfPick.text, sizeof g_DxfPick.text, "%s", r.text);
+    g_DxfPick.spare = r.textHeight;
+    g_DxfPick.spare2 = r.kind;
+    g_DxfPick.spare3[0] = r.layer;
+    g_DxfPick.spare3[1] = r.colour;
 }
 
 void ClearVectorSelection()
@@ -118,16 +120,6 @@ void ClearVectorSelection()
     CVectorLock lock;
     if (stDxfVertex* v = lock.Get())
         for (int32_t i = 1; i <= g_DxfVertexCount; ++i) v[i].selected = 0;
-}
-
-// Keeps the records for which keep(index) holds, in order; the new count.
-template <typename F>
-int32_t KeepRecords(stDxfVertex* v, F keep)
-{
-    int32_t n = 0;
-    for (int32_t i = 1; i <= g_DxfVertexCount; ++i)
-        if (keep(i)) v[++n] = v[i];
-    return n;
 }
 
 bool TinHeight(double X, double Y, double* z)
@@ -577,12 +569,7 @@ void CVecCreate::ShowPickedRecord()
     if (!v || r < 1 || r > g_DxfVertexCount) return;
     g_DxfPick.x = v[r].X;
     g_DxfPick.y = v[r].Y;
-    g_DxfPick.z = v[r].Z;
-    std::snprintf(g_DxfPick.text, sizeof g_DxfPick.text, "%s", v[r].text);
-    g_DxfPick.spare = v[r].textHeight;
-    g_DxfPick.spare2 = v[r].kind;
-    g_DxfPick.spare3[0] = v[r].layer;
-    g_DxfPick.spare3[1] = v[r].colour;
+    TakeIntoPick(v[r]);
 }
 
 // The value goes to the selected records (a search option on) or to the picked
@@ -734,14 +721,7 @@ void CVecCreate::SearchElement()
     stDxfVertex* v = lock.Get();
     if (!v) return;
     const int32_t n = g_DxfVertexCount;
-    if (r >= 1 && r <= n) {
-        g_DxfPick.z = v[r].Z;
-        std::snprintf(g_DxfPick.text, sizeof g_DxfPick.text, "%s", v[r].text);
-        g_DxfPick.spare = v[r].textHeight;
-        g_DxfPick.spare2 = v[r].kind;
-        g_DxfPick.spare3[0] = v[r].layer;
-        g_DxfPick.spare3[1] = v[r].colour;
-    }
+    if (r >= 1 && r <= n) TakeIntoPick(v[r]);
     if (!m_Continuous)
         for (int32_t i = 1; i <= n; ++i) v[i].selected = 0;
     if (r < 1 || r > n) {
@@ -754,8 +734,8 @@ void CVecCreate::SearchElement()
                 v[i].selected = 1;
         g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = r;
     } else {
-        int32_t first = 0, last = 0;
-        ElementRange(v, n, r, &first, &last);
+        const stDxfRange element = FindDxfElement(v, n, r);
+        int32_t first = element.first, last = element.last;
         if (m_Continuous) {
             g_DxfPick.record = r;
             if (first == r) last = r;
@@ -790,30 +770,31 @@ void CVecCreate::DeleteFound()
     if (pick <= 0 || pick > g_DxfVertexCount) return;
     if (AfxMessageBox("よろしいですか。", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     m_InProgress = m_EditedRecord = 0;
-    {
-        CVectorLock lock;
-        stDxfVertex* v = lock.Get();
-        if (!v) return;
-        const int32_t start = std::max(1, g_DxfPick.first), end = std::min(g_DxfVertexCount, g_DxfPick.last);
-        int32_t elementFirst = 0, elementLast = 0;
-        ElementRange(v, g_DxfVertexCount, pick, &elementFirst, &elementLast);
-        int32_t count = 0;
-        if (m_SameLayer || m_SameColour || m_Continuous) {
-            count = KeepRecords(v, [v](int32_t i) { return v[i].selected == 0; });
-        } else if (start < end && start == elementFirst && end == elementLast) {
-            // A whole element found: all of it goes.
-            count = KeepRecords(v, [start, end](int32_t i) { return i < start || i > end; });
-        } else {
-            if (end >= 1 && IsLine(v[end].kind)) v[end].kind = DXF_KIND_FIRST;
-            if (start == end && pick + 1 <= g_DxfVertexCount && IsLine(v[pick + 1].kind))
-                v[pick + 1].kind = DXF_KIND_FIRST;
-            count = start == end ? KeepRecords(v, [pick](int32_t i) { return i != pick; })
-                                 : KeepRecords(v, [start, end](int32_t i) { return i <= start || i >= end; });
+    const int32_t start = std::max(1, g_DxfPick.first), end = std::min(g_DxfVertexCount, g_DxfPick.last);
+    if (m_SameLayer || m_SameColour || m_Continuous) {
+        // The rest of a polyline losing its first records starts an element of its own.
+        DeleteDxfSelection(0, 0, true);
+    } else {
+        stDxfRange element;
+        {
+            CVectorLock lock;
+            stDxfVertex* v = lock.Get();
+            if (!v) return;
+            element = FindDxfElement(v, g_DxfVertexCount, pick);
+            // The part between two picked vertices: its end record starts a new element
+            // (the segment goes even when no record lies between).
+            if (start < end && !(start == element.first && end == element.last) && IsLine(v[end].kind))
+                v[end].kind = DXF_KIND_FIRST;
         }
-        g_DxfVertexCount = count;
-        // Records moved down: what lay beyond the count is no longer theirs to restore.
-        g_DxfElementCount = count;
+        if (start < end && start == element.first && end == element.last)
+            DeleteDxfSelection(start, end, false);   // a whole element found: all of it goes
+        else if (start < end)
+            RemoveDxfRecords([start, end](int32_t i, const stDxfVertex&) { return i > start && i < end; });
+        else if (start == end)
+            RemoveDxfRecords([pick](int32_t i, const stDxfVertex&) { return i == pick; });
     }
+    // Records moved down: what lay beyond the count is no longer theirs to restore.
+    g_DxfElementCount = g_DxfVertexCount;
     g_VectorDataUnsaved = 1;
     if (g_DxfVertexCount == 0) {
         m_InProgress = 0;
@@ -1023,6 +1004,7 @@ void CVecCreate::AddPolylinePoint()
         return;
     }
     if (!EnsureVectorRoom()) return;
+    const int32_t previousRun = m_CountBefore;
     m_CountBefore = g_DxfVertexCount;
     const auto add = [](uint8_t kind, double X, double Y, double Z) {
         const int32_t r = AppendVectorRecord(kind, X, Y, Z);
@@ -1041,24 +1023,11 @@ void CVecCreate::AddPolylinePoint()
             px = left.x[i], py = left.y[i], pz = left.height[i];
         }
     } else {
-        if (g_DxfVertexCapacity < g_DxfVertexCount + count + VECTOR_FREE_MIN) {
-            const int32_t old = g_DxfVertexCapacity;
-            const int64_t wanted = static_cast<int64_t>(g_DxfVertexCount) + count + CROSSING_GROWTH;
-            if (wanted > INT32_MAX || ResizeDxfVertexArray(static_cast<int32_t>(wanted)) != 0) {
-                // The store cannot hold the run: it is given up as a whole.
-                AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
-                if (old > 0) ResizeDxfVertexArray(old);
-                g_DxfVertexCount = 0;
-                g_DxfElementCount = 0;
-                ClearDxfLayerList();
-                g_ShowBackDxf = 0;
-                g_DxfGeoref.dxfLoaded = 0;
-                m_InProgress = 0;
-                m_CountBefore = -1;
-                ClearPick();
-                return;
-            }
-            g_DxfVertexCapacity = static_cast<int32_t>(wanted);
+        // A run the store cannot hold adds nothing; the drawing stays as it was.
+        if (!GrowVectorStoreFor(count + VECTOR_FREE_MIN)) {
+            AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
+            m_CountBefore = previousRun;
+            return;
         }
         for (int32_t i = 1; i <= count; ++i) add(DXF_KIND_CONTINUE, right.x[i], right.y[i], right.height[i]);
     }

@@ -64,11 +64,10 @@ int32_t AppendVectorRecord(uint8_t kind, double X, double Y, double Z)
     if (g_DxfVertexCount + 1 >= g_DxfVertexCapacity) return 0;
     auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
     if (!v) return 0;
+    // A slot past the count may still hold an old record's selection: the new record starts clear.
     stDxfVertex& r = v[++g_DxfVertexCount];
-    const uint8_t selected = r.selected;
     r = stDxfVertex{};
     r.kind = kind;
-    r.selected = selected;
     r.X = r.origX = X;
     r.Y = r.origY = Y;
     r.Z = Z;

@@ -6,6 +6,7 @@
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,16 @@ const MapCodeEntry* FindCode(const std::vector<MapCodeEntry>& list, int32_t code
     for (const MapCodeEntry& e : list)
         if (e.code == code) return &e;
     return nullptr;
+}
+
+// A code of the table: 0 to 99; anything else (no number, out of range) reads as 0.
+int32_t ReadCode(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || value < 0 || value > 99) return 0;
+    return static_cast<int32_t>(value);
 }
 
 } // namespace
@@ -37,7 +48,7 @@ MapCodeEntry CJPDigitalMapCodeXml::Entry(int32_t parent) const
 {
     MapCodeEntry e;
     e.parentCode = static_cast<uint16_t>(parent);
-    e.code = std::atoi(attributes[0].value.c_str());
+    e.code = ReadCode(attributes[0].value.c_str());
     e.name = attributes[1].value;
     return e;
 }

@@ -402,12 +402,22 @@ TEST_F(FlatScan, RaysTakenTogetherGiveTheBitsOfRaysOneByOne)
         void ScanRayStart() override {}
         void ScanRayDone(int32_t, int64_t, int32_t, int32_t) override {}
     } still;
-    struct Case { const char* name; double east, north; int32_t op; int32_t limitOn; };
+    struct Case {
+        const char* name;
+        double east, north;
+        int32_t op, limitOn;
+        int32_t sectorOn = 0;
+        double azimuth = 0.0, width = 0.0;
+    };
     for (const Case& c : {Case{"inside, visible", 1234.5, 1701.0, AREA_OP_ADD_VISIBLE, 0},
                           Case{"inside, hidden, limit", 1234.5, 1701.0, AREA_OP_ADD_HIDDEN, 1},
                           Case{"inside, visible, limit", 402.0, 2950.0, AREA_OP_ADD_VISIBLE, 1},
                           Case{"south-west outside", -640.0, -300.0, AREA_OP_ADD_VISIBLE, 1},
-                          Case{"north-east outside", 3400.0, 3100.0, AREA_OP_ADD_HIDDEN, 0}}) {
+                          Case{"north-east outside", 3400.0, 3100.0, AREA_OP_ADD_HIDDEN, 0},
+                          Case{"inside, sector across north", 1234.5, 1701.0, AREA_OP_ADD_VISIBLE, 0, 1, 10.0, 70.0},
+                          Case{"inside, hidden, sector, limit", 1750.0, 1200.0, AREA_OP_ADD_HIDDEN, 1, 1, 215.0, -100.0},
+                          Case{"inside, outside the sector", 1234.5, 1701.0, AREA_OP_MARK_OUTSIDE, 1, 1, 300.0, 90.0},
+                          Case{"south-west outside, sector", -640.0, -300.0, AREA_OP_ADD_VISIBLE, 0, 1, 45.0, 40.0}}) {
         SCOPED_TRACE(c.name);
         p.east = c.east;
         p.north = c.north;
@@ -415,12 +425,17 @@ TEST_F(FlatScan, RaysTakenTogetherGiveTheBitsOfRaysOneByOne)
         p.operation = c.op;
         p.maxDistOn = c.limitOn;
         p.maxDist = 900.0;
+        p.sectorOn = c.sectorOn;
+        p.sectorAzimuth = c.azimuth;
+        p.sectorWidth = c.width;
         const uint8_t fill = c.op == AREA_OP_ADD_VISIBLE ? 0xFF : 0x00;
-        std::vector<uint8_t> one(static_cast<size_t>(AreaMapStride(n)) * n, fill), shown = one;
+        std::vector<uint8_t> one(static_cast<size_t>(AreaMapStride(n)) * n, fill), shown = one, four = one;
         ASSERT_TRUE(ScanAreaRays(p, grid.data(), shown.data(), AreaMapStride(n), 1, {}, &still));
         ASSERT_TRUE(ScanAreaRays(p, grid.data(), one.data(), AreaMapStride(n), 1, {}));
+        // Four threads whatever the machine has: the rays that meet share bytes.
+        ASSERT_TRUE(ScanAreaRays(p, grid.data(), four.data(), AreaMapStride(n), 4, {}));
         EXPECT_EQ(one, shown);
-        EXPECT_EQ(Scan(fill), shown);   // all threads
+        EXPECT_EQ(four, shown);
         EXPECT_NE(std::count(shown.begin(), shown.end(), fill), static_cast<long>(shown.size()));
     }
 }

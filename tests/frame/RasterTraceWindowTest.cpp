@@ -318,3 +318,38 @@ TEST_F(RasterTraceWindowTest, TurnsWithVectorsAreUndoneTogetherAndSavedAsDxf)
     ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
     EXPECT_EQ(ui.MessageBoxTexts()[0], U8(u8"保存するデータがありません"));
 }
+
+TEST_F(RasterTraceWindowTest, UndoTakesTheRecordsMadeOnlyWhileTheDrawingIsAsLeft)
+{
+    OpenTool();
+    g_DxfVertexCount = g_DxfElementCount = 0;
+    Window().Click(IDC_DETAILS);
+    Window().Click(IDC_MAKE_VECTORS);
+    Window().SetText(IDC_INTERVAL, "100");
+    TraceEast();
+    const int32_t before = g_RndCount;
+    Window().Click(IDC_GENERATE);
+    const int32_t made = g_DxfVertexCount;
+    ASSERT_GE(made, 2);
+    // Unticking the box after the generation: the undo still takes its records,
+    // and the vector window's restore cannot bring them back.
+    Window().Click(IDC_MAKE_VECTORS);
+    ASSERT_EQ(g_TraceMakesVectors, 0);
+    Window().Click(IDC_UNDO);
+    EXPECT_EQ(g_RndCount, before);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_EQ(g_DxfElementCount, 0);
+
+    // A record drawn after the generation: the undo leaves the drawing alone.
+    Window().Click(IDC_MAKE_VECTORS);
+    Window().Click(IDC_GENERATE);
+    ASSERT_EQ(g_DxfVertexCount, made);
+    ASSERT_TRUE(EnsureVectorRoom());
+    ASSERT_EQ(AppendVectorRecord(DXF_KIND_FIRST, 10.0, 20.0, 0.0), made + 1);
+    Window().Click(IDC_UNDO);
+    EXPECT_EQ(g_RndCount, before);
+    EXPECT_EQ(g_DxfVertexCount, made + 1);
+    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+    EXPECT_EQ(v[made + 1].X, 10.0);
+    GlobalUnlock(g_DxfVertices);
+}

@@ -4,7 +4,8 @@
 // circles and arcs (also through 0 degrees); texts with the elevation; the
 // search that narrows to two vertices, its delete that splits, and the delete
 // of a whole element; the end-point drag; the crossing hit mode's enabling;
-// lines along the TIN; a failed store growth; the save with the centimetre
+// lines along the TIN, and one the store cannot hold; a failed store growth;
+// deletes of selections (a split polyline, no selected slot left); the save with the centimetre
 // question; coordinate fields that change a record only when edited.
 
 #include "tests/frame/ProgramFixture.h"
@@ -31,6 +32,7 @@
 
 namespace {
 
+constexpr int IDC_SAME_LAYER = 1763, IDC_CONTINUOUS = 1764;
 constexpr int IDC_ELEVATION_TEXT = 1123, IDC_DECIMALS = 1235, IDC_TIN_CROSSING = 1135, IDC_HIT_CROSSING = 1305;
 constexpr int IDC_LAYER = 1362, IDC_TEXT_HEIGHT = 1435, IDC_Z_GIVEN = 1481, IDC_GIVEN_Z = 1367, IDC_SAVE = 1457, IDC_DIVISIONS = 1349, IDC_X = 1445;
 constexpr double PI = 3.14159265358979323846;
@@ -50,6 +52,7 @@ protected:
         g_VecDivisions = 36;
         g_VecTextHeight = 5.0;
         g_TraceElevationSaved = 0;
+        g_TraceVectorLayer = 0;
         g_VectorDataUnsaved = 0;
         ProgramTest::TearDown();
     }
@@ -308,6 +311,46 @@ TEST_F(VectorCreateWindowTest, SearchNarrowsDeleteSplitsAndAWholeElementGoes)
     for (const stDxfVertex& v : Records()) EXPECT_GT(v.X, g_ViewCenterX - 1);   // nothing of the lower line is left
 }
 
+TEST_F(VectorCreateWindowTest, SelectionDeletesSplitThePolylineAndLeaveNoSelectedSlot)
+{
+    OpenTool();
+    // Continuous search on the first record of an element selects that record
+    // alone: the rest of the line starts an element of its own, not joined to
+    // the line before.
+    DrawLine({-60, -40});                // records 1-2
+    DrawLine({-60, -40, -20, 0}, -30);   // records 3-6
+    Key('S');   // the options are open to the search only
+    Window().Click(IDC_CONTINUOUS);
+    Click(Centre(-60, -30));
+    ASSERT_EQ(g_DxfPick.record, 3);
+    ui.AnswerMessageBoxes({IDYES});
+    Key('D');
+    std::vector<stDxfVertex> r = Records();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[1].kind, DXF_KIND_CONTINUE);
+    EXPECT_EQ(r[2].kind, DXF_KIND_FIRST);
+    EXPECT_EQ(r[3].kind, DXF_KIND_CONTINUE);
+    EXPECT_EQ(g_DxfElementCount, 5);
+    Window().Click(IDC_CONTINUOUS);
+
+    // The last two records selected by their layer and deleted: a record drawn
+    // next lands in a freed slot and comes unselected.
+    g_TraceVectorLayer = 5;
+    DrawLine({0, 20}, 30);   // records 6-7
+    Key('S');
+    Window().Click(IDC_SAME_LAYER);
+    Click(Centre(20, 30));
+    ui.AnswerMessageBoxes({IDYES});
+    Key('D');
+    ASSERT_EQ(g_DxfVertexCount, 5);
+    Window().Click(IDC_SAME_LAYER);
+    DrawLine({0, 20}, 60);
+    r = Records();
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[5].selected, 0);
+    EXPECT_EQ(r[6].selected, 0);
+}
+
 TEST_F(VectorCreateWindowTest, EndPointDragMovesOnlyBeyondFivePixels)
 {
     OpenTool();
@@ -423,6 +466,35 @@ TEST_F(VectorCreateWindowTest, FailedGrowthKeepsTheRecordsAndAddsNothing)
     g_DxfVertexCount = 3;
     const std::vector<stDxfVertex> now = Records();
     for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(now[k].X, kept[k].X);
+}
+
+TEST_F(VectorCreateWindowTest, ARunAlongTheTinThatDoesNotFitKeepsTheDrawing)
+{
+    OpenTool(true);
+    int32_t number = 0, colour = 0;
+    FindOrAddDxfLayer("LINES", number, colour);
+    const size_t layers = g_DxfLayers.size();
+    Window().Click(IDC_TIN_CROSSING);
+    Click(At(g_RndPoints[1].X, g_RndPoints[1].Y));
+    ASSERT_EQ(g_DxfVertexCount, 1);
+    // The line goes on from the last of many records, the store just at its hundred free ones.
+    const int32_t full = g_DxfVertexCapacity - VECTOR_FREE_MIN;
+    auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+    v[full] = v[1];
+    v[full].kind = DXF_KIND_CONTINUE;
+    GlobalUnlock(g_DxfVertices);
+    g_DxfVertexCount = g_DxfElementCount = full;
+    ui.ClearMessageBoxes();
+    FailNextGlobalAllocations(1);
+    Click(At(g_RndPoints[2].X, g_RndPoints[2].Y));
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxTexts()[0], U8(u8"メモリーが不足しています。"));
+    EXPECT_EQ(g_DxfVertexCount, full);
+    EXPECT_EQ(g_DxfVertexCapacity, full + VECTOR_FREE_MIN);
+    EXPECT_EQ(g_DxfLayers.size(), layers);
+    EXPECT_EQ(g_DxfGeoref.dxfLoaded, 1);
+    EXPECT_EQ(Records()[0].kind, DXF_KIND_FIRST);
 }
 
 TEST_F(VectorCreateWindowTest, SaveAsksForCentimetresWithMappingCodeLayers)

@@ -88,6 +88,7 @@ TEST_F(MapCodeTest, ReaderTakesCodeAndNameByPositionAndDropsWhatHasNoPlace)
 <JPDigitalMapCodeXML><layers>
 <data code="05" name="no layer"/>
 <layer code="21" name="道路"><data code="x1" name="not a number"/><data code="02"/>
+<data code="99999999999" name="huge"/><data code="100" name="three digits"/><data code="-7" name="below"/>
 <data code="03" name="a"><section code="21" name="s1"/><section code="22"/></data>
 </layer>
 <section code="30" name="no item"/>
@@ -102,10 +103,11 @@ TEST_F(MapCodeTest, ReaderTakesCodeAndNameByPositionAndDropsWhatHasNoPlace)
     ASSERT_EQ(r.m_Layers.size(), 3u);
     EXPECT_EQ(r.m_Layers[0].name, "no layer");
     const MapCodeEntry& road = r.m_Layers[1];
-    ASSERT_EQ(road.children.size(), 2u);
-    EXPECT_EQ(road.children[0].code, 0);   // "x1" reads as 0
-    ASSERT_EQ(road.children[1].children.size(), 1u);
-    EXPECT_EQ(road.children[1].children[0].name, "s1");
+    ASSERT_EQ(road.children.size(), 5u);
+    // "x1" and codes outside 0..99 read as 0.
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(road.children[k].code, 0) << road.children[k].name;
+    ASSERT_EQ(road.children[4].children.size(), 1u);
+    EXPECT_EQ(road.children[4].children[0].name, "s1");
     EXPECT_EQ(r.m_Layers[2].children.at(0).name, "b");
     EXPECT_EQ(FindMapCodeItem(r.m_Layers, 21, 4), nullptr);   // the first layer 21 is the one searched
 }
