@@ -35,6 +35,7 @@ int LoadAlignmentSet(const char* path)
     // The sections of the alignment before do not belong to this one.
     ClearSectionData();
     CloseModelessWindows();
+    CloseSectionWindows();
 
     ApplyAlgFile(path, alg);
     ReadRsnFile(path);

@@ -260,6 +260,7 @@ void ResetLayersForNewData()
 {
     CloseElevColorLegends();
     CloseModelessWindows();
+    CloseSectionWindows();
     DeleteContourWorkFiles();
     ResetSelection();
     ResetDrawingAndSwitches();

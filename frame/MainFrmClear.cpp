@@ -18,6 +18,7 @@
 #include "contour/SliceContours.h"
 #include "dxf/DxfLayers.h"
 #include "mesh/MeshModel.h"
+#include "modes/ModeHolder.h"
 #include "platform/fs/FileApi.h"
 #include "render/ElevColorTable.h"
 #include "sections/QdnSection.h"
@@ -104,6 +105,7 @@ void ClearAlignment()
     g_PlusStationCount = 0;
     g_OtherIpCount = 0;
     ClearSectionData();
+    CloseSectionWindows();
     g_OdnCount = 0;
     g_QdnCount = 0;
     g_SectionsComputed = 0;

@@ -42,13 +42,15 @@ constexpr char QDN_FILTER[] = "簡易断面データ|*.QDN| すべてのファ�
 constexpr char QDN_TITLE[] = "簡易断面ファイル名設定";
 
 // Common start: the modes end; a running section sibling program stops the
-// command (it has told the user); the edit state and modeless windows go.
+// command (it has told the user); the edit state and modeless windows go, with
+// the section windows, whose sections the calculation replaces.
 bool BeginSectionCommand()
 {
     if (CEventModeParent* modes = MainModeHolder()) modes->ResetModes();
     if (CheckSectionSiblingRunning()) return false;
     g_EditOp = 0;
     CloseModelessWindows();
+    CloseSectionWindows();
     return true;
 }
 

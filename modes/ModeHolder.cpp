@@ -7,6 +7,7 @@
 #include "app/TerravaView.h"
 #include "frame/MainFrm.h"
 #include "modes/ToolWindows.h"
+#include "sections/ProfileWindow.h"
 #include "ui/AlphaMessage.h"
 
 #include <algorithm>
@@ -283,4 +284,10 @@ void CloseModelessWindows()
     // These windows go whether or not they are enabled.
     for (CWnd** slot : {&g_OdnSftDlg, &g_ContourMapDlg, &g_MoveRotateDlg, &g_VecCreateDlg, &g_CrossOdnDlg})
         if (WindowExists(slot)) (*slot)->DestroyWindow();
+}
+
+void CloseSectionWindows()
+{
+    if (g_ProfileDlg && IsWindow(g_ProfileDlg->GetSafeHwnd())) g_ProfileDlg->DestroyWindow();
+    if (WindowExists(&g_OudanDlg)) g_OudanDlg->DestroyWindow();
 }

@@ -7,6 +7,7 @@
 // Headless, scripted file dialogs, private program and data folders.
 
 #include "tests/frame/ProgramFixture.h"
+#include "tests/frame/TurnAlignment.h"
 
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
@@ -35,27 +36,7 @@ protected:
         g_IpCount = g_RsnStationCount = g_OtherIpCount = g_OtherRsnStationCount = 0;
         g_SectionsComputed = 0;
     }
-    // A 90-degree right turn with R 100 and its stations.
-    void MakeAlignment()
-    {
-        const struct {
-            const char* name;
-            int32_t number;
-            double x, y, r;
-        } ips[] = {{"BP", 0, 0, 0, 0}, {"IP", 1, 300, 0, 100}, {"EP", 0, 300, 300, 0}};
-        for (int k = 0; k < 3; ++k) {
-            stIpPoint& p = g_IpPoints[k + 1];
-            p = stIpPoint{};
-            std::snprintf(p.name, sizeof(p.name), "%s", ips[k].name);
-            p.number = ips[k].number;
-            p.x = ips[k].x;
-            p.y = ips[k].y;
-            p.radius = ips[k].r;
-        }
-        g_IpCount = 3;
-        g_StationPitch[0] = 50.0;
-        CalcAlignmentStations();
-    }
+    void MakeAlignment() { MakeTurnAlignment(); }
     // One section on station 2 with a point either side.
     void MakeSection()
     {

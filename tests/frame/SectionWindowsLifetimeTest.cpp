@@ -1,0 +1,181 @@
+// The longitudinal profile and cross-section windows while the data they show
+// change under them: a new document keeps the sections and the windows, which
+// still paint, step and take clicks; opening another site, reading another
+// alignment set, clearing the alignment and a new section calculation replace
+// the sections and close both windows (left open, the profile kept fitting to
+// the ground range of the sections before, and the empty cross-section window
+// took the plan view's clicks).
+// Headless, scripted dialogs, private program and data folders.
+
+#include "tests/frame/ProgramFixture.h"
+#include "tests/frame/TurnAlignment.h"
+
+#include "platform/user/UiHost.h"
+#include "sections/CrossSectionWindow.h"
+#include "sections/ProfileWindow.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "ui/DataClear.h"
+
+#include <functional>
+
+namespace {
+
+constexpr UINT ID_SAVE_ALG = 2269, ID_JODN_CALC_CMD = 2405;
+constexpr int CLEAR_BOX_ROUTE = 1139, CLEAR_RUN = 1467, PROFILE_EDIT_BUTTON = 1096;
+
+class SectionWindowsLifetimeTest : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        CloseSectionWindows();
+        ProgramTest::TearDown();
+    }
+    // The turn alignment with sections on its first three stations, a point
+    // either side, centre heights base + 1..3.
+    void MakeAlignmentAndSections(double base)
+    {
+        MakeTurnAlignment();
+        FreeOdnBlocks();
+        g_OdnCapacity = 16;
+        ASSERT_EQ(ResizeOdnBlocks(), 0);
+        ClearOdnBlocks();
+        COdnBlockLock lock(g_OdnBlockMem);
+        ASSERT_NE(lock.Block(), nullptr);
+        for (int32_t i = 1; i <= 3; ++i) {
+            stOdnStation* s = GetOdnRecord(lock.Block(), i);
+            ASSERT_NE(s, nullptr);
+            s->number = i;
+            std::snprintf(s->name, sizeof(s->name), "%s", g_RsnStations[i].name);
+            s->chainage = g_RsnStations[i].chainage;
+            s->groundHeight = base + i;
+            s->leftCount = s->rightCount = 1;
+            s->rightUnitY = 1.0;
+            s->leftUnitY = -1.0;
+            OdnRow(s, 1)->leftOffset = -5.0;
+            OdnRow(s, 1)->leftHeight = base;
+            OdnRow(s, 1)->rightOffset = 5.0;
+            OdnRow(s, 1)->rightHeight = base + 2.0;
+        }
+        g_OdnCount = g_OdnShownCount = 3;
+        g_SectionsComputed = 1;
+    }
+    void OpenBothWindows()
+    {
+        Command(ID_PROFILE_WINDOW);
+        Command(ID_CROSS_SECTION_WINDOW);
+        ASSERT_NE(g_ProfileDlg, nullptr);
+        ASSERT_NE(OudanWindow(), nullptr);
+    }
+    // Paints both windows, steps the cross section, and clicks each in its
+    // editing mode (the profile's click on station 2 opens the station edit,
+    // cancelled). True when the station edit opened.
+    bool Poke()
+    {
+        bool edited = false;
+        if (CVorikDlg* p = g_ProfileDlg) {
+            p->RepaintNow();
+            p->CheckDlgButton(PROFILE_EDIT_BUTTON, BST_CHECKED);
+            p->SendMessage(WM_COMMAND, MAKEWPARAM(PROFILE_EDIT_BUTTON, BN_CLICKED), 0);
+            ui.OnModal(CVorikEDIT::IDD, [&](DialogDriver& d) {
+                edited = true;
+                d.Click(IDCANCEL);
+            });
+            const POINT at = p->View().ToScreen(g_RsnStations[2].chainage, g_RsnStations[2].profileHeight);
+            UserInputMouse(p->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at.x, at.y);
+            UserInputMouse(p->m_hWnd, WM_LBUTTONUP, 0, at.x, at.y);
+            ui.Pump();
+        }
+        if (COudanDlg* w = OudanWindow()) {
+            w->RepaintNow();
+            w->StepSection(-1);
+            w->RepaintNow();
+            const RECT r = w->View().rect;
+            UserInputMouse(w->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            UserInputMouse(w->m_hWnd, WM_LBUTTONUP, 0, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            ui.Pump();
+        }
+        return edited;
+    }
+};
+
+} // namespace
+
+TEST_F(SectionWindowsLifetimeTest, ANewDocumentKeepsTheSectionsAndTheWindowsThatShowThem)
+{
+    const std::string points = CopyDemo();
+    ASSERT_TRUE(Start({points.c_str()}));
+    MakeAlignmentAndSections(10.0);
+    OpenBothWindows();
+    EXPECT_TRUE(Poke());
+
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(g_SectionsComputed, 1);
+    EXPECT_EQ(g_OdnCount, 3);
+    ASSERT_NE(g_ProfileDlg, nullptr);
+    ASSERT_NE(OudanWindow(), nullptr);
+    EXPECT_TRUE(Poke());
+    EXPECT_DOUBLE_EQ(g_RsnStations[2].profileHeight, 12.0);
+    EXPECT_GE(g_OdnCurrent, 1);
+    EXPECT_LE(g_OdnCurrent, 3);
+}
+
+TEST_F(SectionWindowsLifetimeTest, ReplacedSectionsCloseTheWindowsThatShowedThem)
+{
+    const std::string points = CopyDemo();
+    const std::string other = CopyDemo("other");
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+    } cases[] = {
+        {"another site opened",
+         [&] { ASSERT_NE(app.OpenDocumentFile(other.c_str()), nullptr); }},
+        {"another alignment set read",
+         [&] {
+             ui.NextFileDialog({data.File("road.ALG")});
+             Command(ID_ROUTE_READ);
+             EXPECT_EQ(g_SectionsComputed, 1);
+             EXPECT_EQ(g_OdnCount, 3);
+         }},
+        {"the alignment cleared",
+         [&] {
+             ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+                 d.Click(CLEAR_BOX_ROUTE);
+                 d.Click(CLEAR_RUN);
+             });
+             Command(ID_FILE_CLEAR_DATA);
+             EXPECT_EQ(g_RsnStationCount, 0);
+         }},
+        {"the sections calculated again",
+         [&] {
+             g_TriLineCount = 3;   // no usable TIN: from the random points
+             ui.OnModal(2080, [](DialogDriver& d) { d.Click(IDOK); });
+             ui.AnswerMessageBoxes({IDNO});
+             Command(ID_JODN_CALC_CMD);
+             EXPECT_NE(g_SectionsComputed, 0);
+         }},
+    };
+    ASSERT_TRUE(Start({points.c_str()}));
+    // The alignment set read in one case: the same road with other heights.
+    MakeAlignmentAndSections(10.0);
+    ui.NextFileDialog({data.File("road.ALG")});
+    Command(ID_SAVE_ALG);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(app.OpenDocumentFile(points.c_str()), nullptr);
+        ui.Pump();
+        MakeAlignmentAndSections(500.0);
+        OpenBothWindows();
+        Poke();
+        c.replace();
+        ui.Pump();
+        EXPECT_EQ(g_ProfileDlg, nullptr);
+        EXPECT_EQ(OudanWindow(), nullptr);
+        // The commands open the windows again on the sections there are now.
+        if (g_SectionsComputed && g_RsnStationCount >= 2) {
+            OpenBothWindows();
+            Poke();
+            CloseSectionWindows();
+        }
+    }
+}
