@@ -274,12 +274,14 @@ struct PartCells {
 };
 
 // The work memory of a build, carved from one block. The owner search and then
-// the places of the lines with the plan positions share their room (the owner
-// search takes more than both for a TIN's lines).
+// the places of the lines with the plan positions and the parts' cell tables
+// share their room (the owner search takes more than all of them for a TIN's
+// lines): on a first build the cell tables then lie in pages the owner search
+// has already had supplied, and the block is smaller by them.
 struct BuildWork {
     uint8_t* owners;         // per line: owns its right triangle
     uint8_t* marks;          // per point: ends a line
-    void* shared;            // owner search; then places and plan
+    void* shared;            // owner search; then places, plan and the cell tables
     LinePlace* places;       // by line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
@@ -295,6 +297,8 @@ struct BuildWork {
         const auto carveLater = [&](CWorkCarver& later) {
             places = later.Take<LinePlace>(lines);
             plan = later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
+            counts = later.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+            reaches = later.Take<CellBox>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
             return later.Used();
         };
         CWorkCarver laterSizing;
@@ -302,8 +306,6 @@ struct BuildWork {
         shared = c.Take<uint8_t>(std::max(ownerBytes, laterBytes));
         CWorkCarver later(static_cast<uint8_t*>(shared));
         carveLater(later);
-        counts = c.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
-        reaches = c.Take<CellBox>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
     }
     PartCells Part(int p) const
     {
