@@ -1206,9 +1206,7 @@ bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize)
     g_MainImage = map;
     g_MainImageBits = block;
     std::memcpy(g_MainImagePath, name, sizeof name);
-    g_BackImages[0] = map;
-    g_BackImageBits[0] = block;
-    std::memcpy(g_BackImageNames[0], name, sizeof name);
+    WorkingCopyIntoSlotZero();
     const uint32_t visible = ColorToRgb(g_AreaVisibleColor), hidden = ColorToRgb(g_AreaInvisibleColor);
     std::memcpy(&g_Palette[PAL_MONO_CLEAR], &visible, 4);
     std::memcpy(&g_Palette[PAL_MONO_SET], &hidden, 4);
@@ -1259,9 +1257,7 @@ void MarkAreaMapOutside(CAreaMapHost* host)
 void DiscardMainBackgroundImage(CAreaMapHost* host)
 {
     DropAreaGrid();
-    g_BackImages[0] = g_MainImage;
-    g_BackImageBits[0] = g_MainImageBits;
-    std::memcpy(g_BackImageNames[0], g_MainImagePath, BACK_IMAGE_NAME_BYTES);
+    WorkingCopyIntoSlotZero();
     DeleteBackImageSlot(0);
     // The file name with its extension.
     const char* slash = std::strrchr(g_MainImagePath, '\\');

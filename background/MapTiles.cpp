@@ -271,9 +271,7 @@ bool MakeBackgroundFromTiles(HWND parent, const double* rect)
     if (g_TileImageKind == 1) std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", NAME_STANDARD);
     else if (g_TileImageKind & 4) std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", NAME_ORTHO);
     GlobalUnlock(block);
-    g_BackImages[0] = r;
-    g_BackImageBits[0] = block;
-    std::memcpy(g_BackImageNames[0], g_MainImagePath, BACK_IMAGE_NAME_BYTES);
+    WorkingCopyIntoSlotZero();
     g_ShowBackImage = 1;
     return true;
 }
