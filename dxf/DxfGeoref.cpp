@@ -254,9 +254,7 @@ void SurveyToDxfPoint(double Y, double X, double* x, double* y)
 
 std::string DxiPathOf(const char* dxfPath)
 {
-    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
-    _splitpath(dxfPath, drive, dir, name, nullptr);
-    return std::string(drive) + dir + name + ".DXI";
+    return PathWithoutExtension(dxfPath) + ".DXI";
 }
 
 int ReadDxiFile(int32_t readValues)
