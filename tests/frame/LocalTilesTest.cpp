@@ -9,6 +9,7 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "points/RandomSet.h"
 #include "tests/frame/ProgramFixture.h"
+#include "tests/support/OutsideTools.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,7 @@ namespace {
 
 bool ToolsThere()
 {
-    return std::system("command -v gdal2tiles.py >/dev/null 2>&1 && command -v gdallocationinfo >/dev/null 2>&1 && "
-                       "command -v cs2cs >/dev/null 2>&1 && command -v gdal_translate >/dev/null 2>&1") == 0;
+    return Have("gdal2tiles.py") && Have("gdallocationinfo") && Have("cs2cs") && Have("gdal_translate");
 }
 
 std::string ToolOutput(const std::string& cmd)
