@@ -735,13 +735,9 @@ uint8_t* LockMatchingMap()
     if (!g_MainImageBits || !g_MainImage.is1Bit || g_MainImage.width != g_AreaGridSize ||
         g_MainImage.height != g_AreaGridSize || g_AreaGridSize <= 0)
         return nullptr;
-    if (GlobalSize(g_MainImageBits) < static_cast<SIZE_T>(AreaMapStride(g_AreaGridSize)) * g_AreaGridSize) return nullptr;
+    if (GlobalSize(g_MainImageBits) < static_cast<SIZE_T>(ImageStride(g_AreaGridSize, 1)) * g_AreaGridSize)
+        return nullptr;
     return static_cast<uint8_t*>(GlobalLock(g_MainImageBits));
-}
-
-uint32_t BlueLow(COLORREF c)
-{
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
 // The scan shown in the main view (NewAreaScanPainter). The screen is told of
@@ -817,7 +813,7 @@ private:
     static constexpr uint32_t DARK_MASK = 0x007F7F7E;
     static constexpr uint32_t PAINTED = 1;
 
-    static uint32_t Half(COLORREF c) { return (BlueLow(c) >> 1) & 0x007F7F7F; }
+    static uint32_t Half(COLORREF c) { return (ColorToRgb(c) >> 1) & 0x007F7F7F; }
     double Ground(float z) const { return z < AREA_NO_TIN_BELOW ? m_GroundZ : z; }
 
     bool Project(double north, double east, double z, POINT* out) const
@@ -1145,7 +1141,7 @@ bool ScanAreaVisibility(CAreaMapHost* host, const float* grid, uint8_t* bits)
     std::unique_ptr<CAreaScanView> painter;
     if (g_AreaShowProcess && p.operation != AREA_OP_MARK_OUTSIDE)
         painter = NewAreaScanPainter(p, grid, g_AreaObservers[AREA_OBSERVER_CURRENT].groundZ);
-    const bool done = ScanAreaRays(p, grid, bits, AreaMapStride(p.size), 0, progress, painter.get());
+    const bool done = ScanAreaRays(p, grid, bits, ImageStride(p.size, 1), 0, progress, painter.get());
     painter.reset();
     Status(host, done ? "Complete" : "Break");
     return done;
@@ -1175,7 +1171,7 @@ bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize)
     g_AreaMapCounter = g_AreaMapCounter >= MAP_COUNTER_LAST ? 1 : g_AreaMapCounter + 1;
 
     // The map is made whole before the slots change: without memory nothing moves.
-    const int32_t stride = AreaMapStride(n);
+    const int32_t stride = ImageStride(n, 1);
     const SIZE_T bytes = static_cast<SIZE_T>(stride) * n;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
     auto* pixels = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
@@ -1210,10 +1206,8 @@ bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize)
     g_MainImage = map;
     g_MainImageBits = block;
     std::memcpy(g_MainImagePath, name, sizeof name);
-    g_BackImages[0] = map;
-    g_BackImageBits[0] = block;
-    std::memcpy(g_BackImageNames[0], name, sizeof name);
-    const uint32_t visible = BlueLow(g_AreaVisibleColor), hidden = BlueLow(g_AreaInvisibleColor);
+    WorkingCopyIntoSlotZero();
+    const uint32_t visible = ColorToRgb(g_AreaVisibleColor), hidden = ColorToRgb(g_AreaInvisibleColor);
     std::memcpy(&g_Palette[PAL_MONO_CLEAR], &visible, 4);
     std::memcpy(&g_Palette[PAL_MONO_SET], &hidden, 4);
     g_ShowBackImage = 1;
@@ -1238,7 +1232,7 @@ void AddAreaMapViewpoint(CAreaMapHost* host, int32_t operation)
 void ClearAreaMapToHidden(CAreaMapHost* host)
 {
     if (uint8_t* pixels = LockMatchingMap()) {
-        std::memset(pixels, 0xFF, static_cast<size_t>(AreaMapStride(g_AreaGridSize)) * g_AreaGridSize);
+        std::memset(pixels, 0xFF, static_cast<size_t>(ImageStride(g_AreaGridSize, 1)) * g_AreaGridSize);
         GlobalUnlock(g_MainImageBits);
     }
     Finish(host);
@@ -1263,9 +1257,7 @@ void MarkAreaMapOutside(CAreaMapHost* host)
 void DiscardMainBackgroundImage(CAreaMapHost* host)
 {
     DropAreaGrid();
-    g_BackImages[0] = g_MainImage;
-    g_BackImageBits[0] = g_MainImageBits;
-    std::memcpy(g_BackImageNames[0], g_MainImagePath, BACK_IMAGE_NAME_BYTES);
+    WorkingCopyIntoSlotZero();
     DeleteBackImageSlot(0);
     // The file name with its extension.
     const char* slash = std::strrchr(g_MainImagePath, '\\');

@@ -132,12 +132,6 @@ int32_t AreaRayTargets(const stAreaScanParams& p, int32_t* columns, int32_t* row
 bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, int32_t stride, int threads,
                   const stAreaProgress& progress, CAreaScanView* view = nullptr);
 
-// Bytes of a map row: ((n + 7) / 8 + 3) rounded down to a multiple of 4.
-inline int32_t AreaMapStride(int32_t n)
-{
-    return ((n + 7) / 8 + 3) / 4 * 4;
-}
-
 // The size a map is made at: 1024, 2048, 6144 and 8192 as chosen, anything else 4096.
 int32_t AreaMapSizeFor(int32_t chosen);
 

@@ -100,6 +100,13 @@ void SetMonoImageColors()
     SetPaletteEntry(PAL_MONO_SET, mono ? 0 : MONO_GREY);
 }
 
+void WorkingCopyIntoSlotZero()
+{
+    g_BackImages[0] = g_MainImage;
+    g_BackImageBits[0] = g_MainImageBits;
+    std::memcpy(g_BackImageNames[0], g_MainImagePath, BACK_IMAGE_NAME_BYTES);
+}
+
 int StoreMainImageInFreeSlot()
 {
     for (int k = 0; k < BACK_IMAGE_SLOTS; ++k) {
@@ -122,9 +129,7 @@ void MoveMainImageDown()
         g_MainImageBits = nullptr;
         return;
     }
-    g_BackImages[0] = g_MainImage;
-    g_BackImageBits[0] = g_MainImageBits;
-    std::memcpy(g_BackImageNames[0], g_MainImagePath, BACK_IMAGE_NAME_BYTES);
+    WorkingCopyIntoSlotZero();
     constexpr int last = BACK_IMAGE_SLOTS - 1;
     if (UsableImageHandle(g_BackImageBits[last])) GlobalFree(g_BackImageBits[last]);
     for (int k = last - 1; k >= 0; --k) {

@@ -84,6 +84,8 @@ inline bool UsableImageHandle(HGLOBAL h)
 void FreeBackgroundImages();
 // Sets the display entries of a 1-bit or a colour main image.
 void SetMonoImageColors();
+// Copies the working copy (record, block and name) into slot 0.
+void WorkingCopyIntoSlotZero();
 // Copies the working copy into the first slot whose handle is null: its index, or -1 when all are used.
 int StoreMainImageInFreeSlot();
 // Before a new main image replaces the working copy: a placed main image moves

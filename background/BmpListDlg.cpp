@@ -63,13 +63,6 @@ constexpr int COL_NUMBER = 0, COL_FILE = 1, COL_STATUS = 2, COL_SIZE = 3, COL_3D
 constexpr int BRIGHTNESS_STEP = 5;
 constexpr int OVERLAY_MODES = 5;           // 0 hidden, 1..4 the combine modes
 
-void WorkingCopyIntoSlotZero()
-{
-    g_BackImages[0] = g_MainImage;
-    g_BackImageBits[0] = g_MainImageBits;
-    std::memcpy(g_BackImageNames[0], g_MainImagePath, BACK_IMAGE_NAME_BYTES);
-}
-
 void SlotZeroIntoWorkingCopy()
 {
     g_MainImage = g_BackImages[0];

@@ -189,27 +189,79 @@ struct stTileRange {
     int64_t Rows() const { return y1 - y0 + 1; }
 };
 
-// The finest level from z down that the folder holds for the kind (z when none).
-int32_t LevelInFolder(const std::string& folder, int32_t kind, int32_t z)
-{
-    for (int32_t k = z; k >= 0; --k) {
-        char tail[64];
-        std::snprintf(tail, sizeof(tail), "/%s/%d", LocalTileKindFolder(kind), k);
-        if (PathFileExists((folder + tail).c_str())) return k;
+std::atomic<int32_t> g_LevelProbes{0};
+
+// The tile folder setting and, per kind, the level folders it holds, read once
+// and kept: the view asks for tiles on every repaint. Forgotten when the folder
+// setting changes and when the layer starts or stops, so tiles added to the
+// folder show after a reset.
+class FolderLevels {
+public:
+    std::string Folder()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return FolderLocked();
     }
-    return z;
+    // The finest level from z down that the folder holds for the kind (z when none).
+    int32_t LevelAtOrBelow(int32_t kind, int32_t z)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int32_t k = std::clamp(kind, 1, LOCAL_TILE_KINDS) - 1;
+        if (!levelsRead_[k]) {
+            const std::string folder = FolderLocked();
+            levels_[k] = 0;
+            for (int32_t level = 0; level <= TILE_LEVEL_MAX; ++level) {
+                char tail[64];
+                std::snprintf(tail, sizeof(tail), "/%s/%d", LocalTileKindFolder(kind), level);
+                g_LevelProbes.fetch_add(1);
+                if (PathFileExists((folder + tail).c_str())) levels_[k] |= 1u << level;
+            }
+            levelsRead_[k] = true;
+        }
+        for (int32_t level = std::min(z, TILE_LEVEL_MAX); level >= 0; --level)
+            if (levels_[k] & (1u << level)) return level;
+        return z;
+    }
+    void Forget()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        folderRead_ = false;
+        for (bool& read : levelsRead_) read = false;
+    }
+
+private:
+    const std::string& FolderLocked()
+    {
+        if (!folderRead_) {
+            folder_ = LocalTileFolder();
+            folderRead_ = true;
+        }
+        return folder_;
+    }
+
+    std::mutex mutex_;
+    bool folderRead_ = false;
+    std::string folder_;
+    bool levelsRead_[LOCAL_TILE_KINDS] = {};
+    uint32_t levels_[LOCAL_TILE_KINDS] = {};
+};
+
+FolderLevels& KnownFolder()
+{
+    static FolderLevels known;
+    return known;
 }
 
 // Tiles covering the ground window at the level suited to its pixel size.
-stTileRange RangeOf(const std::string& folder, int32_t zone, int32_t datum, int32_t kind, int32_t maxLevel,
-                    double minN, double minE, double maxN, double maxE, int32_t width)
+stTileRange RangeOf(int32_t zone, int32_t datum, int32_t kind, int32_t maxLevel, double minN, double minE,
+                    double maxN, double maxE, int32_t width)
 {
     stTileRange t;
     if (!ZoneUsable(zone) || !(maxE > minE) || !(maxN > minN) || width <= 0) return t;
     double latC = 0, lonC = 0;
     ZonePlaneToGeo(zone, datum, (minN + maxN) / 2, (minE + maxE) / 2, &latC, &lonC);
     t.z = std::min(TileLevelFor((maxE - minE) / width, latC), std::clamp(maxLevel, 0, TILE_LEVEL_MAX));
-    t.z = LevelInFolder(folder, kind, t.z);
+    t.z = KnownFolder().LevelAtOrBelow(kind, t.z);
     double cMin = 1e300, cMax = -1e300, rMin = 1e300, rMax = -1e300;
     const double corners[4][2] = {{minN, minE}, {minN, maxE}, {maxN, minE}, {maxN, maxE}};
     for (const auto& c : corners) {
@@ -403,10 +455,12 @@ LiveLoader& Loader()
 void Stop(int32_t)
 {
     Loader().Stop();
+    KnownFolder().Forget();
 }
 
 void Start(HWND frame, HWND)
 {
+    KnownFolder().Forget();
     Loader().Start(frame);
 }
 
@@ -423,7 +477,7 @@ void Req(int32_t zone, int32_t datum, int32_t level, int32_t kind, double minN, 
     r.zone = zone;
     r.datum = datum;
     r.kind = kind;
-    r.range = RangeOf(LocalTileFolder(), zone, datum, kind, level, minN, minE, maxN, maxE, width);
+    r.range = RangeOf(zone, datum, kind, level, minN, minE, maxN, maxE, width);
     Loader().Request(r);
 }
 
@@ -432,7 +486,9 @@ void AreaCode(int32_t zone, int32_t datum, int32_t level, double minN, double mi
 {
     if (!area) return;
     area->columns = area->rows = 0;
-    const stTileRange t = RangeOf(LocalTileFolder(), zone, datum, g_TileImageKind, level, minN, minE, maxN, maxE, width);
+    // An image is made once on command: the folder is looked at afresh.
+    KnownFolder().Forget();
+    const stTileRange t = RangeOf(zone, datum, g_TileImageKind, level, minN, minE, maxN, maxE, width);
     if (t.Columns() <= 0 || t.Rows() <= 0 || t.Columns() * t.Rows() > AREA_TILES_MAX) return;
     area->columns = static_cast<int32_t>(t.Columns());
     area->rows = static_cast<int32_t>(t.Rows());
@@ -618,6 +674,12 @@ void SetLocalTileFolder(const std::string& folder)
 {
     if (CWinApp* app = AfxGetApp()) app->WriteProfileString(PROFILE_SECTION, PROFILE_FOLDER, folder.c_str());
     else g_FolderWithoutApp = folder;
+    KnownFolder().Forget();
+}
+
+int32_t LocalTileLevelProbes()
+{
+    return g_LevelProbes.load();
 }
 
 int32_t TileLevelFor(double metresPerPixel, double latitude)

@@ -18,6 +18,10 @@ void* LocalTileEntry(const char* name);
 std::string LocalTileFolder();
 void SetLocalTileFolder(const std::string& folder);
 
+// How many level folders have been looked for so far (for the tests: the
+// folder's levels are read once until the folder or the layer changes).
+int32_t LocalTileLevelProbes();
+
 // Tile grid arithmetic, shared with the tests: the level whose pixels come
 // nearest to metresPerPixel at that latitude (0..18), and the tile column and
 // row of a latitude and longitude (degrees) at a level.

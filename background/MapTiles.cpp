@@ -17,6 +17,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "app/TerravaView.h"
+#include "ui/AlphaMessage.h"
 #include "ui/Progress.h"
 
 #include <algorithm>
@@ -76,14 +77,6 @@ void ProgressCallback(stTileProgress* progress)
     bar->m_strMessage = progress->text;
     bar->Resize();
     bar->SetPos(static_cast<uint64_t>(std::max(progress->position, 0)));
-}
-
-void RedrawMainView()
-{
-    g_RedrawFlags = -1;
-    if (!g_MainView) return;
-    g_MainView->Invalidate();
-    g_MainView->UpdateWindow();
 }
 
 // The library's selection dialog for the live layer: true when confirmed with a zone.
@@ -271,9 +264,7 @@ bool MakeBackgroundFromTiles(HWND parent, const double* rect)
     if (g_TileImageKind == 1) std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", NAME_STANDARD);
     else if (g_TileImageKind & 4) std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", NAME_ORTHO);
     GlobalUnlock(block);
-    g_BackImages[0] = r;
-    g_BackImageBits[0] = block;
-    std::memcpy(g_BackImageNames[0], g_MainImagePath, BACK_IMAGE_NAME_BYTES);
+    WorkingCopyIntoSlotZero();
     g_ShowBackImage = 1;
     return true;
 }
@@ -286,7 +277,7 @@ void ToggleMapTileLayer(CWnd* frame, HWND statusBar)
         g_TileShown = 0;
         if (g_TileDll) {
             g_TileCalls.stop(0);
-            RedrawMainView();
+            RedrawMainViewFull();
         }
         return;
     }
@@ -297,7 +288,7 @@ void ToggleMapTileLayer(CWnd* frame, HWND statusBar)
     if (!ChooseZoneAndKind()) return;
     OfferPlanView(frame);
     StartLayer(frame, statusBar);
-    RedrawMainView();
+    RedrawMainViewFull();
 }
 
 void ResetMapTileLayer(CWnd* frame, HWND statusBar)
@@ -306,7 +297,7 @@ void ResetMapTileLayer(CWnd* frame, HWND statusBar)
     OfferPlanView(frame);
     g_TileCalls.stop(0);
     StartLayer(frame, statusBar);
-    RedrawMainView();
+    RedrawMainViewFull();
 }
 
 void ConvertMapTilesToImage(HWND statusBar)
@@ -322,7 +313,7 @@ void ConvertMapTilesToImage(HWND statusBar)
         if (g_TileShown) {
             s *= CONVERT_MARGIN;
             g_ViewScale /= s;
-            RedrawMainView();
+            RedrawMainViewFull();
             Sleep(100);
             const double* r = g_TileRequestRect;
             g_TileCalls.request(g_TileZone, g_TileDatum, TILE_LEVEL_MAX, g_TileKind, r[0], r[1], r[2], r[3],
@@ -336,6 +327,6 @@ void ConvertMapTilesToImage(HWND statusBar)
         AfxGetApp()->EndWaitCursor();
         bar.DestroyWindow();
     }
-    RedrawMainView();
+    RedrawMainViewFull();
     if (made && AfxMessageBox(SAVE_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES) SaveMainBackgroundImage(".BMP");
 }

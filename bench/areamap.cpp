@@ -5,6 +5,7 @@
 #include "BenchTerrain.h"
 #include "app/DataStore.h"
 #include "background/AreaMap.h"
+#include "background/BackImage.h"
 #include "render/TinOwners.h"
 
 #ifdef TERRAVA_BENCH_GDAL
@@ -77,13 +78,13 @@ void BM_AreaScan(benchmark::State& state)
     p.east = g.extent[AREA_EXT_EMIN] + (oc + 0.5) * cell;
     p.north = g.extent[AREA_EXT_NMIN] + (orow + 0.5) * cell;
     p.eyeZ = g.heights[static_cast<size_t>(orow) * n + oc] + 20.0;
-    std::vector<uint8_t> bits(static_cast<size_t>(AreaMapStride(n)) * n);
+    std::vector<uint8_t> bits(static_cast<size_t>(ImageStride(n, 1)) * n);
     double best = 0;
     for (auto _ : state) {
         std::fill(bits.begin(), bits.end(), 0xFF);
         const auto now = threads == 1 ? BenchThreadCpuNow : BenchNow;
         const double t0 = now();
-        ScanAreaRays(p, g.heights.data(), bits.data(), AreaMapStride(n), threads, {});
+        ScanAreaRays(p, g.heights.data(), bits.data(), ImageStride(n, 1), threads, {});
         const double s = now() - t0;
         best = best == 0 ? s : std::min(best, s);
         state.SetIterationTime(s);

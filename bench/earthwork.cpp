@@ -8,6 +8,7 @@
 #include "sections/EarthworkFiles.h"
 #include "sections/EarthworkOutput.h"
 #include "sections/EarthworkStore.h"
+#include "support/BenchTerrain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int kStations = 10000;
 constexpr int kSide = 200;
-
-std::string Folder() { return "/tmp/terrava-bench-earthwork-" + std::to_string(getpid()); }
 
 void AppendOdnStation(std::string* t, int n, double chainage, double centre, bool plan)
 {
@@ -54,8 +53,7 @@ void WriteFile(const std::string& path, const std::string& text)
 const std::string& Files()
 {
     static const std::string folder = [] {
-        const std::string f = Folder();
-        ::mkdir(f.c_str(), 0700);
+        const std::string f = BenchTempFolder();
         std::string ground, plan, rsn;
         for (int i = 0; i < 5; ++i) ground += "********************\r\n";
         plan = ground;
@@ -154,12 +152,13 @@ void BM_WriteOpl(benchmark::State& state)
 }
 BENCHMARK(BM_WriteOpl)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Takes the folder's name when made, so that it outlives the folder function's own copy.
 struct Cleanup {
+    const std::string folder = BenchTempFolder();
     ~Cleanup()
     {
-        const std::string f = Folder();
-        for (const char* n : {"/g.ODN", "/g.RSN", "/d.ODN"}) std::remove((f + n).c_str());
-        ::rmdir(f.c_str());
+        for (const char* n : {"/g.ODN", "/g.RSN", "/d.ODN"}) std::remove((folder + n).c_str());
+        ::rmdir(folder.c_str());
     }
 } s_cleanup;
 

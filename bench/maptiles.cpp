@@ -8,6 +8,7 @@
 #include "background/LocalTiles.h"
 #include "background/MapTiles.h"
 #include "points/RandomSet.h"
+#include "support/BenchTerrain.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -26,8 +27,7 @@ constexpr int X0 = 58200, Y0 = 25800;  // a block over Tokyo at level 16
 
 std::string Folder()
 {
-    static const std::string f = (std::filesystem::temp_directory_path() / "terrava_bench_tiles").string();
-    return f;
+    return BenchTempFolder() + "/tiles";
 }
 
 std::string TileFile(int x, int y)
@@ -118,6 +118,16 @@ void BM_LibpngAlone(benchmark::State& state)
     }
     state.counters["tiles"] = SIDE * SIDE;
 }
+
+// The tiles go with the process's folder.
+struct Cleanup {
+    const std::string folder = BenchTempFolder();
+    ~Cleanup()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+} s_cleanup;
 
 BENCHMARK(BM_BuildFromTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibpngAlone)->Unit(benchmark::kMillisecond)->UseRealTime();

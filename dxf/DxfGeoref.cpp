@@ -10,6 +10,7 @@
 #include "dxf/DxfStore.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,11 +254,7 @@ void SurveyToDxfPoint(double Y, double X, double* x, double* y)
 
 std::string DxiPathOf(const char* dxfPath)
 {
-    std::string p(dxfPath);
-    const size_t slash = p.find_last_of('/');
-    const size_t dot = p.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
-    return p + ".DXI";
+    return PathWithoutExtension(dxfPath) + ".DXI";
 }
 
 int ReadDxiFile(int32_t readValues)

@@ -40,4 +40,5 @@ void SurveyToDxfPoint(double Y, double X, double* x, double* y);
 // otherwise deletes it; nothing unless a drawing is loaded. False when writing failed.
 int ReadDxiFile(int32_t readValues);
 bool WriteDxiFile();
+// "<folder><name>.DXI" of a drawing path (folders separated by '/' or '\').
 std::string DxiPathOf(const char* dxfPath);

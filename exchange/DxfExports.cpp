@@ -4,6 +4,7 @@
 #include "app/StartValues.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
+#include "dxf/DxfGeoref.h"
 #include "dxf/DxfStore.h"
 #include "exchange/DxfWriter.h"
 #include "platform/fs/FileStream.h"
@@ -33,16 +34,6 @@ double RoundCm(double v)
 {
     const double sign = v < 0 ? -1.0 : 1.0;
     return sign * std::trunc(std::fabs(v) * 100.0 + 0.500000001) / 100.0;
-}
-
-// "<folder><base>.DXI" of an output path.
-std::string GeorefPathOf(const char* path)
-{
-    std::string p(path);
-    const size_t slash = p.find_last_of("/\\");
-    const size_t dot = p.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
-    return p + ".DXI";
 }
 
 int32_t ClampToInt32(double v)
@@ -125,7 +116,7 @@ int WriteVectorVerticesDxf(const char* path, int32_t withZ, uint8_t roundCm, con
         return -1;
     }
     if (DxfClose() != 0) return -1;
-    kremove(GeorefPathOf(path).c_str());
+    kremove(DxiPathOf(path).c_str());
     return 0;
 }
 

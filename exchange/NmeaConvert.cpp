@@ -2,6 +2,7 @@
 
 #include "exchange/TextExports.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
 #include "points/RandomSet.h"
 #include "ui/ProgressPacer.h"
 #include "xml/LandXml.h"
@@ -151,10 +152,7 @@ void ThinNmeaFixes(std::vector<stNmeaFix>* fixes, int32_t interval)
 
 std::string NmeaOutputPath(const std::string& typed, const char* ext)
 {
-    const size_t slash = typed.find_last_of("/\\");
-    const size_t dot = typed.find_last_of('.');
-    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExt ? typed.substr(0, dot) : typed) + ext;
+    return PathWithoutExtension(typed.c_str()) + ext;
 }
 
 bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace)

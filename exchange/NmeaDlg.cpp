@@ -4,6 +4,7 @@
 
 #include "app/Geodesy.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
@@ -202,9 +203,9 @@ void CNmeaDialog::OnChooseOutput()
         else if (IsDlgButtonChecked(IDC_ALIGNMENT) == BST_CHECKED)
             ext = "ALG";
     }
-    const size_t slash = m_LogPath.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : m_LogPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? m_LogPath : m_LogPath.substr(slash + 1);
+    const size_t at = PathNameOffset(m_LogPath.c_str());
+    const std::string folder = at == 0 ? std::string() : m_LogPath.substr(0, at - 1);
+    const std::string name = m_LogPath.substr(at);
     CKEZFileDialog dialog(FALSE, ext, name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, OUTPUT_FILTER, this);
     dialog.m_ofn.lpstrInitialDir = folder.c_str();
     if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_OUTPUT, dialog.GetPathName());

@@ -119,6 +119,44 @@ std::string ResolveExistingPath(const char* cp932)
 
 // ---- Pure string functions --------------------------------------------------
 
+namespace {
+
+// Where the last component of p starts and where its extension starts (its
+// last '.', or the end when it has none); a trail byte 0x5C is no separator.
+void LastComponent(const char* p, const char** nameStart, const char** extStart)
+{
+    *nameStart = p;
+    const char* lastDot = nullptr;
+    for (const char* q = p; *q;) {
+        if (*q == '\\' || *q == '/') {
+            *nameStart = q + 1;
+            lastDot = nullptr;
+        } else if (*q == '.') {
+            lastDot = q;
+        }
+        q += MbcsCharLen(q);
+    }
+    *extStart = lastDot ? lastDot : p + std::strlen(p);
+}
+
+} // namespace
+
+size_t PathNameOffset(const char* path)
+{
+    if (!path) return 0;
+    const char *name = nullptr, *ext = nullptr;
+    LastComponent(path, &name, &ext);
+    return static_cast<size_t>(name - path);
+}
+
+std::string PathWithoutExtension(const char* path)
+{
+    if (!path) return {};
+    const char *name = nullptr, *ext = nullptr;
+    LastComponent(path, &name, &ext);
+    return std::string(path, ext);
+}
+
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
 {
     if (!path) path = "";
@@ -129,19 +167,9 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
     } else {
         CopyPiece(drive, _MAX_DRIVE, p, 0);
     }
-    const char* nameStart = p;
-    const char* lastDot = nullptr;
-    for (const char* q = p; *q;) {
-        if (*q == '\\' || *q == '/') {
-            nameStart = q + 1;
-            lastDot = nullptr;
-        } else if (*q == '.') {
-            lastDot = q;
-        }
-        q += MbcsCharLen(q);
-    }
+    const char *nameStart = nullptr, *extStart = nullptr;
+    LastComponent(p, &nameStart, &extStart);
     const char* end = p + std::strlen(p);
-    const char* extStart = lastDot ? lastDot : end;
     CopyPiece(dir, _MAX_DIR, p, static_cast<size_t>(nameStart - p));
     CopyPiece(fname, _MAX_FNAME, nameStart, static_cast<size_t>(extStart - nameStart));
     CopyPiece(ext, _MAX_EXT, extStart, static_cast<size_t>(end - extStart));

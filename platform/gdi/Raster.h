@@ -38,7 +38,6 @@ const RGBQUAD* MonoPalette();
 // (ties to the lower index).
 uint32_t ColorToValue(const PixelView& v, COLORREF color);
 COLORREF ValueToColor(const PixelView& v, uint32_t value);
-inline uint32_t ColorToRgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline COLORREF RgbToColor(uint32_t v) { return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16); }
 
 uint32_t GetValue(const PixelView& v, int x, int y);

@@ -279,8 +279,8 @@ protected:
     }
     std::vector<uint8_t> Scan(uint8_t fill)
     {
-        std::vector<uint8_t> bits(static_cast<size_t>(AreaMapStride(n)) * n, fill);
-        EXPECT_TRUE(ScanAreaRays(p, grid.data(), bits.data(), AreaMapStride(n), 0, {}));
+        std::vector<uint8_t> bits(static_cast<size_t>(ImageStride(n, 1)) * n, fill);
+        EXPECT_TRUE(ScanAreaRays(p, grid.data(), bits.data(), ImageStride(n, 1), 0, {}));
         return bits;
     }
     // Cell under a ground position at a distance and azimuth from the viewpoint.
@@ -288,7 +288,7 @@ protected:
     {
         const double e = p.east + dist * std::sin(azimuth * PI / 180), nn = p.north + dist * std::cos(azimuth * PI / 180);
         const double cell = 3000.0 / n;
-        return Hidden(bits.data(), AreaMapStride(n), static_cast<int32_t>(e / cell), static_cast<int32_t>(nn / cell));
+        return Hidden(bits.data(), ImageStride(n, 1), static_cast<int32_t>(e / cell), static_cast<int32_t>(nn / cell));
     }
     const int32_t n = 300;
     std::vector<float> grid;
@@ -300,7 +300,7 @@ TEST_F(FlatScan, FlatGroundIsVisibleEverywhereAndWithinTheLimit)
     std::vector<uint8_t> bits = Scan(0xFF);
     int hidden = 0;
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) hidden += Hidden(bits.data(), AreaMapStride(n), c, r) ? 1 : 0;
+        for (int c = 0; c < n; ++c) hidden += Hidden(bits.data(), ImageStride(n, 1), c, r) ? 1 : 0;
     EXPECT_EQ(hidden, 1);   // the viewpoint's own cell is never scanned
 
     p.maxDistOn = 1;
@@ -385,7 +385,7 @@ TEST_F(FlatScan, ViewpointOutsideTheGridStillSeesFlatGround)
     std::vector<uint8_t> bits = Scan(0xFF);
     int hidden = 0;
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) hidden += Hidden(bits.data(), AreaMapStride(n), c, r) ? 1 : 0;
+        for (int c = 0; c < n; ++c) hidden += Hidden(bits.data(), ImageStride(n, 1), c, r) ? 1 : 0;
     EXPECT_EQ(hidden, 0);
 }
 
@@ -429,11 +429,11 @@ TEST_F(FlatScan, RaysTakenTogetherGiveTheBitsOfRaysOneByOne)
         p.sectorAzimuth = c.azimuth;
         p.sectorWidth = c.width;
         const uint8_t fill = c.op == AREA_OP_ADD_VISIBLE ? 0xFF : 0x00;
-        std::vector<uint8_t> one(static_cast<size_t>(AreaMapStride(n)) * n, fill), shown = one, four = one;
-        ASSERT_TRUE(ScanAreaRays(p, grid.data(), shown.data(), AreaMapStride(n), 1, {}, &still));
-        ASSERT_TRUE(ScanAreaRays(p, grid.data(), one.data(), AreaMapStride(n), 1, {}));
+        std::vector<uint8_t> one(static_cast<size_t>(ImageStride(n, 1)) * n, fill), shown = one, four = one;
+        ASSERT_TRUE(ScanAreaRays(p, grid.data(), shown.data(), ImageStride(n, 1), 1, {}, &still));
+        ASSERT_TRUE(ScanAreaRays(p, grid.data(), one.data(), ImageStride(n, 1), 1, {}));
         // Four threads whatever the machine has: the rays that meet share bytes.
-        ASSERT_TRUE(ScanAreaRays(p, grid.data(), four.data(), AreaMapStride(n), 4, {}));
+        ASSERT_TRUE(ScanAreaRays(p, grid.data(), four.data(), ImageStride(n, 1), 4, {}));
         EXPECT_EQ(one, shown);
         EXPECT_EQ(four, shown);
         EXPECT_NE(std::count(shown.begin(), shown.end(), fill), static_cast<long>(shown.size()));
@@ -569,8 +569,8 @@ TEST_F(AreaMapTest, AgreesWithGdalViewshedOnHillyGround)
     p.north = p.extent[AREA_EXT_NMIN] + (orow + 0.5) * cell;
     p.eyeZ = grid[orow * n + oc] + 20.0;
     p.judgeHeight = 1.0;
-    std::vector<uint8_t> bits(static_cast<size_t>(AreaMapStride(n)) * n, 0xFF);
-    ASSERT_TRUE(ScanAreaRays(p, grid.data(), bits.data(), AreaMapStride(n), 0, {}));
+    std::vector<uint8_t> bits(static_cast<size_t>(ImageStride(n, 1)) * n, 0xFF);
+    ASSERT_TRUE(ScanAreaRays(p, grid.data(), bits.data(), ImageStride(n, 1), 0, {}));
 
     TestTempDir dir;
     std::ostringstream asc;
@@ -607,7 +607,7 @@ TEST_F(AreaMapTest, AgreesWithGdalViewshedOnHillyGround)
             ASSERT_TRUE(in) << "short viewshed output";
             if (r == orow && c == oc) continue;
             ++total;
-            agree += ((v == 255) == !Hidden(bits.data(), AreaMapStride(n), c, r)) ? 1 : 0;
+            agree += ((v == 255) == !Hidden(bits.data(), ImageStride(n, 1), c, r)) ? 1 : 0;
         }
     EXPECT_GE(agree, total * 95 / 100) << agree << " of " << total;
 }

@@ -10,6 +10,7 @@
 #include "render/RenderTarget.h"
 #include "resources/ProgramResources.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +172,7 @@ TEST_F(ImageFiles, RefusedFilesKeepThePreviousImage)
 
 TEST_F(ImageFiles, WrittenTiffsReadBackIdentical)
 {
-    const bool haveTiffinfo = std::system("command -v tiffinfo >/dev/null 2>&1") == 0;
+    const bool haveTiffinfo = Have("tiffinfo");
     for (const char* name : {"tif_palette.tif", "tif_minisblack.tif", "png24.png"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(ReadBackgroundImageFile(TestDataPath("background", name).c_str()), 1);

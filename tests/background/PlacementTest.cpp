@@ -8,6 +8,7 @@
 #include "platform/fs/Fs.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -295,7 +296,7 @@ TEST_F(Placement, GeographicWorldFileAsksAndConverts)
 
 TEST_F(Placement, GdalReadsOurWorldFile)
 {
-    if (std::system("command -v gdalinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdalinfo not installed";
+    if (!Have("gdalinfo")) GTEST_SKIP() << "gdalinfo not installed";
     // A 4 x 2 BMP with a turned placement.
     const std::string image = dir.File("turned.bmp");
     std::string bmp(54 + 4 * 3 * 2, '\0');

@@ -8,6 +8,7 @@
 #include "dxf/DxfReader.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ void Project(const stLine& l, double x, double y, double& dist, double& along)
 
 TEST(DxfContourPointsTest, IntervalPointsLieOnContoursMadeByGdal)
 {
-    if (std::system("command -v gdal_contour >/dev/null 2>&1") != 0 ||
+    if (!Have("gdal_contour") ||
         std::system("ogr2ogr --version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "gdal-bin is not installed";
     TestTempDir dir;

@@ -13,6 +13,7 @@
 #include "render/DataExtents.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -179,7 +180,7 @@ TEST_F(DxfPictureDlgTest, OneBitPictureIsInvertedAndWritesAReadableTiff)
     EXPECT_EQ(Pixel(12000 / 8, 12000), 0x00);   // the line: eight clear pixels
     EXPECT_EQ(Pixel(12000 / 8, 12001), 0xFF);   // thin: the row above is ground
 
-    if (std::system("command -v tiffinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "tiffinfo is not installed";
+    if (!Have("tiffinfo")) GTEST_SKIP() << "tiffinfo is not installed";
     TestTempDir dir;
     const std::string path = dir.File("picture.tif");
     const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));

@@ -117,3 +117,20 @@ TEST_F(DxfRegisterTest, ThreeOrFourPairsFitByLeastSquaresAndTheDxiReadsBack)
     EXPECT_DOUBLE_EQ(g_DxfGeoref.tx, fitted.tx);
     EXPECT_DOUBLE_EQ(g_DxfGeoref.ty, fitted.ty);
 }
+
+// The reference file sits beside the drawing: only the last component's
+// extension goes, with either separator, and a dot in a folder name stays.
+TEST(DxiPath, TheExtensionOfTheLastComponentBecomesDxi)
+{
+    const struct {
+        const char* drawing;
+        const char* dxi;
+    } cases[] = {
+        {"/work/site.dxf", "/work/site.DXI"},
+        {"/work/v1.2/site", "/work/v1.2/site.DXI"},
+        {"C:\\work\\v1.2\\site", "C:\\work\\v1.2\\site.DXI"},
+        {"C:\\work\\site.DXF", "C:\\work\\site.DXI"},
+        {"site.a.dxf", "site.a.DXI"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DxiPathOf(c.drawing), c.dxi) << c.drawing;
+}

@@ -5,6 +5,7 @@
 // files written by other software. Skipped where node or the packages are missing.
 
 #include "LasSupport.h"
+#include "tests/support/OutsideTools.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -27,7 +28,7 @@ struct Dump {
 
 bool NodeReady()
 {
-    return std::system("command -v node >/dev/null 2>&1") == 0 &&
+    return Have("node") &&
            std::filesystem::exists(std::string(LAS_NODE_DIR) + "/node_modules/@loaders.gl/las/package.json");
 }
 

@@ -9,6 +9,7 @@
 
 #include "cloudlink/LasFile.h"
 #include "cloudlink/LazCodec.h"
+#include "tests/support/OutsideTools.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,7 @@ using Records = std::vector<unsigned char>;
 
 bool NodeReady()
 {
-    return std::system("command -v node >/dev/null 2>&1") == 0 &&
+    return Have("node") &&
            std::filesystem::exists(std::string(LAS_NODE_DIR) + "/node_modules/laz-perf/package.json") &&
            std::filesystem::exists(std::string(LAS_NODE_DIR) + "/node_modules/@loaders.gl/las/package.json");
 }

@@ -288,11 +288,11 @@ TEST_F(AreaMapWindowTest, ShownScanDarkensTheViewPaintsTheCellsAndKeepsItsPace)
     p.east = o.east;
     p.north = o.north;
     p.eyeZ = o.eyeZ;
-    std::vector<uint8_t> bits(static_cast<size_t>(AreaMapStride(p.size)) * p.size, 0xFF);
+    std::vector<uint8_t> bits(static_cast<size_t>(ImageStride(p.size, 1)) * p.size, 0xFF);
     std::unique_ptr<CAreaScanView> painter = NewAreaScanPainter(p, g_AreaGrid, o.groundZ);
     ASSERT_NE(painter, nullptr);
     const DWORD t0 = GetTickCount();
-    ASSERT_TRUE(ScanAreaRays(p, g_AreaGrid, bits.data(), AreaMapStride(p.size), 0, {}, painter.get()));
+    ASSERT_TRUE(ScanAreaRays(p, g_AreaGrid, bits.data(), ImageStride(p.size, 1), 0, {}, painter.get()));
     const DWORD spent = GetTickCount() - t0;
     painter.reset();
     // Paced over the show's length, one wait step either way.

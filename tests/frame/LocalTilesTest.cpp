@@ -9,9 +9,11 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "points/RandomSet.h"
 #include "tests/frame/ProgramFixture.h"
+#include "tests/support/OutsideTools.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,7 @@ namespace {
 
 bool ToolsThere()
 {
-    return std::system("command -v gdal2tiles.py >/dev/null 2>&1 && command -v gdallocationinfo >/dev/null 2>&1 && "
-                       "command -v cs2cs >/dev/null 2>&1 && command -v gdal_translate >/dev/null 2>&1") == 0;
+    return Have("gdal2tiles.py") && Have("gdallocationinfo") && Have("cs2cs") && Have("gdal_translate");
 }
 
 std::string ToolOutput(const std::string& cmd)
@@ -161,4 +162,40 @@ TEST_F(LocalTiles, TheImageFromAFolderOfTilesHasTheSourceColoursAtTheSamePlaces)
         EXPECT_TRUE(seen) << std::hex << "want " << want << " got " << (px[static_cast<size_t>(cy) * w + cx] & 0xFFFFFF);
     }
     GlobalUnlock(g_MainImageBits);
+}
+
+// The view asks for tiles on every repaint: the folder's levels are looked for
+// once, and again only when the folder is set or the layer started or stopped.
+TEST(LocalTileLevels, ARepaintWithTheSameFolderDoesNotLookAgain)
+{
+    TestTempDir dir;
+    std::filesystem::create_directories(dir.Path() + "/std/12");
+    const auto request = reinterpret_cast<PFN_GSILoadtreadTileReq>(LocalTileEntry("GSILoadtreadTileReq"));
+    const auto start = reinterpret_cast<PFN_StartGSILoadthread>(LocalTileEntry("StartGSILoadthread"));
+    const auto stop = reinterpret_cast<PFN_StopGSILoadthread>(LocalTileEntry("StopGSILoadthread"));
+    ASSERT_TRUE(request && start && stop);
+    double n0 = 0, e0 = 0, n1 = 0, e1 = 0;
+    ZoneGeoToPlane(9, 1, LAT0, LON0, &n0, &e0);
+    ZoneGeoToPlane(9, 1, LAT1, LON1, &n1, &e1);
+    const auto repaint = [&] { request(9, 1, TILE_LEVEL_MAX, 1, n0, e0, n1, e1, 800, 600); };
+
+    SetLocalTileFolder(dir.Path());
+    const int32_t before = LocalTileLevelProbes();
+    repaint();
+    const int32_t first = LocalTileLevelProbes();
+    EXPECT_GT(first, before);
+    repaint();
+    repaint();
+    EXPECT_EQ(LocalTileLevelProbes(), first);
+
+    SetLocalTileFolder(dir.Path());
+    repaint();
+    const int32_t afterSet = LocalTileLevelProbes();
+    EXPECT_GT(afterSet, first);
+
+    start(nullptr, nullptr);
+    repaint();
+    EXPECT_GT(LocalTileLevelProbes(), afterSet);
+    stop(0);
+    SetLocalTileFolder("");
 }

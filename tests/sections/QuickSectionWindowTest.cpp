@@ -16,6 +16,7 @@
 #include "sections/QuickSections.h"
 #include "tests/sections/SectionTestTin.h"
 #include "tests/support/ShownTip.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -47,7 +47,6 @@ protected:
         if (g_QodnParan2Dlg) g_QodnParan2Dlg->DestroyWindow();
         g_QdnCount = 0;
         g_QdnBrowse = 0;
-        if (!dir.empty()) std::filesystem::remove_all(dir);
         g_QdnTempPath[0] = '\0';
     }
     static void Line(double length)
@@ -69,7 +68,7 @@ protected:
     }
 
     HeadlessUi ui;
-    std::string dir;
+    TestTempDir dir;
 };
 
 TEST_F(QuickSectionWindowTest, OpensWithAGridToTheLineLengthAndTipsOnTheViewButtons)
@@ -115,9 +114,7 @@ TEST_F(QuickSectionWindowTest, TiltedPlaneProfileIsDrawnOnThePlane)
 
 TEST_F(QuickSectionWindowTest, BrowsesTheStoredSectionsWithinRange)
 {
-    dir = ::testing::TempDir() + "quick_window";
-    std::filesystem::create_directories(dir);
-    std::snprintf(g_QdnTempPath, sizeof g_QdnTempPath, "%s/kez$6.tmp", dir.c_str());
+    std::snprintf(g_QdnTempPath, sizeof g_QdnTempPath, "%s", dir.File("kez$6.tmp").c_str());
     FILE* fp = kfopen(g_QdnTempPath, "wb");
     ASSERT_NE(fp, nullptr);
     for (int32_t n = 1; n <= 3; ++n) {

@@ -12,6 +12,7 @@
 #include "resources/ProgramResources.h"
 #include "sections/QdnSection.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,7 @@ protected:
     void SetUp() override
     {
         RegisterTerravaResources();
-        dir = ::testing::TempDir() + "quick_sections";
-        std::filesystem::create_directories(dir);
-        std::snprintf(g_QdnTempPath, sizeof g_QdnTempPath, "%s/kez$6.tmp", dir.c_str());
+        std::snprintf(g_QdnTempPath, sizeof g_QdnTempPath, "%s", dir.File("kez$6.tmp").c_str());
         LoadTestTin(JitteredGrid(10, 10, 10.0, 1.0, 5, Plane));
         ASSERT_EQ(ResizeRsnArray(5), 0);
         g_RsnStationCount = 3;
@@ -54,12 +53,11 @@ protected:
         ResizeRsnArray(0);
         g_RsnStationCount = 0;
         g_QdnCount = 0;
-        std::filesystem::remove_all(dir);
         g_QdnTempPath[0] = '\0';
     }
 
     HeadlessUi ui;
-    std::string dir;
+    TestTempDir dir;
 };
 
 TEST_F(QuickSectionsTest, ThreeStationsGiveThreeWholeRecordsOnThePlane)
@@ -133,7 +131,7 @@ TEST_F(QuickSectionsTest, NoRoomOrNoFileStopsWithAMessage)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find("GB"), std::string::npos);
 
-    std::snprintf(g_QdnTempPath, sizeof g_QdnTempPath, "%s/missing-folder/kez$6.tmp", dir.c_str());
+    std::snprintf(g_QdnTempPath, sizeof g_QdnTempPath, "%s", dir.File("missing-folder/kez$6.tmp").c_str());
     ui.AnswerMessageBoxes({IDOK});
     EXPECT_EQ(CalcQdnSections(), IDNO);
     EXPECT_EQ(g_QdnCount, 0);

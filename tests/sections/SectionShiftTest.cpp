@@ -9,13 +9,13 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "sections/SectionStore.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -206,8 +206,8 @@ TEST_F(SectionShiftTest, SavedFilesByteForByte)
 {
     SetStation(1, 100.0, {{-0.0005, 100}, {-10, 100}}, {{10, 100}});
     ASSERT_TRUE(CalcOdnShiftDown(1.0, 0.0));
-    const std::string dir = ::testing::TempDir() + "shift_golden";
-    std::filesystem::create_directories(dir);
+    const TestTempDir tmp;
+    const std::string& dir = tmp.Path();
     ASSERT_EQ(SaveOdnSftFiles((dir + "/cut.ODN").c_str()), 0);
     ASSERT_EQ(ExportOdnSftRandom((dir + "/cut.RND").c_str()), 0);
     const std::string stars = "********************\r\n********************\r\n********************\r\n"
@@ -226,7 +226,6 @@ TEST_F(SectionShiftTest, SavedFilesByteForByte)
                                           "               1000.0005       2000.0000      99.000  0  0  3\r\n"
                                           "               1010.0000       2000.0000      99.000  0  0  3\r\n"
                                           "                990.0000       2000.0000      99.000  0  0  3\r\n");
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SectionShiftTest, StationThousandIsNumberedZeroAndUnwritableFileIsReported)

@@ -12,6 +12,7 @@
 #include "resources/ProgramResources.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,8 @@ TEST_F(ShiftWindowTest, SavesGoWhereTheDialogsSay)
     ASSERT_NE(w, nullptr);
     DialogDriver d(ui, w->m_hWnd);
     d.Click(CALC_DOWN);
-    const std::string dir = ::testing::TempDir() + "shift_window";
-    std::filesystem::create_directories(dir);
+    const TestTempDir tmp;
+    const std::string& dir = tmp.Path();
     ui.NextFileDialog({dir + "/cut.ODN"});
     d.Click(SAVE);
     ui.NextFileDialog({dir + "/cut.RND"});
@@ -150,7 +151,6 @@ TEST_F(ShiftWindowTest, SavesGoWhereTheDialogsSay)
         EXPECT_TRUE(std::filesystem::exists(dir + name)) << name;
     ASSERT_GE(ui.FileDialogs().size(), 2u);
     EXPECT_EQ(ui.FileDialogs()[0].defaultExt, "ODN");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

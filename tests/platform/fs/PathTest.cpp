@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 struct NativeCase {
@@ -114,7 +117,13 @@ TEST(SplitPath, WindowsPiecesAndRoundTrip)
         char joined[_MAX_PATH];
         _makepath(joined, drive, dir, fname, ext);
         EXPECT_STREQ(joined, c.path);
+        // The uncut pieces split the same way.
+        EXPECT_EQ(PathWithoutExtension(c.path), std::string(drive) + dir + fname);
+        EXPECT_EQ(PathNameOffset(c.path), dir[0] ? std::strlen(drive) + std::strlen(dir) : 0u);
     }
+    const std::string deep = "/" + std::string(300, 'd') + "/v1.2/name";
+    EXPECT_EQ(PathWithoutExtension((deep + ".txt").c_str()), deep);
+    EXPECT_EQ(PathNameOffset(deep.c_str()), deep.size() - 4);
 }
 
 TEST(MakePath, AddsMissingSeparatorsAndDots)
