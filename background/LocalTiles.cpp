@@ -197,11 +197,6 @@ std::atomic<int32_t> g_LevelProbes{0};
 // folder show after a reset.
 class FolderLevels {
 public:
-    std::string Folder()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return FolderLocked();
-    }
     // The finest level from z down that the folder holds for the kind (z when none).
     int32_t LevelAtOrBelow(int32_t kind, int32_t z)
     {

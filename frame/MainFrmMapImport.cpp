@@ -339,6 +339,7 @@ void CMainFrame::OnRoadGmImport()
         // A track in any spelling of its extension (".Gpx" too) goes to the track reader.
         for (char* c = ext; *c; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
         if (std::strstr(ext, "gpx") == nullptr) {
+            CloseSectionWindows();   // the import replaces stations and sections
             ImportRoadGmXml(path);
         } else {
             const int32_t zone = g_PlaneZone;
@@ -358,6 +359,7 @@ void CMainFrame::OnRoadGmImport()
             }
             g_PlaneZone = dialog.m_Zone;
             g_DatumChoice = dialog.m_ChosenDatum == 1 ? 1 : 0;
+            CloseSectionWindows();
             ImportGpxFile(GPX_READ, path);
         }
     }

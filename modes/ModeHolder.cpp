@@ -289,5 +289,6 @@ void CloseModelessWindows()
 void CloseSectionWindows()
 {
     if (g_ProfileDlg && IsWindow(g_ProfileDlg->GetSafeHwnd())) g_ProfileDlg->DestroyWindow();
-    if (WindowExists(&g_OudanDlg)) g_OudanDlg->DestroyWindow();
+    for (CWnd** slot : {&g_OudanDlg, &g_OdnSftDlg, &g_QuickOdnDlg})
+        if (WindowExists(slot)) (*slot)->DestroyWindow();
 }

@@ -141,9 +141,10 @@ bool RestartModeOnFocus(int id, CWnd** window);
 // mode and leaves the bound window.
 void CloseModelessWindows();
 
-// Closes the longitudinal profile and cross-section windows, which
-// CloseModelessWindows leaves open beside the station lists and the shift
-// window: called when the section data they show are cleared or replaced (a new
-// data set, another alignment set, a clear, a section calculation), so that no
-// window keeps showing, fitting to or editing sections that are gone.
+// Closes the windows that show sections: the longitudinal profile and
+// cross-section windows (which CloseModelessWindows leaves open beside the
+// station lists), the shift window and the quick-section browser. Called when
+// the section data they show are cleared or replaced (a new data set, another
+// alignment set, a clear, a section calculation), so that no window keeps
+// showing, fitting to or editing sections that are gone.
 void CloseSectionWindows();

@@ -56,7 +56,12 @@ std::string BenchTempFolder()
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/terrava-bench-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        return std::string(mkdtemp(buf.data()) ? buf.data() : "/tmp");
+        if (!mkdtemp(buf.data())) {
+            // Never fall back on the shared folder: benchmarks remove their folder at exit.
+            std::fprintf(stderr, "cannot make a benchmark folder from %s\n", pattern.c_str());
+            std::exit(1);
+        }
+        return std::string(buf.data());
     }();
     return folder;
 }

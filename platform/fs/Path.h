@@ -33,7 +33,7 @@ std::string ResolveExistingPath(const char* cp932);
 // no separator. Outputs may be null; each is cut to _MAX_DRIVE, _MAX_DIR,
 // _MAX_FNAME and _MAX_EXT bytes with its terminator.
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
-// Uncut pieces of any length, split the same way (a drive is not told apart):
+// Path components of any length, split the same way (a drive is not told apart):
 // the offset of the last component's first byte (0 when there is no separator),
 // and the path without the last component's extension.
 size_t PathNameOffset(const char* path);

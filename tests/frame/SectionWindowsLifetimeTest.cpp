@@ -12,7 +12,11 @@
 
 #include "platform/user/UiHost.h"
 #include "sections/CrossSectionWindow.h"
+#include "app/TerravaDoc.h"
+#include "frame/MainFrm.h"
+#include "modes/ToolWindows.h"
 #include "sections/ProfileWindow.h"
+#include "sections/QuickSections.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "ui/DataClear.h"
@@ -21,7 +25,6 @@
 
 namespace {
 
-constexpr UINT ID_SAVE_ALG = 2269, ID_JODN_CALC_CMD = 2405;
 constexpr int CLEAR_BOX_ROUTE = 1139, CLEAR_RUN = 1467, PROFILE_EDIT_BUTTON = 1096;
 
 class SectionWindowsLifetimeTest : public ProgramTest {
@@ -151,7 +154,7 @@ TEST_F(SectionWindowsLifetimeTest, ReplacedSectionsCloseTheWindowsThatShowedThem
              g_TriLineCount = 3;   // no usable TIN: from the random points
              ui.OnModal(2080, [](DialogDriver& d) { d.Click(IDOK); });
              ui.AnswerMessageBoxes({IDNO});
-             Command(ID_JODN_CALC_CMD);
+             Command(ID_JODN_CALC);
              EXPECT_NE(g_SectionsComputed, 0);
          }},
     };
@@ -159,18 +162,21 @@ TEST_F(SectionWindowsLifetimeTest, ReplacedSectionsCloseTheWindowsThatShowedThem
     // The alignment set read in one case: the same road with other heights.
     MakeAlignmentAndSections(10.0);
     ui.NextFileDialog({data.File("road.ALG")});
-    Command(ID_SAVE_ALG);
+    Command(ID_FILE_SAVE_ALG);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(app.OpenDocumentFile(points.c_str()), nullptr);
         ui.Pump();
         MakeAlignmentAndSections(500.0);
         OpenBothWindows();
+        ShowQuickSectionsBrowser();
+        ASSERT_NE(g_QuickOdnDlg, nullptr);
         Poke();
         c.replace();
         ui.Pump();
         EXPECT_EQ(g_ProfileDlg, nullptr);
         EXPECT_EQ(OudanWindow(), nullptr);
+        EXPECT_EQ(g_QuickOdnDlg, nullptr);
         // The commands open the windows again on the sections there are now.
         if (g_SectionsComputed && g_RsnStationCount >= 2) {
             OpenBothWindows();

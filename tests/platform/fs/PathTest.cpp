@@ -117,7 +117,7 @@ TEST(SplitPath, WindowsPiecesAndRoundTrip)
         char joined[_MAX_PATH];
         _makepath(joined, drive, dir, fname, ext);
         EXPECT_STREQ(joined, c.path);
-        // The uncut pieces split the same way.
+        // The uncut components split the same way.
         EXPECT_EQ(PathWithoutExtension(c.path), std::string(drive) + dir + fname);
         EXPECT_EQ(PathNameOffset(c.path), dir[0] ? std::strlen(drive) + std::strlen(dir) : 0u);
     }
