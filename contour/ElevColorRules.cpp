@@ -90,7 +90,7 @@ int32_t TruncToInt32(double v)
 
 uint32_t SwapRedBlue(uint32_t color)
 {
-    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+    return ColorToRgb(color);
 }
 
 // ---- Labels and boundaries -------------------------------------------------------

@@ -28,11 +28,6 @@ constexpr uint32_t CROSS_POINT_COLOR = 0x00FFFF;
 constexpr int CROSS_ARM = 8;
 constexpr double MIN_TEXT_PIXELS = 3.0;
 
-uint32_t SwapRedBlue(uint32_t c)
-{
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
 // The colour of a record by its DXF colour number: numbers 0..15 have their own
 // palette entries, larger ones share the first.
 uint32_t DxfColor(const stDxfVertex& v)
@@ -109,7 +104,7 @@ void DrawBackgroundDxf()
     SetupViewProjection(vp, VIEW_MODE_SCREEN);
     const uint32_t* pal = g_DisplayPixelColors;
     const bool picked = !g_DxfEditList.empty();
-    const uint32_t H = g_DxfEditList.size() < 2 ? pal[PAL_DXF_PICKED] : SwapRedBlue(g_DxfPick.multiSelColor);
+    const uint32_t H = g_DxfEditList.size() < 2 ? pal[PAL_DXF_PICKED] : ColorToRgb(g_DxfPick.multiSelColor);
     const stDxfPickState& pick = g_DxfPick;
 
     auto* verts = g_DxfVertices ? static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices)) : nullptr;

@@ -35,8 +35,7 @@ constexpr double ANGLE_STEP = 1e-9;
 // Back-buffer colour 0x00RRGGBB of a COLORREF 0x00BBGGRR.
 int32_t BufferColor(int32_t colorRef)
 {
-    const uint32_t c = static_cast<uint32_t>(colorRef);
-    return static_cast<int32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    return static_cast<int32_t>(ColorToRgb(static_cast<COLORREF>(colorRef)));
 }
 
 void RedrawForChange()
