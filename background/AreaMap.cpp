@@ -7,6 +7,7 @@
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
 #include "background/BmpListDlg.h"
+#include "platform/fs/Path.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/kernel/Clock.h"
@@ -1260,9 +1261,7 @@ void DiscardMainBackgroundImage(CAreaMapHost* host)
     WorkingCopyIntoSlotZero();
     DeleteBackImageSlot(0);
     // The file name with its extension.
-    const char* slash = std::strrchr(g_MainImagePath, '\\');
-    const char* slash2 = std::strrchr(g_MainImagePath, '/');
-    const char* name = std::max(slash ? slash + 1 : g_MainImagePath, slash2 ? slash2 + 1 : g_MainImagePath);
+    const char* name = g_MainImagePath + PathNameOffset(g_MainImagePath);
     Status(host, name);
     Finish(host);
     RefreshImageList();
