@@ -49,7 +49,6 @@ constexpr int32_t ZOOM_BIT = 0x10;
 constexpr double EXAG_MIN = 0.001, EXAG_MAX = 100.0;
 constexpr double DISTANCE_LIMIT = 1000000.0, HEIGHT_LIMIT = 100000.0;
 constexpr double FIT_SHARE = 0.9;
-constexpr double ZOOM_OUT_STEP = 0.9;
 constexpr double MIN_RANGE = 0.001;
 constexpr int POINT_DOT = 2, CENTRE_DOT = 1, SELECTED_DOT = 3, NAME_GAP = 2;
 
@@ -859,27 +858,17 @@ void COudanDlg::OnFit()
 
 void COudanDlg::OnZoomTool()
 {
-    if (IsDlgButtonChecked(IDC_ZOOM)) {
-        CheckDlgButton(IDC_MOVE, BST_UNCHECKED);
-        g_OdnViewTool = ODN_TOOL_ZOOM;
-    } else {
-        g_OdnViewTool = 0;
-    }
+    g_OdnViewTool = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, ODN_TOOL_ZOOM);
 }
 
 void COudanDlg::OnMoveTool()
 {
-    if (IsDlgButtonChecked(IDC_MOVE)) {
-        CheckDlgButton(IDC_ZOOM, BST_UNCHECKED);
-        g_OdnViewTool = ODN_TOOL_MOVE;
-    } else {
-        g_OdnViewTool = 0;
-    }
+    g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, ODN_TOOL_MOVE);
 }
 
 void COudanDlg::OnZoomOut()
 {
-    m_Nav.zoom = std::max(m_Nav.zoom * ZOOM_OUT_STEP, SECTION_ZOOM_MIN);
+    m_Nav.ZoomOut();
     Invalidate(FALSE);
 }
 

@@ -43,7 +43,6 @@ constexpr int32_t TOOL_ZOOM_BIT = 0x10;
 constexpr double EXAG_MIN = 0.1, EXAG_MAX = 20.0;
 constexpr double HEIGHT_LIMIT = 100000.0;
 constexpr double FIT_HEIGHT_SHARE = 0.8;   // of the rectangle's height the exaggerated heights fill
-constexpr double ZOOM_OUT_STEP = 0.9;
 constexpr int STATION_DOT = 2, MARKER_DOT = 3;
 constexpr int EDIT_TEXT_LIMIT = 62;
 
@@ -528,27 +527,17 @@ void CVorikDlg::OnFit()
 
 void CVorikDlg::OnZoomTool()
 {
-    if (IsDlgButtonChecked(IDC_ZOOM)) {
-        CheckDlgButton(IDC_MOVE, BST_UNCHECKED);
-        g_ProfileZoomFlags = PROFILE_TOOL_ZOOM;
-    } else {
-        g_ProfileZoomFlags = 0;
-    }
+    g_ProfileZoomFlags = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, PROFILE_TOOL_ZOOM);
 }
 
 void CVorikDlg::OnMoveTool()
 {
-    if (IsDlgButtonChecked(IDC_MOVE)) {
-        CheckDlgButton(IDC_ZOOM, BST_UNCHECKED);
-        g_ProfileZoomFlags = PROFILE_TOOL_MOVE;
-    } else {
-        g_ProfileZoomFlags = 0;
-    }
+    g_ProfileZoomFlags = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, PROFILE_TOOL_MOVE);
 }
 
 void CVorikDlg::OnZoomOut()
 {
-    m_Nav.zoom = std::max(m_Nav.zoom * ZOOM_OUT_STEP, SECTION_ZOOM_MIN);
+    m_Nav.ZoomOut();
     Invalidate(FALSE);
 }
 

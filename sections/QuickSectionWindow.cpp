@@ -38,7 +38,6 @@ constexpr int32_t ZOOM_BIT = 0x10, TOOL_ZOOM = 0x11, TOOL_MOVE = 0x80;
 constexpr double EXAG_MIN = 0.1, EXAG_MAX = 100.0;
 constexpr double WIDTH_MIN = 0.001, WIDTH_MAX = 999999.0;
 constexpr double GRID_LIMIT = 100000.0;
-constexpr double ZOOM_OUT_STEP = 0.9;
 constexpr double MIN_RANGE = 0.001;
 constexpr double EMPTY_EXTENT = 50.0;
 constexpr double FIT_MARGIN = 1.01, FIT_HEIGHT_ROOM = 1.2, MIN_FIT_EXTENT = 0.01;
@@ -471,27 +470,17 @@ void CQuickOdnDlg::OnRecalc()
 
 void CQuickOdnDlg::OnZoomTool()
 {
-    if (IsDlgButtonChecked(IDC_ZOOM)) {
-        CheckDlgButton(IDC_MOVE, BST_UNCHECKED);
-        g_OdnViewTool = TOOL_ZOOM;
-    } else {
-        g_OdnViewTool = 0;
-    }
+    g_OdnViewTool = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, TOOL_ZOOM);
 }
 
 void CQuickOdnDlg::OnMoveTool()
 {
-    if (IsDlgButtonChecked(IDC_MOVE)) {
-        CheckDlgButton(IDC_ZOOM, BST_UNCHECKED);
-        g_OdnViewTool = TOOL_MOVE;
-    } else {
-        g_OdnViewTool = 0;
-    }
+    g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, TOOL_MOVE);
 }
 
 void CQuickOdnDlg::OnZoomOut()
 {
-    m_Nav.zoom = std::max(m_Nav.zoom * ZOOM_OUT_STEP, SECTION_ZOOM_MIN);
+    m_Nav.ZoomOut();
     Invalidate(FALSE);
 }
 

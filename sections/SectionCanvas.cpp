@@ -145,6 +145,13 @@ CString FormatGridInterval(double interval)
     return text;
 }
 
+int32_t ToggleSectionViewTool(CWnd* dialog, int id, int otherId, int32_t tool)
+{
+    if (!dialog->IsDlgButtonChecked(id)) return 0;
+    dialog->CheckDlgButton(otherId, BST_UNCHECKED);
+    return tool;
+}
+
 void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals, double limit)
 {
     if (enter) {

@@ -9,6 +9,7 @@
 
 #include "platform/afx/Afx.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -40,6 +41,7 @@ constexpr int SECTION_PICTURE_ID = 1464;        // the frame that gives the draw
 constexpr double SECTION_ZOOM_MIN = 0.01;
 constexpr double SECTION_ZOOM_MAX = 10000.0;
 constexpr double SECTION_ZOOM_STEP = 1.2;        // a wheel notch or a click of the zoom box
+constexpr double SECTION_ZOOM_OUT_STEP = 0.9;    // the zoom-out button
 constexpr double SECTION_GRID_LIMIT = 1000.0;    // a grid interval must stay below this
 constexpr double SECTION_GRID_MIN = 0.001;       // below this: no grid, no labels
 constexpr int SECTION_LABEL_ROWS = 20;           // labels of one axis stay fewer than this
@@ -51,6 +53,8 @@ struct stSectionNavigation {
     double zoom = 1.0;
 
     void Fit() { panX = panY = 0.0; zoom = 1.0; }
+    // One step of the zoom-out button (not below SECTION_ZOOM_MIN).
+    void ZoomOut() { zoom = std::max(zoom * SECTION_ZOOM_OUT_STEP, SECTION_ZOOM_MIN); }
     // The picture follows a mouse step from last to now.
     void PanByMouse(const stSectionView& view, POINT last, POINT now);
     // Zoom by factor (not below SECTION_ZOOM_MIN) keeping the world point under
@@ -79,6 +83,10 @@ CString FormatGridInterval(double interval);
 // use and the label decimals become those of that text.
 void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, int* decimals,
                           double limit = SECTION_GRID_LIMIT);
+
+// The zoom and move boxes of a section window exclude each other: when box id
+// of dialog is ticked the other box is cleared and tool is the view tool, else none (0).
+int32_t ToggleSectionViewTool(CWnd* dialog, int id, int otherId, int32_t tool);
 
 // Grid lines at every whole multiple of interval across the rectangle.
 void DrawSectionGrid(HDC dc, const stSectionView& view, double interval, COLORREF color);

@@ -38,7 +38,6 @@ constexpr int32_t ZOOM_BIT = 0x10;
 constexpr int32_t TOOL_ZOOM = 0x11, TOOL_MOVE = 0x80;
 constexpr double EXAG_MIN = 0.1, EXAG_MAX = 100.0;
 constexpr double FIT_SHARE = 0.9;
-constexpr double ZOOM_OUT_STEP = 0.9;
 constexpr int PICK_PIXELS = 15;
 constexpr int POINT_DOT = 2, SELECTED_DOT = 3;
 constexpr int READOUT_X = 35;   // icon units
@@ -551,27 +550,17 @@ void CODN_SFT::OnFit()
 
 void CODN_SFT::OnZoomTool()
 {
-    if (IsDlgButtonChecked(IDC_ZOOM)) {
-        CheckDlgButton(IDC_MOVE, BST_UNCHECKED);
-        g_OdnViewTool = TOOL_ZOOM;
-    } else {
-        g_OdnViewTool = 0;
-    }
+    g_OdnViewTool = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, TOOL_ZOOM);
 }
 
 void CODN_SFT::OnMoveTool()
 {
-    if (IsDlgButtonChecked(IDC_MOVE)) {
-        CheckDlgButton(IDC_ZOOM, BST_UNCHECKED);
-        g_OdnViewTool = TOOL_MOVE;
-    } else {
-        g_OdnViewTool = 0;
-    }
+    g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, TOOL_MOVE);
 }
 
 void CODN_SFT::OnZoomOut()
 {
-    m_Nav.zoom = std::max(m_Nav.zoom * ZOOM_OUT_STEP, SECTION_ZOOM_MIN);
+    m_Nav.ZoomOut();
     Invalidate(FALSE);
 }
 
