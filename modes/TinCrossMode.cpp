@@ -15,6 +15,7 @@
 #include "modes/PickLists.h"
 #include "modes/StoreEdits.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "platform/text/Mbcs.h"
 #include "sections/CrossSaveDlg.h"
@@ -65,19 +66,15 @@ void StatusText(const char* text)
     if (g_StatusBar && g_StatusBar->m_hWnd) g_StatusBar->SetPaneText(0, text);
 }
 
-// The default file name: the data file's base name with ".RND".
-CString DefaultFileName()
-{
-    const char* slash = std::strrchr(g_DataFilePath, '/');
-    const char* backslash = std::strrchr(g_DataFilePath, '\\');
-    const char* base = slash > backslash ? slash + 1 : (backslash ? backslash + 1 : g_DataFilePath);
-    CString name = base;
-    const int dot = name.ReverseFind('.');
-    if (dot > 0) name = name.Left(dot);
-    return name.IsEmpty() ? CString() : name + ".RND";
-}
-
 } // namespace
+
+CString TinCrossFileName(const char* dataPath)
+{
+    const char* base = dataPath + PathNameOffset(dataPath);
+    std::string name = PathWithoutExtension(base);
+    if (name.empty()) name = base;   // a name that is all extension (".tri") keeps it
+    return name.empty() ? CString() : CString(name.c_str()) + ".RND";
+}
 
 void TinCrossPointName(const char* name, char* out)
 {
@@ -188,7 +185,7 @@ void CEModeTriCross::OnLButtonUp(UINT flags, CPoint point)
                         StatusText(text);
                     }
                 } else {
-                    CKEZFileDialog save(FALSE, "RND", DefaultFileName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    CKEZFileDialog save(FALSE, "RND", TinCrossFileName(g_DataFilePath), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                                         LoadStringOrEmpty(IDS_RND_FILTER));
                     save.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_SAVE_TITLE);
                     save.m_ofn.lpstrInitialDir = g_WorkFolder;

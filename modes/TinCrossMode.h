@@ -29,6 +29,10 @@ public:
 // one becomes a space); out holds TIN_CROSS_NAME_CHARS + 1 bytes.
 void TinCrossPointName(const char* name, char* out);
 
+// The file name offered for the points: the data file's name without its folder
+// and extension, with ".RND"; "" when the data file has no name.
+CString TinCrossFileName(const char* dataPath);
+
 // Appends the n points of the buffer to the data with the name and first flag;
 // false (nothing added) when the point array cannot grow.
 bool AppendTinCrossPoints(const stRndPoint* buffer, int32_t n, const char* name, int16_t flag1);

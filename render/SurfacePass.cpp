@@ -276,6 +276,35 @@ bool ImageShown()
     return g_ShowBackImage && g_MainImage.source != 0;
 }
 
+// The triangle walk of the image drape and the colouring: band by band, every
+// triangle the owner bytes mark whose corners are points, that reaches the band
+// and that the surface does not leave out. setup(context, line, corners, owner,
+// vertices) readies the context and the vertices' texture place or colour, or
+// leaves the triangle out (false); the walk then puts in the corners' frame
+// positions and rasterises it. setup runs on every band's thread at once.
+template <class Setup>
+void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrExclusion, Setup setup)
+{
+    const stRndPoint* pts = g_RndPoints;
+    const FramePoint* fp = FramePoints().data();
+    const stTriLine* lines = g_TriLines;
+    const int32_t count = g_TriLineCount, points = g_RndCount;
+    DrawInBands(ctx, [&, fp, pts, lines, count, points](stRasterContext* rc) {
+        stRasterVertex v[3]{};
+        int32_t c[3];
+        for (int32_t i = 1; i <= count; ++i) {
+            const uint8_t owner = owners[i];
+            if (!owner) continue;
+            const stTriLine& l = lines[i];
+            if (!TriangleOf(l, points, c) || !InBand(rc, {&fp[c[0]], &fp[c[1]], &fp[c[2]]}) ||
+                Excluded(pts, c, attrExclusion) || !setup(rc, l, c, owner, v))
+                continue;
+            for (int j = 0; j < 3; ++j) LoadFramePoint(&v[j], fp[c[j]]);
+            RasterizeTriangle(rc, &v[0], &v[1], &v[2]);
+        }
+    });
+}
+
 // ---- Edges ------------------------------------------------------------------------------
 
 void DrawEdgesWithDepth(stRasterContext* ctx, int depthMode)
@@ -390,34 +419,19 @@ void DrawColoring(stRasterContext* ctx, const uint8_t* owners)
     }
 
     const stRndPoint* pts = g_RndPoints;
-    const FramePoint* fp = FramePoints().data();
     const bool slope = p.ColorScheme == ELEV_SCHEME_SLOPE;
-    const stTriLine* lines = g_TriLines;
-    const int32_t count = g_TriLineCount, points = g_RndCount;
-    DrawInBands(ctx, [&, fp, pts, lines, count, points](stRasterContext* rc) {
-        stRasterVertex v[3]{};
-        int32_t c[3];
-        for (int32_t i = 1; i <= count; ++i) {
-            const uint8_t owner = owners[i];
-            if (!owner) continue;
-            const stTriLine& l = lines[i];
-            if (!TriangleOf(l, points, c) || !InBand(rc, {&fp[c[0]], &fp[c[1]], &fp[c[2]]}) ||
-                Excluded(pts, c, k.attrExclusion))
-                continue;
-            if (classes) {
-                if (!SetupClassTriangle(rc, k, pts, c, owner, v)) continue;
-            } else {
-                const float u = k.shading ? static_cast<float>(SHADE_LEVEL_FULL - owner) : 1.0f;
-                const float slopeRow = slope ? FlagAsFloat(l.flag) : 0.0f;
-                for (int j = 0; j < 3; ++j) {
-                    v[j].u = u;
-                    v[j].v = slope ? slopeRow : GetWork(pts[c[j]], RND_WORK_TEX_V);
-                }
-            }
-            for (int j = 0; j < 3; ++j) LoadFramePoint(&v[j], fp[c[j]]);
-            RasterizeTriangle(rc, &v[0], &v[1], &v[2]);
+    const auto setup = [&](stRasterContext* rc, const stTriLine& l, const int32_t* c, uint8_t owner,
+                           stRasterVertex* v) {
+        if (classes) return SetupClassTriangle(rc, k, pts, c, owner, v);
+        const float u = k.shading ? static_cast<float>(SHADE_LEVEL_FULL - owner) : 1.0f;
+        const float slopeRow = slope ? FlagAsFloat(l.flag) : 0.0f;
+        for (int j = 0; j < 3; ++j) {
+            v[j].u = u;
+            v[j].v = slope ? slopeRow : GetWork(pts[c[j]], RND_WORK_TEX_V);
         }
-    });
+        return true;
+    };
+    DrawOwnedTriangles(ctx, owners, k.attrExclusion, setup);
     ClearBias(ctx);
     UseTexture(ctx, nullptr);
 }
@@ -579,29 +593,17 @@ void DrapeImageOnTin(const uint8_t* owners, const stTextureDesc* texture, int sh
     ctx->shadeIndex = RASTER_UNSHADED;
     ClearBias(ctx);
 
-    const bool attrExclusion = g_ElevColorParams.HideHoles != 0;
-    const FramePoint* fp = FramePoints().data();
-    const stTriLine* lines = g_TriLines;
-    const int32_t count = g_TriLineCount;
-    DrawInBands(ctx, [&, fp, pts, lines, count, points](stRasterContext* rc) {
-        stRasterVertex v[3]{};
-        int32_t c[3];
-        for (int32_t i = 1; i <= count; ++i) {
-            const uint8_t owner = owners[i];
-            if (!owner) continue;
-            if (!TriangleOf(lines[i], points, c) || !InBand(rc, {&fp[c[0]], &fp[c[1]], &fp[c[2]]}) ||
-                Excluded(pts, c, attrExclusion))
-                continue;
-            rc->shadeIndex = shading ? (owner & SHADE_LEVEL_FULL) * 256 : RASTER_UNSHADED;
-            for (int j = 0; j < 3; ++j) {
-                v[j] = stRasterVertex{};
-                v[j].u = GetWork(pts[c[j]], RND_WORK_TEX_U);
-                v[j].v = GetWork(pts[c[j]], RND_WORK_TEX_V);
-                LoadFramePoint(&v[j], fp[c[j]]);
-            }
-            RasterizeTriangle(rc, &v[0], &v[1], &v[2]);
+    const auto setup = [&](stRasterContext* rc, const stTriLine&, const int32_t* c, uint8_t owner,
+                           stRasterVertex* v) {
+        rc->shadeIndex = shading ? (owner & SHADE_LEVEL_FULL) * 256 : RASTER_UNSHADED;
+        for (int j = 0; j < 3; ++j) {
+            v[j] = stRasterVertex{};
+            v[j].u = GetWork(pts[c[j]], RND_WORK_TEX_U);
+            v[j].v = GetWork(pts[c[j]], RND_WORK_TEX_V);
         }
-    });
+        return true;
+    };
+    DrawOwnedTriangles(ctx, owners, g_ElevColorParams.HideHoles != 0, setup);
     ctx->shadeIndex = RASTER_UNSHADED;
     UseTexture(ctx, nullptr);
 }

@@ -81,6 +81,32 @@ PickedRow RowValues(const stOdnStation* s, int32_t sel)
     return {0.0, s->groundHeight};
 }
 
+// The extents of station s (null: none), as GetOdnSectionExtents tells them.
+bool StationExtents(const stOdnStation* s, stOdnExtents* out)
+{
+    *out = stOdnExtents{};
+    if (!s) return false;
+    bool any = false;
+    for (int side = 0; side < 2; ++side) {
+        const int32_t count = OdnRowsHeld(s, side == 0 ? s->leftCount : s->rightCount);
+        for (int32_t r = 1; r <= count; ++r) {
+            const stOdnPoint* p = OdnRow(s, r);
+            const double d = side == 0 ? p->leftOffset : p->rightOffset;
+            const double h = side == 0 ? p->leftHeight : p->rightHeight;
+            if (!any) {
+                out->minDistance = out->maxDistance = d;
+                out->minHeight = out->maxHeight = h;
+                any = true;
+            }
+            out->minDistance = std::min(out->minDistance, d);
+            out->maxDistance = std::max(out->maxDistance, d);
+            out->minHeight = std::min(out->minHeight, h);
+            out->maxHeight = std::max(out->maxHeight, h);
+        }
+    }
+    return out->maxDistance - out->minDistance >= MIN_RANGE && out->maxHeight - out->minHeight >= MIN_RANGE;
+}
+
 } // namespace
 
 // ---- Free functions -------------------------------------------------------------------
@@ -102,28 +128,7 @@ bool GetOdnSectionExtents(int32_t n, stOdnExtents* out)
     *out = stOdnExtents{};
     if (n < 1) return false;
     COdnBlockLock lock(g_OdnBlockMem);
-    if (!lock.Block()) return false;
-    const stOdnStation* s = GetOdnRecord(lock.Block(), n);
-    if (!s) return false;
-    bool any = false;
-    for (int side = 0; side < 2; ++side) {
-        const int32_t count = OdnRowsHeld(s, side == 0 ? s->leftCount : s->rightCount);
-        for (int32_t r = 1; r <= count; ++r) {
-            const stOdnPoint* p = OdnRow(s, r);
-            const double d = side == 0 ? p->leftOffset : p->rightOffset;
-            const double h = side == 0 ? p->leftHeight : p->rightHeight;
-            if (!any) {
-                out->minDistance = out->maxDistance = d;
-                out->minHeight = out->maxHeight = h;
-                any = true;
-            }
-            out->minDistance = std::min(out->minDistance, d);
-            out->maxDistance = std::max(out->maxDistance, d);
-            out->minHeight = std::min(out->minHeight, h);
-            out->maxHeight = std::max(out->maxHeight, h);
-        }
-    }
-    return out->maxDistance - out->minDistance >= MIN_RANGE && out->maxHeight - out->minHeight >= MIN_RANGE;
+    return lock.Block() && StationExtents(GetOdnRecord(lock.Block(), n), out);
 }
 
 int32_t OudanSectionLimit(bool crossSet)
@@ -305,12 +310,14 @@ void COudanDlg::ShowStation(int32_t n)
     RepaintNow();
 }
 
-// Scale, origin and the selected point's place; false when nothing is shown.
-bool COudanDlg::ComputeScale(stOdnExtents* ext, const stOdnStation** shown)
+// Scale, origin and the selected point's place for the shown station s; false
+// when there is none.
+bool COudanDlg::ComputeScale(const stOdnStation* s)
 {
-    const bool ok = GetOdnSectionExtents(g_OdnCurrent, ext);
+    stOdnExtents ext;
+    const bool ok = StationExtents(s, &ext);
     const bool autoCentre = ok && std::fabs(m_Nav.panX) + std::fabs(m_Nav.panY) < MIN_RANGE;
-    const double H = ok ? ext->maxHeight - ext->minHeight : g_OdnViewHeight;
+    const double H = ok ? ext.maxHeight - ext.minHeight : g_OdnViewHeight;
     const double W = g_OdnViewWidth;
     const double w = std::max<LONG>(2, m_Draw.right - m_Draw.left), p = std::max<LONG>(2, m_Draw.bottom - m_Draw.top);
     double v0 = H >= W * w / p ? p / H : w / W;
@@ -319,12 +326,9 @@ bool COudanDlg::ComputeScale(stOdnExtents* ext, const stOdnStation** shown)
     m_View.rect = m_Draw;
     m_View.exaggeration = m_Exaggeration;
     m_View.pixelsPerMetre = v0 * FIT_SHARE * m_Nav.zoom;
-    COdnBlockLock lock(g_OdnBlockMem);
-    const stOdnStation* s = lock.Block() ? GetOdnRecord(lock.Block(), g_OdnCurrent) : nullptr;
-    *shown = s;
     if (!s) return false;
     m_Origin = s->groundHeight;
-    if (autoCentre) m_Nav.panY += (ext->minHeight + ext->maxHeight) / 2 - m_Origin;
+    if (autoCentre) m_Nav.panY += (ext.minHeight + ext.maxHeight) / 2 - m_Origin;
     m_View.originX = m_Nav.panX;
     m_View.originY = m_Origin + m_Nav.panY;
     if (g_OdnSelPoint != 0) {
@@ -432,20 +436,13 @@ void COudanDlg::DrawSection(HDC window)
         surface.Blit();
         return;
     }
-    stOdnExtents ext;
-    const stOdnStation* shownProbe = nullptr;
-    if (!ComputeScale(&ext, &shownProbe)) {
-        surface.Blit();
-        return;
-    }
+    // The shown station is looked up once and serves the scale and every drawing step.
     COdnBlockLock lock(g_OdnBlockMem);
-    if (!lock.Block()) {
-        surface.Blit();
-        return;
-    }
-    const auto station = [&](int32_t n) -> const stOdnStation* { return GetOdnRecord(lock.Block(), n); };
+    const auto station = [&](int32_t n) -> const stOdnStation* {
+        return lock.Block() ? GetOdnRecord(lock.Block(), n) : nullptr;
+    };
     const stOdnStation* shown = station(g_OdnCurrent);
-    if (!shown) {
+    if (!ComputeScale(shown)) {
         surface.Blit();
         return;
     }

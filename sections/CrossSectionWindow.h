@@ -118,7 +118,7 @@ protected:
 
 private:
     void Layout();
-    bool ComputeScale(stOdnExtents* ext, const stOdnStation** shown);
+    bool ComputeScale(const stOdnStation* s);
     void DrawSectionLine(HDC dc, const stOdnStation* s, int32_t index);
     void DrawSectionPoints(HDC dc, const stOdnStation* s);
     void DrawDeleteBox(HDC dc, const stOdnStation* s);

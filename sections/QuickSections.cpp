@@ -8,6 +8,7 @@
 #include "modes/ToolWindows.h"
 #include "platform/fs/DiskSpace.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 
@@ -88,11 +89,9 @@ void BuildStationSection(int32_t i)
 
 bool RoomForRecords(int32_t records)
 {
-    const std::string folder = [] {
-        std::string p = g_QdnTempPath;
-        const size_t slash = p.find_last_of("/\\");
-        return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
-    }();
+    // The paging file's folder without its last separator; "." when the path has none.
+    const size_t name = PathNameOffset(g_QdnTempPath);
+    const std::string folder = name == 0 ? std::string(".") : std::string(g_QdnTempPath, name - 1);
     ULARGE_INTEGER free{};
     if (!GetDiskFreeSpaceEx(folder.c_str(), &free, nullptr, nullptr)) return true;   // unknown: the writes will tell
     const unsigned long long need = static_cast<unsigned long long>(records) * sizeof(stQdnSection);

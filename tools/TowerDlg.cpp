@@ -24,6 +24,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -364,19 +365,19 @@ void CTowerDlg::PaintPicture(CDC& dc, int w, int h)
 
     if (grid >= TOWER_MIN_GRID) PaintLabels(dc, sc, grid, w, h);
 
-    // Info lines.
-    m_Span = SpanOf(m_S, m_E);
-    m_Slope = m_Span < 0.01 ? 0 : (m_E[2] - m_S[2]) / m_Span * 100;
+    // Info lines, from the report (kept while its inputs stay).
+    UpdateReport();
+    const stTowerReport& r = m_Report;
     dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
     dc.SetBkMode(OPAQUE);
     dc.SetTextColor(g_OdnColors[COLOR_GROUND]);
     dc.SetBkColor(BLACK);
     CString text;
-    text.Format("S [ X= %.3f%sY= %.3f%sZ= %.3f ]", m_S[0], "    ", m_S[1], "    ", m_S[2]);
+    text.Format("S [ X= %.3f%sY= %.3f%sZ= %.3f ]", r.sX, "    ", r.sY, "    ", r.sZ);
     dc.TextOut(Scaled(35), Scaled(50), text);
-    text.Format("E [ X= %.3f%sY= %.3f%sZ= %.3f ]", m_E[0], "    ", m_E[1], "    ", m_E[2]);
+    text.Format("E [ X= %.3f%sY= %.3f%sZ= %.3f ]", r.eX, "    ", r.eY, "    ", r.eZ);
     dc.TextOut(Scaled(35), Scaled(65), text);
-    text.Format("D= %.3fm%sP= %.3f%%", m_Span, "    ", m_Slope);
+    text.Format("D= %.3fm%sP= %.3f%%", r.span, "    ", r.slope);
     dc.TextOut(Scaled(35), Scaled(80), text);
 
     dc.SelectObject(&edgePen);
@@ -427,13 +428,40 @@ void CTowerDlg::PaintLabels(CDC& dc, const stTowerScale& sc, double grid, int w,
     dc.SelectObject(old);
 }
 
-void CTowerDlg::PaintTowers(CDC& dc, const stTowerScale& sc)
+void CTowerDlg::UpdateReport()
 {
     for (CNumSpinEdit* e : {&m_Coefficient, &m_RightHeight, &m_LeftHeight}) e->ApplyLimits();
-    const double cS = PlanChainage(m_S[0], m_S[1]), cE = PlanChainage(m_E[0], m_E[1]);
-    const double tS = m_LeftHeight.GetValue() + m_S[2], tE = m_RightHeight.GetValue() + m_E[2];
-    const int xS = sc.X(cS), xE = sc.X(cE);
-    const int ySg = sc.Y(m_S[2]), yEg = sc.Y(m_E[2]), ySt = sc.Y(tS), yEt = sc.Y(tE);
+    stReportInputs in{};
+    std::copy(m_S, m_S + 3, in.s);
+    std::copy(m_E, m_E + 3, in.e);
+    in.cS = PlanChainage(m_S[0], m_S[1]), in.cE = PlanChainage(m_E[0], m_E[1]);
+    in.tS = m_LeftHeight.GetValue() + m_S[2], in.tE = m_RightHeight.GetValue() + m_E[2];
+    in.coefficient = m_Coefficient.GetValue();
+    // Compared bit for bit: a -0 or a NaN that came in is passed on as it came.
+    if (m_ReportKept && std::memcmp(&in, &m_ReportInputs, sizeof in) == 0) return;
+    m_ReportInputs = in;
+    m_ReportKept = true;
+    m_CurveResult = m_Curve.Compute({in.cS, 0, in.tS, in.cE, 0, in.tE, in.coefficient, 1.0});
+
+    stTowerReport& r = m_Report;
+    r.sX = m_S[0], r.sY = m_S[1], r.sZ = m_S[2], r.sTop = in.tS;
+    r.eX = m_E[0], r.eY = m_E[1], r.eZ = m_E[2], r.eTop = in.tE;
+    r.span = SpanOf(m_S, m_E);
+    r.slope = r.span < 0.01 ? 0 : (m_E[2] - m_S[2]) / r.span * 100;
+    r.coefficient = in.coefficient, r.length = m_Curve.length;
+    r.points.clear();
+    for (const stSagPoint& p : m_Curve.points) {
+        stSagPoint plan{0, 0, p.Z};
+        MoveAlongLine(p.X - in.cS, &plan.X, &plan.Y);
+        r.points.push_back(plan);
+    }
+}
+
+void CTowerDlg::PaintTowers(CDC& dc, const stTowerScale& sc)
+{
+    const stReportInputs& in = m_ReportInputs;
+    const int xS = sc.X(in.cS), xE = sc.X(in.cE);
+    const int ySg = sc.Y(m_S[2]), yEg = sc.Y(m_E[2]), ySt = sc.Y(in.tS), yEt = sc.Y(in.tE);
     dc.MoveTo(xS, ySg), dc.LineTo(xS, ySt);
     dc.MoveTo(xE, yEg), dc.LineTo(xE, yEt);
     const auto handle = [&](int x, int y) {
@@ -447,8 +475,6 @@ void CTowerDlg::PaintTowers(CDC& dc, const stTowerScale& sc)
     m_Handles[HANDLE_E_TOP] = handle(xE, yEt);
     m_SGroundZ = sc.Z(ySg), m_EGroundZ = sc.Z(yEg);
 
-    const double coefficient = m_Coefficient.GetValue();
-    const int result = m_Curve.Compute({cS, 0, tS, cE, 0, tE, coefficient, 1.0});
     m_CableDrawn = false;
     if (m_Curve.points.size() < 2) return;
     const int firstRow = sc.Y(m_Curve.points.front().Z);
@@ -468,7 +494,7 @@ void CTowerDlg::PaintTowers(CDC& dc, const stTowerScale& sc)
         Circle(dc, at.x, at.y, 3);
         last = at;
     }
-    if (result == 1) {
+    if (m_CurveResult == 1) {
         CString text;
         text.Format(LoadStringOrEmpty(IDS_CABLE_LENGTH), m_Curve.length);
         SetDlgItemText(IDC_LENGTH, text);
@@ -476,17 +502,6 @@ void CTowerDlg::PaintTowers(CDC& dc, const stTowerScale& sc)
     if (m_Curve.vertexInSpan) Circle(dc, sc.X(m_Curve.vertexX), sc.Y(m_Curve.vertexZ), 5);
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
-
-    stTowerReport& r = m_Report;
-    r.sX = m_S[0], r.sY = m_S[1], r.sZ = m_S[2], r.sTop = tS;
-    r.eX = m_E[0], r.eY = m_E[1], r.eZ = m_E[2], r.eTop = tE;
-    r.coefficient = coefficient, r.length = m_Curve.length;
-    r.points.clear();
-    for (const stSagPoint& p : m_Curve.points) {
-        stSagPoint plan{0, 0, p.Z};
-        MoveAlongLine(p.X - cS, &plan.X, &plan.Y);
-        r.points.push_back(plan);
-    }
 }
 
 void CTowerDlg::PaintBrackets(CDC& dc, const stTowerScale& sc)
@@ -747,9 +762,7 @@ BOOL CTowerDlg::OnMouseWheel(UINT, short delta, CPoint point)
 
 void CTowerDlg::CopyReport()
 {
-    stTowerReport r = m_Report;
-    r.span = m_Span, r.slope = m_Slope;
-    PutSliceTextOnClipboard(m_hWnd, TowerReportText(r));
+    PutSliceTextOnClipboard(m_hWnd, TowerReportText(m_Report));
 }
 
 // ---- The 3D overlay ---------------------------------------------------------------------------

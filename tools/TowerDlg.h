@@ -83,6 +83,9 @@ protected:
 private:
     friend void DrawTowerOverlay(CDC* dc);
     void PaintPicture(CDC& dc, int w, int h);
+    // Cable and report anew when an input differs from the kept ones (the edits
+    // are put within their limits first); the paint draws the kept ones.
+    void UpdateReport();
     void PaintTowers(CDC& dc, const stTowerScale& sc);
     void PaintLabels(CDC& dc, const stTowerScale& sc, double grid, int w, int h);
     void PaintBrackets(CDC& dc, const stTowerScale& sc);
@@ -103,13 +106,22 @@ private:
     double m_CentreC = 0, m_CentreZ = 0;
     double m_Exaggeration = 1.0;
     double m_SGroundZ = 0, m_EGroundZ = 0;
-    double m_Span = 0, m_Slope = 0;
     int m_ProfileLeftX = 0, m_ProfileRightX = 0, m_SMarkerX = 0, m_EMarkerX = 0;
     int m_Focused = 0;           // 0 the picture, 1 left height, 2 right height, 3 coefficient, 4 grid
     bool m_BracketsDrawn = false;
     bool m_LaidOut = false;
     CPoint m_Mouse, m_PrevMouse;
     POINT m_NeedleS{}, m_NeedleE{};
+    // What the kept cable and report were built from: the tower points, their
+    // chainages, the tops and the coefficient.
+    struct stReportInputs {
+        double s[3], e[3];
+        double cS, cE, tS, tE;
+        double coefficient;
+    };
+    stReportInputs m_ReportInputs{};
+    bool m_ReportKept = false;
+    int m_CurveResult = -1;      // CSagCurve::Compute's answer for the kept cable
     stTowerReport m_Report{};
 };
 

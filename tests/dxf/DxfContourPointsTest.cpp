@@ -30,12 +30,8 @@ struct stLine {
 std::vector<stLine> OgrLines(const std::string& path)
 {
     std::vector<stLine> lines;
-    FILE* p = popen(("ogrinfo -ro -al -q '" + path + "' 2>/dev/null").c_str(), "r");
-    if (!p) return lines;
-    std::string text;
-    char buf[4096];
-    while (std::fgets(buf, sizeof(buf), p)) text += buf;
-    pclose(p);
+    bool succeeded = false;
+    const std::string text = RunCommand("ogrinfo -ro -al -q '" + path + "' 2>/dev/null", &succeeded);
     size_t at = 0;
     while ((at = text.find("LINESTRING Z (", at)) != std::string::npos) {
         at += 14;

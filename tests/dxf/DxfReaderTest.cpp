@@ -13,6 +13,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/PlanView.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -148,12 +149,10 @@ std::map<std::string, int> OgrLayerCounts(const std::string& path, bool utf8)
     const std::string cmd = std::string("ogrinfo ") + (utf8 ? "--config DXF_ENCODING UTF-8 " : "") +
                             "-q -dialect SQLite -sql \"SELECT Layer, COUNT(*) AS n FROM entities GROUP BY "
                             "Layer\" '" + path + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
+    bool succeeded = false;
+    std::istringstream text(RunCommand(cmd, &succeeded));
     std::string layer;
-    while (std::fgets(buf, sizeof(buf), p)) {
-        std::string line(buf);
+    for (std::string line; std::getline(text, line);) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         const size_t eq = line.find(" = ");
         if (eq == std::string::npos) continue;
@@ -162,7 +161,6 @@ std::map<std::string, int> OgrLayerCounts(const std::string& path, bool utf8)
         else if (line.find("n (Integer)") != std::string::npos)
             out[layer] = std::atoi(line.c_str() + eq + 3);
     }
-    pclose(p);
     return out;
 }
 

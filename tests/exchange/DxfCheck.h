@@ -4,6 +4,8 @@
 // "audit <errors> <fixes>", "entity <type> <layer> <count>", "text <text>",
 // "ogr <layer> <count>" (UTF-8). encoding: of a file without a header, else null.
 
+#include "tests/support/OutsideTools.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,13 +28,8 @@ inline std::vector<std::string> RunDxfCheck(const std::string& path, const char*
     std::string cmd = "/usr/bin/python3 " + std::string(DXF_CHECK_SCRIPT) + " '" + path + "'";
     if (encoding) cmd += std::string(" ") + encoding;
     if (colours) cmd += " --colours";
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
+    bool succeeded = false;
+    const std::string out = RunCommand(cmd + " 2>&1", &succeeded);   // a failure's output is listed too
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);

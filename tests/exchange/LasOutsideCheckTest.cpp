@@ -47,14 +47,7 @@ std::vector<Dumped> Outside(const std::vector<Job>& jobs)
     std::vector<Dumped> dumps(jobs.size());
     std::string command = std::string("node '") + LAS_NODE_DIR + "/lasdump.mjs'";
     for (const Job& job : jobs) command += std::string(" '") + job.reader + "=" + job.path + "'";
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return dumps;
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-    if (pclose(p) != 0) return dumps;
-    std::istringstream in(out);
+    std::istringstream in(RunCommand(command + " 2>/dev/null"));   // empty when node failed
     std::string line;
     for (Dumped& dump : dumps) {
         int format = 0;

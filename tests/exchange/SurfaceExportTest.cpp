@@ -18,6 +18,7 @@
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "tin/LineTriangleIndex.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/SteppingClock.h"
 #include "tests/support/TestSupport.h"
 #include "TextLines.h"
@@ -56,20 +57,12 @@ uint32_t U32At(const std::string& bytes, size_t at)
     return v;
 }
 
-// Output of a command, empty when it could not run.
+// Output of a command with its errors, kept when it fails (it may tell why).
 std::string RunTool(const std::string& command)
 {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
+    bool succeeded = false;
+    return RunCommand(command + " 2>&1", &succeeded);
 }
-
-bool HaveTool(const char* name) { return !RunTool(std::string("command -v ") + name).empty(); }
 
 class SurfaceExportTest : public ::testing::Test {
 protected:
@@ -588,7 +581,7 @@ TEST_F(SurfaceExportTest, DirectXFacesListTheCornersInFileOrder)
 
 TEST_F(SurfaceExportTest, OutsideReadersLoadWhatWeWrite)
 {
-    if (!HaveTool("assimp") || !HaveTool("admesh")) GTEST_SKIP() << "assimp-utils or admesh missing";
+    if (!Have("assimp") || !Have("admesh")) GTEST_SKIP() << "assimp-utils or admesh missing";
     LoadNamedTin();
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 
 #include "frame/BirdsEye.h"
 #include "platform/fs/FileMapping.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdio>
@@ -99,12 +100,11 @@ TEST(BirdsEyeBlock, ReadByAnIndependentReader)
                                 "b = open(sys.argv[1], 'rb').read()\n"
                                 "print(*[repr(struct.unpack_from('<d', b, o)[0]) for o in (8, 112, 152, 160)])\" " +
                                 path;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    bool succeeded = false;
+    const std::string out = RunCommand(command, &succeeded);
     double values[4] = {};
-    const int read = std::fscanf(p, "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
-    pclose(p);
-    ASSERT_EQ(read, 4);
+    const int read = std::sscanf(out.c_str(), "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
+    ASSERT_EQ(read, 4) << out;
     EXPECT_EQ(values[0], -1.5707963267948966);
     EXPECT_EQ(values[1], 19.0);
     EXPECT_EQ(values[2], 3.0);

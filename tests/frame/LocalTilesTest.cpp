@@ -24,15 +24,11 @@ bool ToolsThere()
     return Have("gdal2tiles.py") && Have("gdallocationinfo") && Have("cs2cs") && Have("gdal_translate");
 }
 
+// Output of a command, kept when it fails.
 std::string ToolOutput(const std::string& cmd)
 {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof(buf), p)) out += buf;
-        pclose(p);
-    }
-    return out;
+    bool succeeded = false;
+    return RunCommand(cmd, &succeeded);
 }
 
 // 8 x 8 source pixels a block, each block its own colour.

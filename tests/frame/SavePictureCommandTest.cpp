@@ -5,6 +5,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/TerravaView.h"
+#include "tests/support/OutsideTools.h"
 #include "tools/TextFlags.h"
 
 #include <cmath>
@@ -33,16 +34,15 @@ GdalInfo ReadWithGdal(const std::string& path)
                                 "print(j['driverShortName'],*j['size'],int('geoTransform' in j),*[repr(v) for v in g])\" " +
                                 path + " 2>/dev/null";
     GdalInfo info;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return info;
+    bool succeeded = false;
+    const std::string out = RunCommand(command, &succeeded);
     char driver[32] = {};
     int placed = 0;
-    if (std::fscanf(p, "%31s %d %d %d %lf %lf %lf %lf %lf %lf", driver, &info.width, &info.height, &placed,
+    if (std::sscanf(out.c_str(), "%31s %d %d %d %lf %lf %lf %lf %lf %lf", driver, &info.width, &info.height, &placed,
                     &info.geo[0], &info.geo[1], &info.geo[2], &info.geo[3], &info.geo[4], &info.geo[5]) == 10) {
         info.driver = driver;
         info.placed = placed != 0;
     }
-    pclose(p);
     return info;
 }
 

@@ -10,6 +10,7 @@
 #include "app/Geodesy.h"
 #include "app/TerravaView.h"
 #include "render/ViewProjection.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
 
 #include <cmath>
@@ -55,15 +56,14 @@ bool Cs2csLatLong(int32_t zone, bool grs80, const std::vector<std::pair<double, 
                   "cs2cs -f %%.12f +proj=tmerc +lat_0=%.12f +lon_0=%.12f +k=0.9999 +x_0=0 +y_0=0 %s +units=m "
                   "+to +proj=longlat %s < '%s' 2>&1",
                   g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], ellps, ellps, file.c_str());
-    FILE* pipe = popen(args, "r");
-    if (!pipe) return false;
-    char out[256];
-    while (std::fgets(out, sizeof(out), pipe)) {
-        std::istringstream s(out);
+    bool succeeded = false;
+    std::istringstream out(RunCommand(args, &succeeded));
+    for (std::string line; std::getline(out, line);) {
+        std::istringstream s(line);
         double lon, lat;
         if (s >> lon >> lat) latLong->emplace_back(lat, lon);
     }
-    return pclose(pipe) == 0 && latLong->size() == xy.size();
+    return succeeded && latLong->size() == xy.size();
 }
 
 // The pane text of a DMS format given as UTF-8.

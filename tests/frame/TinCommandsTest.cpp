@@ -8,6 +8,7 @@
 #include "app/EditState.h"
 #include "modes/ModeHolder.h"
 #include "modes/OutlineModes.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
 
 #include <array>
@@ -40,11 +41,12 @@ protected:
                                     "in r])\" " +
                                     path;
         std::vector<std::array<double, 3>> rows;
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return rows;
+        bool succeeded = false;
+        const std::string out = RunCommand(command, &succeeded);
         std::array<double, 3> r{};
-        while (std::fscanf(p, "%lf %lf %lf", &r[0], &r[1], &r[2]) == 3) rows.push_back(r);
-        pclose(p);
+        int used = 0;
+        for (const char* at = out.c_str(); std::sscanf(at, "%lf %lf %lf%n", &r[0], &r[1], &r[2], &used) == 3; at += used)
+            rows.push_back(r);
         return rows;
     }
 };

@@ -290,6 +290,46 @@ TEST_F(TowerWindowTest, ReportGoesToTheClipboardUnlessItIsBusy)
     EXPECT_EQ(ui.ClipboardText(), "before");
 }
 
+TEST_F(TowerWindowTest, ReportFollowsEachOfItsInputs)
+{
+    StartTool();
+    MadeProfile({{-50, 0}, {0, 0}, {100, 0}, {150, 0}}, 100);
+    const auto report = [&] {
+        ui.NextPopupChoice(CTowerDlg::ID_COPY_REPORT);
+        Mouse(WM_RBUTTONDBLCLK, Win()->m_Picture.CenterPoint());
+        return Cp932ToUtf8(ui.ClipboardText());
+    };
+    const auto startX = [](const std::string& text) {
+        const std::string head = U8(u8"[ S 地点 ]\r\n    X : ");
+        return text.rfind(head, 0) == 0 ? std::atof(text.c_str() + head.size()) : -1.0;
+    };
+    // The edits: post heights and coefficient.
+    Driver().SetText(1314, "15");
+    Driver().SetText(1320, "12");
+    Driver().SetText(1321, "200");
+    Paint();
+    std::string text = report();
+    EXPECT_NE(text.find(U8(u8"    15.000 (頂点)\r\n    H : 15.000")), std::string::npos);
+    EXPECT_NE(text.find(U8(u8"    12.000 (頂点)\r\n    H : 12.000")), std::string::npos);
+    EXPECT_NE(text.find(U8(u8"係数 : 200.000")), std::string::npos);
+    EXPECT_NE(text.find(U8(u8"[ 距離 ]\r\n    100.000 m")), std::string::npos);
+    EXPECT_EQ(startX(text), 0.0);
+    // The towers anew: the span, and the coefficient's start value for it.
+    MadeProfile({{-50, 0}, {0, 0}, {80, 0}, {150, 0}}, 80);
+    text = report();
+    EXPECT_NE(text.find(U8(u8"[ 距離 ]\r\n    80.000 m")), std::string::npos);
+    EXPECT_NE(text.find(U8(u8"係数 : 64.000")), std::string::npos);
+    EXPECT_NE(text.find(U8(u8"    15.000 (頂点)")), std::string::npos);
+    // S's foot dragged along the line.
+    Mouse(WM_MOUSEMOVE, Win()->m_Handles[CTowerDlg::HANDLE_S_GROUND].CenterPoint());
+    ASSERT_EQ(Win()->m_ActiveHandle, CTowerDlg::HANDLE_S_GROUND);
+    Mouse(WM_MOUSEMOVE, At(20, 0), MK_LBUTTON);
+    Paint();
+    text = report();
+    EXPECT_NEAR(startX(text), 20.0, 2 * Win()->m_MetresPerPixel);
+    EXPECT_NEAR(startX(text), g_LineEnds[0].X, 0.0005);
+}
+
 TEST_F(TowerWindowTest, OverlayOnlyInTheThreeDimensionalView)
 {
     StartTool();

@@ -7,6 +7,7 @@
 
 #include "app/Geodesy.h"
 #include "tests/points/PointDialogsSupport.h"
+#include "tests/support/OutsideTools.h"
 #include "platform/kernel/TestSwitches.h"
 #include "tests/support/TestSupport.h"
 
@@ -223,8 +224,8 @@ TEST(SplitDegrees, SecondsAndMinutesCarry)
 
 // ---- Against PROJ -----------------------------------------------------------------------------------
 
-// cs2cs over lines of two numbers, started at once; Results() waits for it and
-// gives its output lines (two numbers each).
+// cs2cs over lines of two numbers; Results() runs it and gives its output lines
+// (two numbers each), any other line a failure.
 class Cs2csRun {
 public:
     Cs2csRun(const TestTempDir& dir, const std::string& args, const std::vector<std::pair<double, double>>& in)
@@ -239,32 +240,24 @@ public:
         }
         EXPECT_TRUE(WriteFileBytes(file, input));
         m_Command = "cs2cs -f %.12f " + args + " < '" + file + "' 2>&1";
-        m_Pipe = popen(m_Command.c_str(), "r");
-    }
-    ~Cs2csRun()
-    {
-        if (m_Pipe) pclose(m_Pipe);
     }
     std::vector<std::pair<double, double>> Results()
     {
         std::vector<std::pair<double, double>> out;
-        if (!m_Pipe) return out;
-        char line[256];
-        while (std::fgets(line, sizeof(line), m_Pipe)) {
+        bool succeeded = false;
+        std::istringstream text(RunCommand(m_Command, &succeeded));
+        for (std::string line; std::getline(text, line);) {
             std::istringstream s(line);
             double a, b;
             if (s >> a >> b) out.emplace_back(a, b);
             else ADD_FAILURE() << "cs2cs: " << line;
         }
-        const int status = pclose(m_Pipe);
-        m_Pipe = nullptr;
-        EXPECT_EQ(status, 0) << "cs2cs (proj-bin) did not run: " << m_Command;
+        EXPECT_TRUE(succeeded) << "cs2cs (proj-bin) did not run: " << m_Command;
         return out;
     }
 
 private:
     std::string m_Command;
-    FILE* m_Pipe = nullptr;
 };
 
 std::string TmercArgs(int32_t zone, int datum)

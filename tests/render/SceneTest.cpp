@@ -10,8 +10,10 @@
 #include "SceneFixture.h"
 
 #include "app/StartValues.h"
+#include "background/BackImage.h"
 #include "contour/ElevColorParams.h"
 #include "modes/PickLists.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "render/ColorTable.h"
 #include "render/DataExtents.h"
@@ -489,6 +491,68 @@ TEST_F(SceneTest, PointClassesColourTheirTriangles)
         EXPECT_EQ(Pixel(a.x, a.y), c.first);
         EXPECT_EQ(Pixel(b.x, b.y), c.second);
     }
+}
+
+TEST_F(SceneTest, MainImageLiesOnTheTinIn3D)
+{
+    // A 16 by 16 image over the terrain: its north half red, its south half blue.
+    constexpr int side = 16;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, side * side * 4);
+    ASSERT_NE(block, nullptr);
+    auto* bits = static_cast<uint32_t*>(GlobalLock(block));
+    for (int k = 0; k < side * side; ++k) bits[k] = k < side * side / 2 ? 0xFF0000u : 0x0000FFu;
+    GlobalUnlock(block);
+    g_MainImageBits = block;
+    stBackImage& rec = g_MainImage;
+    rec = stBackImage{};
+    rec.cornerNW[0] = rec.cornerSW[0] = 0.0;
+    rec.cornerNE[0] = rec.cornerSE[0] = TERRAIN_EXTENT;
+    rec.cornerNW[1] = rec.cornerNE[1] = TERRAIN_EXTENT;
+    rec.cornerSW[1] = rec.cornerSE[1] = 0.0;
+    rec.sideTop = rec.sideBottom = rec.sideLeft = rec.sideRight = TERRAIN_EXTENT;
+    rec.width = rec.height = side;
+    rec.stride = side * 4;
+    rec.source = 1;
+    rec.placeState = BACK_IMAGE_PLACED;
+    PrepareImageMapping(&rec);
+    g_ShowBackImage = 1;
+    g_ShowTri = g_ShowRnd = 0;
+    g_View3D = 1;
+    g_ViewElevation = -0.6;
+    g_ViewAzimuth = 0.5;
+    g_ViewScale = 1.5;
+
+    struct Case {
+        const char* file;
+        int shading, coloured;
+    };
+    const Case cases[] = {{"scene_3d_image.png", 0, 0}, {"scene_3d_image_shaded.png", 1, 0},
+                          {"scene_3d_image_coloured.png", 1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        g_ElevColorParams.Shading = c.shading;
+        g_ShowElevColor = c.coloured;
+        ASSERT_EQ(Draw(), 1);
+        const TestImage image = Snapshot();
+        WritePng(RenderOutputPath(c.file), image);
+        int red = 0, blue = 0;
+        for (uint32_t px : image.pixels) {
+            const uint32_t r = (px >> 16) & 0xFF, b = px & 0xFF, g = (px >> 8) & 0xFF;
+            red += r > 0 && g == 0 && b == 0;
+            blue += b > 0 && g == 0 && r == 0;
+        }
+        if (c.coloured) {
+            // The colours blend over the image: neither of its pure colours stays.
+            EXPECT_LT(red + blue, 100);
+        } else {
+            EXPECT_GT(red, 1000);
+            EXPECT_GT(blue, 1000);
+        }
+    }
+    g_ShowBackImage = 0;
+    g_MainImage = stBackImage{};
+    g_MainImageBits = nullptr;
+    GlobalFree(block);
 }
 
 TEST_F(SceneTest, SamePictureOnAnyNumberOfThreads)

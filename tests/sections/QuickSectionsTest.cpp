@@ -139,4 +139,32 @@ TEST_F(QuickSectionsTest, NoRoomOrNoFileStopsWithAMessage)
     EXPECT_NE(ui.MessageBoxes()[1].text.find("kez$6.tmp"), std::string::npos);
 }
 
+TEST_F(QuickSectionsTest, NoRoomNamesThePagingFilesFolder)
+{
+    const std::string folder = dir.File("v1.2");
+    std::filesystem::create_directory(folder);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"dot in a folder name, no extension", folder + "/kez", folder},
+        {"backslash", dir.Path() + "\\v1.2\\kez$6.tmp", dir.Path() + "\\v1.2"},
+        {"trail byte 0x5C is no separator", folder + "/\x95\x5C.tmp", folder},
+        {"no folder", "kez$6.tmp", "."},
+    };
+    SimulateDiskFull(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(g_QdnTempPath, sizeof g_QdnTempPath, "%s", c.path.c_str());
+        ui.AnswerMessageBoxes({IDOK});
+        const size_t before = ui.MessageBoxes().size();
+        EXPECT_EQ(CalcQdnSections(), IDNO);
+        ASSERT_EQ(ui.MessageBoxes().size(), before + 1);
+        EXPECT_NE(ui.MessageBoxes().back().text.find("\n" + c.named + "\n"), std::string::npos);
+    }
+    SimulateDiskFull(false);
+}
+
 } // namespace

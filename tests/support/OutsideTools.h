@@ -6,16 +6,21 @@
 #include <cstdlib>
 #include <string>
 
-// The command's standard output; empty when it could not run or failed.
-inline std::string RunCommand(const std::string& command)
+// The command's standard output; empty when it could not run or failed. With
+// succeeded given, a failing command's output is kept (it may tell why) and
+// *succeeded says whether the command ran and exited with 0.
+inline std::string RunCommand(const std::string& command, bool* succeeded = nullptr)
 {
     std::string out;
+    if (succeeded) *succeeded = false;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return out;
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (pclose(p) != 0) out.clear();
+    const bool ok = pclose(p) == 0;
+    if (succeeded) *succeeded = ok;
+    else if (!ok) out.clear();
     return out;
 }
 

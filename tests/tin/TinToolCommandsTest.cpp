@@ -281,4 +281,25 @@ TEST(TinCrossNames, CutAndPaddedWithoutSplittingACharacter)
     EXPECT_EQ(std::strlen(kept), 63u);
 }
 
+TEST(TinCrossNames, OfferedFileIsTheDataFileNameWithRnd)
+{
+    struct Case {
+        const char* name;
+        const char* dataPath;
+        const char* offered;
+    };
+    const Case cases[] = {
+        {"folder and extension", "/data/site.tri", "site.RND"},
+        {"no folder", "site.tri", "site.RND"},
+        {"no extension", "/data/site", "site.RND"},
+        {"dot in a folder name", "/data/v1.2/site", "site.RND"},
+        {"backslashes and a drive", "C:\\data\\v1.2\\site.b.tri", "site.b.RND"},
+        {"all extension", "/data/.tri", ".tri.RND"},
+        {"trail byte 0x5C is no separator", "/data/\x95\x5C.tri", "\x95\x5C.RND"},
+        {"no name", "/data/", ""},
+        {"no path", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(TinCrossFileName(c.dataPath).GetString(), c.offered) << c.name;
+}
+
 } // namespace
