@@ -44,6 +44,93 @@ double Within(double f, double hi) { return std::min(std::max(0.0, f), hi); }
 // at or beyond it.
 int ClampCell(double f) { return static_cast<int>(Within(f, TRI_GRID_SIDE - 1)); }
 
+// X and Y of a plan position worked on side by side: each lane gives exactly what
+// the same operation on its own double gives (Min and Max as std::min and
+// std::max: the first of a pair that does not compare).
+#if defined(__SSE2__)
+class CPlanPair {
+public:
+    explicit CPlanPair(const TriPlanXY& p) : m_V(_mm_loadu_pd(&p.X)) {}
+    explicit CPlanPair(double both) : m_V(_mm_set1_pd(both)) {}
+    CPlanPair(double x, double y) : m_V(_mm_setr_pd(x, y)) {}
+    CPlanPair operator+(CPlanPair o) const { return CPlanPair(_mm_add_pd(m_V, o.m_V)); }
+    CPlanPair operator-(CPlanPair o) const { return CPlanPair(_mm_sub_pd(m_V, o.m_V)); }
+    CPlanPair operator*(CPlanPair o) const { return CPlanPair(_mm_mul_pd(m_V, o.m_V)); }
+    CPlanPair operator/(CPlanPair o) const { return CPlanPair(_mm_div_pd(m_V, o.m_V)); }
+    friend CPlanPair Min(CPlanPair a, CPlanPair b) { return CPlanPair(_mm_min_pd(b.m_V, a.m_V)); }
+    friend CPlanPair Max(CPlanPair a, CPlanPair b) { return CPlanPair(_mm_max_pd(b.m_V, a.m_V)); }
+    double X() const { return _mm_cvtsd_f64(m_V); }
+    double Y() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(m_V, m_V)); }
+    // Both lanes at least 0 and below hi (false for a lane that is not a number).
+    bool Below(double hi) const
+    {
+        const __m128d in = _mm_and_pd(_mm_cmpge_pd(m_V, _mm_setzero_pd()), _mm_cmplt_pd(m_V, _mm_set1_pd(hi)));
+        return _mm_movemask_pd(in) == 3;
+    }
+    // Each lane kept within 0 .. hi as Within does.
+    CPlanPair Within(double hi) const { return Min(Max(CPlanPair(0.0), *this), CPlanPair(hi)); }
+    // Lanes from 0 to 65535 rounded up to whole numbers.
+    CPlanPair Up() const
+    {
+        const __m128d down = _mm_cvtepi32_pd(_mm_cvttpd_epi32(m_V));
+        return CPlanPair(_mm_add_pd(down, _mm_and_pd(_mm_cmplt_pd(down, m_V), _mm_set1_pd(1.0))));
+    }
+    // Four 16-bit fields (low X, high X, low Y, high Y) of lanes from 0 to 65535
+    // cut to whole numbers, as a CellBox or an stTriGridBox.
+    template <class Four>
+    friend Four Fields(CPlanPair low, CPlanPair high)
+    {
+        static_assert(sizeof(Four) == 8);
+        const __m128i v = _mm_unpacklo_epi32(_mm_cvttpd_epi32(low.m_V), _mm_cvttpd_epi32(high.m_V));
+        // Narrowed with signed saturation after moving the range to that of int16_t.
+        const __m128i shift = _mm_set1_epi32(0x8000);
+        const __m128i narrow = _mm_packs_epi32(_mm_sub_epi32(v, shift), _mm_sub_epi32(v, shift));
+        Four out;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), _mm_xor_si128(narrow, _mm_set1_epi16(INT16_MIN)));
+        return out;
+    }
+
+private:
+    explicit CPlanPair(__m128d v) : m_V(v) {}
+    __m128d m_V;
+};
+#else
+class CPlanPair {
+public:
+    explicit CPlanPair(const TriPlanXY& p) : m_X(p.X), m_Y(p.Y) {}
+    explicit CPlanPair(double both) : m_X(both), m_Y(both) {}
+    CPlanPair(double x, double y) : m_X(x), m_Y(y) {}
+    CPlanPair operator+(CPlanPair o) const { return {m_X + o.m_X, m_Y + o.m_Y}; }
+    CPlanPair operator-(CPlanPair o) const { return {m_X - o.m_X, m_Y - o.m_Y}; }
+    CPlanPair operator*(CPlanPair o) const { return {m_X * o.m_X, m_Y * o.m_Y}; }
+    CPlanPair operator/(CPlanPair o) const { return {m_X / o.m_X, m_Y / o.m_Y}; }
+    friend CPlanPair Min(CPlanPair a, CPlanPair b) { return {std::min(a.m_X, b.m_X), std::min(a.m_Y, b.m_Y)}; }
+    friend CPlanPair Max(CPlanPair a, CPlanPair b) { return {std::max(a.m_X, b.m_X), std::max(a.m_Y, b.m_Y)}; }
+    double X() const { return m_X; }
+    double Y() const { return m_Y; }
+    bool Below(double hi) const { return m_X >= 0.0 && m_X < hi && m_Y >= 0.0 && m_Y < hi; }
+    CPlanPair Within(double hi) const { return Min(Max(CPlanPair(0.0), *this), CPlanPair(hi)); }
+    CPlanPair Up() const
+    {
+        const auto up = [](double v) { return std::trunc(v) + (std::trunc(v) < v); };
+        return {up(m_X), up(m_Y)};
+    }
+    template <class Four>
+    friend Four Fields(CPlanPair low, CPlanPair high)
+    {
+        static_assert(sizeof(Four) == 8);
+        const uint16_t v[4] = {static_cast<uint16_t>(low.m_X), static_cast<uint16_t>(high.m_X),
+                               static_cast<uint16_t>(low.m_Y), static_cast<uint16_t>(high.m_Y)};
+        Four out;
+        std::memcpy(&out, v, sizeof(out));
+        return out;
+    }
+
+private:
+    double m_X, m_Y;
+};
+#endif
+
 // Without branches (the build takes it line by line, where an unforeseen branch
 // would hold up the memory reads of the lines after it).
 bool IsStoredTriangle(const stTriLine& l, int64_t pointCount)
@@ -249,11 +336,14 @@ struct TriangleCorners {
     }
 };
 
-// Where a line's triangle goes: its cell (-1 for none) and its filter box.
+// Where a stored triangle goes: its cell and its filter box.
 struct LinePlace {
     int32_t cell;
     stTriGridBox box;
 };
+
+// No cell: taken into a box of cells by Widened, it leaves that box as it is.
+constexpr CellBox NO_CELLS{INT16_MAX, 0, INT16_MAX, 0};
 
 // Both cell boxes taken in.
 CellBox Widened(const CellBox& a, const CellBox& b)
@@ -270,7 +360,7 @@ CellBox Widened(const CellBox& a, const CellBox& b)
 // is memory the system has to supply.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    CellBox* reach;      // not set without a triangle
+    CellBox* reach;      // NO_CELLS without a triangle
 };
 
 // The work memory of a build, carved from one block. The owner search and then
@@ -279,10 +369,10 @@ struct PartCells {
 // lines): on a first build the cell tables then lie in pages the owner search
 // has already had supplied, and the block is smaller by them.
 struct BuildWork {
-    uint8_t* owners;         // per line: owns its right triangle
+    uint8_t* owners;         // per line: owns its right triangle; after pass 1: stores it
     uint8_t* marks;          // per point: ends a line
     void* shared;            // owner search; then places, plan and the cell tables
-    LinePlace* places;       // by line
+    LinePlace* places;       // of the stored triangles, in line order from each part's first line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
     CellBox* reaches;
@@ -456,21 +546,20 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     // alias the members and force them to be read again.
     const double originX = m_OriginX, originY = m_OriginY, invCellX = m_InvCellX, invCellY = m_InvCellY;
     const double invBoxUnit = m_InvBoxUnit;
-    auto cellX = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originX) * invCellX)); };
-    auto cellY = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originY) * invCellY)); };
-    auto unitsX = [=](double v) { return (v - originX) * invBoxUnit; };
-    auto unitsY = [=](double v) { return (v - originY) * invBoxUnit; };
+    const CPlanPair origin(originX, originY), invCell(invCellX, invCellY), invBox(invBoxUnit);
+    const CPlanPair reachMargin(boxMargin), filterMargins(filterMargin);
     LinePlace* places = work.places;
-    const uint8_t* owners = work.owners;
+    uint8_t* stores = work.owners;
     const TriPlanXY* plan = work.plan;
 
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < parts; ++part) {
         const PartCells mine = work.Part(part);
-        // A cell's reach is set by its first triangle, so only the counts start cleared.
         std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
+        std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, NO_CELLS);
         int64_t first = 0, last = 0;
         TinPartLines(part, parts, lineCount, &first, &last);
+        LinePlace* place = places + first;
         // Lines in batches: the lines of the batch with a stored triangle are listed,
         // their corners gathered (in a short loop, so that many reads are under way
         // at once), and then the work is done on the copies.
@@ -480,9 +569,10 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
             int n = 0;
             for (int64_t k = k0; k <= k1; ++k) {
-                places[k].cell = -1;
+                const uint8_t stored = stores[k] & IsStoredTriangle(lines[k], pointCount);
+                stores[k] = stored;
                 listed[n] = static_cast<int32_t>(k - k0);
-                n += owners[k] & IsStoredTriangle(lines[k], pointCount);
+                n += stored;
             }
             for (int i = 0; i < n; ++i) corners[i].Gather(plan, lines[k0 + listed[i]]);
             // While this batch is worked on, the corners of the next one are asked for
@@ -492,35 +582,36 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             for (int i = 0; i < n; ++i) {
                 for (const int64_t stop = std::min(aheadEnd, ahead + 1); ahead <= stop; ++ahead) {
                     const stTriLine& next = lines[ahead];
-                    if (owners[ahead] && IsStoredTriangle(next, pointCount)) {
+                    if (stores[ahead] && IsStoredTriangle(next, pointCount)) {
                         __builtin_prefetch(&plan[next.start]);
                         __builtin_prefetch(&plan[next.end]);
                         __builtin_prefetch(&plan[next.right]);
                     }
                 }
                 const int64_t k = k0 + listed[i];
-                const stTriLine& l = lines[k];
                 const TriangleCorners& v = corners[i];
-                const TriangleCorners::XY &a = v.a, &b = v.b, &c = v.c;
-                const double fx = ((a.X + b.X + c.X) / 3.0 - originX) * invCellX;
-                const double fy = ((a.Y + b.Y + c.Y) / 3.0 - originY) * invCellY;
-                const bool inGrid = (fx >= 0.0) & (fy >= 0.0) & (fx < TRI_GRID_SIDE) & (fy < TRI_GRID_SIDE);
-                if (!inGrid) continue;
-                const int cell = static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
-                const double lowX = std::min(a.X, std::min(b.X, c.X)), highX = std::max(a.X, std::max(b.X, c.X));
-                const double lowY = std::min(a.Y, std::min(b.Y, c.Y)), highY = std::max(a.Y, std::max(b.Y, c.Y));
-                double margin = boxMargin;
+                const CPlanPair a(v.a), b(v.b), c(v.c);
+                const CPlanPair f = ((a + b + c) / CPlanPair(3.0) - origin) * invCell;
+                if (!f.Below(TRI_GRID_SIDE)) {   // the centroid lies outside the grid
+                    stores[k] = 0;
+                    continue;
+                }
+                const int cell = static_cast<int>(f.X()) * TRI_GRID_SIDE + static_cast<int>(f.Y());
+                const CPlanPair low = Min(a, Min(b, c)), high = Max(a, Max(b, c));
+                CPlanPair margin = reachMargin;
                 // A border side's tolerance band reaches beyond the triangle.
-                if (l.left == TRI_NO_SIDE)
-                    margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
-                const CellBox own{cellX(lowX - margin), cellX(highX + margin), cellY(lowY - margin),
-                                  cellY(highY + margin)};
-                CellBox& reach = mine.reach[cell];
-                reach = mine.count[cell]++ == 0 ? own : Widened(reach, own);
-                places[k] = LinePlace{cell, stTriGridBox{BoxUnitDown(unitsX(lowX - filterMargin)),
-                                                         BoxUnitUp(unitsX(highX + filterMargin)),
-                                                         BoxUnitDown(unitsY(lowY - filterMargin)),
-                                                         BoxUnitUp(unitsY(highY + filterMargin))}};
+                if (lines[k].left == TRI_NO_SIDE) {
+                    const CPlanPair side = b - a;
+                    margin = CPlanPair(boxMargin + (TRI_BORDER_TOL_REL * std::hypot(side.X(), side.Y()) +
+                                                    TRI_BORDER_TOL_ABS));
+                }
+                const auto own = Fields<CellBox>(((low - margin - origin) * invCell).Within(TRI_GRID_SIDE - 1),
+                                                 ((high + margin - origin) * invCell).Within(TRI_GRID_SIDE - 1));
+                mine.reach[cell] = Widened(mine.reach[cell], own);
+                ++mine.count[cell];
+                const CPlanPair boxLow = ((low - filterMargins - origin) * invBox).Within(BOX_UNIT_MAX);
+                const CPlanPair boxHigh = ((high + filterMargins - origin) * invBox).Within(BOX_UNIT_MAX);
+                *place++ = LinePlace{cell, Fields<stTriGridBox>(boxLow, boxHigh.Up())};
             }
         }
     }
@@ -566,18 +657,18 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             const PartCells mine = work.Part(part);
             int64_t first = 0, last = 0;
             TinPartLines(part, parts, lineCount, &first, &last);
+            const LinePlace* place = places + first;
             int32_t listed[LINE_BATCH];
             for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
                 const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
                 int n = 0;
                 for (int64_t k = k0; k <= k1; ++k) {
                     listed[n] = static_cast<int32_t>(k - k0);
-                    n += places[k].cell >= 0;
+                    n += stores[k];
                 }
-                for (int i = 0; i < n; ++i) {
+                for (int i = 0; i < n; ++i, ++place) {
                     const int64_t k = k0 + listed[i];
-                    const LinePlace& place = places[k];
-                    const uint32_t slot = mine.count[place.cell]++;
+                    const uint32_t slot = mine.count[place->cell]++;
                     const stTriLine& l = lines[k];
                     const bool firstSide = l.left == TRI_NO_SIDE;
                     bool secondSide = false;
@@ -589,7 +680,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     const auto line = static_cast<int32_t>(k);
                     slotsOut[slot] =
                         stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
-                    boxesOut[slot] = place.box;
+                    boxesOut[slot] = place->box;
                 }
             }
         }
@@ -599,24 +690,12 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
             const int64_t start = c == 0 ? 1 : ends[c - 1], end = ends[c];
             stTriGridCell cell{0, 0, cy, cy, cx, cx};
-            CellBox span{1, 0, 1, 0};
+            CellBox span = NO_CELLS;
             if (end != start) {
                 cell.first = static_cast<int32_t>(start);
                 cell.count = static_cast<int32_t>(end - start);
-                // The reach over the parts with triangles in the cell (a part's own
-                // ones end where the next part's begin).
-                CellBox reach{};
-                bool reached = false;
-                int64_t from = start;
-                for (int part = 0; part < parts; ++part) {
-                    const int64_t to = work.Part(part).count[c];
-                    if (to == from) continue;
-                    const CellBox& r = work.Part(part).reach[c];
-                    reach = reached ? Widened(reach, r) : r;
-                    reached = true;
-                    from = to;
-                }
-                span = Widened(reach, CellBox{cx, cx, cy, cy});
+                span = CellBox{cx, cx, cy, cy};
+                for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
             }
             cellsOut[c] = cell;
             spans[c] = span;
