@@ -185,27 +185,35 @@ bool EndInside(const Corner v[3], double x, double y, double out[3])
     return true;
 }
 
-// Widens cell d's neighbour range to take in cell (cx, cy). The four fields
-// (iyLow, iyHigh, ixLow, ixHigh; cell indices fit 16-bit signed lanes) are taken
-// as lanes: low = min(low, c) and high = max(high, c), both written as
+// Widens a box of cells kept as four 16-bit fields at d (low, high, low, high;
+// cell indices fit 16-bit signed lanes) to take in the box by of the same layout:
+// low = min(low, by's) and high = max(high, by's), all four written as
 // max(min(v, a), b) with a and b per lane, so that one pair of vector operations
-// serves all four.
-void WidenRange(stTriGridCell* d, int16_t cx, int16_t cy)
+// serves them.
+void WidenFields(uint16_t* d, const uint16_t* by)
 {
-    static_assert(offsetof(stTriGridCell, ixHigh) == offsetof(stTriGridCell, iyLow) + 6 && TRI_GRID_SIDE <= INT16_MAX);
+    static_assert(TRI_GRID_SIDE <= INT16_MAX);
 #if defined(__SSE2__)
-    const __m128i a = _mm_setr_epi16(cy, INT16_MAX, cx, INT16_MAX, 0, 0, 0, 0);
-    const __m128i b = _mm_setr_epi16(INT16_MIN, cy, INT16_MIN, cx, 0, 0, 0, 0);
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&d->iyLow));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&d->iyLow), _mm_max_epi16(_mm_min_epi16(v, a), b));
+    const __m128i o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(by));
+    const __m128i a = _mm_or_si128(o, _mm_setr_epi16(0, INT16_MAX, 0, INT16_MAX, 0, 0, 0, 0));
+    const __m128i b = _mm_or_si128(o, _mm_setr_epi16(INT16_MIN, 0, INT16_MIN, 0, 0, 0, 0, 0));
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_max_epi16(_mm_min_epi16(v, a), b));
 #else
-    int16_t v[4];
-    std::memcpy(v, &d->iyLow, sizeof(v));
-    const int16_t a[4] = {cy, INT16_MAX, cx, INT16_MAX};
-    const int16_t b[4] = {INT16_MIN, cy, INT16_MIN, cx};
-    for (int k = 0; k < 4; ++k) v[k] = std::max(std::min(v[k], a[k]), b[k]);
-    std::memcpy(&d->iyLow, v, sizeof(v));
+    uint16_t v[4], o[4];
+    std::memcpy(v, d, sizeof(v));
+    std::memcpy(o, by, sizeof(o));
+    for (int k = 0; k < 4; ++k) v[k] = k % 2 ? std::max(v[k], o[k]) : std::min(v[k], o[k]);
+    std::memcpy(d, v, sizeof(v));
 #endif
+}
+
+// Widens cell d's neighbour range to take in cell (cx, cy).
+void WidenRange(stTriGridCell* d, uint16_t cx, uint16_t cy)
+{
+    static_assert(offsetof(stTriGridCell, ixHigh) == offsetof(stTriGridCell, iyLow) + 6);
+    const uint16_t cell[4] = {cy, cy, cx, cx};
+    WidenFields(&d->iyLow, cell);
 }
 
 // Box units at or below and at or above v (box units from the origin), kept
@@ -418,6 +426,118 @@ struct GridArrays {
     }
 };
 
+// The grid's frame as the build's passes use it.
+struct BuildFrame {
+    double originX, originY, invCellX, invCellY, invBoxUnit;
+    double reachMargin;    // of a triangle's box for the cells it reaches
+    double filterMargin;   // of its filter box
+};
+
+// Pass 1 over the lines first..last of a part. A line keeps its mark in stores
+// only when it stores a triangle whose centroid lies in the grid; that triangle is
+// counted in the centroid's cell, widens the cell's reach and has its place written
+// from place on (in line order). The arrays come as arguments and the frame is
+// copied, so that the byte stores to stores cannot force them to be read again.
+void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan, const BuildFrame& frame,
+               int64_t first, int64_t last, uint8_t* stores, LinePlace* place, PartCells mine)
+{
+    const CPlanPair origin(frame.originX, frame.originY), invCell(frame.invCellX, frame.invCellY);
+    const CPlanPair invBox(frame.invBoxUnit), reachMargin(frame.reachMargin), filterMargin(frame.filterMargin);
+    const double boxMargin = frame.reachMargin;
+    std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
+    std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, NO_CELLS);
+    // Lines in batches. Line k of the batch from k0 is listed (as k - k0) when it
+    // stores a triangle, and that triangle's corners are asked for; a batch is
+    // listed while the one before it is worked on (two lines a triangle: about as
+    // many lines as that batch has). The listed corners are gathered in a short
+    // loop, so that many reads are under way at once, and the work is done on
+    // the copies.
+    int32_t listed[2][LINE_BATCH];
+    auto list = [&](int64_t k, int64_t k0, int32_t* into, int* n) {
+        const stTriLine& l = lines[k];
+        const uint8_t stored = stores[k] & IsStoredTriangle(l, pointCount);
+        stores[k] = stored;
+        into[*n] = static_cast<int32_t>(k - k0);
+        *n += stored;
+        if (stored) {
+            __builtin_prefetch(&plan[l.start]);
+            __builtin_prefetch(&plan[l.end]);
+            __builtin_prefetch(&plan[l.right]);
+        }
+    };
+    TriangleCorners corners[LINE_BATCH];
+    int n = 0, batch = 0;
+    for (int64_t k = first; k <= std::min(last, first + LINE_BATCH - 1); ++k) list(k, first, listed[0], &n);
+    for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH, batch ^= 1) {
+        const int64_t next0 = k0 + LINE_BATCH, next1 = std::min(last, next0 + LINE_BATCH - 1);
+        const int32_t* batchListed = listed[batch];
+        for (int i = 0; i < n; ++i) corners[i].Gather(plan, lines[k0 + batchListed[i]]);
+        int m = 0;
+        int64_t ahead = next0;
+        for (int i = 0; i < n; ++i) {
+            for (const int64_t stop = std::min(next1, ahead + 1); ahead <= stop; ++ahead)
+                list(ahead, next0, listed[batch ^ 1], &m);
+            const int64_t k = k0 + batchListed[i];
+            const TriangleCorners& v = corners[i];
+            const CPlanPair a(v.a), b(v.b), c(v.c);
+            const CPlanPair f = ((a + b + c) / CPlanPair(3.0) - origin) * invCell;
+            if (!f.Below(TRI_GRID_SIDE)) {   // the centroid lies outside the grid
+                stores[k] = 0;
+                continue;
+            }
+            const int cell = static_cast<int>(f.X()) * TRI_GRID_SIDE + static_cast<int>(f.Y());
+            const CPlanPair low = Min(a, Min(b, c)), high = Max(a, Max(b, c));
+            CPlanPair margin = reachMargin;
+            // A border side's tolerance band reaches beyond the triangle.
+            if (lines[k].left == TRI_NO_SIDE) {
+                const CPlanPair side = b - a;
+                margin = CPlanPair(boxMargin +
+                                   (TRI_BORDER_TOL_REL * std::hypot(side.X(), side.Y()) + TRI_BORDER_TOL_ABS));
+            }
+            const auto own = Fields<CellBox>(((low - margin - origin) * invCell).Within(TRI_GRID_SIDE - 1),
+                                             ((high + margin - origin) * invCell).Within(TRI_GRID_SIDE - 1));
+            WidenFields(&mine.reach[cell].ixLow, &own.ixLow);
+            ++mine.count[cell];
+            const CPlanPair boxLow = ((low - filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
+            const CPlanPair boxHigh = ((high + filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
+            *place++ = LinePlace{cell, Fields<stTriGridBox>(boxLow, boxHigh.Up())};
+        }
+        for (; ahead <= next1; ++ahead) list(ahead, next0, listed[batch ^ 1], &m);
+        n = m;
+    }
+}
+
+// Pass 2 over the lines first..last of a part: the triangles pass 1 marked in
+// stores, with their places from place on, fill the slots of their cells from the
+// part's next slot in each (next, advanced).
+void FillPart(const stTriLine* lines, int64_t lineCount, int64_t first, int64_t last, const uint8_t* stores,
+              const LinePlace* place, uint32_t* next, stTriGridSlot* slots, stTriGridBox* boxes)
+{
+    int32_t listed[LINE_BATCH];
+    for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
+        const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
+        int n = 0;
+        for (int64_t k = k0; k <= k1; ++k) {
+            listed[n] = static_cast<int32_t>(k - k0);
+            n += stores[k];
+        }
+        for (int i = 0; i < n; ++i, ++place) {
+            const int64_t k = k0 + listed[i];
+            const uint32_t slot = next[place->cell]++;
+            const stTriLine& l = lines[k];
+            const bool firstSide = l.left == TRI_NO_SIDE;
+            bool secondSide = false;
+            if (firstSide && k < lineCount) {
+                const stTriLine& n = lines[k + 1];
+                secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
+            }
+            const auto line = static_cast<int32_t>(k);
+            slots[slot] = stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
+            boxes[slot] = place->box;
+        }
+    }
+}
+
 // Parts of the build's passes on threads: each part counts and reaches every
 // cell of its own, so parts beyond one a thread come only with fromLines lines
 // each (below that the tables outweigh the lines, and all are fresh memory on a
@@ -540,80 +660,15 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_MaxY = m_OriginY + u * TRI_GRID_SIDE;
     m_InvBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
 
-    const double boxMargin = u * TRI_GRID_BOX_MARGIN;
-    const double filterMargin = u * TRI_GRID_FILTER_MARGIN;
-    // The grid's frame as local values: stores to the work arrays could otherwise
-    // alias the members and force them to be read again.
-    const double originX = m_OriginX, originY = m_OriginY, invCellX = m_InvCellX, invCellY = m_InvCellY;
-    const double invBoxUnit = m_InvBoxUnit;
-    const CPlanPair origin(originX, originY), invCell(invCellX, invCellY), invBox(invBoxUnit);
-    const CPlanPair reachMargin(boxMargin), filterMargins(filterMargin);
+    const BuildFrame frame{m_OriginX, m_OriginY, m_InvCellX, m_InvCellY, m_InvBoxUnit, u * TRI_GRID_BOX_MARGIN,
+                           u * TRI_GRID_FILTER_MARGIN};
     LinePlace* places = work.places;
     uint8_t* stores = work.owners;
-    const TriPlanXY* plan = work.plan;
-
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < parts; ++part) {
-        const PartCells mine = work.Part(part);
-        std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
-        std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, NO_CELLS);
         int64_t first = 0, last = 0;
         TinPartLines(part, parts, lineCount, &first, &last);
-        LinePlace* place = places + first;
-        // Lines in batches: the lines of the batch with a stored triangle are listed,
-        // their corners gathered (in a short loop, so that many reads are under way
-        // at once), and then the work is done on the copies.
-        int32_t listed[LINE_BATCH];
-        TriangleCorners corners[LINE_BATCH];
-        for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
-            const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
-            int n = 0;
-            for (int64_t k = k0; k <= k1; ++k) {
-                const uint8_t stored = stores[k] & IsStoredTriangle(lines[k], pointCount);
-                stores[k] = stored;
-                listed[n] = static_cast<int32_t>(k - k0);
-                n += stored;
-            }
-            for (int i = 0; i < n; ++i) corners[i].Gather(plan, lines[k0 + listed[i]]);
-            // While this batch is worked on, the corners of the next one are asked for
-            // (two lines a triangle: about as many lines as the batch has).
-            int64_t ahead = k1 + 1;
-            const int64_t aheadEnd = std::min(last, k1 + LINE_BATCH);
-            for (int i = 0; i < n; ++i) {
-                for (const int64_t stop = std::min(aheadEnd, ahead + 1); ahead <= stop; ++ahead) {
-                    const stTriLine& next = lines[ahead];
-                    if (stores[ahead] && IsStoredTriangle(next, pointCount)) {
-                        __builtin_prefetch(&plan[next.start]);
-                        __builtin_prefetch(&plan[next.end]);
-                        __builtin_prefetch(&plan[next.right]);
-                    }
-                }
-                const int64_t k = k0 + listed[i];
-                const TriangleCorners& v = corners[i];
-                const CPlanPair a(v.a), b(v.b), c(v.c);
-                const CPlanPair f = ((a + b + c) / CPlanPair(3.0) - origin) * invCell;
-                if (!f.Below(TRI_GRID_SIDE)) {   // the centroid lies outside the grid
-                    stores[k] = 0;
-                    continue;
-                }
-                const int cell = static_cast<int>(f.X()) * TRI_GRID_SIDE + static_cast<int>(f.Y());
-                const CPlanPair low = Min(a, Min(b, c)), high = Max(a, Max(b, c));
-                CPlanPair margin = reachMargin;
-                // A border side's tolerance band reaches beyond the triangle.
-                if (lines[k].left == TRI_NO_SIDE) {
-                    const CPlanPair side = b - a;
-                    margin = CPlanPair(boxMargin + (TRI_BORDER_TOL_REL * std::hypot(side.X(), side.Y()) +
-                                                    TRI_BORDER_TOL_ABS));
-                }
-                const auto own = Fields<CellBox>(((low - margin - origin) * invCell).Within(TRI_GRID_SIDE - 1),
-                                                 ((high + margin - origin) * invCell).Within(TRI_GRID_SIDE - 1));
-                mine.reach[cell] = Widened(mine.reach[cell], own);
-                ++mine.count[cell];
-                const CPlanPair boxLow = ((low - filterMargins - origin) * invBox).Within(BOX_UNIT_MAX);
-                const CPlanPair boxHigh = ((high + filterMargins - origin) * invBox).Within(BOX_UNIT_MAX);
-                *place++ = LinePlace{cell, Fields<stTriGridBox>(boxLow, boxHigh.Up())};
-            }
-        }
+        CountPart(lines, pointCount, work.plan, frame, first, last, stores, places + first, work.Part(part));
     }
 
     // Slot ranges; each part's count becomes its next slot in the cell.
@@ -654,35 +709,10 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     {
 #pragma omp for schedule(dynamic, 1)
         for (int part = 0; part < parts; ++part) {
-            const PartCells mine = work.Part(part);
             int64_t first = 0, last = 0;
             TinPartLines(part, parts, lineCount, &first, &last);
-            const LinePlace* place = places + first;
-            int32_t listed[LINE_BATCH];
-            for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
-                const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
-                int n = 0;
-                for (int64_t k = k0; k <= k1; ++k) {
-                    listed[n] = static_cast<int32_t>(k - k0);
-                    n += stores[k];
-                }
-                for (int i = 0; i < n; ++i, ++place) {
-                    const int64_t k = k0 + listed[i];
-                    const uint32_t slot = mine.count[place->cell]++;
-                    const stTriLine& l = lines[k];
-                    const bool firstSide = l.left == TRI_NO_SIDE;
-                    bool secondSide = false;
-                    if (firstSide && k < lineCount) {
-                        const stTriLine& n = lines[k + 1];
-                        secondSide =
-                            n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
-                    }
-                    const auto line = static_cast<int32_t>(k);
-                    slotsOut[slot] =
-                        stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
-                    boxesOut[slot] = place->box;
-                }
-            }
+            FillPart(lines, lineCount, first, last, stores, places + first, work.Part(part).count, slotsOut,
+                     boxesOut);
         }
 
 #pragma omp for schedule(static)
@@ -707,7 +737,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             const CellBox& span = spans[c];
             const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
             if (ixLow > ixHigh) continue;
-            const auto cx = static_cast<int16_t>(c / TRI_GRID_SIDE), cy = static_cast<int16_t>(c % TRI_GRID_SIDE);
+            const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
             for (int ix = ixLow; ix <= ixHigh; ++ix) {
                 stTriGridCell* row = cellsOut + ix * TRI_GRID_SIDE;
                 for (int iy = span.iyLow; iy <= span.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
