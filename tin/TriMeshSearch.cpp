@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int LINE_BATCH = 1024;                        // lines of the build taken together
+constexpr int LINE_BATCH = 256;                         // lines of the build taken together
 constexpr double SEGMENT_MIN_SQUARED_LENGTH = 1e-28;   // shorter segments cut nothing
 constexpr double NEAREST_REPEAT_DISTANCE = 1e-5;       // callback mode: a later start is sent again
 constexpr double CHAIN_CLOSE_SQUARED = 0.5;            // ends this near continue the chain
@@ -135,8 +135,11 @@ private:
 // would hold up the memory reads of the lines after it).
 bool IsStoredTriangle(const stTriLine& l, int64_t pointCount)
 {
-    return (l.start > 0) & (l.end > 0) & (l.right > 0) & (l.start <= pointCount) & (l.end <= pointCount) &
-           (l.right <= pointCount);
+    // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.
+    const auto below = [n = static_cast<uint64_t>(pointCount)](int32_t v) {
+        return static_cast<uint64_t>(int64_t{v} - 1) < n;
+    };
+    return below(l.start) & below(l.end) & below(l.right);
 }
 
 double Dist3Squared(const double* a, const double* b)
@@ -454,7 +457,7 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
     // the copies.
     int32_t listed[2][LINE_BATCH];
     auto list = [&](int64_t k, int64_t k0, int32_t* into, int* n) {
-        const stTriLine& l = lines[k];
+        const stTriLine l = lines[k];   // a copy: the byte store below could alias the record
         const uint8_t stored = stores[k] & IsStoredTriangle(l, pointCount);
         stores[k] = stored;
         into[*n] = static_cast<int32_t>(k - k0);
