@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int LINE_BATCH = 256;                         // lines of the build taken together
+constexpr int FILL_AHEAD = 16;                          // triangles between a slot's prefetch and its store
 constexpr double SEGMENT_MIN_SQUARED_LENGTH = 1e-28;   // shorter segments cut nothing
 constexpr double NEAREST_REPEAT_DISTANCE = 1e-5;       // callback mode: a later start is sent again
 constexpr double CHAIN_CLOSE_SQUARED = 0.5;            // ends this near continue the chain
@@ -525,6 +526,12 @@ void FillPart(const stTriLine* lines, int64_t lineCount, int64_t first, int64_t 
             n += stores[k];
         }
         for (int i = 0; i < n; ++i, ++place) {
+            // The slots of a triangle further on are asked for, to be written.
+            if (i + FILL_AHEAD < n) {
+                const uint32_t later = next[place[FILL_AHEAD].cell];
+                __builtin_prefetch(&slots[later], 1);
+                __builtin_prefetch(&boxes[later], 1);
+            }
             const int64_t k = k0 + listed[i];
             const uint32_t slot = next[place->cell]++;
             const stTriLine& l = lines[k];
