@@ -463,11 +463,11 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
         stores[k] = stored;
         into[*n] = static_cast<int32_t>(k - k0);
         *n += stored;
-        if (stored) {
-            __builtin_prefetch(&plan[l.start]);
-            __builtin_prefetch(&plan[l.end]);
-            __builtin_prefetch(&plan[l.right]);
-        }
+        // Without a branch: a line without a stored triangle asks for point 0.
+        const int32_t pick = -static_cast<int32_t>(stored);
+        __builtin_prefetch(&plan[l.start & pick]);
+        __builtin_prefetch(&plan[l.end & pick]);
+        __builtin_prefetch(&plan[l.right & pick]);
     };
     TriangleCorners corners[LINE_BATCH];
     int n = 0, batch = 0;
