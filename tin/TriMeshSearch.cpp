@@ -220,16 +220,8 @@ void WidenRange(stTriGridCell* d, uint16_t cx, uint16_t cy)
     WidenFields(&d->iyLow, cell);
 }
 
-// Box units at or below and at or above v (box units from the origin), kept
-// within the range of the box fields.
+// The largest value of a box field (box units from the origin).
 constexpr double BOX_UNIT_MAX = 65535.0;
-uint16_t BoxUnitDown(double v) { return static_cast<uint16_t>(Within(v, BOX_UNIT_MAX)); }
-uint16_t BoxUnitUp(double v)
-{
-    const double w = Within(v, BOX_UNIT_MAX);
-    const int down = static_cast<int>(w);
-    return static_cast<uint16_t>(down + (down < w));
-}
 
 #if defined(__SSE2__)
 // The box test of one point against BOX_BATCH boxes in a row. A box field's
@@ -451,7 +443,8 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
     std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
     std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, NO_CELLS);
     // Lines in batches. Line k of the batch from k0 is listed (as k - k0) when it
-    // stores a triangle, and that triangle's corners are asked for; a batch is
+    // stores a triangle, and that triangle's corners are asked for (for the other
+    // lines point 0's, so that no branch is mispredicted); a batch is
     // listed while the one before it is worked on (two lines a triangle: about as
     // many lines as that batch has). The listed corners are gathered in a short
     // loop, so that many reads are under way at once, and the work is done on
@@ -463,7 +456,6 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
         stores[k] = stored;
         into[*n] = static_cast<int32_t>(k - k0);
         *n += stored;
-        // Without a branch: a line without a stored triangle asks for point 0.
         const int32_t pick = -static_cast<int32_t>(stored);
         __builtin_prefetch(&plan[l.start & pick]);
         __builtin_prefetch(&plan[l.end & pick]);
