@@ -584,23 +584,21 @@ bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, do
     const double inf = std::numeric_limits<double>::infinity();
 #pragma omp parallel num_threads(threads)
     {
-        double a0 = inf, a1 = -inf, b0 = inf, b1 = -inf;
+        CPlanPair low(inf), high(-inf);
 #pragma omp for schedule(static) nowait
         for (int64_t p = 1; p <= m_PointCount; ++p) {
             const stRndPoint& q = m_Points[p];
             plan[p] = TriPlanXY{q.X, q.Y};
             if (!marks[p]) continue;
-            a0 = std::min(a0, q.X);
-            a1 = std::max(a1, q.X);
-            b0 = std::min(b0, q.Y);
-            b1 = std::max(b1, q.Y);
+            low = Min(low, CPlanPair(plan[p]));
+            high = Max(high, CPlanPair(plan[p]));
         }
 #pragma omp critical
         {
-            x0 = std::min(x0, a0);
-            x1 = std::max(x1, a1);
-            y0 = std::min(y0, b0);
-            y1 = std::max(y1, b1);
+            x0 = std::min(x0, low.X());
+            x1 = std::max(x1, high.X());
+            y0 = std::min(y0, low.Y());
+            y1 = std::max(y1, high.Y());
         }
     }
     *minX = x0;
