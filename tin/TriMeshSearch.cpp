@@ -429,26 +429,26 @@ struct BuildFrame {
     double filterMargin;   // of its filter box
 };
 
-// Pass 1 over the lines first..last of a part. A line keeps its mark in stores
-// only when it stores a triangle whose centroid lies in the grid; that triangle is
-// counted in the centroid's cell, widens the cell's reach and has its place written
-// from place on (in line order). The arrays come as arguments and the frame is
-// copied, so that the byte stores to stores cannot force them to be read again.
+// Pass 1 over the lines first..last of a part. stores holds the lines' owner flags
+// and keeps a line's flag only when the line stores a triangle whose centroid lies
+// in the grid; that triangle is counted in the centroid's cell, widens the cell's
+// reach and has its place written from place on (in line order). The arrays come
+// as arguments and the frame is copied, so that the byte stores to stores cannot
+// force them to be read again.
 void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan, const BuildFrame& frame,
                int64_t first, int64_t last, uint8_t* stores, LinePlace* place, PartCells mine)
 {
     const CPlanPair origin(frame.originX, frame.originY), invCell(frame.invCellX, frame.invCellY);
     const CPlanPair invBox(frame.invBoxUnit), reachMargin(frame.reachMargin), filterMargin(frame.filterMargin);
-    const double boxMargin = frame.reachMargin;
     std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
     std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, NO_CELLS);
     // Lines in batches. Line k of the batch from k0 is listed (as k - k0) when it
     // stores a triangle, and that triangle's corners are asked for (for the other
-    // lines point 0's, so that no branch is mispredicted); a batch is
+    // lines point 0's: a branch there would often be mispredicted). A batch is
     // listed while the one before it is worked on (two lines a triangle: about as
-    // many lines as that batch has). The listed corners are gathered in a short
-    // loop, so that many reads are under way at once, and the work is done on
-    // the copies.
+    // many lines as that batch has); its listed corners are then gathered in a
+    // short loop, so that many reads are under way at once, and the work is done
+    // on the copies.
     int32_t listed[2][LINE_BATCH];
     auto list = [&](int64_t k, int64_t k0, int32_t* into, int* n) {
         const stTriLine l = lines[k];   // a copy: the byte store below could alias the record
@@ -487,7 +487,7 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
             // A border side's tolerance band reaches beyond the triangle.
             if (lines[k].left == TRI_NO_SIDE) {
                 const CPlanPair side = b - a;
-                margin = CPlanPair(boxMargin +
+                margin = CPlanPair(frame.reachMargin +
                                    (TRI_BORDER_TOL_REL * std::hypot(side.X(), side.Y()) + TRI_BORDER_TOL_ABS));
             }
             const auto own = Fields<CellBox>(((low - margin - origin) * invCell).Within(TRI_GRID_SIDE - 1),
