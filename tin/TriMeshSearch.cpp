@@ -614,9 +614,9 @@ bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, do
 //    square of side TRI_GRID_SIDE x u centred on the extent.
 // 3. Pass 1 finds the cell of each stored triangle (its centroid's), counts it
 //    there, notes the cells of the triangle's box for the cell's reach and keeps
-//    the cell and the filter box by line. The cells get consecutive slot ranges
-//    from slot 1, each part of the lines after the parts before it; pass 2 fills
-//    the slots, each part in its lines' order.
+//    the cell and the filter box in line order. The cells get consecutive slot
+//    ranges from slot 1, each part of the lines after the parts before it; pass 2
+//    fills the slots, each part in its lines' order.
 // 4. Every cell has itself as neighbour range; every cell inside the reach of a
 //    cell C with triangles takes C into its range.
 int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, const stTriLine* lines,
@@ -703,7 +703,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     // writing the rows of its own band (a range is a minimum and a maximum, so the
     // order does not matter).
     const uint32_t* ends = work.Part(parts - 1).count;
-    CellBox* spans = work.Part(0).reach;   // per cell from here; empty without triangles
+    CellBox* spans = work.Part(0).reach;   // per cell from here; NO_CELLS without triangles
     stTriGridCell* cellsOut = m_Cells;
 #pragma omp parallel num_threads(threads)
     {
