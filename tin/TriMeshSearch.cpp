@@ -471,8 +471,13 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
         int m = 0;
         int64_t ahead = next0;
         for (int i = 0; i < n; ++i) {
-            for (const int64_t stop = std::min(next1, ahead + 1); ahead <= stop; ++ahead)
+            if (ahead < next1) {
                 list(ahead, next0, listed[batch ^ 1], &m);
+                list(ahead + 1, next0, listed[batch ^ 1], &m);
+                ahead += 2;
+            } else if (ahead == next1) {
+                list(ahead++, next0, listed[batch ^ 1], &m);
+            }
             const int64_t k = k0 + batchListed[i];
             const TriangleCorners& v = corners[i];
             const CPlanPair a(v.a), b(v.b), c(v.c);
