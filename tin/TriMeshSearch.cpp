@@ -220,6 +220,38 @@ void WidenRange(stTriGridCell* d, uint16_t cx, uint16_t cy)
     WidenFields(&d->iyLow, cell);
 }
 
+#if defined(__SSE2__)
+// WidenRange by cell (cx, cy) for a run of 1 to 4 cells of a row, done on four
+// cells whatever the run's length: the cells past the run take a widening that
+// changes nothing (every low with INT16_MAX, every high with a negative number).
+// No loop then ends on the data, where the branch would often be mispredicted.
+class CFourRangeWidening {
+public:
+    CFourRangeWidening(uint16_t cx, uint16_t cy, int length)
+    {
+        const __m128i o = _mm_setr_epi16(cy, cy, cx, cx, 0, 0, 0, 0);
+        for (int j = 0; j < 4; ++j) {
+            const __m128i past = _mm_set1_epi16(static_cast<int16_t>(-(j >= length)));
+            m_A[j] = _mm_or_si128(_mm_or_si128(o, _mm_setr_epi16(0, INT16_MAX, 0, INT16_MAX, 0, 0, 0, 0)),
+                                  _mm_and_si128(past, _mm_set1_epi16(INT16_MAX)));
+            m_B[j] = _mm_or_si128(_mm_or_si128(o, _mm_setr_epi16(INT16_MIN, 0, INT16_MIN, 0, 0, 0, 0, 0)),
+                                  _mm_and_si128(past, _mm_set1_epi16(INT16_MIN)));
+        }
+    }
+    // The run from cell first on (four cells of one row).
+    void Apply(stTriGridCell* first) const
+    {
+        for (int j = 0; j < 4; ++j) {
+            auto* d = reinterpret_cast<__m128i*>(&first[j].iyLow);
+            _mm_storel_epi64(d, _mm_max_epi16(_mm_min_epi16(_mm_loadl_epi64(d), m_A[j]), m_B[j]));
+        }
+    }
+
+private:
+    __m128i m_A[4], m_B[4];
+};
+#endif
+
 // The largest value of a box field (box units from the origin).
 constexpr double BOX_UNIT_MAX = 65535.0;
 
@@ -743,6 +775,13 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
             if (ixLow > ixHigh) continue;
             const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+#if defined(__SSE2__)
+            if (span.iyHigh - span.iyLow < 4 && span.iyLow + 4 <= TRI_GRID_SIDE) {   // four cells in the row
+                const CFourRangeWidening widen(cx, cy, span.iyHigh - span.iyLow + 1);
+                for (int ix = ixLow; ix <= ixHigh; ++ix) widen.Apply(cellsOut + ix * TRI_GRID_SIDE + span.iyLow);
+                continue;
+            }
+#endif
             for (int ix = ixLow; ix <= ixHigh; ++ix) {
                 stTriGridCell* row = cellsOut + ix * TRI_GRID_SIDE;
                 for (int iy = span.iyLow; iy <= span.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
