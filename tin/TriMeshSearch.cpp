@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr int LINE_BATCH = 1024;                        // lines of the build taken together
+constexpr int LINE_BATCH = 256;                         // lines of the build taken together
+constexpr int FILL_AHEAD = 16;                          // triangles between a slot's prefetch and its store
 constexpr double SEGMENT_MIN_SQUARED_LENGTH = 1e-28;   // shorter segments cut nothing
 constexpr double NEAREST_REPEAT_DISTANCE = 1e-5;       // callback mode: a later start is sent again
 constexpr double CHAIN_CLOSE_SQUARED = 0.5;            // ends this near continue the chain
@@ -44,12 +45,102 @@ double Within(double f, double hi) { return std::min(std::max(0.0, f), hi); }
 // at or beyond it.
 int ClampCell(double f) { return static_cast<int>(Within(f, TRI_GRID_SIDE - 1)); }
 
+// X and Y of a plan position worked on side by side: each lane gives exactly what
+// the same operation on its own double gives (Min and Max as std::min and
+// std::max: the first of a pair that does not compare).
+#if defined(__SSE2__)
+class CPlanPair {
+public:
+    explicit CPlanPair(const TriPlanXY& p) : m_V(_mm_loadu_pd(&p.X)) {}
+    explicit CPlanPair(double both) : m_V(_mm_set1_pd(both)) {}
+    CPlanPair(double x, double y) : m_V(_mm_setr_pd(x, y)) {}
+    CPlanPair operator+(CPlanPair o) const { return CPlanPair(_mm_add_pd(m_V, o.m_V)); }
+    CPlanPair operator-(CPlanPair o) const { return CPlanPair(_mm_sub_pd(m_V, o.m_V)); }
+    CPlanPair operator*(CPlanPair o) const { return CPlanPair(_mm_mul_pd(m_V, o.m_V)); }
+    CPlanPair operator/(CPlanPair o) const { return CPlanPair(_mm_div_pd(m_V, o.m_V)); }
+    friend CPlanPair Min(CPlanPair a, CPlanPair b) { return CPlanPair(_mm_min_pd(b.m_V, a.m_V)); }
+    friend CPlanPair Max(CPlanPair a, CPlanPair b) { return CPlanPair(_mm_max_pd(b.m_V, a.m_V)); }
+    double X() const { return _mm_cvtsd_f64(m_V); }
+    double Y() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(m_V, m_V)); }
+    // Both lanes at least 0 and below hi (false for a lane that is not a number).
+    bool Below(double hi) const
+    {
+        const __m128d in = _mm_and_pd(_mm_cmpge_pd(m_V, _mm_setzero_pd()), _mm_cmplt_pd(m_V, _mm_set1_pd(hi)));
+        return _mm_movemask_pd(in) == 3;
+    }
+    // Each lane kept within 0 .. hi as Within does.
+    CPlanPair Within(double hi) const { return Min(Max(CPlanPair(0.0), *this), CPlanPair(hi)); }
+    // Lanes from 0 to 65535 rounded up to whole numbers.
+    CPlanPair Up() const
+    {
+        const __m128d down = _mm_cvtepi32_pd(_mm_cvttpd_epi32(m_V));
+        return CPlanPair(_mm_add_pd(down, _mm_and_pd(_mm_cmplt_pd(down, m_V), _mm_set1_pd(1.0))));
+    }
+    // Four 16-bit fields (low X, high X, low Y, high Y) of lanes from 0 to 65535
+    // cut to whole numbers, as a CellBox or an stTriGridBox.
+    template <class Four>
+    friend Four Fields(CPlanPair low, CPlanPair high)
+    {
+        static_assert(sizeof(Four) == 8);
+        const __m128i v = _mm_unpacklo_epi32(_mm_cvttpd_epi32(low.m_V), _mm_cvttpd_epi32(high.m_V));
+        // Narrowed with signed saturation after moving the range to that of int16_t.
+        const __m128i shift = _mm_set1_epi32(0x8000);
+        const __m128i narrow = _mm_packs_epi32(_mm_sub_epi32(v, shift), _mm_sub_epi32(v, shift));
+        Four out;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), _mm_xor_si128(narrow, _mm_set1_epi16(INT16_MIN)));
+        return out;
+    }
+
+private:
+    explicit CPlanPair(__m128d v) : m_V(v) {}
+    __m128d m_V;
+};
+#else
+class CPlanPair {
+public:
+    explicit CPlanPair(const TriPlanXY& p) : m_X(p.X), m_Y(p.Y) {}
+    explicit CPlanPair(double both) : m_X(both), m_Y(both) {}
+    CPlanPair(double x, double y) : m_X(x), m_Y(y) {}
+    CPlanPair operator+(CPlanPair o) const { return {m_X + o.m_X, m_Y + o.m_Y}; }
+    CPlanPair operator-(CPlanPair o) const { return {m_X - o.m_X, m_Y - o.m_Y}; }
+    CPlanPair operator*(CPlanPair o) const { return {m_X * o.m_X, m_Y * o.m_Y}; }
+    CPlanPair operator/(CPlanPair o) const { return {m_X / o.m_X, m_Y / o.m_Y}; }
+    friend CPlanPair Min(CPlanPair a, CPlanPair b) { return {std::min(a.m_X, b.m_X), std::min(a.m_Y, b.m_Y)}; }
+    friend CPlanPair Max(CPlanPair a, CPlanPair b) { return {std::max(a.m_X, b.m_X), std::max(a.m_Y, b.m_Y)}; }
+    double X() const { return m_X; }
+    double Y() const { return m_Y; }
+    bool Below(double hi) const { return m_X >= 0.0 && m_X < hi && m_Y >= 0.0 && m_Y < hi; }
+    CPlanPair Within(double hi) const { return Min(Max(CPlanPair(0.0), *this), CPlanPair(hi)); }
+    CPlanPair Up() const
+    {
+        const auto up = [](double v) { return std::trunc(v) + (std::trunc(v) < v); };
+        return {up(m_X), up(m_Y)};
+    }
+    template <class Four>
+    friend Four Fields(CPlanPair low, CPlanPair high)
+    {
+        static_assert(sizeof(Four) == 8);
+        const uint16_t v[4] = {static_cast<uint16_t>(low.m_X), static_cast<uint16_t>(high.m_X),
+                               static_cast<uint16_t>(low.m_Y), static_cast<uint16_t>(high.m_Y)};
+        Four out;
+        std::memcpy(&out, v, sizeof(out));
+        return out;
+    }
+
+private:
+    double m_X, m_Y;
+};
+#endif
+
 // Without branches (the build takes it line by line, where an unforeseen branch
 // would hold up the memory reads of the lines after it).
 bool IsStoredTriangle(const stTriLine& l, int64_t pointCount)
 {
-    return (l.start > 0) & (l.end > 0) & (l.right > 0) & (l.start <= pointCount) & (l.end <= pointCount) &
-           (l.right <= pointCount);
+    // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.
+    const auto below = [n = static_cast<uint64_t>(pointCount)](int32_t v) {
+        return static_cast<uint64_t>(int64_t{v} - 1) < n;
+    };
+    return below(l.start) & below(l.end) & below(l.right);
 }
 
 double Dist3Squared(const double* a, const double* b)
@@ -98,39 +189,71 @@ bool EndInside(const Corner v[3], double x, double y, double out[3])
     return true;
 }
 
-// Widens cell d's neighbour range to take in cell (cx, cy). The four fields
-// (iyLow, iyHigh, ixLow, ixHigh; cell indices fit 16-bit signed lanes) are taken
-// as lanes: low = min(low, c) and high = max(high, c), both written as
+// Widens a box of cells kept as four 16-bit fields at d (low, high, low, high;
+// cell indices fit 16-bit signed lanes) to take in the box by of the same layout:
+// low = min(low, by's) and high = max(high, by's), all four written as
 // max(min(v, a), b) with a and b per lane, so that one pair of vector operations
-// serves all four.
-void WidenRange(stTriGridCell* d, int16_t cx, int16_t cy)
+// serves them.
+void WidenFields(uint16_t* d, const uint16_t* by)
 {
-    static_assert(offsetof(stTriGridCell, ixHigh) == offsetof(stTriGridCell, iyLow) + 6 && TRI_GRID_SIDE <= INT16_MAX);
+    static_assert(TRI_GRID_SIDE <= INT16_MAX);
 #if defined(__SSE2__)
-    const __m128i a = _mm_setr_epi16(cy, INT16_MAX, cx, INT16_MAX, 0, 0, 0, 0);
-    const __m128i b = _mm_setr_epi16(INT16_MIN, cy, INT16_MIN, cx, 0, 0, 0, 0);
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&d->iyLow));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&d->iyLow), _mm_max_epi16(_mm_min_epi16(v, a), b));
+    const __m128i o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(by));
+    const __m128i a = _mm_or_si128(o, _mm_setr_epi16(0, INT16_MAX, 0, INT16_MAX, 0, 0, 0, 0));
+    const __m128i b = _mm_or_si128(o, _mm_setr_epi16(INT16_MIN, 0, INT16_MIN, 0, 0, 0, 0, 0));
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_max_epi16(_mm_min_epi16(v, a), b));
 #else
-    int16_t v[4];
-    std::memcpy(v, &d->iyLow, sizeof(v));
-    const int16_t a[4] = {cy, INT16_MAX, cx, INT16_MAX};
-    const int16_t b[4] = {INT16_MIN, cy, INT16_MIN, cx};
-    for (int k = 0; k < 4; ++k) v[k] = std::max(std::min(v[k], a[k]), b[k]);
-    std::memcpy(&d->iyLow, v, sizeof(v));
+    uint16_t v[4], o[4];
+    std::memcpy(v, d, sizeof(v));
+    std::memcpy(o, by, sizeof(o));
+    for (int k = 0; k < 4; ++k) v[k] = k % 2 ? std::max(v[k], o[k]) : std::min(v[k], o[k]);
+    std::memcpy(d, v, sizeof(v));
 #endif
 }
 
-// Box units at or below and at or above v (box units from the origin), kept
-// within the range of the box fields.
-constexpr double BOX_UNIT_MAX = 65535.0;
-uint16_t BoxUnitDown(double v) { return static_cast<uint16_t>(Within(v, BOX_UNIT_MAX)); }
-uint16_t BoxUnitUp(double v)
+// Widens cell d's neighbour range to take in cell (cx, cy).
+void WidenRange(stTriGridCell* d, uint16_t cx, uint16_t cy)
 {
-    const double w = Within(v, BOX_UNIT_MAX);
-    const int down = static_cast<int>(w);
-    return static_cast<uint16_t>(down + (down < w));
+    static_assert(offsetof(stTriGridCell, ixHigh) == offsetof(stTriGridCell, iyLow) + 6);
+    const uint16_t cell[4] = {cy, cy, cx, cx};
+    WidenFields(&d->iyLow, cell);
 }
+
+#if defined(__SSE2__)
+// WidenRange by cell (cx, cy) for a run of 1 to 4 cells of a row, done on four
+// cells whatever the run's length: the cells past the run take a widening that
+// changes nothing (every low with INT16_MAX, every high with a negative number).
+// No loop then ends on the data, where the branch would often be mispredicted.
+class CFourRangeWidening {
+public:
+    CFourRangeWidening(uint16_t cx, uint16_t cy, int length)
+    {
+        const __m128i o = _mm_setr_epi16(cy, cy, cx, cx, 0, 0, 0, 0);
+        for (int j = 0; j < 4; ++j) {
+            const __m128i past = _mm_set1_epi16(static_cast<int16_t>(-(j >= length)));
+            m_A[j] = _mm_or_si128(_mm_or_si128(o, _mm_setr_epi16(0, INT16_MAX, 0, INT16_MAX, 0, 0, 0, 0)),
+                                  _mm_and_si128(past, _mm_set1_epi16(INT16_MAX)));
+            m_B[j] = _mm_or_si128(_mm_or_si128(o, _mm_setr_epi16(INT16_MIN, 0, INT16_MIN, 0, 0, 0, 0, 0)),
+                                  _mm_and_si128(past, _mm_set1_epi16(INT16_MIN)));
+        }
+    }
+    // The run from cell first on (four cells of one row).
+    void Apply(stTriGridCell* first) const
+    {
+        for (int j = 0; j < 4; ++j) {
+            auto* d = reinterpret_cast<__m128i*>(&first[j].iyLow);
+            _mm_storel_epi64(d, _mm_max_epi16(_mm_min_epi16(_mm_loadl_epi64(d), m_A[j]), m_B[j]));
+        }
+    }
+
+private:
+    __m128i m_A[4], m_B[4];
+};
+#endif
+
+// The largest value of a box field (box units from the origin).
+constexpr double BOX_UNIT_MAX = 65535.0;
 
 #if defined(__SSE2__)
 // The box test of one point against BOX_BATCH boxes in a row. A box field's
@@ -249,11 +372,14 @@ struct TriangleCorners {
     }
 };
 
-// Where a line's triangle goes: its cell (-1 for none) and its filter box.
+// Where a stored triangle goes: its cell and its filter box.
 struct LinePlace {
     int32_t cell;
     stTriGridBox box;
 };
+
+// No cell: taken into a box of cells by Widened, it leaves that box as it is.
+constexpr CellBox NO_CELLS{INT16_MAX, 0, INT16_MAX, 0};
 
 // Both cell boxes taken in.
 CellBox Widened(const CellBox& a, const CellBox& b)
@@ -270,7 +396,7 @@ CellBox Widened(const CellBox& a, const CellBox& b)
 // is memory the system has to supply.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    CellBox* reach;      // not set without a triangle
+    CellBox* reach;      // NO_CELLS without a triangle
 };
 
 // The work memory of a build, carved from one block. The owner search and then
@@ -279,10 +405,10 @@ struct PartCells {
 // lines): on a first build the cell tables then lie in pages the owner search
 // has already had supplied, and the block is smaller by them.
 struct BuildWork {
-    uint8_t* owners;         // per line: owns its right triangle
+    uint8_t* owners;         // per line: owns its right triangle; after pass 1: stores it
     uint8_t* marks;          // per point: ends a line
     void* shared;            // owner search; then places, plan and the cell tables
-    LinePlace* places;       // by line
+    LinePlace* places;       // of the stored triangles, in line order from each part's first line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
     CellBox* reaches;
@@ -328,6 +454,129 @@ struct GridArrays {
     }
 };
 
+// The grid's frame as the build's passes use it.
+struct BuildFrame {
+    double originX, originY, invCellX, invCellY, invBoxUnit;
+    double reachMargin;    // of a triangle's box for the cells it reaches
+    double filterMargin;   // of its filter box
+};
+
+// Pass 1 over the lines first..last of a part. stores holds the lines' owner flags
+// and keeps a line's flag only when the line stores a triangle whose centroid lies
+// in the grid; that triangle is counted in the centroid's cell, widens the cell's
+// reach and has its place written from place on (in line order). The arrays come
+// as arguments and the frame is copied, so that the byte stores to stores cannot
+// force them to be read again.
+void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan, const BuildFrame& frame,
+               int64_t first, int64_t last, uint8_t* stores, LinePlace* place, PartCells mine)
+{
+    const CPlanPair origin(frame.originX, frame.originY), invCell(frame.invCellX, frame.invCellY);
+    const CPlanPair invBox(frame.invBoxUnit), reachMargin(frame.reachMargin), filterMargin(frame.filterMargin);
+    std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
+    std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, NO_CELLS);
+    // Lines in batches. Line k of the batch from k0 is listed (as k - k0) when it
+    // stores a triangle, and that triangle's corners are asked for (for the other
+    // lines point 0's: a branch there would often be mispredicted). A batch is
+    // listed while the one before it is worked on (two lines a triangle: about as
+    // many lines as that batch has); its listed corners are then gathered in a
+    // short loop, so that many reads are under way at once, and the work is done
+    // on the copies.
+    int32_t listed[2][LINE_BATCH];
+    auto list = [&](int64_t k, int64_t k0, int32_t* into, int* n) {
+        const stTriLine l = lines[k];   // a copy: the byte store below could alias the record
+        const uint8_t stored = stores[k] & IsStoredTriangle(l, pointCount);
+        stores[k] = stored;
+        into[*n] = static_cast<int32_t>(k - k0);
+        *n += stored;
+        const int32_t pick = -static_cast<int32_t>(stored);
+        __builtin_prefetch(&plan[l.start & pick]);
+        __builtin_prefetch(&plan[l.end & pick]);
+        __builtin_prefetch(&plan[l.right & pick]);
+    };
+    TriangleCorners corners[LINE_BATCH];
+    int n = 0, batch = 0;
+    for (int64_t k = first; k <= std::min(last, first + LINE_BATCH - 1); ++k) list(k, first, listed[0], &n);
+    for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH, batch ^= 1) {
+        const int64_t next0 = k0 + LINE_BATCH, next1 = std::min(last, next0 + LINE_BATCH - 1);
+        const int32_t* batchListed = listed[batch];
+        for (int i = 0; i < n; ++i) corners[i].Gather(plan, lines[k0 + batchListed[i]]);
+        int m = 0;
+        int64_t ahead = next0;
+        for (int i = 0; i < n; ++i) {
+            if (ahead < next1) {
+                list(ahead, next0, listed[batch ^ 1], &m);
+                list(ahead + 1, next0, listed[batch ^ 1], &m);
+                ahead += 2;
+            } else if (ahead == next1) {
+                list(ahead++, next0, listed[batch ^ 1], &m);
+            }
+            const int64_t k = k0 + batchListed[i];
+            const TriangleCorners& v = corners[i];
+            const CPlanPair a(v.a), b(v.b), c(v.c);
+            const CPlanPair f = ((a + b + c) / CPlanPair(3.0) - origin) * invCell;
+            if (!f.Below(TRI_GRID_SIDE)) {   // the centroid lies outside the grid
+                stores[k] = 0;
+                continue;
+            }
+            const int cell = static_cast<int>(f.X()) * TRI_GRID_SIDE + static_cast<int>(f.Y());
+            const CPlanPair low = Min(a, Min(b, c)), high = Max(a, Max(b, c));
+            CPlanPair margin = reachMargin;
+            // A border side's tolerance band reaches beyond the triangle.
+            if (lines[k].left == TRI_NO_SIDE) {
+                const CPlanPair side = b - a;
+                margin = CPlanPair(frame.reachMargin +
+                                   (TRI_BORDER_TOL_REL * std::hypot(side.X(), side.Y()) + TRI_BORDER_TOL_ABS));
+            }
+            const auto own = Fields<CellBox>(((low - margin - origin) * invCell).Within(TRI_GRID_SIDE - 1),
+                                             ((high + margin - origin) * invCell).Within(TRI_GRID_SIDE - 1));
+            WidenFields(&mine.reach[cell].ixLow, &own.ixLow);
+            ++mine.count[cell];
+            const CPlanPair boxLow = ((low - filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
+            const CPlanPair boxHigh = ((high + filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
+            *place++ = LinePlace{cell, Fields<stTriGridBox>(boxLow, boxHigh.Up())};
+        }
+        for (; ahead <= next1; ++ahead) list(ahead, next0, listed[batch ^ 1], &m);
+        n = m;
+    }
+}
+
+// Pass 2 over the lines first..last of a part: the triangles pass 1 marked in
+// stores, with their places from place on, fill the slots of their cells from the
+// part's next slot in each (next, advanced).
+void FillPart(const stTriLine* lines, int64_t lineCount, int64_t first, int64_t last, const uint8_t* stores,
+              const LinePlace* place, uint32_t* next, stTriGridSlot* slots, stTriGridBox* boxes)
+{
+    int32_t listed[LINE_BATCH];
+    for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
+        const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
+        int n = 0;
+        for (int64_t k = k0; k <= k1; ++k) {
+            listed[n] = static_cast<int32_t>(k - k0);
+            n += stores[k];
+        }
+        for (int i = 0; i < n; ++i, ++place) {
+            // The slots of a triangle further on are asked for, to be written.
+            if (i + FILL_AHEAD < n) {
+                const uint32_t later = next[place[FILL_AHEAD].cell];
+                __builtin_prefetch(&slots[later], 1);
+                __builtin_prefetch(&boxes[later], 1);
+            }
+            const int64_t k = k0 + listed[i];
+            const uint32_t slot = next[place->cell]++;
+            const stTriLine& l = lines[k];
+            const bool firstSide = l.left == TRI_NO_SIDE;
+            bool secondSide = false;
+            if (firstSide && k < lineCount) {
+                const stTriLine& n = lines[k + 1];
+                secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
+            }
+            const auto line = static_cast<int32_t>(k);
+            slots[slot] = stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
+            boxes[slot] = place->box;
+        }
+    }
+}
+
 // Parts of the build's passes on threads: each part counts and reaches every
 // cell of its own, so parts beyond one a thread come only with fromLines lines
 // each (below that the tables outweigh the lines, and all are fresh memory on a
@@ -372,23 +621,21 @@ bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, do
     const double inf = std::numeric_limits<double>::infinity();
 #pragma omp parallel num_threads(threads)
     {
-        double a0 = inf, a1 = -inf, b0 = inf, b1 = -inf;
+        CPlanPair low(inf), high(-inf);
 #pragma omp for schedule(static) nowait
         for (int64_t p = 1; p <= m_PointCount; ++p) {
             const stRndPoint& q = m_Points[p];
             plan[p] = TriPlanXY{q.X, q.Y};
             if (!marks[p]) continue;
-            a0 = std::min(a0, q.X);
-            a1 = std::max(a1, q.X);
-            b0 = std::min(b0, q.Y);
-            b1 = std::max(b1, q.Y);
+            low = Min(low, CPlanPair(plan[p]));
+            high = Max(high, CPlanPair(plan[p]));
         }
 #pragma omp critical
         {
-            x0 = std::min(x0, a0);
-            x1 = std::max(x1, a1);
-            y0 = std::min(y0, b0);
-            y1 = std::max(y1, b1);
+            x0 = std::min(x0, low.X());
+            x1 = std::max(x1, high.X());
+            y0 = std::min(y0, low.Y());
+            y1 = std::max(y1, high.Y());
         }
     }
     *minX = x0;
@@ -404,9 +651,9 @@ bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, do
 //    square of side TRI_GRID_SIDE x u centred on the extent.
 // 3. Pass 1 finds the cell of each stored triangle (its centroid's), counts it
 //    there, notes the cells of the triangle's box for the cell's reach and keeps
-//    the cell and the filter box by line. The cells get consecutive slot ranges
-//    from slot 1, each part of the lines after the parts before it; pass 2 fills
-//    the slots, each part in its lines' order.
+//    the cell and the filter box in line order. The cells get consecutive slot
+//    ranges from slot 1, each part of the lines after the parts before it; pass 2
+//    fills the slots, each part in its lines' order.
 // 4. Every cell has itself as neighbour range; every cell inside the reach of a
 //    cell C with triangles takes C into its range.
 int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, const stTriLine* lines,
@@ -450,79 +697,15 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_MaxY = m_OriginY + u * TRI_GRID_SIDE;
     m_InvBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
 
-    const double boxMargin = u * TRI_GRID_BOX_MARGIN;
-    const double filterMargin = u * TRI_GRID_FILTER_MARGIN;
-    // The grid's frame as local values: stores to the work arrays could otherwise
-    // alias the members and force them to be read again.
-    const double originX = m_OriginX, originY = m_OriginY, invCellX = m_InvCellX, invCellY = m_InvCellY;
-    const double invBoxUnit = m_InvBoxUnit;
-    auto cellX = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originX) * invCellX)); };
-    auto cellY = [=](double v) { return static_cast<uint16_t>(ClampCell((v - originY) * invCellY)); };
-    auto unitsX = [=](double v) { return (v - originX) * invBoxUnit; };
-    auto unitsY = [=](double v) { return (v - originY) * invBoxUnit; };
+    const BuildFrame frame{m_OriginX, m_OriginY, m_InvCellX, m_InvCellY, m_InvBoxUnit, u * TRI_GRID_BOX_MARGIN,
+                           u * TRI_GRID_FILTER_MARGIN};
     LinePlace* places = work.places;
-    const uint8_t* owners = work.owners;
-    const TriPlanXY* plan = work.plan;
-
+    uint8_t* stores = work.owners;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int part = 0; part < parts; ++part) {
-        const PartCells mine = work.Part(part);
-        // A cell's reach is set by its first triangle, so only the counts start cleared.
-        std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
         int64_t first = 0, last = 0;
         TinPartLines(part, parts, lineCount, &first, &last);
-        // Lines in batches: the lines of the batch with a stored triangle are listed,
-        // their corners gathered (in a short loop, so that many reads are under way
-        // at once), and then the work is done on the copies.
-        int32_t listed[LINE_BATCH];
-        TriangleCorners corners[LINE_BATCH];
-        for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
-            const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
-            int n = 0;
-            for (int64_t k = k0; k <= k1; ++k) {
-                places[k].cell = -1;
-                listed[n] = static_cast<int32_t>(k - k0);
-                n += owners[k] & IsStoredTriangle(lines[k], pointCount);
-            }
-            for (int i = 0; i < n; ++i) corners[i].Gather(plan, lines[k0 + listed[i]]);
-            // While this batch is worked on, the corners of the next one are asked for
-            // (two lines a triangle: about as many lines as the batch has).
-            int64_t ahead = k1 + 1;
-            const int64_t aheadEnd = std::min(last, k1 + LINE_BATCH);
-            for (int i = 0; i < n; ++i) {
-                for (const int64_t stop = std::min(aheadEnd, ahead + 1); ahead <= stop; ++ahead) {
-                    const stTriLine& next = lines[ahead];
-                    if (owners[ahead] && IsStoredTriangle(next, pointCount)) {
-                        __builtin_prefetch(&plan[next.start]);
-                        __builtin_prefetch(&plan[next.end]);
-                        __builtin_prefetch(&plan[next.right]);
-                    }
-                }
-                const int64_t k = k0 + listed[i];
-                const stTriLine& l = lines[k];
-                const TriangleCorners& v = corners[i];
-                const TriangleCorners::XY &a = v.a, &b = v.b, &c = v.c;
-                const double fx = ((a.X + b.X + c.X) / 3.0 - originX) * invCellX;
-                const double fy = ((a.Y + b.Y + c.Y) / 3.0 - originY) * invCellY;
-                const bool inGrid = (fx >= 0.0) & (fy >= 0.0) & (fx < TRI_GRID_SIDE) & (fy < TRI_GRID_SIDE);
-                if (!inGrid) continue;
-                const int cell = static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy);
-                const double lowX = std::min(a.X, std::min(b.X, c.X)), highX = std::max(a.X, std::max(b.X, c.X));
-                const double lowY = std::min(a.Y, std::min(b.Y, c.Y)), highY = std::max(a.Y, std::max(b.Y, c.Y));
-                double margin = boxMargin;
-                // A border side's tolerance band reaches beyond the triangle.
-                if (l.left == TRI_NO_SIDE)
-                    margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
-                const CellBox own{cellX(lowX - margin), cellX(highX + margin), cellY(lowY - margin),
-                                  cellY(highY + margin)};
-                CellBox& reach = mine.reach[cell];
-                reach = mine.count[cell]++ == 0 ? own : Widened(reach, own);
-                places[k] = LinePlace{cell, stTriGridBox{BoxUnitDown(unitsX(lowX - filterMargin)),
-                                                         BoxUnitUp(unitsX(highX + filterMargin)),
-                                                         BoxUnitDown(unitsY(lowY - filterMargin)),
-                                                         BoxUnitUp(unitsY(highY + filterMargin))}};
-            }
-        }
+        CountPart(lines, pointCount, work.plan, frame, first, last, stores, places + first, work.Part(part));
     }
 
     // Slot ranges; each part's count becomes its next slot in the cell.
@@ -557,41 +740,16 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     // writing the rows of its own band (a range is a minimum and a maximum, so the
     // order does not matter).
     const uint32_t* ends = work.Part(parts - 1).count;
-    CellBox* spans = work.Part(0).reach;   // per cell from here; empty without triangles
+    CellBox* spans = work.Part(0).reach;   // per cell from here; NO_CELLS without triangles
     stTriGridCell* cellsOut = m_Cells;
 #pragma omp parallel num_threads(threads)
     {
 #pragma omp for schedule(dynamic, 1)
         for (int part = 0; part < parts; ++part) {
-            const PartCells mine = work.Part(part);
             int64_t first = 0, last = 0;
             TinPartLines(part, parts, lineCount, &first, &last);
-            int32_t listed[LINE_BATCH];
-            for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
-                const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
-                int n = 0;
-                for (int64_t k = k0; k <= k1; ++k) {
-                    listed[n] = static_cast<int32_t>(k - k0);
-                    n += places[k].cell >= 0;
-                }
-                for (int i = 0; i < n; ++i) {
-                    const int64_t k = k0 + listed[i];
-                    const LinePlace& place = places[k];
-                    const uint32_t slot = mine.count[place.cell]++;
-                    const stTriLine& l = lines[k];
-                    const bool firstSide = l.left == TRI_NO_SIDE;
-                    bool secondSide = false;
-                    if (firstSide && k < lineCount) {
-                        const stTriLine& n = lines[k + 1];
-                        secondSide =
-                            n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
-                    }
-                    const auto line = static_cast<int32_t>(k);
-                    slotsOut[slot] =
-                        stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
-                    boxesOut[slot] = place.box;
-                }
-            }
+            FillPart(lines, lineCount, first, last, stores, places + first, work.Part(part).count, slotsOut,
+                     boxesOut);
         }
 
 #pragma omp for schedule(static)
@@ -599,24 +757,12 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
             const int64_t start = c == 0 ? 1 : ends[c - 1], end = ends[c];
             stTriGridCell cell{0, 0, cy, cy, cx, cx};
-            CellBox span{1, 0, 1, 0};
+            CellBox span = NO_CELLS;
             if (end != start) {
                 cell.first = static_cast<int32_t>(start);
                 cell.count = static_cast<int32_t>(end - start);
-                // The reach over the parts with triangles in the cell (a part's own
-                // ones end where the next part's begin).
-                CellBox reach{};
-                bool reached = false;
-                int64_t from = start;
-                for (int part = 0; part < parts; ++part) {
-                    const int64_t to = work.Part(part).count[c];
-                    if (to == from) continue;
-                    const CellBox& r = work.Part(part).reach[c];
-                    reach = reached ? Widened(reach, r) : r;
-                    reached = true;
-                    from = to;
-                }
-                span = Widened(reach, CellBox{cx, cx, cy, cy});
+                span = CellBox{cx, cx, cy, cy};
+                for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
             }
             cellsOut[c] = cell;
             spans[c] = span;
@@ -628,7 +774,14 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             const CellBox& span = spans[c];
             const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
             if (ixLow > ixHigh) continue;
-            const auto cx = static_cast<int16_t>(c / TRI_GRID_SIDE), cy = static_cast<int16_t>(c % TRI_GRID_SIDE);
+            const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+#if defined(__SSE2__)
+            if (span.iyHigh - span.iyLow < 4 && span.iyLow + 4 <= TRI_GRID_SIDE) {   // four cells in the row
+                const CFourRangeWidening widen(cx, cy, span.iyHigh - span.iyLow + 1);
+                for (int ix = ixLow; ix <= ixHigh; ++ix) widen.Apply(cellsOut + ix * TRI_GRID_SIDE + span.iyLow);
+                continue;
+            }
+#endif
             for (int ix = ixLow; ix <= ixHigh; ++ix) {
                 stTriGridCell* row = cellsOut + ix * TRI_GRID_SIDE;
                 for (int iy = span.iyLow; iy <= span.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);

@@ -29,33 +29,6 @@ int LinesDescribing(const TestTin& tin, std::array<int32_t, 3> t, bool right)
     return n;
 }
 
-// The owner rule read literally, line by line: line i owns when its start, end
-// and right apex are point numbers (read through hole marks) and neither the first
-// line E -> R with right apex S nor the first line R -> S with right apex E owns.
-std::vector<uint8_t> OwnersByTheRule(const std::vector<stTriLine>& lines, int64_t lineCount, int64_t pointCount)
-{
-    auto point = [&](int32_t v) { return v != TRI_NO_SIDE && std::llabs(v) >= 1 && std::llabs(v) <= pointCount; };
-    std::map<std::array<int64_t, 3>, int64_t> first;   // (start, end, right apex) -> lowest line
-    for (int64_t i = lineCount; i >= 1; --i) {
-        const stTriLine& l = lines[i];
-        if (point(l.start) && l.right != TRI_NO_SIDE)
-            first[{std::llabs(l.start), std::llabs(l.end), std::llabs(l.right)}] = i;
-    }
-    std::vector<uint8_t> owners(lineCount + 1, 0);
-    for (int64_t i = 1; i <= lineCount; ++i) {
-        const stTriLine& l = lines[i];
-        if (!point(l.start) || !point(l.end) || !point(l.right)) continue;
-        const int64_t s = std::llabs(l.start), e = std::llabs(l.end), r = std::llabs(l.right);
-        int owned = 0;
-        for (const std::array<int64_t, 3>& key : {std::array<int64_t, 3>{e, r, s}, std::array<int64_t, 3>{r, s, e}}) {
-            const auto it = first.find(key);
-            if (it != first.end()) owned += owners[it->second];
-        }
-        owners[i] = owned == 0;
-    }
-    return owners;
-}
-
 TEST(BuildLineTriangleIndex, GeneratedTinsHaveOneOwnerPerTriangleAndExactCounts)
 {
     for (const uint32_t seed : {1u, 2u, 3u}) {

@@ -69,3 +69,9 @@ void DamageLines(TestTin* tin, uint32_t seed);
 // The owning line of each line's right triangle as the rule defines it, worked out
 // independently: the lowest-numbered line that has the triangle on its right.
 std::vector<uint8_t> ExpectedOwners(const TestTin& tin);
+
+// The owner rule read literally, line by line (damaged records included): line i
+// owns when its start, end and right apex are point numbers (read through hole
+// marks) and neither the first line E -> R with right apex S nor the first line
+// R -> S with right apex E owns.
+std::vector<uint8_t> OwnersByTheRule(const std::vector<stTriLine>& lines, int64_t lineCount, int64_t pointCount);

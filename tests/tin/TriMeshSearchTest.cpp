@@ -400,6 +400,7 @@ public:
         add(m_Boxes + 1, slots * sizeof(stTriGridBox));
         return out;
     }
+    std::array<double, 4> Frame() const { return {m_OriginX, m_OriginY, m_InvCellX, m_InvBoxUnit}; }
 };
 
 // A damaged TIN gives the same tables on any number of threads and parts of the
@@ -425,6 +426,153 @@ TEST(TriMeshSearch, SameTablesOnAnyTeam)
             SCOPED_TRACE(testing::Message() << threads << " threads from " << from << " lines");
             const ThreadCount team(threads);
             EXPECT_TRUE(tables(from) == one);
+        }
+    }
+}
+
+// The grid's tables built plainly from their definition, in the layout of
+// TableGrid::Tables: the frame from the extent of the lines' ends; every stored
+// triangle (owned by the literal rule, corners point numbers, centroid in the
+// grid) in its centroid's cell, the cells' slots one after another from slot 1, in
+// line order within a cell; each cell's neighbour range the smallest rectangle of
+// cells holding itself and every cell with triangles whose span (the cell and its
+// triangles' margin boxes in cells) takes it in.
+std::vector<uint8_t> ReferenceTables(const TestTin& tin, double frame[4])
+{
+    const int64_t pointCount = tin.PointCount(), lineCount = tin.LineCount();
+    auto isPoint = [&](int32_t p) { return p >= 1 && p <= pointCount; };
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (int64_t k = 1; k <= lineCount; ++k) {
+        for (const int32_t v : {tin.lines[k].start, tin.lines[k].end}) {
+            if (!isPoint(TriPoint(v))) continue;
+            const stRndPoint& q = tin.points[TriPoint(v)];
+            minX = std::min(minX, q.X), maxX = std::max(maxX, q.X);
+            minY = std::min(minY, q.Y), maxY = std::max(maxY, q.Y);
+        }
+    }
+    const double u = (std::max(maxX - minX, maxY - minY) + TRI_GRID_EXTENT_PAD) * TRI_GRID_GROWTH / TRI_GRID_SIDE;
+    const double originX = (minX + maxX) / 2.0 - u * (TRI_GRID_SIDE / 2);
+    const double originY = (minY + maxY) / 2.0 - u * (TRI_GRID_SIDE / 2);
+    const double invCell = 1.0 / u, invBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
+    frame[0] = originX, frame[1] = originY, frame[2] = invCell, frame[3] = invBoxUnit;
+    auto cellOf = [&](double v, double origin) {
+        return static_cast<int>(std::clamp(std::floor((v - origin) * invCell), 0.0, TRI_GRID_SIDE - 1.0));
+    };
+    auto unitsOf = [&](double v, double origin) { return std::clamp((v - origin) * invBoxUnit, 0.0, 65535.0); };
+
+    struct Stored {
+        stTriGridSlot slot;
+        stTriGridBox box;
+        int ixLow, ixHigh, iyLow, iyHigh;   // cells of the margin box
+    };
+    std::vector<std::vector<Stored>> byCell(TRI_GRID_CELLS);
+    const std::vector<uint8_t> owners = OwnersByTheRule(tin.lines, lineCount, pointCount);
+    for (int32_t k = 1; k <= lineCount; ++k) {
+        const stTriLine& l = tin.lines[k];
+        if (!owners[k] || !isPoint(l.start) || !isPoint(l.end) || !isPoint(l.right)) continue;
+        const stRndPoint &a = tin.points[l.start], &b = tin.points[l.end], &c = tin.points[l.right];
+        const double fx = ((a.X + b.X + c.X) / 3.0 - originX) * invCell;
+        const double fy = ((a.Y + b.Y + c.Y) / 3.0 - originY) * invCell;
+        if (!(fx >= 0.0 && fx < TRI_GRID_SIDE && fy >= 0.0 && fy < TRI_GRID_SIDE)) continue;
+        const double lowX = std::min({a.X, b.X, c.X}), highX = std::max({a.X, b.X, c.X});
+        const double lowY = std::min({a.Y, b.Y, c.Y}), highY = std::max({a.Y, b.Y, c.Y});
+        const bool firstSide = l.left == TRI_NO_SIDE;
+        double margin = u * TRI_GRID_BOX_MARGIN;
+        if (firstSide) margin += TRI_BORDER_TOL_REL * std::hypot(b.X - a.X, b.Y - a.Y) + TRI_BORDER_TOL_ABS;
+        bool secondSide = false;
+        if (firstSide && k < lineCount) {
+            const stTriLine& n = tin.lines[k + 1];
+            secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
+        }
+        const double fm = u * TRI_GRID_FILTER_MARGIN;
+        Stored s{{firstSide ? -k : k, l.start, l.end, secondSide ? -l.right : l.right},
+                 {static_cast<uint16_t>(std::floor(unitsOf(lowX - fm, originX))),
+                  static_cast<uint16_t>(std::ceil(unitsOf(highX + fm, originX))),
+                  static_cast<uint16_t>(std::floor(unitsOf(lowY - fm, originY))),
+                  static_cast<uint16_t>(std::ceil(unitsOf(highY + fm, originY)))},
+                 cellOf(lowX - margin, originX), cellOf(highX + margin, originX), cellOf(lowY - margin, originY),
+                 cellOf(highY + margin, originY)};
+        byCell[static_cast<int>(fx) * TRI_GRID_SIDE + static_cast<int>(fy)].push_back(s);
+    }
+
+    std::vector<stTriGridCell> cells(TRI_GRID_CELLS);
+    std::vector<stTriGridSlot> slots;
+    std::vector<stTriGridBox> boxes;
+    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+        const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+        cells[c] = stTriGridCell{byCell[c].empty() ? 0 : static_cast<int32_t>(slots.size() + 1),
+                                 static_cast<int32_t>(byCell[c].size()), cy, cy, cx, cx};
+        for (const Stored& s : byCell[c]) slots.push_back(s.slot), boxes.push_back(s.box);
+    }
+    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+        if (byCell[c].empty()) continue;
+        const int cx = c / TRI_GRID_SIDE, cy = c % TRI_GRID_SIDE;
+        int ixLow = cx, ixHigh = cx, iyLow = cy, iyHigh = cy;
+        for (const Stored& s : byCell[c]) {
+            ixLow = std::min(ixLow, s.ixLow), ixHigh = std::max(ixHigh, s.ixHigh);
+            iyLow = std::min(iyLow, s.iyLow), iyHigh = std::max(iyHigh, s.iyHigh);
+        }
+        for (int ix = ixLow; ix <= ixHigh; ++ix) {
+            for (int iy = iyLow; iy <= iyHigh; ++iy) {
+                stTriGridCell& d = cells[ix * TRI_GRID_SIDE + iy];
+                d.ixLow = std::min<uint16_t>(d.ixLow, cx), d.ixHigh = std::max<uint16_t>(d.ixHigh, cx);
+                d.iyLow = std::min<uint16_t>(d.iyLow, cy), d.iyHigh = std::max<uint16_t>(d.iyHigh, cy);
+            }
+        }
+    }
+    std::vector<uint8_t> out;
+    auto add = [&out](const void* at, size_t bytes) {
+        const auto* b = static_cast<const uint8_t*>(at);
+        out.insert(out.end(), b, b + bytes);
+    };
+    add(cells.data(), cells.size() * sizeof(stTriGridCell));
+    add(slots.data(), slots.size() * sizeof(stTriGridSlot));
+    add(boxes.data(), boxes.size() * sizeof(stTriGridBox));
+    return out;
+}
+
+// Varied TINs give the tables of the plain build, byte for byte, on 1 to 4 threads
+// with one or more parts a thread: clean and damaged, far from the origin, a dense
+// patch with a far triangle (cells holding dozens), and triangles whose apex lies
+// outside the extent of the lines' ends (centroids and boxes beyond the grid).
+TEST(TriMeshSearch, TablesEqualThePlainBuild)
+{
+    std::vector<TestTin> tins;
+    tins.push_back(JitteredGrid(60, 40, 2.0, 0.3, 3, Terrain));
+    tins.push_back(JitteredGrid(100, 100, 2.0, 0.3, 6, Terrain));
+    DamageLines(&tins.back(), 3);
+    tins.push_back(JitteredGrid(90, 70, 0.37, 0.07, 9, Terrain, -35000.5, 120000.25));
+    DamageLines(&tins.back(), 4);
+    TestTin dense = JitteredGrid(80, 80, 1.0, 0.2, 5, Terrain);
+    dense.AddTriangle(dense.AddPoint(3000, 3000, 1), dense.AddPoint(3010, 3000, 1), dense.AddPoint(3000, 3010, 1));
+    dense.MakeLines(5);
+    DamageLines(&dense, 7);
+    tins.push_back(dense);
+    TestTin apices = JitteredGrid(50, 50, 3.0, 0.5, 8, Terrain);
+    const std::array<int32_t, 5> far{apices.AddPoint(-40.0, 70.0, 0), apices.AddPoint(1e4, 1e4, 0),
+                                     apices.AddPoint(75.0, -1e6, 0), apices.AddPoint(160.0, 152.0, 0),
+                                     apices.AddPoint(-0.3, -0.2, 0)};
+    for (int32_t k = 1; k <= apices.LineCount(); k += 7) apices.lines[k].right = far[(k / 7) % far.size()];
+    tins.push_back(apices);
+
+    for (size_t t = 0; t < tins.size(); ++t) {
+        const TestTin& tin = tins[t];
+        double frame[4] = {};
+        const std::vector<uint8_t> want = ReferenceTables(tin, frame);
+        ASSERT_GT(want.size(), TRI_GRID_CELLS * sizeof(stTriGridCell) + 1000 * sizeof(stTriGridSlot));
+        for (const int threads : {1, 2, 3, 4}) {
+            for (const int64_t from : {int64_t{1}, int64_t{tin.LineCount()} / 3}) {
+                SCOPED_TRACE(testing::Message() << "TIN " << t << ", " << threads << " threads from " << from);
+                const ThreadCount team(threads);
+                TableGrid grid(from);
+                ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+                const std::array<double, 4> got = grid.Frame();
+                EXPECT_EQ(std::memcmp(got.data(), frame, sizeof(frame)), 0);
+                const std::vector<uint8_t> tables = grid.Tables();
+                ASSERT_EQ(tables.size(), want.size());
+                const auto diff = std::mismatch(tables.begin(), tables.end(), want.begin());
+                EXPECT_TRUE(diff.first == tables.end()) << "first differing byte " << diff.first - tables.begin();
+            }
         }
     }
 }
