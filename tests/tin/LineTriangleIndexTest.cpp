@@ -145,9 +145,9 @@ std::vector<uint8_t> EndsByTheRule(const std::vector<stTriLine>& lines, int64_t 
 // Damaged records, on a small TIN and on one of 90,000 points (many points to a
 // bucket of lowest corners); a fan whose centre is the lowest corner of 40,000
 // triangles, each on the right of two lines; and a point count so large that
-// TRI_NO_SIDE's magnitude lies among the point numbers. Through
-// BuildLineTriangleIndex and through FindTriangleOwners on several threads, with
-// the end marks.
+// TRI_NO_SIDE's magnitude lies among the point numbers (the owner search's
+// entries then take their wide form). Through BuildLineTriangleIndex and through
+// FindTriangleOwners on several threads, with the end marks.
 TEST(BuildLineTriangleIndex, OwnersFollowTheRuleOnDamagedRecordsOnAnyNumberOfThreads)
 {
     TestTin damaged = JitteredGrid(100, 100, 2.0, 0.3, 4, [](double, double) { return 0.0; });
@@ -177,6 +177,7 @@ TEST(BuildLineTriangleIndex, OwnersFollowTheRuleOnDamagedRecordsOnAnyNumberOfThr
         {"large damaged", large, large.PointCount()},
         {"fan", fan, fan.PointCount()},
         {"point count beyond TRI_NO_SIDE", damaged, int64_t{2000000000}},
+        {"fan, point count beyond TRI_NO_SIDE", fan, int64_t{2000000000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
