@@ -93,7 +93,9 @@ int32_t CountSameRotation(const StartIndex& index, const stTriLine* lines, int64
 
 constexpr uint32_t ROTATION_BITS = 2;
 constexpr uint32_t STEP_MASK = (1u << ROTATION_BITS) - 1;
-constexpr int OWNER_BUCKET_BITS = 14;          // at most 2^14 buckets (1 + bucket fits 16 bits)
+// At most 2^12 buckets: their counts and write positions stay in the nearest
+// cache (and 1 + bucket fits 16 bits).
+constexpr int OWNER_BUCKET_BITS = 12;
 constexpr size_t OWNER_TABLE_SLOTS = 1 << 17;  // class table of a thread
 
 // A line's right triangle: its lowest corner, the other two corners in the order
@@ -190,13 +192,15 @@ uint32_t LowestCorner(uint32_t s, uint32_t e, uint32_t r) { return std::min(s, s
 
 // Whether entry x of bucket owns, given the line and step of the lowest line of
 // its class. Another line of the same rotation is a repeated record (rare): it
-// owns too unless the three corners are one point.
+// owns too unless the three corners are one point. The only branch is on that
+// rare case (whether the steps agree is as random as the numbering).
 template <class Form>
 bool Owns(Form form, const typename Form::Entry& x, uint32_t bucket, uint32_t lowest)
 {
     const uint32_t lineAndStep = form.LineAndStep(x);
-    if ((lowest & STEP_MASK) != (lineAndStep & STEP_MASK)) return false;
-    return lowest == lineAndStep || !form.OnePoint(x, bucket);
+    const bool sameStep = (lowest & STEP_MASK) == (lineAndStep & STEP_MASK);
+    if (sameStep & (lowest != lineAndStep)) [[unlikely]] return !form.OnePoint(x, bucket);
+    return sameStep;
 }
 
 uint32_t ClassHash(const CornerEntry& x)
