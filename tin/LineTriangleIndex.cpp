@@ -517,10 +517,11 @@ size_t TriangleOwnerWorkBytes(int64_t lineCount, int64_t pointCount, int threads
     return OwnerWork(std::max<int64_t>(lineCount, 0), std::max<int64_t>(pointCount, 0), threads, nullptr).bytes;
 }
 
-// 1. Per part of the lines: the entries counted by bucket; the owner flag of each
-//    line set when the line has a right triangle; the ends marked.
+// 1. Per part of the lines: the entries counted by bucket (packed ones made and
+//    kept by line); the owner flag of each line set when the line has a right
+//    triangle; the ends marked.
 // 2. Write positions: bucket by bucket, the parts' entries in part order.
-// 3. Per part: the entries written to their buckets.
+// 3. Per part: the entries written to their buckets (packed: the kept ones moved).
 // 4. The buckets settled, on any thread (a line is in one bucket only, and the
 //    result of a bucket does not depend on the order of its entries).
 void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags,
