@@ -93,9 +93,11 @@ int32_t CountSameRotation(const StartIndex& index, const stTriLine* lines, int64
 
 constexpr uint32_t ROTATION_BITS = 2;
 constexpr uint32_t STEP_MASK = (1u << ROTATION_BITS) - 1;
-// At most 2^12 buckets: their counts and write positions stay in the nearest
-// cache (and 1 + bucket fits 16 bits).
-constexpr int OWNER_BUCKET_BITS = 12;
+// At most 2^14 buckets of wide entries (1 + bucket fits 16 bits), so that a bucket
+// of a large TIN stays small enough for the class tables; of packed ones (smaller
+// TINs) at most 2^12: their counts and write positions stay in the nearest cache.
+constexpr int OWNER_BUCKET_BITS = 14;
+constexpr int OWNER_PACKED_BUCKET_BITS = 12;
 constexpr size_t OWNER_TABLE_SLOTS = 1 << 17;  // class table of a thread
 
 // A line's right triangle: its lowest corner, the other two corners in the order
@@ -289,10 +291,11 @@ struct OwnerWork {
     OwnerWork(int64_t lineCount, int64_t pointCount, int threads, uint8_t* base)
     {
         const int pointBits = BitsOf(pointCount);
-        shift = std::max(0, pointBits - OWNER_BUCKET_BITS);
-        buckets = (pointCount >> shift) + 1;
-        packing = PackedEntries{shift, pointBits, BitsOf(lineCount) + static_cast<int>(ROTATION_BITS)};
+        packing = PackedEntries{std::max(0, pointBits - OWNER_PACKED_BUCKET_BITS), pointBits,
+                                BitsOf(lineCount) + static_cast<int>(ROTATION_BITS)};
         packed = packing.Fits();
+        shift = packed ? packing.shift : std::max(0, pointBits - OWNER_BUCKET_BITS);
+        buckets = (pointCount >> shift) + 1;
         parts = TinPassParts(threads);
         CWorkCarver c(base);
         entries = c.Take<uint8_t>((static_cast<size_t>(lineCount) + 1) *
