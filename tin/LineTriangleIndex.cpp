@@ -93,8 +93,12 @@ int32_t CountSameRotation(const StartIndex& index, const stTriLine* lines, int64
 
 constexpr uint32_t ROTATION_BITS = 2;
 constexpr uint32_t STEP_MASK = (1u << ROTATION_BITS) - 1;
-constexpr int OWNER_BUCKET_BITS = 14;          // at most 2^14 buckets (1 + bucket fits 16 bits)
-constexpr size_t OWNER_TABLE_SLOTS = 1 << 16;  // class table of a thread
+// At most 2^14 buckets of wide entries (1 + bucket fits 16 bits), so that a bucket
+// of a large TIN stays small enough for the class tables; of packed ones (smaller
+// TINs) at most 2^12: their counts and write positions stay in the nearest cache.
+constexpr int OWNER_BUCKET_BITS = 14;
+constexpr int OWNER_PACKED_BUCKET_BITS = 12;
+constexpr size_t OWNER_TABLE_SLOTS = 1 << 17;  // class table of a thread
 
 // A line's right triangle: its lowest corner, the other two corners in the order
 // of the line's rotation that starts there, and the line number with the rotation
@@ -104,11 +108,6 @@ struct CornerEntry {
     uint32_t lineAndStep;    // line << ROTATION_BITS | step
 };
 static_assert(sizeof(CornerEntry) == 16);
-
-bool SameClass(const CornerEntry& x, const CornerEntry& y)
-{
-    return (x.low == y.low) & (x.second == y.second) & (x.third == y.third);
-}
 
 bool EntryBefore(const CornerEntry& x, const CornerEntry& y)
 {
@@ -165,46 +164,45 @@ uint32_t LowestCorner(uint32_t s, uint32_t e, uint32_t r) { return std::min(s, s
 
 // The rotation of (s, e, r) that is the least as a triple, as the entry of line.
 // Three different corners (nearly always) need only the lowest one, found by
-// selection; a repeated corner takes the comparison of whole triples.
-CornerEntry LowestRotation(uint32_t s, uint32_t e, uint32_t r, int64_t line)
+// selection (the rotation is as random as the numbering of the points, so a
+// branch on it would often be mispredicted); a repeated corner takes the
+// comparison of whole triples.
+[[gnu::always_inline]] inline CornerEntry LowestRotation(uint32_t s, uint32_t e, uint32_t r, int64_t line)
 {
-    const uint32_t corners[5] = {s, e, r, s, e};
-    uint32_t step = 0;
-    if ((s == e) | (e == r) | (r == s)) {
+    const auto lineBits = static_cast<uint32_t>(line) << ROTATION_BITS;
+    if ((s == e) | (e == r) | (r == s)) [[unlikely]] {
+        const uint32_t corners[5] = {s, e, r, s, e};
         auto lessThan = [&](uint32_t k, uint32_t than) {
             for (int i = 0; i < 3; ++i)
                 if (corners[k + i] != corners[than + i]) return corners[k + i] < corners[than + i];
             return false;
         };
+        uint32_t step = 0;
         if (lessThan(1, step)) step = 1;
         if (lessThan(2, step)) step = 2;
-    } else {
-        const bool eFirst = e < s;
-        const uint32_t low = eFirst ? e : s;
-        step = r < low ? 2 : (eFirst ? 1 : 0);
+        return CornerEntry{corners[step], corners[step + 1], corners[step + 2], lineBits | step};
     }
-    return CornerEntry{corners[step], corners[step + 1], corners[step + 2],
-                       static_cast<uint32_t>(line) << ROTATION_BITS | step};
+    // Steps 0, 1, 2: (s, e, r), (e, r, s), (r, s, e); chosen by masks, which the
+    // compiler keeps free of branches.
+    const uint32_t eFirst = e < s, eMask = 0u - eFirst;
+    const uint32_t lowOfTwo = s ^ ((s ^ e) & eMask);
+    const uint32_t rFirst = r < lowOfTwo, rMask = 0u - rFirst;
+    const uint32_t secondOfTwo = e ^ ((e ^ r) & eMask), thirdOfTwo = r ^ ((r ^ s) & eMask);
+    return CornerEntry{lowOfTwo ^ ((lowOfTwo ^ r) & rMask), secondOfTwo ^ ((secondOfTwo ^ s) & rMask),
+                       thirdOfTwo ^ ((thirdOfTwo ^ e) & rMask), lineBits | (rFirst << 1 | (eFirst & ~rFirst))};
 }
 
-// Whether entry x owns, given the line and step of the lowest line of its class.
-bool Owns(const CornerEntry& x, uint32_t lowest)
+// Whether entry x of bucket owns, given the line and step of the lowest line of
+// its class. Another line of the same rotation is a repeated record (rare): it
+// owns too unless the three corners are one point. The only branch is on that
+// rare case (whether the steps agree is as random as the numbering).
+template <class Form>
+bool Owns(Form form, const typename Form::Entry& x, uint32_t bucket, uint32_t lowest)
 {
-    const bool onePoint = (x.second == x.low) & (x.third == x.low);
-    return ((lowest & STEP_MASK) == (x.lineAndStep & STEP_MASK)) & (!onePoint | (lowest == x.lineAndStep));
-}
-
-// Settles sorted entries: each class a run, its first entry the lowest line. The
-// owner flags start as 1 for every entry; those that do not own are cleared.
-void SettleSorted(const CornerEntry* first, const CornerEntry* last, uint8_t* ownerFlags)
-{
-    for (const CornerEntry* run = first; run != last;) {
-        const CornerEntry* end = run + 1;
-        while (end != last && SameClass(*end, *run)) ++end;
-        for (const CornerEntry* x = run + 1; x != end; ++x)
-            if (!Owns(*x, run->lineAndStep)) ownerFlags[x->lineAndStep >> ROTATION_BITS] = 0;
-        run = end;
-    }
+    const uint32_t lineAndStep = form.LineAndStep(x);
+    const bool sameStep = (lowest & STEP_MASK) == (lineAndStep & STEP_MASK);
+    if (sameStep & (lowest != lineAndStep)) [[unlikely]] return !form.OnePoint(x, bucket);
+    return sameStep;
 }
 
 uint32_t ClassHash(const CornerEntry& x)
@@ -212,66 +210,242 @@ uint32_t ClassHash(const CornerEntry& x)
     return (x.low * 0x9E3779B1u) ^ (x.second * 0x85EBCA77u) ^ (x.third * 0xC2B2AE3Du);
 }
 
+// The entries of the buckets in one of two forms. Wide: the corners and the line
+// as they are, 16 bytes.
+struct WideEntries {
+    using Entry = CornerEntry;
+    static constexpr bool KEPT = false;   // made again from the lines when grouped
+
+    Entry Make(const CornerEntry& x) const { return x; }
+    bool SameClass(const Entry& x, const Entry& y) const
+    {
+        return (x.low == y.low) & (x.second == y.second) & (x.third == y.third);
+    }
+    uint32_t Slot(const Entry& x, int bits) const { return ClassHash(x) >> (32 - bits); }
+    uint32_t LineAndStep(const Entry& x) const { return x.lineAndStep; }
+    bool OnePoint(const Entry& x, uint32_t) const { return (x.second == x.low) & (x.third == x.low); }
+    bool Before(const Entry& x, const Entry& y) const { return EntryBefore(x, y); }
+};
+
+// Packed, when the numbers of points and lines allow (smaller TINs): one 64-bit
+// number of, from the highest bits down, the lowest corner's bits below those its
+// bucket fixes, the other two corners, and the line with its step. Entries of one
+// class have the same bits above the line, and the numbers sort as wide entries
+// do. Half the bytes, so each entry is made once, while the lines are counted,
+// and kept by line for the grouping (which then only moves numbers).
+struct PackedEntries {
+    using Entry = uint64_t;
+    static constexpr bool KEPT = true;    // made once, kept by line until grouped
+    int shift = 0;       // bits of the lowest corner below its bucket
+    int pointBits = 0;   // bits of a point number
+    int lineBits = 0;    // bits of a line and its step
+
+    // Whether the three fields fit below the highest bit (so that no shift of
+    // an entry reaches 64).
+    bool Fits() const { return shift + 2 * pointBits + lineBits < 64; }
+    Entry Make(const CornerEntry& x) const
+    {
+        const uint64_t lowBits = x.low & ((uint64_t{1} << shift) - 1);
+        return (((lowBits << pointBits | x.second) << pointBits | x.third) << lineBits) | x.lineAndStep;
+    }
+    bool SameClass(Entry x, Entry y) const { return (x >> lineBits) == (y >> lineBits); }
+    uint32_t Slot(Entry x, int bits) const
+    {
+        return static_cast<uint32_t>(((x >> lineBits) * 0x9E3779B97F4A7C15u) >> (64 - bits));
+    }
+    uint32_t LineAndStep(Entry x) const { return static_cast<uint32_t>(x & ((uint64_t{1} << lineBits) - 1)); }
+    bool OnePoint(Entry x, uint32_t bucket) const
+    {
+        const uint64_t pointMask = (uint64_t{1} << pointBits) - 1;
+        const uint64_t third = (x >> lineBits) & pointMask;
+        const uint64_t second = (x >> (lineBits + pointBits)) & pointMask;
+        const uint64_t low = uint64_t{bucket} << shift | x >> (lineBits + 2 * pointBits);
+        return (second == low) & (third == low);
+    }
+    bool Before(Entry x, Entry y) const { return x < y; }
+};
+
+// Bits of the numbers up to v.
+int BitsOf(int64_t v)
+{
+    int bits = 0;
+    while (bits < 63 && (v >> bits) != 0) ++bits;
+    return bits;
+}
+
 // The work memory of FindTriangleOwners, carved from one block.
 struct OwnerWork {
     size_t bytes = 0;
     int shift = 0;                  // bucket of corner p: p >> shift
     int64_t buckets = 0;
-    CornerEntry* entries = nullptr; // by bucket
+    PackedEntries packing;
+    bool packed = false;
+    void* entries = nullptr;        // by bucket, packed or wide
+    uint64_t* kept = nullptr;       // packed: by line
     uint16_t* lineBuckets = nullptr; // per line: 1 + bucket of its entry, 0 for none
     int parts = 1;
     uint32_t* counts = nullptr;     // per part and bucket: entries, then the next write position
     uint32_t* bucketStart = nullptr;
-    CornerEntry* tables = nullptr;  // per thread: OWNER_TABLE_SLOTS classes
+    uint32_t* tables = nullptr;     // per thread: OWNER_TABLE_SLOTS slots
 
     OwnerWork(int64_t lineCount, int64_t pointCount, int threads, uint8_t* base)
     {
-        int bits = 0;
-        while (bits < 63 && (pointCount >> bits) != 0) ++bits;
-        shift = std::max(0, bits - OWNER_BUCKET_BITS);
+        const int pointBits = BitsOf(pointCount);
+        packing = PackedEntries{std::max(0, pointBits - OWNER_PACKED_BUCKET_BITS), pointBits,
+                                BitsOf(lineCount) + static_cast<int>(ROTATION_BITS)};
+        packed = packing.Fits();
+        shift = packed ? packing.shift : std::max(0, pointBits - OWNER_BUCKET_BITS);
         buckets = (pointCount >> shift) + 1;
         parts = TinPassParts(threads);
         CWorkCarver c(base);
-        entries = c.Take<CornerEntry>(static_cast<size_t>(lineCount) + 1);
+        entries = c.Take<uint8_t>((static_cast<size_t>(lineCount) + 1) *
+                                  (packed ? sizeof(PackedEntries::Entry) : sizeof(WideEntries::Entry)));
+        if (packed) kept = c.Take<uint64_t>(static_cast<size_t>(lineCount) + 1);
         lineBuckets = c.Take<uint16_t>(static_cast<size_t>(lineCount) + 1);
         counts = c.Take<uint32_t>(static_cast<size_t>(parts) * static_cast<size_t>(buckets));
         bucketStart = c.Take<uint32_t>(static_cast<size_t>(buckets) + 1);
-        tables = c.Take<CornerEntry>(static_cast<size_t>(threads) * OWNER_TABLE_SLOTS);
+        tables = c.Take<uint32_t>(static_cast<size_t>(threads) * OWNER_TABLE_SLOTS);
         bytes = c.Used();
     }
     uint32_t* Counts(int part) const { return counts + static_cast<size_t>(part) * static_cast<size_t>(buckets); }
 };
 
-// Settles bucket b. Its entries are in line order, so the first entry of a class
-// met is the class's lowest line: one pass through a table of the classes met (open
-// addressing, at least twice as many slots as entries) settles them all. A bucket
-// too large for the table is sorted instead. Thread t's table starts tableStride
-// slots after the previous thread's.
-void SettleBucket(const OwnerWork& w, int64_t b, int t, size_t tableStride, uint8_t* ownerFlags)
+// Settles sorted entries: each class a run, its first entry the lowest line. The
+// owner flags start as 1 for every entry; those that do not own are cleared.
+template <class Form>
+void SettleSorted(Form form, typename Form::Entry* first, typename Form::Entry* last, uint32_t bucket,
+                  uint8_t* ownerFlags)
 {
-    CornerEntry* first = w.entries + w.bucketStart[b];
-    CornerEntry* last = w.entries + w.bucketStart[b + 1];
-    const auto n = static_cast<size_t>(last - first);
+    using Entry = typename Form::Entry;
+    std::sort(first, last, [&](const Entry& x, const Entry& y) { return form.Before(x, y); });
+    for (const Entry* run = first; run != last;) {
+        const Entry* end = run + 1;
+        while (end != last && form.SameClass(*end, *run)) ++end;
+        const uint32_t lowest = form.LineAndStep(*run);
+        for (const Entry* x = run + 1; x != end; ++x)
+            if (!Owns(form, *x, bucket, lowest)) ownerFlags[form.LineAndStep(*x) >> ROTATION_BITS] = 0;
+        run = end;
+    }
+}
+
+// Settles the n entries of a bucket. They are in line order, so the first entry
+// of a class met is the class's lowest line: one pass through a table of the
+// classes met (open addressing, at least four times as many slots as entries,
+// each 1 + the place of its class's first entry, 0 for none) settles them all.
+// Every entry writes its flag, the first of a class too (it owns), so that the
+// only branch is the rare step past a slot of another class. A bucket too large
+// for the table is sorted instead.
+template <class Form>
+void SettleBucket(Form form, typename Form::Entry* first, uint32_t n, uint32_t bucket, uint32_t* table,
+                  uint8_t* ownerFlags)
+{
     if (n < 2) return;
-    if (2 * n > OWNER_TABLE_SLOTS) {
-        std::sort(first, last, EntryBefore);
-        SettleSorted(first, last, ownerFlags);
+    if (4 * size_t{n} > OWNER_TABLE_SLOTS) {
+        SettleSorted(form, first, first + n, bucket, ownerFlags);
         return;
     }
-    int bits = 1;
-    while ((size_t{1} << bits) < 2 * n) ++bits;
-    CornerEntry* table = w.tables + static_cast<size_t>(t) * tableStride;
+    int bits = 2;
+    while ((uint32_t{1} << bits) < 4 * n) ++bits;
     const uint32_t mask = (1u << bits) - 1;
-    // lineAndStep 0 marks an empty slot (lines count from 1).
-    std::memset(static_cast<void*>(table), 0, (mask + 1) * sizeof(CornerEntry));
-    for (const CornerEntry* x = first; x != last; ++x) {
-        uint32_t at = ClassHash(*x) >> (32 - bits);
-        while (table[at].lineAndStep != 0 && !SameClass(table[at], *x)) at = (at + 1) & mask;
-        if (table[at].lineAndStep == 0) {
-            table[at] = *x;
-        } else if (!Owns(*x, table[at].lineAndStep)) {
-            ownerFlags[x->lineAndStep >> ROTATION_BITS] = 0;
+    std::memset(table, 0, (size_t{mask} + 1) * sizeof(uint32_t));
+    for (uint32_t k = 0; k < n; ++k) {
+        uint32_t at = form.Slot(first[k], bits);
+        // An empty slot has x compared with itself.
+        uint32_t held = table[at];
+        while (!form.SameClass(first[(held != 0 ? held : k + 1) - 1], first[k])) {
+            at = (at + 1) & mask;
+            held = table[at];
         }
+        held = held != 0 ? held : k + 1;
+        table[at] = held;
+        ownerFlags[form.LineAndStep(first[k]) >> ROTATION_BITS] =
+            Owns(form, first[k], bucket, form.LineAndStep(first[held - 1]));
+    }
+}
+
+// FindTriangleOwners in the given form of entries.
+template <class Form>
+void FindOwners(Form form, const OwnerWork& w, const stTriLine* lines, int64_t lineCount, int64_t pointCount,
+                uint8_t* ownerFlags, uint8_t* endMarks, int threads)
+{
+    using Entry = typename Form::Entry;
+    const PointTest test(pointCount);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int part = 0; part < w.parts; ++part) {
+        // Locals: the byte stores below could otherwise alias what the loop reads.
+        const PointTest points = test;
+        const Form f = form;
+        const int shift = w.shift;
+        uint16_t* lineBuckets = w.lineBuckets;
+        uint64_t* kept = w.kept;
+        uint32_t* counts = w.Counts(part);
+        std::fill(counts, counts + w.buckets, 0u);
+        int64_t first = 0, last = 0;
+        TinPartLines(part, w.parts, lineCount, &first, &last);
+        for (int64_t i = first; i <= last; ++i) {
+            const stTriLine& l = lines[i];
+            const LineCorners c = CornersOf(l);
+            const bool valid = points.RightTriangle(l, c);
+            ownerFlags[i] = valid;
+            if constexpr (Form::KEPT) {
+                const CornerEntry x = LowestRotation(c.s, c.e, c.r, i);
+                kept[i] = f.Make(x);
+                lineBuckets[i] = static_cast<uint16_t>(valid ? (x.low >> shift) + 1 : 0);
+                if (valid) ++counts[x.low >> shift];
+            } else {
+                const uint32_t bucket = LowestCorner(c.s, c.e, c.r) >> shift;
+                lineBuckets[i] = static_cast<uint16_t>(valid ? bucket + 1 : 0);
+                if (valid) ++counts[bucket];
+            }
+            if (!endMarks) continue;
+            // Several parts may mark one point: the same byte, written alike.
+            if (points.Point(l.start, c.s)) __atomic_store_n(&endMarks[c.s], uint8_t{1}, __ATOMIC_RELAXED);
+            if (points.Point(l.end, c.e)) __atomic_store_n(&endMarks[c.e], uint8_t{1}, __ATOMIC_RELAXED);
+        }
+    }
+    uint32_t at = 0, largest = 0;
+    for (int64_t b = 0; b < w.buckets; ++b) {
+        w.bucketStart[b] = at;
+        for (int part = 0; part < w.parts; ++part) {
+            uint32_t& n = w.Counts(part)[b];
+            const uint32_t here = n;
+            n = at;
+            at += here;
+        }
+        largest = std::max(largest, at - w.bucketStart[b]);
+    }
+    w.bucketStart[w.buckets] = at;
+    // The threads' tables side by side, each as large as the largest bucket needs:
+    // the memory touched stays together (on a first run it is memory the system
+    // has to supply, by whole large pages).
+    size_t tableStride = 4;
+    while (tableStride < 4 * size_t{largest} && tableStride < OWNER_TABLE_SLOTS) tableStride *= 2;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int part = 0; part < w.parts; ++part) {
+        const Form f = form;
+        const uint16_t* lineBuckets = w.lineBuckets;
+        const uint64_t* kept = w.kept;
+        auto* entries = static_cast<Entry*>(w.entries);
+        uint32_t* next = w.Counts(part);
+        int64_t first = 0, last = 0;
+        TinPartLines(part, w.parts, lineCount, &first, &last);
+        for (int64_t i = first; i <= last; ++i) {
+            const uint32_t bucket = lineBuckets[i];
+            if (bucket == 0) continue;
+            if constexpr (Form::KEPT) {
+                entries[next[bucket - 1]++] = kept[i];
+            } else {
+                const LineCorners c = CornersOf(lines[i]);
+                entries[next[bucket - 1]++] = f.Make(LowestRotation(c.s, c.e, c.r, i));
+            }
+        }
+    }
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
+    for (int64_t b = 0; b < w.buckets; ++b) {
+        auto* entries = static_cast<Entry*>(w.entries);
+        SettleBucket(form, entries + w.bucketStart[b], w.bucketStart[b + 1] - w.bucketStart[b],
+                     static_cast<uint32_t>(b), w.tables + static_cast<size_t>(omp_get_thread_num()) * tableStride,
+                     ownerFlags);
     }
 }
 
@@ -346,10 +520,11 @@ size_t TriangleOwnerWorkBytes(int64_t lineCount, int64_t pointCount, int threads
     return OwnerWork(std::max<int64_t>(lineCount, 0), std::max<int64_t>(pointCount, 0), threads, nullptr).bytes;
 }
 
-// 1. Per part of the lines: the entries counted by bucket; the owner flag of each
-//    line set when the line has a right triangle; the ends marked.
+// 1. Per part of the lines: the entries counted by bucket (packed ones made and
+//    kept by line); the owner flag of each line set when the line has a right
+//    triangle; the ends marked.
 // 2. Write positions: bucket by bucket, the parts' entries in part order.
-// 3. Per part: the entries written to their buckets.
+// 3. Per part: the entries written to their buckets (packed: the kept ones moved).
 // 4. The buckets settled, on any thread (a line is in one bucket only, and the
 //    result of a bucket does not depend on the order of its entries).
 void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags,
@@ -358,64 +533,11 @@ void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t point
     if (lineCount < 0) lineCount = 0;
     if (pointCount < 0) pointCount = 0;
     const OwnerWork w(lineCount, pointCount, threads, static_cast<uint8_t*>(work));
-    const PointTest test(pointCount);
     ownerFlags[0] = 0;
     if (endMarks) std::memset(endMarks, 0, static_cast<size_t>(pointCount) + 1);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int part = 0; part < w.parts; ++part) {
-        // Locals: the byte stores below could otherwise alias what the loop reads.
-        const PointTest points = test;
-        const int shift = w.shift;
-        uint16_t* lineBuckets = w.lineBuckets;
-        uint32_t* counts = w.Counts(part);
-        std::fill(counts, counts + w.buckets, 0u);
-        int64_t first = 0, last = 0;
-        TinPartLines(part, w.parts, lineCount, &first, &last);
-        for (int64_t i = first; i <= last; ++i) {
-            const stTriLine& l = lines[i];
-            const LineCorners c = CornersOf(l);
-            const bool valid = points.RightTriangle(l, c);
-            const uint32_t bucket = LowestCorner(c.s, c.e, c.r) >> shift;
-            ownerFlags[i] = valid;
-            lineBuckets[i] = static_cast<uint16_t>(valid ? bucket + 1 : 0);
-            if (valid) ++counts[bucket];
-            if (!endMarks) continue;
-            // Several parts may mark one point: the same byte, written alike.
-            if (points.Point(l.start, c.s)) __atomic_store_n(&endMarks[c.s], uint8_t{1}, __ATOMIC_RELAXED);
-            if (points.Point(l.end, c.e)) __atomic_store_n(&endMarks[c.e], uint8_t{1}, __ATOMIC_RELAXED);
-        }
+    if (w.packed) {
+        FindOwners(w.packing, w, lines, lineCount, pointCount, ownerFlags, endMarks, threads);
+    } else {
+        FindOwners(WideEntries{}, w, lines, lineCount, pointCount, ownerFlags, endMarks, threads);
     }
-    uint32_t at = 0, largest = 0;
-    for (int64_t b = 0; b < w.buckets; ++b) {
-        w.bucketStart[b] = at;
-        for (int part = 0; part < w.parts; ++part) {
-            uint32_t& n = w.Counts(part)[b];
-            const uint32_t here = n;
-            n = at;
-            at += here;
-        }
-        largest = std::max(largest, at - w.bucketStart[b]);
-    }
-    w.bucketStart[w.buckets] = at;
-    // The threads' tables side by side, each as large as the largest bucket needs:
-    // the memory touched stays together (on a first run it is memory the system
-    // has to supply, by whole large pages).
-    size_t tableStride = 2;
-    while (tableStride < 2 * size_t{largest} && tableStride < OWNER_TABLE_SLOTS) tableStride *= 2;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int part = 0; part < w.parts; ++part) {
-        const uint16_t* lineBuckets = w.lineBuckets;
-        CornerEntry* entries = w.entries;
-        uint32_t* next = w.Counts(part);
-        int64_t first = 0, last = 0;
-        TinPartLines(part, w.parts, lineCount, &first, &last);
-        for (int64_t i = first; i <= last; ++i) {
-            const uint32_t bucket = lineBuckets[i];
-            if (bucket == 0) continue;
-            const LineCorners c = CornersOf(lines[i]);
-            entries[next[bucket - 1]++] = LowestRotation(c.s, c.e, c.r, i);
-        }
-    }
-#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
-    for (int64_t b = 0; b < w.buckets; ++b) SettleBucket(w, b, omp_get_thread_num(), tableStride, ownerFlags);
 }

@@ -102,14 +102,31 @@ TEST(BuildLineTriangleIndex, HoleMarksAreReadThroughAndDamagedLinesOwnNothing)
     EXPECT_EQ(BuildLineTriangleIndex(tin.lines.data(), n, tin.PointCount(), nullptr, nullptr, nullptr), -1);
 }
 
-// Damaged records; a fan whose centre is the lowest corner of 40,000 triangles,
-// each on the right of two lines; and a point count so large that TRI_NO_SIDE's
-// magnitude lies among the point numbers. Through BuildLineTriangleIndex and
-// through FindTriangleOwners on several threads.
+// The end marks read literally: every point number (through hole marks) that
+// starts or ends a line.
+std::vector<uint8_t> EndsByTheRule(const std::vector<stTriLine>& lines, int64_t lineCount, int64_t pointCount)
+{
+    std::vector<uint8_t> marks(pointCount + 1, 0);
+    for (int64_t i = 1; i <= lineCount; ++i) {
+        for (const int32_t v : {lines[i].start, lines[i].end}) {
+            if (v != TRI_NO_SIDE && std::llabs(v) >= 1 && std::llabs(v) <= pointCount) marks[std::llabs(v)] = 1;
+        }
+    }
+    return marks;
+}
+
+// Damaged records, on a small TIN and on one of 90,000 points (many points to a
+// bucket of lowest corners); a fan whose centre is the lowest corner of 40,000
+// triangles, each on the right of two lines; and a point count so large that
+// TRI_NO_SIDE's magnitude lies among the point numbers (the owner search's
+// entries then take their wide form). Through BuildLineTriangleIndex and through
+// FindTriangleOwners on several threads, with the end marks.
 TEST(BuildLineTriangleIndex, OwnersFollowTheRuleOnDamagedRecordsOnAnyNumberOfThreads)
 {
     TestTin damaged = JitteredGrid(100, 100, 2.0, 0.3, 4, [](double, double) { return 0.0; });
     DamageLines(&damaged, 9);
+    TestTin large = JitteredGrid(300, 300, 2.0, 0.3, 5, [](double, double) { return 0.0; });
+    DamageLines(&large, 11);
     TestTin fan;
     fan.AddPoint(0, 0, 0);
     constexpr int RIM = 40000;
@@ -130,8 +147,10 @@ TEST(BuildLineTriangleIndex, OwnersFollowTheRuleOnDamagedRecordsOnAnyNumberOfThr
     };
     const Case cases[] = {
         {"damaged", damaged, damaged.PointCount()},
+        {"large damaged", large, large.PointCount()},
         {"fan", fan, fan.PointCount()},
         {"point count beyond TRI_NO_SIDE", damaged, int64_t{2000000000}},
+        {"fan, point count beyond TRI_NO_SIDE", fan, int64_t{2000000000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,14 +162,18 @@ TEST(BuildLineTriangleIndex, OwnersFollowTheRuleOnDamagedRecordsOnAnyNumberOfThr
         std::vector<uint8_t> owners(n + 1, 9);
         ASSERT_EQ(BuildLineTriangleIndex(c.tin.lines.data(), n, c.pointCount, nullptr, nullptr, owners.data()), -1);
         EXPECT_EQ(firstDifference(owners), n + 1) << "first line that differs";
+        const bool fewPoints = c.pointCount <= 1000000;   // end marks: one byte a point
+        const std::vector<uint8_t> ends = fewPoints ? EndsByTheRule(c.tin.lines, n, c.pointCount) : std::vector<uint8_t>{};
         for (const int threads : {1, 3, 4}) {
             SCOPED_TRACE(threads);
             const ThreadCount team(threads);
-            std::vector<uint8_t> work(TriangleOwnerWorkBytes(n, c.pointCount, threads) + 64);
+            std::vector<uint8_t> work(TriangleOwnerWorkBytes(n, c.pointCount, threads) + 64, 0xA5);
+            std::vector<uint8_t> marks(fewPoints ? c.pointCount + 1 : 0, 9);
             std::fill(owners.begin(), owners.end(), 9);
-            FindTriangleOwners(c.tin.lines.data(), n, c.pointCount, owners.data(), nullptr, threads,
-                               work.data() + (64 - reinterpret_cast<uintptr_t>(work.data()) % 64) % 64);
+            FindTriangleOwners(c.tin.lines.data(), n, c.pointCount, owners.data(), fewPoints ? marks.data() : nullptr,
+                               threads, work.data() + (64 - reinterpret_cast<uintptr_t>(work.data()) % 64) % 64);
             EXPECT_EQ(firstDifference(owners), n + 1) << "first line that differs";
+            EXPECT_TRUE(marks == ends);
         }
     }
 }
