@@ -56,6 +56,9 @@ constexpr int WATCH_FIRST_SHARE = 4;        // boundary counts re-evaluated once
 constexpr int WATCH_LAST_SHARE = 32;        // and ended at 32 N
 constexpr int WATCH_PERIOD = 32;            // lines between two re-evaluations
 constexpr int32_t LINES_PER_TRIANGLE = 2;
+constexpr int32_t AHEAD_FAR = 24;           // lines: how far ahead the run fetches a line's triangle,
+constexpr int32_t AHEAD_MID = 12;           // the triangle beyond it
+constexpr int32_t AHEAD_NEAR = 6;           // and that triangle's third point
 
 // Cell (x, y) of the Hilbert curve's step d on a side x side grid.
 void HilbertCell(uint32_t side, uint32_t d, uint32_t* x, uint32_t* y)
@@ -95,7 +98,7 @@ bool CTinMeshFront::Allocate()
     m_side = 1 << bits;
     const size_t cells = static_cast<size_t>(m_side) * m_side;
     const size_t perPoint = static_cast<size_t>(m_count) + 5;
-    const size_t halfEdges = CTinDelaunay::HalfEdgesFor(m_count);
+    const size_t entries = CTinDelaunay::EntriesFor(m_count);
     const size_t lines = 3 * perPoint + static_cast<size_t>(m_outlineCount) + 8;
     // Each array starts on a cache line of its own.
     size_t bytes = 0;
@@ -106,9 +109,9 @@ bool CTinMeshFront::Allocate()
     };
     const size_t working = place(perPoint * sizeof(int32_t)), number = place(perPoint * sizeof(int32_t));
     const size_t xy = place((perPoint + 4) * sizeof(stTinXY)), flags = place(perPoint);
-    const size_t state = place(halfEdges / 3), lineEdge = place(lines * sizeof(int32_t));
+    const size_t state = place(entries / 6), lineEdge = place(lines * sizeof(int32_t));
     const size_t cellFirst = place(cells * sizeof(int32_t)), cellEnd = place(cells * sizeof(int32_t));
-    const size_t tv = place(halfEdges * sizeof(int32_t)), tn = place(halfEdges * sizeof(int32_t));
+    const size_t triangles = place(entries * sizeof(int32_t));
     if (!m_block.Allocate(LargePageBlockBytes(bytes + WORK_ALIGN))) return false;
     uint8_t* base = LargePageStart(m_block.Data(), bytes + WORK_ALIGN);
     base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(base) % WORK_ALIGN) % WORK_ALIGN;
@@ -120,7 +123,7 @@ bool CTinMeshFront::Allocate()
     m_lineEdge = reinterpret_cast<int32_t*>(base + lineEdge);
     m_cellFirst = reinterpret_cast<int32_t*>(base + cellFirst);
     m_cellEnd = reinterpret_cast<int32_t*>(base + cellEnd);
-    m_mesh.Attach(reinterpret_cast<int32_t*>(base + tv), reinterpret_cast<int32_t*>(base + tn), m_working);
+    m_mesh.Attach(reinterpret_cast<int32_t*>(base + triangles), m_working);
     return true;
 }
 
@@ -135,6 +138,8 @@ int CTinMeshFront::ClampedIndex(double v, double origin, double extent) const
 
 bool CTinMeshFront::BuildGrid()
 {
+    // Half-edge numbers are int32_t: a larger run is left to the search front.
+    if (CTinDelaunay::EntriesFor(m_count) > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
     for (int32_t i = 1; i <= m_outlineCount; ++i)
         if (m_pts[m_bnd[i]].flag2 != MARK_USABLE) return false;
     const stOutlineBox box = TinGridBox(m_pts, m_bnd);
@@ -246,7 +251,7 @@ inline void CTinMeshFront::WriteLine(int32_t l, int32_t h, int32_t o) const
     stTriLine& out = m_out[l];
     out.start = m_number[tv[h]];
     out.end = m_number[tv[TinNext(h)]];
-    out.right = m_triState[o / 3] == TRI_CLOSED ? m_number[tv[TinPrev(o)]] : 0;
+    out.right = m_triState[TinTriangle(o)] == TRI_CLOSED ? m_number[tv[TinPrev(o)]] : 0;
     if (l <= m_outlineCount) {
         out.left = TRI_NO_SIDE;
     } else {
@@ -457,7 +462,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     const int32_t* number = m_number;
     auto lineExists = [&](int32_t e) {
         const int32_t o = tn[e];
-        return state[o / 3] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[o]);
+        return state[TinTriangle(o)] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[o]);
     };
     auto append = [&](int32_t e) {
         m_lineEdge[++m_lineCount] = e;
@@ -469,11 +474,44 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     // A line's record is final once its right triangle is closed, and that is so
     // when the loop has passed it: each line's record is written there, while its
     // half-edges are at hand (once the run completes; an early end writes all).
+    // The lines after j are known: their triangles and points, anywhere in
+    // memory on a large TIN, are fetched some lines ahead, in three steps that
+    // each read only what the step before fetched (the line's triangle; the
+    // triangle beyond it; its third point and the triangles beyond that).
+    auto fetchAhead = [&](int32_t j) {
+        if (j + AHEAD_FAR <= m_lineCount) {
+            const int32_t* t = tv + m_lineEdge[j + AHEAD_FAR];
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 3);
+        }
+        if (j + AHEAD_MID <= m_lineCount) {
+            const int32_t o = tn[m_lineEdge[j + AHEAD_MID]];
+            if (o >= 0) {
+                const int32_t* t = tv + 6 * TinTriangle(o);
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 5);
+                __builtin_prefetch(state + TinTriangle(o));
+            }
+        }
+        if (j + AHEAD_NEAR <= m_lineCount) {
+            const int32_t o = tn[m_lineEdge[j + AHEAD_NEAR]];
+            if (o >= 0) {
+                const int32_t p = tv[TinPrev(o)];
+                __builtin_prefetch(open + p, 1);
+                __builtin_prefetch(number + p);
+                __builtin_prefetch(flags + p, 1);
+                __builtin_prefetch(state + TinTriangle(tn[TinNext(o)]));
+                __builtin_prefetch(state + TinTriangle(tn[TinPrev(o)]));
+            }
+        }
+    };
+
     bool watch = true;
     int32_t j = 1;
     for (; j != m_lineCount; ++j) {
+        fetchAhead(j);
         const int32_t h = m_lineEdge[j], o = tn[h];
-        if (state[o / 3] == TRI_CLOSED) {
+        if (state[TinTriangle(o)] == TRI_CLOSED) {
             WriteLine(j, h, o);
             continue;
         }
@@ -484,7 +522,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         if (watchNow && j <= m_outlineCount) CountPointsBeyondBoundaryLine(P, j);
 
         // Close the triangle A, B, P: o runs B -> A, then A -> P and P -> B.
-        state[o / 3] = TRI_CLOSED;
+        state[TinTriangle(o)] = TRI_CLOSED;
         WriteLine(j, h, o);
         --open[A];
         --open[B];
