@@ -99,7 +99,6 @@ bool CTinMeshFront::Allocate()
     const size_t cells = static_cast<size_t>(m_side) * m_side;
     const size_t perPoint = static_cast<size_t>(m_count) + 5;
     const size_t entries = CTinDelaunay::EntriesFor(m_count);
-    const size_t lines = 3 * perPoint + static_cast<size_t>(m_outlineCount) + 8;
     // Each array starts on a cache line of its own.
     size_t bytes = 0;
     auto place = [&](size_t size) {
@@ -109,7 +108,7 @@ bool CTinMeshFront::Allocate()
     };
     const size_t working = place(perPoint * sizeof(int32_t)), number = place(perPoint * sizeof(int32_t));
     const size_t xy = place((perPoint + 4) * sizeof(stTinXY)), flags = place(perPoint);
-    const size_t state = place(entries / 6), lineEdge = place(lines * sizeof(int32_t));
+    const size_t state = place(entries / 6);
     const size_t cellFirst = place(cells * sizeof(int32_t)), cellEnd = place(cells * sizeof(int32_t));
     const size_t triangles = place(entries * sizeof(int32_t));
     if (!m_block.Allocate(LargePageBlockBytes(bytes + WORK_ALIGN))) return false;
@@ -120,7 +119,6 @@ bool CTinMeshFront::Allocate()
     m_xy = reinterpret_cast<stTinXY*>(base + xy);
     m_vertexFlags = base + flags;
     m_triState = base + state;
-    m_lineEdge = reinterpret_cast<int32_t*>(base + lineEdge);
     m_cellFirst = reinterpret_cast<int32_t*>(base + cellFirst);
     m_cellEnd = reinterpret_cast<int32_t*>(base + cellEnd);
     m_mesh.Attach(reinterpret_cast<int32_t*>(base + triangles), m_working);
@@ -202,8 +200,8 @@ bool CTinMeshFront::BuildGrid()
 
 // ---- Triangulation -------------------------------------------------------------------
 
-// Every outline line becomes an edge of the triangulation, and m_lineEdge of
-// outline line i its half-edge; false when the outline repeats a point, crosses
+// Every outline line becomes an edge of the triangulation, and the queue entry
+// of outline line i its half-edge; false when the outline repeats a point, crosses
 // itself or has a point on one of its lines.
 bool CTinMeshFront::ForceOutline()
 {
@@ -216,9 +214,11 @@ bool CTinMeshFront::ForceOutline()
     m_mesh.PrepareForcing(flags);
     for (int32_t i = 1; i <= m_outlineCount; ++i)
         if (m_mesh.ForceEdge(m_outline[i], m_outline[i + 1]) != TinMeshResult::Done) return false;
+    m_lineEdges.assign(size_t{1} << 8, 0);
+    while (m_lineEdges.size() < static_cast<size_t>(m_outlineCount) + 2) m_lineEdges.resize(2 * m_lineEdges.size());
     for (int32_t i = 1; i <= m_outlineCount; ++i) {
-        m_lineEdge[i] = m_mesh.FindHalfEdge(m_outline[i], m_outline[i + 1]);
-        if (m_lineEdge[i] < 0) return false;
+        LineEdge(i) = m_mesh.FindHalfEdge(m_outline[i], m_outline[i + 1]);
+        if (LineEdge(i) < 0) return false;
     }
     return true;
 }
@@ -263,7 +263,7 @@ inline void CTinMeshFront::WriteLine(int32_t l, int32_t h, int32_t o) const
 // Lines first..last.
 void CTinMeshFront::WriteLines(int32_t first, int32_t last) const
 {
-    for (int32_t l = first; l <= last; ++l) WriteLine(l, m_lineEdge[l], m_mesh.tn[m_lineEdge[l]]);
+    for (int32_t l = first; l <= last; ++l) WriteLine(l, LineEdge(l), m_mesh.tn[LineEdge(l)]);
 }
 
 bool CTinMeshFront::AtLineLimit(int32_t n) const
@@ -402,6 +402,15 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
 
 // ---- The run -----------------------------------------------------------------------
 
+// Twice the room in the queue of lines, keeping lines first..m_lineCount.
+void CTinMeshFront::GrowLineQueue(int32_t first)
+{
+    std::vector<int32_t> grown(2 * m_lineEdges.size());
+    const size_t mask = grown.size() - 1;
+    for (int32_t l = first; l <= m_lineCount; ++l) grown[static_cast<size_t>(l) & mask] = LineEdge(l);
+    m_lineEdges.swap(grown);
+}
+
 bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* result, bool* announced)
 {
     (void)eps;   // exact predicates: the tolerance only decides ties of the search front
@@ -413,8 +422,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     stTinFrontResult r;
     r.usablePoints = usable;
     // Lines before `written` hold their records already (see the loop below).
-    int32_t written = 1;
-    auto finish = [&](TinStop stop) {
+    auto finish = [&](TinStop stop, int32_t written) {
         WriteLines(written, m_lineCount);
         ClearLinesFrom(m_lineCount + 1);
         FlushClosedMarks();
@@ -464,8 +472,10 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         const int32_t o = tn[e];
         return state[TinTriangle(o)] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[o]);
     };
+    int32_t j = 1;                      // the line the run is at
     auto append = [&](int32_t e) {
-        m_lineEdge[++m_lineCount] = e;
+        if (m_lineCount + 1 - j >= static_cast<int32_t>(m_lineEdges.size())) GrowLineQueue(j);
+        LineEdge(++m_lineCount) = e;
         ++open[tv[e]];
         ++open[tv[TinNext(e)]];
         flags[tv[e]] |= VERTEX_STARTS;
@@ -473,19 +483,20 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
 
     // A line's record is final once its right triangle is closed, and that is so
     // when the loop has passed it: each line's record is written there, while its
-    // half-edges are at hand (once the run completes; an early end writes all).
+    // half-edges are at hand, and only the lines after it are written when the
+    // lines are shown or the run ends; so the queue keeps only those.
     // The lines after j are known: their triangles and points, anywhere in
     // memory on a large TIN, are fetched some lines ahead, in three steps that
     // each read only what the step before fetched (the line's triangle; the
     // triangle beyond it; its third point and the triangles beyond that).
-    auto fetchAhead = [&](int32_t j) {
-        if (j + AHEAD_FAR <= m_lineCount) {
-            const int32_t* t = tv + m_lineEdge[j + AHEAD_FAR];
+    auto fetchAhead = [&](int32_t at) {
+        if (at + AHEAD_FAR <= m_lineCount) {
+            const int32_t* t = tv + LineEdge(at + AHEAD_FAR);
             __builtin_prefetch(t);
             __builtin_prefetch(t + 3);
         }
-        if (j + AHEAD_MID <= m_lineCount) {
-            const int32_t o = tn[m_lineEdge[j + AHEAD_MID]];
+        if (at + AHEAD_MID <= m_lineCount) {
+            const int32_t o = tn[LineEdge(at + AHEAD_MID)];
             if (o >= 0) {
                 const int32_t* t = tv + 6 * TinTriangle(o);
                 __builtin_prefetch(t);
@@ -493,8 +504,8 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
                 __builtin_prefetch(state + TinTriangle(o));
             }
         }
-        if (j + AHEAD_NEAR <= m_lineCount) {
-            const int32_t o = tn[m_lineEdge[j + AHEAD_NEAR]];
+        if (at + AHEAD_NEAR <= m_lineCount) {
+            const int32_t o = tn[LineEdge(at + AHEAD_NEAR)];
             if (o >= 0) {
                 const int32_t p = tv[TinPrev(o)];
                 __builtin_prefetch(open + p, 1);
@@ -507,10 +518,9 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     };
 
     bool watch = true;
-    int32_t j = 1;
     for (; j != m_lineCount; ++j) {
         fetchAhead(j);
-        const int32_t h = m_lineEdge[j], o = tn[h];
+        const int32_t h = LineEdge(j), o = tn[h];
         if (state[TinTriangle(o)] == TRI_CLOSED) {
             WriteLine(j, h, o);
             continue;
@@ -550,16 +560,15 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
             if (go == TinGoOn::Stop) {
                 r.stopA = number[A];
                 r.stopB = number[B];
-                return finish(TinStop::Aborted);
+                return finish(TinStop::Aborted, j + 1);
             }
             if (go == TinGoOn::ShowLines) {
-                WriteLines(1, m_lineCount);
+                WriteLines(j + 1, m_lineCount);
                 FlushClosedMarks();
                 events->LinesShown();
             }
         }
-        if (AtLineLimit(m_lineCount)) return finish(TinStop::LineLimit);
+        if (AtLineLimit(m_lineCount)) return finish(TinStop::LineLimit, j + 1);
     }
-    written = j;
-    return finish(TinStop::Complete);
+    return finish(TinStop::Complete, j);
 }
