@@ -470,7 +470,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     const int32_t* number = m_number;
     auto lineExists = [&](int32_t e) {
         const int32_t o = tn[e];
-        return state[TinTriangle(o)] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[o]);
+        return state[TinTriangle(o)] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[TinNext(e)]);
     };
     int32_t j = 1;                      // the line the run is at
     auto append = [&](int32_t e) {
@@ -485,18 +485,21 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     // when the loop has passed it: each line's record is written there, while its
     // half-edges are at hand, and only the lines after it are written when the
     // lines are shown or the run ends; so the queue keeps only those.
-    // The lines after j are known: their triangles and points, anywhere in
-    // memory on a large TIN, are fetched some lines ahead, in three steps that
-    // each read only what the step before fetched (the line's triangle; the
-    // triangle beyond it; its third point and the triangles beyond that).
-    auto fetchAhead = [&](int32_t at) {
-        if (at + AHEAD_FAR <= m_lineCount) {
-            const int32_t* t = tv + LineEdge(at + AHEAD_FAR);
+    bool watch = true;
+    for (; j != m_lineCount; ++j) {
+        // The lines after j are known: their triangles and points, anywhere in
+        // memory on a large TIN, are fetched some lines ahead, in three steps
+        // that each read only what the step before fetched (the line's
+        // triangle; the triangle beyond it; its third point and the triangles
+        // beyond that). In the loop itself: GCC drops the calls of a function
+        // that only prefetches.
+        if (j + AHEAD_FAR <= m_lineCount) {
+            const int32_t* t = tv + LineEdge(j + AHEAD_FAR);
             __builtin_prefetch(t);
             __builtin_prefetch(t + 3);
         }
-        if (at + AHEAD_MID <= m_lineCount) {
-            const int32_t o = tn[LineEdge(at + AHEAD_MID)];
+        if (j + AHEAD_MID <= m_lineCount) {
+            const int32_t o = tn[LineEdge(j + AHEAD_MID)];
             if (o >= 0) {
                 const int32_t* t = tv + 6 * TinTriangle(o);
                 __builtin_prefetch(t);
@@ -504,22 +507,17 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
                 __builtin_prefetch(state + TinTriangle(o));
             }
         }
-        if (at + AHEAD_NEAR <= m_lineCount) {
-            const int32_t o = tn[LineEdge(at + AHEAD_NEAR)];
+        if (j + AHEAD_NEAR <= m_lineCount) {
+            const int32_t o = tn[LineEdge(j + AHEAD_NEAR)];
             if (o >= 0) {
                 const int32_t p = tv[TinPrev(o)];
-                __builtin_prefetch(open + p, 1);
+                __builtin_prefetch(open + p);
                 __builtin_prefetch(number + p);
-                __builtin_prefetch(flags + p, 1);
+                __builtin_prefetch(flags + p);
                 __builtin_prefetch(state + TinTriangle(tn[TinNext(o)]));
                 __builtin_prefetch(state + TinTriangle(tn[TinPrev(o)]));
             }
         }
-    };
-
-    bool watch = true;
-    for (; j != m_lineCount; ++j) {
-        fetchAhead(j);
         const int32_t h = LineEdge(j), o = tn[h];
         if (state[TinTriangle(o)] == TRI_CLOSED) {
             WriteLine(j, h, o);
