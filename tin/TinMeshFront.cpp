@@ -59,6 +59,7 @@ constexpr int32_t LINES_PER_TRIANGLE = 2;
 constexpr int32_t AHEAD_FAR = 24;           // lines: how far ahead the run fetches a line's triangle,
 constexpr int32_t AHEAD_MID = 12;           // the triangle beyond it
 constexpr int32_t AHEAD_NEAR = 6;           // and that triangle's third point
+constexpr int32_t FETCH_AHEAD_FROM = 1 << 19;   // triangles (12 MiB of them): the run fetches ahead
 
 // Cell (x, y) of the Hilbert curve's step d on a side x side grid.
 void HilbertCell(uint32_t side, uint32_t d, uint32_t* x, uint32_t* y)
@@ -486,19 +487,20 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     // half-edges are at hand, and only the lines after it are written when the
     // lines are shown or the run ends; so the queue keeps only those.
     bool watch = true;
+    const bool fetchAhead = m_mesh.triangles >= FETCH_AHEAD_FROM;
     for (; j != m_lineCount; ++j) {
         // The lines after j are known: their triangles and points, anywhere in
         // memory on a large TIN, are fetched some lines ahead, in three steps
         // that each read only what the step before fetched (the line's
         // triangle; the triangle beyond it; its third point and the triangles
-        // beyond that). In the loop itself: GCC drops the calls of a function
-        // that only prefetches.
-        if (j + AHEAD_FAR <= m_lineCount) {
+        // beyond that). Only where the triangles outgrow the caches; in the
+        // loop itself: GCC drops the calls of a function that only prefetches.
+        if (fetchAhead && j + AHEAD_FAR <= m_lineCount) {
             const int32_t* t = tv + LineEdge(j + AHEAD_FAR);
             __builtin_prefetch(t);
             __builtin_prefetch(t + 3);
         }
-        if (j + AHEAD_MID <= m_lineCount) {
+        if (fetchAhead && j + AHEAD_MID <= m_lineCount) {
             const int32_t o = tn[LineEdge(j + AHEAD_MID)];
             if (o >= 0) {
                 const int32_t* t = tv + 6 * TinTriangle(o);
@@ -507,7 +509,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
                 __builtin_prefetch(state + TinTriangle(o));
             }
         }
-        if (j + AHEAD_NEAR <= m_lineCount) {
+        if (fetchAhead && j + AHEAD_NEAR <= m_lineCount) {
             const int32_t o = tn[LineEdge(j + AHEAD_NEAR)];
             if (o >= 0) {
                 const int32_t p = tv[TinPrev(o)];
