@@ -283,13 +283,16 @@ void CTinMeshFront::CheckPointFanClosed(int32_t v)
 }
 
 // Work mark 2 on the points of the closed fans: the marks are written together
-// whenever the run hands its state over (shown lines, every ending).
+// whenever the run hands its state over (shown lines, every ending). The points
+// lie in working order, anywhere in the point array: fetched some points ahead.
 void CTinMeshFront::FlushClosedMarks() const
 {
     const uint8_t* flags = m_vertexFlags;
     const int32_t* number = m_number;
-    for (int32_t v = 1; v <= m_vertices; ++v)
+    for (int32_t v = 1; v <= m_vertices; ++v) {
+        if (v + AHEAD_MID <= m_vertices) __builtin_prefetch(&m_pts[number[v + AHEAD_MID]].flag2);
         if (flags[v] & VERTEX_CLOSED) m_pts[number[v]].flag2 = MARK_CLOSED;
+    }
 }
 
 // Records first..capacity-1 cleared: the line array holds nothing beyond the
