@@ -184,6 +184,15 @@ bool CTinMeshFront::BuildGrid()
     int32_t* number = m_number;
     stTinXY* xy = m_xy;
     for (int32_t k = 1; k <= m_count; ++k) {
+        // The places a point goes to lie anywhere: its cell's count and then
+        // its place are fetched some points ahead.
+        if (k + AHEAD_FAR <= m_count && working[k + AHEAD_FAR] > 0)
+            __builtin_prefetch(cellEnd + working[k + AHEAD_FAR] - 1);
+        if (k + AHEAD_MID <= m_count && working[k + AHEAD_MID] > 0) {
+            const int32_t ahead = cellEnd[working[k + AHEAD_MID] - 1];
+            __builtin_prefetch(number + ahead);
+            __builtin_prefetch(xy + ahead);
+        }
         const int32_t c = working[k] - 1;
         if (c < 0) continue;
         const int32_t w = cellEnd[c]++;
