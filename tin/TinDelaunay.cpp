@@ -34,12 +34,12 @@ inline uint64_t EdgeKey(int32_t u, int32_t v)
 
 } // namespace
 
-size_t CTinDelaunay::HalfEdgesFor(int32_t vertices) { return 3 * (2 * (static_cast<size_t>(vertices) + 4) + 4); }
+size_t CTinDelaunay::EntriesFor(int32_t vertices) { return 6 * (2 * (static_cast<size_t>(vertices) + 4) + 4); }
 
-void CTinDelaunay::Attach(int32_t* halfEdgeStarts, int32_t* halfEdgeTwins, int32_t* vertexEdges)
+void CTinDelaunay::Attach(int32_t* triangleEntries, int32_t* vertexEdges)
 {
-    tv = halfEdgeStarts;
-    tn = halfEdgeTwins;
+    tv = triangleEntries;
+    tn = triangleEntries + 3;
     m_vertexEdge = vertexEdges;
     triangles = 0;
     m_forced.clear();
@@ -64,7 +64,7 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
         int32_t zeroEdge = NONE;
         int32_t next = NONE;
         for (int i = 0; i < 3; ++i) {
-            const int32_t e = 3 * t + i;
+            const int32_t e = 6 * t + i;
             if (e == from) continue;
             const stTinXY& a = m_xy[tv[e]];
             const stTinXY& b = m_xy[tv[TinNext(e)]];
@@ -84,7 +84,7 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
             return t;
         }
         from = tn[next];
-        t = from / 3;
+        t = TinTriangle(from);
     }
 }
 
@@ -101,7 +101,7 @@ TinMeshResult CTinDelaunay::InsertPoint(int32_t p, int32_t* start)
         SplitEdge(edge, p);
     } else {
         for (int i = 0; i < 3; ++i) {
-            const stTinXY& v = m_xy[tv[3 * t + i]];
+            const stTinXY& v = m_xy[tv[6 * t + i]];
             if (v.x == m_xy[p].x && v.y == m_xy[p].y) return TinMeshResult::Degenerate;
         }
         SplitTriangle(t, p);
@@ -122,19 +122,19 @@ void CTinDelaunay::Relink(int32_t e, int32_t twin)
 void CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
 {
     const int32_t t1 = triangles++, t2 = triangles++;
-    const int32_t a = tv[3 * t], b = tv[3 * t + 1], c = tv[3 * t + 2];
-    const int32_t n1 = tn[3 * t + 1], n2 = tn[3 * t + 2];
-    tv[3 * t + 2] = p;
-    tv[3 * t1] = b, tv[3 * t1 + 1] = c, tv[3 * t1 + 2] = p;
-    tv[3 * t2] = c, tv[3 * t2 + 1] = a, tv[3 * t2 + 2] = p;
-    Relink(3 * t1, n1);
-    Relink(3 * t2, n2);
-    Relink(3 * t + 1, 3 * t1 + 2);
-    Relink(3 * t + 2, 3 * t2 + 1);
-    Relink(3 * t1 + 1, 3 * t2 + 2);
-    m_stack.push_back(3 * t);
-    m_stack.push_back(3 * t1);
-    m_stack.push_back(3 * t2);
+    const int32_t a = tv[6 * t], b = tv[6 * t + 1], c = tv[6 * t + 2];
+    const int32_t n1 = tn[6 * t + 1], n2 = tn[6 * t + 2];
+    tv[6 * t + 2] = p;
+    tv[6 * t1] = b, tv[6 * t1 + 1] = c, tv[6 * t1 + 2] = p;
+    tv[6 * t2] = c, tv[6 * t2 + 1] = a, tv[6 * t2 + 2] = p;
+    Relink(6 * t1, n1);
+    Relink(6 * t2, n2);
+    Relink(6 * t + 1, 6 * t1 + 2);
+    Relink(6 * t + 2, 6 * t2 + 1);
+    Relink(6 * t1 + 1, 6 * t2 + 2);
+    m_stack.push_back(6 * t);
+    m_stack.push_back(6 * t1);
+    m_stack.push_back(6 * t2);
 }
 
 // p on the edge a -> b of [a, b, c], whose twin lies in [b, a, d]: four triangles
@@ -142,23 +142,23 @@ void CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
 void CTinDelaunay::SplitEdge(int32_t e, int32_t p)
 {
     const int32_t o = tn[e];
-    const int32_t t0 = e / 3, t2 = o / 3;
+    const int32_t t0 = TinTriangle(e), t2 = TinTriangle(o);
     const int32_t t1 = triangles++, t3 = triangles++;
     const int32_t a = tv[e], b = tv[TinNext(e)], c = tv[TinPrev(e)], d = tv[TinPrev(o)];
     const int32_t nbc = tn[TinNext(e)], nca = tn[TinPrev(e)], nad = tn[TinNext(o)], ndb = tn[TinPrev(o)];
-    tv[3 * t0] = b, tv[3 * t0 + 1] = c, tv[3 * t0 + 2] = p;
-    tv[3 * t1] = c, tv[3 * t1 + 1] = a, tv[3 * t1 + 2] = p;
-    tv[3 * t2] = a, tv[3 * t2 + 1] = d, tv[3 * t2 + 2] = p;
-    tv[3 * t3] = d, tv[3 * t3 + 1] = b, tv[3 * t3 + 2] = p;
-    Relink(3 * t0, nbc);
-    Relink(3 * t1, nca);
-    Relink(3 * t2, nad);
-    Relink(3 * t3, ndb);
-    Relink(3 * t0 + 1, 3 * t1 + 2);
-    Relink(3 * t1 + 1, 3 * t2 + 2);
-    Relink(3 * t2 + 1, 3 * t3 + 2);
-    Relink(3 * t3 + 1, 3 * t0 + 2);
-    for (const int32_t t : {t0, t1, t2, t3}) m_stack.push_back(3 * t);
+    tv[6 * t0] = b, tv[6 * t0 + 1] = c, tv[6 * t0 + 2] = p;
+    tv[6 * t1] = c, tv[6 * t1 + 1] = a, tv[6 * t1 + 2] = p;
+    tv[6 * t2] = a, tv[6 * t2 + 1] = d, tv[6 * t2 + 2] = p;
+    tv[6 * t3] = d, tv[6 * t3 + 1] = b, tv[6 * t3 + 2] = p;
+    Relink(6 * t0, nbc);
+    Relink(6 * t1, nca);
+    Relink(6 * t2, nad);
+    Relink(6 * t3, ndb);
+    Relink(6 * t0 + 1, 6 * t1 + 2);
+    Relink(6 * t1 + 1, 6 * t2 + 2);
+    Relink(6 * t2 + 1, 6 * t3 + 2);
+    Relink(6 * t3 + 1, 6 * t0 + 2);
+    for (const int32_t t : {t0, t1, t2, t3}) m_stack.push_back(6 * t);
 }
 
 // Flips the edges on the stack (each the first half-edge of a triangle whose last
@@ -177,7 +177,7 @@ void CTinDelaunay::Legalize(int32_t p)
         if (TinInCircle(u.x, u.y, v.x, v.y, px, py, q.x, q.y) <= 0) continue;
         Flip(e);
         m_stack.push_back(e);
-        m_stack.push_back(3 * (o / 3));
+        m_stack.push_back(6 * TinTriangle(o));
     }
 }
 
@@ -186,22 +186,22 @@ void CTinDelaunay::Legalize(int32_t p)
 void CTinDelaunay::Flip(int32_t e)
 {
     const int32_t o = tn[e];
-    const int32_t t1 = e / 3, t2 = o / 3;
+    const int32_t t1 = TinTriangle(e), t2 = TinTriangle(o);
     const int32_t u = tv[e], v = tv[TinNext(e)], p = tv[TinPrev(e)], q = tv[TinPrev(o)];
     const int32_t nvp = tn[TinNext(e)], npu = tn[TinPrev(e)], nuq = tn[TinNext(o)], nqv = tn[TinPrev(o)];
-    tv[3 * t1] = u, tv[3 * t1 + 1] = q, tv[3 * t1 + 2] = p;
-    tv[3 * t2] = q, tv[3 * t2 + 1] = v, tv[3 * t2 + 2] = p;
-    Relink(3 * t1, nuq);
-    Relink(3 * t1 + 2, npu);
-    Relink(3 * t2, nqv);
-    Relink(3 * t2 + 1, nvp);
-    Relink(3 * t1 + 1, 3 * t2 + 2);
+    tv[6 * t1] = u, tv[6 * t1 + 1] = q, tv[6 * t1 + 2] = p;
+    tv[6 * t2] = q, tv[6 * t2 + 1] = v, tv[6 * t2 + 2] = p;
+    Relink(6 * t1, nuq);
+    Relink(6 * t1 + 2, npu);
+    Relink(6 * t2, nqv);
+    Relink(6 * t2 + 1, nvp);
+    Relink(6 * t1 + 1, 6 * t2 + 2);
     if (m_tracking) {
         int32_t* ve = m_vertexEdge;
-        ve[u] = 3 * t1;
-        ve[q] = 3 * t1 + 1;
-        ve[p] = 3 * t1 + 2;
-        ve[v] = 3 * t2 + 1;
+        ve[u] = 6 * t1;
+        ve[q] = 6 * t1 + 1;
+        ve[p] = 6 * t1 + 2;
+        ve[v] = 6 * t2 + 1;
     }
 }
 
@@ -209,7 +209,8 @@ void CTinDelaunay::Flip(int32_t e)
 
 void CTinDelaunay::PrepareForcing(const uint8_t* endsForced)
 {
-    for (int32_t e = 3 * triangles - 1; e >= 0; --e) m_vertexEdge[tv[e]] = e;
+    for (int32_t t = triangles - 1; t >= 0; --t)
+        for (int32_t e = 6 * t + 2; e >= 6 * t; --e) m_vertexEdge[tv[e]] = e;
     m_endsForced = endsForced;
     m_tracking = true;
 }

@@ -12,12 +12,16 @@ struct stTinXY {
     double x, y;
 };
 
-// Triangles by three half-edges: half-edge e (triangle e / 3) runs from vertex
+// Triangles by three half-edges: half-edge e (triangle e / 6) runs from vertex
 // tv[e] to tv[TinNext(e)], its triangle lies on its left (counter-clockwise in
 // the (x, y) frame) and tn[e] is the half-edge running the other way in the
-// neighbouring triangle, -1 on the frame.
+// neighbouring triangle, -1 on the frame. Triangle t keeps its three starts and
+// then its three twins side by side (entries 6t..6t+5, tn = tv + 3), so that a
+// step into a triangle reads one cache line where two arrays would read two;
+// its half-edges are 6t, 6t + 1 and 6t + 2.
 inline int32_t TinNext(int32_t e) { return e % 3 == 2 ? e - 2 : e + 1; }
 inline int32_t TinPrev(int32_t e) { return e % 3 == 0 ? e + 2 : e - 1; }
+inline int32_t TinTriangle(int32_t e) { return e / 6; }
 
 // What a triangulation step ended with.
 enum class TinMeshResult {
@@ -28,12 +32,12 @@ enum class TinMeshResult {
 
 class CTinDelaunay {
 public:
-    // Half-edges (entries of tv and of tn) a triangulation of vertices 1..vertices
-    // and the four frame corners after them needs.
-    static size_t HalfEdgesFor(int32_t vertices);
-    // The caller's memory: tv and tn of HalfEdgesFor entries, and an entry per
+    // Entries (six a triangle) a triangulation of vertices 1..vertices and the
+    // four frame corners after them needs.
+    static size_t EntriesFor(int32_t vertices);
+    // The caller's memory: EntriesFor entries for the triangles, and an entry per
     // vertex (1..vertices) for forcing edges.
-    void Attach(int32_t* halfEdgeStarts, int32_t* halfEdgeTwins, int32_t* vertexEdges);
+    void Attach(int32_t* triangleEntries, int32_t* vertexEdges);
 
     // Inserts xy[1..count] in that order into a frame of four corners around them
     // (written to xy[count + 1..count + 4]). Every 65,536 points progress(done) is
@@ -114,11 +118,12 @@ TinMeshResult CTinDelaunay::Triangulate(stTinXY* xy, int32_t count, Progress pro
     xy[c3] = {minX - reach, maxY + reach};
     const int32_t first[6] = {c0, c1, c2, c0, c2, c3};
     for (int i = 0; i < 6; ++i) {
-        tv[i] = first[i];
-        tn[i] = -1;
+        const int32_t e = 6 * (i / 3) + i % 3;
+        tv[e] = first[i];
+        tn[e] = -1;
     }
-    tn[2] = 3;
-    tn[3] = 2;
+    tn[2] = 6;
+    tn[6] = 2;
     triangles = 2;
     int32_t start = 0;
     for (int32_t p = 1; p <= count; ++p) {

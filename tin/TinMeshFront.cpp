@@ -56,6 +56,10 @@ constexpr int WATCH_FIRST_SHARE = 4;        // boundary counts re-evaluated once
 constexpr int WATCH_LAST_SHARE = 32;        // and ended at 32 N
 constexpr int WATCH_PERIOD = 32;            // lines between two re-evaluations
 constexpr int32_t LINES_PER_TRIANGLE = 2;
+constexpr int32_t AHEAD_FAR = 24;           // lines: how far ahead the run fetches a line's triangle,
+constexpr int32_t AHEAD_MID = 12;           // the triangle beyond it
+constexpr int32_t AHEAD_NEAR = 6;           // and that triangle's third point
+constexpr int32_t FETCH_AHEAD_FROM = 1 << 19;   // triangles (12 MiB of them): the run fetches ahead
 
 // Cell (x, y) of the Hilbert curve's step d on a side x side grid.
 void HilbertCell(uint32_t side, uint32_t d, uint32_t* x, uint32_t* y)
@@ -95,8 +99,7 @@ bool CTinMeshFront::Allocate()
     m_side = 1 << bits;
     const size_t cells = static_cast<size_t>(m_side) * m_side;
     const size_t perPoint = static_cast<size_t>(m_count) + 5;
-    const size_t halfEdges = CTinDelaunay::HalfEdgesFor(m_count);
-    const size_t lines = 3 * perPoint + static_cast<size_t>(m_outlineCount) + 8;
+    const size_t entries = CTinDelaunay::EntriesFor(m_count);
     // Each array starts on a cache line of its own.
     size_t bytes = 0;
     auto place = [&](size_t size) {
@@ -106,9 +109,9 @@ bool CTinMeshFront::Allocate()
     };
     const size_t working = place(perPoint * sizeof(int32_t)), number = place(perPoint * sizeof(int32_t));
     const size_t xy = place((perPoint + 4) * sizeof(stTinXY)), flags = place(perPoint);
-    const size_t state = place(halfEdges / 3), lineEdge = place(lines * sizeof(int32_t));
+    const size_t state = place(entries / 6);
     const size_t cellFirst = place(cells * sizeof(int32_t)), cellEnd = place(cells * sizeof(int32_t));
-    const size_t tv = place(halfEdges * sizeof(int32_t)), tn = place(halfEdges * sizeof(int32_t));
+    const size_t triangles = place(entries * sizeof(int32_t));
     if (!m_block.Allocate(LargePageBlockBytes(bytes + WORK_ALIGN))) return false;
     uint8_t* base = LargePageStart(m_block.Data(), bytes + WORK_ALIGN);
     base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(base) % WORK_ALIGN) % WORK_ALIGN;
@@ -117,10 +120,9 @@ bool CTinMeshFront::Allocate()
     m_xy = reinterpret_cast<stTinXY*>(base + xy);
     m_vertexFlags = base + flags;
     m_triState = base + state;
-    m_lineEdge = reinterpret_cast<int32_t*>(base + lineEdge);
     m_cellFirst = reinterpret_cast<int32_t*>(base + cellFirst);
     m_cellEnd = reinterpret_cast<int32_t*>(base + cellEnd);
-    m_mesh.Attach(reinterpret_cast<int32_t*>(base + tv), reinterpret_cast<int32_t*>(base + tn), m_working);
+    m_mesh.Attach(reinterpret_cast<int32_t*>(base + triangles), m_working);
     return true;
 }
 
@@ -135,6 +137,8 @@ int CTinMeshFront::ClampedIndex(double v, double origin, double extent) const
 
 bool CTinMeshFront::BuildGrid()
 {
+    // Half-edge numbers are int32_t: a larger run is left to the search front.
+    if (CTinDelaunay::EntriesFor(m_count) > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
     for (int32_t i = 1; i <= m_outlineCount; ++i)
         if (m_pts[m_bnd[i]].flag2 != MARK_USABLE) return false;
     const stOutlineBox box = TinGridBox(m_pts, m_bnd);
@@ -180,6 +184,15 @@ bool CTinMeshFront::BuildGrid()
     int32_t* number = m_number;
     stTinXY* xy = m_xy;
     for (int32_t k = 1; k <= m_count; ++k) {
+        // The places a point goes to lie anywhere: its cell's count and then
+        // its place are fetched some points ahead.
+        if (k + AHEAD_FAR <= m_count && working[k + AHEAD_FAR] > 0)
+            __builtin_prefetch(cellEnd + working[k + AHEAD_FAR] - 1);
+        if (k + AHEAD_MID <= m_count && working[k + AHEAD_MID] > 0) {
+            const int32_t ahead = cellEnd[working[k + AHEAD_MID] - 1];
+            __builtin_prefetch(number + ahead);
+            __builtin_prefetch(xy + ahead);
+        }
         const int32_t c = working[k] - 1;
         if (c < 0) continue;
         const int32_t w = cellEnd[c]++;
@@ -197,8 +210,8 @@ bool CTinMeshFront::BuildGrid()
 
 // ---- Triangulation -------------------------------------------------------------------
 
-// Every outline line becomes an edge of the triangulation, and m_lineEdge of
-// outline line i its half-edge; false when the outline repeats a point, crosses
+// Every outline line becomes an edge of the triangulation, and the queue entry
+// of outline line i its half-edge; false when the outline repeats a point, crosses
 // itself or has a point on one of its lines.
 bool CTinMeshFront::ForceOutline()
 {
@@ -211,9 +224,11 @@ bool CTinMeshFront::ForceOutline()
     m_mesh.PrepareForcing(flags);
     for (int32_t i = 1; i <= m_outlineCount; ++i)
         if (m_mesh.ForceEdge(m_outline[i], m_outline[i + 1]) != TinMeshResult::Done) return false;
+    m_lineEdges.assign(size_t{1} << 8, 0);
+    while (m_lineEdges.size() < static_cast<size_t>(m_outlineCount) + 2) m_lineEdges.resize(2 * m_lineEdges.size());
     for (int32_t i = 1; i <= m_outlineCount; ++i) {
-        m_lineEdge[i] = m_mesh.FindHalfEdge(m_outline[i], m_outline[i + 1]);
-        if (m_lineEdge[i] < 0) return false;
+        LineEdge(i) = m_mesh.FindHalfEdge(m_outline[i], m_outline[i + 1]);
+        if (LineEdge(i) < 0) return false;
     }
     return true;
 }
@@ -246,7 +261,7 @@ inline void CTinMeshFront::WriteLine(int32_t l, int32_t h, int32_t o) const
     stTriLine& out = m_out[l];
     out.start = m_number[tv[h]];
     out.end = m_number[tv[TinNext(h)]];
-    out.right = m_triState[o / 3] == TRI_CLOSED ? m_number[tv[TinPrev(o)]] : 0;
+    out.right = m_triState[TinTriangle(o)] == TRI_CLOSED ? m_number[tv[TinPrev(o)]] : 0;
     if (l <= m_outlineCount) {
         out.left = TRI_NO_SIDE;
     } else {
@@ -258,7 +273,7 @@ inline void CTinMeshFront::WriteLine(int32_t l, int32_t h, int32_t o) const
 // Lines first..last.
 void CTinMeshFront::WriteLines(int32_t first, int32_t last) const
 {
-    for (int32_t l = first; l <= last; ++l) WriteLine(l, m_lineEdge[l], m_mesh.tn[m_lineEdge[l]]);
+    for (int32_t l = first; l <= last; ++l) WriteLine(l, LineEdge(l), m_mesh.tn[LineEdge(l)]);
 }
 
 bool CTinMeshFront::AtLineLimit(int32_t n) const
@@ -277,13 +292,16 @@ void CTinMeshFront::CheckPointFanClosed(int32_t v)
 }
 
 // Work mark 2 on the points of the closed fans: the marks are written together
-// whenever the run hands its state over (shown lines, every ending).
+// whenever the run hands its state over (shown lines, every ending). The points
+// lie in working order, anywhere in the point array: fetched some points ahead.
 void CTinMeshFront::FlushClosedMarks() const
 {
     const uint8_t* flags = m_vertexFlags;
     const int32_t* number = m_number;
-    for (int32_t v = 1; v <= m_vertices; ++v)
+    for (int32_t v = 1; v <= m_vertices; ++v) {
+        if (v + AHEAD_MID <= m_vertices) __builtin_prefetch(&m_pts[number[v + AHEAD_MID]].flag2);
         if (flags[v] & VERTEX_CLOSED) m_pts[number[v]].flag2 = MARK_CLOSED;
+    }
 }
 
 // Records first..capacity-1 cleared: the line array holds nothing beyond the
@@ -397,6 +415,15 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
 
 // ---- The run -----------------------------------------------------------------------
 
+// Twice the room in the queue of lines, keeping lines first..m_lineCount.
+void CTinMeshFront::GrowLineQueue(int32_t first)
+{
+    std::vector<int32_t> grown(2 * m_lineEdges.size());
+    const size_t mask = grown.size() - 1;
+    for (int32_t l = first; l <= m_lineCount; ++l) grown[static_cast<size_t>(l) & mask] = LineEdge(l);
+    m_lineEdges.swap(grown);
+}
+
 bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* result, bool* announced)
 {
     (void)eps;   // exact predicates: the tolerance only decides ties of the search front
@@ -408,8 +435,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     stTinFrontResult r;
     r.usablePoints = usable;
     // Lines before `written` hold their records already (see the loop below).
-    int32_t written = 1;
-    auto finish = [&](TinStop stop) {
+    auto finish = [&](TinStop stop, int32_t written) {
         WriteLines(written, m_lineCount);
         ClearLinesFrom(m_lineCount + 1);
         FlushClosedMarks();
@@ -457,10 +483,12 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     const int32_t* number = m_number;
     auto lineExists = [&](int32_t e) {
         const int32_t o = tn[e];
-        return state[o / 3] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[o]);
+        return state[TinTriangle(o)] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[TinNext(e)]);
     };
+    int32_t j = 1;                      // the line the run is at
     auto append = [&](int32_t e) {
-        m_lineEdge[++m_lineCount] = e;
+        if (m_lineCount + 1 - j >= static_cast<int32_t>(m_lineEdges.size())) GrowLineQueue(j);
+        LineEdge(++m_lineCount) = e;
         ++open[tv[e]];
         ++open[tv[TinNext(e)]];
         flags[tv[e]] |= VERTEX_STARTS;
@@ -468,12 +496,44 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
 
     // A line's record is final once its right triangle is closed, and that is so
     // when the loop has passed it: each line's record is written there, while its
-    // half-edges are at hand (once the run completes; an early end writes all).
+    // half-edges are at hand, and only the lines after it are written when the
+    // lines are shown or the run ends; so the queue keeps only those.
     bool watch = true;
-    int32_t j = 1;
+    const bool fetchAhead = m_mesh.triangles >= FETCH_AHEAD_FROM;
     for (; j != m_lineCount; ++j) {
-        const int32_t h = m_lineEdge[j], o = tn[h];
-        if (state[o / 3] == TRI_CLOSED) {
+        // The lines after j are known: their triangles and points, anywhere in
+        // memory on a large TIN, are fetched some lines ahead, in three steps
+        // that each read only what the step before fetched (the line's
+        // triangle; the triangle beyond it; its third point and the triangles
+        // beyond that). Only where the triangles outgrow the caches; in the
+        // loop itself: GCC drops the calls of a function that only prefetches.
+        if (fetchAhead && j + AHEAD_FAR <= m_lineCount) {
+            const int32_t* t = tv + LineEdge(j + AHEAD_FAR);
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 3);
+        }
+        if (fetchAhead && j + AHEAD_MID <= m_lineCount) {
+            const int32_t o = tn[LineEdge(j + AHEAD_MID)];
+            if (o >= 0) {
+                const int32_t* t = tv + 6 * TinTriangle(o);
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 5);
+                __builtin_prefetch(state + TinTriangle(o));
+            }
+        }
+        if (fetchAhead && j + AHEAD_NEAR <= m_lineCount) {
+            const int32_t o = tn[LineEdge(j + AHEAD_NEAR)];
+            if (o >= 0) {
+                const int32_t p = tv[TinPrev(o)];
+                __builtin_prefetch(open + p);
+                __builtin_prefetch(number + p);
+                __builtin_prefetch(flags + p);
+                __builtin_prefetch(state + TinTriangle(tn[TinNext(o)]));
+                __builtin_prefetch(state + TinTriangle(tn[TinPrev(o)]));
+            }
+        }
+        const int32_t h = LineEdge(j), o = tn[h];
+        if (state[TinTriangle(o)] == TRI_CLOSED) {
             WriteLine(j, h, o);
             continue;
         }
@@ -484,7 +544,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         if (watchNow && j <= m_outlineCount) CountPointsBeyondBoundaryLine(P, j);
 
         // Close the triangle A, B, P: o runs B -> A, then A -> P and P -> B.
-        state[o / 3] = TRI_CLOSED;
+        state[TinTriangle(o)] = TRI_CLOSED;
         WriteLine(j, h, o);
         --open[A];
         --open[B];
@@ -512,16 +572,15 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
             if (go == TinGoOn::Stop) {
                 r.stopA = number[A];
                 r.stopB = number[B];
-                return finish(TinStop::Aborted);
+                return finish(TinStop::Aborted, j + 1);
             }
             if (go == TinGoOn::ShowLines) {
-                WriteLines(1, m_lineCount);
+                WriteLines(j + 1, m_lineCount);
                 FlushClosedMarks();
                 events->LinesShown();
             }
         }
-        if (AtLineLimit(m_lineCount)) return finish(TinStop::LineLimit);
+        if (AtLineLimit(m_lineCount)) return finish(TinStop::LineLimit, j + 1);
     }
-    written = j;
-    return finish(TinStop::Complete);
+    return finish(TinStop::Complete, j);
 }

@@ -29,6 +29,9 @@ public:
 private:
     void WriteLine(int32_t l, int32_t h, int32_t o) const;
     void WriteLines(int32_t first, int32_t last) const;
+    int32_t& LineEdge(int32_t l) { return m_lineEdges[static_cast<size_t>(l) & (m_lineEdges.size() - 1)]; }
+    int32_t LineEdge(int32_t l) const { return m_lineEdges[static_cast<size_t>(l) & (m_lineEdges.size() - 1)]; }
+    void GrowLineQueue(int32_t first);
     bool AtLineLimit(int32_t lines) const;
     void CheckPointFanClosed(int32_t v);
     void CountPointsBeyondBoundaryLine(int32_t p, int32_t line);
@@ -56,11 +59,13 @@ private:
     stTinXY* m_xy = nullptr;            // per working number: jittered coordinates, then the frame
     uint8_t* m_vertexFlags = nullptr;   // per working number: VERTEX_ bits
     uint8_t* m_triState = nullptr;      // per triangle: TRI_ state
-    int32_t* m_lineEdge = nullptr;      // per line: its half-edge, start -> end
     int32_t* m_cellFirst = nullptr;     // per cell (row by row): first working number
     int32_t* m_cellEnd = nullptr;       // per cell: one past its last working number
     CTinDelaunay m_mesh;
     std::vector<int32_t> m_outline;     // the outline in working numbers
+    // Per line from the one the run is at to the last: its half-edge, start ->
+    // end, at the line's number modulo the size (a power of two).
+    std::vector<int32_t> m_lineEdges;
     int32_t m_vertices = 0;
     int32_t m_lineCount = 0;
     int32_t m_openOutlineCursor = 1;

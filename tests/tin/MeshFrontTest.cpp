@@ -190,6 +190,49 @@ TEST_F(MeshFrontTest, StopsAtTheSameLineAsTheSearchFront)
     EXPECT_EQ(runs[0].marks, runs[1].marks);
 }
 
+// The lines shown while the front runs are those of the search front at the same
+// triangle, as are the marks then; enough points that the lines still to come
+// outgrow the run's first queue.
+TEST_F(MeshFrontTest, ShowsTheLinesOfTheSearchFrontWhileRunning)
+{
+    class ShowEvery : public ITinFrontEvents {
+    public:
+        TinGoOn TriangleClosed(int32_t lineCount, int32_t, int32_t, int32_t) override
+        {
+            m_lineCount = lineCount;
+            return ++m_closed % 211 == 0 ? TinGoOn::ShowLines : TinGoOn::Continue;
+        }
+        void LinesShown() override
+        {
+            shown.emplace_back(g_TriLines + 1, g_TriLines + 1 + m_lineCount);
+            std::vector<uint8_t> marks;
+            for (int32_t k = 1; k <= g_RndCount; ++k) marks.push_back(g_RndPoints[k].flag2);
+            marksShown.push_back(marks);
+        }
+        std::vector<std::vector<stTriLine>> shown;
+        std::vector<std::vector<uint8_t>> marksShown;
+
+    private:
+        int m_closed = 0;
+        int32_t m_lineCount = 0;
+    };
+    LoadDocument(CombOutline(), UniformSites(6000, 0.3, 99.7, 36));
+    PrepareOutline();
+    ShowEvery events[2];
+    FrontRun runs[2];
+    for (const int way : {0, 1}) runs[way] = Triangulate(way == 1, &events[way]);
+    ASSERT_EQ(runs[0].result.stop, TinStop::Complete);
+    EXPECT_FALSE(runs[0].result.searchFront);
+    EXPECT_TRUE(SameLineRecords(runs[0].lines, runs[1].lines));
+    ASSERT_GT(events[0].shown.size(), 10u);
+    ASSERT_EQ(events[0].shown.size(), events[1].shown.size());
+    for (size_t i = 0; i < events[0].shown.size(); ++i) {
+        SCOPED_TRACE("shown " + std::to_string(i));
+        EXPECT_TRUE(SameLineRecords(events[0].shown[i], events[1].shown[i]));
+        EXPECT_EQ(events[0].marksShown[i], events[1].marksShown[i]);
+    }
+}
+
 // Points on one spot with the same jitter, an outline that touches or crosses
 // itself: the search front makes the TIN (or stops) as it always did.
 TEST_F(MeshFrontTest, DegenerateInputGoesToTheSearchFront)
