@@ -295,7 +295,6 @@ void CRasVecdlg::OnActivate(UINT state, CWnd* other, BOOL minimized)
     CEventModeParent* modes = MainModeHolder();
     if (!modes || modes->HasMode(MODE_TRACE_RASTER)) return;
     RestartModeOnFocus(MODE_TRACE_RASTER, nullptr);
-    g_RedrawFlags = -1;
     RedrawMainViewFull();
 }
 
@@ -789,9 +788,9 @@ void CRasVecdlg::GeneratePoints()
     m_VectorCountAfter = 0;
     g_EditOp = 0;
     RasterTracer& t = Tracer();
-    m_EndZ = m_SlopeOption == 0   ? g_TraceElevation
-             : m_SlopeOption == 1 ? g_TraceElevation + g_TraceEndValue
-                                  : g_TraceEndValue;
+    const double endZ = m_SlopeOption == 0   ? g_TraceElevation
+                        : m_SlopeOption == 1 ? g_TraceElevation + g_TraceEndValue
+                                             : g_TraceEndValue;
     if (t.lastIndex > 0) {
         const double length = t.LengthUpTo(t.lastIndex);
         const double interval = g_TracePointInterval;
@@ -800,15 +799,15 @@ void CRasVecdlg::GeneratePoints()
         std::vector<stTracePoint> plan;
         int64_t estimate = 0;
         if (m_ChangePoints) {
-            plan = PlanTracePointsByTurns(t, interval, m_JudgeAngle, g_TraceElevation, m_EndZ, &closedDrop);
+            plan = PlanTracePointsByTurns(t, interval, m_JudgeAngle, g_TraceElevation, endZ, &closedDrop);
             estimate = t.lastIndex + static_cast<int64_t>(steps) + 10;
         } else {
-            plan = PlanTracePointsByInterval(t, interval, g_TraceElevation, m_EndZ);
+            plan = PlanTracePointsByInterval(t, interval, g_TraceElevation, endZ);
             estimate = 2 * static_cast<int64_t>(steps) + 10;
         }
         bool vectors = g_TraceMakesVectors == 1 && !plan.empty();
         if (vectors && !GrowVectorStoreFor(static_cast<int32_t>(plan.size()) + VECTOR_FREE_MIN)) {
-            AfxMessageBox(LoadStringOrEmpty(5237), MB_OK | MB_ICONERROR);
+            AfxMessageBox(LoadStringOrEmpty(IDS_DXF_MEMORY), MB_OK | MB_ICONERROR);
             g_TraceMakesVectors = 0;
             CheckDlgButton(IDC_MAKE_VECTORS, BST_UNCHECKED);
             vectors = false;
@@ -832,7 +831,6 @@ void CRasVecdlg::GeneratePoints()
             m_CountAfter = g_RndCount;
             g_DataModified = 1;
             m_GeneratedTrace = t.lastIndex;
-            g_RedrawFlags = -1;
             t.lastIndex = 0;
             RedrawMainViewFull();
         }
@@ -862,7 +860,6 @@ void CRasVecdlg::UndoGeneration()
             // Nor are they brought back by the vector window's restore.
             g_DxfElementCount = g_DxfVertexCount;
         }
-        g_RedrawFlags = -1;
         RedrawMainViewFull();
         m_PointsMade = 0;
         m_VectorsMade = 0;

@@ -45,7 +45,6 @@ public:
     void UndoGeneration();
     void UpdateControls();
 
-    int32_t PointsMade() const { return m_PointsMade; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -93,7 +92,6 @@ private:
     CSwatchSet m_Swatch;
     int32_t m_Continuous = 0;
     double m_JudgeAngle = 15.0;
-    double m_EndZ = 0.0;
     int32_t m_SlopeOption = 0;
     int32_t m_Invalid = 0;
     char m_Name[16] = {};

@@ -155,6 +155,25 @@ bool MapCodeOfLayer(int32_t number, int32_t code[3])
     return false;
 }
 
+// Record r (0 for none) as the whole pick.
+void PickRecord(int32_t r) { g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = r; }
+
+// A record appended and picked; its number, 0 or less when the store refused it.
+int32_t AppendAndPick(uint8_t kind, double X, double Y, double Z)
+{
+    const int32_t r = AppendVectorRecord(kind, X, Y, Z);
+    if (r > 0) PickRecord(r);
+    return r;
+}
+
+// The record count and the count kept for take back and restore swap places,
+// and the new last record is picked.
+void SwapRecordCount(int32_t* kept)
+{
+    std::swap(g_DxfVertexCount, *kept);
+    PickRecord(g_DxfVertexCount);
+}
+
 } // namespace
 
 CVecCreate* VectorCreateWindow()
@@ -303,7 +322,6 @@ void CVecCreate::PostNcDestroy()
     OfferVectorSave(nullptr, true);
     if (CEventModeParent* modes = MainModeHolder(); modes && modes->HasMode(MODE_VEC_CREATE))
         modes->RemoveMode(MODE_VEC_CREATE);
-    g_RedrawFlags = -1;
     RedrawMainViewFull();
     delete this;
 }
@@ -348,13 +366,14 @@ void CVecCreate::OnToolCommand(UINT command)
         break;
     case VEC_CMD_TAKE_BACK: TakeBack(); break;
     case VEC_CMD_RESTORE: Restore(); break;
-    case VEC_CMD_POLYLINE: SetTool(VEC_TOOL_POLYLINE, false); break;
-    case VEC_CMD_MAP_LINE: SelectMappingCode(); break;
-    case VEC_CMD_TEXT: SetTool(VEC_TOOL_TEXT, false); break;
-    case VEC_CMD_END_EDIT: SetTool(VEC_TOOL_END_EDIT, false); break;
-    case VEC_CMD_CIRCLE: SetTool(VEC_TOOL_CIRCLE, false); break;
-    case VEC_CMD_ARC: SetTool(VEC_TOOL_ARC, false); break;
-    case VEC_CMD_SEARCH: SetTool(VEC_TOOL_SEARCH, true); break;
+    // A tool change refreshes and redraws by itself.
+    case VEC_CMD_POLYLINE: SetTool(VEC_TOOL_POLYLINE, false); return;
+    case VEC_CMD_MAP_LINE: SelectMappingCode(); return;
+    case VEC_CMD_TEXT: SetTool(VEC_TOOL_TEXT, false); return;
+    case VEC_CMD_END_EDIT: SetTool(VEC_TOOL_END_EDIT, false); return;
+    case VEC_CMD_CIRCLE: SetTool(VEC_TOOL_CIRCLE, false); return;
+    case VEC_CMD_ARC: SetTool(VEC_TOOL_ARC, false); return;
+    case VEC_CMD_SEARCH: SetTool(VEC_TOOL_SEARCH, true); return;
     case VEC_CMD_HIT_NONE:
     case VEC_CMD_HIT_VERTEX:
     case VEC_CMD_HIT_LINE:
@@ -380,13 +399,12 @@ void CVecCreate::OnToolCommand(UINT command)
     default: break;
     }
     RefreshFields();
-    g_RedrawFlags = -1;
     RedrawMainViewFull();
 }
 
 void CVecCreate::ClearPick()
 {
-    g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = 0;
+    PickRecord(0);
 }
 
 void CVecCreate::SetTool(int32_t tool, bool keepSelection)
@@ -732,7 +750,7 @@ void CVecCreate::SearchElement()
         for (int32_t i = 1; i <= n; ++i)
             if ((m_SameLayer && v[i].layer == v[r].layer) || (m_SameColour && v[i].colour == v[r].colour))
                 v[i].selected = 1;
-        g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = r;
+        PickRecord(r);
     } else {
         const stDxfRange element = FindDxfElement(v, n, r);
         int32_t first = element.first, last = element.last;
@@ -809,7 +827,7 @@ void CVecCreate::DeleteFound()
 void CVecCreate::DropLastRecord()
 {
     --g_DxfVertexCount;
-    g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = g_DxfVertexCount;
+    PickRecord(g_DxfVertexCount);
     if (g_DxfVertexCount == 0) {
         m_InProgress = 0;
         g_DxfGeoref.dxfLoaded = 0;
@@ -818,12 +836,6 @@ void CVecCreate::DropLastRecord()
 
 void CVecCreate::TakeBack()
 {
-    const auto dropRun = [this] {
-        const int32_t dropped = g_DxfVertexCount;
-        g_DxfVertexCount = m_CountBefore;
-        m_CountBefore = dropped;
-        g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = g_DxfVertexCount;
-    };
     switch (g_VecTool) {
     case VEC_TOOL_SEARCH:
         m_InProgress = 0;
@@ -838,7 +850,7 @@ void CVecCreate::TakeBack()
         if (m_LastAction == ACTION_POINT && g_DxfVertexCount > 0) DropLastRecord();
         else if (g_VecTinCrossing && g_DxfVertexCount > 0 && m_CountBefore >= 0 && m_LastAction == ACTION_RUN &&
                  m_CountBefore < g_DxfVertexCount)
-            dropRun();
+            SwapRecordCount(&m_CountBefore);
         break;
     case VEC_TOOL_END_EDIT: Restore(); break;
     case VEC_TOOL_CIRCLE:
@@ -848,7 +860,7 @@ void CVecCreate::TakeBack()
             --m_Clicks;
         } else if (m_LastAction == (g_VecTool == VEC_TOOL_CIRCLE ? ACTION_RUN : ACTION_ARC) && m_CountBefore >= 0 &&
                    m_CountBefore < g_DxfVertexCount) {
-            dropRun();
+            SwapRecordCount(&m_CountBefore);
         }
         break;
     default: break;
@@ -869,15 +881,12 @@ void CVecCreate::Restore()
     } else if (runs) {
         if ((m_LastAction == ACTION_RUN || m_LastAction == ACTION_ARC) && m_CountBefore > g_DxfVertexCount &&
             m_CountBefore <= g_DxfElementCount) {
-            const int32_t old = g_DxfVertexCount;
-            g_DxfVertexCount = m_CountBefore;
-            m_CountBefore = old;
-            g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = g_DxfVertexCount;
+            SwapRecordCount(&m_CountBefore);
         }
     } else if (g_VecTool == VEC_TOOL_TEXT || g_VecTool == VEC_TOOL_POLYLINE || g_VecTool == VEC_TOOL_MAP_LINE) {
         if (g_DxfVertexCount + 1 <= g_DxfElementCount) {
             ++g_DxfVertexCount;
-            g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = g_DxfVertexCount;
+            PickRecord(g_DxfVertexCount);
             g_DxfGeoref.dxfLoaded = 1;
         }
     }
@@ -969,7 +978,7 @@ void CVecCreate::AddText()
             std::snprintf(v[r].text, sizeof v[r].text, "%s", g_VecText);
         }
     }
-    g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = r;
+    PickRecord(r);
     m_LastAction = ACTION_TEXT;
 }
 
@@ -977,11 +986,8 @@ void CVecCreate::AddPolylinePoint()
 {
     stVecPosition p;
     if (!PickPosition(g_VecZSource == VEC_Z_GIVEN ? g_TraceElevationSaved : g_ViewCenterZ, &p)) return;
-    const auto single = [this, &p](uint8_t kind) {
-        if (!EnsureVectorRoom()) return false;
-        const int32_t r = AppendVectorRecord(kind, p.X, p.Y, p.Z);
-        if (r > 0) g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = r;
-        return r > 0;
+    const auto single = [&p](uint8_t kind) {
+        return EnsureVectorRoom() && AppendAndPick(kind, p.X, p.Y, p.Z) > 0;
     };
     if (!g_VecTinCrossing || !m_InProgress || g_DxfVertexCount < 1) {
         if (!single(m_InProgress ? DXF_KIND_CONTINUE : DXF_KIND_FIRST)) return;
@@ -1006,10 +1012,6 @@ void CVecCreate::AddPolylinePoint()
     if (!EnsureVectorRoom()) return;
     const int32_t previousRun = m_CountBefore;
     m_CountBefore = g_DxfVertexCount;
-    const auto add = [](uint8_t kind, double X, double Y, double Z) {
-        const int32_t r = AppendVectorRecord(kind, X, Y, Z);
-        if (r > 0) g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = r;
-    };
     if (g_QdnSection.left.count == -count) {
         // Pieces: a piece that does not go on from the last record starts a new element.
         double px = lastX, py = lastY, pz = lastZ;
@@ -1018,8 +1020,8 @@ void CVecCreate::AddPolylinePoint()
             const stQdnSide& left = g_QdnSection.left;
             if (std::sqrt((right.x[i] - px) * (right.x[i] - px) + (right.y[i] - py) * (right.y[i] - py) +
                           (right.height[i] - pz) * (right.height[i] - pz)) > SEGMENT_JOIN)
-                add(DXF_KIND_FIRST, right.x[i], right.y[i], right.height[i]);
-            add(DXF_KIND_CONTINUE, left.x[i], left.y[i], left.height[i]);
+                AppendAndPick(DXF_KIND_FIRST, right.x[i], right.y[i], right.height[i]);
+            AppendAndPick(DXF_KIND_CONTINUE, left.x[i], left.y[i], left.height[i]);
             px = left.x[i], py = left.y[i], pz = left.height[i];
         }
     } else {
@@ -1029,7 +1031,7 @@ void CVecCreate::AddPolylinePoint()
             m_CountBefore = previousRun;
             return;
         }
-        for (int32_t i = 1; i <= count; ++i) add(DXF_KIND_CONTINUE, right.x[i], right.y[i], right.height[i]);
+        for (int32_t i = 1; i <= count; ++i) AppendAndPick(DXF_KIND_CONTINUE, right.x[i], right.y[i], right.height[i]);
     }
     m_LastAction = ACTION_RUN;
     m_InProgress = 1;
@@ -1073,8 +1075,7 @@ void CVecCreate::WriteCircle(double cx, double cy, double r, double z)
         if (!EnsureVectorRoom()) return;   // the figure stops; the clicks stay
         const double a = (i == n ? 0.0 : i * 360.0 / n) * PI / 180.0;
         const double X = cx + r * std::cos(a), Y = cy + r * std::sin(a);
-        const int32_t rec = AppendVectorRecord(i == 0 ? DXF_KIND_FIRST : DXF_KIND_CONTINUE, X, Y, FigureZ(X, Y, z));
-        if (rec > 0) g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = rec;
+        AppendAndPick(i == 0 ? DXF_KIND_FIRST : DXF_KIND_CONTINUE, X, Y, FigureZ(X, Y, z));
     }
     m_LastAction = ACTION_RUN;
     m_Clicks = 0;
@@ -1095,10 +1096,7 @@ void CVecCreate::WriteArc(double cx, double cy, double r, double z)
     const double step = (end - u) / n;
     m_CountBefore = g_DxfVertexCount;
     const auto add = [](uint8_t kind, double X, double Y, double Z) {
-        if (!EnsureVectorRoom()) return false;
-        const int32_t rec = AppendVectorRecord(kind, X, Y, Z);
-        if (rec > 0) g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = rec;
-        return rec > 0;
+        return EnsureVectorRoom() && AppendAndPick(kind, X, Y, Z) > 0;
     };
     if (!add(DXF_KIND_FIRST, first.x, first.y, FigureZ(first.x, first.y, z))) return;
     double angle = u + step;
@@ -1172,7 +1170,7 @@ void CVecCreate::DragVectorVertex(UINT message, UINT flags, CPoint point)
             if (found) {
                 m_Grabbed = found;
                 m_Points[0].x = v[found].X, m_Points[0].y = v[found].Y, m_Points[0].z = v[found].Z;
-                g_DxfPick.record = g_DxfPick.first = g_DxfPick.last = found;
+                PickRecord(found);
             }
         }
         m_Moved = 0;

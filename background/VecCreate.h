@@ -77,10 +77,8 @@ public:
     void SelectMappingCode();
     void SaveVectors();
 
-    int32_t InProgress() const { return m_InProgress; }
     int32_t GrabbedVertex() const { return m_Grabbed; }
     const uint8_t* Code() const { return m_Code; }
-    const CString& CodeText() const { return m_CodeText; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

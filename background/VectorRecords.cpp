@@ -21,7 +21,6 @@ extern char g_VectorFileName[260];
 
 namespace {
 
-constexpr UINT IDS_DXF_MEMORY = 5237;   // "DXFメモリ確保できませんでした。"
 constexpr const char* NOTHING_TO_SAVE = "保存するデータがありません";
 constexpr const char* WRITE_FAILED = "ファイル書き込みに失敗しました。";
 constexpr const char* SAVE_QUESTION = "作成したDXFデータを保存しますか";

@@ -18,6 +18,8 @@ extern int32_t g_VectorDataUnsaved;     // records were made or changed since th
 constexpr int32_t VECTOR_FREE_MIN = 100;
 constexpr int32_t VECTOR_GROWTH = 10000;
 
+constexpr unsigned IDS_DXF_MEMORY = 5237;   // "DXFメモリ確保できませんでした。"
+
 // At least VECTOR_FREE_MIN free records, the store grown by VECTOR_GROWTH when
 // fewer: false after "DXFメモリ確保できませんでした。" when it cannot grow (the
 // store keeps its records and capacity).
