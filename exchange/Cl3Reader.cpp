@@ -23,7 +23,6 @@ constexpr size_t CL3_RECORDS_PER_READ = 65536;
 constexpr float CL3_INTENSITY_MAX = 9999.0f;
 constexpr int32_t CL3_GROW_MARGIN = 100;
 constexpr int ESTIMATE_FROM_PERCENT = 5;
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 template <class T>
 T Read(const unsigned char* p)
@@ -31,16 +30,6 @@ T Read(const unsigned char* p)
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
-}
-
-void ColourName(uint8_t r, uint8_t g, uint8_t b, char* name)
-{
-    const uint8_t v[3] = {r, g, b};
-    name[0] = '#';
-    for (int c = 0; c < 3; ++c) {
-        name[1 + 2 * c] = HEX_DIGITS[v[c] >> 4];
-        name[2 + 2 * c] = HEX_DIGITS[v[c] & 0xF];
-    }
 }
 
 } // namespace
@@ -125,9 +114,9 @@ int ImportCl3Points(const char* path, const stImportOptions& options, const char
                 rec->X = Read<double>(r + 8);
                 rec->Z = Read<double>(r + 16);
                 if (colour)
-                    ColourName(r[28], r[29], r[30], rec->name);
+                    WriteRgbName(r[28], r[29], r[30], rec->name);
                 else
-                    ColourName(255, 255, 255, rec->name);
+                    WriteRgbName(255, 255, 255, rec->name);
                 rec->work[IMPORT_WORK_INTENSITY_F] = FloatSlot(intensity);
                 if (low && options.intensityAction == IMPORT_INTENSITY_INVALID) rec->flag1 = 1;
             }

@@ -256,12 +256,9 @@ void WriteColourNames(int32_t* colourBits, int32_t first, int32_t last)
     for (int32_t i = lo; i <= hi; ++i) {
         stRndPoint& p = g_RndPoints[i];
         if (!IsColourName(p)) continue;
-        const int32_t v[3] = {p.work[IMPORT_WORK_RED], p.work[IMPORT_WORK_GREEN], p.work[IMPORT_WORK_BLUE]};
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t b = (static_cast<uint32_t>(v[c]) >> shift) & 0xFF;
-            p.name[1 + 2 * c] = HEX_DIGITS[b >> 4];
-            p.name[2 + 2 * c] = HEX_DIGITS[b & 0xF];
-        }
+        const auto byte = [shift](int32_t v) { return static_cast<uint8_t>((static_cast<uint32_t>(v) >> shift) & 0xFF); };
+        WriteRgbName(byte(p.work[IMPORT_WORK_RED]), byte(p.work[IMPORT_WORK_GREEN]), byte(p.work[IMPORT_WORK_BLUE]),
+                     p.name);
     }
 }
 
