@@ -315,11 +315,12 @@ private:
                 open = false;
             }
         }
+        if (labels.empty()) return;
         const double h = m_o.textHeight;
+        char text[400];
+        FormatLevelLabel(level, text, sizeof text);
+        const double width = static_cast<double>(std::strlen(text)) * h;
         for (const auto& [lx, ly] : labels) {
-            char text[400];
-            FormatLevelLabel(level, text, sizeof text);
-            const double width = static_cast<double>(std::strlen(text)) * h;
             const double tx = Where(lx + h, ly) == POLY_INSIDE ? lx - h : lx;
             const double ty = Where(lx, ly + width) == POLY_INSIDE ? ly - 0.5 * width : ly;
             WriteText(tx, ty, z, text, h, style);

@@ -516,15 +516,6 @@ std::vector<int32_t> PairDoryoStations(const std::vector<double>& groundChainage
     return pair;
 }
 
-void CloseDoryoPlanSide(int side, int32_t kind, const stOdnStation* g, double range,
-                        std::vector<stOffsetHeight>* line)
-{
-    if (line->empty()) return;
-    const stPlanEnds e = PlanEnds(side, kind, g, range, line->front(), line->back(), line->size());
-    if (e.front) line->insert(line->begin(), e.frontPoint);
-    if (e.back) line->push_back(e.backPoint);
-}
-
 // ---- Reading into the stores ---------------------------------------------------------------
 
 int ReadDoryoRsnFile()

@@ -60,14 +60,6 @@ bool ParseDoryoRsnText(std::string_view text, std::vector<stRsnStation>* out, st
 std::vector<int32_t> PairDoryoStations(const std::vector<double>& groundChainage,
                                        const std::vector<double>& planChainage);
 
-// The plan line of one side as the store holds it (kind 0: the centre first),
-// closed onto the ground side of station g: kind 1 gets the ground crossing
-// below or above its first point, every kind one below or above its last point,
-// each only when it lies 0.001 or more from that point. A side of fewer than two
-// points is left as it is. side 0 left, 1 right; range is the probe's half height.
-void CloseDoryoPlanSide(int side, int32_t kind, const stOdnStation* g, double range,
-                        std::vector<stOffsetHeight>* line);
-
 // ---- Reading into the stores --------------------------------------------------------
 
 constexpr int DORYO_READ_OK = 0;

@@ -3,6 +3,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "alignment/RouteText.h"
 #include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
@@ -69,13 +70,6 @@ bool ContourPoints(double x1, double y1, double x2, double y2, std::vector<stSec
     return true;
 }
 
-void CopyName(char* to, const char* from)
-{
-    std::memset(to, 0, ODN_NAME_BYTES);
-    if (from) std::snprintf(to, ODN_NAME_BYTES, "%s", from);
-    TruncateSjisString(to, ODN_NAME_BYTES - 1);
-}
-
 // A name of the file's fixed columns: cut on a character boundary, so that a
 // double-byte character is never split and the columns after it stay in place.
 constexpr int FILE_NAME_COLUMNS = 12;
@@ -130,7 +124,7 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     COdnBlockLock lock(g_OdnBlockMem);
     stOdnStation* s = lock.Block() ? PlaceStation(lock.Block(), count) : nullptr;
     if (!s) return TWO_POINT_NO_SECTION;
-    CopyName(s->name, startName);
+    CopyName(s->name, ODN_NAME_BYTES, startName ? startName : "");
     s->centreX = a.X;
     s->centreY = a.Y;
     s->rightUnitX = (b.X - a.X) / length;
@@ -148,7 +142,7 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     }
     stOdnPoint* last = OdnRow(s, count);
     if (endName && endName[0] && std::fabs(last->rightOffset - length) < SAME_PLACE) {
-        CopyName(last->rightName, endName);
+        CopyName(last->rightName, ODN_NAME_BYTES, endName);
         last->rightNamed = 1;
     }
     g_OdnCount = 1;
