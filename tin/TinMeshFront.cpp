@@ -30,6 +30,7 @@
 #include "app/DataStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -60,6 +61,7 @@ constexpr int32_t AHEAD_FAR = 24;           // lines: how far ahead the run fetc
 constexpr int32_t AHEAD_MID = 12;           // the triangle beyond it
 constexpr int32_t AHEAD_NEAR = 6;           // and that triangle's third point
 constexpr int32_t FETCH_AHEAD_FROM = 1 << 19;   // triangles (12 MiB of them): the run fetches ahead
+constexpr size_t LINE_QUEUE_START = 256;        // entries of the queue of lines at least (a power of two)
 
 // Cell (x, y) of the Hilbert curve's step d on a side x side grid.
 void HilbertCell(uint32_t side, uint32_t d, uint32_t* x, uint32_t* y)
@@ -224,8 +226,7 @@ bool CTinMeshFront::ForceOutline()
     m_mesh.PrepareForcing(flags);
     for (int32_t i = 1; i <= m_outlineCount; ++i)
         if (m_mesh.ForceEdge(m_outline[i], m_outline[i + 1]) != TinMeshResult::Done) return false;
-    m_lineEdges.assign(size_t{1} << 8, 0);
-    while (m_lineEdges.size() < static_cast<size_t>(m_outlineCount) + 2) m_lineEdges.resize(2 * m_lineEdges.size());
+    m_lineEdges.assign(std::bit_ceil(std::max<size_t>(LINE_QUEUE_START, static_cast<size_t>(m_outlineCount) + 2)), 0);
     for (int32_t i = 1; i <= m_outlineCount; ++i) {
         LineEdge(i) = m_mesh.FindHalfEdge(m_outline[i], m_outline[i + 1]);
         if (LineEdge(i) < 0) return false;
