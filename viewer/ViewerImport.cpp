@@ -10,6 +10,7 @@
 
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
+#include "dxf/DxfGeometry.h"
 #include "dxf/DxfInputDlg.h"
 #include "exchange/ImportAppend.h"
 #include "exchange/TextLineSource.h"
@@ -31,7 +32,6 @@ constexpr int32_t VIEWER_GROW_MARGIN = 10000;    // records a reservation adds
 constexpr int64_t VIEWER_RESERVE_MAX = 1000000;  // most records an announced count reserves at once
 constexpr size_t VIEWER_NAME_BYTES = 9;
 constexpr double FOURTH_CORNER_TOLERANCE = 0.001;
-constexpr double ARBITRARY_AXIS_LIMIT = 1.0 / 64.0;
 
 // Appends points with the reading arguments: the zero-elevation rule, the
 // jitter and the plot value; the end mark follows every point.
@@ -103,44 +103,6 @@ eDxfEntity EntityOfLine(const char* line)
 
 struct stVec {
     double x = 0, y = 0, z = 0;
-};
-
-stVec Cross(const stVec& a, const stVec& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-bool Normalise(stVec* v)
-{
-    const double len = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
-    if (!(len > 0) || !std::isfinite(len)) return false;
-    v->x /= len, v->y /= len, v->z /= len;
-    return true;
-}
-
-// The object coordinate system of an extrusion direction (the DXF arbitrary-axis rule).
-struct stOcs {
-    bool active = false;
-    stVec ax, ay, az;
-    void Set(stVec n)
-    {
-        active = Normalise(&n);
-        if (!active) return;
-        const stVec world = std::fabs(n.x) < ARBITRARY_AXIS_LIMIT && std::fabs(n.y) < ARBITRARY_AXIS_LIMIT
-                                ? stVec{0, 1, 0}
-                                : stVec{0, 0, 1};
-        ax = Cross(world, n);
-        Normalise(&ax);
-        ay = Cross(n, ax);
-        Normalise(&ay);
-        az = n;
-    }
-    stVec ToWorld(const stVec& p) const
-    {
-        if (!active) return p;
-        return {p.x * ax.x + p.y * ay.x + p.z * az.x, p.x * ax.y + p.y * ay.y + p.z * az.y,
-                p.x * ax.z + p.y * ay.z + p.z * az.z};
-    }
 };
 
 // The state of one entity while its code and value pairs come in.
@@ -263,8 +225,11 @@ private:
     {
         if (e.kind == E_POLYLINE) {
             // Its extrusion holds for the vertices that follow, until the next POLYLINE.
-            m_ocs = stOcs();
-            if (e.hasExtrusion) m_ocs.Set(e.extrusion);
+            // A direction without a length is none (the vertices stay as they are).
+            const stVec& n = e.extrusion;
+            const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            m_hasExtrusion = e.hasExtrusion && length > 0 && std::isfinite(length);
+            m_extrusion[0] = n.x, m_extrusion[1] = n.y, m_extrusion[2] = n.z;
             return true;
         }
         if (e.kind == E_LWPOLYLINE || !Ticked(e.kind)) return true;
@@ -290,7 +255,11 @@ private:
                 if (c != ' ' && c != '"' && c != '\n' && c != '\r') name += c;
             return StoreIfWanted(e.corner[0], name.c_str(), name.size());
         }
-        case E_VERTEX: return StoreIfWanted(m_ocs.ToWorld(e.corner[0]));
+        case E_VERTEX: {
+            std::vector<stDxfPoint> one{{e.corner[0].x, e.corner[0].y, e.corner[0].z}};
+            if (m_hasExtrusion) DxfObjectToWorld(m_extrusion, one);
+            return StoreIfWanted({one[0].x, one[0].y, one[0].z});
+        }
         default: return true;
         }
     }
@@ -298,7 +267,8 @@ private:
     stDxfReadOptions m_options;
     CViewerPoints m_points;
     double m_scale;
-    stOcs m_ocs;
+    bool m_hasExtrusion = false;   // of the last POLYLINE, for its vertices
+    double m_extrusion[3] = {0, 0, 1};
 };
 
 // ---- ".3dd" -----------------------------------------------------------------------------
