@@ -1,20 +1,24 @@
 // A whole TIN calculation on one core (points marked inside the outline, then
 // triangulated): seconds, working memory a point above the loaded arrays, the
 // search grid built on the TIN (on its threads, then once more on one) and random
-// height queries in it. Inputs: 100,000
-// to 10,000,000 uniform random points in a square outline, and 100,000 points
-// of survey rows inside a concave outline of 48 corners. When CGAL is at hand its
-// plain and constrained Delaunay triangulations of the same points (the outline
-// as constraints) and its point location are timed beside ours, with the ratios.
-// The TIN, the one-thread grid build and the constrained triangulation are also
-// given by processor time (_cpu), which other work on the machine disturbs less.
+// height queries in it. Inputs: 100,000 to 10,000,000 uniform random points in
+// a square outline, and 100,000 points of survey rows inside a concave outline of
+// 48 corners. When CGAL is at hand its plain and constrained Delaunay
+// triangulations of the same points (the outline as constraints) and its point
+// location are timed beside ours, with the ratios.
+// The TIN, the grid build and CGAL's triangulations are each run three times
+// (TIN_BENCH_REPEATS=n for n), in turns, each on memory fresh from the system;
+// the times printed are the medians (tin_min_s the TIN's fastest, grid_max_s the
+// grid's slowest), the ratios are those of the medians, and ratio_cdt_worst_turn
+// is the largest ratio of one turn's TIN to the same turn's constrained
+// triangulation. The TIN, the grid builds and the constrained triangulation are
+// also given by processor time (_cpu), which other work on the machine disturbs
+// less. work_B_per_point is the largest of the turns; grid_peak_MiB (memory the
+// build touched) and grid_faults (its page faults) are those of the first turn.
 // Set TIN_BENCH_SEARCH_FRONT=1 to time the search front instead of the mesh front,
 // TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles),
 // TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds, by wall
-// and by processor time. The first build is also given by processor time
-// (grid_cpu_s) and by the memory it touched (grid_peak_MiB); grid_faults and
-// grid_best_faults count the page faults of the first build and the fewest of the
-// repeated ones.
+// and by processor time, with the fewest page faults of them.
 
 #include "BenchTerrain.h"
 
@@ -33,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -183,6 +188,37 @@ double TimeTin(bool searchFront)
     return Now() - t0;
 }
 
+// The middle value (the lower of the two middle ones for an even count).
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[(v.size() - 1) / 2];
+}
+
+// Repetitions of each timed step, taken in turns (TIN, grid, CGAL, then again),
+// so that a slow spell of the machine falls on all of them alike.
+int Repeats()
+{
+    const char* env = std::getenv("TIN_BENCH_REPEATS");
+    const int n = env ? std::atoi(env) : 3;
+    return std::max(n, 1);
+}
+
+#ifdef TERRAVA_BENCH_CGAL
+// The vertices CGAL gets: the outline points and the points the TIN may use,
+// with the outline's places among them.
+void CgalVertices(std::vector<double>* xy, std::vector<size_t>* outline)
+{
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        if (k > g_BndList[0] && p.flag2 != 0) continue;
+        if (k <= g_BndList[0]) outline->push_back(xy->size() / 2);
+        xy->push_back(p.X);
+        xy->push_back(p.Y);
+    }
+}
+#endif
+
 void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::vector<Site>& sites)
 {
     InitDocumentData();
@@ -190,43 +226,87 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     g_TriEditMode = TRI_EDIT_QUIET;
     const char* env = std::getenv("TIN_BENCH_SEARCH_FRONT");
     const bool searchFront = env && env[0] == '1';
-    double seconds = 0, cpuSeconds = 0;
-    long workKiB = 0;
-    for (auto _ : state) {
-        const long before = BenchStatusKiB("VmRSS:");
-        ResetPeak();
-        const double c0 = CpuNow();
-        seconds = TimeTin(searchFront);
-        cpuSeconds = CpuNow() - c0;
-        workKiB = BenchStatusKiB("VmHWM:") - before;
-        state.SetIterationTime(seconds);
-    }
+    const bool tinOnly = [] {
+        const char* only = std::getenv("TIN_BENCH_TIN_ONLY");
+        return only && only[0] == '1';
+    }();
+    const int repeats = Repeats();
+    std::vector<double> tin, tinCpu, grid, gridCpu, plain, cdt, cdtCpu;
+    double workKiB = 0, gridPeakKiB = 0, gridFaults = 0;
+    int32_t lines = -1;
     const double n = g_RndCount;
+    for (auto _ : state) {
+        for (int r = 0; r < repeats; ++r) {
+            // Every step starts on memory fresh from the system, as in a new session.
+            malloc_trim(0);
+            const long before = BenchStatusKiB("VmRSS:");
+            ResetPeak();
+            const double c0 = CpuNow();
+            tin.push_back(TimeTin(searchFront));
+            tinCpu.push_back(CpuNow() - c0);
+            workKiB = std::max(workKiB, static_cast<double>(BenchStatusKiB("VmHWM:") - before));
+            if (lines >= 0 && lines != g_TriLineCount) {
+                state.SkipWithError("repeated TINs differ");
+                return;
+            }
+            lines = g_TriLineCount;
+            state.SetIterationTime(tin.back());
+            if (tinOnly) continue;
+
+            malloc_trim(0);
+            CTriMeshSearch g;
+            const long gridBefore = BenchStatusKiB("VmRSS:");
+            ResetPeak();
+            const double f0 = PageFaults(), g0 = Now(), gc0 = CpuNow();
+            g.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+            grid.push_back(Now() - g0);
+            gridCpu.push_back(CpuNow() - gc0);
+            if (r == 0) {
+                gridFaults = PageFaults() - f0;
+                // Memory the build touched: its work arrays and the grid it keeps.
+                gridPeakKiB = static_cast<double>(BenchStatusKiB("VmHWM:") - gridBefore);
+            }
+            g.Release();
+#ifdef TERRAVA_BENCH_CGAL
+            std::vector<double> xy;
+            std::vector<size_t> outline;
+            CgalVertices(&xy, &outline);
+            malloc_trim(0);
+            size_t faces = 0;
+            plain.push_back(CgalDelaunaySeconds(xy.data(), xy.size() / 2, &faces));
+            malloc_trim(0);
+            const stCgalConstrained c =
+                CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(), nullptr, 0);
+            cdt.push_back(c.seconds);
+            cdtCpu.push_back(c.cpuSeconds);
+#endif
+        }
+    }
+    const double seconds = Median(tin), cpuSeconds = Median(tinCpu);
     state.counters["points"] = n;
     state.counters["lines"] = g_TriLineCount;
     state.counters["valid"] = g_TriValid != 0;
     state.counters["tin_s"] = seconds;
+    state.counters["tin_min_s"] = *std::min_element(tin.begin(), tin.end());
     state.counters["tin_cpu_s"] = cpuSeconds;
-    state.counters["work_B_per_point"] = 1024.0 * static_cast<double>(workKiB) / n;
-    if (const char* only = std::getenv("TIN_BENCH_TIN_ONLY"); only && only[0] == '1') {
+    state.counters["work_B_per_point"] = 1024.0 * workKiB / n;
+    if (tinOnly) {
         FreeDocumentArrays();
         return;
     }
 
-    CTriMeshSearch grid;
-    const long gridBefore = BenchStatusKiB("VmRSS:");
-    ResetPeak();
-    const double f0 = PageFaults(), g0 = Now(), gc0 = CpuNow();
-    grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
-    const double gridSeconds = Now() - g0, gridCpu = CpuNow() - gc0;
-    state.counters["grid_cpu_s"] = gridCpu;
-    state.counters["grid_faults"] = PageFaults() - f0;
-    // Memory the first build touched: its work arrays and the grid it keeps.
-    state.counters["grid_peak_MiB"] = static_cast<double>(BenchStatusKiB("VmHWM:") - gridBefore) / 1024.0;
+    const double gridSeconds = Median(grid);
     state.counters["grid_s"] = gridSeconds;
+    state.counters["grid_max_s"] = *std::max_element(grid.begin(), grid.end());
+    state.counters["grid_cpu_s"] = Median(gridCpu);
+    state.counters["grid_faults"] = gridFaults;
+    state.counters["grid_peak_MiB"] = gridPeakKiB / 1024.0;
     state.counters["grid_to_tin"] = gridSeconds / seconds;
+
+    CTriMeshSearch grid0;
+    grid0.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
     {
-        // The same build on one thread (after the first, so on warm caches).
+        // The same build on one thread (after the others, so on warm caches).
         const int threads = omp_get_max_threads();
         omp_set_num_threads(1);
         CTriMeshSearch single;
@@ -238,10 +318,10 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
         state.counters["grid_1t_to_tin"] = singleSeconds / seconds;
         state.counters["grid_1t_to_tin_cpu"] = singleCpu / cpuSeconds;
     }
-    if (const char* repeats = std::getenv("TIN_BENCH_GRID_REPEATS"); repeats && std::atoi(repeats) > 0) {
+    if (const char* more = std::getenv("TIN_BENCH_GRID_REPEATS"); more && std::atoi(more) > 0) {
         // The best of several builds on the grid's threads (a steadier figure on a busy machine).
-        double best = gridSeconds, bestCpu = 1e300, fewestFaults = 1e300;
-        for (int r = std::atoi(repeats); r > 0; --r) {
+        double best = 1e300, bestCpu = 1e300, fewestFaults = 1e300;
+        for (int r = std::atoi(more); r > 0; --r) {
             CTriMeshSearch again;
             const double f1 = PageFaults(), r0 = Now(), c0 = CpuNow();
             again.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
@@ -260,36 +340,30 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     int64_t found = 0;
     for (int i = 0; i < QUERIES; ++i) {
         double z;
-        found += grid.FindZ(q[2 * i], q[2 * i + 1], &z) != 0;
+        found += grid0.FindZ(q[2 * i], q[2 * i + 1], &z) != 0;
     }
     const double querySeconds = Now() - q0;
     benchmark::DoNotOptimize(found);
     state.counters["query_us"] = 1e6 * querySeconds / QUERIES;
 
 #ifdef TERRAVA_BENCH_CGAL
-    // The same vertices: the outline points and the points the TIN may use.
     std::vector<double> xy;
     std::vector<size_t> outline;
-    for (int32_t k = 1; k <= g_RndCount; ++k) {
-        const stRndPoint& p = g_RndPoints[k];
-        if (k > g_BndList[0] && p.flag2 != 0) continue;
-        if (k <= g_BndList[0]) outline.push_back(xy.size() / 2);
-        xy.push_back(p.X);
-        xy.push_back(p.Y);
-    }
-    grid.Release();
+    CgalVertices(&xy, &outline);
+    grid0.Release();
     FreeDocumentArrays();
-    size_t faces = 0;
-    const double plain = CgalDelaunaySeconds(xy.data(), xy.size() / 2, &faces);
-    const stCgalConstrained cdt =
+    const stCgalConstrained located =
         CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(), q.data(), CGAL_QUERIES);
-    state.counters["cgal_plain_s"] = plain;
-    state.counters["cgal_cdt_s"] = cdt.seconds;
-    state.counters["ratio_plain"] = seconds / plain;
-    state.counters["ratio_cdt"] = seconds / cdt.seconds;
-    state.counters["ratio_cdt_cpu"] = cpuSeconds / cdt.cpuSeconds;
-    state.counters["cgal_locate_us"] = 1e6 * cdt.locateSeconds / CGAL_QUERIES;
-    state.counters["locate_ratio"] = (cdt.locateSeconds / CGAL_QUERIES) / (querySeconds / QUERIES);
+    double worst = 0;
+    for (size_t r = 0; r < tin.size(); ++r) worst = std::max(worst, tin[r] / cdt[r]);
+    state.counters["cgal_plain_s"] = Median(plain);
+    state.counters["cgal_cdt_s"] = Median(cdt);
+    state.counters["ratio_plain"] = seconds / Median(plain);
+    state.counters["ratio_cdt"] = seconds / Median(cdt);
+    state.counters["ratio_cdt_worst_turn"] = worst;
+    state.counters["ratio_cdt_cpu"] = cpuSeconds / Median(cdtCpu);
+    state.counters["cgal_locate_us"] = 1e6 * located.locateSeconds / CGAL_QUERIES;
+    state.counters["locate_ratio"] = (located.locateSeconds / CGAL_QUERIES) / (querySeconds / QUERIES);
 #else
     FreeDocumentArrays();
 #endif
