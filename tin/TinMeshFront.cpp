@@ -157,11 +157,14 @@ bool CTinMeshFront::BuildGrid()
     std::memset(working, 0, (static_cast<size_t>(m_count) + 1) * sizeof(int32_t));
     for (int32_t i = 1; i <= m_outlineCount; ++i) working[m_bnd[i]] = -1;
     const double scaleX = m_side / m_extentX, scaleY = m_side / m_extentY;
+    int32_t usable = 0;
     for (int32_t k = 1; k <= m_count; ++k) {
         const stRndPoint& p = m_pts[k];
         const bool outlinePoint = working[k] < 0;
         working[k] = 0;
-        if ((p.flag1 != 0 && !outlinePoint) || p.flag2 != MARK_USABLE) continue;
+        if (p.flag2 != MARK_USABLE) continue;
+        usable += p.flag1 == 0;
+        if (p.flag1 != 0 && !outlinePoint) continue;
         const double fx = (p.X - m_gridX0) * scaleX, fy = (p.Y - m_gridY0) * scaleY;
         if (!(fx >= 0 && fx < m_side && fy >= 0 && fy < m_side)) continue;
         const int32_t c = static_cast<int32_t>(fx) * m_side + static_cast<int32_t>(fy);
@@ -180,6 +183,7 @@ bool CTinMeshFront::BuildGrid()
         cellEnd[c] = cellFirst[c];
     }
     m_vertices = next - 1;
+    m_usable = usable;
 
     stTinOffset jitter[TIN_JITTER_PAIRS];
     TinJitterPairs(jitter);
@@ -429,9 +433,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
 {
     (void)eps;   // exact predicates: the tolerance only decides ties of the search front
     *announced = false;
-    int32_t usable = 0;
-    for (int32_t k = 1; k <= m_count; ++k)
-        if (m_pts[k].flag1 == 0 && m_pts[k].flag2 == MARK_USABLE) ++usable;
+    const int32_t usable = m_usable;
     m_lineCount = m_outlineCount;
     stTinFrontResult r;
     r.usablePoints = usable;
@@ -484,7 +486,10 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     const int32_t* number = m_number;
     auto lineExists = [&](int32_t e) {
         const int32_t o = tn[e];
-        return state[TinTriangle(o)] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[TinNext(e)]);
+        if (state[TinTriangle(o)] == TRI_CLOSED) return true;
+        // Only outline lines are forced: both ends carry the outline bit.
+        const int32_t u = tv[e], v = tv[TinNext(e)];
+        return (flags[u] & flags[v] & VERTEX_OUTLINE) && m_mesh.IsForced(u, v);
     };
     int32_t j = 1;                      // the line the run is at
     auto append = [&](int32_t e) {

@@ -67,6 +67,7 @@ private:
     // end, at the line's number modulo the size (a power of two).
     std::vector<int32_t> m_lineEdges;
     int32_t m_vertices = 0;
+    int32_t m_usable = 0;               // points with both flags 0 (counted by BuildGrid)
     int32_t m_lineCount = 0;
     int32_t m_openOutlineCursor = 1;
     int m_side = 1;                     // cells along each axis (a power of two)
