@@ -94,37 +94,39 @@ CTinMeshFront::CTinMeshFront(stRndPoint* points, int32_t pointCount, const int32
 {
 }
 
+// The arrays in the block: the cell tables and the per-point array first, then
+// the arrays of `vertices` working numbers and their triangles. Without a base it
+// only adds up the bytes.
+size_t CTinMeshFront::Carve(uint8_t* base, int32_t vertices)
+{
+    const size_t cells = static_cast<size_t>(m_side) * m_side;
+    const size_t perVertex = static_cast<size_t>(vertices) + 5;
+    const size_t entries = CTinDelaunay::EntriesFor(vertices);
+    CWorkCarver carve(base);
+    m_cellFirst = carve.Take<int32_t>(cells);
+    m_cellEnd = carve.Take<int32_t>(cells);
+    m_working = carve.Take<int32_t>(static_cast<size_t>(m_count) + 5);
+    m_number = carve.Take<int32_t>(perVertex);
+    m_xy = carve.Take<stTinXY>(perVertex + 4);
+    m_vertexFlags = carve.Take<uint8_t>(perVertex);
+    m_triState = carve.Take<uint8_t>(entries / 6);
+    int32_t* triangles = carve.Take<int32_t>(entries);
+    if (base) m_mesh.Attach(triangles, m_working);
+    return carve.Used();
+}
+
 bool CTinMeshFront::Allocate()
 {
     int bits = 0;
     while (bits < MAX_SIDE_BITS && (int64_t{4} << (2 * bits)) <= m_count / 2) ++bits;
     m_side = 1 << bits;
-    const size_t cells = static_cast<size_t>(m_side) * m_side;
-    const size_t perPoint = static_cast<size_t>(m_count) + 5;
-    const size_t entries = CTinDelaunay::EntriesFor(m_count);
-    // Each array starts on a cache line of its own.
-    size_t bytes = 0;
-    auto place = [&](size_t size) {
-        const size_t at = bytes;
-        bytes += (size + WORK_ALIGN - 1) / WORK_ALIGN * WORK_ALIGN;
-        return at;
-    };
-    const size_t working = place(perPoint * sizeof(int32_t)), number = place(perPoint * sizeof(int32_t));
-    const size_t xy = place((perPoint + 4) * sizeof(stTinXY)), flags = place(perPoint);
-    const size_t state = place(entries / 6);
-    const size_t cellFirst = place(cells * sizeof(int32_t)), cellEnd = place(cells * sizeof(int32_t));
-    const size_t triangles = place(entries * sizeof(int32_t));
+    // Room for every point; BuildGrid lays the arrays out again for the points
+    // it takes, so that a run of fewer points touches less fresh memory.
+    const size_t bytes = Carve(nullptr, m_count);
     if (!m_block.Allocate(LargePageBlockBytes(bytes + WORK_ALIGN))) return false;
-    uint8_t* base = LargePageStart(m_block.Data(), bytes + WORK_ALIGN);
-    base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(base) % WORK_ALIGN) % WORK_ALIGN;
-    m_working = reinterpret_cast<int32_t*>(base + working);
-    m_number = reinterpret_cast<int32_t*>(base + number);
-    m_xy = reinterpret_cast<stTinXY*>(base + xy);
-    m_vertexFlags = base + flags;
-    m_triState = base + state;
-    m_cellFirst = reinterpret_cast<int32_t*>(base + cellFirst);
-    m_cellEnd = reinterpret_cast<int32_t*>(base + cellEnd);
-    m_mesh.Attach(reinterpret_cast<int32_t*>(base + triangles), m_working);
+    m_base = LargePageStart(m_block.Data(), bytes + WORK_ALIGN);
+    m_base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(m_base) % WORK_ALIGN) % WORK_ALIGN;
+    Carve(m_base, m_count);
     return true;
 }
 
@@ -153,23 +155,28 @@ bool CTinMeshFront::BuildGrid()
     int32_t* cellEnd = m_cellEnd;
     std::memset(cellEnd, 0, static_cast<size_t>(cells) * sizeof(int32_t));
 
-    // Cell of each point of the run (kept for now in `working`, 0 for none).
-    std::memset(working, 0, (static_cast<size_t>(m_count) + 1) * sizeof(int32_t));
-    for (int32_t i = 1; i <= m_outlineCount; ++i) working[m_bnd[i]] = -1;
+    // Cell of each point of the run (kept for now in `working`, 0 for none): the
+    // usable points, and the outline points whatever their first flag.
     const double scaleX = m_side / m_extentX, scaleY = m_side / m_extentY;
-    int32_t usable = 0;
-    for (int32_t k = 1; k <= m_count; ++k) {
+    auto take = [&](int32_t k) {
         const stRndPoint& p = m_pts[k];
-        const bool outlinePoint = working[k] < 0;
-        working[k] = 0;
-        if (p.flag2 != MARK_USABLE) continue;
-        usable += p.flag1 == 0;
-        if (p.flag1 != 0 && !outlinePoint) continue;
         const double fx = (p.X - m_gridX0) * scaleX, fy = (p.Y - m_gridY0) * scaleY;
-        if (!(fx >= 0 && fx < m_side && fy >= 0 && fy < m_side)) continue;
+        if (!(fx >= 0 && fx < m_side && fy >= 0 && fy < m_side)) return;
         const int32_t c = static_cast<int32_t>(fx) * m_side + static_cast<int32_t>(fy);
         working[k] = c + 1;
         ++cellEnd[c];
+    };
+    int32_t usable = 0;
+    for (int32_t k = 1; k <= m_count; ++k) {
+        const stRndPoint& p = m_pts[k];
+        working[k] = 0;
+        if (p.flag2 != MARK_USABLE || p.flag1 != 0) continue;
+        ++usable;
+        take(k);
+    }
+    for (int32_t i = 1; i <= m_outlineCount; ++i) {
+        const int32_t k = m_bnd[i];
+        if (working[k] == 0 && m_pts[k].flag1 != 0) take(k);
     }
     // Cells along the curve get consecutive runs of working numbers.
     int32_t* cellFirst = m_cellFirst;
@@ -184,6 +191,7 @@ bool CTinMeshFront::BuildGrid()
     }
     m_vertices = next - 1;
     m_usable = usable;
+    Carve(m_base, m_vertices);
 
     stTinOffset jitter[TIN_JITTER_PAIRS];
     TinJitterPairs(jitter);

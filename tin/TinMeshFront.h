@@ -41,6 +41,7 @@ private:
     void ClearLinesFrom(int32_t first) const;
     void FlushClosedMarks() const;
     int ClampedIndex(double v, double origin, double extent) const;
+    size_t Carve(uint8_t* base, int32_t vertices);
 
     stRndPoint* m_pts;
     int32_t m_count;
@@ -54,6 +55,7 @@ private:
     // number its half-edge while the outline is forced, then the count of its
     // lines whose right side is still open.
     CWorkBlock<uint8_t> m_block;
+    uint8_t* m_base = nullptr;          // the arrays' start in the block
     int32_t* m_working = nullptr;
     int32_t* m_number = nullptr;        // per working number: point number
     stTinXY* m_xy = nullptr;            // per working number: jittered coordinates, then the frame
