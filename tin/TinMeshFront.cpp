@@ -139,6 +139,14 @@ int CTinMeshFront::ClampedIndex(double v, double origin, double extent) const
 
 // ---- Points in working order ---------------------------------------------------------
 
+// The cell (column X, row Y) a point is counted in, -1 outside the grid.
+inline int32_t CTinMeshFront::CellOf(const stRndPoint& p) const
+{
+    const double fx = (p.X - m_gridX0) * m_scaleX, fy = (p.Y - m_gridY0) * m_scaleY;
+    if (!(fx >= 0 && fx < m_side && fy >= 0 && fy < m_side)) return -1;
+    return static_cast<int32_t>(fx) * m_side + static_cast<int32_t>(fy);
+}
+
 bool CTinMeshFront::BuildGrid()
 {
     // Half-edge numbers are int32_t: a larger run is left to the search front.
@@ -157,12 +165,11 @@ bool CTinMeshFront::BuildGrid()
 
     // Cell of each point of the run (kept for now in `working`, 0 for none): the
     // usable points, and the outline points whatever their first flag.
-    const double scaleX = m_side / m_extentX, scaleY = m_side / m_extentY;
+    m_scaleX = m_side / m_extentX;
+    m_scaleY = m_side / m_extentY;
     auto take = [&](int32_t k) {
-        const stRndPoint& p = m_pts[k];
-        const double fx = (p.X - m_gridX0) * scaleX, fy = (p.Y - m_gridY0) * scaleY;
-        if (!(fx >= 0 && fx < m_side && fy >= 0 && fy < m_side)) return;
-        const int32_t c = static_cast<int32_t>(fx) * m_side + static_cast<int32_t>(fy);
+        const int32_t c = CellOf(m_pts[k]);
+        if (c < 0) return;
         working[k] = c + 1;
         ++cellEnd[c];
     };
@@ -302,6 +309,7 @@ void CTinMeshFront::CheckPointFanClosed(int32_t v)
     uint8_t& f = m_vertexFlags[v];
     if ((f & VERTEX_CLOSED) || !(f & VERTEX_STARTS) || m_working[v] != 0) return;
     f |= VERTEX_CLOSED;
+    if (m_listClosed) m_closedEarly.push_back(stClosedVertex{v, CellOf(m_pts[m_number[v]])});
 }
 
 // Work mark 2 on the points of the closed fans: the marks are written together
@@ -366,6 +374,7 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
     const double inf = std::numeric_limits<double>::infinity();
     int32_t n = 0;
     for (int ix = x0; ix <= x1; ++ix) {
+        m_wholeRows[ix] = {1, 0};
         // Y range of the column's part of the outer side and of the circle.
         const double xa = m_gridX0 + ix * cellX, xb = xa + cellX;
         const double dx = cx < xa ? xa - cx : (cx > xb ? cx - xb : 0.0);
@@ -402,27 +411,54 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
                 wholeHi = -inf;
             }
         }
-        for (int iy = iy0; iy <= iy1; ++iy) {
-            const int32_t c = ix * m_side + iy;
-            const double ya = m_gridY0 + iy * cellY;
-            const int32_t first = m_cellFirst[c], end = m_cellEnd[c];
-            if (ya >= wholeLo && ya + cellY <= wholeHi) {
-                int32_t open = 0;
-                for (int32_t q = first; q < end; ++q) open += (flags[q] & VERTEX_CLOSED) == 0;
-                for (const int32_t q : {s, e})
-                    open -= q >= first && q < end && (flags[q] & VERTEX_CLOSED) == 0;
-                n += open;
-                continue;
+        // The test of a whole cell holds on an interval of rows (the cell's low
+        // side grows with the row): its ends found by halving.
+        auto rowY = [&](int iy) { return m_gridY0 + iy * cellY; };
+        int a = iy0, b = iy1 + 1;
+        while (a < b) {
+            const int mid = a + (b - a) / 2;
+            if (rowY(mid) >= wholeLo) b = mid;
+            else a = mid + 1;
+        }
+        const int w0 = a;
+        b = iy1 + 1;
+        while (a < b) {
+            const int mid = a + (b - a) / 2;
+            if (rowY(mid) + cellY <= wholeHi) a = mid + 1;
+            else b = mid;
+        }
+        const int w1 = a - 1;
+        const int32_t* cellFirst = m_cellFirst + static_cast<ptrdiff_t>(ix) * m_side;
+        const int32_t* cellEnd = m_cellEnd + static_cast<ptrdiff_t>(ix) * m_side;
+        // Whole cells: all their points, less the closed ones and S and E (below).
+        for (int iy = w0; iy <= w1; ++iy) n += cellEnd[iy] - cellFirst[iy];
+        if (w0 <= w1) m_wholeRows[ix] = {w0, w1};
+        auto testCells = [&](int from, int to) {
+            for (int iy = from; iy <= to; ++iy) {
+                for (int32_t q = cellFirst[iy]; q < cellEnd[iy]; ++q) {
+                    if ((flags[q] & VERTEX_CLOSED) || q == s || q == e) continue;
+                    const double qx = xy[q].x, qy = xy[q].y;
+                    if (ux * (qy - sy) - uy * (qx - sx) < 0) continue;
+                    const double ddx = qx - cx, ddy = qy - cy;
+                    if (ddx * ddx + ddy * ddy <= limit) ++n;
+                }
             }
-            for (int32_t q = first; q < end; ++q) {
-                if ((flags[q] & VERTEX_CLOSED) || q == s || q == e) continue;
-                const double qx = xy[q].x, qy = xy[q].y;
-                if (ux * (qy - sy) - uy * (qx - sx) < 0) continue;
-                const double ddx = qx - cx, ddy = qy - cy;
-                if (ddx * ddx + ddy * ddy <= limit) ++n;
-            }
+        };
+        if (w0 > w1) {
+            testCells(iy0, iy1);
+        } else {
+            testCells(iy0, w0 - 1);
+            testCells(w1 + 1, iy1);
         }
     }
+    auto inWholeCell = [&](int32_t c) {
+        if (c < 0) return false;
+        const int ix = c / m_side, iy = c % m_side;
+        return ix >= x0 && ix <= x1 && iy >= m_wholeRows[ix].first && iy <= m_wholeRows[ix].second;
+    };
+    for (const stClosedVertex& v : m_closedEarly) n -= inWholeCell(v.cell);
+    for (const int32_t q : {s, e})
+        if (!(flags[q] & VERTEX_CLOSED)) n -= inWholeCell(CellOf(m_pts[m_number[q]]));
     m_out[line].flag = n;
 }
 
@@ -443,6 +479,9 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     *announced = false;
     const int32_t usable = m_usable;
     m_lineCount = m_outlineCount;
+    m_wholeRows.assign(static_cast<size_t>(m_side), {1, 0});
+    m_closedEarly.clear();
+    m_listClosed = true;
     stTinFrontResult r;
     r.usablePoints = usable;
     // Lines before `written` hold their records already (see the loop below).
@@ -556,6 +595,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         if (watch && m_lineCount > WATCH_FIRST_SHARE * n && m_lineCount % WATCH_PERIOD == 0)
             watch = m_lineCount < WATCH_LAST_SHARE * n && AnyOutlinePointOpen();
         if (watchNow && j <= m_outlineCount) CountPointsBeyondBoundaryLine(P, j);
+        m_listClosed = j < m_outlineCount;
 
         // Close the triangle A, B, P: o runs B -> A, then A -> P and P -> B.
         state[TinTriangle(o)] = TRI_CLOSED;

@@ -8,6 +8,7 @@
 #include "tin/WorkBlock.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CTinMeshFront {
@@ -41,6 +42,7 @@ private:
     void ClearLinesFrom(int32_t first) const;
     void FlushClosedMarks() const;
     int ClampedIndex(double v, double origin, double extent) const;
+    int32_t CellOf(const stRndPoint& p) const;
     size_t Carve(uint8_t* base, int32_t vertices);
 
     stRndPoint* m_pts;
@@ -72,6 +74,15 @@ private:
     int32_t m_usable = 0;               // points with both flags 0 (counted by BuildGrid)
     int32_t m_lineCount = 0;
     int32_t m_openOutlineCursor = 1;
+    // While the outline lines are counted: the points closed so far, with their
+    // cells, and per column the rows of the cells counted whole by the last count.
+    struct stClosedVertex {
+        int32_t vertex, cell;
+    };
+    std::vector<stClosedVertex> m_closedEarly;
+    bool m_listClosed = false;
+    std::vector<std::pair<int, int>> m_wholeRows;
     int m_side = 1;                     // cells along each axis (a power of two)
     double m_gridX0 = 0, m_gridY0 = 0, m_extentX = 1, m_extentY = 1;
+    double m_scaleX = 1, m_scaleY = 1;  // cells a unit of X and of Y
 };
