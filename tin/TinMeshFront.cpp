@@ -303,13 +303,19 @@ bool CTinMeshFront::AtLineLimit(int32_t n) const
            static_cast<int64_t>(n) + LINES_PER_TRIANGLE + 1 >= m_capacity;
 }
 
+// While the outline lines are counted, a closed point with its cell.
+void CTinMeshFront::NoteClosedEarly(int32_t v)
+{
+    m_closedEarly.push_back(stClosedVertex{v, CellOf(m_pts[m_number[v]])});
+}
+
 // Work mark 2 on v once it has lines and none of them is open.
-void CTinMeshFront::CheckPointFanClosed(int32_t v)
+inline void CTinMeshFront::CheckPointFanClosed(int32_t v)
 {
     uint8_t& f = m_vertexFlags[v];
     if ((f & VERTEX_CLOSED) || !(f & VERTEX_STARTS) || m_working[v] != 0) return;
     f |= VERTEX_CLOSED;
-    if (m_listClosed) m_closedEarly.push_back(stClosedVertex{v, CellOf(m_pts[m_number[v]])});
+    if (m_listClosed) NoteClosedEarly(v);
 }
 
 // Work mark 2 on the points of the closed fans: the marks are written together

@@ -35,6 +35,7 @@ private:
     void GrowLineQueue(int32_t first);
     bool AtLineLimit(int32_t lines) const;
     void CheckPointFanClosed(int32_t v);
+    void NoteClosedEarly(int32_t v);
     void CountPointsBeyondBoundaryLine(int32_t p, int32_t line);
     bool AnyOutlinePointOpen();
     bool ForceOutline();
