@@ -174,9 +174,11 @@ bool CTinMeshFront::BuildGrid()
         ++cellEnd[c];
     };
     int32_t usable = 0;
+    bool closedBefore = false;
     for (int32_t k = 1; k <= m_count; ++k) {
         const stRndPoint& p = m_pts[k];
         working[k] = 0;
+        closedBefore |= p.flag2 == MARK_CLOSED;
         if (p.flag2 != MARK_USABLE || p.flag1 != 0) continue;
         ++usable;
         take(k);
@@ -198,6 +200,7 @@ bool CTinMeshFront::BuildGrid()
     }
     m_vertices = next - 1;
     m_usable = usable;
+    m_closedBefore = closedBefore;
     Carve(m_base, m_vertices);
 
     stTinOffset jitter[TIN_JITTER_PAIRS];
@@ -321,8 +324,9 @@ inline void CTinMeshFront::CheckPointFanClosed(int32_t v)
 // Work mark 2 on the points of the closed fans: the marks are written together
 // whenever the run hands its state over (shown lines, every ending). The points
 // lie in working order, anywhere in the point array: fetched some points ahead.
-void CTinMeshFront::FlushClosedMarks() const
+void CTinMeshFront::FlushClosedMarks()
 {
+    m_marksWritten = true;
     const uint8_t* flags = m_vertexFlags;
     const int32_t* number = m_number;
     for (int32_t v = 1; v <= m_vertices; ++v) {
@@ -494,7 +498,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     auto finish = [&](TinStop stop, int32_t written) {
         WriteLines(written, m_lineCount);
         ClearLinesFrom(m_lineCount + 1);
-        FlushClosedMarks();
+        if (stop != TinStop::Complete || !m_deferMarks) FlushClosedMarks();
         r.stop = stop;
         r.lineCount = m_lineCount;
         if (events) events->FrontEnded();

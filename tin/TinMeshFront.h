@@ -26,6 +26,13 @@ public:
     // an outline that crosses or touches itself or runs clockwise): the search
     // front then makes the TIN. *announced tells whether FrontStarted was called.
     bool Run(double eps, ITinFrontEvents* events, stTinFrontResult* result, bool* announced);
+    // A complete run leaves its work marks 2 to FlushClosedMarks (the caller's).
+    void DeferClosedMarks(bool defer) { m_deferMarks = defer; }
+    // Work mark 2 on the points of the closed fans.
+    void FlushClosedMarks();
+    // Whether a point may hold mark 2 now: one held it before the run, or the
+    // marks were written while it ran.
+    bool ClosedMarksLeft() const { return m_closedBefore || m_marksWritten; }
 
 private:
     void WriteLine(int32_t l, int32_t h, int32_t o) const;
@@ -41,7 +48,6 @@ private:
     bool ForceOutline();
     bool OutlineEnclosesRight() const;
     void ClearLinesFrom(int32_t first) const;
-    void FlushClosedMarks() const;
     int ClampedIndex(double v, double origin, double extent) const;
     int32_t CellOf(const stRndPoint& p) const;
     size_t Carve(uint8_t* base, int32_t vertices);
@@ -72,7 +78,10 @@ private:
     // end, at the line's number modulo the size (a power of two).
     std::vector<int32_t> m_lineEdges;
     int32_t m_vertices = 0;
-    int32_t m_usable = 0;               // points with both flags 0 (counted by BuildGrid)
+    int32_t m_usable = 0;
+    bool m_closedBefore = false;        // a point held mark 2 before the run
+    bool m_deferMarks = false;
+    bool m_marksWritten = false;               // points with both flags 0 (counted by BuildGrid)
     int32_t m_lineCount = 0;
     int32_t m_openOutlineCursor = 1;
     // While the outline lines are counted: the points closed so far, with their
