@@ -575,6 +575,12 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
             __builtin_prefetch(t);
             __builtin_prefetch(t + 3);
         }
+        // Where the triangles fit in the caches only the triangle beyond each
+        // line is fetched ahead: the line's own triangle is still at hand.
+        if (!fetchAhead && j + AHEAD_FAR <= m_lineCount) {
+            const int32_t o = tn[LineEdge(j + AHEAD_FAR)];
+            if (o >= 0) __builtin_prefetch(tv + 6 * TinTriangle(o));
+        }
         if (fetchAhead && j + AHEAD_MID <= m_lineCount) {
             const int32_t o = tn[LineEdge(j + AHEAD_MID)];
             if (o >= 0) {
