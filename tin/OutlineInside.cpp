@@ -38,6 +38,7 @@ constexpr double SIDE_TOUCH = 1e-10;            // product of the two end distan
 constexpr double SIDE_REACH = 2e-5;             // beyond sqrt(SIDE_TOUCH): an end that near may touch
 constexpr int32_t SPARE_SEGMENTS = 256;
 constexpr int INSIDE_SUM = 4;
+constexpr int32_t POINTS_AHEAD = 16;            // points fetched ahead of the marking
 
 constexpr int CODE_CROSSED = 1;
 constexpr int CODE_INSIDE = 0;
@@ -265,6 +266,7 @@ void MarkPointsOutsideOutline()
     for (int r = 0; r < FRAME_CELLS; ++r) slabs[r].Build(store.Data() + rowFirst[r], rowCount[r]);
     for (int32_t k = 1; k <= g_RndCount; ++k) {
         stRndPoint& p = g_RndPoints[k];
+        __builtin_prefetch(&p + POINTS_AHEAD, 1);
         if (p.state & RND_STATE_OUTLINE) {
             p.flag2 = MARK_INSIDE;
             continue;
