@@ -306,10 +306,10 @@ bool CTinMeshFront::AtLineLimit(int32_t n) const
            static_cast<int64_t>(n) + LINES_PER_TRIANGLE + 1 >= m_capacity;
 }
 
-// While the outline lines are counted, a closed point with its cell.
+// While the outline lines are counted: the cell of a point just closed.
 void CTinMeshFront::NoteClosedEarly(int32_t v)
 {
-    m_closedEarly.push_back(stClosedVertex{v, CellOf(m_pts[m_number[v]])});
+    m_closedEarlyCells.push_back(CellOf(m_pts[m_number[v]]));
 }
 
 // Work mark 2 on v once it has lines and none of them is open.
@@ -466,7 +466,7 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
         const int ix = c / m_side, iy = c % m_side;
         return ix >= x0 && ix <= x1 && iy >= m_wholeRows[ix].first && iy <= m_wholeRows[ix].second;
     };
-    for (const stClosedVertex& v : m_closedEarly) n -= inWholeCell(v.cell);
+    for (const int32_t c : m_closedEarlyCells) n -= inWholeCell(c);
     for (const int32_t q : {s, e})
         if (!(flags[q] & VERTEX_CLOSED)) n -= inWholeCell(CellOf(m_pts[m_number[q]]));
     m_out[line].flag = n;
@@ -490,7 +490,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     const int32_t usable = m_usable;
     m_lineCount = m_outlineCount;
     m_wholeRows.assign(static_cast<size_t>(m_side), {1, 0});
-    m_closedEarly.clear();
+    m_closedEarlyCells.clear();
     m_listClosed = true;
     stTinFrontResult r;
     r.usablePoints = usable;

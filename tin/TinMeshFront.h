@@ -84,12 +84,9 @@ private:
     bool m_marksWritten = false;               // points with both flags 0 (counted by BuildGrid)
     int32_t m_lineCount = 0;
     int32_t m_openOutlineCursor = 1;
-    // While the outline lines are counted: the points closed so far, with their
-    // cells, and per column the rows of the cells counted whole by the last count.
-    struct stClosedVertex {
-        int32_t vertex, cell;
-    };
-    std::vector<stClosedVertex> m_closedEarly;
+    // While the outline lines are counted: the cells of the points closed so far,
+    // and per column the rows of the cells counted whole by the last count.
+    std::vector<int32_t> m_closedEarlyCells;
     bool m_listClosed = false;
     std::vector<std::pair<int, int>> m_wholeRows;
     int m_side = 1;                     // cells along each axis (a power of two)
