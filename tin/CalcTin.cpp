@@ -248,6 +248,7 @@ void CalcTin()
     g_TriEpsilonSq = g_TriEpsilon * g_TriEpsilon;
     g_TriEpsilonNeg = -g_TriEpsilon;
     CCalcTinEvents events(g_BndList[0]);
+    front.DeferClosedMarks();
     const stTinFrontResult run = front.TriangulateFront(g_TriEpsilon, &events);
     g_TriEpsilon = savedEps;
     g_TriEpsilonSq = savedEpsSq;
@@ -261,8 +262,14 @@ void CalcTin()
         ClearPicks();
         SetTinStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));   // the bar took it away; the caller replaces it
         if (g_TriEditMode != TRI_EDIT_KEEP_MARKS) {
+            // The marks 2 are reset below; they are written first only where the
+            // points may be drawn meanwhile (while the closing message shows).
+            const bool shown = g_TriEditMode != TRI_EDIT_QUIET && !g_SilentRun;
+            const bool marksLeft = front.SettleClosedMarks(shown);
             if (g_TriEditMode != TRI_EDIT_QUIET) ShowTimingMessage(events.Elapsed(), run.lineCount);
-            ResetClosedMarks();
+            if (marksLeft) ResetClosedMarks();
+        } else {
+            front.SettleClosedMarks(true);
         }
         break;
     case TinStop::NoPoint:

@@ -1,6 +1,7 @@
 // Which random points lie inside the outline: a 40 x 40 frame of cells classes
 // whole cells as inside, outside or crossed by the outline, and only points of
-// crossed cells are tested, against the outline lines of their row.
+// crossed cells are tested, against the outline lines of their row (by slabs:
+// only the lines spanning the slab of the point's X, see CRowSlabs).
 //
 // Rules:
 // 1. Frame: integer bounds floor(min - 0.125) and floor(max + 1.125) around the
@@ -37,6 +38,7 @@ constexpr double SIDE_TOUCH = 1e-10;            // product of the two end distan
 constexpr double SIDE_REACH = 2e-5;             // beyond sqrt(SIDE_TOUCH): an end that near may touch
 constexpr int32_t SPARE_SEGMENTS = 256;
 constexpr int INSIDE_SUM = 4;
+constexpr int32_t POINTS_AHEAD = 16;            // points fetched ahead of the marking
 
 constexpr int CODE_CROSSED = 1;
 constexpr int CODE_INSIDE = 0;
@@ -102,6 +104,72 @@ bool MeetsYSide(const stOutlineSegment& s, double c, double lo, double hi)
     const double x = s.x1 + (s.x2 - s.x1) * (c - s.y1) / (s.y2 - s.y1);
     return x >= lo && x <= hi;
 }
+
+// The point test of one row by slabs: the distinct X of the row list's ends cut
+// the row into slabs, and a point strictly inside a slab meets exactly the
+// segments spanning it, none at an end. The test's answer does not depend on the
+// order of the segments (a point on one is outside, else the sum decides), so
+// only those are tested; a point at an end's X takes the whole test.
+class CRowSlabs {
+public:
+    void Build(const stOutlineSegment* list, int32_t count)
+    {
+        m_list = list;
+        m_count = count;
+        m_xs.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            m_xs.push_back(list[i].x1);
+            m_xs.push_back(list[i].x2);
+        }
+        std::sort(m_xs.begin(), m_xs.end());
+        m_xs.erase(std::unique(m_xs.begin(), m_xs.end()), m_xs.end());
+        // Slab k lies between m_xs[k - 1] and m_xs[k] (k = 1 .. size - 1).
+        m_first.assign(m_xs.size() + 1, 0);
+        m_spanning.clear();
+        for (size_t k = 1; k < m_xs.size(); ++k) {
+            m_first[k] = static_cast<int32_t>(m_spanning.size());
+            for (int32_t i = 0; i < count; ++i) {
+                const stOutlineSegment& sg = list[i];
+                if (std::min(sg.x1, sg.x2) <= m_xs[k - 1] && std::max(sg.x1, sg.x2) >= m_xs[k]) m_spanning.push_back(sg);
+            }
+        }
+        m_first[m_xs.size()] = static_cast<int32_t>(m_spanning.size());
+        m_slab = 0;
+    }
+
+    // IsOutsideOutline of the row list.
+    int Outside(const stRndPoint& p)
+    {
+        const double px = p.X, py = p.Y;
+        const size_t n = m_xs.size();
+        // Points come in runs: the slab of the last point first.
+        if (!(m_slab > 0 && m_slab < n && m_xs[m_slab - 1] < px && px < m_xs[m_slab])) {
+            const size_t at = static_cast<size_t>(std::lower_bound(m_xs.begin(), m_xs.end(), px) - m_xs.begin());
+            if (at < n && m_xs[at] == px) return IsOutsideOutline(m_list, m_count, p);
+            if (at == 0 || at == n) return 1;   // beyond every segment: the sum stays 0
+            m_slab = at;
+        }
+        int sum = 0;
+        for (int32_t i = m_first[m_slab]; i < m_first[m_slab + 1]; ++i) {
+            const stOutlineSegment& s = m_spanning[static_cast<size_t>(i)];
+            const double e = (s.y2 - s.y1) * (px - s.x2) - (py - s.y2) * (s.x2 - s.x1);
+            if (e == 0) {
+                if (py >= std::min(s.y1, s.y2) && py <= std::max(s.y1, s.y2)) return 1;
+                continue;
+            }
+            sum += e > 0 ? 2 : -2;
+        }
+        return sum < INSIDE_SUM ? 1 : 0;
+    }
+
+private:
+    const stOutlineSegment* m_list = nullptr;
+    int32_t m_count = 0;
+    std::vector<double> m_xs;
+    std::vector<int32_t> m_first;
+    std::vector<stOutlineSegment> m_spanning;
+    size_t m_slab = 0;
+};
 
 } // namespace
 
@@ -194,8 +262,11 @@ void MarkPointsOutsideOutline()
         }
     }
 
+    CRowSlabs slabs[FRAME_CELLS];
+    for (int r = 0; r < FRAME_CELLS; ++r) slabs[r].Build(store.Data() + rowFirst[r], rowCount[r]);
     for (int32_t k = 1; k <= g_RndCount; ++k) {
         stRndPoint& p = g_RndPoints[k];
+        __builtin_prefetch(&p + POINTS_AHEAD, 1);
         if (p.state & RND_STATE_OUTLINE) {
             p.flag2 = MARK_INSIDE;
             continue;
@@ -210,7 +281,6 @@ void MarkPointsOutsideOutline()
             if (code == CODE_INSIDE) p.flag2 = MARK_INSIDE;
             if (code != CODE_CROSSED) continue;
         }
-        if (rowCount[r] > 0) p.flag2 = IsOutsideOutline(store.Data() + rowFirst[r], rowCount[r], p) ? MARK_OUTSIDE
-                                                                                                   : MARK_INSIDE;
+        if (rowCount[r] > 0) p.flag2 = slabs[r].Outside(p) ? MARK_OUTSIDE : MARK_INSIDE;
     }
 }

@@ -999,6 +999,7 @@ stTinFrontResult TinSearchFront::TriangulateFront(double epsilon, ITinFrontEvent
 struct CTinFront::Impl : TinInputs {
     using TinInputs::TinInputs;
     bool searchOnly = false;
+    bool deferMarks = false;
     std::unique_ptr<CTinMeshFront> mesh;
 };
 
@@ -1051,8 +1052,10 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
     stTinFrontResult result;
     bool announced = false;
     if (m->mesh) {
+        m->mesh->DeferClosedMarks(m->deferMarks);
         const bool made = m->mesh->Run(eps, events, &result, &announced);
-        m->mesh.reset();
+        // A complete run whose marks wait keeps its work memory until they are settled.
+        if (!made || result.stop != TinStop::Complete || !m->deferMarks) m->mesh.reset();
         if (made) return result;
     }
     TinSearchFront search(*m);
@@ -1067,6 +1070,17 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
     result = search.TriangulateFront(eps, events, !announced);
     result.searchFront = true;
     return result;
+}
+
+void CTinFront::DeferClosedMarks() { m->deferMarks = true; }
+
+bool CTinFront::SettleClosedMarks(bool wanted)
+{
+    if (!m->mesh) return true;
+    const bool left = wanted || m->mesh->ClosedMarksLeft();
+    if (wanted) m->mesh->FlushClosedMarks();
+    m->mesh.reset();
+    return left;
 }
 
 stTinFrontResult TriangulateOutline(stRndPoint* points, int32_t pointCount, const int32_t* outline,

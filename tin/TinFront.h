@@ -131,6 +131,12 @@ public:
     void BuildTinPointGrid();
     void InitTinFrontFromOutline();
     stTinFrontResult TriangulateFront(double eps, ITinFrontEvents* events);
+    // Work marks 2 of a complete run: before TriangulateFront, DeferClosedMarks
+    // leaves them unwritten by the mesh front until SettleClosedMarks writes them
+    // (wanted) or drops them. SettleClosedMarks returns false only when no point
+    // can hold mark 2 afterwards (none was written and none held it before).
+    void DeferClosedMarks();
+    bool SettleClosedMarks(bool wanted);
 
 private:
     struct Impl;

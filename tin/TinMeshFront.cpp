@@ -94,37 +94,39 @@ CTinMeshFront::CTinMeshFront(stRndPoint* points, int32_t pointCount, const int32
 {
 }
 
+// The arrays in the block: the cell tables and the per-point array first, then
+// the arrays of `vertices` working numbers and their triangles. Without a base it
+// only adds up the bytes.
+size_t CTinMeshFront::Carve(uint8_t* base, int32_t vertices)
+{
+    const size_t cells = static_cast<size_t>(m_side) * m_side;
+    const size_t perVertex = static_cast<size_t>(vertices) + 5;
+    const size_t entries = CTinDelaunay::EntriesFor(vertices);
+    CWorkCarver carve(base);
+    m_cellFirst = carve.Take<int32_t>(cells);
+    m_cellEnd = carve.Take<int32_t>(cells);
+    m_working = carve.Take<int32_t>(static_cast<size_t>(m_count) + 5);
+    m_number = carve.Take<int32_t>(perVertex);
+    m_xy = carve.Take<stTinXY>(perVertex + 4);
+    m_vertexFlags = carve.Take<uint8_t>(perVertex);
+    m_triState = carve.Take<uint8_t>(entries / 6);
+    int32_t* triangles = carve.Take<int32_t>(entries);
+    if (base) m_mesh.Attach(triangles, m_working);
+    return carve.Used();
+}
+
 bool CTinMeshFront::Allocate()
 {
     int bits = 0;
     while (bits < MAX_SIDE_BITS && (int64_t{4} << (2 * bits)) <= m_count / 2) ++bits;
     m_side = 1 << bits;
-    const size_t cells = static_cast<size_t>(m_side) * m_side;
-    const size_t perPoint = static_cast<size_t>(m_count) + 5;
-    const size_t entries = CTinDelaunay::EntriesFor(m_count);
-    // Each array starts on a cache line of its own.
-    size_t bytes = 0;
-    auto place = [&](size_t size) {
-        const size_t at = bytes;
-        bytes += (size + WORK_ALIGN - 1) / WORK_ALIGN * WORK_ALIGN;
-        return at;
-    };
-    const size_t working = place(perPoint * sizeof(int32_t)), number = place(perPoint * sizeof(int32_t));
-    const size_t xy = place((perPoint + 4) * sizeof(stTinXY)), flags = place(perPoint);
-    const size_t state = place(entries / 6);
-    const size_t cellFirst = place(cells * sizeof(int32_t)), cellEnd = place(cells * sizeof(int32_t));
-    const size_t triangles = place(entries * sizeof(int32_t));
+    // Room for every point; BuildGrid lays the arrays out again for the points
+    // it takes, so that a run of fewer points touches less fresh memory.
+    const size_t bytes = Carve(nullptr, m_count);
     if (!m_block.Allocate(LargePageBlockBytes(bytes + WORK_ALIGN))) return false;
-    uint8_t* base = LargePageStart(m_block.Data(), bytes + WORK_ALIGN);
-    base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(base) % WORK_ALIGN) % WORK_ALIGN;
-    m_working = reinterpret_cast<int32_t*>(base + working);
-    m_number = reinterpret_cast<int32_t*>(base + number);
-    m_xy = reinterpret_cast<stTinXY*>(base + xy);
-    m_vertexFlags = base + flags;
-    m_triState = base + state;
-    m_cellFirst = reinterpret_cast<int32_t*>(base + cellFirst);
-    m_cellEnd = reinterpret_cast<int32_t*>(base + cellEnd);
-    m_mesh.Attach(reinterpret_cast<int32_t*>(base + triangles), m_working);
+    m_base = LargePageStart(m_block.Data(), bytes + WORK_ALIGN);
+    m_base += (WORK_ALIGN - reinterpret_cast<uintptr_t>(m_base) % WORK_ALIGN) % WORK_ALIGN;
+    Carve(m_base, m_count);
     return true;
 }
 
@@ -136,6 +138,14 @@ int CTinMeshFront::ClampedIndex(double v, double origin, double extent) const
 }
 
 // ---- Points in working order ---------------------------------------------------------
+
+// The cell (column X, row Y) a point is counted in, -1 outside the grid.
+inline int32_t CTinMeshFront::CellOf(const stRndPoint& p) const
+{
+    const double fx = (p.X - m_gridX0) * m_scaleX, fy = (p.Y - m_gridY0) * m_scaleY;
+    if (!(fx >= 0 && fx < m_side && fy >= 0 && fy < m_side)) return -1;
+    return static_cast<int32_t>(fx) * m_side + static_cast<int32_t>(fy);
+}
 
 bool CTinMeshFront::BuildGrid()
 {
@@ -153,20 +163,29 @@ bool CTinMeshFront::BuildGrid()
     int32_t* cellEnd = m_cellEnd;
     std::memset(cellEnd, 0, static_cast<size_t>(cells) * sizeof(int32_t));
 
-    // Cell of each point of the run (kept for now in `working`, 0 for none).
-    std::memset(working, 0, (static_cast<size_t>(m_count) + 1) * sizeof(int32_t));
-    for (int32_t i = 1; i <= m_outlineCount; ++i) working[m_bnd[i]] = -1;
-    const double scaleX = m_side / m_extentX, scaleY = m_side / m_extentY;
-    for (int32_t k = 1; k <= m_count; ++k) {
-        const stRndPoint& p = m_pts[k];
-        const bool outlinePoint = working[k] < 0;
-        working[k] = 0;
-        if ((p.flag1 != 0 && !outlinePoint) || p.flag2 != MARK_USABLE) continue;
-        const double fx = (p.X - m_gridX0) * scaleX, fy = (p.Y - m_gridY0) * scaleY;
-        if (!(fx >= 0 && fx < m_side && fy >= 0 && fy < m_side)) continue;
-        const int32_t c = static_cast<int32_t>(fx) * m_side + static_cast<int32_t>(fy);
+    // Cell of each point of the run (kept for now in `working`, 0 for none): the
+    // usable points, and the outline points whatever their first flag.
+    m_scaleX = m_side / m_extentX;
+    m_scaleY = m_side / m_extentY;
+    auto take = [&](int32_t k) {
+        const int32_t c = CellOf(m_pts[k]);
+        if (c < 0) return;
         working[k] = c + 1;
         ++cellEnd[c];
+    };
+    int32_t usable = 0;
+    bool closedBefore = false;
+    for (int32_t k = 1; k <= m_count; ++k) {
+        const stRndPoint& p = m_pts[k];
+        working[k] = 0;
+        closedBefore |= p.flag2 == MARK_CLOSED;
+        if (p.flag2 != MARK_USABLE || p.flag1 != 0) continue;
+        ++usable;
+        take(k);
+    }
+    for (int32_t i = 1; i <= m_outlineCount; ++i) {
+        const int32_t k = m_bnd[i];
+        if (working[k] == 0 && m_pts[k].flag1 != 0) take(k);
     }
     // Cells along the curve get consecutive runs of working numbers.
     int32_t* cellFirst = m_cellFirst;
@@ -180,6 +199,9 @@ bool CTinMeshFront::BuildGrid()
         cellEnd[c] = cellFirst[c];
     }
     m_vertices = next - 1;
+    m_usable = usable;
+    m_closedBefore = closedBefore;
+    Carve(m_base, m_vertices);
 
     stTinOffset jitter[TIN_JITTER_PAIRS];
     TinJitterPairs(jitter);
@@ -284,19 +306,27 @@ bool CTinMeshFront::AtLineLimit(int32_t n) const
            static_cast<int64_t>(n) + LINES_PER_TRIANGLE + 1 >= m_capacity;
 }
 
+// While the outline lines are counted: the cell of a point just closed.
+void CTinMeshFront::NoteClosedEarly(int32_t v)
+{
+    m_closedEarlyCells.push_back(CellOf(m_pts[m_number[v]]));
+}
+
 // Work mark 2 on v once it has lines and none of them is open.
-void CTinMeshFront::CheckPointFanClosed(int32_t v)
+inline void CTinMeshFront::CheckPointFanClosed(int32_t v)
 {
     uint8_t& f = m_vertexFlags[v];
     if ((f & VERTEX_CLOSED) || !(f & VERTEX_STARTS) || m_working[v] != 0) return;
     f |= VERTEX_CLOSED;
+    if (m_listClosed) NoteClosedEarly(v);
 }
 
 // Work mark 2 on the points of the closed fans: the marks are written together
 // whenever the run hands its state over (shown lines, every ending). The points
 // lie in working order, anywhere in the point array: fetched some points ahead.
-void CTinMeshFront::FlushClosedMarks() const
+void CTinMeshFront::FlushClosedMarks()
 {
+    m_marksWritten = true;
     const uint8_t* flags = m_vertexFlags;
     const int32_t* number = m_number;
     for (int32_t v = 1; v <= m_vertices; ++v) {
@@ -354,6 +384,7 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
     const double inf = std::numeric_limits<double>::infinity();
     int32_t n = 0;
     for (int ix = x0; ix <= x1; ++ix) {
+        m_wholeRows[ix] = {1, 0};
         // Y range of the column's part of the outer side and of the circle.
         const double xa = m_gridX0 + ix * cellX, xb = xa + cellX;
         const double dx = cx < xa ? xa - cx : (cx > xb ? cx - xb : 0.0);
@@ -390,27 +421,54 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
                 wholeHi = -inf;
             }
         }
-        for (int iy = iy0; iy <= iy1; ++iy) {
-            const int32_t c = ix * m_side + iy;
-            const double ya = m_gridY0 + iy * cellY;
-            const int32_t first = m_cellFirst[c], end = m_cellEnd[c];
-            if (ya >= wholeLo && ya + cellY <= wholeHi) {
-                int32_t open = 0;
-                for (int32_t q = first; q < end; ++q) open += (flags[q] & VERTEX_CLOSED) == 0;
-                for (const int32_t q : {s, e})
-                    open -= q >= first && q < end && (flags[q] & VERTEX_CLOSED) == 0;
-                n += open;
-                continue;
+        // The test of a whole cell holds on an interval of rows (the cell's low
+        // side grows with the row): its ends found by halving.
+        auto rowY = [&](int iy) { return m_gridY0 + iy * cellY; };
+        int a = iy0, b = iy1 + 1;
+        while (a < b) {
+            const int mid = a + (b - a) / 2;
+            if (rowY(mid) >= wholeLo) b = mid;
+            else a = mid + 1;
+        }
+        const int w0 = a;
+        b = iy1 + 1;
+        while (a < b) {
+            const int mid = a + (b - a) / 2;
+            if (rowY(mid) + cellY <= wholeHi) a = mid + 1;
+            else b = mid;
+        }
+        const int w1 = a - 1;
+        const int32_t* cellFirst = m_cellFirst + static_cast<ptrdiff_t>(ix) * m_side;
+        const int32_t* cellEnd = m_cellEnd + static_cast<ptrdiff_t>(ix) * m_side;
+        // Whole cells: all their points, less the closed ones and S and E (below).
+        for (int iy = w0; iy <= w1; ++iy) n += cellEnd[iy] - cellFirst[iy];
+        if (w0 <= w1) m_wholeRows[ix] = {w0, w1};
+        auto testCells = [&](int from, int to) {
+            for (int iy = from; iy <= to; ++iy) {
+                for (int32_t q = cellFirst[iy]; q < cellEnd[iy]; ++q) {
+                    if ((flags[q] & VERTEX_CLOSED) || q == s || q == e) continue;
+                    const double qx = xy[q].x, qy = xy[q].y;
+                    if (ux * (qy - sy) - uy * (qx - sx) < 0) continue;
+                    const double ddx = qx - cx, ddy = qy - cy;
+                    if (ddx * ddx + ddy * ddy <= limit) ++n;
+                }
             }
-            for (int32_t q = first; q < end; ++q) {
-                if ((flags[q] & VERTEX_CLOSED) || q == s || q == e) continue;
-                const double qx = xy[q].x, qy = xy[q].y;
-                if (ux * (qy - sy) - uy * (qx - sx) < 0) continue;
-                const double ddx = qx - cx, ddy = qy - cy;
-                if (ddx * ddx + ddy * ddy <= limit) ++n;
-            }
+        };
+        if (w0 > w1) {
+            testCells(iy0, iy1);
+        } else {
+            testCells(iy0, w0 - 1);
+            testCells(w1 + 1, iy1);
         }
     }
+    auto inWholeCell = [&](int32_t c) {
+        if (c < 0) return false;
+        const int ix = c / m_side, iy = c % m_side;
+        return ix >= x0 && ix <= x1 && iy >= m_wholeRows[ix].first && iy <= m_wholeRows[ix].second;
+    };
+    for (const int32_t c : m_closedEarlyCells) n -= inWholeCell(c);
+    for (const int32_t q : {s, e})
+        if (!(flags[q] & VERTEX_CLOSED)) n -= inWholeCell(CellOf(m_pts[m_number[q]]));
     m_out[line].flag = n;
 }
 
@@ -429,17 +487,18 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
 {
     (void)eps;   // exact predicates: the tolerance only decides ties of the search front
     *announced = false;
-    int32_t usable = 0;
-    for (int32_t k = 1; k <= m_count; ++k)
-        if (m_pts[k].flag1 == 0 && m_pts[k].flag2 == MARK_USABLE) ++usable;
+    const int32_t usable = m_usable;
     m_lineCount = m_outlineCount;
+    m_wholeRows.assign(static_cast<size_t>(m_side), {1, 0});
+    m_closedEarlyCells.clear();
+    m_listClosed = true;
     stTinFrontResult r;
     r.usablePoints = usable;
     // Lines before `written` hold their records already (see the loop below).
     auto finish = [&](TinStop stop, int32_t written) {
         WriteLines(written, m_lineCount);
         ClearLinesFrom(m_lineCount + 1);
-        FlushClosedMarks();
+        if (stop != TinStop::Complete || !m_deferMarks) FlushClosedMarks();
         r.stop = stop;
         r.lineCount = m_lineCount;
         if (events) events->FrontEnded();
@@ -484,7 +543,10 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     const int32_t* number = m_number;
     auto lineExists = [&](int32_t e) {
         const int32_t o = tn[e];
-        return state[TinTriangle(o)] == TRI_CLOSED || m_mesh.IsForced(tv[e], tv[TinNext(e)]);
+        if (state[TinTriangle(o)] == TRI_CLOSED) return true;
+        // Only outline lines are forced: both ends carry the outline bit.
+        const int32_t u = tv[e], v = tv[TinNext(e)];
+        return (flags[u] & flags[v] & VERTEX_OUTLINE) && m_mesh.IsForced(u, v);
     };
     int32_t j = 1;                      // the line the run is at
     auto append = [&](int32_t e) {
@@ -512,6 +574,12 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
             const int32_t* t = tv + LineEdge(j + AHEAD_FAR);
             __builtin_prefetch(t);
             __builtin_prefetch(t + 3);
+        }
+        // Where the triangles fit in the caches only the triangle beyond each
+        // line is fetched ahead: the line's own triangle is still at hand.
+        if (!fetchAhead && j + AHEAD_FAR <= m_lineCount) {
+            const int32_t o = tn[LineEdge(j + AHEAD_FAR)];
+            if (o >= 0) __builtin_prefetch(tv + 6 * TinTriangle(o));
         }
         if (fetchAhead && j + AHEAD_MID <= m_lineCount) {
             const int32_t o = tn[LineEdge(j + AHEAD_MID)];
@@ -543,6 +611,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         if (watch && m_lineCount > WATCH_FIRST_SHARE * n && m_lineCount % WATCH_PERIOD == 0)
             watch = m_lineCount < WATCH_LAST_SHARE * n && AnyOutlinePointOpen();
         if (watchNow && j <= m_outlineCount) CountPointsBeyondBoundaryLine(P, j);
+        m_listClosed = j < m_outlineCount;
 
         // Close the triangle A, B, P: o runs B -> A, then A -> P and P -> B.
         state[TinTriangle(o)] = TRI_CLOSED;

@@ -8,6 +8,7 @@
 #include "tin/WorkBlock.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CTinMeshFront {
@@ -25,6 +26,13 @@ public:
     // an outline that crosses or touches itself or runs clockwise): the search
     // front then makes the TIN. *announced tells whether FrontStarted was called.
     bool Run(double eps, ITinFrontEvents* events, stTinFrontResult* result, bool* announced);
+    // A complete run leaves its work marks 2 to FlushClosedMarks (the caller's).
+    void DeferClosedMarks(bool defer) { m_deferMarks = defer; }
+    // Work mark 2 on the points of the closed fans.
+    void FlushClosedMarks();
+    // Whether a point may hold mark 2 now: one held it before the run, or the
+    // marks were written while it ran.
+    bool ClosedMarksLeft() const { return m_closedBefore || m_marksWritten; }
 
 private:
     void WriteLine(int32_t l, int32_t h, int32_t o) const;
@@ -34,13 +42,15 @@ private:
     void GrowLineQueue(int32_t first);
     bool AtLineLimit(int32_t lines) const;
     void CheckPointFanClosed(int32_t v);
+    void NoteClosedEarly(int32_t v);
     void CountPointsBeyondBoundaryLine(int32_t p, int32_t line);
     bool AnyOutlinePointOpen();
     bool ForceOutline();
     bool OutlineEnclosesRight() const;
     void ClearLinesFrom(int32_t first) const;
-    void FlushClosedMarks() const;
     int ClampedIndex(double v, double origin, double extent) const;
+    int32_t CellOf(const stRndPoint& p) const;
+    size_t Carve(uint8_t* base, int32_t vertices);
 
     stRndPoint* m_pts;
     int32_t m_count;
@@ -54,6 +64,7 @@ private:
     // number its half-edge while the outline is forced, then the count of its
     // lines whose right side is still open.
     CWorkBlock<uint8_t> m_block;
+    uint8_t* m_base = nullptr;          // the arrays' start in the block
     int32_t* m_working = nullptr;
     int32_t* m_number = nullptr;        // per working number: point number
     stTinXY* m_xy = nullptr;            // per working number: jittered coordinates, then the frame
@@ -67,8 +78,18 @@ private:
     // end, at the line's number modulo the size (a power of two).
     std::vector<int32_t> m_lineEdges;
     int32_t m_vertices = 0;
+    int32_t m_usable = 0;
+    bool m_closedBefore = false;        // a point held mark 2 before the run
+    bool m_deferMarks = false;
+    bool m_marksWritten = false;               // points with both flags 0 (counted by BuildGrid)
     int32_t m_lineCount = 0;
     int32_t m_openOutlineCursor = 1;
+    // While the outline lines are counted: the cells of the points closed so far,
+    // and per column the rows of the cells counted whole by the last count.
+    std::vector<int32_t> m_closedEarlyCells;
+    bool m_listClosed = false;
+    std::vector<std::pair<int, int>> m_wholeRows;
     int m_side = 1;                     // cells along each axis (a power of two)
     double m_gridX0 = 0, m_gridY0 = 0, m_extentX = 1, m_extentY = 1;
+    double m_scaleX = 1, m_scaleY = 1;  // cells a unit of X and of Y
 };

@@ -295,6 +295,48 @@ TEST_F(CalcTinTest, AbortAtThePollLeavesNoValidTin)
     }
 }
 
+// A complete run that resets the work marks leaves no mark 2, whether a point held
+// one before or the marks were written while the lines were shown; a run for a
+// mode keeps every mark of the closed fans.
+TEST_F(CalcTinTest, CompleteRunLeavesTheClosedMarksItsModeAsks)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool silent;
+        bool markBefore;
+        bool showLines;
+        bool keep;
+    };
+    const Case cases[] = {
+        {"quiet, a point marked before", TRI_EDIT_QUIET, false, true, false, false},
+        {"silent, a point marked before", 0, true, true, false, false},
+        {"quiet, lines shown while running", TRI_EDIT_QUIET, false, false, true, false},
+        {"silent, lines shown while running", 0, true, false, true, false},
+        {"for a mode, lines shown while running", TRI_EDIT_KEEP_MARKS, false, false, true, true},
+    };
+    SetClock(&stepping);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadDocument(SquareOutline(100), UniformSites(3000, 0.5, 99.5, 13));
+        PrepareOutline();
+        if (c.markBefore) g_RndPoints[g_RndCount].flag2 = 2;
+        g_TriEditMode = c.mode;
+        g_SilentRun = c.silent ? 1 : 0;
+        OpenProgressWindow();
+        if (c.showLines) ui.KeyDownAtPoll(VK_LBUTTON, 1);
+        CalcTin();
+        ui.KeyDownAtPoll(VK_LBUTTON, KEY_NEVER);
+        DestroyWindow(g_ProgressHwnd);
+        g_SilentRun = 0;
+        EXPECT_EQ(g_TriValid, -1);
+        int closed = 0;
+        for (int32_t k = 1; k <= g_RndCount; ++k) closed += g_RndPoints[k].flag2 == 2;
+        if (c.keep) EXPECT_GT(closed, 2900);
+        else EXPECT_EQ(closed, 0);
+    }
+}
+
 // Holding the mouse button shows the lines so far; an abort afterwards keeps them
 // on show but still flags no TIN.
 TEST_F(CalcTinTest, LinesShownWhileRunningAreNoTinAfterAnAbort)

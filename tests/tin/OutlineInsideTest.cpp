@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +119,42 @@ TEST_F(OutlineInside, AgreesWithACrossingCountOnConcaveOutlines)
         for (int32_t k = r + 1; k <= g_RndCount; ++k) {
             const stRndPoint& p = g_RndPoints[k];
             wrong += p.flag2 != (Inside(c.ring, p.X, p.Y) ? 0 : 1);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Points level with the outline's vertices (the ends of the slabs a row is cut
+// into) and just beside them, in rows crossed by the outline: the marks agree
+// with the crossing count wherever a point is not on the outline.
+TEST_F(OutlineInside, AgreesWithACrossingCountLevelWithTheVertices)
+{
+    auto onOutline = [](const std::vector<Site>& ring, double x, double y) {
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const Site &a = ring[i], &b = ring[j];
+            const bool within = x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
+                                y <= std::max(a.y, b.y);
+            if (within && (b.x - a.x) * (y - a.y) == (b.y - a.y) * (x - a.x)) return true;
+        }
+        return false;
+    };
+    for (const std::vector<Site>& ring : {CombOutline(), Star()}) {
+        std::vector<Site> sites;
+        for (const Site& v : ring) {
+            for (const double dx : {0.0, 1e-9, -1e-9, 0.25}) {
+                for (int i = 0; i < 60; ++i) {
+                    const Site s{v.x + dx, -5 + i * 1.83};
+                    if (!onOutline(ring, s.x, s.y)) sites.push_back(s);
+                }
+            }
+        }
+        LoadDocument(ring, sites);
+        PrepareOutline();
+        const int32_t r = static_cast<int32_t>(ring.size());
+        int wrong = 0;
+        for (int32_t k = r + 1; k <= g_RndCount; ++k) {
+            const stRndPoint& p = g_RndPoints[k];
+            wrong += p.flag2 != (Inside(ring, p.X, p.Y) ? 0 : 1);
         }
         EXPECT_EQ(wrong, 0);
     }
