@@ -26,12 +26,6 @@ namespace {
 
 constexpr int32_t NONE = -1;
 
-inline uint64_t EdgeKey(int32_t u, int32_t v)
-{
-    const auto lo = static_cast<uint32_t>(std::min(u, v)), hi = static_cast<uint32_t>(std::max(u, v));
-    return (static_cast<uint64_t>(hi) << 32) | lo;
-}
-
 } // namespace
 
 size_t CTinDelaunay::EntriesFor(int32_t vertices) { return 6 * (2 * (static_cast<size_t>(vertices) + 4) + 4); }
@@ -42,7 +36,7 @@ void CTinDelaunay::Attach(int32_t* triangleEntries, int32_t* vertexEdges)
     tn = triangleEntries + 3;
     m_vertexEdge = vertexEdges;
     triangles = 0;
-    m_forced.clear();
+    ClearForced();
 }
 
 double CTinDelaunay::Orient(int32_t a, int32_t b, int32_t c) const
@@ -54,28 +48,47 @@ double CTinDelaunay::Orient(int32_t a, int32_t b, int32_t c) const
 // ---- Insertion ---------------------------------------------------------------------
 
 // The triangle holding p, walking from t. *onEdges counts the edges p lies on and
-// *edge is the last of them.
+// *edge is the last of them. The edges are tested in their order in the
+// triangle, the one entered through left out (p lies on its left); the two
+// vertices of that edge are carried over with their differences to p, so that a
+// step loads only the triangle's third vertex.
 int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) const
 {
-    const double px = m_xy[p].x, py = m_xy[p].y;
-    int32_t from = NONE;                  // the half-edge entered through
-    for (;;) {
+    const stTinXY* xy = m_xy;
+    const int32_t* vertex = tv;
+    const int32_t* twin = tn;
+    const double px = xy[p].x, py = xy[p].y;
+    struct Corner {
+        double x, y;                    // relative to p
+        int32_t v;
+    };
+    auto corner = [&](int32_t v) { return Corner{xy[v].x - px, xy[v].y - py, v}; };
+    // The sign of p against the edge a -> b, as TinOrient(a, b, p).
+    auto side = [&](const Corner& a, const Corner& b) {
+        return TinOrientOfDifferences(a.x, a.y, b.x, b.y, xy[a.v].x, xy[a.v].y, xy[b.v].x, xy[b.v].y, px, py);
+    };
+
+    // The first triangle: all three edges.
+    int32_t next = NONE;
+    Corner a{}, b{};                    // next runs a -> b
+    {
+        const Corner c0 = corner(vertex[6 * t]), c1 = corner(vertex[6 * t + 1]), c2 = corner(vertex[6 * t + 2]);
+        const Corner* c[3] = {&c0, &c1, &c2};
         int zeros = 0;
         int32_t zeroEdge = NONE;
-        int32_t next = NONE;
         for (int i = 0; i < 3; ++i) {
-            const int32_t e = 6 * t + i;
-            if (e == from) continue;
-            const stTinXY& a = m_xy[tv[e]];
-            const stTinXY& b = m_xy[tv[TinNext(e)]];
-            const double s = TinOrient(a.x, a.y, b.x, b.y, px, py);
+            const Corner& u = *c[i];
+            const Corner& w = *c[i == 2 ? 0 : i + 1];
+            const double s = side(u, w);
             if (s < 0) {
-                next = e;
+                next = 6 * t + i;
+                a = u;
+                b = w;
                 break;
             }
             if (s == 0) {
                 ++zeros;
-                zeroEdge = e;
+                zeroEdge = 6 * t + i;
             }
         }
         if (next == NONE) {
@@ -83,8 +96,34 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
             *edge = zeroEdge;
             return t;
         }
-        from = tn[next];
+    }
+    // Entered through from (b -> a) of triangle [b, a, c] turned so: the edges
+    // a -> c and c -> b remain, in the triangle's order.
+    for (;;) {
+        const int32_t from = twin[next];
         t = TinTriangle(from);
+        const int32_t j = from - 6 * t;
+        const int32_t ac = j == 2 ? from - 2 : from + 1, cb = j == 0 ? from + 2 : from - 1;
+        const Corner c = corner(vertex[cb]);
+        const Corner oldA = a, oldB = b;
+        // Tests x -> y (half-edge h) and goes on through it when p lies on its right.
+        auto crossed = [&](int32_t h, const Corner& x, const Corner& y, double* s) {
+            *s = side(x, y);
+            if (*s >= 0) return false;
+            next = h;
+            a = x;
+            b = y;
+            return true;
+        };
+        // The triangle's order tests c -> b first when from is its middle edge.
+        const bool cbFirst = j == 1;
+        const int32_t e1 = cbFirst ? cb : ac, e2 = cbFirst ? ac : cb;
+        double s1, s2;
+        if (cbFirst ? crossed(cb, c, oldB, &s1) : crossed(ac, oldA, c, &s1)) continue;
+        if (cbFirst ? crossed(ac, oldA, c, &s2) : crossed(cb, c, oldB, &s2)) continue;
+        *onEdges = (s1 == 0) + (s2 == 0);
+        *edge = s2 == 0 ? e2 : s1 == 0 ? e1 : NONE;
+        return t;
     }
 }
 
@@ -132,9 +171,7 @@ void CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
     Relink(6 * t + 1, 6 * t1 + 2);
     Relink(6 * t + 2, 6 * t2 + 1);
     Relink(6 * t1 + 1, 6 * t2 + 2);
-    m_stack.push_back(6 * t);
-    m_stack.push_back(6 * t1);
-    m_stack.push_back(6 * t2);
+    PushEdges(6 * t, 6 * t1, 6 * t2);
 }
 
 // p on the edge a -> b of [a, b, c], whose twin lies in [b, a, d]: four triangles
@@ -158,27 +195,55 @@ void CTinDelaunay::SplitEdge(int32_t e, int32_t p)
     Relink(6 * t1 + 1, 6 * t2 + 2);
     Relink(6 * t2 + 1, 6 * t3 + 2);
     Relink(6 * t3 + 1, 6 * t0 + 2);
-    for (const int32_t t : {t0, t1, t2, t3}) m_stack.push_back(6 * t);
+    PushEdges(6 * t0, 6 * t1, 6 * t2, 6 * t3);
 }
 
 // Flips the edges on the stack (each the first half-edge of a triangle whose last
-// vertex is p) while the vertex beyond lies strictly inside the circle.
+// vertex is p) while the vertex beyond lies strictly inside the circle. The flip
+// is Flip's, written out here with the vertices already at hand. The circle test
+// takes p as its reference point: the determinant of (v, u, q, p) is that of
+// (u, v, p, q), and the terms of u and v are ready while q is still loading.
 void CTinDelaunay::Legalize(int32_t p)
 {
-    const double px = m_xy[p].x, py = m_xy[p].y;
-    while (!m_stack.empty()) {
-        const int32_t e = m_stack.back();
-        m_stack.pop_back();
-        const int32_t o = tn[e];
+    int32_t* const vertex = tv;         // kept in registers: the stores below are to their entries
+    int32_t* const twin = tn;
+    const stTinXY* const xy = m_xy;
+    auto relink = [twin](int32_t e, int32_t o) {
+        twin[e] = o;
+        if (o != NONE) twin[o] = e;
+    };
+    const double px = xy[p].x, py = xy[p].y;
+    int32_t* stack = m_stack.data();
+    size_t top = m_stackTop;
+    while (top > 0) {
+        const int32_t e = stack[--top];
+        const int32_t o = twin[e];
         if (o == NONE) continue;
-        const stTinXY& u = m_xy[tv[e]];
-        const stTinXY& v = m_xy[tv[e + 1]];
-        const stTinXY& q = m_xy[tv[TinPrev(o)]];
-        if (TinInCircle(u.x, u.y, v.x, v.y, px, py, q.x, q.y) <= 0) continue;
-        Flip(e);
-        m_stack.push_back(e);
-        m_stack.push_back(6 * TinTriangle(o));
+        const int32_t f = 6 * TinTriangle(o);
+        const int32_t oi = o - f;                             // o's place in its triangle
+        const int32_t oNext = oi == 2 ? o - 2 : o + 1, oPrev = oi == 0 ? o + 2 : o - 1;
+        const int32_t u = vertex[e], v = vertex[e + 1], q = vertex[oPrev];
+        const stTinXY& uc = xy[u];
+        const stTinXY& vc = xy[v];
+        const stTinXY& qc = xy[q];
+        if (TinInCircle(vc.x, vc.y, uc.x, uc.y, qc.x, qc.y, px, py) <= 0) continue;
+        // [u, v, p] and [v, u, q] become [u, q, p] and [q, v, p].
+        const int32_t nvp = twin[e + 1], npu = twin[e + 2], nuq = twin[oNext], nqv = twin[oPrev];
+        vertex[e + 1] = q;
+        vertex[f] = q, vertex[f + 1] = v, vertex[f + 2] = p;
+        relink(e, nuq);
+        relink(e + 2, npu);
+        relink(f, nqv);
+        relink(f + 1, nvp);
+        relink(e + 1, f + 2);
+        if (top + 2 > m_stack.size()) {
+            m_stack.resize(2 * m_stack.size());
+            stack = m_stack.data();
+        }
+        stack[top++] = e;
+        stack[top++] = f;
     }
+    m_stackTop = 0;
 }
 
 // The edge u -> v of [u, v, p] with twin in [v, u, q] becomes p-q: the triangles
@@ -215,7 +280,35 @@ void CTinDelaunay::PrepareForcing(const uint8_t* endsForced)
     m_tracking = true;
 }
 
-bool CTinDelaunay::InForcedSet(int32_t u, int32_t v) const { return m_forced.count(EdgeKey(u, v)) != 0; }
+void CTinDelaunay::ClearForced()
+{
+    m_forced.assign(FORCED_START_SLOTS, 0);
+    m_forcedCount = 0;
+    m_forcedShift = 64 - FORCED_START_BITS;
+}
+
+void CTinDelaunay::AddForced(int32_t u, int32_t v)
+{
+    if (InForcedSet(u, v)) return;
+    if (2 * (static_cast<size_t>(m_forcedCount) + 1) > m_forced.size()) {   // grow to four times the slots
+        std::vector<uint64_t> old(m_forced.size() * 4, 0);
+        old.swap(m_forced);
+        m_forcedShift -= 2;
+        const size_t mask = m_forced.size() - 1;
+        for (const uint64_t key : old) {
+            if (key == 0) continue;
+            size_t i = ForcedSlot(key);
+            while (m_forced[i] != 0) i = (i + 1) & mask;
+            m_forced[i] = key;
+        }
+    }
+    const uint64_t key = ForcedKey(u, v);
+    const size_t mask = m_forced.size() - 1;
+    size_t i = ForcedSlot(key);
+    while (m_forced[i] != 0) i = (i + 1) & mask;
+    m_forced[i] = key;
+    ++m_forcedCount;
+}
 
 // Around u counter-clockwise: from u -> x to the half-edge leaving u after it.
 int32_t CTinDelaunay::FindHalfEdge(int32_t u, int32_t v) const
@@ -250,7 +343,7 @@ TinMeshResult CTinDelaunay::ForceEdge(int32_t a, int32_t b)
         int32_t u, v;
     };
     if (FindHalfEdge(a, b) != NONE) {
-        m_forced.insert(EdgeKey(a, b));
+        AddForced(a, b);
         return TinMeshResult::Done;
     }
     // The first edge crossed: in the triangle at a whose corner holds the direction of b.
@@ -302,7 +395,7 @@ TinMeshResult CTinDelaunay::ForceEdge(int32_t a, int32_t b)
             head = 0;
         }
     }
-    m_forced.insert(EdgeKey(a, b));
+    AddForced(a, b);
     while (!made.empty()) {
         const Pair c = made.back();
         made.pop_back();

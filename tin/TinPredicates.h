@@ -12,18 +12,29 @@ double TinInCircleExact(double ax, double ay, double bx, double by, double cx, d
 constexpr double TIN_HALF_ULP = 1.1102230246251565e-16;                            // 2^-53
 constexpr double TIN_ORIENT_BOUND = (3.0 + 16.0 * TIN_HALF_ULP) * TIN_HALF_ULP;
 constexpr double TIN_INCIRCLE_BOUND = (10.0 + 96.0 * TIN_HALF_ULP) * TIN_HALF_ULP;
+// The in-circle bound over a larger sum computed otherwise: with room for the
+// rounding of that sum's own few operations.
+constexpr double TIN_INCIRCLE_QUICK_BOUND = (1.0 + 1e-9) * TIN_INCIRCLE_BOUND;
 
-// Twice the signed area of a, b, c: > 0 when they turn counter-clockwise in the
-// (x, y) frame, < 0 clockwise, 0 exactly collinear. Only the sign is exact.
-inline double TinOrient(double ax, double ay, double bx, double by, double cx, double cy)
+// TinOrient with the differences acx = ax - cx, acy = ay - cy, bcx = bx - cx and
+// bcy = by - cy already taken (by those very subtractions).
+inline double TinOrientOfDifferences(double acx, double acy, double bcx, double bcy, double ax, double ay, double bx,
+                                     double by, double cx, double cy)
 {
-    const double left = (ax - cx) * (by - cy);
-    const double right = (ay - cy) * (bx - cx);
+    const double left = acx * bcy;
+    const double right = acy * bcx;
     const double det = left - right;
     const double bound = TIN_ORIENT_BOUND * (std::fabs(left) + std::fabs(right));
     if (det > bound || -det > bound) return det;
     if ((left > 0 && right <= 0) || (left < 0 && right >= 0) || left == 0) return det;   // exact already
     return TinOrientExact(ax, ay, bx, by, cx, cy);
+}
+
+// Twice the signed area of a, b, c: > 0 when they turn counter-clockwise in the
+// (x, y) frame, < 0 clockwise, 0 exactly collinear. Only the sign is exact.
+inline double TinOrient(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return TinOrientOfDifferences(ax - cx, ay - cy, bx - cx, by - cy, ax, ay, bx, by, cx, cy);
 }
 
 // > 0 when d lies strictly inside the circle through a, b, c (counter-clockwise
@@ -40,6 +51,10 @@ inline double TinInCircle(double ax, double ay, double bx, double by, double cx,
     const double blift = bdx * bdx + bdy * bdy;
     const double clift = cdx * cdx + cdy * cdy;
     const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    // First a bound a few operations from the lifts (|x y'| + |x' y| is at most
+    // half the sum of the two lifts); only where it cannot decide the closer one.
+    const double quick = TIN_INCIRCLE_QUICK_BOUND * (alift * blift + clift * (alift + blift));
+    if (std::fabs(det) > quick) return det;
     const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
                              (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
                              (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
