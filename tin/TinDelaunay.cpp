@@ -26,6 +26,11 @@ namespace {
 
 constexpr int32_t NONE = -1;
 
+// The places (0..2) after and before place i of a triangle, without a branch:
+// the three answers packed two bits each.
+inline int32_t NextPlace(int32_t i) { return (0b001001 >> (2 * i)) & 3; }
+inline int32_t PrevPlace(int32_t i) { return (0b010010 >> (2 * i)) & 3; }
+
 } // namespace
 
 size_t CTinDelaunay::EntriesFor(int32_t vertices) { return 6 * (2 * (static_cast<size_t>(vertices) + 4) + 4); }
@@ -97,13 +102,13 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
             return t;
         }
     }
-    // Entered through from (b -> a) of triangle [b, a, c] turned so: the edges
-    // a -> c and c -> b remain, in the triangle's order.
+    // Entered through from (b -> a) of triangle [b, a, c]: the edges a -> c and
+    // c -> b remain, in the triangle's order.
     for (;;) {
         const int32_t from = twin[next];
-        t = TinTriangle(from);
-        const int32_t j = from - 6 * t;
-        const int32_t ac = j == 2 ? from - 2 : from + 1, cb = j == 0 ? from + 2 : from - 1;
+        const auto base = static_cast<int32_t>(static_cast<uint32_t>(from) / 6 * 6);
+        const int32_t j = from - base;
+        const int32_t ac = base + NextPlace(j), cb = base + PrevPlace(j);
         const Corner c = corner(vertex[cb]);
         const Corner oldA = a, oldB = b;
         // Tests x -> y (half-edge h) and goes on through it when p lies on its right.
@@ -123,7 +128,7 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
         if (cbFirst ? crossed(ac, oldA, c, &s2) : crossed(cb, c, oldB, &s2)) continue;
         *onEdges = (s1 == 0) + (s2 == 0);
         *edge = s2 == 0 ? e2 : s1 == 0 ? e1 : NONE;
-        return t;
+        return base / 6;
     }
 }
 
@@ -214,14 +219,14 @@ void CTinDelaunay::Legalize(int32_t p)
     };
     const double px = xy[p].x, py = xy[p].y;
     int32_t* stack = m_stack.data();
-    size_t top = m_stackTop;
+    size_t top = m_stackTop, room = m_stack.size();
     while (top > 0) {
         const int32_t e = stack[--top];
         const int32_t o = twin[e];
         if (o == NONE) continue;
-        const int32_t f = 6 * TinTriangle(o);
+        const auto f = static_cast<int32_t>(static_cast<uint32_t>(o) / 6 * 6);
         const int32_t oi = o - f;                             // o's place in its triangle
-        const int32_t oNext = oi == 2 ? o - 2 : o + 1, oPrev = oi == 0 ? o + 2 : o - 1;
+        const int32_t oNext = f + NextPlace(oi), oPrev = f + PrevPlace(oi);
         const int32_t u = vertex[e], v = vertex[e + 1], q = vertex[oPrev];
         const stTinXY& uc = xy[u];
         const stTinXY& vc = xy[v];
@@ -236,8 +241,9 @@ void CTinDelaunay::Legalize(int32_t p)
         relink(f, nqv);
         relink(f + 1, nvp);
         relink(e + 1, f + 2);
-        if (top + 2 > m_stack.size()) {
-            m_stack.resize(2 * m_stack.size());
+        if (top + 2 > room) {
+            room *= 2;
+            m_stack.resize(room);
             stack = m_stack.data();
         }
         stack[top++] = e;

@@ -192,3 +192,14 @@ double TinInCircleExact(double ax, double ay, double bx, double by, double cx, d
 {
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
+
+double TinInCircleCloser(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    const stTinInCircleTerms t = TinInCircleTerms(ax, ay, bx, by, cx, cy, dx, dy);
+    const double permanent = (std::fabs(t.bdxcdy) + std::fabs(t.cdxbdy)) * t.alift +
+                             (std::fabs(t.cdxady) + std::fabs(t.adxcdy)) * t.blift +
+                             (std::fabs(t.adxbdy) + std::fabs(t.bdxady)) * t.clift;
+    const double bound = TIN_INCIRCLE_BOUND * permanent;
+    if (t.det > bound || -t.det > bound) return t.det;
+    return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
+}

@@ -6,6 +6,9 @@
 
 double TinOrientExact(double ax, double ay, double bx, double by, double cx, double cy);
 double TinInCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
+// TinInCircle where its first bound cannot decide: the closer bound, then the
+// exact determinant (out of line, so that the callers' loops keep their registers).
+double TinInCircleCloser(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
 
 // Rounding-error bounds of the two filters (round-to-nearest doubles, no fused
 // multiply-add contraction in the filters' products).
@@ -37,28 +40,37 @@ inline double TinOrient(double ax, double ay, double bx, double by, double cx, d
     return TinOrientOfDifferences(ax - cx, ay - cy, bx - cx, by - cy, ax, ay, bx, by, cx, cy);
 }
 
-// > 0 when d lies strictly inside the circle through a, b, c (counter-clockwise
-// in the (x, y) frame), < 0 outside, 0 exactly on it. Only the sign is exact.
-inline double TinInCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+// The products, lifts and determinant of the in-circle filter, about d.
+struct stTinInCircleTerms {
+    double bdxcdy, cdxbdy, cdxady, adxcdy, adxbdy, bdxady;
+    double alift, blift, clift, det;
+};
+
+inline stTinInCircleTerms TinInCircleTerms(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                                           double dy)
 {
     const double adx = ax - dx, ady = ay - dy;
     const double bdx = bx - dx, bdy = by - dy;
     const double cdx = cx - dx, cdy = cy - dy;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double alift = adx * adx + ady * ady;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    stTinInCircleTerms t;
+    t.bdxcdy = bdx * cdy, t.cdxbdy = cdx * bdy;
+    t.cdxady = cdx * ady, t.adxcdy = adx * cdy;
+    t.adxbdy = adx * bdy, t.bdxady = bdx * ady;
+    t.alift = adx * adx + ady * ady;
+    t.blift = bdx * bdx + bdy * bdy;
+    t.clift = cdx * cdx + cdy * cdy;
+    t.det = t.alift * (t.bdxcdy - t.cdxbdy) + t.blift * (t.cdxady - t.adxcdy) + t.clift * (t.adxbdy - t.bdxady);
+    return t;
+}
+
+// > 0 when d lies strictly inside the circle through a, b, c (counter-clockwise
+// in the (x, y) frame), < 0 outside, 0 exactly on it. Only the sign is exact.
+inline double TinInCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    const stTinInCircleTerms t = TinInCircleTerms(ax, ay, bx, by, cx, cy, dx, dy);
     // First a bound a few operations from the lifts (|x y'| + |x' y| is at most
     // half the sum of the two lifts); only where it cannot decide the closer one.
-    const double quick = TIN_INCIRCLE_QUICK_BOUND * (alift * blift + clift * (alift + blift));
-    if (std::fabs(det) > quick) return det;
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    const double bound = TIN_INCIRCLE_BOUND * permanent;
-    if (det > bound || -det > bound) return det;
-    return TinInCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
+    const double quick = TIN_INCIRCLE_QUICK_BOUND * (t.alift * t.blift + t.clift * (t.alift + t.blift));
+    if (std::fabs(t.det) > quick) return t.det;
+    return TinInCircleCloser(ax, ay, bx, by, cx, cy, dx, dy);
 }
