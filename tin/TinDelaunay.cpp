@@ -220,18 +220,31 @@ void CTinDelaunay::Legalize(int32_t p)
     const double px = xy[p].x, py = xy[p].y;
     int32_t* stack = m_stack.data();
     size_t top = m_stackTop, room = m_stack.size();
-    while (top > 0) {
-        const int32_t e = stack[--top];
-        const int32_t o = twin[e];
-        if (o == NONE) continue;
+    // After a flip the edge q -> v it made is taken next (it would be the top of
+    // the stack), with its twin and corners kept at hand.
+    int32_t e = NONE, o = NONE, u = 0, v = 0;
+    stTinXY uc{}, vc{};
+    for (;;) {
+        if (e == NONE) {
+            if (top == 0) break;
+            e = stack[--top];
+            o = twin[e];
+            if (o == NONE) {
+                e = NONE;
+                continue;
+            }
+            u = vertex[e], v = vertex[e + 1];
+            uc = xy[u], vc = xy[v];
+        }
         const auto f = static_cast<int32_t>(static_cast<uint32_t>(o) / 6 * 6);
         const int32_t oi = o - f;                             // o's place in its triangle
         const int32_t oNext = f + NextPlace(oi), oPrev = f + PrevPlace(oi);
-        const int32_t u = vertex[e], v = vertex[e + 1], q = vertex[oPrev];
-        const stTinXY& uc = xy[u];
-        const stTinXY& vc = xy[v];
-        const stTinXY& qc = xy[q];
-        if (TinInCircle(vc.x, vc.y, uc.x, uc.y, qc.x, qc.y, px, py) <= 0) continue;
+        const int32_t q = vertex[oPrev];
+        const stTinXY qc = xy[q];
+        if (TinInCircle(vc.x, vc.y, uc.x, uc.y, qc.x, qc.y, px, py) <= 0) {
+            e = NONE;
+            continue;
+        }
         // [u, v, p] and [v, u, q] become [u, q, p] and [q, v, p].
         const int32_t nvp = twin[e + 1], npu = twin[e + 2], nuq = twin[oNext], nqv = twin[oPrev];
         vertex[e + 1] = q;
@@ -241,13 +254,16 @@ void CTinDelaunay::Legalize(int32_t p)
         relink(f, nqv);
         relink(f + 1, nvp);
         relink(e + 1, f + 2);
-        if (top + 2 > room) {
+        if (top + 1 > room) {
             room *= 2;
             m_stack.resize(room);
             stack = m_stack.data();
         }
         stack[top++] = e;
-        stack[top++] = f;
+        e = nqv == NONE ? NONE : f;
+        o = nqv;
+        u = q;
+        uc = qc;
     }
     m_stackTop = 0;
 }
