@@ -195,11 +195,20 @@ double TinInCircleExact(double ax, double ay, double bx, double by, double cx, d
 
 double TinInCircleCloser(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
-    const stTinInCircleTerms t = TinInCircleTerms(ax, ay, bx, by, cx, cy, dx, dy);
-    const double permanent = (std::fabs(t.bdxcdy) + std::fabs(t.cdxbdy)) * t.alift +
-                             (std::fabs(t.cdxady) + std::fabs(t.adxcdy)) * t.blift +
-                             (std::fabs(t.adxbdy) + std::fabs(t.bdxady)) * t.clift;
+    const double adx = ax - dx, ady = ay - dy;
+    const double bdx = bx - dx, bdy = by - dy;
+    const double cdx = cx - dx, cdy = cy - dy;
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady;
+    const double alift = adx * adx + ady * ady;
+    const double blift = bdx * bdx + bdy * bdy;
+    const double clift = cdx * cdx + cdy * cdy;
+    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
     const double bound = TIN_INCIRCLE_BOUND * permanent;
-    if (t.det > bound || -t.det > bound) return t.det;
+    if (det > bound || -det > bound) return det;
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }

@@ -15,9 +15,11 @@ double TinInCircleCloser(double ax, double ay, double bx, double by, double cx, 
 constexpr double TIN_HALF_ULP = 1.1102230246251565e-16;                            // 2^-53
 constexpr double TIN_ORIENT_BOUND = (3.0 + 16.0 * TIN_HALF_ULP) * TIN_HALF_ULP;
 constexpr double TIN_INCIRCLE_BOUND = (10.0 + 96.0 * TIN_HALF_ULP) * TIN_HALF_ULP;
-// The in-circle bound over a larger sum computed otherwise: with room for the
-// rounding of that sum's own few operations.
-constexpr double TIN_INCIRCLE_QUICK_BOUND = (1.0 + 1e-9) * TIN_INCIRCLE_BOUND;
+// The bound of TinInCircle's own sum, over alift blift + clift (alift + blift):
+// that is at least the sum of the absolute monomials, and each monomial takes at
+// most eleven roundings (ten in the products, one more where the three terms
+// meet); the few roundings of the bound itself fit in the rest.
+constexpr double TIN_INCIRCLE_QUICK_BOUND = 16.0 * TIN_HALF_ULP;
 
 // TinOrient with the differences acx = ax - cx, acy = ay - cy, bcx = bx - cx and
 // bcy = by - cy already taken (by those very subtractions).
@@ -40,37 +42,25 @@ inline double TinOrient(double ax, double ay, double bx, double by, double cx, d
     return TinOrientOfDifferences(ax - cx, ay - cy, bx - cx, by - cy, ax, ay, bx, by, cx, cy);
 }
 
-// The products, lifts and determinant of the in-circle filter, about d.
-struct stTinInCircleTerms {
-    double bdxcdy, cdxbdy, cdxady, adxcdy, adxbdy, bdxady;
-    double alift, blift, clift, det;
-};
-
-inline stTinInCircleTerms TinInCircleTerms(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                                           double dy)
+// > 0 when d lies strictly inside the circle through a, b, c (counter-clockwise
+// in the (x, y) frame), < 0 outside, 0 exactly on it. Only the sign is exact.
+// The determinant is summed by the differences of c, so that the terms of a and
+// b (ready first in a loop whose c is loaded last) need nothing of c.
+inline double TinInCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     const double adx = ax - dx, ady = ay - dy;
     const double bdx = bx - dx, bdy = by - dy;
+    const double alift = adx * adx + ady * ady;
+    const double blift = bdx * bdx + bdy * bdy;
+    const double kx = blift * ady - alift * bdy;
+    const double ky = alift * bdx - blift * adx;
+    const double k = adx * bdy - bdx * ady;
+    const double abBound = TIN_INCIRCLE_QUICK_BOUND * (alift * blift);
+    const double cBound = TIN_INCIRCLE_QUICK_BOUND * (alift + blift);
     const double cdx = cx - dx, cdy = cy - dy;
-    stTinInCircleTerms t;
-    t.bdxcdy = bdx * cdy, t.cdxbdy = cdx * bdy;
-    t.cdxady = cdx * ady, t.adxcdy = adx * cdy;
-    t.adxbdy = adx * bdy, t.bdxady = bdx * ady;
-    t.alift = adx * adx + ady * ady;
-    t.blift = bdx * bdx + bdy * bdy;
-    t.clift = cdx * cdx + cdy * cdy;
-    t.det = t.alift * (t.bdxcdy - t.cdxbdy) + t.blift * (t.cdxady - t.adxcdy) + t.clift * (t.adxbdy - t.bdxady);
-    return t;
-}
-
-// > 0 when d lies strictly inside the circle through a, b, c (counter-clockwise
-// in the (x, y) frame), < 0 outside, 0 exactly on it. Only the sign is exact.
-inline double TinInCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
-{
-    const stTinInCircleTerms t = TinInCircleTerms(ax, ay, bx, by, cx, cy, dx, dy);
-    // First a bound a few operations from the lifts (|x y'| + |x' y| is at most
-    // half the sum of the two lifts); only where it cannot decide the closer one.
-    const double quick = TIN_INCIRCLE_QUICK_BOUND * (t.alift * t.blift + t.clift * (t.alift + t.blift));
-    if (std::fabs(t.det) > quick) return t.det;
+    const double clift = cdx * cdx + cdy * cdy;
+    const double det = (cdx * kx + cdy * ky) + clift * k;
+    // |x y'| + |x' y| is at most half the sum of the two lifts.
+    if (std::fabs(det) > abBound + clift * cBound) return det;
     return TinInCircleCloser(ax, ay, bx, by, cx, cy, dx, dy);
 }
