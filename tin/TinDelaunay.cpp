@@ -63,32 +63,32 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
     const int32_t* vertex = tv;
     const int32_t* twin = tn;
     const double px = xy[p].x, py = xy[p].y;
-    struct Corner {
-        double x, y;                    // relative to p
-        int32_t v;
-    };
-    auto corner = [&](int32_t v) { return Corner{xy[v].x - px, xy[v].y - py, v}; };
-    // The sign of p against the edge a -> b, as TinOrient(a, b, p).
-    auto side = [&](const Corner& a, const Corner& b) {
-        return TinOrientOfDifferences(a.x, a.y, b.x, b.y, xy[a.v].x, xy[a.v].y, xy[b.v].x, xy[b.v].y, px, py);
+    // The sign of p against the edge u -> w (corners relative to p), as TinOrient(u, w, p).
+    auto side = [&](double ux, double uy, int32_t u, double wx, double wy, int32_t w) {
+        return TinOrientOfDifferences(ux, uy, wx, wy, xy[u].x, xy[u].y, xy[w].x, xy[w].y, px, py);
     };
 
     // The first triangle: all three edges.
     int32_t next = NONE;
-    Corner a{}, b{};                    // next runs a -> b
+    int32_t a = 0, b = 0;               // next runs a -> b
+    double ax = 0, ay = 0, bx = 0, by = 0;
     {
-        const Corner c0 = corner(vertex[6 * t]), c1 = corner(vertex[6 * t + 1]), c2 = corner(vertex[6 * t + 2]);
-        const Corner* c[3] = {&c0, &c1, &c2};
+        int32_t v[3];
+        double x[3], y[3];
+        for (int i = 0; i < 3; ++i) {
+            v[i] = vertex[6 * t + i];
+            x[i] = xy[v[i]].x - px;
+            y[i] = xy[v[i]].y - py;
+        }
         int zeros = 0;
         int32_t zeroEdge = NONE;
         for (int i = 0; i < 3; ++i) {
-            const Corner& u = *c[i];
-            const Corner& w = *c[i == 2 ? 0 : i + 1];
-            const double s = side(u, w);
+            const int k = i == 2 ? 0 : i + 1;
+            const double s = side(x[i], y[i], v[i], x[k], y[k], v[k]);
             if (s < 0) {
                 next = 6 * t + i;
-                a = u;
-                b = w;
+                a = v[i], ax = x[i], ay = y[i];
+                b = v[k], bx = x[k], by = y[k];
                 break;
             }
             if (s == 0) {
@@ -103,31 +103,37 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
         }
     }
     // Entered through from (b -> a) of triangle [b, a, c]: the edges a -> c and
-    // c -> b remain, in the triangle's order.
+    // c -> b remain, tested in the triangle's order (c -> b first when from is
+    // its middle edge); crossing a -> c makes c the new b, c -> b the new a.
     for (;;) {
         const int32_t from = twin[next];
         const auto base = static_cast<int32_t>(static_cast<uint32_t>(from) / 6 * 6);
         const int32_t j = from - base;
         const int32_t ac = base + NextPlace(j), cb = base + PrevPlace(j);
-        const Corner c = corner(vertex[cb]);
-        const Corner oldA = a, oldB = b;
-        // Tests x -> y (half-edge h) and goes on through it when p lies on its right.
-        auto crossed = [&](int32_t h, const Corner& x, const Corner& y, double* s) {
-            *s = side(x, y);
-            if (*s >= 0) return false;
-            next = h;
-            a = x;
-            b = y;
-            return true;
-        };
-        // The triangle's order tests c -> b first when from is its middle edge.
-        const bool cbFirst = j == 1;
-        const int32_t e1 = cbFirst ? cb : ac, e2 = cbFirst ? ac : cb;
-        double s1, s2;
-        if (cbFirst ? crossed(cb, c, oldB, &s1) : crossed(ac, oldA, c, &s1)) continue;
-        if (cbFirst ? crossed(ac, oldA, c, &s2) : crossed(cb, c, oldB, &s2)) continue;
-        *onEdges = (s1 == 0) + (s2 == 0);
-        *edge = s2 == 0 ? e2 : s1 == 0 ? e1 : NONE;
+        const int32_t c = vertex[cb];
+        const double cx = xy[c].x - px, cy = xy[c].y - py;
+        double sAc, sCb;
+        if (j != 1) {
+            sAc = side(ax, ay, a, cx, cy, c);
+            if (sAc < 0) {
+                next = ac, b = c, bx = cx, by = cy;
+                continue;
+            }
+        }
+        sCb = side(cx, cy, c, bx, by, b);
+        if (sCb < 0) {
+            next = cb, a = c, ax = cx, ay = cy;
+            continue;
+        }
+        if (j == 1) {
+            sAc = side(ax, ay, a, cx, cy, c);
+            if (sAc < 0) {
+                next = ac, b = c, bx = cx, by = cy;
+                continue;
+            }
+        }
+        *onEdges = (sAc == 0) + (sCb == 0);
+        *edge = j == 1 ? (sAc == 0 ? ac : sCb == 0 ? cb : NONE) : (sCb == 0 ? cb : sAc == 0 ? ac : NONE);
         return base / 6;
     }
 }

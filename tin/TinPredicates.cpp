@@ -183,14 +183,12 @@ double InCircleExact(double ax, double ay, double bx, double by, double cx, doub
 
 } // namespace
 
-double TinOrientExact(double ax, double ay, double bx, double by, double cx, double cy)
+double TinOrientCloser(double ax, double ay, double bx, double by, double cx, double cy)
 {
+    const double left = (ax - cx) * (by - cy);
+    const double right = (ay - cy) * (bx - cx);
+    if ((left > 0 && right <= 0) || (left < 0 && right >= 0) || left == 0) return left - right;   // exact already
     return OrientExact(ax, ay, bx, by, cx, cy);
-}
-
-double TinInCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
-{
-    return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
 double TinInCircleCloser(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)

@@ -4,10 +4,11 @@
 
 #include <cmath>
 
-double TinOrientExact(double ax, double ay, double bx, double by, double cx, double cy);
-double TinInCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
-// TinInCircle where its first bound cannot decide: the closer bound, then the
-// exact determinant (out of line, so that the callers' loops keep their registers).
+// TinOrient and TinInCircle where their first bound cannot decide: the orientation
+// when its two products alone give the sign, else exactly; the in-circle test's
+// closer bound, then exactly (out of line, so that the callers' loops keep their
+// registers).
+double TinOrientCloser(double ax, double ay, double bx, double by, double cx, double cy);
 double TinInCircleCloser(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
 
 // Rounding-error bounds of the two filters (round-to-nearest doubles, no fused
@@ -31,8 +32,7 @@ inline double TinOrientOfDifferences(double acx, double acy, double bcx, double 
     const double det = left - right;
     const double bound = TIN_ORIENT_BOUND * (std::fabs(left) + std::fabs(right));
     if (det > bound || -det > bound) return det;
-    if ((left > 0 && right <= 0) || (left < 0 && right >= 0) || left == 0) return det;   // exact already
-    return TinOrientExact(ax, ay, bx, by, cx, cy);
+    return TinOrientCloser(ax, ay, bx, by, cx, cy);
 }
 
 // Twice the signed area of a, b, c: > 0 when they turn counter-clockwise in the
