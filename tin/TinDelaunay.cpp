@@ -143,20 +143,21 @@ TinMeshResult CTinDelaunay::InsertPoint(int32_t p, int32_t* start)
     int onEdges = 0;
     int32_t edge = NONE;
     const int32_t t = Locate(p, *start, &onEdges, &edge);
+    int32_t first = NONE;
     if (onEdges >= 2) return TinMeshResult::Degenerate;
     if (onEdges == 1) {
         const int32_t a = tv[edge], b = tv[TinNext(edge)];
         if ((m_xy[a].x == m_xy[p].x && m_xy[a].y == m_xy[p].y) || (m_xy[b].x == m_xy[p].x && m_xy[b].y == m_xy[p].y))
             return TinMeshResult::Degenerate;
-        SplitEdge(edge, p);
+        first = SplitEdge(edge, p);
     } else {
         for (int i = 0; i < 3; ++i) {
             const stTinXY& v = m_xy[tv[6 * t + i]];
             if (v.x == m_xy[p].x && v.y == m_xy[p].y) return TinMeshResult::Degenerate;
         }
-        SplitTriangle(t, p);
+        first = SplitTriangle(t, p);
     }
-    Legalize(p);
+    Legalize(p, first);
     *start = t;
     return TinMeshResult::Done;
 }
@@ -169,7 +170,7 @@ void CTinDelaunay::Relink(int32_t e, int32_t twin)
 
 // Triangle [a, b, c] becomes [a, b, p], [b, c, p] and [c, a, p]; each has p last,
 // so the edge opposite p is its first half-edge.
-void CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
+int32_t CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
 {
     const int32_t t1 = triangles++, t2 = triangles++;
     const int32_t a = tv[6 * t], b = tv[6 * t + 1], c = tv[6 * t + 2];
@@ -182,12 +183,13 @@ void CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
     Relink(6 * t + 1, 6 * t1 + 2);
     Relink(6 * t + 2, 6 * t2 + 1);
     Relink(6 * t1 + 1, 6 * t2 + 2);
-    PushEdges(6 * t, 6 * t1, 6 * t2);
+    PushEdges(6 * t, 6 * t1);
+    return 6 * t2;
 }
 
 // p on the edge a -> b of [a, b, c], whose twin lies in [b, a, d]: four triangles
 // [b, c, p], [c, a, p], [a, d, p] and [d, b, p].
-void CTinDelaunay::SplitEdge(int32_t e, int32_t p)
+int32_t CTinDelaunay::SplitEdge(int32_t e, int32_t p)
 {
     const int32_t o = tn[e];
     const int32_t t0 = TinTriangle(e), t2 = TinTriangle(o);
@@ -206,15 +208,16 @@ void CTinDelaunay::SplitEdge(int32_t e, int32_t p)
     Relink(6 * t1 + 1, 6 * t2 + 2);
     Relink(6 * t2 + 1, 6 * t3 + 2);
     Relink(6 * t3 + 1, 6 * t0 + 2);
-    PushEdges(6 * t0, 6 * t1, 6 * t2, 6 * t3);
+    PushEdges(6 * t0, 6 * t1, 6 * t2);
+    return 6 * t3;
 }
 
-// Flips the edges on the stack (each the first half-edge of a triangle whose last
-// vertex is p) while the vertex beyond lies strictly inside the circle. The flip
+// Flips the edge first and those on the stack (each the first half-edge of a
+// triangle whose last vertex is p) while the vertex beyond lies strictly inside the circle. The flip
 // is Flip's, written out here with the vertices already at hand. The circle test
 // takes p as its reference point: the determinant of (v, u, q, p) is that of
 // (u, v, p, q), and the terms of u and v are ready while q is still loading.
-void CTinDelaunay::Legalize(int32_t p)
+void CTinDelaunay::Legalize(int32_t p, int32_t first)
 {
     int32_t* const vertex = tv;         // kept in registers: the stores below are to their entries
     int32_t* const twin = tn;
@@ -226,10 +229,11 @@ void CTinDelaunay::Legalize(int32_t p)
     const double px = xy[p].x, py = xy[p].y;
     int32_t* stack = m_stack.data();
     size_t top = m_stackTop, room = m_stack.size();
-    // After a flip the edge q -> v it made is taken next (it would be the top of
-    // the stack), with its twin and corners kept at hand.
-    int32_t e = NONE, o = NONE, u = 0, v = 0;
-    stTinXY uc{}, vc{};
+    // First the edge first, then after a flip the edge q -> v it made (each would
+    // be the top of the stack), with its twin and corners kept at hand.
+    int32_t e = first, o = twin[first], u = vertex[first], v = vertex[first + 1];
+    stTinXY uc = xy[u], vc = xy[v];
+    if (o == NONE) e = NONE;
     for (;;) {
         if (e == NONE) {
             if (top == 0) break;

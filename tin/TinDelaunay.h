@@ -92,9 +92,11 @@ private:
     void ClearForced();
     TinMeshResult InsertPoint(int32_t p, int32_t* start);
     int32_t Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) const;
-    void SplitTriangle(int32_t t, int32_t p);
-    void SplitEdge(int32_t e, int32_t p);
-    void Legalize(int32_t p);
+    // The splits stack the edges opposite p but the one they return, which
+    // Legalize takes first.
+    int32_t SplitTriangle(int32_t t, int32_t p);
+    int32_t SplitEdge(int32_t e, int32_t p);
+    void Legalize(int32_t p, int32_t first);
     template <typename... Edges>
     void PushEdges(Edges... edges)
     {
