@@ -212,11 +212,12 @@ int32_t CTinDelaunay::SplitEdge(int32_t e, int32_t p)
     return 6 * t3;
 }
 
-// Flips the edge first and those on the stack (each the first half-edge of a
-// triangle whose last vertex is p) while the vertex beyond lies strictly inside the circle. The flip
-// is Flip's, written out here with the vertices already at hand. The circle test
-// takes p as its reference point: the determinant of (v, u, q, p) is that of
-// (u, v, p, q), and the terms of u and v are ready while q is still loading.
+// Flips the edge first, then those on the stack (each the first half-edge of a
+// triangle whose last vertex is p), while the vertex beyond lies strictly inside
+// the circle. The flip is Flip's, written out here with the vertices already at
+// hand. The circle test takes p as its reference point: the determinant of
+// (v, u, q, p) is that of (u, v, p, q), and the terms of u and v are ready while
+// q is still loading.
 void CTinDelaunay::Legalize(int32_t p, int32_t first)
 {
     int32_t* const vertex = tv;         // kept in registers: the stores below are to their entries
@@ -319,6 +320,14 @@ void CTinDelaunay::ClearForced()
     m_forcedShift = 64 - FORCED_START_BITS;
 }
 
+void CTinDelaunay::PlaceForced(uint64_t key)
+{
+    const size_t mask = m_forced.size() - 1;
+    size_t i = ForcedSlot(key);
+    while (m_forced[i] != 0) i = (i + 1) & mask;
+    m_forced[i] = key;
+}
+
 void CTinDelaunay::AddForced(int32_t u, int32_t v)
 {
     if (InForcedSet(u, v)) return;
@@ -326,19 +335,10 @@ void CTinDelaunay::AddForced(int32_t u, int32_t v)
         std::vector<uint64_t> old(m_forced.size() * 4, 0);
         old.swap(m_forced);
         m_forcedShift -= 2;
-        const size_t mask = m_forced.size() - 1;
-        for (const uint64_t key : old) {
-            if (key == 0) continue;
-            size_t i = ForcedSlot(key);
-            while (m_forced[i] != 0) i = (i + 1) & mask;
-            m_forced[i] = key;
-        }
+        for (const uint64_t key : old)
+            if (key != 0) PlaceForced(key);
     }
-    const uint64_t key = ForcedKey(u, v);
-    const size_t mask = m_forced.size() - 1;
-    size_t i = ForcedSlot(key);
-    while (m_forced[i] != 0) i = (i + 1) & mask;
-    m_forced[i] = key;
+    PlaceForced(ForcedKey(u, v));
     ++m_forcedCount;
 }
 

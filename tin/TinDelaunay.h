@@ -78,7 +78,10 @@ private:
         const auto lo = static_cast<uint32_t>(std::min(u, v)), hi = static_cast<uint32_t>(std::max(u, v));
         return (static_cast<uint64_t>(hi) << 32) | lo;
     }
-    size_t ForcedSlot(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_forcedShift); }
+    size_t ForcedSlot(uint64_t key) const
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_forcedShift);   // the product's top bits
+    }
     bool InForcedSet(int32_t u, int32_t v) const
     {
         const uint64_t key = ForcedKey(u, v);
@@ -88,6 +91,7 @@ private:
             if (m_forced[i] == 0) return false;
         }
     }
+    void PlaceForced(uint64_t key);
     void AddForced(int32_t u, int32_t v);
     void ClearForced();
     TinMeshResult InsertPoint(int32_t p, int32_t* start);

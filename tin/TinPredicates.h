@@ -17,9 +17,9 @@ constexpr double TIN_HALF_ULP = 1.1102230246251565e-16;                         
 constexpr double TIN_ORIENT_BOUND = (3.0 + 16.0 * TIN_HALF_ULP) * TIN_HALF_ULP;
 constexpr double TIN_INCIRCLE_BOUND = (10.0 + 96.0 * TIN_HALF_ULP) * TIN_HALF_ULP;
 // The bound of TinInCircle's own sum, over alift blift + clift (alift + blift):
-// that is at least the sum of the absolute monomials, and each monomial takes at
-// most eleven roundings (ten in the products, one more where the three terms
-// meet); the few roundings of the bound itself fit in the rest.
+// that is at least the sum of the absolute monomials, and each monomial passes at
+// most eleven roundings, the differences counted; the roundings of the bound
+// itself fit in the rest.
 constexpr double TIN_INCIRCLE_QUICK_BOUND = 16.0 * TIN_HALF_ULP;
 
 // TinOrient with the differences acx = ax - cx, acy = ay - cy, bcx = bx - cx and
