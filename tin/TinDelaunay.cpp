@@ -26,11 +26,10 @@ namespace {
 
 constexpr int32_t NONE = -1;
 
-inline uint64_t EdgeKey(int32_t u, int32_t v)
-{
-    const auto lo = static_cast<uint32_t>(std::min(u, v)), hi = static_cast<uint32_t>(std::max(u, v));
-    return (static_cast<uint64_t>(hi) << 32) | lo;
-}
+// The places (0..2) after and before place i of a triangle, without a branch:
+// the three answers packed two bits each.
+inline int32_t NextPlace(int32_t i) { return (0b001001 >> (2 * i)) & 3; }
+inline int32_t PrevPlace(int32_t i) { return (0b010010 >> (2 * i)) & 3; }
 
 } // namespace
 
@@ -42,7 +41,7 @@ void CTinDelaunay::Attach(int32_t* triangleEntries, int32_t* vertexEdges)
     tn = triangleEntries + 3;
     m_vertexEdge = vertexEdges;
     triangles = 0;
-    m_forced.clear();
+    ClearForced();
 }
 
 double CTinDelaunay::Orient(int32_t a, int32_t b, int32_t c) const
@@ -54,28 +53,47 @@ double CTinDelaunay::Orient(int32_t a, int32_t b, int32_t c) const
 // ---- Insertion ---------------------------------------------------------------------
 
 // The triangle holding p, walking from t. *onEdges counts the edges p lies on and
-// *edge is the last of them.
+// *edge is the last of them. The edges are tested in their order in the
+// triangle, the one entered through left out (p lies on its left); the two
+// vertices of that edge are carried over with their differences to p, so that a
+// step loads only the triangle's third vertex.
 int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) const
 {
-    const double px = m_xy[p].x, py = m_xy[p].y;
-    int32_t from = NONE;                  // the half-edge entered through
-    for (;;) {
+    const stTinXY* xy = m_xy;
+    const int32_t* vertex = tv;
+    const int32_t* twin = tn;
+    const double px = xy[p].x, py = xy[p].y;
+    // The sign of p against the edge u -> w (corners relative to p), as TinOrient(u, w, p).
+    auto side = [&](double ux, double uy, int32_t u, double wx, double wy, int32_t w) {
+        return TinOrientOfDifferences(ux, uy, wx, wy, xy[u].x, xy[u].y, xy[w].x, xy[w].y, px, py);
+    };
+
+    // The first triangle: all three edges.
+    int32_t next = NONE;
+    int32_t a = 0, b = 0;               // next runs a -> b
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    {
+        int32_t v[3];
+        double x[3], y[3];
+        for (int i = 0; i < 3; ++i) {
+            v[i] = vertex[6 * t + i];
+            x[i] = xy[v[i]].x - px;
+            y[i] = xy[v[i]].y - py;
+        }
         int zeros = 0;
         int32_t zeroEdge = NONE;
-        int32_t next = NONE;
         for (int i = 0; i < 3; ++i) {
-            const int32_t e = 6 * t + i;
-            if (e == from) continue;
-            const stTinXY& a = m_xy[tv[e]];
-            const stTinXY& b = m_xy[tv[TinNext(e)]];
-            const double s = TinOrient(a.x, a.y, b.x, b.y, px, py);
+            const int k = i == 2 ? 0 : i + 1;
+            const double s = side(x[i], y[i], v[i], x[k], y[k], v[k]);
             if (s < 0) {
-                next = e;
+                next = 6 * t + i;
+                a = v[i], ax = x[i], ay = y[i];
+                b = v[k], bx = x[k], by = y[k];
                 break;
             }
             if (s == 0) {
                 ++zeros;
-                zeroEdge = e;
+                zeroEdge = 6 * t + i;
             }
         }
         if (next == NONE) {
@@ -83,8 +101,40 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
             *edge = zeroEdge;
             return t;
         }
-        from = tn[next];
-        t = TinTriangle(from);
+    }
+    // Entered through from (b -> a) of triangle [b, a, c]: the edges a -> c and
+    // c -> b remain, tested in the triangle's order (c -> b first when from is
+    // its middle edge); crossing a -> c makes c the new b, c -> b the new a.
+    for (;;) {
+        const int32_t from = twin[next];
+        const auto base = static_cast<int32_t>(static_cast<uint32_t>(from) / 6 * 6);
+        const int32_t j = from - base;
+        const int32_t ac = base + NextPlace(j), cb = base + PrevPlace(j);
+        const int32_t c = vertex[cb];
+        const double cx = xy[c].x - px, cy = xy[c].y - py;
+        double sAc, sCb;
+        if (j != 1) {
+            sAc = side(ax, ay, a, cx, cy, c);
+            if (sAc < 0) {
+                next = ac, b = c, bx = cx, by = cy;
+                continue;
+            }
+        }
+        sCb = side(cx, cy, c, bx, by, b);
+        if (sCb < 0) {
+            next = cb, a = c, ax = cx, ay = cy;
+            continue;
+        }
+        if (j == 1) {
+            sAc = side(ax, ay, a, cx, cy, c);
+            if (sAc < 0) {
+                next = ac, b = c, bx = cx, by = cy;
+                continue;
+            }
+        }
+        *onEdges = (sAc == 0) + (sCb == 0);
+        *edge = j == 1 ? (sAc == 0 ? ac : sCb == 0 ? cb : NONE) : (sCb == 0 ? cb : sAc == 0 ? ac : NONE);
+        return base / 6;
     }
 }
 
@@ -93,20 +143,21 @@ TinMeshResult CTinDelaunay::InsertPoint(int32_t p, int32_t* start)
     int onEdges = 0;
     int32_t edge = NONE;
     const int32_t t = Locate(p, *start, &onEdges, &edge);
+    int32_t first = NONE;
     if (onEdges >= 2) return TinMeshResult::Degenerate;
     if (onEdges == 1) {
         const int32_t a = tv[edge], b = tv[TinNext(edge)];
         if ((m_xy[a].x == m_xy[p].x && m_xy[a].y == m_xy[p].y) || (m_xy[b].x == m_xy[p].x && m_xy[b].y == m_xy[p].y))
             return TinMeshResult::Degenerate;
-        SplitEdge(edge, p);
+        first = SplitEdge(edge, p);
     } else {
         for (int i = 0; i < 3; ++i) {
             const stTinXY& v = m_xy[tv[6 * t + i]];
             if (v.x == m_xy[p].x && v.y == m_xy[p].y) return TinMeshResult::Degenerate;
         }
-        SplitTriangle(t, p);
+        first = SplitTriangle(t, p);
     }
-    Legalize(p);
+    Legalize(p, first);
     *start = t;
     return TinMeshResult::Done;
 }
@@ -119,7 +170,7 @@ void CTinDelaunay::Relink(int32_t e, int32_t twin)
 
 // Triangle [a, b, c] becomes [a, b, p], [b, c, p] and [c, a, p]; each has p last,
 // so the edge opposite p is its first half-edge.
-void CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
+int32_t CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
 {
     const int32_t t1 = triangles++, t2 = triangles++;
     const int32_t a = tv[6 * t], b = tv[6 * t + 1], c = tv[6 * t + 2];
@@ -132,14 +183,13 @@ void CTinDelaunay::SplitTriangle(int32_t t, int32_t p)
     Relink(6 * t + 1, 6 * t1 + 2);
     Relink(6 * t + 2, 6 * t2 + 1);
     Relink(6 * t1 + 1, 6 * t2 + 2);
-    m_stack.push_back(6 * t);
-    m_stack.push_back(6 * t1);
-    m_stack.push_back(6 * t2);
+    PushEdges(6 * t, 6 * t1);
+    return 6 * t2;
 }
 
 // p on the edge a -> b of [a, b, c], whose twin lies in [b, a, d]: four triangles
 // [b, c, p], [c, a, p], [a, d, p] and [d, b, p].
-void CTinDelaunay::SplitEdge(int32_t e, int32_t p)
+int32_t CTinDelaunay::SplitEdge(int32_t e, int32_t p)
 {
     const int32_t o = tn[e];
     const int32_t t0 = TinTriangle(e), t2 = TinTriangle(o);
@@ -158,27 +208,75 @@ void CTinDelaunay::SplitEdge(int32_t e, int32_t p)
     Relink(6 * t1 + 1, 6 * t2 + 2);
     Relink(6 * t2 + 1, 6 * t3 + 2);
     Relink(6 * t3 + 1, 6 * t0 + 2);
-    for (const int32_t t : {t0, t1, t2, t3}) m_stack.push_back(6 * t);
+    PushEdges(6 * t0, 6 * t1, 6 * t2);
+    return 6 * t3;
 }
 
-// Flips the edges on the stack (each the first half-edge of a triangle whose last
-// vertex is p) while the vertex beyond lies strictly inside the circle.
-void CTinDelaunay::Legalize(int32_t p)
+// Flips the edge first, then those on the stack (each the first half-edge of a
+// triangle whose last vertex is p), while the vertex beyond lies strictly inside
+// the circle. The flip is Flip's, written out here with the vertices already at
+// hand. The circle test takes p as its reference point: the determinant of
+// (v, u, q, p) is that of (u, v, p, q), and the terms of u and v are ready while
+// q is still loading.
+void CTinDelaunay::Legalize(int32_t p, int32_t first)
 {
-    const double px = m_xy[p].x, py = m_xy[p].y;
-    while (!m_stack.empty()) {
-        const int32_t e = m_stack.back();
-        m_stack.pop_back();
-        const int32_t o = tn[e];
-        if (o == NONE) continue;
-        const stTinXY& u = m_xy[tv[e]];
-        const stTinXY& v = m_xy[tv[e + 1]];
-        const stTinXY& q = m_xy[tv[TinPrev(o)]];
-        if (TinInCircle(u.x, u.y, v.x, v.y, px, py, q.x, q.y) <= 0) continue;
-        Flip(e);
-        m_stack.push_back(e);
-        m_stack.push_back(6 * TinTriangle(o));
+    int32_t* const vertex = tv;         // kept in registers: the stores below are to their entries
+    int32_t* const twin = tn;
+    const stTinXY* const xy = m_xy;
+    auto relink = [twin](int32_t e, int32_t o) {
+        twin[e] = o;
+        if (o != NONE) twin[o] = e;
+    };
+    const double px = xy[p].x, py = xy[p].y;
+    int32_t* stack = m_stack.data();
+    size_t top = m_stackTop, room = m_stack.size();
+    // First the edge first, then after a flip the edge q -> v it made (each would
+    // be the top of the stack), with its twin and corners kept at hand.
+    int32_t e = first, o = twin[first], u = vertex[first], v = vertex[first + 1];
+    stTinXY uc = xy[u], vc = xy[v];
+    if (o == NONE) e = NONE;
+    for (;;) {
+        if (e == NONE) {
+            if (top == 0) break;
+            e = stack[--top];
+            o = twin[e];
+            if (o == NONE) {
+                e = NONE;
+                continue;
+            }
+            u = vertex[e], v = vertex[e + 1];
+            uc = xy[u], vc = xy[v];
+        }
+        const auto f = static_cast<int32_t>(static_cast<uint32_t>(o) / 6 * 6);
+        const int32_t oi = o - f;                             // o's place in its triangle
+        const int32_t oNext = f + NextPlace(oi), oPrev = f + PrevPlace(oi);
+        const int32_t q = vertex[oPrev];
+        const stTinXY qc = xy[q];
+        if (TinInCircle(vc.x, vc.y, uc.x, uc.y, qc.x, qc.y, px, py) <= 0) {
+            e = NONE;
+            continue;
+        }
+        // [u, v, p] and [v, u, q] become [u, q, p] and [q, v, p].
+        const int32_t nvp = twin[e + 1], npu = twin[e + 2], nuq = twin[oNext], nqv = twin[oPrev];
+        vertex[e + 1] = q;
+        vertex[f] = q, vertex[f + 1] = v, vertex[f + 2] = p;
+        relink(e, nuq);
+        relink(e + 2, npu);
+        relink(f, nqv);
+        relink(f + 1, nvp);
+        relink(e + 1, f + 2);
+        if (top + 1 > room) {
+            room *= 2;
+            m_stack.resize(room);
+            stack = m_stack.data();
+        }
+        stack[top++] = e;
+        e = nqv == NONE ? NONE : f;
+        o = nqv;
+        u = q;
+        uc = qc;
     }
+    m_stackTop = 0;
 }
 
 // The edge u -> v of [u, v, p] with twin in [v, u, q] becomes p-q: the triangles
@@ -215,7 +313,34 @@ void CTinDelaunay::PrepareForcing(const uint8_t* endsForced)
     m_tracking = true;
 }
 
-bool CTinDelaunay::InForcedSet(int32_t u, int32_t v) const { return m_forced.count(EdgeKey(u, v)) != 0; }
+void CTinDelaunay::ClearForced()
+{
+    m_forced.assign(FORCED_START_SLOTS, 0);
+    m_forcedCount = 0;
+    m_forcedShift = 64 - FORCED_START_BITS;
+}
+
+void CTinDelaunay::PlaceForced(uint64_t key)
+{
+    const size_t mask = m_forced.size() - 1;
+    size_t i = ForcedSlot(key);
+    while (m_forced[i] != 0) i = (i + 1) & mask;
+    m_forced[i] = key;
+}
+
+void CTinDelaunay::AddForced(int32_t u, int32_t v)
+{
+    if (InForcedSet(u, v)) return;
+    if (2 * (static_cast<size_t>(m_forcedCount) + 1) > m_forced.size()) {   // grow to four times the slots
+        std::vector<uint64_t> old(m_forced.size() * 4, 0);
+        old.swap(m_forced);
+        m_forcedShift -= 2;
+        for (const uint64_t key : old)
+            if (key != 0) PlaceForced(key);
+    }
+    PlaceForced(ForcedKey(u, v));
+    ++m_forcedCount;
+}
 
 // Around u counter-clockwise: from u -> x to the half-edge leaving u after it.
 int32_t CTinDelaunay::FindHalfEdge(int32_t u, int32_t v) const
@@ -250,7 +375,7 @@ TinMeshResult CTinDelaunay::ForceEdge(int32_t a, int32_t b)
         int32_t u, v;
     };
     if (FindHalfEdge(a, b) != NONE) {
-        m_forced.insert(EdgeKey(a, b));
+        AddForced(a, b);
         return TinMeshResult::Done;
     }
     // The first edge crossed: in the triangle at a whose corner holds the direction of b.
@@ -302,7 +427,7 @@ TinMeshResult CTinDelaunay::ForceEdge(int32_t a, int32_t b)
             head = 0;
         }
     }
-    m_forced.insert(EdgeKey(a, b));
+    AddForced(a, b);
     while (!made.empty()) {
         const Pair c = made.back();
         made.pop_back();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 struct stTinXY {
@@ -31,6 +30,10 @@ enum class TinMeshResult {
 };
 
 class CTinDelaunay {
+    static constexpr int FORCED_START_BITS = 6;
+    static constexpr size_t FORCED_START_SLOTS = size_t{1} << FORCED_START_BITS;
+    static constexpr size_t STACK_START = 256;
+
 public:
     // Entries (six a triangle) a triangulation of vertices 1..vertices and the
     // four frame corners after them needs.
@@ -68,20 +71,53 @@ public:
     int32_t triangles = 0;
 
 private:
-    bool InForcedSet(int32_t u, int32_t v) const;
+    // The forced edges by their two vertices, in an open-addressed table of
+    // non-zero keys (vertex numbers start at 1) with at least twice the slots.
+    static uint64_t ForcedKey(int32_t u, int32_t v)
+    {
+        const auto lo = static_cast<uint32_t>(std::min(u, v)), hi = static_cast<uint32_t>(std::max(u, v));
+        return (static_cast<uint64_t>(hi) << 32) | lo;
+    }
+    size_t ForcedSlot(uint64_t key) const
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_forcedShift);   // the product's top bits
+    }
+    bool InForcedSet(int32_t u, int32_t v) const
+    {
+        const uint64_t key = ForcedKey(u, v);
+        const size_t mask = m_forced.size() - 1;
+        for (size_t i = ForcedSlot(key);; i = (i + 1) & mask) {
+            if (m_forced[i] == key) return true;
+            if (m_forced[i] == 0) return false;
+        }
+    }
+    void PlaceForced(uint64_t key);
+    void AddForced(int32_t u, int32_t v);
+    void ClearForced();
     TinMeshResult InsertPoint(int32_t p, int32_t* start);
     int32_t Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) const;
-    void SplitTriangle(int32_t t, int32_t p);
-    void SplitEdge(int32_t e, int32_t p);
-    void Legalize(int32_t p);
+    // The splits stack the edges opposite p but the one they return, which
+    // Legalize takes first.
+    int32_t SplitTriangle(int32_t t, int32_t p);
+    int32_t SplitEdge(int32_t e, int32_t p);
+    void Legalize(int32_t p, int32_t first);
+    template <typename... Edges>
+    void PushEdges(Edges... edges)
+    {
+        if (m_stackTop + sizeof...(edges) > m_stack.size()) m_stack.resize(2 * m_stack.size());
+        ((m_stack[m_stackTop++] = edges), ...);
+    }
     void Flip(int32_t e);
     void Relink(int32_t e, int32_t twin);
     bool ConvexQuad(int32_t e) const;
     double Orient(int32_t a, int32_t b, int32_t c) const;
 
     int32_t* m_vertexEdge = nullptr;
-    std::vector<int32_t> m_stack;
-    std::unordered_set<uint64_t> m_forced;
+    std::vector<int32_t> m_stack = std::vector<int32_t>(STACK_START, 0);   // Legalize's edges
+    size_t m_stackTop = 0;
+    std::vector<uint64_t> m_forced = std::vector<uint64_t>(FORCED_START_SLOTS, 0);
+    int32_t m_forcedCount = 0;
+    int m_forcedShift = 64 - FORCED_START_BITS;
     const uint8_t* m_endsForced = nullptr;
     stTinXY* m_xy = nullptr;
     int32_t m_count = 0;
@@ -98,7 +134,7 @@ TinMeshResult CTinDelaunay::Triangulate(stTinXY* xy, int32_t count, Progress pro
     m_xy = xy;
     m_count = count;
     m_tracking = false;
-    m_forced.clear();
+    ClearForced();
     double minX = 0, maxX = 1, minY = 0, maxY = 1;
     if (count > 0) {
         minX = maxX = xy[1].x;

@@ -183,12 +183,30 @@ double InCircleExact(double ax, double ay, double bx, double by, double cx, doub
 
 } // namespace
 
-double TinOrientExact(double ax, double ay, double bx, double by, double cx, double cy)
+double TinOrientCloser(double ax, double ay, double bx, double by, double cx, double cy)
 {
+    const double left = (ax - cx) * (by - cy);
+    const double right = (ay - cy) * (bx - cx);
+    if ((left > 0 && right <= 0) || (left < 0 && right >= 0) || left == 0) return left - right;   // exact already
     return OrientExact(ax, ay, bx, by, cx, cy);
 }
 
-double TinInCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+double TinInCircleCloser(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
+    const double adx = ax - dx, ady = ay - dy;
+    const double bdx = bx - dx, bdy = by - dy;
+    const double cdx = cx - dx, cdy = cy - dy;
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady;
+    const double alift = adx * adx + ady * ady;
+    const double blift = bdx * bdx + bdy * bdy;
+    const double clift = cdx * cdx + cdy * cdy;
+    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    const double bound = TIN_INCIRCLE_BOUND * permanent;
+    if (det > bound || -det > bound) return det;
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
