@@ -123,10 +123,11 @@ public:
     std::mutex m_Lock;
 
 protected:
-    // The extent of the lines' ends (see BuildGrid).
-    // plan (pointCount + 1 entries) gets the X and Y of every point when there is one.
-    bool LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, double* minX, double* maxX, double* minY,
-                    double* maxY) const;
+    // The first end of the lines, in line order, that is a point number; null
+    // without one.
+    const stRndPoint* FirstLineEnd() const;
+    // marks (pointCount + 1 bytes): 1 for every point that starts or ends a line.
+    void MarkLineEnds(uint8_t* marks) const;
     // Cell coordinate along one axis; false outside the grid (or not a number).
     bool CellOf(double v, double origin, double inverseCell, int* cell) const;
     // The cell of (x, y) with its coordinates; null without a grid or outside it.
