@@ -408,6 +408,8 @@ struct BuildWork {
     uint8_t* owners;         // per line: owns its right triangle; after pass 1: stores it
     uint8_t* marks;          // per point: ends a line
     void* shared;            // owner search; then places, plan and the cell tables
+    size_t ownerBytes;       // of shared, the owner search's
+    size_t sharedBytes;      // all of shared
     LinePlace* places;       // of the stored triangles, in line order from each part's first line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
@@ -430,6 +432,8 @@ struct BuildWork {
         CWorkCarver laterSizing;
         const size_t laterBytes = carveLater(laterSizing);
         shared = c.Take<uint8_t>(std::max(ownerBytes, laterBytes));
+        this->ownerBytes = ownerBytes;
+        sharedBytes = std::max(ownerBytes, laterBytes);
         CWorkCarver later(static_cast<uint8_t*>(shared));
         carveLater(later);
     }
@@ -730,10 +734,10 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     GridArrays grid{};
     bool failed = false;
     // A small TIN on several threads has its grid's block before the build, for
-    // as many triangles as it has lines (the most it can store), so that one
-    // thread has the memory supplied while the others work: fresh memory can
-    // take milliseconds to come from the system, and pass 2 would otherwise wait
-    // for it.
+    // as many triangles as it has lines (the most it can store), and each thread
+    // first writes a share of its pages, so that the memory is supplied while the
+    // owners are found: a fresh page can take milliseconds to come from the
+    // system, and pass 2 would otherwise wait for it.
     const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
     size_t earlyBytes = 0;
     if (early) {
@@ -759,9 +763,17 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             const size_t to = std::min(earlyBytes, pages * (k + 1) / touchItems * WORK_LARGE_PAGE);
             if (from < to) TouchPages(base + from, to - from);
         };
+        // And the work room that the extent and pass 1 use beyond the owner
+        // search's (which does not touch it), waited for before the extent.
+        const int64_t tailItems = early && work.sharedBytes > work.ownerBytes ? 1 : 0;
+        const auto touchTail = [&](int64_t) {
+            TouchPages(static_cast<uint8_t*>(work.shared) + work.ownerBytes, work.sharedBytes - work.ownerBytes);
+        };
+        const int tailSupplied = walk.Start(tailItems, touchTail);
         const int supplied = walk.Start(touchItems, touch);
         if (grouped)
             FindTriangleOwners(walk, lines, lineCount, pointCount, work.owners, work.marks, threads, work.shared);
+        walk.Await(tailSupplied, tailItems, touchTail);
 
         walk.Share(stretches, [&](int64_t k) {
             MarkedExtent(points, work.marks, work.plan, 1 + pointCount * k / stretches,
