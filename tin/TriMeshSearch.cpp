@@ -450,11 +450,14 @@ struct GridArrays {
     stTriGridSlot* slots;
     stTriGridBox* boxes;
 
+    // The boxes before the slots: when the block is sized for more slots than
+    // are filled, the slots' unused end is the block's end, whose pages are
+    // never written.
     void Carve(CWorkCarver& c, int64_t slotCount)
     {
         cells = c.Take<stTriGridCell>(TRI_GRID_CELL_RECORDS);
-        slots = c.Take<stTriGridSlot>(static_cast<size_t>(slotCount) + 1);
         boxes = c.Take<stTriGridBox>(static_cast<size_t>(slotCount) + 1);
+        slots = c.Take<stTriGridSlot>(static_cast<size_t>(slotCount) + 1);
     }
 };
 
@@ -599,6 +602,9 @@ void TouchPages(uint8_t* p, size_t bytes)
     volatile uint8_t* v = p;
     for (size_t i = 0; i < bytes; i += 4096) v[i] = 0;
 }
+
+// Triangles stored a line in a TIN (two for three lines, with a margin).
+constexpr double EXPECTED_SLOTS_A_LINE = 0.7;
 
 // Cells a step of the cell pass takes.
 constexpr int CELL_STRETCH = 4096;
@@ -757,11 +763,17 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         CTinTeamPasses::Walker walk(passes);
         const int64_t touchItems = early ? threads : 0;
         const auto touch = [&](int64_t k) {
-            uint8_t* base = LargePageStart(m_GridBlock.Block(), earlyBytes);
-            const size_t pages = (earlyBytes + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE;
-            const size_t from = pages * k / touchItems * WORK_LARGE_PAGE;
-            const size_t to = std::min(earlyBytes, pages * (k + 1) / touchItems * WORK_LARGE_PAGE);
-            if (from < to) TouchPages(base + from, to - from);
+            // A share of each array; of the slots and boxes only as many as a TIN
+            // stores (about two triangles for three lines): more are supplied
+            // when pass 2 writes them.
+            const auto share = [&](void* array, size_t bytes) {
+                TouchPages(static_cast<uint8_t*>(array) + bytes * k / touchItems,
+                           bytes * (k + 1) / touchItems - bytes * k / touchItems);
+            };
+            const auto expected = static_cast<size_t>(lineCount) * EXPECTED_SLOTS_A_LINE + 1;
+            share(grid.cells, TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell));
+            share(grid.slots, expected * sizeof(stTriGridSlot));
+            share(grid.boxes, expected * sizeof(stTriGridBox));
         };
         // And the work room that the extent and pass 1 use beyond the owner
         // search's (which does not touch it), waited for before the extent.

@@ -144,8 +144,8 @@ protected:
     // The first slot of the border-tolerance search that holds (x, y); 0 for none.
     int64_t FindBorderSlot(double x, double y, const stTriGridCell& cell, double* z) const;
 
-    // The cell table (TRI_GRID_CELL_RECORDS), the slots and their boxes (by slot,
-    // from 1), one after the other in one block from a large-page boundary.
+    // The cell table (TRI_GRID_CELL_RECORDS), the slots' boxes and the slots (by
+    // slot, from 1), one after the other in one block from a large-page boundary.
     CMemVector m_GridBlock;
     uint8_t m_Ready = 0;
     const stRndPoint* m_Points = nullptr;
