@@ -66,12 +66,7 @@ public:
         template <class F>
         void Share(int64_t items, F f)
         {
-            Pass& pass = Next();
-            for (int64_t i; (i = pass.taken.fetch_add(1, std::memory_order_relaxed)) < items;) {
-                f(i);
-                pass.done.fetch_add(1, std::memory_order_release);
-            }
-            WaitFor(pass.done, items);
+            Finish(Next(), items, f);
         }
         // f(item) for at most one of the items 0 .. items - 1 on this thread,
         // which then goes on without waiting for the others; Await(the number
@@ -91,12 +86,7 @@ public:
         template <class F>
         void Await(int started, int64_t items, F f)
         {
-            Pass& pass = m_Passes.m_Passes[started];
-            for (int64_t i; (i = pass.taken.fetch_add(1, std::memory_order_relaxed)) < items;) {
-                f(i);
-                pass.done.fetch_add(1, std::memory_order_release);
-            }
-            WaitFor(pass.done, items);
+            Finish(m_Passes.m_Passes[started], items, f);
         }
         // f() on one thread; every thread gets its result once it is done.
         template <class F>
@@ -121,6 +111,16 @@ public:
 
     private:
         Pass& Next() { return m_Passes.m_Passes[m_Next++]; }
+        // Takes the pass's items left, then waits until all are done.
+        template <class F>
+        static void Finish(Pass& pass, int64_t items, F f)
+        {
+            for (int64_t i; (i = pass.taken.fetch_add(1, std::memory_order_relaxed)) < items;) {
+                f(i);
+                pass.done.fetch_add(1, std::memory_order_release);
+            }
+            WaitFor(pass.done, items);
+        }
         static void WaitFor(const std::atomic<int64_t>& done, int64_t n)
         {
             for (int spins = 0; done.load(std::memory_order_acquire) < n; ++spins) {
