@@ -99,6 +99,7 @@ constexpr uint32_t STEP_MASK = (1u << ROTATION_BITS) - 1;
 constexpr int OWNER_BUCKET_BITS = 14;
 constexpr int OWNER_PACKED_BUCKET_BITS = 12;
 constexpr size_t OWNER_TABLE_SLOTS = 1 << 17;  // class table of a thread
+constexpr int64_t SETTLE_BUCKETS = 16;          // buckets a thread settles at a time
 
 // A line's right triangle: its lowest corner, the other two corners in the order
 // of the line's rotation that starts there, and the line number with the rotation
@@ -363,25 +364,25 @@ void SettleBucket(Form form, typename Form::Entry* first, uint32_t n, uint32_t b
     }
 }
 
-// FindTriangleOwners in the given form of entries.
+// FindTriangleOwners in the given form of entries, as passes of the walker's
+// team.
 template <class Form>
-void FindOwners(Form form, const OwnerWork& w, const stTriLine* lines, int64_t lineCount, int64_t pointCount,
-                uint8_t* ownerFlags, uint8_t* endMarks, int threads)
+void FindOwners(CTinTeamPasses::Walker& walk, Form form, const OwnerWork& w, const stTriLine* lines,
+                int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags, uint8_t* endMarks)
 {
     using Entry = typename Form::Entry;
     const PointTest test(pointCount);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int part = 0; part < w.parts; ++part) {
+    walk.Share(w.parts, [&](int64_t part) {
         // Locals: the byte stores below could otherwise alias what the loop reads.
         const PointTest points = test;
         const Form f = form;
         const int shift = w.shift;
         uint16_t* lineBuckets = w.lineBuckets;
         uint64_t* kept = w.kept;
-        uint32_t* counts = w.Counts(part);
+        uint32_t* counts = w.Counts(static_cast<int>(part));
         std::fill(counts, counts + w.buckets, 0u);
         int64_t first = 0, last = 0;
-        TinPartLines(part, w.parts, lineCount, &first, &last);
+        TinPartLines(static_cast<int>(part), w.parts, lineCount, &first, &last);
         for (int64_t i = first; i <= last; ++i) {
             const stTriLine& l = lines[i];
             const LineCorners c = CornersOf(l);
@@ -402,33 +403,35 @@ void FindOwners(Form form, const OwnerWork& w, const stTriLine* lines, int64_t l
             if (points.Point(l.start, c.s)) __atomic_store_n(&endMarks[c.s], uint8_t{1}, __ATOMIC_RELAXED);
             if (points.Point(l.end, c.e)) __atomic_store_n(&endMarks[c.e], uint8_t{1}, __ATOMIC_RELAXED);
         }
-    }
-    uint32_t at = 0, largest = 0;
-    for (int64_t b = 0; b < w.buckets; ++b) {
-        w.bucketStart[b] = at;
-        for (int part = 0; part < w.parts; ++part) {
-            uint32_t& n = w.Counts(part)[b];
-            const uint32_t here = n;
-            n = at;
-            at += here;
-        }
-        largest = std::max(largest, at - w.bucketStart[b]);
-    }
-    w.bucketStart[w.buckets] = at;
+    });
     // The threads' tables side by side, each as large as the largest bucket needs:
     // the memory touched stays together (on a first run it is memory the system
     // has to supply, by whole large pages).
-    size_t tableStride = 4;
-    while (tableStride < 4 * size_t{largest} && tableStride < OWNER_TABLE_SLOTS) tableStride *= 2;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int part = 0; part < w.parts; ++part) {
+    const auto tableStride = static_cast<size_t>(walk.Once([&] {
+        uint32_t at = 0, largest = 0;
+        for (int64_t b = 0; b < w.buckets; ++b) {
+            w.bucketStart[b] = at;
+            for (int part = 0; part < w.parts; ++part) {
+                uint32_t& n = w.Counts(part)[b];
+                const uint32_t here = n;
+                n = at;
+                at += here;
+            }
+            largest = std::max(largest, at - w.bucketStart[b]);
+        }
+        w.bucketStart[w.buckets] = at;
+        size_t stride = 4;
+        while (stride < 4 * size_t{largest} && stride < OWNER_TABLE_SLOTS) stride *= 2;
+        return static_cast<int64_t>(stride);
+    }));
+    walk.Share(w.parts, [&](int64_t part) {
         const Form f = form;
         const uint16_t* lineBuckets = w.lineBuckets;
         const uint64_t* kept = w.kept;
         auto* entries = static_cast<Entry*>(w.entries);
-        uint32_t* next = w.Counts(part);
+        uint32_t* next = w.Counts(static_cast<int>(part));
         int64_t first = 0, last = 0;
-        TinPartLines(part, w.parts, lineCount, &first, &last);
+        TinPartLines(static_cast<int>(part), w.parts, lineCount, &first, &last);
         for (int64_t i = first; i <= last; ++i) {
             const uint32_t bucket = lineBuckets[i];
             if (bucket == 0) continue;
@@ -439,14 +442,16 @@ void FindOwners(Form form, const OwnerWork& w, const stTriLine* lines, int64_t l
                 entries[next[bucket - 1]++] = f.Make(LowestRotation(c.s, c.e, c.r, i));
             }
         }
-    }
-#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
-    for (int64_t b = 0; b < w.buckets; ++b) {
+    });
+    uint32_t* table = w.tables + static_cast<size_t>(omp_get_thread_num()) * tableStride;
+    walk.Share((w.buckets + SETTLE_BUCKETS - 1) / SETTLE_BUCKETS, [&](int64_t item) {
         auto* entries = static_cast<Entry*>(w.entries);
-        SettleBucket(form, entries + w.bucketStart[b], w.bucketStart[b + 1] - w.bucketStart[b],
-                     static_cast<uint32_t>(b), w.tables + static_cast<size_t>(omp_get_thread_num()) * tableStride,
-                     ownerFlags);
-    }
+        const int64_t end = std::min(w.buckets, (item + 1) * SETTLE_BUCKETS);
+        for (int64_t b = item * SETTLE_BUCKETS; b < end; ++b) {
+            SettleBucket(form, entries + w.bucketStart[b], w.bucketStart[b + 1] - w.bucketStart[b],
+                         static_cast<uint32_t>(b), table, ownerFlags);
+        }
+    });
 }
 
 } // namespace
@@ -530,14 +535,28 @@ size_t TriangleOwnerWorkBytes(int64_t lineCount, int64_t pointCount, int threads
 void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags,
                         uint8_t* endMarks, int threads, void* work)
 {
+    CTinTeamPasses passes;
+#pragma omp parallel num_threads(std::max(threads, 1))
+    {
+        CTinTeamPasses::Walker walk(passes);
+        FindTriangleOwners(walk, lines, lineCount, pointCount, ownerFlags, endMarks, threads, work);
+    }
+}
+
+void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, int64_t lineCount, int64_t pointCount,
+                        uint8_t* ownerFlags, uint8_t* endMarks, int threads, void* work)
+{
     if (lineCount < 0) lineCount = 0;
     if (pointCount < 0) pointCount = 0;
     const OwnerWork w(lineCount, pointCount, threads, static_cast<uint8_t*>(work));
-    ownerFlags[0] = 0;
-    if (endMarks) std::memset(endMarks, 0, static_cast<size_t>(pointCount) + 1);
+    walk.Once([&] {
+        ownerFlags[0] = 0;
+        if (endMarks) std::memset(endMarks, 0, static_cast<size_t>(pointCount) + 1);
+        return int64_t{0};
+    });
     if (w.packed) {
-        FindOwners(w.packing, w, lines, lineCount, pointCount, ownerFlags, endMarks, threads);
+        FindOwners(walk, w.packing, w, lines, lineCount, pointCount, ownerFlags, endMarks);
     } else {
-        FindOwners(WideEntries{}, w, lines, lineCount, pointCount, ownerFlags, endMarks, threads);
+        FindOwners(walk, WideEntries{}, w, lines, lineCount, pointCount, ownerFlags, endMarks);
     }
 }

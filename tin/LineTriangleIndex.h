@@ -3,6 +3,8 @@
 // side of every line are described. Consumers that need each triangle once
 // enumerate (start, end, right apex) of the owning lines.
 
+#include "tin/TinThreads.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -37,3 +39,7 @@ constexpr int64_t TRI_OWNER_MAX_LINES = (int64_t{1} << 30) - 1;
 size_t TriangleOwnerWorkBytes(int64_t lineCount, int64_t pointCount, int threads);
 void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags,
                         uint8_t* endMarks, int threads, void* work);
+// The same as passes of a parallel region that is already running: every thread
+// of the region (at most threads of them) calls it with its own walker.
+void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, int64_t lineCount, int64_t pointCount,
+                        uint8_t* ownerFlags, uint8_t* endMarks, int threads, void* work);

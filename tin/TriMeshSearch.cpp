@@ -408,6 +408,8 @@ struct BuildWork {
     uint8_t* owners;         // per line: owns its right triangle; after pass 1: stores it
     uint8_t* marks;          // per point: ends a line
     void* shared;            // owner search; then places, plan and the cell tables
+    size_t ownerBytes;       // of shared, the owner search's
+    size_t sharedBytes;      // all of shared
     LinePlace* places;       // of the stored triangles, in line order from each part's first line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
@@ -430,6 +432,8 @@ struct BuildWork {
         CWorkCarver laterSizing;
         const size_t laterBytes = carveLater(laterSizing);
         shared = c.Take<uint8_t>(std::max(ownerBytes, laterBytes));
+        this->ownerBytes = ownerBytes;
+        sharedBytes = std::max(ownerBytes, laterBytes);
         CWorkCarver later(static_cast<uint8_t*>(shared));
         carveLater(later);
     }
@@ -446,11 +450,14 @@ struct GridArrays {
     stTriGridSlot* slots;
     stTriGridBox* boxes;
 
+    // The boxes before the slots: when the block is sized for more slots than
+    // are filled, the slots' unused end is the block's end, whose pages are
+    // never written.
     void Carve(CWorkCarver& c, int64_t slotCount)
     {
         cells = c.Take<stTriGridCell>(TRI_GRID_CELL_RECORDS);
-        slots = c.Take<stTriGridSlot>(static_cast<size_t>(slotCount) + 1);
         boxes = c.Take<stTriGridBox>(static_cast<size_t>(slotCount) + 1);
+        slots = c.Take<stTriGridSlot>(static_cast<size_t>(slotCount) + 1);
     }
 };
 
@@ -588,62 +595,98 @@ int GridParts(int threads, int64_t lineCount, int64_t fromLines)
     return static_cast<int>(std::min<int64_t>(TinPassParts(threads), even));
 }
 
+// Writes a zero to every small page of bytes from p, so that the memory is had
+// from the system now, by this thread.
+void TouchPages(uint8_t* p, size_t bytes)
+{
+    volatile uint8_t* v = p;
+    for (size_t i = 0; i < bytes; i += 4096) v[i] = 0;
+}
+
+// Triangles stored a line in a TIN (two for three lines, with a margin).
+constexpr double EXPECTED_SLOTS_A_LINE = 0.7;
+
+// Cells a step of the cell pass takes.
+constexpr int CELL_STRETCH = 4096;
+static_assert(TRI_GRID_CELLS % CELL_STRETCH == 0);
+
+// Every cell's span (spans by cell) widens the neighbour ranges of the cells it
+// covers in rows rowLow..rowHigh.
+void WidenBand(const CellBox* spans, stTriGridCell* cells, int rowLow, int rowHigh)
+{
+    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+        const CellBox& span = spans[c];
+        const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
+        if (ixLow > ixHigh) continue;
+        const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+#if defined(__SSE2__)
+        if (span.iyHigh - span.iyLow < 4 && span.iyLow + 4 <= TRI_GRID_SIDE) {   // four cells in the row
+            const CFourRangeWidening widen(cx, cy, span.iyHigh - span.iyLow + 1);
+            for (int ix = ixLow; ix <= ixHigh; ++ix) widen.Apply(cells + ix * TRI_GRID_SIDE + span.iyLow);
+            continue;
+        }
+#endif
+        for (int ix = ixLow; ix <= ixHigh; ++ix) {
+            stTriGridCell* row = cells + ix * TRI_GRID_SIDE;
+            for (int iy = span.iyLow; iy <= span.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
+        }
+    }
+}
+
 } // namespace
 
-// The extent over both ends of every line that are point numbers: the first such
-// end in line order starts it (as a fold in line order would), the rest are taken
-// once each through marks (pointCount + 1 bytes; set here unless marked). False
-// without such an end.
-bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, double* minX, double* maxX,
-                                double* minY, double* maxY) const
+// The first end, in line order, of the lines that is a point number (the point
+// that starts the extent, as a fold in line order would); null without one.
+const stRndPoint* CTriMeshSearch::FirstLineEnd() const
 {
-    const stRndPoint* first = nullptr;
-    for (int64_t k = 1; k <= m_LineCount && !first; ++k) {
+    for (int64_t k = 1; k <= m_LineCount; ++k) {
         for (const int32_t v : {m_Lines[k].start, m_Lines[k].end}) {
             const int32_t p = TriPoint(v);
-            if (!first && p >= 1 && p <= m_PointCount) first = &m_Points[p];
+            if (p >= 1 && p <= m_PointCount) return &m_Points[p];
         }
     }
-    if (!first) return false;
-    const int threads = TinPassThreads(m_LineCount, m_ParallelFromLines);
-    if (!marked) {
-        std::memset(marks, 0, static_cast<size_t>(m_PointCount) + 1);
-        for (int64_t k = 1; k <= m_LineCount; ++k) {
-            for (const int32_t v : {m_Lines[k].start, m_Lines[k].end}) {
-                const int32_t p = TriPoint(v);
-                if (p >= 1 && p <= m_PointCount) marks[p] = 1;
-            }
-        }
-    }
-    // std::min and std::max keep the first of a pair that does not compare: a
-    // coordinate that is not a number is passed over, unless it started the fold.
-    double x0 = first->X, x1 = first->X, y0 = first->Y, y1 = first->Y;
-    const double inf = std::numeric_limits<double>::infinity();
-#pragma omp parallel num_threads(threads)
-    {
-        CPlanPair low(inf), high(-inf);
-#pragma omp for schedule(static) nowait
-        for (int64_t p = 1; p <= m_PointCount; ++p) {
-            const stRndPoint& q = m_Points[p];
-            plan[p] = TriPlanXY{q.X, q.Y};
-            if (!marks[p]) continue;
-            low = Min(low, CPlanPair(plan[p]));
-            high = Max(high, CPlanPair(plan[p]));
-        }
-#pragma omp critical
-        {
-            x0 = std::min(x0, low.X());
-            x1 = std::max(x1, high.X());
-            y0 = std::min(y0, low.Y());
-            y1 = std::max(y1, high.Y());
-        }
-    }
-    *minX = x0;
-    *maxX = x1;
-    *minY = y0;
-    *maxY = y1;
-    return true;
+    return nullptr;
 }
+
+// Marks every point that starts or ends a line (marks: pointCount + 1 bytes).
+void CTriMeshSearch::MarkLineEnds(uint8_t* marks) const
+{
+    std::memset(marks, 0, static_cast<size_t>(m_PointCount) + 1);
+    for (int64_t k = 1; k <= m_LineCount; ++k) {
+        for (const int32_t v : {m_Lines[k].start, m_Lines[k].end}) {
+            const int32_t p = TriPoint(v);
+            if (p >= 1 && p <= m_PointCount) marks[p] = 1;
+        }
+    }
+}
+
+namespace {
+
+// Points a stretch of the extent's pass takes at most.
+constexpr int64_t EXTENT_STRETCH = 16384;
+constexpr int64_t EXTENT_MAX_STRETCHES = 64;
+
+// The extent of the marked points among first..last, as the lowest and highest X
+// and Y (infinities without one), with the plan position of every point copied.
+// std::min and std::max keep the first of a pair that does not compare: a
+// coordinate that is not a number is passed over.
+void MarkedExtent(const stRndPoint* points, const uint8_t* marks, TriPlanXY* plan, int64_t first, int64_t last,
+                  TriPlanXY* low, TriPlanXY* high)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    CPlanPair lo(inf), hi(-inf);
+    for (int64_t p = first; p <= last; ++p) {
+        const stRndPoint& q = points[p];
+        plan[p] = TriPlanXY{q.X, q.Y};
+        if (!marks[p]) continue;
+        lo = Min(lo, CPlanPair(plan[p]));
+        hi = Max(hi, CPlanPair(plan[p]));
+    }
+    *low = TriPlanXY{lo.X(), lo.Y()};
+    *high = TriPlanXY{hi.X(), hi.Y()};
+}
+
+} // namespace
 
 // 1. Owner flags of the lines.
 // 2. Extent over both ends of every line; u = max(X extent, Y extent) padded by
@@ -656,6 +699,9 @@ bool CTriMeshSearch::LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, do
 //    fills the slots, each part in its lines' order.
 // 4. Every cell has itself as neighbour range; every cell inside the reach of a
 //    cell C with triangles takes C into its range.
+// On several threads all of it is one parallel region of passes (see
+// CTinTeamPasses), so that a thread held up by other work on the machine does
+// not hold up every step.
 int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, const stTriLine* lines,
                               int64_t lineCount)
 {
@@ -677,117 +723,179 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     CWorkCarver carver(LargePageStart(block.Data(), sizing.Used()));
     work.Carve(carver, lineCount, pointCount, threads, parts);
     const bool grouped = lineCount <= TRI_OWNER_MAX_LINES;
-    if (grouped) {
-        FindTriangleOwners(lines, lineCount, pointCount, work.owners, work.marks, threads, work.shared);
-    } else if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) {
-        return 1;
+    if (!grouped) {
+        if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) return 1;
+        MarkLineEnds(work.marks);
     }
-
-    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
-    LineExtent(work.marks, grouped, work.plan, &minX, &maxX, &minY, &maxY);
-    const double side = std::max(maxX - minX, maxY - minY) + TRI_GRID_EXTENT_PAD;
-    const double u = side * TRI_GRID_GROWTH / TRI_GRID_SIDE;
-    m_CellSize = u;
-    m_InvCellX = m_InvCellY = 1.0 / u;
-    m_OriginX = (minX + maxX) / 2.0 - u * (TRI_GRID_SIDE / 2);
-    m_OriginY = (minY + maxY) / 2.0 - u * (TRI_GRID_SIDE / 2);
-    m_MinX = m_OriginX;
-    m_MinY = m_OriginY;
-    m_MaxX = m_OriginX + u * TRI_GRID_SIDE;
-    m_MaxY = m_OriginY + u * TRI_GRID_SIDE;
-    m_InvBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
-
-    const BuildFrame frame{m_OriginX, m_OriginY, m_InvCellX, m_InvCellY, m_InvBoxUnit, u * TRI_GRID_BOX_MARGIN,
-                           u * TRI_GRID_FILTER_MARGIN};
+    // Without an end that is a point number there is no extent (and no triangle).
+    const stRndPoint* firstEnd = FirstLineEnd();
+    const int64_t stretches =
+        firstEnd ? std::clamp<int64_t>(pointCount / EXTENT_STRETCH, 1, EXTENT_MAX_STRETCHES) : 0;
+    TriPlanXY lows[EXTENT_MAX_STRETCHES] = {}, highs[EXTENT_MAX_STRETCHES] = {};
+    BuildFrame frame{};
     LinePlace* places = work.places;
     uint8_t* stores = work.owners;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int part = 0; part < parts; ++part) {
-        int64_t first = 0, last = 0;
-        TinPartLines(part, parts, lineCount, &first, &last);
-        CountPart(lines, pointCount, work.plan, frame, first, last, stores, places + first, work.Part(part));
-    }
-
-    // Slot ranges; each part's count becomes its next slot in the cell.
-    int64_t slots = 0;
-    for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-        for (int part = 0; part < parts; ++part) {
-            uint32_t& n = work.Part(part).count[c];
-            const uint32_t here = n;
-            n = static_cast<uint32_t>(slots + 1);
-            slots += here;
-        }
-    }
-    CWorkCarver gridSizing;
+    const uint32_t* ends = work.Part(parts - 1).count;
+    CellBox* spans = work.Part(0).reach;   // per cell, after pass 1; NO_CELLS without triangles
     GridArrays grid{};
-    grid.Carve(gridSizing, slots);
-    if (!m_GridBlock.Resize(1, LargePageBlockBytes(gridSizing.Used()))) {
+    bool failed = false;
+    // A small TIN on several threads has its grid's block before the build, for
+    // as many triangles as it has lines (the most it can store), and each thread
+    // first writes a share of its pages, so that the memory is supplied while the
+    // owners are found: a fresh page can take milliseconds to come from the
+    // system, and pass 2 would otherwise wait for it.
+    const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
+    size_t earlyBytes = 0;
+    if (early) {
+        CWorkCarver gridSizing;
+        grid.Carve(gridSizing, lineCount);
+        earlyBytes = gridSizing.Used();
+        if (!m_GridBlock.Resize(1, LargePageBlockBytes(earlyBytes))) {
+            Release();
+            return 1;
+        }
+        CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), earlyBytes));
+        grid.Carve(gridCarver, lineCount);
+    }
+    CTinTeamPasses passes;
+#pragma omp parallel num_threads(threads)
+    {
+        CTinTeamPasses::Walker walk(passes);
+        const int64_t touchItems = early ? threads : 0;
+        const auto touch = [&](int64_t k) {
+            // A share of each array; of the slots and boxes only as many as a TIN
+            // stores (about two triangles for three lines): more are supplied
+            // when pass 2 writes them.
+            const auto share = [&](void* array, size_t bytes) {
+                TouchPages(static_cast<uint8_t*>(array) + bytes * k / touchItems,
+                           bytes * (k + 1) / touchItems - bytes * k / touchItems);
+            };
+            const auto expected = static_cast<size_t>(lineCount) * EXPECTED_SLOTS_A_LINE + 1;
+            share(grid.cells, TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell));
+            share(grid.slots, expected * sizeof(stTriGridSlot));
+            share(grid.boxes, expected * sizeof(stTriGridBox));
+        };
+        // And the work room that the extent and pass 1 use beyond the owner
+        // search's (which does not touch it), waited for before the extent.
+        const int64_t tailItems = early && work.sharedBytes > work.ownerBytes ? 1 : 0;
+        const auto touchTail = [&](int64_t) {
+            TouchPages(static_cast<uint8_t*>(work.shared) + work.ownerBytes, work.sharedBytes - work.ownerBytes);
+        };
+        const int tailSupplied = walk.Start(tailItems, touchTail);
+        const int supplied = walk.Start(touchItems, touch);
+        if (grouped)
+            FindTriangleOwners(walk, lines, lineCount, pointCount, work.owners, work.marks, threads, work.shared);
+        walk.Await(tailSupplied, tailItems, touchTail);
+
+        walk.Share(stretches, [&](int64_t k) {
+            MarkedExtent(points, work.marks, work.plan, 1 + pointCount * k / stretches,
+                         pointCount * (k + 1) / stretches, &lows[k], &highs[k]);
+        });
+        walk.Once([&] {
+            double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+            if (firstEnd) {
+                minX = maxX = firstEnd->X;
+                minY = maxY = firstEnd->Y;
+            }
+            for (int64_t k = 0; k < stretches; ++k) {
+                minX = std::min(minX, lows[k].X);
+                maxX = std::max(maxX, highs[k].X);
+                minY = std::min(minY, lows[k].Y);
+                maxY = std::max(maxY, highs[k].Y);
+            }
+            const double side = std::max(maxX - minX, maxY - minY) + TRI_GRID_EXTENT_PAD;
+            const double u = side * TRI_GRID_GROWTH / TRI_GRID_SIDE;
+            m_CellSize = u;
+            m_InvCellX = m_InvCellY = 1.0 / u;
+            m_OriginX = (minX + maxX) / 2.0 - u * (TRI_GRID_SIDE / 2);
+            m_OriginY = (minY + maxY) / 2.0 - u * (TRI_GRID_SIDE / 2);
+            m_MinX = m_OriginX;
+            m_MinY = m_OriginY;
+            m_MaxX = m_OriginX + u * TRI_GRID_SIDE;
+            m_MaxY = m_OriginY + u * TRI_GRID_SIDE;
+            m_InvBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
+            frame = BuildFrame{m_OriginX,           m_OriginY, m_InvCellX, m_InvCellY, m_InvBoxUnit,
+                               u * TRI_GRID_BOX_MARGIN, u * TRI_GRID_FILTER_MARGIN};
+            return int64_t{0};
+        });
+
+        walk.Share(parts, [&](int64_t part) {
+            int64_t first = 0, last = 0;
+            TinPartLines(static_cast<int>(part), parts, lineCount, &first, &last);
+            CountPart(lines, pointCount, work.plan, frame, first, last, stores, places + first,
+                      work.Part(static_cast<int>(part)));
+        });
+
+        // Slot ranges (each part's count becomes its next slot in the cell) and
+        // the grid's block.
+        walk.Once([&] {
+            int64_t slots = 0;
+            for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+                for (int part = 0; part < parts; ++part) {
+                    uint32_t& n = work.Part(part).count[c];
+                    const uint32_t here = n;
+                    n = static_cast<uint32_t>(slots + 1);
+                    slots += here;
+                }
+            }
+            if (early) return int64_t{0};
+            CWorkCarver gridSizing;
+            grid.Carve(gridSizing, slots);
+            failed = !m_GridBlock.Resize(1, LargePageBlockBytes(gridSizing.Used()));
+            if (!failed) {
+                CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), gridSizing.Used()));
+                grid.Carve(gridCarver, slots);
+            }
+            return int64_t{0};
+        });
+
+        walk.Await(supplied, touchItems, touch);
+        if (!failed) {
+            // Pass 2; then the cells' slot ranges (after pass 2 each part's next slot
+            // in a cell is the end of its own triangles there, and the last part's
+            // the end of the cell's) with the span of cells that each cell's
+            // triangles reach; then the spans widen the neighbour ranges, each band
+            // of rows by one thread (a range is a minimum and a maximum, so the
+            // order does not matter).
+            walk.Share(parts, [&](int64_t part) {
+                int64_t first = 0, last = 0;
+                TinPartLines(static_cast<int>(part), parts, lineCount, &first, &last);
+                FillPart(lines, lineCount, first, last, stores, places + first,
+                         work.Part(static_cast<int>(part)).count, grid.slots, grid.boxes);
+            });
+            walk.Share(TRI_GRID_CELLS / CELL_STRETCH, [&](int64_t k) {
+                stTriGridCell* cellsOut = grid.cells;
+                for (int c = static_cast<int>(k) * CELL_STRETCH, end = c + CELL_STRETCH; c < end; ++c) {
+                    const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE);
+                    const auto cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
+                    const int64_t start = c == 0 ? 1 : ends[c - 1], stop = ends[c];
+                    stTriGridCell cell{0, 0, cy, cy, cx, cx};
+                    CellBox span = NO_CELLS;
+                    if (stop != start) {
+                        cell.first = static_cast<int32_t>(start);
+                        cell.count = static_cast<int32_t>(stop - start);
+                        span = CellBox{cx, cx, cy, cy};
+                        for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
+                    }
+                    cellsOut[c] = cell;
+                    spans[c] = span;
+                }
+            });
+            const int bands = threads;
+            walk.Share(bands, [&](int64_t band) {
+                WidenBand(spans, grid.cells, TRI_GRID_SIDE * static_cast<int>(band) / bands,
+                          TRI_GRID_SIDE * static_cast<int>(band + 1) / bands - 1);
+            });
+        }
+        walk.Gather();
+    }
+    if (failed) {
         Release();
         return 1;
     }
-    CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), gridSizing.Used()));
-    grid.Carve(gridCarver, slots);
     m_Cells = grid.cells;
     m_Slots = grid.slots;
     m_Boxes = grid.boxes;
-
-    stTriGridSlot* slotsOut = m_Slots;
-    stTriGridBox* boxesOut = m_Boxes;
-    // Pass 2, then on the same team the cells' slot ranges (after pass 2 each
-    // part's next slot in a cell is the end of its own triangles there, and the
-    // last part's the end of the cell's) with the span of cells that each cell's
-    // triangles reach; then the spans widen the neighbour ranges, each thread
-    // writing the rows of its own band (a range is a minimum and a maximum, so the
-    // order does not matter).
-    const uint32_t* ends = work.Part(parts - 1).count;
-    CellBox* spans = work.Part(0).reach;   // per cell from here; NO_CELLS without triangles
-    stTriGridCell* cellsOut = m_Cells;
-#pragma omp parallel num_threads(threads)
-    {
-#pragma omp for schedule(dynamic, 1)
-        for (int part = 0; part < parts; ++part) {
-            int64_t first = 0, last = 0;
-            TinPartLines(part, parts, lineCount, &first, &last);
-            FillPart(lines, lineCount, first, last, stores, places + first, work.Part(part).count, slotsOut,
-                     boxesOut);
-        }
-
-#pragma omp for schedule(static)
-        for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-            const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
-            const int64_t start = c == 0 ? 1 : ends[c - 1], end = ends[c];
-            stTriGridCell cell{0, 0, cy, cy, cx, cx};
-            CellBox span = NO_CELLS;
-            if (end != start) {
-                cell.first = static_cast<int32_t>(start);
-                cell.count = static_cast<int32_t>(end - start);
-                span = CellBox{cx, cx, cy, cy};
-                for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
-            }
-            cellsOut[c] = cell;
-            spans[c] = span;
-        }
-
-        const int band = omp_get_thread_num(), bands = omp_get_num_threads();
-        const int rowLow = TRI_GRID_SIDE * band / bands, rowHigh = TRI_GRID_SIDE * (band + 1) / bands - 1;
-        for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-            const CellBox& span = spans[c];
-            const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
-            if (ixLow > ixHigh) continue;
-            const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
-#if defined(__SSE2__)
-            if (span.iyHigh - span.iyLow < 4 && span.iyLow + 4 <= TRI_GRID_SIDE) {   // four cells in the row
-                const CFourRangeWidening widen(cx, cy, span.iyHigh - span.iyLow + 1);
-                for (int ix = ixLow; ix <= ixHigh; ++ix) widen.Apply(cellsOut + ix * TRI_GRID_SIDE + span.iyLow);
-                continue;
-            }
-#endif
-            for (int ix = ixLow; ix <= ixHigh; ++ix) {
-                stTriGridCell* row = cellsOut + ix * TRI_GRID_SIDE;
-                for (int iy = span.iyLow; iy <= span.iyHigh; ++iy) WidenRange(&row[iy], cx, cy);
-            }
-        }
-    }
     m_Ready = 1;
     return 0;
 }

@@ -123,10 +123,11 @@ public:
     std::mutex m_Lock;
 
 protected:
-    // The extent of the lines' ends (see BuildGrid).
-    // plan (pointCount + 1 entries) gets the X and Y of every point when there is one.
-    bool LineExtent(uint8_t* marks, bool marked, TriPlanXY* plan, double* minX, double* maxX, double* minY,
-                    double* maxY) const;
+    // The first end of the lines, in line order, that is a point number; null
+    // without one.
+    const stRndPoint* FirstLineEnd() const;
+    // marks (pointCount + 1 bytes): 1 for every point that starts or ends a line.
+    void MarkLineEnds(uint8_t* marks) const;
     // Cell coordinate along one axis; false outside the grid (or not a number).
     bool CellOf(double v, double origin, double inverseCell, int* cell) const;
     // The cell of (x, y) with its coordinates; null without a grid or outside it.
@@ -143,8 +144,8 @@ protected:
     // The first slot of the border-tolerance search that holds (x, y); 0 for none.
     int64_t FindBorderSlot(double x, double y, const stTriGridCell& cell, double* z) const;
 
-    // The cell table (TRI_GRID_CELL_RECORDS), the slots and their boxes (by slot,
-    // from 1), one after the other in one block from a large-page boundary.
+    // The cell table (TRI_GRID_CELL_RECORDS), the slots' boxes and the slots (by
+    // slot, from 1), one after the other in one block from a large-page boundary.
     CMemVector m_GridBlock;
     uint8_t m_Ready = 0;
     const stRndPoint* m_Points = nullptr;
