@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -109,37 +110,23 @@ bool MeetsYSide(const stOutlineSegment& s, double c, double lo, double hi)
 // the row into slabs, and a point strictly inside a slab meets exactly the
 // segments spanning it, none at an end. The test's answer does not depend on the
 // order of the segments (a point on one is outside, else the sum decides), so
-// only those are tested; a point at an end's X takes the whole test.
+// only those are tested; a point at an end's X takes the whole test. A row is
+// cut only when a point first needs it, and a row whose slabs would hold many
+// times its segments (long segments over many slabs) keeps the whole test.
 class CRowSlabs {
 public:
     void Build(const stOutlineSegment* list, int32_t count)
     {
         m_list = list;
         m_count = count;
-        m_xs.clear();
-        for (int32_t i = 0; i < count; ++i) {
-            m_xs.push_back(list[i].x1);
-            m_xs.push_back(list[i].x2);
-        }
-        std::sort(m_xs.begin(), m_xs.end());
-        m_xs.erase(std::unique(m_xs.begin(), m_xs.end()), m_xs.end());
-        // Slab k lies between m_xs[k - 1] and m_xs[k] (k = 1 .. size - 1).
-        m_first.assign(m_xs.size() + 1, 0);
-        m_spanning.clear();
-        for (size_t k = 1; k < m_xs.size(); ++k) {
-            m_first[k] = static_cast<int32_t>(m_spanning.size());
-            for (int32_t i = 0; i < count; ++i) {
-                const stOutlineSegment& sg = list[i];
-                if (std::min(sg.x1, sg.x2) <= m_xs[k - 1] && std::max(sg.x1, sg.x2) >= m_xs[k]) m_spanning.push_back(sg);
-            }
-        }
-        m_first[m_xs.size()] = static_cast<int32_t>(m_spanning.size());
-        m_slab = 0;
+        m_built = false;
     }
 
     // IsOutsideOutline of the row list.
     int Outside(const stRndPoint& p)
     {
+        if (!m_built) Cut();
+        if (m_whole) return IsOutsideOutline(m_list, m_count, p);
         const double px = p.X, py = p.Y;
         const size_t n = m_xs.size();
         // Points come in runs: the slab of the last point first.
@@ -163,8 +150,56 @@ public:
     }
 
 private:
+    static constexpr int64_t ENTRIES_PER_SEGMENT = 8;   // most slab entries a row's segment may cost
+
+    void Cut()
+    {
+        m_built = true;
+        m_whole = false;
+        m_slab = 0;
+        m_xs.clear();
+        for (int32_t i = 0; i < m_count; ++i) {
+            m_xs.push_back(m_list[i].x1);
+            m_xs.push_back(m_list[i].x2);
+        }
+        std::sort(m_xs.begin(), m_xs.end());
+        m_xs.erase(std::unique(m_xs.begin(), m_xs.end()), m_xs.end());
+        // Slab k lies between m_xs[k - 1] and m_xs[k] (k = 1 .. size - 1); a
+        // segment spans the slabs after the place of its low end up to that of
+        // its high end.
+        auto slabsOf = [this](const stOutlineSegment& sg) {
+            const auto place = [this](double x) {
+                return static_cast<size_t>(std::lower_bound(m_xs.begin(), m_xs.end(), x) - m_xs.begin());
+            };
+            return std::pair<size_t, size_t>{place(std::min(sg.x1, sg.x2)) + 1, place(std::max(sg.x1, sg.x2))};
+        };
+        std::vector<int32_t> next(m_xs.size() + 1, 0);
+        int64_t entries = 0;
+        for (int32_t i = 0; i < m_count; ++i) {
+            const auto [from, to] = slabsOf(m_list[i]);
+            for (size_t k = from; k <= to; ++k) ++next[k];
+            entries += to + 1 - from;
+            if (entries > ENTRIES_PER_SEGMENT * m_count) {
+                m_whole = true;
+                return;
+            }
+        }
+        m_first.assign(m_xs.size() + 1, 0);
+        for (size_t k = 1; k < m_xs.size(); ++k) {
+            m_first[k + 1] = m_first[k] + next[k];
+            next[k] = m_first[k];
+        }
+        m_spanning.resize(static_cast<size_t>(entries));
+        for (int32_t i = 0; i < m_count; ++i) {
+            const auto [from, to] = slabsOf(m_list[i]);
+            for (size_t k = from; k <= to; ++k) m_spanning[static_cast<size_t>(next[k]++)] = m_list[i];
+        }
+    }
+
     const stOutlineSegment* m_list = nullptr;
     int32_t m_count = 0;
+    bool m_built = false;
+    bool m_whole = false;                // the row keeps the whole test
     std::vector<double> m_xs;
     std::vector<int32_t> m_first;
     std::vector<stOutlineSegment> m_spanning;

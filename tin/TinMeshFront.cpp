@@ -309,7 +309,8 @@ bool CTinMeshFront::AtLineLimit(int32_t n) const
 // While the outline lines are counted: the cell of a point just closed.
 void CTinMeshFront::NoteClosedEarly(int32_t v)
 {
-    m_closedEarlyCells.push_back(CellOf(m_pts[m_number[v]]));
+    const int32_t c = CellOf(m_pts[m_number[v]]);
+    if (c >= 0) ++m_closedInCell[static_cast<size_t>(c)];
 }
 
 // Work mark 2 on v once it has lines and none of them is open.
@@ -440,8 +441,9 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
         const int w1 = a - 1;
         const int32_t* cellFirst = m_cellFirst + static_cast<ptrdiff_t>(ix) * m_side;
         const int32_t* cellEnd = m_cellEnd + static_cast<ptrdiff_t>(ix) * m_side;
-        // Whole cells: all their points, less the closed ones and S and E (below).
-        for (int iy = w0; iy <= w1; ++iy) n += cellEnd[iy] - cellFirst[iy];
+        // Whole cells: all their points less the closed ones, and less S and E (below).
+        const int32_t* closed = m_closedInCell.data() + static_cast<ptrdiff_t>(ix) * m_side;
+        for (int iy = w0; iy <= w1; ++iy) n += cellEnd[iy] - cellFirst[iy] - closed[iy];
         if (w0 <= w1) m_wholeRows[ix] = {w0, w1};
         auto testCells = [&](int from, int to) {
             for (int iy = from; iy <= to; ++iy) {
@@ -466,7 +468,6 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
         const int ix = c / m_side, iy = c % m_side;
         return ix >= x0 && ix <= x1 && iy >= m_wholeRows[ix].first && iy <= m_wholeRows[ix].second;
     };
-    for (const int32_t c : m_closedEarlyCells) n -= inWholeCell(c);
     for (const int32_t q : {s, e})
         if (!(flags[q] & VERTEX_CLOSED)) n -= inWholeCell(CellOf(m_pts[m_number[q]]));
     m_out[line].flag = n;
@@ -490,7 +491,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     const int32_t usable = m_usable;
     m_lineCount = m_outlineCount;
     m_wholeRows.assign(static_cast<size_t>(m_side), {1, 0});
-    m_closedEarlyCells.clear();
+    m_closedInCell.assign(static_cast<size_t>(m_side) * m_side, 0);
     m_listClosed = true;
     stTinFrontResult r;
     r.usablePoints = usable;

@@ -78,15 +78,15 @@ private:
     // end, at the line's number modulo the size (a power of two).
     std::vector<int32_t> m_lineEdges;
     int32_t m_vertices = 0;
-    int32_t m_usable = 0;
+    int32_t m_usable = 0;               // points with both flags 0 (counted by BuildGrid)
     bool m_closedBefore = false;        // a point held mark 2 before the run
-    bool m_deferMarks = false;
-    bool m_marksWritten = false;               // points with both flags 0 (counted by BuildGrid)
+    bool m_deferMarks = false;          // marks 2 wait for FlushClosedMarks after a complete run
+    bool m_marksWritten = false;        // FlushClosedMarks has written marks 2
     int32_t m_lineCount = 0;
     int32_t m_openOutlineCursor = 1;
-    // While the outline lines are counted: the cells of the points closed so far,
+    // While the outline lines are counted: per cell the points closed so far,
     // and per column the rows of the cells counted whole by the last count.
-    std::vector<int32_t> m_closedEarlyCells;
+    std::vector<int32_t> m_closedInCell;
     bool m_listClosed = false;
     std::vector<std::pair<int, int>> m_wholeRows;
     int m_side = 1;                     // cells along each axis (a power of two)

@@ -45,6 +45,33 @@ bool Inside(const std::vector<Site>& ring, double x, double y)
     return in;
 }
 
+bool OnOutline(const std::vector<Site>& ring, double x, double y)
+{
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const Site &a = ring[i], &b = ring[j];
+        const bool within =
+            x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y);
+        if (within && (b.x - a.x) * (y - a.y) == (b.y - a.y) * (x - a.x)) return true;
+    }
+    return false;
+}
+
+// Counter-clockwise: a spine along Y with 40 teeth along X whose tips all differ
+// and lie close together, so that the rows holding the tips are cut into many
+// slabs, each spanned by most of the teeth's long sides.
+std::vector<Site> TeethOfManyLengths()
+{
+    std::vector<Site> ring{{0, 80}, {0, 0}};
+    for (int t = 0; t < 40; ++t) {
+        const double tip = 50 + 0.01 * t;
+        ring.push_back({tip, 2.0 * t});
+        ring.push_back({tip, 2.0 * t + 1});
+        ring.push_back({10, 2.0 * t + 1});
+        ring.push_back({10, 2.0 * t + 2});
+    }
+    return ring;
+}
+
 std::vector<Site> Star()
 {
     std::vector<Site> ring;
@@ -129,22 +156,13 @@ TEST_F(OutlineInside, AgreesWithACrossingCountOnConcaveOutlines)
 // with the crossing count wherever a point is not on the outline.
 TEST_F(OutlineInside, AgreesWithACrossingCountLevelWithTheVertices)
 {
-    auto onOutline = [](const std::vector<Site>& ring, double x, double y) {
-        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const Site &a = ring[i], &b = ring[j];
-            const bool within = x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
-                                y <= std::max(a.y, b.y);
-            if (within && (b.x - a.x) * (y - a.y) == (b.y - a.y) * (x - a.x)) return true;
-        }
-        return false;
-    };
     for (const std::vector<Site>& ring : {CombOutline(), Star()}) {
         std::vector<Site> sites;
         for (const Site& v : ring) {
             for (const double dx : {0.0, 1e-9, -1e-9, 0.25}) {
                 for (int i = 0; i < 60; ++i) {
                     const Site s{v.x + dx, -5 + i * 1.83};
-                    if (!onOutline(ring, s.x, s.y)) sites.push_back(s);
+                    if (!OnOutline(ring, s.x, s.y)) sites.push_back(s);
                 }
             }
         }
@@ -158,6 +176,31 @@ TEST_F(OutlineInside, AgreesWithACrossingCountLevelWithTheVertices)
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// Rows whose slabs would hold many times their segments keep the whole test:
+// the marks still agree with the crossing count, there and in the other rows.
+TEST_F(OutlineInside, AgreesWithACrossingCountWhereSlabsWouldBeCrowded)
+{
+    const std::vector<Site> ring = TeethOfManyLengths();
+    std::vector<Site> sites;
+    for (int i = 0; i < 80; ++i)
+        for (int j = 0; j < 80; ++j) {
+            const Site s{44.003 + 0.1013 * j, -0.5 + 1.0137 * i};
+            if (!OnOutline(ring, s.x, s.y)) sites.push_back(s);
+        }
+    LoadDocument(ring, sites);
+    PrepareOutline();
+    const int32_t r = static_cast<int32_t>(ring.size());
+    int wrong = 0, inside = 0;
+    for (int32_t k = r + 1; k <= g_RndCount; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        const bool in = Inside(ring, p.X, p.Y);
+        inside += in;
+        wrong += p.flag2 != (in ? 0 : 1);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(inside, 1000);
 }
 
 TEST(IsOutsideOutline, CountsCrossingsOnBothSides)
