@@ -372,11 +372,13 @@ struct TriangleCorners {
     }
 };
 
-// Where a stored triangle goes: its cell and its filter box.
+// Where a stored triangle goes: its cell and its filter box (10 bytes: the places
+// are fresh memory on a first build).
 struct LinePlace {
-    int32_t cell;
+    uint16_t cell;
     stTriGridBox box;
 };
+static_assert(TRI_GRID_CELLS - 1 <= UINT16_MAX && sizeof(LinePlace) == 10);
 
 // No cell: taken into a box of cells by Widened, it leaves that box as it is.
 constexpr CellBox NO_CELLS{INT16_MAX, 0, INT16_MAX, 0};
@@ -540,7 +542,7 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
             ++mine.count[cell];
             const CPlanPair boxLow = ((low - filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
             const CPlanPair boxHigh = ((high + filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
-            *place++ = LinePlace{cell, Fields<stTriGridBox>(boxLow, boxHigh.Up())};
+            *place++ = LinePlace{static_cast<uint16_t>(cell), Fields<stTriGridBox>(boxLow, boxHigh.Up())};
         }
         for (; ahead <= next1; ++ahead) list(ahead, next0, listed[batch ^ 1], &m);
         n = m;
@@ -603,8 +605,10 @@ void TouchPages(uint8_t* p, size_t bytes)
     for (size_t i = 0; i < bytes; i += 4096) v[i] = 0;
 }
 
-// Triangles stored a line in a TIN (two for three lines, with a margin).
-constexpr double EXPECTED_SLOTS_A_LINE = 0.7;
+// Slots of a small TIN's early grid block: a TIN of L lines with h of them on
+// its border stores (2L - h) / 3 triangles; a damaged one that stores more has
+// its block made again, exactly, after pass 1.
+int64_t EarlySlots(int64_t lineCount) { return lineCount / 3 * 2 + 2; }
 
 // Cells a step of the cell pass takes.
 constexpr int CELL_STRETCH = 4096;
@@ -740,22 +744,22 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     GridArrays grid{};
     bool failed = false;
     // A small TIN on several threads has its grid's block before the build, for
-    // as many triangles as it has lines (the most it can store), and each thread
-    // first writes a share of its pages, so that the memory is supplied while the
+    // as many triangles as a TIN of its lines stores, and each thread first
+    // writes a share of its pages, so that the memory is supplied while the
     // owners are found: a fresh page can take milliseconds to come from the
     // system, and pass 2 would otherwise wait for it.
     const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
-    size_t earlyBytes = 0;
+    const int64_t earlySlots = early ? EarlySlots(lineCount) : 0;
     if (early) {
         CWorkCarver gridSizing;
-        grid.Carve(gridSizing, lineCount);
-        earlyBytes = gridSizing.Used();
+        grid.Carve(gridSizing, earlySlots);
+        const size_t earlyBytes = gridSizing.Used();
         if (!m_GridBlock.Resize(1, LargePageBlockBytes(earlyBytes))) {
             Release();
             return 1;
         }
         CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), earlyBytes));
-        grid.Carve(gridCarver, lineCount);
+        grid.Carve(gridCarver, earlySlots);
     }
     CTinTeamPasses passes;
 #pragma omp parallel num_threads(threads)
@@ -763,17 +767,15 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         CTinTeamPasses::Walker walk(passes);
         const int64_t touchItems = early ? threads : 0;
         const auto touch = [&](int64_t k) {
-            // A share of each array; of the slots and boxes only as many as a TIN
-            // stores (about two triangles for three lines): more are supplied
-            // when pass 2 writes them.
+            // A share of each array.
             const auto share = [&](void* array, size_t bytes) {
                 TouchPages(static_cast<uint8_t*>(array) + bytes * k / touchItems,
                            bytes * (k + 1) / touchItems - bytes * k / touchItems);
             };
-            const auto expected = static_cast<size_t>(lineCount) * EXPECTED_SLOTS_A_LINE + 1;
+            const auto slots = static_cast<size_t>(earlySlots) + 1;
             share(grid.cells, TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell));
-            share(grid.slots, expected * sizeof(stTriGridSlot));
-            share(grid.boxes, expected * sizeof(stTriGridBox));
+            share(grid.slots, slots * sizeof(stTriGridSlot));
+            share(grid.boxes, slots * sizeof(stTriGridBox));
         };
         // And the work room that the extent and pass 1 use beyond the owner
         // search's (which does not touch it), waited for before the extent.
@@ -827,7 +829,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         });
 
         // Slot ranges (each part's count becomes its next slot in the cell) and
-        // the grid's block.
+        // the grid's block (made again when the early one is too small: its pages
+        // are all written by then).
+        walk.Await(supplied, touchItems, touch);
         walk.Once([&] {
             int64_t slots = 0;
             for (int c = 0; c < TRI_GRID_CELLS; ++c) {
@@ -838,9 +842,10 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     slots += here;
                 }
             }
-            if (early) return int64_t{0};
+            if (early && slots <= earlySlots) return int64_t{0};
             CWorkCarver gridSizing;
             grid.Carve(gridSizing, slots);
+            if (early) m_GridBlock.Resize(1, 0);   // nothing in it to keep
             failed = !m_GridBlock.Resize(1, LargePageBlockBytes(gridSizing.Used()));
             if (!failed) {
                 CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), gridSizing.Used()));
@@ -849,7 +854,6 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             return int64_t{0};
         });
 
-        walk.Await(supplied, touchItems, touch);
         if (!failed) {
             // Pass 2; then the cells' slot ranges (after pass 2 each part's next slot
             // in a cell is the end of its own triangles there, and the last part's
