@@ -380,14 +380,44 @@ struct LinePlace {
 };
 static_assert(TRI_GRID_CELLS - 1 <= UINT16_MAX && sizeof(LinePlace) == 10);
 
+// A box of cells as the build's cell tables keep it: four cell numbers of 8
+// bits (the grid's side is 256), half the memory of a CellBox.
+struct CellReach {
+    uint8_t ixLow, ixHigh, iyLow, iyHigh;
+};
+static_assert(TRI_GRID_SIDE <= UINT8_MAX + 1 && sizeof(CellReach) == 4);
+
 // No cell: taken into a box of cells by Widened, it leaves that box as it is.
-constexpr CellBox NO_CELLS{INT16_MAX, 0, INT16_MAX, 0};
+constexpr CellReach NO_CELLS{UINT8_MAX, 0, UINT8_MAX, 0};
 
 // Both cell boxes taken in.
-CellBox Widened(const CellBox& a, const CellBox& b)
+CellBox Widened(const CellBox& a, const CellReach& b)
 {
-    return CellBox{std::min(a.ixLow, b.ixLow), std::max(a.ixHigh, b.ixHigh), std::min(a.iyLow, b.iyLow),
-                   std::max(a.iyHigh, b.iyHigh)};
+    return CellBox{std::min<uint16_t>(a.ixLow, b.ixLow), std::max<uint16_t>(a.ixHigh, b.ixHigh),
+                   std::min<uint16_t>(a.iyLow, b.iyLow), std::max<uint16_t>(a.iyHigh, b.iyHigh)};
+}
+
+// Reach d widened to take in cell box b (its cells within the grid).
+void WidenReach(CellReach* d, const CellBox& b)
+{
+#if defined(__SSE2__)
+    // min(d, b) in the low fields, max(d, b) in the high ones: b with the high
+    // fields set to 255 for the one, with the low fields cleared for the other.
+    const __m128i wide = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b));
+    const __m128i by = _mm_packus_epi16(wide, wide);
+    const __m128i highs = _mm_cvtsi32_si128(static_cast<int>(0xFF00FF00u));
+    uint32_t bits = 0;
+    std::memcpy(&bits, d, sizeof(bits));
+    const __m128i v = _mm_cvtsi32_si128(static_cast<int>(bits));
+    bits = static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_max_epu8(_mm_min_epu8(v, _mm_or_si128(by, highs)), _mm_and_si128(by, highs))));
+    std::memcpy(d, &bits, sizeof(bits));
+#else
+    *d = CellReach{static_cast<uint8_t>(std::min<int>(d->ixLow, b.ixLow)),
+                   static_cast<uint8_t>(std::max<int>(d->ixHigh, b.ixHigh)),
+                   static_cast<uint8_t>(std::min<int>(d->iyLow, b.iyLow)),
+                   static_cast<uint8_t>(std::max<int>(d->iyHigh, b.iyHigh))};
+#endif
 }
 
 // The work arrays of one part of the lines. A cell's reach: the cells that its
@@ -398,7 +428,7 @@ CellBox Widened(const CellBox& a, const CellBox& b)
 // is memory the system has to supply.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    CellBox* reach;      // NO_CELLS without a triangle
+    CellReach* reach;    // NO_CELLS without a triangle
 };
 
 // The work memory of a build, carved from one block. The owner search and then
@@ -415,7 +445,7 @@ struct BuildWork {
     LinePlace* places;       // of the stored triangles, in line order from each part's first line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
-    CellBox* reaches;
+    CellReach* reaches;
 
     void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts)
     {
@@ -428,7 +458,7 @@ struct BuildWork {
             places = later.Take<LinePlace>(lines);
             plan = later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
             counts = later.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
-            reaches = later.Take<CellBox>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+            reaches = later.Take<CellReach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
             return later.Used();
         };
         CWorkCarver laterSizing;
@@ -538,7 +568,7 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
             }
             const auto own = Fields<CellBox>(((low - margin - origin) * invCell).Within(TRI_GRID_SIDE - 1),
                                              ((high + margin - origin) * invCell).Within(TRI_GRID_SIDE - 1));
-            WidenFields(&mine.reach[cell].ixLow, &own.ixLow);
+            WidenReach(&mine.reach[cell], own);
             ++mine.count[cell];
             const CPlanPair boxLow = ((low - filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
             const CPlanPair boxHigh = ((high + filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
@@ -616,10 +646,10 @@ static_assert(TRI_GRID_CELLS % CELL_STRETCH == 0);
 
 // Every cell's span (spans by cell) widens the neighbour ranges of the cells it
 // covers in rows rowLow..rowHigh.
-void WidenBand(const CellBox* spans, stTriGridCell* cells, int rowLow, int rowHigh)
+void WidenBand(const CellReach* spans, stTriGridCell* cells, int rowLow, int rowHigh)
 {
     for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-        const CellBox& span = spans[c];
+        const CellReach span = spans[c];
         const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
         if (ixLow > ixHigh) continue;
         const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
@@ -740,7 +770,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     LinePlace* places = work.places;
     uint8_t* stores = work.owners;
     const uint32_t* ends = work.Part(parts - 1).count;
-    CellBox* spans = work.Part(0).reach;   // per cell, after pass 1; NO_CELLS without triangles
+    CellReach* spans = work.Part(0).reach;   // per cell, after pass 1; NO_CELLS without triangles
     GridArrays grid{};
     bool failed = false;
     // A small TIN on several threads has its grid's block before the build, for
@@ -874,12 +904,14 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     const auto cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
                     const int64_t start = c == 0 ? 1 : ends[c - 1], stop = ends[c];
                     stTriGridCell cell{0, 0, cy, cy, cx, cx};
-                    CellBox span = NO_CELLS;
+                    CellReach span = NO_CELLS;
                     if (stop != start) {
                         cell.first = static_cast<int32_t>(start);
                         cell.count = static_cast<int32_t>(stop - start);
-                        span = CellBox{cx, cx, cy, cy};
-                        for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
+                        CellBox wide{cx, cx, cy, cy};
+                        for (int part = 0; part < parts; ++part) wide = Widened(wide, work.Part(part).reach[c]);
+                        span = CellReach{static_cast<uint8_t>(wide.ixLow), static_cast<uint8_t>(wide.ixHigh),
+                                         static_cast<uint8_t>(wide.iyLow), static_cast<uint8_t>(wide.iyHigh)};
                     }
                     cellsOut[c] = cell;
                     spans[c] = span;
