@@ -447,7 +447,9 @@ struct BuildWork {
     uint32_t* counts;        // PartCells of every part, one after the other
     CellReach* reaches;
 
-    void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts)
+    // planRoom: where the plan positions go when not in the block (null: in it).
+    void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts,
+               TriPlanXY* planRoom)
     {
         const auto lines = static_cast<size_t>(lineCount) + 1;
         owners = c.Take<uint8_t>(lines + 16);
@@ -456,7 +458,7 @@ struct BuildWork {
             lineCount <= TRI_OWNER_MAX_LINES ? TriangleOwnerWorkBytes(lineCount, pointCount, threads) : 0;
         const auto carveLater = [&](CWorkCarver& later) {
             places = later.Take<LinePlace>(lines);
-            plan = later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
+            plan = planRoom ? planRoom : later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
             counts = later.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
             reaches = later.Take<CellReach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
             return later.Used();
@@ -749,16 +751,48 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 
     const int threads = TinPassThreads(lineCount, m_ParallelFromLines);
     const int parts = GridParts(threads, lineCount, m_ParallelFromLines);
+    GridArrays grid{};
+    // A small TIN on several threads has its grid's block before the build, for
+    // as many triangles as a TIN of its lines stores, and each thread first
+    // writes a share of its pages, so that the memory is supplied while the
+    // owners are found: a fresh page can take milliseconds to come from the
+    // system, and pass 2 would otherwise wait for it. Its boxes and slots, not
+    // written before pass 2, hold the plan positions for pass 1 where they fit:
+    // the work block is smaller by them.
+    const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
+    const int64_t earlySlots = early ? EarlySlots(lineCount) : 0;
+    TriPlanXY* planRoom = nullptr;
+    if (early) {
+        CWorkCarver gridSizing;
+        grid.Carve(gridSizing, earlySlots);
+        const size_t earlyBytes = gridSizing.Used();
+        if (!m_GridBlock.Resize(1, LargePageBlockBytes(earlyBytes))) {
+            Release();
+            return 1;
+        }
+        uint8_t* const earlyBase = LargePageStart(m_GridBlock.Block(), earlyBytes);
+        CWorkCarver gridCarver(earlyBase);
+        grid.Carve(gridCarver, earlySlots);
+        const auto boxesOn = static_cast<size_t>(reinterpret_cast<uint8_t*>(grid.boxes) - earlyBase);
+        if ((static_cast<size_t>(pointCount) + 1) * sizeof(TriPlanXY) <= earlyBytes - boxesOn)
+            planRoom = reinterpret_cast<TriPlanXY*>(grid.boxes);
+    }
     CWorkCarver sizing;
     BuildWork work{};
-    work.Carve(sizing, lineCount, pointCount, threads, parts);
+    work.Carve(sizing, lineCount, pointCount, threads, parts, planRoom);
     CWorkBlock<uint8_t> block(LargePageBlockBytes(sizing.Used()));
-    if (!block) return 1;
+    if (!block) {
+        Release();
+        return 1;
+    }
     CWorkCarver carver(LargePageStart(block.Data(), sizing.Used()));
-    work.Carve(carver, lineCount, pointCount, threads, parts);
+    work.Carve(carver, lineCount, pointCount, threads, parts, planRoom);
     const bool grouped = lineCount <= TRI_OWNER_MAX_LINES;
     if (!grouped) {
-        if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) return 1;
+        if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) {
+            Release();
+            return 1;
+        }
         MarkLineEnds(work.marks);
     }
     // Without an end that is a point number there is no extent (and no triangle).
@@ -771,26 +805,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     uint8_t* stores = work.owners;
     const uint32_t* ends = work.Part(parts - 1).count;
     CellReach* spans = work.Part(0).reach;   // per cell, after pass 1; NO_CELLS without triangles
-    GridArrays grid{};
     bool failed = false;
-    // A small TIN on several threads has its grid's block before the build, for
-    // as many triangles as a TIN of its lines stores, and each thread first
-    // writes a share of its pages, so that the memory is supplied while the
-    // owners are found: a fresh page can take milliseconds to come from the
-    // system, and pass 2 would otherwise wait for it.
-    const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
-    const int64_t earlySlots = early ? EarlySlots(lineCount) : 0;
-    if (early) {
-        CWorkCarver gridSizing;
-        grid.Carve(gridSizing, earlySlots);
-        const size_t earlyBytes = gridSizing.Used();
-        if (!m_GridBlock.Resize(1, LargePageBlockBytes(earlyBytes))) {
-            Release();
-            return 1;
-        }
-        CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), earlyBytes));
-        grid.Carve(gridCarver, earlySlots);
-    }
     CTinTeamPasses passes;
 #pragma omp parallel num_threads(threads)
     {
@@ -818,6 +833,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         if (grouped)
             FindTriangleOwners(walk, lines, lineCount, pointCount, work.owners, work.marks, threads, work.shared);
         walk.Await(tailSupplied, tailItems, touchTail);
+        if (planRoom) walk.Await(supplied, touchItems, touch);   // the extent writes the plan there
 
         walk.Share(stretches, [&](int64_t k) {
             MarkedExtent(points, work.marks, work.plan, 1 + pointCount * k / stretches,
