@@ -753,24 +753,26 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     const int parts = GridParts(threads, lineCount, m_ParallelFromLines);
     GridArrays grid{};
     // A small TIN on several threads has its grid's block before the build, for
-    // as many triangles as a TIN of its lines stores, and each thread first
-    // writes a share of its pages, so that the memory is supplied while the
-    // owners are found: a fresh page can take milliseconds to come from the
+    // as many triangles as a TIN of its lines stores, and the threads other
+    // than the master first write its pages, so that the memory is supplied
+    // while the owners are found: a fresh page can take milliseconds to come from the
     // system, and pass 2 would otherwise wait for it. Its boxes and slots, not
     // written before pass 2, hold the plan positions for pass 1 where they fit:
     // the work block is smaller by them.
     const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
     const int64_t earlySlots = early ? EarlySlots(lineCount) : 0;
     TriPlanXY* planRoom = nullptr;
+    uint8_t* earlyBase = nullptr;
+    size_t earlyBytes = 0;
     if (early) {
         CWorkCarver gridSizing;
         grid.Carve(gridSizing, earlySlots);
-        const size_t earlyBytes = gridSizing.Used();
+        earlyBytes = gridSizing.Used();
         if (!m_GridBlock.Resize(1, LargePageBlockBytes(earlyBytes))) {
             Release();
             return 1;
         }
-        uint8_t* const earlyBase = LargePageStart(m_GridBlock.Block(), earlyBytes);
+        earlyBase = LargePageStart(m_GridBlock.Block(), earlyBytes);
         CWorkCarver gridCarver(earlyBase);
         grid.Carve(gridCarver, earlySlots);
         const auto boxesOn = static_cast<size_t>(reinterpret_cast<uint8_t*>(grid.boxes) - earlyBase);
@@ -810,17 +812,14 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 #pragma omp parallel num_threads(threads)
     {
         CTinTeamPasses::Walker walk(passes);
-        const int64_t touchItems = early ? threads : 0;
+        // One large page of the early block an item: a large page is supplied
+        // whole to the thread that first writes to it, while any other thread
+        // writing to it waits.
+        const int64_t touchItems =
+            early ? static_cast<int64_t>((earlyBytes + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE) : 0;
         const auto touch = [&](int64_t k) {
-            // A share of each array.
-            const auto share = [&](void* array, size_t bytes) {
-                TouchPages(static_cast<uint8_t*>(array) + bytes * k / touchItems,
-                           bytes * (k + 1) / touchItems - bytes * k / touchItems);
-            };
-            const auto slots = static_cast<size_t>(earlySlots) + 1;
-            share(grid.cells, TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell));
-            share(grid.slots, slots * sizeof(stTriGridSlot));
-            share(grid.boxes, slots * sizeof(stTriGridBox));
+            const size_t at = static_cast<size_t>(k) * WORK_LARGE_PAGE;
+            TouchPages(earlyBase + at, std::min(earlyBytes - at, WORK_LARGE_PAGE));
         };
         // And the work room that the extent and pass 1 use beyond the owner
         // search's (which does not touch it), waited for before the extent.
@@ -828,8 +827,12 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         const auto touchTail = [&](int64_t) {
             TouchPages(static_cast<uint8_t*>(work.shared) + work.ownerBytes, work.sharedBytes - work.ownerBytes);
         };
-        const int tailSupplied = walk.Start(tailItems, touchTail);
-        const int supplied = walk.Start(touchItems, touch);
+        // The master goes straight to the owner search (the other threads wake
+        // later); it takes what is left of these items only when it comes to
+        // wait for them.
+        const bool master = omp_get_thread_num() == 0;
+        const int tailSupplied = walk.Start(tailItems, touchTail, !master);
+        const int supplied = walk.Start(touchItems, touch, !master);
         if (grouped)
             FindTriangleOwners(walk, lines, lineCount, pointCount, work.owners, work.marks, threads, work.shared);
         walk.Await(tailSupplied, tailItems, touchTail);
