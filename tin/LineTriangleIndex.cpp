@@ -305,7 +305,13 @@ struct OwnerWork {
         lineBuckets = c.Take<uint16_t>(static_cast<size_t>(lineCount) + 1);
         counts = c.Take<uint32_t>(static_cast<size_t>(parts) * static_cast<size_t>(buckets));
         bucketStart = c.Take<uint32_t>(static_cast<size_t>(buckets) + 1);
-        tables = c.Take<uint32_t>(static_cast<size_t>(threads) * OWNER_TABLE_SLOTS);
+        // The class tables are needed only once the kept entries are grouped:
+        // where they fit, they take the kept entries' room.
+        const size_t tableSlots = static_cast<size_t>(threads) * OWNER_TABLE_SLOTS;
+        if (packed && tableSlots * sizeof(uint32_t) <= (static_cast<size_t>(lineCount) + 1) * sizeof(uint64_t))
+            tables = reinterpret_cast<uint32_t*>(kept);
+        else
+            tables = c.Take<uint32_t>(tableSlots);
         bytes = c.Used();
     }
     uint32_t* Counts(int part) const { return counts + static_cast<size_t>(part) * static_cast<size_t>(buckets); }

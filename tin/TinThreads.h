@@ -68,15 +68,16 @@ public:
         {
             Finish(Next(), items, f);
         }
-        // f(item) for at most one of the items 0 .. items - 1 on this thread,
-        // which then goes on without waiting for the others; Await(the number
-        // returned) waits until all are done (a thread that comes to Await first
-        // takes the items left).
+        // f(item) for at most one of the items 0 .. items - 1 on this thread
+        // (none when take is false), which then goes on without waiting for the
+        // others; Await(the number returned) waits until all are done (a thread
+        // that comes to Await first takes the items left).
         template <class F>
-        int Start(int64_t items, F f)
+        int Start(int64_t items, F f, bool take = true)
         {
             const int at = m_Next;
             Pass& pass = Next();
+            if (!take) return at;
             if (const int64_t i = pass.taken.fetch_add(1, std::memory_order_relaxed); i < items) {
                 f(i);
                 pass.done.fetch_add(1, std::memory_order_release);

@@ -372,20 +372,52 @@ struct TriangleCorners {
     }
 };
 
-// Where a stored triangle goes: its cell and its filter box.
+// Where a stored triangle goes: its cell and its filter box (10 bytes: the places
+// are fresh memory on a first build).
 struct LinePlace {
-    int32_t cell;
+    uint16_t cell;
     stTriGridBox box;
 };
+static_assert(TRI_GRID_CELLS - 1 <= UINT16_MAX && sizeof(LinePlace) == 10);
+
+// A box of cells as the build's cell tables keep it: four cell numbers of 8
+// bits (the grid's side is 256), half the memory of a CellBox.
+struct CellReach {
+    uint8_t ixLow, ixHigh, iyLow, iyHigh;
+};
+static_assert(TRI_GRID_SIDE <= UINT8_MAX + 1 && sizeof(CellReach) == 4);
 
 // No cell: taken into a box of cells by Widened, it leaves that box as it is.
-constexpr CellBox NO_CELLS{INT16_MAX, 0, INT16_MAX, 0};
+constexpr CellReach NO_CELLS{UINT8_MAX, 0, UINT8_MAX, 0};
 
 // Both cell boxes taken in.
-CellBox Widened(const CellBox& a, const CellBox& b)
+CellBox Widened(const CellBox& a, const CellReach& b)
 {
-    return CellBox{std::min(a.ixLow, b.ixLow), std::max(a.ixHigh, b.ixHigh), std::min(a.iyLow, b.iyLow),
-                   std::max(a.iyHigh, b.iyHigh)};
+    return CellBox{std::min<uint16_t>(a.ixLow, b.ixLow), std::max<uint16_t>(a.ixHigh, b.ixHigh),
+                   std::min<uint16_t>(a.iyLow, b.iyLow), std::max<uint16_t>(a.iyHigh, b.iyHigh)};
+}
+
+// Reach d widened to take in cell box b (its cells within the grid).
+void WidenReach(CellReach* d, const CellBox& b)
+{
+#if defined(__SSE2__)
+    // min(d, b) in the low fields, max(d, b) in the high ones: b with the high
+    // fields set to 255 for the one, with the low fields cleared for the other.
+    const __m128i wide = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b));
+    const __m128i by = _mm_packus_epi16(wide, wide);
+    const __m128i highs = _mm_cvtsi32_si128(static_cast<int>(0xFF00FF00u));
+    uint32_t bits = 0;
+    std::memcpy(&bits, d, sizeof(bits));
+    const __m128i v = _mm_cvtsi32_si128(static_cast<int>(bits));
+    bits = static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_max_epu8(_mm_min_epu8(v, _mm_or_si128(by, highs)), _mm_and_si128(by, highs))));
+    std::memcpy(d, &bits, sizeof(bits));
+#else
+    *d = CellReach{static_cast<uint8_t>(std::min<int>(d->ixLow, b.ixLow)),
+                   static_cast<uint8_t>(std::max<int>(d->ixHigh, b.ixHigh)),
+                   static_cast<uint8_t>(std::min<int>(d->iyLow, b.iyLow)),
+                   static_cast<uint8_t>(std::max<int>(d->iyHigh, b.iyHigh))};
+#endif
 }
 
 // The work arrays of one part of the lines. A cell's reach: the cells that its
@@ -396,7 +428,7 @@ CellBox Widened(const CellBox& a, const CellBox& b)
 // is memory the system has to supply.
 struct PartCells {
     uint32_t* count;     // triangles a cell, then the part's next slot in it
-    CellBox* reach;      // NO_CELLS without a triangle
+    CellReach* reach;    // NO_CELLS without a triangle
 };
 
 // The work memory of a build, carved from one block. The owner search and then
@@ -413,9 +445,11 @@ struct BuildWork {
     LinePlace* places;       // of the stored triangles, in line order from each part's first line
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
-    CellBox* reaches;
+    CellReach* reaches;
 
-    void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts)
+    // planRoom: where the plan positions go when not in the block (null: in it).
+    void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts,
+               TriPlanXY* planRoom)
     {
         const auto lines = static_cast<size_t>(lineCount) + 1;
         owners = c.Take<uint8_t>(lines + 16);
@@ -424,9 +458,9 @@ struct BuildWork {
             lineCount <= TRI_OWNER_MAX_LINES ? TriangleOwnerWorkBytes(lineCount, pointCount, threads) : 0;
         const auto carveLater = [&](CWorkCarver& later) {
             places = later.Take<LinePlace>(lines);
-            plan = later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
+            plan = planRoom ? planRoom : later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
             counts = later.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
-            reaches = later.Take<CellBox>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+            reaches = later.Take<CellReach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
             return later.Used();
         };
         CWorkCarver laterSizing;
@@ -536,11 +570,11 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
             }
             const auto own = Fields<CellBox>(((low - margin - origin) * invCell).Within(TRI_GRID_SIDE - 1),
                                              ((high + margin - origin) * invCell).Within(TRI_GRID_SIDE - 1));
-            WidenFields(&mine.reach[cell].ixLow, &own.ixLow);
+            WidenReach(&mine.reach[cell], own);
             ++mine.count[cell];
             const CPlanPair boxLow = ((low - filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
             const CPlanPair boxHigh = ((high + filterMargin - origin) * invBox).Within(BOX_UNIT_MAX);
-            *place++ = LinePlace{cell, Fields<stTriGridBox>(boxLow, boxHigh.Up())};
+            *place++ = LinePlace{static_cast<uint16_t>(cell), Fields<stTriGridBox>(boxLow, boxHigh.Up())};
         }
         for (; ahead <= next1; ++ahead) list(ahead, next0, listed[batch ^ 1], &m);
         n = m;
@@ -603,8 +637,10 @@ void TouchPages(uint8_t* p, size_t bytes)
     for (size_t i = 0; i < bytes; i += 4096) v[i] = 0;
 }
 
-// Triangles stored a line in a TIN (two for three lines, with a margin).
-constexpr double EXPECTED_SLOTS_A_LINE = 0.7;
+// Slots of a small TIN's early grid block: a TIN of L lines with h of them on
+// its border stores (2L - h) / 3 triangles; a damaged one that stores more has
+// its block made again, exactly, after pass 1.
+int64_t EarlySlots(int64_t lineCount) { return lineCount / 3 * 2 + 2; }
 
 // Cells a step of the cell pass takes.
 constexpr int CELL_STRETCH = 4096;
@@ -612,10 +648,10 @@ static_assert(TRI_GRID_CELLS % CELL_STRETCH == 0);
 
 // Every cell's span (spans by cell) widens the neighbour ranges of the cells it
 // covers in rows rowLow..rowHigh.
-void WidenBand(const CellBox* spans, stTriGridCell* cells, int rowLow, int rowHigh)
+void WidenBand(const CellReach* spans, stTriGridCell* cells, int rowLow, int rowHigh)
 {
     for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-        const CellBox& span = spans[c];
+        const CellReach span = spans[c];
         const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
         if (ixLow > ixHigh) continue;
         const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE), cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
@@ -715,16 +751,50 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 
     const int threads = TinPassThreads(lineCount, m_ParallelFromLines);
     const int parts = GridParts(threads, lineCount, m_ParallelFromLines);
+    GridArrays grid{};
+    // A small TIN on several threads has its grid's block before the build, for
+    // as many triangles as a TIN of its lines stores, and the threads other
+    // than the master first write its pages, so that the memory is supplied
+    // while the owners are found: a fresh page can take milliseconds to come from the
+    // system, and pass 2 would otherwise wait for it. Its boxes and slots, not
+    // written before pass 2, hold the plan positions for pass 1 where they fit:
+    // the work block is smaller by them.
+    const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
+    const int64_t earlySlots = early ? EarlySlots(lineCount) : 0;
+    TriPlanXY* planRoom = nullptr;
+    uint8_t* earlyBase = nullptr;
+    size_t earlyBytes = 0;
+    if (early) {
+        CWorkCarver gridSizing;
+        grid.Carve(gridSizing, earlySlots);
+        earlyBytes = gridSizing.Used();
+        if (!m_GridBlock.Resize(1, LargePageBlockBytes(earlyBytes))) {
+            Release();
+            return 1;
+        }
+        earlyBase = LargePageStart(m_GridBlock.Block(), earlyBytes);
+        CWorkCarver gridCarver(earlyBase);
+        grid.Carve(gridCarver, earlySlots);
+        const auto boxesOn = static_cast<size_t>(reinterpret_cast<uint8_t*>(grid.boxes) - earlyBase);
+        if ((static_cast<size_t>(pointCount) + 1) * sizeof(TriPlanXY) <= earlyBytes - boxesOn)
+            planRoom = reinterpret_cast<TriPlanXY*>(grid.boxes);
+    }
     CWorkCarver sizing;
     BuildWork work{};
-    work.Carve(sizing, lineCount, pointCount, threads, parts);
+    work.Carve(sizing, lineCount, pointCount, threads, parts, planRoom);
     CWorkBlock<uint8_t> block(LargePageBlockBytes(sizing.Used()));
-    if (!block) return 1;
+    if (!block) {
+        Release();
+        return 1;
+    }
     CWorkCarver carver(LargePageStart(block.Data(), sizing.Used()));
-    work.Carve(carver, lineCount, pointCount, threads, parts);
+    work.Carve(carver, lineCount, pointCount, threads, parts, planRoom);
     const bool grouped = lineCount <= TRI_OWNER_MAX_LINES;
     if (!grouped) {
-        if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) return 1;
+        if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) {
+            Release();
+            return 1;
+        }
         MarkLineEnds(work.marks);
     }
     // Without an end that is a point number there is no extent (and no triangle).
@@ -736,44 +806,20 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     LinePlace* places = work.places;
     uint8_t* stores = work.owners;
     const uint32_t* ends = work.Part(parts - 1).count;
-    CellBox* spans = work.Part(0).reach;   // per cell, after pass 1; NO_CELLS without triangles
-    GridArrays grid{};
+    CellReach* spans = work.Part(0).reach;   // per cell, after pass 1; NO_CELLS without triangles
     bool failed = false;
-    // A small TIN on several threads has its grid's block before the build, for
-    // as many triangles as it has lines (the most it can store), and each thread
-    // first writes a share of its pages, so that the memory is supplied while the
-    // owners are found: a fresh page can take milliseconds to come from the
-    // system, and pass 2 would otherwise wait for it.
-    const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
-    size_t earlyBytes = 0;
-    if (early) {
-        CWorkCarver gridSizing;
-        grid.Carve(gridSizing, lineCount);
-        earlyBytes = gridSizing.Used();
-        if (!m_GridBlock.Resize(1, LargePageBlockBytes(earlyBytes))) {
-            Release();
-            return 1;
-        }
-        CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), earlyBytes));
-        grid.Carve(gridCarver, lineCount);
-    }
     CTinTeamPasses passes;
 #pragma omp parallel num_threads(threads)
     {
         CTinTeamPasses::Walker walk(passes);
-        const int64_t touchItems = early ? threads : 0;
+        // One large page of the early block an item: a large page is supplied
+        // whole to the thread that first writes to it, while any other thread
+        // writing to it waits.
+        const int64_t touchItems =
+            early ? static_cast<int64_t>((earlyBytes + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE) : 0;
         const auto touch = [&](int64_t k) {
-            // A share of each array; of the slots and boxes only as many as a TIN
-            // stores (about two triangles for three lines): more are supplied
-            // when pass 2 writes them.
-            const auto share = [&](void* array, size_t bytes) {
-                TouchPages(static_cast<uint8_t*>(array) + bytes * k / touchItems,
-                           bytes * (k + 1) / touchItems - bytes * k / touchItems);
-            };
-            const auto expected = static_cast<size_t>(lineCount) * EXPECTED_SLOTS_A_LINE + 1;
-            share(grid.cells, TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell));
-            share(grid.slots, expected * sizeof(stTriGridSlot));
-            share(grid.boxes, expected * sizeof(stTriGridBox));
+            const size_t at = static_cast<size_t>(k) * WORK_LARGE_PAGE;
+            TouchPages(earlyBase + at, std::min(earlyBytes - at, WORK_LARGE_PAGE));
         };
         // And the work room that the extent and pass 1 use beyond the owner
         // search's (which does not touch it), waited for before the extent.
@@ -781,11 +827,16 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         const auto touchTail = [&](int64_t) {
             TouchPages(static_cast<uint8_t*>(work.shared) + work.ownerBytes, work.sharedBytes - work.ownerBytes);
         };
-        const int tailSupplied = walk.Start(tailItems, touchTail);
-        const int supplied = walk.Start(touchItems, touch);
+        // The master goes straight to the owner search (the other threads wake
+        // later); it takes what is left of these items only when it comes to
+        // wait for them.
+        const bool master = omp_get_thread_num() == 0;
+        const int tailSupplied = walk.Start(tailItems, touchTail, !master);
+        const int supplied = walk.Start(touchItems, touch, !master);
         if (grouped)
             FindTriangleOwners(walk, lines, lineCount, pointCount, work.owners, work.marks, threads, work.shared);
         walk.Await(tailSupplied, tailItems, touchTail);
+        if (planRoom) walk.Await(supplied, touchItems, touch);   // the extent writes the plan there
 
         walk.Share(stretches, [&](int64_t k) {
             MarkedExtent(points, work.marks, work.plan, 1 + pointCount * k / stretches,
@@ -827,7 +878,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         });
 
         // Slot ranges (each part's count becomes its next slot in the cell) and
-        // the grid's block.
+        // the grid's block (made again when the early one is too small: its pages
+        // are all written by then).
+        walk.Await(supplied, touchItems, touch);
         walk.Once([&] {
             int64_t slots = 0;
             for (int c = 0; c < TRI_GRID_CELLS; ++c) {
@@ -838,9 +891,10 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     slots += here;
                 }
             }
-            if (early) return int64_t{0};
+            if (early && slots <= earlySlots) return int64_t{0};
             CWorkCarver gridSizing;
             grid.Carve(gridSizing, slots);
+            if (early) m_GridBlock.Resize(1, 0);   // nothing in it to keep
             failed = !m_GridBlock.Resize(1, LargePageBlockBytes(gridSizing.Used()));
             if (!failed) {
                 CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), gridSizing.Used()));
@@ -849,7 +903,6 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             return int64_t{0};
         });
 
-        walk.Await(supplied, touchItems, touch);
         if (!failed) {
             // Pass 2; then the cells' slot ranges (after pass 2 each part's next slot
             // in a cell is the end of its own triangles there, and the last part's
@@ -870,12 +923,14 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     const auto cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
                     const int64_t start = c == 0 ? 1 : ends[c - 1], stop = ends[c];
                     stTriGridCell cell{0, 0, cy, cy, cx, cx};
-                    CellBox span = NO_CELLS;
+                    CellReach span = NO_CELLS;
                     if (stop != start) {
                         cell.first = static_cast<int32_t>(start);
                         cell.count = static_cast<int32_t>(stop - start);
-                        span = CellBox{cx, cx, cy, cy};
-                        for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
+                        CellBox wide{cx, cx, cy, cy};
+                        for (int part = 0; part < parts; ++part) wide = Widened(wide, work.Part(part).reach[c]);
+                        span = CellReach{static_cast<uint8_t>(wide.ixLow), static_cast<uint8_t>(wide.ixHigh),
+                                         static_cast<uint8_t>(wide.iyLow), static_cast<uint8_t>(wide.iyHigh)};
                     }
                     cellsOut[c] = cell;
                     spans[c] = span;
