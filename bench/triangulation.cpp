@@ -235,6 +235,10 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     double workKiB = 0, gridPeakKiB = 0, gridFaults = 0;
     int32_t lines = -1;
     const double n = g_RndCount;
+#ifdef TERRAVA_BENCH_CGAL
+    std::vector<double> xy;              // filled after the first TIN has marked the points
+    std::vector<size_t> outline;
+#endif
     for (auto _ : state) {
         for (int r = 0; r < repeats; ++r) {
             // Every step starts on memory fresh from the system, as in a new session.
@@ -250,7 +254,6 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
                 return;
             }
             lines = g_TriLineCount;
-            state.SetIterationTime(tin.back());
             if (tinOnly) continue;
 
             malloc_trim(0);
@@ -268,9 +271,7 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
             }
             g.Release();
 #ifdef TERRAVA_BENCH_CGAL
-            std::vector<double> xy;
-            std::vector<size_t> outline;
-            CgalVertices(&xy, &outline);
+            if (xy.empty()) CgalVertices(&xy, &outline);
             malloc_trim(0);
             size_t faces = 0;
             plain.push_back(CgalDelaunaySeconds(xy.data(), xy.size() / 2, &faces));
@@ -281,6 +282,7 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
             cdtCpu.push_back(c.cpuSeconds);
 #endif
         }
+        state.SetIterationTime(Median(tin));
     }
     const double seconds = Median(tin), cpuSeconds = Median(tinCpu);
     state.counters["points"] = n;
@@ -347,9 +349,6 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     state.counters["query_us"] = 1e6 * querySeconds / QUERIES;
 
 #ifdef TERRAVA_BENCH_CGAL
-    std::vector<double> xy;
-    std::vector<size_t> outline;
-    CgalVertices(&xy, &outline);
     grid0.Release();
     FreeDocumentArrays();
     const stCgalConstrained located =
