@@ -5,6 +5,7 @@
 #include "tin/WorkBlock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -266,13 +267,8 @@ struct PackedEntries {
     bool Before(Entry x, Entry y) const { return x < y; }
 };
 
-// Bits of the numbers up to v.
-int BitsOf(int64_t v)
-{
-    int bits = 0;
-    while (bits < 63 && (v >> bits) != 0) ++bits;
-    return bits;
-}
+// Bits of the numbers up to v (v >= 0).
+int BitsOf(int64_t v) { return static_cast<int>(std::bit_width(static_cast<uint64_t>(v))); }
 
 // The work memory of FindTriangleOwners, carved from one block.
 struct OwnerWork {
@@ -394,16 +390,17 @@ void FindOwners(CTinTeamPasses::Walker& walk, Form form, const OwnerWork& w, con
             const LineCorners c = CornersOf(l);
             const bool valid = points.RightTriangle(l, c);
             ownerFlags[i] = valid;
+            uint32_t low;
             if constexpr (Form::KEPT) {
                 const CornerEntry x = LowestRotation(c.s, c.e, c.r, i);
                 kept[i] = f.Make(x);
-                lineBuckets[i] = static_cast<uint16_t>(valid ? (x.low >> shift) + 1 : 0);
-                if (valid) ++counts[x.low >> shift];
+                low = x.low;
             } else {
-                const uint32_t bucket = LowestCorner(c.s, c.e, c.r) >> shift;
-                lineBuckets[i] = static_cast<uint16_t>(valid ? bucket + 1 : 0);
-                if (valid) ++counts[bucket];
+                low = LowestCorner(c.s, c.e, c.r);
             }
+            const uint32_t bucket = low >> shift;
+            lineBuckets[i] = static_cast<uint16_t>(valid ? bucket + 1 : 0);
+            if (valid) ++counts[bucket];
             if (!endMarks) continue;
             // Several parts may mark one point: the same byte, written alike.
             if (points.Point(l.start, c.s)) __atomic_store_n(&endMarks[c.s], uint8_t{1}, __ATOMIC_RELAXED);

@@ -391,10 +391,10 @@ static_assert(TRI_GRID_SIDE <= UINT8_MAX + 1 && sizeof(CellReach) == 4);
 constexpr CellReach NO_CELLS{UINT8_MAX, 0, UINT8_MAX, 0};
 
 // Both cell boxes taken in.
-CellBox Widened(const CellBox& a, const CellReach& b)
+CellReach Widened(const CellReach& a, const CellReach& b)
 {
-    return CellBox{std::min<uint16_t>(a.ixLow, b.ixLow), std::max<uint16_t>(a.ixHigh, b.ixHigh),
-                   std::min<uint16_t>(a.iyLow, b.iyLow), std::max<uint16_t>(a.iyHigh, b.iyHigh)};
+    return CellReach{std::min(a.ixLow, b.ixLow), std::max(a.ixHigh, b.ixHigh), std::min(a.iyLow, b.iyLow),
+                     std::max(a.iyHigh, b.iyHigh)};
 }
 
 // Reach d widened to take in cell box b (its cells within the grid).
@@ -454,8 +454,7 @@ struct BuildWork {
         const auto lines = static_cast<size_t>(lineCount) + 1;
         owners = c.Take<uint8_t>(lines + 16);
         marks = c.Take<uint8_t>(static_cast<size_t>(pointCount) + 1);
-        const size_t ownerBytes =
-            lineCount <= TRI_OWNER_MAX_LINES ? TriangleOwnerWorkBytes(lineCount, pointCount, threads) : 0;
+        ownerBytes = lineCount <= TRI_OWNER_MAX_LINES ? TriangleOwnerWorkBytes(lineCount, pointCount, threads) : 0;
         const auto carveLater = [&](CWorkCarver& later) {
             places = later.Take<LinePlace>(lines);
             plan = planRoom ? planRoom : later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
@@ -465,9 +464,8 @@ struct BuildWork {
         };
         CWorkCarver laterSizing;
         const size_t laterBytes = carveLater(laterSizing);
-        shared = c.Take<uint8_t>(std::max(ownerBytes, laterBytes));
-        this->ownerBytes = ownerBytes;
         sharedBytes = std::max(ownerBytes, laterBytes);
+        shared = c.Take<uint8_t>(sharedBytes);
         CWorkCarver later(static_cast<uint8_t*>(shared));
         carveLater(later);
     }
@@ -927,10 +925,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     if (stop != start) {
                         cell.first = static_cast<int32_t>(start);
                         cell.count = static_cast<int32_t>(stop - start);
-                        CellBox wide{cx, cx, cy, cy};
-                        for (int part = 0; part < parts; ++part) wide = Widened(wide, work.Part(part).reach[c]);
-                        span = CellReach{static_cast<uint8_t>(wide.ixLow), static_cast<uint8_t>(wide.ixHigh),
-                                         static_cast<uint8_t>(wide.iyLow), static_cast<uint8_t>(wide.iyHigh)};
+                        span = CellReach{static_cast<uint8_t>(cx), static_cast<uint8_t>(cx), static_cast<uint8_t>(cy),
+                                         static_cast<uint8_t>(cy)};
+                        for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
                     }
                     cellsOut[c] = cell;
                     spans[c] = span;
