@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -136,17 +135,9 @@ public:
             if (at == 0 || at == n) return 1;   // beyond every segment: the sum stays 0
             m_slab = at;
         }
-        int sum = 0;
-        for (int32_t i = m_first[m_slab]; i < m_first[m_slab + 1]; ++i) {
-            const stOutlineSegment& s = m_spanning[static_cast<size_t>(i)];
-            const double e = (s.y2 - s.y1) * (px - s.x2) - (py - s.y2) * (s.x2 - s.x1);
-            if (e == 0) {
-                if (py >= std::min(s.y1, s.y2) && py <= std::max(s.y1, s.y2)) return 1;
-                continue;
-            }
-            sum += e > 0 ? 2 : -2;
-        }
-        return sum < INSIDE_SUM ? 1 : 0;
+        const int32_t from = m_first[m_slab];
+        return OutsideBySegments([this, from](int32_t i) { return m_spanning[static_cast<size_t>(from + i)]; },
+                                 m_first[m_slab + 1] - from, px, py);
     }
 
 private:

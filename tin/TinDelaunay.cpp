@@ -83,7 +83,7 @@ int32_t CTinDelaunay::Locate(int32_t p, int32_t t, int* onEdges, int32_t* edge) 
         int zeros = 0;
         int32_t zeroEdge = NONE;
         for (int i = 0; i < 3; ++i) {
-            const int k = i == 2 ? 0 : i + 1;
+            const int k = NextPlace(i);
             const double s = side(x[i], y[i], v[i], x[k], y[k], v[k]);
             if (s < 0) {
                 next = 6 * t + i;

@@ -57,9 +57,11 @@ constexpr int WATCH_FIRST_SHARE = 4;        // boundary counts re-evaluated once
 constexpr int WATCH_LAST_SHARE = 32;        // and ended at 32 N
 constexpr int WATCH_PERIOD = 32;            // lines between two re-evaluations
 constexpr int32_t LINES_PER_TRIANGLE = 2;
-constexpr int32_t AHEAD_FAR = 24;           // lines: how far ahead the run fetches a line's triangle,
-constexpr int32_t AHEAD_MID = 12;           // the triangle beyond it
-constexpr int32_t AHEAD_NEAR = 6;           // and that triangle's third point
+// How far ahead the run fetches, in lines: a line's triangle, the triangle beyond
+// it, and that triangle's third point; the point passes fetch as many points ahead.
+constexpr int32_t AHEAD_FAR = 24;
+constexpr int32_t AHEAD_MID = 12;
+constexpr int32_t AHEAD_NEAR = 6;
 constexpr int32_t FETCH_AHEAD_FROM = 1 << 19;   // triangles (12 MiB of them): the run fetches ahead
 constexpr size_t LINE_QUEUE_START = 256;        // entries of the queue of lines at least (a power of two)
 
@@ -383,9 +385,14 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
     const double slack = WHOLE_CELL_SLACK * scale + TIN_JITTER_MAX;
     const double sideMargin = slack * (std::fabs(ux) + std::fabs(uy)), distanceMargin = slack * scale;
     const double inf = std::numeric_limits<double>::infinity();
+    // The cells of S and E while open: counted with a whole cell, they are taken off.
+    int32_t endCells[2];
+    for (int k = 0; k < 2; ++k) {
+        const int32_t q = k == 0 ? s : e;
+        endCells[k] = (flags[q] & VERTEX_CLOSED) ? -1 : CellOf(m_pts[m_number[q]]);
+    }
     int32_t n = 0;
     for (int ix = x0; ix <= x1; ++ix) {
-        m_wholeRows[ix] = {1, 0};
         // Y range of the column's part of the outer side and of the circle.
         const double xa = m_gridX0 + ix * cellX, xb = xa + cellX;
         const double dx = cx < xa ? xa - cx : (cx > xb ? cx - xb : 0.0);
@@ -441,10 +448,11 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
         const int w1 = a - 1;
         const int32_t* cellFirst = m_cellFirst + static_cast<ptrdiff_t>(ix) * m_side;
         const int32_t* cellEnd = m_cellEnd + static_cast<ptrdiff_t>(ix) * m_side;
-        // Whole cells: all their points less the closed ones, and less S and E (below).
+        // Whole cells: all their points less the closed ones, and less S and E.
         const int32_t* closed = m_closedInCell.data() + static_cast<ptrdiff_t>(ix) * m_side;
         for (int iy = w0; iy <= w1; ++iy) n += cellEnd[iy] - cellFirst[iy] - closed[iy];
-        if (w0 <= w1) m_wholeRows[ix] = {w0, w1};
+        for (const int32_t c : endCells)
+            if (c >= 0 && c / m_side == ix && c % m_side >= w0 && c % m_side <= w1) --n;
         auto testCells = [&](int from, int to) {
             for (int iy = from; iy <= to; ++iy) {
                 for (int32_t q = cellFirst[iy]; q < cellEnd[iy]; ++q) {
@@ -463,13 +471,6 @@ void CTinMeshFront::CountPointsBeyondBoundaryLine(int32_t p, int32_t line)
             testCells(w1 + 1, iy1);
         }
     }
-    auto inWholeCell = [&](int32_t c) {
-        if (c < 0) return false;
-        const int ix = c / m_side, iy = c % m_side;
-        return ix >= x0 && ix <= x1 && iy >= m_wholeRows[ix].first && iy <= m_wholeRows[ix].second;
-    };
-    for (const int32_t q : {s, e})
-        if (!(flags[q] & VERTEX_CLOSED)) n -= inWholeCell(CellOf(m_pts[m_number[q]]));
     m_out[line].flag = n;
 }
 
@@ -490,7 +491,6 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     *announced = false;
     const int32_t usable = m_usable;
     m_lineCount = m_outlineCount;
-    m_wholeRows.assign(static_cast<size_t>(m_side), {1, 0});
     m_closedInCell.assign(static_cast<size_t>(m_side) * m_side, 0);
     m_listClosed = true;
     stTinFrontResult r;
@@ -571,16 +571,17 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         // triangle; the triangle beyond it; its third point and the triangles
         // beyond that). Only where the triangles outgrow the caches; in the
         // loop itself: GCC drops the calls of a function that only prefetches.
-        if (fetchAhead && j + AHEAD_FAR <= m_lineCount) {
-            const int32_t* t = tv + LineEdge(j + AHEAD_FAR);
-            __builtin_prefetch(t);
-            __builtin_prefetch(t + 3);
-        }
-        // Where the triangles fit in the caches only the triangle beyond each
-        // line is fetched ahead: the line's own triangle is still at hand.
-        if (!fetchAhead && j + AHEAD_FAR <= m_lineCount) {
-            const int32_t o = tn[LineEdge(j + AHEAD_FAR)];
-            if (o >= 0) __builtin_prefetch(tv + 6 * TinTriangle(o));
+        if (j + AHEAD_FAR <= m_lineCount) {
+            if (fetchAhead) {
+                const int32_t* t = tv + LineEdge(j + AHEAD_FAR);
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 3);
+            } else {
+                // Where the triangles fit in the caches only the triangle beyond
+                // each line is fetched ahead: the line's own is still at hand.
+                const int32_t o = tn[LineEdge(j + AHEAD_FAR)];
+                if (o >= 0) __builtin_prefetch(tv + 6 * TinTriangle(o));
+            }
         }
         if (fetchAhead && j + AHEAD_MID <= m_lineCount) {
             const int32_t o = tn[LineEdge(j + AHEAD_MID)];

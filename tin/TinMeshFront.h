@@ -8,7 +8,6 @@
 #include "tin/WorkBlock.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 class CTinMeshFront {
@@ -84,11 +83,9 @@ private:
     bool m_marksWritten = false;        // FlushClosedMarks has written marks 2
     int32_t m_lineCount = 0;
     int32_t m_openOutlineCursor = 1;
-    // While the outline lines are counted: per cell the points closed so far,
-    // and per column the rows of the cells counted whole by the last count.
+    // While the outline lines are counted: per cell the points closed so far.
     std::vector<int32_t> m_closedInCell;
     bool m_listClosed = false;
-    std::vector<std::pair<int, int>> m_wholeRows;
     int m_side = 1;                     // cells along each axis (a power of two)
     double m_gridX0 = 0, m_gridY0 = 0, m_extentX = 1, m_extentY = 1;
     double m_scaleX = 1, m_scaleY = 1;  // cells a unit of X and of Y
