@@ -30,8 +30,7 @@ struct stLine {
 std::vector<stLine> OgrLines(const std::string& path)
 {
     std::vector<stLine> lines;
-    bool succeeded = false;
-    const std::string text = RunCommand("ogrinfo -ro -al -q '" + path + "' 2>/dev/null", &succeeded);
+    const std::string text = CommandOutput("ogrinfo -ro -al -q '" + path + "' 2>/dev/null");
     size_t at = 0;
     while ((at = text.find("LINESTRING Z (", at)) != std::string::npos) {
         at += 14;

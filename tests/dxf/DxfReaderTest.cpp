@@ -149,11 +149,10 @@ std::map<std::string, int> OgrLayerCounts(const std::string& path, bool utf8)
     const std::string cmd = std::string("ogrinfo ") + (utf8 ? "--config DXF_ENCODING UTF-8 " : "") +
                             "-q -dialect SQLite -sql \"SELECT Layer, COUNT(*) AS n FROM entities GROUP BY "
                             "Layer\" '" + path + "' 2>/dev/null";
-    bool succeeded = false;
-    std::istringstream text(RunCommand(cmd, &succeeded));
+    std::istringstream text(CommandOutput(cmd));
     std::string layer;
     for (std::string line; std::getline(text, line);) {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t eq = line.find(" = ");
         if (eq == std::string::npos) continue;
         if (line.find("Layer (String)") != std::string::npos)

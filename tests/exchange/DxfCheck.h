@@ -28,8 +28,7 @@ inline std::vector<std::string> RunDxfCheck(const std::string& path, const char*
     std::string cmd = "/usr/bin/python3 " + std::string(DXF_CHECK_SCRIPT) + " '" + path + "'";
     if (encoding) cmd += std::string(" ") + encoding;
     if (colours) cmd += " --colours";
-    bool succeeded = false;
-    const std::string out = RunCommand(cmd + " 2>&1", &succeeded);   // a failure's output is listed too
+    const std::string out = CommandOutput(cmd + " 2>&1");   // a failure's output is listed too
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);

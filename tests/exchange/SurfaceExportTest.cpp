@@ -57,13 +57,6 @@ uint32_t U32At(const std::string& bytes, size_t at)
     return v;
 }
 
-// Output of a command with its errors, kept when it fails (it may tell why).
-std::string RunTool(const std::string& command)
-{
-    bool succeeded = false;
-    return RunCommand(command + " 2>&1", &succeeded);
-}
-
 class SurfaceExportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -595,14 +588,14 @@ TEST_F(SurfaceExportTest, OutsideReadersLoadWhatWeWrite)
     const Case cases[] = {{"a.obj", 16}, {"a.stl", 48}, {"a.x", 48}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string out = RunTool("assimp info '" + dir.File(c.name) + "' -r");
+        const std::string out = CommandOutput("assimp info '" + dir.File(c.name) + "' -r 2>&1");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(Faces:\s+(\d+))"))) << out;
         EXPECT_EQ(std::stoi(m[1]), c.faces) << out;
         ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(Vertices:\s+(\d+))"))) << out;
         EXPECT_EQ(std::stoi(m[1]), 3 * c.faces) << out;
     }
-    const std::string out = RunTool("admesh '" + dir.File("a.stl") + "'");
+    const std::string out = CommandOutput("admesh '" + dir.File("a.stl") + "' 2>&1");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(Number of facets\s*:\s*(\d+))"))) << out;
     EXPECT_EQ(std::stoi(m[1]), 48);

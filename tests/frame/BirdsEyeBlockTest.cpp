@@ -100,8 +100,7 @@ TEST(BirdsEyeBlock, ReadByAnIndependentReader)
                                 "b = open(sys.argv[1], 'rb').read()\n"
                                 "print(*[repr(struct.unpack_from('<d', b, o)[0]) for o in (8, 112, 152, 160)])\" " +
                                 path;
-    bool succeeded = false;
-    const std::string out = RunCommand(command, &succeeded);
+    const std::string out = CommandOutput(command);
     double values[4] = {};
     const int read = std::sscanf(out.c_str(), "%lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3]);
     ASSERT_EQ(read, 4) << out;

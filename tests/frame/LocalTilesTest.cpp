@@ -24,13 +24,6 @@ bool ToolsThere()
     return Have("gdal2tiles.py") && Have("gdallocationinfo") && Have("cs2cs") && Have("gdal_translate");
 }
 
-// Output of a command, kept when it fails.
-std::string ToolOutput(const std::string& cmd)
-{
-    bool succeeded = false;
-    return RunCommand(cmd, &succeeded);
-}
-
 // 8 x 8 source pixels a block, each block its own colour.
 constexpr int SRC = 256, BLOCK = 8;
 uint8_t Channel(int x, int y, int band)
@@ -112,7 +105,7 @@ TEST_F(LocalTiles, TheImageFromAFolderOfTilesHasTheSourceColoursAtTheSamePlaces)
         }
     ASSERT_GE(plan.size(), 9u);
     ASSERT_TRUE(WriteFileBytes(data.File("plan.txt"), points));
-    const std::string geo = ToolOutput("cs2cs -f %.9f EPSG:6677 EPSG:6668 < '" + data.File("plan.txt") + "'");
+    const std::string geo = CommandOutput("cs2cs -f %.9f EPSG:6677 EPSG:6668 < '" + data.File("plan.txt") + "'");
     std::vector<std::pair<double, double>> latlon;
     for (const char* p = geo.c_str(); *p;) {
         double lat = 0, lon = 0;
@@ -131,7 +124,7 @@ TEST_F(LocalTiles, TheImageFromAFolderOfTilesHasTheSourceColoursAtTheSamePlaces)
     }
     ASSERT_TRUE(WriteFileBytes(data.File("geo.txt"), query));
     const std::string values =
-        ToolOutput("gdallocationinfo -valonly -wgs84 '" + tif + "' < '" + data.File("geo.txt") + "'");
+        CommandOutput("gdallocationinfo -valonly -wgs84 '" + tif + "' < '" + data.File("geo.txt") + "'");
     std::vector<int> v;
     for (const char* p = values.c_str(); *p;) {
         char* end = nullptr;

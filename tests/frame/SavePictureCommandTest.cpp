@@ -34,8 +34,7 @@ GdalInfo ReadWithGdal(const std::string& path)
                                 "print(j['driverShortName'],*j['size'],int('geoTransform' in j),*[repr(v) for v in g])\" " +
                                 path + " 2>/dev/null";
     GdalInfo info;
-    bool succeeded = false;
-    const std::string out = RunCommand(command, &succeeded);
+    const std::string out = CommandOutput(command);
     char driver[32] = {};
     int placed = 0;
     if (std::sscanf(out.c_str(), "%31s %d %d %d %lf %lf %lf %lf %lf %lf", driver, &info.width, &info.height, &placed,

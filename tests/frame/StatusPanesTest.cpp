@@ -57,7 +57,7 @@ bool Cs2csLatLong(int32_t zone, bool grs80, const std::vector<std::pair<double, 
                   "+to +proj=longlat %s < '%s' 2>&1",
                   g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], ellps, ellps, file.c_str());
     bool succeeded = false;
-    std::istringstream out(RunCommand(args, &succeeded));
+    std::istringstream out(CommandOutput(args, &succeeded));
     for (std::string line; std::getline(out, line);) {
         std::istringstream s(line);
         double lon, lat;

@@ -41,8 +41,7 @@ protected:
                                     "in r])\" " +
                                     path;
         std::vector<std::array<double, 3>> rows;
-        bool succeeded = false;
-        const std::string out = RunCommand(command, &succeeded);
+        const std::string out = CommandOutput(command);
         std::array<double, 3> r{};
         int used = 0;
         for (const char* at = out.c_str(); std::sscanf(at, "%lf %lf %lf%n", &r[0], &r[1], &r[2], &used) == 3; at += used)

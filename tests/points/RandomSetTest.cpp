@@ -224,41 +224,33 @@ TEST(SplitDegrees, SecondsAndMinutesCarry)
 
 // ---- Against PROJ -----------------------------------------------------------------------------------
 
-// cs2cs over lines of two numbers; Results() runs it and gives its output lines
-// (two numbers each), any other line a failure.
-class Cs2csRun {
-public:
-    Cs2csRun(const TestTempDir& dir, const std::string& args, const std::vector<std::pair<double, double>>& in)
-    {
-        static int serial = 0;
-        const std::string file = dir.File("in" + std::to_string(++serial) + ".txt");
-        std::string input;
-        char line[128];
-        for (const auto& [a, b] : in) {
-            std::snprintf(line, sizeof(line), "%.12f %.12f\n", a, b);
-            input += line;
-        }
-        EXPECT_TRUE(WriteFileBytes(file, input));
-        m_Command = "cs2cs -f %.12f " + args + " < '" + file + "' 2>&1";
+// cs2cs over lines of two numbers: its output lines (two numbers each), any other
+// line a failure.
+std::vector<std::pair<double, double>> Cs2cs(const TestTempDir& dir, const std::string& args,
+                                             const std::vector<std::pair<double, double>>& in)
+{
+    static int serial = 0;
+    const std::string file = dir.File("in" + std::to_string(++serial) + ".txt");
+    std::string input;
+    char line[128];
+    for (const auto& [a, b] : in) {
+        std::snprintf(line, sizeof(line), "%.12f %.12f\n", a, b);
+        input += line;
     }
-    std::vector<std::pair<double, double>> Results()
-    {
-        std::vector<std::pair<double, double>> out;
-        bool succeeded = false;
-        std::istringstream text(RunCommand(m_Command, &succeeded));
-        for (std::string line; std::getline(text, line);) {
-            std::istringstream s(line);
-            double a, b;
-            if (s >> a >> b) out.emplace_back(a, b);
-            else ADD_FAILURE() << "cs2cs: " << line;
-        }
-        EXPECT_TRUE(succeeded) << "cs2cs (proj-bin) did not run: " << m_Command;
-        return out;
+    EXPECT_TRUE(WriteFileBytes(file, input));
+    const std::string command = "cs2cs -f %.12f " + args + " < '" + file + "' 2>&1";
+    std::vector<std::pair<double, double>> out;
+    bool succeeded = false;
+    std::istringstream text(CommandOutput(command, &succeeded));
+    for (std::string got; std::getline(text, got);) {
+        std::istringstream s(got);
+        double a, b;
+        if (s >> a >> b) out.emplace_back(a, b);
+        else ADD_FAILURE() << "cs2cs: " << got;
     }
-
-private:
-    std::string m_Command;
-};
+    EXPECT_TRUE(succeeded) << "cs2cs (proj-bin) did not run: " << command;
+    return out;
+}
 
 std::string TmercArgs(int32_t zone, int datum)
 {
@@ -287,12 +279,12 @@ TEST(ZoneConversions, MatchCs2csInEveryZoneOnBothEllipsoidsBothWays)
         const std::string longlat = "+proj=longlat " + ellps;
         std::vector<std::pair<double, double>> origins;
         for (int32_t zone = 1; zone <= PLANE_ZONE_COUNT; ++zone) origins.emplace_back(0.0, g_ZoneOrigins.latitude[zone]);
-        const auto originNorthings = Cs2csRun(dir, longlat + " +to " + tmerc, origins).Results();
+        const auto originNorthings = Cs2cs(dir, longlat + " +to " + tmerc, origins);
         ASSERT_EQ(originNorthings.size(), origins.size());
         std::vector<std::pair<double, double>> en;
         for (int32_t zone = 1; zone <= PLANE_ZONE_COUNT; ++zone)
             for (const auto& [X, Y] : plane) en.emplace_back(Y, X + originNorthings[static_cast<size_t>(zone - 1)].second);
-        const auto geo = Cs2csRun(dir, tmerc + " +to " + longlat, en).Results();   // longitude, latitude
+        const auto geo = Cs2cs(dir, tmerc + " +to " + longlat, en);   // longitude, latitude
         ASSERT_EQ(geo.size(), en.size());
         size_t k = 0;
         for (int32_t zone = 1; zone <= PLANE_ZONE_COUNT; ++zone) {
@@ -324,7 +316,7 @@ TEST_F(RandomSet, TheShownAnglesAreCs2cs)
             d.SetText(1340, "45678.9012");
             d.PressKey(VK_TAB);
             TestTempDir dir;
-            const auto geo = Cs2csRun(dir, TmercArgs(9, datum), {{45678.9012, -31234.5678}}).Results();
+            const auto geo = Cs2cs(dir, TmercArgs(9, datum), {{45678.9012, -31234.5678}});
             ASSERT_EQ(geo.size(), 1u);
             const stDms lat = SplitDegrees(geo[0].second), lon = SplitDegrees(geo[0].first);
             EXPECT_EQ(std::atoi(d.Text(1376).c_str()), lat.degrees);

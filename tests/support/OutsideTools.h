@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-// The command's standard output; empty when it could not run or failed. With
-// succeeded given, a failing command's output is kept (it may tell why) and
-// *succeeded says whether the command ran and exited with 0.
-inline std::string RunCommand(const std::string& command, bool* succeeded = nullptr)
+// The command's standard output, kept when the command fails (it may tell why);
+// *succeeded, when given, says whether it ran and exited with 0.
+inline std::string CommandOutput(const std::string& command, bool* succeeded = nullptr)
 {
     std::string out;
     if (succeeded) *succeeded = false;
@@ -20,8 +19,15 @@ inline std::string RunCommand(const std::string& command, bool* succeeded = null
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     const bool ok = pclose(p) == 0;
     if (succeeded) *succeeded = ok;
-    else if (!ok) out.clear();
     return out;
+}
+
+// The command's standard output; empty when it could not run or failed.
+inline std::string RunCommand(const std::string& command)
+{
+    bool ok = false;
+    std::string out = CommandOutput(command, &ok);
+    return ok ? out : std::string();
 }
 
 inline bool Have(const char* program)
