@@ -166,6 +166,13 @@ int32_t AppendAndPick(uint8_t kind, double X, double Y, double Z)
     return r;
 }
 
+// A record appended and picked, the store grown first where it is full; false
+// when there was no room.
+bool AppendWithRoom(uint8_t kind, double X, double Y, double Z)
+{
+    return EnsureVectorRoom() && AppendAndPick(kind, X, Y, Z) > 0;
+}
+
 // The record count and the count kept for take back and restore swap places,
 // and the new last record is picked.
 void SwapRecordCount(int32_t* kept)
@@ -986,11 +993,8 @@ void CVecCreate::AddPolylinePoint()
 {
     stVecPosition p;
     if (!PickPosition(g_VecZSource == VEC_Z_GIVEN ? g_TraceElevationSaved : g_ViewCenterZ, &p)) return;
-    const auto single = [&p](uint8_t kind) {
-        return EnsureVectorRoom() && AppendAndPick(kind, p.X, p.Y, p.Z) > 0;
-    };
     if (!g_VecTinCrossing || !m_InProgress || g_DxfVertexCount < 1) {
-        if (!single(m_InProgress ? DXF_KIND_CONTINUE : DXF_KIND_FIRST)) return;
+        if (!AppendWithRoom(m_InProgress ? DXF_KIND_CONTINUE : DXF_KIND_FIRST, p.X, p.Y, p.Z)) return;
         m_LastAction = ACTION_POINT;
         m_InProgress = 1;
         return;
@@ -1006,7 +1010,7 @@ void CVecCreate::AddPolylinePoint()
     const stQdnSide& right = g_QdnSection.right;
     const int32_t count = right.count;
     if (count < 2) {
-        if (single(DXF_KIND_CONTINUE)) m_InProgress = 1;
+        if (AppendWithRoom(DXF_KIND_CONTINUE, p.X, p.Y, p.Z)) m_InProgress = 1;
         return;
     }
     if (!EnsureVectorRoom()) return;
@@ -1095,20 +1099,17 @@ void CVecCreate::WriteArc(double cx, double cy, double r, double z)
     const int32_t n = std::clamp(g_VecDivisions, 3, 3600);
     const double step = (end - u) / n;
     m_CountBefore = g_DxfVertexCount;
-    const auto add = [](uint8_t kind, double X, double Y, double Z) {
-        return EnsureVectorRoom() && AppendAndPick(kind, X, Y, Z) > 0;
-    };
-    if (!add(DXF_KIND_FIRST, first.x, first.y, FigureZ(first.x, first.y, z))) return;
+    if (!AppendWithRoom(DXF_KIND_FIRST, first.x, first.y, FigureZ(first.x, first.y, z))) return;
     double angle = u + step;
     // A guard against a step that does not move the angle (a zero sweep).
     for (int32_t guard = 0; guard <= n + 2; ++guard) {
         if (angle > end) {
-            add(DXF_KIND_CONTINUE, last.x, last.y, FigureZ(last.x, last.y, z));
+            AppendWithRoom(DXF_KIND_CONTINUE, last.x, last.y, FigureZ(last.x, last.y, z));
             break;
         }
         const double a = (angle >= 360.0 ? angle - 360.0 : angle) * PI / 180.0;
         const double X = cx + r * std::cos(a), Y = cy + r * std::sin(a);
-        if (!add(DXF_KIND_CONTINUE, X, Y, FigureZ(X, Y, z))) return;
+        if (!AppendWithRoom(DXF_KIND_CONTINUE, X, Y, FigureZ(X, Y, z))) return;
         angle += step;
         if (!(step > 0)) angle = end + 1.0;
     }
