@@ -224,11 +224,10 @@ private:
     bool EmitEntity(const stDxfEntity& e)
     {
         if (e.kind == E_POLYLINE) {
-            // Its extrusion holds for the vertices that follow, until the next POLYLINE.
-            // A direction without a length is none (the vertices stay as they are).
+            // Its extrusion holds for the vertices that follow, until the next POLYLINE
+            // (a direction without a length leaves them as they are).
             const stVec& n = e.extrusion;
-            const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-            m_hasExtrusion = e.hasExtrusion && length > 0 && std::isfinite(length);
+            m_hasExtrusion = e.hasExtrusion && std::isfinite(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z));
             m_extrusion[0] = n.x, m_extrusion[1] = n.y, m_extrusion[2] = n.z;
             return true;
         }
@@ -256,8 +255,9 @@ private:
             return StoreIfWanted(e.corner[0], name.c_str(), name.size());
         }
         case E_VERTEX: {
+            if (!m_hasExtrusion) return StoreIfWanted(e.corner[0]);
             std::vector<stDxfPoint> one{{e.corner[0].x, e.corner[0].y, e.corner[0].z}};
-            if (m_hasExtrusion) DxfObjectToWorld(m_extrusion, one);
+            DxfObjectToWorld(m_extrusion, one);
             return StoreIfWanted({one[0].x, one[0].y, one[0].z});
         }
         default: return true;
