@@ -172,6 +172,9 @@ protected:
     {
         ui.SetKeyDown(VK_LBUTTON, false);
         FreeElevationColorBuffer();
+        if (g_MainImageBits) GlobalFree(g_MainImageBits);   // a test's main image
+        g_MainImageBits = nullptr;
+        g_MainImage = stBackImage{};
     }
     HeadlessUi ui;
 };
@@ -549,10 +552,6 @@ TEST_F(SceneTest, MainImageLiesOnTheTinIn3D)
             EXPECT_GT(blue, 1000);
         }
     }
-    g_ShowBackImage = 0;
-    g_MainImage = stBackImage{};
-    g_MainImageBits = nullptr;
-    GlobalFree(block);
 }
 
 TEST_F(SceneTest, SamePictureOnAnyNumberOfThreads)
