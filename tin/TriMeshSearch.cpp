@@ -502,8 +502,8 @@ struct GridArrays {
     stTriGridBox* boxes;
 
     // The boxes before the slots: when the block is sized for more slots than
-    // are filled, the slots' unused end is the block's end, whose pages are
-    // never written.
+    // are filled, the slots' unused end is the end of the grid's arrays, whose
+    // pages are never written (unless the build's own arrays follow there).
     void Carve(CWorkCarver& c, int64_t slotCount)
     {
         cells = c.Take<stTriGridCell>(TRI_GRID_CELL_RECORDS);
