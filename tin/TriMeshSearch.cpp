@@ -516,7 +516,8 @@ struct GridArrays {
 // hundred thousand points instead of six): until pass 2 the cell records' room
 // holds the parts' cell counts (16 bits where each part owns fewer than 65,536
 // triangles), the cells' first slots and their merged reaches, and the slots'
-// room the parts' reaches after the plan positions. The first slots and merged
+// room the parts' reaches after the plan positions (where that room is short,
+// a room of their own after the places). The first slots and merged
 // reaches are copied to the places' room, which pass 2 leaves free, before the
 // cell records are written.
 struct TightRoom {
@@ -528,10 +529,11 @@ struct TightRoom {
     CellReach* spansCopy = nullptr;
 
     // False (nothing set) when the arrays do not fit: cellRoom holds the cell
-    // records, from freeFrom to freeEnd the slots' room is free in pass 1, and
-    // placeRoom holds the places.
+    // records, from freeFrom to freeEnd the slots' room is free in pass 1,
+    // placeRoom holds the places, and spareReaches (parts x cells) takes the
+    // parts' reaches when the slots' room is short.
     bool Carve(uint8_t* cellRoom, uint8_t* freeFrom, uint8_t* freeEnd, uint8_t* placeRoom, size_t placeBytes,
-               int parts)
+               CellReach* spareReaches, int parts)
     {
         const auto cells = static_cast<size_t>(TRI_GRID_CELLS);
         const auto partCells = static_cast<size_t>(parts) * cells;
@@ -540,10 +542,10 @@ struct TightRoom {
         uint32_t* start = inCells.Take<uint32_t>(cells + 1);
         CellReach* merged = inCells.Take<CellReach>(cells);
         CellReach* r = inSlots.Take<CellReach>(partCells);
+        if (inSlots.Used() > static_cast<size_t>(freeEnd - freeFrom)) r = spareReaches;
         uint32_t* ends = inPlaces.Take<uint32_t>(cells + 1);
         CellReach* mergedCopy = inPlaces.Take<CellReach>(cells);
-        if (inCells.Used() > TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell) ||
-            inSlots.Used() > static_cast<size_t>(freeEnd - freeFrom) || inPlaces.Used() > placeBytes)
+        if (inCells.Used() > TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell) || !r || inPlaces.Used() > placeBytes)
             return false;
         *this = TightRoom{c, start, merged, r, ends, mergedCopy};
         return true;
@@ -833,16 +835,19 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     TightRoom tight{};
     uint8_t* earlyBase = nullptr;
     size_t gridBytes = 0;    // of the early block, the grid's arrays
+    size_t earlyUsed = 0;    // of the early block, all that the build writes
     if (early) {
         CWorkCarver gridSizing;
         grid.Carve(gridSizing, earlySlots);
         gridBytes = gridSizing.Used();
         const bool ownersHere = grouped && TriangleOwnerWorkBytes(lineCount, pointCount, threads) <= gridBytes;
+        CellReach* spareReaches = nullptr;   // written only when the tight tables take it
         const auto carveOwners = [&](CWorkCarver& c) {
             if (!ownersHere) return;
             given.owners = c.Take<uint8_t>(static_cast<size_t>(lineCount) + 17);
             given.marks = c.Take<uint8_t>(static_cast<size_t>(pointCount) + 1);
             given.places = c.Take<LinePlace>(static_cast<size_t>(earlySlots));
+            spareReaches = c.Take<CellReach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
         };
         carveOwners(gridSizing);
         if (!m_GridBlock.Resize(1, LargePageBlockBytes(gridSizing.Used()))) {
@@ -861,9 +866,14 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             if (ownersHere &&
                 !tight.Carve(earlyBase, boxesOn + planBytes, earlyBase + gridBytes,
                              reinterpret_cast<uint8_t*>(given.places),
-                             static_cast<size_t>(earlySlots) * sizeof(LinePlace), parts))
+                             static_cast<size_t>(earlySlots) * sizeof(LinePlace), spareReaches, parts))
                 tight = TightRoom{};
         }
+        const auto endOf = [&](const void* p) { return static_cast<size_t>(static_cast<const uint8_t*>(p) - earlyBase); };
+        earlyUsed = !ownersHere                      ? gridBytes
+                    : !tight.counts                  ? endOf(given.places)
+                    : tight.reaches != spareReaches  ? endOf(spareReaches)
+                                                     : gridCarver.Used();
         if (ownersHere && !tight.counts) given.places = nullptr;   // then with the cell tables
     }
     CWorkCarver sizing;
@@ -876,6 +886,16 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     }
     CWorkCarver carver(LargePageStart(block.Data(), sizing.Used()));
     work.Carve(carver, lineCount, pointCount, threads, parts, given, !tight.counts);
+    // Where the owner search works in the early block, this thread writes all
+    // the build's pages before the team starts: on a virtual machine the pages a
+    // thread has just given back (the TIN's) come at once to that thread, while
+    // a page first written by another thread can take milliseconds to come, and
+    // here it would hold up the owner search.
+    const bool suppliedFirst = given.ownerRoom != nullptr;
+    if (suppliedFirst) {
+        TouchPages(earlyBase, earlyUsed);
+        TouchPages(LargePageStart(block.Data(), sizing.Used()), sizing.Used());
+    }
     if (!grouped) {
         if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) {
             Release();
@@ -920,7 +940,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         // the early block, or the work block's beyond the owner search's room.
         uint8_t* const tail = tight.counts ? reinterpret_cast<uint8_t*>(work.places)
                                            : static_cast<uint8_t*>(work.shared) + work.ownerBytes;
-        const size_t tailBytes = !early             ? 0
+        const size_t tailBytes = !early || suppliedFirst ? 0
                                  : tight.counts ? static_cast<size_t>(work.placeRoom) * sizeof(LinePlace)
                                                 : work.sharedBytes - work.ownerBytes;
         const int64_t tailItems = static_cast<int64_t>((tailBytes + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE);
