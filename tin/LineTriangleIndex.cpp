@@ -99,7 +99,8 @@ constexpr uint32_t STEP_MASK = (1u << ROTATION_BITS) - 1;
 // TINs) at most 2^12: their counts and write positions stay in the nearest cache.
 constexpr int OWNER_BUCKET_BITS = 14;
 constexpr int OWNER_PACKED_BUCKET_BITS = 12;
-constexpr size_t OWNER_TABLE_SLOTS = 1 << 17;  // class table of a thread
+constexpr size_t OWNER_TABLE_SLOTS = 1 << 17;  // class table of a thread, at most
+constexpr size_t OWNER_TABLE_MIN_SLOTS = 1 << 8; // and in the kept entries' room, at least
 constexpr int64_t SETTLE_BUCKETS = 16;          // buckets a thread settles at a time
 
 // A line's right triangle: its lowest corner, the other two corners in the order
@@ -283,7 +284,8 @@ struct OwnerWork {
     int parts = 1;
     uint32_t* counts = nullptr;     // per part and bucket: entries, then the next write position
     uint32_t* bucketStart = nullptr;
-    uint32_t* tables = nullptr;     // per thread: OWNER_TABLE_SLOTS slots
+    uint32_t* tables = nullptr;     // per thread: tableSlots slots
+    size_t tableSlots = OWNER_TABLE_SLOTS;
 
     OwnerWork(int64_t lineCount, int64_t pointCount, int threads, uint8_t* base)
     {
@@ -302,12 +304,17 @@ struct OwnerWork {
         counts = c.Take<uint32_t>(static_cast<size_t>(parts) * static_cast<size_t>(buckets));
         bucketStart = c.Take<uint32_t>(static_cast<size_t>(buckets) + 1);
         // The class tables are needed only once the kept entries are grouped:
-        // where they fit, they take the kept entries' room.
-        const size_t tableSlots = static_cast<size_t>(threads) * OWNER_TABLE_SLOTS;
-        if (packed && tableSlots * sizeof(uint32_t) <= (static_cast<size_t>(lineCount) + 1) * sizeof(uint64_t))
+        // packed, they take the kept entries' room, as large as it allows (a
+        // bucket too large for its table is sorted instead, with the same result).
+        const size_t keptSlots = packed ? (static_cast<size_t>(lineCount) + 1) * sizeof(uint64_t) /
+                                              (static_cast<size_t>(threads) * sizeof(uint32_t))
+                                        : 0;
+        if (keptSlots >= OWNER_TABLE_MIN_SLOTS) {
+            tableSlots = std::bit_floor(std::min(keptSlots, OWNER_TABLE_SLOTS));
             tables = reinterpret_cast<uint32_t*>(kept);
-        else
-            tables = c.Take<uint32_t>(tableSlots);
+        } else {
+            tables = c.Take<uint32_t>(static_cast<size_t>(threads) * tableSlots);
+        }
         bytes = c.Used();
     }
     uint32_t* Counts(int part) const { return counts + static_cast<size_t>(part) * static_cast<size_t>(buckets); }
@@ -340,10 +347,10 @@ void SettleSorted(Form form, typename Form::Entry* first, typename Form::Entry* 
 // for the table is sorted instead.
 template <class Form>
 void SettleBucket(Form form, typename Form::Entry* first, uint32_t n, uint32_t bucket, uint32_t* table,
-                  uint8_t* ownerFlags)
+                  size_t tableSlots, uint8_t* ownerFlags)
 {
     if (n < 2) return;
-    if (4 * size_t{n} > OWNER_TABLE_SLOTS) {
+    if (4 * size_t{n} > tableSlots) {
         SettleSorted(form, first, first + n, bucket, ownerFlags);
         return;
     }
@@ -424,7 +431,7 @@ void FindOwners(CTinTeamPasses::Walker& walk, Form form, const OwnerWork& w, con
         }
         w.bucketStart[w.buckets] = at;
         size_t stride = 4;
-        while (stride < 4 * size_t{largest} && stride < OWNER_TABLE_SLOTS) stride *= 2;
+        while (stride < 4 * size_t{largest} && stride < w.tableSlots) stride *= 2;
         return static_cast<int64_t>(stride);
     }));
     walk.Share(w.parts, [&](int64_t part) {
@@ -452,7 +459,7 @@ void FindOwners(CTinTeamPasses::Walker& walk, Form form, const OwnerWork& w, con
         const int64_t end = std::min(w.buckets, (item + 1) * SETTLE_BUCKETS);
         for (int64_t b = item * SETTLE_BUCKETS; b < end; ++b) {
             SettleBucket(form, entries + w.bucketStart[b], w.bucketStart[b + 1] - w.bucketStart[b],
-                         static_cast<uint32_t>(b), table, ownerFlags);
+                         static_cast<uint32_t>(b), table, w.tableSlots, ownerFlags);
         }
     });
 }

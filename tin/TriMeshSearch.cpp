@@ -380,6 +380,12 @@ struct LinePlace {
 };
 static_assert(TRI_GRID_CELLS - 1 <= UINT16_MAX && sizeof(LinePlace) == 10);
 
+// Triangles a TIN stores at most, for the slots of a small TIN's early grid
+// block and the room of the places: a TIN of L lines with h of them on
+// its border stores (2L - h) / 3 of them; a damaged one that stores more has
+// its block (or places) made again, exactly, after pass 1.
+int64_t MostStored(int64_t lineCount) { return lineCount / 3 * 2 + 2; }
+
 // A box of cells as the build's cell tables keep it: four cell numbers of 8
 // bits (the grid's side is 256), half the memory of a CellBox.
 struct CellReach {
@@ -426,46 +432,59 @@ void WidenReach(CellReach* d, const CellBox& b)
 // boxes are the lowest and highest cells of the boxes' sides: kept as cells, the
 // reach takes a quarter of the memory of the box in metres, which on a first build
 // is memory the system has to supply.
-struct PartCells {
-    uint32_t* count;     // triangles a cell, then the part's next slot in it
+template <class Count>
+struct PartCellsOf {
+    Count* count;        // triangles a cell, then the part's next slot in it (or its offset there)
     CellReach* reach;    // NO_CELLS without a triangle
 };
+using PartCells = PartCellsOf<uint32_t>;
 
 // The work memory of a build, carved from one block. The owner search and then
 // the places of the lines with the plan positions and the parts' cell tables
 // share their room (the owner search takes more than all of them for a TIN's
 // lines): on a first build the cell tables then lie in pages the owner search
-// has already had supplied, and the block is smaller by them.
+// has already had supplied, and the block is smaller by them. A small TIN's
+// early grid block may hold the owner flags, the end marks, the plan and the
+// owner search's room instead (see BuildGrid).
 struct BuildWork {
     uint8_t* owners;         // per line: owns its right triangle; after pass 1: stores it
     uint8_t* marks;          // per point: ends a line
-    void* shared;            // owner search; then places, plan and the cell tables
+    void* ownerRoom;         // the owner search's
+    void* shared;            // owner search (when ownerRoom lies here); then places, plan and the cell tables
     size_t ownerBytes;       // of shared, the owner search's
     size_t sharedBytes;      // all of shared
-    LinePlace* places;       // of the stored triangles, in line order from each part's first line
+    LinePlace* places;       // of the stored triangles, each part's after those of the parts before it
+    int64_t placeRoom;       // places carved
     TriPlanXY* plan;         // per point: X and Y, a quarter of the point records to gather from
     uint32_t* counts;        // PartCells of every part, one after the other
     CellReach* reaches;
 
-    // planRoom: where the plan positions go when not in the block (null: in it).
-    void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts,
-               TriPlanXY* planRoom)
+    // given: the arrays that lie elsewhere (owners, marks, ownerRoom, places,
+    // plan; null: carved here); cellTables: the parts' counts and reaches here.
+    void Carve(CWorkCarver& c, int64_t lineCount, int64_t pointCount, int threads, int parts, const BuildWork& given,
+               bool cellTables)
     {
         const auto lines = static_cast<size_t>(lineCount) + 1;
-        owners = c.Take<uint8_t>(lines + 16);
-        marks = c.Take<uint8_t>(static_cast<size_t>(pointCount) + 1);
-        ownerBytes = lineCount <= TRI_OWNER_MAX_LINES ? TriangleOwnerWorkBytes(lineCount, pointCount, threads) : 0;
+        owners = given.owners ? given.owners : c.Take<uint8_t>(lines + 16);
+        marks = given.marks ? given.marks : c.Take<uint8_t>(static_cast<size_t>(pointCount) + 1);
+        ownerBytes = !given.ownerRoom && lineCount <= TRI_OWNER_MAX_LINES
+                         ? TriangleOwnerWorkBytes(lineCount, pointCount, threads)
+                         : 0;
+        // Room for the places of as many triangles as a TIN of the lines stores;
+        // a damaged TIN that stores more has its places in a block of their own.
+        placeRoom = MostStored(lineCount);
         const auto carveLater = [&](CWorkCarver& later) {
-            places = later.Take<LinePlace>(lines);
-            plan = planRoom ? planRoom : later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
-            counts = later.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
-            reaches = later.Take<CellReach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+            places = given.places ? given.places : later.Take<LinePlace>(static_cast<size_t>(placeRoom));
+            plan = given.plan ? given.plan : later.Take<TriPlanXY>(static_cast<size_t>(pointCount) + 1);
+            counts = cellTables ? later.Take<uint32_t>(static_cast<size_t>(parts) * TRI_GRID_CELLS) : nullptr;
+            reaches = cellTables ? later.Take<CellReach>(static_cast<size_t>(parts) * TRI_GRID_CELLS) : nullptr;
             return later.Used();
         };
         CWorkCarver laterSizing;
         const size_t laterBytes = carveLater(laterSizing);
         sharedBytes = std::max(ownerBytes, laterBytes);
         shared = c.Take<uint8_t>(sharedBytes);
+        ownerRoom = given.ownerRoom ? given.ownerRoom : shared;
         CWorkCarver later(static_cast<uint8_t*>(shared));
         carveLater(later);
     }
@@ -483,13 +502,58 @@ struct GridArrays {
     stTriGridBox* boxes;
 
     // The boxes before the slots: when the block is sized for more slots than
-    // are filled, the slots' unused end is the block's end, whose pages are
-    // never written.
+    // are filled, the slots' unused end is the end of the grid's arrays, whose
+    // pages are never written (unless the build's own arrays follow there).
     void Carve(CWorkCarver& c, int64_t slotCount)
     {
         cells = c.Take<stTriGridCell>(TRI_GRID_CELL_RECORDS);
         boxes = c.Take<stTriGridBox>(static_cast<size_t>(slotCount) + 1);
         slots = c.Take<stTriGridSlot>(static_cast<size_t>(slotCount) + 1);
+    }
+};
+
+// A small TIN's whole build in its early grid block (four large pages at a
+// hundred thousand points instead of six): until pass 2 the cell records' room
+// holds the parts' cell counts (16 bits where each part owns fewer than 65,536
+// triangles), the cells' first slots and their merged reaches, and the slots'
+// room the parts' reaches after the plan positions (where that room is short,
+// a room of their own after the places). The first slots and merged
+// reaches are copied to the places' room, which pass 2 leaves free, before the
+// cell records are written.
+struct TightRoom {
+    uint16_t* counts = nullptr;      // parts x cells: triangles, then the part's offset in the cell
+    uint32_t* cellStart = nullptr;   // TRI_GRID_CELLS + 1: first slot of each cell, then the end
+    CellReach* spans = nullptr;      // merged reach of each cell (NO_CELLS without triangles)
+    CellReach* reaches = nullptr;    // parts x cells
+    uint32_t* endsCopy = nullptr;    // cellStart and spans after pass 2, in the places' room
+    CellReach* spansCopy = nullptr;
+
+    // False (nothing set) when the arrays do not fit: cellRoom holds the cell
+    // records, from freeFrom to freeEnd the slots' room is free in pass 1,
+    // placeRoom holds the places, and spareReaches (parts x cells) takes the
+    // parts' reaches when the slots' room is short.
+    bool Carve(uint8_t* cellRoom, uint8_t* freeFrom, uint8_t* freeEnd, uint8_t* placeRoom, size_t placeBytes,
+               CellReach* spareReaches, int parts)
+    {
+        const auto cells = static_cast<size_t>(TRI_GRID_CELLS);
+        const auto partCells = static_cast<size_t>(parts) * cells;
+        CWorkCarver inCells(cellRoom), inSlots(freeFrom), inPlaces(placeRoom);
+        uint16_t* c = inCells.Take<uint16_t>(partCells);
+        uint32_t* start = inCells.Take<uint32_t>(cells + 1);
+        CellReach* merged = inCells.Take<CellReach>(cells);
+        CellReach* r = inSlots.Take<CellReach>(partCells);
+        if (inSlots.Used() > static_cast<size_t>(freeEnd - freeFrom)) r = spareReaches;
+        uint32_t* ends = inPlaces.Take<uint32_t>(cells + 1);
+        CellReach* mergedCopy = inPlaces.Take<CellReach>(cells);
+        if (inCells.Used() > TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell) || !r || inPlaces.Used() > placeBytes)
+            return false;
+        *this = TightRoom{c, start, merged, r, ends, mergedCopy};
+        return true;
+    }
+    PartCellsOf<uint16_t> Part(int p) const
+    {
+        const size_t at = static_cast<size_t>(p) * TRI_GRID_CELLS;
+        return {counts + at, reaches + at};
     }
 };
 
@@ -506,12 +570,13 @@ struct BuildFrame {
 // reach and has its place written from place on (in line order). The arrays come
 // as arguments and the frame is copied, so that the byte stores to stores cannot
 // force them to be read again.
+template <class Count>
 void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan, const BuildFrame& frame,
-               int64_t first, int64_t last, uint8_t* stores, LinePlace* place, PartCells mine)
+               int64_t first, int64_t last, uint8_t* stores, LinePlace* place, PartCellsOf<Count> mine)
 {
     const CPlanPair origin(frame.originX, frame.originY), invCell(frame.invCellX, frame.invCellY);
     const CPlanPair invBox(frame.invBoxUnit), reachMargin(frame.reachMargin), filterMargin(frame.filterMargin);
-    std::fill(mine.count, mine.count + TRI_GRID_CELLS, 0u);
+    std::fill(mine.count, mine.count + TRI_GRID_CELLS, Count{0});
     std::fill(mine.reach, mine.reach + TRI_GRID_CELLS, NO_CELLS);
     // Lines in batches. Line k of the batch from k0 is listed (as k - k0) when it
     // stores a triangle, and that triangle's corners are asked for (for the other
@@ -581,10 +646,17 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
 
 // Pass 2 over the lines first..last of a part: the triangles pass 1 marked in
 // stores, with their places from place on, fill the slots of their cells from the
-// part's next slot in each (next, advanced).
+// part's next slot in each (next, advanced). 16-bit counters are the offsets of
+// the part's next slots from the cells' first slots (cellStart).
+template <class Count>
 void FillPart(const stTriLine* lines, int64_t lineCount, int64_t first, int64_t last, const uint8_t* stores,
-              const LinePlace* place, uint32_t* next, stTriGridSlot* slots, stTriGridBox* boxes)
+              const LinePlace* place, Count* next, const uint32_t* cellStart, stTriGridSlot* slots,
+              stTriGridBox* boxes)
 {
+    const auto slotOf = [&](uint16_t cell) -> uint32_t {
+        if constexpr (sizeof(Count) == sizeof(uint16_t)) return cellStart[cell] + next[cell];
+        return next[cell];
+    };
     int32_t listed[LINE_BATCH];
     for (int64_t k0 = first; k0 <= last; k0 += LINE_BATCH) {
         const int64_t k1 = std::min(last, k0 + LINE_BATCH - 1);
@@ -596,12 +668,13 @@ void FillPart(const stTriLine* lines, int64_t lineCount, int64_t first, int64_t 
         for (int i = 0; i < n; ++i, ++place) {
             // The slots of a triangle further on are asked for, to be written.
             if (i + FILL_AHEAD < n) {
-                const uint32_t later = next[place[FILL_AHEAD].cell];
+                const uint32_t later = slotOf(place[FILL_AHEAD].cell);
                 __builtin_prefetch(&slots[later], 1);
                 __builtin_prefetch(&boxes[later], 1);
             }
             const int64_t k = k0 + listed[i];
-            const uint32_t slot = next[place->cell]++;
+            const uint32_t slot = slotOf(place->cell);
+            ++next[place->cell];
             const stTriLine& l = lines[k];
             const bool firstSide = l.left == TRI_NO_SIDE;
             bool secondSide = false;
@@ -634,11 +707,6 @@ void TouchPages(uint8_t* p, size_t bytes)
     volatile uint8_t* v = p;
     for (size_t i = 0; i < bytes; i += 4096) v[i] = 0;
 }
-
-// Slots of a small TIN's early grid block: a TIN of L lines with h of them on
-// its border stores (2L - h) / 3 triangles; a damaged one that stores more has
-// its block made again, exactly, after pass 1.
-int64_t EarlySlots(int64_t lineCount) { return lineCount / 3 * 2 + 2; }
 
 // Cells a step of the cell pass takes.
 constexpr int CELL_STRETCH = 4096;
@@ -751,43 +819,83 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     const int parts = GridParts(threads, lineCount, m_ParallelFromLines);
     GridArrays grid{};
     // A small TIN on several threads has its grid's block before the build, for
-    // as many triangles as a TIN of its lines stores, and the threads other
-    // than the master first write its pages, so that the memory is supplied
-    // while the owners are found: a fresh page can take milliseconds to come from the
-    // system, and pass 2 would otherwise wait for it. Its boxes and slots, not
-    // written before pass 2, hold the plan positions for pass 1 where they fit:
-    // the work block is smaller by them.
+    // as many triangles as a TIN of its lines stores. Its arrays are written only
+    // from pass 2 on: until the owners are found they hold the owner search's
+    // room where it fits, then the plan positions for pass 1 where they fit. On
+    // a first build every large page is memory the system may have to fetch from
+    // afar (milliseconds each), so the fewer pages the build touches the better:
+    // where the owner search fits, the block also takes the owner flags, end
+    // marks and places after the grid's arrays, and the cell tables (TightRoom),
+    // and the build needs no other memory. Pages that the owner search does not
+    // use are written by the threads other than the master while it searches.
     const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
-    const int64_t earlySlots = early ? EarlySlots(lineCount) : 0;
-    TriPlanXY* planRoom = nullptr;
+    const bool grouped = lineCount <= TRI_OWNER_MAX_LINES;
+    const int64_t earlySlots = early ? MostStored(lineCount) : 0;
+    BuildWork given{};       // what lies in the early block
+    TightRoom tight{};
     uint8_t* earlyBase = nullptr;
-    size_t earlyBytes = 0;
+    size_t gridBytes = 0;    // of the early block, the grid's arrays
+    size_t earlyUsed = 0;    // of the early block, all that the build writes
     if (early) {
         CWorkCarver gridSizing;
         grid.Carve(gridSizing, earlySlots);
-        earlyBytes = gridSizing.Used();
-        if (!m_GridBlock.Resize(1, LargePageBlockBytes(earlyBytes))) {
+        gridBytes = gridSizing.Used();
+        const bool ownersHere = grouped && TriangleOwnerWorkBytes(lineCount, pointCount, threads) <= gridBytes;
+        CellReach* spareReaches = nullptr;   // written only when the tight tables take it
+        const auto carveOwners = [&](CWorkCarver& c) {
+            if (!ownersHere) return;
+            given.owners = c.Take<uint8_t>(static_cast<size_t>(lineCount) + 17);
+            given.marks = c.Take<uint8_t>(static_cast<size_t>(pointCount) + 1);
+            given.places = c.Take<LinePlace>(static_cast<size_t>(earlySlots));
+            spareReaches = c.Take<CellReach>(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+        };
+        carveOwners(gridSizing);
+        if (!m_GridBlock.Resize(1, LargePageBlockBytes(gridSizing.Used()))) {
             Release();
             return 1;
         }
-        earlyBase = LargePageStart(m_GridBlock.Block(), earlyBytes);
+        earlyBase = LargePageStart(m_GridBlock.Block(), gridSizing.Used());
         CWorkCarver gridCarver(earlyBase);
         grid.Carve(gridCarver, earlySlots);
-        const auto boxesOn = static_cast<size_t>(reinterpret_cast<uint8_t*>(grid.boxes) - earlyBase);
-        if ((static_cast<size_t>(pointCount) + 1) * sizeof(TriPlanXY) <= earlyBytes - boxesOn)
-            planRoom = reinterpret_cast<TriPlanXY*>(grid.boxes);
+        carveOwners(gridCarver);
+        if (ownersHere) given.ownerRoom = earlyBase;
+        auto* boxesOn = reinterpret_cast<uint8_t*>(grid.boxes);
+        const size_t planBytes = (static_cast<size_t>(pointCount) + 1) * sizeof(TriPlanXY);
+        if (planBytes <= gridBytes - static_cast<size_t>(boxesOn - earlyBase)) {
+            given.plan = reinterpret_cast<TriPlanXY*>(grid.boxes);
+            if (ownersHere &&
+                !tight.Carve(earlyBase, boxesOn + planBytes, earlyBase + gridBytes,
+                             reinterpret_cast<uint8_t*>(given.places),
+                             static_cast<size_t>(earlySlots) * sizeof(LinePlace), spareReaches, parts))
+                tight = TightRoom{};
+        }
+        const auto endOf = [&](const void* p) { return static_cast<size_t>(static_cast<const uint8_t*>(p) - earlyBase); };
+        earlyUsed = !ownersHere                      ? gridBytes
+                    : !tight.counts                  ? endOf(given.places)
+                    : tight.reaches != spareReaches  ? endOf(spareReaches)
+                                                     : gridCarver.Used();
+        if (ownersHere && !tight.counts) given.places = nullptr;   // then with the cell tables
     }
     CWorkCarver sizing;
     BuildWork work{};
-    work.Carve(sizing, lineCount, pointCount, threads, parts, planRoom);
+    work.Carve(sizing, lineCount, pointCount, threads, parts, given, !tight.counts);
     CWorkBlock<uint8_t> block(LargePageBlockBytes(sizing.Used()));
     if (!block) {
         Release();
         return 1;
     }
     CWorkCarver carver(LargePageStart(block.Data(), sizing.Used()));
-    work.Carve(carver, lineCount, pointCount, threads, parts, planRoom);
-    const bool grouped = lineCount <= TRI_OWNER_MAX_LINES;
+    work.Carve(carver, lineCount, pointCount, threads, parts, given, !tight.counts);
+    // Where the owner search works in the early block, this thread writes all
+    // the build's pages before the team starts: on a virtual machine the pages a
+    // thread has just given back (the TIN's) come at once to that thread, while
+    // a page first written by another thread can take milliseconds to come, and
+    // here it would hold up the owner search.
+    const bool suppliedFirst = given.ownerRoom != nullptr;
+    if (suppliedFirst) {
+        TouchPages(earlyBase, earlyUsed);
+        TouchPages(LargePageStart(block.Data(), sizing.Used()), sizing.Used());
+    }
     if (!grouped) {
         if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) {
             Release();
@@ -803,27 +911,42 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     BuildFrame frame{};
     LinePlace* places = work.places;
     uint8_t* stores = work.owners;
-    const uint32_t* ends = work.Part(parts - 1).count;
-    CellReach* spans = work.Part(0).reach;   // per cell, after pass 1; NO_CELLS without triangles
+    int64_t placeFirst[TIN_MAX_THREADS * TIN_PARTS_A_THREAD + 1] = {};   // each part's first place
+    CWorkBlock<LinePlace> spill;   // the places when more than a TIN of the lines stores
+    // Tight: 32-bit counters when a part owns 65,536 triangles or more, or a cell
+    // holds that many.
+    bool narrow = tight.counts != nullptr;
+    CWorkBlock<uint32_t> wide;
+    const auto partCounts = [&](int part) -> uint32_t* {
+        return tight.counts ? wide.Data() + static_cast<size_t>(part) * TRI_GRID_CELLS : work.Part(part).count;
+    };
+    CMemVector retired(1);         // an early grid block made again, until the build ends
     bool failed = false;
     CTinTeamPasses passes;
 #pragma omp parallel num_threads(threads)
     {
         CTinTeamPasses::Walker walk(passes);
-        // One large page of the early block an item: a large page is supplied
-        // whole to the thread that first writes to it, while any other thread
-        // writing to it waits.
-        const int64_t touchItems =
-            early ? static_cast<int64_t>((earlyBytes + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE) : 0;
+        // One large page an item: a large page is supplied whole to the thread
+        // that first writes to it, while any other thread writing to it waits.
+        // The early block's grid arrays unless the owner search works there.
+        const size_t earlyTouch = early && !given.ownerRoom ? gridBytes : 0;
+        const int64_t touchItems = static_cast<int64_t>((earlyTouch + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE);
         const auto touch = [&](int64_t k) {
             const size_t at = static_cast<size_t>(k) * WORK_LARGE_PAGE;
-            TouchPages(earlyBase + at, std::min(earlyBytes - at, WORK_LARGE_PAGE));
+            TouchPages(earlyBase + at, std::min(earlyTouch - at, WORK_LARGE_PAGE));
         };
-        // And the work room that the extent and pass 1 use beyond the owner
-        // search's (which does not touch it), waited for before the extent.
-        const int64_t tailItems = early && work.sharedBytes > work.ownerBytes ? 1 : 0;
-        const auto touchTail = [&](int64_t) {
-            TouchPages(static_cast<uint8_t*>(work.shared) + work.ownerBytes, work.sharedBytes - work.ownerBytes);
+        // And the room that the extent and pass 1 use beyond the owner search's
+        // (which does not touch it), waited for before the extent: the places in
+        // the early block, or the work block's beyond the owner search's room.
+        uint8_t* const tail = tight.counts ? reinterpret_cast<uint8_t*>(work.places)
+                                           : static_cast<uint8_t*>(work.shared) + work.ownerBytes;
+        const size_t tailBytes = !early || suppliedFirst ? 0
+                                 : tight.counts ? static_cast<size_t>(work.placeRoom) * sizeof(LinePlace)
+                                                : work.sharedBytes - work.ownerBytes;
+        const int64_t tailItems = static_cast<int64_t>((tailBytes + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE);
+        const auto touchTail = [&](int64_t k) {
+            const size_t at = static_cast<size_t>(k) * WORK_LARGE_PAGE;
+            TouchPages(tail + at, std::min(tailBytes - at, WORK_LARGE_PAGE));
         };
         // The master goes straight to the owner search (the other threads wake
         // later); it takes what is left of these items only when it comes to
@@ -832,11 +955,20 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         const int tailSupplied = walk.Start(tailItems, touchTail, !master);
         const int supplied = walk.Start(touchItems, touch, !master);
         if (grouped)
-            FindTriangleOwners(walk, lines, lineCount, pointCount, work.owners, work.marks, threads, work.shared);
+            FindTriangleOwners(walk, lines, lineCount, pointCount, work.owners, work.marks, threads, work.ownerRoom);
         walk.Await(tailSupplied, tailItems, touchTail);
-        if (planRoom) walk.Await(supplied, touchItems, touch);   // the extent writes the plan there
+        if (given.plan) walk.Await(supplied, touchItems, touch);   // the extent writes the plan there
 
-        walk.Share(stretches, [&](int64_t k) {
+        // The extent; and each part's owners, the most places it can fill.
+        walk.Share(stretches + parts, [&](int64_t k) {
+            if (k >= stretches) {
+                int64_t first = 0, last = 0;
+                TinPartLines(static_cast<int>(k - stretches), parts, lineCount, &first, &last);
+                int64_t owned = 0;
+                for (int64_t i = first; i <= last; ++i) owned += stores[i];
+                placeFirst[k - stretches + 1] = owned;
+                return;
+            }
             MarkedExtent(points, work.marks, work.plan, 1 + pointCount * k / stretches,
                          pointCount * (k + 1) / stretches, &lows[k], &highs[k]);
         });
@@ -865,14 +997,39 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             m_InvBoxUnit = TRI_GRID_BOX_UNITS / (u * TRI_GRID_SIDE);
             frame = BuildFrame{m_OriginX,           m_OriginY, m_InvCellX, m_InvCellY, m_InvBoxUnit,
                                u * TRI_GRID_BOX_MARGIN, u * TRI_GRID_FILTER_MARGIN};
+            for (int part = 0; part < parts; ++part) {
+                narrow = narrow && placeFirst[part + 1] <= UINT16_MAX;
+                placeFirst[part + 1] += placeFirst[part];
+            }
+            if (placeFirst[parts] > work.placeRoom) {
+                failed = !spill.Allocate(static_cast<size_t>(placeFirst[parts]));
+                places = spill.Data();
+            }
+            if (tight.counts && !narrow && !failed)
+                failed = !wide.Allocate(static_cast<size_t>(parts) * TRI_GRID_CELLS);
             return int64_t{0};
         });
 
-        walk.Share(parts, [&](int64_t part) {
+        walk.Share(failed ? 0 : parts, [&](int64_t item) {
+            const int part = static_cast<int>(item);
             int64_t first = 0, last = 0;
-            TinPartLines(static_cast<int>(part), parts, lineCount, &first, &last);
-            CountPart(lines, pointCount, work.plan, frame, first, last, stores, places + first,
-                      work.Part(static_cast<int>(part)));
+            TinPartLines(part, parts, lineCount, &first, &last);
+            LinePlace* from = places + placeFirst[part];
+            if (narrow) {
+                CountPart(lines, pointCount, work.plan, frame, first, last, stores, from, tight.Part(part));
+            } else {
+                CountPart(lines, pointCount, work.plan, frame, first, last, stores, from,
+                          PartCells{partCounts(part), tight.counts ? tight.Part(part).reach : work.Part(part).reach});
+            }
+        });
+        // Tight: each cell's reach over the parts, while the parts' reaches are
+        // still there (pass 2 writes over them).
+        walk.Share(tight.counts && !failed ? TRI_GRID_CELLS / CELL_STRETCH : 0, [&](int64_t k) {
+            for (int c = static_cast<int>(k) * CELL_STRETCH, end = c + CELL_STRETCH; c < end; ++c) {
+                CellReach span = NO_CELLS;
+                for (int part = 0; part < parts; ++part) span = Widened(span, tight.Part(part).reach[c]);
+                tight.spans[c] = span;
+            }
         });
 
         // Slot ranges (each part's count becomes its next slot in the cell) and
@@ -880,19 +1037,56 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         // are all written by then).
         walk.Await(supplied, touchItems, touch);
         walk.Once([&] {
+            if (failed) return int64_t{0};
             int64_t slots = 0;
-            for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-                for (int part = 0; part < parts; ++part) {
-                    uint32_t& n = work.Part(part).count[c];
-                    const uint32_t here = n;
-                    n = static_cast<uint32_t>(slots + 1);
-                    slots += here;
+            if (narrow) {
+                // Each part's count becomes its offset in the cell (kept to 16
+                // bits: a part's count is below 65,536, and so is the difference
+                // of two offsets of a cell).
+                bool full = false;
+                for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+                    tight.cellStart[c] = static_cast<uint32_t>(slots + 1);
+                    uint32_t offset = 0;
+                    for (int part = 0; part < parts; ++part) {
+                        uint16_t& n = tight.counts[static_cast<size_t>(part) * TRI_GRID_CELLS + c];
+                        const uint32_t here = n;
+                        n = static_cast<uint16_t>(offset);
+                        offset += here;
+                    }
+                    full = full || offset > UINT16_MAX;
+                    slots += offset;
                 }
+                tight.cellStart[TRI_GRID_CELLS] = static_cast<uint32_t>(slots + 1);
+                if (full) {   // 32-bit next slots from the cells' first slots and the parts' counts
+                    narrow = false;
+                    failed = !wide.Allocate(static_cast<size_t>(parts) * TRI_GRID_CELLS);
+                    for (int c = 0; c < TRI_GRID_CELLS && !failed; ++c) {
+                        const uint32_t total = tight.cellStart[c + 1] - tight.cellStart[c];
+                        uint32_t next = tight.cellStart[c];
+                        for (int part = 0; part < parts; ++part) {
+                            const uint16_t* n = tight.counts + static_cast<size_t>(part) * TRI_GRID_CELLS + c;
+                            const uint16_t to = part + 1 < parts ? n[TRI_GRID_CELLS] : static_cast<uint16_t>(total);
+                            partCounts(part)[c] = next;
+                            next += static_cast<uint16_t>(to - *n);
+                        }
+                    }
+                }
+            } else {
+                for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+                    if (tight.counts) tight.cellStart[c] = static_cast<uint32_t>(slots + 1);
+                    for (int part = 0; part < parts; ++part) {
+                        uint32_t& n = partCounts(part)[c];
+                        const uint32_t here = n;
+                        n = static_cast<uint32_t>(slots + 1);
+                        slots += here;
+                    }
+                }
+                if (tight.counts) tight.cellStart[TRI_GRID_CELLS] = static_cast<uint32_t>(slots + 1);
             }
-            if (early && slots <= earlySlots) return int64_t{0};
+            if (failed || (early && slots <= earlySlots)) return int64_t{0};
             CWorkCarver gridSizing;
             grid.Carve(gridSizing, slots);
-            if (early) m_GridBlock.Resize(1, 0);   // nothing in it to keep
+            if (early) m_GridBlock.Swap(retired);   // what it holds is read until the cells are written
             failed = !m_GridBlock.Resize(1, LargePageBlockBytes(gridSizing.Used()));
             if (!failed) {
                 CWorkCarver gridCarver(LargePageStart(m_GridBlock.Block(), gridSizing.Used()));
@@ -908,12 +1102,29 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             // triangles reach; then the spans widen the neighbour ranges, each band
             // of rows by one thread (a range is a minimum and a maximum, so the
             // order does not matter).
-            walk.Share(parts, [&](int64_t part) {
+            walk.Share(parts, [&](int64_t item) {
+                const int part = static_cast<int>(item);
                 int64_t first = 0, last = 0;
-                TinPartLines(static_cast<int>(part), parts, lineCount, &first, &last);
-                FillPart(lines, lineCount, first, last, stores, places + first,
-                         work.Part(static_cast<int>(part)).count, grid.slots, grid.boxes);
+                TinPartLines(part, parts, lineCount, &first, &last);
+                const LinePlace* from = places + placeFirst[part];
+                if (narrow) {
+                    FillPart(lines, lineCount, first, last, stores, from, tight.Part(part).count, tight.cellStart,
+                             grid.slots, grid.boxes);
+                } else {
+                    FillPart(lines, lineCount, first, last, stores, from, partCounts(part), nullptr, grid.slots,
+                             grid.boxes);
+                }
             });
+            // Tight: the cells' first slots and merged reaches out of the cell
+            // records' room.
+            walk.Share(tight.counts ? 2 : 0, [&](int64_t k) {
+                if (k == 0)
+                    std::memcpy(tight.endsCopy, tight.cellStart, (TRI_GRID_CELLS + 1) * sizeof(uint32_t));
+                else
+                    std::memcpy(static_cast<void*>(tight.spansCopy), tight.spans, TRI_GRID_CELLS * sizeof(CellReach));
+            });
+            const uint32_t* ends = tight.counts ? tight.endsCopy + 1 : partCounts(parts - 1);
+            CellReach* spans = tight.counts ? tight.spansCopy : work.Part(0).reach;   // NO_CELLS without triangles
             walk.Share(TRI_GRID_CELLS / CELL_STRETCH, [&](int64_t k) {
                 stTriGridCell* cellsOut = grid.cells;
                 for (int c = static_cast<int>(k) * CELL_STRETCH, end = c + CELL_STRETCH; c < end; ++c) {
@@ -927,10 +1138,18 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                         cell.count = static_cast<int32_t>(stop - start);
                         span = CellReach{static_cast<uint8_t>(cx), static_cast<uint8_t>(cx), static_cast<uint8_t>(cy),
                                          static_cast<uint8_t>(cy)};
-                        for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
+                        if (tight.counts) {
+                            span = Widened(span, spans[c]);
+                        } else {
+                            for (int part = 0; part < parts; ++part) span = Widened(span, work.Part(part).reach[c]);
+                        }
                     }
                     cellsOut[c] = cell;
                     spans[c] = span;
+                }
+                if (k == 0) {   // the records beyond the cells, blank
+                    std::memset(static_cast<void*>(cellsOut + TRI_GRID_CELLS), 0,
+                                (TRI_GRID_CELL_RECORDS - TRI_GRID_CELLS) * sizeof(stTriGridCell));
                 }
             });
             const int bands = threads;

@@ -403,29 +403,43 @@ public:
     std::array<double, 4> Frame() const { return {m_OriginX, m_OriginY, m_InvCellX, m_InvBoxUnit}; }
 };
 
-// A damaged TIN gives the same tables on any number of threads and parts of the
+// Damaged TINs give the same tables on any number of threads and parts of the
 // lines (one or two parts a thread; neighbour ranges widened in 1 to 4 row bands).
+// The larger ones are built within the grid's early block, with 16-bit cell
+// counts where each part owns fewer than 65,536 triangles and 32-bit ones where
+// a part owns more or (a far triangle: nearly all in one cell) a cell holds more.
 TEST(TriMeshSearch, SameTablesOnAnyTeam)
 {
-    TestTin damaged = JitteredGrid(100, 100, 2.0, 0.3, 6, Terrain);
-    DamageLines(&damaged, 3);
-    const int64_t lines = damaged.LineCount();
-    auto tables = [&](int64_t parallelFromLines) {
-        TableGrid grid(parallelFromLines);
-        EXPECT_EQ(grid.BuildGrid(damaged.points.data(), damaged.PointCount(), damaged.lines.data(), lines), 0);
-        return grid.Tables();
-    };
-    std::vector<uint8_t> one;
-    {
-        const ThreadCount team(1);
-        one = tables(1);
-    }
-    ASSERT_GT(one.size(), TRI_GRID_CELLS * sizeof(stTriGridCell));
-    for (const int threads : {2, 3, 4}) {
-        for (const int64_t from : {int64_t{1}, lines / 3, lines / 2}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads from " << from << " lines");
-            const ThreadCount team(threads);
-            EXPECT_TRUE(tables(from) == one);
+    std::vector<TestTin> tins;
+    tins.push_back(JitteredGrid(100, 100, 2.0, 0.3, 6, Terrain));
+    DamageLines(&tins.back(), 3);
+    tins.push_back(JitteredGrid(290, 290, 2.0, 0.3, 7, Terrain));
+    TestTin far = tins.back();
+    DamageLines(&tins.back(), 5);
+    far.AddTriangle(far.AddPoint(4e6, 4e6, 1), far.AddPoint(4e6 + 10, 4e6, 1), far.AddPoint(4e6, 4e6 + 10, 1));
+    far.MakeLines(9);
+    DamageLines(&far, 11);
+    tins.push_back(far);
+    for (size_t t = 0; t < tins.size(); ++t) {
+        const TestTin& damaged = tins[t];
+        const int64_t lines = damaged.LineCount();
+        auto tables = [&](int64_t parallelFromLines) {
+            TableGrid grid(parallelFromLines);
+            EXPECT_EQ(grid.BuildGrid(damaged.points.data(), damaged.PointCount(), damaged.lines.data(), lines), 0);
+            return grid.Tables();
+        };
+        std::vector<uint8_t> one;
+        {
+            const ThreadCount team(1);
+            one = tables(1);
+        }
+        ASSERT_GT(one.size(), TRI_GRID_CELLS * sizeof(stTriGridCell));
+        for (const int threads : {2, 3, 4}) {
+            for (const int64_t from : {int64_t{1}, lines / 3, lines / 2}) {
+                SCOPED_TRACE(testing::Message() << "TIN " << t << ", " << threads << " threads from " << from);
+                const ThreadCount team(threads);
+                EXPECT_TRUE(tables(from) == one);
+            }
         }
     }
 }
