@@ -826,8 +826,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     // afar (milliseconds each), so the fewer pages the build touches the better:
     // where the owner search fits, the block also takes the owner flags, end
     // marks and places after the grid's arrays, and the cell tables (TightRoom),
-    // and the build needs no other memory. Pages that the owner search does not
-    // use are written by the threads other than the master while it searches.
+    // and the build needs no other memory.
     const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
     const bool grouped = lineCount <= TRI_OWNER_MAX_LINES;
     const int64_t earlySlots = early ? MostStored(lineCount) : 0;
@@ -926,23 +925,21 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 #pragma omp parallel num_threads(threads)
     {
         CTinTeamPasses::Walker walk(passes);
-        // One large page an item: a large page is supplied whole to the thread
-        // that first writes to it, while any other thread writing to it waits.
-        // The early block's grid arrays unless the owner search works there.
-        const size_t earlyTouch = early && !given.ownerRoom ? gridBytes : 0;
+        // Otherwise the threads other than the master write a small TIN's fresh
+        // pages ahead, one large page an item: a large page is supplied whole to
+        // the thread that first writes to it, while any other thread writing to
+        // it waits. The early block's grid arrays:
+        const bool ahead = early && !suppliedFirst;
+        const size_t earlyTouch = ahead ? gridBytes : 0;
         const int64_t touchItems = static_cast<int64_t>((earlyTouch + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE);
         const auto touch = [&](int64_t k) {
             const size_t at = static_cast<size_t>(k) * WORK_LARGE_PAGE;
             TouchPages(earlyBase + at, std::min(earlyTouch - at, WORK_LARGE_PAGE));
         };
-        // And the room that the extent and pass 1 use beyond the owner search's
-        // (which does not touch it), waited for before the extent: the places in
-        // the early block, or the work block's beyond the owner search's room.
-        uint8_t* const tail = tight.counts ? reinterpret_cast<uint8_t*>(work.places)
-                                           : static_cast<uint8_t*>(work.shared) + work.ownerBytes;
-        const size_t tailBytes = !early || suppliedFirst ? 0
-                                 : tight.counts ? static_cast<size_t>(work.placeRoom) * sizeof(LinePlace)
-                                                : work.sharedBytes - work.ownerBytes;
+        // and the work room that the extent and pass 1 use beyond the owner
+        // search's (which does not touch it), waited for before the extent.
+        uint8_t* const tail = static_cast<uint8_t*>(work.shared) + work.ownerBytes;
+        const size_t tailBytes = ahead ? work.sharedBytes - work.ownerBytes : 0;
         const int64_t tailItems = static_cast<int64_t>((tailBytes + WORK_LARGE_PAGE - 1) / WORK_LARGE_PAGE);
         const auto touchTail = [&](int64_t k) {
             const size_t at = static_cast<size_t>(k) * WORK_LARGE_PAGE;
