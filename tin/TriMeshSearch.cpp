@@ -383,7 +383,8 @@ static_assert(TRI_GRID_CELLS - 1 <= UINT16_MAX && sizeof(LinePlace) == 10);
 // Triangles a TIN stores at most, for the slots of a small TIN's early grid
 // block and the room of the places: a TIN of L lines with h of them on
 // its border stores (2L - h) / 3 of them; a damaged one that stores more has
-// its block (or places) made again, exactly, after pass 1.
+// its places in a block of their own, sized by its owners, before pass 1, and
+// its grid block made again, exactly, after pass 1.
 int64_t MostStored(int64_t lineCount) { return lineCount / 3 * 2 + 2; }
 
 // A box of cells as the build's cell tables keep it: four cell numbers of 8
@@ -545,7 +546,7 @@ struct TightRoom {
         if (inSlots.Used() > static_cast<size_t>(freeEnd - freeFrom)) r = spareReaches;
         uint32_t* ends = inPlaces.Take<uint32_t>(cells + 1);
         CellReach* mergedCopy = inPlaces.Take<CellReach>(cells);
-        if (inCells.Used() > TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell) || !r || inPlaces.Used() > placeBytes)
+        if (inCells.Used() > TRI_GRID_CELL_RECORDS * sizeof(stTriGridCell) || inPlaces.Used() > placeBytes)
             return false;
         *this = TightRoom{c, start, merged, r, ends, mergedCopy};
         return true;
@@ -824,9 +825,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     // room where it fits, then the plan positions for pass 1 where they fit. On
     // a first build every large page is memory the system may have to fetch from
     // afar (milliseconds each), so the fewer pages the build touches the better:
-    // where the owner search fits, the block also takes the owner flags, end
-    // marks and places after the grid's arrays, and the cell tables (TightRoom),
-    // and the build needs no other memory.
+    // where the owner search fits, the block also takes the owner flags and end
+    // marks after the grid's arrays, and where they fit the places and the cell
+    // tables (TightRoom), so that the build needs no other memory.
     const bool early = threads > 1 && lineCount < TIN_PARALLEL_MIN_LINES;
     const bool grouped = lineCount <= TRI_OWNER_MAX_LINES;
     const int64_t earlySlots = early ? MostStored(lineCount) : 0;
