@@ -558,6 +558,12 @@ struct TightRoom {
     }
 };
 
+// Cells a step of the cell passes takes.
+constexpr int CELL_STRETCH = 4096;
+constexpr int CELL_STRETCHES = TRI_GRID_CELLS / CELL_STRETCH;
+constexpr int BANDS_A_THREAD = 4;   // bands of rows that widen the neighbour ranges
+static_assert(TRI_GRID_CELLS % CELL_STRETCH == 0 && CELL_STRETCH % TRI_GRID_SIDE == 0);   // whole rows
+
 // The grid's frame as the build's passes use it.
 struct BuildFrame {
     double originX, originY, invCellX, invCellY, invBoxUnit;
@@ -648,14 +654,16 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
 // Pass 2 over the lines first..last of a part: the triangles pass 1 marked in
 // stores, with their places from place on, fill the slots of their cells from the
 // part's next slot in each (next, advanced). 16-bit counters are the offsets of
-// the part's next slots from the cells' first slots (cellStart).
+// the part's next slots from the cells' first slots, which are kept as offsets
+// (cellStart) from the first slots of their stretches of cells (stretchFirst).
 template <class Count>
 void FillPart(const stTriLine* lines, int64_t lineCount, int64_t first, int64_t last, const uint8_t* stores,
-              const LinePlace* place, Count* next, const uint32_t* cellStart, stTriGridSlot* slots,
-              stTriGridBox* boxes)
+              const LinePlace* place, Count* next, const uint32_t* cellStart, const uint32_t* stretchFirst,
+              stTriGridSlot* slots, stTriGridBox* boxes)
 {
     const auto slotOf = [&](uint16_t cell) -> uint32_t {
-        if constexpr (sizeof(Count) == sizeof(uint16_t)) return cellStart[cell] + next[cell];
+        if constexpr (sizeof(Count) == sizeof(uint16_t))
+            return stretchFirst[cell / CELL_STRETCH] + cellStart[cell] + next[cell];
         return next[cell];
     };
     int32_t listed[LINE_BATCH];
@@ -709,15 +717,19 @@ void TouchPages(uint8_t* p, size_t bytes)
     for (size_t i = 0; i < bytes; i += 4096) v[i] = 0;
 }
 
-// Cells a step of the cell pass takes.
-constexpr int CELL_STRETCH = 4096;
-static_assert(TRI_GRID_CELLS % CELL_STRETCH == 0);
-
 // Every cell's span (spans by cell) widens the neighbour ranges of the cells it
-// covers in rows rowLow..rowHigh.
-void WidenBand(const CellReach* spans, stTriGridCell* cells, int rowLow, int rowHigh)
+// covers in rows rowLow..rowHigh. A row of cells whose spans taken together
+// (rowSpans) miss those rows is passed over.
+void WidenBand(const CellReach* spans, const CellReach* rowSpans, stTriGridCell* cells, int rowLow, int rowHigh)
 {
     for (int c = 0; c < TRI_GRID_CELLS; ++c) {
+        if (c % TRI_GRID_SIDE == 0) {
+            const CellReach& r = rowSpans[c / TRI_GRID_SIDE];
+            if (r.ixLow > rowHigh || r.ixHigh < rowLow) {
+                c += TRI_GRID_SIDE - 1;
+                continue;
+            }
+        }
         const CellReach span = spans[c];
         const int ixLow = std::max<int>(span.ixLow, rowLow), ixHigh = std::min<int>(span.ixHigh, rowHigh);
         if (ixLow > ixHigh) continue;
@@ -887,15 +899,15 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     CWorkCarver carver(LargePageStart(block.Data(), sizing.Used()));
     work.Carve(carver, lineCount, pointCount, threads, parts, given, !tight.counts);
     // Where the owner search works in the early block, this thread writes all
-    // the build's pages before the team starts: on a virtual machine the pages a
-    // thread has just given back (the TIN's) come at once to that thread, while
-    // a page first written by another thread can take milliseconds to come, and
-    // here it would hold up the owner search.
+    // the build's pages first, while the team wakes: on a virtual machine the
+    // pages a thread has just given back (the TIN's) come at once to that
+    // thread, while a page first written by another thread can take
+    // milliseconds to come, and here it would hold up the owner search.
     const bool suppliedFirst = given.ownerRoom != nullptr;
-    if (suppliedFirst) {
+    const auto supplyAll = [&](int64_t) {
         TouchPages(earlyBase, earlyUsed);
         TouchPages(LargePageStart(block.Data(), sizing.Used()), sizing.Used());
-    }
+    };
     if (!grouped) {
         if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) {
             Release();
@@ -916,6 +928,11 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     // Tight: 32-bit counters when a part owns 65,536 triangles or more, or a cell
     // holds that many.
     bool narrow = tight.counts != nullptr;
+    // 16-bit: the stretches' first slots (none where the cells' are kept whole)
+    // and whether a cell of the stretch holds 65,536 triangles or more.
+    uint32_t stretchFirst[CELL_STRETCHES] = {};
+    CellReach rowSpans[TRI_GRID_SIDE];   // the spans of each row of cells, taken together
+    bool stretchFull[CELL_STRETCHES] = {};
     CWorkBlock<uint32_t> wide;
     const auto partCounts = [&](int part) -> uint32_t* {
         return tight.counts ? wide.Data() + static_cast<size_t>(part) * TRI_GRID_CELLS : work.Part(part).count;
@@ -950,6 +967,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         // later); it takes what is left of these items only when it comes to
         // wait for them.
         const bool master = omp_get_thread_num() == 0;
+        if (suppliedFirst) walk.Await(walk.Start(1, supplyAll, master), 1, supplyAll);
         const int tailSupplied = walk.Start(tailItems, touchTail, !master);
         const int supplied = walk.Start(touchItems, touch, !master);
         if (grouped)
@@ -1021,41 +1039,53 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             }
         });
         // Tight: each cell's reach over the parts, while the parts' reaches are
-        // still there (pass 2 writes over them).
-        walk.Share(tight.counts && !failed ? TRI_GRID_CELLS / CELL_STRETCH : 0, [&](int64_t k) {
+        // still there (pass 2 writes over them). With 16-bit counts also each
+        // part's count becomes its offset in the cell (kept to 16 bits: a part's
+        // count is below 65,536, and so is the difference of two offsets of a
+        // cell), and each cell's first slot is kept from its stretch's.
+        walk.Share(tight.counts && !failed ? CELL_STRETCHES : 0, [&](int64_t k) {
+            uint32_t slots = 0;
+            bool full = false;
             for (int c = static_cast<int>(k) * CELL_STRETCH, end = c + CELL_STRETCH; c < end; ++c) {
                 CellReach span = NO_CELLS;
                 for (int part = 0; part < parts; ++part) span = Widened(span, tight.Part(part).reach[c]);
                 tight.spans[c] = span;
+                if (!narrow) continue;
+                tight.cellStart[c] = slots;
+                uint32_t offset = 0;
+                for (int part = 0; part < parts; ++part) {
+                    uint16_t& n = tight.counts[static_cast<size_t>(part) * TRI_GRID_CELLS + c];
+                    const uint32_t here = n;
+                    n = static_cast<uint16_t>(offset);
+                    offset += here;
+                }
+                full = full || offset > UINT16_MAX;
+                slots += offset;
             }
+            stretchFirst[k] = slots;   // the stretch's slots until the first slots are known
+            stretchFull[k] = full;
         });
 
-        // Slot ranges (each part's count becomes its next slot in the cell) and
-        // the grid's block (made again when the early one is too small: its pages
-        // are all written by then).
+        // Slot ranges (the stretches' first slots; with 32-bit counts each
+        // part's count becomes its next slot in the cell) and the grid's block
+        // (made again when the early one is too small: its pages are all
+        // written by then).
         walk.Await(supplied, touchItems, touch);
         walk.Once([&] {
             if (failed) return int64_t{0};
             int64_t slots = 0;
             if (narrow) {
-                // Each part's count becomes its offset in the cell (kept to 16
-                // bits: a part's count is below 65,536, and so is the difference
-                // of two offsets of a cell).
                 bool full = false;
-                for (int c = 0; c < TRI_GRID_CELLS; ++c) {
-                    tight.cellStart[c] = static_cast<uint32_t>(slots + 1);
-                    uint32_t offset = 0;
-                    for (int part = 0; part < parts; ++part) {
-                        uint16_t& n = tight.counts[static_cast<size_t>(part) * TRI_GRID_CELLS + c];
-                        const uint32_t here = n;
-                        n = static_cast<uint16_t>(offset);
-                        offset += here;
-                    }
-                    full = full || offset > UINT16_MAX;
-                    slots += offset;
+                for (int k = 0; k < CELL_STRETCHES; ++k) {
+                    const uint32_t here = stretchFirst[k];
+                    stretchFirst[k] = static_cast<uint32_t>(slots + 1);
+                    slots += here;
+                    full = full || stretchFull[k];
                 }
                 tight.cellStart[TRI_GRID_CELLS] = static_cast<uint32_t>(slots + 1);
                 if (full) {   // 32-bit next slots from the cells' first slots and the parts' counts
+                    for (int c = 0; c < TRI_GRID_CELLS; ++c) tight.cellStart[c] += stretchFirst[c / CELL_STRETCH];
+                    std::fill(stretchFirst, stretchFirst + CELL_STRETCHES, 0u);
                     narrow = false;
                     failed = !wide.Allocate(static_cast<size_t>(parts) * TRI_GRID_CELLS);
                     for (int c = 0; c < TRI_GRID_CELLS && !failed; ++c) {
@@ -1107,24 +1137,27 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 const LinePlace* from = places + placeFirst[part];
                 if (narrow) {
                     FillPart(lines, lineCount, first, last, stores, from, tight.Part(part).count, tight.cellStart,
-                             grid.slots, grid.boxes);
+                             stretchFirst, grid.slots, grid.boxes);
                 } else {
-                    FillPart(lines, lineCount, first, last, stores, from, partCounts(part), nullptr, grid.slots,
-                             grid.boxes);
+                    FillPart(lines, lineCount, first, last, stores, from, partCounts(part), nullptr, nullptr,
+                             grid.slots, grid.boxes);
                 }
             });
             // Tight: the cells' first slots and merged reaches out of the cell
             // records' room.
             walk.Share(tight.counts ? 2 : 0, [&](int64_t k) {
-                if (k == 0)
-                    std::memcpy(tight.endsCopy, tight.cellStart, (TRI_GRID_CELLS + 1) * sizeof(uint32_t));
-                else
+                if (k == 0) {
+                    for (int c = 0; c < TRI_GRID_CELLS; ++c)
+                        tight.endsCopy[c] = stretchFirst[c / CELL_STRETCH] + tight.cellStart[c];
+                    tight.endsCopy[TRI_GRID_CELLS] = tight.cellStart[TRI_GRID_CELLS];
+                } else
                     std::memcpy(static_cast<void*>(tight.spansCopy), tight.spans, TRI_GRID_CELLS * sizeof(CellReach));
             });
             const uint32_t* ends = tight.counts ? tight.endsCopy + 1 : partCounts(parts - 1);
             CellReach* spans = tight.counts ? tight.spansCopy : work.Part(0).reach;   // NO_CELLS without triangles
-            walk.Share(TRI_GRID_CELLS / CELL_STRETCH, [&](int64_t k) {
+            walk.Share(CELL_STRETCHES, [&](int64_t k) {
                 stTriGridCell* cellsOut = grid.cells;
+                CellReach row = NO_CELLS;   // the spans of the row so far
                 for (int c = static_cast<int>(k) * CELL_STRETCH, end = c + CELL_STRETCH; c < end; ++c) {
                     const auto cx = static_cast<uint16_t>(c / TRI_GRID_SIDE);
                     const auto cy = static_cast<uint16_t>(c % TRI_GRID_SIDE);
@@ -1144,15 +1177,22 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                     }
                     cellsOut[c] = cell;
                     spans[c] = span;
+                    row = Widened(row, span);
+                    if (cy == TRI_GRID_SIDE - 1) {
+                        rowSpans[cx] = row;
+                        row = NO_CELLS;
+                    }
                 }
                 if (k == 0) {   // the records beyond the cells, blank
                     std::memset(static_cast<void*>(cellsOut + TRI_GRID_CELLS), 0,
                                 (TRI_GRID_CELL_RECORDS - TRI_GRID_CELLS) * sizeof(stTriGridCell));
                 }
             });
-            const int bands = threads;
+            // Bands of a few rows each: a band takes only the rows that reach
+            // it, and a thread held up holds up little.
+            const int bands = threads > 1 ? threads * BANDS_A_THREAD : 1;
             walk.Share(bands, [&](int64_t band) {
-                WidenBand(spans, grid.cells, TRI_GRID_SIDE * static_cast<int>(band) / bands,
+                WidenBand(spans, rowSpans, grid.cells, TRI_GRID_SIDE * static_cast<int>(band) / bands,
                           TRI_GRID_SIDE * static_cast<int>(band + 1) / bands - 1);
             });
         }
