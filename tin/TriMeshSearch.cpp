@@ -523,7 +523,8 @@ struct GridArrays {
 // cell records are written.
 struct TightRoom {
     uint16_t* counts = nullptr;      // parts x cells: triangles, then the part's offset in the cell
-    uint32_t* cellStart = nullptr;   // TRI_GRID_CELLS + 1: first slot of each cell, then the end
+    uint32_t* cellStart = nullptr;   // TRI_GRID_CELLS + 1: first slot of each cell (16-bit counts: from
+                                     // its stretch's), then the end
     CellReach* spans = nullptr;      // merged reach of each cell (NO_CELLS without triangles)
     CellReach* reaches = nullptr;    // parts x cells
     uint32_t* endsCopy = nullptr;    // cellStart and spans after pass 2, in the places' room
@@ -928,11 +929,12 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     // Tight: 32-bit counters when a part owns 65,536 triangles or more, or a cell
     // holds that many.
     bool narrow = tight.counts != nullptr;
-    // 16-bit: the stretches' first slots (none where the cells' are kept whole)
-    // and whether a cell of the stretch holds 65,536 triangles or more.
+    // With 16-bit counts the cells' first slots are kept from their stretch's:
+    // the stretches' first slots (0 where the cells' own are whole), and whether
+    // a cell of the stretch holds 65,536 triangles or more.
     uint32_t stretchFirst[CELL_STRETCHES] = {};
-    CellReach rowSpans[TRI_GRID_SIDE];   // the spans of each row of cells, taken together
     bool stretchFull[CELL_STRETCHES] = {};
+    CellReach rowSpans[TRI_GRID_SIDE];   // the spans of each row of cells, taken together
     CWorkBlock<uint32_t> wide;
     const auto partCounts = [&](int part) -> uint32_t* {
         return tight.counts ? wide.Data() + static_cast<size_t>(part) * TRI_GRID_CELLS : work.Part(part).count;
