@@ -897,7 +897,8 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         Release();
         return 1;
     }
-    CWorkCarver carver(LargePageStart(block.Data(), sizing.Used()));
+    uint8_t* const workBase = LargePageStart(block.Data(), sizing.Used());
+    CWorkCarver carver(workBase);
     work.Carve(carver, lineCount, pointCount, threads, parts, given, !tight.counts);
     // Where the owner search works in the early block, this thread writes all
     // the build's pages first, while the team wakes: on a virtual machine the
@@ -907,7 +908,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     const bool suppliedFirst = given.ownerRoom != nullptr;
     const auto supplyAll = [&](int64_t) {
         TouchPages(earlyBase, earlyUsed);
-        TouchPages(LargePageStart(block.Data(), sizing.Used()), sizing.Used());
+        TouchPages(workBase, sizing.Used());
     };
     if (!grouped) {
         if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, work.owners)) {
@@ -945,6 +946,8 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
 #pragma omp parallel num_threads(threads)
     {
         CTinTeamPasses::Walker walk(passes);
+        const bool master = omp_get_thread_num() == 0;
+        if (suppliedFirst) walk.Await(walk.Start(1, supplyAll, master), 1, supplyAll);
         // Otherwise the threads other than the master write a small TIN's fresh
         // pages ahead, one large page an item: a large page is supplied whole to
         // the thread that first writes to it, while any other thread writing to
@@ -968,8 +971,6 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
         // The master goes straight to the owner search (the other threads wake
         // later); it takes what is left of these items only when it comes to
         // wait for them.
-        const bool master = omp_get_thread_num() == 0;
-        if (suppliedFirst) walk.Await(walk.Start(1, supplyAll, master), 1, supplyAll);
         const int tailSupplied = walk.Start(tailItems, touchTail, !master);
         const int supplied = walk.Start(touchItems, touch, !master);
         if (grouped)

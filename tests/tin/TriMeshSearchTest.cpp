@@ -404,10 +404,11 @@ public:
 };
 
 // Damaged TINs give the same tables on any number of threads and parts of the
-// lines (one or two parts a thread; neighbour ranges widened in one or in 8 to 16 row bands).
-// The larger ones are built within the grid's early block, with 16-bit cell
-// counts where each part owns fewer than 65,536 triangles and 32-bit ones where
-// a part owns more or (a far triangle: nearly all in one cell) a cell holds more.
+// lines (one or two parts a thread; neighbour ranges widened in one band or in 8
+// to 16 bands of rows). The larger ones are built within the grid's early block,
+// with 16-bit cell counts where each part owns fewer than 65,536 triangles and
+// 32-bit ones where a part owns more or (a far triangle: nearly all in one cell)
+// a cell holds more.
 TEST(TriMeshSearch, SameTablesOnAnyTeam)
 {
     std::vector<TestTin> tins;
