@@ -61,6 +61,8 @@ constexpr int TITLE_PREFIX_MAX = 511;
 constexpr char NO_NAME[] = "No_Name";
 constexpr char DISTRIBUTION_NAME[] = "DATA1";
 constexpr double START_ELEVATION = -0.2;     // the 3D tilt a newly loaded data set is seen at
+// The companions a save of a point file writes, by extension.
+constexpr const char* RND_COMPANIONS[] = {".TRI", ".BND", ".CT1", ".CT2", ".HLT", ".CT3", ".MPI"};
 
 // The file's extension in upper case, dot included; empty without one.
 CString UpperExtension(const char* path)
@@ -185,7 +187,15 @@ void StorePointFile(CArchive& ar)
         ar.SetFailed();
         return;
     }
-    WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    // A placement the open could not read stays while the image is unplaced.
+    const CString placement = DataBase(g_MainImagePath) + ".MPI";
+    const bool placed = g_MainImage.placeState != BACK_IMAGE_UNPLACED;
+    const CompanionSave mpi = g_MainImage.source != 0 ? ChooseCompanionSave(placement, placed) : COMPANION_LEAVE;
+    if (mpi == COMPANION_STOP) {
+        ar.SetFailed();
+        return;
+    }
+    if (mpi == COMPANION_WRITE) WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     WriteDxiFile();
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
@@ -280,6 +290,10 @@ bool LoadDataSetCompanions()
     CReadFile found;
     ProbeCompanionFiles(&found.m_ImageKind, &found.m_Dxf, &found.m_Contours, &found.m_DisplayFile);
     LoadProbedCompanions(found);
+    // An image whose placement file was there but not read is shown unplaced;
+    // the next save keeps the file instead of removing it.
+    if (g_MainImage.source != 0 && g_MainImage.placeState == BACK_IMAGE_UNPLACED)
+        NoteUnreadIfPresent(DataBase(g_MainImagePath) + ".MPI");
     RefitView();
 
     if (g_RndValid) {
@@ -476,6 +490,8 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
     // A failed save leaves the data path, name and title of the files held.
     const CString heldPath = g_DataFilePath, heldName = g_DataName, heldTitle = GetTitle();
     const BOOL result = CDocument::OnSaveDocument(path);
+    if (UpperExtension(path) == ".ALG") EndCompanionSave(path, result, ALG_COMPANIONS);
+    else EndCompanionSave(path, result, RND_COMPANIONS);
     if (!result) {
         std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", heldPath.GetString());
         std::snprintf(g_DataName, sizeof(g_DataName), "%s", heldName.GetString());
