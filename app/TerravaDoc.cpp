@@ -32,6 +32,7 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
+#include "platform/text/Cp932.h"
 #include "render/DataExtents.h"
 #include "render/ElevColorTable.h"
 #include "render/Scene.h"
@@ -44,6 +45,7 @@
 #include "ui/FileDialogs.h"
 
 #include <cstdio>
+#include <string>
 
 CTerravaDoc* g_MainDoc = nullptr;
 int32_t g_DataSetLoading = 0;
@@ -424,10 +426,13 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     // A data set named at start-up: the window first, the read with its progress in it.
     ShowMainWindowNow();
     EndModesOfView();
-    // A save of this folder that was cut short is completed (or undone) first.
+    // A save of this folder that was cut short is completed (or undone) first,
+    // and one of the folder a linked data file lies in.
     char drive[_MAX_DRIVE], dir[_MAX_DIR];
     _splitpath(path, drive, dir, nullptr, nullptr);
     CleanUpSaveLeftovers((CString(drive) + dir + ".").GetString());
+    const std::string written = SaveTargetPath(path);
+    if (!written.empty()) CleanUpSaveLeftovers(Utf8ToCp932(written.substr(0, written.rfind('/') + 1) + ".").c_str());
     const CString ext = UpperExtension(path);
     if (ext.Left(4) == ".SIM") {
         if (OpenSimaPoints(path) != IMPORT_UNUSABLE) {
