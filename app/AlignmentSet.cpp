@@ -6,6 +6,7 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/RouteWindows.h"
 #include "alignment/SectionFiles.h"
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/StartValues.h"
@@ -113,10 +114,15 @@ int StoreAlignmentSet(CArchive& ar)
 
 bool SaveQuickSectionSet(const char* path)
 {
+    const std::string alg = RouteCompanion(path, ".ALG");
+    if (!BeginDataSetSave(alg.c_str())) return false;
     const CompanionSave qdn = ChooseFor(path, ".QDN", g_QdnCount > 0, true);
     const CompanionSave yso = ChooseFor(path, ".YSO", g_IpCount > 0, CurveElementsHeld());
     const CompanionSave rsn = ChooseFor(path, ".RSN", g_RsnStations != nullptr, g_RsnStationCount > 0);
-    if (AnyStops({qdn, yso, rsn})) return false;
+    if (AnyStops({qdn, yso, rsn})) {
+        EndDataSetSave(alg.c_str(), false);
+        return false;
+    }
     CSaveSet set;
     bool written = true;
     {
@@ -130,7 +136,7 @@ bool SaveQuickSectionSet(const char* path)
     if (!written) set.Fail();
     const bool saved = set.Commit();
     if (written && !saved) ReportSaveFailure(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
-    const std::string alg = RouteCompanion(path, ".ALG");
+    EndDataSetSave(alg.c_str(), saved);
     EndCompanionSave(alg.c_str(), saved, ALG_COMPANIONS);
     return saved;
 }

@@ -3,6 +3,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
 #include "app/AlignmentSet.h"
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
@@ -378,7 +379,9 @@ CTerravaDoc::CTerravaDoc() { g_MainDoc = this; }
 
 CTerravaDoc::~CTerravaDoc()
 {
-    if (g_MainDoc == this) g_MainDoc = nullptr;
+    if (g_MainDoc != this) return;
+    g_MainDoc = nullptr;
+    ReleaseDataSets();
 }
 
 void CTerravaDoc::SetTitle(LPCSTR title)
@@ -391,6 +394,8 @@ void CTerravaDoc::SetTitle(LPCSTR title)
 BOOL CTerravaDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument()) return FALSE;
+    // The data sets held before are closed: their locks go.
+    ReleaseDataSets();
     EndModesOfView();
     SetTitle(NO_NAME);
     CloseModelessWindows();
@@ -445,9 +450,12 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     }
     // A point file that is not text is refused before anything is replaced.
     if (ext != ".VEW" && ext != ".ALG" && CheckRndFile(path) != 0) return FALSE;
+    // The set's lock, or the user's choice when another program has it open.
+    if (!BeginDataSetOpen(path)) return FALSE;
     ++g_DataSetLoading;
     const BOOL opened = CDocument::OnOpenDocument(path);
     --g_DataSetLoading;
+    EndDataSetOpen(opened != FALSE);
     // The data read are the file's: nothing is unsaved.
     if (opened) g_DataModified = 0;
     // Whatever was read, the view draws the arrays as they are now.
@@ -491,10 +499,14 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
 {
     // Turned points are no survey: the points go to a file only as measured.
     if (UpperExtension(path) != ".ALG" && !CheckDataRestored()) return FALSE;
+    // Not over a set opened read-only, nor (unasked) over one another program
+    // has open or changed since it was read.
+    if (!BeginDataSetSave(path)) return FALSE;
     const bool keepModified = IsModified() && UpperExtension(path) != ".RND";
     // A failed save leaves the data path, name and title of the files held.
     const CString heldPath = g_DataFilePath, heldName = g_DataName, heldTitle = GetTitle();
     const BOOL result = CDocument::OnSaveDocument(path);
+    EndDataSetSave(path, result != FALSE);
     if (UpperExtension(path) == ".ALG") EndCompanionSave(path, result, ALG_COMPANIONS);
     else EndCompanionSave(path, result, RND_COMPANIONS);
     if (!result) {
@@ -515,6 +527,14 @@ BOOL CTerravaDoc::DoSave(LPCSTR path, BOOL replace)
     // A save writes point text: a viewer snapshot is never overwritten with it,
     // the save asks for a point-file name instead.
     if (UpperExtension(name) == ".VEW") name.Empty();
+    // A point set opened read-only is saved under another name when the user wants it.
+    if (!name.IsEmpty() && UpperExtension(name) != ".ALG" && IsDataSetReadOnly(name)) {
+        CString text;
+        text.Format("%s\nは読み取り専用で開いているため、上書き保存できません。\n名前を付けて保存しますか？",
+                    name.GetString());
+        if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+        name.Empty();
+    }
     if (name.IsEmpty() && !PromptRndSaveName(name)) return FALSE;
     AfxGetApp()->BeginWaitCursor();
     const BOOL saved = OnSaveDocument(name);

@@ -423,17 +423,21 @@ namespace {
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
 
+bool IsLockFile(const std::filesystem::path& p) { return p.extension() == ".~lock"; }
+
+// The files of a folder but the lock of the open data set, which is no part of it.
 FolderFiles FilesIn(const TestTempDir& dir)
 {
     FolderFiles out;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-        out[e.path().filename().string()] = ReadFileBytes(e.path().string());
+        if (!IsLockFile(e.path())) out[e.path().filename().string()] = ReadFileBytes(e.path().string());
     return out;
 }
 
 void PutFiles(const TestTempDir& dir, const FolderFiles& files)
 {
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        if (!IsLockFile(e.path())) std::filesystem::remove(e.path());
     for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFileBytes(dir.File(name), bytes));
 }
 
@@ -487,16 +491,20 @@ TEST_F(DocumentTest, ASaveThatFailsAtAnyWriteOrRenameLeavesTheOldSetOnDisk)
         PutFiles(data, oldSet);
         g_MainDoc->SetModifiedFlag(TRUE);
         ui.ClearMessageBoxes();
+        // The files put back are new files to the document: it asks before it saves over them.
+        ui.AnswerMessageBoxes({IDYES});
         if (f.diskRoom >= 0) SimulateDiskFullAfterBytes(static_cast<uint64_t>(f.diskRoom));
         SimulateSaveRenameFailure(f.rename);
         Command(ID_FILE_SAVE);
         SimulateDiskFull(false);
         SimulateSaveRenameFailure(0);
         EXPECT_EQ(FilesIn(data), oldSet);
-        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
         EXPECT_TRUE(g_MainDoc->IsModified());
         EXPECT_EQ(Title(), title);
     }
+    ui.AnswerMessageBoxes({IDYES});
     Command(ID_FILE_SAVE);
     EXPECT_EQ(FilesIn(data), newSet);
 }
