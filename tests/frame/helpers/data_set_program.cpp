@@ -56,9 +56,9 @@ std::string OneLine(std::string text)
     return text;
 }
 
-class CSecondProgram {
+class CScriptedProgram {
 public:
-    CSecondProgram()
+    CScriptedProgram()
     {
         RegisterTerravaResources();
         SetProgramFolderForTesting((m_programFolder.Path() + "/").c_str());
@@ -66,7 +66,7 @@ public:
         WriteWorkFolderFile();
         m_ui.ExpectProblems();   // unanswered boxes are the test's to judge, from the transcript
     }
-    ~CSecondProgram()
+    ~CScriptedProgram()
     {
         if (m_app.m_pMainWnd && IsWindow(m_app.m_pMainWnd->m_hWnd)) m_app.m_pMainWnd->DestroyWindow();
         m_app.m_pMainWnd = nullptr;
@@ -179,7 +179,7 @@ int main(int argc, char** argv)
 {
     int result = 0;
     {
-        CSecondProgram program;
+        CScriptedProgram program;
         for (int i = 1; i < argc && result == 0; ++i)
             if (!program.Run(argv[i])) result = 2;
     }
