@@ -8,7 +8,8 @@
 // threads (threads:N), with the frame's wall time, its processor time summed
 // over the threads (cpu_ms; on a busy machine wall time says little) and the
 // pixels that differ from the frame drawn on one thread (differing_pixels,
-// which must be 0).
+// which must be 0). Every benchmark reports a 32-bit hash of its last frame
+// (picture_hash), so that two builds can be shown to draw the same picture.
 
 #include "BenchTerrain.h"
 
@@ -54,6 +55,24 @@ void Prepare(int view3D, bool pointsAndEdges)
     g_RndDotSize = POINT_SIZE_1;
 }
 
+std::vector<uint32_t> Picture()
+{
+    const size_t n = static_cast<size_t>(g_RenderTarget.stride) * HEIGHT;
+    return std::vector<uint32_t>(g_RenderTarget.pixels, g_RenderTarget.pixels + n);
+}
+
+// FNV-1a over the visible pixels, as an exact counter value.
+double PictureHash()
+{
+    uint32_t h = 2166136261u;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            h ^= g_RenderTarget.pixels[static_cast<size_t>(y) * g_RenderTarget.stride + x];
+            h *= 16777619u;
+        }
+    return static_cast<double>(h);
+}
+
 void Run(benchmark::State& state, int view3D, bool pointsAndEdges)
 {
     Prepare(view3D, pointsAndEdges);
@@ -70,6 +89,7 @@ void Run(benchmark::State& state, int view3D, bool pointsAndEdges)
     state.counters["first_frame_ms"] = first * 1e3;
     state.counters["points"] = g_RndCount;
     state.counters["lines"] = g_TriLineCount;
+    state.counters["picture_hash"] = PictureHash();
 }
 
 void BM_PlanColouredPointsEdges(benchmark::State& state)
@@ -96,11 +116,6 @@ double ProcessCpuNow()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-std::vector<uint32_t> Picture()
-{
-    const size_t n = static_cast<size_t>(g_RenderTarget.stride) * HEIGHT;
-    return std::vector<uint32_t>(g_RenderTarget.pixels, g_RenderTarget.pixels + n);
-}
 
 void BM_3DColouredSurfaceThreads(benchmark::State& state)
 {
@@ -129,6 +144,7 @@ void BM_3DColouredSurfaceThreads(benchmark::State& state)
     state.counters["threads"] = threads;
     state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["differing_pixels"] = static_cast<double>(differ);
+    state.counters["picture_hash"] = PictureHash();
 }
 
 }  // namespace

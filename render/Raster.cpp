@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <type_traits>
 
 using namespace raster;
 
@@ -35,14 +36,16 @@ bool IsFlatSpan(SpanRoutine span)
 }
 
 // Reciprocal depth a vertex hands to the spans: its own, or that of the biased depth.
-float SpanRhw(stRasterContext* ctx, const stRasterVertex* v, int lane)
+template <class V>
+float SpanRhw(stRasterContext* ctx, const V* v, int lane)
 {
     if (!ctx->biasOn) return v->rhw;
     ctx->biasDepths[lane] = v->zf + ctx->biasVec[lane];
     return 1.0f / ctx->biasDepths[lane];
 }
 
-EdgeVertex ToEdgeVertex(const stRasterVertex* v, float rhw)
+template <class V>
+EdgeVertex ToEdgeVertex(const V* v, float rhw)
 {
     return {v->sx, v->sy, rhw, v->u, v->v, 0.0f, 0, v->color};
 }
@@ -84,23 +87,40 @@ void SetupTriangle(stRasterContext* ctx, const EdgeVertex* v, bool caseA, SpanRo
 
 // The depths across the triangle differ enough for affine texture
 // coordinates to show: |1 - zP/zQ| + |1 - zQ/zR| above PERSPECTIVE_RATIO.
-bool NeedsPerspective(const stRasterVertex* p, const stRasterVertex* q, const stRasterVertex* r)
+template <class V>
+bool NeedsPerspective(const V* p, const V* q, const V* r)
 {
     return std::fabs(1.0f - p->zf * q->rhw) + std::fabs(1.0f - q->zf * r->rhw) > PERSPECTIVE_RATIO;
 }
 
-int RasterizeUnclipped(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r)
+// Back faces: the normal (Q - P) x (R - P) in camera coordinates points away
+// from the eye (perspective) or away from the viewing direction (parallel).
+template <class V>
+bool BackFacing(const stRasterContext* ctx, const V* p, const V* q, const V* r)
 {
-    stRasterVertex* tri[3] = {p, q, r};
-    const double F = ctx->rasterFocal;
-    for (stRasterVertex* t : tri) {
-        t->sx = RoundEven(t->px * F) + ctx->rasterCenterX;
-        t->sy = RoundEven(t->py * F) + ctx->rasterCenterY;
+    const double ux = q->x - p->x, uy = q->y - p->y, uz = q->z - p->z;
+    const double vx = r->x - p->x, vy = r->y - p->y, vz = r->z - p->z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    return ctx->parallel ? nz < 0.0 : nx * p->x + ny * p->y + nz * p->z < 0.0;
+}
+
+// A triangle with every corner on the screen. Full vertices get their raster
+// positions here; frame vertices bring them.
+template <class V>
+int RasterizeUnclipped(stRasterContext* ctx, V* p, V* q, V* r)
+{
+    V* tri[3] = {p, q, r};
+    if constexpr (std::is_same_v<V, stRasterVertex>) {
+        const double F = ctx->rasterFocal;
+        for (stRasterVertex* t : tri) {
+            t->sx = RoundEven(t->px * F) + ctx->rasterCenterX;
+            t->sy = RoundEven(t->py * F) + ctx->rasterCenterY;
+        }
     }
     int first = 0;
     if (q->py < tri[first]->py) first = 1;
     if (r->py < tri[first]->py) first = 2;
-    const stRasterVertex* o[3] = {tri[first], tri[(first + 1) % 3], tri[(first + 2) % 3]};
+    const V* o[3] = {tri[first], tri[(first + 1) % 3], tri[(first + 2) % 3]};
     const bool caseA = o[1]->py < o[2]->py;
 
     // Depth along the edges from the (biased) reciprocals; the perspective
@@ -202,6 +222,38 @@ void ScanLine(stRasterContext* ctx, const LineEnd& a, const LineEnd& b)
     }
 }
 
+// The line between two ends on the screen, in ctx->color.
+int DrawLineEnds(stRasterContext* ctx, LineEnd a, LineEnd b)
+{
+    if (a.sy > b.sy) std::swap(a, b);
+    ScanLine(ctx, a, b);
+    DrawSpanFlat(ctx, a.sy, b.sy);
+    return RASTER_DRAWN;
+}
+
+// The end of a line at a vertex on the screen: raster position held within
+// the target, depth of the biased z when the bias is on.
+template <class V>
+LineEnd LineEndAt(const stRasterContext* ctx, int32_t sx, int32_t sy, const V* v)
+{
+    return {std::clamp(sx, 0, ctx->rasterWidth - 1), std::clamp(sy, 0, ctx->rasterHeight - 1),
+            ctx->biasOn ? 1.0f / (v->zf + ctx->biasVec[0]) : v->rhw};
+}
+
+// The full vertex of a frame vertex, projected again from its camera position.
+stRasterVertex FullVertex(const stRasterContext* ctx, const stFrameVertex& f)
+{
+    stRasterVertex v{};
+    v.x = f.x;
+    v.y = f.y;
+    v.z = f.z;
+    v.u = f.u;
+    v.v = f.v;
+    v.color = f.color;
+    ProjectRasterVertex(ctx, &v);
+    return v;
+}
+
 // A clipped line end as a vertex of its own, projected again.
 stRasterVertex ClippedLineEnd(const stRasterContext* ctx, const double* pos, const float* uv)
 {
@@ -280,20 +332,40 @@ void BuildShadeTables()
 
 // ---- Primitives ---------------------------------------------------------------------
 
+stFrameVertex MakeFrameVertex(const stRasterContext* ctx, const stRasterVertex& v)
+{
+    stFrameVertex f{v.x, v.y, v.z, v.py, 0, 0, v.rhw, v.zf, v.u, v.v, v.code, v.color};
+    if (!InRasterRange(&v)) {
+        f.code = RASTER_CODE_UNDRAWABLE;
+    } else if (v.code == 0) {
+        const double F = ctx->rasterFocal;
+        f.sx = RoundEven(v.px * F) + ctx->rasterCenterX;
+        f.sy = RoundEven(v.py * F) + ctx->rasterCenterY;
+    }
+    return f;
+}
+
 int RasterizeTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r)
 {
     if (!InRasterRange(p) || !InRasterRange(q) || !InRasterRange(r)) return RASTER_INVISIBLE;
-    // Back faces: the normal (Q - P) x (R - P) in camera coordinates points away
-    // from the eye (perspective) or away from the viewing direction (parallel).
-    const double ux = q->x - p->x, uy = q->y - p->y, uz = q->z - p->z;
-    const double vx = r->x - p->x, vy = r->y - p->y, vz = r->z - p->z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    if (ctx->parallel ? nz < 0.0 : nx * p->x + ny * p->y + nz * p->z < 0.0) return RASTER_DRAWN;
-
+    if (BackFacing(ctx, p, q, r)) return RASTER_DRAWN;
     if ((p->code | q->code | r->code) == 0) [[likely]]
         return RasterizeUnclipped(ctx, p, q, r);
     if ((p->code & q->code & r->code) != 0) return RASTER_INVISIBLE;
     return RasterizeClipped(ctx, p, q, r);
+}
+
+int RasterizeFrameTriangle(stRasterContext* ctx, const stFrameVertex* p, const stFrameVertex* q,
+                           const stFrameVertex* r)
+{
+    const int any = p->code | q->code | r->code;
+    if (any & RASTER_CODE_UNDRAWABLE) return RASTER_INVISIBLE;
+    if (BackFacing(ctx, p, q, r)) return RASTER_DRAWN;
+    if (any == 0) [[likely]]
+        return RasterizeUnclipped(ctx, p, q, r);
+    if ((p->code & q->code & r->code) != 0) return RASTER_INVISIBLE;
+    stRasterVertex a = FullVertex(ctx, *p), b = FullVertex(ctx, *q), c = FullVertex(ctx, *r);
+    return RasterizeClipped(ctx, &a, &b, &c);
 }
 
 int DrawRasterLine(stRasterContext* ctx, stRasterVertex* a, stRasterVertex* b)
@@ -314,15 +386,18 @@ int DrawRasterLine(stRasterContext* ctx, stRasterVertex* a, stRasterVertex* b)
         vb = &eb;
     }
     const double F = ctx->rasterFocal;
-    LineEnd ends[2];
-    for (int k = 0; k < 2; ++k) {
-        const stRasterVertex* v = k ? vb : va;
-        ends[k].sx = std::clamp(RoundEven(v->px * F) + ctx->rasterCenterX, 0, ctx->rasterWidth - 1);
-        ends[k].sy = std::clamp(RoundEven(v->py * F) + ctx->rasterCenterY, 0, ctx->rasterHeight - 1);
-        ends[k].rhw = ctx->biasOn ? 1.0f / (v->zf + ctx->biasVec[0]) : v->rhw;
+    const auto end = [&](const stRasterVertex* v) {
+        return LineEndAt(ctx, RoundEven(v->px * F) + ctx->rasterCenterX, RoundEven(v->py * F) + ctx->rasterCenterY, v);
+    };
+    return DrawLineEnds(ctx, end(va), end(vb));
+}
+
+int DrawFrameLine(stRasterContext* ctx, const stFrameVertex* a, const stFrameVertex* b)
+{
+    if ((a->code | b->code) & RASTER_CODE_UNDRAWABLE) return RASTER_INVISIBLE;
+    if ((a->code | b->code) != 0) {
+        stRasterVertex fa = FullVertex(ctx, *a), fb = FullVertex(ctx, *b);
+        return DrawRasterLine(ctx, &fa, &fb);
     }
-    if (ends[0].sy > ends[1].sy) std::swap(ends[0], ends[1]);
-    ScanLine(ctx, ends[0], ends[1]);
-    DrawSpanFlat(ctx, ends[0].sy, ends[1].sy);
-    return RASTER_DRAWN;
+    return DrawLineEnds(ctx, LineEndAt(ctx, a->sx, a->sy, a), LineEndAt(ctx, b->sx, b->sy, b));
 }

@@ -13,6 +13,7 @@
 #include "RenderTarget.h"
 #include "ViewProjection.h"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -76,6 +77,24 @@ struct stRasterVertex {
     int16_t entrySide;   // side where the edge leaving this vertex enters the screen
 };
 
+// A vertex projected once for a frame and shared by the triangles and lines
+// that meet at it (RasterizeFrameTriangle, DrawFrameLine): what the unclipped
+// set-up reads, and the camera position from which a clipped primitive
+// projects its corners again in full. One cache line.
+struct stFrameVertex {
+    double x, y, z;      // camera position
+    double py;           // as in stRasterVertex: orders the corners
+    int32_t sx, sy;      // raster position; meaningful with code 0
+    float rhw, zf;
+    float u, v;          // texel column and row
+    int32_t code;        // RASTER_CODE_*, or RASTER_CODE_UNDRAWABLE
+    uint32_t color;
+};
+static_assert(sizeof(stFrameVertex) == 64);
+
+// Code of a frame vertex outside InRasterRange: its primitives are not drawn.
+constexpr int RASTER_CODE_UNDRAWABLE = 1;
+
 // A vertex of a clipped polygon.
 struct stPolyVertex {
     float rhw;           // 1 / (z + depthBias)
@@ -137,11 +156,21 @@ void TransformToCamera(const stViewProj* proj, stRasterVertex* a, stRasterVertex
 // zf, code, rhw, rhwD, px and py of a vertex in camera coordinates.
 void ProjectRasterVertex(const stRasterContext* ctx, stRasterVertex* v);
 
+// The frame vertex of a vertex in camera coordinates that ProjectRasterVertex
+// has projected, with its u, v and colour.
+stFrameVertex MakeFrameVertex(const stRasterContext* ctx, const stRasterVertex& v);
+
 // ---- Primitives ---------------------------------------------------------------------
 // Counter-clockwise on the screen is the front face.
 int RasterizeTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r);
+// RasterizeTriangle of the frame vertices' full vertices, with the same result
+// and pixels: the unclipped case reads the frame vertices as they are.
+int RasterizeFrameTriangle(stRasterContext* ctx, const stFrameVertex* p, const stFrameVertex* q,
+                           const stFrameVertex* r);
 // One-pixel depth-tested line in ctx->color.
 int DrawRasterLine(stRasterContext* ctx, stRasterVertex* a, stRasterVertex* b);
+// DrawRasterLine of the frame vertices' full vertices.
+int DrawFrameLine(stRasterContext* ctx, const stFrameVertex* a, const stFrameVertex* b);
 
 // ---- Clipped triangles --------------------------------------------------------------
 void FillClippedTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r);
@@ -166,6 +195,18 @@ void DrawSpanTexAffineBlend(stRasterContext* ctx, int first, int last);
 void DrawSpanTexPerspBlend(stRasterContext* ctx, int first, int last);
 
 // ---- Vertex operations, inline: they run for every vertex of a frame -------------------
+
+// Camera coordinates beyond this many metres, or not numbers at all, make a
+// primitive that is not drawn: the screen positions, clipping cuts and
+// perspective indices of such a vertex do not fit their integers. Survey data
+// lie within a few thousand kilometres of the eye.
+constexpr double RASTER_COORD_LIMIT = 1e9;
+
+inline bool InRasterRange(const stRasterVertex* v)
+{
+    return std::fabs(v->x) <= RASTER_COORD_LIMIT && std::fabs(v->y) <= RASTER_COORD_LIMIT &&
+           std::fabs(v->z) <= RASTER_COORD_LIMIT;
+}
 
 inline void TransformToCamera(const stViewProj* proj, stRasterVertex* a, stRasterVertex* b, stRasterVertex* c)
 {

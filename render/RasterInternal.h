@@ -23,18 +23,6 @@ constexpr float PERS_SCALE_POLYGON = 33587200.0f;
 constexpr int RECIP_TABLE_LAST = 513;
 constexpr int WEIGHT_ONE = 16384;  // 1.0 in the 2.14 colour weights
 
-// Camera coordinates beyond this many metres, or not numbers at all, make a
-// primitive that is not drawn: the screen positions, clipping cuts and
-// perspective indices of such a vertex do not fit their integers. Survey data
-// lie within a few thousand kilometres of the eye.
-constexpr double RASTER_COORD_LIMIT = 1e9;
-
-inline bool InRasterRange(const stRasterVertex* v)
-{
-    return std::fabs(v->x) <= RASTER_COORD_LIMIT && std::fabs(v->y) <= RASTER_COORD_LIMIT &&
-           std::fabs(v->z) <= RASTER_COORD_LIMIT;
-}
-
 // Nearest integer, ties to even (the processor's default rounding mode).
 inline int32_t RoundEven(double v)
 {

@@ -37,29 +37,44 @@ uint32_t HalfOf(uint32_t c)
     return ((c >> 1) & HALF_MASK) | BLENDED;
 }
 
-// The texel at the rounded coordinates; false outside the texture.
-bool FetchTexel(const stRasterContext* ctx, float u, float v, uint32_t* out)
-{
-    const auto c = static_cast<uint32_t>(RoundEven(u));
-    const auto t = static_cast<uint32_t>(RoundEven(v));
-    if (c >= ctx->texWidth || t >= ctx->texHeight) return false;
-    const uint8_t* row = static_cast<const uint8_t*>(ctx->texData) + static_cast<ptrdiff_t>(t) * ctx->texStride;
-    if (ctx->texBits > 8)
-        std::memcpy(out, row + 4 * static_cast<size_t>(c), 4);
-    else if (ctx->texBits == 1)
-        *out = ctx->texPalette[(row[c >> 3] >> (7 - (c & 7))) & 1];
-    else
-        *out = ctx->texPalette[row[c]];
-    return true;
-}
+// The texture of the context, read once per call: the pixel stores could
+// alias the context.
+struct Texture {
+    const uint8_t* data;
+    const uint32_t* palette;
+    uint32_t width, height;
+    ptrdiff_t stride;
+    int32_t bits;
 
-// Four single-precision interpolants stepped together along a row.
-struct Lanes {
-    float v[4];
-    void Add(const Lanes& s)
+    explicit Texture(const stRasterContext* ctx)
+        : data(static_cast<const uint8_t*>(ctx->texData)), palette(ctx->texPalette), width(ctx->texWidth),
+          height(ctx->texHeight), stride(ctx->texStride), bits(ctx->texBits)
     {
-        for (int i = 0; i < 4; ++i) v[i] += s.v[i];
     }
+
+    // The texel at the rounded coordinates; false outside the texture.
+    bool Fetch(float u, float v, uint32_t* out) const
+    {
+        const auto c = static_cast<uint32_t>(RoundEven(u));
+        const auto t = static_cast<uint32_t>(RoundEven(v));
+        if (c >= width || t >= height) return false;
+        const uint8_t* row = data + static_cast<ptrdiff_t>(t) * stride;
+        if (bits > 8)
+            std::memcpy(out, row + 4 * static_cast<size_t>(c), 4);
+        else if (bits == 1)
+            *out = palette[(row[c >> 3] >> (7 - (c & 7))) & 1];
+        else
+            *out = palette[row[c]];
+        return true;
+    }
+};
+
+// Four single-precision interpolants stepped together along a row, in one
+// vector register: the four additions are those of four floats.
+struct Lanes {
+    typedef float Vec __attribute__((vector_size(16)));
+    Vec v;
+    void Add(const Lanes& s) { v += s.v; }
 };
 
 // The family. For each row: stop at a row whose right x is left of its left x
@@ -90,9 +105,10 @@ void DrawSpans(stRasterContext* ctx, int first, int last)
         else
             *px = c;
     };
+    const Texture tex(ctx);
     const auto texel = [&](uint32_t* px, float u, float v) {
         uint32_t c;
-        if (!FetchTexel(ctx, u, v, &c)) return;
+        if (!tex.Fetch(u, v, &c)) return;
         if (shadeOn) c = ShadeColor(shadeRow, c);
         write(px, Blend ? HalfOf(c) : c);
     };
@@ -156,8 +172,16 @@ void DrawSpans(stRasterContext* ctx, int first, int last)
                 wr = AddSat16(wr, wStep);
             }
         } else if constexpr (Src == Source::TexAffine) {
+            if (len == 0) {  // one pixel: the left end's values
+                if (std::bit_cast<uint32_t>(rhw) >= std::bit_cast<uint32_t>(*dp)) {
+                    *dp = rhw;
+                    texel(px, L.u, L.v);
+                }
+                continue;
+            }
+            // The steps (R - L) * rcp of the three lanes at once.
             Lanes lanes = {{rhw, L.u, L.v, 0.0f}};
-            const Lanes step = {{rhwStep, (R.u - L.u) * rcp, (R.v - L.v) * rcp, 0.0f}};
+            const Lanes step = {(Lanes::Vec{R.rhw, R.u, R.v, 0.0f} - lanes.v) * rcp};
             for (int i = 0; i <= len; ++i, lanes.Add(step)) {
                 const float z = lanes.v[0];
                 if (std::bit_cast<uint32_t>(z) < std::bit_cast<uint32_t>(dp[i])) continue;

@@ -64,11 +64,6 @@ void SetWork(stRndPoint& p, int slot, float f)
     p.work[slot] = FloatAsFlag(f);
 }
 
-float GetWork(const stRndPoint& p, int slot)
-{
-    return FlagAsFloat(p.work[slot]);
-}
-
 void SetBias(stRasterContext* ctx, double b)
 {
     ctx->depthBias = b;
@@ -120,13 +115,22 @@ bool TriangleOf(const stTriLine& l, int32_t points, int32_t* c)
     return true;
 }
 
+// What the surface reads of a point's state and attribute bits, two bytes a
+// point: the attribute bits, and FRAME_MARK_NO_TIN for a point not drawn in the TIN.
+constexpr uint16_t FRAME_MARK_NO_TIN = 0x100;
+
+uint16_t FrameMark(const stRndPoint& p)
+{
+    return static_cast<uint16_t>(p.attr | (p.state & RND_STATE_NO_TIN ? FRAME_MARK_NO_TIN : 0));
+}
+
 // A triangle the surface leaves out: a corner not drawn in the TIN, or, with the
 // attribute exclusion on, corners that share an attribute bit.
-bool Excluded(const stRndPoint* pts, const int32_t* c, bool attrExclusion)
+bool Excluded(const uint16_t* marks, const int32_t* c, bool attrExclusion)
 {
-    const stRndPoint &a = pts[c[0]], &b = pts[c[1]], &d = pts[c[2]];
-    if ((a.state | b.state | d.state) & RND_STATE_NO_TIN) return true;
-    return attrExclusion && (a.attr & b.attr & d.attr) != 0;
+    const uint16_t a = marks[c[0]], b = marks[c[1]], d = marks[c[2]];
+    if ((a | b | d) & FRAME_MARK_NO_TIN) return true;
+    return attrExclusion && (a & b & d & 0xFF) != 0;
 }
 
 // Vertices of the frame: 3D through the camera; plan at one depth that makes the
@@ -167,23 +171,17 @@ VertexMaker MakeVertexMaker(const stRasterContext* ctx, bool waterDepth)
 }
 
 // Every point through the frame's vertex maker once (parallel), so that the
-// triangle and edge loops only copy the results.
-struct FramePoint {
-    double x, y, z;       // camera position
-    double px, py, rhwD;
-    float rhw, zf;
-    int32_t code;
-    int32_t row;          // raster row (any code but RASTER_CODE_NEAR; off the screen too)
-};
-
-std::vector<FramePoint>& FramePoints()
+// triangle and edge loops read the results: its frame vertex, its raster row
+// and its marks, each in an array of its own (kept from frame to frame: fresh
+// memory for every frame would cost its pages).
+std::vector<stFrameVertex>& FrameVertices()
 {
-    static std::vector<FramePoint> points;
-    return points;
+    static std::vector<stFrameVertex> vertices;
+    return vertices;
 }
 
-// Each point's raster row apart (FRAME_ROW_NEAR when nearer than the near
-// plane), so that the lists of the bands read four bytes a corner.
+// Each point's raster row (off the screen too; FRAME_ROW_NEAR when nearer than
+// the near plane), so that the lists of the bands read four bytes a corner.
 constexpr int32_t FRAME_ROW_NEAR = INT32_MIN;
 std::vector<int32_t>& FrameRows()
 {
@@ -191,45 +189,50 @@ std::vector<int32_t>& FrameRows()
     return rows;
 }
 
+std::vector<uint16_t>& FrameMarks()
+{
+    static std::vector<uint16_t> marks;
+    return marks;
+}
+
+// std::lround of a value within +-1e9: the integer part, and a step away from
+// zero when the rest is a half or more (the rest is exact).
+int32_t RoundHalfAway(double v)
+{
+    const auto t = static_cast<int32_t>(v);
+    const double rest = v - static_cast<double>(t);
+    return t + (rest >= 0.5) - (rest <= -0.5);
+}
+
 bool ProjectFramePoints(const VertexMaker& maker)
 {
-    std::vector<FramePoint>& fp = FramePoints();
+    std::vector<stFrameVertex>& fv = FrameVertices();
     std::vector<int32_t>& fr = FrameRows();
+    std::vector<uint16_t>& fm = FrameMarks();
     const int32_t n = g_RndCount;
     try {
-        if (fp.size() < static_cast<size_t>(n) + 1) fp.resize(static_cast<size_t>(n) + 1);
+        if (fv.size() < static_cast<size_t>(n) + 1) fv.resize(static_cast<size_t>(n) + 1);
         if (fr.size() < static_cast<size_t>(n) + 1) fr.resize(static_cast<size_t>(n) + 1);
+        if (fm.size() < static_cast<size_t>(n) + 1) fm.resize(static_cast<size_t>(n) + 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
     const stRndPoint* pts = g_RndPoints;
-    FramePoint* out = fp.data();
+    stFrameVertex* out = fv.data();
     int32_t* rows = fr.data();
-    const double F = maker.ctx->rasterFocal;
-    const int cy = maker.ctx->rasterCenterY;
+    uint16_t* marks = fm.data();
+    const stRasterContext* ctx = maker.ctx;
+    const double F = ctx->rasterFocal;
+    const int cy = ctx->rasterCenterY;
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= n; ++i) {
-        stRasterVertex v;
+        stRasterVertex v{};
         maker.Make(&v, pts[i].X, pts[i].Y, pts[i].Z);
-        const int32_t row =
-            v.code & RASTER_CODE_NEAR ? 0 : static_cast<int32_t>(std::lround(std::clamp(v.py * F, -1e9, 1e9))) + cy;
-        out[i] = {v.x, v.y, v.z, v.px, v.py, v.rhwD, v.rhw, v.zf, v.code, row};
-        rows[i] = v.code & RASTER_CODE_NEAR ? FRAME_ROW_NEAR : row;
+        out[i] = MakeFrameVertex(ctx, v);
+        rows[i] = v.code & RASTER_CODE_NEAR ? FRAME_ROW_NEAR : RoundHalfAway(std::clamp(v.py * F, -1e9, 1e9)) + cy;
+        marks[i] = FrameMark(pts[i]);
     }
     return true;
-}
-
-void LoadFramePoint(stRasterVertex* v, const FramePoint& f)
-{
-    v->x = f.x;
-    v->y = f.y;
-    v->z = f.z;
-    v->px = f.px;
-    v->py = f.py;
-    v->rhwD = f.rhwD;
-    v->rhw = f.rhw;
-    v->zf = f.zf;
-    v->code = f.code;
 }
 
 // ---- Bands of rows -----------------------------------------------------------------------
@@ -243,15 +246,17 @@ constexpr int MIN_BAND_ROWS = 16;
 constexpr int BAND_ROW_MARGIN = 1;      // rounding of a vertex's row
 constexpr int BANDS_PER_THREAD = 4;     // bands of the triangle walks, taken in turns
 
-// False when the primitive of these points (all on the screen) lies outside the band.
-bool InBand(const stRasterContext* c, std::initializer_list<const FramePoint*> corners)
+// False when the primitive of these points lies outside the band: the rows of
+// its corners (those off the screen too) with the margin miss the band's rows.
+// A corner nearer than the near plane puts it in every band.
+bool InBand(const stRasterContext* c, const int32_t* rows, std::initializer_list<int32_t> corners)
 {
     if (!c->rowBand) return true;
-    int lo = INT32_MAX, hi = INT32_MIN;
-    for (const FramePoint* f : corners) {
-        if (f->code) return true;
-        lo = std::min(lo, f->row);
-        hi = std::max(hi, f->row);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (const int32_t k : corners) {
+        if (rows[k] == FRAME_ROW_NEAR) return true;
+        lo = std::min<int64_t>(lo, rows[k]);
+        hi = std::max<int64_t>(hi, rows[k]);
     }
     return hi + BAND_ROW_MARGIN >= c->rowFirst && lo - BAND_ROW_MARGIN <= c->rowLast;
 }
@@ -412,27 +417,31 @@ bool ImageShown()
 
 // The triangle walk of the image drape and the colouring: band by band, every
 // triangle the owner bytes mark whose corners are points, that reaches the band
-// and that the surface does not leave out. setup(context, line, corners, owner,
-// vertices) readies the context and the vertices' texture place or colour, or
-// leaves the triangle out (false); the walk then puts in the corners' frame
-// positions and rasterises it. setup runs on every band's thread at once.
+// and that the surface does not leave out. The corners' frame vertices come
+// with the texture place the pass gave each point; setup(context, line,
+// corners, owner, vertices) readies the context and changes the copies'
+// texture place or colour, or leaves the triangle out (false); the walk then
+// rasterises it. setup runs on every band's thread at once.
 template <class Setup>
 void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrExclusion, Setup setup)
 {
-    const stRndPoint* pts = g_RndPoints;
-    const FramePoint* fp = FramePoints().data();
+    const stFrameVertex* fv = FrameVertices().data();
+    const int32_t* rows = FrameRows().data();
+    const uint16_t* marks = FrameMarks().data();
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_TriLineCount, points = g_RndCount;
-    const auto one = [&, fp, pts, lines, points](stRasterContext* rc, int32_t i, stRasterVertex* v) {
+    // inBand: the band's list holds the line, so it reaches the band.
+    const auto one = [&, fv, rows, marks, lines, points](stRasterContext* rc, int32_t i, bool inBand) {
         const uint8_t owner = owners[i];
         int32_t c[3];
         if (!owner) return;
         const stTriLine& l = lines[i];
-        if (!TriangleOf(l, points, c) || !InBand(rc, {&fp[c[0]], &fp[c[1]], &fp[c[2]]}) ||
-            Excluded(pts, c, attrExclusion) || !setup(rc, l, c, owner, v))
+        if (!TriangleOf(l, points, c) || (!inBand && !InBand(rc, rows, {c[0], c[1], c[2]})) ||
+            Excluded(marks, c, attrExclusion))
             return;
-        for (int j = 0; j < 3; ++j) LoadFramePoint(&v[j], fp[c[j]]);
-        RasterizeTriangle(rc, &v[0], &v[1], &v[2]);
+        stFrameVertex v[3] = {fv[c[0]], fv[c[1]], fv[c[2]]};
+        if (!setup(rc, l, c, owner, v)) return;
+        RasterizeFrameTriangle(rc, &v[0], &v[1], &v[2]);
     };
     // Several bands a thread, taken in turns: the triangles crowd into some rows.
     const int bands = omp_get_max_threads() > 1 ? BandCount(ctx, BANDS_PER_THREAD) : 1;
@@ -440,13 +449,12 @@ void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrEx
     const bool listed =
         bands > 1 && ListOwnedTriangles(ctx, owners, lines, count, points, FrameRows().data(), bands, &lists);
     DrawInBands(ctx, listed ? bands : BandCount(ctx), [&](stRasterContext* rc, int band) {
-        stRasterVertex v[3]{};
         if (listed && band >= 0) {
             const int32_t* list = lists.lines.data();
             for (size_t k = lists.first[static_cast<size_t>(band)]; k < lists.first[static_cast<size_t>(band) + 1]; ++k)
-                one(rc, list[k], v);
+                one(rc, list[k], true);
         } else {
-            for (int32_t i = 1; i <= count; ++i) one(rc, i, v);
+            for (int32_t i = 1; i <= count; ++i) one(rc, i, false);
         }
     });
 }
@@ -458,24 +466,22 @@ void DrawEdgesWithDepth(stRasterContext* ctx, int depthMode)
     UseSpans(ctx, DrawSpanFlat, DrawSpanFlat);
     UseTexture(ctx, nullptr);
     if (depthMode == SURFACE_DEPTH_FULL) SetBias(ctx, EDGE_DEPTH_BIAS * g_ViewProj.viewSizeFifth);
-    const stRndPoint* pts = g_RndPoints;
-    const FramePoint* fp = FramePoints().data();
+    const stFrameVertex* fv = FrameVertices().data();
+    const int32_t* rows = FrameRows().data();
+    const uint16_t* marks = FrameMarks().data();
     const uint32_t tin = g_DisplayPixelColors[PAL_TIN], hole = g_DisplayPixelColors[PAL_TIN_HOLE];
     // Lines of the shown catchment take the second edge colour too.
     const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount);
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_TriLineCount, points = g_RndCount;
     DrawInBands(ctx, BandCount(ctx), [=](stRasterContext* c, int) {
-        stRasterVertex a{}, b{};
         for (int32_t i = 1; i <= count; ++i) {
             const stTriLine& l = lines[i];
             const int32_t s = TriPoint(l.start), e = TriPoint(l.end);
-            if (s < 1 || s > points || e < 1 || e > points || !InBand(c, {&fp[s], &fp[e]})) continue;
-            if ((pts[s].state | pts[e].state) & RND_STATE_NO_TIN) continue;
-            LoadFramePoint(&a, fp[s]);
-            LoadFramePoint(&b, fp[e]);
+            if (s < 1 || s > points || e < 1 || e > points || !InBand(c, rows, {s, e})) continue;
+            if ((marks[s] | marks[e]) & FRAME_MARK_NO_TIN) continue;
             c->color = (l.start < 0 || (catchment && catchment[i])) ? hole : tin;
-            DrawRasterLine(c, &a, &b);
+            DrawFrameLine(c, &fv[s], &fv[e]);
         }
     });
     ClearBias(ctx);
@@ -495,7 +501,7 @@ struct Coloring {
 // Point-class scheme: a flat class colour (or the colours of three colour
 // names) per triangle; false when the triangle is left out.
 bool SetupClassTriangle(stRasterContext* ctx, const Coloring& k, const stRndPoint* pts, const int32_t* c,
-                        uint8_t owner, stRasterVertex* v)
+                        uint8_t owner, stFrameVertex* v)
 {
     const int shaded = k.shading ? (owner & SHADE_LEVEL_FULL) * 256 : RASTER_UNSHADED;
     const stRndPoint* corner[3] = {&pts[c[0]], &pts[c[1]], &pts[c[2]]};
@@ -521,19 +527,26 @@ bool SetupClassTriangle(stRasterContext* ctx, const Coloring& k, const stRndPoin
     return true;
 }
 
-// The texture rows of every point (parallel), into its work fields.
+// A point's texture place: into its work fields and its frame vertex.
+void SetTexturePlace(stRndPoint& p, stFrameVertex& f, float u, float v)
+{
+    SetWork(p, RND_WORK_TEX_U, u);
+    SetWork(p, RND_WORK_TEX_V, v);
+    f.u = u;
+    f.v = v;
+}
+
+// The texture rows of every point (parallel), as its texture place.
 void SetPointRows(const stElevColorParams& p)
 {
     const double above = p.HighElev - p.CentreElev, below = p.CentreElev - p.LowElev;
     const double S = above != 0.0 ? TEX_ROW_HALF_BANDS / above : 0.0;
     const double U = below != 0.0 ? TEX_ROW_HALF_BANDS / below : 0.0;
     stRndPoint* pts = g_RndPoints;
+    stFrameVertex* fv = FrameVertices().data();
     const int32_t n = g_RndCount;
 #pragma omp parallel for schedule(static)
-    for (int32_t i = 1; i <= n; ++i) {
-        SetWork(pts[i], RND_WORK_TEX_U, 0.0f);
-        SetWork(pts[i], RND_WORK_TEX_V, ElevationTextureRow(pts[i], p, S, U));
-    }
+    for (int32_t i = 1; i <= n; ++i) SetTexturePlace(pts[i], fv[i], 0.0f, ElevationTextureRow(pts[i], p, S, U));
 }
 
 void DrawColoring(stRasterContext* ctx, const uint8_t* owners)
@@ -567,13 +580,14 @@ void DrawColoring(stRasterContext* ctx, const uint8_t* owners)
     const stRndPoint* pts = g_RndPoints;
     const bool slope = p.ColorScheme == ELEV_SCHEME_SLOPE;
     const auto setup = [&](stRasterContext* rc, const stTriLine& l, const int32_t* c, uint8_t owner,
-                           stRasterVertex* v) {
+                           stFrameVertex* v) {
         if (classes) return SetupClassTriangle(rc, k, pts, c, owner, v);
+        // Column: the shade level; row: the corner's elevation row, or the slope's.
         const float u = k.shading ? static_cast<float>(SHADE_LEVEL_FULL - owner) : 1.0f;
-        const float slopeRow = slope ? FlagAsFloat(l.flag) : 0.0f;
-        for (int j = 0; j < 3; ++j) {
-            v[j].u = u;
-            v[j].v = slope ? slopeRow : GetWork(pts[c[j]], RND_WORK_TEX_V);
+        for (int j = 0; j < 3; ++j) v[j].u = u;
+        if (slope) {
+            const float slopeRow = FlagAsFloat(l.flag);
+            for (int j = 0; j < 3; ++j) v[j].v = slopeRow;
         }
         return true;
     };
@@ -726,27 +740,21 @@ void DrapeImageOnTin(const uint8_t* owners, const stTextureDesc* texture, int sh
     stRasterContext* ctx = &g_Raster;
     const stBackImage& rec = g_MainImage;
     stRndPoint* pts = g_RndPoints;
+    stFrameVertex* fv = FrameVertices().data();
     const int32_t points = g_RndCount;
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= points; ++i) {
         double a = 0.0, b = 0.0;
         WorldToImageUV(rec, pts[i].Y, pts[i].X, &a, &b);
-        SetWork(pts[i], RND_WORK_TEX_U, static_cast<float>(rec.width * a));
-        SetWork(pts[i], RND_WORK_TEX_V, static_cast<float>(rec.height * b));
+        SetTexturePlace(pts[i], fv[i], static_cast<float>(rec.width * a), static_cast<float>(rec.height * b));
     }
     UseTexture(ctx, texture);
     UseSpans(ctx, DrawSpanTexAffine, DrawSpanTexPersp);
     ctx->shadeIndex = RASTER_UNSHADED;
     ClearBias(ctx);
 
-    const auto setup = [&](stRasterContext* rc, const stTriLine&, const int32_t* c, uint8_t owner,
-                           stRasterVertex* v) {
+    const auto setup = [&](stRasterContext* rc, const stTriLine&, const int32_t*, uint8_t owner, stFrameVertex*) {
         rc->shadeIndex = shading ? (owner & SHADE_LEVEL_FULL) * 256 : RASTER_UNSHADED;
-        for (int j = 0; j < 3; ++j) {
-            v[j] = stRasterVertex{};
-            v[j].u = GetWork(pts[c[j]], RND_WORK_TEX_U);
-            v[j].v = GetWork(pts[c[j]], RND_WORK_TEX_V);
-        }
         return true;
     };
     DrawOwnedTriangles(ctx, owners, g_ElevColorParams.HideHoles != 0, setup);
