@@ -5,8 +5,9 @@
 // surface alone. The owner flags of the TIN are kept between frames (the TIN
 // does not change), so the first frame, which makes them, is reported apart.
 // BM_3DColouredSurfaceThreads draws the coloured, shaded surface on 1 and 4
-// threads (threads:N), with the frame's wall time, its processor time summed
-// over the threads (cpu_ms; on a busy machine wall time says little) and the
+// threads (threads:N), with the frame's wall time, the shortest frame
+// (best_ms), its processor time summed over the threads (cpu_ms; on a busy
+// machine wall time says little) and the
 // pixels that differ from the frame drawn on one thread (differing_pixels,
 // which must be 0). Every benchmark reports a 32-bit hash of its last frame
 // (picture_hash), so that two builds can be shown to draw the same picture.
@@ -30,6 +31,7 @@
 #include <omp.h>
 
 #include <time.h>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -128,13 +130,15 @@ void BM_3DColouredSurfaceThreads(benchmark::State& state)
     DrawScene(nullptr, nullptr);
     const std::vector<uint32_t> one = Picture();
     omp_set_num_threads(threads);
-    double cpu = 0;
+    double cpu = 0, best = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         g_RedrawFlags = REDRAW_ALL;
-        const double c0 = ProcessCpuNow();
+        const double c0 = ProcessCpuNow(), t0 = BenchNow();
         DrawScene(nullptr, nullptr);
+        const double t = BenchNow() - t0;
         cpu += ProcessCpuNow() - c0;
+        best = frames == 0 ? t : std::min(best, t);
         ++frames;
     }
     const std::vector<uint32_t> now = Picture();
@@ -143,6 +147,7 @@ void BM_3DColouredSurfaceThreads(benchmark::State& state)
     omp_set_num_threads(before);
     state.counters["threads"] = threads;
     state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["best_ms"] = 1e3 * best;
     state.counters["differing_pixels"] = static_cast<double>(differ);
     state.counters["picture_hash"] = PictureHash();
 }

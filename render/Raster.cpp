@@ -332,19 +332,6 @@ void BuildShadeTables()
 
 // ---- Primitives ---------------------------------------------------------------------
 
-stFrameVertex MakeFrameVertex(const stRasterContext* ctx, const stRasterVertex& v)
-{
-    stFrameVertex f{v.x, v.y, v.z, v.py, 0, 0, v.rhw, v.zf, v.u, v.v, v.code, v.color};
-    if (!InRasterRange(&v)) {
-        f.code = RASTER_CODE_UNDRAWABLE;
-    } else if (v.code == 0) {
-        const double F = ctx->rasterFocal;
-        f.sx = RoundEven(v.px * F) + ctx->rasterCenterX;
-        f.sy = RoundEven(v.py * F) + ctx->rasterCenterY;
-    }
-    return f;
-}
-
 int RasterizeTriangle(stRasterContext* ctx, stRasterVertex* p, stRasterVertex* q, stRasterVertex* r)
 {
     if (!InRasterRange(p) || !InRasterRange(q) || !InRasterRange(r)) return RASTER_INVISIBLE;

@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct stRasterContext;
 
 // One end of a row span: row r of the target's span records holds the right end
@@ -157,8 +161,8 @@ void TransformToCamera(const stViewProj* proj, stRasterVertex* a, stRasterVertex
 void ProjectRasterVertex(const stRasterContext* ctx, stRasterVertex* v);
 
 // The frame vertex of a vertex in camera coordinates that ProjectRasterVertex
-// has projected, with its u, v and colour.
-stFrameVertex MakeFrameVertex(const stRasterContext* ctx, const stRasterVertex& v);
+// has projected, with its u, v and colour (inline, below).
+inline stFrameVertex MakeFrameVertex(const stRasterContext* ctx, const stRasterVertex& v);
 
 // ---- Primitives ---------------------------------------------------------------------
 // Counter-clockwise on the screen is the front face.
@@ -195,6 +199,25 @@ void DrawSpanTexAffineBlend(stRasterContext* ctx, int first, int last);
 void DrawSpanTexPerspBlend(stRasterContext* ctx, int first, int last);
 
 // ---- Vertex operations, inline: they run for every vertex of a frame -------------------
+
+// Nearest integer, ties to even (the processor's default rounding mode).
+inline int32_t RoundEven(double v)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return static_cast<int32_t>(std::nearbyint(v));
+#endif
+}
+
+inline int32_t RoundEven(float v)
+{
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+    return static_cast<int32_t>(std::nearbyint(v));
+#endif
+}
 
 // Camera coordinates beyond this many metres, or not numbers at all, make a
 // primitive that is not drawn: the screen positions, clipping cuts and
@@ -244,4 +267,17 @@ inline void ProjectRasterVertex(const stRasterContext* ctx, stRasterVertex* v)
     int code = px >= L[0] ? RASTER_CODE_RIGHT : px <= L[2] ? RASTER_CODE_LEFT : 0;
     code |= py >= L[1] ? RASTER_CODE_TOP : py <= L[3] ? RASTER_CODE_BOTTOM : 0;
     v->code = code;
+}
+
+inline stFrameVertex MakeFrameVertex(const stRasterContext* ctx, const stRasterVertex& v)
+{
+    stFrameVertex f{v.x, v.y, v.z, v.py, 0, 0, v.rhw, v.zf, v.u, v.v, v.code, v.color};
+    if (!InRasterRange(&v)) {
+        f.code = RASTER_CODE_UNDRAWABLE;
+    } else if (v.code == 0) {
+        const double F = ctx->rasterFocal;
+        f.sx = RoundEven(v.px * F) + ctx->rasterCenterX;
+        f.sy = RoundEven(v.py * F) + ctx->rasterCenterY;
+    }
+    return f;
 }

@@ -23,25 +23,6 @@ constexpr float PERS_SCALE_POLYGON = 33587200.0f;
 constexpr int RECIP_TABLE_LAST = 513;
 constexpr int WEIGHT_ONE = 16384;  // 1.0 in the 2.14 colour weights
 
-// Nearest integer, ties to even (the processor's default rounding mode).
-inline int32_t RoundEven(double v)
-{
-#if defined(__SSE2__)
-    return _mm_cvtsd_si32(_mm_set_sd(v));
-#else
-    return static_cast<int32_t>(std::nearbyint(v));
-#endif
-}
-
-inline int32_t RoundEven(float v)
-{
-#if defined(__SSE2__)
-    return _mm_cvtss_si32(_mm_set_ss(v));
-#else
-    return static_cast<int32_t>(std::nearbyint(v));
-#endif
-}
-
 inline int16_t AddSat16(int16_t a, int32_t b)
 {
     return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));

@@ -12,6 +12,7 @@
 #include "RenderTarget.h"
 #include "Scene.h"
 #include "SceneLayers.h"
+#include "TinOwners.h"
 #include "ViewProjection.h"
 #include "ViewState.h"
 #include "app/DataStore.h"
@@ -24,6 +25,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -110,9 +112,9 @@ bool TriangleOf(const stTriLine& l, int32_t points, int32_t* c)
     c[0] = TriPoint(l.start);
     c[1] = TriPoint(l.end);
     c[2] = TriPoint(l.right);
-    for (int k = 0; k < 3; ++k)
-        if (c[k] < 1 || c[k] > points) return false;
-    return true;
+    // 1..points, as one unsigned comparison each.
+    const auto inRange = [points](int32_t k) { return static_cast<uint32_t>(k) - 1u < static_cast<uint32_t>(points); };
+    return inRange(c[0]) & inRange(c[1]) & inRange(c[2]);
 }
 
 // What the surface reads of a point's state and attribute bits, two bytes a
@@ -204,16 +206,31 @@ int32_t RoundHalfAway(double v)
     return t + (rest >= 0.5) - (rest <= -0.5);
 }
 
-bool ProjectFramePoints(const VertexMaker& maker)
+// What the shading of a triangle reads of a point (position and attribute
+// bits), folded into one word for the points' fingerprint.
+uint64_t ShadeWord(const stRndPoint& p)
+{
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    return bits(p.X) ^ std::rotl(bits(p.Y), 21) ^ std::rotl(bits(p.Z), 42) ^ p.attr;
+}
+
+constexpr int32_t FRAME_CHUNK = 1 << 16;   // points a chunk of the projection; fixed, so the fingerprint is too
+
+// The frame's arrays for points 1..n; the fingerprint of what the shading
+// reads of the points into *fingerprint.
+bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint)
 {
     std::vector<stFrameVertex>& fv = FrameVertices();
     std::vector<int32_t>& fr = FrameRows();
     std::vector<uint16_t>& fm = FrameMarks();
     const int32_t n = g_RndCount;
+    const int32_t chunks = (n + FRAME_CHUNK - 1) / FRAME_CHUNK;
+    std::vector<uint64_t> part;
     try {
         if (fv.size() < static_cast<size_t>(n) + 1) fv.resize(static_cast<size_t>(n) + 1);
         if (fr.size() < static_cast<size_t>(n) + 1) fr.resize(static_cast<size_t>(n) + 1);
         if (fm.size() < static_cast<size_t>(n) + 1) fm.resize(static_cast<size_t>(n) + 1);
+        part.resize(static_cast<size_t>(chunks));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -225,14 +242,67 @@ bool ProjectFramePoints(const VertexMaker& maker)
     const double F = ctx->rasterFocal;
     const int cy = ctx->rasterCenterY;
 #pragma omp parallel for schedule(static)
-    for (int32_t i = 1; i <= n; ++i) {
-        stRasterVertex v{};
-        maker.Make(&v, pts[i].X, pts[i].Y, pts[i].Z);
-        out[i] = MakeFrameVertex(ctx, v);
-        rows[i] = v.code & RASTER_CODE_NEAR ? FRAME_ROW_NEAR : RoundHalfAway(std::clamp(v.py * F, -1e9, 1e9)) + cy;
-        marks[i] = FrameMark(pts[i]);
+    for (int32_t c = 0; c < chunks; ++c) {
+        uint64_t h = static_cast<uint64_t>(c) + 1;
+        const int32_t last = std::min(n, (c + 1) * FRAME_CHUNK);
+        for (int32_t i = c * FRAME_CHUNK + 1; i <= last; ++i) {
+            stRasterVertex v;   // what MakeFrameVertex reads and the maker does not always set
+            v.rhw = v.u = v.v = 0.0f;
+            v.color = 0;
+            maker.Make(&v, pts[i].X, pts[i].Y, pts[i].Z);
+            out[i] = MakeFrameVertex(ctx, v);
+            rows[i] = v.code & RASTER_CODE_NEAR ? FRAME_ROW_NEAR : RoundHalfAway(std::clamp(v.py * F, -1e9, 1e9)) + cy;
+            marks[i] = FrameMark(pts[i]);
+            h = MixFingerprint(h, ShadeWord(pts[i]));
+        }
+        part[static_cast<size_t>(c)] = h;
     }
+    uint64_t h = static_cast<uint64_t>(n);
+    for (const uint64_t p : part) h = MixFingerprint(h, p);
+    *fingerprint = h;
     return true;
+}
+
+// ---- Shade levels kept between frames ------------------------------------------------------
+// The shade levels depend on the TIN, the points' positions and attribute bits
+// and the light, not on the view: while none of them changes, a frame copies
+// the owner bytes the last shading left instead of shading every triangle
+// again. (The slope scheme also writes the lines' flag fields, which every
+// frame resets: it shades every frame.)
+
+CKeptBytes& KeptShadeLevels()
+{
+    static CKeptBytes kept;
+    return kept;
+}
+
+uint64_t ShadeKey(uint64_t tin, uint64_t points, const stElevColorParams& p)
+{
+    uint64_t h = MixFingerprint(tin, points);
+    h = MixFingerprint(h, std::bit_cast<uint64_t>(p.LightAzimuth));
+    h = MixFingerprint(h, std::bit_cast<uint64_t>(p.LightAltitude));
+    h = MixFingerprint(h, static_cast<uint64_t>(p.HideHoles != 0));
+    return MixFingerprint(h, (static_cast<uint64_t>(static_cast<uint32_t>(g_TriLineCount)) << 32) |
+                                 static_cast<uint32_t>(g_RndCount));
+}
+
+// ShadeTriangles on the document's TIN, or the kept result of the same shading.
+void ShadeFrameTriangles(uint8_t* owners, uint64_t pointsFingerprint, const stElevColorParams& p)
+{
+    const size_t bytes = static_cast<size_t>(g_TriLineCount) + 1;
+    const uint64_t tin = KeptTinFingerprint();
+    const bool keep = tin != 0 && p.ColorScheme != ELEV_SCHEME_SLOPE && p.Shading;
+    CKeptBytes& kept = KeptShadeLevels();
+    const uint64_t key = keep ? ShadeKey(tin, pointsFingerprint, p) : 0;
+    if (keep && kept.CopyIf(key, owners, bytes)) return;
+    kept.Forget();
+    ShadeTriangles(owners, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, p);
+    if (!keep) return;
+    try {
+        kept.Keep(key, std::vector<uint8_t>(owners, owners + bytes));
+    } catch (const std::bad_alloc&) {
+        // Not kept: the next frame shades again.
+    }
 }
 
 // ---- Bands of rows -----------------------------------------------------------------------
@@ -436,7 +506,7 @@ void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrEx
         int32_t c[3];
         if (!owner) return;
         const stTriLine& l = lines[i];
-        if (!TriangleOf(l, points, c) || (!inBand && !InBand(rc, rows, {c[0], c[1], c[2]})) ||
+        if (!TriangleOf(l, points, c) || (!inBand && rc->rowBand && !InBand(rc, rows, {c[0], c[1], c[2]})) ||
             Excluded(marks, c, attrExclusion))
             return;
         stFrameVertex v[3] = {fv[c[0]], fv[c[1]], fv[c[2]]};
@@ -779,11 +849,11 @@ stSurfacePassResult DrawTinSurfacePass(uint8_t* owners, int depthMode, int point
     if (target->depthState != TARGET_DEPTH_READY) return result;
     result.depthReady = true;
     ClearBias(ctx);
+    uint64_t pointsFingerprint = 0;
     const bool framed = g_TriLines && g_RndPoints && g_TriLineCount > 0 &&
-                        ProjectFramePoints(MakeVertexMaker(ctx, p.WaterMode != 0));
+                        ProjectFramePoints(MakeVertexMaker(ctx, p.WaterMode != 0), &pointsFingerprint);
     const bool tin = owners && framed;
-    if (tin && (p.Shading || p.ColorScheme == ELEV_SCHEME_SLOPE))
-        ShadeTriangles(owners, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, p);
+    if (tin && (p.Shading || p.ColorScheme == ELEV_SCHEME_SLOPE)) ShadeFrameTriangles(owners, pointsFingerprint, p);
 
     if (framed && is3D && g_ShowTri && g_TriValid && depthMode != SURFACE_DEPTH_NONE) {
         DrawEdgesWithDepth(ctx, depthMode);

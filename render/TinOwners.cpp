@@ -9,17 +9,23 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int32_t HASH_CHUNK = 1 << 16;   // lines a chunk; fixed, so the result is the same on any thread count
-constexpr uint64_t HASH_MUL = 0x9E3779B97F4A7C15ull;
+constexpr int HASH_LANES = 4;
 
 uint64_t Mix(uint64_t h, uint64_t v)
 {
-    h ^= v + HASH_MUL + (h << 6) + (h >> 2);
-    return h * HASH_MUL;
+    return MixFingerprint(h, v);
+}
+
+uint64_t MixLine(uint64_t h, const stTriLine& l)
+{
+    h = Mix(h, (static_cast<uint64_t>(static_cast<uint32_t>(l.start)) << 32) | static_cast<uint32_t>(l.end));
+    return Mix(h, (static_cast<uint64_t>(static_cast<uint32_t>(l.left)) << 32) | static_cast<uint32_t>(l.right));
 }
 
 // Start, end, left and right of every line, with the counts.
@@ -29,31 +35,33 @@ uint64_t Fingerprint(const stTriLine* lines, int32_t count, int32_t points)
     std::vector<uint64_t> part(static_cast<size_t>(chunks));
 #pragma omp parallel for schedule(static)
     for (int32_t c = 0; c < chunks; ++c) {
-        uint64_t h = static_cast<uint64_t>(c) + 1;
-        const int32_t last = std::min(count, (c + 1) * HASH_CHUNK);
-        for (int32_t i = c * HASH_CHUNK + 1; i <= last; ++i) {
-            const stTriLine& l = lines[i];
-            h = Mix(h, (static_cast<uint64_t>(static_cast<uint32_t>(l.start)) << 32) | static_cast<uint32_t>(l.end));
-            h = Mix(h, (static_cast<uint64_t>(static_cast<uint32_t>(l.left)) << 32) | static_cast<uint32_t>(l.right));
-        }
-        part[static_cast<size_t>(c)] = h;
+        // HASH_LANES chains, the k-th line of the chunk in chain k % HASH_LANES:
+        // one chain would wait on its multiplications at every line.
+        uint64_t h[HASH_LANES];
+        for (int k = 0; k < HASH_LANES; ++k) h[k] = static_cast<uint64_t>(c) * HASH_LANES + k + 1;
+        const int32_t first = c * HASH_CHUNK + 1, last = std::min(count, (c + 1) * HASH_CHUNK);
+        int32_t i = first;
+        for (; i + HASH_LANES - 1 <= last; i += HASH_LANES)
+            for (int k = 0; k < HASH_LANES; ++k) h[k] = MixLine(h[k], lines[i + k]);
+        for (int k = 0; i <= last; ++i, ++k) h[k] = MixLine(h[k], lines[i]);
+        uint64_t all = h[0];
+        for (int k = 1; k < HASH_LANES; ++k) all = Mix(all, h[k]);
+        part[static_cast<size_t>(c)] = all;
     }
     uint64_t h = Mix(static_cast<uint64_t>(count), static_cast<uint64_t>(points));
     for (const uint64_t p : part) h = Mix(h, p);
     return h;
 }
 
-struct Kept {
-    std::vector<uint8_t> owners;
-    uint64_t fingerprint = 0;
-    bool valid = false;
-};
-
-Kept& KeptOwners()
+CKeptBytes& KeptOwners()
 {
-    static Kept kept;
+    static CKeptBytes kept;
     return kept;
 }
+
+// Counts the times the flags were made: what was kept under an earlier making
+// is not taken for what the present one keeps.
+uint64_t g_OwnerMakings = 0;
 
 }  // namespace
 
@@ -64,26 +72,53 @@ bool FillTinOwnerBytes(uint8_t* owners)
         owners[0] = 0;
         return true;
     }
-    Kept& kept = KeptOwners();
+    CKeptBytes& kept = KeptOwners();
     const uint64_t f = Fingerprint(g_TriLines, count, g_RndCount);
-    if (!kept.valid || kept.fingerprint != f || kept.owners.size() != static_cast<size_t>(count) + 1) {
-        kept.valid = false;
-        try {
-            kept.owners.assign(static_cast<size_t>(count) + 1, 0);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        if (!BuildLineTriangleIndex(g_TriLines, count, g_RndCount, nullptr, nullptr, kept.owners.data())) return false;
-        kept.fingerprint = f;
-        kept.valid = true;
+    const size_t bytes = static_cast<size_t>(count) + 1;
+    if (kept.CopyIf(f, owners, bytes)) return true;
+    kept.Forget();
+    std::vector<uint8_t> made;
+    try {
+        made.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    std::memcpy(owners, kept.owners.data(), static_cast<size_t>(count) + 1);
+    if (!BuildLineTriangleIndex(g_TriLines, count, g_RndCount, nullptr, nullptr, made.data())) return false;
+    std::memcpy(owners, made.data(), bytes);
+    kept.Keep(f, std::move(made));
+    ++g_OwnerMakings;
     return true;
+}
+
+uint64_t KeptTinFingerprint()
+{
+    const uint64_t key = KeptOwners().Key();
+    return key ? MixFingerprint(key, g_OwnerMakings) | 1 : 0;
 }
 
 void ForgetTinOwnerBytes()
 {
-    Kept& kept = KeptOwners();
-    kept.valid = false;
-    std::vector<uint8_t>().swap(kept.owners);
+    KeptOwners().Forget();
+}
+
+// ---- Kept bytes ---------------------------------------------------------------------------
+
+bool CKeptBytes::CopyIf(uint64_t key, uint8_t* out, size_t size) const
+{
+    if (!m_Valid || m_Key != key || m_Bytes.size() != size) return false;
+    std::memcpy(out, m_Bytes.data(), size);
+    return true;
+}
+
+void CKeptBytes::Keep(uint64_t key, std::vector<uint8_t>&& bytes)
+{
+    m_Bytes = std::move(bytes);
+    m_Key = key;
+    m_Valid = true;
+}
+
+void CKeptBytes::Forget()
+{
+    m_Valid = false;
+    std::vector<uint8_t>().swap(m_Bytes);
 }

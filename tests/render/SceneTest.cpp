@@ -20,6 +20,7 @@
 #include "render/ElevColorTable.h"
 #include "render/Scene.h"
 #include "render/SurfacePass.h"
+#include "render/TinOwners.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 
@@ -573,6 +574,52 @@ TEST_F(SceneTest, SamePictureOnAnyNumberOfThreads)
     const int differ = CountDifferentPixels(one, five, 0, &diff);
     if (differ) WritePng(RenderOutputPath("scene_threads_diff.png"), diff);
     EXPECT_EQ(differ, 0);
+}
+
+TEST_F(SceneTest, KeptShadingFollowsPointsAndLight)
+{
+    // The shade levels are kept between frames of the same TIN: a frame after
+    // a change must show what a frame drawn from nothing kept shows.
+    g_ShowElevColor = -1;
+    g_ShowTri = g_ShowRnd = 0;
+    g_View3D = 1;
+    g_ViewElevation = -0.5;
+    g_ViewAzimuth = 2.0;
+    g_ViewScale = 1.5;
+    const stElevColorParams saved = g_ElevColorParams;
+    // The point nearest the middle of the terrain, well inside the picture.
+    int32_t centre = 1;
+    const auto away = [](int32_t k) {
+        return std::hypot(g_RndPoints[k].X - TERRAIN_EXTENT / 2, g_RndPoints[k].Y - TERRAIN_EXTENT / 2);
+    };
+    for (int32_t k = 2; k <= g_RndCount; ++k)
+        if (away(k) < away(centre)) centre = k;
+    struct Case {
+        const char* name;
+        void (*change)(int32_t point);
+    };
+    const Case cases[] = {
+        {"a point rises", [](int32_t k) { g_RndPoints[k].Z += 4.0; }},
+        {"a point moves in plan", [](int32_t k) { g_RndPoints[k].X += 0.6; }},
+        {"the light turns", [](int32_t) { g_ElevColorParams.LightAzimuth += 90.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Draw(), 1);
+        const TestImage before = Snapshot();
+        c.change(centre);
+        ASSERT_EQ(Draw(), 1);
+        const TestImage kept = Snapshot();
+        ForgetTinOwnerBytes();
+        ASSERT_EQ(Draw(), 1);
+        const TestImage fresh = Snapshot();
+        EXPECT_GT(CountDifferentPixels(before, fresh, 0), 0);
+        TestImage diff;
+        const int differ = CountDifferentPixels(kept, fresh, 0, &diff);
+        if (differ) WritePng(RenderOutputPath("scene_kept_shading_diff.png"), diff);
+        EXPECT_EQ(differ, 0);
+    }
+    g_ElevColorParams = saved;
 }
 
 TEST(SurfaceValues, TextureRowsOfElevations)
