@@ -30,6 +30,12 @@
 //   7. A pop-up menu: push stListMenuItem records into m_MenuItems; a right
 //      click lists them and calls the chosen item's callback.
 //
+// Widths: a column is never set narrower than its heading and the widest text
+// put into its cells, and a wider text widens its column, so that a number is
+// never cut at its front (right-aligned, the cut would read as another
+// number). A column the user drags narrower shows its cut texts ending in
+// "...".
+//
 // Keys while a cell is edited: Enter commits and goes on to the next editable
 // cell (the next row's first one after the last column; after the last cell
 // the editor closes); Escape puts the cell's text back; F2 frees the caret;
@@ -185,6 +191,12 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
+    LRESULT OnSetItemTextMsg(WPARAM row, LPARAM item);
+    LRESULT OnSetItemMsg(WPARAM, LPARAM item);
+    LRESULT OnInsertItemMsg(WPARAM, LPARAM item);
+    LRESULT OnInsertColumnMsg(WPARAM column, LPARAM info);
+    LRESULT OnDeleteColumnMsg(WPARAM column, LPARAM);
+    LRESULT OnSetColumnWidthMsg(WPARAM column, LPARAM width);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -200,6 +212,10 @@ private:
     void DrawCell(NMLVCUSTOMDRAW* cd);
     int RowHeight() const;
     int CellUnder(CPoint point, int* column) const;
+    // Column widths never below the widest text (see "Column widths").
+    int TextWidthIn(int column, const char* text) const;
+    void NoteCellText(int column, const char* text);
+    int LeastColumnWidth(int column) const;
 
     CEditForEditListCtrl m_Editor;
     bool m_EditorCreated = false;
@@ -212,4 +228,5 @@ private:
     int m_EditRow = -1, m_EditColumn = -1;
     int m_AnchorColumn = -1, m_AnchorRow = -1, m_CurColumn = -1, m_CurRow = -1;
     bool m_OwnCapture = false;
+    std::vector<int> m_TextWidths;   // per column: width its widest cell text needs
 };
