@@ -76,7 +76,11 @@ EditListCtrl::EditListCtrl()
     m_EditorRect.SetRectEmpty();
 }
 
-EditListCtrl::~EditListCtrl() { m_Editor.m_Owner = nullptr; }
+EditListCtrl::~EditListCtrl()
+{
+    m_Editor.m_Owner = nullptr;
+    if (m_MeasureDc) ::DeleteDC(m_MeasureDc);
+}
 
 BOOL EditListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -677,19 +681,48 @@ void EditListCtrl::OnContextMenu(CWnd*, CPoint point)
 
 // Width a cell of column needs to show text whole between its insets (and
 // after the check box of column 0).
+// Width of text in the list's font. A text of single-byte characters only (the
+// numbers of the tables) adds up advances measured once per font; advances
+// add up exactly, as the drawing lays text out without kerning.
+int EditListCtrl::MeasureText(const char* text) const
+{
+    if (!m_MeasureDc) m_MeasureDc = ::CreateCompatibleDC(nullptr);
+    auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    if (!font) font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    if (font != m_MeasureFont) {
+        ::SelectObject(m_MeasureDc, m_MeasureFont = font);
+        m_ByteAdvance.fill(-1);
+    }
+    int width = 0;
+    for (const char* p = text; *p; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if ((b >= 0x81 && b <= 0x9F) || b >= 0xE0) {   // a double-byte character starts: measure the whole
+            SIZE size{};
+            ::GetTextExtentPoint32(m_MeasureDc, text, static_cast<int>(std::strlen(text)), &size);
+            return size.cx;
+        }
+        if (m_ByteAdvance[b] < 0) {
+            SIZE size{};
+            ::GetTextExtentPoint32(m_MeasureDc, p, 1, &size);
+            m_ByteAdvance[b] = size.cx;
+        }
+        width += m_ByteAdvance[b];
+    }
+    return width;
+}
+
 int EditListCtrl::TextWidthIn(int column, const char* text) const
 {
     if (!text || text == LPSTR_TEXTCALLBACK || !*text) return 0;
-    int width = GetStringWidth(text) + TEXT_INSET_LEFT + TEXT_INSET_RIGHT;
+    int width = MeasureText(text) + TEXT_INSET_LEFT + TEXT_INSET_RIGHT;
     if (column == 0 && (GetExtendedStyle() & LVS_EX_CHECKBOXES)) width += RowHeight();
     return width;
 }
 
 void EditListCtrl::NoteCellText(int column, const char* text)
 {
-    if (column < 0 || column >= GetColumnCount()) return;
+    if (column < 0 || column >= static_cast<int>(m_TextWidths.size())) return;
     const int need = TextWidthIn(column, text);
-    if (column >= static_cast<int>(m_TextWidths.size())) m_TextWidths.resize(static_cast<size_t>(column) + 1, 0);
     if (need <= m_TextWidths[static_cast<size_t>(column)]) return;
     m_TextWidths[static_cast<size_t>(column)] = need;
     if (GetColumnWidth(column) < need) SetColumnWidth(column, need);
@@ -736,8 +769,8 @@ LRESULT EditListCtrl::OnInsertColumnMsg(WPARAM, LPARAM)
 {
     const LRESULT column = Default();
     if (column < 0) return column;
-    if (column <= static_cast<LRESULT>(m_TextWidths.size()))
-        m_TextWidths.insert(m_TextWidths.begin() + column, 0);
+    if (column > static_cast<LRESULT>(m_TextWidths.size())) m_TextWidths.resize(static_cast<size_t>(column), 0);
+    m_TextWidths.insert(m_TextWidths.begin() + column, 0);
     const int c = static_cast<int>(column);
     SetColumnWidth(c, GetColumnWidth(c));   // the heading shown whole
     return column;

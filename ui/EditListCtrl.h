@@ -47,6 +47,7 @@
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxCmn.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -213,6 +214,7 @@ private:
     int RowHeight() const;
     int CellUnder(CPoint point, int* column) const;
     // Column widths never below the widest text (see "Column widths").
+    int MeasureText(const char* text) const;
     int TextWidthIn(int column, const char* text) const;
     void NoteCellText(int column, const char* text);
     int LeastColumnWidth(int column) const;
@@ -229,4 +231,7 @@ private:
     int m_AnchorColumn = -1, m_AnchorRow = -1, m_CurColumn = -1, m_CurRow = -1;
     bool m_OwnCapture = false;
     std::vector<int> m_TextWidths;   // per column: width its widest cell text needs
+    mutable HDC m_MeasureDc = nullptr;   // measures texts in the list's font (no window context per text)
+    mutable HFONT m_MeasureFont = nullptr;
+    mutable std::array<int, 256> m_ByteAdvance{};   // single-byte advances in that font; -1 not yet measured
 };
