@@ -9,7 +9,6 @@ constexpr COLORREF HEADER_COLUMN_BACK = 0x808080;
 constexpr COLORREF HEADER_COLUMN_TEXT = 0xFFFFFF;
 constexpr COLORREF GRID_BACKGROUND = RGB(212, 208, 200);
 constexpr int TEXT_INSET_LEFT = 4, TEXT_INSET_RIGHT = 6;
-constexpr int HEADING_INSETS = 12;       // the list view's heading text inset, both sides together
 constexpr int NEAR_TOP_UP = 40;          // Up from a cell this close to the top scrolls
 constexpr int NEAR_BOTTOM = 15;          // a cell or drag point this close to the bottom scrolls down
 constexpr int NEAR_TOP_DRAG = 27;        // a drag point this close to the top (the header) scrolls up
@@ -35,9 +34,9 @@ void CEditForEditListCtrl::OnKillFocus(CWnd* next)
 
 // ---- Construction ------------------------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(EditListCtrl, CListCtrl)
+IMPLEMENT_DYNAMIC(EditListCtrl, CFitListCtrl)
 
-BEGIN_MESSAGE_MAP(EditListCtrl, CListCtrl)
+BEGIN_MESSAGE_MAP(EditListCtrl, CFitListCtrl)
     ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
@@ -58,12 +57,6 @@ BEGIN_MESSAGE_MAP(EditListCtrl, CListCtrl)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_RBUTTONDOWN()
-    ON_MESSAGE(LVM_SETITEMTEXT, OnSetItemTextMsg)
-    ON_MESSAGE(LVM_SETITEM, OnSetItemMsg)
-    ON_MESSAGE(LVM_INSERTITEM, OnInsertItemMsg)
-    ON_MESSAGE(LVM_INSERTCOLUMN, OnInsertColumnMsg)
-    ON_MESSAGE(LVM_DELETECOLUMN, OnDeleteColumnMsg)
-    ON_MESSAGE(LVM_SETCOLUMNWIDTH, OnSetColumnWidthMsg)
 END_MESSAGE_MAP()
 
 EditListCtrl::EditListCtrl()
@@ -76,11 +69,7 @@ EditListCtrl::EditListCtrl()
     m_EditorRect.SetRectEmpty();
 }
 
-EditListCtrl::~EditListCtrl()
-{
-    m_Editor.m_Owner = nullptr;
-    if (m_MeasureDc) ::DeleteDC(m_MeasureDc);
-}
+EditListCtrl::~EditListCtrl() { m_Editor.m_Owner = nullptr; }
 
 BOOL EditListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -586,7 +575,6 @@ void EditListCtrl::OnDeleteItem(NMHDR* nm, LRESULT* result)
 void EditListCtrl::OnDeleteAllItems(NMHDR*, LRESULT* result)
 {
     m_RowColors.clear();
-    std::fill(m_TextWidths.begin(), m_TextWidths.end(), 0);
     *result = TRUE;   // no LVN_DELETEITEM for every row
 }
 
@@ -679,115 +667,11 @@ void EditListCtrl::OnContextMenu(CWnd*, CPoint point)
 
 // ---- Column widths ---------------------------------------------------------------------------
 
-// Width a cell of column needs to show text whole between its insets (and
-// after the check box of column 0).
-// Width of text in the list's font. A text of single-byte characters only (the
-// numbers of the tables) adds up advances measured once per font; advances
-// add up exactly, as the drawing lays text out without kerning.
-int EditListCtrl::MeasureText(const char* text) const
+int EditListCtrl::CellTextMargin(int column) const
 {
-    if (!m_MeasureDc) m_MeasureDc = ::CreateCompatibleDC(nullptr);
-    auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    if (!font) font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-    if (font != m_MeasureFont) {
-        ::SelectObject(m_MeasureDc, m_MeasureFont = font);
-        m_ByteAdvance.fill(-1);
-    }
-    int width = 0;
-    for (const char* p = text; *p; ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        if ((b >= 0x81 && b <= 0x9F) || b >= 0xE0) {   // a double-byte character starts: measure the whole
-            SIZE size{};
-            ::GetTextExtentPoint32(m_MeasureDc, text, static_cast<int>(std::strlen(text)), &size);
-            return size.cx;
-        }
-        if (m_ByteAdvance[b] < 0) {
-            SIZE size{};
-            ::GetTextExtentPoint32(m_MeasureDc, p, 1, &size);
-            m_ByteAdvance[b] = size.cx;
-        }
-        width += m_ByteAdvance[b];
-    }
-    return width;
-}
-
-int EditListCtrl::TextWidthIn(int column, const char* text) const
-{
-    if (!text || text == LPSTR_TEXTCALLBACK || !*text) return 0;
-    int width = MeasureText(text) + TEXT_INSET_LEFT + TEXT_INSET_RIGHT;
-    if (column == 0 && (GetExtendedStyle() & LVS_EX_CHECKBOXES)) width += RowHeight();
-    return width;
-}
-
-void EditListCtrl::NoteCellText(int column, const char* text)
-{
-    if (column < 0 || column >= static_cast<int>(m_TextWidths.size())) return;
-    const int need = TextWidthIn(column, text);
-    if (need <= m_TextWidths[static_cast<size_t>(column)]) return;
-    m_TextWidths[static_cast<size_t>(column)] = need;
-    if (GetColumnWidth(column) < need) SetColumnWidth(column, need);
-}
-
-int EditListCtrl::LeastColumnWidth(int column) const
-{
-    char heading[256] = {};
-    LVCOLUMN info{};
-    info.mask = LVCF_TEXT;
-    info.pszText = heading;
-    info.cchTextMax = sizeof heading;
-    int least = 0;
-    if (GetColumn(column, &info) && heading[0]) least = GetStringWidth(heading) + HEADING_INSETS;
-    if (column >= 0 && column < static_cast<int>(m_TextWidths.size()))
-        least = std::max(least, m_TextWidths[static_cast<size_t>(column)]);
-    return least;
-}
-
-LRESULT EditListCtrl::OnSetItemTextMsg(WPARAM, LPARAM item)
-{
-    const LRESULT result = Default();
-    if (const auto* i = reinterpret_cast<const LVITEM*>(item); result && i) NoteCellText(i->iSubItem, i->pszText);
-    return result;
-}
-
-LRESULT EditListCtrl::OnSetItemMsg(WPARAM, LPARAM item)
-{
-    const LRESULT result = Default();
-    if (const auto* i = reinterpret_cast<const LVITEM*>(item); result && i && (i->mask & LVIF_TEXT))
-        NoteCellText(i->iSubItem, i->pszText);
-    return result;
-}
-
-LRESULT EditListCtrl::OnInsertItemMsg(WPARAM, LPARAM item)
-{
-    const LRESULT result = Default();
-    if (const auto* i = reinterpret_cast<const LVITEM*>(item); result >= 0 && i && (i->mask & LVIF_TEXT))
-        NoteCellText(0, i->pszText);
-    return result;
-}
-
-LRESULT EditListCtrl::OnInsertColumnMsg(WPARAM, LPARAM)
-{
-    const LRESULT column = Default();
-    if (column < 0) return column;
-    if (column > static_cast<LRESULT>(m_TextWidths.size())) m_TextWidths.resize(static_cast<size_t>(column), 0);
-    m_TextWidths.insert(m_TextWidths.begin() + column, 0);
-    const int c = static_cast<int>(column);
-    SetColumnWidth(c, GetColumnWidth(c));   // the heading shown whole
-    return column;
-}
-
-LRESULT EditListCtrl::OnDeleteColumnMsg(WPARAM column, LPARAM)
-{
-    const LRESULT result = Default();
-    if (result && column < m_TextWidths.size()) m_TextWidths.erase(m_TextWidths.begin() + static_cast<ptrdiff_t>(column));
-    return result;
-}
-
-LRESULT EditListCtrl::OnSetColumnWidthMsg(WPARAM column, LPARAM width)
-{
-    int w = static_cast<SHORT>(LOWORD(width));
-    if (w >= 0) w = std::max(w, LeastColumnWidth(static_cast<int>(column)));
-    return DefWindowProc(LVM_SETCOLUMNWIDTH, column, MAKELPARAM(static_cast<WORD>(w), 0));
+    int margin = TEXT_INSET_LEFT + TEXT_INSET_RIGHT;
+    if (column == 0 && (GetExtendedStyle() & LVS_EX_CHECKBOXES)) margin += RowHeight();
+    return margin;
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------
@@ -886,7 +770,6 @@ void EditListCtrl::DrawCell(NMLVCUSTOMDRAW* cd)
     textRect.right -= TEXT_INSET_RIGHT;
     const bool left = column == 0 || (column < static_cast<int>(m_LeftAlign.size()) && m_LeftAlign[static_cast<size_t>(column)]);
     const CString label = GetItemText(row, column);
-    DrawCellText(dc, label, -1, &textRect,
-                 DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | (left ? 0u : DT_RIGHT));
+    DrawCellText(dc, label, -1, &textRect, FIT_CELL_TEXT | (left ? 0u : DT_RIGHT));
     paintDc.Detach();
 }

@@ -30,11 +30,9 @@
 //   7. A pop-up menu: push stListMenuItem records into m_MenuItems; a right
 //      click lists them and calls the chosen item's callback.
 //
-// Widths: a column is never set narrower than its heading and the widest text
-// put into its cells, and a wider text widens its column, so that a number is
-// never cut at its front (right-aligned, the cut would read as another
-// number). A column the user drags narrower shows its cut texts ending in
-// "...".
+// Widths: as every CFitListCtrl, a column is never set narrower than its
+// heading and widest text; a column the user drags narrower shows its cut
+// texts ending in "...".
 //
 // Keys while a cell is edited: Enter commits and goes on to the next editable
 // cell (the next row's first one after the last column; after the last cell
@@ -46,8 +44,8 @@
 
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxCmn.h"
+#include "ui/FitListCtrl.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -89,7 +87,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class EditListCtrl : public CListCtrl {
+class EditListCtrl : public CFitListCtrl {
     DECLARE_DYNAMIC(EditListCtrl)
 public:
     static constexpr int EDITOR_ID = 786;
@@ -192,12 +190,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
-    LRESULT OnSetItemTextMsg(WPARAM row, LPARAM item);
-    LRESULT OnSetItemMsg(WPARAM, LPARAM item);
-    LRESULT OnInsertItemMsg(WPARAM, LPARAM item);
-    LRESULT OnInsertColumnMsg(WPARAM column, LPARAM info);
-    LRESULT OnDeleteColumnMsg(WPARAM column, LPARAM);
-    LRESULT OnSetColumnWidthMsg(WPARAM column, LPARAM width);
+    int CellTextMargin(int column) const override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -213,11 +206,6 @@ private:
     void DrawCell(NMLVCUSTOMDRAW* cd);
     int RowHeight() const;
     int CellUnder(CPoint point, int* column) const;
-    // Column widths never below the widest text (see "Column widths").
-    int MeasureText(const char* text) const;
-    int TextWidthIn(int column, const char* text) const;
-    void NoteCellText(int column, const char* text);
-    int LeastColumnWidth(int column) const;
 
     CEditForEditListCtrl m_Editor;
     bool m_EditorCreated = false;
@@ -230,8 +218,4 @@ private:
     int m_EditRow = -1, m_EditColumn = -1;
     int m_AnchorColumn = -1, m_AnchorRow = -1, m_CurColumn = -1, m_CurRow = -1;
     bool m_OwnCapture = false;
-    std::vector<int> m_TextWidths;   // per column: width its widest cell text needs
-    mutable HDC m_MeasureDc = nullptr;   // measures texts in the list's font (no window context per text)
-    mutable HFONT m_MeasureFont = nullptr;
-    mutable std::array<int, 256> m_ByteAdvance{};   // single-byte advances in that font; -1 not yet measured
 };
