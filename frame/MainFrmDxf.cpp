@@ -89,7 +89,7 @@ void CMainFrame::OnUpdateBackDxfInfo(CCmdUI* ui)
 
 void CMainFrame::OnBackDxfPosSet()
 {
-    if (ToggleViewMode(MODE_DXF_POS_SET_ID, "背景DXFパラメータ設定", DLG_DXF_POS_SET, WindowBinding::Bound))
+    if (ToggleViewMode(MODE_DXF_POS_SET_ID, DLG_DXF_POS_SET, WindowBinding::Bound))
         g_RedrawFlags = -1;
 }
 
