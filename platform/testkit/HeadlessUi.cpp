@@ -31,15 +31,17 @@ std::string ToProgramPath(const std::string& path)
     return ok ? cp : path;
 }
 
-void CollectMenuIds(HMENU menu, std::vector<UINT>* ids)
+void CollectMenuIds(HMENU menu, std::vector<UINT>* ids, std::vector<UINT>* grayed)
 {
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         if (HMENU sub = GetSubMenu(menu, i)) {
-            CollectMenuIds(sub, ids);
+            CollectMenuIds(sub, ids, grayed);
             continue;
         }
         const UINT id = GetMenuItemID(menu, i);
-        if (id != 0 && id != static_cast<UINT>(-1)) ids->push_back(id);
+        if (id == 0 || id == static_cast<UINT>(-1)) continue;
+        ids->push_back(id);
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) grayed->push_back(id);
     }
 }
 
@@ -633,7 +635,7 @@ UINT HeadlessUi::TrackPopupMenu(HMENU menu, int x, int y, HWND owner)
     PopupRecord record;
     record.at = {x, y};
     record.owner = owner;
-    CollectMenuIds(menu, &record.ids);
+    CollectMenuIds(menu, &record.ids, &record.grayed);
     m_popups.push_back(std::move(record));
     if (m_popupChoices.empty()) {
         Problem("pop-up menu opened without a choice");

@@ -111,9 +111,10 @@ struct MessageBoxRecord {
 };
 
 // A pop-up menu the program opened: its command ids (sub-menus depth-first,
-// separators left out), where and for which owner.
+// separators left out) and those of them shown grey, where and for which owner.
 struct PopupRecord {
     std::vector<UINT> ids;
+    std::vector<UINT> grayed;
     POINT at{};
     HWND owner = nullptr;
 };
