@@ -16,6 +16,14 @@ constexpr double PI = 3.14159265358979323846;
 
 enum Slot { SLOT_START = 0, SLOT_PI = 1, SLOT_CENTER = 2, SLOT_END = 3 };
 
+// Room a full pass makes at its start beyond what the scan counted (the fuzz
+// build, whose documents are small, makes little).
+#ifdef TERRAVA_FUZZ_SMALL_BLOCKS
+constexpr int32_t FULL_PASS_POINTS = 16, FULL_PASS_FACES = 16;
+#else
+constexpr int32_t FULL_PASS_POINTS = 10000, FULL_PASS_FACES = 30000;
+#endif
+
 double Word(const std::vector<std::string>& words, size_t i)
 {
     return i < words.size() ? XmlNumber(words[i]) : 0.0;
@@ -116,10 +124,10 @@ bool landxml::Parse(const char* pathCp932, bool fullLoad)
     defaultNameCounter = 0;
     scanOnly = !fullLoad;
     if (fullLoad) {
-        surfacePoints.reserve(std::max(maxSurfacePoints, 10000));
-        surfaceFaces.reserve(std::max(maxSurfaceFaces, 30000));
-        linePoints.reserve(std::max(maxLinePoints, 10000));
-        cgPoints.reserve(std::max(maxCgPoints, 10000));
+        surfacePoints.reserve(std::max(maxSurfacePoints, FULL_PASS_POINTS));
+        surfaceFaces.reserve(std::max(maxSurfaceFaces, FULL_PASS_FACES));
+        linePoints.reserve(std::max(maxLinePoints, FULL_PASS_POINTS));
+        cgPoints.reserve(std::max(maxCgPoints, FULL_PASS_POINTS));
     }
     bool result = LoadFile(pathCp932);
     if (fullLoad)
