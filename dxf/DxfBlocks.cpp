@@ -95,8 +95,8 @@ bool CDxfBlockExpander::Expand(const stDxfVertex* blocks, int32_t count, const s
     }
     m_chain.assign(1, {insert, blocks[head].X, blocks[head].Y, blocks[head].Z});
     m_open.assign(1, head);
-    if (m_made < m_budget && Block(head)) return true;
-    if (m_made < m_budget) return false;   // emit refused a record
+    if (m_spent < m_budget && Block(head)) return true;
+    if (m_spent < m_budget) return false;   // emit refused a record
     ++faults[DXF_INSERT_TOO_MANY];
     return true;
 }
@@ -106,6 +106,10 @@ bool CDxfBlockExpander::Block(int32_t head)
     for (int32_t i = head + 1; i <= m_count; ++i) {
         const stDxfVertex& b = m_blocks[i];
         if (b.kind == DXF_KIND_BLOCK_END || b.kind == DXF_KIND_BLOCK_HEAD) break;
+        // Every record walked is spent: blocks of INSERTs alone (or of unknown
+        // blocks) end as surely as blocks of lines.
+        if (m_spent >= m_budget) return false;
+        ++m_spent;
         if (b.kind == DXF_KIND_BLOCK_INSERT) {
             const stDxfInsert inner = DxfInsertOfRecord(b);
             const int32_t innerHead = Find(m_blocks, m_count, inner.name);
@@ -115,8 +119,6 @@ bool CDxfBlockExpander::Block(int32_t head)
                 ++m_faults[DXF_INSERT_CYCLE];
             } else if (static_cast<int>(m_chain.size()) >= DXF_INSERT_DEPTH_MAX) {
                 ++m_faults[DXF_INSERT_TOO_DEEP];
-            } else if (++m_made >= m_budget) {
-                return false;   // a level placed counts like a record: blocks of INSERTs alone end too
             } else {
                 const stDxfVertex& h = m_blocks[innerHead];
                 m_chain.push_back({inner, h.X, h.Y, h.Z});
@@ -129,7 +131,6 @@ bool CDxfBlockExpander::Block(int32_t head)
             continue;
         }
         if (b.kind >= DXF_KIND_BLOCK_INSERT) continue;
-        if (m_made >= m_budget) return false;
         stDxfVertex r = b;
         r.selected = 0;
         // From the innermost block out to the drawing.
@@ -141,7 +142,6 @@ bool CDxfBlockExpander::Block(int32_t head)
         r.origX = r.X;
         r.origY = r.Y;
         r.colour = m_chain.front().insert.colour;
-        ++m_made;
         if (!(*m_emit)(r)) return false;
     }
     return true;

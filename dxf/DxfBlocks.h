@@ -47,7 +47,7 @@ enum eDxfInsertFault {
 class CDxfBlockExpander {
 public:
     // axisMode 0: survey X is the drawing's y (as the read options); budget:
-    // the records all expansions of one file may make together.
+    // the block records all expansions of one file may walk together.
     CDxfBlockExpander(int axisMode, int64_t budget) : m_axisMode(axisMode), m_budget(budget) {}
 
     // Places the records of the block that insert names: each record of kind
@@ -57,8 +57,9 @@ public:
     // insert). emit returns false when the record cannot be stored, which ends
     // the expansion. blocks[1..count] is the block store; a block is found by
     // its first definition. faults[k] counts the INSERTs left out for reason k.
-    // The budget counts every record made and every inner INSERT placed; once
-    // it is spent, this INSERT stops where it is and later ones make nothing.
+    // The budget counts every block record walked (records made, INSERTs
+    // inside blocks, placed or not); once it is spent, this INSERT stops where
+    // it is and later ones make nothing.
     // False when emit refused a record.
     bool Expand(const stDxfVertex* blocks, int32_t count, const stDxfInsert& insert, int32_t layerZero,
                 const std::function<bool(stDxfVertex&)>& emit, int64_t faults[DXF_INSERT_FAULTS]);
@@ -76,7 +77,7 @@ private:
 
     int m_axisMode;
     int64_t m_budget;
-    int64_t m_made = 0;                 // records made by every expansion so far
+    int64_t m_spent = 0;                // block records walked by every expansion so far
     std::unordered_map<std::string, int32_t> m_heads;
     int32_t m_indexed = -1;             // block-store count m_heads was built for
     // The state of one Expand.

@@ -136,7 +136,7 @@ TEST_F(DxfBlocksTest, BlocksInsideBlocksArePlacedThroughEveryLevel)
 }
 
 // Each drawing is read over an earlier one: what it gives is added, what it
-// leaves out is told with the line of the INSERT (or SPLINE) and the reason,
+// leaves out is told with the line of the INSERT (or other entity) and the reason,
 // and a file that gives nothing says so and leaves the store as it was.
 TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
 {
@@ -171,6 +171,11 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
          DXF_LEFT_BLOCK_MISSING, "TOP", {u8"定義のないブロックの挿入: 1"}},
         {"only a spline that gives no curve", Drawing("", spline), 0, DXF_LEFT_SPLINE, "CURVE",
          {u8"から図形を読み込めませんでした", u8"曲線にならないスプライン: 1"}},
+        {"a circle beyond any number", Drawing("", "0\nCIRCLE\n8\nBIG\n10\n1e308\n20\n0\n40\n1e308\n"), 0,
+         DXF_LEFT_RANGE, "BIG", {u8"座標が数値の範囲を超える図形: 1"}},
+        {"an insert scaled beyond any number",
+         Drawing(Block("A", 0, 0, Line("0", 1e300, 0, 1e300, 1)), Insert("TOP", "A", 0, 0, 0, 1e300)), 0, DXF_LEFT_RANGE,
+         "TOP", {u8"座標が数値の範囲を超える図形: 1"}},
         {"nothing at all", Drawing("", ""), 0, DXF_LEFT_KINDS, nullptr, {u8"には読み込める図形がありませんでした"}},
     };
     HeadlessUi ui;
@@ -211,28 +216,32 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
 }
 
 // Blocks of ten INSERTs of the next block, ten levels deep, would make ten
-// thousand million records: the budget ends the expansion, counting the
-// INSERTs of inner blocks too, so even blocks of INSERTs alone end at once.
+// thousand million records: the budget ends the expansion. It counts every
+// block record walked, so blocks of INSERTs alone, or of INSERTs of a block
+// that is not there, end as surely as blocks of lines.
 TEST(DxfBlockExpander, BudgetEndsBlocksOfInsertsAtOnce)
 {
-    for (bool lines : {true, false}) {
-        SCOPED_TRACE(lines ? "a line in the last block" : "no record at all");
+    enum Last { LINE, NOTHING, UNKNOWN };
+    for (Last last : {LINE, NOTHING, UNKNOWN}) {
+        SCOPED_TRACE(last == LINE ? "a line in the last block" : last == NOTHING ? "no record" : "unknown blocks");
         std::vector<stDxfVertex> store(1);
         for (int level = 0; level < 10; ++level) {
             stDxfVertex head{};
             head.kind = DXF_KIND_BLOCK_HEAD;
             std::snprintf(head.text, sizeof(head.text), "L%d", level);
             store.push_back(head);
+            stDxfInsert next;
+            next.name = level < 9 ? "L" + std::to_string(level + 1) : "NONE";
             if (level < 9) {
-                stDxfInsert next;
-                next.name = "L" + std::to_string(level + 1);
                 for (int k = 0; k < 10; ++k) store.push_back(DxfInsertRecord(next));
-            } else if (lines) {
+            } else if (last == LINE) {
                 stDxfVertex a{}, b{};
                 b.kind = DXF_KIND_CONTINUE;
                 b.X = 1;
                 store.push_back(a);
                 store.push_back(b);
+            } else if (last == UNKNOWN) {
+                for (int k = 0; k < 1000; ++k) store.push_back(DxfInsertRecord(next));
             }
             stDxfVertex end{};
             end.kind = DXF_KIND_BLOCK_END;
@@ -247,8 +256,10 @@ TEST(DxfBlockExpander, BudgetEndsBlocksOfInsertsAtOnce)
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(expander.Expand(store.data(), int32_t(store.size() - 1), top, -1, emit, faults));
         EXPECT_LT(made, budget);
-        EXPECT_EQ(made > 0, lines);
+        EXPECT_EQ(made > 0, last == LINE);
+        EXPECT_LT(faults[DXF_INSERT_MISSING], budget);
+        EXPECT_EQ(faults[DXF_INSERT_MISSING] > 0, last == UNKNOWN);
         EXPECT_EQ(faults[DXF_INSERT_TOO_MANY], 3);
-        EXPECT_EQ(faults[DXF_INSERT_CYCLE] + faults[DXF_INSERT_MISSING] + faults[DXF_INSERT_TOO_DEEP], 0);
+        EXPECT_EQ(faults[DXF_INSERT_CYCLE] + faults[DXF_INSERT_TOO_DEEP], 0);
     }
 }
