@@ -172,6 +172,7 @@ struct stHead {
     std::string layer;
     int32_t colour = 256;
     double extrusion[3] = {0, 0, 0};
+    int64_t line = 0;   // of the entity's name
 };
 
 class CPairSource {
@@ -250,6 +251,11 @@ private:
     {
         if (m_opt.axisMode == 0) X = y, Y = x;
         else X = x, Y = y;
+    }
+    // A coordinate that stays a finite number in the drawing unit chosen.
+    bool Finite(double v) const
+    {
+        return std::isfinite(v * (m_opt.unit == -1 ? 0.001 : m_opt.unit == 1 ? 1000.0 : 1.0));
     }
     bool OutsideExtents(double X, double Y) const
     {
@@ -390,6 +396,7 @@ void CDxfReader::Layer(const stEntity& e)
 stHead CDxfReader::HeadOf(const stEntity& e, bool ocs) const
 {
     stHead h;
+    h.line = e.line;
     if (const std::string* layer = e.Text(8)) h.layer = m_decode(*layer);
     h.colour = int32_t(e.Int(62, 256));
     if (ocs) {
@@ -435,6 +442,12 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
     if (!LayerAndColour(head, layer, colour)) return;
     if (pts.size() > size_t(INT32_MAX - 200) || !Room(int32_t(pts.size()) + 100)) return;
     DxfObjectToWorld(head.extrusion, pts);
+    // Numbers beyond a double (a huge radius or scale) are no position: the element is told, not stored.
+    for (const stDxfPoint& p : pts)
+        if (!Finite(p.x) || !Finite(p.y) || !Finite(p.z)) {
+            report.Note(DXF_LEFT_RANGE, head.line);
+            return;
+        }
     HGLOBAL mem = m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices;
     stDxfVertex* v = Store();
     if (!v) return;
@@ -474,6 +487,10 @@ void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, dou
     DxfObjectToWorld(head.extrusion, one);
     double X, Y;
     Survey(one[0].x, one[0].y, X, Y);
+    if (!Finite(X) || !Finite(Y) || !Finite(one[0].z) || !Finite(height)) {
+        report.Note(DXF_LEFT_RANGE, head.line);
+        return;
+    }
     if (OutsideExtents(X, Y) || !Room(100)) return;
     HGLOBAL mem = m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices;
     stDxfVertex* v = Store();
@@ -563,11 +580,13 @@ void CDxfReader::Insert(const stEntity& e)
 
     const stDxfVertex* blocks = static_cast<const stDxfVertex*>(GlobalLock(g_DxfBlockMem));
     if (!blocks) return;
-    bool restart = false;
+    bool restart = false, beyond = false;
     int64_t faults[DXF_INSERT_FAULTS] = {};
     m_expander.Expand(blocks, g_DxfBlockCount, insert, layerZero, [&](stDxfVertex& r) {
         if (!Room(100)) return false;
-        if (OutsideExtents(r.X, r.Y)) {
+        const bool finite = Finite(r.X) && Finite(r.Y) && Finite(r.Z) && Finite(r.textHeight);
+        beyond = beyond || !finite;
+        if (!finite || OutsideExtents(r.X, r.Y)) {
             restart = true;
             return true;
         }
@@ -584,6 +603,7 @@ void CDxfReader::Insert(const stEntity& e)
                                                      DXF_LEFT_BLOCK_DEPTH, DXF_LEFT_BLOCK_RECORDS};
     for (int k = 0; k < DXF_INSERT_FAULTS; ++k)
         if (faults[k]) report.Note(told[k], e.line, faults[k]);
+    if (beyond) report.Note(DXF_LEFT_RANGE, e.line);
 }
 
 void CDxfReader::FinishPolyline()
@@ -969,6 +989,7 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         "自分自身を挿入するブロック",
         "入れ子が深すぎるブロック",
         "図形の数が多すぎる挿入",
+        "座標が数値の範囲を超える図形",
     };
     std::string text = path;
     if (report.records == 0)

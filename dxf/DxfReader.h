@@ -39,13 +39,14 @@ enum class DxfReadResult {
 };
 
 // What a read that went through left out, by reason, with the line of the
-// first entity (the SPLINE, or the INSERT in the drawing) of each.
+// first entity of each (for what blocks left out, the INSERT in the drawing).
 enum eDxfLeftOut {
     DXF_LEFT_SPLINE,          // a SPLINE whose knots or points give no curve
     DXF_LEFT_BLOCK_MISSING,   // an INSERT of a block the file does not define
     DXF_LEFT_BLOCK_CYCLE,     // a block that inserts itself, directly or through others
     DXF_LEFT_BLOCK_DEPTH,     // blocks inserted deeper than the reader expands
     DXF_LEFT_BLOCK_RECORDS,   // INSERTs past the records the file's INSERTs may make
+    DXF_LEFT_RANGE,           // an entity (or inserted record) whose position is beyond a double
     DXF_LEFT_KINDS
 };
 struct stDxfReadReport {
