@@ -900,12 +900,14 @@ namespace {
 // Fewest text bytes a vertex of a drawing takes ("10\nx\n20\ny\n" with short numbers).
 constexpr uint64_t MIN_VERTEX_TEXT_BYTES = 16;
 constexpr int64_t MIN_RESERVED_RECORDS = 10000;
-// Records the INSERTs of any file may make (the fuzz build keeps its inputs small).
+// Block records the INSERTs of any file may walk (the fuzz build keeps its
+// inputs small), and the bytes of a file that add one more.
 #ifdef TERRAVA_FUZZ_SMALL_BLOCKS
 constexpr int64_t DXF_INSERT_RECORDS_MIN = 2000;
 #else
-constexpr int64_t DXF_INSERT_RECORDS_MIN = 1000000;
+constexpr int64_t DXF_INSERT_RECORDS_MIN = 500000;
 #endif
+constexpr uint64_t INSERT_BYTES_PER_RECORD = 2;
 
 // One growth sized from the file spares a large drawing the copies of the
 // stepwise growth (the room beyond what is written stays untouched). When it is
@@ -954,9 +956,10 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
     g_DxfBlockCount = 0;
     ReserveForFile(path);
 
-    // INSERTs may make what a file of this size could hold, and a million records
-    // besides; a small file of blocks inside blocks cannot ask for more.
-    const int64_t insertBudget = DXF_INSERT_RECORDS_MIN + int64_t(FileBytes(path) / MIN_VERTEX_TEXT_BYTES);
+    // The block records INSERTs may walk: half a million, and one for every two
+    // bytes of the file (a map of ten thousand symbols of a hundred records takes
+    // a megabyte); a small file of blocks inside blocks cannot ask for more.
+    const int64_t insertBudget = DXF_INSERT_RECORDS_MIN + int64_t(FileBytes(path) / INSERT_BYTES_PER_RECORD);
     CDxfReader reader(path, options, progress, insertBudget);
     const DxfReadResult result = reader.Run();
     reader.report.records = result == DxfReadResult::Ok ? g_DxfVertexCount - vertexCountBefore : 0;
