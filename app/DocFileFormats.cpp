@@ -350,6 +350,38 @@ bool ParseDecimalField(const char* text, const char* end, double* value)
     return true;
 }
 
+bool ParseNumberField(const char* text, const char* end, double* value)
+{
+    const char* b = text;
+    const char* e = end;
+    TrimBlanks(&b, &e);
+    double v;
+    if (ParseDecimalField(b, e, &v)) {
+        if (!std::isfinite(v)) return false;   // hundreds of digits
+        *value = v;
+        return true;
+    }
+    // The exponent form: a decimal number, then e or E, a sign and digits.
+    const char* p = b;
+    while (p < e && *p != 'e' && *p != 'E') ++p;
+    if (p == e || !IsDecimalText(b, p)) return false;
+    ++p;
+    if (p < e && (*p == '-' || *p == '+')) ++p;
+    if (p == e) return false;
+    for (const char* q = p; q < e; ++q)
+        if (!IsDigit(*q)) return false;
+    if (e - b > COORD_NUMBER_MAX) return false;
+    // The checked text is handed to strtod (LC_NUMERIC is "C"), which rounds once.
+    char buffer[COORD_NUMBER_MAX + 1];
+    const size_t n = static_cast<size_t>(e - b);
+    std::memcpy(buffer, b, n);
+    buffer[n] = '\0';
+    v = std::strtod(buffer, nullptr);
+    if (!std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
 double ParseCoordinateNumber(const char* text, const char* end)
 {
     const char* p = text;

@@ -67,6 +67,14 @@ double ParseDoubleSpan(const char* text, const char* end);
 // gives it, checked and converted in one pass; false (value untouched) otherwise.
 bool ParseDecimalField(const char* text, const char* end, double* value);
 
+// [text, end) holds exactly one finite number, blanks and tabs around it: one
+// sign, digits with at most one '.', at least one digit, and an optional
+// exponent ("1.25e1", "-3E-2"). Numbers beyond the range of a double, "nan",
+// "inf" and hexadecimal text are refused; a number too small for a double is 0.
+// Without an exponent the value is ParseDecimalField's; false (value untouched)
+// when the text is anything else.
+bool ParseNumberField(const char* text, const char* end, double* value);
+
 // A number of a coordinate text: blanks skipped, one sign, digits with an optional
 // '.' and an exponent ("1.5E+02"); 0 when no number starts there (no "nan", "inf"
 // or hexadecimal). Reads nothing beyond end.

@@ -50,7 +50,10 @@ CString DamageText(const stFileCheck& why)
     return text;
 }
 
-const char* NameOrUnnamed(const char* path) { return (path && *path) ? path : "(名前なし)"; }
+const char* NameOrUnnamed(const char* path) { return ShownFileName(path); }
+
+// The folder whose files messages tell by another name, and that name.
+std::string s_ShownFolder, s_ShownName;
 
 constexpr char KEPT_LINE[] = "このファイルはそのまま残します。";
 
@@ -110,6 +113,26 @@ void CompanionPath(const char* path, const char* ext, char* out)
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
     _splitpath(path, drive, dir, name, nullptr);
     std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext);
+}
+
+CShownFileName::CShownFileName(const std::string& folder, const std::string& shown)
+{
+    s_ShownFolder = folder;
+    s_ShownName = shown;
+}
+
+CShownFileName::~CShownFileName()
+{
+    s_ShownFolder.clear();
+    s_ShownName.clear();
+}
+
+const char* ShownFileName(const char* path)
+{
+    if (!path || !*path) return "(名前なし)";
+    if (!s_ShownFolder.empty() && std::strncmp(path, s_ShownFolder.c_str(), s_ShownFolder.size()) == 0)
+        return s_ShownName.c_str();
+    return path;
 }
 
 void ShowFileRefused(const char* path, const stFileCheck& why)
@@ -265,7 +288,7 @@ FILE* OpenCompanionForReading(const char* path, const char* mode)
     CString text;
     text.Format("%s\nを開けないため読み込みませんでした（フォルダー、特殊なファイル、リンクの循環、"
                 "または読み取りが許可されていません）。\n%s",
-                path, KEPT_LINE);
+                NameOrUnnamed(path), KEPT_LINE);
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
     NoteUnreadCompanion(path);
     return nullptr;

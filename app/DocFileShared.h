@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 
 class CSaveSet;
 
@@ -39,6 +40,19 @@ private:
 
 // Drive, folder and name of path with ext ("." included) into out (MAX_PATH bytes).
 void CompanionPath(const char* path, const char* ext, char* out);
+
+// While one lives, the messages of the document files name shown for every
+// file in folder: a file the program made from the user's file (in a private
+// work folder) is told by the user's file. One at a time.
+class CShownFileName {
+public:
+    CShownFileName(const std::string& folder, const std::string& shown);
+    ~CShownFileName();
+    CShownFileName(const CShownFileName&) = delete;
+    CShownFileName& operator=(const CShownFileName&) = delete;
+};
+// path as the messages name it ("(名前なし)" for none).
+const char* ShownFileName(const char* path);
 
 // Messages of the document files; path may be null (a stream without a name).
 void ShowFileRefused(const char* path, const stFileCheck& why);

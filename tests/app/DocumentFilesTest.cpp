@@ -6,6 +6,8 @@
 
 #include "app/DocumentFiles.h"
 
+#include "app/DocFileShared.h"
+
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
@@ -357,6 +359,17 @@ TEST_F(DocumentFiles, RefusedTinLeavesThePointsWithoutTinAndIsReplacedOnlyWhenTh
     EXPECT_EQ(g_BndList[0], 3);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find("site.tri"), std::string::npos);
+
+    // Files the program made from the user's file are told by the user's file.
+    ForgetSite();
+    ui.ClearMessageBoxes();
+    {
+        CShownFileName told(dir.Path() + "/", "/survey/site.xml");
+        ASSERT_EQ(LoadDocument(path), -1);
+    }
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind("/survey/site.xml\n", 0), 0u) << ui.MessageBoxes()[0].text;
+    EXPECT_STREQ(ShownFileName(path.c_str()), path.c_str());
 
     // No TIN to write: the damaged file stays.
     const std::string rnd = ReadFileBytes(path);
