@@ -39,6 +39,7 @@ seeds_of() {
     FuzzRouteSima) ls tests/alignment/data/golden/*.SIM tests/alignment/data/bad/*.SIM ;;
     FuzzLazFile) ls ../shared/data/las-samples/*.la[sz] ../../shared/data/las-samples/*.la[sz] ;;
     FuzzLazChunk) ls fuzz/seeds/FuzzLazChunk/* ;;
+    FuzzMshText) ls fuzz/seeds/FuzzMshText/* ;;
     *) true ;;
   esac 2>/dev/null
 }

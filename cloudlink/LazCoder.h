@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace cloudlink::lazcoder {
@@ -332,13 +333,12 @@ public:
             m_corrRange = 0;
             m_corrMin = INT32_MIN;
         }
-        for (uint32_t c = 0; c < contexts; ++c) m_bits.emplace_back(m_corrBits + 1);
-        m_corrector.emplace_back(2);   // slot 0 stands for the bit model
-        for (uint32_t i = 1; i <= m_corrBits; ++i) m_corrector.emplace_back(1u << std::min(i, m_bitsHigh));
+        m_bits.resize(contexts);
+        m_corrector.resize(m_corrBits + 1);   // slot 0 stands for the bit model
     }
     int32_t Decode(CArithDecoder& dec, int32_t pred, uint32_t context = 0)
     {
-        const uint32_t real = static_cast<uint32_t>(pred) + static_cast<uint32_t>(Corrector(dec, m_bits[context]));
+        const uint32_t real = static_cast<uint32_t>(pred) + static_cast<uint32_t>(Corrector(dec, BitsModel(context)));
         int64_t r = static_cast<int32_t>(real);
         if (m_corrRange) {
             if (r < 0)
@@ -365,7 +365,7 @@ public:
             ++m_k;
             c1 >>= 1;
         }
-        enc.Symbol(m_bits[context], m_k);
+        enc.Symbol(BitsModel(context), m_k);
         if (m_k == 0) {
             enc.Bit(m_zero, static_cast<uint32_t>(c));
             return;
@@ -373,11 +373,11 @@ public:
         if (m_k >= 32) return;
         int64_t v = c < 0 ? c + ((int64_t{1} << m_k) - 1) : c - 1;
         if (m_k <= m_bitsHigh) {
-            enc.Symbol(m_corrector[m_k], static_cast<uint32_t>(v));
+            enc.Symbol(CorrectorModel(), static_cast<uint32_t>(v));
         } else {
             const uint32_t low = m_k - m_bitsHigh;
             const uint32_t lowBits = static_cast<uint32_t>(v) & ((1u << low) - 1);
-            enc.Symbol(m_corrector[m_k], static_cast<uint32_t>(v >> low));
+            enc.Symbol(CorrectorModel(), static_cast<uint32_t>(v >> low));
             enc.Bits(low, lowBits);
         }
     }
@@ -391,10 +391,10 @@ private:
         if (m_k >= 32) return m_corrMin;
         int64_t c;
         if (m_k <= m_bitsHigh) {
-            c = dec.Symbol(m_corrector[m_k]);
+            c = dec.Symbol(CorrectorModel());
         } else {
             const uint32_t low = m_k - m_bitsHigh;
-            c = dec.Symbol(m_corrector[m_k]);
+            c = dec.Symbol(CorrectorModel());
             c = (c << low) | dec.Bits(low);
         }
         if (c >= (int64_t{1} << (m_k - 1)))
@@ -404,10 +404,26 @@ private:
         return static_cast<int32_t>(c);
     }
 
+    // The models are made when first used: a new model is the same whichever
+    // moment it is made, and most chunks use few contexts and bit lengths.
+    CSymbolModel& BitsModel(uint32_t context)
+    {
+        std::unique_ptr<CSymbolModel>& m = m_bits[context];
+        if (!m) m = std::make_unique<CSymbolModel>(m_corrBits + 1);
+        return *m;
+    }
+    // The model of corrections of m_k bits.
+    CSymbolModel& CorrectorModel()
+    {
+        std::unique_ptr<CSymbolModel>& m = m_corrector[m_k];
+        if (!m) m = std::make_unique<CSymbolModel>(1u << std::min(m_k, m_bitsHigh));
+        return *m;
+    }
+
     uint32_t m_bitsHigh, m_corrBits = 32, m_corrRange = 0;
     int32_t m_corrMin = INT32_MIN;
     uint32_t m_k = 0;
-    std::vector<CSymbolModel> m_bits, m_corrector;
+    std::vector<std::unique_ptr<CSymbolModel>> m_bits, m_corrector;
     CBitModel m_zero;
 };
 
