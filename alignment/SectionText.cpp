@@ -20,8 +20,8 @@ constexpr char HEADER_CUT_TEXT[] = "見出しの５行の途中でファイル�
 constexpr char ODN_CUT_TEXT[] = "断面の終わりの「E」の行の前でファイルが終わっています（途中で切れています）。";
 constexpr char QDN_CUT_TEXT[] = "簡易断面の終わりの「E」の行の前でファイルが終わっています（途中で切れています）。";
 constexpr char QDN_BAD_COUNT_TEXT[] = "点数が範囲外です。";
-constexpr char QDN_TOO_MANY_TEXT[] = "簡易断面が 100,000 件を超えています。";
-static_assert(QDN_FILE_RECORD_LIMIT == 100000);
+constexpr char QDN_TOO_MANY_TEXT[] = "簡易断面が 50,000 件を超えています。";
+static_assert(QDN_FILE_RECORD_LIMIT == 50000);
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 

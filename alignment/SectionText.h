@@ -71,7 +71,7 @@ void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stPro
 // height, X, Y, then the right side's), and "E".
 
 constexpr int QDN_FILE_NAME_BYTES = 19;
-constexpr int32_t QDN_FILE_RECORD_LIMIT = 100000;   // records a file may hold
+constexpr int32_t QDN_FILE_RECORD_LIMIT = 50000;    // records a file may hold
 
 void FormatQdnRecord(const stQdnSection& record, int32_t position, CRouteText* out);
 // Each record assembled in buffer and handed to sink (false stops the reading,

@@ -23,6 +23,13 @@ bool WriteAt(FILE* fp, long long at, const void* bytes, size_t size)
     return fseeko(fp, at, SEEK_SET) == 0 && std::fwrite(bytes, 1, size, fp) == size;
 }
 
+// The same, but bytes that are all zero are left to the hole, which reads as zeros.
+bool WriteNonZeroAt(FILE* fp, long long at, const void* bytes, size_t size)
+{
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    return std::all_of(b, b + size, [](uint8_t v) { return v == 0; }) || WriteAt(fp, at, bytes, size);
+}
+
 // Elements 0..|count| of one side's arrays, or 0..lines when more (a
 // segment-mode left side counts negative; a count beyond the limit writes every
 // element).
@@ -33,9 +40,9 @@ bool WriteSide(FILE* fp, long long at, const stQdnSide& side, int32_t lines)
     const auto base = reinterpret_cast<const uint8_t*>(&side);
     const auto part = [&](const void* field, size_t elementBytes) {
         const auto offset = static_cast<const uint8_t*>(field) - base;
-        return WriteAt(fp, at + offset, field, elementBytes * static_cast<size_t>(used));
+        return WriteNonZeroAt(fp, at + offset, field, elementBytes * static_cast<size_t>(used));
     };
-    return WriteAt(fp, at, &side.count, sizeof side.count) && part(side.flags, sizeof(int32_t)) &&
+    return WriteNonZeroAt(fp, at, &side.count, sizeof side.count) && part(side.flags, sizeof(int32_t)) &&
            part(side.distance, sizeof(double)) && part(side.height, sizeof(double)) && part(side.x, sizeof(double)) &&
            part(side.y, sizeof(double));
 }
