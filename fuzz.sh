@@ -19,6 +19,12 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
   as_root apt-get install -y -qq --no-install-recommends clang libclang-rt-dev cmake ninja-build >/dev/null
 fi
 
+# A smaller quarantine than AddressSanitizer's 256 MB: freed memory comes back
+# while it is still mapped, so that a target making and dropping many models per
+# input is not slowed down by fresh pages (a use after free is still found
+# while the block is in the quarantine). Options given from outside stand.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j 2
 

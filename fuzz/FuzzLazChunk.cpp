@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-constexpr size_t CHUNK_POINTS = 16;
+constexpr size_t CHUNK_POINTS = 8;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
