@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace cloudlink::lazcoder {
@@ -53,21 +54,9 @@ public:
 // narrows the search for models of more than 16 symbols.
 class CSymbolModel {
 public:
-    explicit CSymbolModel(uint32_t symbols) : m_symbols(symbols), m_last(symbols - 1)
-    {
-        if (symbols > 16) {
-            uint32_t bits = 3;
-            while (symbols > (1u << (bits + 2))) ++bits;
-            m_tableSize = 1u << bits;
-            m_tableShift = SYMBOL_LENGTH_SHIFT - bits;
-            m_table.assign(m_tableSize + 2, 0);
-        }
-        m_distribution.assign(symbols, 0);
-        m_counts.assign(symbols, 1);
-        m_cycle = symbols;
-        Update();
-        m_cycle = m_untilUpdate = (symbols + 6) >> 1;
-    }
+    // A new model is a copy of the first one this thread made of that size: a
+    // chunk makes many, and every new model of a size is the same.
+    explicit CSymbolModel(uint32_t symbols) : CSymbolModel(Fresh(symbols)) {}
     void Update()
     {
         if ((m_total += m_cycle) > SYMBOL_MAX_COUNT) {
@@ -99,6 +88,31 @@ public:
     uint32_t m_tableSize = 0, m_tableShift = 0;
     std::vector<uint32_t> m_distribution, m_counts, m_table;
     uint32_t m_total = 0, m_cycle = 0, m_untilUpdate = 0;
+
+private:
+    static const CSymbolModel& Fresh(uint32_t symbols)
+    {
+        thread_local std::unordered_map<uint32_t, CSymbolModel> made;
+        auto it = made.find(symbols);
+        if (it == made.end()) it = made.emplace(symbols, CSymbolModel(symbols, true)).first;
+        return it->second;
+    }
+    // Builds a new model of symbols.
+    CSymbolModel(uint32_t symbols, bool) : m_symbols(symbols), m_last(symbols - 1)
+    {
+        if (symbols > 16) {
+            uint32_t bits = 3;
+            while (symbols > (1u << (bits + 2))) ++bits;
+            m_tableSize = 1u << bits;
+            m_tableShift = SYMBOL_LENGTH_SHIFT - bits;
+            m_table.assign(m_tableSize + 2, 0);
+        }
+        m_distribution.assign(symbols, 0);
+        m_counts.assign(symbols, 1);
+        m_cycle = symbols;
+        Update();
+        m_cycle = m_untilUpdate = (symbols + 6) >> 1;
+    }
 };
 
 // ---- Decoder -----------------------------------------------------------------------
