@@ -242,7 +242,10 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
         std::fread(table.data(), 1, table.size(), m_fp) != table.size())
         return Fail("damaged chunk table");
     std::string why;
-    if (!ParseLazChunkTable(table.data(), table.size(), laz->layout.chunkPoints, &laz->chunks, &why)) return Fail(why);
+    // Every chunk holds a point, but for one written empty at the end.
+    const uint64_t maxChunks = std::max(count, count + 1);
+    if (!ParseLazChunkTable(table.data(), table.size(), laz->layout.chunkPoints, maxChunks, &laz->chunks, &why))
+        return Fail(why);
     // Chunks lie between the table's place and the table; their points cover the count.
     uint64_t start = pointOffset + 8, points = 0;
     // A chunk is decoded whole: one beyond CHUNK_POINTS_MAX is not taken.
