@@ -113,6 +113,11 @@ struct MeshSnapshot {
         s.fileName = g_MeshFileName;
         return s;
     }
+    template <typename T>
+    static bool SameBytes(const std::vector<T>& a, const std::vector<T>& b)
+    {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
     bool operator==(const MeshSnapshot& o) const
     {
         const stMeshHeader &h = header, &g = o.header;
@@ -120,12 +125,7 @@ struct MeshSnapshot {
                                 h.length == g.length && h.width == g.width && h.pitchL == g.pitchL &&
                                 h.pitchW == g.pitchW && h.elevValid == g.elevValid && h.cols == g.cols &&
                                 h.rows == g.rows;
-        return sameHeader && cells.size() == o.cells.size() &&
-               std::memcmp(cells.data(), o.cells.data(), cells.size() * sizeof(stMeshCell)) == 0 &&
-               outline.size() == o.outline.size() &&
-               std::memcmp(outline.data(), o.outline.data(), outline.size() * sizeof(stMeshOutlinePt)) == 0 &&
-               plan.size() == o.plan.size() &&
-               std::memcmp(plan.data(), o.plan.data(), plan.size() * sizeof(stMeshOutlinePt)) == 0 &&
+        return sameHeader && SameBytes(cells, o.cells) && SameBytes(outline, o.outline) && SameBytes(plan, o.plan) &&
                outlineCount == o.outlineCount && planCount == o.planCount && listCount == o.listCount &&
                areaCount == o.areaCount && valid == o.valid && elevValid == o.elevValid &&
                planValid == o.planValid && volumeValid == o.volumeValid && fileName == o.fileName;
