@@ -19,6 +19,12 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
   as_root apt-get install -y -qq --no-install-recommends clang libclang-rt-dev cmake ninja-build >/dev/null
 fi
 
+# A smaller quarantine than AddressSanitizer's 256 MB: freed memory comes back
+# while it is still mapped, so that a target making and dropping many models per
+# input is not slowed down by fresh pages (a use after free is still found
+# while the block is in the quarantine). Options given from outside stand.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
 # The store targets (fuzz/store) link the system's own libraries from the
 # Release build; without it they are left out.
 if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
@@ -26,6 +32,7 @@ if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
          platform_gdi platform_fs platform_kernel platform_base >/dev/null; }; then
   echo "the Release build failed (./test.sh installs what it needs): the store targets are left out"
 fi
+
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j 2
 
@@ -45,7 +52,7 @@ seeds_of() {
     FuzzQdnText) ls tests/alignment/data/golden/*.QDN tests/alignment/data/bad/*.QDN ;;
     FuzzRouteSima) ls tests/alignment/data/golden/*.SIM tests/alignment/data/bad/*.SIM ;;
     FuzzLazFile) ls ../shared/data/las-samples/*.la[sz] ../../shared/data/las-samples/*.la[sz] ;;
-    FuzzLazChunk|FuzzPointText|FuzzDxfFile|FuzzLandXml) ls fuzz/seeds/"$1"/* ;;
+    FuzzLazChunk|FuzzMshText|FuzzPointText|FuzzDxfFile|FuzzLandXml) ls fuzz/seeds/"$1"/* ;;
     *) true ;;
   esac 2>/dev/null
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -382,7 +383,11 @@ bool ParseNumberField(const char* text, const char* end, double* value)
     return true;
 }
 
-double ParseCoordinateNumber(const char* text, const char* end)
+namespace {
+
+// The coordinate number at the start of [text, end) after blanks; *stop is
+// where it ends (text when there is none, and then 0).
+double CoordinateNumberAt(const char* text, const char* end, const char** stop)
 {
     const char* p = text;
     while (p < end && IsBlank(*p)) ++p;
@@ -396,6 +401,7 @@ double ParseCoordinateNumber(const char* text, const char* end)
         while (p < end && IsDigit(*p)) ++p;
         digits = digits || p > frac;
     }
+    *stop = text;
     if (!digits) return 0.0;
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
@@ -404,12 +410,32 @@ double ParseCoordinateNumber(const char* text, const char* end)
         while (q < end && IsDigit(*q)) ++q;
         if (q > expDigits) p = q;
     }
+    *stop = p;
     // The checked text is handed to strtod (LC_NUMERIC is "C"), which rounds once.
     char buffer[COORD_NUMBER_MAX + 1];
     const size_t n = std::min<size_t>(static_cast<size_t>(p - start), COORD_NUMBER_MAX);
     std::memcpy(buffer, start, n);
     buffer[n] = '\0';
     return std::strtod(buffer, nullptr);
+}
+
+} // namespace
+
+double ParseCoordinateNumber(const char* text, const char* end)
+{
+    const char* stop = nullptr;
+    return CoordinateNumberAt(text, end, &stop);
+}
+
+bool ParseCoordinateField(const char* text, const char* end, double* value)
+{
+    const char* p = nullptr;
+    const double v = CoordinateNumberAt(text, end, &p);
+    if (p == text) return false;
+    while (p < end && IsBlank(*p)) ++p;
+    if (p != end || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
 }
 
 void ParseCoordinateLine(const char* line, const char* end, double* x, double* y, double* z)
@@ -749,11 +775,27 @@ int64_t StreamBytes(FILE* fp)
     return size;
 }
 
+int64_t StreamBytesBeforeHole(FILE* fp)
+{
+    const int64_t size = StreamBytes(fp);
+    const int fd = fileno(fp);
+    if (fd < 0 || size < 0) return size;
+    // The descriptor's offset goes back where it was: the stream's buffer stays valid.
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0) return size;
+    const off_t hole = lseek(fd, 0, SEEK_HOLE);
+    lseek(fd, at, SEEK_SET);
+    return hole < 0 || hole > size ? size : hole;
+}
+
 // ---- Viewer snapshot ---------------------------------------------------------------------
 
 stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress)
 {
     const int64_t bytes = StreamBytes(fp);
+    // A hole (never written) in the file: its counts and records are not what was saved.
+    const int64_t written = StreamBytesBeforeHole(fp);
+    if (written < bytes) return Damage(FILE_HOLE, written + 1);
     std::rewind(fp);
     int32_t n = 0;
     if (!ReadInt32(fp, &n)) return ShortRead(fp, 0);

@@ -114,6 +114,9 @@ void EndCompanionSave(const char* path, bool saved, std::span<const char* const>
 // message naming it, and noted as unread) when it is there but cannot be opened:
 // a folder, a FIFO or device, a link loop, no permission.
 FILE* OpenCompanionForReading(const char* path, const char* mode);
+// The same for any file to be read; only a companion is noted as unread (and
+// its message says the file is left as it is). errno as the open left it.
+FILE* OpenFileForReading(const char* path, const char* mode, bool companion);
 // A companion that was there but refused (message naming it and what is wrong)
 // and noted as unread.
 void ShowCompanionRefused(const char* path, const stFileCheck& why);

@@ -496,6 +496,35 @@ TEST_F(DocumentFiles, SnapshotWithoutPointsOrTin)
     EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
 }
 
+TEST_F(DocumentFiles, ASnapshotWithAHoleIsRefusedBeforeItIsRead)
+{
+    // A count of 53.7 million points and a file of exactly their size, all of it
+    // after the count a hole that reads as zeros: points at (0, 0, 0).
+    MakeSite();
+    const std::string path = dir.File("holes.VEW");
+    const int32_t n = 53687091;
+    ASSERT_TRUE(WriteFileBytes(path, std::string(reinterpret_cast<const char*>(&n), sizeof(n))));
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(VewFileBytes(n, 0, 0)));
+    FILE* fp = kfopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    const int64_t written = StreamBytesBeforeHole(fp);
+    std::fclose(fp);
+    if (written == VewFileBytes(n, 0, 0)) GTEST_SKIP() << "the file system shows no holes";
+
+    const auto held = [] {
+        return std::string(reinterpret_cast<const char*>(g_RndPoints), sizeof(stRndPoint) * (g_RndCount + 2)) +
+               std::string(reinterpret_cast<const char*>(g_TriLines), sizeof(stTriLine) * (g_TriLineCount + 2));
+    };
+    const std::string before = held();
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ReadVewFile(path.c_str()), -1);
+    EXPECT_TRUE(held() == before) << "the points or the TIN changed";
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(path), 0u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"書き込まれていません（穴のあるファイル）")), std::string::npos)
+        << ui.MessageBoxes()[0].text;
+}
+
 TEST_F(DocumentFiles, SnapshotWithoutRoomLeavesTheDataAsTheyWere)
 {
     MakeSite();
