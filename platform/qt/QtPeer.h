@@ -68,6 +68,11 @@ struct PeerWidgetState {
     int minimum = 0;
     int maximum = 0;
     int x = 0, y = 0, width = 0, height = 0;   // in the parent's client area (screen for top-levels)
+    // Caption of a button, check box, radio button, label or group box: the
+    // pixels its shown text takes and the pixels the style gives it; the text
+    // is cut when the first is larger. Both 0 without such a text.
+    int textWidth = 0;
+    int textRoom = 0;
 };
 // False when the window has no widget.
 bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out);

@@ -33,7 +33,11 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -101,6 +105,33 @@ bool PathTo(HMENU menu, UINT id, std::vector<int>* path)
         path->pop_back();
     }
     return false;
+}
+
+// The width a caption takes in its widget ('&' marks left out, "&&" shown as
+// one) and the room the widget's style gives it.
+void MeasureCaption(QWidget* widget, const QString& text, PeerWidgetState* s)
+{
+    if (text.isEmpty()) return;
+    QString shown = text;
+    shown.replace(QStringLiteral("&&"), QChar(1));
+    shown.remove(QLatin1Char('&'));
+    shown.replace(QChar(1), QLatin1Char('&'));
+    s->textWidth = widget->fontMetrics().horizontalAdvance(shown);
+    QStyle* style = widget->style();
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.text = text;
+    if (qobject_cast<QCheckBox*>(widget)) {
+        s->textRoom = style->subElementRect(QStyle::SE_CheckBoxContents, &option, widget).width();
+    } else if (qobject_cast<QRadioButton*>(widget)) {
+        s->textRoom = style->subElementRect(QStyle::SE_RadioButtonContents, &option, widget).width();
+    } else if (auto* push = qobject_cast<QPushButton*>(widget)) {
+        int room = style->subElementRect(QStyle::SE_PushButtonContents, &option, widget).width();
+        if (!push->icon().isNull()) room -= push->iconSize().width() + 4;
+        s->textRoom = room;
+    } else {
+        s->textRoom = widget->contentsRect().width();
+    }
 }
 
 } // namespace
@@ -175,6 +206,9 @@ bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out)
         s.minimum = slider->minimum();
         s.maximum = slider->maximum();
     }
+    if (w->kind != WidgetKind::TopLevel &&
+        (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget)))
+        MeasureCaption(widget, text, &s);
     s.text = text.toStdString();
     *out = s;
     return true;
