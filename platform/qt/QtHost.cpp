@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
@@ -344,9 +345,11 @@ FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
         for (const QString& path : dialog.selectedFiles()) paths.push_back(ToCp932(path));
         return paths;
     };
+    // The type list shows the descriptions only, so the choice is its position.
     auto chosenType = [&dialog, &filters, &request] {
-        const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-        return chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filterIndex;
+        const auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const qsizetype chosen = combo ? combo->currentIndex() : filters.indexOf(dialog.selectedNameFilter());
+        return chosen >= 0 && chosen < filters.size() ? static_cast<int>(chosen) + 1 : request.filterIndex;
     };
     // The extension panel goes below the chooser for the time of the dialog.
     QPointer<QWidget> panel = request.panel ? OuterWidget(request.panel) : nullptr;

@@ -438,14 +438,22 @@ bool PeerFileDialogLookAt(const char* utf8Entry, int waitMs, PeerFileDialogLook*
     for (int i = 0; i < combo->count(); ++i) out->types.push_back(combo->itemText(i).toStdString());
     const QRect frame = dialog->frameGeometry();
     out->x = frame.x(), out->y = frame.y(), out->width = frame.width(), out->height = frame.height();
-    const QString path = QDir(dialog->directory()).filePath(QString::fromUtf8(utf8Entry));
+    const QString name = QString::fromUtf8(utf8Entry);
+    // The entry among the rows the list shows (the folder is read on the
+    // model's own thread; the row comes once it is in).
+    auto listed = [view, model, &name] {
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < model->rowCount(root); ++r)
+            if (model->fileName(model->index(r, 0, root)) == name && !view->isRowHidden(r, root))
+                return model->index(r, 0, root);
+        return QModelIndex();
+    };
     QElapsedTimer clock;
     clock.start();
-    QModelIndex row = model->index(path);
-    // The folder is read on the model's own thread; the row shows once it is in.
-    while ((!row.isValid() || view->visualRect(row).isEmpty()) && clock.elapsed() < waitMs) {
+    QModelIndex row = listed();
+    while (!row.isValid() && clock.elapsed() < waitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        row = model->index(path);
+        row = listed();
     }
     if (!row.isValid()) return false;
     for (int column = 0; column < model->columnCount(row.parent()); ++column) {
