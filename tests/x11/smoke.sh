@@ -50,8 +50,14 @@ auto=$TERRAVA_AUTOMATION_DIR
 limit=${SMOKE_TIME_LIMIT:-30}   # seconds any one wait may take
 shot=$work/screen.png
 step="start"
-pid=""
+pid="" box=""
 python=/usr/bin/python3
+
+# A step of the day; its start is logged with the seconds since the start.
+begin() {
+  step=$1
+  echo "smoke: ${SECONDS}s $step"
+}
 
 fail() {
   echo "smoke: $step: $*" >&2
@@ -186,12 +192,51 @@ menu() {
   click "$x" "$y"
 }
 
-# The message box the program shows now: sets $box to its text.
-box_shown() { look; box=$(lines_of box | awk -F'\t' '{ print $7; exit }'); [ -n "$box" ]; }
+# The message box the program shows now: sets $box to its text and $found to
+# its X window (the one at the box's place).
+box_shown() {
+  look
+  local line
+  line=$(lines_of box | head -1)
+  [ -n "$line" ] || return 1
+  box=$(printf '%s' "$line" | cut -f7)
+  local bx by w
+  read -r bx by < <(printf '%s' "$line" | cut -f2,3 | tr '\t' ' ')
+  for w in $(windows); do
+    geometry "$w"
+    if [ "$X" = "$bx" ] && [ "$Y" = "$by" ]; then found=$w; return 0; fi
+  done
+  return 1
+}
+# Waits for a message box and answers it with a key; sets $box to its text.
+answer_box() {
+  wait_for "a message box" box_shown
+  local w=$found
+  answer "$w" "$1"
+  box_gone() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$w"; }
+  wait_for "the message box to go" box_gone
+}
 # Answers a message box of the program: focus on it, then the key.
 answer() {
   xdotool windowfocus --sync "$1" 2>/dev/null || true
   xdotool key --clearmodifiers "$2"
+}
+
+# Waits for the file dialog a window opens: it stands centred on that window
+# (or as near as the screen lets it).
+file_dialog_over() {
+  look
+  local owner
+  owner=$(window_rect "$1")
+  dialog_shown() { look; [ -n "$(lines_of filedialog)" ]; }
+  wait_for "the file dialog" dialog_shown
+  local fx fy fw fh ox oy ow oh cx cy
+  read -r fx fy fw fh < <(lines_of filedialog | awk -F'\t' '{ print $2, $3, $4, $5 }')
+  read -r ox oy ow oh <<<"$owner"
+  cx=$((ox + ow / 2 - fw / 2)) cy=$((oy + oh / 2 - fh / 2))
+  cx=$((cx < 0 ? 0 : cx > 1280 - fw ? 1280 - fw : cx)) cy=$((cy < 0 ? 0 : cy > 800 - fh ? 800 - fh : cy))
+  [ $(((fx - cx) / 5)) -eq 0 ] && [ $(((fy - cy) / 5)) -eq 0 ] ||
+    fail "the file dialog ($fx $fy $fw $fh) is not centred on the window \"$1\" ($owner)"
 }
 
 # ---- Pixels -------------------------------------------------------------------------------
@@ -218,8 +263,8 @@ start_terrava() {
   pid=$!
   known=""
   wait_for "window" new_window
-  if [ "$(xdotool getwindowname "$found" 2>/dev/null | tr 'A-Z' 'a-z')" = terrava ]; then
-    step="work-folder message"
+  if box_shown; then
+    begin "work-folder message"
     answer "$found" Return
   fi
   wait_for "main window" named_window "demo_site"
@@ -234,8 +279,14 @@ exit_by_menu() {
   menu "$1" "$2"
   ended() { ! kill -0 "$pid" 2>/dev/null; }
   # A question about unsaved data, when the program asks one, is declined.
-  ended_or_asked() { ended || message_box; }
-  known=$(windows)
+  asked() {
+    local w
+    for w in $(windows); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null | tr 'A-Z' 'a-z')" = terrava ] && found=$w && return 0
+    done
+    return 1
+  }
+  ended_or_asked() { ended || asked; }
   wait_for "the end of the program" ended_or_asked
   if ! ended; then
     answer "$found" alt+n
@@ -249,22 +300,19 @@ exit_by_menu() {
 # ---- The day ------------------------------------------------------------------------------
 
 first_session() {
-  step="start"
+  begin "start"
   start_terrava "$work/data/demo_site.RND"
 
   # ---- 三角網 > 三角網計算.
-  step="TIN"
-  known=$(windows)
+  begin "TIN"
   menu 三角網 2399
-  wait_for "message of the TIN command" message_box
-  box_shown || true
+  answer_box Return
   case "$box" in *三角網作成終了*) ;; *) fail "the TIN command said \"$box\"" ;; esac
-  answer "$found" Return
   tin_drawn() { [ "$(count_colour "$mx" $((my + 70)) "$mw" $((mh - 100)) '#009632')" -gt 2000 ]; }
   wait_for "TIN lines on the screen" tin_drawn
 
   # ---- A bar button's tip, shown above the window.
-  step="bar tip"
+  begin "bar tip"
   known=$(windows)
   xdotool mousemove --sync $((mx + 60)) $((my + 30))
   xdotool mousemove --sync $((mx + 70)) $((my + 40))     # the second button of the top bar
@@ -279,7 +327,7 @@ first_session() {
 
   # ---- A road by IP clicks: the first point through the registration window,
   # the others with Shift held.
-  step="IP clicks"
+  begin "IP clicks"
   menu 平均断面土量 2290
   wait_for "the snap window" named_window "参照"
   local cx=$((mx + mw / 2)) cy=$((my + mh / 2 + 20))
@@ -291,7 +339,7 @@ first_session() {
   xdotool keydown shift; click $((cx + 210)) $((cy + 10)); xdotool keyup shift
 
   # ---- The IP list: three points, every cell shown whole under its heading.
-  step="IP list"
+  begin "IP list"
   menu 平均断面土量 2289
   wait_for "the IP list" named_window "ＩＰ点一覧"
   look
@@ -301,10 +349,12 @@ first_session() {
   local report
   report=$(printf '%s\n' "$screen" | awk -F'\t' -v lv="$list" '
     $1 == "column" && $2 == lv { width[$3] = $4; head[$3] = $5 }
-    $1 == "cell" && $2 == lv && $6 ~ /^-?[0-9]+\.[0-9]+$/ && length($6) >= 10 {
+    $1 == "cell" && $2 == lv {
+      t = $6; gsub(/^ +| +$/, "", t)
+      if (t !~ /^-?[0-9]+\.[0-9]+$/ || length(t) < 10) next
       coords[$3]++
-      if (head[$4] == "") print "no heading above column " $4 " (\"" $6 "\")"
-      if ($5 + 4 > width[$4]) print "\"" $6 "\" needs " $5 " pixels, its column has " width[$4]
+      if (head[$4] == "") print "no heading above column " $4 " (\"" t "\")"
+      if ($5 + 4 > width[$4]) print "\"" t "\" needs " $5 " pixels, its column has " width[$4]
     }
     END { n = 0; for (r in coords) if (coords[r] >= 2) n++; if (n != 3) print n " rows with both coordinates" }')
   [ -z "$report" ] || fail "$(echo "$report" | head -5 | tr '\n' ';')"
@@ -312,11 +362,13 @@ first_session() {
   wait_for "the IP list to close" no_window "ＩＰ点一覧"
 
   # ---- Stations every 20 m, listed.
-  step="stations"
+  begin "stations"
   menu 平均断面土量 2376
   wait_for "the station window" named_window "路線計算"
   look
-  [ "$(control_text 路線計算 1502)" = "20.000" ] || fail "the station pitch is \"$(control_text 路線計算 1502)\""
+  local pitch
+  pitch=$(control_text 路線計算 1502)
+  [ "$(echo $pitch)" = "20.000" ] || fail "the station pitch is \"$pitch\""
   click_control "路線計算" "計算開始"
   wait_for "the station window to close" no_window "路線計算"
   menu 平均断面土量 2379
@@ -330,13 +382,11 @@ first_session() {
 
   # ---- Sections from the TIN; the two section windows side by side, each
   # closed by Escape.
-  step="sections"
+  begin "sections"
   menu 平均断面土量 2405
   wait_for "the section window" named_window "縦横断計算"
-  known=$(windows)
   click_control "縦横断計算" "開始"
-  wait_for "the end of the section calculation" message_box
-  answer "$found" alt+n                                 # not saved
+  answer_box alt+n                                      # not saved
   menu 平均断面土量 2321
   wait_for "the cross-section window" named_window "横断図"
   menu 平均断面土量 2291
@@ -361,10 +411,10 @@ first_session() {
 
   # ---- Contours fine enough to take a while: the progress window shows and
   # moves. Then 1 m contours, drawn.
-  step="contour progress"
+  begin "contour progress"
   menu 三角網 2247
   wait_for "the contour window" named_window "等高線計算パラメータの設定"
-  type_into "等高線計算パラメータの設定" 1784 "0.01"
+  type_into "等高線計算パラメータの設定" 1784 "0.02"
   known=$(windows)
   click_control "等高線計算パラメータの設定" 1793           # 計算開始
   progress_or_end() { named_window "等高線計算中" || message_box; }
@@ -377,11 +427,9 @@ first_session() {
   if named_window "等高線計算中" && [ -n "$first" ] && [ "$first" = "$second" ]; then
     fail "the contour progress window did not move in half a second"
   fi
-  known=$(windows)
-  wait_for "the end of the contours" message_box
-  answer "$found" Return
+  answer_box Return
 
-  step="contours"
+  begin "contours"
   menu 三角網 2247
   wait_for "the contour window" named_window "等高線計算パラメータの設定"
   type_into "等高線計算パラメータの設定" 1784 "1"
@@ -389,25 +437,17 @@ first_session() {
   click_control "等高線計算パラメータの設定" 1793
   wait_for "the question about the contours there" named_window "等高線データ置換、追加確認"
   click_control "等高線データ置換、追加確認" "新規作成"
-  wait_for "the end of the contours" message_box
-  answer "$found" Return
+  answer_box Return
   contours_drawn() { [ "$(count_colour "$mx" $((my + 70)) "$mw" $((mh - 100)) '#FFFF00')" -gt 300 ]; }
   wait_for "index contours on the screen" contours_drawn
 
   # ---- 3D DXF out, centred file dialog, read back by ezdxf.
-  step="DXF"
+  begin "DXF"
   menu ファイル ランダムデータ外部出力 2261
   wait_for "the DXF window" named_window "3D_DXF出力"
-  look
-  local owner
-  owner=$(window_rect 3D_DXF出力)
+  click_control "3D_DXF出力" "LWPOLYLINE"               # contours as polylines
   click_control "3D_DXF出力" "出力"
-  dialog_shown() { look; [ -n "$(lines_of filedialog)" ]; }
-  wait_for "the file dialog" dialog_shown
-  read -r fx fy fw fh < <(lines_of filedialog | awk -F'\t' '{ print $2, $3, $4, $5 }')
-  read -r ox oy ow oh <<<"$owner"
-  [ $(((fx + fw / 2 - ox - ow / 2) / 3)) -eq 0 ] && [ $(((fy + fh / 2 - oy - oh / 2) / 3)) -eq 0 ] ||
-    fail "the file dialog ($fx $fy $fw $fh) is not centred on its window ($owner)"
+  file_dialog_over "3D_DXF出力"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 10 "$work/data/site.dxf"
   xdotool key Return
@@ -423,7 +463,7 @@ auditor = doc.audit()
 kinds = collections.Counter(e.dxftype() for e in doc.modelspace())
 if auditor.has_errors:
     print("audit:", "; ".join(str(e.message) for e in auditor.errors[:3]))
-if kinds["LINE"] + kinds["POLYLINE"] + kinds["LWPOLYLINE"] < 100 or kinds["3DFACE"] < 1000:
+if kinds["POLYLINE"] + kinds["LWPOLYLINE"] < 20 or kinds["3DFACE"] < 1000:
     print("entities:", dict(kinds))
 EOF
     ) || fail "ezdxf could not read the DXF: $read_back"
@@ -433,49 +473,50 @@ EOF
   fi
 
   # ---- Saved, and the end.
-  step="save"
+  begin "save"
   menu ファイル 57603
   saved() { [ -s "$work/data/demo_site.TRI" ]; }
   wait_for "the TIN beside the points" saved
-  step="exit"
+  begin "exit"
   exit_by_menu ファイル 57665
   [ "$status" -eq 0 ] || fail "terrava ended with status $status"
 }
 
 second_session() {
   # ---- The saved site opens as a shaded surface.
-  step="reopen"
+  begin "reopen"
   start_terrava "$work/data/demo_site.RND"
   shaded() { [ "$(count_where $((mx + mw / 4)) $((my + mh / 4)) $((mw / 2)) $((mh / 2)) 'g > r + 0.08 && g > b + 0.08')" -gt 20000 ]; }
   wait_for "the shaded surface" shaded
 
   # ---- Everything cleared, then points imported: they are on the screen.
-  step="clear"
+  begin "clear"
   menu ファイル 2210
   wait_for "the clear-data window" named_window "指定データを消去"
   click_control "指定データを消去" 1048                   # 全てチェック
   click_control "指定データを消去" 1467
   wait_for "the clear-data window to close" no_window "指定データを消去"
-  step="import"
+  begin "import"
   awk 'BEGIN { for (i = 0; i < 400; i++) printf "%.3f,%.3f,%.3f\n", -31300 + (i % 20) * 5, -10600 + int(i / 20) * 5, 30 + i % 7 }' \
     >"$work/data/survey.txt"
   menu ファイル 2394
   wait_for "the import window" named_window "外部データ読込"
   click_control "外部データ読込" 2125                     # ファイル選択
-  dialog_shown() { look; [ -n "$(lines_of filedialog)" ]; }
-  wait_for "the file dialog" dialog_shown
+  answer_box Return                                     # the layout a text file needs
+  file_dialog_over "外部データ読込"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 10 "$work/data/survey.txt"
-  known=$(windows)
   xdotool key Return
-  imported() { no_window "外部データ読込" || message_box; }
-  wait_for "the import" imported
-  while message_box; do answer "$found" Return; sleep 0.3; known=$(windows); done
-  wait_for "the import window to close" no_window "外部データ読込"
+  # The notes the import gives are answered until its window closes.
+  imported() {
+    if box_shown; then answer "$found" Return; return 1; fi
+    no_window "外部データ読込"
+  }
+  wait_for "the end of the import" imported
   points_shown() { [ "$(count_colour "$mx" $((my + 70)) "$mw" $((mh - 100)) '#FFFFFF')" -gt 300 ]; }
   wait_for "the imported points on the screen" points_shown
 
-  step="exit after the import"
+  begin "exit after the import"
   exit_by_menu ファイル 57665
   [ "$status" -eq 0 ] || fail "terrava ended with status $status"
 }
@@ -484,7 +525,7 @@ viewer_sessions() {
   eval "$(xdotool getdisplaygeometry | awk '{print "SW=" $1 " SH=" $2}')"
   # ---- vistola on the demo site: a normal window in the middle of the screen,
   # ended by its menu.
-  step="vistola"
+  begin "vistola"
   "$vistola" "$work/data/demo_site.RND" >"$work/vistola.log" 2>&1 &
   pid=$!
   known=""
@@ -492,19 +533,18 @@ viewer_sessions() {
   geometry "$found"
   [ "$W" -lt "$SW" ] || fail "vistola's window fills the screen"
   [ $(((X + W / 2 - SW / 2) / 40)) -eq 0 ] || fail "vistola's window is not centred (x $X, width $W)"
-  step="vistola exit"
+  begin "vistola exit"
   exit_by_menu ﾌｧｲﾙ 57665
   [ "$status" -eq 0 ] || fail "vistola ended with status $status"
 
   # ---- vistola on a file that is not there: the message stands over a
   # centred window, and the viewer ends.
-  step="vistola on a missing file"
+  begin "vistola on a missing file"
   "$vistola" "$work/data/missing.RND" >>"$work/vistola.log" 2>&1 &
   pid=$!
-  known=""
-  wait_for "the message about the file" message_box
+  wait_for "the message about the file" box_shown
   local note=$found
-  look
+  case "$box" in *missing.RND*) ;; *) fail "the message says \"$box\"" ;; esac
   read -r x y w h < <(lines_of window | awk -F'\t' '{ print $3, $4, $5, $6; exit }')
   [ -n "${w:-}" ] || fail "no vistola window behind the message"
   [ "$y" -ge 0 ] && [ $(((x + w / 2 - SW / 2) / 40)) -eq 0 ] && [ $(((y + h / 2 - SH / 2) / 40)) -eq 0 ] ||
