@@ -184,17 +184,23 @@ void OutlineRing(std::vector<double>* xs, std::vector<double>* ys)
 
 // ---- Cross and longitudinal sections -------------------------------------------------------
 
-int WriteOdnJdnFiles(const char* path)
+int WriteOdnJdnFiles(const char* path, bool odn, bool jdn)
 {
     COdnBlockLock lock(g_OdnBlockMem);
     if (!lock.Block()) return 0;
     const std::vector<const stOdnStation*> sections = ListOdnStations(lock.Block());
-    CRouteText odn, jdn;
-    FormatOdnText(sections, g_RsnCalcMode == RSN_CALC_CROSS_SHAPED, &odn);
-    FormatJdnText(sections, g_ProfilePoints, g_ProfilePoints ? g_ProfilePointCount : 0, &jdn);
-    const bool odnWritten = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), odn);
-    const bool jdnWritten = WriteRouteText(RouteCompanion(path, ".JDN").c_str(), jdn);
-    return odnWritten && jdnWritten ? -1 : 0;
+    bool written = true;
+    if (odn) {
+        CRouteText text;
+        FormatOdnText(sections, g_RsnCalcMode == RSN_CALC_CROSS_SHAPED, &text);
+        written = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), text);
+    }
+    if (jdn) {
+        CRouteText text;
+        FormatJdnText(sections, g_ProfilePoints, g_ProfilePoints ? g_ProfilePointCount : 0, &text);
+        written = WriteRouteText(RouteCompanion(path, ".JDN").c_str(), text) && written;
+    }
+    return written ? -1 : 0;
 }
 
 int ReadOdnFile(const char* path)

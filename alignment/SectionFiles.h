@@ -7,8 +7,9 @@
 #include <cstdint>
 
 // Both files of path's base name from the cross-section block and the
-// longitudinal line; -1 when both were written.
-int WriteOdnJdnFiles(const char* path);
+// longitudinal line (or the one of them asked for); -1 when each asked for was
+// written.
+int WriteOdnJdnFiles(const char* path, bool odn = true, bool jdn = true);
 // Needs route stations. Fills the cross-section block from the file, placing
 // each section on the route station of its chainage; sections that match none
 // and points beyond a side's limit are named in one message. A file that cannot

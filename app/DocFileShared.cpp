@@ -8,12 +8,16 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/text/Cp932.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <new>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +56,32 @@ constexpr char KEPT_LINE[] = "このファイルはそのまま残します。";
 
 // Native paths of the companions the open of the current data set could not read.
 std::vector<std::string> s_UnreadCompanions;
+// Native paths of unread companions the user agreed to replace in the save under way.
+std::vector<std::string> s_AgreedReplacements;
+
+bool Contains(const std::vector<std::string>& list, const std::string& native)
+{
+    return std::find(list.begin(), list.end(), native) != list.end();
+}
+
+// The extension of a native path in upper case, dot included ("" without one).
+std::string UpperExtensionOf(const std::string& native)
+{
+    const size_t slash = native.rfind('/');
+    const size_t dot = native.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = native.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool HasExtension(const std::string& native, std::span<const char* const> extensions)
+{
+    const std::string ext = UpperExtensionOf(native);
+    for (const char* e : extensions)
+        if (ext == e) return true;
+    return false;
+}
 
 
 } // namespace
@@ -180,11 +210,50 @@ bool RemoveFromSaveSet(CSaveSet& set, const char* target)
 bool MayReplaceCompanion(const char* target)
 {
     if (!IsUnreadCompanion(target)) return true;
+    const std::string native = ResolvePath(target);
+    if (Contains(s_AgreedReplacements, native)) return true;
     CString text;
     text.Format("%s\nはデータを開いたときに読み込めなかったファイルです。\n新しい内容で置き換えますか？\n"
                 "（いいえ: 何も保存しません）",
                 target);
-    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    s_AgreedReplacements.push_back(native);
+    return true;
+}
+
+CompanionSave ChooseCompanionSave(const char* target, bool storeHolds)
+{
+    if (!IsUnreadCompanion(target)) return COMPANION_WRITE;
+    if (!storeHolds) return COMPANION_LEAVE;
+    return MayReplaceCompanion(target) ? COMPANION_WRITE : COMPANION_STOP;
+}
+
+void EndCompanionSave(const char* path, bool saved, std::span<const char* const> extensions)
+{
+    std::vector<std::string> agreed;
+    agreed.swap(s_AgreedReplacements);
+    if (!saved || !path || !*path) return;
+    s_UnreadCompanions.erase(std::remove_if(s_UnreadCompanions.begin(), s_UnreadCompanions.end(),
+                                            [&](const std::string& p) { return Contains(agreed, p); }),
+                             s_UnreadCompanions.end());
+    // The saved set's companions share the folder and name of its data file.
+    const std::string data = ResolvePath(path);
+    const size_t slash = data.rfind('/');
+    const size_t dot = data.rfind('.');
+    const std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? data.substr(0, dot) : data;
+    CString names;
+    for (const std::string& p : s_UnreadCompanions) {
+        if (p.size() <= base.size() || p.compare(0, base.size(), base) != 0 || p[base.size()] != '.') continue;
+        if (p.find('.', base.size() + 1) != std::string::npos || !HasExtension(p, extensions)) continue;
+        names += "\n";
+        names += Utf8ToCp932(p).c_str();
+    }
+    if (names.IsEmpty()) return;
+    CString text;
+    text.Format("次のファイルはデータを開いたときに読み込めなかったため、上書きせずにそのまま残しました。%s",
+                names.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- Companions an open could not read ----------------------------------------------------
@@ -213,9 +282,23 @@ void ShowCompanionRefused(const char* path, const stFileCheck& why)
 
 void ForgetUnreadCompanions() { s_UnreadCompanions.clear(); }
 
+void ForgetUnreadCompanions(std::span<const char* const> extensions)
+{
+    s_UnreadCompanions.erase(std::remove_if(s_UnreadCompanions.begin(), s_UnreadCompanions.end(),
+                                            [&](const std::string& p) { return HasExtension(p, extensions); }),
+                             s_UnreadCompanions.end());
+}
+
 void NoteUnreadCompanion(const char* path)
 {
     if (path && *path && !IsUnreadCompanion(path)) s_UnreadCompanions.push_back(ResolvePath(path));
+}
+
+void NoteUnreadIfPresent(const char* path)
+{
+    if (!path || !*path) return;
+    struct stat st;
+    if (lstat(ResolvePath(path).c_str(), &st) == 0) NoteUnreadCompanion(path);
 }
 
 bool IsUnreadCompanion(const char* path)

@@ -9,6 +9,7 @@
 #include "ui/ProgressPacer.h"
 
 #include <functional>
+#include <span>
 
 class CSaveSet;
 
@@ -79,6 +80,20 @@ bool RemoveFromSaveSet(CSaveSet& set, const char* target);
 // true to go on writing target, false when the save stops (nothing is written).
 bool MayReplaceCompanion(const char* target);
 
+// What a save does with one companion, from whether the open read it and
+// whether its store holds anything now: a companion that was read is written;
+// one that was not read is left as it is while its store is empty (the store
+// holds nothing of the file, so writing it would only empty the file), and
+// replaced only when the user agrees once the store holds new data.
+enum CompanionSave { COMPANION_WRITE, COMPANION_LEAVE, COMPANION_STOP };
+CompanionSave ChooseCompanionSave(const char* target, bool storeHolds);
+// After a save of the data file at path: on success the companions the user
+// agreed to replace count as read from then on, and the unread companions of
+// the saved set (those beside path with one of extensions, ".TRI") that the
+// save left as they were are named in one message. A failed save only forgets
+// the agreements.
+void EndCompanionSave(const char* path, bool saved, std::span<const char* const> extensions);
+
 // ---- Companions an open could not read ----------------------------------------------------
 
 // Opens a companion for reading. Null when it does not exist, or (with a
@@ -90,6 +105,12 @@ FILE* OpenCompanionForReading(const char* path, const char* mode);
 void ShowCompanionRefused(const char* path, const stFileCheck& why);
 // Forgets the unread companions of the previous data set; an open calls it first.
 void ForgetUnreadCompanions();
+// Forgets those with one of extensions (".RSN"): the open of one data set of a
+// document that holds two (points and alignment) leaves the other's.
+void ForgetUnreadCompanions(std::span<const char* const> extensions);
 // A companion that is there but was not read (its message shown).
 void NoteUnreadCompanion(const char* path);
+// A companion the open skipped or refused: noted when it is there (a file,
+// a link or anything else of that name), nothing when there is none.
+void NoteUnreadIfPresent(const char* path);
 bool IsUnreadCompanion(const char* path);

@@ -15,6 +15,12 @@
 // also given by processor time (_cpu), which other work on the machine disturbs
 // less. work_B_per_point is the largest of the turns; grid_peak_MiB (memory the
 // build touched) and grid_faults (its page faults) are those of the first turn.
+// BM_PeakMemory gives the memory of the points and their TIN at the peak of the
+// calculation (peak resident size over the size before the points were loaded,
+// bytes a point; the input coordinates exist before on both sides), the line
+// array with room for four lines a point as the program reserves it (pages the
+// TIN never writes are not counted), beside CGAL's Delaunay_triangulation_2 made
+// from the same coordinates (its point vector and triangulation), when installed.
 // Set TIN_BENCH_SEARCH_FRONT=1 to time the search front instead of the mesh front,
 // TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles),
 // TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds, by wall
@@ -132,8 +138,8 @@ void ResetPeak()
 
 // The document: the ring as the outline (its points first), then the sites; the
 // line array with room for four lines a point, touched so that it counts as
-// loaded.
-void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
+// loaded (unless touchLines is false: then only the lines the TIN writes count).
+void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites, bool touchLines = true)
 {
     const auto outlinePoints = static_cast<int32_t>(ring.size());
     const int32_t count = outlinePoints + static_cast<int32_t>(sites.size());
@@ -141,7 +147,8 @@ void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
     g_TriLineCapacity = 4 * count;
     ResizeRndArray(g_RndCapacity);
     ResizeTriLineArray(g_TriLineCapacity);
-    std::memset(static_cast<void*>(g_TriLines), 0, static_cast<size_t>(g_TriLineCapacity) * sizeof(stTriLine));
+    if (touchLines)
+        std::memset(static_cast<void*>(g_TriLines), 0, static_cast<size_t>(g_TriLineCapacity) * sizeof(stTriLine));
     for (int32_t k = 1; k <= count; ++k) {
         stRndPoint& p = g_RndPoints[k];
         ClearRndPoint(&p);
@@ -368,6 +375,52 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
 #endif
 }
 
+#ifdef TERRAVA_BENCH_CGAL
+long g_CgalBeforeKiB = 0, g_CgalPeakKiB = 0;
+void NoteCgalPeak(size_t)
+{
+    g_CgalPeakKiB = BenchStatusKiB("VmHWM:") - g_CgalBeforeKiB;
+}
+#endif
+
+void BM_PeakMemory(benchmark::State& state)
+{
+    const std::vector<Site> ring = SquareOutline(), sites = UniformSites(static_cast<int32_t>(state.range(0)));
+    const double n = static_cast<double>(sites.size());
+    double ours = 0, cgal = 0;
+    for (auto _ : state) {
+        FreeDocumentArrays();
+        malloc_trim(0);
+        ResetPeak();
+        const long before = BenchStatusKiB("VmRSS:");
+        InitDocumentData();
+        LoadDocument(ring, sites, false);
+        g_TriEditMode = TRI_EDIT_QUIET;
+        TimeTin(false);
+        ours = 1024.0 * static_cast<double>(BenchStatusKiB("VmHWM:") - before) / n;
+        if (g_TriValid == 0) state.SkipWithError("no TIN");
+        state.counters["lines"] = g_TriLineCount;
+        FreeDocumentArrays();
+#ifdef TERRAVA_BENCH_CGAL
+        std::vector<double> xy;
+        xy.reserve(2 * (ring.size() + sites.size()));
+        for (const std::vector<Site>* set : {&ring, &sites})
+            for (const Site& p : *set) xy.insert(xy.end(), {p.x, p.y});
+        malloc_trim(0);
+        ResetPeak();
+        g_CgalBeforeKiB = BenchStatusKiB("VmRSS:");
+        CgalDelaunayHeld(xy.data(), xy.size() / 2, NoteCgalPeak);
+        cgal = 1024.0 * static_cast<double>(g_CgalPeakKiB) / n;
+#endif
+    }
+    state.counters["points"] = n;
+    state.counters["B_per_point"] = ours;
+    if (cgal > 0) {
+        state.counters["cgal_B_per_point"] = cgal;
+        state.counters["ratio_to_cgal"] = ours / cgal;
+    }
+}
+
 void BM_UniformRandom(benchmark::State& state)
 {
     RunTin(state, SquareOutline(), UniformSites(static_cast<int32_t>(state.range(0))));
@@ -388,6 +441,7 @@ BENCHMARK(BM_UniformRandom)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PeakMemory)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SurveyRowsConcave)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -41,6 +41,13 @@ double CgalDelaunaySeconds(const double* xy, size_t n, size_t* faces)
     return t1 - t0;
 }
 
+void CgalDelaunayHeld(const double* xy, size_t n, void (*whileBuilt)(size_t faces))
+{
+    const std::vector<K::Point_2> pts = Points(xy, n);
+    CGAL::Delaunay_triangulation_2<K> dt(pts.begin(), pts.end());
+    whileBuilt(dt.number_of_faces());
+}
+
 stCgalConstrained CgalConstrainedDelaunay(const double* xy, size_t n, const size_t* outline, size_t outlineCount,
                                           const double* queries, size_t queryCount)
 {

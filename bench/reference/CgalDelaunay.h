@@ -7,6 +7,10 @@
 // Seconds to triangulate the n points (x, y pairs in xy); also the face count.
 double CgalDelaunaySeconds(const double* xy, size_t n, size_t* faces);
 
+// The n points made CGAL points and triangulated; whileBuilt is called with the
+// face count while the triangulation and its points are still held.
+void CgalDelaunayHeld(const double* xy, size_t n, void (*whileBuilt)(size_t faces));
+
 // Times of CGAL's constrained Delaunay triangulation of the n points with the
 // closed polygon outline[0..outlineCount-1] (indices into the points) as
 // constraints, and of locating the queries (x, y pairs) in it one by one.

@@ -264,6 +264,9 @@ void QtUiHost::WaitForEvents() { QCoreApplication::processEvents(QEventLoop::Wai
 void QtUiHost::RunModalLoop(HWND, const std::function<bool()>& done)
 {
     QEventLoop loop;
+    // A modal run begins a round of its own: its window's update rules run
+    // before the first wait, whatever the loop outside did last.
+    m_idleDue = true;
     while (!done()) {
         // A quit message ends the modal run; it stays queued for the main loop.
         if (!UserDispatchPosted()) break;

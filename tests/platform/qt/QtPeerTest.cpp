@@ -516,11 +516,16 @@ class CIdleSignalApp : public CWinApp {
 public:
     CIdleSignalApp() : CWinApp("peer test") {}
     std::promise<void>* idle = nullptr;
+    HWND postOnIdle = nullptr;   // posts WM_APP there from its next idle work
     BOOL OnIdle(LONG count) override
     {
         if (count == 0 && idle) {
             idle->set_value();
             idle = nullptr;
+        }
+        if (count == 0 && postOnIdle) {
+            PostMessage(postOnIdle, WM_APP, 0, 0);
+            postOnIdle = nullptr;
         }
         return FALSE;
     }
@@ -548,20 +553,30 @@ TEST_F(QtPeerTest, ModalRunWakesForWhatAnotherThreadPosts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The loop before ended on what its own idle work posted, so that no
+        // input or outside post is left to make idle work due.
+        SetUiHost(peer);   // the peer's own loop, as the program runs it
+        g_postedSeen = false;
+        app.postOnIdle = target;
+        peer->RunModalLoop(nullptr, [] { return g_postedSeen; });
         g_postedSeen = false;
         // The other thread posts once the UI thread ran its idle work, that is
         // once the loop is about to wait: only the wake-up can end the wait.
         std::promise<void> idle;
         std::future<void> waiting = idle.get_future();
         app.idle = &idle;
-        SetUiHost(peer);   // the peer's own loop, as the program runs it
+        // Should the idle work never come, the post still comes after a while
+        // and ends the run, so that the failure is reported and nothing hangs.
+        bool idleRan = true;
         std::thread poster([&] {
-            waiting.wait();
+            idleRan = waiting.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
             c.post();
         });
         peer->RunModalLoop(nullptr, [] { return g_postedSeen; });
         poster.join();
         SetUiHost(&ui);
+        app.idle = nullptr;
+        EXPECT_TRUE(idleRan) << "the modal run waited without its idle work";
         EXPECT_EQ(g_postedSeen, c.posted);
         MSG m{};
         EXPECT_EQ(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message == WM_QUIT, c.quitLeft);
