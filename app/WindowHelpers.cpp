@@ -51,6 +51,9 @@ void ShowMainWindowNow()
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->m_pMainWnd : nullptr;
     if (!main || !IsWindow(main->GetSafeHwnd()) || main->IsWindowVisible()) return;
+    // A window of its own size shows in the middle of the screen, where the
+    // viewer puts it after the read, not where it was made.
+    if (app->m_nCmdShow != SW_SHOWMAXIMIZED) main->CenterWindow();
     main->ShowWindow(app->m_nCmdShow);
     main->UpdateWindow();
     // The peer puts the window on the screen; the program's queue waits.

@@ -253,6 +253,7 @@ stContourRunResult RunContourCalculation(HWND owner)
     OpenContourProgressWindow(owner, IDS_RUNNING);
     scope.BeginBusy();
     CProgressPacer pace(nullptr, g_ProgressHwnd);
+    pace.ShowNow();   // before the first levels are planned and traced
     const stContourLevels levels =
         WriteContourLevels(files, method, [&pace](uint64_t done) { return pace.Tick(done) && AskStopContourRun(pace, IDS_ABORT_QUESTION); });
     const bool written = files.Close();

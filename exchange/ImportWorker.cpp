@@ -274,6 +274,9 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", lastRead.GetString());
     }
     const int32_t added = g_RndCount - before;
+    // New points are shown, also in a view that had its points switched off
+    // (a site reopened as a shaded surface): a set read in must not look empty.
+    if (added > 0 && !g_ShowRnd) g_ShowRnd = -1;
     if (added != 0) {
         LimitPointDisplayMode();
         char digits[32];

@@ -671,6 +671,9 @@ protected:
     void OnUpdatePaneWidth(CCmdUI* ui);
     void OnUpdatePaneHeight(CCmdUI* ui);
     void OnUpdatePanePoints(CCmdUI* ui);
+    // Empties the panes that follow the cursor once nothing is left to point at
+    // (their handlers leave them as they were while the cursor is unknown).
+    void ClearCursorPanes();
     DECLARE_MESSAGE_MAP()
 };
 
