@@ -9,8 +9,9 @@
 //   thread (its straight lines are what method 0 makes): best of several runs of
 //   each (ratio_to_gdal), and the first run of each in a process of its own
 //   (first_s, gdal_first_s, ratio_first_to_gdal; medians of three fresh processes,
-//   with first_faults the page faults of our first run): a run after the first
-//   finds its memory already mapped.
+//   with the page faults of each): a run after the first may find its memory
+//   already mapped. The _cpu_ figures are the same by the thread's processor
+//   time, which a machine busy with other work disturbs less.
 // - method:1 and method:2 (smoothing spline, spline through the points) on one
 //   thread against method 0 on the same TIN in the same turns (ratio_to_lines):
 //   GDAL has no splines to compare them with.
@@ -120,6 +121,7 @@ uint64_t Digest(const std::string& path, uint64_t h)
 
 struct RunResult {
     double seconds = 0;
+    double cpuSeconds = 0;   // of this thread: on a busy machine, the time apart from waiting for a core
     long faults = 0;
     int32_t parts = 0;
     uint64_t digest = 0;
@@ -139,7 +141,7 @@ RunResult RunContours(const Site& site, int32_t method, bool digest)
     g_ContourSmoothness = std::hypot(site.side - 1.0, site.side - 1.0) / 500;
     RunResult r;
     const long f0 = PageFaults();
-    const double t0 = BenchNow();
+    const double t0 = BenchNow(), c0 = BenchThreadCpuNow();
     AllocContourTraceBuffers();
     if (method != CONTOUR_METHOD_LINES) AllocSplineBuffers();
     CContourWorkFiles files;
@@ -150,6 +152,7 @@ RunResult RunContours(const Site& site, int32_t method, bool digest)
     FreeContourTraceBuffers();
     FreeSplineBuffers();
     r.seconds = BenchNow() - t0;
+    r.cpuSeconds = BenchThreadCpuNow() - c0;
     r.faults = PageFaults() - f0;
     r.parts = files.PartCount();
     benchmark::DoNotOptimize(levels.splineLimit);
@@ -211,16 +214,17 @@ int FirstRunMain(const char* who, int side)
     const Site& site = SiteOf(side);
     if (std::strcmp(who, "ours") == 0) {
         const RunResult r = RunContours(site, CONTOUR_METHOD_LINES, false);
-        std::printf("%.9f %ld\n", r.seconds, r.faults);
+        std::printf("%.9f %.9f %ld\n", r.seconds, r.cpuSeconds, r.faults);
         rmdir(BenchTempFolder().c_str());
         return 0;
     }
 #ifdef TERRAVA_BENCH_GDAL
     const std::vector<double> raster = NorthUp(site);
     long lines = 0;
+    double cpu = 0;
     const long f0 = PageFaults();
-    const double s = GdalContourSeconds(raster.data(), side, side, 1.0, &lines);
-    std::printf("%.9f %ld\n", s, PageFaults() - f0);
+    const double s = GdalContourSeconds(raster.data(), side, side, 1.0, &lines, &cpu);
+    std::printf("%.9f %.9f %ld\n", s, cpu, PageFaults() - f0);
     return 0;
 #else
     return 1;
@@ -228,7 +232,7 @@ int FirstRunMain(const char* who, int side)
 }
 
 // Runs this program again for one first run; false when it could not.
-bool FreshFirstRun(const char* who, int side, double* seconds, long* faults)
+bool FreshFirstRun(const char* who, int side, RunResult* r)
 {
     int out[2];
     if (pipe(out) != 0) return false;
@@ -251,7 +255,7 @@ bool FreshFirstRun(const char* who, int side, double* seconds, long* faults)
     close(out[0]);
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    return std::sscanf(text, "%lf %ld", seconds, faults) == 2;
+    return std::sscanf(text, "%lf %lf %ld", &r->seconds, &r->cpuSeconds, &r->faults) == 3;
 }
 
 // ---- The cases ---------------------------------------------------------------------------
@@ -265,18 +269,21 @@ void BM_Contours(benchmark::State& state)
     const int before = omp_get_max_threads();
     // The comparison run in each turn: one thread for threads:0, method 0 for the splines.
     const bool compareThreads = state.range(2) != 1, compareMethod = method != CONTOUR_METHOD_LINES;
-    std::vector<double> ours, faults, other, turnRatio;
+    std::vector<double> ours, oursCpu, faults, other, otherCpu, turnRatio;
     RunResult first;
     for (auto _ : state) {
         for (int turn = 0; turn < Runs(side); ++turn) {
             if (compareThreads || compareMethod) {
                 omp_set_num_threads(1);
-                other.push_back(RunContours(site, CONTOUR_METHOD_LINES, false).seconds);
+                const RunResult r = RunContours(site, CONTOUR_METHOD_LINES, false);
+                other.push_back(r.seconds);
+                otherCpu.push_back(r.cpuSeconds);
             }
             omp_set_num_threads(threads);
             const RunResult r = RunContours(site, method, turn == 0);
             if (turn == 0) first = r;
             ours.push_back(r.seconds);
+            oursCpu.push_back(r.cpuSeconds);
             faults.push_back(static_cast<double>(r.faults));
             if (!other.empty()) turnRatio.push_back(r.seconds / other.back());
         }
@@ -291,53 +298,63 @@ void BM_Contours(benchmark::State& state)
     state.counters["best_s"] = ours[best];
     state.counters["best_faults"] = faults[best];
     state.counters["median_s"] = Median(ours);
+    if (threads == 1) state.counters["best_cpu_s"] = *std::min_element(oursCpu.begin(), oursCpu.end());
     char digest[24];
     std::snprintf(digest, sizeof(digest), "%016llx", static_cast<unsigned long long>(first.digest));
     state.SetLabel(std::string("digest ") + digest);
     if (compareMethod) {
         state.counters["lines_best_s"] = *std::min_element(other.begin(), other.end());
         state.counters["ratio_to_lines"] = Median(ours) / Median(other);
+        state.counters["ratio_cpu_to_lines"] = Median(oursCpu) / Median(otherCpu);
     } else if (compareThreads) {
         state.counters["one_thread_best_s"] = *std::min_element(other.begin(), other.end());
         state.counters["ratio_to_1_thread"] = Median(ours) / Median(other);
         state.counters["ratio_to_1_thread_worst"] = *std::max_element(turnRatio.begin(), turnRatio.end());
     } else {
-        std::vector<double> first, firstFaults, gdalFirst, gdalFaults;
+        std::vector<double> firstWall, firstCpu, firstFaults, gdalWall, gdalCpu, gdalFaults;
         const char* fresh = std::getenv("CONTOUR_BENCH_FRESH");
         const int turns = fresh && std::strcmp(fresh, "0") == 0 ? 0 : FIRST_RUN_TURNS;
         for (int turn = 0; turn < turns; ++turn) {
-            double s = 0;
-            long f = 0;
-            if (FreshFirstRun("ours", side, &s, &f)) {
-                first.push_back(s);
-                firstFaults.push_back(static_cast<double>(f));
+            RunResult r;
+            if (FreshFirstRun("ours", side, &r)) {
+                firstWall.push_back(r.seconds);
+                firstCpu.push_back(r.cpuSeconds);
+                firstFaults.push_back(static_cast<double>(r.faults));
             }
-            if (FreshFirstRun("gdal", side, &s, &f)) {
-                gdalFirst.push_back(s);
-                gdalFaults.push_back(static_cast<double>(f));
+            if (FreshFirstRun("gdal", side, &r)) {
+                gdalWall.push_back(r.seconds);
+                gdalCpu.push_back(r.cpuSeconds);
+                gdalFaults.push_back(static_cast<double>(r.faults));
             }
         }
-        if (!first.empty()) {
-            state.counters["first_s"] = Median(first);
+        if (!firstWall.empty()) {
+            state.counters["first_s"] = Median(firstWall);
+            state.counters["first_cpu_s"] = Median(firstCpu);
             state.counters["first_faults"] = Median(firstFaults);
         }
 #ifdef TERRAVA_BENCH_GDAL
         const std::vector<double> raster = NorthUp(site);
         long lines = 0;
-        double gdal = 0;
+        double gdal = 0, gdalBestCpu = 0;
         for (int i = 0; i < Runs(side); ++i) {
-            const double s = GdalContourSeconds(raster.data(), side, side, 1.0, &lines);
+            double cpu = 0;
+            const double s = GdalContourSeconds(raster.data(), side, side, 1.0, &lines, &cpu);
             if (s > 0 && (gdal == 0 || s < gdal)) gdal = s;
+            if (s > 0 && (gdalBestCpu == 0 || cpu < gdalBestCpu)) gdalBestCpu = cpu;
         }
         if (gdal > 0) {
             state.counters["gdal_best_s"] = gdal;
+            state.counters["gdal_best_cpu_s"] = gdalBestCpu;
             state.counters["gdal_lines"] = static_cast<double>(lines);
-            state.counters["ratio_to_gdal"] = *std::min_element(ours.begin(), ours.end()) / gdal;
+            state.counters["ratio_to_gdal"] = ours[best] / gdal;
+            state.counters["ratio_cpu_to_gdal"] = *std::min_element(oursCpu.begin(), oursCpu.end()) / gdalBestCpu;
         }
-        if (!gdalFirst.empty() && !first.empty()) {
-            state.counters["gdal_first_s"] = Median(gdalFirst);
+        if (!gdalWall.empty() && !firstWall.empty()) {
+            state.counters["gdal_first_s"] = Median(gdalWall);
+            state.counters["gdal_first_cpu_s"] = Median(gdalCpu);
             state.counters["gdal_first_faults"] = Median(gdalFaults);
-            state.counters["ratio_first_to_gdal"] = Median(first) / Median(gdalFirst);
+            state.counters["ratio_first_to_gdal"] = Median(firstWall) / Median(gdalWall);
+            state.counters["ratio_first_cpu_to_gdal"] = Median(firstCpu) / Median(gdalCpu);
         }
 #endif
     }

@@ -17,6 +17,8 @@
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
+#include <omp.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -161,6 +163,9 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
     std::vector<double> batch;  // levels traced at once, and where the loop is in them
     std::vector<int> results;
     size_t next = 0;
+    // On one thread the levels go one at a time: each reuses the memory of the
+    // one before, which is then still at hand.
+    const size_t atOnce = omp_get_max_threads() > 1 ? LEVELS_AT_ONCE : 1;
     for (uint64_t done = 0;; ++done) {
         if (stop && stop(done)) {
             r.stopped = true;
@@ -176,7 +181,7 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
         if (level >= g_RndZMin) {
             if (next == batch.size()) {
                 size_t steps = 0;
-                batch = NextTracedLevels(level, std::min(planned, LEVELS_AT_ONCE), &steps);
+                batch = NextTracedLevels(level, std::min(planned, atOnce), &steps);
                 std::vector<double> heights(batch);
                 for (double& h : heights) h += g_ContourLevelTolerance;
                 TraceContourLevels(heights.data(), static_cast<int32_t>(heights.size()), results);

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 struct stRndPoint;
@@ -70,12 +72,58 @@ struct stContourCrossing {
     bool flat;                    // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
 };
 
-// The traced points of one level, 1-based: 1..count.
+// An allocator whose new elements are left as they are: arrays that are written
+// before they are read take no time, and no memory, for the room never used.
+template <class T>
+struct stUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = stUninitAllocator<U>;
+    };
+    stUninitAllocator() = default;
+    template <class U>
+    stUninitAllocator(const stUninitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using ContourArray = std::vector<T, stUninitAllocator<T>>;
+
+// The traced points of one level, 1-based: 1..count (the rest of the arrays is
+// undefined).
 struct stContourTrace {
     int32_t count = 0;
-    std::vector<double> x, y;
-    std::vector<int32_t> from, to;   // the two stored point numbers of the TIN line the point lies on
-    std::vector<int32_t> pen;
+    ContourArray<double> x, y;
+    ContourArray<int32_t> from, to;   // the two stored point numbers of the TIN line the point lies on
+    ContourArray<int32_t> pen;
+};
+
+// Room for n values of T in the layer's fixed global memory, undefined until
+// written: large blocks are backed by huge pages, so fresh room costs a page
+// fault per 2 MB rather than per 4 KB. Kept while large enough.
+template <class T>
+class CContourBlock {
+public:
+    CContourBlock() = default;
+    ~CContourBlock() { Free(); }
+    CContourBlock(const CContourBlock&) = delete;
+    CContourBlock& operator=(const CContourBlock&) = delete;
+    // Room for at least n; null (and nothing kept) when it cannot be had.
+    T* Ensure(size_t n);
+    T* Data() const { return m_data; }
+    void Free();
+
+private:
+    T* m_data = nullptr;
+    size_t m_room = 0;
 };
 
 class CContourLevelWalk;
@@ -98,6 +146,17 @@ public:
     bool PlanHeights(const double* heights, int32_t count);
     // How many crossings are listed at a time (the default keeps to about 160 MB).
     void SetListBudget(int64_t crossings) { m_listBudget = crossings; }
+    // One line in sampleStep estimates the room each level needs (rooms found too
+    // small cost a copy); a further thread (up to four) shares the pass over the
+    // lines for each linesAThread lines, and the walks of the levels traced at
+    // once for each crossingsAThread crossings. Tests make them small to reach
+    // every way through.
+    void SetSharing(int32_t sampleStep, int64_t linesAThread, int64_t crossingsAThread)
+    {
+        m_sampleStep = sampleStep;
+        m_linesAThread = linesAThread;
+        m_crossingsAThread = crossingsAThread;
+    }
 
     // Traces height h; triFlag 1: holes inverted. 0 when done (also when nothing
     // crosses), -1 when the memory for the level cannot be had (the trace is then
@@ -120,16 +179,24 @@ public:
     int32_t CrossingCount() const { return m_lastCrossings; }
 
 private:
-    bool LineHeights(const stTriLine& line, double* zlo, double* zhi) const;
-    stContourCrossing MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const;
-    size_t FirstPlannedAtOrAbove(double z, size_t from) const;
+    // The crossings of one level in line order; not listed when they could not be.
+    struct stCrossings {
+        const stContourCrossing* data = nullptr;
+        int32_t count = 0;
+        bool listed = false;
+    };
+    // Where the lines of one stretch put the crossings of each listed level.
+    struct stStretchLists;
+    // What a pass over the lines reads.
+    struct stLinePass;
+
+    stLinePass Pass() const;
     bool ListPlanned(size_t position);
-    void ListLines(int32_t from, int32_t to, size_t position, int64_t budget,
-                   std::vector<std::vector<stContourCrossing>>& lists, size_t* end) const;
-    const std::vector<stContourCrossing>* PlannedCrossings(double h);
+    void SampleLines(int32_t from, int32_t to, size_t position, int64_t* sampled) const;
+    void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
+    stCrossings PlannedCrossings(double h);
     bool ListOne(double h, std::vector<stContourCrossing>& out) const;
-    int TraceWith(CContourLevelWalk& walk, const std::vector<stContourCrossing>* crossings, int32_t triFlag,
-                  stContourTrace& out);
+    int TraceWith(CContourLevelWalk& walk, stCrossings crossings, int32_t triFlag, stContourTrace& out);
 
     const stRndPoint* m_points = nullptr;
     const stTriLine* m_lines = nullptr;
@@ -137,13 +204,21 @@ private:
     int32_t m_lineCount = 0;
 
     // The planned heights in increasing order (with positions per metre by their
-    // mean spacing, where the search for a height's position starts); the
-    // crossings of positions m_listedFirst .. m_listedEnd - 1 listed in m_lists.
+    // mean spacing, where the search for a height's position starts).
     std::vector<double> m_planned;
     double m_plannedScale = 0.0;
     int64_t m_listBudget;
+    int32_t m_sampleStep;
+    int64_t m_linesAThread;
+    int64_t m_crossingsAThread;
+    // The crossings of positions m_listedFirst .. m_listedEnd - 1, listed level by
+    // level in m_listRoom (or, for a level whose estimated room was too small, in
+    // m_joined at its position).
     size_t m_listedFirst = 0, m_listedEnd = 0;
-    std::vector<std::vector<stContourCrossing>> m_lists;
+    int32_t m_listedMost = 0;   // the most crossings of a listed level
+    CContourBlock<stContourCrossing> m_listRoom;
+    std::vector<stCrossings> m_listed;
+    std::vector<std::vector<stContourCrossing>> m_joined;
 
     std::vector<std::unique_ptr<CContourLevelWalk>> m_walks;   // one per thread; the first serves Trace
     std::vector<stContourCrossing> m_single;
