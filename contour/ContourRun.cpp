@@ -17,8 +17,6 @@
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
-#include <omp.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -163,9 +161,7 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
     std::vector<double> batch;  // levels traced at once, and where the loop is in them
     std::vector<int> results;
     size_t next = 0;
-    // On one thread the levels go one at a time: each reuses the memory of the
-    // one before, which is then still at hand.
-    const size_t atOnce = omp_get_max_threads() > 1 ? LEVELS_AT_ONCE : 1;
+    size_t atOnce = 1;
     for (uint64_t done = 0;; ++done) {
         if (stop && stop(done)) {
             r.stopped = true;
@@ -177,6 +173,7 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
             std::vector<double> heights = NextTracedLevels(level, LEVELS_PLANNED, &planned);
             for (double& h : heights) h += g_ContourLevelTolerance;
             PlanContourHeights(heights.data(), static_cast<int32_t>(heights.size()));
+            atOnce = static_cast<size_t>(ContourLevelsAtOnce(static_cast<int32_t>(LEVELS_AT_ONCE)));
         }
         if (level >= g_RndZMin) {
             if (next == batch.size()) {

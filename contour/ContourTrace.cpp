@@ -78,6 +78,9 @@ public:
     // points, restarts and the ends on lines traced before add at most four times
     // as many again.
     static size_t Room(int32_t count) { return 5 * static_cast<size_t>(std::max(count, 0)) + 4; }
+    // Room in the tables for levels of up to most crossings, taken now (on the
+    // calling thread) rather than level after level as they grow.
+    void Reserve(int32_t most);
 
 private:
     struct stLine {
@@ -98,6 +101,13 @@ private:
         int32_t candidateStart = 0, candidateEnd = 0;
     };
 
+    // Slots of the point table for count crossings: at most a quarter in use.
+    static size_t Slots(int32_t count)
+    {
+        size_t slots = 16;
+        while (slots < 4 * static_cast<size_t>(std::max(count, 0))) slots *= 2;
+        return slots;
+    }
     const stSlot* Find(int32_t point) const;
     stSlot& Insert(int32_t point);
     void ListCrossings();
@@ -119,6 +129,18 @@ private:
     stContourTrace* m_out = nullptr;
     size_t m_room = 0;
 };
+
+void CContourLevelWalk::Reserve(int32_t most)
+{
+    try {
+        m_state.reserve(static_cast<size_t>(most));
+        m_nextStart.reserve(static_cast<size_t>(most));
+        m_nextEnd.reserve(static_cast<size_t>(most));
+        m_slots.reserve(Slots(most));
+    } catch (const std::bad_alloc&) {
+        // Run takes the room it needs, or reports the level as not traced.
+    }
+}
 
 int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, int32_t count,
                            int32_t triFlag, stContourTrace& out)
@@ -145,8 +167,7 @@ int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* cr
         size(m_state, static_cast<size_t>(count));
         size(m_nextStart, static_cast<size_t>(count));
         size(m_nextEnd, static_cast<size_t>(count));
-        size_t slots = 16;
-        while (slots < 4 * static_cast<size_t>(count)) slots *= 2;
+        const size_t slots = Slots(count);
         m_slots.assign(slots, stSlot{0, NO_CROSSING, NO_CROSSING});
         m_mask = slots - 1;
     } catch (const std::bad_alloc&) {
@@ -584,14 +605,14 @@ struct CContourTracer::stStretchLists {
     std::vector<std::pair<size_t, stContourCrossing>> over;
 };
 
-// Adds the crossings of lines [from, to), one line in m_sampleStep, of the
-// planned heights from position on to sampled[position's offset ...].
-void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int64_t* sampled) const
+// Adds the crossings of lines [from, to), one line in step, of the planned
+// heights from position on to sampled[position's offset ...].
+void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const
 {
     const stLinePass pass = Pass();
     double zlo = 0, zhi = 0;
     size_t first = 0, last = 0;
-    for (int64_t i = from; i < to; i += std::max(m_sampleStep, 1))
+    for (int64_t i = from; i < to; i += step)
         if (pass.Within(m_lines[i], position, pass.plannedCount, &zlo, &zhi, &first, &last))
             for (size_t q = first; q < last; ++q) ++sampled[q - position];
 }
@@ -618,13 +639,15 @@ void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t
 }
 
 // Lists the crossings of the planned heights from position on, as many levels
-// as the budget allows (at least one), in one pass over the lines shared by up
-// to TRACE_THREADS threads. The lines are cut into stretches that the threads
-// take as they come free. Each level gets room for each stretch's crossings,
-// estimated from a sample of its lines; after the pass the stretches' crossings
-// are moved together, in stretch order, so each level's lie in line order
-// whichever thread listed them. A level with more crossings than its room is
-// put together apart.
+// as the budget allows (at least one), in one pass over the lines, shared by up
+// to TRACE_THREADS threads on a large TIN. Each level gets room for each stretch
+// of lines, level by level and within a level stretch by stretch, so that each
+// level's crossings lie together in line order whichever thread listed them.
+// On one thread the room is estimated from a sample of the lines (room never
+// written costs nothing); a level with more crossings than its room is put
+// together apart. On several threads the lines are cut into stretches that the
+// threads take as they come free, and a first pass counts each stretch's
+// crossings of each level, so the rooms meet exactly.
 bool CContourTracer::ListPlanned(size_t position)
 {
     m_listedFirst = m_listedEnd = 0;
@@ -644,14 +667,16 @@ bool CContourTracer::ListPlanned(size_t position)
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // 1. Room by a sample of each stretch's lines.
+    // 1. Room by a sample of the lines, or by each stretch's count.
+    const int32_t step = stretches > 1 ? 1 : std::max(m_sampleStep, 1);
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
     for (int s = 0; s < stretches; ++s) {
         int32_t from = 0, to = 0;
         stretchLines(s, &from, &to);
-        SampleLines(from, to, position, room.data() + static_cast<size_t>(s) * levels);
+        SampleLines(from, to, position, step, room.data() + static_cast<size_t>(s) * levels);
     }
-    for (int64_t& r : room) r = r * std::max(m_sampleStep, 1) * 5 / 4 + 16;
+    if (step > 1)
+        for (int64_t& r : room) r = r * step * 5 / 4 + 16;
     // 2. The levels listed, and where each one's room lies: level by level, and
     //    within a level stretch by stretch.
     size_t end = position;
@@ -807,6 +832,7 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
         }
         const int threads = std::min(WorkThreads(work, m_crossingsAThread, static_cast<int>(m_walks.size())),
                                      std::max(to - from, 1));
+        for (int t = 0; t < threads; ++t) m_walks[static_cast<size_t>(t)]->Reserve(m_listedMost);
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
         for (int32_t i = from; i < to; ++i) {
             const size_t k = static_cast<size_t>(i);
@@ -834,6 +860,15 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
         if (!crossings[k].listed) results[k] = -1;
     }
     walk(gathered, count);
+}
+
+int32_t CContourTracer::LevelsAtOnce(int32_t most) const
+{
+    if (m_listedEnd <= m_listedFirst || most <= 1) return 1;
+    int64_t crossings = 0;
+    for (size_t q = m_listedFirst; q < m_listedEnd; ++q) crossings += m_listed[q].count;
+    const int64_t batch = crossings / static_cast<int64_t>(m_listedEnd - m_listedFirst) * most;
+    return WorkThreads(batch, m_crossingsAThread, static_cast<int>(m_walks.size())) > 1 ? most : 1;
 }
 
 // ---- The document's TIN ----------------------------------------------------------------
@@ -914,6 +949,8 @@ int32_t AllocContourTraceBuffers()
 }
 
 void PlanContourHeights(const double* heights, int32_t count) { DocumentTracer().PlanHeights(heights, count); }
+
+int32_t ContourLevelsAtOnce(int32_t most) { return DocumentTracer().LevelsAtOnce(most); }
 
 void FreeContourTraceBuffers()
 {

@@ -146,11 +146,11 @@ public:
     bool PlanHeights(const double* heights, int32_t count);
     // How many crossings are listed at a time (the default keeps to about 160 MB).
     void SetListBudget(int64_t crossings) { m_listBudget = crossings; }
-    // One line in sampleStep estimates the room each level needs (rooms found too
-    // small cost a copy); a further thread (up to four) shares the pass over the
-    // lines for each linesAThread lines, and the walks of the levels traced at
-    // once for each crossingsAThread crossings. Tests make them small to reach
-    // every way through.
+    // One line in sampleStep estimates the room each level needs on one thread
+    // (rooms found too small cost a copy); a further thread (up to four) shares
+    // the pass over the lines for each linesAThread lines, and the walks of the
+    // levels traced at once for each crossingsAThread crossings. Tests make them
+    // small to reach every way through.
     void SetSharing(int32_t sampleStep, int64_t linesAThread, int64_t crossingsAThread)
     {
         m_sampleStep = sampleStep;
@@ -166,6 +166,9 @@ public:
     // (resized to count) with results[i] as Trace gives them.
     void TraceMany(const double* heights, int32_t count, int32_t triFlag, std::vector<stContourTrace>& traces,
                    std::vector<int>& results);
+
+    // How many of the listed levels are worth tracing at once (see ContourLevelsAtOnce).
+    int32_t LevelsAtOnce(int32_t most) const;
 
     // The last Trace's points, 1-based: 1..Count().
     const stContourTrace& Last() const { return m_last; }
@@ -192,7 +195,7 @@ private:
 
     stLinePass Pass() const;
     bool ListPlanned(size_t position);
-    void SampleLines(int32_t from, int32_t to, size_t position, int64_t* sampled) const;
+    void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
     void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
     stCrossings PlannedCrossings(double h);
     bool ListOne(double h, std::vector<stContourCrossing>& out) const;
@@ -246,6 +249,10 @@ void PlanContourHeights(const double* heights, int32_t count);
 // Traces height h on the document's TIN with g_TriFlag and sets g_DataModified.
 // 0 when done, -1 when the level's points found no memory.
 int32_t TraceContourLevel(double height);
+// How many of the next planned levels are worth tracing at once: most when
+// their walks would share threads, else 1 (each level then reuses the memory
+// of the one before).
+int32_t ContourLevelsAtOnce(int32_t most);
 // Traces heights[0..count-1] at once (planned ones on several threads); each
 // result as TraceContourLevel gives it. UseTracedLevel(i) then makes trace i the
 // traced points the writer reads.

@@ -311,9 +311,9 @@ TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
         {"every level in one pass", int64_t{4} << 20, 64, ALONE},
         {"several passes", 2500, 64, ALONE},
         {"a pass a level", 1, 64, ALONE},
-        {"four threads, rooms from every line", int64_t{4} << 20, 1, 1000},
-        {"four threads, rooms from a sample", int64_t{4} << 20, 64, 1000},
-        {"four threads, rooms all too small", 2500, 1 << 30, 1000},
+        {"rooms all too small", 2500, 1 << 30, ALONE},
+        {"four threads", int64_t{4} << 20, 64, 1000},
+        {"four threads, several passes", 2500, 64, 1000},
     };
     const int threads = omp_get_max_threads();
     omp_set_num_threads(4);
