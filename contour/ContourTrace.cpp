@@ -17,6 +17,7 @@
 #include <cstring>
 #include <new>
 #include <omp.h>
+#include <tuple>
 
 namespace {
 
@@ -71,8 +72,8 @@ void ReserveTrace(stContourTrace& t, size_t n)
 // sized by the crossing count, the state of each crossing, and the traced points.
 class CContourLevelWalk {
 public:
-    int Run(const stRndPoint* points, const stContourCrossing* crossings, int32_t count, int32_t triFlag,
-            stContourTrace& out);
+    int Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds, int32_t count,
+            int32_t triFlag, stContourTrace& out);
     // Traced points a level of count crossings may have at most: every walk start
     // and every step takes a crossing of its own and appends one point; closing
     // points, restarts and the ends on lines traced before add at most four times
@@ -120,6 +121,7 @@ private:
 
     const stRndPoint* m_points = nullptr;
     const stContourCrossing* m_crossings = nullptr;
+    const uint8_t* m_kinds = nullptr;
     int32_t m_count = 0;
     int32_t m_triFlag = 0;
     ContourArray<int8_t> m_state;               // negated once used
@@ -142,11 +144,12 @@ void CContourLevelWalk::Reserve(int32_t most)
     }
 }
 
-int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, int32_t count,
-                           int32_t triFlag, stContourTrace& out)
+int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds,
+                           int32_t count, int32_t triFlag, stContourTrace& out)
 {
     m_points = points;
     m_crossings = crossings;
+    m_kinds = kinds;
     m_count = count;
     m_triFlag = triFlag;
     m_out = &out;
@@ -206,7 +209,7 @@ void CContourLevelWalk::ListCrossings()
 {
     for (int32_t k = m_count - 1; k >= 0; --k) {
         const stContourCrossing& c = m_crossings[k];
-        m_state[static_cast<size_t>(k)] = c.state;
+        m_state[static_cast<size_t>(k)] = static_cast<int8_t>(m_kinds[k] & CROSSING_STATE);
         stSlot& s = Insert(Abs(c.start));
         m_nextStart[static_cast<size_t>(k)] = s.start;
         s.start = k;
@@ -223,7 +226,7 @@ void CContourLevelWalk::Append(int32_t k, int32_t f, int32_t g, int32_t pen, boo
     if (!replaceLast || o.count == 0) ++o.count;
     const stContourCrossing& c = m_crossings[k];
     const size_t i = static_cast<size_t>(o.count);
-    if (c.flat) {
+    if (m_kinds[k] & CROSSING_FLAT) {
         const stRndPoint& p = m_points[Abs(f)];
         o.x[i] = p.X;
         o.y[i] = p.Y;
@@ -431,6 +434,7 @@ void CContourBlock<T>::Free()
 }
 
 template class CContourBlock<stContourCrossing>;
+template class CContourBlock<uint8_t>;
 
 // ---- Preparing and planning -------------------------------------------------------------
 
@@ -467,6 +471,7 @@ void CContourTracer::Release()
     m_pointCount = m_lineCount = 0;
     m_planned.clear();
     m_listRoom.Free();
+    m_listKinds.Free();
     m_listed.clear();
     m_joined.clear();
     m_single.clear();
@@ -546,11 +551,12 @@ struct CContourTracer::stLinePass {
     }
 
     // The crossing of a line at height h; its point from the lower-numbered end.
-    stContourCrossing Crossing(const stTriLine& line, double zlo, double zhi, double h) const
+    stContourCrossing Crossing(const stTriLine& line, double zlo, double zhi, double h, uint8_t* kind) const
     {
-        stContourCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right, CrossingState(zlo, zhi, h),
-                            zhi - zlo <= CONTOUR_FLAT_LINE};
-        if (!c.flat) {
+        stContourCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right};
+        const bool flat = zhi - zlo <= CONTOUR_FLAT_LINE;
+        *kind = static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (flat ? CROSSING_FLAT : 0));
+        if (!flat) {
             const bool startFirst = Abs(line.start) < Abs(line.end);
             const stRndPoint& a = points[Abs(startFirst ? line.start : line.end)];
             const stRndPoint& b = points[Abs(startFirst ? line.end : line.start)];
@@ -602,7 +608,7 @@ struct CContourTracer::stStretchLists {
     int64_t* place = nullptr;
     int64_t* room = nullptr;
     int64_t* filled = nullptr;
-    std::vector<std::pair<size_t, stContourCrossing>> over;
+    std::vector<std::tuple<size_t, stContourCrossing, uint8_t>> over;
 };
 
 // Adds the crossings of lines [from, to), one line in step, of the planned
@@ -624,6 +630,7 @@ void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t
     const stLinePass pass = Pass();
     const stTriLine* lines = m_lines;
     stContourCrossing* room = m_listRoom.Data();
+    uint8_t* kinds = m_listKinds.Data();
     double zlo = 0, zhi = 0;
     size_t first = 0, last = 0;
     for (int32_t i = from; i < to; ++i) {
@@ -631,9 +638,15 @@ void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t
         if (!pass.Within(line, position, end, &zlo, &zhi, &first, &last)) continue;
         for (size_t q = first; q < last; ++q) {
             const size_t k = q - position;
-            const stContourCrossing c = pass.Crossing(line, zlo, zhi, pass.planned[q]);
-            if (out.filled[k] < out.room[k]) room[out.place[k] + out.filled[k]++] = c;
-            else out.over.emplace_back(q, c);
+            uint8_t kind = 0;
+            const stContourCrossing c = pass.Crossing(line, zlo, zhi, pass.planned[q], &kind);
+            if (out.filled[k] < out.room[k]) {
+                const int64_t at = out.place[k] + out.filled[k]++;
+                room[at] = c;
+                kinds[at] = kind;
+            } else {
+                out.over.emplace_back(q, c, kind);
+            }
         }
     }
 }
@@ -702,7 +715,8 @@ bool CContourTracer::ListPlanned(size_t position)
         }
     }
     stContourCrossing* roomData = m_listRoom.Ensure(static_cast<size_t>(total));
-    if (!roomData) return false;
+    uint8_t* kindData = m_listKinds.Ensure(static_cast<size_t>(total));
+    if (!roomData || !kindData) return false;
     for (int s = 0; s < stretches; ++s) {
         const size_t row = static_cast<size_t>(s) * levels;
         lists[static_cast<size_t>(s)].place = place.data() + row;
@@ -729,20 +743,27 @@ bool CContourTracer::ListPlanned(size_t position)
         const size_t q = position + k;
         bool over = false;
         for (const stStretchLists& l : lists)
-            for (const auto& o : l.over) over = over || o.first == q;
-        std::vector<stContourCrossing>& joined = m_joined[q];
-        std::vector<stContourCrossing>().swap(joined);
+            for (const auto& o : l.over) over = over || std::get<0>(o) == q;
+        stContourCrossings& joined = m_joined[q];
+        joined = stContourCrossings{};
         stContourCrossing* out = roomData + place[k];
+        uint8_t* outKinds = kindData + place[k];
         int64_t count = 0;
         try {
             for (const stStretchLists& l : lists) {
                 const stContourCrossing* in = roomData + l.place[k];
+                const uint8_t* inKinds = kindData + l.place[k];
+                const auto n = static_cast<size_t>(l.filled[k]);
                 if (over) {
-                    joined.insert(joined.end(), in, in + l.filled[k]);
-                    for (const auto& o : l.over)
-                        if (o.first == q) joined.push_back(o.second);
+                    joined.at.insert(joined.at.end(), in, in + n);
+                    joined.kind.insert(joined.kind.end(), inKinds, inKinds + n);
+                    for (const auto& [oq, c, kind] : l.over)
+                        if (oq == q) joined.push_back(c, kind);
                 } else {
-                    if (out + count != in) std::memmove(out + count, in, static_cast<size_t>(l.filled[k]) * sizeof(*in));
+                    if (out + count != in) {
+                        std::memmove(out + count, in, n * sizeof(*in));
+                        std::memmove(outKinds + count, inKinds, n);
+                    }
                     count += l.filled[k];
                 }
             }
@@ -750,11 +771,10 @@ bool CContourTracer::ListPlanned(size_t position)
 #pragma omp atomic write
             failed = true;
         }
-        m_listed[q] = over ? stCrossings{joined.data(), static_cast<int32_t>(joined.size()), true}
-                           : stCrossings{out, static_cast<int32_t>(count), true};
+        m_listed[q] = over ? Of(joined) : stCrossings{out, outKinds, static_cast<int32_t>(count), true};
     }
     if (failed) {
-        for (auto& j : m_joined) std::vector<stContourCrossing>().swap(j);
+        for (auto& j : m_joined) j = stContourCrossings{};
         return false;
     }
     m_listedFirst = position;
@@ -776,7 +796,7 @@ CContourTracer::stCrossings CContourTracer::PlannedCrossings(double h)
 }
 
 // The crossings of one height that was not planned, in one pass over the lines.
-bool CContourTracer::ListOne(double h, std::vector<stContourCrossing>& out) const
+bool CContourTracer::ListOne(double h, stContourCrossings& out) const
 {
     try {
         out.clear();
@@ -784,7 +804,10 @@ bool CContourTracer::ListOne(double h, std::vector<stContourCrossing>& out) cons
         double zlo = 0, zhi = 0;
         for (int32_t i = 1; i <= m_lineCount; ++i) {
             const stTriLine& line = m_lines[i];
-            if (pass.Heights(line, &zlo, &zhi) && CrossingState(zlo, zhi, h)) out.push_back(pass.Crossing(line, zlo, zhi, h));
+            if (!pass.Heights(line, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
+            uint8_t kind = 0;
+            const stContourCrossing c = pass.Crossing(line, zlo, zhi, h, &kind);
+            out.push_back(c, kind);
         }
     } catch (const std::bad_alloc&) {
         out.clear();
@@ -799,7 +822,7 @@ int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, in
 {
     out.count = 0;
     if (!crossings.listed) return -1;
-    return walk.Run(m_points, crossings.data, crossings.count, triFlag, out);
+    return walk.Run(m_points, crossings.data, crossings.kinds, crossings.count, triFlag, out);
 }
 
 int CContourTracer::Trace(double h, int32_t triFlag)
@@ -808,7 +831,7 @@ int CContourTracer::Trace(double h, int32_t triFlag)
     m_lastCrossings = 0;
     if (!m_lines || std::isnan(h)) return 0;
     stCrossings crossings = PlannedCrossings(h);
-    if (!crossings.listed && ListOne(h, m_single)) crossings = {m_single.data(), static_cast<int32_t>(m_single.size()), true};
+    if (!crossings.listed && ListOne(h, m_single)) crossings = Of(m_single);
     m_lastCrossings = crossings.count;
     return TraceWith(*m_walks[0], crossings, triFlag, m_last);
 }
@@ -819,7 +842,7 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
     traces.resize(static_cast<size_t>(count));
     results.assign(static_cast<size_t>(count), 0);
     std::vector<stCrossings> crossings(static_cast<size_t>(count));
-    std::vector<std::vector<stContourCrossing>> single(static_cast<size_t>(count));
+    std::vector<stContourCrossings> single(static_cast<size_t>(count));
     // The walks of heights [from, to) in parallel, each on its thread's walker.
     // Each trace first gets room for the most crossings of a listed level, so that
     // it takes new room at most once however its levels follow.
@@ -855,8 +878,7 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
             gathered = i;
         }
         crossings[k] = PlannedCrossings(h);
-        if (!crossings[k].listed && ListOne(h, single[k]))
-            crossings[k] = {single[k].data(), static_cast<int32_t>(single[k].size()), true};
+        if (!crossings[k].listed && ListOne(h, single[k])) crossings[k] = Of(single[k]);
         if (!crossings[k].listed) results[k] = -1;
     }
     walk(gathered, count);

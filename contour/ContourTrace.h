@@ -64,12 +64,32 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // points uses absolute values. Crossing points away from flat lines are computed
 // from the line's lower-numbered end, so walks that meet on a line share the point.
 
-// A crossing of a level, as the plan lists it.
+// A crossing of a level, as the plan lists it; its kind (CROSSING_ bits) is
+// kept apart, so that a record takes 32 bytes.
 struct stContourCrossing {
     double x, y;                  // the crossing point (unless the line is flat)
     int32_t start, end, left, right;
-    int8_t state;                 // 1 strict, 2 touch
-    bool flat;                    // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
+};
+static_assert(sizeof(stContourCrossing) == 32);
+constexpr uint8_t CROSSING_STRICT = 1;   // the ends lie on both sides of the height
+constexpr uint8_t CROSSING_TOUCH = 2;    // an end lies at the height
+constexpr uint8_t CROSSING_STATE = 3;    // the bits of the two above
+constexpr uint8_t CROSSING_FLAT = 4;     // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
+
+// Crossings with their kinds, side by side.
+struct stContourCrossings {
+    std::vector<stContourCrossing> at;
+    std::vector<uint8_t> kind;
+    void clear()
+    {
+        at.clear();
+        kind.clear();
+    }
+    void push_back(const stContourCrossing& c, uint8_t k)
+    {
+        at.push_back(c);
+        kind.push_back(k);
+    }
 };
 
 // An allocator whose new elements are left as they are: arrays that are written
@@ -185,9 +205,14 @@ private:
     // The crossings of one level in line order; not listed when they could not be.
     struct stCrossings {
         const stContourCrossing* data = nullptr;
+        const uint8_t* kinds = nullptr;
         int32_t count = 0;
         bool listed = false;
     };
+    static stCrossings Of(const stContourCrossings& c)
+    {
+        return {c.at.data(), c.kind.data(), static_cast<int32_t>(c.at.size()), true};
+    }
     // Where the lines of one stretch put the crossings of each listed level.
     struct stStretchLists;
     // What a pass over the lines reads.
@@ -198,7 +223,7 @@ private:
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
     void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
     stCrossings PlannedCrossings(double h);
-    bool ListOne(double h, std::vector<stContourCrossing>& out) const;
+    bool ListOne(double h, stContourCrossings& out) const;
     int TraceWith(CContourLevelWalk& walk, stCrossings crossings, int32_t triFlag, stContourTrace& out);
 
     const stRndPoint* m_points = nullptr;
@@ -220,11 +245,12 @@ private:
     size_t m_listedFirst = 0, m_listedEnd = 0;
     int32_t m_listedMost = 0;   // the most crossings of a listed level
     CContourBlock<stContourCrossing> m_listRoom;
+    CContourBlock<uint8_t> m_listKinds;        // beside m_listRoom
     std::vector<stCrossings> m_listed;
-    std::vector<std::vector<stContourCrossing>> m_joined;
+    std::vector<stContourCrossings> m_joined;
 
     std::vector<std::unique_ptr<CContourLevelWalk>> m_walks;   // one per thread; the first serves Trace
-    std::vector<stContourCrossing> m_single;
+    stContourCrossings m_single;
     stContourTrace m_last;
     int32_t m_lastCrossings = 0;
 };
