@@ -16,7 +16,7 @@ static_assert(sizeof(stContourIndexRec) == CONTOUR_LEVEL_RECORD_BYTES);
 static_assert(CONTOUR_LEADING_RECORDS == CONTOUR_LEVEL_HEADER_RECORDS);
 
 namespace {
-constexpr size_t WRITE_BUFFER_BYTES = 1 << 18;
+constexpr size_t WRITE_BUFFER_BYTES = 1 << 17;
 } // namespace
 
 CContourWorkFiles::~CContourWorkFiles() { CloseQuietly(); }

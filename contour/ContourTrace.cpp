@@ -17,6 +17,7 @@
 #include <cstring>
 #include <new>
 #include <omp.h>
+#include <sys/mman.h>
 #include <tuple>
 
 namespace {
@@ -31,6 +32,7 @@ constexpr int TRACE_THREADS = 4;
 constexpr int64_t PLAN_LINES_A_THREAD = 1 << 19;
 constexpr int STRETCHES_A_THREAD = 2;       // stretches of lines a thread takes as it comes free
 constexpr int64_t WALK_CROSSINGS_A_THREAD = 1 << 14;
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
@@ -418,17 +420,27 @@ T* CContourBlock<T>::Ensure(size_t n)
 {
     if (n <= m_room && m_data) return m_data;
     Free();
-    if (n > SIZE_MAX / sizeof(T)) return nullptr;
-    const HGLOBAL block = GlobalAlloc(GMEM_FIXED, std::max<size_t>(n, 1) * sizeof(T));
-    m_data = block ? static_cast<T*>(GlobalLock(block)) : nullptr;
-    m_room = m_data ? n : 0;
+    if (n > (SIZE_MAX - HUGE_PAGE) / sizeof(T)) return nullptr;
+    const size_t bytes = std::max<size_t>(n, 1) * sizeof(T);
+    const bool huge = bytes >= HUGE_PAGE;
+    const HGLOBAL block = GlobalAlloc(GMEM_FIXED, huge ? bytes + HUGE_PAGE : bytes);
+    m_block = block ? GlobalLock(block) : nullptr;
+    if (!m_block) return nullptr;
+    auto at = reinterpret_cast<uintptr_t>(m_block);
+    if (huge) {
+        at = (at + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        madvise(reinterpret_cast<void*>(at), (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);
+    }
+    m_data = reinterpret_cast<T*>(at);
+    m_room = n;
     return m_data;
 }
 
 template <class T>
 void CContourBlock<T>::Free()
 {
-    if (m_data) GlobalFree(GlobalHandle(m_data));
+    if (m_block) GlobalFree(GlobalHandle(m_block));
+    m_block = nullptr;
     m_data = nullptr;
     m_room = 0;
 }
@@ -688,8 +700,20 @@ bool CContourTracer::ListPlanned(size_t position)
         stretchLines(s, &from, &to);
         SampleLines(from, to, position, step, room.data() + static_cast<size_t>(s) * levels);
     }
-    if (step > 1)
-        for (int64_t& r : room) r = r * step * 5 / 4 + 16;
+    // A level's sampled count s stands for s x step crossings, give or take
+    // sqrt(s) x step; its room takes two of those more (a level runs out of room
+    // once in some forty), and never more than one crossing a line.
+    if (step > 1) {
+        for (int s = 0; s < stretches; ++s) {
+            int32_t from = 0, to = 0;
+            stretchLines(s, &from, &to);
+            for (size_t k = 0; k < levels; ++k) {
+                int64_t& r = room[static_cast<size_t>(s) * levels + k];
+                const double sampled = static_cast<double>(r);
+                r = std::min<int64_t>(static_cast<int64_t>((sampled + 2 * std::sqrt(sampled)) * step) + 16, to - from);
+            }
+        }
+    }
     // 2. The levels listed, and where each one's room lies: level by level, and
     //    within a level stretch by stretch.
     size_t end = position;

@@ -127,8 +127,9 @@ struct stContourTrace {
 };
 
 // Room for n values of T in the layer's fixed global memory, undefined until
-// written: large blocks are backed by huge pages, so fresh room costs a page
-// fault per 2 MB rather than per 4 KB. Kept while large enough.
+// written: room of 2 MB and more starts on a 2 MB boundary and asks for huge
+// pages, so fresh room costs a page fault per 2 MB rather than per 4 KB. Kept
+// while large enough.
 template <class T>
 class CContourBlock {
 public:
@@ -142,6 +143,7 @@ public:
     void Free();
 
 private:
+    void* m_block = nullptr;   // as allocated
     T* m_data = nullptr;
     size_t m_room = 0;
 };
