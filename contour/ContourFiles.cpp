@@ -8,6 +8,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -126,9 +127,10 @@ bool CContourWorkFiles::PutPoints(const double* x, const double* y, int32_t coun
         if (Failed() || (f.used + RECORD > WRITE_BUFFER_BYTES && !Flush(f))) return false;
         const auto fit = static_cast<int32_t>(std::min<size_t>(count - i, (WRITE_BUFFER_BYTES - f.used) / RECORD));
         char* out = f.buffer.get() + f.used;
-        for (int32_t k = 0; k < fit; ++k, ++i) {
-            const stContourRec point{CONTOUR_CODE_POINT, x[i], y[i]};
-            std::memcpy(out + static_cast<size_t>(k) * RECORD, &point, RECORD);
+        for (int32_t k = 0; k < fit; ++k, ++i, out += RECORD) {
+            std::memcpy(out + offsetof(stContourRec, code), &CONTOUR_CODE_POINT, sizeof(int16_t));
+            std::memcpy(out + offsetof(stContourRec, levelOrX), x + i, sizeof(double));
+            std::memcpy(out + offsetof(stContourRec, countOrY), y + i, sizeof(double));
         }
         f.used += static_cast<size_t>(fit) * RECORD;
     }
