@@ -8,9 +8,9 @@
 //   GDALContourGenerateEx on the same grid into an in-memory layer, also on one
 //   thread (its straight lines are what method 0 makes): best of several runs of
 //   each (ratio_to_gdal), and the first run of each in a process of its own
-//   (first_s, gdal_first_s, ratio_first_to_gdal; medians of three fresh processes,
-//   with the page faults of each): a run after the first may find its memory
-//   already mapped. The _cpu_ figures are the same by the thread's processor
+//   (first_s, gdal_first_s, ratio_first_to_gdal; medians of five fresh processes,
+//   three at 10,000,000 points, with the page faults of each): a run after the
+//   first may find its memory already mapped. The _cpu_ figures are the same by the thread's processor
 //   time, which a machine busy with other work disturbs less.
 // - method:1 and method:2 (smoothing spline, spline through the points) on one
 //   thread against method 0 on the same TIN in the same turns (ratio_to_lines):
@@ -60,7 +60,9 @@
 
 namespace {
 
-constexpr int FIRST_RUN_TURNS = 3;   // fresh processes for the first-run figures
+// Fresh processes for the first-run figures (fewer at 10,000,000 points, where
+// making the site takes most of a process's time).
+int FirstRunTurns(int side) { return side > 2000 ? 3 : 5; }
 constexpr const char* FIRST_RUN_FLAG = "--contour-first-run";
 
 // Heights by row (northing X = row) and column (easting Y = column), 1 m apart.
@@ -313,7 +315,7 @@ void BM_Contours(benchmark::State& state)
     } else {
         std::vector<double> firstWall, firstCpu, firstFaults, gdalWall, gdalCpu, gdalFaults;
         const char* fresh = std::getenv("CONTOUR_BENCH_FRESH");
-        const int turns = fresh && std::strcmp(fresh, "0") == 0 ? 0 : FIRST_RUN_TURNS;
+        const int turns = fresh && std::strcmp(fresh, "0") == 0 ? 0 : FirstRunTurns(side);
         for (int turn = 0; turn < turns; ++turn) {
             RunResult r;
             if (FreshFirstRun("ours", side, &r)) {
