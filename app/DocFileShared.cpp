@@ -33,6 +33,11 @@ CString DamageText(const stFileCheck& why)
 {
     const long long at = static_cast<long long>(why.record);
     CString text;
+    if (why.detail) {
+        if (at > 0) text.Format("%lld 行目: %s", at, why.detail);
+        else text = why.detail;
+        return text;
+    }
     switch (why.damage) {
     case FILE_TRUNCATED: text.Format("ファイルが途中で終わっています（レコード %lld）。", at); break;
     case FILE_BAD_COUNT: text = "件数が範囲外です。"; break;
@@ -45,12 +50,18 @@ CString DamageText(const stFileCheck& why)
         break;
     case FILE_NO_POINTS: text = "点として読める行がありません。"; break;
     case FILE_BAD_SIZE: text = "ファイルの長さが件数と合いません。"; break;
+    case FILE_HOLE:
+        text.Format("%lld バイト目から先はファイルに書き込まれていません（穴のあるファイル）。", at);
+        break;
     default: text = "読み込み中にエラーが発生しました。"; break;
     }
     return text;
 }
 
-const char* NameOrUnnamed(const char* path) { return (path && *path) ? path : "(名前なし)"; }
+const char* NameOrUnnamed(const char* path) { return ShownFileName(path); }
+
+// The folder whose files messages tell by another name, and that name.
+std::string s_ShownFolder, s_ShownName;
 
 constexpr char KEPT_LINE[] = "このファイルはそのまま残します。";
 
@@ -110,6 +121,26 @@ void CompanionPath(const char* path, const char* ext, char* out)
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
     _splitpath(path, drive, dir, name, nullptr);
     std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext);
+}
+
+CShownFileName::CShownFileName(const std::string& folder, const std::string& shown)
+{
+    s_ShownFolder = folder;
+    s_ShownName = shown;
+}
+
+CShownFileName::~CShownFileName()
+{
+    s_ShownFolder.clear();
+    s_ShownName.clear();
+}
+
+const char* ShownFileName(const char* path)
+{
+    if (!path || !*path) return "(名前なし)";
+    if (!s_ShownFolder.empty() && std::strncmp(path, s_ShownFolder.c_str(), s_ShownFolder.size()) == 0)
+        return s_ShownName.c_str();
+    return path;
 }
 
 void ShowFileRefused(const char* path, const stFileCheck& why)
@@ -258,18 +289,22 @@ void EndCompanionSave(const char* path, bool saved, std::span<const char* const>
 
 // ---- Companions an open could not read ----------------------------------------------------
 
-FILE* OpenCompanionForReading(const char* path, const char* mode)
+FILE* OpenFileForReading(const char* path, const char* mode, bool companion)
 {
     FILE* fp = kfopen(path, mode);
     if (fp || errno == ENOENT || errno == ENOTDIR) return fp;
+    const int why = errno;
     CString text;
     text.Format("%s\nを開けないため読み込みませんでした（フォルダー、特殊なファイル、リンクの循環、"
-                "または読み取りが許可されていません）。\n%s",
-                path, KEPT_LINE);
+                "または読み取りが許可されていません）。%s%s",
+                NameOrUnnamed(path), companion ? "\n" : "", companion ? KEPT_LINE : "");
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
-    NoteUnreadCompanion(path);
+    if (companion) NoteUnreadCompanion(path);
+    errno = why;
     return nullptr;
 }
+
+FILE* OpenCompanionForReading(const char* path, const char* mode) { return OpenFileForReading(path, mode, true); }
 
 void ShowCompanionRefused(const char* path, const stFileCheck& why)
 {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 
 class CSaveSet;
 
@@ -39,6 +40,19 @@ private:
 
 // Drive, folder and name of path with ext ("." included) into out (MAX_PATH bytes).
 void CompanionPath(const char* path, const char* ext, char* out);
+
+// While one lives, the messages of the document files name shown for every
+// file in folder: a file the program made from the user's file (in a private
+// work folder) is told by the user's file. One at a time.
+class CShownFileName {
+public:
+    CShownFileName(const std::string& folder, const std::string& shown);
+    ~CShownFileName();
+    CShownFileName(const CShownFileName&) = delete;
+    CShownFileName& operator=(const CShownFileName&) = delete;
+};
+// path as the messages name it ("(名前なし)" for none).
+const char* ShownFileName(const char* path);
 
 // Messages of the document files; path may be null (a stream without a name).
 void ShowFileRefused(const char* path, const stFileCheck& why);
@@ -100,6 +114,9 @@ void EndCompanionSave(const char* path, bool saved, std::span<const char* const>
 // message naming it, and noted as unread) when it is there but cannot be opened:
 // a folder, a FIFO or device, a link loop, no permission.
 FILE* OpenCompanionForReading(const char* path, const char* mode);
+// The same for any file to be read; only a companion is noted as unread (and
+// its message says the file is left as it is). errno as the open left it.
+FILE* OpenFileForReading(const char* path, const char* mode, bool companion);
 // A companion that was there but refused (message naming it and what is wrong)
 // and noted as unread.
 void ShowCompanionRefused(const char* path, const stFileCheck& why);

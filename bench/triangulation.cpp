@@ -4,8 +4,12 @@
 // height queries in it. Inputs: 100,000 to 10,000,000 uniform random points in
 // a square outline, and 100,000 points of survey rows inside a concave outline of
 // 48 corners. When CGAL is at hand its plain and constrained Delaunay
-// triangulations of the same points (the outline as constraints) and its point
-// location are timed beside ours, with the ratios.
+// triangulations of the same points (the outline as constraints) are timed
+// beside ours, with the ratios, and its point location against our heights at
+// the nodes of a 1024 x 1024 grid over the site taken row after row, as a mesh
+// computation asks for them: each of its walks starts from the face it found
+// for the node before (the hint such a scan gives it; ours keeps nothing from
+// one query to the next).
 // The TIN, the grid build and CGAL's triangulations are each run three times
 // (TIN_BENCH_REPEATS=n for n), in turns, each on memory fresh from the system;
 // the times printed are the medians (tin_min_s the TIN's fastest, grid_max_s the
@@ -33,6 +37,7 @@
 #include "app/StartValues.h"
 #include "tin/Tin.h"
 #include "tin/TinFront.h"
+#include "tin/TinThreads.h"
 #include "tin/TriMeshSearch.h"
 
 #include <benchmark/benchmark.h>
@@ -80,7 +85,7 @@ double PageFaults()
 constexpr double SIDE = 1000.0;                 // metres, square of the sites
 constexpr int STAR_CORNERS = 48;                // corners of the concave outline
 constexpr int QUERIES = 1 << 20;
-constexpr int CGAL_QUERIES = 1 << 13;           // its location walks from afar: a sample
+constexpr int SCAN_SIDE = 1 << 10;              // nodes of the scan along each side
 
 struct Site {
     double x, y;
@@ -177,6 +182,21 @@ std::vector<double> Queries(const stOutlineBox& box)
     return q;
 }
 
+// The nodes of a SCAN_SIDE x SCAN_SIDE grid inside the outline's box, row after row.
+std::vector<double> ScanQueries(const stOutlineBox& box)
+{
+    std::vector<double> q;
+    q.reserve(2 * static_cast<size_t>(SCAN_SIDE) * SCAN_SIDE);
+    const double dx = (box.maxX - box.minX) / SCAN_SIDE, dy = (box.maxY - box.minY) / SCAN_SIDE;
+    for (int r = 0; r < SCAN_SIDE; ++r) {
+        for (int c = 0; c < SCAN_SIDE; ++c) {
+            q.push_back(box.minX + (r + 0.5) * dx);
+            q.push_back(box.minY + (c + 0.5) * dy);
+        }
+    }
+    return q;
+}
+
 // One TIN calculation, as the TIN command runs it after the outline is set.
 double TimeTin(bool searchFront)
 {
@@ -253,7 +273,10 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
             const long before = BenchStatusKiB("VmRSS:");
             ResetPeak();
             const double c0 = CpuNow();
-            tin.push_back(TimeTin(searchFront));
+            {
+                const CBenchThreads one(state, 1, "tin_threads");
+                tin.push_back(TimeTin(searchFront));
+            }
             tinCpu.push_back(CpuNow() - c0);
             workKiB = std::max(workKiB, static_cast<double>(BenchStatusKiB("VmHWM:") - before));
             if (lines >= 0 && lines != g_TriLineCount) {
@@ -305,6 +328,7 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     }
 
     const double gridSeconds = Median(grid);
+    state.counters["grid_threads"] = TinPassThreads(g_TriLineCount, TIN_GRID_PARALLEL_MIN_LINES);
     state.counters["grid_s"] = gridSeconds;
     state.counters["grid_max_s"] = *std::max_element(grid.begin(), grid.end());
     state.counters["grid_cpu_s"] = Median(gridCpu);
@@ -354,12 +378,22 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     const double querySeconds = Now() - q0;
     benchmark::DoNotOptimize(found);
     state.counters["query_us"] = 1e6 * querySeconds / QUERIES;
+    const std::vector<double> scan = ScanQueries(OutlineBox(g_RndPoints, g_BndList));
+    const size_t scanCount = scan.size() / 2;
+    const double s0 = Now();
+    for (size_t i = 0; i < scanCount; ++i) {
+        double z;
+        found += grid0.FindZ(scan[2 * i], scan[2 * i + 1], &z) != 0;
+    }
+    const double scanSeconds = Now() - s0;
+    benchmark::DoNotOptimize(found);
+    state.counters["query_scan_us"] = 1e6 * scanSeconds / static_cast<double>(scanCount);
 
 #ifdef TERRAVA_BENCH_CGAL
     grid0.Release();
     FreeDocumentArrays();
     const stCgalConstrained located =
-        CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(), q.data(), CGAL_QUERIES);
+        CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(), scan.data(), scanCount);
     double worst = 0;
     for (size_t r = 0; r < tin.size(); ++r) worst = std::max(worst, tin[r] / cdt[r]);
     state.counters["cgal_plain_s"] = Median(plain);
@@ -368,8 +402,8 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     state.counters["ratio_cdt"] = seconds / Median(cdt);
     state.counters["ratio_cdt_worst_turn"] = worst;
     state.counters["ratio_cdt_cpu"] = cpuSeconds / Median(cdtCpu);
-    state.counters["cgal_locate_us"] = 1e6 * located.locateSeconds / CGAL_QUERIES;
-    state.counters["locate_ratio"] = (located.locateSeconds / CGAL_QUERIES) / (querySeconds / QUERIES);
+    state.counters["cgal_scan_hint_us"] = 1e6 * located.locateSeconds / static_cast<double>(scanCount);
+    state.counters["locate_ratio"] = located.locateSeconds / scanSeconds;
 #else
     FreeDocumentArrays();
 #endif

@@ -31,7 +31,6 @@
 #include "platform/fs/Path.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
-#include "ui/NotAvailable.h"
 
 #include <cstdio>
 

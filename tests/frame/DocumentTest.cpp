@@ -198,13 +198,15 @@ TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)
     ASSERT_TRUE(Start({inFolder.c_str()}));
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
 
-    // The SIMA route asks about points without a height and replaces the points.
+    // The SIMA route asks about points without a height, replaces the points and
+    // tells the point it left out.
     const std::string sima = data.File("site.sim");
     ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\nA01,1,P1,100.0,200.0,,\r\nA01,2,P2,101.0,201.0,5.0,\r\n"));
     ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDNO});
+    ui.AnswerMessageBoxes({IDNO, IDOK});
     EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"標高が 0 か空の行")), std::string::npos);
     EXPECT_EQ(g_RndCount, 1);
     EXPECT_EQ(g_RndPoints[1].flag3, 3);
 
