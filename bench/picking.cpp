@@ -1,10 +1,11 @@
 // Time of the view's picks. The nearest-point pick on 1,000,000 and 10,000,000
 // random points in the plan and the 3D view at 1920 x 1080, each beside one
-// plain pass that reads X and Y of every record (counter "vs_plain_pass": the
-// pick's time over that pass's); and the TIN surface and line picks on a
-// 1,000,000-point terrain with its TIN made by CalcTin, in the 3D view at
-// 1920 x 1080, at 1 and 4 threads. Each iteration picks at eight cursor
-// positions across the screen; times are per pick.
+// plain pass that reads X and Y of every record, run after every pick
+// (counter "vs_plain_pass": the median pick's time over the median pass's);
+// and the TIN surface and line picks on a 1,000,000-point terrain with its TIN
+// made by CalcTin, in the 3D view at 1920 x 1080, at 1 and 4 threads. Each
+// iteration picks at eight cursor positions across the screen; times are per
+// pick.
 
 #include "BenchTerrain.h"
 #include "app/DataStore.h"
@@ -19,6 +20,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <vector>
 #include <random>
 
 namespace {
@@ -87,38 +89,48 @@ void SetView(int view3D)
 
 POINT Cursor(int i) { return {WIDTH / 8 + i * WIDTH / 10, HEIGHT / 4 + (i % 3) * HEIGHT / 5}; }
 
-// One pass over the records reading X and Y, the time of the best of three.
+// One pass over the records reading X and Y, its time.
 double PlainPassSeconds()
 {
-    double best = 1e9;
-    for (int r = 0; r < 3; ++r) {
-        const double t0 = BenchNow();
-        double sum = 0.0;
-        for (int32_t i = 1; i <= g_RndCount; ++i) sum += g_RndPoints[i].X + g_RndPoints[i].Y;
-        benchmark::DoNotOptimize(sum);
-        best = std::min(best, BenchNow() - t0);
-    }
-    return best;
+    const double t0 = BenchNow();
+    double sum = 0.0;
+    for (int32_t i = 1; i <= g_RndCount; ++i) sum += g_RndPoints[i].X + g_RndPoints[i].Y;
+    benchmark::DoNotOptimize(sum);
+    return BenchNow() - t0;
 }
 
-// Args: points in millions, 3D (0 plan), threads (0: all).
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Args: points in millions, 3D (0 plan), threads (0: all). A plain pass runs
+// after every pick (outside the timed part), so that both see the same load
+// of the machine: the counters compare the median pick with the median pass.
 void BM_PickNearestPoint(benchmark::State& state)
 {
     Load(state.range(0) == 1 ? Document::Points1M : Document::Points10M);
     SetView(static_cast<int>(state.range(1)));
     const int threads = state.range(2) ? static_cast<int>(state.range(2)) : omp_get_num_procs();
     omp_set_num_threads(threads);
-    const double plain = PlainPassSeconds();
+    std::vector<double> picks, plains;
     int i = 0, found = 0;
-    const double t0 = BenchNow();
     for (auto _ : state) {
         const POINT c = Cursor(i++ % CURSORS);
+        const double t0 = BenchNow();
         found += PickNearestPoint(c.x, c.y, 4800) > 0;
+        picks.push_back(BenchNow() - t0);
+        state.PauseTiming();
+        plains.push_back(PlainPassSeconds());
+        state.ResumeTiming();
     }
-    const double perPick = (BenchNow() - t0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    const double pick = Median(picks), plain = Median(plains);
     state.counters["threads"] = threads;
+    state.counters["pick_ms"] = pick * 1e3;
     state.counters["plain_pass_ms"] = plain * 1e3;
-    state.counters["vs_plain_pass"] = perPick / plain;
+    state.counters["vs_plain_pass"] = plain > 0.0 ? pick / plain : 0.0;
     state.counters["found_share"] = static_cast<double>(found) / std::max<int64_t>(1, state.iterations());
 }
 

@@ -17,6 +17,10 @@
 
 #include <omp.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -120,6 +124,52 @@ template <int W>
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// A whole block, four points at a time: X and Y of points j and j + 2 come in
+// one 256-bit register by two 128-bit loads (as do Z and the word after it), so
+// that two unpacks make the lanes of X, Y and Z; the three sums are fused
+// multiply-adds (rounded once: the margin covers either rounding) and the
+// comparisons' signs become the bits.
+struct PickConeLanes {
+    __m256d k[4];   // the coefficients of Y, Z, X and the constant in every lane
+};
+
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline PickConeLanes ConeLanes(const double* k)
+{
+    return {{_mm256_set1_pd(k[0]), _mm256_set1_pd(k[1]), _mm256_set1_pd(k[2]), _mm256_set1_pd(k[3])}};
+}
+
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256d ConeSum(const PickConeLanes& c, __m256d x, __m256d y,
+                                                                       __m256d z)
+{
+    return _mm256_fmadd_pd(c.k[0], y, _mm256_fmadd_pd(c.k[1], z, _mm256_fmadd_pd(c.k[2], x, c.k[3])));
+}
+
+// Two doubles at a in the low lanes, two at b in the high ones.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256d LoadPairs(const double* a, const double* b)
+{
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a)), _mm_loadu_pd(b), 1);
+}
+
+[[gnu::target("avx2,fma")]] uint64_t PickConeFullBlockAvx2(const PickCone& c, const stRndPoint* pts)
+{
+    const PickConeLanes rz = ConeLanes(c.rz), sx = ConeLanes(c.sx), sy = ConeLanes(c.sy);
+    const __m256d noSign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+    uint64_t bits = 0;
+    for (int32_t j = 0; j < PICK_BLOCK; j += 4) {
+        const stRndPoint* p = pts + j;
+        const __m256d xy02 = LoadPairs(&p[0].X, &p[2].X), xy13 = LoadPairs(&p[1].X, &p[3].X);
+        const __m256d zw02 = LoadPairs(&p[0].Z, &p[2].Z), zw13 = LoadPairs(&p[1].Z, &p[3].Z);
+        const __m256d x = _mm256_unpacklo_pd(xy02, xy13), y = _mm256_unpackhi_pd(xy02, xy13);
+        const __m256d z = _mm256_unpacklo_pd(zw02, zw13);
+        const __m256d r = ConeSum(rz, x, y, z);
+        const __m256d ax = _mm256_and_pd(ConeSum(sx, x, y, z), noSign);
+        const __m256d ay = _mm256_and_pd(ConeSum(sy, x, y, z), noSign);
+        const __m256d in = _mm256_and_pd(_mm256_cmp_pd(ax, r, _CMP_LE_OQ), _mm256_cmp_pd(ay, r, _CMP_LE_OQ));
+        bits |= static_cast<uint64_t>(_mm256_movemask_pd(in)) << j;
+    }
+    return bits;
+}
+
 [[gnu::target("avx2")]] uint64_t PickConeBitsAvx2(const PickCone& c, const stRndPoint* pts, int32_t m)
 {
     return PickConeBits<4>(c, pts, m);
@@ -127,7 +177,7 @@ template <int W>
 
 bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 }
 #endif
@@ -135,7 +185,7 @@ bool HasAvx2()
 uint64_t PickConeBlock(const PickCone& c, const stRndPoint* pts, int32_t m)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (HasAvx2()) return PickConeBitsAvx2(c, pts, m);
+    if (HasAvx2()) return m == PICK_BLOCK ? PickConeFullBlockAvx2(c, pts) : PickConeBitsAvx2(c, pts, m);
 #endif
     return PickConeBits<2>(c, pts, m);
 }

@@ -349,18 +349,29 @@ TEST_F(PickingTest, NearestPointEqualsThePlainSearchInEveryViewAndThreadCount)
             View3D(200, 200, 15, 0.9, 0.4, -0.7, v.side);
         else
             Plan(200, 200, 0.7);
+        // A grid of cursors, and cursors a pixel off points on the screen, for
+        // the small radius that leaves the preselection of the points no slack.
         std::vector<std::pair<int, int>> cursors;
         for (int x = 3; x < VIEW_W; x += 53)
             for (int y = 5; y < VIEW_H; y += 41) cursors.emplace_back(x, y);
-        std::vector<int32_t> expected;
-        for (auto [x, y] : cursors) expected.push_back(PlainPointPick(x, y, 4800));
-        for (int threads : THREAD_COUNTS) {
-            omp_set_num_threads(threads);
-            for (size_t k = 0; k < cursors.size(); ++k)
-                ASSERT_EQ(PickNearestPoint(cursors[k].first, cursors[k].second, 4800), expected[k])
-                    << threads << " threads at " << cursors[k].first << ", " << cursors[k].second;
+        SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+        for (int32_t i = 1; i <= g_RndCount; i += 1999) {
+            const double w[3] = {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z};
+            int sx, sy;
+            if (ProjectPointXY(&g_ViewProj, w, &sx, &sy) == 0) cursors.emplace_back(sx + 1, sy - 1);
         }
-        EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](int32_t i) { return i > 0; }), 10);
+        for (const int32_t radius2 : {4800, 3}) {
+            std::vector<int32_t> expected;
+            for (auto [x, y] : cursors) expected.push_back(PlainPointPick(x, y, radius2));
+            for (int threads : THREAD_COUNTS) {
+                omp_set_num_threads(threads);
+                for (size_t k = 0; k < cursors.size(); ++k)
+                    ASSERT_EQ(PickNearestPoint(cursors[k].first, cursors[k].second, radius2), expected[k])
+                        << threads << " threads at " << cursors[k].first << ", " << cursors[k].second
+                        << ", radius2 " << radius2;
+            }
+            EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](int32_t i) { return i > 0; }), 10);
+        }
     }
 }
 
