@@ -315,6 +315,7 @@ void ShadeFrameTriangles(uint8_t* owners, uint64_t pointsFingerprint, const stEl
 constexpr int MIN_BAND_ROWS = 16;
 constexpr int BAND_ROW_MARGIN = 1;      // rounding of a vertex's row
 constexpr int BANDS_PER_THREAD = 4;     // bands of the triangle walks, taken in turns
+constexpr int MAX_BANDS = 254;          // bands the triangle walks list their lines for
 
 // False when the primitive of these points lies outside the band: the rows of
 // its corners (those off the screen too) with the margin miss the band's rows.
@@ -380,15 +381,14 @@ void DrawInBands(stRasterContext* ctx, int bands, Draw draw)
 // nearer than the near plane, where clipping makes new corners). A corner off
 // the screen but in front has its row too: the triangle's clipped part lies
 // within the rows of its corners, so a band it does not reach draws nothing of
-// it. Made once for the frame on all threads, so that a band's thread reads
-// only its own lines instead of every line of the TIN.
+// it. Made once for the frame in one pass over the lines on all threads, each
+// chunk of lines into lists of its own per band, so that a band's thread reads
+// only its own lines instead of every line of the TIN: band b's lines are
+// those of chunk 0's list for b, then chunk 1's, and so on.
 struct BandLists {
-    std::vector<int32_t> lines;
-    std::vector<size_t> first;   // band b's lines: lines[first[b]] .. lines[first[b + 1] - 1]
-    std::vector<uint8_t> range;  // per line: first and last band, BAND_NONE when in none
-    std::vector<size_t> counts;  // per chunk and band
+    std::vector<std::vector<int32_t>> lists;   // chunk ch, band b: lists[ch * bands + b]
+    int chunks = 0, bands = 0;
 };
-constexpr uint8_t BAND_NONE = 0xFF;
 
 // Kept from frame to frame: fresh memory for every frame would cost its pages.
 BandLists& FrameBandLists()
@@ -400,84 +400,58 @@ BandLists& FrameBandLists()
 bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, const stTriLine* lines, int32_t count,
                         int32_t points, const int32_t* frameRows, int bands, BandLists* out)
 {
-    if (bands >= BAND_NONE || count < 1) return false;
+    if (bands > MAX_BANDS || count < 1) return false;
     const int rows = ctx->rasterHeight;
     const int chunks = bands;
     // Band b takes a triangle of rows lo..hi when lo - margin <= last[b] and
     // hi + margin >= first[b] (InBand's test): a run of consecutive bands.
-    int firstRow[BAND_NONE], lastRow[BAND_NONE];
+    int firstRow[MAX_BANDS], lastRow[MAX_BANDS];
     for (int b = 0; b < bands; ++b) {
         firstRow[b] = BandFirstRow(rows, b, bands);
         lastRow[b] = BandLastRow(rows, b, bands);
     }
     try {
-        if (out->range.size() < 2 * (static_cast<size_t>(count) + 1)) out->range.resize(2 * (static_cast<size_t>(count) + 1));
-        out->counts.assign(static_cast<size_t>(chunks) * bands + 1, 0);
-        out->first.assign(static_cast<size_t>(bands) + 1, 0);
+        out->lists.resize(static_cast<size_t>(chunks) * bands);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    uint8_t* range = out->range.data();
+    out->chunks = chunks;
+    out->bands = bands;
     const auto chunkFirst = [&](int c) { return static_cast<int32_t>(1 + int64_t{count} * c / chunks); };
-#pragma omp parallel for schedule(static, 1) num_threads(std::min(chunks, omp_get_max_threads()))
+    bool failed = false;
+#pragma omp parallel for schedule(static, 1) num_threads(std::min(chunks, omp_get_max_threads())) reduction(|| : failed)
     for (int ch = 0; ch < chunks; ++ch) {
-        size_t* n = out->counts.data() + static_cast<size_t>(ch) * bands;
-        for (int32_t i = chunkFirst(ch); i < chunkFirst(ch + 1); ++i) {
-            uint8_t* r = range + 2 * static_cast<size_t>(i);
-            r[0] = r[1] = BAND_NONE;
-            int32_t c[3];
-            if (!owners[i] || !TriangleOf(lines[i], points, c)) continue;
-            int lo = INT32_MAX, hi = INT32_MIN;
-            bool everywhere = false;
-            for (const int32_t k : c) {
-                const int32_t row = frameRows[k];
-                everywhere |= row == FRAME_ROW_NEAR;
-                lo = std::min(lo, row);
-                hi = std::max(hi, row);
+        std::vector<int32_t>* list = out->lists.data() + static_cast<size_t>(ch) * bands;
+        for (int b = 0; b < bands; ++b) list[b].clear();
+        try {
+            for (int32_t i = chunkFirst(ch); i < chunkFirst(ch + 1); ++i) {
+                int32_t c[3];
+                if (!owners[i] || !TriangleOf(lines[i], points, c)) continue;
+                int lo = INT32_MAX, hi = INT32_MIN;
+                bool everywhere = false;
+                for (const int32_t k : c) {
+                    const int32_t row = frameRows[k];
+                    everywhere |= row == FRAME_ROW_NEAR;
+                    lo = std::min(lo, row);
+                    hi = std::max(hi, row);
+                }
+                int b0 = 0, b1 = bands - 1;
+                if (!everywhere) {
+                    const int64_t top = int64_t{lo} - BAND_ROW_MARGIN, bottom = int64_t{hi} + BAND_ROW_MARGIN;
+                    if (top > lastRow[bands - 1] || bottom < firstRow[0]) continue;
+                    b0 = static_cast<int>(std::clamp<int64_t>(top * bands / std::max(rows, 1), 0, bands - 1));
+                    while (b0 > 0 && lastRow[b0 - 1] >= top) --b0;
+                    while (lastRow[b0] < top) ++b0;
+                    b1 = b0;
+                    while (b1 + 1 < bands && firstRow[b1 + 1] <= bottom) ++b1;
+                }
+                for (int b = b0; b <= b1; ++b) list[b].push_back(i);
             }
-            int b0 = 0, b1 = bands - 1;
-            if (!everywhere) {
-                const int64_t top = int64_t{lo} - BAND_ROW_MARGIN, bottom = int64_t{hi} + BAND_ROW_MARGIN;
-                if (top > lastRow[bands - 1] || bottom < firstRow[0]) continue;
-                b0 = static_cast<int>(std::clamp<int64_t>(top * bands / std::max(rows, 1), 0, bands - 1));
-                while (b0 > 0 && lastRow[b0 - 1] >= top) --b0;
-                while (lastRow[b0] < top) ++b0;
-                b1 = b0;
-                while (b1 + 1 < bands && firstRow[b1 + 1] <= bottom) ++b1;
-            }
-            r[0] = static_cast<uint8_t>(b0);
-            r[1] = static_cast<uint8_t>(b1);
-            for (int b = b0; b <= b1; ++b) ++n[b];
+        } catch (const std::bad_alloc&) {
+            failed = true;
         }
     }
-    // Each chunk's place in each band's list: the bands one after the other,
-    // within a band the chunks in order, so every list keeps the line order.
-    size_t at = 0;
-    for (int b = 0; b < bands; ++b) {
-        out->first[static_cast<size_t>(b)] = at;
-        for (int ch = 0; ch < chunks; ++ch) {
-            size_t& n = out->counts[static_cast<size_t>(ch) * bands + b];
-            const size_t k = n;
-            n = at;
-            at += k;
-        }
-    }
-    out->first[static_cast<size_t>(bands)] = at;
-    try {
-        if (out->lines.size() < at) out->lines.resize(at);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-#pragma omp parallel for schedule(static, 1) num_threads(std::min(chunks, omp_get_max_threads()))
-    for (int ch = 0; ch < chunks; ++ch) {
-        size_t* next = out->counts.data() + static_cast<size_t>(ch) * bands;
-        for (int32_t i = chunkFirst(ch); i < chunkFirst(ch + 1); ++i) {
-            const uint8_t* r = range + 2 * static_cast<size_t>(i);
-            if (r[0] == BAND_NONE) continue;
-            for (int b = r[0]; b <= r[1]; ++b) out->lines[next[b]++] = i;
-        }
-    }
-    return true;
+    return !failed;
 }
 
 bool ImageShown()
@@ -520,9 +494,8 @@ void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrEx
         bands > 1 && ListOwnedTriangles(ctx, owners, lines, count, points, FrameRows().data(), bands, &lists);
     DrawInBands(ctx, listed ? bands : BandCount(ctx), [&](stRasterContext* rc, int band) {
         if (listed && band >= 0) {
-            const int32_t* list = lists.lines.data();
-            for (size_t k = lists.first[static_cast<size_t>(band)]; k < lists.first[static_cast<size_t>(band) + 1]; ++k)
-                one(rc, list[k], true);
+            for (int ch = 0; ch < lists.chunks; ++ch)
+                for (const int32_t i : lists.lists[static_cast<size_t>(ch) * lists.bands + band]) one(rc, i, true);
         } else {
             for (int32_t i = 1; i <= count; ++i) one(rc, i, false);
         }
