@@ -19,6 +19,20 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
   as_root apt-get install -y -qq --no-install-recommends clang libclang-rt-dev cmake ninja-build >/dev/null
 fi
 
+# A smaller quarantine than AddressSanitizer's 256 MB: freed memory comes back
+# while it is still mapped, so that a target making and dropping many models per
+# input is not slowed down by fresh pages (a use after free is still found
+# while the block is in the quarantine). Options given from outside stand.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
+# The store targets (fuzz/store) link the system's own libraries from the
+# Release build; without it they are left out.
+if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+       cmake --build build -j 2 --target terrava_core terrava_resources platform_afx platform_user platform_res \
+         platform_gdi platform_fs platform_kernel platform_base >/dev/null; }; then
+  echo "the Release build failed (./test.sh installs what it needs): the store targets are left out"
+fi
+
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j 2
 
@@ -38,22 +52,24 @@ seeds_of() {
     FuzzQdnText) ls tests/alignment/data/golden/*.QDN tests/alignment/data/bad/*.QDN ;;
     FuzzRouteSima) ls tests/alignment/data/golden/*.SIM tests/alignment/data/bad/*.SIM ;;
     FuzzLazFile) ls ../shared/data/las-samples/*.la[sz] ../../shared/data/las-samples/*.la[sz] ;;
-    FuzzLazChunk) ls fuzz/seeds/FuzzLazChunk/* ;;
+    FuzzLazChunk|FuzzMshText|FuzzPointText|FuzzDxfFile|FuzzLandXml) ls fuzz/seeds/"$1"/* ;;
     *) true ;;
   esac 2>/dev/null
 }
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for t in build-fuzz/Fuzz*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+  for t in build-fuzz/Fuzz* build-fuzz/store/Fuzz*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
 fi
 status=0
 for t in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$t
   mkdir -p "$corpus"
   for s in $(seeds_of "$t"); do cp -n "$s" "$corpus/" 2>/dev/null || true; done
+  program=./$t
+  [ -x "build-fuzz/store/$t" ] && program=./store/$t
   echo "== $t: ${SECONDS_EACH} s"
-  if ! (cd build-fuzz && "./$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$t-" \
+  if ! (cd build-fuzz && "$program" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$t-" \
         "corpus/$t" 2>&1 | tail -n 4); then
     echo "$t found a failure (see build-fuzz/$t-*)"; status=1
   fi

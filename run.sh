@@ -2,14 +2,26 @@
 # Installs what is missing, builds and starts terrava on a file or on the demo site.
 # The demo site is copied into the user's data folder on the first run and the
 # copy is opened, so saving it never writes into the checkout.
+#
+#   ./run.sh [file]             terrava
+#   ./run.sh --viewer [file]    vistola, the viewer, on the file (or on nothing)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+program=terrava
+if [ "${1:-}" = "--viewer" ]; then
+  program=vistola
+  shift
+fi
 
 ./scripts/setup-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target terrava
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target "$program"
+if [ "$program" = vistola ]; then
+  exec "$BUILD_DIR/vistola" "$@"
+fi
 if [ $# -gt 0 ]; then
   exec "$BUILD_DIR/terrava" "$@"
 fi

@@ -188,6 +188,11 @@ void CHaba_Gyaku::RefreshPlusCopy()
     RedrawFull();
 }
 
+void RefreshReverseStakePlusCopy()
+{
+    if (auto* dlg = static_cast<CHaba_Gyaku*>(g_ReverseStakeDlg)) dlg->RefreshPlusCopy();
+}
+
 void CHaba_Gyaku::OnSnap(UINT id)
 {
     switch (id) {

@@ -70,6 +70,10 @@ private:
     bool m_HeaderCopied = false;
 };
 
+// The plus stations were changed in their list: the open window (if any)
+// drops its result and disables the controls that act on it.
+void RefreshReverseStakePlusCopy();
+
 // The lines of the result in the plan view: red from the given point to the
 // centre point, green from the chord point to its foot for the clothoids.
 void DrawReverseWidthStake(CDC* dc);

@@ -15,6 +15,7 @@
 #include "sections/SectionStore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -59,6 +60,37 @@ void ShowTextFault(const char* path, const CRouteText& t)
 
 void Info(UINT id) { AfxMessageBox(LoadStringOrEmpty(id), MB_OK | MB_ICONINFORMATION); }
 
+constexpr size_t READ_BLOCK_BYTES = size_t{1} << 16;
+constexpr char TOO_LONG_TEXT[] = "ファイルが長すぎます（この種類のファイルとしてありえない長さです）。";
+
+// How reading a stream into memory ended.
+enum eStreamEnd { STREAM_END, STREAM_NUL, STREAM_TOO_LONG, STREAM_ERROR };
+
+// The rest of a stream into out, block by block: at most maxBytes, and, with
+// stopAtNul, only up to the first NUL byte (out then ends before it).
+eStreamEnd ReadStreamText(FILE* fp, int64_t maxBytes, bool stopAtNul, std::string* out)
+{
+    char buf[READ_BLOCK_BYTES];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
+        if (static_cast<int64_t>(out->size() + n) > maxBytes) return STREAM_TOO_LONG;
+        const void* nul = stopAtNul ? std::memchr(buf, '\0', n) : nullptr;
+        out->append(buf, nul ? static_cast<size_t>(static_cast<const char*>(nul) - buf) : n);
+        if (nul) return STREAM_NUL;
+    }
+    return std::ferror(fp) ? STREAM_ERROR : STREAM_END;
+}
+
+// The 1-based line of a text that byte `at` lies on.
+int64_t LineAt(std::string_view text, size_t at)
+{
+    int64_t line = 1;
+    size_t next = 0;
+    std::string_view skipped;
+    while (NextTextLine(text, &next, &skipped) && next <= at) ++line;
+    return line;
+}
+
 // The input fields of an IP as the alignment file carries them.
 void CopyIpInput(stIpPoint& to, const stIpPoint& from)
 {
@@ -72,16 +104,24 @@ void CopyIpInput(stIpPoint& to, const stIpPoint& from)
     to.radius2 = from.radius2;
 }
 
-// Reads a route file of the set: false when missing (silently) or damaged (said).
+// Reads and parses a route file; a refusal is said.
 template <typename Parse>
-bool LoadRouteText(const std::string& path, Parse parse)
+eTextFileRead ReadRouteText(const std::string& path, int64_t maxBytes, eFileRole role, Parse parse)
 {
     std::string text;
-    if (!ReadWholeFile(path.c_str(), &text)) return false;
+    const eTextFileRead read = ReadTextFile(path.c_str(), maxBytes, role, &text);
+    if (read != TEXT_FILE_READ) return read;
     stFileCheck why;
-    if (parse(text, &why)) return true;
-    ShowFileRefused(path.c_str(), why);
-    return false;
+    if (parse(text, &why)) return TEXT_FILE_READ;
+    ShowTextRefused(path.c_str(), role, why);
+    return TEXT_FILE_REFUSED;
+}
+
+// The same: false when missing (silently) or refused (said).
+template <typename Parse>
+bool LoadRouteText(const std::string& path, int64_t maxBytes, eFileRole role, Parse parse)
+{
+    return ReadRouteText(path, maxBytes, role, parse) == TEXT_FILE_READ;
 }
 
 // ---- Reports ----------------------------------------------------------------------------------
@@ -251,20 +291,48 @@ void CurvePage(CReport& r, const stIpPoint* ips, int32_t count, int32_t i, Curve
 
 bool ReadWholeFile(const char* path, std::string* out)
 {
+    out->clear();
     FILE* fp = kfopen(path, "rb");
     if (!fp) return false;
-    const bool ok = ReadStreamBytes(fp, out);
+    const eStreamEnd end = ReadStreamText(fp, INT64_MAX, false, out);
     std::fclose(fp);
-    return ok;
+    return end == STREAM_END;
 }
 
-bool ReadStreamBytes(FILE* fp, std::string* out)
+eTextFileRead ReadTextFile(const char* path, int64_t maxBytes, eFileRole role, std::string* out)
 {
     out->clear();
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) out->append(buf, n);
-    return !std::ferror(fp);
+    FILE* fp = OpenFileForReading(path, "rb", role == eFileRole::Companion);
+    if (!fp) return errno == ENOENT || errno == ENOTDIR ? TEXT_FILE_MISSING : TEXT_FILE_REFUSED;
+    const eTextFileRead read = ReadTextStream(fp, path, maxBytes, role, out);
+    std::fclose(fp);
+    return read;
+}
+
+eTextFileRead ReadTextStream(FILE* fp, const char* path, int64_t maxBytes, eFileRole role, std::string* out)
+{
+    out->clear();
+    const int64_t at = ftello(fp);
+    const int64_t size = StreamBytes(fp);
+    const bool tooLong = at >= 0 && size - at > maxBytes;
+    if (!tooLong && at >= 0 && size > at) out->reserve(static_cast<size_t>(size - at));
+    const eStreamEnd end = tooLong ? STREAM_TOO_LONG : ReadStreamText(fp, maxBytes, true, out);
+    stFileCheck why;
+    switch (end) {
+    case STREAM_END: return TEXT_FILE_READ;
+    case STREAM_NUL: why = {FILE_NOT_TEXT, LineAt(*out, out->size())}; break;
+    case STREAM_TOO_LONG: why = {FILE_BAD_SIZE, 0, TOO_LONG_TEXT}; break;
+    case STREAM_ERROR: why = {FILE_READ_ERROR, 0}; break;
+    }
+    out->clear();
+    ShowTextRefused(path, role, why);
+    return TEXT_FILE_REFUSED;
+}
+
+void ShowTextRefused(const char* path, eFileRole role, const stFileCheck& why)
+{
+    if (role == eFileRole::Companion) ShowCompanionRefused(path, why);
+    else ShowFileRefused(path, why);
 }
 
 CRouteSaveScope::CRouteSaveScope(CSaveSet* set) : m_previous(s_RouteSaveSet) { s_RouteSaveSet = set; }
@@ -321,7 +389,7 @@ stAlgSettings AlgSettingsFromGlobals()
 
 bool LoadAlgFile(const char* path, stAlgFile* out)
 {
-    return LoadRouteText(path, [&](const std::string& text, stFileCheck* why) {
+    return LoadRouteText(path, ALG_FILE_MAX_BYTES, eFileRole::Chosen, [&](const std::string& text, stFileCheck* why) {
         return ParseAlgText(text, IP_TABLE_SIZE, out, why);
     });
 }
@@ -396,7 +464,7 @@ int ReadOtherAlgFile(const char* path)
     }
     stAlgFile file;
     const std::string alg = RouteCompanion(path, ".ALG");
-    if (!LoadRouteText(alg, [&](const std::string& text, stFileCheck* why) {
+    if (!LoadRouteText(alg, ALG_FILE_MAX_BYTES, eFileRole::Chosen, [&](const std::string& text, stFileCheck* why) {
             return ParseAlgText(text, room, &file, why);
         }))
         return -1;
@@ -424,12 +492,14 @@ int WriteRsnFile(const char* path)
 
 int ReadRsnFile(const char* path)
 {
-    g_DataName[0] = '\0';
     std::vector<stRsnStation> stations;
-    if (!LoadRouteText(RouteCompanion(path, ".RSN"), [&](const std::string& text, stFileCheck* why) {
-            return ParseRsnText(text, &stations, why);
-        }))
-        return -1;
+    const eTextFileRead read = ReadRouteText(RouteCompanion(path, ".RSN"), RSN_FILE_MAX_BYTES, eFileRole::Companion,
+                                             [&](const std::string& text, stFileCheck* why) {
+                                                 return ParseRsnText(text, &stations, why);
+                                             });
+    if (read == TEXT_FILE_REFUSED) return -1;
+    g_DataName[0] = '\0';
+    if (read == TEXT_FILE_MISSING) return -1;
     const int32_t count = static_cast<int32_t>(stations.size());
     if (count > INT32_MAX - 101 || ResizeRsnArray(count + 100) != 0 || !g_RsnStations) {
         Info(IDS_RSN_NO_MEMORY);
@@ -445,9 +515,8 @@ int ReadRsnFile(const char* path)
 int ReadOtherRsnFile(const char* path)
 {
     std::vector<stRsnStation> stations;
-    if (!LoadRouteText(RouteCompanion(path, ".RSN"), [&](const std::string& text, stFileCheck* why) {
-            return ParseRsnText(text, &stations, why);
-        }))
+    if (!LoadRouteText(RouteCompanion(path, ".RSN"), RSN_FILE_MAX_BYTES, eFileRole::Chosen,
+                       [&](const std::string& text, stFileCheck* why) { return ParseRsnText(text, &stations, why); }))
         return -1;
     const int64_t need = static_cast<int64_t>(g_OtherRsnStationCount) + static_cast<int64_t>(stations.size()) + 50;
     if (need > INT32_MAX || ResizeOtherRsnArray(static_cast<int32_t>(need)) != 0 || !g_OtherRsnStations) {
@@ -474,7 +543,8 @@ int WriteYsoFile(const char* path)
 int ReadYsoFile(const char* path)
 {
     std::vector<stIpPoint> copy(g_IpPoints, g_IpPoints + IP_TABLE_SIZE + 1);
-    if (!LoadRouteText(RouteCompanion(path, ".YSO"), [&](const std::string& text, stFileCheck* why) {
+    if (!LoadRouteText(RouteCompanion(path, ".YSO"), YSO_FILE_MAX_BYTES, eFileRole::Companion,
+                       [&](const std::string& text, stFileCheck* why) {
             return ParseYsoText(text, copy.data(), g_IpCount, why);
         }))
         return -1;

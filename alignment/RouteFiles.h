@@ -16,12 +16,40 @@
 #include <cstdio>
 #include <string>
 
-// ---- Shared by the route and section files ---------------------------------------------
+// ---- Shared by the route, section and mesh files -----------------------------------------
 
-// The whole file as bytes; false when it cannot be opened or read.
+// The whole file as bytes, however long; false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::string* out);
-// The rest of an open stream as bytes (in the stream's mode); false on a read error.
-bool ReadStreamBytes(FILE* fp, std::string* out);
+
+// Who asked for a file a reader refuses. A companion of the open data set is
+// also noted as unread (a save then leaves it alone unless the user agrees), and
+// its message says it is left as it is.
+enum class eFileRole { Chosen, Companion };
+
+enum eTextFileRead : int32_t {
+    TEXT_FILE_READ = 0,
+    TEXT_FILE_MISSING,       // no such file: nothing said
+    TEXT_FILE_REFUSED,       // there but not read: named in a message
+};
+
+constexpr int64_t TEXT_MIB = int64_t{1} << 20;
+// The longest files of each kind a reader takes; a longer one is refused before
+// it is read. Each is many times what the format's tables can hold.
+constexpr int64_t ALG_FILE_MAX_BYTES = 16 * TEXT_MIB;    // 500 IPs and 5,002 plus stations: about 125 KB
+constexpr int64_t RSN_FILE_MAX_BYTES = 64 * TEXT_MIB;    // about 450,000 stations
+constexpr int64_t YSO_FILE_MAX_BYTES = 16 * TEXT_MIB;    // 500 curve blocks: about 400 KB
+
+// The whole text file at path into out. Refused, with a message naming the file
+// and why: one that is there but cannot be opened (a folder, a FIFO or device, a
+// link loop, no permission), one longer than maxBytes (before any of it is read),
+// one holding a NUL byte (its line named; reading stops there, so the hole of a
+// sparse file is not read on), and a read error.
+eTextFileRead ReadTextFile(const char* path, int64_t maxBytes, eFileRole role, std::string* out);
+// The same for the rest of an open stream (path names it in messages); the
+// caller closes the stream.
+eTextFileRead ReadTextStream(FILE* fp, const char* path, int64_t maxBytes, eFileRole role, std::string* out);
+// The message of a text a reader refused (what is wrong, and where, in why).
+void ShowTextRefused(const char* path, eFileRole role, const stFileCheck& why);
 // Writes the text made (or, when it could not be made, says why): true when the
 // file holds it all.
 bool WriteRouteText(const char* path, const CRouteText& text);

@@ -23,11 +23,15 @@ constexpr int RUT_HEADER_LINES = 5;
 bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 bool Contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
 
-bool Damage(stFileCheck* why, int32_t damage, int64_t record)
-{
-    if (why) *why = {damage, record};
-    return false;
-}
+constexpr char EMPTY_TEXT[] = "ファイルが空です。";
+constexpr char ALG_CUT_TEXT[] = "「++++++++」の行の前でファイルが終わっています（途中で切れています）。";
+constexpr char RSN_CUT_TEXT[] = "測点の途中でファイルが終わっています（途中で切れています）。";
+constexpr char RSN_NO_END_TEXT[] = "終わりの「**」の行の前でファイルが終わっています（途中で切れています）。";
+constexpr char YSO_CUT_TEXT[] = "曲線要素の途中でファイルが終わっています（途中で切れています）。";
+constexpr char YSO_NO_EP_TEXT[] = "終点（EP）の要素の前でファイルが終わっています（途中で切れています）。";
+
+// The 1-based number of the last line of a text (0 when it has none).
+int64_t LastLine(const std::vector<std::string_view>& lines) { return static_cast<int64_t>(lines.size()); }
 
 // The lines of a text one after the other; a line asked for past the end marks
 // the text as cut short.
@@ -199,21 +203,32 @@ void CRouteText::Name(const char* name, int width)
 
 // ---- Reading a text ----------------------------------------------------------------------
 
+bool NextTextLine(std::string_view text, size_t* at, std::string_view* line)
+{
+    if (*at >= text.size()) return false;
+    const size_t start = *at;
+    size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    *line = text.substr(start, end - start);
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    *at = end + 1;
+    return true;
+}
+
 std::vector<std::string_view> SplitTextLines(std::string_view text)
 {
     if (!text.empty() && text.back() == '\x1a') text.remove_suffix(1);
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        const bool last = end == std::string_view::npos;
-        if (last) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
+    size_t at = 0;
+    std::string_view line;
+    while (NextTextLine(text, &at, &line)) lines.push_back(line);
     return lines;
+}
+
+bool RefuseText(stFileCheck* why, int32_t damage, int64_t line, const char* detail)
+{
+    if (why) *why = {damage, line, detail};
+    return false;
 }
 
 bool HasNulByte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
@@ -304,12 +319,12 @@ void FormatAlgText(const stAlgSettings& s, const stIpPoint* ips, int32_t ipCount
     }
 }
 
-bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFileCheck* why)
+bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFileCheck* why, int32_t plusLimit)
 {
     *out = stAlgFile{};
-    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
     const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.empty()) return Damage(why, FILE_TRUNCATED, 0);
+    if (lines.empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_TEXT);
     const std::string_view head = lines[0];
     stAlgSettings& s = out->settings;
     s.pitch[0] = ColumnDouble(head, 1, 10);
@@ -345,11 +360,11 @@ bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFile
         ip.radius2 = ColumnDouble(line, 69, 78);
         out->ips.push_back(ip);
     }
-    if (!out->hasSeparator) return true;
+    if (!out->hasSeparator) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), ALG_CUT_TEXT);
     s.extension[1] = ColumnDouble(lines[at], 9, 23);
     if (++at < lines.size()) s.extension[0] = ColumnDouble(lines[at++], 9, 23);
     for (; at < lines.size(); ++at) {
-        if (static_cast<int32_t>(out->plus.size()) >= PLUS_STATION_LIMIT) {
+        if (static_cast<int32_t>(out->plus.size()) >= plusLimit) {
             out->plusCut = true;
             break;
         }
@@ -387,11 +402,13 @@ void FormatRsnText(const stRsnStation* stations, int32_t count, CRouteText* out)
 bool ParseRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileCheck* why)
 {
     out->clear();
-    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
     const std::vector<std::string_view> lines = SplitTextLines(text);
+    if (lines.empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_TEXT);
     CLineCursor c(lines);
     std::string_view line;
-    while (c.Next(&line) && !StartsWith(line, RSN_END)) {
+    bool ended = false;
+    while (c.Next(&line) && !(ended = StartsWith(line, RSN_END))) {
         stRsnStation s{};
         s.chainage = ColumnDouble(line, 1, 15);
         s.kind = ColumnInt(line, 16, 20);
@@ -404,9 +421,10 @@ bool ParseRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileC
             *p[1] = ColumnDouble(line, 16, 30);
         }
         c.Skip(1);
-        if (c.Short()) return Damage(why, FILE_TRUNCATED, static_cast<int64_t>(out->size()) + 1);
+        if (c.Short()) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), RSN_CUT_TEXT);
         out->push_back(s);
     }
+    if (!ended) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), RSN_NO_END_TEXT);
     return true;
 }
 
@@ -465,21 +483,27 @@ void FormatYsoText(const stIpPoint* ips, int32_t count, CRouteText* out)
 
 bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCheck* why)
 {
-    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
     const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.size() < 3) return Damage(why, FILE_TRUNCATED, 1);
+    if (lines.empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_TEXT);
+    if (lines.size() < 3) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_CUT_TEXT);
     if (count >= 1) ips[1].curveType = CURVE_BP;
     CLineCursor c(lines, 3);
     std::string_view marker, side;
-    for (int32_t k = 1; !c.AtEnd();) {
+    // Complete once EP is read, or the blocks of the table's IPs.
+    bool complete = count <= 1;
+    for (int32_t k = 1; !complete && !c.AtEnd();) {
         c.Skip(1);   // the name line
         c.Next(&marker);
         if (c.Short()) {
             // A blank last line is no block.
             if (c.Position() == lines.size() && lines.back().find_first_not_of(" \t") == std::string_view::npos) break;
-            return Damage(why, FILE_TRUNCATED, k + 1);
+            return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_CUT_TEXT);
         }
-        if (++k > count) break;
+        if (++k > count) {
+            complete = true;
+            break;
+        }
         stIpPoint& e = ips[k];
         if (Contains(marker, "CL")) {
             c.Next(&side);
@@ -524,11 +548,13 @@ bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCh
             std::string_view line;
             c.Next(&line);
             e.chainage = ColumnDouble(line, 1, 10);
-            if (c.Short()) return Damage(why, FILE_TRUNCATED, k);
+            if (c.Short()) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_CUT_TEXT);
+            complete = true;
             break;
         }
-        if (c.Short()) return Damage(why, FILE_TRUNCATED, k);
+        if (c.Short()) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_CUT_TEXT);
     }
+    if (!complete) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_NO_EP_TEXT);
     return true;
 }
 

@@ -64,10 +64,16 @@ private:
 
 // ---- Reading a text -------------------------------------------------------------------
 
-// The lines of a text as a stream in text mode reads them: CR LF ends a line (a
-// lone CR stays), a Ctrl-Z that is the last byte is the end. The views point
+// The lines of a text: LF, CR LF or a lone CR ends a line (as the point-file
+// readers take them), a Ctrl-Z that is the last byte is the end. The views point
 // into the text, which must outlive them.
 std::vector<std::string_view> SplitTextLines(std::string_view text);
+// The line starting at *at (without its end) and *at moved past its end; false
+// at the end of the text.
+bool NextTextLine(std::string_view text, size_t* at, std::string_view* line);
+// A reader's refusal: *why (when not null) gets the damage, the 1-based line
+// (0: none in particular) and the reader's own words (a static text); false.
+bool RefuseText(stFileCheck* why, int32_t damage, int64_t line, const char* detail = nullptr);
 // True when the text holds a NUL byte (it is then no text of ours).
 bool HasNulByte(std::string_view text);
 // Columns first..last (1-based, inclusive) of a line as a number; columns beyond
@@ -109,14 +115,16 @@ struct stAlgFile {
     bool ipsCut = false;          // more IP lines than the limit; the rest were passed over
     bool hasSeparator = false;    // the "++++++++" line was found
     std::vector<double> plus;
-    bool plusCut = false;         // more plus stations than PLUS_STATION_LIMIT
+    bool plusCut = false;         // more plus stations than the limit
 };
 
 void FormatAlgText(const stAlgSettings& settings, const stIpPoint* ips, int32_t ipCount, const double* plus,
                    int32_t plusCount, CRouteText* out);
-// ipLimit: the IP lines kept. A text without its settings line, or with NUL
-// bytes, is refused.
-bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFileCheck* why);
+// ipLimit and plusLimit: the IP lines and plus stations kept. An empty text, one
+// with NUL bytes, or one that ends before its "++++++++" line (cut short) is
+// refused, the line named.
+bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFileCheck* why,
+                  int32_t plusLimit = PLUS_STATION_LIMIT);
 
 // ---- Station file ".RSN" --------------------------------------------------------------------
 //

@@ -6,6 +6,7 @@
 #include "alignment/ListText.h"
 #include "alignment/MainPoints.h"
 #include "alignment/PlusStationEdits.h"
+#include "alignment/ReverseStakeDlg.h"
 #include "alignment/StationCalc.h"
 #include "alignment/StationCalcFields.h"
 #include "alignment/StationEdits.h"
@@ -719,6 +720,7 @@ void CPlslist::CommitCell(int row, int col, CString& text)
     if (result == StationEdit::Stored || result == StationEdit::Appended) {
         RefreshRow(row + 1);
         text = m_List.GetItemText(row, col);
+        RefreshReverseStakePlusCopy();
         return;
     }
     if (result == StationEdit::NotFinite) {
@@ -747,12 +749,18 @@ void CPlslist::OnInsert()
         return;
     }
     if (ShowEditMessage(this, result)) return;
-    if (result == StationEdit::Done) RefreshAll();
+    if (result == StationEdit::Done) PlusStationsChanged();
 }
 
 void CPlslist::OnDelete()
 {
-    if (DeletePlusRows(SelectedRows(m_List, g_PlusStationCount)) == StationEdit::Done) RefreshAll();
+    if (DeletePlusRows(SelectedRows(m_List, g_PlusStationCount)) == StationEdit::Done) PlusStationsChanged();
+}
+
+void CPlslist::PlusStationsChanged()
+{
+    RefreshAll();
+    RefreshReverseStakePlusCopy();
 }
 
 void CPlslist::OnPaste()
@@ -762,7 +770,7 @@ void CPlslist::OnPaste()
     int added = 0, dropped = 0, bad = 0;
     const StationEdit result = PastePlusStations(text, &added, &dropped, &bad);
     if (RefusedPaste(this, result, bad)) return;
-    RefreshAll();
+    PlusStationsChanged();
     if (dropped) MessageBox(PLUS_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);
 }
 

@@ -138,6 +138,9 @@ private:
     void CommitCell(int row, int col, CString& text);
     void SetColumnWidths();
     void WriteRow(int32_t n);
+    // Rows rewritten after an insert, delete or paste; the reverse width-stake
+    // window told.
+    void PlusStationsChanged();
     bool m_Ready = false;
 };
 

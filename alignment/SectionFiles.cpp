@@ -184,17 +184,23 @@ void OutlineRing(std::vector<double>* xs, std::vector<double>* ys)
 
 // ---- Cross and longitudinal sections -------------------------------------------------------
 
-int WriteOdnJdnFiles(const char* path)
+int WriteOdnJdnFiles(const char* path, bool odn, bool jdn)
 {
     COdnBlockLock lock(g_OdnBlockMem);
     if (!lock.Block()) return 0;
     const std::vector<const stOdnStation*> sections = ListOdnStations(lock.Block());
-    CRouteText odn, jdn;
-    FormatOdnText(sections, g_RsnCalcMode == RSN_CALC_CROSS_SHAPED, &odn);
-    FormatJdnText(sections, g_ProfilePoints, g_ProfilePoints ? g_ProfilePointCount : 0, &jdn);
-    const bool odnWritten = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), odn);
-    const bool jdnWritten = WriteRouteText(RouteCompanion(path, ".JDN").c_str(), jdn);
-    return odnWritten && jdnWritten ? -1 : 0;
+    bool written = true;
+    if (odn) {
+        CRouteText text;
+        FormatOdnText(sections, g_RsnCalcMode == RSN_CALC_CROSS_SHAPED, &text);
+        written = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), text);
+    }
+    if (jdn) {
+        CRouteText text;
+        FormatJdnText(sections, g_ProfilePoints, g_ProfilePoints ? g_ProfilePointCount : 0, &text);
+        written = WriteRouteText(RouteCompanion(path, ".JDN").c_str(), text) && written;
+    }
+    return written ? -1 : 0;
 }
 
 int ReadOdnFile(const char* path)
@@ -202,11 +208,11 @@ int ReadOdnFile(const char* path)
     if (g_RsnStationCount <= 0 || !g_RsnStations) return -1;
     const std::string file = RouteCompanion(path, ".ODN");
     std::string text;
-    if (!ReadWholeFile(file.c_str(), &text)) return -1;
+    if (ReadTextFile(file.c_str(), ODN_FILE_MAX_BYTES, eFileRole::Companion, &text) != TEXT_FILE_READ) return -1;
     std::vector<stOdnSectionIn> sections;
     stFileCheck why;
     if (!ParseOdnText(text, &sections, &why)) {
-        ShowFileRefused(file.c_str(), why);
+        ShowTextRefused(file.c_str(), eFileRole::Companion, why);
         return -1;
     }
     // Room for every section with its continuation records before the block changes.
@@ -274,16 +280,21 @@ int ReadOdnFile(const char* path)
 
 int ReadJdnFile(const char* path)
 {
-    g_ProfilePointCount = 0;
-    if (g_RsnStationCount <= 0 || !g_RsnStations) return -1;
+    if (g_RsnStationCount <= 0 || !g_RsnStations) {
+        g_ProfilePointCount = 0;
+        return -1;
+    }
     const std::string file = RouteCompanion(path, ".JDN");
     std::string text;
-    if (!ReadWholeFile(file.c_str(), &text)) return -1;
+    const eTextFileRead read = ReadTextFile(file.c_str(), JDN_FILE_MAX_BYTES, eFileRole::Companion, &text);
+    if (read == TEXT_FILE_REFUSED) return -1;
+    g_ProfilePointCount = 0;
+    if (read == TEXT_FILE_MISSING) return -1;
     std::vector<stProfilePoint> points;
     bool cut = false;
     stFileCheck why;
     if (!ParseJdnCross(text, &points, &cut, &why)) {
-        ShowFileRefused(file.c_str(), why);
+        ShowTextRefused(file.c_str(), eFileRole::Companion, why);
         return -1;
     }
     if (cut) {
@@ -368,11 +379,11 @@ int ReadQdnFile(const char* path)
 {
     const std::string file = RouteCompanion(path, ".QDN");
     std::string text;
-    if (!ReadWholeFile(file.c_str(), &text)) return 0;
+    if (ReadTextFile(file.c_str(), QDN_FILE_MAX_BYTES, eFileRole::Companion, &text) != TEXT_FILE_READ) return 0;
     stFileCheck why;
     int32_t records = 0;
     if (!ParseQdnText(text, &g_QdnPageBuffer, [&](const stQdnSection&) { return ++records, true; }, &why)) {
-        ShowFileRefused(file.c_str(), why);
+        ShowTextRefused(file.c_str(), eFileRole::Companion, why);
         return 0;
     }
     // The new paging file is written beside the old one, which it replaces only when complete.
@@ -380,8 +391,10 @@ int ReadQdnFile(const char* path)
     FILE* fp = kfopen(fresh.c_str(), "wb");
     bool written = fp != nullptr;
     if (fp) {
-        written = ParseQdnText(text, &g_QdnPageBuffer, [&](const stQdnSection& r) { return WriteQdnPage(fp, r); },
-                               &why);
+        // Pages hold only their points: the rest of each page is a hole of the file.
+        int32_t page = 0;
+        written = ParseQdnText(
+            text, &g_QdnPageBuffer, [&](const stQdnSection& r) { return WriteQdnPageSparse(fp, ++page, r); }, &why);
         written = CloseWrittenStream(fp) && written;
     }
     if (written) {

@@ -15,11 +15,13 @@ constexpr char ASTERISKS[] = "********************";
 constexpr char JDN_CROSS[] = "CROSS";
 constexpr double CROSSING_MIN_COORD = 0.001;   // crossing points at (0, 0) have no plan position
 
-bool Damage(stFileCheck* why, int32_t damage, int64_t record)
-{
-    if (why) *why = {damage, record};
-    return false;
-}
+constexpr char EMPTY_TEXT[] = "ファイルが空です。";
+constexpr char HEADER_CUT_TEXT[] = "見出しの５行の途中でファイルが終わっています。";
+constexpr char ODN_CUT_TEXT[] = "断面の終わりの「E」の行の前でファイルが終わっています（途中で切れています）。";
+constexpr char QDN_CUT_TEXT[] = "簡易断面の終わりの「E」の行の前でファイルが終わっています（途中で切れています）。";
+constexpr char QDN_BAD_COUNT_TEXT[] = "点数が範囲外です。";
+constexpr char QDN_TOO_MANY_TEXT[] = "簡易断面が 50,000 件を超えています。";
+static_assert(QDN_FILE_RECORD_LIMIT == 50000);
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -182,9 +184,11 @@ void FormatJdnText(const std::vector<const stOdnStation*>& sections, const stPro
 bool ParseOdnText(std::string_view text, std::vector<stOdnSectionIn>* out, stFileCheck* why)
 {
     out->clear();
-    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
     const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.size() < static_cast<size_t>(ODN_HEADER_LINES)) return Damage(why, FILE_TRUNCATED, 0);
+    if (lines.empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_TEXT);
+    if (lines.size() < static_cast<size_t>(ODN_HEADER_LINES))
+        return RefuseText(why, FILE_TRUNCATED, static_cast<int64_t>(lines.size()), HEADER_CUT_TEXT);
     size_t at = ODN_HEADER_LINES;
     while (at < lines.size()) {
         const std::string_view head = lines[at++];
@@ -196,7 +200,8 @@ bool ParseOdnText(std::string_view text, std::vector<stOdnSectionIn>* out, stFil
         s.groundHeight = ColumnDouble(head, 28, 39);
         s.planHeight = ColumnDouble(head, 40, 51);
         s.centreFlag = ColumnInt(head, 52, 54);
-        while (at < lines.size()) {
+        for (;;) {
+            if (at >= lines.size()) return RefuseText(why, FILE_TRUNCATED, static_cast<int64_t>(at), ODN_CUT_TEXT);
             const std::string_view line = lines[at++];
             if (!line.empty() && line[0] == 'E') break;
             stOdnPointIn p;
@@ -218,7 +223,7 @@ bool ParseJdnCross(std::string_view text, std::vector<stProfilePoint>* out, bool
 {
     out->clear();
     *cut = false;
-    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
     const std::vector<std::string_view> lines = SplitTextLines(text);
     size_t at = 0;
     while (at < lines.size() && lines[at].find(JDN_CROSS) == std::string_view::npos) ++at;
@@ -339,14 +344,15 @@ void FormatQdnRecord(const stQdnSection& r, int32_t position, CRouteText* out)
 bool ParseQdnText(std::string_view text, stQdnSection* b, const std::function<bool(const stQdnSection&)>& sink,
                   stFileCheck* why)
 {
-    if (HasNulByte(text)) return Damage(why, FILE_NOT_TEXT, 0);
+    if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
     const std::vector<std::string_view> lines = SplitTextLines(text);
     int64_t record = 0;
     size_t at = 0;
     while (at < lines.size()) {
         const std::string_view head = lines[at++];
         if (head.empty() || head[0] == 'E') continue;
-        ++record;
+        const auto headLine = static_cast<int64_t>(at);
+        if (++record > QDN_FILE_RECORD_LIMIT) return RefuseText(why, FILE_BAD_COUNT, headLine, QDN_TOO_MANY_TEXT);
         const std::vector<std::string_view> f = CommaFields(head);
         b->left.count = b->right.count = 0;
         b->number = FieldInt(f, 0);
@@ -360,7 +366,7 @@ bool ParseQdnText(std::string_view text, stQdnSection* b, const std::function<bo
         CopyName(b->name, QDN_NAME_BYTES, f.size() > 8 ? f[8] : std::string_view());
         const bool segments = right > 0 && left == -right;
         if (right < 0 || right > QDN_SIDE_POINT_LIMIT || ((left < 0 || left > QDN_SIDE_POINT_LIMIT) && !segments))
-            return Damage(why, FILE_BAD_COUNT, record);
+            return RefuseText(why, FILE_BAD_COUNT, headLine, QDN_BAD_COUNT_TEXT);
         int32_t j = 1;
         for (; j <= right; ++j) {
             if (at >= lines.size() || (!lines[at].empty() && lines[at][0] == 'E')) break;
@@ -376,11 +382,12 @@ bool ParseQdnText(std::string_view text, stQdnSection* b, const std::function<bo
             b->right.x[j] = empty ? 0.0 : FieldDouble(p, 6);
             b->right.y[j] = empty ? 0.0 : FieldDouble(p, 7);
         }
-        // A record cut short keeps the points it has.
+        if (at >= lines.size()) return RefuseText(why, FILE_TRUNCATED, static_cast<int64_t>(at), QDN_CUT_TEXT);
+        // A record whose "E" line comes early keeps the points it has.
         const int32_t read = j - 1;
         b->right.count = read;
         b->left.count = segments ? -read : std::min(left, read < right ? read : left);
-        if (sink && !sink(*b)) return Damage(why, FILE_READ_ERROR, record);
+        if (sink && !sink(*b)) return RefuseText(why, FILE_READ_ERROR, headLine);
     }
     return true;
 }

@@ -43,6 +43,7 @@ struct stOdnSectionIn {
     int32_t dropped = 0;          // points beyond ODN_SIDE_POINT_LIMIT on a side
 };
 // A point whose offset is written with a minus sign (also "-0.000") is a left point.
+// A file that ends before a section's "E" line is refused.
 bool ParseOdnText(std::string_view text, std::vector<stOdnSectionIn>* out, stFileCheck* why);
 
 // The points of the ".JDN" file's "CROSS" block (their plan positions are not in
@@ -70,11 +71,14 @@ void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stPro
 // height, X, Y, then the right side's), and "E".
 
 constexpr int QDN_FILE_NAME_BYTES = 19;
+constexpr int32_t QDN_FILE_RECORD_LIMIT = 50000;    // records a file may hold
 
 void FormatQdnRecord(const stQdnSection& record, int32_t position, CRouteText* out);
 // Each record assembled in buffer and handed to sink (false stops the reading,
-// and the text counts as not read). Counts are checked: a right count of 0 to
-// 100,001 and a left count of 0 to 100,001 or minus the right count. A record
-// whose point lines end early keeps the points read (its counts shrink to them).
+// and the text counts as not read). Counts are checked: at most
+// QDN_FILE_RECORD_LIMIT records, a right count of 0 to 100,001 and a left count
+// of 0 to 100,001 or minus the right count. A record whose "E" line comes before
+// its point lines end keeps the points read (its counts shrink to them); a file
+// that ends before the last record's "E" line is refused.
 bool ParseQdnText(std::string_view text, stQdnSection* buffer, const std::function<bool(const stQdnSection&)>& sink,
                   stFileCheck* why);

@@ -104,12 +104,13 @@ int WriteRouteSima(const char* path)
 int ReadRouteSima(const char* path)
 {
     std::string text;
-    if (!ReadWholeFile(path, &text)) {
+    const eTextFileRead read = ReadTextFile(path, SIMA_FILE_MAX_BYTES, eFileRole::Chosen, &text);
+    if (read == TEXT_FILE_MISSING) {
         CString msg;
         msg.Format("%s\nを開けませんでした。", path);
         Say(msg, MB_ICONERROR);
-        return -1;
     }
+    if (read != TEXT_FILE_READ) return -1;
     stSimaRoute route;
     stFileCheck why;
     if (!ParseRouteSima(text, &route, &why)) {

@@ -4,6 +4,11 @@
 // route read back into the alignment. Writers return -1 when the file was
 // written, 0 when not (said in a message).
 
+#include <cstdint>
+
+// The longest route SIMA file the reader takes (see ReadTextFile).
+constexpr int64_t SIMA_FILE_MAX_BYTES = int64_t{64} << 20;
+
 // The longitudinal section (H records) and the cross sections (I records).
 int WriteJdnSima(const char* path);
 int WriteOdnSima(const char* path);

@@ -269,6 +269,9 @@ void ClearStationStakes(bool left)
     }
 }
 
+// The IP table is kept on purpose: the question the user answered names the
+// stations only, and the IPs are the alignment the stations are computed from
+// (the IP list has its own command to clear them).
 void ClearAllRouteStations()
 {
     ClearStationStakes(true);

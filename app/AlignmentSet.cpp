@@ -6,20 +6,43 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/RouteWindows.h"
 #include "alignment/SectionFiles.h"
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
 #include "platform/fs/FileApi.h"
+#include "platform/fs/SaveSet.h"
 #include "render/DataExtents.h"
 #include "render/ViewHistory.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionStore.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr double START_ELEVATION = -0.2;
+
+// The curve elements of the IPs are there: the last IP is marked as the end
+// point only by the curve-element file or a station computation.
+bool CurveElementsHeld() { return g_IpCount >= 2 && g_IpPoints[g_IpCount].curveType == CURVE_EP; }
+
+// What a save does with the companion ext of path that it would write
+// (COMPANION_LEAVE for one it would not).
+CompanionSave ChooseFor(const char* path, const char* ext, bool written, bool storeHolds)
+{
+    return written ? ChooseCompanionSave(RouteCompanion(path, ext).c_str(), storeHolds) : COMPANION_LEAVE;
+}
+
+bool AnyStops(std::initializer_list<CompanionSave> choices)
+{
+    for (const CompanionSave c : choices)
+        if (c == COMPANION_STOP) return true;
+    return false;
+}
 
 } // namespace
 
@@ -38,11 +61,20 @@ int LoadAlignmentSet(const char* path)
     CloseSectionWindows();
 
     ApplyAlgFile(path, alg);
-    ReadRsnFile(path);
-    ReadYsoFile(path);
-    ReadOdnFile(path);
-    ReadJdnFile(path);
-    ReadQdnFile(path);
+    // What is there but not read stays on disk through the next save. The route
+    // file and the longitudinal section are made from the sections: without
+    // the sections read, they are not read either.
+    ForgetUnreadCompanions(ALG_COMPANIONS);
+    const auto noteUnread = [path](const char* ext) { NoteUnreadIfPresent(RouteCompanion(path, ext).c_str()); };
+    if (ReadRsnFile(path) != 0) noteUnread(".RSN");
+    if (ReadYsoFile(path) != 0) noteUnread(".YSO");
+    const bool sectionsRead = ReadOdnFile(path) == 0;
+    if (!sectionsRead) {
+        noteUnread(".ODN");
+        noteUnread(".RUT");
+    }
+    if (ReadJdnFile(path) != 0 || !sectionsRead) noteUnread(".JDN");
+    if (ReadQdnFile(path) != -1) noteUnread(".QDN");
 
     CalcDataExtents(0);
     g_ViewElevation = START_ELEVATION;
@@ -57,15 +89,54 @@ int LoadAlignmentSet(const char* path)
 
 int StoreAlignmentSet(CArchive& ar)
 {
-    if (WriteAlgFile(ar) == 0) return ALG_SET_NOT_WRITTEN;
     const CString file = ar.GetFile()->GetFilePath();
     const char* path = file.GetString();
+    // Which companions are written is settled (and asked) before anything is.
+    const bool sections = g_OdnCount > 0;
+    const CompanionSave yso = ChooseFor(path, ".YSO", g_IpCount > 0, CurveElementsHeld());
+    const CompanionSave rsn = ChooseFor(path, ".RSN", g_RsnStations != nullptr, g_RsnStationCount > 0);
+    const CompanionSave rut = ChooseFor(path, ".RUT", g_OdnBlockMem != nullptr, sections);
+    const CompanionSave odn = ChooseFor(path, ".ODN", g_OdnBlockMem != nullptr, sections);
+    const CompanionSave jdn = ChooseFor(path, ".JDN", g_OdnBlockMem != nullptr, sections && g_ProfilePointCount > 0);
+    if (AnyStops({yso, rsn, rut, odn, jdn})) return ALG_SET_NOT_WRITTEN;
+
+    if (WriteAlgFile(ar) == 0) return ALG_SET_NOT_WRITTEN;
     // The companions join the save set of the alignment file.
     CRouteSaveScope joined(ar.m_pSaveSet);
     bool complete = true;
-    if (g_IpCount > 0) complete = WriteYsoFile(path) != 0 && complete;
-    if (g_RsnStations) complete = WriteRsnFile(path) != 0 && complete;
-    if (g_OdnBlockMem) complete = WriteRutFile(path) != 0 && complete;
-    if (g_OdnBlockMem) complete = WriteOdnJdnFiles(path) != 0 && complete;
+    if (yso == COMPANION_WRITE) complete = WriteYsoFile(path) != 0 && complete;
+    if (rsn == COMPANION_WRITE) complete = WriteRsnFile(path) != 0 && complete;
+    if (rut == COMPANION_WRITE) complete = WriteRutFile(path) != 0 && complete;
+    if (odn == COMPANION_WRITE || jdn == COMPANION_WRITE)
+        complete = WriteOdnJdnFiles(path, odn == COMPANION_WRITE, jdn == COMPANION_WRITE) != 0 && complete;
     return complete ? ALG_SET_WRITTEN : ALG_SET_COMPANION_FAILED;
+}
+
+bool SaveQuickSectionSet(const char* path)
+{
+    const std::string alg = RouteCompanion(path, ".ALG");
+    if (!BeginDataSetSave(alg.c_str())) return false;
+    const CompanionSave qdn = ChooseFor(path, ".QDN", g_QdnCount > 0, true);
+    const CompanionSave yso = ChooseFor(path, ".YSO", g_IpCount > 0, CurveElementsHeld());
+    const CompanionSave rsn = ChooseFor(path, ".RSN", g_RsnStations != nullptr, g_RsnStationCount > 0);
+    if (AnyStops({qdn, yso, rsn})) {
+        EndDataSetSave(alg.c_str(), false);
+        return false;
+    }
+    CSaveSet set;
+    bool written = true;
+    {
+        CRouteSaveScope joined(&set);
+        if (qdn == COMPANION_WRITE) written = WriteQdnFile(path) != 0;
+        written = written && SaveAlgFile(path) != 0;
+        if (written && yso == COMPANION_WRITE) written = WriteYsoFile(path) != 0;
+        if (written && rsn == COMPANION_WRITE) written = WriteRsnFile(path) != 0;
+    }
+    // Each writer named its own failure; the set's own ones are named here.
+    if (!written) set.Fail();
+    const bool saved = set.Commit();
+    if (written && !saved) ReportSaveFailure(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
+    EndDataSetSave(alg.c_str(), saved);
+    EndCompanionSave(alg.c_str(), saved, ALG_COMPANIONS);
+    return saved;
 }

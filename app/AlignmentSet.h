@@ -5,17 +5,32 @@
 
 #include "platform/afx/Afx.h"
 
+// The companions of an alignment file, by extension.
+inline constexpr const char* ALG_COMPANIONS[] = {".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"};
+
 // Replaces the alignment by the set of the ".ALG" file at path: the alignment
 // file is read and checked first, and a damaged or missing one changes nothing
 // (0). Then the counts, the section data and the tool windows go, the alignment,
 // station, curve-element, section and quick-section files are read (each says
 // what is wrong with it), and the view is fitted to all data. 1 when read.
+// A companion that is there but was not read (refused, or skipped for want of
+// the stations or sections it hangs on) is noted as unread (DocFileShared.h).
 int LoadAlignmentSet(const char* path);
 
 // Writes the alignment into the archive, then its companions beside the
 // archive's file, in the archive's save set when it has one (each file not
-// written is named in a message; the set then replaces nothing).
+// written is named in a message; the set then replaces nothing). A companion
+// the open could not read is left as it is while its store is empty, and
+// replaced only when the user agrees once it holds new data (ChooseCompanionSave):
+// the stations for ".RSN", the IPs' curve elements for ".YSO", the sections for ".ODN" and
+// ".RUT", the sections with the longitudinal line for ".JDN".
 constexpr int ALG_SET_WRITTEN = -1;
 constexpr int ALG_SET_NOT_WRITTEN = 0;        // the alignment file itself
 constexpr int ALG_SET_COMPANION_FAILED = 1;   // the alignment file, but not every companion
 int StoreAlignmentSet(CArchive& ar);
+
+// The quick sections with the alignment they belong to under path's base name:
+// ".QDN" (with quick sections), ".ALG", ".YSO" (with IPs) and ".RSN" (with
+// stations), saved whole or not at all, with the companions the open could
+// not read treated as StoreAlignmentSet treats them. True when saved.
+bool SaveQuickSectionSet(const char* path);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -350,7 +351,43 @@ bool ParseDecimalField(const char* text, const char* end, double* value)
     return true;
 }
 
-double ParseCoordinateNumber(const char* text, const char* end)
+bool ParseNumberField(const char* text, const char* end, double* value)
+{
+    const char* b = text;
+    const char* e = end;
+    TrimBlanks(&b, &e);
+    double v;
+    if (ParseDecimalField(b, e, &v)) {
+        if (!std::isfinite(v)) return false;   // hundreds of digits
+        *value = v;
+        return true;
+    }
+    // The exponent form: a decimal number, then e or E, a sign and digits.
+    const char* p = b;
+    while (p < e && *p != 'e' && *p != 'E') ++p;
+    if (p == e || !IsDecimalText(b, p)) return false;
+    ++p;
+    if (p < e && (*p == '-' || *p == '+')) ++p;
+    if (p == e) return false;
+    for (const char* q = p; q < e; ++q)
+        if (!IsDigit(*q)) return false;
+    if (e - b > COORD_NUMBER_MAX) return false;
+    // The checked text is handed to strtod (LC_NUMERIC is "C"), which rounds once.
+    char buffer[COORD_NUMBER_MAX + 1];
+    const size_t n = static_cast<size_t>(e - b);
+    std::memcpy(buffer, b, n);
+    buffer[n] = '\0';
+    v = std::strtod(buffer, nullptr);
+    if (!std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+namespace {
+
+// The coordinate number at the start of [text, end) after blanks; *stop is
+// where it ends (text when there is none, and then 0).
+double CoordinateNumberAt(const char* text, const char* end, const char** stop)
 {
     const char* p = text;
     while (p < end && IsBlank(*p)) ++p;
@@ -364,6 +401,7 @@ double ParseCoordinateNumber(const char* text, const char* end)
         while (p < end && IsDigit(*p)) ++p;
         digits = digits || p > frac;
     }
+    *stop = text;
     if (!digits) return 0.0;
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
@@ -372,12 +410,32 @@ double ParseCoordinateNumber(const char* text, const char* end)
         while (q < end && IsDigit(*q)) ++q;
         if (q > expDigits) p = q;
     }
+    *stop = p;
     // The checked text is handed to strtod (LC_NUMERIC is "C"), which rounds once.
     char buffer[COORD_NUMBER_MAX + 1];
     const size_t n = std::min<size_t>(static_cast<size_t>(p - start), COORD_NUMBER_MAX);
     std::memcpy(buffer, start, n);
     buffer[n] = '\0';
     return std::strtod(buffer, nullptr);
+}
+
+} // namespace
+
+double ParseCoordinateNumber(const char* text, const char* end)
+{
+    const char* stop = nullptr;
+    return CoordinateNumberAt(text, end, &stop);
+}
+
+bool ParseCoordinateField(const char* text, const char* end, double* value)
+{
+    const char* p = nullptr;
+    const double v = CoordinateNumberAt(text, end, &p);
+    if (p == text) return false;
+    while (p < end && IsBlank(*p)) ++p;
+    if (p != end || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
 }
 
 void ParseCoordinateLine(const char* line, const char* end, double* x, double* y, double* z)
@@ -717,11 +775,27 @@ int64_t StreamBytes(FILE* fp)
     return size;
 }
 
+int64_t StreamBytesBeforeHole(FILE* fp)
+{
+    const int64_t size = StreamBytes(fp);
+    const int fd = fileno(fp);
+    if (fd < 0 || size < 0) return size;
+    // The descriptor's offset goes back where it was: the stream's buffer stays valid.
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0) return size;
+    const off_t hole = lseek(fd, 0, SEEK_HOLE);
+    lseek(fd, at, SEEK_SET);
+    return hole < 0 || hole > size ? size : hole;
+}
+
 // ---- Viewer snapshot ---------------------------------------------------------------------
 
 stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress)
 {
     const int64_t bytes = StreamBytes(fp);
+    // A hole (never written) in the file: its counts and records are not what was saved.
+    const int64_t written = StreamBytesBeforeHole(fp);
+    if (written < bytes) return Damage(FILE_HOLE, written + 1);
     std::rewind(fp);
     int32_t n = 0;
     if (!ReadInt32(fp, &n)) return ShortRead(fp, 0);

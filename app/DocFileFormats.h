@@ -30,11 +30,15 @@ enum eFileDamage : int32_t {
     FILE_LINE_TOO_LONG,      // a text line longer than DOC_LINE_MAX_BYTES
     FILE_NO_POINTS,          // a point file without a single point line
     FILE_BAD_SIZE,           // a binary file longer than its counts say
+    FILE_HOLE,               // a region never written (a hole of a sparse file) from byte `record` (1-based) on
 };
 
 struct stFileCheck {
     int32_t damage = FILE_SOUND;
     int64_t record = 0;      // 1-based record, line or entry where it was found; 0 = the header
+    // A text reader's own words for what is wrong (a static text); record is then
+    // the 1-based line (0: none in particular).
+    const char* detail = nullptr;
     bool Sound() const { return damage == FILE_SOUND; }
 };
 
@@ -67,10 +71,21 @@ double ParseDoubleSpan(const char* text, const char* end);
 // gives it, checked and converted in one pass; false (value untouched) otherwise.
 bool ParseDecimalField(const char* text, const char* end, double* value);
 
+// [text, end) holds exactly one finite number, blanks and tabs around it: one
+// sign, digits with at most one '.', at least one digit, and an optional
+// exponent ("1.25e1", "-3E-2"). Numbers beyond the range of a double, "nan",
+// "inf" and hexadecimal text are refused; a number too small for a double is 0.
+// Without an exponent the value is ParseDecimalField's; false (value untouched)
+// when the text is anything else.
+bool ParseNumberField(const char* text, const char* end, double* value);
+
 // A number of a coordinate text: blanks skipped, one sign, digits with an optional
 // '.' and an exponent ("1.5E+02"); 0 when no number starts there (no "nan", "inf"
 // or hexadecimal). Reads nothing beyond end.
 double ParseCoordinateNumber(const char* text, const char* end);
+// [text, end) holds exactly one such number, blanks around it, and it is finite
+// (no overflow to infinity); false (value untouched) otherwise.
+bool ParseCoordinateField(const char* text, const char* end, double* value);
 // The first three comma-separated fields of a coordinate line (X northing, Y
 // easting, Z); a missing field is 0.
 void ParseCoordinateLine(const char* line, const char* end, double* x, double* y, double* z);
@@ -242,6 +257,10 @@ stFileCheck ReadTriHeader(FILE* fp, int32_t header[4]);
 
 // Bytes of a stream (its position is kept); -1 when it cannot be told.
 int64_t StreamBytes(FILE* fp);
+// Bytes of a stream's file before its first hole (a region of a sparse file that
+// was never written and reads as zeros); its size when it has none, or when the
+// stream has no descriptor or the system cannot tell. The position is kept.
+int64_t StreamBytesBeforeHole(FILE* fp);
 
 // ---- Viewer snapshot ".VEW" -----------------------------------------------------------
 //
@@ -264,9 +283,9 @@ constexpr int64_t VewFileBytes(int64_t n, int64_t m, int64_t k)
     return 4 + VEW_POINT_BYTES * n + TRI_HEADER_BYTES + TRI_RECORD_BYTES * (m > 0 ? m : 0) + 4 + 4 * k;
 }
 
-// Pass 1 over a whole snapshot: the counts against the file's size (which must
-// be exactly what they say), every point finite, every line and outline entry
-// in range. progress gets the bytes checked.
+// Pass 1 over a whole snapshot: no hole in the file, the counts against the
+// file's size (which must be exactly what they say), every point finite, every
+// line and outline entry in range. progress gets the bytes checked.
 stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress = {});
 // Pass 2 after a sound check (each index is checked again): the points into points[1..n] with the end record
 // after them (names cut to VEW_NAME_CHARS on a character boundary; all other

@@ -8,12 +8,16 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/text/Cp932.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <new>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,6 +33,11 @@ CString DamageText(const stFileCheck& why)
 {
     const long long at = static_cast<long long>(why.record);
     CString text;
+    if (why.detail) {
+        if (at > 0) text.Format("%lld 行目: %s", at, why.detail);
+        else text = why.detail;
+        return text;
+    }
     switch (why.damage) {
     case FILE_TRUNCATED: text.Format("ファイルが途中で終わっています（レコード %lld）。", at); break;
     case FILE_BAD_COUNT: text = "件数が範囲外です。"; break;
@@ -41,17 +50,49 @@ CString DamageText(const stFileCheck& why)
         break;
     case FILE_NO_POINTS: text = "点として読める行がありません。"; break;
     case FILE_BAD_SIZE: text = "ファイルの長さが件数と合いません。"; break;
+    case FILE_HOLE:
+        text.Format("%lld バイト目から先はファイルに書き込まれていません（穴のあるファイル）。", at);
+        break;
     default: text = "読み込み中にエラーが発生しました。"; break;
     }
     return text;
 }
 
-const char* NameOrUnnamed(const char* path) { return (path && *path) ? path : "(名前なし)"; }
+const char* NameOrUnnamed(const char* path) { return ShownFileName(path); }
+
+// The folder whose files messages tell by another name, and that name.
+std::string s_ShownFolder, s_ShownName;
 
 constexpr char KEPT_LINE[] = "このファイルはそのまま残します。";
 
 // Native paths of the companions the open of the current data set could not read.
 std::vector<std::string> s_UnreadCompanions;
+// Native paths of unread companions the user agreed to replace in the save under way.
+std::vector<std::string> s_AgreedReplacements;
+
+bool Contains(const std::vector<std::string>& list, const std::string& native)
+{
+    return std::find(list.begin(), list.end(), native) != list.end();
+}
+
+// The extension of a native path in upper case, dot included ("" without one).
+std::string UpperExtensionOf(const std::string& native)
+{
+    const size_t slash = native.rfind('/');
+    const size_t dot = native.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = native.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool HasExtension(const std::string& native, std::span<const char* const> extensions)
+{
+    const std::string ext = UpperExtensionOf(native);
+    for (const char* e : extensions)
+        if (ext == e) return true;
+    return false;
+}
 
 
 } // namespace
@@ -80,6 +121,26 @@ void CompanionPath(const char* path, const char* ext, char* out)
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
     _splitpath(path, drive, dir, name, nullptr);
     std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext);
+}
+
+CShownFileName::CShownFileName(const std::string& folder, const std::string& shown)
+{
+    s_ShownFolder = folder;
+    s_ShownName = shown;
+}
+
+CShownFileName::~CShownFileName()
+{
+    s_ShownFolder.clear();
+    s_ShownName.clear();
+}
+
+const char* ShownFileName(const char* path)
+{
+    if (!path || !*path) return "(名前なし)";
+    if (!s_ShownFolder.empty() && std::strncmp(path, s_ShownFolder.c_str(), s_ShownFolder.size()) == 0)
+        return s_ShownName.c_str();
+    return path;
 }
 
 void ShowFileRefused(const char* path, const stFileCheck& why)
@@ -180,27 +241,70 @@ bool RemoveFromSaveSet(CSaveSet& set, const char* target)
 bool MayReplaceCompanion(const char* target)
 {
     if (!IsUnreadCompanion(target)) return true;
+    const std::string native = ResolvePath(target);
+    if (Contains(s_AgreedReplacements, native)) return true;
     CString text;
     text.Format("%s\nはデータを開いたときに読み込めなかったファイルです。\n新しい内容で置き換えますか？\n"
                 "（いいえ: 何も保存しません）",
                 target);
-    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    s_AgreedReplacements.push_back(native);
+    return true;
+}
+
+CompanionSave ChooseCompanionSave(const char* target, bool storeHolds)
+{
+    if (!IsUnreadCompanion(target)) return COMPANION_WRITE;
+    if (!storeHolds) return COMPANION_LEAVE;
+    return MayReplaceCompanion(target) ? COMPANION_WRITE : COMPANION_STOP;
+}
+
+void EndCompanionSave(const char* path, bool saved, std::span<const char* const> extensions)
+{
+    std::vector<std::string> agreed;
+    agreed.swap(s_AgreedReplacements);
+    if (!saved || !path || !*path) return;
+    s_UnreadCompanions.erase(std::remove_if(s_UnreadCompanions.begin(), s_UnreadCompanions.end(),
+                                            [&](const std::string& p) { return Contains(agreed, p); }),
+                             s_UnreadCompanions.end());
+    // The saved set's companions share the folder and name of its data file.
+    const std::string data = ResolvePath(path);
+    const size_t slash = data.rfind('/');
+    const size_t dot = data.rfind('.');
+    const std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? data.substr(0, dot) : data;
+    CString names;
+    for (const std::string& p : s_UnreadCompanions) {
+        if (p.size() <= base.size() || p.compare(0, base.size(), base) != 0 || p[base.size()] != '.') continue;
+        if (p.find('.', base.size() + 1) != std::string::npos || !HasExtension(p, extensions)) continue;
+        names += "\n";
+        names += Utf8ToCp932(p).c_str();
+    }
+    if (names.IsEmpty()) return;
+    CString text;
+    text.Format("次のファイルはデータを開いたときに読み込めなかったため、上書きせずにそのまま残しました。%s",
+                names.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- Companions an open could not read ----------------------------------------------------
 
-FILE* OpenCompanionForReading(const char* path, const char* mode)
+FILE* OpenFileForReading(const char* path, const char* mode, bool companion)
 {
     FILE* fp = kfopen(path, mode);
     if (fp || errno == ENOENT || errno == ENOTDIR) return fp;
+    const int why = errno;
     CString text;
     text.Format("%s\nを開けないため読み込みませんでした（フォルダー、特殊なファイル、リンクの循環、"
-                "または読み取りが許可されていません）。\n%s",
-                path, KEPT_LINE);
+                "または読み取りが許可されていません）。%s%s",
+                NameOrUnnamed(path), companion ? "\n" : "", companion ? KEPT_LINE : "");
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
-    NoteUnreadCompanion(path);
+    if (companion) NoteUnreadCompanion(path);
+    errno = why;
     return nullptr;
 }
+
+FILE* OpenCompanionForReading(const char* path, const char* mode) { return OpenFileForReading(path, mode, true); }
 
 void ShowCompanionRefused(const char* path, const stFileCheck& why)
 {
@@ -213,9 +317,23 @@ void ShowCompanionRefused(const char* path, const stFileCheck& why)
 
 void ForgetUnreadCompanions() { s_UnreadCompanions.clear(); }
 
+void ForgetUnreadCompanions(std::span<const char* const> extensions)
+{
+    s_UnreadCompanions.erase(std::remove_if(s_UnreadCompanions.begin(), s_UnreadCompanions.end(),
+                                            [&](const std::string& p) { return HasExtension(p, extensions); }),
+                             s_UnreadCompanions.end());
+}
+
 void NoteUnreadCompanion(const char* path)
 {
     if (path && *path && !IsUnreadCompanion(path)) s_UnreadCompanions.push_back(ResolvePath(path));
+}
+
+void NoteUnreadIfPresent(const char* path)
+{
+    if (!path || !*path) return;
+    struct stat st;
+    if (lstat(ResolvePath(path).c_str(), &st) == 0) NoteUnreadCompanion(path);
 }
 
 bool IsUnreadCompanion(const char* path)

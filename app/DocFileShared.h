@@ -9,6 +9,8 @@
 #include "ui/ProgressPacer.h"
 
 #include <functional>
+#include <span>
+#include <string>
 
 class CSaveSet;
 
@@ -38,6 +40,19 @@ private:
 
 // Drive, folder and name of path with ext ("." included) into out (MAX_PATH bytes).
 void CompanionPath(const char* path, const char* ext, char* out);
+
+// While one lives, the messages of the document files name shown for every
+// file in folder: a file the program made from the user's file (in a private
+// work folder) is told by the user's file. One at a time.
+class CShownFileName {
+public:
+    CShownFileName(const std::string& folder, const std::string& shown);
+    ~CShownFileName();
+    CShownFileName(const CShownFileName&) = delete;
+    CShownFileName& operator=(const CShownFileName&) = delete;
+};
+// path as the messages name it ("(名前なし)" for none).
+const char* ShownFileName(const char* path);
 
 // Messages of the document files; path may be null (a stream without a name).
 void ShowFileRefused(const char* path, const stFileCheck& why);
@@ -79,17 +94,40 @@ bool RemoveFromSaveSet(CSaveSet& set, const char* target);
 // true to go on writing target, false when the save stops (nothing is written).
 bool MayReplaceCompanion(const char* target);
 
+// What a save does with one companion, from whether the open read it and
+// whether its store holds anything now: a companion that was read is written;
+// one that was not read is left as it is while its store is empty (the store
+// holds nothing of the file, so writing it would only empty the file), and
+// replaced only when the user agrees once the store holds new data.
+enum CompanionSave { COMPANION_WRITE, COMPANION_LEAVE, COMPANION_STOP };
+CompanionSave ChooseCompanionSave(const char* target, bool storeHolds);
+// After a save of the data file at path: on success the companions the user
+// agreed to replace count as read from then on, and the unread companions of
+// the saved set (those beside path with one of extensions, ".TRI") that the
+// save left as they were are named in one message. A failed save only forgets
+// the agreements.
+void EndCompanionSave(const char* path, bool saved, std::span<const char* const> extensions);
+
 // ---- Companions an open could not read ----------------------------------------------------
 
 // Opens a companion for reading. Null when it does not exist, or (with a
 // message naming it, and noted as unread) when it is there but cannot be opened:
 // a folder, a FIFO or device, a link loop, no permission.
 FILE* OpenCompanionForReading(const char* path, const char* mode);
+// The same for any file to be read; only a companion is noted as unread (and
+// its message says the file is left as it is). errno as the open left it.
+FILE* OpenFileForReading(const char* path, const char* mode, bool companion);
 // A companion that was there but refused (message naming it and what is wrong)
 // and noted as unread.
 void ShowCompanionRefused(const char* path, const stFileCheck& why);
 // Forgets the unread companions of the previous data set; an open calls it first.
 void ForgetUnreadCompanions();
+// Forgets those with one of extensions (".RSN"): the open of one data set of a
+// document that holds two (points and alignment) leaves the other's.
+void ForgetUnreadCompanions(std::span<const char* const> extensions);
 // A companion that is there but was not read (its message shown).
 void NoteUnreadCompanion(const char* path);
+// A companion the open skipped or refused: noted when it is there (a file,
+// a link or anything else of that name), nothing when there is none.
+void NoteUnreadIfPresent(const char* path);
 bool IsUnreadCompanion(const char* path);

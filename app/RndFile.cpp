@@ -98,7 +98,7 @@ void ShowSkippedLines(const char* path, const stRndReadCount& read)
     }
     if (read.skipped > RND_SKIPPED_NOTED) numbers += " …";
     CString text;
-    text.Format("%s\nの %lld 行は点として読めないため読み込みませんでした（%s 行目）。", path,
+    text.Format("%s\nの %lld 行は点として読めないため読み込みませんでした（%s 行目）。", ShownFileName(path),
                 static_cast<long long>(read.skipped), numbers.GetString());
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -2,6 +2,7 @@
 
 #include "alignment/IpPoints.h"
 #include "app/AlignmentSet.h"
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
@@ -192,6 +193,8 @@ BOOL CTerravaApp::InitInstance()
 int CTerravaApp::ExitInstance()
 {
     FreeCloudlink();
+    // The locks of the data sets open go with the program.
+    ReleaseDataSets();
     return CWinApp::ExitInstance();
 }
 

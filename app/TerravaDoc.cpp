@@ -3,6 +3,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
 #include "app/AlignmentSet.h"
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
@@ -32,6 +33,7 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
+#include "platform/text/Cp932.h"
 #include "render/DataExtents.h"
 #include "render/ElevColorTable.h"
 #include "render/Scene.h"
@@ -44,6 +46,7 @@
 #include "ui/FileDialogs.h"
 
 #include <cstdio>
+#include <string>
 
 CTerravaDoc* g_MainDoc = nullptr;
 int32_t g_DataSetLoading = 0;
@@ -61,6 +64,8 @@ constexpr int TITLE_PREFIX_MAX = 511;
 constexpr char NO_NAME[] = "No_Name";
 constexpr char DISTRIBUTION_NAME[] = "DATA1";
 constexpr double START_ELEVATION = -0.2;     // the 3D tilt a newly loaded data set is seen at
+// The companions a save of a point file writes, by extension.
+constexpr const char* RND_COMPANIONS[] = {".TRI", ".BND", ".CT1", ".CT2", ".HLT", ".CT3", ".MPI"};
 
 // The file's extension in upper case, dot included; empty without one.
 CString UpperExtension(const char* path)
@@ -185,7 +190,15 @@ void StorePointFile(CArchive& ar)
         ar.SetFailed();
         return;
     }
-    WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    // A placement the open could not read stays while the image is unplaced.
+    const CString placement = DataBase(g_MainImagePath) + ".MPI";
+    const bool placed = g_MainImage.placeState != BACK_IMAGE_UNPLACED;
+    const CompanionSave mpi = g_MainImage.source != 0 ? ChooseCompanionSave(placement, placed) : COMPANION_LEAVE;
+    if (mpi == COMPANION_STOP) {
+        ar.SetFailed();
+        return;
+    }
+    if (mpi == COMPANION_WRITE) WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     WriteDxiFile();
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
@@ -280,6 +293,10 @@ bool LoadDataSetCompanions()
     CReadFile found;
     ProbeCompanionFiles(&found.m_ImageKind, &found.m_Dxf, &found.m_Contours, &found.m_DisplayFile);
     LoadProbedCompanions(found);
+    // An image whose placement file was there but not read is shown unplaced;
+    // the next save keeps the file instead of removing it.
+    if (g_MainImage.source != 0 && g_MainImage.placeState == BACK_IMAGE_UNPLACED)
+        NoteUnreadIfPresent(DataBase(g_MainImagePath) + ".MPI");
     RefitView();
 
     if (g_RndValid) {
@@ -362,7 +379,9 @@ CTerravaDoc::CTerravaDoc() { g_MainDoc = this; }
 
 CTerravaDoc::~CTerravaDoc()
 {
-    if (g_MainDoc == this) g_MainDoc = nullptr;
+    if (g_MainDoc != this) return;
+    g_MainDoc = nullptr;
+    ReleaseDataSets();
 }
 
 void CTerravaDoc::SetTitle(LPCSTR title)
@@ -375,6 +394,8 @@ void CTerravaDoc::SetTitle(LPCSTR title)
 BOOL CTerravaDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument()) return FALSE;
+    // The data sets held before are closed: their locks go.
+    ReleaseDataSets();
     EndModesOfView();
     SetTitle(NO_NAME);
     CloseModelessWindows();
@@ -410,10 +431,13 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     // A data set named at start-up: the window first, the read with its progress in it.
     ShowMainWindowNow();
     EndModesOfView();
-    // A save of this folder that was cut short is completed (or undone) first.
+    // A save of this folder that was cut short is completed (or undone) first,
+    // and one of the folder a linked data file lies in.
     char drive[_MAX_DRIVE], dir[_MAX_DIR];
     _splitpath(path, drive, dir, nullptr, nullptr);
     CleanUpSaveLeftovers((CString(drive) + dir + ".").GetString());
+    const std::string written = SaveTargetPath(path);
+    if (!written.empty()) CleanUpSaveLeftovers(Utf8ToCp932(written.substr(0, written.rfind('/') + 1) + ".").c_str());
     const CString ext = UpperExtension(path);
     if (ext.Left(4) == ".SIM") {
         if (OpenSimaPoints(path) != IMPORT_UNUSABLE) {
@@ -426,9 +450,12 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     }
     // A point file that is not text is refused before anything is replaced.
     if (ext != ".VEW" && ext != ".ALG" && CheckRndFile(path) != 0) return FALSE;
+    // The set's lock, or the user's choice when another program has it open.
+    if (!BeginDataSetOpen(path)) return FALSE;
     ++g_DataSetLoading;
     const BOOL opened = CDocument::OnOpenDocument(path);
     --g_DataSetLoading;
+    EndDataSetOpen(opened != FALSE);
     // The data read are the file's: nothing is unsaved.
     if (opened) g_DataModified = 0;
     // Whatever was read, the view draws the arrays as they are now.
@@ -472,10 +499,16 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
 {
     // Turned points are no survey: the points go to a file only as measured.
     if (UpperExtension(path) != ".ALG" && !CheckDataRestored()) return FALSE;
+    // Not over a set opened read-only, nor (unasked) over one another program
+    // has open or changed since it was read.
+    if (!BeginDataSetSave(path)) return FALSE;
     const bool keepModified = IsModified() && UpperExtension(path) != ".RND";
     // A failed save leaves the data path, name and title of the files held.
     const CString heldPath = g_DataFilePath, heldName = g_DataName, heldTitle = GetTitle();
     const BOOL result = CDocument::OnSaveDocument(path);
+    EndDataSetSave(path, result != FALSE);
+    if (UpperExtension(path) == ".ALG") EndCompanionSave(path, result, ALG_COMPANIONS);
+    else EndCompanionSave(path, result, RND_COMPANIONS);
     if (!result) {
         std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", heldPath.GetString());
         std::snprintf(g_DataName, sizeof(g_DataName), "%s", heldName.GetString());
@@ -494,6 +527,14 @@ BOOL CTerravaDoc::DoSave(LPCSTR path, BOOL replace)
     // A save writes point text: a viewer snapshot is never overwritten with it,
     // the save asks for a point-file name instead.
     if (UpperExtension(name) == ".VEW") name.Empty();
+    // A point set opened read-only is saved under another name when the user wants it.
+    if (!name.IsEmpty() && UpperExtension(name) != ".ALG" && IsDataSetReadOnly(name)) {
+        CString text;
+        text.Format("%s\nは読み取り専用で開いているため、上書き保存できません。\n名前を付けて保存しますか？",
+                    name.GetString());
+        if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+        name.Empty();
+    }
     if (name.IsEmpty() && !PromptRndSaveName(name)) return FALSE;
     AfxGetApp()->BeginWaitCursor();
     const BOOL saved = OnSaveDocument(name);

@@ -80,9 +80,9 @@ void SetColoringStartKeys();
 // contours and slice contours, the drawing, the display switches and the
 // background image.
 void ResetLayersForNewData();
-// Reads the companions a probe found beside g_DataFilePath (contours; the others
-// are reported as not readable yet) and sets the elevation-colouring keys to
-// their start values.
+// Reads the companions beside g_DataFilePath: the text flags, and what the probe
+// found of the background image, the contours and the drawing; then sets the
+// elevation-colouring keys to their start values.
 void LoadProbedCompanions(const CReadFile& found);
 // After the points of a data set were read for g_DataFilePath: contours and
 // slice contours dropped, the companions probed and read, the view fitted with

@@ -46,14 +46,6 @@ bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
 
 bool AnyModifierHeld() { return KeyHeld(VK_SHIFT) || KeyHeld(VK_MENU) || KeyHeld(VK_CONTROL); }
 
-// Something to point at: points, alignments, stations, a drawing, a mesh or an
-// image. The mouse-move test also counts the other alignment.
-bool DataPresent(bool countOtherIps)
-{
-    return g_RndValid || g_IpCount > 0 || g_RsnStationCount > 0 || g_OtherRsnStationCount > 0 ||
-           g_DxfVertexCount > 0 || g_MeshValid || g_MainImage.source != 0 || (countOtherIps && g_OtherIpCount > 0);
-}
-
 // The height exaggeration one wheel notch away: steps of 1, 0.5 below 10, 0.3
 // below 5 and 0.1 below 2, kept within 0.1 and 50.
 double StepHeightScale(double scale, short delta)
@@ -95,6 +87,12 @@ void SendFrameTimer(UINT_PTR id)
 }
 
 } // namespace
+
+bool DataPresent(bool countOtherIps)
+{
+    return g_RndValid || g_IpCount > 0 || g_RsnStationCount > 0 || g_OtherRsnStationCount > 0 ||
+           g_DxfVertexCount > 0 || g_MeshValid || g_MainImage.source != 0 || (countOtherIps && g_OtherIpCount > 0);
+}
 
 void ViewPixelToWorld(int x, int y, double* X, double* Y)
 {

@@ -60,6 +60,10 @@ extern POINT g_ClickScreenPos;
 extern int32_t g_CursorWorldValid;    // -1 when the cursor values hold
 extern double g_CursorWorldX, g_CursorWorldY, g_CursorWorldZ;
 
+// Something to point at: points, alignments, stations, a drawing, a mesh or an
+// image. The mouse-move test also counts the other alignment.
+bool DataPresent(bool countOtherIps);
+
 // Run after every paint of the main view (a window that shows the view's
 // values refreshes itself); null: nothing.
 extern void (*g_AfterMainViewPaint)();

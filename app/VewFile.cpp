@@ -232,6 +232,9 @@ void LoadContFiles()
     if (PathFileExists(ct1)) {
         if (!CopyOverWorkFile(ct1, g_ContourTempPath1)) {
             ShowWriteFailed(g_ContourTempPath1);
+            // Not read: both files stay through the saves of this data set.
+            NoteUnreadCompanion(ct1);
+            NoteUnreadIfPresent(ct2);
             return;
         }
         g_ContourValid = -1;

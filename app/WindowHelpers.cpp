@@ -3,6 +3,9 @@
 #include "app/TerravaView.h"
 #include "ui/ShadowDlg.h"
 
+#include <algorithm>
+#include <vector>
+
 int PumpPendingMessages()
 {
     if (IUiHost* host = GetUiHost()) host->ProcessEvents();
@@ -48,6 +51,9 @@ void ShowMainWindowNow()
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->m_pMainWnd : nullptr;
     if (!main || !IsWindow(main->GetSafeHwnd()) || main->IsWindowVisible()) return;
+    // A window of its own size shows in the middle of the screen, where the
+    // viewer puts it after the read, not where it was made.
+    if (app->m_nCmdShow != SW_SHOWMAXIMIZED) main->CenterWindow();
     main->ShowWindow(app->m_nCmdShow);
     main->UpdateWindow();
     // The peer puts the window on the screen; the program's queue waits.
@@ -76,6 +82,46 @@ void PlaceDialogOnView(CWnd* dialog, int horizontal, int vertical)
     }
     dialog->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     dialog->Invalidate();
+}
+
+void MoveDialogOffWindows(CWnd* dialog, std::initializer_list<const CWnd*> others)
+{
+    if (!g_MainView || !IsWindow(SafeHwnd(g_MainView)) || !dialog || !IsWindow(SafeHwnd(dialog))) return;
+    std::vector<CRect> taken;
+    for (const CWnd* other : others) {
+        if (!other || other == dialog || !IsWindow(other->GetSafeHwnd()) || !other->IsWindowVisible()) continue;
+        CRect r;
+        other->GetWindowRect(&r);
+        taken.push_back(r);
+    }
+    const auto isFree = [&](const CRect& box) {
+        return std::none_of(taken.begin(), taken.end(), [&](const CRect& t) {
+            CRect both;
+            return both.IntersectRect(&box, &t) != FALSE;
+        });
+    };
+    CRect box;
+    dialog->GetWindowRect(&box);
+    if (isFree(box)) return;
+    CRect view;
+    g_MainView->GetWindowRect(&view);
+    const int fx = 2 * GetSystemMetrics(SM_CXDLGFRAME), fy = 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    const int w = box.Width(), h = box.Height();
+    std::vector<CRect> places = {CRect(view.left + fx, view.top + fy, view.left + fx + w, view.top + fy + h),
+                                 CRect(view.right - fx - w, view.top + fy, view.right - fx, view.top + fy + h)};
+    for (const CRect& t : taken) {
+        const int top = t.bottom + fy;
+        const int height = std::min(h, static_cast<int>(view.bottom) - fy - top);
+        if (height < h / 2) continue;
+        for (int left : {box.left, t.left}) places.emplace_back(left, top, left + w, top + height);
+    }
+    for (const CRect& place : places) {
+        if (!isFree(place)) continue;
+        dialog->SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(),
+                             SWP_NOZORDER | SWP_NOACTIVATE | (place.Height() == h ? SWP_NOSIZE : 0u));
+        dialog->Invalidate();
+        return;
+    }
 }
 
 int ShowShadowMessage(const char* title, const char* text, unsigned style)

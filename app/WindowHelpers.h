@@ -3,6 +3,8 @@
 // message pump between work steps, placing a dialog over the main view, and
 // message boxes centred on the main view.
 
+#include <initializer_list>
+
 class CWnd;
 
 // Lets waiting messages run (input, repaints, timers). 1 when the queue is
@@ -19,6 +21,11 @@ void ShowMainWindowNow();
 // Moves dialog over the main view: horizontal 0 left, 6 centre, 2 right;
 // vertical 0 top, 6 centre, 8 bottom; any other code leaves that axis alone.
 void PlaceDialogOnView(CWnd* dialog, int horizontal, int vertical);
+// Moves dialog, already placed over the main view, off those of others that
+// it covers: to the top of the view's other side, else under a window it
+// covered, shortened to end at the view's bottom (never to less than half its
+// height). Where no place is free it stays. Null or closed others are left out.
+void MoveDialogOffWindows(CWnd* dialog, std::initializer_list<const CWnd*> others);
 // A message box centred on the main view with title as its caption; returns
 // the button pressed.
 int ShowShadowMessage(const char* title, const char* text, unsigned style);

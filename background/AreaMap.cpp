@@ -5,6 +5,7 @@
 
 #include "app/DataStore.h"
 #include "app/TerravaView.h"
+#include "app/WorkThreads.h"
 #include "background/BackImage.h"
 #include "background/BmpListDlg.h"
 #include "platform/fs/Path.h"
@@ -64,10 +65,13 @@ constexpr double DATA_REPLACED = 1000.0;         // metres: the viewpoints no lo
 constexpr int32_t MAP_COUNTER_LAST = 99;
 constexpr int32_t OVERLAY_MAIN = 1;
 constexpr int32_t MAP_SOURCE = 3;
+constexpr int64_t AREA_CELLS_A_THREAD = 1 << 20;   // a few milliseconds of a grid's work on one thread
 
-int Threads(int threads)
+// Threads for a grid of n x n cells: as many as asked for, or (0) one for each
+// AREA_CELLS_A_THREAD cells, up to all that OpenMP offers.
+int Threads(int threads, int32_t n)
 {
-    return threads > 0 ? threads : std::max(1, omp_get_max_threads());
+    return threads > 0 ? threads : WorkThreads(int64_t{n} * n, AREA_CELLS_A_THREAD);
 }
 
 // ---- Height grid -------------------------------------------------------------------------------------
@@ -889,7 +893,7 @@ bool FillAreaHeightGrid(const stRndPoint* points, int32_t pointCount, const stTr
 {
     if (n <= 0) return true;
     const size_t cells = static_cast<size_t>(n) * n;
-    const int t = Threads(threads);
+    const int t = Threads(threads, n);
     const std::unique_ptr<double[]> colY(new (std::nothrow) double[static_cast<size_t>(std::max(n, 1))]);
     if (!colY) return false;
     const GridGeometry g{n, extent[AREA_EXT_EMIN], extent[AREA_EXT_NMIN],
@@ -1007,7 +1011,7 @@ bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, i
         }
         return true;
     }
-    const int t = Threads(threads);
+    const int t = Threads(threads, n);
     const NoScanView none;
     const RayScene<NoScanView> scene{p, s, grid, bits, stride, none, n, s.limit2, p.eyeZ, p.judgeHeight, s.growing};
     // Operation 3 is cheap and goes ray by ray; the others go by groups of rays

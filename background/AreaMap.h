@@ -80,8 +80,9 @@ bool AreaTinExtent(const stRndPoint* points, int32_t pointCount, const stTriLine
 // byte per line, 1-based): every cell AREA_NO_TIN first, then each cell whose
 // centre a triangle holds (InterpolateTriangleZ's rule, edges inside) gets that
 // triangle's plane height, a later line overwriting an earlier one. Several
-// threads (at most `threads`, 0 = all) share the grid by tiles, each tile taking
-// its triangles in line order, so the grid is the same on any number of them.
+// threads (`threads`; 0: one for each 1,048,576 cells, at most all) share the
+// grid by tiles, each tile taking its triangles in line order, so the grid is
+// the same on any number of them.
 // false when progress asked to stop or a work table could not be allocated (the
 // grid is then partly filled).
 bool FillAreaHeightGrid(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,

@@ -8,6 +8,8 @@
 #include "app/DataStore.h"
 #include "platform/fs/FileStream.h"
 
+#include "support/BenchTerrain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -73,6 +75,7 @@ long FileBytes(const std::string& path)
 
 void BM_CalcAlignmentStations(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     MakeAlignment();
     for (auto _ : state) {
         CalcAlignmentStations();
@@ -86,6 +89,7 @@ BENCHMARK(BM_CalcAlignmentStations)->Unit(benchmark::kMillisecond);
 
 void BM_WriteRsnFile(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     MakeAlignment();
     CalcAlignmentStations();
     for (auto _ : state) WriteRsnFile(BenchPath().c_str());
@@ -95,6 +99,7 @@ BENCHMARK(BM_WriteRsnFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadRsnFile(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     MakeAlignment();
     CalcAlignmentStations();
     WriteRsnFile(BenchPath().c_str());

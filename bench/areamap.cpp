@@ -13,6 +13,7 @@
 #endif
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,17 +80,21 @@ void BM_AreaScan(benchmark::State& state)
     p.north = g.extent[AREA_EXT_NMIN] + (orow + 0.5) * cell;
     p.eyeZ = g.heights[static_cast<size_t>(orow) * n + oc] + 20.0;
     std::vector<uint8_t> bits(static_cast<size_t>(ImageStride(n, 1)) * n);
-    double best = 0;
+    double best = 0, bestWall = 0;
     for (auto _ : state) {
         std::fill(bits.begin(), bits.end(), 0xFF);
         const auto now = threads == 1 ? BenchThreadCpuNow : BenchNow;
-        const double t0 = now();
+        const double t0 = now(), w0 = BenchNow();
         ScanAreaRays(p, g.heights.data(), bits.data(), ImageStride(n, 1), threads, {});
-        const double s = now() - t0;
+        const double s = now() - t0, wall = BenchNow() - w0;
         best = best == 0 ? s : std::min(best, s);
+        bestWall = bestWall == 0 ? wall : std::min(bestWall, wall);
         state.SetIterationTime(s);
     }
     state.counters["best_seconds"] = best;
+    // By the clock on the wall whatever the threads: a run on threads compares with one thread by this.
+    state.counters["best_wall_seconds"] = bestWall;
+    state.counters["threads"] = threads > 0 ? threads : omp_get_max_threads();
 #ifdef TERRAVA_BENCH_GDAL
     std::vector<float> north(g.heights.size());
     for (int r = 0; r < n; ++r)

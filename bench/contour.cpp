@@ -1,10 +1,31 @@
 // Seconds of a whole contour calculation (the lines indexed, every level traced,
-// both work files written) on one core: a 1000 x 1000 grid TIN of a survey-like
-// surface (hills, a slope, a knoll and a few centimetres of noise; about 200
-// levels at 1 m), for each of the three methods. When GDAL is at hand,
-// GDALContourGenerateEx on the same grid into an in-memory layer is timed as the
-// reference; the ratio compares the best of seven runs of each (the first run of
-// a process also pays for touching fresh memory).
+// both work files written) on grid TINs of a survey-like surface (hills, a slope,
+// a knoll and a few centimetres of noise; points 1 m apart, about 200 levels at
+// 1 m) of 316 x 316, 1000 x 1000 and 3162 x 3162 points (100,000 to 10,000,000).
+// Every figure is printed with the number of threads it ran on.
+//
+// - side:S/method:0/threads:1: straight lines on one thread against GDAL's
+//   GDALContourGenerateEx on the same grid into an in-memory layer, also on one
+//   thread (its straight lines are what method 0 makes): best of several runs of
+//   each (ratio_to_gdal), and the first run of each in a process of its own
+//   (first_s, gdal_first_s, ratio_first_to_gdal; medians of five fresh processes,
+//   three at 10,000,000 points, with the page faults of each): a run after the
+//   first may find its memory already mapped. The _cpu_ figures are the same by the thread's processor
+//   time, which a machine busy with other work disturbs less.
+// - method:1 and method:2 (smoothing spline, spline through the points) on one
+//   thread against method 0 on the same TIN in the same turns (ratio_to_lines):
+//   GDAL has no splines to compare them with.
+// - threads:0: method 0 on every thread OpenMP offers against the same run on
+//   one thread, in turns (ratio_to_1_thread, above 1 when threads cost more than
+//   they save; the worst turn too).
+//
+// The digest printed for each case is that of both work files' bytes: any change
+// to how the lines are traced must leave it as it was.
+//
+//   bench_contour                                   every case
+//   bench_contour --benchmark_filter='side:1000/'   one size
+//   CONTOUR_BENCH_RUNS=n                            runs of each kind (default 7, 3 at 10,000,000 points)
+//   CONTOUR_BENCH_FRESH=0                           no first runs in fresh processes
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -13,16 +34,23 @@
 #include "contour/ContourSpline.h"
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
+#include "support/BenchTerrain.h"
 #include "tests/contour/ContourTestTin.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
-#include <time.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,26 +60,22 @@
 
 namespace {
 
-constexpr int GRID = 1000;   // points along each side, 1 m apart
+// Fresh processes for the first-run figures (fewer at 10,000,000 points, where
+// making the site takes most of a process's time).
+int FirstRunTurns(int side) { return side > 2000 ? 3 : 5; }
+constexpr const char* FIRST_RUN_FLAG = "--contour-first-run";
 
-double Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Heights by row (northing X = row) and column (easting Y = column).
-std::vector<double> SurveyHeights()
+// Heights by row (northing X = row) and column (easting Y = column), 1 m apart.
+std::vector<double> SurveyHeights(int side)
 {
     std::mt19937_64 rng(4242);
     std::uniform_real_distribution<double> noise(-0.05, 0.05);
-    std::vector<double> z(static_cast<size_t>(GRID) * GRID);
-    for (int r = 0; r < GRID; ++r) {
-        for (int c = 0; c < GRID; ++c) {
+    std::vector<double> z(static_cast<size_t>(side) * side);
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
             const double x = r, y = c;
             const double knoll = 30 * std::exp(-((x - 620) * (x - 620) + (y - 310) * (y - 310)) / 9000.0);
-            z[static_cast<size_t>(r) * GRID + c] = 100 + 62 * std::sin(x / 110) * std::cos(y / 170) +
+            z[static_cast<size_t>(r) * side + c] = 100 + 62 * std::sin(x / 110) * std::cos(y / 170) +
                                                    38 * std::sin((x + y) / 230) + 0.05 * x + knoll + noise(rng);
         }
     }
@@ -59,104 +83,307 @@ std::vector<double> SurveyHeights()
 }
 
 struct Site {
+    int side = 0;
     std::vector<double> heights;
     double zmin = 0, zmax = 0;
 };
 
-const Site& TheSite()
+// The site of this side in the document's arrays (made again when the side changes).
+const Site& SiteOf(int side)
 {
-    static Site site = [] {
-        Site s;
-        s.heights = SurveyHeights();
-        const GridTin g = MakeGridTin(GRID, GRID, 0, 0, 1, 1, [&](double x, double y) {
-            return s.heights[static_cast<size_t>(x) * GRID + static_cast<size_t>(y)];
-        });
-        LoadTin(g.points, LinesFromTriangles(g.triangles));
-        s.zmin = s.zmax = s.heights[0];
-        for (double z : s.heights) {
-            s.zmin = std::min(s.zmin, z);
-            s.zmax = std::max(s.zmax, z);
-        }
-        return s;
-    }();
+    static Site site;
+    if (site.side == side) return site;
+    site.side = side;
+    site.heights = SurveyHeights(side);
+    LoadGridTin(side, side, 0, 0, 1, 1,
+                [&](double x, double y) { return site.heights[static_cast<size_t>(x) * side + static_cast<size_t>(y)]; });
+    const auto [lo, hi] = std::minmax_element(site.heights.begin(), site.heights.end());
+    site.zmin = *lo;
+    site.zmax = *hi;
     return site;
 }
 
-// The contour calculation without its windows: index, trace and write every level.
-void BM_Contours(benchmark::State& state)
+long PageFaults()
 {
-    const Site& site = TheSite();
-    const int32_t method = static_cast<int32_t>(state.range(0));
-    char folder[] = "/tmp/terrava-contour-bench-XXXXXX";
-    if (!mkdtemp(folder)) {
-        state.SkipWithError("no temporary folder");
-        return;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+uint64_t Digest(const std::string& path, uint64_t h)
+{
+    if (FILE* fp = std::fopen(path.c_str(), "rb")) {
+        unsigned char buf[1 << 16];
+        for (size_t n; (n = std::fread(buf, 1, sizeof(buf), fp)) > 0;)
+            for (size_t i = 0; i < n; ++i) h = (h ^ buf[i]) * 1099511628211ull;
+        std::fclose(fp);
     }
-    const std::string stream = std::string(folder) + "/kez1", index = std::string(folder) + "/kez2";
+    return h;
+}
+
+struct RunResult {
+    double seconds = 0;
+    double cpuSeconds = 0;   // of this thread: on a busy machine, the time apart from waiting for a core
+    long faults = 0;
+    int32_t parts = 0;
+    uint64_t digest = 0;
+};
+
+// One contour calculation without its windows: index, trace and write every level.
+RunResult RunContours(const Site& site, int32_t method, bool digest)
+{
+    const std::string folder = BenchTempFolder();
+    const std::string stream = folder + "/kez1", index = folder + "/kez2";
     g_RndZMin = site.zmin;
     g_RndZMax = site.zmax;
     g_ContourLow = std::trunc(site.zmin);
     g_ContourHigh = std::trunc(site.zmax);
     g_ContourInterval = 1.0;
     g_ContourIndexInterval = 5.0;
-    g_ContourSmoothness = std::hypot(GRID - 1.0, GRID - 1.0) / 500;
-    double seconds = 0;
-    int32_t parts = 0;
-    for (auto _ : state) {
-        const double t0 = Now();
-        AllocContourTraceBuffers();
-        const double tp = Now();
-        if (method != CONTOUR_METHOD_LINES) AllocSplineBuffers();
-        CContourWorkFiles files;
-        const double leading[4] = {g_ContourLow, g_ContourHigh, g_ContourInterval, g_ContourIndexInterval};
-        files.Open(stream.c_str(), index.c_str(), false, leading);
-        const double tw0 = Now();
-        const stContourLevels levels = WriteContourLevels(files, method, {});
-        const double tw1 = Now();
-        files.Close();
-        std::fprintf(stderr, "prepare %.3f loop %.3f close %.3f\n", tp - t0, tw1 - tw0, Now() - tw1);
-        FreeContourTraceBuffers();
-        FreeSplineBuffers();
-        const double took = Now() - t0;
-        if (seconds == 0 || took < seconds) seconds = took;
-        parts = files.PartCount();
-        state.SetIterationTime(took);
-        benchmark::DoNotOptimize(levels.splineLimit);
-    }
-    state.counters["levels"] = g_ContourHigh - g_ContourLow + 1;
-    state.counters["parts"] = parts;
-    state.counters["best_seconds"] = seconds;
-    FILE* fp = std::fopen(stream.c_str(), "rb");
-    if (fp) {
-        std::fseek(fp, 0, SEEK_END);
-        state.counters["stream_MiB"] = static_cast<double>(std::ftell(fp)) / (1 << 20);
-        std::fclose(fp);
-    }
+    g_ContourSmoothness = std::hypot(site.side - 1.0, site.side - 1.0) / 500;
+    RunResult r;
+    const long f0 = PageFaults();
+    const double t0 = BenchNow(), c0 = BenchThreadCpuNow();
+    AllocContourTraceBuffers();
+    if (method != CONTOUR_METHOD_LINES) AllocSplineBuffers();
+    CContourWorkFiles files;
+    const double leading[4] = {g_ContourLow, g_ContourHigh, g_ContourInterval, g_ContourIndexInterval};
+    files.Open(stream.c_str(), index.c_str(), false, leading);
+    const stContourLevels levels = WriteContourLevels(files, method, {});
+    files.Close();
+    FreeContourTraceBuffers();
+    FreeSplineBuffers();
+    r.seconds = BenchNow() - t0;
+    r.cpuSeconds = BenchThreadCpuNow() - c0;
+    r.faults = PageFaults() - f0;
+    r.parts = files.PartCount();
+    benchmark::DoNotOptimize(levels.splineLimit);
+    if (digest) r.digest = Digest(index, Digest(stream, 14695981039346656037ull));
     std::remove(stream.c_str());
     std::remove(index.c_str());
-    rmdir(folder);
+    return r;
+}
+
 #ifdef TERRAVA_BENCH_GDAL
-    // GDAL reads the grid with row 0 in the north.
+// GDAL reads the grid with row 0 in the north.
+std::vector<double> NorthUp(const Site& site)
+{
+    const int n = site.side;
     std::vector<double> raster(site.heights.size());
-    for (int r = 0; r < GRID; ++r)
-        for (int c = 0; c < GRID; ++c)
-            raster[static_cast<size_t>(GRID - 1 - r) * GRID + c] = site.heights[static_cast<size_t>(r) * GRID + c];
-    long lines = 0;
-    double best = 0;
-    for (int i = 0; i < 7; ++i) {
-        const double s = GdalContourSeconds(raster.data(), GRID, GRID, 1.0, &lines);
-        if (s > 0 && (best == 0 || s < best)) best = s;
-    }
-    if (best > 0) {
-        state.counters["gdal_seconds"] = best;
-        state.counters["gdal_lines"] = static_cast<double>(lines);
-        state.counters["ratio_to_gdal"] = seconds / best;
-    }
+    for (int r = 0; r < n; ++r)
+        std::copy_n(&site.heights[static_cast<size_t>(r) * n], n, &raster[static_cast<size_t>(n - 1 - r) * n]);
+    return raster;
+}
 #endif
+
+int Runs(int side)
+{
+    const char* env = std::getenv("CONTOUR_BENCH_RUNS");
+    if (env && std::atoi(env) > 0) return std::atoi(env);
+    return side > 2000 ? 3 : 7;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// LoadGridTin makes the lines LinesFromTriangles makes of MakeGridTin's
+// triangles (it does so faster): checked on a small grid.
+bool GridLoaderAgrees()
+{
+    auto z = [](double x, double y) { return x * 0.5 + y; };
+    const GridTin g = MakeGridTin(5, 7, 0, 0, 1, 1, z);
+    const std::vector<stTriLine> expected = LinesFromTriangles(g.triangles);
+    LoadGridTin(5, 7, 0, 0, 1, 1, z);
+    bool same = g_TriLineCount + 1 == static_cast<int32_t>(expected.size());
+    for (int32_t i = 1; same && i <= g_TriLineCount; ++i) {
+        const stTriLine& a = g_TriLines[i];
+        const stTriLine& b = expected[static_cast<size_t>(i)];
+        same = a.start == b.start && a.end == b.end && a.left == b.left && a.right == b.right;
+    }
+    return same;
+}
+
+// ---- First runs, each in a process of its own -------------------------------------------
+
+// In the fresh process: the site, then one run of ours ("ours") or of GDAL's
+// ("gdal"); prints its seconds and page faults.
+int FirstRunMain(const char* who, int side)
+{
+    omp_set_num_threads(1);
+    const Site& site = SiteOf(side);
+    if (std::strcmp(who, "ours") == 0) {
+        const RunResult r = RunContours(site, CONTOUR_METHOD_LINES, false);
+        std::printf("%.9f %.9f %ld\n", r.seconds, r.cpuSeconds, r.faults);
+        rmdir(BenchTempFolder().c_str());
+        return 0;
+    }
+#ifdef TERRAVA_BENCH_GDAL
+    const std::vector<double> raster = NorthUp(site);
+    long lines = 0;
+    double cpu = 0;
+    const long f0 = PageFaults();
+    const double s = GdalContourSeconds(raster.data(), side, side, 1.0, &lines, &cpu);
+    std::printf("%.9f %.9f %ld\n", s, cpu, PageFaults() - f0);
+    return 0;
+#else
+    return 1;
+#endif
+}
+
+// Runs this program again for one first run; false when it could not.
+bool FreshFirstRun(const char* who, int side, RunResult* r)
+{
+    int out[2];
+    if (pipe(out) != 0) return false;
+    const std::string sideText = std::to_string(side);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        char* argv[] = {const_cast<char*>("bench_contour"), const_cast<char*>(FIRST_RUN_FLAG), const_cast<char*>(who),
+                        const_cast<char*>(sideText.c_str()), nullptr};
+        execv("/proc/self/exe", argv);
+        _exit(127);
+    }
+    close(out[1]);
+    char text[128] = {};
+    size_t got = 0;
+    for (ssize_t n; got + 1 < sizeof(text) && (n = read(out[0], text + got, sizeof(text) - 1 - got)) > 0;)
+        got += static_cast<size_t>(n);
+    close(out[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    return std::sscanf(text, "%lf %lf %ld", &r->seconds, &r->cpuSeconds, &r->faults) == 3;
+}
+
+// ---- The cases ---------------------------------------------------------------------------
+
+void BM_Contours(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const auto method = static_cast<int32_t>(state.range(1));
+    const int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : omp_get_num_procs();
+    const Site& site = SiteOf(side);
+    const int before = omp_get_max_threads();
+    // The comparison run in each turn: one thread for threads:0, method 0 for the splines.
+    const bool compareThreads = state.range(2) != 1, compareMethod = method != CONTOUR_METHOD_LINES;
+    std::vector<double> ours, oursCpu, faults, other, otherCpu, turnRatio;
+    RunResult first;
+    for (auto _ : state) {
+        for (int turn = 0; turn < Runs(side); ++turn) {
+            if (compareThreads || compareMethod) {
+                omp_set_num_threads(1);
+                const RunResult r = RunContours(site, CONTOUR_METHOD_LINES, false);
+                other.push_back(r.seconds);
+                otherCpu.push_back(r.cpuSeconds);
+            }
+            omp_set_num_threads(threads);
+            const RunResult r = RunContours(site, method, turn == 0);
+            if (turn == 0) first = r;
+            ours.push_back(r.seconds);
+            oursCpu.push_back(r.cpuSeconds);
+            faults.push_back(static_cast<double>(r.faults));
+            if (!other.empty()) turnRatio.push_back(r.seconds / other.back());
+        }
+        state.SetIterationTime(Median(ours));
+    }
+    omp_set_num_threads(before);
+    state.counters["points"] = static_cast<double>(side) * side;
+    state.counters["threads"] = threads;
+    state.counters["levels"] = g_ContourHigh - g_ContourLow + 1;
+    state.counters["parts"] = first.parts;
+    const size_t best = static_cast<size_t>(std::min_element(ours.begin(), ours.end()) - ours.begin());
+    state.counters["best_s"] = ours[best];
+    state.counters["best_faults"] = faults[best];
+    state.counters["median_s"] = Median(ours);
+    if (threads == 1) state.counters["best_cpu_s"] = *std::min_element(oursCpu.begin(), oursCpu.end());
+    char digest[24];
+    std::snprintf(digest, sizeof(digest), "%016llx", static_cast<unsigned long long>(first.digest));
+    state.SetLabel(std::string("digest ") + digest);
+    if (compareMethod) {
+        state.counters["lines_best_s"] = *std::min_element(other.begin(), other.end());
+        state.counters["ratio_to_lines"] = Median(ours) / Median(other);
+        state.counters["ratio_cpu_to_lines"] = Median(oursCpu) / Median(otherCpu);
+    } else if (compareThreads) {
+        state.counters["one_thread_best_s"] = *std::min_element(other.begin(), other.end());
+        state.counters["ratio_to_1_thread"] = Median(ours) / Median(other);
+        state.counters["ratio_to_1_thread_worst"] = *std::max_element(turnRatio.begin(), turnRatio.end());
+    } else {
+        std::vector<double> firstWall, firstCpu, firstFaults, gdalWall, gdalCpu, gdalFaults;
+        const char* fresh = std::getenv("CONTOUR_BENCH_FRESH");
+        const int turns = fresh && std::strcmp(fresh, "0") == 0 ? 0 : FirstRunTurns(side);
+        for (int turn = 0; turn < turns; ++turn) {
+            RunResult r;
+            if (FreshFirstRun("ours", side, &r)) {
+                firstWall.push_back(r.seconds);
+                firstCpu.push_back(r.cpuSeconds);
+                firstFaults.push_back(static_cast<double>(r.faults));
+            }
+            if (FreshFirstRun("gdal", side, &r)) {
+                gdalWall.push_back(r.seconds);
+                gdalCpu.push_back(r.cpuSeconds);
+                gdalFaults.push_back(static_cast<double>(r.faults));
+            }
+        }
+        if (!firstWall.empty()) {
+            state.counters["first_s"] = Median(firstWall);
+            state.counters["first_cpu_s"] = Median(firstCpu);
+            state.counters["first_faults"] = Median(firstFaults);
+        }
+#ifdef TERRAVA_BENCH_GDAL
+        const std::vector<double> raster = NorthUp(site);
+        long lines = 0;
+        double gdal = 0, gdalBestCpu = 0;
+        for (int i = 0; i < Runs(side); ++i) {
+            double cpu = 0;
+            const double s = GdalContourSeconds(raster.data(), side, side, 1.0, &lines, &cpu);
+            if (s > 0 && (gdal == 0 || s < gdal)) gdal = s;
+            if (s > 0 && (gdalBestCpu == 0 || cpu < gdalBestCpu)) gdalBestCpu = cpu;
+        }
+        if (gdal > 0) {
+            state.counters["gdal_best_s"] = gdal;
+            state.counters["gdal_best_cpu_s"] = gdalBestCpu;
+            state.counters["gdal_lines"] = static_cast<double>(lines);
+            state.counters["ratio_to_gdal"] = ours[best] / gdal;
+            state.counters["ratio_cpu_to_gdal"] = *std::min_element(oursCpu.begin(), oursCpu.end()) / gdalBestCpu;
+        }
+        if (!gdalWall.empty() && !firstWall.empty()) {
+            state.counters["gdal_first_s"] = Median(gdalWall);
+            state.counters["gdal_first_cpu_s"] = Median(gdalCpu);
+            state.counters["gdal_first_faults"] = Median(gdalFaults);
+            state.counters["ratio_first_to_gdal"] = Median(firstWall) / Median(gdalWall);
+            state.counters["ratio_first_cpu_to_gdal"] = Median(firstCpu) / Median(gdalCpu);
+        }
+#endif
+    }
+}
+
+void ContourCases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"side", "method", "threads"});
+    for (const int side : {316, 1000, 3162})
+        for (const std::array<int, 2> mt : {std::array<int, 2>{0, 1}, {1, 1}, {2, 1}, {0, 0}}) b->Args({side, mt[0], mt[1]});
 }
 
 } // namespace
 
-BENCHMARK(BM_Contours)->ArgName("method")->Arg(0)->Arg(1)->Arg(2)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contours)->Apply(ContourCases)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], FIRST_RUN_FLAG) == 0) return FirstRunMain(argv[2], std::atoi(argv[3]));
+    if (!GridLoaderAgrees()) {
+        std::fprintf(stderr, "the grid TIN loader no longer makes the lines of the grid's triangles\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    rmdir(BenchTempFolder().c_str());
+    return 0;
+}

@@ -9,6 +9,8 @@
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 
+#include "support/BenchTerrain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,6 +73,7 @@ int64_t WriteBenchFile()
 
 void BM_WriteRndFile(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     MakePoints();
     int64_t bytes = 0;
     for (auto _ : state) bytes = WriteBenchFile();
@@ -80,6 +83,7 @@ void BM_WriteRndFile(benchmark::State& state)
 
 void BM_ReadRndText(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     MakePoints();
     const int64_t bytes = WriteBenchFile();
     for (auto _ : state) {
@@ -95,6 +99,7 @@ void BM_ReadRndText(benchmark::State& state)
 
 void BM_LoadRndDocument(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     MakePoints();
     const int64_t bytes = WriteBenchFile();
     for (auto _ : state) {

@@ -22,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <omp.h>
 
 namespace {
 
@@ -50,7 +49,7 @@ void BM_FlowLinesFromSeedArea(benchmark::State& state)
         state.SkipWithError("no terrain");
         return;
     }
-    omp_set_num_threads(1);
+    const CBenchThreads threads(state, 1);
     const double surface = SurfacePassSeconds();
     const double b0 = BenchNow();
     CFlowTin tin;
@@ -78,6 +77,7 @@ void BM_FlowLinesFromSeedArea(benchmark::State& state)
 
 void BM_CatchmentWholeTin(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     if (!MakeBenchTerrain()) {
         state.SkipWithError("no terrain");
         return;

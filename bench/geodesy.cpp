@@ -3,6 +3,8 @@
 
 #include "app/Geodesy.h"
 
+#include "support/BenchTerrain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -69,6 +71,7 @@ void ConvertAll(benchmark::State& state, const std::vector<Point>& points, Conve
 
 static void BM_GeoToPlane(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     const stEllipsoid ell = Grs80();
     const double lat0 = g_ZoneOrigins.latitude[ZONE], lon0 = g_ZoneOrigins.longitude[ZONE];
     ConvertAll(state, GeoPoints(), [&](const GeoPoint& g, double* x, double* y) {
@@ -79,6 +82,7 @@ BENCHMARK(BM_GeoToPlane);
 
 static void BM_PlaneToGeo(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     const stEllipsoid ell = Grs80();
     const double lat0 = g_ZoneOrigins.latitude[ZONE], lon0 = g_ZoneOrigins.longitude[ZONE];
     ConvertAll(state, PlanePoints(ell), [&](const PlanePoint& p, double* lat, double* lon) {
@@ -89,6 +93,7 @@ BENCHMARK(BM_PlaneToGeo);
 
 static void BM_TransformDatumHelmert(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     const stEllipsoid source = Grs80();
     stEllipsoid target;
     InitEllipsoidBessel(&target);

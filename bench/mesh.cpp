@@ -25,7 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,8 +99,7 @@ CMeshTriangleMapper::stJob BenchJob()
 void BM_TriangleMappingNodeLoop(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    const CBenchThreads scope(state, threads);
     double build = 0, walkBuild = 0;
     Grid(&build);
     CMeshTriangleMapper::stJob job = BenchJob();
@@ -134,12 +132,12 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
         state.counters["x_1_thread"] = rate / oneThreadRate[state.range(1) ? 1 : 0];
     state.counters["grid_build_s"] = build;
     if (state.range(1)) state.counters["walk_build_s"] = walkBuild;
-    omp_set_num_threads(before);
 }
 
 // FindZ alone at the same nodes, row after row, on one thread.
 void BM_FindZAlongRows(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     const CMeshTriangleMapper::stJob job = BenchJob();
     double best = 0, bestCpu = 0, sum = 0;
     for (auto _ : state) {

@@ -71,6 +71,7 @@ const Setup& TheSetup()
 
 void BM_FourPointAverageWithPartialCells(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     const Setup& s = TheSetup();
     std::vector<stMeshCell> cells = s.cells;
     const int32_t count = static_cast<int32_t>(s.records.size()) - 1;

@@ -9,6 +9,8 @@
 #include "render/RenderTarget.h"
 #include "render/ViewProjection.h"
 
+#include "support/BenchTerrain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -135,22 +137,26 @@ void Run(benchmark::State& state, double elevation, double scale, SpanRoutine sp
 // The whole terrain on the screen: every triangle about a pixel.
 void BM_WholeTerrainObliqueFlatShaded(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     Run(state, -0.7, 0.62, DrawSpanFlatShaded);
 }
 
 void BM_WholeTerrainObliqueGouraud(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     Run(state, -0.7, 0.62, DrawSpanGouraud);
 }
 
 void BM_WholeTerrainFromAboveFlatShaded(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     Run(state, -1.5, 0.7, DrawSpanFlatShaded);
 }
 
 // Zoomed in: most triangles off the screen, many clipped at its edges.
 void BM_ZoomedInObliqueFlatShaded(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     Run(state, -0.6, 2.4, DrawSpanFlatShaded);
 }
 

@@ -4,6 +4,11 @@
 // elevation colouring and hill shading, the points and the TIN edges, and the
 // surface alone. The owner flags of the TIN are kept between frames (the TIN
 // does not change), so the first frame, which makes them, is reported apart.
+// BM_3DColouredSurfaceThreads draws the coloured, shaded surface on 1 and 4
+// threads (threads:N), with the frame's wall time, its processor time summed
+// over the threads (cpu_ms; on a busy machine wall time says little) and the
+// pixels that differ from the frame drawn on one thread (differing_pixels,
+// which must be 0).
 
 #include "BenchTerrain.h"
 
@@ -21,6 +26,10 @@
 #include "render/ViewState.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <time.h>
+#include <vector>
 
 namespace {
 
@@ -80,8 +89,51 @@ void BM_3DColouredSurface(benchmark::State& state)
     Run(state, 1, false);
 }
 
+double ProcessCpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+std::vector<uint32_t> Picture()
+{
+    const size_t n = static_cast<size_t>(g_RenderTarget.stride) * HEIGHT;
+    return std::vector<uint32_t>(g_RenderTarget.pixels, g_RenderTarget.pixels + n);
+}
+
+void BM_3DColouredSurfaceThreads(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const int before = omp_get_max_threads();
+    Prepare(1, false);
+    ForgetTinOwnerBytes();
+    omp_set_num_threads(1);
+    g_RedrawFlags = REDRAW_ALL;
+    DrawScene(nullptr, nullptr);
+    const std::vector<uint32_t> one = Picture();
+    omp_set_num_threads(threads);
+    double cpu = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        g_RedrawFlags = REDRAW_ALL;
+        const double c0 = ProcessCpuNow();
+        DrawScene(nullptr, nullptr);
+        cpu += ProcessCpuNow() - c0;
+        ++frames;
+    }
+    const std::vector<uint32_t> now = Picture();
+    int64_t differ = 0;
+    for (size_t i = 0; i < now.size(); ++i) differ += now[i] != one[i];
+    omp_set_num_threads(before);
+    state.counters["threads"] = threads;
+    state.counters["cpu_ms"] = 1e3 * cpu / static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["differing_pixels"] = static_cast<double>(differ);
+}
+
 }  // namespace
 
+BENCHMARK(BM_3DColouredSurfaceThreads)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlanColouredPointsEdges)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_3DColouredPointsEdges)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlanColouredSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);

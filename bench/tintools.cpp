@@ -14,7 +14,6 @@
 #include "tin/TinCrossings.h"
 
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <cmath>
 #include <numbers>
@@ -90,7 +89,7 @@ void BM_BridgeCrossings(benchmark::State& state)
     static const TestTin tin = BridgeOverGround();
     std::vector<uint8_t> owners(tin.lines.size() + 16, 0);
     BuildLineTriangleIndex(tin.lines.data(), tin.LineCount(), tin.PointCount(), nullptr, nullptr, owners.data());
-    omp_set_num_threads(static_cast<int>(state.range(0)));
+    const CBenchThreads threads(state, static_cast<int>(state.range(0)));
     std::vector<stCrossPoint> found;
     double seconds = 0.0;
     for (auto _ : state) {
@@ -120,7 +119,7 @@ void BM_AutoOutlineOfAMillion(benchmark::State& state)
         p.flag1 = bay ? 1 : 0;
     }
     std::vector<int32_t> list(BND_LIST_ENTRIES + 2, 0);
-    omp_set_num_threads(1);
+    const CBenchThreads threads(state, 1);
     stAutoOutlineReport report;
     double seconds = 0.0;
     for (auto _ : state) {

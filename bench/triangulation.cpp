@@ -4,8 +4,12 @@
 // height queries in it. Inputs: 100,000 to 10,000,000 uniform random points in
 // a square outline, and 100,000 points of survey rows inside a concave outline of
 // 48 corners. When CGAL is at hand its plain and constrained Delaunay
-// triangulations of the same points (the outline as constraints) and its point
-// location are timed beside ours, with the ratios.
+// triangulations of the same points (the outline as constraints) are timed
+// beside ours, with the ratios, and its point location against our heights at
+// the nodes of a 1024 x 1024 grid over the site taken row after row, as a mesh
+// computation asks for them: each of its walks starts from the face it found
+// for the node before (the hint such a scan gives it; ours keeps nothing from
+// one query to the next).
 // The TIN, the grid build and CGAL's triangulations are each run three times
 // (TIN_BENCH_REPEATS=n for n), in turns, each on memory fresh from the system;
 // the times printed are the medians (tin_min_s the TIN's fastest, grid_max_s the
@@ -15,6 +19,12 @@
 // also given by processor time (_cpu), which other work on the machine disturbs
 // less. work_B_per_point is the largest of the turns; grid_peak_MiB (memory the
 // build touched) and grid_faults (its page faults) are those of the first turn.
+// BM_PeakMemory gives the memory of the points and their TIN at the peak of the
+// calculation (peak resident size over the size before the points were loaded,
+// bytes a point; the input coordinates exist before on both sides), the line
+// array with room for four lines a point as the program reserves it (pages the
+// TIN never writes are not counted), beside CGAL's Delaunay_triangulation_2 made
+// from the same coordinates (its point vector and triangulation), when installed.
 // Set TIN_BENCH_SEARCH_FRONT=1 to time the search front instead of the mesh front,
 // TIN_BENCH_TIN_ONLY=1 to leave out everything after the TIN (for profiles),
 // TIN_BENCH_GRID_REPEATS=n to print also the best of n more grid builds, by wall
@@ -27,6 +37,7 @@
 #include "app/StartValues.h"
 #include "tin/Tin.h"
 #include "tin/TinFront.h"
+#include "tin/TinThreads.h"
 #include "tin/TriMeshSearch.h"
 
 #include <benchmark/benchmark.h>
@@ -74,7 +85,7 @@ double PageFaults()
 constexpr double SIDE = 1000.0;                 // metres, square of the sites
 constexpr int STAR_CORNERS = 48;                // corners of the concave outline
 constexpr int QUERIES = 1 << 20;
-constexpr int CGAL_QUERIES = 1 << 13;           // its location walks from afar: a sample
+constexpr int SCAN_SIDE = 1 << 10;              // nodes of the scan along each side
 
 struct Site {
     double x, y;
@@ -132,8 +143,8 @@ void ResetPeak()
 
 // The document: the ring as the outline (its points first), then the sites; the
 // line array with room for four lines a point, touched so that it counts as
-// loaded.
-void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
+// loaded (unless touchLines is false: then only the lines the TIN writes count).
+void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites, bool touchLines = true)
 {
     const auto outlinePoints = static_cast<int32_t>(ring.size());
     const int32_t count = outlinePoints + static_cast<int32_t>(sites.size());
@@ -141,7 +152,8 @@ void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
     g_TriLineCapacity = 4 * count;
     ResizeRndArray(g_RndCapacity);
     ResizeTriLineArray(g_TriLineCapacity);
-    std::memset(static_cast<void*>(g_TriLines), 0, static_cast<size_t>(g_TriLineCapacity) * sizeof(stTriLine));
+    if (touchLines)
+        std::memset(static_cast<void*>(g_TriLines), 0, static_cast<size_t>(g_TriLineCapacity) * sizeof(stTriLine));
     for (int32_t k = 1; k <= count; ++k) {
         stRndPoint& p = g_RndPoints[k];
         ClearRndPoint(&p);
@@ -166,6 +178,21 @@ std::vector<double> Queries(const stOutlineBox& box)
     for (int i = 0; i < QUERIES; ++i) {
         q[2 * i] = x(rng);
         q[2 * i + 1] = y(rng);
+    }
+    return q;
+}
+
+// The nodes of a SCAN_SIDE x SCAN_SIDE grid inside the outline's box, row after row.
+std::vector<double> ScanQueries(const stOutlineBox& box)
+{
+    std::vector<double> q;
+    q.reserve(2 * static_cast<size_t>(SCAN_SIDE) * SCAN_SIDE);
+    const double dx = (box.maxX - box.minX) / SCAN_SIDE, dy = (box.maxY - box.minY) / SCAN_SIDE;
+    for (int r = 0; r < SCAN_SIDE; ++r) {
+        for (int c = 0; c < SCAN_SIDE; ++c) {
+            q.push_back(box.minX + (r + 0.5) * dx);
+            q.push_back(box.minY + (c + 0.5) * dy);
+        }
     }
     return q;
 }
@@ -246,7 +273,10 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
             const long before = BenchStatusKiB("VmRSS:");
             ResetPeak();
             const double c0 = CpuNow();
-            tin.push_back(TimeTin(searchFront));
+            {
+                const CBenchThreads one(state, 1, "tin_threads");
+                tin.push_back(TimeTin(searchFront));
+            }
             tinCpu.push_back(CpuNow() - c0);
             workKiB = std::max(workKiB, static_cast<double>(BenchStatusKiB("VmHWM:") - before));
             if (lines >= 0 && lines != g_TriLineCount) {
@@ -298,6 +328,7 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     }
 
     const double gridSeconds = Median(grid);
+    state.counters["grid_threads"] = TinPassThreads(g_TriLineCount, TIN_GRID_PARALLEL_MIN_LINES);
     state.counters["grid_s"] = gridSeconds;
     state.counters["grid_max_s"] = *std::max_element(grid.begin(), grid.end());
     state.counters["grid_cpu_s"] = Median(gridCpu);
@@ -347,12 +378,22 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     const double querySeconds = Now() - q0;
     benchmark::DoNotOptimize(found);
     state.counters["query_us"] = 1e6 * querySeconds / QUERIES;
+    const std::vector<double> scan = ScanQueries(OutlineBox(g_RndPoints, g_BndList));
+    const size_t scanCount = scan.size() / 2;
+    const double s0 = Now();
+    for (size_t i = 0; i < scanCount; ++i) {
+        double z;
+        found += grid0.FindZ(scan[2 * i], scan[2 * i + 1], &z) != 0;
+    }
+    const double scanSeconds = Now() - s0;
+    benchmark::DoNotOptimize(found);
+    state.counters["query_scan_us"] = 1e6 * scanSeconds / static_cast<double>(scanCount);
 
 #ifdef TERRAVA_BENCH_CGAL
     grid0.Release();
     FreeDocumentArrays();
     const stCgalConstrained located =
-        CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(), q.data(), CGAL_QUERIES);
+        CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(), scan.data(), scanCount);
     double worst = 0;
     for (size_t r = 0; r < tin.size(); ++r) worst = std::max(worst, tin[r] / cdt[r]);
     state.counters["cgal_plain_s"] = Median(plain);
@@ -361,11 +402,57 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     state.counters["ratio_cdt"] = seconds / Median(cdt);
     state.counters["ratio_cdt_worst_turn"] = worst;
     state.counters["ratio_cdt_cpu"] = cpuSeconds / Median(cdtCpu);
-    state.counters["cgal_locate_us"] = 1e6 * located.locateSeconds / CGAL_QUERIES;
-    state.counters["locate_ratio"] = (located.locateSeconds / CGAL_QUERIES) / (querySeconds / QUERIES);
+    state.counters["cgal_scan_hint_us"] = 1e6 * located.locateSeconds / static_cast<double>(scanCount);
+    state.counters["locate_ratio"] = located.locateSeconds / scanSeconds;
 #else
     FreeDocumentArrays();
 #endif
+}
+
+#ifdef TERRAVA_BENCH_CGAL
+long g_CgalBeforeKiB = 0, g_CgalPeakKiB = 0;
+void NoteCgalPeak(size_t)
+{
+    g_CgalPeakKiB = BenchStatusKiB("VmHWM:") - g_CgalBeforeKiB;
+}
+#endif
+
+void BM_PeakMemory(benchmark::State& state)
+{
+    const std::vector<Site> ring = SquareOutline(), sites = UniformSites(static_cast<int32_t>(state.range(0)));
+    const double n = static_cast<double>(sites.size());
+    double ours = 0, cgal = 0;
+    for (auto _ : state) {
+        FreeDocumentArrays();
+        malloc_trim(0);
+        ResetPeak();
+        const long before = BenchStatusKiB("VmRSS:");
+        InitDocumentData();
+        LoadDocument(ring, sites, false);
+        g_TriEditMode = TRI_EDIT_QUIET;
+        TimeTin(false);
+        ours = 1024.0 * static_cast<double>(BenchStatusKiB("VmHWM:") - before) / n;
+        if (g_TriValid == 0) state.SkipWithError("no TIN");
+        state.counters["lines"] = g_TriLineCount;
+        FreeDocumentArrays();
+#ifdef TERRAVA_BENCH_CGAL
+        std::vector<double> xy;
+        xy.reserve(2 * (ring.size() + sites.size()));
+        for (const std::vector<Site>* set : {&ring, &sites})
+            for (const Site& p : *set) xy.insert(xy.end(), {p.x, p.y});
+        malloc_trim(0);
+        ResetPeak();
+        g_CgalBeforeKiB = BenchStatusKiB("VmRSS:");
+        CgalDelaunayHeld(xy.data(), xy.size() / 2, NoteCgalPeak);
+        cgal = 1024.0 * static_cast<double>(g_CgalPeakKiB) / n;
+#endif
+    }
+    state.counters["points"] = n;
+    state.counters["B_per_point"] = ours;
+    if (cgal > 0) {
+        state.counters["cgal_B_per_point"] = cgal;
+        state.counters["ratio_to_cgal"] = ours / cgal;
+    }
 }
 
 void BM_UniformRandom(benchmark::State& state)
@@ -388,6 +475,7 @@ BENCHMARK(BM_UniformRandom)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PeakMemory)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SurveyRowsConcave)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -60,6 +60,7 @@ const std::vector<stRndPoint>& Scan(const std::vector<stTunnelAxisEntry>& axis)
 
 void BM_TunnelDevelopments(benchmark::State& state)
 {
+    const CBenchThreads threads(state, 1);
     const auto axis = MakeAxis();
     const std::vector<stRndPoint>& scan = Scan(axis);
     std::vector<stRndPoint> work;

@@ -27,7 +27,16 @@ constexpr size_t FORMAT_BYTES[FORMAT_MAX + 1] = {20, 28, 26, 34, 57, 63, 30, 36,
 constexpr int FORMAT_RED_AT[FORMAT_MAX + 1] = {-1, -1, 20, 28, -1, 28, -1, 30, 30, -1, 30};
 constexpr uint8_t COMPRESSED_BIT = 0x80;
 constexpr uint8_t FORMAT_MASK = 0x3F;
+// Records read at once from a plain file, and the most points of one compressed
+// chunk (it is decoded whole). The fuzz build makes both small, so that a short
+// input crosses their boundaries and asks for little work.
+#ifdef TERRAVA_FUZZ_SMALL_BLOCKS
+constexpr size_t CHUNK_RECORDS = 3;
+constexpr uint64_t CHUNK_POINTS_MAX = 4096;
+#else
 constexpr size_t CHUNK_RECORDS = 65536;
+constexpr uint64_t CHUNK_POINTS_MAX = 1u << 23;
+#endif
 constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
 constexpr size_t VLR_HEADER_BYTES = 54;
 constexpr size_t EVLR_HEADER_BYTES = 60;
@@ -233,11 +242,13 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
         std::fread(table.data(), 1, table.size(), m_fp) != table.size())
         return Fail("damaged chunk table");
     std::string why;
-    if (!ParseLazChunkTable(table.data(), table.size(), laz->layout.chunkPoints, &laz->chunks, &why)) return Fail(why);
+    // Every chunk holds a point, but for one written empty at the end.
+    const uint64_t maxChunks = std::max(count, count + 1);
+    if (!ParseLazChunkTable(table.data(), table.size(), laz->layout.chunkPoints, maxChunks, &laz->chunks, &why))
+        return Fail(why);
     // Chunks lie between the table's place and the table; their points cover the count.
     uint64_t start = pointOffset + 8, points = 0;
-    // A chunk is decoded whole: one beyond a few million points is not taken.
-    constexpr uint64_t CHUNK_POINTS_MAX = 1u << 23;
+    // A chunk is decoded whole: one beyond CHUNK_POINTS_MAX is not taken.
     for (stLazChunk& c : laz->chunks) {
         if (c.bytes > static_cast<uint64_t>(tableAt) - start) return Fail("damaged chunk table");
         if (c.points > CHUNK_POINTS_MAX) return Fail("LAZ chunk too large");
@@ -321,7 +332,7 @@ bool CLasReader::Refill()
     }
     const size_t n = static_cast<size_t>(std::min<uint64_t>(m_left, CHUNK_RECORDS));
     if (n == 0) return false;
-    m_chunk.resize(CHUNK_RECORDS * m_recordBytes);
+    m_chunk.resize(n * m_recordBytes);
     const size_t got = std::fread(m_chunk.data(), m_recordBytes, n, m_fp);
     if (got < n) {
         m_error = "the file ends before its last point";

@@ -365,25 +365,28 @@ bool ParseLazLayout(const unsigned char* p, size_t size, stLazLayout* layout, st
     return true;
 }
 
-bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPoints, std::vector<stLazChunk>* chunks,
-                        std::string* why)
+bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPoints, uint64_t maxChunks,
+                        std::vector<stLazChunk>* chunks, std::string* why)
 {
+    chunks->clear();
     if (size < 8 || Get<uint32_t>(data) != 0) return *why = "damaged chunk table", false;
     const uint32_t count = Get<uint32_t>(data + 4);
     // Every chunk takes at least a bit of the coded table: more cannot be real.
-    if (count > (size - 8) * 8 + 1) return *why = "damaged chunk table", false;
-    chunks->assign(count, {});
+    if (count > (size - 8) * 8 + 1 || count > maxChunks) return *why = "damaged chunk table", false;
     if (count == 0) return true;
+    chunks->reserve(count);
     CArithDecoder dec(data + 8, size - 8);
     CIntegerCoder ic(32, 2);
     int32_t points = 0, bytes = 0;
-    for (stLazChunk& c : *chunks) {
+    for (uint32_t i = 0; i < count; ++i) {
         if (chunkPoints == LAZ_VARIABLE_CHUNKS) points = ic.Decode(dec, points, 0);
         bytes = ic.Decode(dec, bytes, 1);
+        // Coded data that ran out: the table is damaged, whatever the count says.
+        if (dec.Overrun()) return *why = "damaged chunk table", false;
+        stLazChunk& c = chunks->emplace_back();
         c.points = chunkPoints == LAZ_VARIABLE_CHUNKS ? static_cast<uint32_t>(points) : chunkPoints;
         c.bytes = static_cast<uint32_t>(bytes);
     }
-    if (dec.Overrun()) return *why = "damaged chunk table", false;
     return true;
 }
 

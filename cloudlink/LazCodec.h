@@ -45,12 +45,14 @@ constexpr uint16_t LAZ_POINTWISE = 2, LAZ_LAYERED = 3;
 bool ParseLazLayout(const unsigned char* payload, size_t size, stLazLayout* layout, std::string* why);
 
 // The chunk table at the table's bytes: for each chunk its points (counted
-// from chunkPoints when the chunks are of one size) and its bytes.
+// from chunkPoints when the chunks are of one size) and its bytes. A table of
+// more than maxChunks chunks, or whose coded data runs out, is damaged (found
+// as soon as the data runs out, so a long garbage table costs little).
 struct stLazChunk {
     uint64_t points = 0, bytes = 0;
 };
-bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPoints, std::vector<stLazChunk>* chunks,
-                        std::string* why);
+bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPoints, uint64_t maxChunks,
+                        std::vector<stLazChunk>* chunks, std::string* why);
 
 // Decodes the points of one chunk into plain records of layout.recordBytes;
 // false with why when the chunk is damaged (out is then not to be used).

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace cloudlink::lazcoder {
@@ -52,21 +54,9 @@ public:
 // narrows the search for models of more than 16 symbols.
 class CSymbolModel {
 public:
-    explicit CSymbolModel(uint32_t symbols) : m_symbols(symbols), m_last(symbols - 1)
-    {
-        if (symbols > 16) {
-            uint32_t bits = 3;
-            while (symbols > (1u << (bits + 2))) ++bits;
-            m_tableSize = 1u << bits;
-            m_tableShift = SYMBOL_LENGTH_SHIFT - bits;
-            m_table.assign(m_tableSize + 2, 0);
-        }
-        m_distribution.assign(symbols, 0);
-        m_counts.assign(symbols, 1);
-        m_cycle = symbols;
-        Update();
-        m_cycle = m_untilUpdate = (symbols + 6) >> 1;
-    }
+    // A new model is a copy of the first one this thread made of that size: a
+    // chunk makes many, and every new model of a size is the same.
+    explicit CSymbolModel(uint32_t symbols) : CSymbolModel(Fresh(symbols)) {}
     void Update()
     {
         if ((m_total += m_cycle) > SYMBOL_MAX_COUNT) {
@@ -98,6 +88,31 @@ public:
     uint32_t m_tableSize = 0, m_tableShift = 0;
     std::vector<uint32_t> m_distribution, m_counts, m_table;
     uint32_t m_total = 0, m_cycle = 0, m_untilUpdate = 0;
+
+private:
+    static const CSymbolModel& Fresh(uint32_t symbols)
+    {
+        thread_local std::unordered_map<uint32_t, CSymbolModel> made;
+        auto it = made.find(symbols);
+        if (it == made.end()) it = made.emplace(symbols, CSymbolModel(symbols, true)).first;
+        return it->second;
+    }
+    // Builds a new model of symbols.
+    CSymbolModel(uint32_t symbols, bool) : m_symbols(symbols), m_last(symbols - 1)
+    {
+        if (symbols > 16) {
+            uint32_t bits = 3;
+            while (symbols > (1u << (bits + 2))) ++bits;
+            m_tableSize = 1u << bits;
+            m_tableShift = SYMBOL_LENGTH_SHIFT - bits;
+            m_table.assign(m_tableSize + 2, 0);
+        }
+        m_distribution.assign(symbols, 0);
+        m_counts.assign(symbols, 1);
+        m_cycle = symbols;
+        Update();
+        m_cycle = m_untilUpdate = (symbols + 6) >> 1;
+    }
 };
 
 // ---- Decoder -----------------------------------------------------------------------
@@ -332,13 +347,12 @@ public:
             m_corrRange = 0;
             m_corrMin = INT32_MIN;
         }
-        for (uint32_t c = 0; c < contexts; ++c) m_bits.emplace_back(m_corrBits + 1);
-        m_corrector.emplace_back(2);   // slot 0 stands for the bit model
-        for (uint32_t i = 1; i <= m_corrBits; ++i) m_corrector.emplace_back(1u << std::min(i, m_bitsHigh));
+        m_bits.resize(contexts);
+        m_corrector.resize(m_corrBits + 1);   // slot 0 stands for the bit model
     }
     int32_t Decode(CArithDecoder& dec, int32_t pred, uint32_t context = 0)
     {
-        const uint32_t real = static_cast<uint32_t>(pred) + static_cast<uint32_t>(Corrector(dec, m_bits[context]));
+        const uint32_t real = static_cast<uint32_t>(pred) + static_cast<uint32_t>(Corrector(dec, BitsModel(context)));
         int64_t r = static_cast<int32_t>(real);
         if (m_corrRange) {
             if (r < 0)
@@ -365,7 +379,7 @@ public:
             ++m_k;
             c1 >>= 1;
         }
-        enc.Symbol(m_bits[context], m_k);
+        enc.Symbol(BitsModel(context), m_k);
         if (m_k == 0) {
             enc.Bit(m_zero, static_cast<uint32_t>(c));
             return;
@@ -373,11 +387,11 @@ public:
         if (m_k >= 32) return;
         int64_t v = c < 0 ? c + ((int64_t{1} << m_k) - 1) : c - 1;
         if (m_k <= m_bitsHigh) {
-            enc.Symbol(m_corrector[m_k], static_cast<uint32_t>(v));
+            enc.Symbol(CorrectorModel(), static_cast<uint32_t>(v));
         } else {
             const uint32_t low = m_k - m_bitsHigh;
             const uint32_t lowBits = static_cast<uint32_t>(v) & ((1u << low) - 1);
-            enc.Symbol(m_corrector[m_k], static_cast<uint32_t>(v >> low));
+            enc.Symbol(CorrectorModel(), static_cast<uint32_t>(v >> low));
             enc.Bits(low, lowBits);
         }
     }
@@ -391,10 +405,10 @@ private:
         if (m_k >= 32) return m_corrMin;
         int64_t c;
         if (m_k <= m_bitsHigh) {
-            c = dec.Symbol(m_corrector[m_k]);
+            c = dec.Symbol(CorrectorModel());
         } else {
             const uint32_t low = m_k - m_bitsHigh;
-            c = dec.Symbol(m_corrector[m_k]);
+            c = dec.Symbol(CorrectorModel());
             c = (c << low) | dec.Bits(low);
         }
         if (c >= (int64_t{1} << (m_k - 1)))
@@ -404,10 +418,26 @@ private:
         return static_cast<int32_t>(c);
     }
 
+    // The models are made when first used: a new model is the same whichever
+    // moment it is made, and most chunks use few contexts and bit lengths.
+    CSymbolModel& BitsModel(uint32_t context)
+    {
+        std::unique_ptr<CSymbolModel>& m = m_bits[context];
+        if (!m) m = std::make_unique<CSymbolModel>(m_corrBits + 1);
+        return *m;
+    }
+    // The model of corrections of m_k bits.
+    CSymbolModel& CorrectorModel()
+    {
+        std::unique_ptr<CSymbolModel>& m = m_corrector[m_k];
+        if (!m) m = std::make_unique<CSymbolModel>(1u << std::min(m_k, m_bitsHigh));
+        return *m;
+    }
+
     uint32_t m_bitsHigh, m_corrBits = 32, m_corrRange = 0;
     int32_t m_corrMin = INT32_MIN;
     uint32_t m_k = 0;
-    std::vector<CSymbolModel> m_bits, m_corrector;
+    std::vector<std::unique_ptr<CSymbolModel>> m_bits, m_corrector;
     CBitModel m_zero;
 };
 

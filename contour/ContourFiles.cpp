@@ -8,14 +8,16 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 static_assert(std::endian::native == std::endian::little, "the work files are written as the records lie in memory");
 static_assert(sizeof(stContourIndexRec) == CONTOUR_LEVEL_RECORD_BYTES);
 static_assert(CONTOUR_LEADING_RECORDS == CONTOUR_LEVEL_HEADER_RECORDS);
 
 namespace {
-constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
+constexpr size_t WRITE_BUFFER_BYTES = 1 << 17;
 } // namespace
 
 CContourWorkFiles::~CContourWorkFiles() { CloseQuietly(); }
@@ -37,7 +39,12 @@ bool CContourWorkFiles::Open(const char* streamPath, const char* indexPath, bool
             CloseQuietly();
             return false;
         }
-        f->buffer.resize(WRITE_BUFFER_BYTES);
+        if (!f->buffer) f->buffer.reset(new (std::nothrow) char[WRITE_BUFFER_BYTES]);
+        if (!f->buffer) {
+            Fail(*f);
+            CloseQuietly();
+            return false;
+        }
         f->used = 0;
     }
     if (append) {
@@ -67,11 +74,9 @@ bool CContourWorkFiles::WritePart(int16_t code, double level, const double* x, c
         if (m_offset > INT32_MAX) return Fail(m_stream);   // the index cannot point this far
         const stContourIndexRec index{level, static_cast<int32_t>(m_offset)};
         const stContourRec header{code, level, static_cast<double>(n)};
-        if (!Put(m_index, &index, sizeof(index)) || !Put(m_stream, &header, sizeof(header))) return false;
-        for (int32_t i = first; i < first + n; ++i) {
-            const stContourRec point{CONTOUR_CODE_POINT, x[i], y[i]};
-            if (!Put(m_stream, &point, sizeof(point))) return false;
-        }
+        if (!Put(m_index, &index, sizeof(index)) || !Put(m_stream, &header, sizeof(header)) ||
+            !PutPoints(x + first, y + first, n))
+            return false;
         m_offset += static_cast<int64_t>(sizeof(stContourRec)) * (n + 1);
         ++m_parts;
         next = first + n;
@@ -106,16 +111,36 @@ bool CContourWorkFiles::Close()
 bool CContourWorkFiles::Put(stOutFile& f, const void* bytes, size_t size)
 {
     if (Failed()) return false;
-    if (f.used + size > f.buffer.size() && !Flush(f)) return false;
-    std::memcpy(f.buffer.data() + f.used, bytes, size);
+    if (f.used + size > WRITE_BUFFER_BYTES && !Flush(f)) return false;
+    std::memcpy(f.buffer.get() + f.used, bytes, size);
     f.used += size;
+    return true;
+}
+
+// Point records of x[0..count-1], y[0..count-1] into work file 1, as many at a
+// time as the buffer holds.
+bool CContourWorkFiles::PutPoints(const double* x, const double* y, int32_t count)
+{
+    constexpr size_t RECORD = sizeof(stContourRec);
+    stOutFile& f = m_stream;
+    for (int32_t i = 0; i < count;) {
+        if (Failed() || (f.used + RECORD > WRITE_BUFFER_BYTES && !Flush(f))) return false;
+        const auto fit = static_cast<int32_t>(std::min<size_t>(count - i, (WRITE_BUFFER_BYTES - f.used) / RECORD));
+        char* out = f.buffer.get() + f.used;
+        for (int32_t k = 0; k < fit; ++k, ++i, out += RECORD) {
+            std::memcpy(out + offsetof(stContourRec, code), &CONTOUR_CODE_POINT, sizeof(int16_t));
+            std::memcpy(out + offsetof(stContourRec, levelOrX), x + i, sizeof(double));
+            std::memcpy(out + offsetof(stContourRec, countOrY), y + i, sizeof(double));
+        }
+        f.used += static_cast<size_t>(fit) * RECORD;
+    }
     return true;
 }
 
 bool CContourWorkFiles::Flush(stOutFile& f)
 {
     if (f.used == 0) return true;
-    const size_t written = std::fwrite(f.buffer.data(), 1, f.used, f.fp);
+    const size_t written = std::fwrite(f.buffer.get(), 1, f.used, f.fp);
     const bool ok = written == f.used;
     f.used = 0;
     return ok || Fail(f);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,11 @@ private:
     struct stOutFile {
         FILE* fp = nullptr;
         std::string path;
-        std::vector<char> buffer;
+        std::unique_ptr<char[]> buffer;   // WRITE_BUFFER_BYTES, written before it is read
         size_t used = 0;
     };
     bool Put(stOutFile& f, const void* bytes, size_t size);
+    bool PutPoints(const double* x, const double* y, int32_t count);
     bool Flush(stOutFile& f);
     bool Fail(const stOutFile& f);
     void CloseQuietly();

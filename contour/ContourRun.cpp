@@ -161,6 +161,7 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
     std::vector<double> batch;  // levels traced at once, and where the loop is in them
     std::vector<int> results;
     size_t next = 0;
+    size_t atOnce = 1;
     for (uint64_t done = 0;; ++done) {
         if (stop && stop(done)) {
             r.stopped = true;
@@ -172,11 +173,12 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
             std::vector<double> heights = NextTracedLevels(level, LEVELS_PLANNED, &planned);
             for (double& h : heights) h += g_ContourLevelTolerance;
             PlanContourHeights(heights.data(), static_cast<int32_t>(heights.size()));
+            atOnce = static_cast<size_t>(ContourLevelsAtOnce(static_cast<int32_t>(LEVELS_AT_ONCE)));
         }
         if (level >= g_RndZMin) {
             if (next == batch.size()) {
                 size_t steps = 0;
-                batch = NextTracedLevels(level, std::min(planned, LEVELS_AT_ONCE), &steps);
+                batch = NextTracedLevels(level, std::min(planned, atOnce), &steps);
                 std::vector<double> heights(batch);
                 for (double& h : heights) h += g_ContourLevelTolerance;
                 TraceContourLevels(heights.data(), static_cast<int32_t>(heights.size()), results);
@@ -253,6 +255,7 @@ stContourRunResult RunContourCalculation(HWND owner)
     OpenContourProgressWindow(owner, IDS_RUNNING);
     scope.BeginBusy();
     CProgressPacer pace(nullptr, g_ProgressHwnd);
+    pace.ShowNow();   // before the first levels are planned and traced
     const stContourLevels levels =
         WriteContourLevels(files, method, [&pace](uint64_t done) { return pace.Tick(done) && AskStopContourRun(pace, IDS_ABORT_QUESTION); });
     const bool written = files.Close();

@@ -2,26 +2,37 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/WorkThreads.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourSpline.h"
 #include "contour/ContourState.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "tin/Tin.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <omp.h>
+#include <sys/mman.h>
+#include <tuple>
 
 namespace {
 
 constexpr int32_t NO_POINT = -1;            // an absolute point number nothing equals
 constexpr int32_t NO_CROSSING = -1;
 constexpr int64_t LIST_BUDGET = 4 << 20;    // crossings listed at a time (about 160 MB)
-constexpr int32_t PLAN_SAMPLE_STEP = 64;    // every 64th line estimates the size of the lists
-constexpr int TRACE_THREADS = 4;            // threads that share the pass over the lines and the levels...
-constexpr int32_t PLAN_THREAD_LINES = 200000;   // ...the pass when there are at least this many lines
+constexpr int32_t PLAN_SAMPLE_STEP = 64;    // every 64th line estimates the room of each level
+// Threads that share the pass over the lines and the levels, and the work that
+// pays for each of them (a few milliseconds on one thread).
+constexpr int TRACE_THREADS = 4;
+constexpr int64_t PLAN_LINES_A_THREAD = 1 << 19;
+constexpr int STRETCHES_A_THREAD = 2;       // stretches of lines a thread takes as it comes free
+constexpr int64_t WALK_CROSSINGS_A_THREAD = 1 << 14;
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
@@ -40,7 +51,20 @@ int8_t CrossingState(double zlo, double zhi, double h)
     return (zlo == h || zhi == h) ? 2 : 0;
 }
 
-int TraceThreads() { return std::clamp(omp_get_max_threads(), 1, TRACE_THREADS); }
+// Room for n traced points in t, new room taken without copying what t held.
+void ReserveTrace(stContourTrace& t, size_t n)
+{
+    const auto reserve = [n](auto& v) {
+        if (v.capacity() >= n) return;
+        v.clear();
+        v.reserve(n);
+    };
+    reserve(t.x);
+    reserve(t.y);
+    reserve(t.from);
+    reserve(t.to);
+    reserve(t.pen);
+}
 
 } // namespace
 
@@ -50,8 +74,16 @@ int TraceThreads() { return std::clamp(omp_get_max_threads(), 1, TRACE_THREADS);
 // sized by the crossing count, the state of each crossing, and the traced points.
 class CContourLevelWalk {
 public:
-    int Run(const stRndPoint* points, const stContourCrossing* crossings, int32_t count, int32_t triFlag,
-            stContourTrace& out);
+    int Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds, int32_t count,
+            int32_t triFlag, stContourTrace& out);
+    // Traced points a level of count crossings may have at most: every walk start
+    // and every step takes a crossing of its own and appends one point; closing
+    // points, restarts and the ends on lines traced before add at most four times
+    // as many again.
+    static size_t Room(int32_t count) { return 5 * static_cast<size_t>(std::max(count, 0)) + 4; }
+    // Room in the tables for levels of up to most crossings, taken now (on the
+    // calling thread) rather than level after level as they grow.
+    void Reserve(int32_t most);
 
 private:
     struct stLine {
@@ -72,6 +104,13 @@ private:
         int32_t candidateStart = 0, candidateEnd = 0;
     };
 
+    // Slots of the point table for count crossings: at most a quarter in use.
+    static size_t Slots(int32_t count)
+    {
+        size_t slots = 16;
+        while (slots < 4 * static_cast<size_t>(std::max(count, 0))) slots *= 2;
+        return slots;
+    }
     const stSlot* Find(int32_t point) const;
     stSlot& Insert(int32_t point);
     void ListCrossings();
@@ -84,37 +123,56 @@ private:
 
     const stRndPoint* m_points = nullptr;
     const stContourCrossing* m_crossings = nullptr;
+    const uint8_t* m_kinds = nullptr;
     int32_t m_count = 0;
     int32_t m_triFlag = 0;
-    std::vector<int8_t> m_state;               // negated once used
-    std::vector<int32_t> m_nextStart, m_nextEnd;   // the next crossing in the lists of start and end point
+    ContourArray<int8_t> m_state;               // negated once used
+    ContourArray<int32_t> m_nextStart, m_nextEnd;   // the next crossing in the lists of start and end point
     std::vector<stSlot> m_slots;
     size_t m_mask = 0;
     stContourTrace* m_out = nullptr;
     size_t m_room = 0;
 };
 
-int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, int32_t count,
-                           int32_t triFlag, stContourTrace& out)
+void CContourLevelWalk::Reserve(int32_t most)
+{
+    try {
+        m_state.reserve(static_cast<size_t>(most));
+        m_nextStart.reserve(static_cast<size_t>(most));
+        m_nextEnd.reserve(static_cast<size_t>(most));
+        m_slots.reserve(Slots(most));
+    } catch (const std::bad_alloc&) {
+        // Run takes the room it needs, or reports the level as not traced.
+    }
+}
+
+int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds,
+                           int32_t count, int32_t triFlag, stContourTrace& out)
 {
     m_points = points;
     m_crossings = crossings;
+    m_kinds = kinds;
     m_count = count;
     m_triFlag = triFlag;
     m_out = &out;
     out.count = 0;
     try {
-        // Every walk start and every step takes a crossing of its own and appends one
-        // point; closing points, restarts and the ends on lines traced before add at
-        // most four times as many again.
-        m_room = 5 * static_cast<size_t>(count) + 4;
-        for (std::vector<double>* v : {&out.x, &out.y}) v->resize(m_room);
-        for (std::vector<int32_t>* v : {&out.from, &out.to, &out.pen}) v->resize(m_room);
-        m_state.resize(static_cast<size_t>(count));
-        m_nextStart.resize(static_cast<size_t>(count));
-        m_nextEnd.resize(static_cast<size_t>(count));
-        size_t slots = 16;
-        while (slots < 4 * static_cast<size_t>(count)) slots *= 2;
+        // None of these is read before it is written: emptied first, they take new
+        // room (when they must) without copying what they held.
+        m_room = Room(count);
+        const auto size = [](auto& v, size_t n) {
+            v.clear();
+            v.resize(n);
+        };
+        size(out.x, m_room);
+        size(out.y, m_room);
+        size(out.from, m_room);
+        size(out.to, m_room);
+        size(out.pen, m_room);
+        size(m_state, static_cast<size_t>(count));
+        size(m_nextStart, static_cast<size_t>(count));
+        size(m_nextEnd, static_cast<size_t>(count));
+        const size_t slots = Slots(count);
         m_slots.assign(slots, stSlot{0, NO_CROSSING, NO_CROSSING});
         m_mask = slots - 1;
     } catch (const std::bad_alloc&) {
@@ -153,7 +211,7 @@ void CContourLevelWalk::ListCrossings()
 {
     for (int32_t k = m_count - 1; k >= 0; --k) {
         const stContourCrossing& c = m_crossings[k];
-        m_state[static_cast<size_t>(k)] = c.state;
+        m_state[static_cast<size_t>(k)] = static_cast<int8_t>(m_kinds[k] & CROSSING_STATE);
         stSlot& s = Insert(Abs(c.start));
         m_nextStart[static_cast<size_t>(k)] = s.start;
         s.start = k;
@@ -170,7 +228,7 @@ void CContourLevelWalk::Append(int32_t k, int32_t f, int32_t g, int32_t pen, boo
     if (!replaceLast || o.count == 0) ++o.count;
     const stContourCrossing& c = m_crossings[k];
     const size_t i = static_cast<size_t>(o.count);
-    if (c.flat) {
+    if (m_kinds[k] & CROSSING_FLAT) {
         const stRndPoint& p = m_points[Abs(f)];
         o.x[i] = p.X;
         o.y[i] = p.Y;
@@ -355,9 +413,48 @@ void CContourLevelWalk::Walk(int32_t k)
     }
 }
 
+// ---- Room for the large arrays ------------------------------------------------------------
+
+template <class T>
+T* CContourBlock<T>::Ensure(size_t n)
+{
+    if (n <= m_room && m_data) return m_data;
+    Free();
+    if (n > (SIZE_MAX - HUGE_PAGE) / sizeof(T)) return nullptr;
+    const size_t bytes = std::max<size_t>(n, 1) * sizeof(T);
+    const bool huge = bytes >= HUGE_PAGE;
+    const HGLOBAL block = GlobalAlloc(GMEM_FIXED, huge ? bytes + HUGE_PAGE : bytes);
+    m_block = block ? GlobalLock(block) : nullptr;
+    if (!m_block) return nullptr;
+    auto at = reinterpret_cast<uintptr_t>(m_block);
+    if (huge) {
+        at = (at + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        madvise(reinterpret_cast<void*>(at), (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);
+    }
+    m_data = reinterpret_cast<T*>(at);
+    m_room = n;
+    return m_data;
+}
+
+template <class T>
+void CContourBlock<T>::Free()
+{
+    if (m_block) GlobalFree(GlobalHandle(m_block));
+    m_block = nullptr;
+    m_data = nullptr;
+    m_room = 0;
+}
+
+template class CContourBlock<stContourCrossing>;
+template class CContourBlock<uint8_t>;
+
 // ---- Preparing and planning -------------------------------------------------------------
 
-CContourTracer::CContourTracer() : m_listBudget(LIST_BUDGET) {}
+CContourTracer::CContourTracer()
+    : m_listBudget(LIST_BUDGET), m_sampleStep(PLAN_SAMPLE_STEP), m_linesAThread(PLAN_LINES_A_THREAD),
+      m_crossingsAThread(WALK_CROSSINGS_A_THREAD)
+{
+}
 
 CContourTracer::~CContourTracer() { Release(); }
 
@@ -366,7 +463,7 @@ bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const
     Release();
     if (!points || !lines || pointCount < 0 || lineCount < 0) return false;
     try {
-        for (int t = 0; t < TraceThreads(); ++t) m_walks.push_back(std::make_unique<CContourLevelWalk>());
+        for (int t = 0; t < TRACE_THREADS; ++t) m_walks.push_back(std::make_unique<CContourLevelWalk>());
     } catch (const std::bad_alloc&) {
         Release();
         return false;
@@ -385,45 +482,115 @@ void CContourTracer::Release()
     m_lines = nullptr;
     m_pointCount = m_lineCount = 0;
     m_planned.clear();
-    m_lists.clear();
+    m_listRoom.Free();
+    m_listKinds.Free();
+    m_listed.clear();
+    m_joined.clear();
     m_single.clear();
     m_listedFirst = m_listedEnd = 0;
     m_last = stContourTrace{};
     m_lastCrossings = 0;
 }
 
-// The lower and upper end height of a usable line.
-inline bool CContourTracer::LineHeights(const stTriLine& line, double* zlo, double* zhi) const
-{
-    for (const int32_t v : {line.start, line.end})
-        if (v == 0 || v == TRI_NO_SIDE || Abs(v) > m_pointCount) return false;
-    const double zs = m_points[Abs(line.start)].Z, ze = m_points[Abs(line.end)].Z;
-    if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
-    *zlo = std::min(zs, ze);
-    *zhi = std::max(zs, ze);
-    return true;
-}
+// What a pass over the lines reads, copied into a value of its own: the compiler
+// then keeps it in registers while the pass stores crossings.
+struct CContourTracer::stLinePass {
+    const stRndPoint* points;
+    int32_t pointCount;
+    const double* planned;       // the planned heights, increasing
+    size_t plannedCount;
+    double scale;                // positions per metre by their mean spacing
+    double lastBelow;            // the last position that has a planned height above it
 
-// The crossing of a line at height h; its point from the lower-numbered end.
-stContourCrossing CContourTracer::MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const
-{
-    stContourCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right, CrossingState(zlo, zhi, h),
-                        zhi - zlo <= CONTOUR_FLAT_LINE};
-    if (!c.flat) {
-        const bool startFirst = Abs(line.start) < Abs(line.end);
-        const stRndPoint& a = m_points[Abs(startFirst ? line.start : line.end)];
-        const stRndPoint& b = m_points[Abs(startFirst ? line.end : line.start)];
-        const double t = (h - b.Z) / (a.Z - b.Z);
-        c.x = b.X + t * (a.X - b.X);
-        c.y = b.Y + t * (a.Y - b.Y);
+    // A line end that names a point of the TIN (0 and numbers above the count
+    // wrap to numbers beyond it).
+    bool Usable(int32_t v) const
+    {
+        return static_cast<uint32_t>(Abs(v)) - 1u < static_cast<uint32_t>(pointCount) && v != TRI_NO_SIDE;
     }
-    return c;
+
+    // The lower and upper end height of a usable line whose heights are numbers.
+    bool Heights(const stTriLine& line, double* zlo, double* zhi) const
+    {
+        if (!Usable(line.start) || !Usable(line.end)) return false;
+        const double zs = points[Abs(line.start)].Z, ze = points[Abs(line.end)].Z;
+        if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
+        *zlo = std::min(zs, ze);
+        *zhi = std::max(zs, ze);
+        return true;
+    }
+
+    // The first planned position at or after from whose height is not below z
+    // (the end when none): from a guess by the mean spacing, corrected by
+    // comparisons (a binary search when the guess is far off).
+    size_t FirstAtOrAbove(double z, size_t from) const
+    {
+        const auto n = static_cast<int64_t>(plannedCount), f = static_cast<int64_t>(from);
+        const double guess = (z - planned[0]) * scale;
+        int64_t q = !(guess > static_cast<double>(f)) ? f : guess >= static_cast<double>(n) ? n : static_cast<int64_t>(guess);
+        for (int steps = 0; steps < 4; ++steps) {
+            if (q > f && planned[q - 1] >= z) --q;
+            else if (q < n && planned[q] < z) ++q;
+            else return static_cast<size_t>(q);
+        }
+        return static_cast<size_t>(std::lower_bound(planned + f, planned + n, z) - planned);
+    }
+
+    // For a usable line whose heights are numbers: its heights, and the planned
+    // positions [*first, *last) from position on and before end whose heights lie
+    // between them (ends included). Most lines cross no planned height: both ends
+    // lie strictly between the two planned heights about the lower end's guessed
+    // position, which two comparisons show (before the heights are checked:
+    // no comparison with a height that is no number holds, so such a line
+    // never passes for one that crosses nothing).
+    bool Within(const stTriLine& line, size_t position, size_t end, double* zlo, double* zhi, size_t* first,
+                size_t* last) const
+    {
+        if (!Usable(line.start) || !Usable(line.end)) return false;
+        const double zs = points[Abs(line.start)].Z, ze = points[Abs(line.end)].Z;
+        *zlo = std::min(zs, ze);
+        *zhi = std::max(zs, ze);
+        *first = *last = position;
+        const double guess = (*zlo - planned[0]) * scale;
+        if (guess >= 0.0 && guess < lastBelow) {
+            const auto q = static_cast<int64_t>(guess);
+            if (planned[q] < *zlo && *zhi < planned[q + 1]) return true;
+        }
+        if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
+        *first = *last = FirstAtOrAbove(*zlo, position);
+        while (*last < end && planned[*last] <= *zhi) ++*last;
+        return true;
+    }
+
+    // The crossing of a line at height h; its point from the lower-numbered end.
+    stContourCrossing Crossing(const stTriLine& line, double zlo, double zhi, double h, uint8_t* kind) const
+    {
+        stContourCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right};
+        const bool flat = zhi - zlo <= CONTOUR_FLAT_LINE;
+        *kind = static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (flat ? CROSSING_FLAT : 0));
+        if (!flat) {
+            const bool startFirst = Abs(line.start) < Abs(line.end);
+            const stRndPoint& a = points[Abs(startFirst ? line.start : line.end)];
+            const stRndPoint& b = points[Abs(startFirst ? line.end : line.start)];
+            const double t = (h - b.Z) / (a.Z - b.Z);
+            c.x = b.X + t * (a.X - b.X);
+            c.y = b.Y + t * (a.Y - b.Y);
+        }
+        return c;
+    }
+};
+
+CContourTracer::stLinePass CContourTracer::Pass() const
+{
+    const size_t n = m_planned.size();
+    return {m_points, m_pointCount, m_planned.data(), n, m_plannedScale, n > 0 ? static_cast<double>(n - 1) : 0.0};
 }
 
 bool CContourTracer::PlanHeights(const double* heights, int32_t count)
 {
     m_planned.clear();
-    m_lists.clear();
+    m_listed.clear();
+    m_joined.clear();
     m_listedFirst = m_listedEnd = 0;
     if (!m_lines) return false;
     try {
@@ -431,10 +598,12 @@ bool CContourTracer::PlanHeights(const double* heights, int32_t count)
             if (std::isfinite(heights[i])) m_planned.push_back(heights[i]);
         std::sort(m_planned.begin(), m_planned.end());
         m_planned.erase(std::unique(m_planned.begin(), m_planned.end()), m_planned.end());
-        m_lists.resize(m_planned.size());
+        m_listed.resize(m_planned.size());
+        m_joined.resize(m_planned.size());
     } catch (const std::bad_alloc&) {
         m_planned.clear();
-        m_lists.clear();
+        m_listed.clear();
+        m_joined.clear();
         return false;
     }
     const size_t n = m_planned.size();
@@ -444,130 +613,225 @@ bool CContourTracer::PlanHeights(const double* heights, int32_t count)
     return n == 0 || ListPlanned(0);
 }
 
-// The first planned position at or after from whose height is not below z (the
-// end when none): from a guess by the mean spacing, corrected by comparisons
-// (a binary search when the guess is far off).
-inline size_t CContourTracer::FirstPlannedAtOrAbove(double z, size_t from) const
+// What the lines of one stretch listed: for each level from the first listed
+// one, where its room in m_listRoom starts, how much of it there is and how much
+// was filled; crossings beyond a level's room (with its position) in line order.
+struct CContourTracer::stStretchLists {
+    int64_t* place = nullptr;
+    int64_t* room = nullptr;
+    int64_t* filled = nullptr;
+    std::vector<std::tuple<size_t, stContourCrossing, uint8_t>> over;
+};
+
+// Adds the crossings of lines [from, to), one line in step, of the planned
+// heights from position on to sampled[position's offset ...].
+void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const
 {
-    const double* planned = m_planned.data();
-    const size_t n = m_planned.size();
-    const double guess = (z - planned[0]) * m_plannedScale;
-    size_t q = !(guess > static_cast<double>(from)) ? from : guess >= static_cast<double>(n) ? n : static_cast<size_t>(guess);
-    for (int steps = 0; steps < 4; ++steps) {
-        if (q > from && planned[q - 1] >= z) --q;
-        else if (q < n && planned[q] < z) ++q;
-        else return q;
-    }
-    return static_cast<size_t>(std::lower_bound(planned + from, planned + n, z) - planned);
+    const stLinePass pass = Pass();
+    double zlo = 0, zhi = 0;
+    size_t first = 0, last = 0;
+    for (int64_t i = from; i < to; i += step)
+        if (pass.Within(m_lines[i], position, pass.plannedCount, &zlo, &zhi, &first, &last))
+            for (size_t q = first; q < last; ++q) ++sampled[q - position];
 }
 
-// Lists the crossings of lines [from, to) at the planned heights from position
-// on into lists (by position, in line order). When its share of the budget is
-// passed, the highest positions listed so far are given up (at least the first
-// stays), so those kept are complete: *end tells where they stop.
-void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, int64_t budget,
-                               std::vector<std::vector<stContourCrossing>>& lists, size_t* end) const
+// Lists the crossings of lines [from, to) at the planned heights of positions
+// [position, end), each level's in line order.
+void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const
 {
+    const stLinePass pass = Pass();
+    const stTriLine* lines = m_lines;
+    stContourCrossing* room = m_listRoom.Data();
+    uint8_t* kinds = m_listKinds.Data();
     double zlo = 0, zhi = 0;
-    // Room for each list from a sample of the lines, so that few lists grow.
-    std::vector<int32_t> sampled(*end, 0);
-    for (int32_t i = from; i < to; i += PLAN_SAMPLE_STEP) {
-        if (!LineHeights(m_lines[i], &zlo, &zhi)) continue;
-        for (size_t q = FirstPlannedAtOrAbove(zlo, position); q < *end && m_planned[q] <= zhi; ++q) ++sampled[q];
-    }
-    for (size_t q = position; q < *end; ++q)
-        lists[q].reserve(std::min<size_t>(static_cast<size_t>(sampled[q]) * PLAN_SAMPLE_STEP * 5 / 4 + 16,
-                                          static_cast<size_t>(budget)));
-    int64_t total = 0;
+    size_t first = 0, last = 0;
     for (int32_t i = from; i < to; ++i) {
-        const stTriLine& line = m_lines[i];
-        if (!LineHeights(line, &zlo, &zhi)) continue;
-        for (size_t q = FirstPlannedAtOrAbove(zlo, position); q < *end && m_planned[q] <= zhi; ++q) {
-            lists[q].push_back(MakeCrossing(line, zlo, zhi, m_planned[q]));
-            if (++total <= budget) continue;
-            while (*end > position + 1 && total > budget / 2) {
-                --*end;
-                total -= static_cast<int64_t>(lists[*end].size());
-                std::vector<stContourCrossing>().swap(lists[*end]);
+        const stTriLine& line = lines[i];
+        if (!pass.Within(line, position, end, &zlo, &zhi, &first, &last)) continue;
+        for (size_t q = first; q < last; ++q) {
+            const size_t k = q - position;
+            uint8_t kind = 0;
+            const stContourCrossing c = pass.Crossing(line, zlo, zhi, pass.planned[q], &kind);
+            if (out.filled[k] < out.room[k]) {
+                const int64_t at = out.place[k] + out.filled[k]++;
+                room[at] = c;
+                kinds[at] = kind;
+            } else {
+                out.over.emplace_back(q, c, kind);
             }
         }
     }
 }
 
-// Lists the crossings of the planned heights from position on, in one pass over
-// the lines shared by up to TRACE_THREADS threads (each a stretch of lines; the
-// stretches' lists are joined in line order).
+// Lists the crossings of the planned heights from position on, as many levels
+// as the budget allows (at least one), in one pass over the lines, shared by up
+// to TRACE_THREADS threads on a large TIN. Each level gets room for each stretch
+// of lines, level by level and within a level stretch by stretch, so that each
+// level's crossings lie together in line order whichever thread listed them.
+// On one thread the room is estimated from a sample of the lines (room never
+// written costs nothing); a level with more crossings than its room is put
+// together apart. On several threads the lines are cut into stretches that the
+// threads take as they come free, and a first pass counts each stretch's
+// crossings of each level, so the rooms meet exactly.
 bool CContourTracer::ListPlanned(size_t position)
 {
-    for (auto& l : m_lists) std::vector<stContourCrossing>().swap(l);
     m_listedFirst = m_listedEnd = 0;
     const size_t n = m_planned.size();
-    const int threads = m_lineCount < PLAN_THREAD_LINES ? 1 : TraceThreads();
-    std::vector<std::vector<std::vector<stContourCrossing>>> parts(static_cast<size_t>(threads));
-    std::vector<size_t> ends(static_cast<size_t>(threads), n);
+    const size_t levels = n - position;
+    const int threads = WorkThreads(m_lineCount, m_linesAThread, TRACE_THREADS);
+    const int stretches = threads > 1 ? threads * STRETCHES_A_THREAD : 1;
+    const auto stretchLines = [&](int s, int32_t* from, int32_t* to) {
+        *from = static_cast<int32_t>(1 + int64_t{m_lineCount} * s / stretches);
+        *to = static_cast<int32_t>(1 + int64_t{m_lineCount} * (s + 1) / stretches);
+    };
+    std::vector<int64_t> room, place, filled;
+    std::vector<stStretchLists> lists;
+    try {
+        room.assign(static_cast<size_t>(stretches) * levels, 0);
+        lists.resize(static_cast<size_t>(stretches));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // 1. Room by a sample of the lines, or by each stretch's count.
+    const int32_t step = stretches > 1 ? 1 : std::max(m_sampleStep, 1);
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
+    for (int s = 0; s < stretches; ++s) {
+        int32_t from = 0, to = 0;
+        stretchLines(s, &from, &to);
+        SampleLines(from, to, position, step, room.data() + static_cast<size_t>(s) * levels);
+    }
+    // A level's sampled count s stands for s x step crossings, give or take
+    // sqrt(s) x step; its room takes two of those more (a level runs out of room
+    // once in some forty), and never more than one crossing a line.
+    if (step > 1) {
+        for (int s = 0; s < stretches; ++s) {
+            int32_t from = 0, to = 0;
+            stretchLines(s, &from, &to);
+            for (size_t k = 0; k < levels; ++k) {
+                int64_t& r = room[static_cast<size_t>(s) * levels + k];
+                const double sampled = static_cast<double>(r);
+                r = std::min<int64_t>(static_cast<int64_t>((sampled + 2 * std::sqrt(sampled)) * step) + 16, to - from);
+            }
+        }
+    }
+    // 2. The levels listed, and where each one's room lies: level by level, and
+    //    within a level stretch by stretch.
+    size_t end = position;
+    int64_t total = 0;
+    for (; end < n; ++end) {
+        int64_t level = 0;
+        for (int s = 0; s < stretches; ++s) level += room[static_cast<size_t>(s) * levels + (end - position)];
+        if (end > position && total + level > m_listBudget) break;
+        total += level;
+    }
+    const size_t listed = end - position;
+    try {
+        place.resize(room.size());
+        filled.assign(room.size(), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    int64_t at = 0;
+    for (size_t k = 0; k < listed; ++k) {
+        for (int s = 0; s < stretches; ++s) {
+            place[static_cast<size_t>(s) * levels + k] = at;
+            at += room[static_cast<size_t>(s) * levels + k];
+        }
+    }
+    stContourCrossing* roomData = m_listRoom.Ensure(static_cast<size_t>(total));
+    uint8_t* kindData = m_listKinds.Ensure(static_cast<size_t>(total));
+    if (!roomData || !kindData) return false;
+    for (int s = 0; s < stretches; ++s) {
+        const size_t row = static_cast<size_t>(s) * levels;
+        lists[static_cast<size_t>(s)].place = place.data() + row;
+        lists[static_cast<size_t>(s)].room = room.data() + row;
+        lists[static_cast<size_t>(s)].filled = filled.data() + row;
+    }
+    // 3. The pass over the lines.
     bool failed = false;
-#pragma omp parallel num_threads(threads)
-    {
-        const int t = omp_get_thread_num();
-        const int64_t lines = m_lineCount;
-        const int32_t from = static_cast<int32_t>(1 + lines * t / threads);
-        const int32_t to = static_cast<int32_t>(1 + lines * (t + 1) / threads);
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
+    for (int s = 0; s < stretches; ++s) {
+        int32_t from = 0, to = 0;
+        stretchLines(s, &from, &to);
         try {
-            std::vector<std::vector<stContourCrossing>>& lists = t == 0 ? m_lists : parts[static_cast<size_t>(t)];
-            if (t != 0) lists.resize(n);
-            ListLines(from, to, position, std::max<int64_t>(m_listBudget / threads, 1), lists, &ends[static_cast<size_t>(t)]);
+            ListLines(from, to, position, end, lists[static_cast<size_t>(s)]);
         } catch (const std::bad_alloc&) {
 #pragma omp atomic write
             failed = true;
         }
     }
-    const size_t end = *std::min_element(ends.begin(), ends.end());
+    // 4. Each level's crossings together, in stretch order.
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
-    for (size_t q = position; q < end; ++q) {
-        if (failed || threads == 1) continue;
+    for (size_t k = 0; k < listed; ++k) {
+        if (failed) continue;
+        const size_t q = position + k;
+        bool over = false;
+        for (const stStretchLists& l : lists)
+            for (const auto& o : l.over) over = over || std::get<0>(o) == q;
+        stContourCrossings& joined = m_joined[q];
+        joined = stContourCrossings{};
+        stContourCrossing* out = roomData + place[k];
+        uint8_t* outKinds = kindData + place[k];
+        int64_t count = 0;
         try {
-            size_t size = m_lists[q].size();
-            for (int t = 1; t < threads; ++t) size += parts[static_cast<size_t>(t)][q].size();
-            m_lists[q].reserve(size);
-            for (int t = 1; t < threads; ++t) {
-                const std::vector<stContourCrossing>& part = parts[static_cast<size_t>(t)][q];
-                m_lists[q].insert(m_lists[q].end(), part.begin(), part.end());
+            for (const stStretchLists& l : lists) {
+                const stContourCrossing* in = roomData + l.place[k];
+                const uint8_t* inKinds = kindData + l.place[k];
+                const auto n = static_cast<size_t>(l.filled[k]);
+                if (over) {
+                    joined.at.insert(joined.at.end(), in, in + n);
+                    joined.kind.insert(joined.kind.end(), inKinds, inKinds + n);
+                    for (const auto& [oq, c, kind] : l.over)
+                        if (oq == q) joined.push_back(c, kind);
+                } else {
+                    if (out + count != in) {
+                        std::memmove(out + count, in, n * sizeof(*in));
+                        std::memmove(outKinds + count, inKinds, n);
+                    }
+                    count += l.filled[k];
+                }
             }
         } catch (const std::bad_alloc&) {
 #pragma omp atomic write
             failed = true;
         }
+        m_listed[q] = over ? Of(joined) : stCrossings{out, outKinds, static_cast<int32_t>(count), true};
     }
     if (failed) {
-        for (auto& l : m_lists) std::vector<stContourCrossing>().swap(l);
+        for (auto& j : m_joined) j = stContourCrossings{};
         return false;
     }
-    for (size_t q = end; q < n; ++q) std::vector<stContourCrossing>().swap(m_lists[q]);
     m_listedFirst = position;
     m_listedEnd = end;
+    m_listedMost = 0;
+    for (size_t q = position; q < end; ++q) m_listedMost = std::max(m_listedMost, m_listed[q].count);
     return true;
 }
 
 // The crossings of height h when it is planned (listing them when their turn
-// comes); null when it is not, or when their listing found no memory.
-const std::vector<stContourCrossing>* CContourTracer::PlannedCrossings(double h)
+// comes); none when it is not, or when their listing found no memory.
+CContourTracer::stCrossings CContourTracer::PlannedCrossings(double h)
 {
     const auto planned = std::lower_bound(m_planned.begin(), m_planned.end(), h);
-    if (planned == m_planned.end() || *planned != h) return nullptr;
+    if (planned == m_planned.end() || *planned != h) return {};
     const size_t p = static_cast<size_t>(planned - m_planned.begin());
-    if ((p >= m_listedFirst && p < m_listedEnd) || ListPlanned(p)) return &m_lists[p];
-    return nullptr;
+    if ((p >= m_listedFirst && p < m_listedEnd) || ListPlanned(p)) return m_listed[p];
+    return {};
 }
 
 // The crossings of one height that was not planned, in one pass over the lines.
-bool CContourTracer::ListOne(double h, std::vector<stContourCrossing>& out) const
+bool CContourTracer::ListOne(double h, stContourCrossings& out) const
 {
     try {
         out.clear();
+        const stLinePass pass = Pass();
         double zlo = 0, zhi = 0;
         for (int32_t i = 1; i <= m_lineCount; ++i) {
             const stTriLine& line = m_lines[i];
-            if (LineHeights(line, &zlo, &zhi) && CrossingState(zlo, zhi, h)) out.push_back(MakeCrossing(line, zlo, zhi, h));
+            if (!pass.Heights(line, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
+            uint8_t kind = 0;
+            const stContourCrossing c = pass.Crossing(line, zlo, zhi, h, &kind);
+            out.push_back(c, kind);
         }
     } catch (const std::bad_alloc&) {
         out.clear();
@@ -578,12 +842,11 @@ bool CContourTracer::ListOne(double h, std::vector<stContourCrossing>& out) cons
 
 // ---- Tracing ----------------------------------------------------------------------------------
 
-int CContourTracer::TraceWith(CContourLevelWalk& walk, const std::vector<stContourCrossing>* crossings,
-                              int32_t triFlag, stContourTrace& out)
+int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, int32_t triFlag, stContourTrace& out)
 {
     out.count = 0;
-    if (!crossings) return -1;
-    return walk.Run(m_points, crossings->data(), static_cast<int32_t>(crossings->size()), triFlag, out);
+    if (!crossings.listed) return -1;
+    return walk.Run(m_points, crossings.data, crossings.kinds, crossings.count, triFlag, out);
 }
 
 int CContourTracer::Trace(double h, int32_t triFlag)
@@ -591,9 +854,9 @@ int CContourTracer::Trace(double h, int32_t triFlag)
     m_last.count = 0;
     m_lastCrossings = 0;
     if (!m_lines || std::isnan(h)) return 0;
-    const std::vector<stContourCrossing>* crossings = PlannedCrossings(h);
-    if (!crossings) crossings = ListOne(h, m_single) ? &m_single : nullptr;
-    m_lastCrossings = crossings ? static_cast<int32_t>(crossings->size()) : 0;
+    stCrossings crossings = PlannedCrossings(h);
+    if (!crossings.listed && ListOne(h, m_single)) crossings = Of(m_single);
+    m_lastCrossings = crossings.count;
     return TraceWith(*m_walks[0], crossings, triFlag, m_last);
 }
 
@@ -602,16 +865,26 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
 {
     traces.resize(static_cast<size_t>(count));
     results.assign(static_cast<size_t>(count), 0);
-    std::vector<const std::vector<stContourCrossing>*> crossings(static_cast<size_t>(count), nullptr);
-    std::vector<std::vector<stContourCrossing>> single(static_cast<size_t>(count));
+    std::vector<stCrossings> crossings(static_cast<size_t>(count));
+    std::vector<stContourCrossings> single(static_cast<size_t>(count));
     // The walks of heights [from, to) in parallel, each on its thread's walker.
+    // Each trace first gets room for the most crossings of a listed level, so that
+    // it takes new room at most once however its levels follow.
     auto walk = [&](int32_t from, int32_t to) {
-        const int threads = std::min<int>(static_cast<int>(m_walks.size()), std::max(to - from, 1));
+        int64_t work = 0;
+        for (int32_t i = from; i < to; ++i) {
+            const int32_t n = std::max(crossings[static_cast<size_t>(i)].count, m_listedMost);
+            ReserveTrace(traces[static_cast<size_t>(i)], CContourLevelWalk::Room(n));
+            work += crossings[static_cast<size_t>(i)].count;
+        }
+        const int threads = std::min(WorkThreads(work, m_crossingsAThread, static_cast<int>(m_walks.size())),
+                                     std::max(to - from, 1));
+        for (int t = 0; t < threads; ++t) m_walks[static_cast<size_t>(t)]->Reserve(m_listedMost);
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
         for (int32_t i = from; i < to; ++i) {
             const size_t k = static_cast<size_t>(i);
             traces[k].count = 0;
-            if (!crossings[k]) continue;
+            if (!crossings[k].listed) continue;
             results[k] = TraceWith(*m_walks[static_cast<size_t>(omp_get_thread_num())], crossings[k], triFlag, traces[k]);
         }
     };
@@ -629,10 +902,19 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
             gathered = i;
         }
         crossings[k] = PlannedCrossings(h);
-        if (!crossings[k] && ListOne(h, single[k])) crossings[k] = &single[k];
-        if (!crossings[k]) results[k] = -1;
+        if (!crossings[k].listed && ListOne(h, single[k])) crossings[k] = Of(single[k]);
+        if (!crossings[k].listed) results[k] = -1;
     }
     walk(gathered, count);
+}
+
+int32_t CContourTracer::LevelsAtOnce(int32_t most) const
+{
+    if (m_listedEnd <= m_listedFirst || most <= 1) return 1;
+    int64_t crossings = 0;
+    for (size_t q = m_listedFirst; q < m_listedEnd; ++q) crossings += m_listed[q].count;
+    const int64_t batch = crossings / static_cast<int64_t>(m_listedEnd - m_listedFirst) * most;
+    return WorkThreads(batch, m_crossingsAThread, static_cast<int>(m_walks.size())) > 1 ? most : 1;
 }
 
 // ---- The document's TIN ----------------------------------------------------------------
@@ -713,6 +995,8 @@ int32_t AllocContourTraceBuffers()
 }
 
 void PlanContourHeights(const double* heights, int32_t count) { DocumentTracer().PlanHeights(heights, count); }
+
+int32_t ContourLevelsAtOnce(int32_t most) { return DocumentTracer().LevelsAtOnce(most); }
 
 void FreeContourTraceBuffers()
 {

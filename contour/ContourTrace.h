@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 struct stRndPoint;
@@ -62,20 +64,88 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // points uses absolute values. Crossing points away from flat lines are computed
 // from the line's lower-numbered end, so walks that meet on a line share the point.
 
-// A crossing of a level, as the plan lists it.
+// A crossing of a level, as the plan lists it; its kind (CROSSING_ bits) is
+// kept apart, so that a record takes 32 bytes.
 struct stContourCrossing {
     double x, y;                  // the crossing point (unless the line is flat)
     int32_t start, end, left, right;
-    int8_t state;                 // 1 strict, 2 touch
-    bool flat;                    // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
+};
+static_assert(sizeof(stContourCrossing) == 32);
+constexpr uint8_t CROSSING_STRICT = 1;   // the ends lie on both sides of the height
+constexpr uint8_t CROSSING_TOUCH = 2;    // an end lies at the height
+constexpr uint8_t CROSSING_STATE = 3;    // the bits of the two above
+constexpr uint8_t CROSSING_FLAT = 4;     // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
+
+// Crossings with their kinds, side by side.
+struct stContourCrossings {
+    std::vector<stContourCrossing> at;
+    std::vector<uint8_t> kind;
+    void clear()
+    {
+        at.clear();
+        kind.clear();
+    }
+    void push_back(const stContourCrossing& c, uint8_t k)
+    {
+        at.push_back(c);
+        kind.push_back(k);
+    }
 };
 
-// The traced points of one level, 1-based: 1..count.
+// An allocator whose new elements are left as they are: arrays that are written
+// before they are read take no time, and no memory, for the room never used.
+template <class T>
+struct stUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = stUninitAllocator<U>;
+    };
+    stUninitAllocator() = default;
+    template <class U>
+    stUninitAllocator(const stUninitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using ContourArray = std::vector<T, stUninitAllocator<T>>;
+
+// The traced points of one level, 1-based: 1..count (the rest of the arrays is
+// undefined).
 struct stContourTrace {
     int32_t count = 0;
-    std::vector<double> x, y;
-    std::vector<int32_t> from, to;   // the two stored point numbers of the TIN line the point lies on
-    std::vector<int32_t> pen;
+    ContourArray<double> x, y;
+    ContourArray<int32_t> from, to;   // the two stored point numbers of the TIN line the point lies on
+    ContourArray<int32_t> pen;
+};
+
+// Room for n values of T in the layer's fixed global memory, undefined until
+// written: room of 2 MB and more starts on a 2 MB boundary and asks for huge
+// pages, so fresh room costs a page fault per 2 MB rather than per 4 KB. Kept
+// while large enough.
+template <class T>
+class CContourBlock {
+public:
+    CContourBlock() = default;
+    ~CContourBlock() { Free(); }
+    CContourBlock(const CContourBlock&) = delete;
+    CContourBlock& operator=(const CContourBlock&) = delete;
+    // Room for at least n; null (and nothing kept) when it cannot be had.
+    T* Ensure(size_t n);
+    T* Data() const { return m_data; }
+    void Free();
+
+private:
+    void* m_block = nullptr;   // as allocated
+    T* m_data = nullptr;
+    size_t m_room = 0;
 };
 
 class CContourLevelWalk;
@@ -98,6 +168,17 @@ public:
     bool PlanHeights(const double* heights, int32_t count);
     // How many crossings are listed at a time (the default keeps to about 160 MB).
     void SetListBudget(int64_t crossings) { m_listBudget = crossings; }
+    // One line in sampleStep estimates the room each level needs on one thread
+    // (rooms found too small cost a copy); a further thread (up to four) shares
+    // the pass over the lines for each linesAThread lines, and the walks of the
+    // levels traced at once for each crossingsAThread crossings. Tests make them
+    // small to reach every way through.
+    void SetSharing(int32_t sampleStep, int64_t linesAThread, int64_t crossingsAThread)
+    {
+        m_sampleStep = sampleStep;
+        m_linesAThread = linesAThread;
+        m_crossingsAThread = crossingsAThread;
+    }
 
     // Traces height h; triFlag 1: holes inverted. 0 when done (also when nothing
     // crosses), -1 when the memory for the level cannot be had (the trace is then
@@ -107,6 +188,9 @@ public:
     // (resized to count) with results[i] as Trace gives them.
     void TraceMany(const double* heights, int32_t count, int32_t triFlag, std::vector<stContourTrace>& traces,
                    std::vector<int>& results);
+
+    // How many of the listed levels are worth tracing at once (see ContourLevelsAtOnce).
+    int32_t LevelsAtOnce(int32_t most) const;
 
     // The last Trace's points, 1-based: 1..Count().
     const stContourTrace& Last() const { return m_last; }
@@ -120,16 +204,29 @@ public:
     int32_t CrossingCount() const { return m_lastCrossings; }
 
 private:
-    bool LineHeights(const stTriLine& line, double* zlo, double* zhi) const;
-    stContourCrossing MakeCrossing(const stTriLine& line, double zlo, double zhi, double h) const;
-    size_t FirstPlannedAtOrAbove(double z, size_t from) const;
+    // The crossings of one level in line order; not listed when they could not be.
+    struct stCrossings {
+        const stContourCrossing* data = nullptr;
+        const uint8_t* kinds = nullptr;
+        int32_t count = 0;
+        bool listed = false;
+    };
+    static stCrossings Of(const stContourCrossings& c)
+    {
+        return {c.at.data(), c.kind.data(), static_cast<int32_t>(c.at.size()), true};
+    }
+    // Where the lines of one stretch put the crossings of each listed level.
+    struct stStretchLists;
+    // What a pass over the lines reads.
+    struct stLinePass;
+
+    stLinePass Pass() const;
     bool ListPlanned(size_t position);
-    void ListLines(int32_t from, int32_t to, size_t position, int64_t budget,
-                   std::vector<std::vector<stContourCrossing>>& lists, size_t* end) const;
-    const std::vector<stContourCrossing>* PlannedCrossings(double h);
-    bool ListOne(double h, std::vector<stContourCrossing>& out) const;
-    int TraceWith(CContourLevelWalk& walk, const std::vector<stContourCrossing>* crossings, int32_t triFlag,
-                  stContourTrace& out);
+    void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
+    void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
+    stCrossings PlannedCrossings(double h);
+    bool ListOne(double h, stContourCrossings& out) const;
+    int TraceWith(CContourLevelWalk& walk, stCrossings crossings, int32_t triFlag, stContourTrace& out);
 
     const stRndPoint* m_points = nullptr;
     const stTriLine* m_lines = nullptr;
@@ -137,16 +234,25 @@ private:
     int32_t m_lineCount = 0;
 
     // The planned heights in increasing order (with positions per metre by their
-    // mean spacing, where the search for a height's position starts); the
-    // crossings of positions m_listedFirst .. m_listedEnd - 1 listed in m_lists.
+    // mean spacing, where the search for a height's position starts).
     std::vector<double> m_planned;
     double m_plannedScale = 0.0;
     int64_t m_listBudget;
+    int32_t m_sampleStep;
+    int64_t m_linesAThread;
+    int64_t m_crossingsAThread;
+    // The crossings of positions m_listedFirst .. m_listedEnd - 1, listed level by
+    // level in m_listRoom (or, for a level whose estimated room was too small, in
+    // m_joined at its position).
     size_t m_listedFirst = 0, m_listedEnd = 0;
-    std::vector<std::vector<stContourCrossing>> m_lists;
+    int32_t m_listedMost = 0;   // the most crossings of a listed level
+    CContourBlock<stContourCrossing> m_listRoom;
+    CContourBlock<uint8_t> m_listKinds;        // beside m_listRoom
+    std::vector<stCrossings> m_listed;
+    std::vector<stContourCrossings> m_joined;
 
     std::vector<std::unique_ptr<CContourLevelWalk>> m_walks;   // one per thread; the first serves Trace
-    std::vector<stContourCrossing> m_single;
+    stContourCrossings m_single;
     stContourTrace m_last;
     int32_t m_lastCrossings = 0;
 };
@@ -171,6 +277,10 @@ void PlanContourHeights(const double* heights, int32_t count);
 // Traces height h on the document's TIN with g_TriFlag and sets g_DataModified.
 // 0 when done, -1 when the level's points found no memory.
 int32_t TraceContourLevel(double height);
+// How many of the next planned levels are worth tracing at once: most when
+// their walks would share threads, else 1 (each level then reuses the memory
+// of the one before).
+int32_t ContourLevelsAtOnce(int32_t most);
 // Traces heights[0..count-1] at once (planned ones on several threads); each
 // result as TraceContourLevel gives it. UseTracedLevel(i) then makes trace i the
 // traced points the writer reads.

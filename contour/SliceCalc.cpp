@@ -586,6 +586,7 @@ SliceRunEnd CalcSliceContours(HWND owner, int32_t method, double smoothness, dou
     OpenContourProgressWindow(owner, IDS_RUNNING);
     scope.BeginBusy();
     CProgressPacer pace(nullptr, g_ProgressHwnd);
+    pace.ShowNow();   // before the first rows are traced
     const stSliceRows traced = TraceSliceRows(method, smoothness, areaTolerance, erase, [&pace](int32_t done) {
         return pace.Tick(static_cast<uint64_t>(done)) && AskStopContourRun(pace, IDS_STOP_QUESTION);
     });

@@ -22,6 +22,7 @@ constexpr UINT IDC_INTERVAL = 1314, IDC_SWATCH = 2433, IDC_UP = 1048, IDC_DOWN =
 constexpr UINT IDI_UP = 393, IDI_DOWN = 394;
 constexpr int HEIGHT_COLUMN = 1;
 constexpr char NO_BASE_ROW[] = "基準となる行を選択してください。";
+constexpr char SWATCH_TIP[] = "選択線の色を変更します";
 constexpr char CAPTION[] = "標高設定";
 
 CString Height(double z)
@@ -40,6 +41,8 @@ BEGIN_MESSAGE_MAP(CDxfContourList, CDialogEx)
     ON_WM_SETFOCUS()
     ON_WM_SIZE()
     ON_WM_LBUTTONUP()
+    ON_WM_MOUSEWHEEL()
+    ON_NOTIFY(TTN_NEEDTEXTA, 0, OnToolTipText)
     ON_EN_KILLFOCUS(IDC_INTERVAL, OnIntervalLeft)
     ON_BN_CLICKED(IDC_UP, OnAscending)
     ON_BN_CLICKED(IDC_DOWN, OnDescending)
@@ -93,6 +96,7 @@ BOOL CDxfContourList::OnInitDialog()
         RedrawMainViewFull();
     };
     m_Swatch.Take(this, {static_cast<int>(IDC_SWATCH)});
+    if (CWnd* swatch = GetDlgItem(IDC_SWATCH); swatch && m_Tips.Create(this)) m_Tips.AddWindowTool(this, swatch);
     Refill();
     m_LaidOut = true;
     Layout();
@@ -167,8 +171,28 @@ void CDxfContourList::PostNcDestroy()
 BOOL CDxfContourList::PreTranslateMessage(MSG* msg)
 {
     // Enter and Escape move on like Tab: the list neither closes nor confirms by keyboard.
+    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = VK_TAB;
     return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CDxfContourList::OnToolTipText(NMHDR* nm, LRESULT* result)
+{
+    *result = 0;
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(nm);
+    const CWnd* swatch = GetDlgItem(IDC_SWATCH);
+    if (!(info->uFlags & TTF_IDISHWND) || !swatch || reinterpret_cast<HWND>(nm->idFrom) != swatch->m_hWnd) return;
+    std::snprintf(info->szText, sizeof(info->szText), "%s", SWATCH_TIP);
+    *result = 1;
+}
+
+// The interval edit steps itself under the wheel; the list takes the new value
+// at once instead of when the edit loses the focus.
+BOOL CDxfContourList::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    const HWND focus = ::GetFocus();
+    if (focus && focus == m_IntervalEdit.m_hWnd) OnIntervalLeft();
+    return CDialogEx::OnMouseWheel(flags, delta, point);
 }
 
 void CDxfContourList::OnPaint()

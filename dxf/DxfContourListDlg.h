@@ -31,12 +31,16 @@ public:
     void ReadBack();
     double Interval() const { return m_Interval; }
 
+    CToolTipCtrl m_Tips;   // the swatch's tip
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnPaint();
     void OnSetFocus(CWnd* old);
     void OnSize(UINT type, int cx, int cy);
     void OnLButtonUp(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnToolTipText(NMHDR* nm, LRESULT* result);
     void OnIntervalLeft();
     void OnAscending();
     void OnDescending();

@@ -9,11 +9,24 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double DEG = PI / 180.0;
+// Finest step of an arc or circle, in degrees: at most 36,000 chords a turn,
+// however large the radius against the chord length asked for.
+constexpr double STEP_MIN_DEGREES = 0.01;
+
+// An angle in degrees within [0, 360); one that is not finite is 0.
+double TurnAngle(double a)
+{
+    if (!std::isfinite(a)) return 0;
+    a = std::fmod(a, 360.0);
+    return a < 0 ? a + 360.0 : a;
+}
 
 double ArcStepDegrees(double r, double spanDeg, const stDxfArcOptions& opt, double automaticCap)
 {
-    if (opt.arcDivision == 1 && r > 0 && opt.arcLength > 0)
-        return std::min(automaticCap, 360.0 / (2 * PI * r / opt.arcLength));
+    if (opt.arcDivision == 1 && r > 0 && opt.arcLength > 0) {
+        const double step = 360.0 / (2 * PI * r / opt.arcLength);
+        return std::clamp(std::isfinite(step) ? step : automaticCap, STEP_MIN_DEGREES, automaticCap);
+    }
     if (automaticCap == 40) {   // circle: by radius
         if (r < 1) return 40;
         if (r < 10) return 30;
@@ -31,8 +44,13 @@ double ArcStepDegrees(double r, double spanDeg, const stDxfArcOptions& opt, doub
 void DxfArcPoints(double cx, double cy, double cz, double r, double a0, double a1, const stDxfArcOptions& opt,
                   std::vector<stDxfPoint>& out)
 {
-    if (a0 > a1) a1 += 360;
-    const double span = a1 - a0;
+    // Angles are taken within one turn: an arc spans one turn at most (a
+    // whole one when its ends differ by whole turns).
+    const double from = TurnAngle(a0), to = TurnAngle(a1);
+    double span = to >= from ? to - from : to + 360 - from;
+    if (span == 0 && a1 != a0) span = 360;
+    a0 = from;
+    a1 = from + span;
     const double step = ArcStepDegrees(r, span, opt, 10);
     // Whole steps, then the end point once: a span that is a multiple of the
     // step does not repeat its end.
@@ -60,15 +78,20 @@ void BulgeArcPoints(const stDxfPoint& a, const stDxfPoint& b, double bulge, std:
     const double theta = 4 * std::atan(bulge);
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double c = std::hypot(dx, dy);
-    if (c == 0 || theta == 0) return;
+    if (c == 0 || theta == 0 || !std::isfinite(c)) return;   // no arc: the straight segment stands
     const double r = (c / 2) / std::sin(std::fabs(theta) / 2);
+    if (!std::isfinite(r)) return;
     const double u = (PI - std::fabs(theta)) / 2 * (theta > 0 ? 1 : -1);
     const double dir = std::atan2(dy, dx) + u;
     const double ox = a.x + r * std::cos(dir), oy = a.y + r * std::sin(dir);
     const double start = std::atan2(a.y - oy, a.x - ox);
     // Chords deviate from the arc by at most 0.001 drawing units.
-    int perTurn = 10000;
-    if (r > 0.001) perTurn = std::min(10000, 1 + int(PI / std::acos((r - 0.001) / r)));
+    constexpr int PER_TURN_MAX = 10000;
+    int perTurn = PER_TURN_MAX;
+    if (r > 0.001) {
+        const double turn = PI / std::acos((r - 0.001) / r);   // inf on a radius where 0.001 is lost
+        if (turn < PER_TURN_MAX) perTurn = 1 + int(turn);
+    }
     const int n = std::max(1, int(std::ceil(std::fabs(theta) / (2 * PI) * perTurn - 1e-9)));
     for (int i = 1; i < n; ++i) {
         const double t = start + theta * i / n;

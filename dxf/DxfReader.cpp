@@ -7,6 +7,7 @@
 #include "dxf/DxfReader.h"
 
 #include "app/DataStore.h"
+#include "dxf/DxfBlocks.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
@@ -96,6 +97,9 @@ public:
     {
         const std::string_view digits = page.substr(std::min(page.find_first_of("0123456789"), page.size()));
         const int64_t number = ToInt(digits);
+        // A later $DWGCODEPAGE replaces an earlier one.
+        if (m_cd != (iconv_t)-1) iconv_close(m_cd);
+        m_cd = (iconv_t)-1;
         if (number == 0 || number == 932) return;
         const std::string name = "CP" + std::to_string(number);
         m_cd = iconv_open("UTF-8", name.c_str());
@@ -133,6 +137,7 @@ struct stEntity {
     std::string type;
     std::vector<stPair> pairs;
     size_t count = 0;
+    int64_t line = 0;   // line of its name
 
     void Add(int code, std::string_view value)
     {
@@ -167,6 +172,7 @@ struct stHead {
     std::string layer;
     int32_t colour = 256;
     double extrusion[3] = {0, 0, 0};
+    int64_t line = 0;   // of the entity's name
 };
 
 class CPairSource {
@@ -174,6 +180,7 @@ public:
     explicit CPairSource(const char* path) : m_lines(path) {}
     bool Opened() const { return m_lines.Opened(); }
     uint64_t BytesDone() const { return m_lines.BytesDone(); }
+    int64_t Line() const { return m_lines.LineNumber(); }
     bool Failed() const { return m_lines.Failed(); }
     // The next pair; false at the end of the file or on a code line that is no number.
     bool Next(int& code, std::string_view& value)
@@ -211,11 +218,13 @@ private:
 
 class CDxfReader {
 public:
-    CDxfReader(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress)
-        : m_src(path), m_progress(progress), m_opt(options)
+    CDxfReader(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress,
+               int64_t insertBudget)
+        : m_src(path), m_progress(progress), m_opt(options), m_expander(options.axisMode, insertBudget)
     {
     }
     DxfReadResult Run();
+    stDxfReadReport report;   // what the read left out
 
 private:
     // Gathers the pairs of one entity up to the next code 0 (or code 9 as well
@@ -227,6 +236,9 @@ private:
     void BlockHead(const stEntity& e);
     void BlockEnd();
     void Insert(const stEntity& e);
+    // The INSERT e in survey orientation with its layer and colour; false for an
+    // INSERT without a block name or on a hidden layer that is not read.
+    bool InsertOf(const stEntity& e, stDxfInsert& insert);
     stHead HeadOf(const stEntity& e, bool ocs) const;
     void StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, int fixedKind);
     void StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw, bool mtext);
@@ -239,6 +251,11 @@ private:
     {
         if (m_opt.axisMode == 0) X = y, Y = x;
         else X = x, Y = y;
+    }
+    // A coordinate that stays a finite number in the drawing unit chosen.
+    bool Finite(double v) const
+    {
+        return std::isfinite(v * (m_opt.unit == -1 ? 0.001 : m_opt.unit == 1 ? 1000.0 : 1.0));
     }
     bool OutsideExtents(double X, double Y) const
     {
@@ -266,6 +283,7 @@ private:
     int64_t m_polyFlags = 0, m_polyFaceCount = 0;
     std::vector<stDxfBulgeVertex> m_polyVertices;
     std::vector<stDxfPoint> m_points;
+    CDxfBlockExpander m_expander;
 };
 
 void CDxfReader::Gather(stEntity& e, bool stopAtNine)
@@ -300,6 +318,7 @@ DxfReadResult CDxfReader::Run()
         if (code != 0) continue;
         if (m_progress) m_progress(m_src.BytesDone());
         e.type.assign(Trim(value));
+        e.line = m_src.Line();
         if (e.type == "EOF") {
             m_sawEof = true;
             break;
@@ -377,6 +396,7 @@ void CDxfReader::Layer(const stEntity& e)
 stHead CDxfReader::HeadOf(const stEntity& e, bool ocs) const
 {
     stHead h;
+    h.line = e.line;
     if (const std::string* layer = e.Text(8)) h.layer = m_decode(*layer);
     h.colour = int32_t(e.Int(62, 256));
     if (ocs) {
@@ -422,6 +442,12 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
     if (!LayerAndColour(head, layer, colour)) return;
     if (pts.size() > size_t(INT32_MAX - 200) || !Room(int32_t(pts.size()) + 100)) return;
     DxfObjectToWorld(head.extrusion, pts);
+    // Numbers beyond a double (a huge radius or scale) are no position: the element is told, not stored.
+    for (const stDxfPoint& p : pts)
+        if (!Finite(p.x) || !Finite(p.y) || !Finite(p.z)) {
+            report.Note(DXF_LEFT_RANGE, head.line);
+            return;
+        }
     HGLOBAL mem = m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices;
     stDxfVertex* v = Store();
     if (!v) return;
@@ -461,6 +487,10 @@ void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, dou
     DxfObjectToWorld(head.extrusion, one);
     double X, Y;
     Survey(one[0].x, one[0].y, X, Y);
+    if (!Finite(X) || !Finite(Y) || !Finite(one[0].z) || !Finite(height)) {
+        report.Note(DXF_LEFT_RANGE, head.line);
+        return;
+    }
     if (OutsideExtents(X, Y) || !Room(100)) return;
     HGLOBAL mem = m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices;
     stDxfVertex* v = Store();
@@ -514,22 +544,34 @@ void CDxfReader::BlockEnd()
     m_target = 0;
 }
 
+bool CDxfReader::InsertOf(const stEntity& e, stDxfInsert& insert)
+{
+    const std::string* nameValue = e.Text(2);
+    if (!nameValue) return false;
+    insert.name = std::string(Trim(*nameValue).substr(0, DXF_TEXT_BYTES - 1));
+    if (!LayerAndColour(HeadOf(e, false), insert.layer, insert.colour)) return false;
+    Survey(e.Real(10), e.Real(20), insert.x, insert.y);
+    Survey(e.Real(41, 1), e.Real(42, 1), insert.scaleX, insert.scaleY);
+    insert.z = e.Real(30);
+    insert.scaleZ = e.Real(43, 1);
+    insert.rotation = e.Real(50);
+    return true;
+}
+
 void CDxfReader::Insert(const stEntity& e)
 {
-    if (!m_opt.readBlock || m_target != DXF_SECTION_ENTITIES) return;
-    const std::string* nameValue = e.Text(2);
-    if (!nameValue) return;
-    const std::string name(Trim(*nameValue).substr(0, DXF_TEXT_BYTES - 1));
-    const stHead head = HeadOf(e, false);
-    int32_t layerNumber, colour;
-    if (!LayerAndColour(head, layerNumber, colour)) return;
-    const double sx = e.Real(41, 1), sy = e.Real(42, 1), sz = e.Real(43, 1);
-    double insX, insY, scaleX, scaleY;
-    Survey(e.Real(10), e.Real(20), insX, insY);
-    Survey(sx, sy, scaleX, scaleY);
-    const double insZ = e.Real(30);
-    const double rotation = e.Real(50);
-    const double c = std::cos(rotation * M_PI / 180), s = std::sin(rotation * M_PI / 180);
+    if (!m_opt.readBlock) return;
+    stDxfInsert insert;
+    if (m_target == DXF_SECTION_BLOCKS) {
+        // Kept in the block until an INSERT of that block places it.
+        if (!InsertOf(e, insert) || !Room(100)) return;
+        stDxfVertex* v = Store();
+        if (!v) return;
+        v[++g_DxfBlockCount] = DxfInsertRecord(insert);
+        GlobalUnlock(g_DxfBlockMem);
+        return;
+    }
+    if (m_target != DXF_SECTION_ENTITIES || !InsertOf(e, insert)) return;
 
     // What a block draws on layer "0" belongs to the layer it is inserted on.
     int32_t layerZero = -1;
@@ -538,48 +580,30 @@ void CDxfReader::Insert(const stEntity& e)
 
     const stDxfVertex* blocks = static_cast<const stDxfVertex*>(GlobalLock(g_DxfBlockMem));
     if (!blocks) return;
-    bool inside = false;
-    bool restart = false;
-    double bx = 0, by = 0, bz = 0;
-    for (int32_t i = 1; i <= g_DxfBlockCount && !m_failed; ++i) {
-        const stDxfVertex& b = blocks[i];
-        if (b.kind == DXF_KIND_BLOCK_HEAD) {
-            inside = name == b.text;
-            bx = b.X, by = b.Y, bz = b.Z;
-            continue;
-        }
-        if (!inside) continue;
-        if (b.kind == DXF_KIND_BLOCK_END) break;
-        if (!Room(100)) break;
-        const double dX = (b.X - bx) * scaleX, dY = (b.Y - by) * scaleY;
-        double X, Y;
-        if (m_opt.axisMode == 0) {
-            X = dX * c + dY * s + insX;
-            Y = -dX * s + dY * c + insY;
-        } else {
-            X = dX * c - dY * s + insX;
-            Y = dX * s + dY * c + insY;
-        }
-        if (OutsideExtents(X, Y)) {
+    bool restart = false, beyond = false;
+    int64_t faults[DXF_INSERT_FAULTS] = {};
+    m_expander.Expand(blocks, g_DxfBlockCount, insert, layerZero, [&](stDxfVertex& r) {
+        if (!Room(100)) return false;
+        const bool finite = Finite(r.X) && Finite(r.Y) && Finite(r.Z) && Finite(r.textHeight);
+        beyond = beyond || !finite;
+        if (!finite || OutsideExtents(r.X, r.Y)) {
             restart = true;
-            continue;
+            return true;
         }
         stDxfVertex* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
-        if (!v) break;
-        stDxfVertex& r = v[++g_DxfVertexCount];
-        r = b;
-        r.selected = 0;
+        if (!v) return false;
         if (restart && r.kind == DXF_KIND_CONTINUE) r.kind = DXF_KIND_FIRST;
         restart = false;
-        r.X = r.origX = X;
-        r.Y = r.origY = Y;
-        r.Z = (b.Z - bz) * sz + insZ;
-        r.textAngle = m_opt.axisMode == 0 ? rotation + b.textAngle : 90 - b.textAngle - rotation;
-        r.colour = colour;
-        if (r.layer == layerZero) r.layer = layerNumber;
+        v[++g_DxfVertexCount] = r;
         GlobalUnlock(g_DxfVertices);
-    }
+        return true;
+    }, faults);
     GlobalUnlock(g_DxfBlockMem);
+    constexpr eDxfLeftOut told[DXF_INSERT_FAULTS] = {DXF_LEFT_BLOCK_MISSING, DXF_LEFT_BLOCK_CYCLE,
+                                                     DXF_LEFT_BLOCK_DEPTH, DXF_LEFT_BLOCK_RECORDS};
+    for (int k = 0; k < DXF_INSERT_FAULTS; ++k)
+        if (faults[k]) report.Note(told[k], e.line, faults[k]);
+    if (beyond) report.Note(DXF_LEFT_RANGE, e.line);
 }
 
 void CDxfReader::FinishPolyline()
@@ -648,12 +672,15 @@ void CDxfReader::Spline(const stEntity& e)
         const int made = EvaluateDxfBSpline(control, weights, knots, m_opt.splineDensity, m_points);
         if (made >= 2) StoreElement(head, m_points, -1);
         else if (made >= 0) StoreElement(head, control, -1);
+        else report.Note(DXF_LEFT_SPLINE, e.line);   // knots or control points that do not fit
     } else if (control.size() >= 2 || fit.size() >= 2) {
         // Without knots, the curve through the points (the fit points when there are no others).
         std::vector<stDxfPoint>& through = control.size() >= 2 ? control : fit;
         if (EvaluateDxfFitSpline(through, startTangent, endTangent, m_opt.splineDensity, m_points) >= 2)
             StoreElement(head, m_points, -1);
         else StoreElement(head, through, -1);
+    } else {
+        report.Note(DXF_LEFT_SPLINE, e.line);   // fewer than two points to draw through
     }
     m_extentsOn = extentsWere;
 }
@@ -873,6 +900,14 @@ namespace {
 // Fewest text bytes a vertex of a drawing takes ("10\nx\n20\ny\n" with short numbers).
 constexpr uint64_t MIN_VERTEX_TEXT_BYTES = 16;
 constexpr int64_t MIN_RESERVED_RECORDS = 10000;
+// Block records the INSERTs of any file may walk (the fuzz build keeps its
+// inputs small), and the bytes of a file that add one more.
+#ifdef TERRAVA_FUZZ_SMALL_BLOCKS
+constexpr int64_t DXF_INSERT_RECORDS_MIN = 2000;
+#else
+constexpr int64_t DXF_INSERT_RECORDS_MIN = 500000;
+#endif
+constexpr uint64_t INSERT_BYTES_PER_RECORD = 2;
 
 // One growth sized from the file spares a large drawing the copies of the
 // stepwise growth (the room beyond what is written stays untouched). When it is
@@ -903,6 +938,12 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
 
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress)
 {
+    return ReadDxfIntoStore(path, options, progress, nullptr);
+}
+
+DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress,
+                               stDxfReadReport* report)
+{
     if (IsBinaryDxf(path)) return DxfReadResult::Binary;
     CopyPath(g_DxfFilePath, path);
     CopyPath(g_VectorFileName, path);
@@ -915,8 +956,14 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
     g_DxfBlockCount = 0;
     ReserveForFile(path);
 
-    CDxfReader reader(path, options, progress);
+    // The block records INSERTs may walk: half a million, and one for every two
+    // bytes of the file (a map of ten thousand symbols of a hundred records takes
+    // a megabyte); a small file of blocks inside blocks cannot ask for more.
+    const int64_t insertBudget = DXF_INSERT_RECORDS_MIN + int64_t(FileBytes(path) / INSERT_BYTES_PER_RECORD);
+    CDxfReader reader(path, options, progress, insertBudget);
     const DxfReadResult result = reader.Run();
+    reader.report.records = result == DxfReadResult::Ok ? g_DxfVertexCount - vertexCountBefore : 0;
+    if (report) *report = reader.report;
     if (result != DxfReadResult::Ok) {
         // Nothing of a file that failed stays; earlier drawings do.
         g_DxfVertexCount = vertexCountBefore;
@@ -937,11 +984,42 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
     return result;
 }
 
+std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
+{
+    static const char* const reasons[DXF_LEFT_KINDS] = {
+        "曲線にならないスプライン",
+        "定義のないブロックの挿入",
+        "自分自身を挿入するブロック",
+        "入れ子が深すぎるブロック",
+        "図形の数が多すぎる挿入",
+        "座標が数値の範囲を超える図形",
+    };
+    std::string text = path;
+    if (report.records == 0)
+        text += report.Any() ? "\nから図形を読み込めませんでした。\n" : "\nには読み込める図形がありませんでした。\n";
+    else
+        text += "\nの一部を読み込みませんでした。\n";
+    for (int why = 0; why < DXF_LEFT_KINDS; ++why) {
+        if (report.count[why] == 0) continue;
+        char line[200];
+        std::snprintf(line, sizeof(line), "　%s: %lld（最初は %lld 行目）\n", reasons[why],
+                      static_cast<long long>(report.count[why]), static_cast<long long>(report.firstLine[why]));
+        text += line;
+    }
+    if (report.count[DXF_LEFT_BLOCK_DEPTH] > 0) {
+        char line[120];
+        std::snprintf(line, sizeof(line), "（ブロックの入れ子は %d 段まで読み込みます）\n", DXF_INSERT_DEPTH_MAX);
+        text += line;
+    }
+    return text;
+}
+
 bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard)
 {
     if (askDiscard && g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES)
         DiscardDxfStore();
     DxfReadResult result;
+    stDxfReadReport report;
     {
         // The bar in the status bar; the frame takes no input while the file is read.
         const uint64_t bytes = FileBytes(path);
@@ -952,13 +1030,16 @@ bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool a
         result = ReadDxfIntoStore(path, options, [&](uint64_t done) {
             if (!pace.Tick(done)) return;
             if (main && !disabled) main->EnableWindow(FALSE), disabled = true;
-        });
+        }, &report);
         if (disabled) main->EnableWindow(TRUE);
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
     }
     char text[400];
     switch (result) {
-    case DxfReadResult::Ok: return true;
+    case DxfReadResult::Ok:
+        if (report.Any() || report.records == 0)
+            AfxMessageBox(DxfLeftOutText(path, report).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return true;
     case DxfReadResult::CannotOpen:
         std::snprintf(text, sizeof(text), "%s\nを読み込めません。", path);
         AfxMessageBox(text, MB_OK | MB_ICONERROR);

@@ -38,6 +38,34 @@ enum class DxfReadResult {
     TooBig,       // the store could not grow: this file's records were removed
 };
 
+// What a read that went through left out, by reason, with the line of the
+// first entity of each (for what blocks left out, the INSERT in the drawing).
+enum eDxfLeftOut {
+    DXF_LEFT_SPLINE,          // a SPLINE whose knots or points give no curve
+    DXF_LEFT_BLOCK_MISSING,   // an INSERT of a block the file does not define
+    DXF_LEFT_BLOCK_CYCLE,     // a block that inserts itself, directly or through others
+    DXF_LEFT_BLOCK_DEPTH,     // blocks inserted deeper than the reader expands
+    DXF_LEFT_BLOCK_RECORDS,   // INSERTs past the records the file's INSERTs may make
+    DXF_LEFT_RANGE,           // an entity (or inserted record) whose position is beyond a double
+    DXF_LEFT_KINDS
+};
+struct stDxfReadReport {
+    int64_t count[DXF_LEFT_KINDS] = {};
+    int64_t firstLine[DXF_LEFT_KINDS] = {};
+    int32_t records = 0;   // records the file added to the store
+    void Note(eDxfLeftOut why, int64_t line, int64_t n = 1)
+    {
+        if (count[why] == 0) firstLine[why] = line;
+        count[why] += n;
+    }
+    bool Any() const
+    {
+        for (int64_t n : count)
+            if (n) return true;
+        return false;
+    }
+};
+
 // Appends the drawing to the store (the caller discards the old one first when
 // the user wants that). Sets g_DxfFirstOfFile, the file-name globals and, when
 // records were read, resets the georeference flags and shows the drawing.
@@ -45,6 +73,9 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
 // The same, telling progress the bytes of the file read so far at each entity.
 using DxfReadProgress = std::function<void(uint64_t bytesDone)>;
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress);
+// The same, telling in *report (when given) what it left out.
+DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress,
+                               stDxfReadReport* report);
 
 // The options a read without the options dialog takes (the spline density kept
 // from the dialog's last use).
@@ -52,8 +83,12 @@ stDxfReadOptions DefaultDxfReadOptions();
 
 // The reader with its messages: asks (askDiscard) whether to discard a drawing
 // already held, reads, and reports a file it could not read or that was too
-// big. True when the file was read.
+// big, what it left out of a file it read, and a file that gave no record.
+// True when the file was read.
 bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard = true);
+
+// The message of what a read left out (or that it gave no record at all).
+std::string DxfLeftOutText(const char* path, const stDxfReadReport& report);
 
 // Index of the first record of the most recent file read; its path.
 extern int32_t g_DxfFirstOfFile;

@@ -41,8 +41,8 @@ stCloudlinkReadCalls CloudlinkReadCalls()
     c.header = Entry<PFN_ReadLASHeader>("ReadLASHeader");
     c.next = Entry<PFN_ReadLASNextPoints>("ReadLASNextPoints");
     c.close = Entry<PFN_ReadLASFileClose>("ReadLASFileClose");
-    const bool lastError = Entry<PFN_LASGetLastError>("LASGetLastError") != nullptr;
-    c.ok = c.open && c.header && c.next && c.close && lastError;
+    c.lastError = Entry<PFN_LASGetLastError>("LASGetLastError");
+    c.ok = c.open && c.header && c.next && c.close && c.lastError;
     return c;
 }
 

@@ -14,12 +14,13 @@ int LoadCloudlink();
 void FreeCloudlink();
 
 // The reading or the writing entry points; ok is false when one is missing
-// (LASGetLastError is required, though never called).
+// (LASGetLastError too, which gives a failed read its reason).
 struct stCloudlinkReadCalls {
     PFN_ReadLASFileOpen open = nullptr;
     PFN_ReadLASHeader header = nullptr;
     PFN_ReadLASNextPoints next = nullptr;
     PFN_ReadLASFileClose close = nullptr;
+    PFN_LASGetLastError lastError = nullptr;
     bool ok = false;
 };
 struct stCloudlinkWriteCalls {

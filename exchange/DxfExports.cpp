@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -373,4 +375,50 @@ int WriteTinContourDxf(bool* contoursLeftOut)
     if (DxfClose() != 0) return DXF_EXPORT_FAILED;
     if (contoursLeftOut) *contoursLeftOut = leftOut;
     return DXF_EXPORT_WRITTEN;
+}
+
+// ---- Triangles of a slope range -------------------------------------------------
+
+namespace {
+
+constexpr double LEVEL_NORMAL2 = 1e-8;     // squared horizontal normal of a level triangle
+constexpr double RAD_TO_DEG = 57.29577951;
+
+} // namespace
+
+bool TriangleSlopeDegrees(const stRndPoint& p1, const stRndPoint& p2, const stRndPoint& p3, double* degrees)
+{
+    const double aX = p3.X - p1.X, aY = p3.Y - p1.Y, aZ = p3.Z - p1.Z;
+    const double bX = p2.X - p1.X, bY = p2.Y - p1.Y, bZ = p2.Z - p1.Z;
+    const double nx = aY * bZ - aZ * bY, ny = aZ * bX - aX * bZ, nz = aX * bY - aY * bX;
+    if (nz < 0.0) return false;
+    const double h2 = nx * nx + ny * ny;
+    // atan2 gives 90 for an upright triangle (nz 0) where h / nz has no value.
+    *degrees = h2 <= LEVEL_NORMAL2 ? 0.0 : std::atan2(std::sqrt(h2), nz) * RAD_TO_DEG;
+    return true;
+}
+
+int WriteSlopeTrianglesDxf(const char* path, double minDeg, double maxDeg, int32_t layer, int32_t colour)
+{
+    // Each triangle once: the flags of the lines that own one.
+    const int32_t lines = g_TriLines && g_RndPoints ? std::max(g_TriLineCount, 0) : 0;
+    std::unique_ptr<uint8_t[]> owners(new (std::nothrow) uint8_t[static_cast<size_t>(lines) + 16]());
+    if (!owners ||
+        (lines > 0 && !BuildLineTriangleIndex(g_TriLines, lines, g_RndCount, nullptr, nullptr, owners.get())))
+        return SLOPE_DXF_NO_MEMORY;
+    if (DxfOpen(path, 0) != 0) return SLOPE_DXF_NOT_WRITTEN;
+    for (int32_t i = 1; i <= lines; ++i) {
+        if (!owners[i]) continue;
+        const stTriLine& l = g_TriLines[i];
+        const stRndPoint& p1 = g_RndPoints[TriPoint(l.start)];
+        const stRndPoint& p2 = g_RndPoints[TriPoint(l.end)];
+        const stRndPoint& p3 = g_RndPoints[TriPoint(l.right)];
+        double slope = 0.0;
+        if (!TriangleSlopeDegrees(p1, p2, p3, &slope) || !(slope >= minDeg && slope <= maxDeg)) continue;
+        if (DxfWrite3DFace(p1.X, p1.Y, p1.Z, p2.X, p2.Y, p2.Z, p3.X, p3.Y, p3.Z, p1.X, p1.Y, p1.Z, colour, layer) != 0) {
+            DxfAbandon();
+            return SLOPE_DXF_NOT_WRITTEN;
+        }
+    }
+    return DxfClose() == 0 ? SLOPE_DXF_WRITTEN : SLOPE_DXF_NOT_WRITTEN;
 }

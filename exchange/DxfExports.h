@@ -1,11 +1,13 @@
 #pragma once
 // DXF files made from the document's data through the DXF writer: the vector
 // store (background drawing, traced and created vectors) as entities, and the
-// 3D DXF export of the TIN, the contour lines and the outline.
+// 3D DXF export of the TIN, the contour lines and the outline, and the TIN's
+// triangles of a slope range.
 
 #include <cstdint>
 
 struct stDxfVertex;
+struct stRndPoint;
 
 // ---- Vector store ---------------------------------------------------------------
 
@@ -79,3 +81,21 @@ constexpr int DXF_EXPORT_FAILED = -1;
 // and *contoursLeftOut is set (null allowed); with nothing else to write the
 // result is -1.
 int WriteTinContourDxf(bool* contoursLeftOut = nullptr);
+
+// ---- Triangles of a slope range -------------------------------------------------
+
+// Slope in degrees of the TIN triangle P1 (start), P2 (end), P3 (right apex) of
+// its owning line. The normal n = (P3 - P1) x (P2 - P1) points up for a triangle
+// as the TIN keeps it (apex on the side s < 0 of the line). A level triangle
+// (nx^2 + ny^2 at most 1e-8) has slope 0, an upright one 90. False when the
+// normal points down (nz < 0): such a triangle faces down and has no slope here.
+bool TriangleSlopeDegrees(const stRndPoint& p1, const stRndPoint& p2, const stRndPoint& p3, double* degrees);
+
+constexpr int SLOPE_DXF_WRITTEN = 0;
+constexpr int SLOPE_DXF_NOT_WRITTEN = -1;   // the file could not be created or written: no file
+constexpr int SLOPE_DXF_NO_MEMORY = -2;     // no work memory for the triangle owners: no file
+// Writes every triangle of the document's TIN whose slope lies in [minDeg,
+// maxDeg] as a 3DFACE (P1, P2, P3 and P1 again) in the colour and on the layer
+// given, into an ENTITIES-only DXF. A triangle facing down is never written;
+// minDeg > maxDeg gives a file without faces.
+int WriteSlopeTrianglesDxf(const char* path, double minDeg, double maxDeg, int32_t layer, int32_t colour);

@@ -56,19 +56,6 @@ private:
     CString m_caption;
 };
 
-// A piece of a line, [begin, end).
-struct stTextSpan {
-    const char* begin;
-    const char* end;
-};
-// The comma-separated fields of [line, end) without the empty ones (runs of
-// commas count as one separator), at most max.
-int CommaTokens(const char* line, const char* end, stTextSpan* out, int max);
-
-// Whether a number starts in [p, end) after blanks and tabs (a sign, then a
-// digit or a '.' and a digit).
-bool StartsNumber(const char* p, const char* end);
-
 // The colour name "#RRGGBB" of a point (upper-case digits; the eighth byte,
 // the intensity class, is left as it is).
 void WriteRgbName(uint8_t red, uint8_t green, uint8_t blue, char* name);
@@ -92,6 +79,7 @@ struct stTextReadRules {
     bool classes = true;             // intensity classes at all
     bool colourNames = true;         // colour digits written
     int headerLines = 0;             // lines skipped at the start
+    bool headingLine = false;        // a first line with text where numbers belong is a heading
     const char* statusFormat = "%s 点";   // the point count in the status bar
 };
 

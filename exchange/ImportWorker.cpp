@@ -30,6 +30,17 @@ constexpr char READ_FILES_OK[] = "ファイル、正常に読み込みました"
 constexpr char READ_FILES_RANGE[] = "[%d～%d / %d]";
 constexpr int READ_FILES_PER_BOX = 20;
 constexpr int IDS_MEMORY_SHORT = 5378;  // "メモリーが不足しています。"
+// Why lines were not read, by eLineFault.
+constexpr const char* LINE_FAULT_TEXTS[LINE_FAULT_COUNT] = {
+    "点として読めない行",
+    "見出しの行",
+    "数値でない欄のある行",
+    "欄が足りないか X・Y の空いた行",
+    "引用符 \" の閉じていない行",
+    "カンマが3つ続く行",
+    "標高が 0 か空の行（標高 0ｍ のデータ: 読み込まない）",
+    "長すぎる行",
+};
 
 struct stFileOutcome {
     CString path;
@@ -84,15 +95,41 @@ CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t
     CString line;
     if (r.openFailed) {
         line.Format("%s\nを開けませんでした。\n", path);
-    } else if (r.damaged) {
+        return line;
+    }
+    if (r.damaged) {
         line.Format("%s\nは途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", path,
                     static_cast<int>(added));
+    } else if (r.pointText && added == 0 && r.badLines == 0) {
+        if (r.discarded > 0)
+            line.Format("%s\nの %lld 点はどれも受光強度が下限以下のため読み込みませんでした。\n", path,
+                        static_cast<long long>(r.discarded));
+        else
+            line.Format("%s\nには点がありませんでした。\n", path);
+        return line;
     }
-    if (r.badLines > 0) {
-        CString bad;
-        bad.Format("%s\nの %lld 行は点として読めないため読み込みませんでした（最初は %lld 行目）。\n", path,
-                   static_cast<long long>(r.badLines), static_cast<long long>(r.firstBadLine));
-        line += bad;
+    if (r.badLines == 0) return line;
+    CString head;
+    if (added == 0 && !r.damaged)
+        head.Format("%s\nから点を読み込めませんでした（%lld 行）。\n", path, static_cast<long long>(r.badLines));
+    else
+        head.Format("%s\nの %lld 行は読み込みませんでした。\n", path, static_cast<long long>(r.badLines));
+    line += head;
+    // One line per reason: how many lines, and the first of them.
+    for (int why = 0; why < LINE_FAULT_COUNT; ++why) {
+        const int64_t n = r.faultLines[why];
+        if (n == 0) continue;
+        CString numbers;
+        for (int64_t i = 0; i < n && i < IMPORT_NOTED_LINES; ++i) {
+            CString one;
+            one.Format(i ? ", %lld" : "%lld", static_cast<long long>(r.faultFirst[why][i]));
+            numbers += one;
+        }
+        if (n > IMPORT_NOTED_LINES) numbers += " …";
+        CString reason;
+        reason.Format("　%s: %lld 行（%s 行目）\n", LINE_FAULT_TEXTS[why], static_cast<long long>(n),
+                      numbers.GetString());
+        line += reason;
     }
     return line;
 }
@@ -237,6 +274,9 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", lastRead.GetString());
     }
     const int32_t added = g_RndCount - before;
+    // New points are shown, also in a view that had its points switched off
+    // (a site reopened as a shaded surface): a set read in must not look empty.
+    if (added > 0 && !g_ShowRnd) g_ShowRnd = -1;
     if (added != 0) {
         LimitPointDisplayMode();
         char digits[32];
@@ -284,11 +324,9 @@ int OpenSimaPoints(const char* path)
         AfxMessageBox(ImportProblemText(path, unreadable, 0), MB_OK | MB_ICONEXCLAMATION);
         return IMPORT_UNUSABLE;
     }
-    g_RndCount = 0;
-    g_TriLineCount = 0;
-    g_TriValid = -1;
-    if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
-    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, 0);
+    // Read behind the points held; they give way only to a file that gave points.
+    const int32_t before = g_RndCount;
+    const int32_t modified = g_DataModified;
     stImportOptions options;
     std::memset(&options, 0, sizeof(options));
     options.kind = IMPORT_KIND_SIMA;
@@ -296,13 +334,24 @@ int OpenSimaPoints(const char* path)
     options.plotMode = 3;
     stImportFileReport report;
     const int result = ImportTextPoints(path, options, nullptr, &report);
+    const int32_t added = g_RndCount - before;
     if (result == IMPORT_NO_MEMORY) AfxMessageBox(LoadStringOrEmpty(IDS_MEMORY_SHORT), MB_OK | MB_ICONERROR);
-    const CString problems = ImportProblemText(path, report, g_RndCount);
+    const CString problems = ImportProblemText(path, report, result == IMPORT_DONE ? added : 0);
     if (!problems.IsEmpty()) AfxMessageBox(problems, MB_OK | MB_ICONEXCLAMATION);
-    if (result == IMPORT_DONE && g_RndCount > 0) {
-        if (g_RndValid == 0) g_RndValid = -1;
-        g_FitRange = 0;
-        RefitViewToData();
+    if (result != IMPORT_DONE || added == 0) {
+        g_RndCount = before;
+        if (g_RndPoints) WriteRndEndRecord(g_RndPoints, before);
+        g_DataModified = modified;
+        return IMPORT_UNUSABLE;
     }
+    std::memmove(&g_RndPoints[1], &g_RndPoints[before + 1], sizeof(stRndPoint) * static_cast<size_t>(added));
+    g_RndCount = added;
+    WriteRndEndRecord(g_RndPoints, added);
+    g_TriLineCount = 0;
+    g_TriValid = -1;
+    if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
+    if (g_RndValid == 0) g_RndValid = -1;
+    g_FitRange = 0;
+    RefitViewToData();
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "alignment/RouteFiles.h"
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
@@ -89,6 +90,8 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
     // Contours are named by their full path, the other kinds inside the folder.
     const std::string full = kind == LANDXML_CONTOURS ? produced : reader.workFolder + produced;
     const std::string shown = FolderOf(pathCp932) + produced;
+    // A message about a file of the work folder names the user's document.
+    CShownFileName told(reader.workFolder, pathCp932);
 
     switch (kind) {
     case LANDXML_SURFACE: {

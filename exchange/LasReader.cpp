@@ -7,9 +7,11 @@
 #include "exchange/Cloudlink.h"
 #include "exchange/ImportAppend.h"
 
+#include "app/DocFileShared.h"
 #include "app/MemVector.h"
 #include "platform/fs/Path.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -23,6 +25,18 @@ constexpr int32_t LAS_GROW_MARGIN = 10;
 void ColourName(uint32_t colour, char* name)
 {
     WriteRgbName(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF, name);
+}
+
+// "ファイルの読込に失敗しました (name.las)" with the library's reason on a line of its own.
+void ShowReadFailed(const CString& failure, const stCloudlinkReadCalls& las)
+{
+    const char* reason = las.lastError ? las.lastError() : nullptr;
+    CString text(failure);
+    if (reason && *reason) {
+        text += "\n";
+        text += reason;
+    }
+    AfxMessageBox(text, MB_OK);
 }
 
 } // namespace
@@ -44,15 +58,15 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         AfxMessageBox(CLOUDLINK_ENTRY_MISSING, MB_OK);
         return IMPORT_UNUSABLE;
     }
+    // The library opens what it is given and would wait on a FIFO or device: only
+    // a regular file goes to it (a missing one is left to its own reason).
+    FILE* probe = OpenFileForReading(path, "rb", false);
+    if (!probe && errno != ENOENT && errno != ENOTDIR) return IMPORT_UNUSABLE;
+    if (probe) std::fclose(probe);
     stLasHeaderInfo header;
     std::memset(&header, 0, sizeof(header));
-    if (!las.open(path)) {
-        AfxMessageBox(failure, MB_OK);
-        las.close();
-        return IMPORT_UNUSABLE;
-    }
-    if (!las.header(&header)) {
-        AfxMessageBox(failure, MB_OK);
+    if (!las.open(path) || !las.header(&header)) {
+        ShowReadFailed(failure, las);
         las.close();
         return IMPORT_UNUSABLE;
     }
@@ -106,15 +120,16 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         }
         if (header.count > 0) pace.Tick(static_cast<uint64_t>(taken * 100.0 / static_cast<double>(header.count)));
     }
-    las.close();
     // Fewer points than the header announced: the file ended early or a chunk
     // could not be decoded. The points of this file are taken back whole.
     if (result == IMPORT_DONE && !stop && taken < header.count) {
         g_RndCount = append.First() - 1;
         if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
-        AfxMessageBox(failure, MB_OK);
+        ShowReadFailed(failure, las);
+        las.close();
         return IMPORT_UNUSABLE;
     }
+    las.close();
     if (readFiles) readFiles->push_back(version);
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     if (append.Added() > 0) AssignIntensityClasses(g_RndPoints, append.First());

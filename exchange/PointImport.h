@@ -8,6 +8,7 @@
 // IMPORT_NO_MEMORY (the points read so far stay) or IMPORT_UNUSABLE. What it
 // could not take is told in its stImportFileReport, which the worker reports.
 
+#include "exchange/PointLines.h"
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
@@ -59,14 +60,22 @@ constexpr int IMPORT_NO_MEMORY = 1;
 constexpr int IMPORT_UNUSABLE = 2;
 
 // What a reader met in one file besides its points.
+constexpr int IMPORT_NOTED_LINES = 5;   // line numbers kept for each reason
 struct stImportFileReport {
     int64_t badLines = 0;         // lines (records) that could not be taken as points
     int64_t firstBadLine = 0;     // 1-based line of the first of them
+    int64_t faultLines[LINE_FAULT_COUNT] = {};                     // lines by reason
+    int64_t faultFirst[LINE_FAULT_COUNT][IMPORT_NOTED_LINES] = {};   // the first of them
+    int64_t discarded = 0;        // points left out by the intensity limit
     bool openFailed = false;      // the file could not be opened or counted
     bool damaged = false;         // a binary file ended early or could not be read to its end
-    void NoteBad(int64_t line)
+    bool pointText = false;       // a text reader read the file to its end: no point at all is told
+    void NoteBad(int64_t line, eLineFault why = LINE_FAULT_NONE)
     {
         if (badLines++ == 0) firstBadLine = line;
+        int64_t& n = faultLines[why];
+        if (n < IMPORT_NOTED_LINES) faultFirst[why][n] = line;
+        ++n;
     }
 };
 
@@ -82,11 +91,6 @@ constexpr int IMPORT_WORK_INTENSITY_F = 3;      // float intensity (bits of a fl
 constexpr int IMPORT_WORK_RED = 4;
 
 // ---- Column layouts of custom text ---------------------------------------------------
-
-constexpr int32_t COLUMN_SKIP = 0;
-constexpr int32_t COLUMN_X = 1, COLUMN_Y = 2, COLUMN_Z = 3;
-constexpr int32_t COLUMN_R = 4, COLUMN_G = 5, COLUMN_B = 6;
-constexpr int32_t COLUMN_I = 7, COLUMN_NAME = 8;
 
 struct stColumnItem {
     uint8_t enabled = 0;
@@ -104,15 +108,6 @@ CString EnabledColumnIds(const std::vector<stColumnItem>& columns);
 
 // ---- Shared routines ----------------------------------------------------------------
 
-struct stFieldSpan {
-    int32_t start;
-    int32_t length;
-};
-constexpr int SPLIT_FIELDS_MAX = 30;
-// Fields of line cut at sep; runs of blanks or tabs count as one separator and a
-// leading one adds no field; commas separate one by one. At most 30 fields.
-int SplitFields(const char* line, std::vector<stFieldSpan>& fields, char sep);
-
 // Writes the colour digits of the colour-named points first..last from their
 // work slots. *colourBits (the OR of every colour value read) is shifted until it
 // is below 256, and the values with it, so 16-bit colours become 8-bit. Nothing
@@ -124,11 +119,6 @@ void WriteColourNames(int32_t* colourBits, int32_t first, int32_t last);
 // 5 %, "Z" when all are equal. Intensities that are not finite take no part in
 // the range: NaN and -inf get " ", +inf "~". False (nothing done) for bad arguments.
 bool AssignIntensityClasses(stRndPoint* points, int32_t first);
-
-// A point name from text: blanks, double quotes, CR and LF removed, at most 11
-// bytes taken, then cut to 8 bytes without splitting a double-byte character.
-// out holds 12 bytes and is zero-filled behind the name.
-void CutImportName(const char* text, size_t length, char* out);
 
 // Rounds X, Y and Z of points first..g_RndCount to centimetres, halves away from zero.
 void RoundNewPointsToCm(int32_t first);
@@ -165,34 +155,6 @@ int ImportRxpPoints(const char* path, const char* caption);
 // a range line "[first～last / m]" when there are more than 20.
 std::vector<CString> ReadFilesBoxTexts(const std::vector<CString>& readFiles);
 
-// ---- Line parsers (what the readers call per line; the tests call them too) ----------
-
-struct stParsedPoint {
-    double x = 0, y = 0, z = 0;
-    bool hasZ = false;            // a Z field was there (an empty one is no Z)
-    bool hasColour = false;       // the seven-field colour layout, or colour columns
-    bool hasIntensity = false;
-    int32_t red = 0, green = 0, blue = 0;
-    int32_t intensity = 0;
-    float intensityF = 0;
-    const char* name = nullptr;   // inside the line; not cleaned yet
-    size_t nameLength = 0;
-    int16_t flag1 = 0;            // file flags of a ".RND" line
-    uint8_t flag2 = 0;
-    int16_t flag3 = -1;           // -1: the plot mode of the options
-};
-
-enum eLineParse { LINE_POINT, LINE_IGNORED, LINE_BAD };
-
-// One line of the delimited reader (the line without its end, NUL-terminated,
-// may be changed in place).
-eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPoint* p);
-// One line of the layout reader.
-eLineParse ParseSeparatedLine(char* line, size_t length, const std::vector<int32_t>& fieldIds,
-                              std::vector<stFieldSpan>& spans, stParsedPoint* p);
-// One line of ImportTextPoints for a kind other than 0.
-eLineParse ParseTextLine(int32_t kind, char* line, size_t length, stParsedPoint* p);
-
 // ---- Worker ------------------------------------------------------------------------
 
 // Settings the import dialog keeps for the program run.
@@ -228,6 +190,7 @@ int ImportLandXmlChoice(CWnd* owner, const CString& path, const std::vector<Land
 // What went wrong with one file, as lines for a message (empty when nothing did).
 CString ImportProblemText(const char* path, const stImportFileReport& report, int32_t added);
 // A SIMA file opened as the document: asks whether points without a height are
-// read, replaces the points (only once the file proved readable) and fits the
-// view. The reader's result.
+// read, replaces the points, the TIN and the outline with what the file gave
+// and fits the view. A file that gives no point, or cannot be read to its end,
+// changes nothing (after its message) and gives IMPORT_UNUSABLE.
 int OpenSimaPoints(const char* path);

@@ -8,8 +8,14 @@
 #include <cstdio>
 #include <vector>
 
+// The fuzz build makes both small, so that its short inputs cross every block boundary.
+#ifdef TERRAVA_FUZZ_SMALL_BLOCKS
+constexpr size_t IMPORT_BLOCK_BYTES = 64;
+constexpr size_t IMPORT_LINE_MAX_BYTES = 300;
+#else
 constexpr size_t IMPORT_BLOCK_BYTES = 4 << 20;      // bytes read from the file at once
 constexpr size_t IMPORT_LINE_MAX_BYTES = 64 << 10;  // bytes of a line a reader sees
+#endif
 
 class CTextLineSource {
 public:

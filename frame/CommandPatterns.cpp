@@ -4,16 +4,8 @@
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "ui/AlphaMessage.h"
-#include "ui/NotAvailable.h"
 
-bool ModeToolAvailable(int modeId, int windowDialog, const char* what)
-{
-    if (IsModeAvailable(modeId) && (windowDialog == 0 || IsToolWindowAvailable(windowDialog))) return true;
-    ReportNotAvailableYet(what);
-    return false;
-}
-
-bool ToggleViewMode(int modeId, const char* what, int windowDialog, WindowBinding binding)
+bool ToggleViewMode(int modeId, int windowDialog, WindowBinding binding)
 {
     if (!g_MainView) return false;
     CEventModeParent& modes = g_MainView->m_Modes;
@@ -22,7 +14,6 @@ bool ToggleViewMode(int modeId, const char* what, int windowDialog, WindowBindin
         RedrawMainView();
         return false;
     }
-    if (!ModeToolAvailable(modeId, windowDialog, what)) return false;
     CWnd** window = nullptr;
     if (windowDialog && MakeToolWindow(windowDialog, AfxGetMainWnd()) && binding != WindowBinding::None)
         window = ToolWindowSlot(windowDialog);

@@ -18,14 +18,8 @@ enum class WindowBinding {
 // also closes the bound window) and the view repainted. Otherwise the tool
 // window of windowDialog (0: none, modes/ToolWindows.h) is made, the mode is
 // started with it (StartMode, which ends every other mode) and the view
-// redrawn. A mode or window this version does not have yet is reported as not
-// available (naming what) and nothing changes. Nothing without a main view.
-// True when the mode runs afterwards.
-bool ToggleViewMode(int modeId, const char* what, int windowDialog = 0,
-                    WindowBinding binding = WindowBinding::Bound);
-// Whether the start of mode id (with the window of windowDialog, 0 none) can be
-// made; else reports what as not available yet.
-bool ModeToolAvailable(int modeId, int windowDialog, const char* what);
+// redrawn. Nothing without a main view. True when the mode runs afterwards.
+bool ToggleViewMode(int modeId, int windowDialog = 0, WindowBinding binding = WindowBinding::Bound);
 
 // Flips a display flag (0 becomes -1, anything else 0) and redraws.
 void ToggleDisplaySwitch(int32_t* flag);

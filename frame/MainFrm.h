@@ -108,14 +108,16 @@ constexpr UINT ID_VIEW_BACK_DXF = 2265;
 constexpr UINT ID_VIEW_TEXT_FLAGS = 2391;
 constexpr UINT ID_VIEW_UNDO = 164;
 constexpr UINT ID_VIEW_REDO = 165;
-// Commands this version offers in its menus but never enables.
+// Commands this version offers in its menus but never enables (the two mesh
+// drawing commands still run when they arrive another way).
 constexpr UINT ID_TIN_PRECISE_VOLUME = 2398;     // 精密網体積計算
-constexpr UINT ID_RND_TEXT_EXPORT = 2481;        // ランダム点テキスト出力
 constexpr UINT ID_VIDEO_FIRST = 2272;            // 2272..2275: ビデオ鳥瞰, グラフ作図, 平面図作図
 constexpr UINT ID_PLAN_DRAWING = 2275;
 constexpr UINT ID_MESH_GRAPH = 2274;             // グラフ作図
 constexpr UINT ID_MESH_DRAWING = 2311;           // メッシュ作図
 constexpr UINT ID_DXF_SECTIONS = 2264;           // 背景DXFから横断データ取得
+// Further menu commands.
+constexpr UINT ID_RND_TEXT_EXPORT = 2481;        // ランダム点テキスト出力
 constexpr UINT ID_CROSS_SECTIONS = 2181;         // 十字横断
 constexpr UINT ID_XY_SWAP = 2221;                // 点編集 > XY反転
 constexpr UINT ID_VIEW_POINT_COLORS = 2360;      // ランダム点カラー表示
@@ -669,6 +671,9 @@ protected:
     void OnUpdatePaneWidth(CCmdUI* ui);
     void OnUpdatePaneHeight(CCmdUI* ui);
     void OnUpdatePanePoints(CCmdUI* ui);
+    // Empties the panes that follow the cursor once nothing is left to point at
+    // (their handlers leave them as they were while the cursor is unknown).
+    void ClearCursorPanes();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -182,6 +182,8 @@ void CMainFrame::OnClearData()
     if (Chosen(dialog, CLEAR_SLICE_CONTOURS)) ClearSliceContourData(dataPath);
     // The 3D program follows the view only while there is a TIN to show.
     if (g_TriLineCount <= 2) g_BirdsEyeAutoUpdate = 0;
+    // The panes of a cursor over data that is gone would keep their last values.
+    if (!DataPresent(true)) ClearCursorPanes();
 
     if (g_MainView) RedrawMainViewFull();
 }

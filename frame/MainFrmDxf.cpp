@@ -1,6 +1,6 @@
-// The frame's background-drawing commands: choosing a DXF file and its read
-// options and reading it under the data, heights from the TIN, the drawing
-// turned into the background image.
+// The frame's background-drawing commands: choosing a DXF file and reading it
+// under the data, heights from the TIN, the drawing turned into the background
+// image.
 
 #include "frame/MainFrm.h"
 
@@ -12,7 +12,6 @@
 #include "background/BackImage.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfInfoDlg.h"
-#include "dxf/DxfInputDlg.h"
 #include "dxf/DxfPosSetDlg.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ToolWindows.h"
@@ -43,10 +42,9 @@ void CMainFrame::OnBackDxfSelect()
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
-    // The read options: kinds, axes, unit, arcs, hidden layers, extents, encoding, spline density.
-    CDXFINP options(this);
-    if (options.DoModal() != IDOK) return;
-    if (!ReadBackgroundDxf(path, options.m_Options)) return;
+    // Read with the options the reader always takes; their dialog belongs to
+    // the viewer's point import.
+    if (!ReadBackgroundDxf(path, DefaultDxfReadOptions())) return;
     // A georeference kept beside the drawing places the file just read.
     if (ReadDxiFile(0) == 1 && ReadDxiFile(1) == 1) {
         ComputeDxfTransform(0);
@@ -91,7 +89,7 @@ void CMainFrame::OnUpdateBackDxfInfo(CCmdUI* ui)
 
 void CMainFrame::OnBackDxfPosSet()
 {
-    if (ToggleViewMode(MODE_DXF_POS_SET_ID, "背景DXFパラメータ設定", DLG_DXF_POS_SET, WindowBinding::Bound))
+    if (ToggleViewMode(MODE_DXF_POS_SET_ID, DLG_DXF_POS_SET, WindowBinding::Bound))
         g_RedrawFlags = -1;
 }
 

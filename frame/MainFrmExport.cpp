@@ -36,7 +36,6 @@ constexpr char STL_TITLE[] = "Standard Triangulated Language ファイルの保�
 constexpr char STL_WALLS[] = "土台面 (外周に沿う垂直面) を付けて出力しますか ?";
 constexpr char X_FILTER[] = "Microsoft DirectX 形式 (背景画像は出力されません)(*.x)|*.x||";
 constexpr char X_TITLE[] = "Microsoft DirectX (.x) ファイルの保存";
-constexpr char TRACE_MASTER[] = "トレースマスター出力";
 constexpr UINT IDS_TEXT_FILTER = 5314;       // "テキストファイル (*.TXT)|*.TXT| すべてのファイル|*.*|"
 constexpr UINT IDS_ALL_FILTER = 5308;        // "すべてのファイル|*.*||"
 constexpr UINT IDS_MESH_TEXT_TITLE = 5357;   // "メッシュテキストデータ書き込み"
@@ -107,7 +106,7 @@ void CMainFrame::OnUpdateLandXmlExport(CCmdUI* ui)
 void CMainFrame::OnTraceMasterExport()
 {
     if (g_ProgressHwnd || !g_MainView) return;
-    ToggleViewMode(MODE_TRACE_MASTER, TRACE_MASTER, 0, WindowBinding::None);
+    ToggleViewMode(MODE_TRACE_MASTER, 0, WindowBinding::None);
 }
 
 void CMainFrame::OnUpdateTraceMasterExport(CCmdUI* ui)
@@ -152,7 +151,7 @@ void CMainFrame::OnUpdatePointTextExport(CCmdUI* ui) { ui->Enable(g_RndCount >= 
 void CMainFrame::OnSimaExport()
 {
     if (g_ProgressHwnd) return;
-    ToggleViewMode(MODE_SIMA_OUT, "SIMA出力", DLG_SIMA_OUT);
+    ToggleViewMode(MODE_SIMA_OUT, DLG_SIMA_OUT);
 }
 
 void CMainFrame::OnUpdateSimaExport(CCmdUI* ui)
@@ -165,7 +164,7 @@ void CMainFrame::OnUpdateSimaExport(CCmdUI* ui)
 void CMainFrame::OnSunmapExport()
 {
     if (g_ProgressHwnd) return;
-    ToggleViewMode(MODE_SUNMAP_OUT, "SUNMAP出力", DLG_SUNMAP_OUT);
+    ToggleViewMode(MODE_SUNMAP_OUT, DLG_SUNMAP_OUT);
 }
 
 void CMainFrame::OnUpdateSunmapExport(CCmdUI* ui)

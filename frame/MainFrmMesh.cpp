@@ -64,11 +64,11 @@ void CMainFrame::OnMeshLatticePoints() { RunTriangleArrayCommand(); }
 
 void CMainFrame::OnUpdateMeshLatticePoints(CCmdUI* ui) { ui->Enable(g_TriValid && g_MeshValid); }
 
-void CMainFrame::OnMeshFrameMode() { ToggleViewMode(MODE_MESH_SET, "メッシュエリア登録", 0, WindowBinding::None); }
+void CMainFrame::OnMeshFrameMode() { ToggleViewMode(MODE_MESH_SET, 0, WindowBinding::None); }
 
 void CMainFrame::OnUpdateMeshFrameMode(CCmdUI* ui) { ui->Enable(g_RndCount > 0); }
 
-void CMainFrame::OnMeshAreaMode() { ToggleViewMode(MODE_MESH_AREA, "メッシュエリア編集", 0, WindowBinding::None); }
+void CMainFrame::OnMeshAreaMode() { ToggleViewMode(MODE_MESH_AREA, 0, WindowBinding::None); }
 
 void CMainFrame::OnUpdateMeshAreaMode(CCmdUI* ui)
 {
@@ -79,7 +79,7 @@ void CMainFrame::OnUpdateMeshAreaMode(CCmdUI* ui)
 
 void CMainFrame::OnMeshNodeMode()
 {
-    ToggleViewMode(MODE_MESH_HEIGHT_EDIT, "メッシュ標高編集", 0, WindowBinding::None);
+    ToggleViewMode(MODE_MESH_HEIGHT_EDIT, 0, WindowBinding::None);
 }
 
 void CMainFrame::OnUpdateMeshNodeMode(CCmdUI* ui)

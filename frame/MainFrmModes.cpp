@@ -23,7 +23,6 @@
 #include "modes/ToolWindows.h"
 #include "sections/SectionState.h"
 #include "ui/AlphaMessage.h"
-#include "ui/NotAvailable.h"
 
 namespace {
 
@@ -38,20 +37,19 @@ constexpr int32_t REVERSE_STAKE_MIN = 2;          // IPs and stations
 struct stModeCommand {
     UINT id;
     int mode;
-    const char* what;   // the menu text, named when the tool is not in this version
 };
 
 // The commands that only toggle their mode, enabled while points are loaded
 // (点追加（マウス） always).
 constexpr stModeCommand kPlainToggles[] = {
-    {ID_POINT_EDIT, MODE_RND_EDIT, "点編集"},
-    {ID_POINT_ADD_MOUSE, MODE_RND_MOUSE, "点追加（マウス）"},
-    {ID_POINT_ADD_TWO_POINTS, MODE_RND_2P, "点追加（２点間）"},
-    {ID_POINT_ADD_OFFSET, MODE_RND_OFFSET, "点追加（オフセット）"},
-    {ID_POINT_ADD_FOUR_POINTS, MODE_RND_4P, "点追加（４点交点）"},
-    {ID_POINT_ADD_PARALLEL, MODE_RND_PARALLEL, "点追加（平行）"},
-    {ID_POINT_VALIDITY, MODE_RND_ON_OFF, "有効・無効"},
-    {ID_POINT_BATCH_EDIT, MODE_RND_MASS_CHANGE, "一括編集"},
+    {ID_POINT_EDIT, MODE_RND_EDIT},                 // 点編集
+    {ID_POINT_ADD_MOUSE, MODE_RND_MOUSE},           // 点追加（マウス）
+    {ID_POINT_ADD_TWO_POINTS, MODE_RND_2P},         // 点追加（２点間）
+    {ID_POINT_ADD_OFFSET, MODE_RND_OFFSET},         // 点追加（オフセット）
+    {ID_POINT_ADD_FOUR_POINTS, MODE_RND_4P},        // 点追加（４点交点）
+    {ID_POINT_ADD_PARALLEL, MODE_RND_PARALLEL},     // 点追加（平行）
+    {ID_POINT_VALIDITY, MODE_RND_ON_OFF},           // 有効・無効
+    {ID_POINT_BATCH_EDIT, MODE_RND_MASS_CHANGE},    // 一括編集
 };
 
 const stModeCommand* FindPlainToggle(UINT id)
@@ -91,8 +89,7 @@ void RasterTrace()
     if (!g_MainView) return;
     if (!ModeRuns(MODE_TRACE_RASTER)) {
         if (!g_RasVecDlg) {
-            ToggleViewMode(MODE_TRACE_RASTER, "図面の等高線検出（ラスター追跡）", DLG_RASTER_TRACE,
-                           WindowBinding::None);
+            ToggleViewMode(MODE_TRACE_RASTER, DLG_RASTER_TRACE, WindowBinding::None);
         } else {
             Modes()->StartMode(MODE_TRACE_RASTER, nullptr, true);
             RedrawMainViewFull();
@@ -111,7 +108,6 @@ void PointList()
         g_RndListDlg->DestroyWindow();
         if (ModeRuns(MODE_RND_LIST)) Modes()->RemoveMode(MODE_RND_LIST);
     } else {
-        if (!ModeToolAvailable(MODE_RND_LIST, DLG_RND_LIST, "一覧表")) return;
         MakeToolWindow(DLG_RND_LIST, AfxGetMainWnd());
         Modes()->StartMode(MODE_RND_LIST, &g_RndListDlg, false);
     }
@@ -128,9 +124,6 @@ void QuickSection()
         return;
     }
     const bool fromPoints = g_TriLineCount < QUICK_SECTION_MIN_LINES;
-    if (!ModeToolAvailable(MODE_QUICK_ODN, DLG_QUICK_SECTION, "簡易断面") ||
-        (fromPoints && !ModeToolAvailable(MODE_QUICK_ODN, DLG_EXTRACTION_WIDTH, "抽出幅設定")))
-        return;
     if (fromPoints) MakeToolWindow(DLG_EXTRACTION_WIDTH, AfxGetMainWnd());
     MakeToolWindow(DLG_QUICK_SECTION, AfxGetMainWnd());
     Modes()->StartMode(MODE_QUICK_ODN, &g_QuickOdnDlg, true);
@@ -147,7 +140,7 @@ void WaterSimulation()
         EndModeAndRepaint(MODE_WATER_SIMULATE);
         return;
     }
-    ToggleViewMode(MODE_WATER_SIMULATE, "水位変化シミュレーション", DLG_WATER_SIM, WindowBinding::None);
+    ToggleViewMode(MODE_WATER_SIMULATE, DLG_WATER_SIM, WindowBinding::None);
 }
 
 // トンネル展開: ending the mode leaves the tunnel window open.
@@ -158,7 +151,7 @@ void TunnelDevelopment()
         EndModeAndRepaint(MODE_TURN_TUNNEL);
         return;
     }
-    ToggleViewMode(MODE_TURN_TUNNEL, "トンネル展開", DLG_TUNNEL, WindowBinding::None);
+    ToggleViewMode(MODE_TURN_TUNNEL, DLG_TUNNEL, WindowBinding::None);
 }
 
 // 主要点一覧: a second choice closes the window (its mode goes with it) without a redraw.
@@ -169,7 +162,6 @@ void MainPointList()
         g_MainPointList->DestroyWindow();
         return;
     }
-    if (!ModeToolAvailable(MODE_IP_BASE_P, DLG_MAIN_POINT_LIST, "主要点一覧")) return;
     MakeToolWindow(DLG_MAIN_POINT_LIST, AfxGetMainWnd());
     Modes()->StartMode(MODE_IP_BASE_P, &g_MainPointList, true);
     RedrawMainViewFull();
@@ -184,7 +176,6 @@ void ReverseStakes()
         DestroyToolWindow(&g_ReverseStakeDlg);
         return;
     }
-    if (!ModeToolAvailable(MODE_HABA_GYAKU, DLG_REVERSE_STAKE, "逆幅杭計算")) return;
     g_View3D = 0;
     RedrawMainViewFull();
     MakeToolWindow(DLG_REVERSE_STAKE, AfxGetMainWnd());
@@ -199,10 +190,6 @@ void SectionShift()
     g_EditOp = 0;
     if (g_OdnSftDlg) {
         g_OdnSftDlg->DestroyWindow();
-        return;
-    }
-    if (!IsToolWindowAvailable(DLG_SECTION_SHIFT)) {
-        ReportNotAvailableYet("横断シフト");
         return;
     }
     CloseModelessWindows();
@@ -273,7 +260,7 @@ void BlockDelete()
 void CMainFrame::OnModeCommand(UINT id)
 {
     if (const stModeCommand* plain = FindPlainToggle(id)) {
-        ToggleViewMode(plain->mode, plain->what);
+        ToggleViewMode(plain->mode);
         return;
     }
     switch (id) {
@@ -281,22 +268,22 @@ void CMainFrame::OnModeCommand(UINT id)
     case ID_POINT_LIST: PointList(); break;
     case ID_QUICK_SECTION: QuickSection(); break;
     case ID_VECTOR_CREATE:
-        ToggleViewMode(MODE_VEC_CREATE, "ベクトル作成", DLG_VECTOR_CREATE, WindowBinding::Bound);
+        ToggleViewMode(MODE_VEC_CREATE, DLG_VECTOR_CREATE, WindowBinding::Bound);
         break;
-    case ID_CONTOUR_TOOL: ToggleViewMode(MODE_CALC_CONTOUR, "等高線", DLG_CONTOUR, WindowBinding::Bound); break;
-    case ID_TEXT_FLAGS: ToggleViewMode(MODE_TEXT_FLG, "テキストフラグ", DLG_TEXT_FLAG, WindowBinding::Bound); break;
+    case ID_CONTOUR_TOOL: ToggleViewMode(MODE_CALC_CONTOUR, DLG_CONTOUR, WindowBinding::Bound); break;
+    case ID_TEXT_FLAGS: ToggleViewMode(MODE_TEXT_FLG, DLG_TEXT_FLAG, WindowBinding::Bound); break;
     case ID_WATER_SIMULATION: WaterSimulation(); break;
-    case ID_ALL_VIEW: ToggleViewMode(MODE_ALL_VIEW, "全体図", DLG_ALL_VIEW, WindowBinding::Bound); break;
+    case ID_ALL_VIEW: ToggleViewMode(MODE_ALL_VIEW, DLG_ALL_VIEW, WindowBinding::Bound); break;
     case ID_TUNNEL: TunnelDevelopment(); break;
     case ID_SOLAR_PANEL:
-        ToggleViewMode(MODE_SOLAR_PANEL, "ソーラーパネルレイアウト", DLG_SOLAR_PANEL, WindowBinding::Bound);
+        ToggleViewMode(MODE_SOLAR_PANEL, DLG_SOLAR_PANEL, WindowBinding::Bound);
         break;
     case ID_MAIN_POINT_LIST: MainPointList(); break;
     case ID_REVERSE_STAKES: ReverseStakes(); break;
     case ID_SECTION_SHIFT: SectionShift(); break;
     case ID_BLOCK_SELECT: BlockSelect(); break;
     case ID_BLOCK_DELETE: BlockDelete(); break;
-    case ID_MOVE_ROTATE: ToggleViewMode(MODE_MOVE_ROTATE, "移動・回転", DLG_MOVE_ROTATE, WindowBinding::Bound); break;
+    case ID_MOVE_ROTATE: ToggleViewMode(MODE_MOVE_ROTATE, DLG_MOVE_ROTATE, WindowBinding::Bound); break;
     default: break;
     }
 }

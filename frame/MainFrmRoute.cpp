@@ -271,7 +271,7 @@ void CMainFrame::OnStationEdit()
     RedrawMainViewFull();
 }
 
-void CMainFrame::OnStationDelete() { ToggleViewMode(MODE_RSN_DELETE, "切り出し位置（路線）削除"); }
+void CMainFrame::OnStationDelete() { ToggleViewMode(MODE_RSN_DELETE); }
 
 void CMainFrame::OnUpdateStationDelete(CCmdUI* ui)
 {
@@ -291,15 +291,14 @@ constexpr UINT IDS_DISCARD_IPS = 5501;       // "現在のＩＰデータは破�
 struct stIpTool {
     UINT id;
     int mode;
-    const char* what;
     bool refusedIn3D;
 };
 constexpr stIpTool kIpTools[] = {
-    {ID_IP_SET, MODE_IP_SET, "基準点（IP点）入力", false},
-    {ID_IP_INSERT, MODE_IP_INSERT, "基準点（IP点）挿入", true},
-    {ID_IP_EDIT, MODE_IP_EDIT, "基準点（IP点）変更", true},
-    {ID_IP_DELETE, MODE_IP_DELETE, "基準点（IP点）削除", true},
-    {ID_SECTION_SET, MODE_RSN_SET, "任意断面登録", false},
+    {ID_IP_SET, MODE_IP_SET, false},         // 基準点（IP点）入力
+    {ID_IP_INSERT, MODE_IP_INSERT, true},    // 基準点（IP点）挿入
+    {ID_IP_EDIT, MODE_IP_EDIT, true},        // 基準点（IP点）変更
+    {ID_IP_DELETE, MODE_IP_DELETE, true},    // 基準点（IP点）削除
+    {ID_SECTION_SET, MODE_RSN_SET, false},   // 任意断面登録
 };
 
 const stIpTool* FindIpTool(UINT id)
@@ -325,7 +324,7 @@ void CMainFrame::OnIpTool(UINT id)
             AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_IPS), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
-    ToggleViewMode(tool->mode, tool->what);
+    ToggleViewMode(tool->mode);
 }
 
 void CMainFrame::OnUpdateIpTool(CCmdUI* ui)

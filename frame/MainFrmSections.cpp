@@ -9,6 +9,7 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/SectionFiles.h"
 #include "alignment/RouteSettings.h"
+#include "app/AlignmentSet.h"
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
@@ -30,7 +31,6 @@
 #include "platform/fs/Path.h"
 #include "ui/AlphaMessage.h"
 #include "ui/FileDialogs.h"
-#include "ui/NotAvailable.h"
 
 #include <cstdio>
 
@@ -59,9 +59,8 @@ void SaveSectionData()
     if (g_MainFrameHwnd) ::SendMessage(g_MainFrameHwnd, WM_COMMAND, ID_FILE_SAVE_ALG, 0);
 }
 
-// The quick sections with the alignment they belong to: ".QDN", ".ALG", ".YSO"
-// (with IPs) and ".RSN" (with stations) under the chosen name, which the
-// alignment save dialogs offer from then on.
+// The quick sections with the alignment they belong to (SaveQuickSectionSet)
+// under the chosen name, which the alignment save dialogs offer from then on.
 void SaveQuickSections()
 {
     CKEZFileDialog dlg(FALSE, "QDN", g_DefaultSaveName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, QDN_FILTER);
@@ -71,9 +70,7 @@ void SaveQuickSections()
     char name[_MAX_FNAME];
     _splitpath(path.GetString(), nullptr, nullptr, name, nullptr);
     std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s", name);
-    if (g_QdnCount > 0) WriteQdnFile(path.GetString());
-    if (SaveAlgFile(path.GetString()) != 0 && g_IpCount > 0) WriteYsoFile(path.GetString());
-    if (g_RsnStations) WriteRsnFile(path.GetString());
+    SaveQuickSectionSet(path.GetString());
 }
 
 } // namespace

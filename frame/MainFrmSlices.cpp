@@ -44,8 +44,8 @@ void CMainFrame::OnSliceCommand(UINT id)
             new CContAreaCalc(this);
         break;
     case ID_SLICE_TO_CONTOURS: ConvertSliceContoursToContours(m_hWnd, false); break;
-    case ID_SLICE_USE: ToggleViewMode(MODE_CONT_USE, "有効・無効"); break;
-    case ID_SLICE_AREA_INFO: ToggleViewMode(MODE_CONT_INFO, "面積情報"); break;
+    case ID_SLICE_USE: ToggleViewMode(MODE_CONT_USE); break;
+    case ID_SLICE_AREA_INFO: ToggleViewMode(MODE_CONT_INFO); break;
     case ID_SLICE_AREA_LIST: ToggleSliceAreaList(this); break;
     case ID_SLICE_VOLUME_CALC: RunSliceVolumeCommand(this); break;
     case ID_SLICE_VOLUME_LIST:

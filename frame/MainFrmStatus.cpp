@@ -21,6 +21,7 @@ namespace {
 constexpr UINT IDS_LATITUDE = 5215, IDS_LONGITUDE = 5255, IDS_WIDTH = 5414, IDS_HEIGHT = 5587, IDS_POINTS = 5111;
 constexpr UINT IDS_DISTANCE = 5475, IDS_DIRECTION = 5773;
 constexpr int POINT_COUNT_PANE = 7;
+constexpr int CURSOR_PANES[] = {1, 2, 3, 4, 5, 6};   // position, drag, visible size
 constexpr int PANE_TEXT_BYTES = 511;   // a string-table text is cut to this before use
 constexpr double MIN_DRAG = 1e-5;      // metres: a shorter drag has direction 0
 
@@ -125,6 +126,13 @@ void ShowPointCountPane(CMainFrame* frame)
     std::snprintf(text, sizeof(text), PaneFormat(IDS_POINTS), g_RndCount);
     InsertThousandsSeparators(text);
     frame->m_wndStatusBar.SetPaneText(POINT_COUNT_PANE, text, TRUE);
+}
+
+void CMainFrame::ClearCursorPanes()
+{
+    g_CursorWorldValid = 0;
+    if (!m_wndStatusBar.m_hWnd) return;
+    for (int pane : CURSOR_PANES) m_wndStatusBar.SetPaneText(pane, "", TRUE);
 }
 
 void CMainFrame::OnUpdatePaneDistance(CCmdUI* ui)

@@ -29,17 +29,16 @@ constexpr int32_t OUTLINE_MODIFY_MIN_POINTS = 3;
 struct stTinModeCommand {
     UINT id;
     int mode;
-    const char* what;   // the menu text
 };
 
 constexpr stTinModeCommand kTinModeCommands[] = {
-    {ID_TIN_OUTLINE_INPUT, MODE_OUTLINE_MOUSE, "外周指定"},
-    {ID_TIN_OUTLINE_DELETE, MODE_OUTLINE_DELETE, "外周部分消去"},
-    {ID_TIN_OUTLINE_MODIFY, MODE_OUTLINE_MODIFY, "外周部分変更"},
-    {ID_TIN_EDIT, MODE_TRI_EDIT, "三角網編集"},
-    {ID_TIN_PARTIAL_CALC, MODE_TRI_PARTIAL_CALC, "三角網部分計算"},
-    {ID_TIN_HOLE_SET, MODE_HOLE_SET, "中抜登録"},
-    {ID_TIN_HOLE_DELETE, MODE_HOLE_DEL, "中抜削除"},
+    {ID_TIN_OUTLINE_INPUT, MODE_OUTLINE_MOUSE},        // 外周指定
+    {ID_TIN_OUTLINE_DELETE, MODE_OUTLINE_DELETE},      // 外周部分消去
+    {ID_TIN_OUTLINE_MODIFY, MODE_OUTLINE_MODIFY},      // 外周部分変更
+    {ID_TIN_EDIT, MODE_TRI_EDIT},                      // 三角網編集
+    {ID_TIN_PARTIAL_CALC, MODE_TRI_PARTIAL_CALC},      // 三角網部分計算
+    {ID_TIN_HOLE_SET, MODE_HOLE_SET},                  // 中抜登録
+    {ID_TIN_HOLE_DELETE, MODE_HOLE_DEL},               // 中抜削除
 };
 
 const stTinModeCommand* FindTinModeCommand(UINT id)
@@ -125,7 +124,7 @@ void CMainFrame::OnOutlineInput()
         RedrawMainView();
         return;
     }
-    ToggleViewMode(MODE_OUTLINE_MOUSE, FindTinModeCommand(ID_TIN_OUTLINE_INPUT)->what);
+    ToggleViewMode(MODE_OUTLINE_MOUSE);
 }
 
 void CMainFrame::OnOutlineClear()
@@ -151,7 +150,7 @@ void CMainFrame::OnTinModeCommand(UINT id)
         g_TriEditMode = 0;
         return;
     }
-    ToggleViewMode(command->mode, command->what);
+    ToggleViewMode(command->mode);
 }
 
 void CMainFrame::OnUpdateTinModeCommand(CCmdUI* ui)

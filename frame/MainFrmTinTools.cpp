@@ -114,7 +114,7 @@ void CMainFrame::OnUpdateDisabled(CCmdUI* ui) { ui->Enable(FALSE); }
 
 void CMainFrame::OnBreakLineTool()
 {
-    ToggleViewMode(MODE_BREAK_LINE, "ブレークライン作成", DLG_BREAK_LINE, WindowBinding::Bound);
+    ToggleViewMode(MODE_BREAK_LINE, DLG_BREAK_LINE, WindowBinding::Bound);
 }
 
 void CMainFrame::OnUpdateBreakLineTool(CCmdUI* ui)
@@ -124,7 +124,7 @@ void CMainFrame::OnUpdateBreakLineTool(CCmdUI* ui)
     ui->SetCheck(modes && modes->FrontModeId() == MODE_BREAK_LINE ? 1 : 0);
 }
 
-void CMainFrame::OnTinCrossings() { ToggleViewMode(MODE_TRI_CROSS, "三角網交差座標計算"); }
+void CMainFrame::OnTinCrossings() { ToggleViewMode(MODE_TRI_CROSS); }
 
 void CMainFrame::OnUpdateTinCrossings(CCmdUI* ui)
 {
@@ -147,7 +147,7 @@ void CMainFrame::OnWaterDivide()
             modes->RemoveMode(MODE_WATER_DIVIDE);
         return;
     }
-    ToggleViewMode(MODE_WATER_DIVIDE, "分水嶺探索");
+    ToggleViewMode(MODE_WATER_DIVIDE);
     g_RedrawFlags = -1;
 }
 
@@ -168,7 +168,7 @@ void CMainFrame::OnWaterRun()
         g_TriEditMode = 0;
         return;
     }
-    ToggleViewMode(MODE_WATER_RUN, "流水経路", DLG_FLOW);
+    ToggleViewMode(MODE_WATER_RUN, DLG_FLOW);
 }
 
 void CMainFrame::OnUpdateWaterRun(CCmdUI* ui)
@@ -183,7 +183,7 @@ void CMainFrame::OnUpdateWaterRun(CCmdUI* ui)
 void CMainFrame::OnVisibleArea()
 {
     if (g_ProgressHwnd || !g_MainView) return;
-    ToggleViewMode(MODE_VISIBLE_AREA_CALC, "可視領域計算", DLG_AREA_MAP);
+    ToggleViewMode(MODE_VISIBLE_AREA_CALC, DLG_AREA_MAP);
 }
 
 void CMainFrame::OnUpdateVisibleArea(CCmdUI* ui)
@@ -198,7 +198,7 @@ void CMainFrame::OnUpdateVisibleArea(CCmdUI* ui)
 void CMainFrame::OnTower()
 {
     if (g_ProgressHwnd || !g_MainView) return;
-    ToggleViewMode(MODE_TOWER, "簡易弛度曲線", DLG_TOWER);
+    ToggleViewMode(MODE_TOWER, DLG_TOWER);
 }
 
 void CMainFrame::OnUpdateTower(CCmdUI* ui)

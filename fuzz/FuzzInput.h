@@ -1,5 +1,5 @@
 #pragma once
-// The fuzz input as a read-only stream.
+// The fuzz input as a read-only stream, or as a file for readers that open a path.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,3 +22,12 @@ public:
 private:
     FILE* m_fp;
 };
+
+// Writes the bytes to path (a file on a memory file system keeps this quick).
+inline bool WriteFuzzFile(const char* path, const void* data, size_t size)
+{
+    FILE* fp = std::fopen(path, "wb");
+    if (!fp) return false;
+    const bool ok = std::fwrite(data, 1, size, fp) == size;
+    return std::fclose(fp) == 0 && ok;
+}

@@ -46,12 +46,12 @@ void ShowOpenFailed(const char* path)
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
-// The whole file, or false after the message.
-bool ReadText(const char* path, std::string* text)
+// The whole file, or false after the message (a missing file too).
+bool ReadText(const char* path, int64_t maxBytes, std::string* text)
 {
-    if (ReadWholeFile(path, text)) return true;
-    ShowOpenFailed(path);
-    return false;
+    const eTextFileRead read = ReadTextFile(path, maxBytes, eFileRole::Chosen, text);
+    if (read == TEXT_FILE_MISSING) ShowOpenFailed(path);
+    return read == TEXT_FILE_READ;
 }
 
 // Writes the text (lines end with CR LF in the file); false after the message.
@@ -279,16 +279,18 @@ bool WriteMvoFile(const char* path)
 bool ReadMeshFile(const char* path)
 {
     std::string text, companionText;
-    if (!ReadText(path, &text)) return false;
+    if (!ReadText(path, MSH_FILE_MAX_BYTES, &text)) return false;
     stMshRead msh;
-    stFileCheck check = ReadMshText(text, CurrentHeader(), false, 0, &msh);
+    stFileCheck check = ReadMshText(text, CurrentHeader(), &msh);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
         return false;
     }
     char companion[MAX_PATH];
     CompanionPath(path, ".MBO", companion);
-    const bool hasArea = ReadWholeFile(companion, &companionText);
+    const eTextFileRead areaRead = ReadTextFile(companion, MBO_FILE_MAX_BYTES, eFileRole::Chosen, &companionText);
+    if (areaRead == TEXT_FILE_REFUSED) return false;
+    const bool hasArea = areaRead == TEXT_FILE_READ;
     std::vector<stMeshAreaPt> area;
     if (hasArea && !(check = ReadMboText(companionText, &area)).Sound()) {
         ShowFileRefused(companion, check);
@@ -326,19 +328,24 @@ bool ReadMeshFile(const char* path)
 bool ReadPlanMeshFile(const char* path)
 {
     std::string text;
-    if (!ReadText(path, &text)) return false;
-    stMshRead msh;
-    const int64_t records = MeshRecordsFor(int64_t{g_MeshCols} * g_MeshRows);
-    const stFileCheck check = ReadMshText(text, CurrentHeader(), true, records, &msh);
+    if (!ReadText(path, MSH_FILE_MAX_BYTES, &text)) return false;
+    // The header first: a file of another grid is named as such, whatever its nodes.
+    stMeshHeaderRead header;
+    stFileCheck check = ReadMeshHeader(SplitTextLines(text), CurrentHeader(), &header);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
         return false;
     }
-    UINT mismatch = PlanMeshMismatch(msh.header);
+    UINT mismatch = PlanMeshMismatch(header);
     for (int32_t i = 1; i <= g_MeshPlanListCount && i <= MESH_PLAN_LIST_SIZE; ++i)
         if (std::strstr(g_MeshPlanList[i].Name, path)) mismatch = IDS_ALREADY_READ;
     if (mismatch) {
         AfxMessageBox(LoadStringOrEmpty(mismatch), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    stMshRead msh;
+    if (!(check = ReadMshText(text, CurrentHeader(), &msh)).Sound()) {
+        ShowFileRefused(path, check);
         return false;
     }
     const int32_t entry = AppendMeshPlanEntry();
@@ -365,10 +372,11 @@ bool ReadPlanMeshFile(const char* path)
 int32_t ReadMvoStream(const char* path, FILE* fp)
 {
     std::string text;
-    const bool read = ReadStreamBytes(fp, &text);
+    const bool read = ReadTextStream(fp, path, MVO_FILE_MAX_BYTES, eFileRole::Chosen, &text) == TEXT_FILE_READ;
     std::fclose(fp);
+    if (!read) return 0;
     stMvoRead mvo;
-    const stFileCheck check = read ? ReadMvoText(text, CurrentHeader(), &mvo) : stFileCheck{FILE_READ_ERROR, 0};
+    const stFileCheck check = ReadMvoText(text, CurrentHeader(), &mvo);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
         return 0;

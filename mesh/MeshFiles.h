@@ -5,12 +5,19 @@
 // file dialogs around them. The layouts are in mesh/MeshText.h.
 //
 // Every reader reads and checks the whole file (and a mesh file's companion)
-// before it changes anything: a file that cannot be opened, or is refused (see
-// MeshText.h), is named in a message and the mesh stays as it was. A file that
-// cannot be written is named in a message too.
+// before it changes anything: a file that cannot be opened (missing, a folder, a
+// FIFO), is too long, or is refused (see MeshText.h), is named in a message and
+// the mesh stays as it was. A file that cannot be written is named in a message
+// too.
 
 #include <cstdint>
 #include <cstdio>
+
+// The longest mesh files the readers take (see ReadTextFile): some 6 million
+// nodes, 5 million volume nodes, and an area of at most 31 points.
+constexpr int64_t MSH_FILE_MAX_BYTES = int64_t{256} << 20;
+constexpr int64_t MVO_FILE_MAX_BYTES = int64_t{512} << 20;
+constexpr int64_t MBO_FILE_MAX_BYTES = int64_t{1} << 20;
 
 // The mesh file (only the header unless current elevations exist) and the
 // companion, which is deleted when there is no calculation area. True when the

@@ -5,13 +5,15 @@
 // the PLANLINE polylines). Each begins with five lines of twenty asterisks, which
 // readers skip whatever they hold; values are separated by single commas.
 //
-// Readers split a line at commas, skip empty values, and take a value's leading
-// decimal number (0 when it has none); integers are read the same way and
-// truncated. A reader checks the whole text first: a count that is negative or
-// promises more lines than follow, an area of more than 31 points, more than
-// 1000 plan polylines, a grid whose records 32 bits cannot count, or a value that
-// is not a finite number (or an integer beyond 32 bits) refuses the text, naming
-// the line. Lines are read whole, however long.
+// Readers split a line at commas and skip empty values; every other value must
+// be one decimal number (an exponent allowed, blanks around it); integers are
+// read the same way and truncated. Lines end with LF, CR LF or a lone CR. A
+// reader checks the whole text first: a count that is negative or promises more
+// lines than follow, an area of more than 31 points, more than 1000 plan
+// polylines, a grid whose records 32 bits cannot count, a value that is no
+// finite number (or an integer beyond 32 bits), a pitch of 0 or less or a
+// negative length or width refuses the text, naming the line and what is wrong
+// (stFileCheck::detail). Lines are read whole, however long.
 
 #include "app/DocFileFormats.h"
 #include "mesh/MeshModel.h"
@@ -51,9 +53,8 @@ std::string MakeMboText(const stMeshAreaPt* points, int32_t count);
 
 // ---- Reading the texts --------------------------------------------------------------------
 
-// The lines of a text (LF or CR LF ends).
-std::vector<std::string_view> SplitMeshLines(std::string_view text);
-// Values of a line, at most max of them; the number of values.
+// Values of a line, at most max of them: the number of values, or -1 when one of
+// them is no finite number.
 int MeshLineValues(std::string_view line, double* values, int max);
 
 // What the current mesh says where a header is silent.
@@ -61,9 +62,9 @@ struct stMeshHeaderRead {
     stMeshHeader h;
     bool present[MESH_HEADER_VALUES] = {};   // value i came from the file
 };
-// Reads line 6 over the values of base; FILE_BAD_VALUE for a value that is not a
-// finite number or a flag or count beyond 32 bits, FILE_BAD_COUNT for negative
-// columns or rows.
+// Reads line 6 over the values of base; refused without that line, for a value
+// that is no finite number, a flag or count beyond 32 bits, a pitch of 0 or less,
+// a negative length or width, or negative columns or rows.
 stFileCheck ReadMeshHeader(const std::vector<std::string_view>& lines, const stMeshHeader& base,
                            stMeshHeaderRead* out);
 
@@ -80,20 +81,18 @@ struct stMeshBlockRead {
 };
 
 // A mesh file: the header; with elevations, the node lines up to the first line
-// holding "OUTLINE" (lines with fewer than six values skipped) and that OUTLINE
-// block. asPlan: node lines end at the first index outside 1..records, and an
-// OUTLINE block counts only when the nodes ended at it.
+// holding "OUTLINE" (blank lines passed over) and that OUTLINE block. Every node
+// of the grid must come exactly once, with its column and row inside the grid,
+// and every node and OUTLINE record line must have all its values: a file cut
+// short, or with a node outside the grid or given twice, is refused.
 struct stMshRead {
     stMeshHeaderRead header;
     std::vector<stMeshNodeRead> nodes;
     bool hasOutline = false;
     stMeshBlockRead outline;
 };
-// records: the room of the node array for the grid (count + count / 2), the
-// limit of a plan file's indices; a mesh file's own grid is checked against 32
-// bits.
-stFileCheck ReadMshText(std::string_view text, const stMeshHeader& base, bool asPlan, int64_t planRecords,
-                        stMshRead* out);
+// The grid is checked against 32 bits (MeshGridRecords).
+stFileCheck ReadMshText(std::string_view text, const stMeshHeader& base, stMshRead* out);
 
 // The companion: at most MESH_AREA_MAX_POINTS points of two values each.
 stFileCheck ReadMboText(std::string_view text, std::vector<stMeshAreaPt>* points);

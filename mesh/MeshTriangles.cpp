@@ -8,6 +8,7 @@
 #include "app/DocFileShared.h"
 #include "app/PlaneGeometry.h"
 #include "app/TextHelpers.h"
+#include "app/WorkThreads.h"
 #include "mesh/MeshRun.h"
 #include "mesh/MeshTinWalk.h"
 #include "platform/afx/Afx.h"
@@ -39,6 +40,8 @@ constexpr int64_t WALK_NODES_PER_LINE = 8;
 // Rows computed between two looks at the progress and the Q key: whole rows of
 // about this many nodes, a few milliseconds of work.
 constexpr int32_t NODES_PER_BATCH = 16384;
+// Nodes that pay for one more thread of the node loop (a millisecond or so).
+constexpr int64_t NODES_A_THREAD = 4096;
 
 // The nodes' plan values of a plan computation go to the records only when it
 // ends: position, Col, Row, and PlanZ / PlanFlag (a missing node copies Z).
@@ -86,7 +89,7 @@ void CMeshTriangleMapper::MapRows(int32_t first, int32_t last, stMeshCell* cells
 {
     const stJob& job = m_Job;
     const int32_t cols = job.layout.cols;
-    const int threads = static_cast<int>(m_Slots.size());
+    const int threads = WorkThreads(int64_t{cols} * (last - first + 1), NODES_A_THREAD, static_cast<int>(m_Slots.size()));
     for (stSlot& s : m_Slots) s.range = stMeshElevRange{};
     // Pieces of one row and one block of columns, in the order block by block, row
     // by row within a block; a thread takes the rows of a block at a time, so its

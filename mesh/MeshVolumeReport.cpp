@@ -6,6 +6,7 @@
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "ui/OwnerDrawButtons.h"
+#include "viewer/SilentRun.h"
 
 #include <cstdio>
 #include <vector>
@@ -48,6 +49,8 @@ std::string MeshVolumeClipboardText(double cut, double fill)
 void ReportMeshVolumeTotals(double cut, double fill)
 {
     g_MeshVolumeValid = 1;
+    // A partner's request runs unattended: nothing is shown, asked or copied.
+    if (g_SilentRun) return;
     CopyTextToClipboard(MeshVolumeClipboardText(cut, fill).c_str());
     if (AfxMessageBox(MeshVolumeTotalsText(cut, fill).c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
     if (!SaveMvoFileDialog()) return;

@@ -10,8 +10,8 @@ std::string MeshVolumeTotalsText(double cut, double fill);
 // Its first three lines, as they go to the clipboard.
 std::string MeshVolumeClipboardText(double cut, double fill);
 
-// Sets g_MeshVolumeValid, copies the three lines to the clipboard and shows the
-// totals with Yes and No. Yes: the save dialog of the volume file; once written,
+// Sets g_MeshVolumeValid; then, unless g_SilentRun is set, copies the three
+// lines to the clipboard and shows the totals with Yes and No. Yes: the save dialog of the volume file; once written,
 // "作画しますか" and on Yes the plotting program is started with the file (the
 // launch names a missing program in its message).
 void ReportMeshVolumeTotals(double cut, double fill);

@@ -63,7 +63,7 @@ CEModeVolCalc::CEModeVolCalc() { ClearEditState(); }
 void ToggleVolCalcWindow()
 {
     if (g_ProgressHwnd) return;
-    ToggleViewMode(MODE_VOL_CALC, "体積計算", CVolCalc2::IDD, WindowBinding::Bound);
+    ToggleViewMode(MODE_VOL_CALC, CVolCalc2::IDD, WindowBinding::Bound);
 }
 
 bool TinPointZRange(const stRndPoint* points, int32_t count, double* low, double* high)

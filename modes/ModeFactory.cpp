@@ -46,7 +46,7 @@ constexpr int MODE_HEAT_MAPS[] = {MODE_HMAP_LIST, MODE_HMAP_LIST_HOSOU, MODE_HMA
 struct stModeRow {
     int id;
     const char* className;
-    ModeMaker make;   // null: not in this version
+    ModeMaker make;   // null only while a test has taken it away
 };
 
 // Every number 1..71 but 63, in order.

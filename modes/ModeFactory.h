@@ -1,9 +1,7 @@
 #pragma once
 // Every mode number of the main view and the factory that makes a mode object
 // by number. The factory is one table of the numbers 1 to 71 (63 is unused):
-// each row names its class and the function that makes it. A row whose maker is
-// null is a tool this version does not have yet: nothing is made, and the
-// frame's command for it says so.
+// each row names its class and the function that makes it.
 //
 // How to add a mode: write the class (derived from CEventModeBase, its own
 // header in modes/), include that header in ModeFactory.cpp and put
@@ -95,9 +93,9 @@ constexpr int MODE_HABA_GYAKU = 71;            // CEModeHabaGyaku
 bool IsHeatMapMode(int id);
 
 // A new object of mode id (nothing else happens); null for a number outside
-// 1..71, for 63, for a tool not in this version and when memory runs out.
+// 1..71, for 63, for a row whose maker a test took away and when memory runs out.
 CEventModeBase* MakeModeObject(int id);
-// Whether this version makes mode id.
+// Whether the table has a maker for mode id.
 bool IsModeAvailable(int id);
 // The class name of mode id; "" for a number that names no mode.
 const char* ModeClassName(int id);

@@ -60,7 +60,7 @@ namespace {
 struct stToolWindow {
     int dialogId;
     CWnd** slot;
-    ToolWindowMaker make;   // null: not in this version
+    ToolWindowMaker make;   // null only while a test has taken it away
 };
 
 stToolWindow g_ToolWindows[] = {
@@ -104,12 +104,6 @@ CWnd** ToolWindowSlot(int dialogId)
 {
     stToolWindow* w = Find(dialogId);
     return w ? w->slot : nullptr;
-}
-
-bool IsToolWindowAvailable(int dialogId)
-{
-    stToolWindow* w = Find(dialogId);
-    return w && w->make;
 }
 
 bool MakeToolWindow(int dialogId, CWnd* parent)

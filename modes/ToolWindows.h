@@ -6,10 +6,9 @@
 // once. They are CWnd pointers so that the holder can bind any of them; a
 // window's own code casts to its class.
 //
-// The frame makes a window through the table below by its dialog id. A window
-// whose class this version does not have yet has no maker: its command says
-// so. How to add one: write the class, and in ToolWindows.cpp put a maker into
-// its row (a function that news the class with the given parent).
+// The frame makes a window through the table below by its dialog id. How to add
+// one: write the class, and in ToolWindows.cpp give it a row with its maker (a
+// function that news the class with the given parent).
 
 #include "platform/afx/Afx.h"
 
@@ -73,8 +72,6 @@ using ToolWindowMaker = void (*)(CWnd* parent);
 // The global pointer of the window with this dialog id; null for an id not in
 // the table.
 CWnd** ToolWindowSlot(int dialogId);
-// Whether this version has the window's class.
-bool IsToolWindowAvailable(int dialogId);
 // Makes the window; true when its pointer holds a window afterwards.
 bool MakeToolWindow(int dialogId, CWnd* parent);
 // Tests put a window of their own into a row; returns the maker that was there.

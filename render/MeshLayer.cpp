@@ -43,6 +43,10 @@ struct OutlineView {
     }
 };
 
+// An outline vertex outside the calculation area ends the drawn line: no
+// segment leads to it or from it, and it gets no label.
+bool EndsLine(const stMeshOutlinePt& p) { return p.Kind == MESH_KIND_OUTSIDE; }
+
 double NodeZ(const stMeshCell& c) { return c.PlanFlag ? c.PlanZ : c.Z; }
 bool InArea(const stMeshCell& c) { return c.ZFlag != 0; }
 bool Planned(const stMeshCell& c) { return c.PlanFlag != 0; }
@@ -144,16 +148,20 @@ void DrawLineLabels(const stViewProj* vp, const OutlineView& v, uint32_t below, 
     for (int32_t i = 1; i <= v.count; ++i) {
         const stMeshOutlinePt& p = v.pts[i];
         int x, y, s;
-        if (!ProjectWorldPoint(vp, p.X, p.Y, p.Z, &x, &y, &s)) continue;
+        if (EndsLine(p) || !ProjectWorldPoint(vp, p.X, p.Y, p.Z, &x, &y, &s)) continue;
         DrawValueLabel(vp, p.Z, x, y, s, -s - 2, below);
         if (std::fabs(p.PlanZ - p.Z) > LABEL_DIFF) DrawValueLabel(vp, p.PlanZ, x, y, s, 3, above);
     }
 }
 
-void DrawPolyline(const stViewProj* vp, const stMeshOutlinePt* pts, int32_t first, int32_t last, uint32_t color)
+// The segments a -> next(a) of a closed polyline, a = first..last, where next
+// is the following record and that of last is first again.
+void DrawRing(const stViewProj* vp, const stMeshOutlinePt* pts, int32_t first, int32_t last, uint32_t color)
 {
-    for (int32_t i = first; i < last; ++i)
-        DrawWorldSegment(vp, pts[i].X, pts[i].Y, pts[i].Z, pts[i + 1].X, pts[i + 1].Y, pts[i + 1].Z, color);
+    for (int32_t i = first; i <= last; ++i) {
+        const stMeshOutlinePt &a = pts[i], &b = pts[i < last ? i + 1 : first];
+        if (!EndsLine(a) && !EndsLine(b)) DrawWorldSegment(vp, a.X, a.Y, a.Z, b.X, b.Y, b.Z, color);
+    }
 }
 
 }  // namespace
@@ -179,20 +187,17 @@ void DrawMeshLayer()
 
     // The outline is one closed ring.
     if (outline.count > 1) {
-        if (g_ShowMesh) {
-            DrawPolyline(vp, outline.pts, 1, outline.count, pal[PAL_MESH]);
-            const stMeshOutlinePt &a = outline.pts[outline.count], &b = outline.pts[1];
-            DrawWorldSegment(vp, a.X, a.Y, a.Z, b.X, b.Y, b.Z, pal[PAL_MESH]);
-        }
+        if (g_ShowMesh) DrawRing(vp, outline.pts, 1, outline.count, pal[PAL_MESH]);
         if (labels && g_ShowMeshElev) DrawLineLabels(vp, outline, pal[PAL_MESH], pal[PAL_MESH_ELEV]);
     }
-    // Each plan entry is one polyline of the plan line array.
+    // Each plan entry is one closed ring of the plan line array, records First
+    // to Last (the counted copy of First after Last closes it).
     if (plan.count >= 2) {
         if (g_ShowMesh)
             for (int32_t e = 1; e <= g_MeshPlanListCount && e <= MESH_PLAN_LIST_SIZE; ++e) {
                 const stMeshPlanEntry& entry = g_MeshPlanList[e];
-                if (entry.Last <= 0 || entry.First < 1 || entry.Last > plan.count) continue;
-                DrawPolyline(vp, plan.pts, entry.First, entry.Last, pal[PAL_MESH_ELEV]);
+                if (entry.Last <= entry.First || entry.First < 1 || entry.Last > plan.count) continue;
+                DrawRing(vp, plan.pts, entry.First, entry.Last, pal[PAL_MESH_ELEV]);
             }
         if (labels && g_ShowMeshElev) DrawLineLabels(vp, plan, pal[PAL_MESH_ELEV], pal[PAL_MESH_ELEV]);
     }

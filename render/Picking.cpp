@@ -18,6 +18,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -60,6 +61,101 @@ Candidate BestOverRange(int32_t first, int32_t last, const Candidate& none, Body
     for (const Candidate& c : found)
         if (better(c, best)) best = c;
     return best;
+}
+
+// The pixels within a radius of a screen position in the perspective view, as
+// a test on world points without a division: a point at camera depth z lands
+// at (nx / z, ny / z) plus the screen offset, so its pixel lies within r of the
+// position (px, py) only if |nx - px z| and |ny - py z| are at most r z. The
+// exact projection divides in single precision and rounds to the pixel; the
+// margin (two pixels and a millionth of the position) covers both. Points
+// behind the eye (z <= 0) fail; the depth limits are left to the exact
+// projection. So the test passes every point the exact one can take and
+// leaves the choice to it.
+struct PickCone {
+    double rz[4];                // Y, Z, X, constant: the depth times the radius with the margin
+    double sx[4], sy[4];         // the same for the two screen terms less the position's
+};
+
+// The cone's test over a block of up to 64 points, W points at a time in
+// vector registers: bit j of the result is set when point j passes. A missing
+// last point of a group repeats the one before it; its bit is dropped.
+constexpr int32_t PICK_BLOCK = 64;
+typedef double PickV2 __attribute__((vector_size(16)));
+typedef int64_t PickM2 __attribute__((vector_size(16)));
+typedef double PickV4 __attribute__((vector_size(32)));
+typedef int64_t PickM4 __attribute__((vector_size(32)));
+template <int W> struct PickLanes;
+template <> struct PickLanes<2> { using V = PickV2; using M = PickM2; };
+template <> struct PickLanes<4> { using V = PickV4; using M = PickM4; };
+
+template <int W>
+[[gnu::always_inline]] inline uint64_t PickConeBits(const PickCone& c, const stRndPoint* pts, int32_t m)
+{
+    using V = typename PickLanes<W>::V;
+    using M = typename PickLanes<W>::M;
+    M noSign;
+    for (int k = 0; k < W; ++k) noSign[k] = INT64_MAX;
+    uint64_t bits = 0;
+    for (int32_t j = 0; j < m; j += W) {
+        V x, y, z;
+        for (int k = 0; k < W; ++k) {
+            const stRndPoint& p = pts[std::min(j + k, m - 1)];
+            x[k] = p.X;
+            y[k] = p.Y;
+            z[k] = p.Z;
+        }
+        const V rz = c.rz[0] * y + c.rz[1] * z + c.rz[2] * x + c.rz[3];
+        const V nx = c.sx[0] * y + c.sx[1] * z + c.sx[2] * x + c.sx[3];
+        const V ny = c.sy[0] * y + c.sy[1] * z + c.sy[2] * x + c.sy[3];
+        // |nx| and |ny| by their sign bits cleared; NaN fails the comparisons.
+        const V ax = reinterpret_cast<V>(reinterpret_cast<M>(nx) & noSign);
+        const V ay = reinterpret_cast<V>(reinterpret_cast<M>(ny) & noSign);
+        const M in = (ax <= rz) & (ay <= rz);
+        uint64_t group = 0;
+        for (int k = 0; k < W; ++k) group |= static_cast<uint64_t>(in[k] & 1) << k;
+        bits |= group << j;
+    }
+    return m < PICK_BLOCK ? bits & ((uint64_t{1} << m) - 1) : bits;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] uint64_t PickConeBitsAvx2(const PickCone& c, const stRndPoint* pts, int32_t m)
+{
+    return PickConeBits<4>(c, pts, m);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+uint64_t PickConeBlock(const PickCone& c, const stRndPoint* pts, int32_t m)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) return PickConeBitsAvx2(c, pts, m);
+#endif
+    return PickConeBits<2>(c, pts, m);
+}
+
+PickCone MakePickCone(const stViewProj& vp, int x, int y, int64_t radius2)
+{
+    const double* S = vp.projMatrix;
+    const double px = static_cast<double>(x) - vp.screenOffset[0], py = static_cast<double>(y) - vp.screenOffset[1];
+    const double r =
+        std::sqrt(static_cast<double>(std::max<int64_t>(radius2, 0))) + 2.0 + 1e-6 * (std::fabs(px) + std::fabs(py));
+    const double dz[4] = {S[6], S[7], S[8], vp.depthConst};
+    const double ex[4] = {vp.coefY[0], vp.coefZ[0], vp.coefX[0], vp.coefConst[0]};
+    const double ey[4] = {vp.coefY[1], vp.coefZ[1], vp.coefX[1], vp.coefConst[1]};
+    PickCone c{};
+    for (int k = 0; k < 4; ++k) {
+        c.rz[k] = r * dz[k];
+        c.sx[k] = ex[k] - px * dz[k];
+        c.sy[k] = ey[k] - py * dz[k];
+    }
+    return c;
 }
 
 // Points that are drawn and picked: 1..g_RndCount, or fewer while
@@ -333,7 +429,18 @@ int32_t PickNearestPoint(int x, int y, int32_t radius2)
             if (d2 < best.d2) best = {i, d2};
         };
         int32_t sx = 0, sy = 0;
-        if (proj.is3D) {
+        if (proj.is3D && !proj.sideView) {
+            // A cone about the cursor's ray passes every point the exact
+            // projection can put within the radius; only those are projected.
+            const PickCone cone = MakePickCone(proj, x, y, radius2);
+            for (int32_t first = lo; first <= hi; first += PICK_BLOCK) {
+                for (uint64_t bits = PickConeBlock(cone, pts + first, std::min(PICK_BLOCK, hi - first + 1)); bits;
+                     bits &= bits - 1) {
+                    const int32_t i = first + std::countr_zero(bits);
+                    if (Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0) consider(i, sx, sy);
+                }
+            }
+        } else if (proj.is3D) {
             for (int32_t i = lo; i <= hi; ++i)
                 if (Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0) consider(i, sx, sy);
         } else {

@@ -92,7 +92,8 @@ void ForEachWorldSegment(const char* text, double easting, double northing, doub
 
 void DrawPointsAndLabels(int labelsOnly)
 {
-    if (!g_RndPoints) return;
+    // Neither dots nor names nor heights: nothing to draw, the points are not walked.
+    if (!g_RndPoints || ((!g_ShowRnd || labelsOnly) && !g_ShowPointNames && !g_ShowElevations)) return;
     const stViewProj* vp = &g_ViewProj;
     // Names use a copy of the projection with the label size as marker size.
     stViewProj names = *vp;

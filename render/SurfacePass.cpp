@@ -173,7 +173,7 @@ struct FramePoint {
     double px, py, rhwD;
     float rhw, zf;
     int32_t code;
-    int32_t row;          // raster row (code 0)
+    int32_t row;          // raster row (any code but RASTER_CODE_NEAR; off the screen too)
 };
 
 std::vector<FramePoint>& FramePoints()
@@ -182,25 +182,39 @@ std::vector<FramePoint>& FramePoints()
     return points;
 }
 
+// Each point's raster row apart (FRAME_ROW_NEAR when nearer than the near
+// plane), so that the lists of the bands read four bytes a corner.
+constexpr int32_t FRAME_ROW_NEAR = INT32_MIN;
+std::vector<int32_t>& FrameRows()
+{
+    static std::vector<int32_t> rows;
+    return rows;
+}
+
 bool ProjectFramePoints(const VertexMaker& maker)
 {
     std::vector<FramePoint>& fp = FramePoints();
+    std::vector<int32_t>& fr = FrameRows();
     const int32_t n = g_RndCount;
     try {
         if (fp.size() < static_cast<size_t>(n) + 1) fp.resize(static_cast<size_t>(n) + 1);
+        if (fr.size() < static_cast<size_t>(n) + 1) fr.resize(static_cast<size_t>(n) + 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
     const stRndPoint* pts = g_RndPoints;
     FramePoint* out = fp.data();
+    int32_t* rows = fr.data();
     const double F = maker.ctx->rasterFocal;
     const int cy = maker.ctx->rasterCenterY;
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= n; ++i) {
         stRasterVertex v;
         maker.Make(&v, pts[i].X, pts[i].Y, pts[i].Z);
-        const int32_t row = v.code ? 0 : static_cast<int32_t>(std::lround(std::clamp(v.py * F, -1e9, 1e9))) + cy;
+        const int32_t row =
+            v.code & RASTER_CODE_NEAR ? 0 : static_cast<int32_t>(std::lround(std::clamp(v.py * F, -1e9, 1e9))) + cy;
         out[i] = {v.x, v.y, v.z, v.px, v.py, v.rhwD, v.rhw, v.zf, v.code, row};
+        rows[i] = v.code & RASTER_CODE_NEAR ? FRAME_ROW_NEAR : row;
     }
     return true;
 }
@@ -219,13 +233,15 @@ void LoadFramePoint(stRasterVertex* v, const FramePoint& f)
 }
 
 // ---- Bands of rows -----------------------------------------------------------------------
-// The triangle and line loops run once per band of raster rows, a band a
-// thread. Each band has its own context and span records and writes only its
-// own rows, in the order of the whole loop, so every pixel ends as one drawing
-// of the whole loop would leave it, whatever the number of threads.
+// The triangle and line loops run once per band of raster rows, the threads
+// taking the bands in turns. Each band has its own context and span records and
+// writes only its own rows, in the order of the whole loop, so every pixel ends
+// as one drawing of the whole loop would leave it, whatever the number of
+// threads or bands.
 
 constexpr int MIN_BAND_ROWS = 16;
 constexpr int BAND_ROW_MARGIN = 1;      // rounding of a vertex's row
+constexpr int BANDS_PER_THREAD = 4;     // bands of the triangle walks, taken in turns
 
 // False when the primitive of these points (all on the screen) lies outside the band.
 bool InBand(const stRasterContext* c, std::initializer_list<const FramePoint*> corners)
@@ -240,14 +256,26 @@ bool InBand(const stRasterContext* c, std::initializer_list<const FramePoint*> c
     return hi + BAND_ROW_MARGIN >= c->rowFirst && lo - BAND_ROW_MARGIN <= c->rowLast;
 }
 
-// draw(context) runs once per band with a context of its own.
+// The bands a frame is drawn in: one a thread (perThread more where the threads
+// take them in turns), each at least MIN_BAND_ROWS rows.
+int BandCount(const stRasterContext* ctx, int perThread = 1)
+{
+    return std::clamp(omp_get_max_threads() * perThread, 1, std::max(1, ctx->rasterHeight / MIN_BAND_ROWS));
+}
+
+// First and last raster row of band b of `bands`.
+int BandFirstRow(int rows, int b, int bands) { return static_cast<int>(int64_t{rows} * b / bands); }
+int BandLastRow(int rows, int b, int bands) { return static_cast<int>(int64_t{rows} * (b + 1) / bands) - 1; }
+
+// draw(context, band) runs once per band of `bands` with a context of its own;
+// the threads take the bands in turns. Band -1: one drawing of the whole
+// frame (a single band, or no memory for the bands' span records).
 template <class Draw>
-void DrawInBands(stRasterContext* ctx, Draw draw)
+void DrawInBands(stRasterContext* ctx, int bands, Draw draw)
 {
     const int rows = ctx->rasterHeight;
-    const int bands = std::clamp(omp_get_max_threads(), 1, std::max(1, rows / MIN_BAND_ROWS));
-    if (bands == 1) {
-        draw(ctx);
+    if (bands <= 1) {
+        draw(ctx, -1);
         return;
     }
     const size_t records = 2 * static_cast<size_t>(-ctx->target->bmi.bmiHeader.biHeight) + 4;
@@ -255,20 +283,126 @@ void DrawInBands(stRasterContext* ctx, Draw draw)
     try {
         own.resize(records * static_cast<size_t>(bands));
     } catch (const std::bad_alloc&) {
-        draw(ctx);
+        draw(ctx, -1);
         return;
     }
-#pragma omp parallel for schedule(static, 1) num_threads(bands)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::min(bands, omp_get_max_threads()))
     for (int b = 0; b < bands; ++b) {
         stRenderTarget target = *ctx->target;
         target.edgeRecords = own.data() + records * static_cast<size_t>(b);
         stRasterContext c = *ctx;
         c.target = &target;
         c.rowBand = 1;
-        c.rowFirst = rows * b / bands;
-        c.rowLast = rows * (b + 1) / bands - 1;
-        draw(&c);
+        c.rowFirst = BandFirstRow(rows, b, bands);
+        c.rowLast = BandLastRow(rows, b, bands);
+        draw(&c, b);
     }
+}
+
+// The owned triangles of each band, in line order: the lines whose owner byte
+// is set and whose corners are points, listed for every band their corners'
+// rows reach (InBand's test with its margin; all bands when a corner lies
+// nearer than the near plane, where clipping makes new corners). A corner off
+// the screen but in front has its row too: the triangle's clipped part lies
+// within the rows of its corners, so a band it does not reach draws nothing of
+// it. Made once for the frame on all threads, so that a band's thread reads
+// only its own lines instead of every line of the TIN.
+struct BandLists {
+    std::vector<int32_t> lines;
+    std::vector<size_t> first;   // band b's lines: lines[first[b]] .. lines[first[b + 1] - 1]
+    std::vector<uint8_t> range;  // per line: first and last band, BAND_NONE when in none
+    std::vector<size_t> counts;  // per chunk and band
+};
+constexpr uint8_t BAND_NONE = 0xFF;
+
+// Kept from frame to frame: fresh memory for every frame would cost its pages.
+BandLists& FrameBandLists()
+{
+    static BandLists lists;
+    return lists;
+}
+
+bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, const stTriLine* lines, int32_t count,
+                        int32_t points, const int32_t* frameRows, int bands, BandLists* out)
+{
+    if (bands >= BAND_NONE || count < 1) return false;
+    const int rows = ctx->rasterHeight;
+    const int chunks = bands;
+    // Band b takes a triangle of rows lo..hi when lo - margin <= last[b] and
+    // hi + margin >= first[b] (InBand's test): a run of consecutive bands.
+    int firstRow[BAND_NONE], lastRow[BAND_NONE];
+    for (int b = 0; b < bands; ++b) {
+        firstRow[b] = BandFirstRow(rows, b, bands);
+        lastRow[b] = BandLastRow(rows, b, bands);
+    }
+    try {
+        if (out->range.size() < 2 * (static_cast<size_t>(count) + 1)) out->range.resize(2 * (static_cast<size_t>(count) + 1));
+        out->counts.assign(static_cast<size_t>(chunks) * bands + 1, 0);
+        out->first.assign(static_cast<size_t>(bands) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint8_t* range = out->range.data();
+    const auto chunkFirst = [&](int c) { return static_cast<int32_t>(1 + int64_t{count} * c / chunks); };
+#pragma omp parallel for schedule(static, 1) num_threads(std::min(chunks, omp_get_max_threads()))
+    for (int ch = 0; ch < chunks; ++ch) {
+        size_t* n = out->counts.data() + static_cast<size_t>(ch) * bands;
+        for (int32_t i = chunkFirst(ch); i < chunkFirst(ch + 1); ++i) {
+            uint8_t* r = range + 2 * static_cast<size_t>(i);
+            r[0] = r[1] = BAND_NONE;
+            int32_t c[3];
+            if (!owners[i] || !TriangleOf(lines[i], points, c)) continue;
+            int lo = INT32_MAX, hi = INT32_MIN;
+            bool everywhere = false;
+            for (const int32_t k : c) {
+                const int32_t row = frameRows[k];
+                everywhere |= row == FRAME_ROW_NEAR;
+                lo = std::min(lo, row);
+                hi = std::max(hi, row);
+            }
+            int b0 = 0, b1 = bands - 1;
+            if (!everywhere) {
+                const int64_t top = int64_t{lo} - BAND_ROW_MARGIN, bottom = int64_t{hi} + BAND_ROW_MARGIN;
+                if (top > lastRow[bands - 1] || bottom < firstRow[0]) continue;
+                b0 = static_cast<int>(std::clamp<int64_t>(top * bands / std::max(rows, 1), 0, bands - 1));
+                while (b0 > 0 && lastRow[b0 - 1] >= top) --b0;
+                while (lastRow[b0] < top) ++b0;
+                b1 = b0;
+                while (b1 + 1 < bands && firstRow[b1 + 1] <= bottom) ++b1;
+            }
+            r[0] = static_cast<uint8_t>(b0);
+            r[1] = static_cast<uint8_t>(b1);
+            for (int b = b0; b <= b1; ++b) ++n[b];
+        }
+    }
+    // Each chunk's place in each band's list: the bands one after the other,
+    // within a band the chunks in order, so every list keeps the line order.
+    size_t at = 0;
+    for (int b = 0; b < bands; ++b) {
+        out->first[static_cast<size_t>(b)] = at;
+        for (int ch = 0; ch < chunks; ++ch) {
+            size_t& n = out->counts[static_cast<size_t>(ch) * bands + b];
+            const size_t k = n;
+            n = at;
+            at += k;
+        }
+    }
+    out->first[static_cast<size_t>(bands)] = at;
+    try {
+        if (out->lines.size() < at) out->lines.resize(at);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+#pragma omp parallel for schedule(static, 1) num_threads(std::min(chunks, omp_get_max_threads()))
+    for (int ch = 0; ch < chunks; ++ch) {
+        size_t* next = out->counts.data() + static_cast<size_t>(ch) * bands;
+        for (int32_t i = chunkFirst(ch); i < chunkFirst(ch + 1); ++i) {
+            const uint8_t* r = range + 2 * static_cast<size_t>(i);
+            if (r[0] == BAND_NONE) continue;
+            for (int b = r[0]; b <= r[1]; ++b) out->lines[next[b]++] = i;
+        }
+    }
+    return true;
 }
 
 bool ImageShown()
@@ -289,18 +423,30 @@ void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrEx
     const FramePoint* fp = FramePoints().data();
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_TriLineCount, points = g_RndCount;
-    DrawInBands(ctx, [&, fp, pts, lines, count, points](stRasterContext* rc) {
-        stRasterVertex v[3]{};
+    const auto one = [&, fp, pts, lines, points](stRasterContext* rc, int32_t i, stRasterVertex* v) {
+        const uint8_t owner = owners[i];
         int32_t c[3];
-        for (int32_t i = 1; i <= count; ++i) {
-            const uint8_t owner = owners[i];
-            if (!owner) continue;
-            const stTriLine& l = lines[i];
-            if (!TriangleOf(l, points, c) || !InBand(rc, {&fp[c[0]], &fp[c[1]], &fp[c[2]]}) ||
-                Excluded(pts, c, attrExclusion) || !setup(rc, l, c, owner, v))
-                continue;
-            for (int j = 0; j < 3; ++j) LoadFramePoint(&v[j], fp[c[j]]);
-            RasterizeTriangle(rc, &v[0], &v[1], &v[2]);
+        if (!owner) return;
+        const stTriLine& l = lines[i];
+        if (!TriangleOf(l, points, c) || !InBand(rc, {&fp[c[0]], &fp[c[1]], &fp[c[2]]}) ||
+            Excluded(pts, c, attrExclusion) || !setup(rc, l, c, owner, v))
+            return;
+        for (int j = 0; j < 3; ++j) LoadFramePoint(&v[j], fp[c[j]]);
+        RasterizeTriangle(rc, &v[0], &v[1], &v[2]);
+    };
+    // Several bands a thread, taken in turns: the triangles crowd into some rows.
+    const int bands = omp_get_max_threads() > 1 ? BandCount(ctx, BANDS_PER_THREAD) : 1;
+    BandLists& lists = FrameBandLists();
+    const bool listed =
+        bands > 1 && ListOwnedTriangles(ctx, owners, lines, count, points, FrameRows().data(), bands, &lists);
+    DrawInBands(ctx, listed ? bands : BandCount(ctx), [&](stRasterContext* rc, int band) {
+        stRasterVertex v[3]{};
+        if (listed && band >= 0) {
+            const int32_t* list = lists.lines.data();
+            for (size_t k = lists.first[static_cast<size_t>(band)]; k < lists.first[static_cast<size_t>(band) + 1]; ++k)
+                one(rc, list[k], v);
+        } else {
+            for (int32_t i = 1; i <= count; ++i) one(rc, i, v);
         }
     });
 }
@@ -319,7 +465,7 @@ void DrawEdgesWithDepth(stRasterContext* ctx, int depthMode)
     const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount);
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_TriLineCount, points = g_RndCount;
-    DrawInBands(ctx, [=](stRasterContext* c) {
+    DrawInBands(ctx, BandCount(ctx), [=](stRasterContext* c, int) {
         stRasterVertex a{}, b{};
         for (int32_t i = 1; i <= count; ++i) {
             const stTriLine& l = lines[i];

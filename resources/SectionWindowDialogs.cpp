@@ -15,6 +15,7 @@
 namespace {
 
 constexpr DWORD PUSH_LIKE = BS_PUSHLIKE;
+constexpr DWORD PICTURE = BS_ICON;   // the window gives the button its picture, shown without the caption
 
 const DialogTemplate kProfileWindow = [] {
     DialogTemplate t = ToolWindowDialog(2043, "縦断面", 420, 240, WS_VISIBLE | WS_THICKFRAME);
@@ -22,12 +23,12 @@ const DialogTemplate kProfileWindow = [] {
         Control(CtlKind::Frame, 1464).At(0, 0, 420, 216).Hidden(),
         Label(1847, "方眼").At(4, 224, 22, 10),
         Edit(1332, ES_AUTOHSCROLL | WS_TABSTOP).At(28, 222, 40, 12),
-        Check(1100, "拡大").Style(PUSH_LIKE).At(72, 221, 16, 14),
-        Push(1025, "全体").At(90, 221, 16, 14),
+        Check(1100, "拡大").Style(PUSH_LIKE | PICTURE).At(72, 221, 16, 14),
+        Push(1025, "全体").Style(PICTURE).At(90, 221, 16, 14),
         Check(1098, "移動").Style(PUSH_LIKE).At(108, 221, 16, 14).Hidden(),
         Push(1780, "縮小").At(126, 221, 16, 14).Hidden(),
         Check(1096, "修正").Style(PUSH_LIKE).At(144, 221, 30, 14),
-        Push(1195, "色設定").At(178, 221, 16, 14),
+        Push(1195, "色設定").Style(PICTURE).At(178, 221, 16, 14),
         Label(1849, "縦倍率").At(200, 224, 28, 10),
         Edit(1336, ES_AUTOHSCROLL | WS_TABSTOP).At(230, 222, 36, 12),
         Push(IDOK, "OK（ダミー）").At(300, 221, 10, 10).Hidden(),
@@ -60,8 +61,8 @@ const DialogTemplate kCrossSectionWindow = [] {
         Check(1099, "次断面").At(4, 232, 40, 10),
         Label(1847, "方眼").At(48, 220, 20, 10),
         Edit(1332, ES_AUTOHSCROLL | WS_TABSTOP).At(70, 218, 36, 12),
-        Check(1100, "拡大").Style(PUSH_LIKE).At(110, 217, 16, 14),
-        Push(1025, "全体").At(128, 217, 16, 14),
+        Check(1100, "拡大").Style(PUSH_LIKE | PICTURE).At(110, 217, 16, 14),
+        Push(1025, "全体").Style(PICTURE).At(128, 217, 16, 14),
         Push(1780, "縮小").At(146, 217, 16, 14).Hidden(),
         Check(1098, "移動").Style(PUSH_LIKE).At(164, 217, 16, 14).Hidden(),
         Label(1848, "断面No").At(48, 234, 28, 10),
@@ -71,7 +72,7 @@ const DialogTemplate kCrossSectionWindow = [] {
         Check(1093, "追加").Style(PUSH_LIKE).At(190, 224, 30, 14),
         Check(1096, "修正").Style(PUSH_LIKE).At(222, 224, 30, 14),
         Check(1095, "削除").Style(PUSH_LIKE).At(254, 224, 30, 14),
-        Push(1195, "色設定").At(290, 217, 16, 14),
+        Push(1195, "色設定").Style(PICTURE).At(290, 217, 16, 14),
         Label(1903, "縦倍率").At(310, 220, 28, 10),
         Edit(1314, ES_AUTOHSCROLL | WS_TABSTOP).At(340, 218, 36, 12),
         Check(2479, "結線").At(310, 234, 40, 10),
@@ -137,8 +138,8 @@ const DialogTemplate kQuickSectionWindow = [] {
         Control(CtlKind::Frame, 1464).At(0, 0, 400, 200).Hidden(),
         Label(1847, "方眼").At(4, 208, 20, 10),
         Edit(1332, ES_AUTOHSCROLL | WS_TABSTOP).At(26, 206, 36, 12),
-        Push(1025, "全体").At(66, 205, 16, 14),
-        Check(1100, "拡大").Style(PUSH_LIKE).At(84, 205, 16, 14),
+        Push(1025, "全体").Style(PICTURE).At(66, 205, 16, 14),
+        Check(1100, "拡大").Style(PUSH_LIKE | PICTURE).At(84, 205, 16, 14),
         Check(1098, "移動").Style(PUSH_LIKE).At(102, 205, 16, 14).Hidden(),
         Push(1780, "縮小").At(120, 205, 16, 14).Hidden(),
         Label(1477, "縦倍率").At(140, 208, 28, 10),

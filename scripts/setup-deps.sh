@@ -28,6 +28,9 @@ PACKAGES=(
   # the merge and image-drawing tests compare with these geometry and image libraries;
   # the merge benchmark with GEOS
   python3-shapely python3-opencv libgeos-dev
+  # the benchmarks' other references: CGAL's triangulations, kd-tree and point
+  # location; GDAL's contours and viewshed
+  libcgal-dev libgdal-dev
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 

@@ -555,6 +555,7 @@ constexpr int LAYER_MAIN_CONTOUR = 7, LAYER_INDEX_CONTOUR = 8;
 constexpr UINT IDS_DXF_FILTER = 5232;   // "DXFファイル (*.DXF)|*.DXF| すべてのファイル|*.*|"
 constexpr UINT IDS_DXF_TITLE = 5236;    // "DXFファイル名設定"
 constexpr char NO_MEMORY[] = "メモリー異常です";
+constexpr char SECTIONS_MISSING[] = "出力に必要な断面が計算されていません。\n十字横断の計算をやり直してください。";
 
 } // namespace
 
@@ -673,8 +674,10 @@ stCrossOdnDxfOptions CCrossOdn_DXF::TakeOptions()
 
 void CCrossOdn_DXF::Report(int result, const char* path, const stFileCheck& damage)
 {
-    // Sections missing from the block are reported as the ends export reports them.
-    if (result == CROSS_DXF_NO_SECTIONS || result == CROSS_DXF_INCOMPLETE) AfxMessageBox(NO_MEMORY, MB_OK | MB_ICONERROR);
+    // A block that cannot be read is a memory fault; a calculation that stopped
+    // before a section the drawing needs is said as such.
+    if (result == CROSS_DXF_NO_SECTIONS) AfxMessageBox(NO_MEMORY, MB_OK | MB_ICONERROR);
+    else if (result == CROSS_DXF_INCOMPLETE) AfxMessageBox(SECTIONS_MISSING, MB_OK | MB_ICONERROR);
     else if (result == CROSS_DXF_CONTOURS_DAMAGED) ShowFileRefused(g_ContourTempPath1, damage);
     else if (result != CROSS_DXF_WRITTEN) ShowWriteFailed(path);
 }

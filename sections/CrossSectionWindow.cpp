@@ -17,6 +17,7 @@
 #include "render/ColorTable.h"
 #include "render/LayerDraw.h"
 #include "render/ViewState.h"
+#include "sections/ProfileWindow.h"
 #include "sections/SectionEdits.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
@@ -260,6 +261,7 @@ BOOL COudanDlg::OnInitDialog()
         g_MainView->GetClientRect(&frame);
         g_MainView->ClientToScreen(&frame);
         PlaceDialogOnView(this, cursor.x > frame.CenterPoint().x ? 0 : 2, 0);
+        MoveDialogOffWindows(this, {g_ProfileDlg, g_QuickOdnDlg});
     }
     m_Placed = true;
     g_OdnSelPoint = g_OdnSelLeft = g_OdnSelRight = 0;
@@ -351,10 +353,11 @@ bool COudanDlg::ComputeScale(const stOdnStation* s)
     return true;
 }
 
-void COudanDlg::DrawSectionLine(HDC dc, const stOdnStation* s, int32_t index)
+// The centre flag 1 says the centre height was not taken from the surface:
+// the centre is then not joined to the first point of either side.
+void COudanDlg::DrawSectionLine(HDC dc, const stOdnStation* s)
 {
-    const bool skipFirst = g_RsnStations && index >= 1 && index <= g_RsnStationCount &&
-                           g_RsnStations[index].kind == 1;
+    const bool skipFirst = s->centreFlag == 1;
     const POINT centre = m_View.ToScreen(0.0, s->groundHeight);
     if (m_PointsOnly) DrawSectionDot(dc, centre, CENTRE_DOT);
     for (int side = 0; side < 2; ++side) {
@@ -458,13 +461,13 @@ void COudanDlg::DrawSection(HDC window)
     if (m_ShowPrevious && g_OdnCurrent >= 2 && g_OdnCurrent <= g_OdnShownCount) {
         if (const stOdnStation* s = station(g_OdnCurrent - 1)) {
             CSectionPenBrush pen(dc, Color(2), Color(2));
-            DrawSectionLine(dc, s, g_OdnCurrent - 1);
+            DrawSectionLine(dc, s);
         }
     }
     if (m_ShowNext && g_OdnCurrent < g_OdnShownCount) {
         if (const stOdnStation* s = station(g_OdnCurrent + 1)) {
             CSectionPenBrush pen(dc, Color(3), Color(3));
-            DrawSectionLine(dc, s, g_OdnCurrent + 1);
+            DrawSectionLine(dc, s);
         }
     }
     if (m_CrossSet) {
@@ -477,13 +480,13 @@ void COudanDlg::DrawSection(HDC window)
             if (g_RsnStations && kind == -2) continue;
             const COLORREF c = PaletteColor(g_RsnStations ? StationColorEntry(kind) : PAL_ALIGNMENT);
             CSectionPenBrush pen(dc, c, c);
-            DrawSectionLine(dc, s, other);
+            DrawSectionLine(dc, s);
         }
     }
     if (g_OdnCurrent <= g_OdnShownCount || m_CrossSet) {
         {
             CSectionPenBrush pen(dc, m_CrossSet ? RGB(255, 0, 0) : Color(1), Color(5));
-            DrawSectionLine(dc, shown, g_OdnCurrent);
+            DrawSectionLine(dc, shown);
         }
         {
             CSectionPenBrush pen(dc, Color(10), Color(5));
@@ -817,7 +820,11 @@ BOOL COudanDlg::PreTranslateMessage(MSG* msg)
             SetFocus();
             return TRUE;
         }
-        if (vk == VK_ESCAPE) return TRUE;
+        if (vk == VK_ESCAPE) {
+            // Escape closes the window, after the key's handling is over.
+            PostMessage(WM_COMMAND, IDCANCEL);
+            return TRUE;
+        }
         const HWND focus = ::GetFocus();
         const bool inField = focus == ::GetDlgItem(m_hWnd, IDC_GRID) || focus == m_SectionEdit.m_hWnd;
         if (vk == VK_UP || vk == VK_DOWN || (!inField && (vk == VK_LEFT || vk == VK_RIGHT))) {

@@ -119,7 +119,7 @@ protected:
 private:
     void Layout();
     bool ComputeScale(const stOdnStation* s);
-    void DrawSectionLine(HDC dc, const stOdnStation* s, int32_t index);
+    void DrawSectionLine(HDC dc, const stOdnStation* s);
     void DrawSectionPoints(HDC dc, const stOdnStation* s);
     void DrawDeleteBox(HDC dc, const stOdnStation* s);
     void RedrawArea(bool erase = false);

@@ -86,16 +86,7 @@ public:
     {
         if (!m_text.empty() && m_text.back() == '\x1a') m_text.remove_suffix(1);
     }
-    bool Next(std::string_view* line)
-    {
-        if (m_at >= m_text.size()) return false;
-        const void* nl = std::memchr(m_text.data() + m_at, '\n', m_text.size() - m_at);
-        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - m_text.data()) : m_text.size();
-        *line = m_text.substr(m_at, end - m_at);
-        if (nl && !line->empty() && line->back() == '\r') line->remove_suffix(1);
-        m_at = end + 1;
-        return true;
-    }
+    bool Next(std::string_view* line) { return NextTextLine(m_text, &m_at, line); }
 
 private:
     std::string_view m_text;

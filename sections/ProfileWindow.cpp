@@ -8,6 +8,7 @@
 #include "app/TextHelpers.h"
 #include "app/WindowHelpers.h"
 #include "modes/ModeBase.h"
+#include "modes/ToolWindows.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 #include "platform/user/UpDown.h"
@@ -253,6 +254,7 @@ BOOL CVorikDlg::OnInitDialog()
     m_Ready = true;
     Layout();
     PlaceDialogOnView(this, 0, 0);
+    MoveDialogOffWindows(this, {g_OudanDlg, g_OdnSftDlg, g_QuickOdnDlg});
     m_Marker = g_SectionCursorPoint = CPoint((m_Draw.left + m_Draw.right) / 2, (m_Draw.top + m_Draw.bottom) / 2);
     return TRUE;
 }
@@ -507,7 +509,11 @@ BOOL CVorikDlg::PreTranslateMessage(MSG* msg)
             SetFocus();
             return TRUE;
         }
-        if (vk == VK_ESCAPE) return TRUE;
+        if (vk == VK_ESCAPE) {
+            // Escape closes the window, after the key's handling is over.
+            PostMessage(WM_COMMAND, IDCANCEL);
+            return TRUE;
+        }
         const bool arrowsInGrid = ::GetFocus() == ::GetDlgItem(m_hWnd, IDC_GRID);
         if (vk == VK_UP || vk == VK_DOWN || (!arrowsInGrid && (vk == VK_LEFT || vk == VK_RIGHT))) {
             m_Nav.PanByKey(m_View, vk);

@@ -19,9 +19,11 @@ inline int32_t QdnPointCount() { return g_QdnSection.right.count; }
 
 // Writes one whole record at the stream's position; false when not all bytes went.
 bool WriteQdnPage(FILE* fp, const stQdnSection& record);
-// Writes record n (1-based) at its place in the paging file: the header and the
-// used entries of each side (elements 0..count), the rest left as a hole that
-// reads as zeros, and the record's last byte so that the file holds it whole.
+// Writes record n (1-based) at its place in a paging file made anew: the header
+// and the used entries of each side (elements 0..count, and at least up to the
+// right count, the lines of the record's text) where they are not all zero, the
+// rest left as a hole that reads as zeros, and the record's last byte so that
+// the file holds it whole.
 bool WriteQdnPageSparse(FILE* fp, int32_t n, const stQdnSection& record);
 // Reads record n (1-based) of the paging file into out; false when the file
 // cannot be opened or holds no such record (out is then as it was).

@@ -15,6 +15,7 @@
 #include "platform/user/UpDown.h"
 #include "platform/user/WinUser.h"
 #include "sections/LineProfile.h"
+#include "sections/ProfileWindow.h"
 #include "sections/QdnSection.h"
 #include "sections/QuickSections.h"
 #include "sections/SectionState.h"
@@ -208,6 +209,7 @@ BOOL CQuickOdnDlg::OnInitDialog()
                    g_QuickOdnRect.bottom - g_QuickOdnRect.top);
     else
         PlaceDialogOnView(this, 0, 0);
+    MoveDialogOffWindows(this, {g_OudanDlg, g_ProfileDlg});
     return TRUE;
 }
 

@@ -138,7 +138,7 @@ private:
 // the left, flag 1.
 void WriteOutlineLines(stTriLine* out, int32_t capacity, const int32_t* bnd, bool clear = true)
 {
-    if (clear) std::memset(static_cast<void*>(out + 1), 0, (static_cast<size_t>(capacity) - 1) * sizeof(stTriLine));
+    if (clear) ClearWhereSet(out + 1, (static_cast<size_t>(capacity) - 1) * sizeof(stTriLine));
     for (int32_t i = 1; i <= bnd[0]; ++i) out[i] = stTriLine{bnd[i], bnd[i + 1], TRI_NO_SIDE, 0, 1};
 }
 

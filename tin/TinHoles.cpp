@@ -13,6 +13,7 @@
 #include "ui/Progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -241,11 +242,18 @@ void InvertHoles()
 
 void ResetTinEdgeMarks()
 {
-    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].attr = 0;
-    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-        stTriLine& l = g_TriLines[i];
+    // Every redraw runs this over the whole TIN: on the threads. Several lines
+    // may mark one point; the marks are stored as atomics (all the same value).
+    stRndPoint* pts = g_RndPoints;
+    stTriLine* lines = g_TriLines;
+    const int32_t points = g_RndCount, count = g_TriLineCount;
+#pragma omp parallel for schedule(static)
+    for (int32_t k = 1; k <= points; ++k) pts[k].attr = 0;
+#pragma omp parallel for schedule(static)
+    for (int32_t i = 1; i <= count; ++i) {
+        stTriLine& l = lines[i];
         l.flag = 0;
         for (const int32_t v : {l.start, l.end})
-            if (v < 0 && v >= -g_RndCount) g_RndPoints[-v].attr = 1;
+            if (v < 0 && v >= -points) std::atomic_ref<uint8_t>(pts[-v].attr).store(1, std::memory_order_relaxed);
     }
 }

@@ -28,6 +28,7 @@
 #include "tin/TinMeshFront.h"
 
 #include "app/DataStore.h"
+#include "platform/kernel/VirtualMemory.h"
 
 #include <algorithm>
 #include <bit>
@@ -57,6 +58,107 @@ constexpr int WATCH_FIRST_SHARE = 4;        // boundary counts re-evaluated once
 constexpr int WATCH_LAST_SHARE = 32;        // and ended at 32 N
 constexpr int WATCH_PERIOD = 32;            // lines between two re-evaluations
 constexpr int32_t LINES_PER_TRIANGLE = 2;
+constexpr int32_t TRI_SIDES = 3;
+constexpr size_t TRIANGLE_BYTES = 6 * sizeof(int32_t);
+
+// Pages of 2^Shift bytes that the entries of triangles 0..count-1 (from tv) lie
+// on, from the one of the first entry: for each, the passes that finish all the
+// triangles on it (three a triangle; one across two pages counts on both) and
+// the passes so far.
+template <int Shift>
+struct TrianglePageCounts {
+    static constexpr uintptr_t UNIT = uintptr_t{1} << Shift;
+    uintptr_t start, end, firstPage;   // the entries' bytes, the first page's address
+    std::vector<int32_t> expected, passes;
+
+    TrianglePageCounts(const int32_t* tv, int32_t count)
+        : start(reinterpret_cast<uintptr_t>(tv)),
+          end(start + static_cast<uintptr_t>(std::max(count, 0)) * TRIANGLE_BYTES), firstPage(start >> Shift << Shift)
+    {
+        if (count > 0) expected.assign(((end - 1 - firstPage) >> Shift) + 1, 0);
+        passes.assign(expected.size(), 0);
+    }
+    // The pages of triangle t's first and last entry byte.
+    size_t First(int32_t t) const { return (start + static_cast<uintptr_t>(t) * TRIANGLE_BYTES - firstPage) >> Shift; }
+    size_t Last(int32_t t) const
+    {
+        return (start + static_cast<uintptr_t>(t) * TRIANGLE_BYTES + TRIANGLE_BYTES - 1 - firstPage) >> Shift;
+    }
+    uintptr_t Start(size_t k) const { return firstPage + (k << Shift); }
+    // The page lies wholly among the entries.
+    bool Whole(size_t k) const { return Start(k) >= start && Start(k) + UNIT <= end; }
+    // Done with: every counted triangle on the page passed three times (a page
+    // of frame triangles only is kept, they serve the outline lines).
+    bool Done(size_t k) const { return expected[k] > 0 && passes[k] == expected[k]; }
+    void Give(size_t k) const
+    {
+        if (Whole(k)) DiscardPages(reinterpret_cast<void*>(Start(k)), UNIT);
+    }
+};
+
+// The triangles' memory given back as the run leaves them behind (see Run).
+// Large pages go back whole when all their triangles are done; once most of a
+// large page is done (seven eighths of its passes), its parts go back one by
+// one as they are done too: the few triangles left on it then lose the large
+// page, which costs little, while its memory goes back early. Parts of a
+// quarter of a megabyte keep the calls to the system few. Triangles with a
+// corner of the frame (a vertex above lastVertex) lie outside the outline and
+// are never passed three times: they are not counted.
+class CTriangleRelease {
+public:
+    CTriangleRelease(const int32_t* tv, int32_t count, int32_t lastVertex)
+        : m_tv(tv), m_lastVertex(lastVertex), m_large(tv, count), m_part(tv, count)
+    {
+        for (int32_t t = 0; t < count; ++t) {
+            if (OnFrame(t)) continue;
+            for (size_t k = m_large.First(t); k <= m_large.Last(t); ++k) m_large.expected[k] += TRI_SIDES;
+            for (size_t k = m_part.First(t); k <= m_part.Last(t); ++k) m_part.expected[k] += TRI_SIDES;
+        }
+    }
+
+    // One pass on triangle t (its entries still readable).
+    void Passed(int32_t t)
+    {
+        if (OnFrame(t)) return;
+        for (size_t k = m_part.First(t); k <= m_part.Last(t); ++k)
+            if (++m_part.passes[k] == m_part.expected[k] && LargeMostlyDone(k)) m_part.Give(k);
+        for (size_t k = m_large.First(t); k <= m_large.Last(t); ++k) {
+            const int32_t p = ++m_large.passes[k];
+            if (p == m_large.expected[k]) {
+                m_large.Give(k);
+            } else if (p == PartsFrom(k)) {
+                // The parts done so far go now.
+                const size_t first = (m_large.Start(k) - m_part.firstPage) >> PART_SHIFT;
+                for (size_t s = first; s < first + PARTS_PER_LARGE && s < m_part.passes.size(); ++s)
+                    if (m_part.Done(s)) m_part.Give(s);
+            }
+        }
+    }
+
+private:
+    static constexpr int LARGE_SHIFT = 21;   // WORK_LARGE_PAGE
+    static constexpr int PART_SHIFT = 18;
+    static constexpr size_t PARTS_PER_LARGE = size_t{1} << (LARGE_SHIFT - PART_SHIFT);
+    static_assert(WORK_LARGE_PAGE == size_t{1} << LARGE_SHIFT);
+
+    bool OnFrame(int32_t t) const
+    {
+        const int32_t* v = m_tv + 6 * static_cast<ptrdiff_t>(t);
+        return v[0] > m_lastVertex || v[1] > m_lastVertex || v[2] > m_lastVertex;
+    }
+    int32_t PartsFrom(size_t k) const { return m_large.expected[k] / 8 * 7; }
+    bool LargeMostlyDone(size_t s) const
+    {
+        const size_t k = (m_part.Start(s) - m_large.firstPage) >> LARGE_SHIFT;
+        return m_large.passes[k] >= PartsFrom(k);
+    }
+
+    const int32_t* m_tv;
+    int32_t m_lastVertex;
+    TrianglePageCounts<LARGE_SHIFT> m_large;
+    TrianglePageCounts<PART_SHIFT> m_part;
+};
+
 // How far ahead the run fetches, in lines: a line's triangle, the triangle beyond
 // it, and that triangle's third point; the point passes fetch as many points ahead.
 constexpr int32_t AHEAD_FAR = 24;
@@ -343,7 +445,7 @@ void CTinMeshFront::FlushClosedMarks()
 void CTinMeshFront::ClearLinesFrom(int32_t first) const
 {
     if (first < m_capacity)
-        std::memset(static_cast<void*>(m_out + first), 0, (static_cast<size_t>(m_capacity) - first) * sizeof(stTriLine));
+        ClearWhereSet(m_out + first, (static_cast<size_t>(m_capacity) - first) * sizeof(stTriLine));
 }
 
 bool CTinMeshFront::AnyOutlinePointOpen()
@@ -558,6 +660,22 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         flags[tv[e]] |= VERTEX_STARTS;
     };
 
+    // The memory of the triangles is given back as the run leaves them behind,
+    // so that it makes room for the lines the run writes. Each line is passed
+    // once and then counts once for the triangle on either side; a triangle
+    // whose three lines have been passed is read no more (a later line or a
+    // line's neighbour only ever reaches the triangles of lines not yet passed,
+    // and the closed states are kept apart). Passes are counted by the pages
+    // the triangles' entries lie on, and a page whose triangles have all had
+    // their three goes back (CTriangleRelease). Triangles outside the outline
+    // but off the frame (in the bays of a concave outline) never have three:
+    // their pages stay, as does the state array.
+    CTriangleRelease release(m_mesh.tv, m_mesh.triangles, m_vertices);
+    auto passed = [&](int32_t h, int32_t o) {
+        release.Passed(TinTriangle(h));
+        release.Passed(TinTriangle(o));
+    };
+
     // A line's record is final once its right triangle is closed, and that is so
     // when the loop has passed it: each line's record is written there, while its
     // half-edges are at hand, and only the lines after it are written when the
@@ -603,9 +721,14 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
                 __builtin_prefetch(state + TinTriangle(tn[TinPrev(o)]));
             }
         }
+        // The jittered coordinates serve the outline lines' counts only: past
+        // those their memory goes back too.
+        if (j == m_outlineCount + 1)
+            DiscardPages(m_xy, (static_cast<size_t>(m_vertices) + 9) * sizeof(stTinXY));
         const int32_t h = LineEdge(j), o = tn[h];
         if (state[TinTriangle(o)] == TRI_CLOSED) {
             WriteLine(j, h, o);
+            passed(h, o);
             continue;
         }
         const int32_t A = tv[h], B = tv[TinNext(h)], P = tv[TinPrev(o)];
@@ -638,6 +761,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
         if (j > m_outlineCount) CheckPointFanClosed(tv[TinPrev(h)]);
         CheckPointFanClosed(B);
         CheckPointFanClosed(A);
+        passed(h, o);
 
         if (events) {
             const TinGoOn go = events->TriangleClosed(m_lineCount, number[A], number[B], 0);

@@ -208,6 +208,8 @@ public:
     {
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
         if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(FALSE);
+        // A progress window opened for the report shows before the first triangles.
+        if (g_ProgressHwnd) m_pace.ShowNow();
     }
     ~ReportBusy()
     {

@@ -34,9 +34,9 @@ void CEditForEditListCtrl::OnKillFocus(CWnd* next)
 
 // ---- Construction ------------------------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(EditListCtrl, CListCtrl)
+IMPLEMENT_DYNAMIC(EditListCtrl, CFitListCtrl)
 
-BEGIN_MESSAGE_MAP(EditListCtrl, CListCtrl)
+BEGIN_MESSAGE_MAP(EditListCtrl, CFitListCtrl)
     ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
@@ -665,6 +665,15 @@ void EditListCtrl::OnContextMenu(CWnd*, CPoint point)
     }
 }
 
+// ---- Column widths ---------------------------------------------------------------------------
+
+int EditListCtrl::CellTextMargin(int column) const
+{
+    int margin = TEXT_INSET_LEFT + TEXT_INSET_RIGHT;
+    if (column == 0 && (GetExtendedStyle() & LVS_EX_CHECKBOXES)) margin += RowHeight();
+    return margin;
+}
+
 // ---- Drawing ---------------------------------------------------------------------------------------
 
 void EditListCtrl::OnCustomDraw(NMHDR* nm, LRESULT* result)
@@ -761,6 +770,6 @@ void EditListCtrl::DrawCell(NMLVCUSTOMDRAW* cd)
     textRect.right -= TEXT_INSET_RIGHT;
     const bool left = column == 0 || (column < static_cast<int>(m_LeftAlign.size()) && m_LeftAlign[static_cast<size_t>(column)]);
     const CString label = GetItemText(row, column);
-    DrawCellText(dc, label, -1, &textRect, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | (left ? 0u : DT_RIGHT));
+    DrawCellText(dc, label, -1, &textRect, FIT_CELL_TEXT | (left ? 0u : DT_RIGHT));
     paintDc.Detach();
 }

@@ -30,6 +30,10 @@
 //   7. A pop-up menu: push stListMenuItem records into m_MenuItems; a right
 //      click lists them and calls the chosen item's callback.
 //
+// Widths: as every CFitListCtrl, a column is never set narrower than its
+// heading and widest text; a column the user drags narrower shows its cut
+// texts ending in "...".
+//
 // Keys while a cell is edited: Enter commits and goes on to the next editable
 // cell (the next row's first one after the last column; after the last cell
 // the editor closes); Escape puts the cell's text back; F2 frees the caret;
@@ -40,6 +44,7 @@
 
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxCmn.h"
+#include "ui/FitListCtrl.h"
 
 #include <cstdint>
 #include <functional>
@@ -82,7 +87,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class EditListCtrl : public CListCtrl {
+class EditListCtrl : public CFitListCtrl {
     DECLARE_DYNAMIC(EditListCtrl)
 public:
     static constexpr int EDITOR_ID = 786;
@@ -185,6 +190,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
+    int CellTextMargin(int column) const override;
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -2,12 +2,14 @@
 
 #include "ui/ElevLegends.h"
 
+#include "app/DocFileShared.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
 #include "contour/ElevColorParams.h"
 #include "contour/ElevColorRules.h"
+#include "exchange/DxfExports.h"
 #include "render/ElevColorTable.h"
-#include "ui/NotAvailable.h"
+#include "ui/FileDialogs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +35,8 @@ constexpr int SLOPE_SWATCHES[12] = {1253, 1264, 1266, 1267, 1268, 1269, 1270, 12
 constexpr int SLOPE_LABELS[10] = {1880, 1891, 1893, 1894, 1895, 1896, 1897, 1898, 1899, 1881};
 constexpr int IDC_FOLD = 1116, IDC_MIN_ANGLE = 1408, IDC_MAX_ANGLE = 1407, IDC_LAYER = 1386, IDC_COLOR = 1356;
 constexpr int IDC_EXPORT = 1309;
+constexpr UINT IDS_DXF_FILTER = 5233;      // "DXFファイル (*.DXF)|*.DXF|すべてのファイル|*.*||"
+constexpr UINT IDS_DXF_TITLE = 5234;       // "DXFファイル出力"
 constexpr int FOLD_MARGIN = 10;            // pixels below the last control shown
 constexpr double ANGLE_MAX = 90.0;
 
@@ -176,7 +180,15 @@ void CSlopeDisp::ReadNumber(int id, int32_t* number)
     SetDlgItemInt(id, static_cast<UINT>(*number));
 }
 
-void CSlopeDisp::OnExport() { ReportNotAvailableYet("傾斜範囲の三角形のDXF出力"); }
+// The TIN's triangles of the angle range as 3DFACEs; only a failure is shown.
+void CSlopeDisp::OnExport()
+{
+    CString path;
+    if (!AskSavePath("DXF", IDS_DXF_FILTER, IDS_DXF_TITLE, &path)) return;
+    const int result = WriteSlopeTrianglesDxf(path, m_MinAngle, m_MaxAngle, m_Layer, m_Color);
+    if (result == SLOPE_DXF_NO_MEMORY) ShowNoMemory();
+    else if (result != SLOPE_DXF_WRITTEN) ShowWriteFailed(path);
+}
 
 void CSlopeDisp::OnPaint()
 {

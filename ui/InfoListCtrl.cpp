@@ -6,9 +6,9 @@ namespace {
 constexpr int GRID_COLUMN_WIDTH = 10;
 }
 
-IMPLEMENT_DYNAMIC(CInfoListCtrl, CListCtrl)
+IMPLEMENT_DYNAMIC(CInfoListCtrl, CFitListCtrl)
 
-BEGIN_MESSAGE_MAP(CInfoListCtrl, CListCtrl)
+BEGIN_MESSAGE_MAP(CInfoListCtrl, CFitListCtrl)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 END_MESSAGE_MAP()
 
@@ -60,7 +60,7 @@ void CInfoListCtrl::OnCustomDraw(NMHDR* nm, LRESULT* result)
     cell.DeflateRect(CELL_TEXT_INSET, 0);
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc->SetTextColor(GetTextColor());
-    dc->DrawText(text, &cell, (IsMarked(column) ? DT_LEFT : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    dc->DrawText(text, &cell, (IsMarked(column) ? DT_LEFT : DT_RIGHT) | FIT_CELL_TEXT);
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
     *result = CDRF_SKIPDEFAULT;

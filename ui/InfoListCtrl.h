@@ -3,7 +3,8 @@
 // two-point information, view information, TIN volume): a report-view list
 // that draws every cell's text itself, vertically centred, left-aligned in the
 // columns marked with MarkItem and right-aligned in all others, over the
-// list's background (no selection is drawn).
+// list's background (no selection is drawn). Its columns keep room for their
+// texts as every CFitListCtrl's.
 //
 // Use: a member bound in DoDataExchange, DDX_Control(dx, id, m_List), with the
 // template control CustomControl(id, WC_LISTVIEW, LVS_REPORT | ...). Build the
@@ -11,11 +12,12 @@
 // SetItemText; SetBkColor(GetSysColor(COLOR_BTNFACE)) gives the dialogs' look.
 
 #include "platform/afx/Afx.h"
+#include "ui/FitListCtrl.h"
 
 #include <cstdint>
 #include <vector>
 
-class CInfoListCtrl : public CListCtrl {
+class CInfoListCtrl : public CFitListCtrl {
     DECLARE_DYNAMIC(CInfoListCtrl)
 public:
     // Columns drawn left-aligned, in the order they were marked.
@@ -36,6 +38,7 @@ public:
     static constexpr int CELL_TEXT_INSET = 2;
 
 protected:
+    int CellTextMargin(int) const override { return 2 * CELL_TEXT_INSET; }
     void OnCustomDraw(NMHDR* nm, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 };

@@ -139,9 +139,12 @@ void CPreferenceDlg::LayOut()
     m_PageList.GetWindowRect(&listWindow);
     m_CloseButton.GetClientRect(&buttonClient);
     m_CloseButton.GetWindowRect(&buttonWindow);
-    SetWindowPos(nullptr, 0, 0, listClient.Width() + pageWidth + 4 * m,
+    // The list is widened where the font makes a page name longer than its template.
+    const int border = listWindow.Width() - listClient.Width();
+    const int listClientWidth = std::max(listClient.Width(), m_PageList.WidestRowWidth());
+    SetWindowPos(nullptr, 0, 0, listClientWidth + pageWidth + 4 * m,
                  pageHeight + buttonClient.Height() + 3 * m + IconUnits(30), SWP_NOMOVE | SWP_NOZORDER);
-    const int listWidth = listWindow.Width();
+    const int listWidth = listClientWidth + border;
     m_PageList.MoveWindow(m, m, listWidth, pageHeight + buttonClient.Height() + m);
     const CRect pageArea(2 * m + listWidth, m, 2 * m + listWidth + pageWidth, m + pageHeight);
     if (CWnd* frame = GetDlgItem(IDC_PAGE_FRAME)) frame->MoveWindow(&pageArea);

@@ -12,7 +12,13 @@ bool CProgressPacer::Tick(uint64_t done)
 {
     const DWORD now = timeGetTime();
     if (now - m_last <= m_interval) return false;
-    m_last = now;
+    ShowNow(done);
+    return true;
+}
+
+void CProgressPacer::ShowNow(uint64_t done)
+{
+    m_last = timeGetTime();
     if (m_bar) {
         if (!m_bar->m_strMessage.IsEmpty()) m_bar->Resize();
         m_bar->SetPos(done);
@@ -23,7 +29,6 @@ bool CProgressPacer::Tick(uint64_t done)
     }
     if (PumpPendingMessages() == 0) m_quit = true;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    return true;
 }
 
 bool CProgressPacer::AbortKey(int vk) const { return (GetAsyncKeyState(vk) & 0x8000) != 0; }

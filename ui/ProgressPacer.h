@@ -16,6 +16,9 @@ public:
     explicit CProgressPacer(CProgressBar* bar = nullptr, HWND window = nullptr, DWORD intervalMs = 110);
     // True when this call ran an update (the interval had passed).
     bool Tick(uint64_t done);
+    // The update now, whatever the interval: a progress window opened just
+    // before a long first step is on the screen before that step starts.
+    void ShowNow(uint64_t done = 0);
     // After an update: is vk held down now?
     bool AbortKey(int vk = 'Q') const;
     // A quit message was met while pumping; it is posted again for the main loop.

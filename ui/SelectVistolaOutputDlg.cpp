@@ -4,6 +4,7 @@
 
 #include "app/ViewerFolder.h"
 #include "background/BackImage.h"
+#include "background/MapTiles.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/Path.h"
@@ -16,26 +17,23 @@ constexpr int IDC_TEXT_FLAGS = 1086, IDC_ALIGNMENT = 1087, IDC_DRAWING = 1088, I
 constexpr int IDC_BACKGROUND = 1085, IDC_SAVE_BACKGROUND = 1052, IDC_SAVE_NOTE = 2467, IDC_NOTE = 1795;
 constexpr UINT IDI_SAVE = 182, IDI_CREATE = 372, IDI_CANCEL = 373;
 constexpr int ICON_UNITS = 16;
-constexpr UINT ID_TILES_TO_IMAGE = 170;   // 国土地理院タイルを背景画像に変換
 
 constexpr char BACKGROUND[] = "背景画像";
 constexpr char MAIN_IMAGE[] = "主画像";
 constexpr char SAVE_NOTE[] = "背景画像はファイル保存してある必要があります。";
 constexpr char FIXED_NOTE[] = "ドットサイズ・段彩設定・3D表示位置は、\n\n現在表示している通りに出力されます。";
 
-// Each data box and the bottom-bar command that shows those data. The drawing
-// and the text-flag file have no writer in this program yet: their boxes stay
-// off whatever the bar shows.
+// Each data box and the bottom-bar command that shows those data: a box is
+// offered when the bar's button of its command is enabled.
 struct stDataBox {
     int box;
     UINT command;
-    bool written;
 };
 constexpr stDataBox kDataBoxes[] = {
-    {IDC_TEXT_FLAGS, 2391, true},
-    {IDC_ALIGNMENT, 2364, true},
-    {IDC_DRAWING, 2265, true},
-    {IDC_CONTOURS, 2338, true},
+    {IDC_TEXT_FLAGS, 2391},
+    {IDC_ALIGNMENT, 2364},
+    {IDC_DRAWING, 2265},
+    {IDC_CONTOURS, 2338},
 };
 
 CString FrameMenuText(UINT id)
@@ -72,7 +70,7 @@ BOOL CSelectVistolaOutputDlg::OnInitDialog()
     CKEZDialogBar* bar = g_MainFrame && IsWindow(g_MainFrame->m_wndUnderBar.m_hWnd) ? &g_MainFrame->m_wndUnderBar
                                                                                   : nullptr;
     for (const stDataBox& d : kDataBoxes) {
-        const bool offered = d.written && bar && bar->IsButtonEnabled(static_cast<int>(d.command));
+        const bool offered = bar && bar->IsButtonEnabled(static_cast<int>(d.command));
         CheckDlgButton(d.box, offered ? BST_CHECKED : BST_UNCHECKED);
         if (CWnd* box = GetDlgItem(d.box)) box->EnableWindow(offered);
     }
@@ -110,19 +108,20 @@ void CSelectVistolaOutputDlg::UpdateBackgroundItem()
 }
 
 // The frame's own image save or tile conversion, chosen from a menu at the
-// cursor. Map tiles cannot be converted in this program: that item stays grey.
+// cursor and run by the frame; the box then shows what the image file holds.
 void CSelectVistolaOutputDlg::OnSaveBackground()
 {
     CMenu menu;
     if (!menu.CreatePopupMenu()) return;
-    menu.AppendMenu(MF_STRING | (g_MainImage.source != 0 ? 0u : MF_GRAYED), ID_BACK_IMAGE_SAVE,
-                    FrameMenuText(ID_BACK_IMAGE_SAVE));
-    menu.AppendMenu(MF_STRING | MF_GRAYED, ID_TILES_TO_IMAGE, FrameMenuText(ID_TILES_TO_IMAGE));
+    const bool canSave = g_MainImage.source != 0, canConvert = TileLibraryLoaded();
+    menu.AppendMenu(MF_STRING | (canSave ? 0u : MF_GRAYED), ID_BACK_IMAGE_SAVE, FrameMenuText(ID_BACK_IMAGE_SAVE));
+    menu.AppendMenu(MF_STRING | (canConvert ? 0u : MF_GRAYED), ID_MAP_TILES_TO_IMAGE,
+                    FrameMenuText(ID_MAP_TILES_TO_IMAGE));
     POINT at{};
     GetCursorPos(&at);
     const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, this));
-    if (chosen == ID_BACK_IMAGE_SAVE && g_MainImage.source != 0 && g_MainFrame)
-        g_MainFrame->SendMessage(WM_COMMAND, chosen);
+    const bool enabled = (chosen == ID_BACK_IMAGE_SAVE && canSave) || (chosen == ID_MAP_TILES_TO_IMAGE && canConvert);
+    if (enabled && g_MainFrame) g_MainFrame->SendMessage(WM_COMMAND, chosen);
     UpdateBackgroundItem();
 }
 

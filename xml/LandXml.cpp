@@ -3,6 +3,8 @@
 // Spiral to IP and station records).
 #include "xml/LandXml.h"
 
+#include "app/DocFileFormats.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -14,12 +16,47 @@ constexpr double PI = 3.14159265358979323846;
 
 enum Slot { SLOT_START = 0, SLOT_PI = 1, SLOT_CENTER = 2, SLOT_END = 3 };
 
+// Room a full pass makes at its start beyond what the scan counted (the fuzz
+// build, whose documents are small, makes little).
+#ifdef TERRAVA_FUZZ_SMALL_BLOCKS
+constexpr int32_t FULL_PASS_POINTS = 16, FULL_PASS_FACES = 16;
+#else
+constexpr int32_t FULL_PASS_POINTS = 10000, FULL_PASS_FACES = 30000;
+#endif
+
 double Word(const std::vector<std::string>& words, size_t i)
 {
     return i < words.size() ? XmlNumber(words[i]) : 0.0;
 }
 
 bool IsInf(const std::string& s) { return s == "INF" || s == "-INF"; }
+
+// A word that is one finite number and nothing else.
+bool WholeNumber(const std::string& word, double* v)
+{
+    return ParseNumberField(word.data(), word.data() + word.size(), v);
+}
+
+// A word that is one whole number from 1 to the largest int32.
+bool PositiveId(const std::string& word, int32_t* id)
+{
+    double v = 0;
+    if (!WholeNumber(word, &v) || v < 1 || v > std::numeric_limits<int32_t>::max() || v != std::floor(v))
+        return false;
+    *id = static_cast<int32_t>(v);
+    return true;
+}
+
+// The first n words as finite numbers; false when there are fewer or one is none.
+bool Coordinates(const std::vector<std::string>& words, size_t n, double* out)
+{
+    if (words.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!WholeNumber(words[i], &out[i]))
+            return false;
+    return true;
+}
 
 // Signed central angle swept from a to b about the centre, in the map's sense
 // (east to the right, north up; X is northing), for "cw" or "ccw".
@@ -87,10 +124,10 @@ bool landxml::Parse(const char* pathCp932, bool fullLoad)
     defaultNameCounter = 0;
     scanOnly = !fullLoad;
     if (fullLoad) {
-        surfacePoints.reserve(std::max(maxSurfacePoints, 10000));
-        surfaceFaces.reserve(std::max(maxSurfaceFaces, 30000));
-        linePoints.reserve(std::max(maxLinePoints, 10000));
-        cgPoints.reserve(std::max(maxCgPoints, 10000));
+        surfacePoints.reserve(std::max(maxSurfacePoints, FULL_PASS_POINTS));
+        surfaceFaces.reserve(std::max(maxSurfaceFaces, FULL_PASS_FACES));
+        linePoints.reserve(std::max(maxLinePoints, FULL_PASS_POINTS));
+        cgPoints.reserve(std::max(maxCgPoints, FULL_PASS_POINTS));
     }
     bool result = LoadFile(pathCp932);
     if (fullLoad)
@@ -161,6 +198,7 @@ void landxml::BeginKnownElement()
         linePointCount = 0;
     } else if (n == "CgPoints") {
         inCgPoints = true;
+        drops = stLandXmlDrops{};
         cgPoints.clear();
         cgPointCount = 0;
         cgPointsAttributes = attributes;
@@ -188,6 +226,8 @@ void landxml::BeginKnownElement()
         surfaceType = type == "TIN" ? 1 : type == "grid" ? 2 : 0;
         surfacePoints.clear();
         surfaceFaces.clear();
+        surfaceFaceLines.clear();
+        drops = stLandXmlDrops{};
         surfacePointCount = surfaceFaceCount = 0;
     } else if (n == "CoordGeom") {
         inCoordGeom = true;
@@ -285,6 +325,10 @@ void landxml::OnEndElement()
                     pts.push_back({p.x, p.y, p.z, p.name});
                 WritePointFile(name + ".rnd", pts);
             }
+            if (!scanOnly && drops.Any() && RegisterOrSelected(LANDXML_POINTS, std::string(), true)) {
+                std::string name = XmlGetAttribute("name", cgPointsAttributes);
+                NoticeDrops("点群 \"" + name + "\"");
+            }
             if (!scanOnly)
                 for (const stLandXmlNamedPoint& p : cgPoints)
                     closedCgPoints.emplace(p.name, p);
@@ -326,39 +370,46 @@ void landxml::ReadSurfaceItem(const std::string& name)
         ++surfacePointCount;
         if (!scanOnly || surfacePoints.empty()) {
             std::string idText = XmlGetAttribute("id", attributes);
-            if (idText.empty())
+            int32_t id = 0;
+            if (!PositiveId(idText, &id)) {
+                drops.Note(LANDXML_DROP_ID, line);
                 return;
-            long id = std::strtol(idText.c_str(), nullptr, 10);
-            if (id <= 0 || id > std::numeric_limits<int32_t>::max())
-                return;
-            double x = Word(tokens, 0), y = Word(tokens, 1), z = Word(tokens, 2);
+            }
+            double c[3] = {0, 0, 0};
             std::string ref = XmlGetAttribute("pntRef", attributes);
             if (!ref.empty()) {
                 stLandXmlNamedPoint p;
-                if (!FindCgPoint(ref, p))
+                if (!FindCgPoint(ref, p)) {
+                    drops.Note(LANDXML_DROP_REF, line);
                     return;
-                x = p.x;
-                y = p.y;
-                z = p.z;
+                }
+                c[0] = p.x;
+                c[1] = p.y;
+                c[2] = p.z;
+            } else if (!Coordinates(tokens, 3, c)) {
+                // A surface point needs its elevation: none is made up.
+                drops.Note(LANDXML_DROP_COORDS, line);
+                return;
             }
-            surfacePoints.push_back({x, y, z, XmlGetAttribute("name", attributes), idText,
-                                     static_cast<int32_t>(id), 0});
+            surfacePoints.push_back({c[0], c[1], c[2], XmlGetAttribute("name", attributes), idText, id, 0, line});
         }
     } else if (parentName == "Faces" && name == "F") {
         ++surfaceFaceCount;
         if (!scanOnly || surfaceFaces.empty()) {
             if (skipInvisibleFaces && !XmlGetAttribute("i", attributes).empty())
                 return;
-            auto asInt = [](double v) {
-                return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int32_t>(v) : 0;
-            };
-            int32_t a = asInt(Word(tokens, 0)), b = asInt(Word(tokens, 1)), c = asInt(Word(tokens, 2));
-            if (a != 0 && b != 0 && c != 0)
-                surfaceFaces.push_back({a, b, c});
-            if (surfaceType == 2 && tokens.size() > 3) {
-                int32_t d = static_cast<int32_t>(std::strtol(tokens[3].c_str(), nullptr, 10));
-                if (c != 0 && d != 0 && a != 0)
-                    surfaceFaces.push_back({b, d, a});
+            int32_t v[4] = {0, 0, 0, 0};
+            const size_t corners = surfaceType == 2 && tokens.size() > 3 ? 4 : 3;
+            for (size_t k = 0; k < corners; ++k)
+                if (k >= tokens.size() || !PositiveId(tokens[k], &v[k])) {
+                    drops.Note(LANDXML_DROP_FACE, line);
+                    return;
+                }
+            surfaceFaces.push_back({v[0], v[1], v[2]});
+            surfaceFaceLines.push_back(line);
+            if (corners == 4) {
+                surfaceFaces.push_back({v[1], v[3], v[0]});
+                surfaceFaceLines.push_back(line);
             }
         }
     }
@@ -367,9 +418,25 @@ void landxml::ReadSurfaceItem(const std::string& name)
 void landxml::ReadCgPoint()
 {
     ++cgPointCount;
-    if (!scanOnly || cgPoints.empty())
-        cgPoints.push_back({false, XmlGetAttribute("name", attributes), Word(tokens, 0), Word(tokens, 1),
-                            Word(tokens, 2)});
+    if (scanOnly) {
+        if (cgPoints.empty())
+            cgPoints.push_back({false, XmlGetAttribute("name", attributes), Word(tokens, 0), Word(tokens, 1),
+                                Word(tokens, 2)});
+        return;
+    }
+    // Northing and easting at least; a point without elevation stands at 0, and is told.
+    double c[3] = {0, 0, 0};
+    if (!Coordinates(tokens, 2, c) || (tokens.size() > 2 && !WholeNumber(tokens[2], &c[2]))) {
+        drops.Note(LANDXML_DROP_COORDS, line);
+        return;
+    }
+    if (tokens.size() == 2)
+        drops.Note(LANDXML_DROP_FLAT, line);
+    if (!rndout.Fits(c[0], c[1], c[2])) {
+        drops.Note(LANDXML_DROP_RANGE, line);
+        return;
+    }
+    cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2]});
 }
 
 // The CgPoint of that name: first in the open CgPoints element, then in those

@@ -20,6 +20,7 @@ struct stLandXmlPoint {
     std::string idText;
     int32_t id = 0;
     int32_t number = 0;
+    int32_t line = 0;          // line of the document it ends on
 };
 
 struct stLandXmlFace {
@@ -76,6 +77,35 @@ struct LandXmlImportItem {
 
 constexpr int LANDXML_MAX_IPS = 499;
 
+// What the full pass leaves out of a surface or a point list, and why; the
+// caller shows it as a notice naming the document and the lines.
+enum LandXmlDrop : int32_t {
+    LANDXML_DROP_ID,       // a surface point whose id is no whole number of 1 or more
+    LANDXML_DROP_COORDS,   // fewer coordinates than the element needs, or one that is no number
+    LANDXML_DROP_REF,      // a point that refers to a CgPoint the document does not hold
+    LANDXML_DROP_FACE,     // a face naming no point of the surface (or no number at all)
+    LANDXML_DROP_RANGE,    // a point whose numbers do not fit the columns of the point file
+    LANDXML_DROP_FLAT,     // a CgPoint without elevation, read at elevation 0 (told, not left out)
+    LANDXML_DROP_KINDS
+};
+constexpr int LANDXML_DROP_LINES = 5;   // line numbers kept for each reason
+
+struct stLandXmlDrops {
+    int64_t count[LANDXML_DROP_KINDS] = {};
+    int32_t lines[LANDXML_DROP_KINDS][LANDXML_DROP_LINES] = {};
+    void Note(LandXmlDrop why, int32_t line)
+    {
+        if (count[why] < LANDXML_DROP_LINES) lines[why][count[why]] = line;
+        ++count[why];
+    }
+    bool Any() const
+    {
+        for (int64_t n : count)
+            if (n) return true;
+        return false;
+    }
+};
+
 // Fixed-width lines of the random-point and alignment files.
 class Rndout {
 public:
@@ -83,6 +113,8 @@ public:
     // Name field of 10 bytes (at most 8 of the name, never half a double-byte
     // character), X and Y "%14.4f", Z "%10.3f": 52 characters.
     std::string FormatPoint(const char* name, double x, double y, double z);
+    // Whether a point's numbers are finite and fit those columns.
+    bool Fits(double x, double y, double z);
 };
 
 class Algout {
@@ -145,8 +177,11 @@ public:
     convert_rnd_tri converter;
 
     // Messages of the full pass besides the layer's own (IPs beyond the
-    // alignment file's limit); the caller shows them.
+    // alignment file's limit, what was left out of the chosen surface or
+    // points and why); the caller shows them.
     std::vector<std::string> notices;
+    stLandXmlDrops drops;                   // of the surface or point list being read
+    std::vector<int32_t> surfaceFaceLines;  // line of each face of surfaceFaces
 
     // ---- element readers (called from OnEndElement) ----
     bool FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) const;
@@ -185,6 +220,8 @@ private:
     // Registration and the selection rule shared by the converters: false when
     // the file is not to be written (scan pass, or the item not chosen).
     bool RegisterOrSelected(int32_t kind, const std::string& displayName, bool alsoSurface = false);
+    // The notice of what drops holds for the item called what ("面 "地表面"").
+    void NoticeDrops(const std::string& what);
     std::string BaseName() const;
 
     std::vector<std::pair<std::string, std::vector<std::string>>> elementTable;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -128,6 +129,13 @@ std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
     return line;
 }
 
+bool Rndout::Fits(double x, double y, double z)
+{
+    constexpr size_t POINT_LINE_CHARS = 52;
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z)
+        && FormatPoint("", x, y, z).size() == POINT_LINE_CHARS;
+}
+
 std::string Algout::FormatHeader()
 {
     return Format("%10.3lf%10.3lf%10.3lf%10.3lf%10.3lf%4d%2d%2d", header[0], header[1], header[2], header[3],
@@ -171,6 +179,38 @@ bool landxml::RegisterOrSelected(int32_t kind, const std::string& displayName, b
             && (it.kind == kind || (alsoSurface && it.kind == LANDXML_SURFACE)))
             return true;
     return false;
+}
+
+void landxml::NoticeDrops(const std::string& what)
+{
+    static const char* const reasons[LANDXML_DROP_KINDS] = {
+        "id が 1 以上の整数でない点",
+        "座標がそろっていないか数値でない点",
+        "文書にない点を参照する点",
+        "面にない点を指すか数値でない三角形",
+        "数値が点ファイルの桁に収まらない点",
+        "標高がなく標高 0 とした点",
+    };
+    bool left = false;
+    for (int why = 0; why < LANDXML_DROP_KINDS; ++why)
+        left = left || (why != LANDXML_DROP_FLAT && drops.count[why] > 0);
+    std::string text = fileName + "\n" + what + (left ? " の一部を読み込みませんでした。" : " について") + "\n";
+    for (int why = 0; why < LANDXML_DROP_KINDS; ++why) {
+        const int64_t n = drops.count[why];
+        if (n == 0)
+            continue;
+        // Faces are told when they are read and when they are matched: lines in order.
+        const int32_t* first = drops.lines[why];
+        std::vector<int32_t> noted(first, first + std::min<int64_t>(n, LANDXML_DROP_LINES));
+        std::sort(noted.begin(), noted.end());
+        std::string lines;
+        for (size_t i = 0; i < noted.size(); ++i)
+            lines += (i ? ", " : "") + std::to_string(noted[i]);
+        if (n > LANDXML_DROP_LINES)
+            lines += " …";
+        text += std::string("　") + reasons[why] + ": " + std::to_string(n) + "（" + lines + " 行目）\n";
+    }
+    notices.push_back(text);
 }
 
 // ---- Random points ---------------------------------------------------------------
@@ -235,29 +275,48 @@ bool landxml::ConvertSurface()
         name = DefaultName();
     if (!RegisterOrSelected(LANDXML_SURFACE, name))
         return false;
-    if (surfacePoints.empty() || surfaceFaces.empty())
+    const std::string what = "面 \"" + name + "\"";
+    if (surfacePoints.empty() || surfaceFaces.empty()) {
+        if (drops.Any())
+            NoticeDrops(what);
         return false;
+    }
 
-    // Point ids to positions (a later point with the same id wins).
-    int32_t maxId = 0;
+    // Numbers the point file cannot hold refuse the surface: a TIN without
+    // some of its points would be another surface.
     for (const stLandXmlPoint& p : surfacePoints)
-        maxId = std::max(maxId, p.id);
-    if (maxId < 1)
+        if (!rndout.Fits(p.x, p.y, p.z))
+            drops.Note(LANDXML_DROP_RANGE, p.line);
+    if (drops.count[LANDXML_DROP_RANGE] > 0) {
+        NoticeDrops(what);
         return false;
-    std::vector<int32_t> position(static_cast<size_t>(maxId) + 1, -1);
+    }
+
+    // Point ids to positions, sorted by id: ids may be sparse and as large as
+    // an int32. A later point with the same id wins.
+    std::vector<std::pair<int32_t, int32_t>> byId(surfacePoints.size());
     for (size_t i = 0; i < surfacePoints.size(); ++i)
-        position[surfacePoints[i].id] = static_cast<int32_t>(i);
+        byId[i] = {surfacePoints[i].id, static_cast<int32_t>(i)};
+    std::sort(byId.begin(), byId.end());
+    auto at = [&](int32_t id) {
+        auto it = std::upper_bound(byId.begin(), byId.end(), std::make_pair(id, std::numeric_limits<int32_t>::max()));
+        return it != byId.begin() && (it - 1)->first == id ? (it - 1)->second : -1;
+    };
     std::vector<stLandXmlFace> kept;
     kept.reserve(surfaceFaces.size());
-    for (const stLandXmlFace& f : surfaceFaces) {
+    for (size_t k = 0; k < surfaceFaces.size(); ++k) {
         if (IsAborted())
             return false;
-        auto at = [&](int32_t id) { return id >= 0 && id <= maxId ? position[id] : -1; };
+        const stLandXmlFace& f = surfaceFaces[k];
         int32_t a = at(f.a), b = at(f.b), c = at(f.c);
         if (a >= 0 && b >= 0 && c >= 0)
             kept.push_back({a, b, c});
+        else
+            drops.Note(LANDXML_DROP_FACE, k < surfaceFaceLines.size() ? surfaceFaceLines[k] : 0);
     }
     surfaceFaces = std::move(kept);
+    if (drops.Any())
+        NoticeDrops(what);
 
     const std::string base = BaseName();
     bool prepared = converter.Prepare(surfacePoints, surfaceFaces);

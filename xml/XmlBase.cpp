@@ -125,6 +125,19 @@ bool ParseDeclaration(const unsigned char* p, size_t n, std::vector<XmlAttribute
     return true;
 }
 
+// The line where the node at hand starts. A node keeps lines up to 65535
+// itself and larger ones only through its text, so an element asks its first
+// child while that is there (at its start); with none the parser's line stands
+// in, which may lie a little past the node (the reader parses ahead).
+int NodeLine(xmlTextReaderPtr reader)
+{
+    const xmlNodePtr node = xmlTextReaderCurrentNode(reader);
+    const long line = node ? xmlGetLineNo(node) : -1;
+    if (line > 0 && line <= INT_MAX)
+        return static_cast<int>(line);
+    return xmlTextReaderGetParserLineNumber(reader);
+}
+
 }  // namespace
 
 // ---- Input of one load ------------------------------------------------------
@@ -186,6 +199,7 @@ void xmlbase::Abort()
 
 void xmlbase::Reset()
 {
+    line = 0;
     attributes.clear();
     tokens.clear();
     path.assign(XML_MAX_DEPTH, std::string());
@@ -264,7 +278,8 @@ bool xmlbase::ReadLoop(Input& in)
     attributes.reserve(50);
     tokens.reserve(1000);
 
-    const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT;
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
     xmlTextReaderPtr reader;
     if (in.file)
         reader = xmlReaderForIO(&Input::Read, &Input::Close, &in, nullptr, nullptr, options);
@@ -299,6 +314,14 @@ bool xmlbase::ReadLoop(Input& in)
     }
 
     std::string text;
+    // The document and a line of it, as messages name them.
+    auto where = [this](int at) {
+        std::string text = fileName.empty() ? std::string("(memory)") : fileName;
+        if (at > 0)
+            text += " (" + std::to_string(at) + " 行目)";
+        return text;
+    };
+    std::vector<int32_t> startLines(XML_MAX_DEPTH, 0);   // line of the open element at each depth
     for (;;) {
         int status = xmlTextReaderRead(reader);
         if (status == 0)
@@ -306,10 +329,7 @@ bool xmlbase::ReadLoop(Input& in)
         if (status < 0) {
             // A malformed or cut-off document: the caller must not take what
             // came before for the whole.
-            std::string where = fileName.empty() ? std::string("(memory)") : fileName;
-            std::string msg = "xml 解析に失敗しました\n" + where;
-            if (in.errorLine > 0)
-                msg += " (" + std::to_string(in.errorLine) + " 行目)";
+            std::string msg = "xml 解析に失敗しました\n" + where(in.errorLine);
             if (!in.error.empty())
                 msg += "\n" + in.error;
             return Fail(msg);
@@ -320,8 +340,13 @@ bool xmlbase::ReadLoop(Input& in)
         if (type != NODE_ELEMENT && type != NODE_TEXT && type != NODE_END_ELEMENT)
             continue;
         int d = xmlTextReaderDepth(reader);
+        // An end takes the line of its start: its text is gone by then.
+        line = type == NODE_END_ELEMENT && d >= 0 && d < XML_MAX_DEPTH ? startLines[d] : NodeLine(reader);
+        if (type == NODE_ELEMENT && d >= 0 && d < XML_MAX_DEPTH)
+            startLines[d] = line;
         if (d > XML_MAX_DEPTH || (type == NODE_ELEMENT && d >= XML_MAX_DEPTH))
-            return Fail("xml 階層エラー");
+            return Fail("xml 階層エラー\n" + where(line) + "\n要素の入れ子が " + std::to_string(XML_MAX_DEPTH)
+                        + " 段を超えています。");
         depth = static_cast<uint32_t>(d);
 
         if (type == NODE_ELEMENT) {

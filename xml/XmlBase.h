@@ -47,6 +47,7 @@ public:
     std::vector<std::string> path;
     bool errorFlag = false;
     int32_t elementCount = 0;
+    int32_t line = 0;          // line of the document the node at hand ends on (0 unknown)
     std::string fileName;
     std::string prefix;
     std::string localName;

@@ -41,6 +41,13 @@ double CgalDelaunaySeconds(const double* xy, size_t n, size_t* faces)
     return t1 - t0;
 }
 
+void CgalDelaunayHeld(const double* xy, size_t n, void (*whileBuilt)(size_t faces))
+{
+    const std::vector<K::Point_2> pts = Points(xy, n);
+    CGAL::Delaunay_triangulation_2<K> dt(pts.begin(), pts.end());
+    whileBuilt(dt.number_of_faces());
+}
+
 stCgalConstrained CgalConstrainedDelaunay(const double* xy, size_t n, const size_t* outline, size_t outlineCount,
                                           const double* queries, size_t queryCount)
 {
@@ -56,10 +63,24 @@ stCgalConstrained CgalConstrainedDelaunay(const double* xy, size_t n, const size
     r.seconds = t1 - t0;
     r.cpuSeconds = CpuNow() - c0;
     r.faces = cdt.number_of_faces();
+    // Each walk starts from the face the query before was found in; in the face,
+    // the plane through its corners at the query, as a height needs (a corner
+    // coordinate stands in for the corner's height: the arithmetic is the same).
+    Cdt::Face_handle hint;
+    double sum = 0;
     for (size_t i = 0; i < queryCount; ++i) {
-        const Cdt::Face_handle f = cdt.locate(K::Point_2(queries[2 * i], queries[2 * i + 1]));
-        r.located += !cdt.is_infinite(f);
+        const double x = queries[2 * i], y = queries[2 * i + 1];
+        const Cdt::Face_handle f = cdt.locate(K::Point_2(x, y), hint);
+        hint = f;
+        if (cdt.is_infinite(f)) continue;
+        ++r.located;
+        const K::Point_2 &a = f->vertex(0)->point(), &b = f->vertex(1)->point(), &c = f->vertex(2)->point();
+        const double d = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+        const double u = ((b.x() - x) * (c.y() - y) - (c.x() - x) * (b.y() - y)) / d;
+        const double v = ((c.x() - x) * (a.y() - y) - (a.x() - x) * (c.y() - y)) / d;
+        sum += u * a.x() + v * b.x() + (1 - u - v) * c.x();
     }
+    r.heightSum = sum;
     r.locateSeconds = Now() - t1;
     return r;
 }

@@ -10,16 +10,16 @@
 
 namespace {
 
-double Now()
+double Clock(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 } // namespace
 
-double GdalContourSeconds(const double* heights, int cols, int rows, double interval, long* lines)
+double GdalContourSeconds(const double* heights, int cols, int rows, double interval, long* lines, double* cpuSeconds)
 {
     GDALAllRegister();
     GDALDatasetH raster = GDALCreate(GDALGetDriverByName("MEM"), "", cols, rows, 1, GDT_Float64, nullptr);
@@ -45,9 +45,10 @@ double GdalContourSeconds(const double* heights, int cols, int rows, double inte
     char** options = CSLSetNameValue(nullptr, "LEVEL_INTERVAL", interval_text);
     options = CSLSetNameValue(options, "ID_FIELD", "0");
     options = CSLSetNameValue(options, "ELEV_FIELD", "1");
-    const double t0 = Now();
+    const double t0 = Clock(CLOCK_MONOTONIC), c0 = Clock(CLOCK_THREAD_CPUTIME_ID);
     const CPLErr done = GDALContourGenerateEx(band, layer, options, nullptr, nullptr);
-    const double seconds = Now() - t0;
+    const double seconds = Clock(CLOCK_MONOTONIC) - t0;
+    if (cpuSeconds) *cpuSeconds = Clock(CLOCK_THREAD_CPUTIME_ID) - c0;
     *lines = done == CE_None ? static_cast<long>(OGR_L_GetFeatureCount(layer, TRUE)) : -1;
     CSLDestroy(options);
     GDALClose(memory);

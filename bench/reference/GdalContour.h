@@ -4,5 +4,7 @@
 
 // Seconds of GDALContourGenerateEx over a cols x rows grid of heights (row 0 the
 // northern row, 1 m cells) at the interval, into an in-memory layer; also the
-// number of lines it made.
-double GdalContourSeconds(const double* heights, int cols, int rows, double interval, long* lines);
+// number of lines it made and the processor time of the calling thread over
+// the same span.
+double GdalContourSeconds(const double* heights, int cols, int rows, double interval, long* lines,
+                          double* cpuSeconds = nullptr);

@@ -19,6 +19,7 @@
 #include "viewer/SilentRun.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +66,15 @@ std::string BenchTempFolder()
     }();
     return folder;
 }
+
+CBenchThreads::CBenchThreads(benchmark::State& state, int threads, const char* counter)
+    : m_before(omp_get_max_threads()), m_count(threads > 0 ? threads : omp_get_num_procs())
+{
+    omp_set_num_threads(m_count);
+    state.counters[counter] = m_count;
+}
+
+CBenchThreads::~CBenchThreads() { omp_set_num_threads(m_before); }
 
 double BenchNow() { return ClockSeconds(CLOCK_MONOTONIC); }
 

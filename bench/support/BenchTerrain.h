@@ -10,6 +10,26 @@
 
 constexpr int BENCH_TERRAIN_SIDE = 1000;   // points per side
 
+namespace benchmark {
+class State;
+}
+
+// OpenMP's thread count for a benchmark's scope (0: every processor the process
+// may use), printed with its figures as "threads" (or the counter named); the
+// count before comes back at the end of the scope.
+class CBenchThreads {
+public:
+    CBenchThreads(benchmark::State& state, int threads, const char* counter = "threads");
+    ~CBenchThreads();
+    CBenchThreads(const CBenchThreads&) = delete;
+    CBenchThreads& operator=(const CBenchThreads&) = delete;
+    int Count() const { return m_count; }
+
+private:
+    int m_before;
+    int m_count;
+};
+
 // A fresh private folder for the files a benchmark writes, made once per process.
 std::string BenchTempFolder();
 // Seconds on the monotonic clock.

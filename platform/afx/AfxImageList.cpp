@@ -152,6 +152,26 @@ void CListBoxST::FitRowHeight()
     if (height > 0) SetItemHeight(0, static_cast<UINT>(std::min(height, 255)));
 }
 
+int CListBoxST::WidestRowWidth()
+{
+    if (!m_hWnd) return 0;
+    int icon = 0;
+    if (m_pImageList && m_pImageList->IsCreated()) icon = m_pImageList->GetIconSize().cx + kGap;
+    int widest = 0;
+    if (CDC* dc = GetDC()) {
+        CFont* font = GetFont();
+        CFont* old = font ? dc->SelectObject(font) : nullptr;
+        for (int row = 0; row < GetCount(); ++row) {
+            CString text;
+            GetText(row, text);
+            widest = std::max(widest, static_cast<int>(dc->GetTextExtent(text, text.GetLength()).cx));
+        }
+        if (old) dc->SelectObject(old);
+        ReleaseDC(dc);
+    }
+    return kGap + icon + widest + kGap;
+}
+
 int CListBoxST::AddString(LPCSTR text, int image)
 {
     const int at = CListBox::AddString(text);

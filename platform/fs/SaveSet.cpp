@@ -3,17 +3,27 @@
 //
 // A commit runs in this order, each step durable before the next:
 //   1. every temporary file gets its permission bits and is fsynced;
-//   2. the journal "<first>.~save.<tag>.set" names every file of the set and the
-//      state "commit" (written beside, fsynced, renamed into place);
+//   2. per folder of the set a journal "<first>.~save.<tag>.set" names every
+//      file of the set and the state "commit" (written beside, fsynced, renamed
+//      into place); the journal of the first target's folder, the primary, is
+//      written last: from then on the commit is made;
 //   3. per target: the old file is kept as "<temp>.old" (a hard link, or the file
 //      renamed aside where links are not possible), then the temporary file is
 //      renamed onto the target (or, for a removal, the target goes);
-//   4. the folder is fsynced, the backups and the journal removed.
-// A failure in step 3 rewrites the journal to "undo", puts every backup back and
+//   4. the folders are fsynced, the backups, the primary and then the other
+//      journals removed.
+// A failure in step 3 rewrites the primary to "undo", puts every backup back and
 // removes what is new. Whoever finds a journal of a process that is gone finishes
-// its work: "commit" rolls forward (every temporary file still there is renamed
-// onto its target), "undo" rolls back. Before the journal exists a cut-short
-// save has changed no target, so its temporary files are simply removed.
+// its work as the primary says: "commit" rolls forward (every temporary file
+// still there is renamed onto its target), "undo" rolls back. A journal without
+// its primary belongs to a commit that was not made or is finished: its files
+// are removed. Before the journals exist a cut-short save has changed no target,
+// so its temporary files are simply removed.
+//
+// Most sets lie in one folder and have one journal, which names its files by
+// name alone. Links can put targets in several folders: a journal then names
+// the files of other folders by absolute path, and such a journal is honoured
+// only when it belongs to the user who finds it.
 
 #include "SaveSet.h"
 
@@ -24,11 +34,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +56,7 @@ constexpr char kCommitting[] = "commit";
 constexpr char kUndoing[] = "undo";
 constexpr size_t kTokenDigits = 8;
 constexpr size_t kJournalMaxBytes = 1 << 20;
+constexpr int kMaxLinkHops = 40;                 // as the system's own limit for a path
 
 int g_renameFailure = 0;   // test switches of FsTestSwitches.h
 int g_killBefore = 0;
@@ -53,14 +66,38 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-std::string TempOf(const std::string& folder, const std::string& name, const std::string& tag)
+std::string PathOf(const stSaveSetEntry& e) { return Join(e.folder, e.name); }
+
+std::string TempOf(const stSaveSetEntry& e, const std::string& tag) { return PathOf(e) + kMark + tag; }
+
+std::string NewJournalOf(const std::string& journal)
 {
-    return Join(folder, name + kMark + tag);
+    return journal.substr(0, journal.size() - (sizeof(kJournal) - 1)) + kJournalNew;
 }
 
-std::string JournalOf(const std::string& folder, const std::vector<stSaveSetEntry>& entries, const std::string& tag)
+// The folders of a set, the first target's first.
+std::vector<std::string> FoldersOf(const std::vector<stSaveSetEntry>& entries)
 {
-    return TempOf(folder, entries.front().name, tag) + kJournal;
+    std::vector<std::string> folders;
+    for (const stSaveSetEntry& e : entries) {
+        bool seen = false;
+        for (const std::string& f : folders) seen = seen || f == e.folder;
+        if (!seen) folders.push_back(e.folder);
+    }
+    return folders;
+}
+
+// The journal of a set in folder: named after the set's first file there.
+std::string JournalIn(const std::string& folder, const std::vector<stSaveSetEntry>& entries, const std::string& tag)
+{
+    for (const stSaveSetEntry& e : entries)
+        if (e.folder == folder) return TempOf(e, tag) + kJournal;
+    return std::string();
+}
+
+std::string PrimaryJournal(const std::vector<stSaveSetEntry>& entries, const std::string& tag)
+{
+    return entries.empty() ? std::string() : TempOf(entries.front(), tag) + kJournal;
 }
 
 bool Exists(const std::string& path)
@@ -79,38 +116,91 @@ bool SyncFolder(const std::string& folder)
     return ok;
 }
 
+void SyncFolders(const std::vector<stSaveSetEntry>& entries)
+{
+    for (const std::string& folder : FoldersOf(entries)) SyncFolder(folder);
+}
+
 // 0 when path may be replaced or removed by a save (hadTarget and mode filled
-// when it exists), else the errno that says why not.
+// when it exists), else the errno that says why not. Links are followed before.
 int CheckTarget(const std::string& path, bool* hadTarget, unsigned* mode)
 {
     struct stat st;
     *hadTarget = false;
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return EINVAL;
-    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return EACCES;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if ((st.st_mode & S_IWUSR) == 0) return EACCES;
     *hadTarget = true;
-    if (S_ISREG(st.st_mode)) *mode = st.st_mode & 07777;
+    *mode = st.st_mode & 07777;
     return 0;
 }
 
-// The journal of a set: a head line, the state line, then each file as its kind
-// ('R' replaced, 'D' removed), '1' or '0' for whether it existed, and its name,
-// ended by a zero byte (names may hold any other byte).
-std::string JournalText(const char* state, const std::vector<stSaveSetEntry>& entries)
+// The file native names: symbolic links followed (relative ones from the
+// folder of the link) to a name that is no link, which may not exist yet; its
+// folder in canonical form, so that one folder has one spelling. 0, or the
+// errno of a loop (ELOOP) or a folder that is not there.
+int FollowLinks(const std::string& native, std::string* folder, std::string* name)
+{
+    std::string path = native;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (hops == kMaxLinkHops) return ELOOP;
+        std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), to.data(), to.size());
+        if (n < 0) return errno;
+        if (static_cast<size_t>(n) >= to.size()) return ENAMETOOLONG;
+        to.resize(static_cast<size_t>(n));
+        if (to.empty()) return ENOENT;
+        path = to[0] == '/' ? to : Join(fsdetail::ParentOf(path), to);
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name->empty() || *name == "." || *name == "..") return EISDIR;
+    char* real = realpath(fsdetail::ParentOf(path).c_str(), nullptr);
+    if (!real) return errno;
+    *folder = real;
+    std::free(real);
+    return 0;
+}
+
+// The journal of a set as it lies in folder: a head line, the state line, then
+// each file as its kind ('R' replaced, 'D' removed), '1' or '0' for whether it
+// existed, and its name (absolute for a file of another folder), ended by a
+// zero byte (names may hold any other byte).
+std::string JournalText(const char* state, const std::string& folder, const std::vector<stSaveSetEntry>& entries)
 {
     std::string text = std::string(kJournalHead) + "\n" + state + "\n";
     for (const stSaveSetEntry& e : entries) {
         text += e.remove ? 'D' : 'R';
         text += e.hadTarget ? '1' : '0';
-        text += e.name;
+        text += e.folder == folder ? e.name : PathOf(e);
         text += '\0';
     }
     return text;
 }
 
-bool ParseJournal(const std::string& text, std::string* state, std::vector<stSaveSetEntry>* entries)
+// An absolute path without "." or ".." parts and without empty ones.
+bool PlainAbsolute(const std::string& path)
 {
+    if (path.size() < 2 || path[0] != '/' || path.back() == '/') return false;
+    for (size_t at = 1; at < path.size();) {
+        const size_t end = std::min(path.find('/', at), path.size());
+        const std::string part = path.substr(at, end - at);
+        if (part.empty() || part == "." || part == "..") return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// The files of a journal lying in folder. absolute is set when it names a file
+// of another folder.
+bool ParseJournal(const std::string& text, const std::string& folder, std::string* state,
+                  std::vector<stSaveSetEntry>* entries, bool* absolute)
+{
+    *absolute = false;
     const size_t head = text.find('\n');
     if (head == std::string::npos || text.compare(0, head, kJournalHead) != 0) return false;
     const size_t line = text.find('\n', head + 1);
@@ -122,10 +212,20 @@ bool ParseJournal(const std::string& text, std::string* state, std::vector<stSav
         if (end == std::string::npos || end - at < 3) return false;
         stSaveSetEntry e;
         const char kind = text[at], had = text[at + 1];
-        e.name = text.substr(at + 2, end - at - 2);
+        const std::string name = text.substr(at + 2, end - at - 2);
         if ((kind != 'R' && kind != 'D') || (had != '0' && had != '1')) return false;
-        // Only names in the journal's own folder: a journal never reaches elsewhere.
-        if (e.name.find('/') != std::string::npos || e.name == "." || e.name == "..") return false;
+        if (name.find('/') == std::string::npos) {
+            if (name == "." || name == "..") return false;
+            e.folder = folder;
+            e.name = name;
+        } else {
+            // A relative path never reaches out of the folder; an absolute one is
+            // checked with the journal's owner.
+            if (!PlainAbsolute(name)) return false;
+            e.folder = fsdetail::ParentOf(name);
+            e.name = name.substr(name.rfind('/') + 1);
+            *absolute = true;
+        }
         e.remove = kind == 'D';
         e.hadTarget = had == '1';
         entries->push_back(std::move(e));
@@ -137,7 +237,7 @@ bool ParseJournal(const std::string& text, std::string* state, std::vector<stSav
 // Writes the journal beside its place, makes it durable, and renames it there.
 bool WriteJournal(const std::string& path, const std::string& text)
 {
-    const std::string fresh = path.substr(0, path.size() - (sizeof(kJournal) - 1)) + kJournalNew;
+    const std::string fresh = NewJournalOf(path);
     const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     bool ok = fsdetail::WriteAll(fd, text.data(), text.size(), 0) == text.size() && fsync(fd) == 0;
@@ -149,18 +249,31 @@ bool WriteJournal(const std::string& path, const std::string& text)
     return false;
 }
 
-bool ReadJournal(const std::string& path, std::string* text)
+bool ReadJournal(const std::string& path, std::string* text, uid_t* owner)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kJournalMaxBytes;
     if (ok) {
+        *owner = st.st_uid;
         text->resize(static_cast<size_t>(st.st_size));
         ok = pread(fd, text->data(), text->size(), 0) == st.st_size;
     }
     close(fd);
     return ok;
+}
+
+// The journal at path read and checked; false when it cannot be trusted.
+bool LoadJournal(const std::string& path, std::string* state, std::vector<stSaveSetEntry>* entries)
+{
+    std::string text;
+    uid_t owner = 0;
+    bool absolute = false;
+    if (!ReadJournal(path, &text, &owner) ||
+        !ParseJournal(text, fsdetail::ParentOf(path), state, entries, &absolute))
+        return false;
+    return !absolute || owner == geteuid();
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -172,11 +285,11 @@ bool SameFile(const std::string& a, const std::string& b)
 // Every file of a set ends up as it was before the commit: backups go back over
 // their targets, targets that did not exist before and were put in place go.
 // False when a backup could not go back (it stays, with the journal).
-bool UndoEntries(const std::string& folder, const std::string& tag, const std::vector<stSaveSetEntry>& entries)
+bool UndoEntries(const std::string& tag, const std::vector<stSaveSetEntry>& entries)
 {
     bool all = true;
     for (const stSaveSetEntry& e : entries) {
-        const std::string target = Join(folder, e.name), temp = TempOf(folder, e.name, tag);
+        const std::string target = PathOf(e), temp = TempOf(e, tag);
         const std::string backup = temp + kBackup;
         if (Exists(backup)) {
             if (rename(backup.c_str(), target.c_str()) != 0) {
@@ -194,11 +307,11 @@ bool UndoEntries(const std::string& folder, const std::string& tag, const std::v
 
 // Every file of a set ends up new: temporary files still there go onto their
 // targets, removed targets go. False when a temporary file could not go.
-bool RedoEntries(const std::string& folder, const std::string& tag, const std::vector<stSaveSetEntry>& entries)
+bool RedoEntries(const std::string& tag, const std::vector<stSaveSetEntry>& entries)
 {
     bool all = true;
     for (const stSaveSetEntry& e : entries) {
-        const std::string target = Join(folder, e.name), temp = TempOf(folder, e.name, tag);
+        const std::string target = PathOf(e), temp = TempOf(e, tag);
         if (e.remove)
             unlink(target.c_str());
         else if (Exists(temp) && rename(temp.c_str(), target.c_str()) != 0)
@@ -207,20 +320,24 @@ bool RedoEntries(const std::string& folder, const std::string& tag, const std::v
     return all;
 }
 
-// Temporary files, backups and the journal of a set, whatever of them is there.
-void RemoveSetFiles(const std::string& folder, const std::string& tag, const std::vector<stSaveSetEntry>& entries)
+// Temporary files, backups and journals of a set, whatever of them is there:
+// the primary journal before the others, so that a journal left without its
+// primary never has work to do.
+void RemoveSetFiles(const std::string& tag, const std::vector<stSaveSetEntry>& entries)
 {
+    if (entries.empty()) return;
     for (const stSaveSetEntry& e : entries) {
-        const std::string temp = TempOf(folder, e.name, tag);
+        const std::string temp = TempOf(e, tag);
         unlink(temp.c_str());
         unlink((temp + kBackup).c_str());
     }
-    if (!entries.empty()) {
-        const std::string journal = JournalOf(folder, entries, tag);
+    SyncFolders(entries);
+    for (const std::string& folder : FoldersOf(entries)) {
+        const std::string journal = JournalIn(folder, entries, tag);
         unlink(journal.c_str());
-        unlink((journal.substr(0, journal.size() - (sizeof(kJournal) - 1)) + kJournalNew).c_str());
+        unlink(NewJournalOf(journal).c_str());
+        SyncFolder(folder);
     }
-    SyncFolder(folder);
 }
 
 std::string OwnStamp()
@@ -273,12 +390,53 @@ bool ParseSetFileName(const std::string& name, std::string* target, std::string*
     return true;
 }
 
+// Finishes the set of the journal at path: what its primary says is done and
+// every file of the set goes. False when the journal cannot be trusted or the
+// work could not be finished (tried again at the next open).
+bool FinishSet(const std::string& path, const std::string& tag)
+{
+    std::string state;
+    std::vector<stSaveSetEntry> entries;
+    if (!LoadJournal(path, &state, &entries)) return false;
+    const std::string primary = PrimaryJournal(entries, tag);
+    if (primary != path) {
+        // The commit was not made, or it is finished: nothing to put in place.
+        if (!Exists(primary)) {
+            RemoveSetFiles(tag, entries);
+            return true;
+        }
+        entries.clear();
+        if (!LoadJournal(primary, &state, &entries) || PrimaryJournal(entries, tag) != primary) return false;
+    }
+    const bool done = state == kCommitting ? RedoEntries(tag, entries) : UndoEntries(tag, entries);
+    SyncFolders(entries);
+    if (!done) return false;
+    RemoveSetFiles(tag, entries);
+    return true;
+}
+
 } // namespace
 
 // ---- Test switches ----------------------------------------------------------
 
 void SimulateSaveRenameFailure(int nth) { g_renameFailure = nth; }
 void SimulateSaveKilledBefore(int step) { g_killBefore = step; }
+
+// ---- Where a save writes ---------------------------------------------------------
+
+std::string SaveTargetPath(const char* targetCp932)
+{
+    if (!targetCp932 || !*targetCp932) {
+        errno = EINVAL;
+        return std::string();
+    }
+    std::string folder, name;
+    if (const int error = FollowLinks(ResolvePath(targetCp932), &folder, &name)) {
+        errno = error;
+        return std::string();
+    }
+    return Join(folder, name);
+}
 
 // ---- The set ------------------------------------------------------------------
 
@@ -291,7 +449,7 @@ CSaveSet::CSaveSet()
 
 CSaveSet::~CSaveSet()
 {
-    if (!m_leaveFiles && !m_entries.empty()) RemoveSetFiles(m_folder, m_tag, m_entries);
+    if (!m_leaveFiles && !m_entries.empty()) RemoveSetFiles(m_tag, m_entries);
 }
 
 bool CSaveSet::FailWith(const char* target, int error)
@@ -304,18 +462,12 @@ bool CSaveSet::FailWith(const char* target, int error)
     return false;
 }
 
-bool CSaveSet::CheckFolder(const std::string& native)
-{
-    const std::string folder = fsdetail::ParentOf(native);
-    if (m_folder.empty()) m_folder = folder;
-    return folder == m_folder;
-}
-
-stSaveSetEntry* CSaveSet::Find(const std::string& name)
+stSaveSetEntry* CSaveSet::Find(const std::string& folder, const std::string& name)
 {
     for (stSaveSetEntry& e : m_entries)
-        if (e.name == name) return &e;
+        if (e.folder == folder && e.name == name) return &e;
     m_entries.push_back({});
+    m_entries.back().folder = folder;
     m_entries.back().name = name;
     return &m_entries.back();
 }
@@ -325,17 +477,16 @@ void CSaveSet::Fail() { m_failed = true; }
 const char* CSaveSet::Add(const char* target)
 {
     if (m_failed || !target || !*target) return FailWith(target, EINVAL), nullptr;
-    const std::string native = ResolvePath(target);
-    if (!CheckFolder(native)) return FailWith(target, EXDEV), nullptr;
-    const std::string name = native.substr(native.rfind('/') + 1);
+    std::string folder, name;
+    if (const int error = FollowLinks(ResolvePath(target), &folder, &name)) return FailWith(target, error), nullptr;
     bool had = false;
     unsigned mode = 0;
-    if (const int refused = CheckTarget(native, &had, &mode)) return FailWith(target, refused), nullptr;
+    if (const int refused = CheckTarget(Join(folder, name), &had, &mode)) return FailWith(target, refused), nullptr;
 
-    stSaveSetEntry* e = Find(name);
+    stSaveSetEntry* e = Find(folder, name);
     const bool first = !e->remove && e->mode == 0;
     e->remove = false;
-    const std::string temp = TempOf(m_folder, name, m_tag);
+    const std::string temp = TempOf(*e, m_tag);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | (first ? O_EXCL : 0),
                         0666);
     struct stat st;
@@ -354,13 +505,13 @@ const char* CSaveSet::Add(const char* target)
 bool CSaveSet::Remove(const char* target)
 {
     if (m_failed || !target || !*target) return FailWith(target, EINVAL);
-    const std::string native = ResolvePath(target);
-    if (!CheckFolder(native)) return FailWith(target, EXDEV);
+    std::string folder, name;
+    if (const int error = FollowLinks(ResolvePath(target), &folder, &name)) return FailWith(target, error);
     bool had = false;
     unsigned mode = 0;
-    if (const int refused = CheckTarget(native, &had, &mode)) return FailWith(target, refused);
-    stSaveSetEntry* e = Find(native.substr(native.rfind('/') + 1));
-    if (!e->remove) unlink(TempOf(m_folder, e->name, m_tag).c_str());
+    if (const int refused = CheckTarget(Join(folder, name), &had, &mode)) return FailWith(target, refused);
+    stSaveSetEntry* e = Find(folder, name);
+    if (!e->remove) unlink(TempOf(*e, m_tag).c_str());
     e->remove = true;
     return true;
 }
@@ -380,17 +531,18 @@ bool CSaveSet::Step(bool isRename)
 
 void CSaveSet::Undo()
 {
-    WriteJournal(JournalOf(m_folder, m_entries, m_tag), JournalText(kUndoing, m_entries));
+    const std::string primary = PrimaryJournal(m_entries, m_tag);
+    WriteJournal(primary, JournalText(kUndoing, m_entries.front().folder, m_entries));
     // An old file that cannot go back stays beside its target with the journal,
     // for the next open to put back.
-    if (!UndoEntries(m_folder, m_tag, m_entries)) m_leaveFiles = true;
-    SyncFolder(m_folder);
+    if (!UndoEntries(m_tag, m_entries)) m_leaveFiles = true;
+    SyncFolders(m_entries);
 }
 
 bool CSaveSet::Commit()
 {
     if (m_failed) {
-        RemoveSetFiles(m_folder, m_tag, m_entries);
+        RemoveSetFiles(m_tag, m_entries);
         m_entries.clear();
         return false;
     }
@@ -399,8 +551,8 @@ bool CSaveSet::Commit()
     // the targets are replaced first puts the old files back.
     auto fail = [this](const stSaveSetEntry& e, int error) {
         if (m_leaveFiles) return false;
-        FailWith(Utf8ToCp932(Join(m_folder, e.name)).c_str(), error);
-        RemoveSetFiles(m_folder, m_tag, m_entries);
+        FailWith(Utf8ToCp932(PathOf(e)).c_str(), error);
+        RemoveSetFiles(m_tag, m_entries);
         m_entries.clear();
         return false;
     };
@@ -408,14 +560,14 @@ bool CSaveSet::Commit()
         const int error = errno;
         if (m_leaveFiles) return false;
         Undo();
-        if (m_leaveFiles) return FailWith(Utf8ToCp932(Join(m_folder, e.name)).c_str(), error);
+        if (m_leaveFiles) return FailWith(Utf8ToCp932(PathOf(e)).c_str(), error);
         return fail(e, error);
     };
 
     // 1. The new files durable, with the permission bits of the files they replace.
     for (stSaveSetEntry& e : m_entries) {
         if (e.remove) continue;
-        const std::string temp = TempOf(m_folder, e.name, m_tag);
+        const std::string temp = TempOf(e, m_tag);
         const int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         struct stat st;
         const bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -427,13 +579,17 @@ bool CSaveSet::Commit()
     // 2. The targets still replaceable, and which of them exist now.
     for (stSaveSetEntry& e : m_entries) {
         unsigned mode = e.mode;
-        if (const int refused = CheckTarget(Join(m_folder, e.name), &e.hadTarget, &mode)) return fail(e, refused);
+        if (const int refused = CheckTarget(PathOf(e), &e.hadTarget, &mode)) return fail(e, refused);
     }
-    // 3. The journal, then each target in turn.
-    const std::string journal = JournalOf(m_folder, m_entries, m_tag);
-    if (!Step(false) || !WriteJournal(journal, JournalText(kCommitting, m_entries))) return fail(m_entries[0], errno);
+    // 3. The journals, the primary last, then each target in turn.
+    const std::vector<std::string> folders = FoldersOf(m_entries);
+    for (size_t k = folders.size(); k-- > 0;) {
+        const std::string journal = JournalIn(folders[k], m_entries, m_tag);
+        if (!Step(false) || !WriteJournal(journal, JournalText(kCommitting, folders[k], m_entries)))
+            return fail(m_entries[0], errno);
+    }
     for (const stSaveSetEntry& e : m_entries) {
-        const std::string target = Join(m_folder, e.name), temp = TempOf(m_folder, e.name, m_tag);
+        const std::string target = PathOf(e), temp = TempOf(e, m_tag);
         const std::string backup = temp + kBackup;
         if (e.hadTarget && (!Step(true) || (link(target.c_str(), backup.c_str()) != 0 &&
                                             rename(target.c_str(), backup.c_str()) != 0)))
@@ -445,10 +601,10 @@ bool CSaveSet::Commit()
             unlink(target.c_str());
         }
     }
-    // 4. The new names durable; backups and journal go.
-    SyncFolder(m_folder);
+    // 4. The new names durable; backups and journals go.
+    SyncFolders(m_entries);
     if (!Step(false)) return false;
-    RemoveSetFiles(m_folder, m_tag, m_entries);
+    RemoveSetFiles(m_tag, m_entries);
     m_entries.clear();
     return true;
 }
@@ -457,8 +613,12 @@ bool CSaveSet::Commit()
 
 int CleanUpSaveLeftovers(const char* folderCp932)
 {
-    const std::string folder = folderCp932 && *folderCp932 ? ResolveExistingPath(folderCp932) : std::string();
-    if (folder.empty()) return 0;
+    const std::string named = folderCp932 && *folderCp932 ? ResolveExistingPath(folderCp932) : std::string();
+    if (named.empty()) return 0;
+    // The folder as the journals of other folders name it.
+    char* real = realpath(named.c_str(), nullptr);
+    const std::string folder = real ? real : named;
+    std::free(real);
     DIR* d = opendir(folder.c_str());
     if (!d) return 0;
     struct Group {
@@ -481,15 +641,8 @@ int CleanUpSaveLeftovers(const char* folderCp932)
     int handled = 0;
     for (auto& [tag, g] : groups) {
         if (SaverRunning(g.stamp)) continue;
-        if (!g.journal.empty()) {
-            std::string text, state;
-            std::vector<stSaveSetEntry> entries;
-            // A journal that cannot be read leaves its files alone: they may be all there is.
-            if (!ReadJournal(Join(folder, g.journal), &text) || !ParseJournal(text, &state, &entries)) continue;
-            const bool done = state == kCommitting ? RedoEntries(folder, tag, entries) : UndoEntries(folder, tag, entries);
-            SyncFolder(folder);
-            if (!done) continue;   // tried again at the next open
-        }
+        // A journal that cannot be trusted leaves its files alone: they may be all there is.
+        if (!g.journal.empty() && !FinishSet(Join(folder, g.journal), tag)) continue;
         for (const std::string& name : g.files) {
             const std::string path = Join(folder, name);
             if (!Exists(path)) {

@@ -16,24 +16,27 @@
 //   set.Remove("/data/site.BND");                     // a companion with nothing to hold
 //   if (!set.Commit()) ...                            // FailedTarget() names the file
 //
-// Every target of a set lies in one folder. Names are CP932 and found as
-// ResolvePath finds them (any case), so a target keeps the spelling it has on
-// disk. A target that is a symbolic link is replaced by the new file (the file
-// it pointed to stays). A folder, a special file (FIFO, device, socket) or a
-// read-only file as a target fails the set, as does a target in another folder.
-// A replaced file keeps its permission bits; a new one gets those of a file the
-// program creates (0666 less the umask).
+// Names are CP932 and found as ResolvePath finds them (any case), so a target
+// keeps the spelling it has on disk. A target that is a symbolic link is written
+// through: the file the link names (at the end of a chain of links; it may not
+// exist yet) is replaced, beside it, and the link stays. A link loop, a missing
+// folder, a folder, a special file (FIFO, device, socket) or a read-only file as
+// a target fails the set. A replaced file keeps its permission bits; a new one
+// gets those of a file the program creates (0666 less the umask).
 //
 // Temporary names are "<target>.~save.<process stamp>.<random>", the journal
 // "<first target>.~save.<stamp>.<random>.set", backups of the old files during a
-// commit the temporary name + ".old".
+// commit the temporary name + ".old". A set whose targets lie in several
+// folders (through links) has a journal in each; the one of the first target's
+// folder decides, so the open of the data set's folder finishes the whole set.
 
 #include <string>
 #include <vector>
 
 // One file of a save set, as the set and its journal record it.
 struct stSaveSetEntry {
-    std::string name;        // target file name (native) in the set's folder
+    std::string folder;      // canonical native folder of the target
+    std::string name;        // target file name (native) in that folder
     bool remove = false;     // removed rather than replaced
     bool hadTarget = false;  // the target existed when the commit began
     unsigned mode = 0;       // permission bits the new file gets
@@ -74,12 +77,10 @@ public:
 
 private:
     bool FailWith(const char* target, int error);
-    bool CheckFolder(const std::string& native);
-    stSaveSetEntry* Find(const std::string& name);
+    stSaveSetEntry* Find(const std::string& folder, const std::string& name);
     void Undo();
     bool Step(bool isRename);
 
-    std::string m_folder;       // native folder of every target
     std::string m_tag;          // "<stamp>.<random>", shared by the set's names
     std::vector<stSaveSetEntry> m_entries;
     std::string m_returned;     // the CP932 path Add returned last
@@ -90,6 +91,11 @@ private:
     int m_steps = 0;            // changes on disk a commit has begun
     int m_renames = 0;
 };
+
+// The native path a save of target (CP932) writes: the file as ResolvePath finds
+// it, links followed as a set follows them, its folder in canonical form. ""
+// with errno set when the links loop or the folder is not there.
+std::string SaveTargetPath(const char* targetCp932);
 
 // Completes or undoes a commit that was cut short in folder (CP932), and removes
 // the temporary files of saves there that no running program is making. Returns

@@ -88,8 +88,25 @@ void DrawGlyph(SpanPainter& painter, const GlyphBitmap& g, int penX, int penY, c
     }
 }
 
+// The characters of a run whose cells lie wholly inside clip along the line:
+// what a reader sees of it. Turned text is kept whole.
+std::string VisibleText(const std::string& text, const TextChars& chars, const std::vector<int>& adv,
+                        const TextFrame& f, double u0, const RECT& clip)
+{
+    if (!f.Straight()) return text;
+    std::string out;
+    double u = u0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const double x0 = f.X(u, 0), x1 = f.X(u + adv[i], 0);
+        if (x0 >= clip.left && x1 <= clip.right)
+            out.append(text, static_cast<size_t>(chars.offset[i]), static_cast<size_t>(chars.bytes[i]));
+        u += adv[i];
+    }
+    return out;
+}
+
 void Record(DcObj& dc, const std::string& text, const RealFont& font, const TextFrame& f, double u0, double u1,
-            double vTop, double vBottom)
+            double vTop, double vBottom, const RECT* clip, const TextChars& chars, const std::vector<int>& adv)
 {
     TextLogState& log = Log();
     if (!log.enabled || text.empty()) return;
@@ -110,6 +127,13 @@ void Record(DcObj& dc, const std::string& text, const RealFont& font, const Text
     e.box = {static_cast<LONG>(std::lround(minX)), static_cast<LONG>(std::lround(minY)),
              static_cast<LONG>(std::lround(maxX)), static_cast<LONG>(std::lround(maxY))};
     e.text = text;
+    if (clip) {
+        e.clip = *clip;
+        e.visible = VisibleText(text, chars, adv, f, u0, *clip);
+    } else {
+        e.clip = e.box;
+        e.visible = text;
+    }
     const LOGFONTA& lf = dc.st.font->lf;
     e.face.assign(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
     e.family = font.family;
@@ -174,8 +198,13 @@ BOOL DrawTextRun(DcObj& dc, int x, int y, UINT options, const RECT* rect, const 
         f.s = std::sin(angle);
     }
     const double vTop = base - font.ascent, vBottom = base + font.descent;
-    Record(dc, str, font, f, u0, u0 + width, vTop, vBottom);
-    if (!c.Ok()) return TRUE;
+    if (!c.Ok()) {
+        // Nothing is drawn: a context without a target keeps the run whole in the
+        // log, an empty clip shows none of it.
+        const RECT none{};
+        Record(dc, str, font, f, u0, u0 + width, vTop, vBottom, c.clip ? &none : nullptr, chars, adv);
+        return TRUE;
+    }
 
     RegionData clip = *c.clip;
     RECT devRect{};
@@ -186,6 +215,8 @@ BOOL DrawTextRun(DcObj& dc, int x, int y, UINT options, const RECT* rect, const 
     if ((options & ETO_OPAQUE) && rect)
         FillDeviceRect(c.v, clip, devRect, SolidPaint(c.v, dc.st.bkColor, R2_COPYPEN));
     if ((options & ETO_CLIPPED) && rect) clip = RegionData::Combine(clip, RegionData::FromRect(devRect), RegionData::Op::And);
+    const RECT clipBox = clip.Box();
+    Record(dc, str, font, f, u0, u0 + width, vTop, vBottom, &clipBox, chars, adv);
     if (chars.size() == 0) return TRUE;
 
     if (dc.st.bkMode == OPAQUE && !((options & ETO_OPAQUE) && rect))

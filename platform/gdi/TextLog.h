@@ -18,6 +18,8 @@ struct TextLogEntry {
     POINT pos{};                  // device position of the text cell's top-left corner
     RECT box{};                   // device bounds of the text cell (rotated when turned)
     std::string text;             // CP932 bytes as shown ('&' prefixes removed)
+    RECT clip{};                  // device bounds the run was clipped to (its box without a target)
+    std::string visible;          // the characters lying wholly inside clip: what a reader sees
     std::string face;             // face name asked for (CP932)
     std::string family;           // font family drawn with
     int height = 0;               // lfHeight asked for

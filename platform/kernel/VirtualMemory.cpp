@@ -228,6 +228,15 @@ BOOL VirtualFree(LPVOID addr, SIZE_T size, DWORD type)
     return TRUE;
 }
 
+void DiscardPages(LPVOID addr, SIZE_T size)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(addr);
+    uintptr_t start = 0;
+    if (!addr || at > UINTPTR_MAX - size || !RoundUp(at, PageSize(), &start)) return;
+    const uintptr_t end = RoundDown(at + size, PageSize());
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 // ---- Test switch ------------------------------------------------------------
 
 void FailNextVirtualCommits(int n) { g_failNextCommits.store(n > 0 ? n : 0); }

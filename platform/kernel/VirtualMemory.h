@@ -29,3 +29,10 @@ LPVOID VirtualAlloc(LPVOID addr, SIZE_T size, DWORD type, DWORD protect);
 // state (size 0 at the base: the whole reservation); MEM_RELEASE with size 0 and
 // the base address frees the whole reservation.
 BOOL VirtualFree(LPVOID addr, SIZE_T size, DWORD type);
+
+// The whole pages inside [addr, addr + size) of any writable memory of the
+// process (a reservation's committed pages, or a block of the heap) are given
+// back to the system; they read zero when next touched and take memory again
+// only when written. Bytes of partly covered pages at either end are kept.
+// For a work array whose front or parts are done with before the whole array is.
+void DiscardPages(LPVOID addr, SIZE_T size);

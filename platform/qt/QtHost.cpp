@@ -8,24 +8,30 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QPointer>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QTreeView>
 
 #include "platform/fs/Path.h"
 #include "platform/gdi/Surface.h"
 #include "platform/res/Cursors.h"
 
+#include <algorithm>
 #include <map>
 
 namespace qtpeer {
@@ -75,19 +81,72 @@ QMessageBox::Icon BoxIcon(UINT type)
     }
 }
 
-// "Text files (*.txt)" + "*.txt;*.csv" -> "Text files (*.txt *.csv)": the
-// description keeps its words, the patterns come from the list.
+// "LAS File (*.las,*.laz)" + "*.las;*.laz" -> "LAS File (*.las,*.laz) (*.las *.laz)":
+// the dialog filters by the last parentheses, which it is told to hide, so the
+// type list shows the program's description exactly as the program wrote it.
 QString FilterText(const std::string& description, const std::string& patterns)
 {
-    QString desc = FromCp932(description).trimmed();
-    if (desc.endsWith(u')')) {
-        const qsizetype open = desc.lastIndexOf(u'(');
-        if (open >= 0) desc = desc.left(open).trimmed();
-    }
     QStringList list = FromCp932(patterns).split(u';', Qt::SkipEmptyParts);
     for (QString& p : list) p = p.trimmed();
     const QString joined = list.join(u' ');
-    return desc.isEmpty() ? joined : desc + QStringLiteral(" (") + joined + u')';
+    QString desc = FromCp932(description).trimmed();
+    if (desc.isEmpty()) desc = joined;
+    return desc + QStringLiteral(" (") + joined + u')';
+}
+
+constexpr int kDateColumn = 3;   // of the file dialog's list
+
+// The modification times of the file list in the Japanese short form, whatever
+// the user's locale (the model formats them in the system locale).
+class JapaneseDateDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = ShownFileListText(index);
+    }
+};
+
+// The list of the widget-based dialog: Japanese dates, and the size, type and
+// date columns as wide as their texts, the name column taking the rest.
+void FitFileList(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return;
+    view->setItemDelegateForColumn(kDateColumn, new JapaneseDateDelegate(view));
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+// A dialog in the middle of the window it belongs to (the whole screen without
+// one), kept on the screen.
+void CentreOn(QWidget* dialog, QWidget* owner)
+{
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const QRect over = owner ? owner->window()->frameGeometry() : room;
+    QRect box(QPoint(), dialog->size());
+    box.moveCenter(over.center());
+    if (!room.isEmpty()) {
+        box.moveLeft(std::clamp(box.left(), room.left(), std::max(room.left(), room.right() - box.width() + 1)));
+        box.moveTop(std::clamp(box.top(), room.top(), std::max(room.top(), room.bottom() - box.height() + 1)));
+    }
+    dialog->move(box.topLeft());
+}
+
+// What every file and folder dialog of the peer gets before it shows.
+void PrepareFileDialog(QFileDialog& dialog, QWidget* owner)
+{
+    constexpr int kMinWidth = 760, kMinHeight = 460;
+    FitFileList(dialog);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(kMinWidth, kMinHeight)));
+    CentreOn(&dialog, owner);
 }
 
 QString NativeDir(const std::string& cp932) { return QString::fromStdString(NativePath(cp932.c_str())); }
@@ -134,6 +193,13 @@ QCursor CursorFor(HCURSOR cursor)
 }
 
 } // namespace
+
+QString ShownFileListText(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+    if (index.column() != kDateColumn || !model) return index.data().toString();
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(model->lastModified(index), QLocale::ShortFormat);
+}
 
 QtUiHost::QtUiHost() { qApp->installEventFilter(this); }
 
@@ -252,7 +318,9 @@ public:
 FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
 {
     FileDialogResult result;
-    CheckedFileDialog dialog(OuterWidget(request.owner), FromCp932(request.title));
+    QWidget* owner = OuterWidget(request.owner);
+    CheckedFileDialog dialog(owner, FromCp932(request.title));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (request.open)
         dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
@@ -280,9 +348,11 @@ FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
         for (const QString& path : dialog.selectedFiles()) paths.push_back(ToCp932(path));
         return paths;
     };
+    // The type list shows the descriptions only, so the choice is its position.
     auto chosenType = [&dialog, &filters, &request] {
-        const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-        return chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filterIndex;
+        const auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const qsizetype chosen = combo ? combo->currentIndex() : filters.indexOf(dialog.selectedNameFilter());
+        return chosen >= 0 && chosen < filters.size() ? static_cast<int>(chosen) + 1 : request.filterIndex;
     };
     // The extension panel goes below the chooser for the time of the dialog.
     QPointer<QWidget> panel = request.panel ? OuterWidget(request.panel) : nullptr;
@@ -309,6 +379,7 @@ FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
         });
         frameWatch.start(100);
     }
+    PrepareFileDialog(dialog, owner);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     frameWatch.stop();
     if (panel) {
@@ -341,8 +412,13 @@ bool QtUiHost::ChooseColor(HWND owner, COLORREF* color, COLORREF* customColors)
 
 bool QtUiHost::BrowseFolder(const FolderDialogRequest& request, std::string* folder)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(OuterWidget(request.owner), FromCp932(request.title),
-                                                             NativeDir(request.initialDir));
+    QWidget* owner = OuterWidget(request.owner);
+    QFileDialog dialog(owner, FromCp932(request.title), NativeDir(request.initialDir));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    PrepareFileDialog(dialog, owner);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const QString chosen = dialog.selectedFiles().front();
     if (chosen.isEmpty()) return false;
     if (folder) *folder = ToCp932(chosen);
     return true;

@@ -241,6 +241,11 @@ QString WindowTextOf(HWND hwnd);
 // Win32 '&' mnemonics removed ("&&" stays one '&'), for widgets that show no mnemonic.
 QString WithoutMnemonics(const QString& text);
 
+// ---- File dialogs (QtHost.cpp) ----------------------------------------------------
+
+// The text a cell of a file dialog's list shows (the dates in the Japanese form).
+QString ShownFileListText(const class QModelIndex& index);
+
 // ---- Input helpers (QtInput.cpp) --------------------------------------------------
 
 // The application object: a QApplication that notes which object a key event

@@ -6,11 +6,13 @@
 #include "QtHost.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 #include "platform/gdi/Gdi.h"
@@ -41,17 +43,37 @@ bool DisplayAvailable()
     return (display && *display) || (wayland && *wayland && !(platform && *platform));
 }
 
+// The file types of the file dialog's list ("Folder", "%1 File", ...) are asked
+// under a context the Japanese catalogue does not have; the same words are in
+// it under the file dialog's own context.
+class FileTypeTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (!source || qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        const QString text = QCoreApplication::translate("QFileDialog", source);
+        return text == QLatin1String(source) ? QString() : text;
+    }
+};
+
 // Qt's own texts (the file dialog's labels, the colour dialog, context menus of
 // edits) in Japanese like every other text of the programs, whatever the
-// user's locale. Without the translation installed they stay English.
+// user's locale; the default locale too, which names the types of files.
+// Without the translation installed they stay English.
 void InstallJapaneseQtTexts()
 {
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    QLocale::setDefault(japanese);
     auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(japanese, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
-    else
+        QCoreApplication::installTranslator(new FileTypeTexts(qApp));
+    } else {
         delete translator;
+    }
 }
 
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -87,6 +109,7 @@ bool StartQtPeer(int& argc, char** argv)
     InstallJapaneseQtTexts();
     g_host = new qtpeer::QtUiHost;
     g_host->HookEventLoop();
+    WatchForScreenQuestions();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) g_host->ScreenSize();
     return true;
 }
@@ -103,6 +126,25 @@ void StopQtPeer()
 }
 
 bool IsQtPeerRunning() { return g_app != nullptr; }
+
+void WatchForScreenQuestions()
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("TERRAVA_AUTOMATION_DIR"));
+    if (folder.isEmpty() || !g_app) return;
+    constexpr int kLookMs = 100;
+    auto* timer = new QTimer(g_app);
+    QObject::connect(timer, &QTimer::timeout, g_app, [folder] {
+        const QString ask = folder + QStringLiteral("/ask");
+        if (!QFile::exists(ask)) return;
+        const QString part = folder + QStringLiteral("/screen.part"), done = folder + QStringLiteral("/screen.txt");
+        if (PeerWriteScreenText(qtpeer::ToCp932(part).c_str())) {
+            QFile::remove(done);
+            QFile::rename(part, done);
+        }
+        QFile::remove(ask);
+    });
+    timer->start(kLookMs);
+}
 
 IUiHost* GetQtUiHost() { return g_host; }
 

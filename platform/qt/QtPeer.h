@@ -34,6 +34,23 @@ struct FileDialogResult;
 // cannot be written.
 bool GrabWindowToPng(HWND hwnd, const char* utf8Path);
 
+// Writes what the screen shows of the program, one thing a line, fields
+// separated by tabs, texts in UTF-8, rectangles as screen x, y, width, height:
+//   window   <handle> <rect> <caption>             a visible top-level window
+//   control  <handle> <window> <id> <rect> <class> <text>
+//   column   <list> <index> <width> <heading>      of a report list
+//   cell     <list> <row> <column> <pixels the text needs> <text>
+//   menubar  0 <enabled> <rect> <title>            a title of a window's menu bar
+//   menuitem <command id> <enabled> <rect> <text>  an item of an open pop-up (id 0: a sub-menu)
+//   box      <rect> <caption> <text>               a message box
+//   filedialog <rect> <title>
+// False when the file cannot be written.
+bool PeerWriteScreenText(const char* path);
+// With TERRAVA_AUTOMATION_DIR naming a folder, a test on a real display asks
+// for that text by creating the file "ask" there; the program answers with
+// "screen.txt" (written whole before it appears) and removes "ask".
+void WatchForScreenQuestions();
+
 // ---- Probes for tests ------------------------------------------------------------
 // What the widget of a window shows, and user actions made on the widget itself,
 // so that tests see the peer's side without including Qt.
@@ -51,6 +68,11 @@ struct PeerWidgetState {
     int minimum = 0;
     int maximum = 0;
     int x = 0, y = 0, width = 0, height = 0;   // in the parent's client area (screen for top-levels)
+    // Caption of a button, check box, radio button, label or group box: the
+    // pixels its shown text takes and the pixels the style gives it; the text
+    // is cut when the first is larger. Both 0 without such a text.
+    int textWidth = 0;
+    int textRoom = 0;
 };
 // False when the window has no widget.
 bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out);
@@ -106,3 +128,14 @@ bool PeerFileDialogHoldsPanel(HWND panel);
 bool PeerFileDialogChooseType(int index);
 bool PeerFileDialogAccept(const char* utf8Path);
 bool PeerFileDialogCancel();
+// What the peer's open file dialog shows: the file types as listed, where it
+// stands on the screen, and the row of one entry of its list (waiting up to
+// waitMs for the folder to be read): each cell's text (UTF-8) and whether the
+// column is wide enough to show it whole.
+struct PeerFileDialogLook {
+    std::vector<std::string> types;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::string> cells;
+    std::vector<bool> whole;
+};
+bool PeerFileDialogLookAt(const char* utf8Entry, int waitMs, PeerFileDialogLook* out);

@@ -13,7 +13,10 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QTimer>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -23,17 +26,28 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
+#include "platform/fs/FileStream.h"
+#include "platform/text/Cp932.h"
+#include "platform/user/CommCtrl.h"
+
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -91,6 +105,33 @@ bool PathTo(HMENU menu, UINT id, std::vector<int>* path)
         path->pop_back();
     }
     return false;
+}
+
+// The width a caption takes in its widget ('&' marks left out, "&&" shown as
+// one) and the room the widget's style gives it.
+void MeasureCaption(QWidget* widget, const QString& text, PeerWidgetState* s)
+{
+    if (text.isEmpty()) return;
+    QString shown = text;
+    shown.replace(QStringLiteral("&&"), QChar(1));
+    shown.remove(QLatin1Char('&'));
+    shown.replace(QChar(1), QLatin1Char('&'));
+    s->textWidth = widget->fontMetrics().horizontalAdvance(shown);
+    QStyle* style = widget->style();
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.text = text;
+    if (qobject_cast<QCheckBox*>(widget)) {
+        s->textRoom = style->subElementRect(QStyle::SE_CheckBoxContents, &option, widget).width();
+    } else if (qobject_cast<QRadioButton*>(widget)) {
+        s->textRoom = style->subElementRect(QStyle::SE_RadioButtonContents, &option, widget).width();
+    } else if (auto* push = qobject_cast<QPushButton*>(widget)) {
+        int room = style->subElementRect(QStyle::SE_PushButtonContents, &option, widget).width();
+        if (!push->icon().isNull()) room -= push->iconSize().width() + 4;
+        s->textRoom = room;
+    } else {
+        s->textRoom = widget->contentsRect().width();
+    }
 }
 
 } // namespace
@@ -165,6 +206,9 @@ bool PeerWidgetStateOf(HWND hwnd, PeerWidgetState* out)
         s.minimum = slider->minimum();
         s.maximum = slider->maximum();
     }
+    if (w->kind != WidgetKind::TopLevel &&
+        (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget)))
+        MeasureCaption(widget, text, &s);
     s.text = text.toStdString();
     *out = s;
     return true;
@@ -383,6 +427,43 @@ bool PeerRunFileDialog(const FileDialogRequest& request, const std::function<voi
     return true;
 }
 
+bool PeerFileDialogLookAt(const char* utf8Entry, int waitMs, PeerFileDialogLook* out)
+{
+    QFileDialog* dialog = OpenFileDialog();
+    auto* combo = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")) : nullptr;
+    auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+    auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+    if (!combo || !model || !out) return false;
+    *out = PeerFileDialogLook{};
+    for (int i = 0; i < combo->count(); ++i) out->types.push_back(combo->itemText(i).toStdString());
+    const QRect frame = dialog->frameGeometry();
+    out->x = frame.x(), out->y = frame.y(), out->width = frame.width(), out->height = frame.height();
+    const QString name = QString::fromUtf8(utf8Entry);
+    // The entry among the rows the list shows (the folder is read on the
+    // model's own thread; the row comes once it is in).
+    auto listed = [view, model, &name] {
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < model->rowCount(root); ++r)
+            if (model->fileName(model->index(r, 0, root)) == name && !view->isRowHidden(r, root))
+                return model->index(r, 0, root);
+        return QModelIndex();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QModelIndex row = listed();
+    while (!row.isValid() && clock.elapsed() < waitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        row = listed();
+    }
+    if (!row.isValid()) return false;
+    for (int column = 0; column < model->columnCount(row.parent()); ++column) {
+        const QModelIndex cell = row.sibling(row.row(), column);
+        out->cells.push_back(ShownFileListText(cell).toStdString());
+        out->whole.push_back(view->sizeHintForIndex(cell).width() <= view->header()->sectionSize(column));
+    }
+    return true;
+}
+
 bool PeerFileDialogHoldsPanel(HWND panel)
 {
     QFileDialog* dialog = OpenFileDialog();
@@ -417,4 +498,139 @@ bool PeerFileDialogCancel()
     if (!dialog) return false;
     dialog->reject();
     return true;
+}
+
+// ---- The screen in words -------------------------------------------------------------------
+
+namespace {
+
+// One field of a line: tabs and line breaks become blanks.
+std::string Field(std::string text)
+{
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+std::string Field(const QString& text) { return Field(text.toStdString()); }
+
+std::string TextOf(HWND hwnd)
+{
+    char text[1024] = {};
+    GetWindowText(hwnd, text, sizeof(text));
+    return Field(Cp932ToUtf8(text));
+}
+
+void PrintRect(FILE* out, const RECT& r) { std::fprintf(out, "\t%ld\t%ld\t%ld\t%ld", r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+void PrintRect(FILE* out, const QRect& r) { std::fprintf(out, "\t%d\t%d\t%d\t%d", r.x(), r.y(), r.width(), r.height()); }
+
+// The columns and cells of a report list, with the pixels each text needs.
+void PrintList(FILE* out, HWND lv)
+{
+    int columns = 0;
+    for (;; ++columns) {
+        char heading[256] = {};
+        LVCOLUMN c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH;
+        c.pszText = heading;
+        c.cchTextMax = static_cast<int>(sizeof(heading));
+        if (!SendMessage(lv, LVM_GETCOLUMN, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&c))) break;
+        std::fprintf(out, "column\t%p\t%d\t%d\t%s\n", static_cast<void*>(lv), columns, c.cx,
+                     Field(Cp932ToUtf8(heading)).c_str());
+    }
+    const int rows = static_cast<int>(SendMessage(lv, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            char text[512] = {};
+            LVITEM item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = static_cast<int>(sizeof(text));
+            SendMessage(lv, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            if (!text[0]) continue;
+            const int width = static_cast<int>(SendMessage(lv, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text)));
+            std::fprintf(out, "cell\t%p\t%d\t%d\t%d\t%s\n", static_cast<void*>(lv), row, column, width,
+                         Field(Cp932ToUtf8(text)).c_str());
+        }
+    }
+}
+
+struct ScreenWalk {
+    FILE* out;
+    HWND top;
+};
+
+BOOL PrintControl(HWND hwnd, LPARAM param)
+{
+    const auto* walk = reinterpret_cast<const ScreenWalk*>(param);
+    if (!IsWindowVisible(hwnd)) return TRUE;
+    char cls[64] = {};
+    GetClassName(hwnd, cls, sizeof(cls));
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    std::fprintf(walk->out, "control\t%p\t%p\t%d", static_cast<void*>(hwnd), static_cast<void*>(walk->top),
+                 GetDlgCtrlID(hwnd));
+    PrintRect(walk->out, r);
+    std::fprintf(walk->out, "\t%s\t%s\n", cls, TextOf(hwnd).c_str());
+    if (std::string(cls) == WC_LISTVIEW) PrintList(walk->out, hwnd);
+    return TRUE;
+}
+
+BOOL CollectWindow(HWND hwnd, LPARAM param)
+{
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+    return TRUE;
+}
+
+void PrintMenuItems(FILE* out, const char* kind, QWidget* menu, const QList<QAction*>& actions,
+                    const std::function<QRect(QAction*)>& geometry)
+{
+    for (QAction* a : actions) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QRect local = geometry(a);
+        std::fprintf(out, "%s\t%u\t%d", kind, a->menu() ? 0u : a->data().toUInt(), a->isEnabled() ? 1 : 0);
+        PrintRect(out, QRect(menu->mapToGlobal(local.topLeft()), local.size()));
+        std::fprintf(out, "\t%s\n", Field(WithoutMnemonics(a->text())).c_str());
+    }
+}
+
+} // namespace
+
+bool PeerWriteScreenText(const char* path)
+{
+    QtUiHost* host = QtUiHost::Instance();
+    FILE* out = host ? kfopen(path, "wb") : nullptr;
+    if (!out) return false;
+    std::vector<HWND> tops;
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&tops));
+    for (HWND top : tops) {
+        if (!IsWindow(top) || !IsWindowVisible(top)) continue;
+        RECT r{};
+        GetWindowRect(top, &r);
+        std::fprintf(out, "window\t%p", static_cast<void*>(top));
+        PrintRect(out, r);
+        std::fprintf(out, "\t%s\n", TextOf(top).c_str());
+        ScreenWalk walk{out, top};
+        EnumChildWindows(top, PrintControl, reinterpret_cast<LPARAM>(&walk));
+        PeerWindow* w = host->Find(top);
+        if (w && w->menuBar && w->menuBar->isVisible())
+            PrintMenuItems(out, "menubar", w->menuBar, w->menuBar->actions(),
+                           [bar = w->menuBar.data()](QAction* a) { return bar->actionGeometry(a); });
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) continue;
+        if (auto* menu = qobject_cast<QMenu*>(widget)) {
+            PrintMenuItems(out, "menuitem", menu, menu->actions(), [menu](QAction* a) { return menu->actionGeometry(a); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            std::fprintf(out, "box");
+            PrintRect(out, box->frameGeometry());
+            std::fprintf(out, "\t%s\t%s\n", Field(box->windowTitle()).c_str(), Field(box->text()).c_str());
+        } else if (qobject_cast<QFileDialog*>(widget)) {
+            std::fprintf(out, "filedialog");
+            PrintRect(out, widget->frameGeometry());
+            std::fprintf(out, "\t%s\n", Field(widget->windowTitle()).c_str());
+        }
+    }
+    return std::fclose(out) == 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/afx/AfxFrame.h"
 #include "platform/gdi/Surface.h"
+#include "platform/gdi/TextLog.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/text/Cp932.h"
 #include "platform/user/CommCtrl.h"
@@ -30,15 +31,17 @@ std::string ToProgramPath(const std::string& path)
     return ok ? cp : path;
 }
 
-void CollectMenuIds(HMENU menu, std::vector<UINT>* ids)
+void CollectMenuIds(HMENU menu, std::vector<UINT>* ids, std::vector<UINT>* grayed)
 {
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         if (HMENU sub = GetSubMenu(menu, i)) {
-            CollectMenuIds(sub, ids);
+            CollectMenuIds(sub, ids, grayed);
             continue;
         }
         const UINT id = GetMenuItemID(menu, i);
-        if (id != 0 && id != static_cast<UINT>(-1)) ids->push_back(id);
+        if (id == 0 || id == static_cast<UINT>(-1)) continue;
+        ids->push_back(id);
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) grayed->push_back(id);
     }
 }
 
@@ -144,6 +147,47 @@ bool ListCellCentre(HWND list, int row, int column, POINT* at)
 }
 
 } // namespace
+
+std::string DialogDriver::ListShownText(int id, int row, int column)
+{
+    HWND h = Item(id);
+    if (!h) return {};
+    const int top = static_cast<int>(SendMessage(h, LVM_GETTOPINDEX, 0, 0));
+    SendMessage(h, LVM_ENSUREVISIBLE, static_cast<WPARAM>(std::max(row, top)), FALSE);
+    // The cell's bounds; a heading spans the column above the first row shown.
+    const auto cellBounds = [&](RECT* r) {
+        const int probeRow = row >= 0 ? row : static_cast<int>(SendMessage(h, LVM_GETTOPINDEX, 0, 0));
+        *r = RECT{column == 0 ? LVIR_LABEL : LVIR_BOUNDS, column, 0, 0};
+        if (!SendMessage(h, LVM_GETSUBITEMRECT, static_cast<WPARAM>(probeRow), reinterpret_cast<LPARAM>(r))) return false;
+        if (row < 0) {
+            r->bottom = r->top;
+            r->top = 0;
+        }
+        return true;
+    };
+    RECT cell{};
+    if (!cellBounds(&cell)) {
+        ADD_FAILURE() << "list has no cell " << row << ", " << column;
+        return {};
+    }
+    // Scrolled as far as the list lets the cell's left edge go to its own.
+    if (cell.left != 0) {
+        SendMessage(h, LVM_SCROLL, static_cast<WPARAM>(cell.left), 0);
+        cellBounds(&cell);
+    }
+    ScopedTextLog log;
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    const Surface* surface = UserWindowSurface(h);
+    std::string shown;
+    for (const TextLogEntry& e : TextLogEntries()) {
+        const int middle = (e.box.top + e.box.bottom) / 2;
+        if (e.surface != surface || middle < cell.top || middle >= cell.bottom) continue;
+        if (e.clip.left < cell.left || e.clip.right > cell.right || e.clip.right <= e.clip.left) continue;
+        shown += e.visible;
+    }
+    return ToUtf8(shown);
+}
 
 void DialogDriver::PressOnListCell(int id, int row, int column, UINT down, UINT up, UINT keys)
 {
@@ -591,7 +635,7 @@ UINT HeadlessUi::TrackPopupMenu(HMENU menu, int x, int y, HWND owner)
     PopupRecord record;
     record.at = {x, y};
     record.owner = owner;
-    CollectMenuIds(menu, &record.ids);
+    CollectMenuIds(menu, &record.ids, &record.grayed);
     m_popups.push_back(std::move(record));
     if (m_popupChoices.empty()) {
         Problem("pop-up menu opened without a choice");

@@ -41,6 +41,12 @@ public:
     // MK_CONTROL held).
     int ListRowCount(int id) const;
     std::string ListText(int id, int row, int column) const;
+    // What a user reads in a cell (row -1: the column's heading): the cell
+    // scrolled into view, the list painted and the characters of the text
+    // drawn in the cell that lie wholly inside it, UTF-8. A text cut by its
+    // column lacks characters here, or ends in "..." when the list marks cuts.
+    // Clears the text log (platform/gdi/TextLog.h).
+    std::string ListShownText(int id, int row, int column);
     void ClickListCell(int id, int row, int column, UINT keys = 0);
     void DoubleClickListCell(int id, int row, int column);
     void RightClickListCell(int id, int row, int column);
@@ -105,9 +111,10 @@ struct MessageBoxRecord {
 };
 
 // A pop-up menu the program opened: its command ids (sub-menus depth-first,
-// separators left out), where and for which owner.
+// separators left out) and those of them shown grey, where and for which owner.
 struct PopupRecord {
     std::vector<UINT> ids;
+    std::vector<UINT> grayed;
     POINT at{};
     HWND owner = nullptr;
 };

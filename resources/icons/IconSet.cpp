@@ -298,6 +298,21 @@ void Clipboard(Image& img)
     OutlinedPath(img, RoundRect(11, 2.5, 21, 8, 1.5), GREY);
 }
 
+// Display colours: a painter's palette with its thumb hole and four colours.
+void Colours(Image& img)
+{
+    std::vector<Pt> board;
+    for (int k = 0; k <= 40; ++k) {
+        const double a = 2.0 * std::numbers::pi * k / 40;
+        board.push_back({16 + 13.5 * std::cos(a), 16 + 11.0 * std::sin(a)});
+    }
+    Outlined(img, board, BOARD);
+    OutlinedPath(img, Circle(21.5, 20.5, 2.6), WHITE);
+    for (auto [c, color] : {std::pair{Pt{8.5, 14.5}, RED}, {Pt{13.5, 9}, YELLOW}, {Pt{20.5, 9}, GREEN},
+                            {Pt{25, 14}, BLUE}})
+        OutlinedPath(img, Circle(c.x, c.y, 2.8), color);
+}
+
 // Sorting the rows of a list: bars that lengthen (ascending) or shorten
 // (descending) down the list, beside a downward arrow.
 void SortBars(Image& img, bool ascending)
@@ -443,11 +458,12 @@ const std::vector<IconDrawing>& IconDrawings()
         {322, 0, PolygonSelect, BAR_SIZES},
         {323, 0, InvertSelection, BAR_SIZES},
         {376, 0, CentreFromPoint, BAR_SIZES},
-        // Dialog buttons: run or OK, cancel or close, copy, restore.
+        // Dialog buttons: run or OK, cancel or close, copy, restore, display colours.
         {372, 0, Check, BAR_SIZES},
         {373, 0, Cross, BAR_SIZES},
         {377, 0, Clipboard, BAR_SIZES},
         {385, 0, Restore, BAR_SIZES},
+        {390, 0, Colours, BAR_SIZES},
         // Sorting a list: ascending, descending.
         {393, 0, SortAscending, BAR_SIZES},
         {394, 0, SortDescending, BAR_SIZES},

@@ -48,7 +48,7 @@ std::string AlgText(int ips, bool separator, int plus)
 
 // ---- Alignment file -----------------------------------------------------------------------
 
-TEST_F(RouteFileFaultsTest, AlignmentFileLimitsAndAMissingSeparator)
+TEST_F(RouteFileFaultsTest, AlignmentFileLimits)
 {
     struct Case {
         const char* name;
@@ -60,7 +60,6 @@ TEST_F(RouteFileFaultsTest, AlignmentFileLimitsAndAMissingSeparator)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"no separator: no stationing lengths, no plus stations", 3, false, 0, 3, 0, 0.0, {}},
         {"600 IPs: the first 500 and the lines after the separator", 600, true, 2, 500, 2, 12.5,
          {U8(u8"ＩＰ点のデータ数が制限を越えたので読み込みを中止しました。")}},
         {"5002 plus stations are all kept", 2, true, 5002, 2, 5002, 12.5, {}},
@@ -222,6 +221,7 @@ TEST(SectionText, PointsBeyondASidesLimitAreCountedAndMinusZeroIsLeft)
 {
     std::string text = "*\n*\n*\n*\n*\n  1A                 0.000       0.000       0.000  0\n    -0.000     1.000\n";
     for (int i = 0; i < ODN_SIDE_POINT_LIMIT + 2; ++i) text += "     1.000     2.000\n";
+    text += "E\n";
     std::vector<stOdnSectionIn> sections;
     stFileCheck why;
     ASSERT_TRUE(ParseOdnText(text, &sections, &why));
@@ -236,15 +236,19 @@ TEST(SectionText, QuickSectionCountsAreBoundedAndShortRecordsKeepWhatTheyRead)
     struct Case {
         const char* name;
         std::string text;
-        bool read;
+        int32_t damage;   // FILE_SOUND: read
         int32_t left, right;
     };
+    std::string tooMany;
+    for (int32_t i = 0; i <= QDN_FILE_RECORD_LIMIT; ++i) tooMany += "1,0,0,0,0,0,0,0,A,\nE\n";
     const Case cases[] = {
-        {"segments", "1,-2,2,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n1,2,3,4,5,6,7,8,\nE\n", true, -2, 2},
-        {"right count beyond the limit", "1,0,100002,0,0,0,0,0,A,\nE\n", false, 0, 0},
-        {"a negative left count that is not minus the right", "1,-3,2,0,0,0,0,0,A,\n1\n1\nE\n", false, 0, 0},
-        {"a segment record cut short", "1,-3,3,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\nE\n", true, -1, 1},
-        {"a polyline record ending with the file", "1,2,2,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n", true, 1, 1},
+        {"segments", "1,-2,2,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n1,2,3,4,5,6,7,8,\nE\n", FILE_SOUND, -2, 2},
+        {"right count beyond the limit", "1,0,100002,0,0,0,0,0,A,\nE\n", FILE_BAD_COUNT, 0, 0},
+        {"a negative left count that is not minus the right", "1,-3,2,0,0,0,0,0,A,\n1\n1\nE\n", FILE_BAD_COUNT, 0, 0},
+        {"a segment record whose E line comes early", "1,-3,3,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\nE\n", FILE_SOUND, -1, 1},
+        {"a polyline record ending with the file", "1,2,2,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n", FILE_TRUNCATED, 0, 0},
+        {"a record without its E line at the end", "1,1,1,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n", FILE_TRUNCATED, 0, 0},
+        {"more records than a file may hold", tooMany, FILE_BAD_COUNT, 0, 0},
     };
     auto buffer = std::make_unique<stQdnSection>();
     for (const Case& c : cases) {
@@ -258,9 +262,10 @@ TEST(SectionText, QuickSectionCountsAreBoundedAndShortRecordsKeepWhatTheyRead)
                                            return true;
                                        },
                                        &why);
-        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(read, c.damage == FILE_SOUND);
         if (!read) {
-            EXPECT_EQ(why.damage, FILE_BAD_COUNT);
+            EXPECT_EQ(why.damage, c.damage);
+            EXPECT_NE(why.detail, nullptr);
             continue;
         }
         EXPECT_EQ(left, c.left);

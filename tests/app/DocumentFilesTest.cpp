@@ -6,6 +6,8 @@
 
 #include "app/DocumentFiles.h"
 
+#include "app/DocFileShared.h"
+
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
@@ -358,6 +360,17 @@ TEST_F(DocumentFiles, RefusedTinLeavesThePointsWithoutTinAndIsReplacedOnlyWhenTh
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find("site.tri"), std::string::npos);
 
+    // Files the program made from the user's file are told by the user's file.
+    ForgetSite();
+    ui.ClearMessageBoxes();
+    {
+        CShownFileName told(dir.Path() + "/", "/survey/site.xml");
+        ASSERT_EQ(LoadDocument(path), -1);
+    }
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind("/survey/site.xml\n", 0), 0u) << ui.MessageBoxes()[0].text;
+    EXPECT_STREQ(ShownFileName(path.c_str()), path.c_str());
+
     // No TIN to write: the damaged file stays.
     const std::string rnd = ReadFileBytes(path);
     ASSERT_EQ(SaveDocument(path), -1);
@@ -481,6 +494,35 @@ TEST_F(DocumentFiles, SnapshotWithoutPointsOrTin)
     EXPECT_EQ(g_BndList[0], 0);
     EXPECT_EQ(ReadVewFile(dir.File("missing.VEW").c_str()), -1);
     EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
+TEST_F(DocumentFiles, ASnapshotWithAHoleIsRefusedBeforeItIsRead)
+{
+    // A count of 53.7 million points and a file of exactly their size, all of it
+    // after the count a hole that reads as zeros: points at (0, 0, 0).
+    MakeSite();
+    const std::string path = dir.File("holes.VEW");
+    const int32_t n = 53687091;
+    ASSERT_TRUE(WriteFileBytes(path, std::string(reinterpret_cast<const char*>(&n), sizeof(n))));
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(VewFileBytes(n, 0, 0)));
+    FILE* fp = kfopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    const int64_t written = StreamBytesBeforeHole(fp);
+    std::fclose(fp);
+    if (written == VewFileBytes(n, 0, 0)) GTEST_SKIP() << "the file system shows no holes";
+
+    const auto held = [] {
+        return std::string(reinterpret_cast<const char*>(g_RndPoints), sizeof(stRndPoint) * (g_RndCount + 2)) +
+               std::string(reinterpret_cast<const char*>(g_TriLines), sizeof(stTriLine) * (g_TriLineCount + 2));
+    };
+    const std::string before = held();
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ReadVewFile(path.c_str()), -1);
+    EXPECT_TRUE(held() == before) << "the points or the TIN changed";
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(path), 0u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"書き込まれていません（穴のあるファイル）")), std::string::npos)
+        << ui.MessageBoxes()[0].text;
 }
 
 TEST_F(DocumentFiles, SnapshotWithoutRoomLeavesTheDataAsTheyWere)

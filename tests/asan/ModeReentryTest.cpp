@@ -89,7 +89,7 @@ TEST_F(ModeReentryTest, AModeEndsItselfInAnyHandler)
         {"ends its own mode", [](ModeReentryTest&) { EndOwnMode(TOOL); }, 0},
         {"ends every mode", [](ModeReentryTest& t) { t.Modes().ResetModes(); }, 0},
         {"starts another mode", [](ModeReentryTest& t) { t.Modes().StartMode(OTHER, nullptr, true); }, OTHER},
-        {"sends its command to the frame", [](ModeReentryTest&) { ToggleViewMode(TOOL, "tool"); }, 0},
+        {"sends its command to the frame", [](ModeReentryTest&) { ToggleViewMode(TOOL); }, 0},
         {"closes its window", [](ModeReentryTest&) { g_ContDlg->DestroyWindow(); }, 0},
         {"runs a modal loop in which it ends",
          [](ModeReentryTest& t) {
@@ -170,7 +170,7 @@ class CTwoPointFrame : public CWnd {
 public:
     BOOL OnCommand(WPARAM wParam, LPARAM) override
     {
-        if (LOWORD(wParam) == 2349) ToggleViewMode(MODE_RND_2P, "two points");
+        if (LOWORD(wParam) == 2349) ToggleViewMode(MODE_RND_2P);
         return TRUE;
     }
 };

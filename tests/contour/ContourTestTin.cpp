@@ -40,30 +40,81 @@ std::vector<stTriLine> LinesFromTriangles(const std::vector<TinTriangle>& triang
     return out;
 }
 
-void LoadTin(const std::vector<TinPoint>& points, const std::vector<stTriLine>& lines, int32_t extraPoints)
+namespace {
+
+// Empty document arrays with room for n points (and extra) and m lines.
+void ReadyDocumentArrays(int32_t n, int32_t m, int32_t extraPoints)
 {
-    const int32_t n = static_cast<int32_t>(points.size());
-    const int32_t m = static_cast<int32_t>(lines.size()) - 1;
     FreeDocumentArrays();
     g_RndCapacity = n + 2 + extraPoints;
     g_TriLineCapacity = m + 2;
     g_DxfVertexCapacity = g_DxfBlockCapacity = 16;
     InitDocumentData();
-    for (int32_t k = 1; k <= n; ++k) {
-        stRndPoint& p = g_RndPoints[k];
-        ClearRndPoint(&p);
-        p.X = points[static_cast<size_t>(k - 1)].x;
-        p.Y = points[static_cast<size_t>(k - 1)].y;
-        p.Z = points[static_cast<size_t>(k - 1)].z;
-    }
+}
+
+void SetPoint(int32_t k, const TinPoint& t)
+{
+    stRndPoint& p = g_RndPoints[k];
+    ClearRndPoint(&p);
+    p.X = t.x;
+    p.Y = t.y;
+    p.Z = t.z;
+}
+
+// The counts and flags of a TIN of n points and m lines just written.
+void CloseDocumentTin(int32_t n, int32_t m)
+{
     WriteRndEndRecord(g_RndPoints, n);
     g_RndCount = n;
-    for (int32_t i = 1; i <= m; ++i) g_TriLines[i] = lines[static_cast<size_t>(i)];
     WriteTriLineEndRecord(g_TriLines, m);
     g_TriLineCount = m;
     g_RndValid = -1;
     g_TriValid = m > 0 ? -1 : 0;
     g_TriFlag = 0;
+}
+
+} // namespace
+
+void LoadTin(const std::vector<TinPoint>& points, const std::vector<stTriLine>& lines, int32_t extraPoints)
+{
+    const int32_t n = static_cast<int32_t>(points.size());
+    const int32_t m = static_cast<int32_t>(lines.size()) - 1;
+    ReadyDocumentArrays(n, m, extraPoints);
+    for (int32_t k = 1; k <= n; ++k) SetPoint(k, points[static_cast<size_t>(k - 1)]);
+    for (int32_t i = 1; i <= m; ++i) g_TriLines[i] = lines[static_cast<size_t>(i)];
+    CloseDocumentTin(n, m);
+}
+
+void LoadGridTin(int rows, int cols, double x0, double y0, double dx, double dy,
+                 const std::function<double(double x, double y)>& z)
+{
+    const int32_t n = rows * cols;
+    const int32_t m = rows < 2 || cols < 2 ? 0 : 3 * (rows - 1) * (cols - 1) + (rows - 1) + (cols - 1);
+    ReadyDocumentArrays(n, m, 0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const double x = x0 + r * dx, y = y0 + c * dy;
+            SetPoint(r * cols + c + 1, {x, y, z(x, y)});
+        }
+    }
+    // Cell (r, c) has the corners a (r, c), b (r, c + 1), d (r + 1, c), e (r + 1, c + 1)
+    // and the triangles a-b-e and a-e-d. Its lines as first met: a -> b (top row
+    // only; below, the cell above made it as b -> a), b -> e, the diagonal e -> a,
+    // e -> d, and d -> a (first column only; further right, the cell on the left
+    // made it as a -> d).
+    auto id = [cols](int r, int c) { return static_cast<int32_t>(r * cols + c + 1); };
+    int32_t i = 0;
+    for (int r = 0; r + 1 < rows && m > 0; ++r) {
+        for (int c = 0; c + 1 < cols; ++c) {
+            const int32_t a = id(r, c), b = id(r, c + 1), d = id(r + 1, c), e = id(r + 1, c + 1);
+            if (r == 0) g_TriLines[++i] = {a, b, TRI_NO_SIDE, e, 0};
+            g_TriLines[++i] = {b, e, c + 2 < cols ? id(r + 1, c + 2) : TRI_NO_SIDE, a, 0};
+            g_TriLines[++i] = {e, a, d, b, 0};
+            g_TriLines[++i] = {e, d, r + 2 < rows ? id(r + 2, c + 1) : TRI_NO_SIDE, a, 0};
+            if (c == 0) g_TriLines[++i] = {d, a, TRI_NO_SIDE, e, 0};
+        }
+    }
+    CloseDocumentTin(n, m);
 }
 
 void LoadTin(const std::vector<TinPoint>& points, const std::vector<TinTriangle>& triangles)

@@ -38,6 +38,11 @@ struct GridTin {
 GridTin MakeGridTin(int rows, int cols, double x0, double y0, double dx, double dy,
                     const std::function<double(double x, double y)>& z,
                     const std::function<bool(int r, int c)>& flip = {});
+// The same TIN without flips loaded straight into the document's arrays, as
+// LoadTin(MakeGridTin(...)) loads it but without the lists in between (for
+// grids of millions of points).
+void LoadGridTin(int rows, int cols, double x0, double y0, double dx, double dy,
+                 const std::function<double(double x, double y)>& z);
 
 // ---- Work files ----------------------------------------------------------------------------
 

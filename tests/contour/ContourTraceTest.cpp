@@ -8,12 +8,14 @@
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
 #include "modes/PickLists.h"
+#include "platform/kernel/TestSwitches.h"
 #include "tests/contour/ContourTestTin.h"
 #include "tests/support/TestSupport.h"
 #include "tin/Tin.h"
 #include "tin/TinHoles.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 
@@ -271,10 +273,11 @@ TEST_F(ContourTraceTest, LonePointsAndClosedTwoPointRunsNeverReachTheFiles)
 
 // Planning the levels is only a faster way to the same traces: with any list
 // budget (several passes, levels given up and listed again), with the pass over
-// the lines shared by threads on a large TIN, and with levels traced at once.
+// the lines shared by threads on a large TIN, with levels traced at once, and
+// when the lists find no memory.
 TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
 {
-    // 300 x 300 points: enough lines for the pass to be shared by threads.
+    // 300 x 300 points, some 270,000 lines.
     const GridTin g = MakeGridTin(300, 300, 0, 0, 1, 1, [](double x, double y) {
         return 20 + 6 * std::sin(x / 23) * std::cos(y / 31) + 0.01 * x + 0.003 * y;
     }, [](int r, int c) { return (r * 7 + c * 3) % 5 == 0; });
@@ -297,10 +300,28 @@ TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
                 return false;
         return true;
     };
-    for (const int64_t budget : {int64_t{4} << 20, int64_t{2500}, int64_t{1}}) {
-        SCOPED_TRACE(budget);
+    struct Listing {
+        const char* name;
+        int64_t budget;
+        int32_t sampleStep;
+        int64_t share;   // lines and crossings a thread
+    };
+    constexpr int64_t ALONE = int64_t{1} << 40;
+    const Listing listings[] = {
+        {"every level in one pass", int64_t{4} << 20, 64, ALONE},
+        {"several passes", 2500, 64, ALONE},
+        {"a pass a level", 1, 64, ALONE},
+        {"rooms all too small", 2500, 1 << 30, ALONE},
+        {"four threads", int64_t{4} << 20, 64, 1000},
+        {"four threads, several passes", 2500, 64, 1000},
+    };
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(4);
+    for (const Listing& l : listings) {
+        SCOPED_TRACE(l.name);
         ASSERT_TRUE(tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
-        tracer.SetListBudget(budget);
+        tracer.SetListBudget(l.budget);
+        tracer.SetSharing(l.sampleStep, l.share, l.share);
         ASSERT_TRUE(tracer.PlanHeights(heights.data(), static_cast<int32_t>(heights.size())));
         int32_t traced = 0;
         for (size_t i = 0; i < heights.size(); ++i) {
@@ -316,5 +337,18 @@ TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
             EXPECT_EQ(results[i], 0);
             EXPECT_TRUE(same(many[i], expected[i])) << heights[i];
         }
+    }
+    omp_set_num_threads(threads);
+    // With no memory for the lists, each level is found by a pass of its own.
+    ASSERT_TRUE(tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+    FailNextGlobalAllocations(1 << 20);
+    EXPECT_FALSE(tracer.PlanHeights(heights.data(), static_cast<int32_t>(heights.size())));
+    std::vector<stContourTrace> many;
+    std::vector<int> results;
+    tracer.TraceMany(heights.data(), static_cast<int32_t>(heights.size()), 0, many, results);
+    FailNextGlobalAllocations(0);
+    for (size_t i = 0; i < heights.size(); ++i) {
+        EXPECT_EQ(results[i], 0);
+        EXPECT_TRUE(same(many[i], expected[i])) << heights[i];
     }
 }

@@ -138,7 +138,7 @@ TEST_F(ImportDialogTest, TextFilesThroughTheDialog)
     // The layout note, then the line that was no point.
     ASSERT_EQ(ui.MessageBoxes().size(), 2u);
     EXPECT_NE(ui.MessageBoxes()[1].text.find("b.txt"), std::string::npos);
-    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"最初は 2 行目")), std::string::npos);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"1 行（2 行目）")), std::string::npos);
 }
 
 // A LandXML file shows its content tree first: closing the tree returns to the

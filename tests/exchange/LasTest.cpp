@@ -6,8 +6,11 @@
 #include "LasSupport.h"
 
 #include "exchange/LasOutDlg.h"
+#include "tests/support/Utf8.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 
 
 // ---- Reading ---------------------------------------------------------------------
@@ -64,27 +67,38 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     std::string cut = LasBytes(4, 6, {{1, 2, 3}});
     PutAt<uint64_t>(cut, 235, cut.size());
     PutAt<uint32_t>(cut, 243, 1);
+    enum class Make { File, Missing, Fifo, Folder };
     struct Case {
         const char* what;
+        Make make;
         std::string name, bytes;
-        const char* says;
+        const char8_t* reason;   // after the file's name
     } cases[] = {
-        {"fewer records than the header", "short.las", LasBytes(2, 1, {{1, 2, 3}, {4, 5, 6}}, 3), "short.las"},
-        {"not LAS", "text.las", std::string(400, 'x'), "text.las"},
-        {"compressed data", "packed.las", compressed, "packed.las"},
-        {"compressed without its compression record", "cloud.laz", compressed, "cloud.laz"},
-        {"no such file", "", "", "missing.las"},
-        {"extended records cut off", "cut.las", cut, "cut.las"},
+        {"fewer records than the header", Make::File, "short.las", LasBytes(2, 1, {{1, 2, 3}, {4, 5, 6}}, 3),
+         u8"the file holds fewer points than its header says"},
+        {"not LAS", Make::File, "text.las", std::string(400, 'x'), u8"not a LAS file"},
+        {"compressed data", Make::File, "packed.las", compressed, u8"compressed point data without its compression record"},
+        {"compressed without its compression record", Make::File, "cloud.laz", compressed,
+         u8"compressed point data without its compression record"},
+        {"no such file", Make::Missing, "missing.las", "", u8"the file cannot be opened"},
+        {"extended records cut off", Make::File, "cut.las", cut, u8"the file ends before its extended records"},
+        {"a FIFO", Make::Fifo, "pipe.las", "", u8"を開けないため読み込みませんでした"},
+        {"a folder", Make::Folder, "folder.las", "", u8"を開けないため読み込みませんでした"},
     };
     SetPoints({"A"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui.ClearMessageBoxes();
-        const std::string path = c.name.empty() ? dir.File("missing.las") : File(c.name, c.bytes);
+        const std::string path = dir.File(c.name);
+        if (c.make == Make::File) File(c.name, c.bytes);
+        if (c.make == Make::Fifo) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        if (c.make == Make::Folder) ASSERT_TRUE(std::filesystem::create_directory(path));
         EXPECT_EQ(Import(path), IMPORT_UNUSABLE);
         EXPECT_EQ(g_RndCount, 1);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_NE(ui.MessageBoxes()[0].text.find(c.says), std::string::npos) << ui.MessageBoxes()[0].text;
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_NE(said.find(c.name), std::string::npos) << said;
+        EXPECT_NE(said.find(U8(c.reason)), std::string::npos) << said;
     }
 }
 

@@ -19,12 +19,14 @@ struct LineCase {
     bool hasZ;
     const char* pointName;   // null: no name
     bool colour;
+    eLineFault fault = LINE_FAULT_NONE;   // why a bad line is none
 };
 
 void ExpectParsed(const LineCase& c, eLineParse r, const stParsedPoint& p)
 {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(r, c.result);
+    if (r == LINE_BAD) EXPECT_EQ(p.fault, c.fault);
     if (r != LINE_POINT) return;
     EXPECT_EQ(p.x, c.x);
     EXPECT_EQ(p.y, c.y);
@@ -55,19 +57,45 @@ TEST(DelimitedLine, Layouts)
         {"X Y Z name", "10.5,20.25,3.0,A1", LINE_POINT, 10.5, 20.25, 3.0, true, "A1", false},
         {"two fields", "1,2", LINE_POINT, 1, 2, 0, false, nullptr, false},
         {"empty Z before the name", "1,2,,P5", LINE_POINT, 1, 2, 0, false, "P5", false},
-        {"empty field at the end", "10,20,30,,", LINE_POINT, 10, 20, 30, true, nullptr, false},
-        {"three commas in a row", "1,2,3,,,", LINE_BAD, 0, 0, 0, false, nullptr, false},
+        {"empty fields at the end", "10,20,30,,", LINE_POINT, 10, 20, 30, true, nullptr, false},
+        {"three commas at the end", "1,2,3,,,", LINE_POINT, 1, 2, 3, true, nullptr, false},
         {"colour layout", "1,2,3,50,255,128,0", LINE_POINT, 1, 2, 3, true, nullptr, true},
         {"name of a control character", "1,2,3,\x01x", LINE_POINT, 1, 2, 3, true, nullptr, false},
         {"blanks", "1.0 2.0 3.0 P9", LINE_POINT, 1, 2, 3, true, "P9", false},
-        {"double-byte name starts no field", "1.0 2.0 3.0 点1", LINE_POINT, 1, 2, 3, true, nullptr, false},
+        {"double-byte name after a blank", "1.0 2.0 3.0 点1", LINE_POINT, 1, 2, 3, true, "点1", false},
+        // The second byte of ソ is 0x5C, of 表 0x5C as well: neither ends the field.
+        {"double-byte name after a tab", "1\t2\t3\tソ表", LINE_POINT, 1, 2, 3, true, "ソ表", false},
         {"tabs", "1\t2\t3\tQ", LINE_POINT, 1, 2, 3, true, "Q", false},
+        {"tabs and blanks mixed", " 1\t 2 \t3 ", LINE_POINT, 1, 2, 3, true, nullptr, false},
         {"blanks, colour", "1 2 3 7 1 2 3", LINE_POINT, 1, 2, 3, true, nullptr, true},
-        {"heading", "X,Y,Z", LINE_BAD, 0, 0, 0, false, nullptr, false},
-        {"one blank field", "  12 ", LINE_BAD, 0, 0, 0, false, nullptr, false},
-        {"no separator", "12345", LINE_BAD, 0, 0, 0, false, nullptr, false},
+        // Every number is one whole field.
+        {"exponent", "1.25e1,-2E-1,3e+0", LINE_POINT, 12.5, -0.2, 3, true, nullptr, false},
+        {"exponent beyond a double", "1e400,2,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"two decimal points", "1,2,35.0.1", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"letters after the digits", "12abc,2,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"not a number", "nan,2,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"infinity", "1,inf,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"heading", "X,Y,Z", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"Z that is no number", "1,2,abc", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"negative colour", "1,2,3,50,-1,0,0", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        // An empty field keeps its place.
+        {"empty Y", "-31502.500,,35.000", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_FIELDS},
+        {"empty X and Y", ",,35.000", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_FIELDS},
+        {"empty intensity", "1,2,3,,255,128,0", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_FIELDS},
+        {"one blank field", "  12 ", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_FIELDS},
+        {"no separator", "12345", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_FIELDS},
         {"blank line", " \t ", LINE_IGNORED, 0, 0, 0, false, nullptr, false},
-        {"Z that is no number", "1,2,abc", LINE_BAD, 0, 0, 0, false, nullptr, false},
+        // Quotes as spreadsheets write them.
+        {"quoted numbers", "\"-31502.500\",\"12.5\", \"35.000\" ,\"P1\"", LINE_POINT, -31502.5, 12.5, 35, true,
+         "P1", false},
+        {"comma inside quotes", "1,2,3,\"A,B\"", LINE_POINT, 1, 2, 3, true, "A,B", false},
+        {"doubled quote", "1,2,3,\"P\"\"9\"", LINE_POINT, 1, 2, 3, true, "P9", false},
+        {"quoted name with a blank", "1 2 3 \"A B\"", LINE_POINT, 1, 2, 3, true, "AB", false},
+        {"quoted double-byte name", "1,2,3,\"ソ,1\"", LINE_POINT, 1, 2, 3, true, "ソ,1", false},
+        {"quote not closed", "1,2,3,\"A", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_QUOTE},
+        {"text after the quote", "1,2,\"3\"x", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_QUOTE},
+        {"quoted number is still a number", "1,2,\"3x\"", LINE_BAD, 0, 0, 0, false, nullptr, false,
+         LINE_FAULT_NUMBER},
     };
     for (const LineCase& c : cases) {
         std::string line = c.line;
@@ -98,6 +126,7 @@ TEST(TextLine, SimaAndFixedColumns)
     const std::string k10 = Placed({{8, "K10"}, {17, "1.5"}, {32, "2.5"}, {51, "3.5"}});
     const std::string k11 = Placed({{6, "K11"}, {21, "1.5"}, {36, "2.5"}, {51, "3.5"}});
     const std::string k11NoZ = Placed({{6, "K11"}, {21, "1.5"}, {36, "2.5"}});
+    const std::string k11Letters = Placed({{6, "K11"}, {21, "1.5x"}, {36, "2.5"}, {51, "3.5"}});
     struct Case {
         int32_t kind;
         LineCase c;
@@ -106,13 +135,20 @@ TEST(TextLine, SimaAndFixedColumns)
         {1, {"SIMA point", "A01,1,P1,100.000,200.000,10.000,", LINE_POINT, 100, 200, 10, true, "P1", false}},
         {1, {"SIMA empty name", "A01,1,,100.000,200.000,10.000,", LINE_POINT, 100, 200, 10, true, nullptr, false}},
         {1, {"SIMA empty Z", "A01,3,P3,100.000,200.000,,", LINE_POINT, 100, 200, 0, false, "P3", false}},
-        {1, {"SIMA three commas", "A01,4,P4,1,2,,,", LINE_BAD, 0, 0, 0, false, nullptr, false}},
+        {1, {"SIMA three commas", "A01,4,P4,1,2,,,", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_EMPTY_RUN}},
+        {1, {"SIMA empty name and Y", "A01,5,,100.000,,10.000,", LINE_BAD, 0, 0, 0, false, nullptr, false,
+             LINE_FAULT_FIELDS}},
+        {1, {"SIMA number with letters", "A01,6,P6,100.000,200abc,10.000,", LINE_BAD, 0, 0, 0, false, nullptr, false,
+             LINE_FAULT_NUMBER}},
+        {1, {"SIMA exponent", "A01,7,P7,1.25e2,2e2,1e1,", LINE_POINT, 125, 200, 10, true, "P7", false}},
         {1, {"SIMA other record", "A00,site,", LINE_IGNORED, 0, 0, 0, false, nullptr, false}},
         {8, {"layout 8", k8.c_str(), LINE_POINT, 1.5, 2.5, 3.5, true, "K8", false}},
         {9, {"layout 9", k9.c_str(), LINE_POINT, 1.5, 2.5, 3.5, true, "K9", false}},
         {10, {"layout 10", k10.c_str(), LINE_POINT, 1.5, 2.5, 3.5, true, "K10", false}},
         {11, {"layout 11", k11.c_str(), LINE_POINT, 1.5, 2.5, 3.5, true, "K11", false}},
         {11, {"layout 11 short line", k11NoZ.c_str(), LINE_POINT, 1.5, 2.5, 0, false, "K11", false}},
+        {11, {"layout 11 letters in X", k11Letters.c_str(), LINE_BAD, 0, 0, 0, false, nullptr, false,
+              LINE_FAULT_NUMBER}},
         {12, {"code 27", coded27.c_str(), LINE_POINT, 100.25, 200.5, 9.75, true, "CODE27", false}},
         {12, {"code 3", coded3.c_str(), LINE_IGNORED, 0, 0, 0, false, nullptr, false}},
         {13, {"tokens", "a,b,N13,5,6,7", LINE_POINT, 5, 6, 7, true, "N13", false}},
@@ -144,6 +180,11 @@ TEST(SeparatedLine, ColumnListDecidesTheFields)
         {"no Z column", {COLUMN_X, COLUMN_Y}, "1,2", LINE_BAD, false, 0},
         {"Z field missing", {COLUMN_X, COLUMN_Y, COLUMN_Z}, "1,2", LINE_BAD, false, 0},
         {"runs of blanks", {COLUMN_X, COLUMN_Y, COLUMN_Z}, "  1   2  3", LINE_POINT, false, 0},
+        {"empty X keeps its place", {COLUMN_X, COLUMN_Y, COLUMN_Z}, ",1,2,3", LINE_BAD, false, 0},
+        {"quoted fields", {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}, "\"P,1\",\"1\",\"2\",\"3\"", LINE_POINT,
+         false, 0},
+        {"exponent", {COLUMN_X, COLUMN_Y, COLUMN_Z}, "1e0 2.0E0 0.3e1", LINE_POINT, false, 0},
+        {"letters after Z", {COLUMN_X, COLUMN_Y, COLUMN_Z}, "1,2,3m", LINE_BAD, false, 0},
     };
     std::vector<stFieldSpan> spans;
     for (const Case& c : cases) {
@@ -175,6 +216,8 @@ TEST(SplitFields, SeparatorsAndLimits)
         {"three blanks separate once", "ab   c", ' ', {{0, 2}, {5, 1}}},
         {"leading blank adds no field", " ab c", ' ', {{1, 2}, {4, 1}}},
         {"one-character last field", "ab,c", ',', {{0, 2}, {3, 1}}},
+        {"a comma inside quotes", "\"a,b\",c", ',', {{1, 3}, {6, 1}}},
+        {"quote not closed", "a,\"b", ',', {}},
     };
     std::vector<stFieldSpan> spans;
     for (const Case& c : cases) {

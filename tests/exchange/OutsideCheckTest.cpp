@@ -30,7 +30,7 @@ TEST_F(ImportTest, CountsAndValuesAgreeWithAwkAndPython)
 {
     if (!Have("awk")) GTEST_SKIP() << "awk is not installed";
     std::mt19937_64 rng(20261213);
-    const char* bad[] = {"station,north,east", "12345", "1,2,3,,,", "  abc def", "7,x,9", "1,2,zz"};
+    const char* bad[] = {"station,north,east", "12345", "1,2,3.0.1", "  abc def", "7,x,9", "1,2,zz", "1e,2,3"};
     std::string text;
     for (int i = 0; i < 3000; ++i) {
         if (i > 0 && rng() % 10 == 0) {

@@ -3,6 +3,7 @@
 // plus-station list and the IP list. Headless; the clipboard is the test UI's.
 
 #include "tests/frame/ProgramFixture.h"
+#include "tests/frame/TurnAlignment.h"
 
 #include "alignment/CurveElementDlg.h"
 #include "alignment/IpPoints.h"
@@ -44,19 +45,7 @@ protected:
     void MakeAlignment()
     {
         InitRouteSectionSettings();
-        const struct {
-            const char* name;
-            double x, y, r;
-        } ips[] = {{"BP", 0, 0, 0}, {"IP", 300, 0, 100}, {"EP", 300, 300, 0}};
-        g_IpCount = 3;
-        for (int k = 0; k < 3; ++k) {
-            stIpPoint& p = g_IpPoints[k + 1];
-            std::memset(&p, 0, sizeof p);
-            std::snprintf(p.name, sizeof p.name, "%s", ips[k].name);
-            p.x = ips[k].x;
-            p.y = ips[k].y;
-            p.radius = ips[k].r;
-        }
+        SetTestIps({{"BP", 0, 0, 0, 0}, {"IP", 0, 300, 0, 100}, {"EP", 0, 300, 300, 0}});
     }
     void MakeStations(int n)
     {

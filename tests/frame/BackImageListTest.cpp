@@ -78,6 +78,9 @@ TEST_F(BackImageListTest, CommandOpensTheListBoundToItsModeAndAddsIntoTheFirstFr
     EXPECT_TRUE(g_MainView->m_Modes.HasMode(MODE_BACK_BMP_LIST));
     EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_BACK_IMAGE_SELECT).checked, 1);
     ASSERT_EQ(list.ListRowCount(LIST), 8);
+    int column = 0;
+    for (const char8_t* heading : {u8"番号", u8"ファイル名", u8"状態", u8"サイズ", u8"3D"})
+        EXPECT_EQ(list.ListShownText(LIST, -1, column++), U8(heading));
     EXPECT_EQ(FileColumn(list, 0), "main.png");
     EXPECT_EQ(list.ListText(LIST, 0, COL_STATUS), U8(u8"主画像"));
     EXPECT_EQ(list.ListText(LIST, 0, COL_3D), "--");

@@ -1,6 +1,6 @@
 // The clear-data command in the running program on the demo site with a TIN,
 // contours and slice contours: what each choice of kinds empties, which files
-// beside the data set go, and what stays.
+// beside the data set go, and what stays; an import after everything went.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -164,4 +164,43 @@ TEST_F(ClearDataTest, EverythingTickedLeavesNothingHeld)
     EXPECT_EQ(g_DxfVertexCapacity, 0);
     for (const char* ext : kExtensions) EXPECT_FALSE(std::filesystem::exists(data.File(std::string("site") + ext))) << ext;
     EXPECT_NE(Title().find("No_Name"), std::string::npos);
+}
+
+// A saved site reopened as a shaded surface hides its points. Cleared of
+// everything, it leaves no stale cursor values in the status bar, and points
+// read in afterwards are shown in a plan view.
+TEST_F(ClearDataTest, AnImportAfterClearingEverythingShowsItsPoints)
+{
+    g_ShowRnd = 0;
+    g_View3D = 1;
+    UserInputMouse(g_MainView->m_hWnd, WM_MOUSEMOVE, 0, 60, 50);
+    ui.RunIdle();
+    const auto pane = [](int index) { return std::string(g_MainFrame->m_wndStatusBar.GetPaneText(index)); };
+    ASSERT_NE(pane(1), "");
+    ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+        d.Click(1048);   // 全てチェック
+        d.Click(BUTTON_RUN);
+    });
+    Command(ID_FILE_CLEAR_DATA);
+    UserInputMouse(g_MainView->m_hWnd, WM_MOUSEMOVE, 0, 70, 60);
+    ui.RunIdle();
+    for (int index : {1, 2, 5, 6}) EXPECT_EQ(pane(index), "") << index;
+
+    std::string lines;
+    for (int i = 0; i < 50; ++i) lines += std::to_string(-31000 - i) + ".5,-10400.25," + std::to_string(30 + i % 7) + "\n";
+    const std::string file = data.File("survey.txt");
+    ASSERT_TRUE(WriteFileBytes(file, lines));
+    ui.OnModal(117, [&](DialogDriver& d) {
+        d.Select(2442, 0);   // テキスト ファイル
+        ui.NextFileDialog({file});
+        d.Click(2125);
+    });
+    ui.AnswerMessageBoxes({IDOK});   // the layout note of a text file
+    Command(ID_DATA_IMPORT);
+    EXPECT_EQ(g_RndCount, 50);
+    EXPECT_NE(g_ShowRnd, 0);
+    EXPECT_EQ(g_View3D, 0);
+    UserInputMouse(g_MainView->m_hWnd, WM_MOUSEMOVE, 0, 70, 60);
+    ui.RunIdle();
+    EXPECT_NE(pane(1), "");
 }

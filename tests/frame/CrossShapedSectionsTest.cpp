@@ -170,7 +170,8 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
     d.Click(DXF);
     ASSERT_EQ(ui.MessageBoxes().size(), 2u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(lost), std::string::npos);
-    EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"メモリー異常です"));
+    EXPECT_EQ(ui.MessageBoxes()[1].text,
+              U8(u8"出力に必要な断面が計算されていません。\n十字横断の計算をやり直してください。"));
     EXPECT_FALSE(std::filesystem::exists(part));
     const auto count = [](const std::string& bytes, const std::string& what) {
         size_t n = 0;

@@ -198,13 +198,15 @@ TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)
     ASSERT_TRUE(Start({inFolder.c_str()}));
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
 
-    // The SIMA route asks about points without a height and replaces the points.
+    // The SIMA route asks about points without a height, replaces the points and
+    // tells the point it left out.
     const std::string sima = data.File("site.sim");
     ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\nA01,1,P1,100.0,200.0,,\r\nA01,2,P2,101.0,201.0,5.0,\r\n"));
     ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDNO});
+    ui.AnswerMessageBoxes({IDNO, IDOK});
     EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"標高が 0 か空の行")), std::string::npos);
     EXPECT_EQ(g_RndCount, 1);
     EXPECT_EQ(g_RndPoints[1].flag3, 3);
 
@@ -423,17 +425,21 @@ namespace {
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
 
+bool IsLockFile(const std::filesystem::path& p) { return p.extension() == ".~lock"; }
+
+// The files of a folder but the lock of the open data set, which is no part of it.
 FolderFiles FilesIn(const TestTempDir& dir)
 {
     FolderFiles out;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-        out[e.path().filename().string()] = ReadFileBytes(e.path().string());
+        if (!IsLockFile(e.path())) out[e.path().filename().string()] = ReadFileBytes(e.path().string());
     return out;
 }
 
 void PutFiles(const TestTempDir& dir, const FolderFiles& files)
 {
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        if (!IsLockFile(e.path())) std::filesystem::remove(e.path());
     for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFileBytes(dir.File(name), bytes));
 }
 
@@ -487,18 +493,58 @@ TEST_F(DocumentTest, ASaveThatFailsAtAnyWriteOrRenameLeavesTheOldSetOnDisk)
         PutFiles(data, oldSet);
         g_MainDoc->SetModifiedFlag(TRUE);
         ui.ClearMessageBoxes();
+        // The files put back are new files to the document: it asks before it saves over them.
+        ui.AnswerMessageBoxes({IDYES});
         if (f.diskRoom >= 0) SimulateDiskFullAfterBytes(static_cast<uint64_t>(f.diskRoom));
         SimulateSaveRenameFailure(f.rename);
         Command(ID_FILE_SAVE);
         SimulateDiskFull(false);
         SimulateSaveRenameFailure(0);
         EXPECT_EQ(FilesIn(data), oldSet);
-        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
         EXPECT_TRUE(g_MainDoc->IsModified());
         EXPECT_EQ(Title(), title);
     }
+    ui.AnswerMessageBoxes({IDYES});
     Command(ID_FILE_SAVE);
     EXPECT_EQ(FilesIn(data), newSet);
+}
+
+TEST_F(DocumentTest, ASaveOverLinksWritesTheFilesTheyNameAndKeepsTheLinks)
+{
+    // The points and the outline lie in a store; the data folder holds links to them.
+    TestTempDir store;
+    std::filesystem::copy_file(SampleFilePath("demo_site.RND"), store.File("site.RND"));
+    std::filesystem::copy_file(SampleFilePath("demo_site.BND"), store.File("site.BND"));
+    std::filesystem::create_symlink(store.File("site.RND"), data.File("site.RND"));
+    std::filesystem::create_symlink("../" + std::filesystem::path(store.Path()).filename().string() + "/site.BND",
+                                    data.File("site.BND"));
+    const std::string path = data.File("site.RND");
+    ASSERT_TRUE(Start({path.c_str()}));
+    ASSERT_EQ(g_BndList[0], DEMO_OUTLINE);
+    Command(ID_TIN_CALC);
+    ASSERT_EQ(g_TriValid, -1);
+    g_RndPoints[1].Z += 1.0;
+    g_BndList[0] = DEMO_OUTLINE - 1;   // the last outline point dropped
+    g_BndList[DEMO_OUTLINE] = g_BndList[1];
+    g_MainDoc->SetModifiedFlag(TRUE);
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+
+    // The links stay links; the files they name hold the new set; the TIN, new, lies beside the links.
+    EXPECT_TRUE(std::filesystem::is_symlink(data.File("site.RND")));
+    EXPECT_TRUE(std::filesystem::is_symlink(data.File("site.BND")));
+    EXPECT_EQ(FilesIn(store).size(), 2u);
+    EXPECT_NE(ReadFileBytes(store.File("site.RND")), ReadFileBytes(SampleFilePath("demo_site.RND")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(data.File("site.TRI"))));
+    const int32_t lines = g_TriLineCount;
+    g_RndCount = g_TriLineCount = g_TriValid = 0;
+    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+    ui.Pump();
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(g_BndList[0], DEMO_OUTLINE - 1);
+    EXPECT_EQ(g_TriLineCount, lines);
 }
 
 TEST_F(DocumentTest, ARefusedSnapshotLeavesTheDocumentAndTheNextSaveWritesThePointFile)

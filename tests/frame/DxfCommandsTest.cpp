@@ -92,3 +92,22 @@ TEST_F(DxfCommandsTest, PictureReplacesTheImagePathOnlyWhenMade)
     }
     EXPECT_NE(g_MainImageBits, nullptr);
 }
+
+// 背景DXF選択 reads the chosen file at once, with the reader's own options: no
+// options dialog comes between the file and the drawing.
+TEST_F(DxfCommandsTest, SelectingADrawingReadsItWithTheReadersOptions)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ASSERT_EQ(g_DxfVertexCount, 0);
+    ui.NextFileDialog({TestDataPath("dxf", "entities.dxf")});
+    Command(ID_BACK_DXF_SELECT);
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_TRUE(ui.FileDialogs()[0].open);
+    EXPECT_GT(g_DxfVertexCount, 0);
+
+    // Cancelled: nothing more is read.
+    const int32_t records = g_DxfVertexCount;
+    ui.NextFileDialogCancel();
+    Command(ID_BACK_DXF_SELECT);
+    EXPECT_EQ(g_DxfVertexCount, records);
+}

@@ -149,29 +149,22 @@ TEST_F(FrameCommandsTest, ModeTogglesEndTheirModeOnTheSecondPressAndSwitchesFlip
     ScopedTestToolWindow<&g_ContDlg> tool(DLG_CONTOUR);
 
     g_RedrawFlags = REDRAW_LABELS;
-    EXPECT_TRUE(ToggleViewMode(MODE_SAMPLE, "sample", DLG_CONTOUR, WindowBinding::Bound));
+    EXPECT_TRUE(ToggleViewMode(MODE_SAMPLE, DLG_CONTOUR, WindowBinding::Bound));
     EXPECT_EQ(modes.FrontModeId(), MODE_SAMPLE);
     EXPECT_EQ(g_RedrawFlags, 0);   // redrawn
     ASSERT_NE(g_ContDlg, nullptr);
-    EXPECT_FALSE(ToggleViewMode(MODE_SAMPLE, "sample", DLG_CONTOUR, WindowBinding::Bound));
+    EXPECT_FALSE(ToggleViewMode(MODE_SAMPLE, DLG_CONTOUR, WindowBinding::Bound));
     EXPECT_EQ(modes.FrontModeId(), 0);
     EXPECT_EQ(g_ContDlg, nullptr);   // the bound window went with the mode
 
     // The first press of another mode ends the one running.
-    EXPECT_TRUE(ToggleViewMode(MODE_SAMPLE, "sample"));
-    EXPECT_TRUE(ToggleViewMode(MODE_TRI_CALC, "calc"));
+    EXPECT_TRUE(ToggleViewMode(MODE_SAMPLE));
+    EXPECT_TRUE(ToggleViewMode(MODE_TRI_CALC));
     EXPECT_FALSE(modes.HasMode(MODE_SAMPLE));
     EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
 
-    // A tool this version lacks (here: its maker taken away) says so and leaves the running one.
-    ui.ClearMessageBoxes();
-    const ModeMaker maker = SetModeMakerForTesting(MODE_TRACE_RASTER, nullptr);
-    EXPECT_FALSE(ToggleViewMode(MODE_TRACE_RASTER, "ラスター追跡"));
-    SetModeMakerForTesting(MODE_TRACE_RASTER, maker);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"ラスター追跡")), std::string::npos);
-    EXPECT_EQ(modes.FrontModeId(), MODE_TRI_CALC);
-    EXPECT_FALSE(ToggleViewMode(MODE_TRI_CALC, "calc"));
+    EXPECT_FALSE(ToggleViewMode(MODE_TRI_CALC));
+    EXPECT_EQ(modes.FrontModeId(), 0);
 
     // Display switches: 0 becomes -1, anything else 0.
     for (auto [before, after] : {std::pair{0, -1}, {-1, 0}, {1, 0}}) {

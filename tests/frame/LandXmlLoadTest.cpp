@@ -16,6 +16,8 @@
 #include "tests/support/Utf8.h"
 #include "tests/xml/LandXmlGen.h"
 
+#include <cstring>
+
 namespace {
 
 class LandXmlLoadTest : public ProgramTest {
@@ -38,6 +40,16 @@ protected:
         g_TriLineCount = 0;
         g_TriValid = 0;
         ProgramTest::TearDown();
+    }
+    // The demo data set opened again, unmodified; false when it did not open whole.
+    bool ReopenDemo(const std::string& demo)
+    {
+        g_DataModified = 0;
+        g_MainDoc->SetModifiedFlag(FALSE);
+        if (!app.OpenDocumentFile(demo.c_str()))
+            return false;
+        ui.Pump();
+        return g_RndCount == DEMO_POINTS;
     }
     // The items of the scan with the first of a kind chosen.
     std::vector<LandXmlImportItem> Choose(int32_t kind)
@@ -84,11 +96,7 @@ TEST_F(LandXmlLoadTest, SurfaceQuestionAddsReplacesOrCancels)
     };
     ASSERT_TRUE(Start({demo.c_str()}));
     for (const Case& c : cases) {
-        g_DataModified = 0;
-        g_MainDoc->SetModifiedFlag(FALSE);
-        ASSERT_NE(app.OpenDocumentFile(demo.c_str()), nullptr);
-        ui.Pump();
-        ASSERT_EQ(g_RndCount, DEMO_POINTS);
+        ASSERT_TRUE(ReopenDemo(demo));
         const int32_t linesBefore = g_TriLineCount;
         ui.ClearMessageBoxes();
         ui.AnswerMessageBoxes({c.answer});
@@ -256,4 +264,97 @@ TEST_F(LandXmlLoadTest, RouteDataAsAlignmentOrOtherRoute)
     EXPECT_TRUE(treeOpened);
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(g_IpCount, 5);
+}
+
+// Documents with faults, each imported over the demo data set: what the file
+// holds is loaded and what it does not hold is never made up; every point or
+// face left out is told with the document, its lines and the reason, and a
+// surface that cannot be loaded leaves the data set as it was.
+TEST_F(LandXmlLoadTest, FaultyDocumentsTellTheLinesAndKeepTheData)
+{
+    // A TIN surface "s" of the given P and F elements, one element a line from line 3 on.
+    auto surface = [](std::initializer_list<const char*> elements) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LandXML version=\"1.2\"><Surfaces>"
+                           "<Surface name=\"s\"><Definition surfType=\"TIN\"><Pnts>\n";
+        for (const char* e : elements) {
+            if (std::string(e).rfind("<F>", 0) == 0 && text.find("<Faces>") == std::string::npos)
+                text += "</Pnts><Faces>";
+            text += std::string(e) + "\n";
+        }
+        return text + "</Faces></Definition></Surface></Surfaces></LandXML>\n";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t kind;
+        int32_t points;                   // afterwards; 0: the data set as it was
+        std::vector<std::u8string> says;  // in the one notice; none: no notice
+        bool loads;                       // a file was written (the surface question follows)
+    };
+    const Case cases[] = {
+        {"sparse ids as large as an int32",
+         surface({"<P id=\"2147483647\">0 0 1</P>", "<P id=\"5\">10 0 2</P>", "<P id=\"1000000\">0 10 3</P>",
+                  "<F>2147483647 5 1000000</F>"}),
+         LANDXML_SURFACE, 3, {}, true},
+        {"ids and faces that are no points",
+         surface({"<P id=\"1\">0 0 1</P>", "<P id=\"2\">10 0 2</P>", "<P id=\"3\">0 10 3</P>", "<P id=\"abc\">5 5 5</P>",
+                  "<P id=\"12abc\">6 6 6</P>", "<P id=\"0\">7 7 7</P>", "<F>1 2 3</F>", "<F>1 2 99</F>",
+                  "<F>1 2 x</F>"}),
+         LANDXML_SURFACE, 3,
+         {u8"site.xml\n面 \"s\" の一部を読み込みませんでした。", u8"id が 1 以上の整数でない点: 3（6, 7, 8 行目）",
+          u8"面にない点を指すか数値でない三角形: 2（10, 11 行目）"},
+         true},
+        {"points with too few coordinates",
+         surface({"<P id=\"1\">0 0 1</P>", "<P id=\"2\">10 0 2</P>", "<P id=\"3\">0 10 3</P>", "<P id=\"4\"></P>",
+                  "<P id=\"5\">5</P>", "<P id=\"6\">5 6</P>", "<P id=\"7\">NaN 1 2</P>", "<F>1 2 3</F>",
+                  "<F>4 5 6</F>"}),
+         LANDXML_SURFACE, 3,
+         {u8"座標がそろっていないか数値でない点: 4（6, 7, 8, 9 行目）", u8"三角形: 1（11 行目）"}, true},
+        {"a number the point file cannot hold",
+         surface({"<P id=\"1\">0 0 1</P>", "<P id=\"2\">1e12 0 2</P>", "<P id=\"3\">0 10 3</P>", "<F>1 2 3</F>"}),
+         LANDXML_SURFACE, 0, {u8"数値が点ファイルの桁に収まらない点: 1（4 行目）"}, false},
+        {"no face left", surface({"<P id=\"1\">0 0 1</P>", "<F>1 2 3</F>"}), LANDXML_SURFACE, 0,
+         {u8"三角形: 1（4 行目）"}, false},
+        {"points without elevation or coordinates",
+         "<?xml version=\"1.0\"?>\n<LandXML><CgPoints name=\"c\">\n<CgPoint name=\"a\">1</CgPoint>\n"
+         "<CgPoint name=\"b\">1 2</CgPoint>\n<CgPoint name=\"c\">1 2 3</CgPoint>\n</CgPoints></LandXML>\n",
+         LANDXML_POINTS, DEMO_POINTS + 2,
+         {u8"座標がそろっていないか数値でない点: 1（3 行目）", u8"標高がなく標高 0 とした点: 1（4 行目）"}, true},
+    };
+    const std::string demo = CopyDemo();
+    ASSERT_TRUE(Start({demo.c_str()}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReopenDemo(demo));
+        const int32_t lines = g_TriLineCount;
+        const stRndPoint first = g_RndPoints[1];
+        ASSERT_TRUE(WriteFileBytes(xml, c.text));
+        ui.ClearMessageBoxes();
+        // The notice, then the surface question or "File io error.".
+        std::vector<int> answers(c.says.empty() ? 0 : 1, IDOK);
+        if (c.kind == LANDXML_SURFACE)
+            answers.push_back(c.loads ? IDYES : IDOK);
+        ui.AnswerMessageBoxes(answers);
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(c.kind), true), c.loads ? 0 : 2);
+        ui.Pump();
+        const std::vector<MessageBoxRecord>& boxes = ui.MessageBoxes();
+        ASSERT_EQ(boxes.size(), answers.size());
+        if (!c.says.empty())
+            for (const std::u8string& part : c.says)
+                EXPECT_NE(boxes[0].text.find(U8(part.c_str())), std::string::npos) << boxes[0].text;
+        if (!c.loads)
+            EXPECT_EQ(boxes.back().text, "File io error.");
+        EXPECT_EQ(g_RndCount, c.points ? c.points : DEMO_POINTS);
+        if (c.points == 0) {
+            // Nothing of the data set changed.
+            EXPECT_EQ(g_TriLineCount, lines);
+            EXPECT_EQ(std::memcmp(&g_RndPoints[1], &first, sizeof(first)), 0);
+        } else if (c.kind == LANDXML_SURFACE) {
+            EXPECT_EQ(g_TriLineCount, 3);
+            for (int32_t i = 1; i <= g_RndCount; ++i) EXPECT_NE(g_RndPoints[i].Z, 0.0) << i;
+        } else {
+            EXPECT_EQ(g_RndPoints[DEMO_POINTS + 1].Z, 0.0);
+            EXPECT_EQ(g_RndPoints[DEMO_POINTS + 2].Z, 3.0);
+        }
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -396,6 +397,56 @@ TEST_F(MapTiles, ConvertingBuildsTheImageOfTheProvidersGridAndKeepsThePlacedOneB
     ui.NextFileDialogCancel();
     Command(ID_BACK_IMAGE_SAVE);
     EXPECT_TRUE(Has("info"));
+}
+
+// The viewer-folder dialog offers the conversion beside the image save while a
+// provider is bound; chosen there, the frame converts and saves, and the
+// background box then names the saved image.
+TEST_F(MapTiles, TheViewerFolderDialogTurnsTheTilesIntoTheImageItOffers)
+{
+    constexpr int IDC_BACKGROUND = 1085, IDC_SAVE_BACKGROUND = 1052;
+    ASSERT_TRUE(StartOnDemo());
+    Command(ID_MAP_TILES_SHOW);
+    ASSERT_EQ(g_TileShown, 1);
+    const std::string saved = data.File("tiles.BMP");
+    bool shown = false;
+    ui.OnModal(2583, [&](DialogDriver& d) {
+        shown = true;
+        EXPECT_TRUE(d.IsVisible(IDC_SAVE_BACKGROUND));
+        EXPECT_EQ(d.Text(IDC_BACKGROUND), U8(u8"背景画像"));
+        ui.NextPopupChoice(ID_MAP_TILES_TO_IMAGE);
+        ui.AnswerMessageBoxes({IDYES});   // save the image made of the tiles
+        ui.NextFileDialog({saved});
+        d.Click(IDC_SAVE_BACKGROUND);
+        ASSERT_FALSE(ui.Popups().empty());
+        EXPECT_EQ(ui.Popups().back().ids, (std::vector<UINT>{ID_BACK_IMAGE_SAVE, ID_MAP_TILES_TO_IMAGE}));
+        EXPECT_EQ(ui.Popups().back().grayed, (std::vector<UINT>{ID_BACK_IMAGE_SAVE}));
+        EXPECT_TRUE(Has("fill"));
+        EXPECT_EQ(g_MainImage.source, g_TileImageKind + TILE_SOURCE_BASE);
+        EXPECT_EQ(d.Text(IDC_BACKGROUND), U8(u8"背景画像 [ 主画像 : tiles.BMP ]"));
+        EXPECT_EQ(d.Check(IDC_BACKGROUND), BST_CHECKED);
+        EXPECT_FALSE(d.IsVisible(IDC_SAVE_BACKGROUND));
+        d.Click(IDCANCEL);
+    });
+    Command(ID_VIEWER_FOLDER);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+
+    // Without a provider the item is grey and choosing it converts nothing.
+    UnloadTileLibrary();
+    fake.calls.clear();
+    std::filesystem::remove(saved);
+    g_MainImagePath[0] = '\0';
+    ui.OnModal(2583, [&](DialogDriver& d) {
+        ui.NextPopupChoice(ID_MAP_TILES_TO_IMAGE);
+        d.Click(IDC_SAVE_BACKGROUND);
+        ASSERT_FALSE(ui.Popups().empty());
+        EXPECT_EQ(ui.Popups().back().grayed, (std::vector<UINT>{ID_MAP_TILES_TO_IMAGE}));
+        d.Click(IDCANCEL);
+    });
+    Command(ID_VIEWER_FOLDER);
+    EXPECT_FALSE(Has("fill"));
+    EXPECT_FALSE(std::filesystem::exists(saved));
 }
 
 TEST_F(MapTiles, WhileAnImageIsBuiltTheTileAreaIsDrawnAsAGridWithTheRequestedWindow)

@@ -1,8 +1,7 @@
 // The frame's mode and tool-window commands on the demo site: each command
 // starts its tool (mode and window) and ends it on the second choice, with the
 // check mark following; the quick section ends itself while it does not own the
-// edit state; a tool this version lacks only says so; the heat-map modes bring
-// the as-built bar. Recording modes and popup windows stand in for the tools.
+// edit state; the heat-map modes bring the as-built bar. Recording modes and popup windows stand in for the tools.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -54,12 +53,6 @@ struct TestTools {
     ScopedTestToolWindow<&g_ReverseStakeDlg> w12{DLG_REVERSE_STAKE};
     ScopedTestToolWindow<&g_OdnSftDlg> w13{DLG_SECTION_SHIFT};
 };
-
-constexpr UINT kCommands[] = {ID_POINT_EDIT,     ID_POINT_ADD_MOUSE, ID_POINT_ADD_TWO_POINTS, ID_POINT_ADD_OFFSET,
-                              ID_POINT_ADD_FOUR_POINTS, ID_POINT_ADD_PARALLEL, ID_POINT_VALIDITY, ID_POINT_BATCH_EDIT,
-                              ID_RASTER_TRACE,   ID_POINT_LIST,     ID_QUICK_SECTION,     ID_VECTOR_CREATE,
-                              ID_CONTOUR_TOOL,   ID_TEXT_FLAGS,     ID_WATER_SIMULATION,  ID_TUNNEL,
-                              ID_SOLAR_PANEL,    ID_MAIN_POINT_LIST, ID_REVERSE_STAKES,   ID_SECTION_SHIFT};
 
 std::string g_TraceKeysTaken;
 
@@ -205,36 +198,6 @@ TEST_F(ModeCommandsTest, QuickSectionRunsOnlyWhileItOwnsTheEditState)
     EXPECT_FALSE(Runs(MODE_QUICK_ODN));
     g_RndCount = points;
     g_EditOp = 0;
-}
-
-TEST_F(ModeCommandsTest, ToolsThisVersionLacksOnlySaySo)
-{
-    ASSERT_TRUE(Start({CopyDemo().c_str()}));
-    Command(ID_TIN_CALC);
-    g_SectionsComputed = 1;
-    g_IpCount = g_RsnStationCount = 2;
-    g_MainView->m_Modes.StartMode(MODE_SAMPLE, nullptr, true);
-    for (UINT id : kCommands) {
-        SCOPED_TRACE(id);
-        if (id == ID_RASTER_TRACE || id == ID_VECTOR_CREATE) continue;   // built (their window tests)
-        if (id == ID_CONTOUR_TOOL) continue;                              // built (tests/contour)
-        if (id >= ID_POINT_ADD_TWO_POINTS && id <= ID_POINT_ADD_PARALLEL)
-            continue;                                                     // the point tools: built (tests/modes)
-        if (id == ID_POINT_LIST) continue;                                // built (tests/points)
-        if (id == ID_TEXT_FLAGS) continue;                                // built (TextFlagWindowTest)
-        if (id == ID_TUNNEL) continue;                                    // built (TunnelWindowTest)
-        if (id == ID_SOLAR_PANEL) continue;                               // built (SolarPanelWindowTest)
-        if (id == ID_WATER_SIMULATION) continue;                          // built (WaterSimWindowTest)
-        if (id == ID_REVERSE_STAKES || id == ID_MAIN_POINT_LIST) continue;   // built (tests/modes)
-        if (id == ID_SECTION_SHIFT || id == ID_QUICK_SECTION) continue;   // built (tests/sections, QuickSectionModeTest)
-        ui.ClearMessageBoxes();
-        Command(id);
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"まだ使えません")), std::string::npos);
-        EXPECT_EQ(g_MainView->m_Modes.FrontModeId(), MODE_SAMPLE);
-    }
-    g_SectionsComputed = 0;
-    g_IpCount = g_RsnStationCount = 0;
 }
 
 TEST_F(ModeCommandsTest, HeatMapModesShowTheAsBuiltBar)

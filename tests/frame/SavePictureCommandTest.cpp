@@ -141,7 +141,8 @@ TEST_F(SavePictureCommandTest, CancelWritesNothingAndNoDataDisables)
 {
     ui.NextFileDialogCancel();
     Command(ID_FILE_SAVE_PICTURE);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.Path()), {}), 2);   // the demo's two files
+    // The demo's two files and the lock of the open data set.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.Path()), {}), 3);
     EXPECT_TRUE(ui.QueryCmdUI(g_MainFrame, ID_FILE_SAVE_PICTURE).enabled);
     g_RndValid = 0;
     EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_FILE_SAVE_PICTURE).enabled);

@@ -1,7 +1,8 @@
 // The mesh files on the document's mesh: ".MSH" with ".MBO" and ".MVO" written and
 // read back field by field, the plan-mesh checks, the files a reader refuses
-// (leaving the mesh as it was), and files that cannot be opened or made. A 5 x 4
-// grid with OUTLINE and PLANLINE records set by hand.
+// (leaving the mesh as it was, the message naming the file, the line and what is
+// wrong), and files that cannot be opened or made. A 5 x 4 grid with OUTLINE and
+// PLANLINE records set by hand.
 
 #include "mesh/MeshFiles.h"
 
@@ -14,7 +15,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,6 +113,11 @@ struct MeshSnapshot {
         s.fileName = g_MeshFileName;
         return s;
     }
+    template <typename T>
+    static bool SameBytes(const std::vector<T>& a, const std::vector<T>& b)
+    {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
     bool operator==(const MeshSnapshot& o) const
     {
         const stMeshHeader &h = header, &g = o.header;
@@ -117,12 +125,7 @@ struct MeshSnapshot {
                                 h.length == g.length && h.width == g.width && h.pitchL == g.pitchL &&
                                 h.pitchW == g.pitchW && h.elevValid == g.elevValid && h.cols == g.cols &&
                                 h.rows == g.rows;
-        return sameHeader && cells.size() == o.cells.size() &&
-               std::memcmp(cells.data(), o.cells.data(), cells.size() * sizeof(stMeshCell)) == 0 &&
-               outline.size() == o.outline.size() &&
-               std::memcmp(outline.data(), o.outline.data(), outline.size() * sizeof(stMeshOutlinePt)) == 0 &&
-               plan.size() == o.plan.size() &&
-               std::memcmp(plan.data(), o.plan.data(), plan.size() * sizeof(stMeshOutlinePt)) == 0 &&
+        return sameHeader && SameBytes(cells, o.cells) && SameBytes(outline, o.outline) && SameBytes(plan, o.plan) &&
                outlineCount == o.outlineCount && planCount == o.planCount && listCount == o.listCount &&
                areaCount == o.areaCount && valid == o.valid && elevValid == o.elevValid &&
                planValid == o.planValid && volumeValid == o.volumeValid && fileName == o.fileName;
@@ -460,4 +463,81 @@ TEST_F(MeshFilesTest, FilesThatCannotBeOpenedOrMadeAreNamed)
         EXPECT_NE(texts[i].find(i < 2 ? U8(u8"を開けませんでした") : U8(u8"に書き込めませんでした")), std::string::npos);
     }
     EXPECT_TRUE(MeshSnapshot::Take() == before);
+}
+
+TEST_F(MeshFilesTest, AMeshFileIsReadWholeOrRefusedWithItsLine)
+{
+    const std::string msh = dir.File("site.msh"), mbo = dir.File("site.MBO");
+    ASSERT_TRUE(WriteMeshFile(msh.c_str()));
+    const std::string sound = ReadFileBytes(msh), soundArea = ReadFileBytes(mbo);
+    // What the reader makes of the sound file.
+    ASSERT_TRUE(ReadMeshFile(msh.c_str()));
+    const MeshSnapshot loaded = MeshSnapshot::Take();
+    std::string crOnly;
+    for (char c : sound)
+        if (c != '\n') crOnly += c;
+    const std::string stars = sound.substr(0, sound.find("\r\n100.250"));
+    enum class Make { Text, Folder, Fifo, AreaFifo, LongHole };
+    struct Case {
+        const char* name;
+        Make make;
+        std::string text;
+        int line;               // the line named (0: none)
+        const char8_t* says;    // part of the message; null: read, no message
+    };
+    const Case cases[] = {
+        {"cut in half", Make::Text, sound.substr(0, sound.size() / 2), 0, u8"途中で切れています"},
+        {"lines ended by CR only", Make::Text, crOnly, 0, nullptr},
+        {"no header line", Make::Text, stars, 5, u8"見出しの行（6 行目）の前で"},
+        {"origin NaN", Make::Text, ReplaceLine(sound, 5, "nan,200.500,12.3456789,40,30,10,10,1,5,4"), 6,
+         u8"数値でない値があります"},
+        {"rotation infinite", Make::Text, ReplaceLine(sound, 5, "100.250,200.500,1e999,40,30,10,10,1,5,4"), 6,
+         u8"数値でない値があります"},
+        {"pitch 0", Make::Text, ReplaceLine(sound, 5, "100.250,200.500,12.3456789,40,30,0,10,1,5,4"), 6,
+         u8"メッシュピッチが 0 以下です"},
+        {"a node beyond the last column", Make::Text, ReplaceLine(sound, 7, "1.000,2.000,3.000,6,1,1"), 8,
+         u8"節点の列・行番号がメッシュの範囲外です"},
+        {"a node given twice", Make::Text, ReplaceLine(sound, 7, "1.000,2.000,3.000,1,1,1"), 8,
+         u8"同じ節点の行が２度あります"},
+        {"a node line without its flag", Make::Text, ReplaceLine(sound, 7, "1.000,2.000,3.000,2,1"), 8,
+         u8"値が足りません"},
+        {"a grid of a thousand million nodes", Make::Text,
+         ReplaceLine(sound, 5, "100.250,200.500,12.3456789,40,30,10,10,1,100000,10000"), 0, u8"途中で切れています"},
+        {"a folder", Make::Folder, "", 0, u8"を開けないため"},
+        {"its area companion a FIFO", Make::AreaFifo, sound, 0, u8"を開けないため"},
+        {"followed by a 2 GiB hole", Make::LongHole, sound, 0, u8"長すぎます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(msh);
+        std::filesystem::remove(mbo);
+        ASSERT_TRUE(WriteFileBytes(mbo, soundArea));
+        switch (c.make) {
+        case Make::Text: ASSERT_TRUE(WriteFileBytes(msh, c.text)); break;
+        case Make::Folder: ASSERT_TRUE(std::filesystem::create_directory(msh)); break;
+        case Make::AreaFifo:
+            ASSERT_TRUE(WriteFileBytes(msh, c.text));
+            std::filesystem::remove(mbo);
+            ASSERT_EQ(mkfifo(mbo.c_str(), 0600), 0);
+            break;
+        case Make::LongHole:
+            ASSERT_TRUE(WriteFileBytes(msh, c.text));
+            std::filesystem::resize_file(msh, uint64_t{1} << 31);
+            break;
+        }
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadMeshFile(msh.c_str()), c.says == nullptr);
+        EXPECT_TRUE(MeshSnapshot::Take() == loaded);
+        if (!c.says) {
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(c.make == Make::AreaFifo ? mbo : msh), 0u) << said;
+        EXPECT_NE(said.find(U8(c.says)), std::string::npos) << said;
+        if (c.line) EXPECT_NE(said.find(std::to_string(c.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
+    std::filesystem::remove(msh);
+    std::filesystem::remove(mbo);
 }

@@ -35,6 +35,7 @@
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -76,6 +77,27 @@ protected:
     {
         Modes().OnLButtonDown(flags | MK_LBUTTON, at);
         Modes().OnLButtonUp(flags, at + offset);
+    }
+    // BP to EP northwards along Y = 5, stations every 2 m, and the reverse
+    // width-stake window opened on it in the plan view.
+    void OpenReverseStakeOnAStraight()
+    {
+        InitRouteSectionSettings();
+        g_StationPitch[0] = 2;
+        g_IpCount = 2;
+        for (int k = 1; k <= 2; ++k) {
+            stIpPoint& ip = g_IpPoints[k];
+            std::memset(&ip, 0, sizeof ip);
+            std::snprintf(ip.name, sizeof ip.name, "%s", k == 1 ? "BP" : "EP");
+            ip.x = k == 1 ? 0 : 10;
+            ip.y = 5;
+        }
+        CalcAlignmentStations();
+        ASSERT_EQ(g_RsnStationCount, 6);
+        ASSERT_TRUE(ui.QueryCmdUI(frame, ID_REVERSE_STAKES).enabled);
+        g_View3D = 0;
+        frame->SendMessage(WM_COMMAND, ID_REVERSE_STAKES);
+        ui.Pump();
     }
     // Command 2378 with the chooser answered by script.
     void Choose(std::function<void(DialogDriver&)> script)
@@ -224,23 +246,7 @@ TEST_F(AlignmentModesTest, DeletionNeedsTwoClicksOnTheSameStation)
 
 TEST_F(AlignmentModesTest, ReverseStakeWindowPlacesTheClickedPointOnTheAlignment)
 {
-    // BP to EP northwards along Y = 5, stations every 2 m.
-    InitRouteSectionSettings();
-    g_StationPitch[0] = 2;
-    g_IpCount = 2;
-    for (int k = 1; k <= 2; ++k) {
-        stIpPoint& ip = g_IpPoints[k];
-        std::memset(&ip, 0, sizeof ip);
-        std::snprintf(ip.name, sizeof ip.name, "%s", k == 1 ? "BP" : "EP");
-        ip.x = k == 1 ? 0 : 10;
-        ip.y = 5;
-    }
-    CalcAlignmentStations();
-    ASSERT_EQ(g_RsnStationCount, 6);
-    ASSERT_TRUE(ui.QueryCmdUI(frame, ID_REVERSE_STAKES).enabled);
-    g_View3D = 0;
-    frame->SendMessage(WM_COMMAND, ID_REVERSE_STAKES);
-    ui.Pump();
+    OpenReverseStakeOnAStraight();
     ASSERT_NE(g_ReverseStakeDlg, nullptr);
     ASSERT_EQ(Modes().FrontModeId(), MODE_HABA_GYAKU);
     DialogDriver d(ui, g_ReverseStakeDlg->m_hWnd);
@@ -292,6 +298,56 @@ TEST_F(AlignmentModesTest, ReverseStakeWindowPlacesTheClickedPointOnTheAlignment
     g_PlusStationCount = 0;
     if (g_PlslistDlg) g_PlslistDlg->DestroyWindow();
     ui.Pump();
+}
+
+// Every change of the plus stations made in their list drops the reverse
+// width-stake result: its chainage belongs to stations that are about to change.
+TEST_F(AlignmentModesTest, PlusStationEditsInTheirListDropTheReverseStakeResult)
+{
+    constexpr int PLUS_LIST = 1579, INSERT = 1551, DELETE_ROWS = 1550, PASTE = 1186;
+    OpenReverseStakeOnAStraight();
+    ASSERT_NE(g_ReverseStakeDlg, nullptr);
+    DialogDriver stake(ui, g_ReverseStakeDlg->m_hWnd);
+    g_PlusStationCount = 0;
+    frame->SendMessage(WM_COMMAND, ID_PLUS_STATIONS);
+    ui.Pump();
+    ASSERT_NE(g_PlslistDlg, nullptr);
+    DialogDriver list(ui, g_PlslistDlg->m_hWnd);
+    const auto type = [&](int row, const char* text) {
+        list.ClickListCell(PLUS_LIST, row, 1);
+        ASSERT_TRUE(g_PlslistDlg->m_List.IsEditing());
+        UserInputEditText(g_PlslistDlg->m_List.GetEditor()->m_hWnd, text);
+        ui.Pump();
+        list.PressEnter();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        int32_t count;   // plus stations afterwards
+    };
+    const Case cases[] = {
+        {"typed into the first empty row", [&] { type(0, "4"); }, 1},
+        {"typed into the next", [&] { type(1, "8"); }, 2},
+        {"typed over an entry", [&] { type(0, "6"); }, 2},
+        {"inserted", [&] { list.ClickListCell(PLUS_LIST, 1, 0); list.Click(INSERT); }, 3},
+        {"deleted", [&] { list.ClickListCell(PLUS_LIST, 2, 0); list.Click(DELETE_ROWS); }, 2},
+        {"pasted", [&] { ui.ClipboardSet("9\n"); list.Click(PASTE); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(Pixel(3, 4));
+        ASSERT_TRUE(stake.IsEnabled(2654));
+        ASSERT_EQ(stake.Text(2642), "3.000");
+        c.edit();
+        EXPECT_EQ(g_PlusStationCount, c.count);
+        for (int id : {2642, 2643, 2644, 2654, 2656}) EXPECT_FALSE(stake.IsEnabled(id)) << id;
+        EXPECT_EQ(stake.Text(2642), "");
+        EXPECT_FALSE(static_cast<CHaba_Gyaku*>(g_ReverseStakeDlg)->Result().valid);
+    }
+    g_PlslistDlg->DestroyWindow();
+    frame->SendMessage(WM_COMMAND, ID_REVERSE_STAKES);
+    ui.Pump();
+    g_PlusStationCount = 0;
 }
 
 TEST(IpClicks, NearestLegAndInsertAndDelete)

@@ -10,8 +10,10 @@
 #include "dxf/DxfPicks.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/text/Cp932.h"
+#include "tests/support/ShownTip.h"
 #include "tests/support/Utf8.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,29 @@ TEST_F(DxfInfoPanelTest, AWheelTurnOverANumberEditTakesItsValueAtOnceAndUndoHasA
         g_DxfInfoDlg->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
         EXPECT_EQ(Cp932ToUtf8(info.szText), t.tip) << t.id;
     }
+}
+
+TEST_F(DxfInfoPanelTest, TheHeightListsWheelStoresTheIntervalAndItsSwatchHasATip)
+{
+    Drag(Pixel(6.5, 6.5), Pixel(3.5, 3.5));
+    ASSERT_NE(g_DxfContourListDlg, nullptr);
+    auto* list = static_cast<CDxfContourList*>(g_DxfContourListDlg);
+    CWnd* interval = list->GetDlgItem(1314);
+    const double before = list->Interval();
+    interval->SetFocus();
+    CRect box;
+    interval->GetWindowRect(&box);
+    interval->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(box.CenterPoint().x, box.CenterPoint().y));
+    // Taken while the edit still has the focus: the value the edit shows now.
+    CString shown;
+    interval->GetWindowText(shown);
+    EXPECT_NE(list->Interval(), before);
+    EXPECT_DOUBLE_EQ(list->Interval(), std::atof(shown));
+    EXPECT_EQ(::GetFocus(), interval->m_hWnd);
+
+    // No tip over the buttons; the swatch's own over the swatch.
+    EXPECT_EQ(ShownTip(list->m_Tips, list->GetDlgItem(1048)->m_hWnd), "");
+    EXPECT_EQ(ShownTip(list->m_Tips, list->GetDlgItem(2433)->m_hWnd), "選択線の色を変更します");
 }
 
 TEST_F(DxfInfoPanelTest, TheHeightListFollowsItsWindowsSize)

@@ -172,6 +172,24 @@ TEST_F(PickLists, MarkPointsInPolygonCountsTheRingAsOutside)
     }
 }
 
+// A point on a slanted edge lies inside the ring's box: only the ring test can
+// call it outside.
+TEST_F(PickLists, MarkPointsInPolygonCountsAPointOnASlantedEdgeAsOutside)
+{
+    // Ring 1-2-3: (0,0), (0,10), (10,0); point 4 on the edge 2-3, 5 inside, 6 beyond the edge.
+    Load({{0, 0}, {0, 10}, {10, 0}, {5, 5}, {4, 4}, {6, 6}});
+    for (int32_t k = 1; k <= 6; ++k) g_RndPoints[k].state = 0;
+    const std::vector<int32_t> ring = {3, 1, 2, 3, 1};
+    MarkPointsInPolygon(ring.data(), MARK_POLYGON_CLIP);
+    EXPECT_EQ(g_RndPoints[4].clipCode, 1);   // outside
+    EXPECT_EQ(g_RndPoints[5].clipCode, 0);   // inside
+    EXPECT_EQ(g_RndPoints[6].clipCode, 1);
+    MarkPointsInPolygon(ring.data(), MARK_POLYGON_TIN);
+    EXPECT_EQ(g_RndPoints[4].flag2, 1);
+    EXPECT_EQ(g_RndPoints[5].flag2, 0);
+    EXPECT_EQ(g_RndPoints[6].flag2, 1);
+}
+
 TEST_F(PickLists, StepBackTakesBackTheLastPickOfTheToolsChain)
 {
     // Points far apart in a plan view of 100 x 100 pixels at 1 pixel a metre

@@ -65,6 +65,23 @@ TEST_F(TwoPointInfo, ValuesOfTwoPointsThreeMetresApartFourHigher)
     });
 }
 
+// Survey-size coordinates (six integer digits and a sign) are read whole in
+// both point lists, and so are the results of points 350 km apart.
+TEST_F(TwoPointInfo, SurveySizeValuesShowWhole)
+{
+    Load({{-123456.7891, -123456.7891, -1234.567, "A1"}, {123456.7891, 123456.7891, 1234.567, "B2"}});
+    Run([](DialogDriver& d) {
+        for (int list : {1545, 1546, 1547})
+            for (int row = 0; row < d.ListRowCount(list); ++row)
+                for (int column = 0; column < (list == 1545 ? 3 : 2); ++column) {
+                    SCOPED_TRACE(std::to_string(list) + ": " + std::to_string(row) + ", " + std::to_string(column));
+                    EXPECT_EQ(d.ListShownText(list, row, column), d.ListText(list, row, column));
+                }
+        EXPECT_EQ(d.ListText(1546, 0, 1), "-123456.7891");
+        d.Click(2178);
+    });
+}
+
 TEST_F(TwoPointInfo, PointsOnePlaceInPlanHaveNoGradient)
 {
     Load({{1, 1, 10, "A"}, {1, 1, 12, "B"}});

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -199,6 +200,121 @@ TEST_F(MeshLayerTest, NodeLabelsBelowAndPlannedAbove)
         FillLayerTarget();
         DrawMeshLayer();
         EXPECT_EQ(CountColor(cur), 0);
+    }
+}
+
+// The cut and fill of the cell whose first node is (col, row), its centre at (X, Y).
+void SetCellVolumes(int32_t col, int32_t row, double X, double Y, double cut, double fill)
+{
+    CMeshCellLock lock(g_MeshCellsMem);
+    stMeshCell& c = lock.Get()[col + (row - 1) * g_MeshCols];
+    c.CentreX = X, c.CentreY = Y, c.AvgZ = 10.0;
+    c.Cut = cut, c.Fill = fill;
+}
+
+stMeshOutlinePt Vertex(double X, double Y, int32_t kind)
+{
+    stMeshOutlinePt p{};
+    p.X = X, p.Y = Y, p.Z = p.PlanZ = 10.0, p.Kind = kind;
+    return p;
+}
+
+TEST_F(MeshLayerTest, VolumeLabelsCutAboveFillBelowAndNoneForTheTotals)
+{
+    const uint32_t cut = PalColor(PAL_MESH_CUT), fill = PalColor(PAL_MESH_FILL);
+    ASSERT_NE(cut, fill);
+    // 3 x 3 nodes 40 m apart from (-40, -60): four cells; the last column and
+    // row hold the row, column and grand totals.
+    struct Case {
+        const char* name;
+        int32_t col, row;
+        double cutValue, fillValue;
+        bool valid;
+        bool cutShown, fillShown;
+    } cases[] = {
+        {"cut", 1, 1, 12.5, 0.0, true, true, false},
+        {"fill", 2, 2, 0.0, 7.25, true, false, true},
+        {"both", 2, 1, 3.0, 4.0, true, true, true},
+        {"at most 0.001", 1, 2, 0.001, -0.0005, true, false, false},
+        {"last column: a row total", 3, 1, 5.0, 5.0, true, false, false},
+        {"last row: a column total", 1, 3, 5.0, 5.0, true, false, false},
+        {"volumes not computed", 1, 1, 5.0, 5.0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillLayerTarget();
+        LoadMesh(3, 3, Grid(3, 3));
+        g_ShowMesh = 0;
+        g_ShowMeshVolume = 1;
+        g_MeshVolumeValid = c.valid ? 1 : 0;
+        g_RedrawFlags = REDRAW_LABELS;
+        const double X = -40.0 + 40.0 * (c.row - 1) + 20.0, Y = -60.0 + 40.0 * (c.col - 1) + 20.0;
+        SetCellVolumes(c.col, c.row, X, Y, c.cutValue, c.fillValue);
+        DrawMeshLayer();
+        const POINT centre = LayerPlanPixel(X, Y);
+        // A label of n characters starts half their width left of the centre
+        // (and the glyph's margin).
+        const auto left = [&](double v) {
+            const int n = std::snprintf(nullptr, 0, "%.3f", v);
+            return static_cast<int>(centre.x) - 3 * g_ViewProj.markerSize / 4 * n / 2;
+        };
+        RECT cutBox{}, fillBox{};
+        ASSERT_EQ(CountColor(cut, &cutBox) > 0, c.cutShown);
+        ASSERT_EQ(CountColor(fill, &fillBox) > 0, c.fillShown);
+        if (c.cutShown) {
+            EXPECT_LT(cutBox.bottom, centre.y);   // above the centre
+            EXPECT_NEAR(cutBox.left, left(c.cutValue), 3);
+        }
+        if (c.fillShown) {
+            EXPECT_GT(fillBox.top, centre.y);     // below the centre
+            EXPECT_NEAR(fillBox.left, left(c.fillValue), 3);
+        }
+    }
+    g_ShowMeshVolume = g_MeshVolumeValid = 0;
+    g_RedrawFlags = 0;
+}
+
+TEST_F(MeshLayerTest, OutlineAndPlanLinesAreClosedRingsBrokenAtVerticesOutsideTheArea)
+{
+    const uint32_t in = PalColor(PAL_MESH), plan = PalColor(PAL_MESH_ELEV);
+    g_MeshCols = g_MeshRows = 0;
+    g_ShowMesh = 1;
+    // The outline: A-B-C-D-E and back to A; D lies outside the calculation area.
+    const stMeshOutlinePt A = Vertex(-100, -140, MESH_KIND_INSIDE), B = Vertex(-100, -20, MESH_KIND_BOUNDARY),
+                          C = Vertex(-20, -20, MESH_KIND_INSIDE), D = Vertex(-20, -80, MESH_KIND_OUTSIDE),
+                          E = Vertex(-20, -140, MESH_KIND_INSIDE);
+    LoadOutline(&g_MeshOutlineMem, &g_MeshOutlineCount, ResizeMeshOutlineArray, {A, B, C, D, E});
+    // Two plan rings, each closed by a counted copy of its first record: P-Q-R,
+    // and S-T-U with T outside the area.
+    const stMeshOutlinePt P = Vertex(20, 20, MESH_KIND_INSIDE), Q = Vertex(20, 140, MESH_KIND_INSIDE),
+                          R = Vertex(100, 80, MESH_KIND_INSIDE), S = Vertex(20, -140, MESH_KIND_INSIDE),
+                          T = Vertex(100, -140, MESH_KIND_OUTSIDE), U = Vertex(100, -40, MESH_KIND_INSIDE);
+    LoadOutline(&g_MeshPlanOutlineMem, &g_MeshPlanOutlineCount, ResizeMeshPlanLineArray, {P, Q, R, P, S, T, U, S});
+    g_MeshPlanListCount = 2;
+    g_MeshPlanList[1].First = 1, g_MeshPlanList[1].Last = 3;
+    g_MeshPlanList[2].First = 5, g_MeshPlanList[2].Last = 7;
+    DrawMeshLayer();
+    struct Case {
+        const char* name;
+        stMeshOutlinePt a, b;
+        uint32_t color;
+        bool drawn;
+    } cases[] = {
+        {"A-B", A, B, in, true},
+        {"B-C", B, C, in, true},
+        {"C-D, to a vertex outside", C, D, in, false},
+        {"D-E, from a vertex outside", D, E, in, false},
+        {"E-A, closing", E, A, in, true},
+        {"P-Q", P, Q, plan, true},
+        {"Q-R", Q, R, plan, true},
+        {"R-P, closing", R, P, plan, true},
+        {"S-T, to a vertex outside", S, T, plan, false},
+        {"T-U, from a vertex outside", T, U, plan, false},
+        {"U-S, closing", U, S, plan, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SegmentHasColor(c.a.X, c.a.Y, c.b.X, c.b.Y, c.color), c.drawn);
     }
 }
 

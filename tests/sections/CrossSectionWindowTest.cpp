@@ -1,8 +1,9 @@
 // The cross-section window driven headless: extents of an empty station,
 // stepping limits (also for a cross-shaped layout), what is drawn for station
-// kinds -2 and 1, deletion by two clicks and by a box (4 pixels still a click),
-// adding and dragging undone by 中止, names kept through an edit, and the
-// arrows stepping the shown section and the edited point.
+// kind -2 and for a centre height not taken from the surface, deletion by two
+// clicks and by a box (4 pixels still a click), adding and dragging undone by
+// 中止, names kept through an edit, and the arrows stepping the shown section
+// and the edited point.
 
 #include "sections/CrossSectionWindow.h"
 
@@ -148,17 +149,29 @@ TEST_F(CrossSectionWindowTest, SteppingStopsAtTheEndsAndAtTheCrossSetLimit)
     EXPECT_EQ(OudanSectionLimit(false), 3);
 }
 
-TEST_F(CrossSectionWindowTest, KindMinusTwoIsNotDrawnAndKindOneIsNotJoined)
+TEST_F(CrossSectionWindowTest, KindMinusTwoIsNotDrawnAndACentreFlagOneIsNotJoined)
 {
     SetRight(1, {{8, 5}});
     SetRight(2, {{8, 5.0}});
-    // Kind 1: no segment from the centre to the first point.
-    for (int32_t kind : {0, 1}) {
-        SCOPED_TRACE(kind);
-        g_RsnStations[1].kind = kind;
+    // A centre height not taken from the surface (centre flag 1): no segment
+    // from the centre to the first point. The route's BP (kind 1) is joined.
+    const struct {
+        const char* name;
+        int32_t routeKind, centreFlag;
+        bool joined;
+    } cases[] = {{"interval station", RSN_KIND_STRAIGHT, 0, true},
+                 {"BP", RSN_KIND_BP, 0, true},
+                 {"centre off the surface", RSN_KIND_STRAIGHT, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RsnStations[1].kind = c.routeKind;
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 1)->centreFlag = c.centreFlag;
+        }
         COudanDlg* w = Open();
         const POINT mid = w->View().ToScreen(3.5, 5.0);
-        EXPECT_EQ(Pixel(w, mid), kind == 1 ? Rgb(g_OdnColors[9]) : Rgb(g_OdnColors[1]));
+        EXPECT_EQ(Pixel(w, mid), c.joined ? Rgb(g_OdnColors[1]) : Rgb(g_OdnColors[9]));
         w->DestroyWindow();
     }
     // Cross-shaped layout: arm 2 of kind -2 stays away, a drawable arm shows.

@@ -9,6 +9,7 @@
 #include "alignment/SectionText.h"
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
+#include "platform/text/Cp932.h"
 #include "sections/EarthworkFiles.h"
 #include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
@@ -777,4 +778,39 @@ TEST_F(EarthworkDlgTest, ListFollowsTheDialogsSize)
         d.Close();
     });
     RunCommand(ID_DORYO_LIST);
+}
+
+// Survey-size values (chainages of six integer digits, areas of a 6 km wide
+// section, volumes of seven digits) are read whole in every cell of the list,
+// under the headings of its columns.
+TEST_F(EarthworkDlgTest, ListShowsSurveySizeValuesWhole)
+{
+    chainages = {123456.789, 123476.789};
+    std::vector<Sec> g, p;
+    for (double c : chainages) {
+        g.push_back({"NO.123456", c, 10.0, 0, {{-3000, 10.0}}, {{3000, 10.0}}});
+        p.push_back({"", c, 60.0, 0, {{-3000, 60.0}}, {{3000, 60.0}}});
+    }
+    WritePair(g, p, chainages);
+    ASSERT_EQ(LoadDoryoGroundFile(ground.c_str()), DORYO_READ_OK);
+    int route = 0;
+    ASSERT_EQ(LoadDoryoDesignFile(plan.c_str(), &route), DORYO_READ_OK);
+    g_DoryoDistanceDecimals = g_DoryoAreaDecimals = g_DoryoMeanAreaDecimals = g_DoryoVolumeDecimals = 3;
+    ASSERT_EQ(CalcDoryoSectionAreas(), DORYO_COMPUTED);
+    ASSERT_GT(g_DoryoFillTotal, 1e6);
+
+    const char* headings[] = {"No", "断面名", "追加距離", "単距離", "ＣＡ", "ＭＣＡ", "ＣＶ", "ＢＡ", "ＭＢＡ", "ＢＶ"};
+    ui.OnModal(CDoryo_List::IDD, [&](DialogDriver& d) {
+        for (int c = 0; c < CDoryo_List::COLUMNS; ++c)
+            EXPECT_EQ(d.ListShownText(CDoryo_List::IDC_LIST, -1, c), Cp932ToUtf8(headings[c]));
+        EXPECT_EQ(d.ListText(CDoryo_List::IDC_LIST, 1, 2), " 123476.789");
+        for (int r = 0; r < d.ListRowCount(CDoryo_List::IDC_LIST); ++r)
+            for (int c = 0; c < CDoryo_List::COLUMNS; ++c) {
+                SCOPED_TRACE(std::to_string(r) + ", " + std::to_string(c));
+                EXPECT_EQ(d.ListShownText(CDoryo_List::IDC_LIST, r, c), d.ListText(CDoryo_List::IDC_LIST, r, c));
+            }
+        d.Click(CDoryo_List::IDC_CLOSE);
+    });
+    RunCommand(ID_DORYO_LIST);
+    EXPECT_TRUE(ui.Problems().empty());
 }

@@ -122,6 +122,7 @@ void LoadSurveyRowsInStar()
 struct PointSet {
     const char* name;
     std::function<void()> load;
+    bool small = true;   // checked whole and against the search front (both take long on a large set)
 };
 
 class MeshFrontTest : public TinDocTest {};
@@ -134,6 +135,11 @@ TEST_F(MeshFrontTest, MakesTheLinesOfTheSearchFrontWithEmptyCirclesInsideTheOutl
         {"lattice, co-circular quadruples", [] { LoadDocument(SquareOutline(41), LatticeSites(40)); }},
         {"concave comb", [] { LoadDocument(CombOutline(), UniformSites(2500, 0.3, 99.7, 33)); }},
         {"survey rows in a star", LoadSurveyRowsInStar},
+        // Enough triangles that the run gives the memory of whole groups of
+        // them back while it goes on: the empty circles and the counts of
+        // lines and triangles stand for the longer checks.
+        {"uniform random, 30,000 points", [] { LoadDocument(SquareOutline(1000), UniformSites(30000, 0.5, 999.5, 34)); },
+         false},
     };
     for (const PointSet& set : sets) {
         SCOPED_TRACE(set.name);
@@ -142,11 +148,13 @@ TEST_F(MeshFrontTest, MakesTheLinesOfTheSearchFrontWithEmptyCirclesInsideTheOutl
         const FrontRun mesh = Triangulate(false);
         ASSERT_EQ(mesh.result.stop, TinStop::Complete);
         EXPECT_FALSE(mesh.result.searchFront);
-        EXPECT_EQ(CheckTin(), "");
+        if (set.small) EXPECT_EQ(CheckTin(), "");
         EXPECT_EQ(EmptyCircleViolation(), "");
         EXPECT_EQ(OutlineCrossing(), "");
         const int32_t v = TinVertexCount(), n = g_BndList[0];
         EXPECT_EQ(g_TriLineCount, 3 * v - n - 3);
+        EXPECT_EQ(static_cast<int32_t>(TriangleSet().size()), 2 * v - n - 2);
+        if (!set.small) continue;
 
         const FrontRun search = Triangulate(true);
         ASSERT_EQ(search.result.stop, TinStop::Complete);

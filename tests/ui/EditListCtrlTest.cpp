@@ -332,3 +332,41 @@ TEST(EditListCtrlPeer, EditsACellThroughTheWidget)
     (void)ui.SurfacePixel(g.m_hWnd, 5, 5);
     dialog.DestroyWindow();
 }
+
+// A column takes the width of its widest text and heading whatever width the
+// owner asks for, so that a right-aligned number is never cut at its front;
+// a column the user drags narrower ends its cut texts in "...".
+TEST_F(EditListCtrlTest, ColumnsKeepRoomForTheirTextsAndMarkCuts)
+{
+    const std::string value = " -123456.78901";
+    Grid().SetItemText(0, 2, value.c_str());
+    Grid().SetColumnWidth(2, 20);
+    Grid().InsertReadOnlyFlag(COLUMNS);
+    Grid().InsertAlignFlag(COLUMNS);
+    Grid().InsertColumn(COLUMNS, "a long heading of the column", LVCFMT_CENTER, 30);
+    Grid().SetColumnWidth(COLUMNS, 10);
+    ui.Pump();
+    DialogDriver d = Driver();
+    EXPECT_EQ(d.ListShownText(GRID_ID, 0, 2), value);
+    EXPECT_EQ(d.ListShownText(GRID_ID, 1, 2), Cell(1, 2));
+    EXPECT_EQ(d.ListShownText(GRID_ID, -1, COLUMNS), "a long heading of the column");
+
+    // The user drags the divider after column 2 to the left.
+    const int wide = Grid().GetColumnWidth(2);
+    d.ListShownText(GRID_ID, 0, 0);   // scrolled back to the left edge
+    const int divider = Grid().GetCellRect(0, 2).right - 1, y = 4;
+    UserInputMouse(Grid().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, divider, y);
+    UserInputMouse(Grid().m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, divider - wide / 2, y);
+    UserInputMouse(Grid().m_hWnd, WM_LBUTTONUP, 0, divider - wide / 2, y);
+    ui.Pump();
+    ASSERT_LT(Grid().GetColumnWidth(2), wide);
+    const std::string cut = d.ListShownText(GRID_ID, 0, 2);
+    ASSERT_GT(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_EQ(value.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << cut;
+
+    // Rows emptied: the owner's width holds again.
+    Grid().ResetRows(ROWS);
+    Grid().SetColumnWidth(2, 40);
+    EXPECT_EQ(Grid().GetColumnWidth(2), 40);
+}

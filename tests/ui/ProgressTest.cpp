@@ -1,6 +1,7 @@
 // Progress display: the bar inside a status-bar pane (range shift, placement,
 // the pane text it leaves behind), the texts of the progress window by kind,
-// and the pacing of a long loop with its abort key. Headless, fake clock.
+// and the pacing of a long loop with its abort key and its update at once.
+// Headless, fake clock.
 
 #include "app/DataStore.h"
 #include "frame/MainFrm.h"
@@ -149,4 +150,14 @@ TEST_F(ProgressTest, PacerUpdatesEvery110MsAndSeesTheAbortKey)
     EXPECT_EQ(updates, 3);
     EXPECT_EQ(stoppedAt, 9);
     EXPECT_EQ(bar.GetPos(), 9);
+
+    // An update at once, before a long first step, lets waiting messages run
+    // and starts the interval again.
+    frame->PostMessage(WM_NULL);
+    pace.ShowNow(12);
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, frame->m_hWnd, WM_NULL, WM_NULL, PM_NOREMOVE));
+    EXPECT_EQ(bar.GetPos(), 12);
+    ui.clock.Advance(100);
+    EXPECT_FALSE(pace.Tick(13));
 }

@@ -18,13 +18,17 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
+#include "tests/viewer/ViewerProgramFixture.h"
+#include "frame/MainFrm.h"
 #include "viewer/HandOffFiles.h"
 #include "viewer/SilentRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -365,4 +369,100 @@ TEST_F(PartnerHandOffTest, DxfInputReadSilentlyAsPoints)
     EXPECT_EQ(found->Z, 51);
     EXPECT_EQ(found->flag3, 3);
     EXPECT_EQ(ui.MessageBoxes().size(), 0u);
+}
+
+namespace {
+
+// The lines of a text file without their ends.
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::vector<std::string> out;
+    std::istringstream in(ReadFileBytes(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+constexpr char MESH_STAR_LINES[] =
+    "********************\r\n********************\r\n********************\r\n********************\r\n"
+    "********************\r\n";
+
+} // namespace
+
+TEST_F(PartnerHandOffTest, MeshTakenFromAHeaderFile)
+{
+    // A frame of its own over the 2 m grid: origin (1004, 2006), pitches 3 and 2.5.
+    ASSERT_TRUE(WriteFileBytes(dir.File("frame.MSH"), std::string(MESH_STAR_LINES) + "1004,2006,0,12,10,3,2.5,0,5,5\r\n"));
+    PartnerBlock block;
+    block.SetPath(PB_MAIN_INPUT, GridCsv("grid.csv", 15, 1000, 2000));
+    block.SetPath(PB_MESH1, dir.File("frame"));
+    block.SetPath(PB_BASE, dir.File("out"));
+    Run(2);
+    EXPECT_EQ(block.Code(), 12345);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_EQ(g_MeshValid, 1);
+    EXPECT_EQ(resultPath, dir.File("out.RND"));
+    const std::vector<std::string> lines = FileLines(dir.File("out.MSH"));
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[5].rfind("1004.000,2006.000,0.0000000,12.000,10.000,3.000,2.500,1,", 0), 0u) << lines[5];
+    // The first node on the origin, its height from the TIN of the grid
+    // (Z = 50 + 0.05 (X - 1000) + 0.025 (Y - 2000)).
+    EXPECT_EQ(lines[6], "1004.000,2006.000,50.350,1,1,1");
+}
+
+TEST_F(PartnerHandOffTest, VolumesBetweenTwoMeshFiles)
+{
+    // 3 x 2 nodes, pitches 2 and 3 (cells of 6 m2). The current surface is 10
+    // everywhere; the plan is 12, 10 and 6 along the columns, so the first cell
+    // fills 1 x 6 and the second cuts 2 x 6.
+    const auto mesh = [](double z1, double z2, double z3) {
+        std::string text = std::string(MESH_STAR_LINES) + "0,0,0,4,3,2,3,1,3,2\r\n";
+        const double z[3] = {z1, z2, z3};
+        for (int row = 1; row <= 2; ++row)
+            for (int col = 1; col <= 3; ++col) {
+                char line[96];
+                std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f,%d,%d,1\r\n", 2.0 * (col - 1), 3.0 * (row - 1),
+                              z[col - 1], col, row);
+                text += line;
+            }
+        return text + "OUTLINE\r\n0\r\n";
+    };
+    ASSERT_TRUE(WriteFileBytes(dir.File("now.MSH"), mesh(10, 10, 10)));
+    ASSERT_TRUE(WriteFileBytes(dir.File("plan.MSH"), mesh(12, 10, 6)));
+    PartnerBlock block;
+    block.SetInt(PB_DECIMALS, 3);
+    block.SetPath(PB_MESH1, dir.File("now"));
+    block.SetPath(PB_MESH2, dir.File("plan"));
+    block.SetPath(PB_BASE, dir.File("vol"));
+    Run(3);
+    EXPECT_EQ(block.Code(), PARTNER_VOLUMES_DONE);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_DOUBLE_EQ(block.Double(PB_CUT), 12.0);
+    EXPECT_DOUBLE_EQ(block.Double(PB_FILL), 6.0);
+    const std::vector<std::string> mvo = FileLines(dir.File("vol.MVO"));
+    ASSERT_GT(mvo.size(), 6u);
+    EXPECT_EQ(mvo[5].rfind("0.000,0.000,0.0000000,4.000,3.000,2.000,3.000,", 0), 0u) << mvo[5];
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "the volumes are not shown";
+    EXPECT_TRUE(ui.ClipboardText().empty()) << "nor copied";
+}
+
+// Operation 0 in the running viewer: the code 103 and the frame's command that
+// shows the TIN and point editing bar.
+class PartnerToolbarTest : public ViewerProgramTest {};
+
+TEST_F(PartnerToolbarTest, OperationZeroShowsTheTinAndPointBar)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(g_MainFrame, nullptr);
+    g_MainFrame->ShowSideBar(2);
+    ui.Pump();
+    ASSERT_NE(g_MainFrame->m_CurrentSideBar, 1);
+    PartnerBlock block;
+    HandlePartnerHandOff(0);
+    ui.Pump();
+    EXPECT_EQ(block.Code(), PARTNER_DONE_TOOLBAR);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_EQ(g_MainFrame->m_CurrentSideBar, 1);
 }

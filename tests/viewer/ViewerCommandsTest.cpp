@@ -170,7 +170,8 @@ TEST_F(ViewerCommandsTest, TheSnapshotSaveWritesWhatTheViewerReadsBack)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(data.Path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"expected.VEW", "saved.VEW", "site.BND", "site.RND"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"expected.VEW", "saved.VEW", "site.BND", "site.RND", "site.RND.~lock"}))
+        << "the open data set's lock beside its files";
     // A folder that is not there: said.
     ui.ClearMessageBoxes();
     ui.NextFileDialog({data.File("gone/saved.VEW")});

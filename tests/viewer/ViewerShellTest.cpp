@@ -1,5 +1,6 @@
 // The viewer program as a user starts it, headless: its window (centred, normal
-// size, menu 157 with the viewer's ids running the main commands), the version
+// size, menu 157 with the viewer's ids running the main commands; centred too
+// while a file that cannot be opened is named), the version
 // box 219, the help command without a help file, and a partner request posted
 // to the frame.
 
@@ -70,6 +71,24 @@ TEST_F(ViewerShellTest, CentredNormalWindowWithViewerMenu)
     EXPECT_EQ(whole.enabled, main.enabled);
     EXPECT_EQ(ui.QueryCmdUI(frame, 32771).checked, ui.QueryCmdUI(frame, 2299).checked);
     EXPECT_FALSE(ui.QueryCmdUI(frame, 32789).enabled);
+}
+
+// A file that cannot be opened is named while the window stands centred on the
+// screen (not at the corner it was made in), and the start-up ends.
+TEST_F(ViewerShellTest, MissingFileIsNamedOverACentredWindow)
+{
+    const std::string missing = data.File("missing.RND");
+    bool centred = false;
+    ui.OnMessageBox([&](const MessageBoxRecord& box) {
+        const RECT& r = box.ownerRect;
+        const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        centred = box.owner && std::abs((r.left + r.right) / 2 - sw / 2) <= 1 && std::abs((r.top + r.bottom) / 2 - sh / 2) <= 1;
+    });
+    EXPECT_FALSE(Start({missing.c_str()}));
+    ui.OnMessageBox({});
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("missing.RND"), std::string::npos);
+    EXPECT_TRUE(centred);
 }
 
 TEST_F(ViewerShellTest, AboutBoxAndMissingHelp)

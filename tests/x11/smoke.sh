@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# The programs on a real X server (Xvfb, the Qt xcb peer), driven by mouse and
-# keys as a user drives them: terrava starts on a copy of the demo site (the
-# first start's work-folder message answered), the TIN is built through the
-# 三角網 menu by mouse and its message answered, the TIN's lines are looked for
-# in the screen's pixels, resting on a bar button brings its tip up above the
-# window, and ファイル > 終了 ends the program (a question about unsaved data
-# declined).
-# vistola opens the demo site in a centred window and ends by its menu.
+# A surveyor's first day with the programs on a real X server (Xvfb, the Qt xcb
+# peer), driven by mouse and keys as a user drives them:
+#   terrava on a copy of the demo site (the first start's work-folder message
+#   answered); the TIN through the 三角網 menu, its lines looked for on the
+#   screen; a bar button's tip; a road by IP clicks, its IP list read back cell
+#   by cell; 20 m stations; the sections computed and the profile and
+#   cross-section windows side by side, closed again; contours fine enough to
+#   take a while, their progress window seen moving, then 1 m contours; a 3D
+#   DXF written and read back by ezdxf (audit clean); the data saved, the
+#   program ended and started again on them (a shaded surface); everything
+#   cleared and a point file imported (its points on the screen); the end
+#   through ファイル > 終了.
+#   vistola on the demo site in a centred window ended by its menu, and on a
+#   missing file, named in a message over a centred window.
 #
 #   smoke.sh <terrava> <vistola> <samples folder> <folder for screenshots>
 #
-# Every wait polls for a window or for pixels with a time limit; the screens of
-# a failed step are kept in the screenshot folder. Exit 77 (skipped) when the
-# X tools are not installed.
+# The programs answer "what is on the screen" in words (TERRAVA_AUTOMATION_DIR,
+# see platform/qt/QtPeer.h): windows, controls, list cells with the pixels
+# their texts need, menu items, message boxes; mouse and keys go through
+# xdotool. Every wait polls with a time limit; the screen of a failed step is
+# kept in the screenshot folder. Exit 77 (skipped) when the X tools are not
+# installed.
 set -euo pipefail
 
 terrava=$1 vistola=$2 samples=$3 artifacts=$4
@@ -28,25 +37,35 @@ done
 if [ -z "${SMOKE_INSIDE:-}" ]; then
   work=$(mktemp -d /tmp/terrava-smoke-XXXXXX)
   trap 'rm -rf "$work"' EXIT
-  mkdir -p "$work/home" "$work/data" "$artifacts"
+  mkdir -p "$work/home" "$work/data" "$work/auto" "$artifacts"
   cp "$samples/demo_site.RND" "$samples/demo_site.BND" "$work/data/"
-  SMOKE_INSIDE=1 SMOKE_WORK=$work HOME=$work/home QT_QPA_PLATFORM=xcb \
+  SMOKE_INSIDE=1 SMOKE_WORK=$work HOME=$work/home QT_QPA_PLATFORM=xcb TERRAVA_AUTOMATION_DIR=$work/auto \
     xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
   exit $?
 fi
 
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
 work=$SMOKE_WORK
+auto=$TERRAVA_AUTOMATION_DIR
 limit=${SMOKE_TIME_LIMIT:-30}   # seconds any one wait may take
 shot=$work/screen.png
 step="start"
-pid=""
+pid="" box=""
+python=/usr/bin/python3
+
+# A step of the day; its start is logged with the seconds since the start.
+begin() {
+  step=$1
+  echo "smoke: ${SECONDS}s $step"
+}
 
 fail() {
   echo "smoke: $step: $*" >&2
   for w in $(windows); do echo "smoke: window $w \"$(xdotool getwindowname "$w" 2>/dev/null)\"" >&2; done
   import -window root "$artifacts/smoke-failed.png" 2>/dev/null &&
     echo "smoke: the screen is in $artifacts/smoke-failed.png" >&2
+  [ -s "$auto/screen.txt" ] && cp "$auto/screen.txt" "$artifacts/smoke-failed-screen.txt" &&
+    echo "smoke: its last description is in $artifacts/smoke-failed-screen.txt" >&2
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   # What the program said before it ended (sanitizer reports among it).
   for log in "$work"/*.log; do
@@ -87,6 +106,7 @@ named_window() {
   done
   return 1
 }
+no_window() { ! named_window "$1"; }
 # Sets X Y W H of a window.
 geometry() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -101,28 +121,125 @@ message_box() {
   [ "$(echo "$name" | tr 'A-Z' 'a-z')" = terrava ]
 }
 
-# Runs of text in a strip of the screen, along x (rows=0) or y (rows=1): one
-# "first last" pair a line, in screen coordinates. A row (column) holds text
-# when at least least pixels of it are darker than the given share of white;
-# runs closer than gap pixels are one.
-text_runs() {
-  local x=$1 y=$2 w=$3 h=$4 rows=$5 gap=$6 dark=$7 least=$8 size
-  if [ "$rows" = 1 ]; then size="1x$h!"; else size="${w}x1!"; fi
-  import -window root "$shot"
-  convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -colorspace gray -threshold "$dark" -negate \
-    -scale "$size" -depth 8 txt:- |
-    awk -v rows="$rows" -v gap="$gap" -v base="$([ "$rows" = 1 ] && echo "$y" || echo "$x")" \
-      -v across="$([ "$rows" = 1 ] && echo "$w" || echo "$h")" -v least="$least" '
-      NR > 1 {
-        split($1, at, /[,:]/); i = (rows == 1 ? at[2] : at[1]) + 0
-        v = $2; gsub(/[()]/, "", v); split(v, c, ",")
-        if (c[1] * across / 255 >= least - 0.5) {
-          if (start == "" || i - last > gap) { if (start != "") print base + start, base + last; start = i }
-          last = i
-        }
-      }
-      END { if (start != "") print base + start, base + last }'
+# ---- The screen in words ------------------------------------------------------------------
+
+# Sets $screen to the program's description of what it shows.
+screen_answered() { [ -s "$auto/screen.txt" ] && [ ! -e "$auto/ask" ]; }
+look() {
+  rm -f "$auto/screen.txt"
+  : >"$auto/ask"
+  wait_for "the program's description of its screen" screen_answered
+  screen=$(cat "$auto/screen.txt")
 }
+# Lines of one kind, tab-separated fields.
+lines_of() { printf '%s\n' "$screen" | awk -F'\t' -v k="$1" '$1 == k'; }
+# Handle of the visible window whose caption has this text (after look).
+window_handle() { lines_of window | awk -F'\t' -v t="$1" 'index($7, t) { print $2; exit }'; }
+# Centre "x y" of a control of that window, by its id or, when the id is not a
+# number, by its text.
+control_centre() {
+  local top
+  top=$(window_handle "$1")
+  [ -n "$top" ] || return 1
+  lines_of control | awk -F'\t' -v top="$top" -v key="$2" '
+    $3 == top && ((key ~ /^[0-9]+$/ && $4 == key) || $10 == key) { print int($5 + $7 / 2), int($6 + $8 / 2); f = 1; exit }
+    END { exit !f }'
+}
+control_text() {
+  local top
+  top=$(window_handle "$1")
+  lines_of control | awk -F'\t' -v top="$top" -v id="$2" '$3 == top && $4 == id { print $10; exit }'
+}
+# Rectangle "x y w h" of a window by caption text.
+window_rect() { lines_of window | awk -F'\t' -v t="$1" 'index($7, t) { print $3, $4, $5, $6; exit }'; }
+
+click() { xdotool mousemove --sync "$1" "$2" click 1; }
+click_control() {
+  look
+  local at
+  at=$(control_centre "$1" "$2") || fail "no control \"$2\" in the window \"$1\""
+  click $at
+}
+# Types into an edit of a window: a click in it, all selected, the text, Tab.
+type_into() {
+  click_control "$1" "$2"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$3"
+  xdotool key Tab
+}
+
+# A menu command by mouse: the title of the main window's menu bar, the texts
+# of the sub-menus on the way, then the command id; the item must be enabled.
+menu_item_shown() { look; lines_of menuitem | awk -F'\t' -v id="$1" -v t="$2" '(id != 0 && $2 == id) || (id == 0 && $8 == t) { f = 1 } END { exit !f }'; }
+item_centre() { lines_of menuitem | awk -F'\t' -v id="$1" -v t="$2" '(id != 0 && $2 == id) || (id == 0 && $8 == t) { print int($4 + $6 / 2), int($5 + $7 / 2), $3; exit }'; }
+menu() {
+  local title=$1; shift
+  look
+  local at
+  at=$(lines_of menubar | awk -F'\t' -v t="$title" '$8 == t { print int($4 + $6 / 2), int($5 + $7 / 2); exit }')
+  [ -n "$at" ] || fail "no menu \"$title\""
+  click $at
+  local x y enabled
+  while [ $# -gt 1 ]; do
+    wait_for "the item \"$1\" of the menu" menu_item_shown 0 "$1"
+    read -r x y enabled < <(item_centre 0 "$1")
+    xdotool mousemove --sync "$x" "$y"
+    shift
+  done
+  wait_for "the menu item $1" menu_item_shown "$1" ""
+  read -r x y enabled < <(item_centre "$1" "")
+  [ "$enabled" = 1 ] || fail "the menu item $1 is disabled"
+  click "$x" "$y"
+}
+
+# The message box the program shows now: sets $box to its text and $found to
+# its X window (the one at the box's place).
+box_shown() {
+  look
+  local line
+  line=$(lines_of box | head -1)
+  [ -n "$line" ] || return 1
+  box=$(printf '%s' "$line" | cut -f7)
+  local bx by w
+  read -r bx by < <(printf '%s' "$line" | cut -f2,3 | tr '\t' ' ')
+  for w in $(windows); do
+    geometry "$w"
+    if [ "$X" = "$bx" ] && [ "$Y" = "$by" ]; then found=$w; return 0; fi
+  done
+  return 1
+}
+# Waits for a message box and answers it with a key; sets $box to its text.
+answer_box() {
+  wait_for "a message box" box_shown
+  local w=$found
+  answer "$w" "$1"
+  box_gone() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$w"; }
+  wait_for "the message box to go" box_gone
+}
+# Answers a message box of the program: focus on it, then the key.
+answer() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key --clearmodifiers "$2"
+}
+
+# Waits for the file dialog a window opens: it stands centred on that window
+# (or as near as the screen lets it).
+file_dialog_over() {
+  look
+  local owner
+  owner=$(window_rect "$1")
+  dialog_shown() { look; [ -n "$(lines_of filedialog)" ]; }
+  wait_for "the file dialog" dialog_shown
+  local fx fy fw fh ox oy ow oh cx cy
+  read -r fx fy fw fh < <(lines_of filedialog | awk -F'\t' '{ print $2, $3, $4, $5 }')
+  read -r ox oy ow oh <<<"$owner"
+  cx=$((ox + ow / 2 - fw / 2)) cy=$((oy + oh / 2 - fh / 2))
+  cx=$((cx < 0 ? 0 : cx > 1280 - fw ? 1280 - fw : cx)) cy=$((cy < 0 ? 0 : cy > 800 - fh ? 800 - fh : cy))
+  [ $(((fx - cx) / 5)) -eq 0 ] && [ $(((fy - cy) / 5)) -eq 0 ] ||
+    fail "the file dialog ($fx $fy $fw $fh) is not centred on the window \"$1\" ($owner)"
+}
+
+# ---- Pixels -------------------------------------------------------------------------------
 
 # Counts the screen's pixels of one colour inside a rectangle.
 count_colour() {
@@ -130,43 +247,46 @@ count_colour() {
   convert "$shot" -crop "$3x$4+$1+$2" +repage -fill black +opaque "$5" -fill white -opaque "$5" \
     -format "%[fx:round(mean*w*h)]" info:
 }
-
-click() { xdotool mousemove --sync "$1" "$2" click 1; }
-
-# Sets $items to the text rows of the menu pop-up $found once it is painted
-# (two looks in a row find the same): items, grey or black on the light face,
-# are runs of rows; separators are thinner.
-popup_items() {
-  local before=${items:-}
-  geometry "$found"
-  items=$(text_runs $((X + 3)) $((Y + 3)) $((W - 6)) $((H - 6)) 1 2 85% 3 | awk '$2 - $1 >= 5')
-  [ -n "$items" ] && [ "$items" = "$before" ]
+# Counts the pixels inside a rectangle for which an fx expression (of r, g, b
+# in 0..1) holds.
+count_where() {
+  import -window root "$shot"
+  convert "$shot" -crop "$3x$4+$1+$2" +repage -fx "$5 ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:
 }
 
-# Answers a message box of the program: focus on it, then the key.
-answer() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
-  xdotool key --clearmodifiers "$2"
+# ---- Start and end ------------------------------------------------------------------------
+
+# Starts terrava on a file; the first start's work-folder message is answered;
+# sets mx my mw mh to the main window.
+start_terrava() {
+  "$terrava" "$1" >>"$work/terrava.log" 2>&1 &
+  pid=$!
+  known=""
+  wait_for "window" new_window
+  if box_shown; then
+    begin "work-folder message"
+    answer "$found" Return
+  fi
+  wait_for "main window" named_window "demo_site"
+  main=$found
+  geometry "$main"
+  mx=$X my=$Y mw=$W mh=$H
 }
 
-# The last item of the first menu (ファイル > 終了), a question about unsaved
+# ファイル > 終了 (the last item of the first menu), a question about unsaved
 # data declined; sets $status to the program's exit status.
 exit_by_menu() {
-  xdotool mousemove --sync $((mx + mw / 2)) $((my + mh / 2))
-  menu_runs() { runs=$(text_runs "$mx" $((my + 3)) "$mw" 12 0 6 50% 1); [ "$(echo "$runs" | wc -l)" -ge 2 ]; }
-  wait_for "menu titles" menu_runs
-  read -r a b < <(echo "$runs" | sed -n 1p)
-  known=$(windows)
-  click $(((a + b) / 2)) $((my + 9))
-  wait_for "ファイル pop-up" new_window
-  items=""
-  wait_for "items of the pop-up" popup_items
-  read -r top bottom < <(echo "$items" | tail -1)
-  known=$(windows)
-  click $((X + W / 3)) $(((top + bottom) / 2))
+  menu "$1" "$2"
   ended() { ! kill -0 "$pid" 2>/dev/null; }
   # A question about unsaved data, when the program asks one, is declined.
-  ended_or_asked() { ended || message_box; }
+  asked() {
+    local w
+    for w in $(windows); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null | tr 'A-Z' 'a-z')" = terrava ] && found=$w && return 0
+    done
+    return 1
+  }
+  ended_or_asked() { ended || asked; }
   wait_for "the end of the program" ended_or_asked
   if ! ended; then
     answer "$found" alt+n
@@ -177,46 +297,22 @@ exit_by_menu() {
   pid=""
 }
 
-run_session() {
-  # ---- Start on the demo site; a first start names the work folder in a message.
-  step="start"
-  "$terrava" "$work/data/demo_site.RND" >"$work/terrava.log" 2>&1 &
-  pid=$!
-  known=""
-  wait_for "window" new_window
-  if [ "$(xdotool getwindowname "$found" 2>/dev/null | tr 'A-Z' 'a-z')" = terrava ]; then
-    step="work-folder message"
-    answer "$found" Return
-  fi
-  step="main window"
-  wait_for "main window" named_window "demo_site"
-  main=$found
-  geometry "$main"
-  mx=$X my=$Y mw=$W mh=$H
+# ---- The day ------------------------------------------------------------------------------
 
-  # ---- 三角網 > 三角網計算 by mouse.
-  step="menu bar"
-  menu_runs() { runs=$(text_runs "$mx" $((my + 3)) "$mw" 12 0 6 50% 1); [ "$(echo "$runs" | wc -l)" -ge 4 ]; }
-  wait_for "menu titles" menu_runs
-  read -r a b < <(echo "$runs" | sed -n 4p)            # ファイル 編集 表示 三角網
-  known=$(windows)
-  click $(((a + b) / 2)) $((my + 9))
-  step="三角網 menu"
-  wait_for "menu pop-up" new_window
-  items=""
-  wait_for "items of the pop-up" popup_items
-  read -r top bottom < <(echo "$items" | head -1)
-  known=$(windows)
-  click $((X + W / 3)) $(((top + bottom) / 2))           # its first item: 三角網計算
-  step="TIN message"
-  wait_for "message of the TIN command" message_box
-  answer "$found" Return
-  step="TIN lines"
+first_session() {
+  begin "start"
+  start_terrava "$work/data/demo_site.RND"
+
+  # ---- 三角網 > 三角網計算.
+  begin "TIN"
+  menu 三角網 2399
+  answer_box Return
+  case "$box" in *三角網作成終了*) ;; *) fail "the TIN command said \"$box\"" ;; esac
   tin_drawn() { [ "$(count_colour "$mx" $((my + 70)) "$mw" $((mh - 100)) '#009632')" -gt 2000 ]; }
   wait_for "TIN lines on the screen" tin_drawn
 
   # ---- A bar button's tip, shown above the window.
-  step="bar tip"
+  begin "bar tip"
   known=$(windows)
   xdotool mousemove --sync $((mx + 60)) $((my + 30))
   xdotool mousemove --sync $((mx + 70)) $((my + 40))     # the second button of the top bar
@@ -227,28 +323,240 @@ run_session() {
   geometry "$tip"
   tip_shown() { [ "$(count_colour $((X + 1)) $((Y + 1)) $((W - 2)) $((H - 2)) '#FFFFE1')" -gt $((W * H / 3)) ]; }
   wait_for "the tip's face on the screen" tip_shown
+  xdotool mousemove --sync $((mx + mw / 2)) $((my + mh / 2))
 
-  # ---- ファイル > 終了; the TIN is not saved.
-  step="exit"
-  exit_by_menu
+  # ---- A road by IP clicks: the first point through the registration window,
+  # the others with Shift held.
+  begin "IP clicks"
+  menu 平均断面土量 2290
+  wait_for "the snap window" named_window "参照"
+  local cx=$((mx + mw / 2)) cy=$((my + mh / 2 + 20))
+  click $((cx - 210)) $((cy + 10))
+  wait_for "the IP registration window" named_window "座標データの登録"
+  click_control "座標データの登録" 2164                    # 登 録
+  wait_for "the IP registration window to close" no_window "座標データの登録"
+  xdotool keydown shift; click "$cx" $((cy - 40)); xdotool keyup shift
+  xdotool keydown shift; click $((cx + 210)) $((cy + 10)); xdotool keyup shift
+
+  # ---- The IP list: three points, every cell shown whole under its heading.
+  begin "IP list"
+  menu 平均断面土量 2289
+  wait_for "the IP list" named_window "ＩＰ点一覧"
+  look
+  local list
+  list=$(lines_of control | awk -F'\t' -v top="$(window_handle ＩＰ点一覧)" '$3 == top && $9 == "SysListView32" { print $2; exit }')
+  [ -n "$list" ] || fail "no list in the IP list window"
+  local report
+  report=$(printf '%s\n' "$screen" | awk -F'\t' -v lv="$list" '
+    $1 == "column" && $2 == lv { width[$3] = $4; head[$3] = $5 }
+    $1 == "cell" && $2 == lv {
+      t = $6; gsub(/^ +| +$/, "", t)
+      if (t !~ /^-?[0-9]+\.[0-9]+$/ || length(t) < 10) next
+      coords[$3]++
+      if (head[$4] == "") print "no heading above column " $4 " (\"" t "\")"
+      if ($5 + 4 > width[$4]) print "\"" t "\" needs " $5 " pixels, its column has " width[$4]
+    }
+    END { n = 0; for (r in coords) if (coords[r] >= 2) n++; if (n != 3) print n " rows with both coordinates" }')
+  [ -z "$report" ] || fail "$(echo "$report" | head -5 | tr '\n' ';')"
+  click_control "ＩＰ点一覧" "閉じる"
+  wait_for "the IP list to close" no_window "ＩＰ点一覧"
+
+  # ---- Stations every 20 m, listed.
+  begin "stations"
+  menu 平均断面土量 2376
+  wait_for "the station window" named_window "路線計算"
+  look
+  local pitch
+  pitch=$(control_text 路線計算 1502)
+  [ "$(echo $pitch)" = "20.000" ] || fail "the station pitch is \"$pitch\""
+  click_control "路線計算" "計算開始"
+  wait_for "the station window to close" no_window "路線計算"
+  menu 平均断面土量 2379
+  wait_for "the station list" named_window "測点一覧"
+  look
+  local stations
+  stations=$(lines_of cell | awk -F'\t' '$4 == 1 { n++ } END { print n + 0 }')
+  [ "$stations" -ge 15 ] || fail "$stations stations listed"
+  click_control "測点一覧" "閉じる"
+  wait_for "the station list to close" no_window "測点一覧"
+
+  # ---- Sections from the TIN; the two section windows side by side, each
+  # closed by Escape.
+  begin "sections"
+  menu 平均断面土量 2405
+  wait_for "the section window" named_window "縦横断計算"
+  click_control "縦横断計算" "開始"
+  answer_box alt+n                                      # not saved
+  menu 平均断面土量 2321
+  wait_for "the cross-section window" named_window "横断図"
+  menu 平均断面土量 2291
+  wait_for "the profile window" named_window "縦断図"
+  look
+  local cross profile
+  cross=$(window_rect 横断図) profile=$(window_rect 縦断図)
+  read -r ax ay aw ah <<<"$cross"
+  read -r bx by bw bh <<<"$profile"
+  if [ $((ax + aw)) -gt "$bx" ] && [ $((bx + bw)) -gt "$ax" ] && [ $((ay + ah)) -gt "$by" ] && [ $((by + bh)) -gt "$ay" ]; then
+    fail "the section windows overlap (cross section $cross, profile $profile)"
+  fi
+  for r in "$cross" "$profile"; do
+    read -r x y w h <<<"$r"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 800 ] || fail "a section window is off the screen ($r)"
+  done
+  for name in 横断図 縦断図; do
+    named_window "$name"
+    answer "$found" Escape
+    wait_for "the window $name to close" no_window "$name"
+  done
+
+  # ---- Contours fine enough to take a while: the progress window shows and
+  # moves. Then 1 m contours, drawn.
+  begin "contour progress"
+  menu 三角網 2247
+  wait_for "the contour window" named_window "等高線計算パラメータの設定"
+  type_into "等高線計算パラメータの設定" 1784 "0.02"
+  known=$(windows)
+  click_control "等高線計算パラメータの設定" 1793           # 計算開始
+  progress_or_end() { named_window "等高線計算中" || message_box; }
+  wait_for "the contour progress" progress_or_end
+  [ "$(xdotool getwindowname "$found")" = "等高線計算中" ] || fail "the contours ended without a progress window"
+  local progress=$found first second
+  first=$(import -window "$progress" png:- 2>/dev/null | md5sum) || true
+  sleep 0.5
+  second=$(import -window "$progress" png:- 2>/dev/null | md5sum) || true
+  if named_window "等高線計算中" && [ -n "$first" ] && [ "$first" = "$second" ]; then
+    fail "the contour progress window did not move in half a second"
+  fi
+  answer_box Return
+
+  begin "contours"
+  menu 三角網 2247
+  wait_for "the contour window" named_window "等高線計算パラメータの設定"
+  type_into "等高線計算パラメータの設定" 1784 "1"
+  known=$(windows)
+  click_control "等高線計算パラメータの設定" 1793
+  wait_for "the question about the contours there" named_window "等高線データ置換、追加確認"
+  click_control "等高線データ置換、追加確認" "新規作成"
+  answer_box Return
+  contours_drawn() { [ "$(count_colour "$mx" $((my + 70)) "$mw" $((mh - 100)) '#FFFF00')" -gt 300 ]; }
+  wait_for "index contours on the screen" contours_drawn
+
+  # ---- 3D DXF out, centred file dialog, read back by ezdxf.
+  begin "DXF"
+  menu ファイル ランダムデータ外部出力 2261
+  wait_for "the DXF window" named_window "3D_DXF出力"
+  click_control "3D_DXF出力" "LWPOLYLINE"               # contours as polylines
+  click_control "3D_DXF出力" "出力"
+  file_dialog_over "3D_DXF出力"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "$work/data/site.dxf"
+  xdotool key Return
+  written() { [ -s "$work/data/site.dxf" ] && no_window "3D_DXF出力"; }
+  wait_for "the DXF file" written
+  if "$python" -c 'import ezdxf' 2>/dev/null; then
+    local read_back
+    read_back=$(timeout 120 "$python" - "$work/data/site.dxf" <<'EOF' 2>&1
+import collections, sys
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+kinds = collections.Counter(e.dxftype() for e in doc.modelspace())
+if auditor.has_errors:
+    print("audit:", "; ".join(str(e.message) for e in auditor.errors[:3]))
+if kinds["POLYLINE"] + kinds["LWPOLYLINE"] < 20 or kinds["3DFACE"] < 1000:
+    print("entities:", dict(kinds))
+EOF
+    ) || fail "ezdxf could not read the DXF: $read_back"
+    [ -z "$read_back" ] || fail "the DXF read back: $read_back"
+  else
+    echo "smoke: python3-ezdxf is not installed; the DXF is not read back"
+  fi
+
+  # ---- Saved, and the end.
+  begin "save"
+  menu ファイル 57603
+  saved() { [ -s "$work/data/demo_site.TRI" ]; }
+  wait_for "the TIN beside the points" saved
+  begin "exit"
+  exit_by_menu ファイル 57665
   [ "$status" -eq 0 ] || fail "terrava ended with status $status"
+}
 
+second_session() {
+  # ---- The saved site opens as a shaded surface.
+  begin "reopen"
+  start_terrava "$work/data/demo_site.RND"
+  shaded() { [ "$(count_where $((mx + mw / 4)) $((my + mh / 4)) $((mw / 2)) $((mh / 2)) 'g > r + 0.08 && g > b + 0.08')" -gt 20000 ]; }
+  wait_for "the shaded surface" shaded
+
+  # ---- Everything cleared, then points imported: they are on the screen.
+  begin "clear"
+  menu ファイル 2210
+  wait_for "the clear-data window" named_window "指定データを消去"
+  click_control "指定データを消去" 1048                   # 全てチェック
+  click_control "指定データを消去" 1467
+  wait_for "the clear-data window to close" no_window "指定データを消去"
+  begin "import"
+  awk 'BEGIN { for (i = 0; i < 400; i++) printf "%.3f,%.3f,%.3f\n", -31300 + (i % 20) * 5, -10600 + int(i / 20) * 5, 30 + i % 7 }' \
+    >"$work/data/survey.txt"
+  menu ファイル 2394
+  wait_for "the import window" named_window "外部データ読込"
+  click_control "外部データ読込" 2125                     # ファイル選択
+  answer_box Return                                     # the layout a text file needs
+  file_dialog_over "外部データ読込"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "$work/data/survey.txt"
+  xdotool key Return
+  # The notes the import gives are answered until its window closes.
+  imported() {
+    if box_shown; then answer "$found" Return; return 1; fi
+    no_window "外部データ読込"
+  }
+  wait_for "the end of the import" imported
+  points_shown() { [ "$(count_colour "$mx" $((my + 70)) "$mw" $((mh - 100)) '#FFFFFF')" -gt 300 ]; }
+  wait_for "the imported points on the screen" points_shown
+
+  begin "exit after the import"
+  exit_by_menu ファイル 57665
+  [ "$status" -eq 0 ] || fail "terrava ended with status $status"
+}
+
+viewer_sessions() {
+  eval "$(xdotool getdisplaygeometry | awk '{print "SW=" $1 " SH=" $2}')"
   # ---- vistola on the demo site: a normal window in the middle of the screen,
   # ended by its menu.
-  step="vistola"
+  begin "vistola"
   "$vistola" "$work/data/demo_site.RND" >"$work/vistola.log" 2>&1 &
   pid=$!
   known=""
   wait_for "vistola's window" named_window "demo_site"
   geometry "$found"
-  mx=$X my=$Y mw=$W mh=$H
-  eval "$(xdotool getdisplaygeometry | awk '{print "SW=" $1 " SH=" $2}')"
-  [ "$mw" -lt "$SW" ] || fail "vistola's window fills the screen"
-  [ $(((mx + mw / 2 - SW / 2) / 40)) -eq 0 ] || fail "vistola's window is not centred (x $mx, width $mw)"
-  step="vistola exit"
-  exit_by_menu
+  [ "$W" -lt "$SW" ] || fail "vistola's window fills the screen"
+  [ $(((X + W / 2 - SW / 2) / 40)) -eq 0 ] || fail "vistola's window is not centred (x $X, width $W)"
+  begin "vistola exit"
+  exit_by_menu ﾌｧｲﾙ 57665
   [ "$status" -eq 0 ] || fail "vistola ended with status $status"
-  echo "smoke: passed"
+
+  # ---- vistola on a file that is not there: the message stands over a
+  # centred window, and the viewer ends.
+  begin "vistola on a missing file"
+  "$vistola" "$work/data/missing.RND" >>"$work/vistola.log" 2>&1 &
+  pid=$!
+  wait_for "the message about the file" box_shown
+  local note=$found
+  case "$box" in *missing.RND*) ;; *) fail "the message says \"$box\"" ;; esac
+  read -r x y w h < <(lines_of window | awk -F'\t' '{ print $3, $4, $5, $6; exit }')
+  [ -n "${w:-}" ] || fail "no vistola window behind the message"
+  [ "$y" -ge 0 ] && [ $(((x + w / 2 - SW / 2) / 40)) -eq 0 ] && [ $(((y + h / 2 - SH / 2) / 40)) -eq 0 ] ||
+    fail "vistola's window is at $x $y ($w x $h)"
+  answer "$note" Return
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_for "the end of vistola" ended
+  wait "$pid" || true
+  pid=""
 }
 
-run_session
+first_session
+second_session
+viewer_sessions
+echo "smoke: passed"

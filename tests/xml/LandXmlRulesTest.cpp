@@ -161,6 +161,25 @@ TEST(LandXmlReader, SurfaceElements)
     EXPECT_EQ(ReadFileBytes(t.work + "site.tri").size(), 16u + 16u * 5u);
 }
 
+// Lines past 65535 (where the parser's own node lines stop) are told exactly.
+TEST(LandXmlReader, LeftOutElementsAreToldByTheirLinesInLongDocuments)
+{
+    std::string pnts;
+    for (int i = 1; i <= 70000; ++i)
+        pnts += "<P id=\"" + std::to_string(i) + "\">" + std::to_string(i) + " 0 1</P>\n";
+    pnts += "<P id=\"x\">1 1 1</P>\n<P id=\"70001\">0 5</P>\n";
+    TwoPasses t("<?xml version=\"1.0\"?>\n<LandXML><Surfaces><Surface name=\"s\"><Definition surfType=\"TIN\">"
+                "<Pnts>\n"
+                + pnts + "</Pnts><Faces><F>1 2 70000</F>\n<F>1 2 70003</F>\n</Faces></Definition></Surface>"
+                         "</Surfaces></LandXML>\n");
+    ASSERT_TRUE(t.Both(LANDXML_SURFACE));
+    ASSERT_EQ(t.reader.notices.size(), 1u);
+    const std::string& text = t.reader.notices[0];
+    EXPECT_NE(text.find("id が 1 以上の整数でない点: 1（70003 行目）"), std::string::npos) << text;
+    EXPECT_NE(text.find("座標がそろっていないか数値でない点: 1（70004 行目）"), std::string::npos) << text;
+    EXPECT_NE(text.find("数値でない三角形: 1（70006 行目）"), std::string::npos) << text;
+}
+
 TEST(LandXmlReader, ContoursCgPointsAndNames)
 {
     TwoPasses t(Doc("<CgPoints><CgPoint name=\"a\">1 2 3</CgPoint></CgPoints><CgPoints><CgPoint>4 5</CgPoint>"

@@ -137,10 +137,16 @@ TEST(XmlBase, DepthLimit)
     EXPECT_TRUE(ok.LoadBuffer(doc49.data(), doc49.size()));
     EXPECT_EQ(ok.events[50], "E49 e49 <e48> [1] [2]");   // its text lies at depth 50
 
-    Recorder deep;
+    // One level deeper stops the load, naming the file and the line.
+    TestTempDir dir;
+    const std::string path = dir.File("deep.xml");
     std::string doc50 = nested(50);
-    EXPECT_FALSE(deep.LoadBuffer(doc50.data(), doc50.size()));
-    EXPECT_EQ(deep.messages, std::vector<std::string>{"xml 階層エラー"});
+    doc50.insert(doc50.find("<e50>"), "\n\n");
+    ASSERT_TRUE(WriteFileBytes(path, doc50));
+    Recorder deep;
+    EXPECT_FALSE(deep.LoadFile(path.c_str()));
+    ASSERT_EQ(deep.messages.size(), 1u);
+    EXPECT_EQ(deep.messages[0].rfind("xml 階層エラー\n" + path + " (3 行目)\n", 0), 0u) << deep.messages[0];
     EXPECT_TRUE(deep.errorFlag);
 }
 

@@ -1,8 +1,9 @@
 // The all-or-nothing save of a set of files: after any failed write, any failed
 // rename and a kill at any step of the commit (followed by the clean-up of the
 // next open), the folder holds exactly the old set or exactly the new one, and
-// no file of the save is left behind. Targets that must not be replaced are
-// refused before anything is written.
+// no file of the save is left behind; targets that are links are written
+// through, the links staying. Targets that must not be replaced are refused
+// before anything is written.
 
 #include "FsTestHelpers.h"
 #include "platform/fs/FileStream.h"
@@ -25,8 +26,11 @@ using Folder = std::map<std::string, std::string>;   // file name -> bytes
 Folder Contents(const TestTempDir& dir)
 {
     Folder out;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-        out[e.path().filename().string()] = e.is_regular_file() ? ReadFileBytes(e.path().string()) : "<not a file>";
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        std::string& what = out[e.path().filename().string()];
+        if (e.is_symlink()) what = "-> " + std::filesystem::read_symlink(e.path()).string();
+        else what = e.is_regular_file() ? ReadFileBytes(e.path().string()) : "<not a file>";
+    }
     return out;
 }
 
@@ -147,7 +151,8 @@ TEST_F(SaveSetTest, TargetsThatMustNotBeReplacedFailTheSetBeforeAnythingIsWritte
     ASSERT_EQ(mkfifo(dir.File("pipe.TRI").c_str(), 0600), 0);
     ASSERT_TRUE(WriteFileBytes(dir.File("locked.TRI"), "locked"));
     chmod(dir.File("locked.TRI").c_str(), 0444);
-    TestTempDir elsewhere;
+    std::filesystem::create_symlink("loop.TRI", dir.File("loop.TRI"));
+    std::filesystem::create_symlink(dir.File("locked.TRI"), dir.File("to-locked.TRI"));
     struct Case {
         std::string target;
         int error;
@@ -155,8 +160,9 @@ TEST_F(SaveSetTest, TargetsThatMustNotBeReplacedFailTheSetBeforeAnythingIsWritte
     const Case cases[] = {{dir.File("folder.TRI"), EISDIR},
                           {dir.File("pipe.TRI"), EINVAL},
                           {dir.File("locked.TRI"), EACCES},
-                          {elsewhere.File("site.TRI"), EXDEV},
-                          {dir.File("no/such/folder.TRI"), EXDEV}};
+                          {dir.File("to-locked.TRI"), EACCES},
+                          {dir.File("loop.TRI"), ELOOP},
+                          {dir.File("no/such/folder.TRI"), ENOENT}};
     const Folder before = Contents(dir);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -167,6 +173,60 @@ TEST_F(SaveSetTest, TargetsThatMustNotBeReplacedFailTheSetBeforeAnythingIsWritte
         EXPECT_EQ(set.FailedError(), c.error);
         EXPECT_FALSE(set.Commit());
         EXPECT_EQ(Contents(dir), before);
+    }
+}
+
+TEST_F(SaveSetTest, LinkedTargetsAreWrittenThroughAndAKillAtAnyStepIsFinishedFromTheLinksFolder)
+{
+    // The data file and the TIN are links into a store (one relative, one
+    // absolute under another name), the contours a link to a file not made yet,
+    // the outline a plain file beside the links. The new set replaces the
+    // files the links name, makes the contours there and removes the outline;
+    // every link stays as it is.
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        TestTempDir named, store;
+        const std::string up = "../" + std::filesystem::path(store.Path()).filename().string() + "/";
+        ASSERT_TRUE(WriteFileBytes(store.File("site.RND"), kOld.at("site.RND")));
+        ASSERT_TRUE(WriteFileBytes(store.File("tin.TRI"), kOld.at("site.TRI")));
+        std::filesystem::create_symlink(up + "site.RND", named.File("site.RND"));
+        std::filesystem::create_symlink(store.File("tin.TRI"), named.File("site.TRI"));
+        std::filesystem::create_symlink(store.File("site.CT1"), named.File("site.CT1"));
+        ASSERT_TRUE(WriteFileBytes(named.File("site.BND"), "outline"));
+        const Folder oldNamed = Contents(named), oldStore = Contents(store);
+        Folder newNamed = oldNamed, newStore = oldStore;
+        newNamed.erase("site.BND");
+        newStore["site.RND"] = kNew.at("site.RND");
+        newStore["tin.TRI"] = kNew.at("site.TRI");
+        newStore["site.CT1"] = kNew.at("site.CT1");
+
+        SimulateSaveKilledBefore(step);
+        bool committed = false;
+        {
+            CSaveSet set;
+            for (const char* name : {"site.RND", "site.TRI", "site.CT1"}) {
+                const char* temp = set.Add(named.File(name).c_str());
+                ASSERT_NE(temp, nullptr);
+                ASSERT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::canonical(store.Path()));
+                ASSERT_TRUE(WriteFileBytes(temp, kNew.at(name)));
+            }
+            ASSERT_TRUE(set.Remove(named.File("site.BND").c_str()));
+            committed = set.Commit();
+        }
+        SimulateSaveKilledBefore(0);
+        // Cut short before the last journal, the old set; from it on, the new
+        // one. The clean-up of the links' folder finishes the whole set once a
+        // journal is there; the store's own clean-up removes what came before.
+        const bool old = !committed && step <= 2;
+        CleanUpSaveLeftovers(named.Path().c_str());
+        EXPECT_EQ(Contents(named), old ? oldNamed : newNamed);
+        if (step > 1) EXPECT_EQ(Contents(store), old ? oldStore : newStore);
+        CleanUpSaveLeftovers(store.Path().c_str());
+        EXPECT_EQ(Contents(store), old ? oldStore : newStore);
+        if (committed) {
+            EXPECT_GT(step, 10);
+            break;
+        }
     }
 }
 

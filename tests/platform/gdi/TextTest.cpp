@@ -311,6 +311,47 @@ TEST(DrawText, PrefixesAndEllipsis)
     }
 }
 
+// The log tells what a reader sees of a clipped run: a right-aligned number
+// too wide for its rectangle loses its front, and only the characters wholly
+// inside the clip count as seen.
+TEST(TextLog, VisibleTextIsWhatTheClipLeaves)
+{
+    DibCanvas canvas(200, 40);
+    Selected font(canvas.dc, MakeFont(-12, "MS UI Gothic"));
+    const char* number = " -123456.78901";
+    SIZE size{};
+    GetTextExtentPoint32(canvas.dc, number, static_cast<int>(std::strlen(number)), &size);
+    struct Case {
+        const char* name;
+        int width;
+        UINT format;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"room enough", size.cx + 4, DT_RIGHT, true},
+        {"cut at the front", size.cx / 2, DT_RIGHT, false},
+        {"cut and marked", size.cx / 2, DT_RIGHT | DT_END_ELLIPSIS, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTextLog log;
+        RECT r = {10, 0, 10 + c.width, 40};
+        DrawText(canvas.dc, number, -1, &r, c.format | DT_SINGLELINE | DT_VCENTER);
+        const TextLogEntry e = TextLogEntries().at(0);
+        EXPECT_EQ(e.clip.left, r.left);
+        EXPECT_EQ(e.clip.right, r.right);
+        if (c.whole) {
+            EXPECT_EQ(e.visible, number);
+        } else if (c.format & DT_END_ELLIPSIS) {
+            EXPECT_EQ(e.visible, e.text);
+            EXPECT_EQ(e.visible.substr(e.visible.size() - 3), "...");
+        } else {
+            ASSERT_LT(e.visible.size(), e.text.size());
+            EXPECT_EQ(e.text.substr(e.text.size() - e.visible.size()), e.visible) << "the end stays";
+        }
+    }
+}
+
 TEST(Fonts, UnreadableFontFileStillMeasuresAndSaysSo)
 {
     testing::internal::CaptureStderr();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -161,4 +162,23 @@ TEST_F(VirtualMemory, LargeCommitsTakeHugePagesUnlessAskedForSmallOnes)
         EXPECT_EQ(PagesAdvised(p, bytes, "nh"), small);
         EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
     }
+}
+
+TEST(DiscardPages, WholePagesInsideReadZeroAndTheEndsKeepTheirBytes)
+{
+    // A heap block of six pages; the range starts 100 bytes into page 1 and
+    // ends 100 bytes into page 4: pages 2 and 3 are given back.
+    std::vector<uint8_t> block(7 * PAGE, 0xAB);
+    uint8_t* page0 = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block.data()) + PAGE - 1) / PAGE * PAGE);
+    DiscardPages(page0 + PAGE + 100, 3 * PAGE);
+    for (SIZE_T i = 0; i < 6 * PAGE; ++i) {
+        const bool inside = i >= 2 * PAGE && i < 4 * PAGE;
+        ASSERT_EQ(page0[i], inside ? 0 : 0xAB) << "byte " << i;
+    }
+    page0[2 * PAGE] = 7;   // writable again
+    EXPECT_EQ(page0[2 * PAGE], 7);
+    DiscardPages(page0 + 10, PAGE);   // no whole page: nothing changes
+    EXPECT_EQ(page0[10], 0xAB);
+    EXPECT_EQ(page0[PAGE + 9], 0xAB);
+    DiscardPages(nullptr, PAGE);
 }

@@ -1,19 +1,28 @@
-// The Qt peer's file dialog with an extension panel (offscreen): the panel's
+// The Qt peer's file dialog (offscreen): with an extension panel, the panel's
 // widget is shown inside the dialog, the user's choice of file type reaches
-// the panel, a refused name keeps the dialog open, and Cancel leaves no name.
+// the panel, a refused name keeps the dialog open, and Cancel leaves no name;
+// without one, the program's type texts as written, a Japanese list whose
+// columns show their texts whole, and the dialog centred on its owner.
 
 #include "platform/afx/Afx.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/testkit/HeadlessUi.h"
 
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int PANEL_ID = 64030;
+constexpr int OWNER_ID = 64031;
 constexpr int IDC_NOTE = 1002;
 
 const DialogTemplate kPanel = [] {
@@ -43,7 +52,50 @@ protected:
     }
 };
 
+const DialogTemplate kOwner = ToolWindowDialog(OWNER_ID, "owner", 300, 200, WS_VISIBLE);
+
 } // namespace
+
+TEST(FileDialogPeer, ProgramTypesJapaneseListAndCentredOnTheOwner)
+{
+    HeadlessUi ui(true);
+    RegisterDialogTemplate(&kOwner);
+    TestTempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.las"), "LASF"));
+    ASSERT_TRUE(WriteFileBytes(dir.File("notes.txt"), "text"));
+    CDialog owner;
+    ASSERT_TRUE(owner.Create(OWNER_ID, nullptr));
+    // Where the dialog fits on the offscreen screen (800 x 600) when centred on it.
+    owner.SetWindowPos(nullptr, 150, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT o;
+    owner.GetWindowRect(&o);
+
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "LAS File (*.las,*.laz)|*.las;*.laz||", &owner);
+    const std::string folder = dir.Path();
+    dialog.m_ofn.lpstrInitialDir = folder.c_str();
+    PeerFileDialogLook sub, las, txt;
+    bool listed = false, txtListed = true;
+    ui.NextFileDialogScript([&](FileDialogDriver& d) {
+        d.ShowWithPeer([&] {
+            listed = PeerFileDialogLookAt("sub", 10000, &sub) && PeerFileDialogLookAt("site.las", 10000, &las);
+            txtListed = PeerFileDialogLookAt("notes.txt", 300, &txt);
+        });
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(txtListed);   // the type's patterns choose what is listed
+    EXPECT_EQ(sub.types, (std::vector<std::string>{"LAS File (*.las,*.laz)"}));
+    ASSERT_EQ(sub.cells.size(), 4u);
+    EXPECT_EQ(sub.cells[2], U8(u8"フォルダ"));
+    EXPECT_TRUE(std::regex_match(sub.cells[3], std::regex(R"(\d{4}/\d{2}/\d{2} \d{1,2}:\d{2})"))) << sub.cells[3];
+    for (const PeerFileDialogLook* look : {&sub, &las})
+        for (size_t c = 0; c < look->whole.size(); ++c) EXPECT_TRUE(look->whole[c]) << look->cells[0] << " " << c;
+    // Centred within the frames' few pixels.
+    EXPECT_LE(std::abs((sub.x + sub.width / 2) - (o.left + o.right) / 2), 4);
+    EXPECT_LE(std::abs((sub.y + sub.height / 2) - (o.top + o.bottom) / 2), 4);
+    owner.DestroyWindow();
+}
 
 TEST(FileDialogPeer, PanelIsShownInsideAndHearsTheDialog)
 {

@@ -2,7 +2,7 @@
 // texts, the pixels a window painted), the widgets follow the program's
 // changes silently, and what a user does on a widget reaches the program once,
 // through the same rules as the core's own input (files dragged from another
-// program too).
+// program too); what the screen shows, in words, for a test on a real display.
 
 #include "platform/afx/Afx.h"
 #include "platform/gdi/Gdi.h"
@@ -20,10 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -597,4 +599,75 @@ TEST_F(QtPeerTest, TwoTopLevelWindowsSettleOnTheLastOneActivated)
     EXPECT_EQ(GetActiveWindow(), first);
     DestroyWindow(second);
     DestroyWindow(first);
+}
+
+// What a test on a real display reads of the program: the window, its
+// controls with their places, a list's headings and cells with the pixels each
+// text needs, and the titles of the menu bar.
+TEST_F(QtPeerTest, TheScreenInWordsNamesWindowsControlsCellsAndMenus)
+{
+    HWND top = MakeTop();
+    SetWindowText(top, "測量");
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 100, "開く(&O)");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ファイル(&F)");
+    SetMenu(top, bar);
+    Child(top, "BUTTON", BS_PUSHBUTTON, 7, "閉じる", {250, 200, 330, 224});
+    HWND list = Child(top, WC_LISTVIEW, LVS_REPORT, 22, "", {10, 10, 210, 150});
+    for (const auto& [index, heading, width] : {std::tuple{0, "No", 30}, std::tuple{1, "X座標", 40}}) {
+        LVCOLUMN column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = width;
+        column.pszText = const_cast<char*>(heading);
+        SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+    }
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<char*>("1");
+    SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    item.iSubItem = 1;
+    item.pszText = const_cast<char*>("-31250.67826");
+    SendMessage(list, LVM_SETITEMTEXT, 0, reinterpret_cast<LPARAM>(&item));
+    ui.Pump();
+
+    TestTempDir dir;
+    const std::string path = dir.File("screen.txt");
+    ASSERT_TRUE(PeerWriteScreenText(path.c_str()));
+    std::vector<std::vector<std::string>> lines;
+    std::string text = ReadFileBytes(path);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        std::vector<std::string> fields;
+        const std::string line = text.substr(at, end - at);
+        for (size_t f = 0; f <= line.size();) {
+            const size_t tab = std::min(line.find('\t', f), line.size());
+            fields.push_back(line.substr(f, tab - f));
+            f = tab + 1;
+        }
+        lines.push_back(fields);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    auto find = [&lines](const std::string& kind, size_t field, const std::string& value) {
+        for (const auto& l : lines)
+            if (l.size() > field && l[0] == kind && l[field] == value) return l;
+        return std::vector<std::string>{};
+    };
+    const auto window = find("window", 6, U8(u8"測量"));
+    ASSERT_EQ(window.size(), 7u);
+    EXPECT_EQ(window[2] + "," + window[3], "50,60");
+    const auto button = find("control", 9, U8(u8"閉じる"));
+    ASSERT_EQ(button.size(), 10u);
+    EXPECT_EQ(button[2], window[1]);
+    EXPECT_EQ(button[3], "7");
+    EXPECT_EQ(button[6] + "x" + button[7], "80x24");
+    const auto heading = find("column", 4, U8(u8"X座標"));
+    ASSERT_EQ(heading.size(), 5u);
+    EXPECT_EQ(heading[3], "40");
+    const auto cell = find("cell", 5, "-31250.67826");
+    ASSERT_EQ(cell.size(), 6u);
+    EXPECT_EQ(cell[2] + "," + cell[3], "0,1");
+    // The whole number needs more than its 40-pixel column: a test sees it cut.
+    EXPECT_GT(std::stoi(cell[4]), 40);
+    EXPECT_EQ(find("menubar", 7, U8(u8"ファイル(F)")).size(), 8u);
 }

@@ -123,6 +123,13 @@ TEST_F(SettingsDialogPicturesTest, PreferencesWindowAndItsPages)
     ExpectText(window->m_ParamPage.m_hWnd, 1085, U8(u8"路線横断表示"));
     ExpectText(window->m_ParamPage.m_hWnd, 1864, U8(u8"3D 表示"));
     Picture(window->m_hWnd, "2547-2544");
+    // The page names in the dialog font fit their list, and the pages stand beside it.
+    CRect list, page;
+    window->m_PageList.GetClientRect(&list);
+    EXPECT_GE(list.Width(), window->m_PageList.WidestRowWidth());
+    window->m_PageList.GetWindowRect(&list);
+    window->m_ParamPage.GetWindowRect(&page);
+    EXPECT_LE(list.right, page.left);
     // The page list is drawn by the program; a click on its widget chooses the row.
     const int rowHeight = window->m_PageList.GetItemHeight(0);
     ASSERT_TRUE(PeerSimulateMouseClick(window->m_PageList.m_hWnd, 20, rowHeight + rowHeight / 2, false));

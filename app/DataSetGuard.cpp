@@ -1,0 +1,216 @@
+// The locks and file notes of the data sets the document holds, and the
+// questions an open or a save asks about other programs.
+
+#include "app/DataSetGuard.h"
+
+#include "alignment/IpPoints.h"
+#include "app/AlignmentSet.h"
+#include "app/DataStore.h"
+#include "app/DocFileShared.h"
+#include "platform/afx/Afx.h"
+#include "platform/fs/DataSetLock.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
+#include "platform/text/Cp932.h"
+
+#include <strings.h>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// The companions a point file's save alone writes: their changes on disk are
+// another program's. (The image placement is written by the placement commands
+// too, so it is not watched.)
+constexpr const char* WATCHED_POINT_COMPANIONS[] = {".TRI", ".BND", ".CT1", ".CT2", ".HLT", ".CT3"};
+
+// One file of a set as it was on disk.
+struct stFileNote {
+    std::string path;   // native, links followed
+    bool exists = false;
+    off_t size = 0;
+    timespec mtime{};
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+stFileNote NoteOf(const std::string& native)
+{
+    stFileNote note;
+    note.path = native;
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) return note;
+    note.exists = true;
+    note.size = st.st_size;
+    note.mtime = st.st_mtim;
+    note.dev = st.st_dev;
+    note.ino = st.st_ino;
+    return note;
+}
+
+bool SameNote(const stFileNote& a, const stFileNote& b)
+{
+    if (a.exists != b.exists) return false;
+    return !a.exists || (a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec &&
+                         a.dev == b.dev && a.ino == b.ino);
+}
+
+// The data file at path and the companions a save of its set writes, as they are now.
+std::vector<stFileNote> NoteFiles(const char* path, DataSetKind kind)
+{
+    std::vector<stFileNote> notes;
+    const auto add = [&](const char* file) {
+        const std::string native = SaveTargetPath(file);
+        if (!native.empty()) notes.push_back(NoteOf(native));
+    };
+    add(path);
+    char companion[MAX_PATH];
+    if (kind == DATA_SET_ALIGNMENT) {
+        for (const char* ext : ALG_COMPANIONS) {
+            CompanionPath(path, ext, companion);
+            add(companion);
+        }
+    } else {
+        for (const char* ext : WATCHED_POINT_COMPANIONS) {
+            CompanionPath(path, ext, companion);
+            add(companion);
+        }
+    }
+    return notes;
+}
+
+// One data set as the document holds it.
+struct stHeldSet {
+    std::string target;          // native path a save of its data file writes ("" none)
+    CDataSetLock lock;           // while this program has it
+    bool readOnly = false;
+    std::vector<stFileNote> files;
+};
+
+stHeldSet g_held[2];             // by DataSetKind
+stHeldSet g_opening;             // the set an open is reading
+DataSetKind g_openingKind = DATA_SET_POINTS;
+bool g_openPending = false;
+stHeldSet g_saving;              // the lock of the other name a save writes to
+
+CString OwnerText(const stLockOwner& owner)
+{
+    if (owner.host.empty()) return "相手は分かりません";
+    CString text;
+    text.Format("ホスト %s、プロセス %ld、ユーザー %s", owner.host.c_str(), owner.pid, owner.user.c_str());
+    return text;
+}
+
+} // namespace
+
+DataSetKind DataSetKindOf(const char* path)
+{
+    char ext[_MAX_EXT];
+    _splitpath(path ? path : "", nullptr, nullptr, nullptr, ext);
+    return strcasecmp(ext, ".ALG") == 0 ? DATA_SET_ALIGNMENT : DATA_SET_POINTS;
+}
+
+bool BeginDataSetOpen(const char* path)
+{
+    g_opening = stHeldSet{};
+    g_openingKind = DataSetKindOf(path);
+    g_openPending = false;
+    stLockOwner owner;
+    if (g_opening.lock.Take(path, &owner) == LOCK_HELD) {
+        CString text;
+        text.Format("%s\nは別のプログラムが開いています（%s）。\n\n"
+                    "[はい]　　　 読み取り専用で開きます。\n"
+                    "[いいえ]　　 編集用に開きます。（同時に保存すると、一方の変更が失われることがあります）\n"
+                    "[キャンセル] 開くのをやめます。",
+                    path, OwnerText(owner).GetString());
+        switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: g_opening.readOnly = true; break;
+        case IDNO: break;
+        default: return false;
+        }
+    }
+    g_opening.target = SaveTargetPath(path);
+    g_opening.files = NoteFiles(path, g_openingKind);
+    g_openPending = true;
+    return true;
+}
+
+void EndDataSetOpen(bool opened)
+{
+    if (g_openPending && opened) {
+        g_held[g_openingKind] = std::move(g_opening);
+        // A point file replaces the alignment: its set is no longer held.
+        if (g_openingKind == DATA_SET_POINTS && g_IpCount == 0 && g_RsnStationCount == 0)
+            g_held[DATA_SET_ALIGNMENT] = stHeldSet{};
+    }
+    g_openPending = false;
+    g_opening = stHeldSet{};
+}
+
+bool BeginDataSetSave(const char* path)
+{
+    g_saving = stHeldSet{};
+    stHeldSet& held = g_held[DataSetKindOf(path)];
+    const std::string target = SaveTargetPath(path);
+    if (!target.empty() && target == held.target) {
+        if (held.readOnly) {
+            CString text;
+            text.Format("%s\nは読み取り専用で開いているため、上書き保存できません。\n別の名前で保存してください。", path);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        CString changed;
+        // A file gone since is only made again; one there and other than read would be lost.
+        for (const stFileNote& note : held.files) {
+            const stFileNote now = NoteOf(note.path);
+            if (!now.exists || SameNote(note, now)) continue;
+            changed += "\n";
+            changed += Utf8ToCp932(note.path).c_str();
+        }
+        if (changed.IsEmpty()) return true;
+        CString text;
+        text.Format("次のファイルは、読み込んだ後に別のプログラムによって変更されています。%s\n\n"
+                    "上書き保存すると、その変更は失われます。上書き保存しますか？",
+                    changed.GetString());
+        return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+    }
+    stLockOwner owner;
+    if (g_saving.lock.Take(path, &owner) != LOCK_HELD) return true;
+    CString text;
+    text.Format("%s\nは別のプログラムが開いています（%s）。\n"
+                "上書き保存すると、そのプログラムの変更が失われることがあります。上書き保存しますか？",
+                path, OwnerText(owner).GetString());
+    return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+void EndDataSetSave(const char* path, bool saved)
+{
+    if (saved) {
+        const DataSetKind kind = DataSetKindOf(path);
+        stHeldSet& held = g_held[kind];
+        const std::string target = SaveTargetPath(path);
+        if (target.empty() || target != held.target) {
+            held = std::move(g_saving);
+            held.target = target;
+        }
+        held.files = NoteFiles(path, kind);
+    }
+    g_saving = stHeldSet{};
+}
+
+bool IsDataSetReadOnly(const char* path)
+{
+    const stHeldSet& held = g_held[DataSetKindOf(path)];
+    const std::string target = SaveTargetPath(path);
+    return held.readOnly && !target.empty() && target == held.target;
+}
+
+void ReleaseDataSets()
+{
+    for (stHeldSet& held : g_held) held = stHeldSet{};
+    g_opening = stHeldSet{};
+    g_saving = stHeldSet{};
+    g_openPending = false;
+}

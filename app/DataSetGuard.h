@@ -1,0 +1,41 @@
+#pragma once
+// The data sets the document holds open, as other programs see them: the lock
+// beside each set while it is open (platform/fs/DataSetLock.h), whether it was
+// opened for reading only, and its files as they were read (size, time and
+// identity), so that a save over a set that changed on disk since asks first.
+// The document holds two sets: the points (a point file or snapshot with its
+// companions) and the alignment (".ALG" with its companions).
+//
+// An open runs BeginDataSetOpen before anything is read and EndDataSetOpen
+// after; a save BeginDataSetSave before anything is written and EndDataSetSave
+// after. The messages are the user's: the functions ask and say it themselves.
+
+enum DataSetKind { DATA_SET_POINTS, DATA_SET_ALIGNMENT };
+// ".ALG" files are alignments, every other file points.
+DataSetKind DataSetKindOf(const char* path);
+
+// Before the set at path is read: its lock is taken and its files noted. When
+// another program has it, the user opens it read-only (Yes), opens it all the
+// same (No: no lock is kept; saves then ask when the files changed), or not at
+// all (Cancel: false).
+bool BeginDataSetOpen(const char* path);
+// After the read: a set that opened replaces the one of its kind (whose lock
+// goes); a point file that left no alignment releases the alignment's too. A
+// set that did not open takes nothing.
+void EndDataSetOpen(bool opened);
+
+// Before a save to path: false when it must not go on. A set opened read-only
+// is not saved over (said). A save over the set held asks when one of its files
+// changed on disk since it was read or saved; one to another name takes that
+// name's lock, and asks when another program has it. No question asked and no
+// lock to take: true.
+bool BeginDataSetSave(const char* path);
+// After the save: a saved set is the one of its kind from then on, its files
+// noted as they are now.
+void EndDataSetSave(const char* path, bool saved);
+
+// The set of path's kind held is path's and was opened for reading only.
+bool IsDataSetReadOnly(const char* path);
+// Every lock goes and nothing is held (a new document, the document's end, the
+// program's exit).
+void ReleaseDataSets();

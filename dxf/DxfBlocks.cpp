@@ -1,0 +1,148 @@
+// Blocks of a DXF read: INSERTs expanded through every level of blocks
+// inserted in blocks, with a depth limit, a cycle check and a record budget.
+
+#include "dxf/DxfBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double DEGREE = M_PI / 180.0;
+
+// Places r, in the coordinates of the block, where one INSERT puts that block:
+// scaled about the block's base point, turned by the rotation, moved to the
+// insertion point. X and Y are survey axes; axisMode 0 has survey X along the
+// drawing's y, so a turn counter-clockwise in the drawing is clockwise in X, Y.
+// The text angle gathers the rotations in the drawing's sense.
+void Place(const stDxfInsert& ins, double bx, double by, double bz, int axisMode, stDxfVertex& r)
+{
+    const double c = std::cos(ins.rotation * DEGREE), s = std::sin(ins.rotation * DEGREE);
+    const double dX = (r.X - bx) * ins.scaleX, dY = (r.Y - by) * ins.scaleY;
+    if (axisMode == 0) {
+        r.X = dX * c + dY * s + ins.x;
+        r.Y = -dX * s + dY * c + ins.y;
+    } else {
+        r.X = dX * c - dY * s + ins.x;
+        r.Y = dX * s + dY * c + ins.y;
+    }
+    r.Z = (r.Z - bz) * ins.scaleZ + ins.z;
+    r.textAngle += ins.rotation;
+}
+
+} // namespace
+
+stDxfVertex DxfInsertRecord(const stDxfInsert& insert)
+{
+    stDxfVertex r{};
+    r.kind = DXF_KIND_BLOCK_INSERT;
+    r.X = insert.x;
+    r.Y = insert.y;
+    r.Z = insert.z;
+    r.origX = insert.scaleX;
+    r.origY = insert.scaleY;
+    r.textHeight = insert.scaleZ;
+    r.textAngle = insert.rotation;
+    r.layer = insert.layer;
+    r.colour = insert.colour;
+    std::memcpy(r.text, insert.name.data(), std::min<size_t>(insert.name.size(), DXF_TEXT_BYTES - 1));
+    return r;
+}
+
+stDxfInsert DxfInsertOfRecord(const stDxfVertex& r)
+{
+    stDxfInsert insert;
+    insert.name.assign(r.text, strnlen(r.text, DXF_TEXT_BYTES));
+    insert.x = r.X;
+    insert.y = r.Y;
+    insert.z = r.Z;
+    insert.scaleX = r.origX;
+    insert.scaleY = r.origY;
+    insert.scaleZ = r.textHeight;
+    insert.rotation = r.textAngle;
+    insert.layer = r.layer;
+    insert.colour = r.colour;
+    return insert;
+}
+
+int32_t CDxfBlockExpander::Find(const stDxfVertex* blocks, int32_t count, const std::string& name)
+{
+    if (m_indexed != count) {
+        m_heads.clear();
+        for (int32_t i = 1; i <= count; ++i)
+            if (blocks[i].kind == DXF_KIND_BLOCK_HEAD)
+                m_heads.emplace(std::string(blocks[i].text, strnlen(blocks[i].text, DXF_TEXT_BYTES)), i);
+        m_indexed = count;
+    }
+    const auto it = m_heads.find(name);
+    return it == m_heads.end() ? 0 : it->second;
+}
+
+bool CDxfBlockExpander::Expand(const stDxfVertex* blocks, int32_t count, const stDxfInsert& insert,
+                               int32_t layerZero, const std::function<bool(stDxfVertex&)>& emit,
+                               int64_t faults[DXF_INSERT_FAULTS])
+{
+    m_blocks = blocks;
+    m_count = count;
+    m_layerZero = layerZero;
+    m_emit = &emit;
+    m_faults = faults;
+    const int32_t head = Find(blocks, count, insert.name);
+    if (head == 0) {
+        ++faults[DXF_INSERT_MISSING];
+        return true;
+    }
+    m_chain.assign(1, {insert, blocks[head].X, blocks[head].Y, blocks[head].Z});
+    m_open.assign(1, head);
+    if (m_spent < m_budget && Block(head)) return true;
+    if (m_spent < m_budget) return false;   // emit refused a record
+    ++faults[DXF_INSERT_TOO_MANY];
+    return true;
+}
+
+bool CDxfBlockExpander::Block(int32_t head)
+{
+    for (int32_t i = head + 1; i <= m_count; ++i) {
+        const stDxfVertex& b = m_blocks[i];
+        if (b.kind == DXF_KIND_BLOCK_END || b.kind == DXF_KIND_BLOCK_HEAD) break;
+        // Every record walked is spent: blocks of INSERTs alone (or of unknown
+        // blocks) end as surely as blocks of lines.
+        if (m_spent >= m_budget) return false;
+        ++m_spent;
+        if (b.kind == DXF_KIND_BLOCK_INSERT) {
+            const stDxfInsert inner = DxfInsertOfRecord(b);
+            const int32_t innerHead = Find(m_blocks, m_count, inner.name);
+            if (innerHead == 0) {
+                ++m_faults[DXF_INSERT_MISSING];
+            } else if (std::find(m_open.begin(), m_open.end(), innerHead) != m_open.end()) {
+                ++m_faults[DXF_INSERT_CYCLE];
+            } else if (static_cast<int>(m_chain.size()) >= DXF_INSERT_DEPTH_MAX) {
+                ++m_faults[DXF_INSERT_TOO_DEEP];
+            } else {
+                const stDxfVertex& h = m_blocks[innerHead];
+                m_chain.push_back({inner, h.X, h.Y, h.Z});
+                m_open.push_back(innerHead);
+                const bool going = Block(innerHead);
+                m_chain.pop_back();
+                m_open.pop_back();
+                if (!going) return false;
+            }
+            continue;
+        }
+        if (b.kind >= DXF_KIND_BLOCK_INSERT) continue;
+        stDxfVertex r = b;
+        r.selected = 0;
+        // From the innermost block out to the drawing.
+        for (auto level = m_chain.rbegin(); level != m_chain.rend(); ++level) {
+            Place(level->insert, level->baseX, level->baseY, level->baseZ, m_axisMode, r);
+            if (r.layer == m_layerZero) r.layer = level->insert.layer;
+        }
+        if (m_axisMode != 0) r.textAngle = 90 - r.textAngle;
+        r.origX = r.X;
+        r.origY = r.Y;
+        r.colour = m_chain.front().insert.colour;
+        if (!(*m_emit)(r)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Blocks of a DXF read: the records of a block placed where an INSERT puts
+// them, blocks that the block inserts itself placed in turn. The block store
+// holds the definitions while a file is read; an INSERT inside a block is kept
+// there as a record of its own until an INSERT of the outer block expands it.
+
+#include "dxf/DxfStore.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Block-store record of an INSERT inside a block (never in the vertex store):
+// text the block it names; X, Y, Z the insertion point (survey orientation, in
+// the coordinates of the block that holds it); origX and origY the scales along
+// survey X and Y; textHeight the Z scale; textAngle the rotation in degrees;
+// layer and colour those of the INSERT.
+constexpr uint8_t DXF_KIND_BLOCK_INSERT = 253;
+
+struct stDxfInsert {
+    std::string name;
+    double x = 0, y = 0, z = 0;                 // insertion point, survey orientation
+    double scaleX = 1, scaleY = 1, scaleZ = 1;  // along survey X, survey Y and Z
+    double rotation = 0;                        // degrees, counter-clockwise in the drawing
+    int32_t layer = 0, colour = 0;
+};
+
+// The block-store record of an INSERT inside a block, and back.
+stDxfVertex DxfInsertRecord(const stDxfInsert& insert);
+stDxfInsert DxfInsertOfRecord(const stDxfVertex& record);
+
+// Blocks inside blocks are expanded this many levels deep at most (the INSERT
+// in the drawing itself is level 1).
+constexpr int DXF_INSERT_DEPTH_MAX = 16;
+
+// Why the records of an INSERT (or of an INSERT inside a block) were left out.
+enum eDxfInsertFault {
+    DXF_INSERT_MISSING,    // it names a block the file does not define
+    DXF_INSERT_CYCLE,      // the block inserts itself, directly or through others
+    DXF_INSERT_TOO_DEEP,   // deeper than DXF_INSERT_DEPTH_MAX
+    DXF_INSERT_TOO_MANY,   // the records all INSERTs of the file may make are made
+    DXF_INSERT_FAULTS
+};
+
+class CDxfBlockExpander {
+public:
+    // axisMode 0: survey X is the drawing's y (as the read options); budget:
+    // the block records all expansions of one file may walk together.
+    CDxfBlockExpander(int axisMode, int64_t budget) : m_axisMode(axisMode), m_budget(budget) {}
+
+    // Places the records of the block that insert names: each record of kind
+    // below 128 goes to emit with X, Y, Z, origX, origY, textAngle, layer and
+    // colour set for the drawing (what a block draws on layer layerZero takes
+    // the layer of the INSERT that places it; every record takes the colour of
+    // insert). emit returns false when the record cannot be stored, which ends
+    // the expansion. blocks[1..count] is the block store; a block is found by
+    // its first definition. faults[k] counts the INSERTs left out for reason k.
+    // The budget counts every block record walked (records made, INSERTs
+    // inside blocks, placed or not); once it is spent, this INSERT stops where
+    // it is and later ones make nothing.
+    // False when emit refused a record.
+    bool Expand(const stDxfVertex* blocks, int32_t count, const stDxfInsert& insert, int32_t layerZero,
+                const std::function<bool(stDxfVertex&)>& emit, int64_t faults[DXF_INSERT_FAULTS]);
+
+private:
+    struct stLevel {
+        stDxfInsert insert;
+        double baseX, baseY, baseZ;   // base point of the block it places
+    };
+    // Record index of the head of the block named name; 0 when there is none.
+    int32_t Find(const stDxfVertex* blocks, int32_t count, const std::string& name);
+    // The records of the block whose head is at head, through every level of
+    // m_chain. False when emit refused a record or the budget is spent.
+    bool Block(int32_t head);
+
+    int m_axisMode;
+    int64_t m_budget;
+    int64_t m_spent = 0;                // block records walked by every expansion so far
+    std::unordered_map<std::string, int32_t> m_heads;
+    int32_t m_indexed = -1;             // block-store count m_heads was built for
+    // The state of one Expand.
+    const stDxfVertex* m_blocks = nullptr;
+    int32_t m_count = 0;
+    int32_t m_layerZero = -1;
+    const std::function<bool(stDxfVertex&)>* m_emit = nullptr;
+    int64_t* m_faults = nullptr;
+    std::vector<stLevel> m_chain;       // outermost INSERT first
+    std::vector<int32_t> m_open;        // heads of the blocks being placed
+};

@@ -1,0 +1,400 @@
+// Lines of point text: fields with quotes, whole-field numbers, and the line
+// layouts of the delimited, custom-column, SIMA and fixed-column readers.
+
+#include "exchange/PointLines.h"
+
+#include "app/DataStore.h"
+#include "app/DocFileFormats.h"
+#include "platform/text/Mbcs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int DELIMITED_FIELDS_MAX = 9;     // fields of a line the fixed layouts look at
+constexpr int COLOUR_FIELDS = 7;            // X Y Z I R G B
+constexpr int NAME_FIELD = 3;
+constexpr int NAME_FIELD_BYTES = 11;        // bytes a name column gives
+constexpr int NAME_TAKE_BYTES = 11;         // bytes of a name text looked at
+constexpr int NAME_KEEP_BYTES = 8;          // bytes a point name keeps
+constexpr int32_t INTENSITY_MAX = 9999;
+constexpr int32_t KIND_TOKENS = 13;         // name, X, Y, Z in comma fields 3 to 6
+constexpr char SIMA_POINT_RECORD[] = "A01";
+constexpr int SIMA_FIELDS_MAX = 8;
+
+// Columns of a fixed layout: 1-based start and width of each field.
+struct stColumnsLayout {
+    int32_t kind;
+    int nameAt, nameWidth, xAt, xWidth, yAt, yWidth, zAt, zWidth;
+};
+constexpr stColumnsLayout FIXED_LAYOUTS[] = {
+    {8, 12, 8, 35, 14, 56, 14, 83, 8},
+    {9, 7, 8, 24, 15, 40, 15, 56, 15},
+    {10, 8, 8, 17, 14, 32, 14, 51, 11},
+    {11, 6, 15, 21, 15, 36, 15, 51, 12},
+    {12, 59, 8, 32, 13, 19, 13, 45, 13},   // the coded record: Y stands before X
+};
+constexpr int CODED_KIND = 12;
+constexpr int CODED_CODE_WIDTH = 4;
+constexpr int32_t CODED_POINT_CODES[] = {1, 2, 5, 19, 27, 32};
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\x1A'; }
+
+bool IsBlankSpan(const char* b, const char* e)
+{
+    for (; b < e; ++b)
+        if (!IsBlankByte(*b)) return false;
+    return true;
+}
+
+bool IsBlankSpan(const stTextSpan& s) { return IsBlankSpan(s.begin, s.end); }
+
+// Separators and quotes are bytes below 0x40, which is below every second
+// byte of a double-byte character: a byte that equals one is always a
+// character of its own, so the walks below go byte by byte and still split a
+// line only between characters.
+static_assert(',' < 0x40 && '"' < 0x40 && ' ' < 0x40 && '\t' < 0x40);
+
+bool IsSeparator(char c, char sep) { return sep == ',' ? c == ',' : (c == ' ' || c == '\t'); }
+
+eLineParse Bad(stParsedPoint* p, eLineFault why)
+{
+    p->fault = why;
+    return LINE_BAD;
+}
+
+// A number field into *v: LINE_FAULT_FIELDS when it is empty, LINE_FAULT_NUMBER
+// when it holds anything but one number.
+eLineFault NumberField(const stTextSpan& s, double* v)
+{
+    if (IsBlankSpan(s)) return LINE_FAULT_FIELDS;
+    return ParseNumberField(s.begin, s.end, v) ? LINE_FAULT_NONE : LINE_FAULT_NUMBER;
+}
+
+// A whole number of 0 or more (a colour value).
+eLineFault CountField(const stTextSpan& s, int32_t* v)
+{
+    double d = 0;
+    const eLineFault f = NumberField(s, &d);
+    if (f != LINE_FAULT_NONE) return f;
+    if (d < 0 || d > std::numeric_limits<int32_t>::max() || d != std::floor(d)) return LINE_FAULT_NUMBER;
+    *v = static_cast<int32_t>(d);
+    return LINE_FAULT_NONE;
+}
+
+// The intensity as the float slot and the integer slot (truncated, held within int32).
+eLineFault IntensityField(const stTextSpan& s, stParsedPoint* p)
+{
+    double d = 0;
+    const eLineFault f = NumberField(s, &d);
+    if (f != LINE_FAULT_NONE) return f;
+    p->intensityF = static_cast<float>(d);
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    p->intensity = static_cast<int32_t>(std::clamp(std::trunc(d), lo, hi));
+    p->hasIntensity = true;
+    return LINE_FAULT_NONE;
+}
+
+// X and Y from their fields; Z when z is given and not blank.
+eLineParse TakeCoordinates(const stTextSpan& x, const stTextSpan& y, const stTextSpan* z, stParsedPoint* p)
+{
+    eLineFault f = NumberField(x, &p->x);
+    if (f == LINE_FAULT_NONE) f = NumberField(y, &p->y);
+    if (f != LINE_FAULT_NONE) return Bad(p, f);
+    if (z && !IsBlankSpan(*z)) {
+        f = NumberField(*z, &p->z);
+        if (f != LINE_FAULT_NONE) return Bad(p, f);
+        p->hasZ = true;
+    }
+    return LINE_POINT;
+}
+
+void TakeName(const stTextSpan& s, stParsedPoint* p)
+{
+    p->name = s.begin;
+    p->nameLength = static_cast<size_t>(s.end - s.begin);
+}
+
+// Three commas in a row outside quotes.
+bool HasCommaRun(const char* line, const char* end)
+{
+    bool quoted = false;
+    int run = 0;
+    for (const char* q = line; q < end; ++q) {
+        if (*q == '"') quoted = !quoted;
+        run = (!quoted && *q == ',') ? run + 1 : 0;
+        if (run == 3) return true;
+    }
+    return false;
+}
+
+eLineParse ParseSimaLine(const char* line, size_t length, stParsedPoint* p)
+{
+    const char* end = line + length;
+    stTextSpan f[SIMA_FIELDS_MAX];
+    const int n = SplitPointFields(line, end, ',', f, SIMA_FIELDS_MAX, &p->fault);
+    if (n < 0) return LINE_BAD;
+    stTextSpan record = f[0];
+    while (record.begin < record.end && IsBlankByte(*record.begin)) ++record.begin;
+    while (record.end > record.begin && IsBlankByte(record.end[-1])) --record.end;
+    const size_t recordBytes = sizeof(SIMA_POINT_RECORD) - 1;
+    if (static_cast<size_t>(record.end - record.begin) != recordBytes ||
+        std::memcmp(record.begin, SIMA_POINT_RECORD, recordBytes) != 0)
+        return LINE_IGNORED;
+    if (HasCommaRun(line, end)) return Bad(p, LINE_FAULT_EMPTY_RUN);
+    // A01, number, name, X, Y, Z: an empty name is no name, an empty Z no Z.
+    if (n < 5) return Bad(p, LINE_FAULT_FIELDS);
+    const eLineParse r = TakeCoordinates(f[3], f[4], n > 5 ? &f[5] : nullptr, p);
+    if (r == LINE_POINT) TakeName(f[2], p);
+    return r;
+}
+
+eLineParse ParseTokenLine(const char* line, size_t length, stParsedPoint* p)
+{
+    stTextSpan f[6];
+    const int n = SplitPointFields(line, line + length, ',', f, 6, &p->fault);
+    if (n < 0) return LINE_BAD;
+    if (n < 5) return Bad(p, LINE_FAULT_FIELDS);
+    const eLineParse r = TakeCoordinates(f[3], f[4], n > 5 ? &f[5] : nullptr, p);
+    if (r == LINE_POINT) TakeName(f[2], p);
+    return r;
+}
+
+// The part of [line, end) at the 1-based column at with width bytes (empty
+// beyond the line's end).
+stTextSpan Columns(const char* line, const char* end, int at, int width)
+{
+    const char* b = line + (at - 1);
+    if (b >= end) return {end, end};
+    const char* e = end - b > width ? b + width : end;
+    return {b, e};
+}
+
+eLineParse ParseFixedColumns(const stColumnsLayout& c, const char* line, size_t length, stParsedPoint* p)
+{
+    const char* end = line + length;
+    if (c.kind == CODED_KIND) {
+        const stTextSpan code = Columns(line, end, 1, CODED_CODE_WIDTH);
+        const int32_t v = ParseIntSpan(code.begin, code.end);
+        bool point = false;
+        for (int32_t k : CODED_POINT_CODES) point = point || v == k;
+        if (!point) return LINE_IGNORED;
+    }
+    const stTextSpan z = Columns(line, end, c.zAt, c.zWidth);
+    const eLineParse r =
+        TakeCoordinates(Columns(line, end, c.xAt, c.xWidth), Columns(line, end, c.yAt, c.yWidth), &z, p);
+    if (r == LINE_POINT) TakeName(Columns(line, end, c.nameAt, c.nameWidth), p);
+    return r;
+}
+
+} // namespace
+
+// ---- Fields ---------------------------------------------------------------------------
+
+int SplitPointFields(const char* line, const char* end, char sep, stTextSpan* out, int max, eLineFault* fault)
+{
+    const bool blanks = sep != ',';
+    int n = 0;
+    const char* q = line;
+    if (blanks) {
+        while (q < end && IsSeparator(*q, sep)) ++q;
+        if (q == end) return 0;
+    }
+    while (n < max) {
+        const char* s = q;
+        while (s < end && (*s == ' ' || *s == '\t')) ++s;
+        stTextSpan field;
+        if (s < end && *s == '"') {
+            // Quoted: up to the quote that is not doubled; then only blanks.
+            const char* c = s + 1;
+            while (c < end) {
+                if (*c == '"') {
+                    if (c + 1 < end && c[1] == '"') {
+                        c += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++c;
+            }
+            if (c >= end) {
+                *fault = LINE_FAULT_QUOTE;
+                return -1;
+            }
+            field = {s + 1, c};
+            q = c + 1;
+            if (!blanks)
+                while (q < end && (*q == ' ' || *q == '\t')) ++q;
+            if (q < end && !IsSeparator(*q, sep)) {
+                *fault = LINE_FAULT_QUOTE;
+                return -1;
+            }
+        } else {
+            if (blanks) {
+                while (q < end && *q != ' ' && *q != '\t') ++q;
+            } else {
+                const void* comma = std::memchr(q, ',', static_cast<size_t>(end - q));
+                q = comma ? static_cast<const char*>(comma) : end;
+            }
+            field = {s, q};
+        }
+        out[n++] = field;
+        if (q == end) break;
+        // Past the separator: one comma, or a run of blanks and tabs.
+        ++q;
+        if (blanks) {
+            while (q < end && IsSeparator(*q, sep)) ++q;
+            if (q == end) break;
+        }
+    }
+    return n;
+}
+
+bool HasUnquotedComma(const char* line, const char* end)
+{
+    const size_t length = static_cast<size_t>(end - line);
+    if (!std::memchr(line, '"', length)) return std::memchr(line, ',', length) != nullptr;
+    bool quoted = false;
+    for (const char* q = line; q < end; ++q) {
+        if (*q == '"') quoted = !quoted;
+        else if (*q == ',' && !quoted) return true;
+    }
+    return false;
+}
+
+int SplitFields(const char* line, std::vector<stFieldSpan>& fields, char sep, eLineFault* fault)
+{
+    fields.clear();
+    stTextSpan spans[SPLIT_FIELDS_MAX];
+    eLineFault why = LINE_FAULT_NONE;
+    const int n = SplitPointFields(line, line + std::strlen(line), sep, spans, SPLIT_FIELDS_MAX, &why);
+    if (fault) *fault = why;
+    int32_t prevStart = 0;
+    for (int i = 0; i < n; ++i) {
+        const int32_t length = static_cast<int32_t>(spans[i].end - spans[i].begin);
+        const int32_t start = length ? static_cast<int32_t>(spans[i].begin - line) : prevStart;
+        fields.push_back({start, length});
+        prevStart = start;
+    }
+    return static_cast<int>(fields.size());
+}
+
+void CutImportName(const char* text, size_t length, char* out)
+{
+    std::memset(out, 0, RND_NAME_BYTES);
+    if (!text) return;
+    unsigned char kept[NAME_TAKE_BYTES];
+    int n = 0;
+    for (size_t i = 0; i < length && text[i] && n < NAME_TAKE_BYTES; ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '"' || c == '\n' || c == '\r') continue;
+        kept[n++] = static_cast<unsigned char>(c);
+    }
+    // Walk whole characters; a double-byte character that would pass byte 8, or a
+    // lead byte without its trail, is left out.
+    int cut = 0;
+    while (cut < n) {
+        const bool pair = IsSjisLeadByte(kept[cut]) && cut + 1 < n && IsSjisTrailByte(kept[cut + 1]);
+        const int width = pair ? 2 : 1;
+        if (!pair && IsSjisLeadByte(kept[cut])) break;
+        if (cut + width > NAME_KEEP_BYTES) break;
+        cut += width;
+    }
+    std::memcpy(out, kept, static_cast<size_t>(cut));
+}
+
+// ---- Delimited lines ------------------------------------------------------------------
+
+eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPoint* p)
+{
+    *p = stParsedPoint{};
+    const char* end = line + length;
+    if (IsBlankSpan(line, end)) return LINE_IGNORED;
+    stTextSpan f[DELIMITED_FIELDS_MAX];
+    int n = SplitPointFields(line, end, HasUnquotedComma(line, end) ? ',' : ' ', f, DELIMITED_FIELDS_MAX,
+                             &p->fault);
+    if (n < 0) return LINE_BAD;
+    // Empty fields at the end hold nothing (spreadsheets pad their rows with them).
+    while (n > 0 && IsBlankSpan(f[n - 1])) --n;
+    if (n < 2) return Bad(p, LINE_FAULT_FIELDS);
+    const eLineParse r = TakeCoordinates(f[swapXY ? 1 : 0], f[swapXY ? 0 : 1], n >= 3 ? &f[2] : nullptr, p);
+    if (r != LINE_POINT) return r;
+    if (n >= COLOUR_FIELDS) {
+        eLineFault why = IntensityField(f[3], p);
+        if (why == LINE_FAULT_NONE) why = CountField(f[4], &p->red);
+        if (why == LINE_FAULT_NONE) why = CountField(f[5], &p->green);
+        if (why == LINE_FAULT_NONE) why = CountField(f[6], &p->blue);
+        if (why != LINE_FAULT_NONE) return Bad(p, why);
+        p->hasColour = true;
+    } else if (n > NAME_FIELD && f[NAME_FIELD].begin < f[NAME_FIELD].end &&
+               static_cast<unsigned char>(*f[NAME_FIELD].begin) >= 32) {
+        TakeName(f[NAME_FIELD], p);
+    }
+    return LINE_POINT;
+}
+
+// ---- Lines of a column list -----------------------------------------------------------
+
+eLineParse ParseSeparatedLine(char* line, size_t length, const std::vector<int32_t>& fieldIds,
+                              std::vector<stFieldSpan>& spans, stParsedPoint* p)
+{
+    *p = stParsedPoint{};
+    const char* end = line + length;
+    if (IsBlankSpan(line, end)) return LINE_IGNORED;
+    const int n = SplitFields(line, spans, HasUnquotedComma(line, end) ? ',' : ' ', &p->fault);
+    if (p->fault != LINE_FAULT_NONE) return LINE_BAD;
+    stTextSpan f[SPLIT_FIELDS_MAX];
+    for (int i = 0; i < n; ++i) f[i] = {line + spans[i].start, line + spans[i].start + spans[i].length};
+    bool hasX = false, hasY = false, hasZ = false, hasR = false, hasG = false, hasB = false;
+    eLineFault why = LINE_FAULT_NONE;
+    for (int i = 0; i < n && i < static_cast<int>(fieldIds.size()) && why == LINE_FAULT_NONE; ++i) {
+        const int32_t id = fieldIds[i];
+        // An empty colour or intensity field is no value; X, Y and Z are checked below.
+        if (IsBlankSpan(f[i]) && id != COLUMN_NAME) continue;
+        switch (id) {
+        case COLUMN_X: why = NumberField(f[i], &p->x); hasX = true; break;
+        case COLUMN_Y: why = NumberField(f[i], &p->y); hasY = true; break;
+        case COLUMN_Z: why = NumberField(f[i], &p->z); hasZ = true; break;
+        case COLUMN_R: why = CountField(f[i], &p->red); hasR = true; break;
+        case COLUMN_G: why = CountField(f[i], &p->green); hasG = true; break;
+        case COLUMN_B: why = CountField(f[i], &p->blue); hasB = true; break;
+        case COLUMN_I:
+            why = IntensityField(f[i], p);
+            p->intensity = std::min(p->intensity, INTENSITY_MAX);
+            break;
+        case COLUMN_NAME:
+            p->name = f[i].begin;
+            p->nameLength = std::min<size_t>(static_cast<size_t>(f[i].end - f[i].begin), NAME_FIELD_BYTES);
+            break;
+        default: break;
+        }
+    }
+    if (why != LINE_FAULT_NONE) return Bad(p, why);
+    if (!hasX || !hasY || !hasZ) return Bad(p, LINE_FAULT_FIELDS);
+    p->hasZ = true;
+    const bool rgb = hasR && hasG && hasB;
+    if (p->hasIntensity && !rgb) {
+        p->red = p->green = p->blue = 255;
+        p->hasColour = true;
+    } else if (rgb) {
+        p->hasColour = true;
+    }
+    return LINE_POINT;
+}
+
+// ---- SIMA, token and fixed-column lines ---------------------------------------------------
+
+eLineParse ParseTextLine(int32_t kind, char* line, size_t length, stParsedPoint* p)
+{
+    *p = stParsedPoint{};
+    if (IsBlankSpan(line, line + length)) return LINE_IGNORED;
+    if (kind == 1) return ParseSimaLine(line, length, p);
+    if (kind == 2) return ParseDelimitedLine(line, length, false, p);
+    if (kind == KIND_TOKENS) return ParseTokenLine(line, length, p);
+    for (const stColumnsLayout& c : FIXED_LAYOUTS)
+        if (c.kind == kind) return ParseFixedColumns(c, line, length, p);
+    return LINE_IGNORED;
+}

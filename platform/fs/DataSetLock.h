@@ -1,0 +1,60 @@
+#pragma once
+// The lock a program keeps beside a data set while it has the set open, so that
+// a second program opening it learns who has it. The lock is the file
+// "<data file>.~lock" beside the file a save writes (links followed, as a save
+// set follows them), holding the owner's host name, process id with its start
+// stamp, and user name, one a line. While it lives the owner also holds the
+// system's lock on that file, which ends with the process however it ends.
+//
+// A lock is stale, and taken over, when no program holds the system's lock on
+// it and its owner is this host's process that is gone (or one with the same id
+// started later). A lock of another host that no program holds here cannot be
+// judged: it counts as held. Where the file system has no such locks the
+// owner's process alone decides on this host.
+//
+// One process may take the lock of one data set several times (opening the set
+// again): each take counts, and the file goes with the last release.
+
+#include <string>
+
+// The owner a lock file names; an empty host when the file says nothing yet.
+struct stLockOwner {
+    std::string host;
+    long pid = 0;
+    std::string user;
+};
+
+enum DataSetLockResult {
+    LOCK_TAKEN,          // this program has the lock now
+    LOCK_HELD,           // another program has it (owner filled as far as known)
+    LOCK_UNAVAILABLE,    // no lock can be made there (a read-only folder, ...): none is kept
+};
+
+class CDataSetLock {
+public:
+    CDataSetLock() = default;
+    ~CDataSetLock() { Release(); }
+    CDataSetLock(const CDataSetLock&) = delete;
+    CDataSetLock& operator=(const CDataSetLock&) = delete;
+    CDataSetLock(CDataSetLock&& other) noexcept;
+    CDataSetLock& operator=(CDataSetLock&& other) noexcept;
+
+    // Takes the lock of the data file at path (CP932; the file itself need not
+    // exist yet). A lock taken before is released first.
+    DataSetLockResult Take(const char* path, stLockOwner* owner);
+    // The lock file goes (with this process's last take of it).
+    void Release();
+    bool Held() const { return !m_lockPath.empty(); }
+    // Native path of the lock file while held.
+    const std::string& LockPath() const { return m_lockPath; }
+
+private:
+    std::string m_lockPath;
+};
+
+// The lock file of the data file at path (CP932): native, "" when the links of
+// path loop or its folder is missing.
+std::string DataSetLockPath(const char* path);
+// The owner named in the lock file at native path (empty host when there is
+// none or it says nothing).
+stLockOwner ReadLockOwner(const std::string& lockPath);

@@ -1,0 +1,81 @@
+// OpenMP threads: idle ones sleep in every program (the wait policy the runtime
+// takes when the process starts), and work takes further threads only by whole
+// shares. The policy is read by starting this test program again, which carries
+// the same start-up object as the programs, and asking the runtime to show it.
+
+#include "app/WorkThreads.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string ThisProgram()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// What the program prints to both streams when started by the shell command
+// prefix (environment changes) with no test to run.
+std::string StartedOutput(const std::string& prefix)
+{
+    const std::string command = prefix + " OMP_DISPLAY_ENV=verbose '" + ThisProgram() + "' --gtest_filter=None 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof(buf), p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(WorkThreads, IdleThreadsSleepUnlessTheEnvironmentNamesAPolicy)
+{
+    ASSERT_FALSE(ThisProgram().empty());
+    struct Case {
+        const char* name;
+        const char* environment;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no policy named: no spinning", "env -u OMP_WAIT_POLICY", "GOMP_SPINCOUNT = '0'"},
+        {"a named policy is kept", "env OMP_WAIT_POLICY=active", "OMP_WAIT_POLICY = 'ACTIVE'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = StartedOutput(c.environment);
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    }
+}
+
+TEST(WorkThreads, FurtherThreadsOnlyForWholeShares)
+{
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(8);
+    struct Case {
+        const char* name;
+        int64_t work, share;
+        int most, threads;
+    };
+    const Case cases[] = {
+        {"less than two shares", 1999, 1000, 0, 1},
+        {"two shares", 2000, 1000, 0, 2},
+        {"no work", 0, 1000, 0, 1},
+        {"more shares than threads offered", 1000000, 1000, 0, 8},
+        {"its own limit", 1000000, 1000, 4, 4},
+        {"a limit above what is offered", 1000000, 1000, 16, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WorkThreads(c.work, c.share, c.most), c.threads);
+    }
+    omp_set_num_threads(before);
+}

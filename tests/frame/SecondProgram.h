@@ -1,0 +1,105 @@
+#pragma once
+// A second copy of the program in its own process (helpers/data_set_program.cpp),
+// started with its steps, waited for with a limit (killed when it runs over, so a
+// test never hangs), its transcript read back. It shares the test's environment.
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+class CSecondProgram {
+public:
+    explicit CSecondProgram(const std::vector<std::string>& steps)
+    {
+        std::vector<std::string> args = {DATA_SET_PROGRAM};
+        args.insert(args.end(), steps.begin(), steps.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, Output().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&m_pid, DATA_SET_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_GT(m_pid, 0) << "the second program did not start";
+    }
+    ~CSecondProgram() { Kill(); }
+    CSecondProgram(const CSecondProgram&) = delete;
+    CSecondProgram& operator=(const CSecondProgram&) = delete;
+
+    // Waits until the program has made path; false when it ended or the limit passed.
+    bool WaitForFile(const std::string& path, int seconds = LIMIT_SECONDS)
+    {
+        for (int k = 0; k < seconds * STEPS_PER_SECOND; ++k) {
+            if (access(path.c_str(), F_OK) == 0) return true;
+            if (Ended()) return access(path.c_str(), F_OK) == 0;
+            usleep(STEP_US);
+        }
+        return false;
+    }
+    // The exit code when the program ends in time; -1 when it had to be killed.
+    int Wait(int seconds = LIMIT_SECONDS)
+    {
+        for (int k = 0; k < seconds * STEPS_PER_SECOND; ++k) {
+            if (Ended()) return m_exit;
+            usleep(STEP_US);
+        }
+        Kill();
+        return -1;
+    }
+    // Ends the program at once, as a killed program ends.
+    void Kill()
+    {
+        if (m_pid <= 0 || Ended()) return;
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+    }
+    pid_t Pid() const { return m_pid; }
+    // What the program wrote: "box ANSWER TEXT" lines and reports.
+    std::string Transcript() const { return ReadFileBytes(Output()); }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> boxes;
+        const std::string text = Transcript();
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            if (text.compare(at, 4, "box ") == 0) boxes.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return boxes;
+    }
+
+private:
+    static constexpr int LIMIT_SECONDS = 120;
+    static constexpr int STEPS_PER_SECOND = 100;
+    static constexpr useconds_t STEP_US = 10000;
+
+    std::string Output() const { return m_dir.File("transcript.txt"); }
+    bool Ended()
+    {
+        if (m_pid <= 0) return true;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+        m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_pid = -1;
+        return true;
+    }
+
+    TestTempDir m_dir;
+    pid_t m_pid = -1;
+    int m_exit = -1;
+};
