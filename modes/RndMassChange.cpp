@@ -118,7 +118,7 @@ void CloseAndEditChain(int32_t realCount)
 
 // ---- Applying a polygon ----------------------------------------------------------------
 
-int32_t ApplyBatchPolygon(const std::vector<stPolyVertex>& vertices)
+int32_t ApplyBatchPolygon(const std::vector<stLassoVertex>& vertices)
 {
     const auto nv = static_cast<int32_t>(vertices.size());
     if (nv < 3 || !g_RndPoints) return 0;
@@ -134,7 +134,7 @@ int32_t ApplyBatchPolygon(const std::vector<stPolyVertex>& vertices)
     ClearPickedPolyline();
     g_PickList2[0] = nv;
     for (int32_t k = 0; k < nv; ++k) {
-        const stPolyVertex& v = vertices[static_cast<size_t>(k)];
+        const stLassoVertex& v = vertices[static_cast<size_t>(k)];
         int32_t index = v.index;
         if (index < 1 || index > realCount) {
             index = ++g_RndCount;
@@ -286,7 +286,7 @@ void CEModeRndMassChange::OnLButtonUp(UINT flags, CPoint point)
     RedrawMainViewFull();
 }
 
-CPoint CEModeRndMassChange::VertexScreen(const stPolyVertex& v) const
+CPoint CEModeRndMassChange::VertexScreen(const stLassoVertex& v) const
 {
     SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN, nullptr);
     const double w[3] = {v.X, v.Y, 0};
@@ -304,7 +304,7 @@ void CEModeRndMassChange::AddPolygonVertex(UINT flags, CPoint point)
     }
     for (size_t k = 1; k < n; ++k)
         if (Near(VertexScreen(m_Vertices[k]), point, VERTEX_TOO_CLOSE)) return;
-    stPolyVertex v{0, 0, -1};
+    stLassoVertex v{0, 0, -1};
     if (flags & MK_SHIFT) {
         const int32_t hit = PickNearestPoint(point.x, point.y, MODE_PICK_RADIUS2);
         if (hit == 0) return;
@@ -326,7 +326,7 @@ void CEModeRndMassChange::AddPolygonVertex(UINT flags, CPoint point)
 
 void CEModeRndMassChange::ApplyPolygon()
 {
-    const std::vector<stPolyVertex> polygon = m_Vertices;
+    const std::vector<stLassoVertex> polygon = m_Vertices;
     m_Vertices.clear();
     ApplyBatchPolygon(polygon);
     RedrawMainViewFull();
@@ -380,7 +380,7 @@ void CEModeRndMassChange::DrawOverlay(CDC* dc)
             if (PointScreen(g_PickList2[k], &s)) ring.push_back(s);
         }
     } else {
-        for (const stPolyVertex& v : m_Vertices) ring.push_back(VertexScreen(v));
+        for (const stLassoVertex& v : m_Vertices) ring.push_back(VertexScreen(v));
     }
     CPen* old = dc->SelectObject(&m_EdgePen);
     for (size_t k = 1; k < ring.size(); ++k) {

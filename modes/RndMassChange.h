@@ -24,7 +24,7 @@ extern int32_t g_BatchSelectType;   // the shape the next start of the mode take
 
 // A vertex of the plan polygon: its plan position and the random point it was
 // snapped to (-1 for a free vertex).
-struct stPolyVertex {
+struct stLassoVertex {
     double X, Y;
     int32_t index;
 };
@@ -57,14 +57,14 @@ public:
     CPen m_EdgePen;                        // solid 2 px magenta
     CPen m_VertexPen;                      // solid 1 px red
     int32_t m_Shape = BATCH_SHAPE_RECT;
-    std::vector<stPolyVertex> m_Vertices;
+    std::vector<stLassoVertex> m_Vertices;
     bool m_PromptShown = false;
 
 private:
     void ApplyShape();
     void ShowPrompt();
     void HidePrompt();
-    CPoint VertexScreen(const stPolyVertex& v) const;
+    CPoint VertexScreen(const stLassoVertex& v) const;
 };
 
 // The 3D polygon click (variant 1): picks the chain point or random point
@@ -74,4 +74,4 @@ void OnRndMassChangeClick(UINT flags, int x, int y, int variant);
 // Stages the plan polygon as temporary records after the last point and
 // applies it; the point count is the same afterwards. Returns the number of
 // points marked; -1 when the array could not grow (nothing applied).
-int32_t ApplyBatchPolygon(const std::vector<stPolyVertex>& vertices);
+int32_t ApplyBatchPolygon(const std::vector<stLassoVertex>& vertices);
