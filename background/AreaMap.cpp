@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -643,6 +644,227 @@ void SweepRays(const RayScene<NoScanView>& scene, const int32_t* cols, const int
     }
 }
 
+// ---- Ray scan four rays at a time ----------------------------------------------------------------
+
+// RisesAbove lane by lane; up: the lanes whose slope is at or above zero.
+__attribute__((target("avx2"), always_inline)) inline __m256d RisesAbove4(__m256d rise, __m256d rise2,
+                                                                          __m256d slope2d2, __m256d up)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d a = _mm256_and_pd(_mm256_cmp_pd(rise, zero, _CMP_GT_OQ), _mm256_cmp_pd(rise2, slope2d2, _CMP_GT_OQ));
+    const __m256d b = _mm256_or_pd(_mm256_cmp_pd(rise, zero, _CMP_GE_OQ), _mm256_cmp_pd(rise2, slope2d2, _CMP_LT_OQ));
+    return _mm256_blendv_pd(b, a, up);
+}
+
+// Four 64-bit lanes from memory and back.
+__attribute__((target("avx2"), always_inline)) inline __m256i Lanes4(const int64_t* v)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+}
+__attribute__((target("avx2"), always_inline)) inline void Store4(int64_t* to, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+}
+
+// How far ahead (steps) the cells of the rays are asked for: the rays of a run
+// read a new row (or column) of the grid at nearly every step.
+constexpr int64_t SWEEP_PREFETCH_STEPS = 8;
+
+// Ray state of a run by lanes, four to a vector: the Bresenham terms, the
+// horizon and its square, and the last step of each ray.
+struct SweepLanes {
+    std::vector<int64_t> err, minor, dMin, dMaj, sMin, kHi;
+    std::vector<double> horizon, horizon2;
+
+    void Resize(size_t n)
+    {
+        for (auto* v : {&err, &minor, &dMin, &dMaj, &sMin, &kHi}) v->resize(n);
+        horizon.resize(n);
+        horizon2.resize(n);
+    }
+    void Copy(size_t to, size_t from)
+    {
+        for (auto* v : {&err, &minor, &dMin, &dMaj, &sMin, &kHi}) (*v)[to] = (*v)[from];
+        horizon[to] = horizon[from];
+        horizon2[to] = horizon2[from];
+    }
+    // Lanes [count, next multiple of 4) as rays that stand still at minor
+    // coordinate `minor` and never count (their last step lies before all).
+    void Pad(size_t count, int64_t minor)
+    {
+        for (size_t i = count; i < ((count + 3) & ~size_t{3}); ++i) {
+            err[i] = 0;
+            this->minor[i] = minor;
+            dMin[i] = 0;
+            dMaj[i] = 1;
+            sMin[i] = 0;
+            kHi[i] = -1;
+            horizon[i] = horizon2[i] = 0.0;
+        }
+    }
+};
+
+// SweepRays with four rays a vector: the same cells in the same order along each
+// ray and, lane by lane, the same arithmetic as RayHorizon::Visit (no fused
+// multiply-add: the function is compiled for AVX2 alone), so the bits are those
+// of the one-ray rule. Only for a viewpoint whose cell lies on the grid: every
+// ray's cells then lie on it too.
+template <int32_t Op, bool Shared, bool XMajor>
+__attribute__((target("avx2"))) void SweepRays4(const RayScene<NoScanView>& scene, const int32_t* cols,
+                                                const int32_t* rows, int32_t count, int32_t sMaj)
+{
+    const RayScene<NoScanView> c = scene;
+    const ScanSetup& s = c.s;
+    const int32_t n = s.n;
+    const int64_t maj0 = XMajor ? s.cu : s.cv, min0 = XMajor ? s.cv : s.cu;
+    const int64_t kLo = FirstStepOnGrid(maj0, sMaj, n);
+    SweepLanes L;
+    L.Resize((static_cast<size_t>(count) + 3) & ~size_t{3});
+    size_t live = 0;
+    int64_t kEnd = 0;
+    for (int32_t w = 0; w < count; ++w) {
+        if (OutsideSector(c.p, s, cols[w], rows[w])) continue;
+        const int32_t tMaj = XMajor ? cols[w] : rows[w], tMin = XMajor ? rows[w] : cols[w];
+        const int64_t dMaj = std::abs(tMaj - maj0), dMin = std::abs(tMin - min0);
+        const int64_t sMin = tMin >= min0 ? 1 : -1;
+        const LineEntry e = EnterGrid(dMaj, dMin, maj0, sMaj, n);
+        if (e.kLo > e.kHi) continue;
+        L.err[live] = e.err;
+        L.minor[live] = min0 + sMin * e.moved;
+        L.dMin[live] = dMin;
+        L.dMaj[live] = dMaj;
+        L.sMin[live] = sMin;
+        L.kHi[live] = e.kHi;
+        L.horizon[live] = START_HORIZON;
+        L.horizon2[live] = START_HORIZON * START_HORIZON;
+        kEnd = std::max(kEnd, e.kHi);
+        ++live;
+    }
+    L.Pad(live, min0);
+    // The step after which the next ray ends: its lane is dropped then.
+    const auto firstEnd = [&] {
+        int64_t k = kEnd;
+        for (size_t i = 0; i < live; ++i) k = std::min(k, L.kHi[i]);
+        return k;
+    };
+    int64_t kNext = firstEnd();
+    const double* east2 = s.east2.data();
+    const double* north2 = s.north2.data();
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256i zeroI = _mm256_setzero_si256();
+    const __m256d halfInvR = _mm256_set1_pd(1.0 / (2.0 * AREA_EARTH_RADIUS));
+    const __m256d eighthInvR3 = _mm256_set1_pd(1.0 / (8.0 * AREA_EARTH_RADIUS * AREA_EARTH_RADIUS * AREA_EARTH_RADIUS));
+    const __m256d eyeZ = _mm256_set1_pd(c.eyeZ), judge = _mm256_set1_pd(c.judge), limit2 = _mm256_set1_pd(c.limit2);
+    const __m256d noTinBelow = _mm256_set1_pd(AREA_NO_TIN_BELOW);
+    // The minor axis's squared offsets as ScanAreaRays fills east2 and north2.
+    const __m256d half = _mm256_set1_pd(0.5), minAt = _mm256_set1_pd(XMajor ? s.v : s.u);
+    const __m256d minCell = _mm256_set1_pd(XMajor ? s.m : s.h);
+    const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i gridRow = _mm256_set1_epi64x(n), bitsRow = _mm256_set1_epi64x(c.stride);
+    const __m256i seven = _mm256_set1_epi64x(7), highBit = _mm256_set1_epi64x(0x80);
+    // Without a distance limit every cell counts (limit2 lies beyond the grid).
+    const bool limited = c.p.maxDistOn != 0;
+    for (int64_t k = kLo; k <= kEnd && live > 0; ++k) {
+        const auto maj = static_cast<int32_t>(maj0 + sMaj * k);
+        const __m256d maj2 = _mm256_set1_pd(XMajor ? east2[maj] : north2[maj]);
+        const __m256i kBefore = _mm256_set1_epi64x(k - 1);
+        const int64_t ahead = (std::min(kEnd, k + SWEEP_PREFETCH_STEPS) - k) * sMaj * (XMajor ? 1 : int64_t{n});
+        bool cut = false;
+        for (size_t i = 0; i < live; i += 4) {
+            __m256i err = _mm256_sub_epi64(Lanes4(&L.err[i]), Lanes4(&L.dMin[i]));
+            const __m256i step = _mm256_cmpgt_epi64(zeroI, err);   // all ones where the minor axis moves
+            err = _mm256_add_epi64(err, _mm256_and_si256(step, Lanes4(&L.dMaj[i])));
+            const __m256i minor = _mm256_add_epi64(Lanes4(&L.minor[i]), _mm256_and_si256(step, Lanes4(&L.sMin[i])));
+            Store4(&L.err[i], err);
+            Store4(&L.minor[i], minor);
+            const __m128i minor32 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(minor, lowHalves));
+            const __m256d dm = _mm256_mul_pd(_mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(minor32), half), minAt), minCell);
+            const __m256d d2 = _mm256_add_pd(maj2, _mm256_mul_pd(dm, dm));
+            const __m256i on = _mm256_cmpgt_epi64(Lanes4(&L.kHi[i]), kBefore);
+            __m256d valid = _mm256_and_pd(_mm256_castsi256_pd(on), _mm256_cmp_pd(d2, zero, _CMP_GT_OQ));
+            const __m256d counts = _mm256_cmp_pd(d2, limit2, _CMP_LE_OQ);
+            if (Op == AREA_OP_ADD_VISIBLE && c.growing && limited) {
+                // Beyond the limit operation 0 changes nothing any more: the ray ends.
+                if (int m = _mm256_movemask_pd(_mm256_andnot_pd(counts, valid))) {
+                    for (; m; m &= m - 1) {
+                        int64_t& last = L.kHi[i + __builtin_ctz(m)];
+                        last = std::min(last, k);
+                    }
+                    cut = true;
+                    valid = _mm256_and_pd(valid, counts);
+                }
+            }
+            const __m256i at = XMajor ? _mm256_add_epi64(_mm256_mul_epu32(minor, gridRow), _mm256_set1_epi64x(maj))
+                                      : _mm256_add_epi64(minor, _mm256_set1_epi64x(int64_t{maj} * n));
+            alignas(32) int64_t later[4];
+            Store4(later, _mm256_add_epi64(at, _mm256_set1_epi64x(ahead)));
+            for (const int64_t cell : later) __builtin_prefetch(c.grid + cell);
+            const __m256d z = _mm256_cvtps_pd(_mm256_i64gather_ps(c.grid, at, 4));
+            const __m256d noTin = _mm256_cmp_pd(z, noTinBelow, _CMP_LT_OQ);
+            const __m256d drop = _mm256_sub_pd(_mm256_mul_pd(d2, halfInvR), _mm256_mul_pd(_mm256_mul_pd(d2, d2), eighthInvR3));
+            const __m256d rise = _mm256_sub_pd(_mm256_sub_pd(z, drop), eyeZ);
+            const __m256d ground = _mm256_blendv_pd(_mm256_add_pd(z, judge), noTinBelow, noTin);
+            const __m256d target = _mm256_sub_pd(_mm256_sub_pd(ground, drop), eyeZ);
+            __m256d horizon = _mm256_loadu_pd(&L.horizon[i]);
+            __m256d horizon2 = _mm256_loadu_pd(&L.horizon2[i]);
+            const __m256d horizon2d2 = _mm256_mul_pd(horizon2, d2);
+            const __m256d up = _mm256_cmp_pd(horizon, zero, _CMP_GE_OQ);
+            const __m256d rises = _mm256_and_pd(RisesAbove4(rise, _mm256_mul_pd(rise, rise), horizon2d2, up), valid);
+            const __m256d seen = RisesAbove4(target, _mm256_mul_pd(target, target), horizon2d2, up);
+            if (_mm256_movemask_pd(rises)) {
+                const __m256d h = _mm256_div_pd(rise, _mm256_sqrt_pd(d2));
+                horizon = _mm256_blendv_pd(horizon, h, rises);
+                horizon2 = _mm256_blendv_pd(horizon2, _mm256_mul_pd(h, h), rises);
+                _mm256_storeu_pd(&L.horizon[i], horizon);
+                _mm256_storeu_pd(&L.horizon2[i], horizon2);
+            }
+            // The cells to change: seen ground with TIN within the limits (operation
+            // 0); ground without TIN over the horizon, or hidden within the limits (1).
+            const __m256d mark =
+                Op == AREA_OP_ADD_VISIBLE
+                    ? _mm256_andnot_pd(noTin, _mm256_and_pd(_mm256_and_pd(valid, counts), _mm256_or_pd(rises, seen)))
+                    : _mm256_and_pd(valid, _mm256_blendv_pd(_mm256_andnot_pd(seen, counts), noTin, rises));
+            if (!Shared) {
+                // Every lane without branches: an unmarked lane gets an empty bit.
+                const __m256i col = XMajor ? _mm256_set1_epi64x(maj) : minor;
+                const __m256i rowStart =
+                    XMajor ? _mm256_mul_epu32(minor, bitsRow) : _mm256_set1_epi64x(int64_t{maj} * c.stride);
+                const __m256i bitOf = _mm256_srlv_epi64(highBit, _mm256_and_si256(col, seven));
+                alignas(32) int64_t byteAt[4], bit[4];
+                Store4(byteAt, _mm256_add_epi64(rowStart, _mm256_srli_epi64(col, 3)));
+                Store4(bit, _mm256_and_si256(_mm256_castpd_si256(mark), bitOf));
+                for (int l = 0; l < 4; ++l) {
+                    if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit[l]);
+                    else c.bits[byteAt[l]] |= static_cast<uint8_t>(bit[l]);
+                }
+            } else if (int m = _mm256_movemask_pd(mark)) {
+                alignas(32) int64_t minors[4];
+                Store4(minors, minor);
+                for (; m; m &= m - 1) {
+                    const auto mn = static_cast<int32_t>(minors[__builtin_ctz(m)]);
+                    if (Op == AREA_OP_ADD_VISIBLE) ClearBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
+                    else SetBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
+                }
+            }
+        }
+        if (k >= kNext || cut) {
+            size_t kept = 0;
+            for (size_t i = 0; i < live; ++i)
+                if (L.kHi[i] > k) L.Copy(kept++, i);
+            live = kept;
+            L.Pad(live, min0);
+            kNext = firstEnd();
+        }
+    }
+}
+
+// Whether the processor runs SweepRays4.
+bool FourRayLanes()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
 template <bool Shared, class View>
 void ScanOneRay(const RayScene<View>& c, int32_t tc, int32_t tr)
 {
@@ -661,18 +883,46 @@ void ScanOneRay(const RayScene<View>& c, int32_t tc, int32_t tr)
     }
 }
 
+// The sweeps ray by ray and four rays a vector, chosen by operation and axis.
+struct PlainSweep {
+    template <int32_t Op, bool Shared, bool XMajor>
+    static void Sweep(const RayScene<NoScanView>& c, const int32_t* cols, const int32_t* rows, int32_t count,
+                      int32_t sMaj)
+    {
+        SweepRays<Op, Shared, XMajor>(c, cols, rows, count, sMaj);
+    }
+};
+struct FourRaySweep {
+    template <int32_t Op, bool Shared, bool XMajor>
+    static void Sweep(const RayScene<NoScanView>& c, const int32_t* cols, const int32_t* rows, int32_t count,
+                      int32_t sMaj)
+    {
+        SweepRays4<Op, Shared, XMajor>(c, cols, rows, count, sMaj);
+    }
+};
+
+template <class Lanes, bool Shared>
+void SweepBy(const RayScene<NoScanView>& c, const int32_t* cols, const int32_t* rows, int32_t count, bool xMajor,
+             int32_t sMaj)
+{
+    const bool visible = c.p.operation == AREA_OP_ADD_VISIBLE;
+    if (xMajor) {
+        if (visible) Lanes::template Sweep<AREA_OP_ADD_VISIBLE, Shared, true>(c, cols, rows, count, sMaj);
+        else Lanes::template Sweep<AREA_OP_ADD_HIDDEN, Shared, true>(c, cols, rows, count, sMaj);
+    } else {
+        if (visible) Lanes::template Sweep<AREA_OP_ADD_VISIBLE, Shared, false>(c, cols, rows, count, sMaj);
+        else Lanes::template Sweep<AREA_OP_ADD_HIDDEN, Shared, false>(c, cols, rows, count, sMaj);
+    }
+}
+
+// Four rays a vector where the processor has them and the viewpoint's cell lies on the grid.
 template <bool Shared>
 void SweepGroup(const RayScene<NoScanView>& c, const int32_t* cols, const int32_t* rows, int32_t count, bool xMajor,
                 int32_t sMaj)
 {
-    const bool visible = c.p.operation == AREA_OP_ADD_VISIBLE;
-    if (xMajor) {
-        if (visible) SweepRays<AREA_OP_ADD_VISIBLE, Shared, true>(c, cols, rows, count, sMaj);
-        else SweepRays<AREA_OP_ADD_HIDDEN, Shared, true>(c, cols, rows, count, sMaj);
-    } else {
-        if (visible) SweepRays<AREA_OP_ADD_VISIBLE, Shared, false>(c, cols, rows, count, sMaj);
-        else SweepRays<AREA_OP_ADD_HIDDEN, Shared, false>(c, cols, rows, count, sMaj);
-    }
+    const int32_t min0 = xMajor ? c.s.cv : c.s.cu;
+    if (min0 >= 0 && min0 < c.s.n && FourRayLanes()) SweepBy<FourRaySweep, Shared>(c, cols, rows, count, xMajor, sMaj);
+    else SweepBy<PlainSweep, Shared>(c, cols, rows, count, xMajor, sMaj);
 }
 
 // ---- Status of the operations ---------------------------------------------------------------------

@@ -91,6 +91,17 @@ void BM_AreaScan(benchmark::State& state)
         bestWall = bestWall == 0 ? wall : std::min(bestWall, wall);
         state.SetIterationTime(s);
     }
+    // The same bits as the rays one by one by the plain rule (the scan shown on
+    // a view that draws nothing), the way the scan computed them before the rays
+    // were swept together.
+    struct Unseen : CAreaScanView {
+        void ScanCell(int32_t, int32_t, float, bool) override {}
+        void ScanRayStart() override {}
+        void ScanRayDone(int32_t, int64_t, int32_t, int32_t) override {}
+    } unseen;
+    std::vector<uint8_t> plain(bits.size(), 0xFF);
+    ScanAreaRays(p, g.heights.data(), plain.data(), ImageStride(n, 1), 1, {}, &unseen);
+    state.counters["same_as_ray_by_ray"] = plain == bits ? 1 : 0;
     state.counters["best_seconds"] = best;
     // By the clock on the wall whatever the threads: a run on threads compares with one thread by this.
     state.counters["best_wall_seconds"] = bestWall;

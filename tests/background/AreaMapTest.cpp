@@ -414,6 +414,8 @@ TEST_F(FlatScan, RaysTakenTogetherGiveTheBitsOfRaysOneByOne)
                           Case{"inside, visible, limit", 402.0, 2950.0, AREA_OP_ADD_VISIBLE, 1},
                           Case{"south-west outside", -640.0, -300.0, AREA_OP_ADD_VISIBLE, 1},
                           Case{"north-east outside", 3400.0, 3100.0, AREA_OP_ADD_HIDDEN, 0},
+                          Case{"east outside, rows within", 3400.0, 1701.0, AREA_OP_ADD_VISIBLE, 0},
+                          Case{"south outside, columns within", 1234.5, -300.0, AREA_OP_ADD_HIDDEN, 1},
                           Case{"inside, sector across north", 1234.5, 1701.0, AREA_OP_ADD_VISIBLE, 0, 1, 10.0, 70.0},
                           Case{"inside, hidden, sector, limit", 1750.0, 1200.0, AREA_OP_ADD_HIDDEN, 1, 1, 215.0, -100.0},
                           Case{"inside, outside the sector", 1234.5, 1701.0, AREA_OP_MARK_OUTSIDE, 1, 1, 300.0, 90.0},
