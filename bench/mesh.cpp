@@ -3,10 +3,10 @@
 // triangle mapping, the node loop on 1 thread, on 4 and on every thread (with
 // the speed-up over one thread by the clock on the wall, and on one thread also
 // the rate by the thread's processor time, which a loaded machine disturbs less)
-// with the search grid built once and timed apart (and, for comparison, FindZ alone along the same rows on one
-// thread); the whole computation on the document; and the computation from 1 m
-// contours of the same surface, linear and curve, with the contour calculation
-// timed apart.
+// with the search grid built once and timed apart (and, for comparison, FindZ
+// alone along the same rows on one thread); the whole computation on the
+// document; and the computation from 1 m contours of the same surface, linear
+// and curve, with the contour calculation timed apart.
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
