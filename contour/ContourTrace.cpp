@@ -18,13 +18,13 @@
 #include <new>
 #include <omp.h>
 #include <sys/mman.h>
-#include <utility>
+#include <tuple>
 
 namespace {
 
 constexpr int32_t NO_POINT = -1;            // an absolute point number nothing equals
 constexpr int32_t NO_CROSSING = -1;
-constexpr int64_t LIST_BUDGET = 16 << 20;   // crossings listed at a time (about 64 MB)
+constexpr int64_t LIST_BUDGET = 4 << 20;    // crossings listed at a time (about 160 MB)
 constexpr int32_t PLAN_SAMPLE_STEP = 64;    // every 64th line estimates the room of each level
 // Threads that share the pass over the lines and the levels, and the work that
 // pays for each of them (a few milliseconds on one thread).
@@ -51,26 +51,6 @@ int8_t CrossingState(double zlo, double zhi, double h)
     return (zlo == h || zhi == h) ? 2 : 0;
 }
 
-// The crossing of a line with finite end heights that lie about height h (ends
-// included): its point from the lower-numbered end, unless the line is flat.
-stContourCrossing CrossingAt(const stRndPoint* points, const stTriLine& line, double h, uint8_t* kind)
-{
-    stContourCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right};
-    const double zs = points[Abs(line.start)].Z, ze = points[Abs(line.end)].Z;
-    const double zlo = std::min(zs, ze), zhi = std::max(zs, ze);
-    const bool flat = zhi - zlo <= CONTOUR_FLAT_LINE;
-    *kind = static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (flat ? CROSSING_FLAT : 0));
-    if (!flat) {
-        const bool startFirst = Abs(line.start) < Abs(line.end);
-        const stRndPoint& a = points[Abs(startFirst ? line.start : line.end)];
-        const stRndPoint& b = points[Abs(startFirst ? line.end : line.start)];
-        const double t = (h - b.Z) / (a.Z - b.Z);
-        c.x = b.X + t * (a.X - b.X);
-        c.y = b.Y + t * (a.Y - b.Y);
-    }
-    return c;
-}
-
 // Room for n traced points in t, new room taken without copying what t held.
 void ReserveTrace(stContourTrace& t, size_t n)
 {
@@ -90,13 +70,11 @@ void ReserveTrace(stContourTrace& t, size_t n)
 
 // ---- Walking one level ------------------------------------------------------------------
 
-// The walks over the crossings of one level: their records made from the
-// crossing lines, their per-point lists in a table sized by the crossing count,
-// the state of each crossing, and the traced points.
+// The walks over the crossings of one level: their per-point lists in a table
+// sized by the crossing count, the state of each crossing, and the traced points.
 class CContourLevelWalk {
 public:
-    // Traces height h over the count lines numbered in crossing (line) order.
-    int Run(const stRndPoint* points, const stTriLine* lines, const int32_t* crossingLines, int32_t count, double h,
+    int Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds, int32_t count,
             int32_t triFlag, stContourTrace& out);
     // Traced points a level of count crossings may have at most: every walk start
     // and every step takes a crossing of its own and appends one point; closing
@@ -135,7 +113,6 @@ private:
     }
     const stSlot* Find(int32_t point) const;
     stSlot& Insert(int32_t point);
-    void MakeRecords(const stTriLine* lines, const int32_t* crossingLines, double h);
     void ListCrossings();
     void Walk(int32_t k);
     int32_t Scan(const stLine& cur, stWalk& w, stLine* next, bool used);
@@ -145,10 +122,8 @@ private:
     void AppendCopy(int32_t index, int32_t from, int32_t to, int32_t pen);
 
     const stRndPoint* m_points = nullptr;
-    ContourArray<stContourCrossing> m_records;
-    ContourArray<uint8_t> m_recordKinds;
-    const stContourCrossing* m_crossings = nullptr;   // m_records' data
-    const uint8_t* m_kinds = nullptr;                 // m_recordKinds' data
+    const stContourCrossing* m_crossings = nullptr;
+    const uint8_t* m_kinds = nullptr;
     int32_t m_count = 0;
     int32_t m_triFlag = 0;
     ContourArray<int8_t> m_state;               // negated once used
@@ -162,8 +137,6 @@ private:
 void CContourLevelWalk::Reserve(int32_t most)
 {
     try {
-        m_records.reserve(static_cast<size_t>(most));
-        m_recordKinds.reserve(static_cast<size_t>(most));
         m_state.reserve(static_cast<size_t>(most));
         m_nextStart.reserve(static_cast<size_t>(most));
         m_nextEnd.reserve(static_cast<size_t>(most));
@@ -173,10 +146,12 @@ void CContourLevelWalk::Reserve(int32_t most)
     }
 }
 
-int CContourLevelWalk::Run(const stRndPoint* points, const stTriLine* lines, const int32_t* crossingLines,
-                           int32_t count, double h, int32_t triFlag, stContourTrace& out)
+int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds,
+                           int32_t count, int32_t triFlag, stContourTrace& out)
 {
     m_points = points;
+    m_crossings = crossings;
+    m_kinds = kinds;
     m_count = count;
     m_triFlag = triFlag;
     m_out = &out;
@@ -194,8 +169,6 @@ int CContourLevelWalk::Run(const stRndPoint* points, const stTriLine* lines, con
         size(out.from, m_room);
         size(out.to, m_room);
         size(out.pen, m_room);
-        size(m_records, static_cast<size_t>(count));
-        size(m_recordKinds, static_cast<size_t>(count));
         size(m_state, static_cast<size_t>(count));
         size(m_nextStart, static_cast<size_t>(count));
         size(m_nextEnd, static_cast<size_t>(count));
@@ -205,9 +178,6 @@ int CContourLevelWalk::Run(const stRndPoint* points, const stTriLine* lines, con
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    m_crossings = m_records.data();
-    m_kinds = m_recordKinds.data();
-    MakeRecords(lines, crossingLines, h);
     ListCrossings();
     for (int32_t k = 0; k < count; ++k)
         if (m_state[static_cast<size_t>(k)] > 0) Walk(k);
@@ -232,23 +202,6 @@ CContourLevelWalk::stSlot& CContourLevelWalk::Insert(int32_t point)
             s.point = point;
             return s;
         }
-    }
-}
-
-// The record of each crossing from its line. The lines lie scattered through the
-// TIN's arrays: each is fetched some crossings ahead, its ends half as many.
-void CContourLevelWalk::MakeRecords(const stTriLine* lines, const int32_t* crossingLines, double h)
-{
-    constexpr int32_t AHEAD = 16;
-    for (int32_t k = 0; k < m_count; ++k) {
-        if (k + AHEAD < m_count) __builtin_prefetch(&lines[crossingLines[k + AHEAD]]);
-        if (k + AHEAD / 2 < m_count) {
-            const stTriLine& ahead = lines[crossingLines[k + AHEAD / 2]];
-            __builtin_prefetch(&m_points[Abs(ahead.start)]);
-            __builtin_prefetch(&m_points[Abs(ahead.end)]);
-        }
-        m_records[static_cast<size_t>(k)] =
-            CrossingAt(m_points, lines[crossingLines[k]], h, &m_recordKinds[static_cast<size_t>(k)]);
     }
 }
 
@@ -492,7 +445,8 @@ void CContourBlock<T>::Free()
     m_room = 0;
 }
 
-template class CContourBlock<int32_t>;
+template class CContourBlock<stContourCrossing>;
+template class CContourBlock<uint8_t>;
 
 // ---- Preparing and planning -------------------------------------------------------------
 
@@ -529,6 +483,7 @@ void CContourTracer::Release()
     m_pointCount = m_lineCount = 0;
     m_planned.clear();
     m_listRoom.Free();
+    m_listKinds.Free();
     m_listed.clear();
     m_joined.clear();
     m_single.clear();
@@ -606,6 +561,23 @@ struct CContourTracer::stLinePass {
         while (*last < end && planned[*last] <= *zhi) ++*last;
         return true;
     }
+
+    // The crossing of a line at height h; its point from the lower-numbered end.
+    stContourCrossing Crossing(const stTriLine& line, double zlo, double zhi, double h, uint8_t* kind) const
+    {
+        stContourCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right};
+        const bool flat = zhi - zlo <= CONTOUR_FLAT_LINE;
+        *kind = static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (flat ? CROSSING_FLAT : 0));
+        if (!flat) {
+            const bool startFirst = Abs(line.start) < Abs(line.end);
+            const stRndPoint& a = points[Abs(startFirst ? line.start : line.end)];
+            const stRndPoint& b = points[Abs(startFirst ? line.end : line.start)];
+            const double t = (h - b.Z) / (a.Z - b.Z);
+            c.x = b.X + t * (a.X - b.X);
+            c.y = b.Y + t * (a.Y - b.Y);
+        }
+        return c;
+    }
 };
 
 CContourTracer::stLinePass CContourTracer::Pass() const
@@ -643,13 +615,12 @@ bool CContourTracer::PlanHeights(const double* heights, int32_t count)
 
 // What the lines of one stretch listed: for each level from the first listed
 // one, where its room in m_listRoom starts, how much of it there is and how much
-// was filled; crossing lines beyond a level's room (with its position) in line
-// order.
+// was filled; crossings beyond a level's room (with its position) in line order.
 struct CContourTracer::stStretchLists {
     int64_t* place = nullptr;
     int64_t* room = nullptr;
     int64_t* filled = nullptr;
-    std::vector<std::pair<size_t, int32_t>> over;
+    std::vector<std::tuple<size_t, stContourCrossing, uint8_t>> over;
 };
 
 // Adds the crossings of lines [from, to), one line in step, of the planned
@@ -664,21 +635,30 @@ void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int3
             for (size_t q = first; q < last; ++q) ++sampled[q - position];
 }
 
-// Lists lines [from, to) under the planned heights of positions [position, end)
-// they cross, each level's in line order.
+// Lists the crossings of lines [from, to) at the planned heights of positions
+// [position, end), each level's in line order.
 void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const
 {
     const stLinePass pass = Pass();
     const stTriLine* lines = m_lines;
-    int32_t* room = m_listRoom.Data();
+    stContourCrossing* room = m_listRoom.Data();
+    uint8_t* kinds = m_listKinds.Data();
     double zlo = 0, zhi = 0;
     size_t first = 0, last = 0;
     for (int32_t i = from; i < to; ++i) {
-        if (!pass.Within(lines[i], position, end, &zlo, &zhi, &first, &last)) continue;
+        const stTriLine& line = lines[i];
+        if (!pass.Within(line, position, end, &zlo, &zhi, &first, &last)) continue;
         for (size_t q = first; q < last; ++q) {
             const size_t k = q - position;
-            if (out.filled[k] < out.room[k]) room[out.place[k] + out.filled[k]++] = i;
-            else out.over.emplace_back(q, i);
+            uint8_t kind = 0;
+            const stContourCrossing c = pass.Crossing(line, zlo, zhi, pass.planned[q], &kind);
+            if (out.filled[k] < out.room[k]) {
+                const int64_t at = out.place[k] + out.filled[k]++;
+                room[at] = c;
+                kinds[at] = kind;
+            } else {
+                out.over.emplace_back(q, c, kind);
+            }
         }
     }
 }
@@ -758,8 +738,9 @@ bool CContourTracer::ListPlanned(size_t position)
             at += room[static_cast<size_t>(s) * levels + k];
         }
     }
-    int32_t* roomData = m_listRoom.Ensure(static_cast<size_t>(total));
-    if (!roomData) return false;
+    stContourCrossing* roomData = m_listRoom.Ensure(static_cast<size_t>(total));
+    uint8_t* kindData = m_listKinds.Ensure(static_cast<size_t>(total));
+    if (!roomData || !kindData) return false;
     for (int s = 0; s < stretches; ++s) {
         const size_t row = static_cast<size_t>(s) * levels;
         lists[static_cast<size_t>(s)].place = place.data() + row;
@@ -786,21 +767,27 @@ bool CContourTracer::ListPlanned(size_t position)
         const size_t q = position + k;
         bool over = false;
         for (const stStretchLists& l : lists)
-            for (const auto& o : l.over) over = over || o.first == q;
-        std::vector<int32_t>& joined = m_joined[q];
-        joined = std::vector<int32_t>{};
-        int32_t* out = roomData + place[k];
+            for (const auto& o : l.over) over = over || std::get<0>(o) == q;
+        stContourCrossings& joined = m_joined[q];
+        joined = stContourCrossings{};
+        stContourCrossing* out = roomData + place[k];
+        uint8_t* outKinds = kindData + place[k];
         int64_t count = 0;
         try {
             for (const stStretchLists& l : lists) {
-                const int32_t* in = roomData + l.place[k];
+                const stContourCrossing* in = roomData + l.place[k];
+                const uint8_t* inKinds = kindData + l.place[k];
                 const auto n = static_cast<size_t>(l.filled[k]);
                 if (over) {
-                    joined.insert(joined.end(), in, in + n);
-                    for (const auto& [oq, line] : l.over)
-                        if (oq == q) joined.push_back(line);
+                    joined.at.insert(joined.at.end(), in, in + n);
+                    joined.kind.insert(joined.kind.end(), inKinds, inKinds + n);
+                    for (const auto& [oq, c, kind] : l.over)
+                        if (oq == q) joined.push_back(c, kind);
                 } else {
-                    if (out + count != in) std::memmove(out + count, in, n * sizeof(*in));
+                    if (out + count != in) {
+                        std::memmove(out + count, in, n * sizeof(*in));
+                        std::memmove(outKinds + count, inKinds, n);
+                    }
                     count += l.filled[k];
                 }
             }
@@ -808,10 +795,10 @@ bool CContourTracer::ListPlanned(size_t position)
 #pragma omp atomic write
             failed = true;
         }
-        m_listed[q] = over ? Of(joined) : stCrossings{out, static_cast<int32_t>(count), true};
+        m_listed[q] = over ? Of(joined) : stCrossings{out, outKinds, static_cast<int32_t>(count), true};
     }
     if (failed) {
-        for (auto& j : m_joined) j = std::vector<int32_t>{};
+        for (auto& j : m_joined) j = stContourCrossings{};
         return false;
     }
     m_listedFirst = position;
@@ -832,15 +819,20 @@ CContourTracer::stCrossings CContourTracer::PlannedCrossings(double h)
     return {};
 }
 
-// The lines that cross one height that was not planned, in one pass over the lines.
-bool CContourTracer::ListOne(double h, std::vector<int32_t>& out) const
+// The crossings of one height that was not planned, in one pass over the lines.
+bool CContourTracer::ListOne(double h, stContourCrossings& out) const
 {
     try {
         out.clear();
         const stLinePass pass = Pass();
         double zlo = 0, zhi = 0;
-        for (int32_t i = 1; i <= m_lineCount; ++i)
-            if (pass.Heights(m_lines[i], &zlo, &zhi) && CrossingState(zlo, zhi, h)) out.push_back(i);
+        for (int32_t i = 1; i <= m_lineCount; ++i) {
+            const stTriLine& line = m_lines[i];
+            if (!pass.Heights(line, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
+            uint8_t kind = 0;
+            const stContourCrossing c = pass.Crossing(line, zlo, zhi, h, &kind);
+            out.push_back(c, kind);
+        }
     } catch (const std::bad_alloc&) {
         out.clear();
         return false;
@@ -850,12 +842,11 @@ bool CContourTracer::ListOne(double h, std::vector<int32_t>& out) const
 
 // ---- Tracing ----------------------------------------------------------------------------------
 
-int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, double h, int32_t triFlag,
-                              stContourTrace& out)
+int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, int32_t triFlag, stContourTrace& out)
 {
     out.count = 0;
     if (!crossings.listed) return -1;
-    return walk.Run(m_points, m_lines, crossings.lines, crossings.count, h, triFlag, out);
+    return walk.Run(m_points, crossings.data, crossings.kinds, crossings.count, triFlag, out);
 }
 
 int CContourTracer::Trace(double h, int32_t triFlag)
@@ -866,7 +857,7 @@ int CContourTracer::Trace(double h, int32_t triFlag)
     stCrossings crossings = PlannedCrossings(h);
     if (!crossings.listed && ListOne(h, m_single)) crossings = Of(m_single);
     m_lastCrossings = crossings.count;
-    return TraceWith(*m_walks[0], crossings, h, triFlag, m_last);
+    return TraceWith(*m_walks[0], crossings, triFlag, m_last);
 }
 
 void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t triFlag, std::vector<stContourTrace>& traces,
@@ -875,7 +866,7 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
     traces.resize(static_cast<size_t>(count));
     results.assign(static_cast<size_t>(count), 0);
     std::vector<stCrossings> crossings(static_cast<size_t>(count));
-    std::vector<std::vector<int32_t>> single(static_cast<size_t>(count));
+    std::vector<stContourCrossings> single(static_cast<size_t>(count));
     // The walks of heights [from, to) in parallel, each on its thread's walker.
     // Each trace first gets room for the most crossings of a listed level, so that
     // it takes new room at most once however its levels follow.
@@ -894,8 +885,7 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
             const size_t k = static_cast<size_t>(i);
             traces[k].count = 0;
             if (!crossings[k].listed) continue;
-            results[k] = TraceWith(*m_walks[static_cast<size_t>(omp_get_thread_num())], crossings[k], heights[i], triFlag,
-                                   traces[k]);
+            results[k] = TraceWith(*m_walks[static_cast<size_t>(omp_get_thread_num())], crossings[k], triFlag, traces[k]);
         }
     };
     // Listing runs here, on this thread. A height whose crossings need a new listing

@@ -25,16 +25,14 @@ constexpr int32_t CONTOUR_METHOD_SMOOTHING = 1;      // smoothing spline (the ru
 constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's points
 
 // Tracing levels on one TIN. The heights to trace are planned ahead: one pass
-// over the lines (shared by a few threads on a large TIN) lists the lines that
-// cross each planned height, by their numbers (4 bytes a crossing) and each
-// height's in line order, for as many heights from the lowest as a memory budget
-// allows (the rest get a pass of their own when their turn comes). Tracing a
-// planned height then costs about the number of lines it crosses, and several
-// planned heights can be traced at once; any other height costs one pass over
-// the lines. Per height, the crossings' records (point, ends, sides) are made
-// from the listed lines as the height is traced, and listed per point (those
-// that start there, those that end there, each in crossing order) in a table
-// sized by the height's crossings.
+// over the lines (shared by a few threads on a large TIN) lists the crossings of
+// every planned height, each height's in line order, for as many heights from
+// the lowest as a memory budget allows (the rest get a pass of their own when
+// their turn comes). Tracing a planned height then costs about the number of
+// lines it crosses, and several planned heights can be traced at once; any
+// other height costs one pass over the lines. Per height, the crossings are
+// listed per point (those that start there, those that end there, each in
+// crossing order) in a table sized by the height's crossings.
 //
 // Tracing height h, the level plus the level tolerance:
 // 1. A line crosses the level strictly when one end lies below h and the other
@@ -66,8 +64,8 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // points uses absolute values. Crossing points away from flat lines are computed
 // from the line's lower-numbered end, so walks that meet on a line share the point.
 
-// A crossing of a level, as a walk reads it; its kind (CROSSING_ bits) is kept
-// apart, so that a record takes 32 bytes.
+// A crossing of a level, as the plan lists it; its kind (CROSSING_ bits) is
+// kept apart, so that a record takes 32 bytes.
 struct stContourCrossing {
     double x, y;                  // the crossing point (unless the line is flat)
     int32_t start, end, left, right;
@@ -77,6 +75,22 @@ constexpr uint8_t CROSSING_STRICT = 1;   // the ends lie on both sides of the he
 constexpr uint8_t CROSSING_TOUCH = 2;    // an end lies at the height
 constexpr uint8_t CROSSING_STATE = 3;    // the bits of the two above
 constexpr uint8_t CROSSING_FLAT = 4;     // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
+
+// Crossings with their kinds, side by side.
+struct stContourCrossings {
+    std::vector<stContourCrossing> at;
+    std::vector<uint8_t> kind;
+    void clear()
+    {
+        at.clear();
+        kind.clear();
+    }
+    void push_back(const stContourCrossing& c, uint8_t k)
+    {
+        at.push_back(c);
+        kind.push_back(k);
+    }
+};
 
 // An allocator whose new elements are left as they are: arrays that are written
 // before they are read take no time, and no memory, for the room never used.
@@ -152,7 +166,7 @@ public:
     // The heights the next traces will ask for, in any order. False when their
     // plan found no memory (those heights are then traced one by one).
     bool PlanHeights(const double* heights, int32_t count);
-    // How many crossings are listed at a time (the default keeps to about 64 MB).
+    // How many crossings are listed at a time (the default keeps to about 160 MB).
     void SetListBudget(int64_t crossings) { m_listBudget = crossings; }
     // One line in sampleStep estimates the room each level needs on one thread
     // (rooms found too small cost a copy); a further thread (up to four) shares
@@ -190,16 +204,16 @@ public:
     int32_t CrossingCount() const { return m_lastCrossings; }
 
 private:
-    // The lines that cross one level, in line order; not listed when they could
-    // not be.
+    // The crossings of one level in line order; not listed when they could not be.
     struct stCrossings {
-        const int32_t* lines = nullptr;
+        const stContourCrossing* data = nullptr;
+        const uint8_t* kinds = nullptr;
         int32_t count = 0;
         bool listed = false;
     };
-    static stCrossings Of(const std::vector<int32_t>& lines)
+    static stCrossings Of(const stContourCrossings& c)
     {
-        return {lines.data(), static_cast<int32_t>(lines.size()), true};
+        return {c.at.data(), c.kind.data(), static_cast<int32_t>(c.at.size()), true};
     }
     // Where the lines of one stretch put the crossings of each listed level.
     struct stStretchLists;
@@ -211,8 +225,8 @@ private:
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
     void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
     stCrossings PlannedCrossings(double h);
-    bool ListOne(double h, std::vector<int32_t>& out) const;
-    int TraceWith(CContourLevelWalk& walk, stCrossings crossings, double h, int32_t triFlag, stContourTrace& out);
+    bool ListOne(double h, stContourCrossings& out) const;
+    int TraceWith(CContourLevelWalk& walk, stCrossings crossings, int32_t triFlag, stContourTrace& out);
 
     const stRndPoint* m_points = nullptr;
     const stTriLine* m_lines = nullptr;
@@ -227,17 +241,18 @@ private:
     int32_t m_sampleStep;
     int64_t m_linesAThread;
     int64_t m_crossingsAThread;
-    // The crossing lines of positions m_listedFirst .. m_listedEnd - 1, listed
-    // level by level in m_listRoom (or, for a level whose estimated room was too
-    // small, in m_joined at its position).
+    // The crossings of positions m_listedFirst .. m_listedEnd - 1, listed level by
+    // level in m_listRoom (or, for a level whose estimated room was too small, in
+    // m_joined at its position).
     size_t m_listedFirst = 0, m_listedEnd = 0;
     int32_t m_listedMost = 0;   // the most crossings of a listed level
-    CContourBlock<int32_t> m_listRoom;
+    CContourBlock<stContourCrossing> m_listRoom;
+    CContourBlock<uint8_t> m_listKinds;        // beside m_listRoom
     std::vector<stCrossings> m_listed;
-    std::vector<std::vector<int32_t>> m_joined;
+    std::vector<stContourCrossings> m_joined;
 
     std::vector<std::unique_ptr<CContourLevelWalk>> m_walks;   // one per thread; the first serves Trace
-    std::vector<int32_t> m_single;
+    stContourCrossings m_single;
     stContourTrace m_last;
     int32_t m_lastCrossings = 0;
 };
