@@ -1,12 +1,12 @@
 // Mesh node elevations on the benchmark terrain (a jittered 1000 x 1000 grid of
 // points 1 m apart, about 2,000,000 triangles): a 1000 x 1000 node grid by
-// triangle mapping, the node loop on 1 and on 4 threads (with the speed-up over
-// one thread, and on one thread also the rate by the thread's processor time,
-// which a loaded machine disturbs less) with the search grid built once and
-// timed apart (and, for comparison, FindZ alone along the same rows on one
-// thread); the whole computation on the document; and the computation from 1 m
-// contours of the same surface, linear and curve, with the contour calculation
-// timed apart.
+// triangle mapping, the node loop on 1 thread, on 4 and on every thread (with
+// the speed-up over one thread by the clock on the wall, and on one thread also
+// the rate by the thread's processor time, which a loaded machine disturbs less)
+// with the search grid built once and timed apart (and, for comparison, FindZ
+// alone along the same rows on one thread); the whole computation on the
+// document; and the computation from 1 m contours of the same surface, linear
+// and curve, with the contour calculation timed apart.
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -98,8 +98,8 @@ CMeshTriangleMapper::stJob BenchJob()
 // or with the search grid alone.
 void BM_TriangleMappingNodeLoop(benchmark::State& state)
 {
-    const int threads = static_cast<int>(state.range(0));
-    const CBenchThreads scope(state, threads);
+    const CBenchThreads scope(state, static_cast<int>(state.range(0)));
+    const int threads = scope.Count();
     double build = 0, walkBuild = 0;
     Grid(&build);
     CMeshTriangleMapper::stJob job = BenchJob();
@@ -239,7 +239,7 @@ void BM_ContourMethod(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4}, {0, 1}})->Iterations(7)
+BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4, 0}, {0, 1}})->Iterations(7)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindZAlongRows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangleMappingDocument)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -414,7 +414,7 @@ first_session() {
   begin "contour progress"
   menu 三角網 2247
   wait_for "the contour window" named_window "等高線計算パラメータの設定"
-  type_into "等高線計算パラメータの設定" 1784 "0.02"
+  type_into "等高線計算パラメータの設定" 1784 "0.002"
   known=$(windows)
   click_control "等高線計算パラメータの設定" 1793           # 計算開始
   progress_or_end() { named_window "等高線計算中" || message_box; }
