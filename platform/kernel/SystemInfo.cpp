@@ -113,3 +113,19 @@ void GetSystemInfo(LPSYSTEM_INFO info)
                                                                    : (DWORD_PTR{1} << info->dwNumberOfProcessors) - 1;
     info->dwAllocationGranularity = ALLOCATION_GRANULARITY;
 }
+
+int GetRunnableTaskCount()
+{
+    // "0.52 0.58 0.59 3/1187 12345": runnable / all tasks after the averages.
+    char text[128];
+    FILE* fp = std::fopen("/proc/loadavg", "r");
+    if (!fp) return 0;
+    const size_t n = std::fread(text, 1, sizeof(text) - 1, fp);
+    std::fclose(fp);
+    text[n] = '\0';
+    double averages[3];
+    int runnable = 0;
+    int all = 0;
+    if (std::sscanf(text, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &runnable, &all) != 5) return 0;
+    return runnable > 0 ? runnable : 0;
+}

@@ -50,3 +50,6 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
 // The older form; sets dwLength itself.
 void GlobalMemoryStatus(LPMEMORYSTATUS status);
 void GetSystemInfo(LPSYSTEM_INFO info);
+// Tasks runnable on the machine at this moment, the calling thread included (the
+// fourth field of /proc/loadavg); 0 when it cannot be read.
+int GetRunnableTaskCount();

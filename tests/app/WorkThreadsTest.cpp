@@ -4,12 +4,17 @@
 // the same start-up object as the programs, and asking the runtime to show it.
 
 #include "app/WorkThreads.h"
+#include "platform/kernel/SystemInfo.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -63,19 +68,40 @@ TEST(WorkThreads, FurtherThreadsOnlyForWholeShares)
     struct Case {
         const char* name;
         int64_t work, share;
-        int most, threads;
+        int most, idle, threads;
     };
+    const int free = 1 << 20;
     const Case cases[] = {
-        {"less than two shares", 1999, 1000, 0, 1},
-        {"two shares", 2000, 1000, 0, 2},
-        {"no work", 0, 1000, 0, 1},
-        {"more shares than threads offered", 1000000, 1000, 0, 8},
-        {"its own limit", 1000000, 1000, 4, 4},
-        {"a limit above what is offered", 1000000, 1000, 16, 8},
+        {"less than two shares", 1999, 1000, 0, free, 1},
+        {"two shares", 2000, 1000, 0, free, 2},
+        {"no work", 0, 1000, 0, free, 1},
+        {"more shares than threads offered", 1000000, 1000, 0, free, 8},
+        {"its own limit", 1000000, 1000, 4, free, 4},
+        {"a limit above what is offered", 1000000, 1000, 16, free, 8},
+        {"a busy machine leaves three processors", 1000000, 1000, 0, 3, 3},
+        {"a machine busy on every processor", 1000000, 1000, 0, 1, 1},
+        {"the work's own limit below the idle processors", 1000000, 1000, 2, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WorkThreads(c.work, c.share, c.most), c.threads);
+        EXPECT_EQ(WorkThreads(c.work, c.share, c.most, c.idle), c.threads);
     }
     omp_set_num_threads(before);
+}
+
+TEST(WorkThreads, RunnableTasksCountThreadsThatWantACore)
+{
+    // Two spinning threads and this one are runnable all the time.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < 2; ++i)
+        spinners.emplace_back([&stop] {
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    int most = 0;
+    for (int i = 0; i < 20; ++i) most = std::max(most, GetRunnableTaskCount());
+    stop = true;
+    for (std::thread& t : spinners) t.join();
+    EXPECT_GE(most, 3);
 }
