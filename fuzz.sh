@@ -57,6 +57,17 @@ seeds_of() {
   esac 2>/dev/null
 }
 
+# Options of each target. The point-cloud samples are up to 600 KB: copying an
+# input that size into the file in memory took most of the time (a few hundred
+# inputs a second); the first 64 KB hold the header, the records and the first
+# chunks, which is all one input needs to reach the reader's branches.
+options_of() {
+  case "$1" in
+    FuzzLazFile) echo "-max_len=65536" ;;
+    *) true ;;
+  esac
+}
+
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for t in build-fuzz/Fuzz* build-fuzz/store/Fuzz*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
@@ -70,7 +81,7 @@ for t in "${targets[@]}"; do
   [ -x "build-fuzz/store/$t" ] && program=./store/$t
   echo "== $t: ${SECONDS_EACH} s"
   if ! (cd build-fuzz && "$program" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$t-" \
-        "corpus/$t" 2>&1 | tail -n 4); then
+        $(options_of "$t") "corpus/$t" 2>&1 | tail -n 4); then
     echo "$t found a failure (see build-fuzz/$t-*)"; status=1
   fi
 done

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <unistd.h>
 
 namespace cloudlink {
 
@@ -143,6 +144,10 @@ bool CLasReader::Open(const std::string& path)
     }
     if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("the file cannot be read");
     const long size = std::ftell(m_fp);
+    // A hole of a sparse file (never written) reads as zeros: points the file does
+    // not hold, and a count of millions would be read from nothing.
+    const off_t hole = lseek(fileno(m_fp), 0, SEEK_HOLE);
+    if (size >= 0 && hole >= 0 && hole < size) return Fail("the file has a hole (a part never written)");
     if (minor >= 4 && headerBytes >= HEADER_BYTES_14 && size >= 0 &&
         !ExtendedRecordsFit(Get<uint64_t>(h + AT_EVLR_START), Get<uint32_t>(h + AT_EVLR_COUNT), pointOffset,
                             static_cast<uint64_t>(size)))

@@ -189,6 +189,7 @@ TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
          [](const std::string& s) { return s.substr(0, s.rfind("_E\r\n") + 4); }, YsoRead, true, LAST_LINE,
          u8"終点（EP）の要素の前で"},
         {"curve elements with lines ended by CR only", "YSO", Make::Text, CrOnly, YsoRead, true, 0, nullptr},
+        {"curve elements followed by a 2 GiB hole", "YSO", Make::LongHole, Same, YsoRead, true, 0, u8"長すぎます"},
         {"sections cut in half", "ODN", Make::Text, Cut, OdnRead, true, LAST_LINE, u8"断面の終わりの「E」"},
         {"sections with lines ended by CR only", "ODN", Make::Text, CrOnly, OdnRead, true, 0, nullptr},
         {"sections that are a FIFO", "ODN", Make::Fifo, Same, OdnRead, true, 0, u8"を開けないため"},

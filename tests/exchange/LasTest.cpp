@@ -5,12 +5,28 @@
 
 #include "LasSupport.h"
 
+#include "app/DocFileFormats.h"
 #include "exchange/LasOutDlg.h"
+#include "platform/fs/FileStream.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+
+namespace {
+
+// True when the file system shows a hole in the file before its end.
+bool HasHole(const std::string& path)
+{
+    FILE* fp = kfopen(path.c_str(), "rb");
+    if (!fp) return false;
+    const bool hole = StreamBytesBeforeHole(fp) < StreamBytes(fp);
+    std::fclose(fp);
+    return hole;
+}
+
+} // namespace
 
 
 // ---- Reading ---------------------------------------------------------------------
@@ -67,7 +83,23 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     std::string cut = LasBytes(4, 6, {{1, 2, 3}});
     PutAt<uint64_t>(cut, 235, cut.size());
     PutAt<uint32_t>(cut, 243, 1);
-    enum class Make { File, Missing, Fifo, Folder };
+    // Compressed format 4 whose compression record lists wave packets (item 9),
+    // an item the library does not decode: its record of 54 + 34 + 3 x 6 bytes.
+    std::string waves = LasBytes(2, 4, {});
+    const size_t vlr = 227, record = vlr + 54;
+    waves.resize(record + 34 + 18);
+    waves[104] = static_cast<char>(4 | 0x80);
+    PutAt<uint32_t>(waves, 96, static_cast<uint32_t>(waves.size()));
+    std::memcpy(&waves[vlr + 2], "laszip encoded", 14);
+    PutAt<uint16_t>(waves, vlr + 18, 22204);
+    PutAt<uint16_t>(waves, vlr + 20, 34 + 18);
+    PutAt<uint16_t>(waves, record, 2);             // point-wise chunks
+    PutAt<uint32_t>(waves, record + 12, 50000);    // points a chunk
+    PutAt<uint16_t>(waves, record + 32, 3);
+    const uint16_t items[3][3] = {{6, 20, 2}, {7, 8, 2}, {9, 29, 1}};   // type, size, version
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t k = 0; k < 3; ++k) PutAt<uint16_t>(waves, record + 34 + 6 * i + 2 * k, items[i][k]);
+    enum class Make { File, Missing, Fifo, Folder, Sparse };
     struct Case {
         const char* what;
         Make make;
@@ -82,6 +114,10 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
          u8"compressed point data without its compression record"},
         {"no such file", Make::Missing, "missing.las", "", u8"the file cannot be opened"},
         {"extended records cut off", Make::File, "cut.las", cut, u8"the file ends before its extended records"},
+        {"an item the library does not decode", Make::File, "waves.laz", waves, u8"LAZ item not supported"},
+        // 50 million points claimed, all but the first in a hole of 1 GB.
+        {"points in a hole of a sparse file", Make::Sparse, "sparse.las", LasBytes(2, 0, {{1, 2, 3}}, 50000000),
+         u8"the file has a hole (a part never written)"},
         {"a FIFO", Make::Fifo, "pipe.las", "", u8"を開けないため読み込みませんでした"},
         {"a folder", Make::Folder, "folder.las", "", u8"を開けないため読み込みませんでした"},
     };
@@ -93,6 +129,11 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         if (c.make == Make::File) File(c.name, c.bytes);
         if (c.make == Make::Fifo) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         if (c.make == Make::Folder) ASSERT_TRUE(std::filesystem::create_directory(path));
+        if (c.make == Make::Sparse) {
+            File(c.name, c.bytes);
+            std::filesystem::resize_file(path, c.bytes.size() + uint64_t{50000000 - 1} * RECORD_BYTES[0]);
+            if (!HasHole(path)) continue;   // a file system that shows no holes
+        }
         EXPECT_EQ(Import(path), IMPORT_UNUSABLE);
         EXPECT_EQ(g_RndCount, 1);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);

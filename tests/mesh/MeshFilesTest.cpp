@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -477,6 +478,9 @@ TEST_F(MeshFilesTest, AMeshFileIsReadWholeOrRefusedWithItsLine)
     for (char c : sound)
         if (c != '\n') crOnly += c;
     const std::string stars = sound.substr(0, sound.find("\r\n100.250"));
+    // Cut in half: the last line, where the nodes stop short, is named.
+    const std::string cut = sound.substr(0, sound.size() / 2);
+    const int cutLines = static_cast<int>(std::count(cut.begin(), cut.end(), '\n')) + (cut.back() == '\n' ? 0 : 1);
     enum class Make { Text, Folder, Fifo, AreaFifo, LongHole };
     struct Case {
         const char* name;
@@ -486,7 +490,7 @@ TEST_F(MeshFilesTest, AMeshFileIsReadWholeOrRefusedWithItsLine)
         const char8_t* says;    // part of the message; null: read, no message
     };
     const Case cases[] = {
-        {"cut in half", Make::Text, sound.substr(0, sound.size() / 2), 0, u8"途中で切れています"},
+        {"cut in half", Make::Text, cut, cutLines, u8"途中で切れています"},
         {"lines ended by CR only", Make::Text, crOnly, 0, nullptr},
         {"no header line", Make::Text, stars, 5, u8"見出しの行（6 行目）の前で"},
         {"origin NaN", Make::Text, ReplaceLine(sound, 5, "nan,200.500,12.3456789,40,30,10,10,1,5,4"), 6,
