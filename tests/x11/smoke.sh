@@ -183,11 +183,12 @@ choose_in_list() {
   list_shows() { look; case "$(control_text "$1" "$2" | sed 's/^ *//')" in "$4"*) return 0 ;; esac; return 1; }
   wait_for "\"$4\" in the list $2" list_shows "$1" "$2" "$3" "$4"
 }
+# Clicks a control of a window, once the window shows it (a window may be on
+# the screen a moment before its controls).
 click_control() {
-  look
-  local at
-  at=$(control_centre "$1" "$2") || fail "no control \"$2\" in the window \"$1\""
-  click $at
+  control_shown() { look; control_centre "$1" "$2" >/dev/null; }
+  wait_for "the control \"$2\" in the window \"$1\"" control_shown "$1" "$2"
+  click $(control_centre "$1" "$2")
 }
 # Types into an edit of a window: a click in it, all selected, the text, Tab.
 type_into() {
