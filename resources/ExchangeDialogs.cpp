@@ -41,11 +41,13 @@ const DialogTemplate kImport = [] {
         Group(2446, "メッシュ状データの対処").At(82, 120, 75, 58),
         Check(1127, "誤差を付加").At(91, 135, 47, 10),
         Label(2448, "小数桁").At(86, 149, 22, 10),
-        Radio(1516, "1", FIRST).At(115, 148, 15, 10),
-        Radio(1517, "2").At(135, 148, 15, 10),
-        Radio(1518, "3").At(94, 163, 15, 10),
-        Radio(1519, "4").At(115, 163, 15, 10),
-        Radio(1520, "5").At(135, 163, 15, 10),
+        // Each digit radio as wide as the gap to the next allows, so that the
+        // digit after the round mark is not cut at the button's edge.
+        Radio(1516, "1", FIRST).At(115, 148, 19, 10),
+        Radio(1517, "2").At(135, 148, 19, 10),
+        Radio(1518, "3").At(94, 163, 19, 10),
+        Radio(1519, "4").At(115, 163, 19, 10),
+        Radio(1520, "5").At(135, 163, 19, 10),
         OwnerDrawButton(2125, "ファイル選択").At(5, 182, 61, 16),
         OwnerDrawButton(IDCANCEL, "キャンセル").At(96, 182, 61, 16),
     };

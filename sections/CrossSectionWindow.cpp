@@ -22,7 +22,6 @@
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "ui/ColorSet.h"
-#include "ui/OwnerDrawButtons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,8 +225,7 @@ void COudanDlg::PostNcDestroy()
 BOOL COudanDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    AddSectionViewTips(m_Tips, this);
-    SetDlgItemIcons(this, {{IDC_COLORS, 390}, {IDC_FIT, 188}, {IDC_ZOOM, 184}}, 16);
+    SetUpSectionViewButtons(m_Tips, this);
     m_ShowNext = m_ShowPrevious = false;
     CheckDlgButton(IDC_PREVIOUS, BST_UNCHECKED);
     CheckDlgButton(IDC_NEXT, BST_UNCHECKED);

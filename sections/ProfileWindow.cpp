@@ -36,8 +36,6 @@ enum : int {
     IDC_STATION_NAME = 1333, IDC_CHAINAGE = 1329, IDC_HEIGHT = 1331, IDC_STATION_STEP = 1785,
 };
 constexpr UINT IDS_PROFILE_CAPTION = 5605;
-constexpr UINT ICON_COLORS = 390, ICON_FIT = 188, ICON_ZOOM = 184;
-constexpr double ICON_UNITS = 16;
 constexpr UINT CUR_ZOOM = 142, CUR_MOVING = 144, CUR_MOVE = 153, CUR_EDIT = 154;
 constexpr int32_t NO_BAND = 0x01;
 constexpr int32_t TOOL_ZOOM_BIT = 0x10;
@@ -228,7 +226,7 @@ void CVorikDlg::PostNcDestroy()
 BOOL CVorikDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    AddSectionViewTips(m_Tips, this);
+    SetUpSectionViewButtons(m_Tips, this);
     m_Grid = 20.0;
     SetDlgItemText(IDC_GRID, "20.0");
     m_Nav.Fit();
@@ -242,7 +240,6 @@ BOOL CVorikDlg::OnInitDialog()
     m_ExaggerationEdit.m_nDigits = 1;
     m_ExaggerationEdit.m_nTrimZeros = 0;
     m_ExaggerationEdit.SetValue(1.0);
-    SetDlgItemIcons(this, {{IDC_COLORS, ICON_COLORS}, {IDC_FIT, ICON_FIT}, {IDC_ZOOM, ICON_ZOOM}}, ICON_UNITS);
 
     TakeSectionHeightsIntoStations();
     m_Extents = CalcProfileExtents();

@@ -20,7 +20,6 @@
 #include "sections/QuickSections.h"
 #include "sections/SectionState.h"
 #include "ui/AlphaMessage.h"
-#include "ui/OwnerDrawButtons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,8 +160,7 @@ void CQuickOdnDlg::OnClose() { DestroyWindow(); }
 BOOL CQuickOdnDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    AddSectionViewTips(m_Tips, this);
-    SetDlgItemIcons(this, {{IDC_FIT, 188}, {IDC_ZOOM, 184}}, 16);
+    SetUpSectionViewButtons(m_Tips, this);
     m_Grid = 10.0;
     m_Enter = false;
     g_OdnEditMode = g_OdnViewTool = 0;

@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
 #include "ui/DlgTips.h"
+#include "ui/OwnerDrawButtons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -419,7 +420,10 @@ void RedrawPlanView(int32_t flags)
     g_MainView->Invalidate(FALSE);
 }
 
-void AddSectionViewTips(CToolTipCtrl& tips, CWnd* dialog)
+void SetUpSectionViewButtons(CToolTipCtrl& tips, CWnd* dialog)
 {
+    constexpr UINT ICON_FIT = 188, ICON_ZOOM = 184, ICON_COLORS = 390;
+    constexpr double ICON_UNITS = 16;
+    SetDlgItemIcons(dialog, {{1025, ICON_FIT}, {1100, ICON_ZOOM}, {1195, ICON_COLORS}}, ICON_UNITS);
     AddDlgTips(tips, dialog, {{1025, "全体表示"}, {1100, "範囲指定拡大"}, {1195, "表示色設定"}});
 }

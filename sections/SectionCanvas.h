@@ -188,6 +188,8 @@ RECT LayoutSectionWindow(CWnd* dialog, std::initializer_list<int> ids, int lowes
 // Scale of the icon-sized units the section windows lay out in (SM_CXICON / 32).
 double SectionIconUnit();
 
-// Tool tips of the view buttons a section window has: 全体 (1025), 拡大 (1100)
-// and 色設定 (1195). The window relays its mouse messages to tips.
-void AddSectionViewTips(CToolTipCtrl& tips, CWnd* dialog);
+// The view buttons a section window has: 全体 (1025), 拡大 (1100) and 色設定
+// (1195) get their pictures (shown instead of their captions, which their
+// buttons have no room for) and their tool tips. The window relays its mouse
+// messages to tips.
+void SetUpSectionViewButtons(CToolTipCtrl& tips, CWnd* dialog);

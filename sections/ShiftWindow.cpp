@@ -164,7 +164,7 @@ void CODN_SFT::PostNcDestroy()
 BOOL CODN_SFT::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    AddSectionViewTips(m_Tips, this);
+    SetUpSectionViewButtons(m_Tips, this);
     g_OdnEditMode = g_OdnViewTool = 0;
     m_Grid = 1.0;
     CString text;

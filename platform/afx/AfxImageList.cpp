@@ -157,7 +157,7 @@ int CListBoxST::WidestRowWidth()
     if (!m_hWnd) return 0;
     int icon = 0;
     if (m_pImageList && m_pImageList->IsCreated()) icon = m_pImageList->GetIconSize().cx + kGap;
-    int widest = 0;
+    int widest = 0, blank = 0;
     if (CDC* dc = GetDC()) {
         CFont* font = GetFont();
         CFont* old = font ? dc->SelectObject(font) : nullptr;
@@ -166,10 +166,13 @@ int CListBoxST::WidestRowWidth()
             GetText(row, text);
             widest = std::max(widest, static_cast<int>(dc->GetTextExtent(text, text.GetLength()).cx));
         }
+        blank = static_cast<int>(dc->GetTextExtent(" ", 1).cx);
         if (old) dc->SelectObject(old);
         ReleaseDC(dc);
     }
-    return kGap + icon + widest + kGap;
+    // A blank's room after the widest text, so that its last glyph does not
+    // touch the list's edge (or the focus frame drawn there).
+    return kGap + icon + widest + blank + kGap;
 }
 
 int CListBoxST::AddString(LPCSTR text, int image)

@@ -104,7 +104,8 @@ public:
     // The icon of row index; FALSE for a bad index.
     BOOL SetImage(int index, int image, BOOL repaint = TRUE);
     int GetImage(int index) const;
-    // Client width in pixels that shows every row's icon and text whole.
+    // Client width in pixels that shows every row's icon and text whole, with
+    // a blank's room after the widest.
     int WidestRowWidth();
 
     void DrawItem(LPDRAWITEMSTRUCT dis) override;

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,16 @@ struct PeerWindow {
     bool menuSyncQueued = false;  // a menu-bar rebuild waits in the Qt queue
     bool menuSyncAfterPopup = false;  // rebuild once the open pop-up closes
     QString menuSignature;            // the menu as the bar shows it
+};
+
+// A top-level window as it stood on the screen: tests on a real display read
+// this to see a window that came and went between two of their looks.
+struct ShownWindow {
+    HWND hwnd = nullptr;
+    QString caption;        // its text when last shown or painted
+    double shownAt = 0;     // seconds since the peer started
+    double hiddenAt = -1;   // -1 while it stands
+    int paints = 0;         // pictures of its client area put on the screen
 };
 
 // The one widget class the core paints: its paint event brings the window's
@@ -136,6 +147,9 @@ public:
     // The widget the window's surface shows in, if it has one.
     QWidget* SurfaceOf(HWND hwnd);
     void PaintSurface(QWidget* widget, HWND hwnd, QPaintEvent* event);
+    // The top-level windows shown since the start, the last kShownKept of them.
+    const std::deque<ShownWindow>& ShownWindows() const { return m_shown; }
+    static constexpr size_t kShownKept = 64;
     // A top-level window was moved or resized (by the user when fromUser).
     void TopLevelGeometryChanged(HWND hwnd, bool fromUser);
     // Qt activated a top-level window.
@@ -192,6 +206,9 @@ private:
     // coordinates), with pos in that window's client area.
     HWND DropWindowAt(HWND top, const QPoint& pos, POINT* client);
     void ConnectInput(PeerWindow& w);
+    // Notes a top-level window shown or hidden in the list of shown windows.
+    void NoteShown(HWND hwnd, bool visible);
+    ShownWindow* OpenShown(HWND hwnd);
     void RunIdle();
     bool KeyEvent(HWND hwnd, QKeyEvent* event);
     // The whole notches of a wheel turn over hwnd, parts kept for the next turn.
@@ -216,6 +233,8 @@ private:
     HWND m_wheelWindow = nullptr;   // where the wheel's parts of a notch were gathered
     int m_wheelRest = 0;
     bool m_overrideCursor = false;
+    std::deque<ShownWindow> m_shown;
+    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 
 template <class F>

@@ -37,13 +37,19 @@ bool GrabWindowToPng(HWND hwnd, const char* utf8Path);
 // Writes what the screen shows of the program, one thing a line, fields
 // separated by tabs, texts in UTF-8, rectangles as screen x, y, width, height:
 //   window   <handle> <rect> <caption>             a visible top-level window
-//   control  <handle> <window> <id> <rect> <class> <text>
+//   control  <handle> <window> <id> <rect> <class> <text> <text pixels> <room>
+//            (the last two as PeerWidgetState's textWidth and textRoom)
 //   column   <list> <index> <width> <heading>      of a report list
 //   cell     <list> <row> <column> <pixels the text needs> <text>
 //   menubar  0 <enabled> <rect> <title>            a title of a window's menu bar
 //   menuitem <command id> <enabled> <rect> <text>  an item of an open pop-up (id 0: a sub-menu)
 //   box      <rect> <caption> <text>               a message box
 //   filedialog <rect> <title>
+//   filetype <position from 1> <chosen 0/1> <text> an entry of its type list
+//   shown    <handle> <shown at> <hidden at> <paints> <caption>
+//            a top-level window shown since the start (the last 64), seconds
+//            since the peer started (-1: still shown), its pictures put on the
+//            screen: a window that came and went between two looks
 // False when the file cannot be written.
 bool PeerWriteScreenText(const char* path);
 // With TERRAVA_AUTOMATION_DIR naming a folder, a test on a real display asks

@@ -47,6 +47,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/user/CommCtrl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -108,7 +109,7 @@ bool PathTo(HMENU menu, UINT id, std::vector<int>* path)
 }
 
 // The width a caption takes in its widget ('&' marks left out, "&&" shown as
-// one) and the room the widget's style gives it.
+// one; its widest line) and the room the widget's style gives it.
 void MeasureCaption(QWidget* widget, const QString& text, PeerWidgetState* s)
 {
     if (text.isEmpty()) return;
@@ -116,15 +117,22 @@ void MeasureCaption(QWidget* widget, const QString& text, PeerWidgetState* s)
     shown.replace(QStringLiteral("&&"), QChar(1));
     shown.remove(QLatin1Char('&'));
     shown.replace(QChar(1), QLatin1Char('&'));
-    s->textWidth = widget->fontMetrics().horizontalAdvance(shown);
+    // The pixels up to the right edge of the glyphs drawn (not of the last
+    // glyph's advance); a caption of several lines takes its widest line's.
+    for (const QString& line : shown.split(u'\n')) {
+        const QRect ink = widget->fontMetrics().tightBoundingRect(line);
+        s->textWidth = std::max(s->textWidth, ink.x() + ink.width());
+    }
     QStyle* style = widget->style();
     QStyleOptionButton option;
     option.initFrom(widget);
     option.text = text;
+    // A check box or radio button draws its caption from where its style puts
+    // it to the widget's edge.
     if (qobject_cast<QCheckBox*>(widget)) {
-        s->textRoom = style->subElementRect(QStyle::SE_CheckBoxContents, &option, widget).width();
+        s->textRoom = widget->width() - style->subElementRect(QStyle::SE_CheckBoxContents, &option, widget).left();
     } else if (qobject_cast<QRadioButton*>(widget)) {
-        s->textRoom = style->subElementRect(QStyle::SE_RadioButtonContents, &option, widget).width();
+        s->textRoom = widget->width() - style->subElementRect(QStyle::SE_RadioButtonContents, &option, widget).left();
     } else if (auto* push = qobject_cast<QPushButton*>(widget)) {
         int room = style->subElementRect(QStyle::SE_PushButtonContents, &option, widget).width();
         if (!push->icon().isNull()) room -= push->iconSize().width() + 4;
@@ -572,7 +580,9 @@ BOOL PrintControl(HWND hwnd, LPARAM param)
     std::fprintf(walk->out, "control\t%p\t%p\t%d", static_cast<void*>(hwnd), static_cast<void*>(walk->top),
                  GetDlgCtrlID(hwnd));
     PrintRect(walk->out, r);
-    std::fprintf(walk->out, "\t%s\t%s\n", cls, TextOf(hwnd).c_str());
+    PeerWidgetState state;
+    if (!PeerWidgetStateOf(hwnd, &state)) state = PeerWidgetState{};
+    std::fprintf(walk->out, "\t%s\t%s\t%d\t%d\n", cls, TextOf(hwnd).c_str(), state.textWidth, state.textRoom);
     if (std::string(cls) == WC_LISTVIEW) PrintList(walk->out, hwnd);
     return TRUE;
 }
@@ -618,6 +628,9 @@ bool PeerWriteScreenText(const char* path)
             PrintMenuItems(out, "menubar", w->menuBar, w->menuBar->actions(),
                            [bar = w->menuBar.data()](QAction* a) { return bar->actionGeometry(a); });
     }
+    for (const ShownWindow& shown : host->ShownWindows())
+        std::fprintf(out, "shown\t%p\t%.3f\t%.3f\t%d\t%s\n", static_cast<void*>(shown.hwnd), shown.shownAt,
+                     shown.hiddenAt, shown.paints, Field(shown.caption).c_str());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible()) continue;
         if (auto* menu = qobject_cast<QMenu*>(widget)) {
@@ -630,6 +643,10 @@ bool PeerWriteScreenText(const char* path)
             std::fprintf(out, "filedialog");
             PrintRect(out, widget->frameGeometry());
             std::fprintf(out, "\t%s\n", Field(widget->windowTitle()).c_str());
+            if (auto* types = widget->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < types->count(); ++i)
+                    std::fprintf(out, "filetype\t%d\t%d\t%s\n", i + 1, i == types->currentIndex() ? 1 : 0,
+                                 Field(types->itemText(i)).c_str());
         }
     }
     return std::fclose(out) == 0;

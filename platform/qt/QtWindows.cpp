@@ -344,6 +344,11 @@ void QtUiHost::PaintSurface(QWidget* widget, HWND hwnd, QPaintEvent* event)
     // The surface's pixels are B, G, R, X: Qt's RGB32 on this byte order, shown without a copy.
     const QImage image(surface->Bits(), surface->Width(), surface->Height(), surface->Stride(), QImage::Format_RGB32);
     painter.drawImage(QPoint(0, 0), image);
+    if (ShownWindow* shown = OpenShown(hwnd)) {
+        ++shown->paints;
+        const QString caption = WindowTextOf(hwnd);
+        if (!caption.isEmpty()) shown->caption = caption;
+    }
     const QRegion beyond = QRegion(widget->rect()) - QRegion(0, 0, surface->Width(), surface->Height());
     for (const QRect& r : beyond) painter.fillRect(r, face);
 }
@@ -521,6 +526,7 @@ void QtUiHost::Apply(PeerWindow& w, unsigned changes, const RECT* dirty)
             widget->showMinimized();
         else if (widget->isHidden() == visible)
             widget->setVisible(visible);
+        if (w.kind == WidgetKind::TopLevel) NoteShown(hwnd, visible);
     }
     if (Has(changes, PeerChange::Focus)) ApplyFocus(w);
     if (Has(changes, PeerChange::Menu) && w.kind == WidgetKind::TopLevel) QueueMenuSync(hwnd);
@@ -1052,10 +1058,31 @@ void QtUiHost::ApplyFocus(PeerWindow& w)
     }
 }
 
+ShownWindow* QtUiHost::OpenShown(HWND hwnd)
+{
+    for (auto it = m_shown.rbegin(); it != m_shown.rend(); ++it)
+        if (it->hwnd == hwnd) return it->hiddenAt < 0 ? &*it : nullptr;
+    return nullptr;
+}
+
+void QtUiHost::NoteShown(HWND hwnd, bool visible)
+{
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    ShownWindow* open = OpenShown(hwnd);
+    if (!visible) {
+        if (open) open->hiddenAt = now;
+        return;
+    }
+    if (open) return;
+    if (m_shown.size() == kShownKept) m_shown.pop_front();
+    m_shown.push_back({hwnd, WindowTextOf(hwnd), now});
+}
+
 void QtUiHost::Detach(HWND hwnd)
 {
     auto it = m_windows.find(hwnd);
     if (it == m_windows.end()) return;
+    NoteShown(hwnd, false);
     std::unique_ptr<PeerWindow> w = std::move(it->second);
     m_windows.erase(it);
     ApplyScope scope(m_applying);

@@ -5,6 +5,8 @@
 
 #include "sections/CrossSectionWindow.h"
 #include "sections/ProfileWindow.h"
+#include "sections/ShiftWindow.h"
+#include "modes/ToolWindows.h"
 
 #include "alignment/AlignmentRecords.h"
 #include "app/DataStore.h"
@@ -50,6 +52,7 @@ protected:
     void TearDown() override
     {
         if (OudanWindow()) OudanWindow()->DestroyWindow();
+        if (g_OdnSftDlg) g_OdnSftDlg->DestroyWindow();
         if (g_ProfileDlg) g_ProfileDlg->DestroyWindow();
         ResizeRsnArray(0);
         g_RsnStationCount = g_OdnShownCount = 0;
@@ -95,4 +98,11 @@ TEST_F(SectionWindowCaptionsTest, CrossSectionWindow)
     ResetOudanView();
     ASSERT_NE(OudanWindow(), nullptr);
     ExpectWholeCaptions(OudanWindow());
+}
+
+TEST_F(SectionWindowCaptionsTest, ShiftWindow)
+{
+    new CODN_SFT(nullptr);
+    ASSERT_NE(g_OdnSftDlg, nullptr);
+    ExpectWholeCaptions(g_OdnSftDlg);
 }

@@ -7,10 +7,12 @@
 #   by cell; 20 m stations; the sections computed and the profile and
 #   cross-section windows side by side, closed again; contours fine enough to
 #   take a while, their progress window seen moving, then 1 m contours; a 3D
-#   DXF written and read back by ezdxf (audit clean); the data saved, the
-#   program ended and started again on them (a shaded surface); everything
-#   cleared and a point file imported (its points on the screen); the end
-#   through ファイル > 終了.
+#   DXF written and read back by ezdxf (audit clean); the settings window;
+#   the data saved, the program ended and started again on them (a shaded
+#   surface); everything cleared, the LAS import's file dialog looked at
+#   (centred, the program's type text), a point file imported (its points on
+#   the screen); the end through ファイル > 終了. The captions of the windows
+#   met on the way are checked whole.
 #   vistola on the demo site in a centred window ended by its menu, and on a
 #   missing file, named in a message over a centred window.
 #
@@ -150,15 +152,43 @@ control_text() {
   top=$(window_handle "$1")
   lines_of control | awk -F'\t' -v top="$top" -v id="$2" '$3 == top && $4 == id { print $10; exit }'
 }
+# Fails when a caption of a window's controls needs more pixels than its
+# widget gives it (after look): the picture would show it cut.
+captions_whole() {
+  local top cut
+  top=$(window_handle "$1")
+  [ -n "$top" ] || fail "no window \"$1\""
+  cut=$(lines_of control | awk -F'\t' -v top="$top" '$3 == top && $12 > 0 && $11 > $12 { printf "\"%s\" needs %d pixels and has %d; ", $10, $11, $12 }')
+  [ -z "$cut" ] || fail "cut captions in the window \"$1\": $cut"
+}
 # Rectangle "x y w h" of a window by caption text.
 window_rect() { lines_of window | awk -F'\t' -v t="$1" 'index($7, t) { print $3, $4, $5, $6; exit }'; }
 
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
-click_control() {
+# Opens a drop-down list of a window by a click on its face (the control's
+# rectangle holds the dropped list too), chooses the entry that many steps
+# down (up when negative) by keys, and waits until the list shows a text
+# starting so (after blanks).
+choose_in_list() {
   look
-  local at
-  at=$(control_centre "$1" "$2") || fail "no control \"$2\" in the window \"$1\""
+  local top at steps=$3 key=Down k
+  top=$(window_handle "$1")
+  at=$(lines_of control | awk -F'\t' -v top="$top" -v id="$2" '$3 == top && $4 == id { print int($5 + $7 / 2), $6 + 8; exit }')
+  [ -n "$at" ] || fail "no list $2 in the window \"$1\""
   click $at
+  sleep 0.3
+  [ "$steps" -lt 0 ] && key=Up steps=$((-steps))
+  for ((k = 0; k < steps; k++)); do xdotool key --delay 60 "$key"; done
+  xdotool key Return
+  list_shows() { look; case "$(control_text "$1" "$2" | sed 's/^ *//')" in "$4"*) return 0 ;; esac; return 1; }
+  wait_for "\"$4\" in the list $2" list_shows "$1" "$2" "$3" "$4"
+}
+# Clicks a control of a window, once the window shows it (a window may be on
+# the screen a moment before its controls).
+click_control() {
+  control_shown() { look; control_centre "$1" "$2" >/dev/null; }
+  wait_for "the control \"$2\" in the window \"$1\"" control_shown "$1" "$2"
+  click $(control_centre "$1" "$2")
 }
 # Types into an edit of a window: a click in it, all selected, the text, Tab.
 type_into() {
@@ -333,6 +363,8 @@ first_session() {
   local cx=$((mx + mw / 2)) cy=$((my + mh / 2 + 20))
   click $((cx - 210)) $((cy + 10))
   wait_for "the IP registration window" named_window "座標データの登録"
+  look
+  captions_whole "座標データの登録"
   click_control "座標データの登録" 2164                    # 登 録
   wait_for "the IP registration window to close" no_window "座標データの登録"
   xdotool keydown shift; click "$cx" $((cy - 40)); xdotool keyup shift
@@ -367,6 +399,7 @@ first_session() {
   wait_for "the station window" named_window "路線計算"
   look
   local pitch
+  captions_whole "路線計算"
   pitch=$(control_text 路線計算 1502)
   [ "$(echo $pitch)" = "20.000" ] || fail "the station pitch is \"$pitch\""
   click_control "路線計算" "計算開始"
@@ -392,6 +425,8 @@ first_session() {
   menu 平均断面土量 2291
   wait_for "the profile window" named_window "縦断図"
   look
+  captions_whole 横断図
+  captions_whole 縦断図
   local cross profile
   cross=$(window_rect 横断図) profile=$(window_rect 縦断図)
   read -r ax ay aw ah <<<"$cross"
@@ -410,24 +445,30 @@ first_session() {
   done
 
   # ---- Contours fine enough to take a while: the progress window shows and
-  # moves. Then 1 m contours, drawn.
+  # moves. It may come and go between two looks at the screen, so the
+  # program's list of the windows it showed tells: shown, its picture put on
+  # the screen, and put there again when it stood half a second or more.
+  # Then 1 m contours, drawn.
   begin "contour progress"
   menu 三角網 2247
   wait_for "the contour window" named_window "等高線計算パラメータの設定"
-  type_into "等高線計算パラメータの設定" 1784 "0.002"
-  known=$(windows)
+  look
+  captions_whole "等高線計算パラメータの設定"
+  type_into "等高線計算パラメータの設定" 1784 "0.005"
   click_control "等高線計算パラメータの設定" 1793           # 計算開始
-  progress_or_end() { named_window "等高線計算中" || message_box; }
-  wait_for "the contour progress" progress_or_end
-  [ "$(xdotool getwindowname "$found")" = "等高線計算中" ] || fail "the contours ended without a progress window"
-  local progress=$found first second
-  first=$(import -window "$progress" png:- 2>/dev/null | md5sum) || true
-  sleep 0.5
-  second=$(import -window "$progress" png:- 2>/dev/null | md5sum) || true
-  if named_window "等高線計算中" && [ -n "$first" ] && [ "$first" = "$second" ]; then
-    fail "the contour progress window did not move in half a second"
-  fi
   answer_box Return
+  case "$box" in *等高線計算終了*) ;; *) fail "the contours said \"$box\"" ;; esac
+  look
+  local progress
+  progress=$(lines_of shown | awk -F'\t' '$6 == "等高線計算中" { print $3, $4, $5 }' | tail -1)
+  [ -n "$progress" ] || fail "the contours ended without a progress window"
+  read -r from to paints <<<"$progress"
+  echo "smoke: the progress window stood ${from}s to ${to}s with $paints pictures"
+  awk -v a="$from" -v b="$to" 'BEGIN { exit !(b >= a) }' || fail "the progress window is still shown after the end"
+  [ "$paints" -ge 1 ] || fail "the progress window was never on the screen"
+  if awk -v a="$from" -v b="$to" 'BEGIN { exit !(b - a >= 0.5) }' && [ "$paints" -lt 2 ]; then
+    fail "the progress window stood $from to $to s and did not move"
+  fi
 
   begin "contours"
   menu 三角網 2247
@@ -445,6 +486,8 @@ first_session() {
   begin "DXF"
   menu ファイル ランダムデータ外部出力 2261
   wait_for "the DXF window" named_window "3D_DXF出力"
+  look
+  captions_whole "3D_DXF出力"
   click_control "3D_DXF出力" "LWPOLYLINE"               # contours as polylines
   click_control "3D_DXF出力" "出力"
   file_dialog_over "3D_DXF出力"
@@ -471,6 +514,15 @@ EOF
   else
     echo "smoke: python3-ezdxf is not installed; the DXF is not read back"
   fi
+
+  # ---- The settings window: its captions whole.
+  begin "settings"
+  menu ツール 2385
+  wait_for "the settings window" named_window "設定"
+  look
+  captions_whole "設定"
+  click_control "設定" "閉じる"
+  wait_for "the settings window to close" no_window "設定"
 
   # ---- Saved, and the end.
   begin "save"
@@ -501,6 +553,22 @@ second_session() {
     >"$work/data/survey.txt"
   menu ファイル 2394
   wait_for "the import window" named_window "外部データ読込"
+  look
+  captions_whole "外部データ読込"
+  # LAS first: the kind list's fifth entry, chosen by keys; its file dialog
+  # stands centred with the program's own type text; Escape leaves it.
+  begin "LAS file dialog"
+  choose_in_list "外部データ読込" 2442 4 LAS                # the kind list
+  click_control "外部データ読込" 2125                     # ファイル選択
+  file_dialog_over "外部データ読込"
+  local first_type
+  first_type=$(lines_of filetype | awk -F'\t' '$2 == 1 { print $4 }')
+  [ "$first_type" = "LAS File (*.las,*.laz)" ] || fail "the LAS file dialog's first type is \"$first_type\""
+  xdotool key --clearmodifiers Escape
+  dialog_gone() { look; [ -z "$(lines_of filedialog)" ]; }
+  wait_for "the LAS file dialog to go" dialog_gone
+  begin "import"
+  choose_in_list "外部データ読込" 2442 -4 テキスト
   click_control "外部データ読込" 2125                     # ファイル選択
   answer_box Return                                     # the layout a text file needs
   file_dialog_over "外部データ読込"

@@ -603,9 +603,14 @@ TEST_F(QtPeerTest, TwoTopLevelWindowsSettleOnTheLastOneActivated)
 
 // What a test on a real display reads of the program: the window, its
 // controls with their places, a list's headings and cells with the pixels each
-// text needs, and the titles of the menu bar.
+// text needs, the titles of the menu bar, and the windows shown since the
+// start, also one that has gone again.
 TEST_F(QtPeerTest, TheScreenInWordsNamesWindowsControlsCellsAndMenus)
 {
+    HWND brief = MakeTop(300, 100);
+    SetWindowText(brief, "計算中");
+    ui.Pump();
+    DestroyWindow(brief);
     HWND top = MakeTop();
     SetWindowText(top, "測量");
     HMENU bar = CreateMenu();
@@ -657,10 +662,12 @@ TEST_F(QtPeerTest, TheScreenInWordsNamesWindowsControlsCellsAndMenus)
     ASSERT_EQ(window.size(), 7u);
     EXPECT_EQ(window[2] + "," + window[3], "50,60");
     const auto button = find("control", 9, U8(u8"閉じる"));
-    ASSERT_EQ(button.size(), 10u);
+    ASSERT_EQ(button.size(), 12u);
     EXPECT_EQ(button[2], window[1]);
     EXPECT_EQ(button[3], "7");
     EXPECT_EQ(button[6] + "x" + button[7], "80x24");
+    EXPECT_GT(std::stoi(button[10]), 0) << "the pixels its caption takes";
+    EXPECT_LE(std::stoi(button[10]), std::stoi(button[11])) << "and the room it has";
     const auto heading = find("column", 4, U8(u8"X座標"));
     ASSERT_EQ(heading.size(), 5u);
     EXPECT_EQ(heading[3], "40");
@@ -670,4 +677,13 @@ TEST_F(QtPeerTest, TheScreenInWordsNamesWindowsControlsCellsAndMenus)
     // The whole number needs more than its 40-pixel column: a test sees it cut.
     EXPECT_GT(std::stoi(cell[4]), 40);
     EXPECT_EQ(find("menubar", 7, U8(u8"ファイル(F)")).size(), 8u);
+
+    const auto gone = find("shown", 5, U8(u8"計算中"));
+    ASSERT_EQ(gone.size(), 6u);
+    EXPECT_GE(std::stod(gone[3]), std::stod(gone[2]));
+    EXPECT_GE(std::stoi(gone[4]), 1) << "its picture was on the screen";
+    const auto standing = find("shown", 5, U8(u8"測量"));
+    ASSERT_EQ(standing.size(), 6u);
+    EXPECT_EQ(standing[1], window[1]);
+    EXPECT_EQ(standing[3], "-1.000");
 }
