@@ -47,5 +47,10 @@ function(terrava_unity_batches)
   endforeach()
   foreach(target IN LISTS ARGN)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # A batch includes its files, so GCC takes a test fixture of a file's own
+    # unnamed namespace for one declared in a header and warns at every test.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endforeach()
 endfunction()
