@@ -1,7 +1,7 @@
 // The list windows with values of survey size (six integer digits, a sign and
 // five decimals): what a user reads in every cell is the value's whole text,
 // never a text shortened at its front, and every column carries its heading
-// whole. Read back from what the lists paint, headless, one case per window.
+// whole. Read back from what the lists paint, headless, one case per window and format.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -10,6 +10,9 @@
 #include "alignment/RouteWindows.h"
 #include "alignment/StationEdits.h"
 #include "app/DataStore.h"
+#include "contour/SliceAreaInfo.h"
+#include "contour/SliceContours.h"
+#include "contour/SliceVolumes.h"
 #include "frame/MainFrm.h"
 #include "modes/ToolWindows.h"
 #include "points/RndList.h"
@@ -165,6 +168,82 @@ std::vector<std::vector<std::string>> PointRows()
     return rows;
 }
 
+// Slice contours of survey-size levels and areas, one of more points than the
+// list's count format holds; a storage area is listed negated.
+struct SliceContourRow {
+    double level, area;
+    int32_t attribute, points;
+    const char* attributeText;   // CP932
+};
+const SliceContourRow kSliceContours[] = {{-BIG, BIG, SLICE_ATTR_STORAGE, 5, " 貯水面"},
+                                          {BIG, BIG * 10, SLICE_ATTR_GROUND, 1234, " 地表面"},
+                                          {-BIG / 2, 0.0, SLICE_ATTR_UNDECIDED, 4, " 判定不能"}};
+
+void FillSliceContours()
+{
+    ClearSliceContourFlags();
+    for (const SliceContourRow& row : kSliceContours) {
+        stSliceContourData c;
+        c.level = row.level;
+        c.area = row.area;
+        c.attribute = row.attribute;
+        for (int k = 0; k < row.points; ++k) c.points.push_back({-BIG + k, BIG - k});
+        ASSERT_EQ(AppendSliceContour(c), 0);
+    }
+}
+
+std::vector<std::vector<std::string>> SliceAreaRows()
+{
+    std::vector<std::vector<std::string>> rows;
+    int k = 0;
+    for (const SliceContourRow& c : kSliceContours)
+        rows.push_back({Fmt("%4d", ++k), Fmt(" %8.3f", c.level), Fmt(" %3d", c.points),
+                        Fmt(" %12.3f", c.attribute == SLICE_ATTR_STORAGE ? -c.area : c.area), c.attributeText});
+    return rows;
+}
+
+// Three levels with survey-size results, listed in the most decimals the
+// calculation settings offer (three for depths, six for the others).
+void FillSliceVolumes(int32_t mode)
+{
+    ASSERT_NO_FATAL_FAILURE(FillSliceContours());   // the command wants slice contours
+    ResetSliceLevels();
+    g_SliceLevelCount = 3;
+    for (int k = 1; k <= 3; ++k) {
+        stSliceLevel& r = g_SliceLevels[k];
+        r.level = -BIG - k;
+        r.heightFromStart = BIG + k;
+        r.area = -BIG;
+        r.meanArea = -BIG / 2;
+        r.layerVolume = BIG * 1000 + k;
+        r.remainingVolume = -BIG * 100;
+        r.capacityAboveLwl = BIG * 10;
+        r.cumulativeVolume = BIG * 1000 * k;
+    }
+    g_SliceStartRow = 1;
+    g_SliceEndRow = 3;
+    g_SliceDepthDecimals = 3;
+    g_SliceElevDecimals = g_SliceAreaDecimals = g_SliceMeanAreaDecimals = g_SliceVolumeDecimals = 6;
+    g_SliceMode = mode;
+}
+
+std::vector<std::vector<std::string>> SliceVolumeRows(bool earth)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int k = 1; k <= 3; ++k) {
+        const stSliceLevel& r = g_SliceLevels[k];
+        std::vector<std::string> row = {Fmt("%d", k), Fmt("%.3f", r.heightFromStart), Fmt("%.6f", r.level),
+                                        Fmt("%.6f", -r.area), Fmt("%.6f", -r.meanArea),
+                                        Fmt("%.6f", r.layerVolume)};
+        const std::vector<double> volumes = earth ? std::vector<double>{r.cumulativeVolume, -r.remainingVolume}
+                                                  : std::vector<double>{-r.remainingVolume, r.capacityAboveLwl,
+                                                                        r.cumulativeVolume};
+        for (const double v : volumes) row.push_back(Fmt("%.6f", v));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 const ListWindowCase kCases[] = {
     {"IP list", ID_IP_LIST, reinterpret_cast<CWnd**>(&g_IplistDlg), 1579, FillIps,
      {"No", "点名", "番号", "Ｘ座標", "Ｙ座標", "半径", "パラメータ１", "パラメータ２"}, IpRows},
@@ -176,6 +255,16 @@ const ListWindowCase kCases[] = {
      {"No", "追加距離"}, PlusStationRows},
     {"point list", ID_POINT_LIST, &g_RndListDlg, 1545, FillPoints,
      {"番号", "Ｘ", "Ｙ", "標高", "点名", "使用", "作画"}, PointRows},
+    {"slice area list", ID_SLICE_AREA_LIST, reinterpret_cast<CWnd**>(&g_AreaListDlg), 1470, FillSliceContours,
+     {"No", "標高", "点数", "面積", "属性"}, SliceAreaRows},
+    {"slice volume list, earth", ID_SLICE_VOLUME_LIST, reinterpret_cast<CWnd**>(&g_ContVolListDlg), 1470,
+     [] { FillSliceVolumes(SLICE_MODE_GROUND); },
+     {"No", "標高差", "標高", "平面積", "平均平面積", "土量", "累加土量１", "累加土量２"},
+     [] { return SliceVolumeRows(true); }},
+    {"slice volume list, storage", ID_SLICE_VOLUME_LIST, reinterpret_cast<CWnd**>(&g_ContVolListDlg), 1470,
+     [] { FillSliceVolumes(SLICE_MODE_STORAGE); },
+     {"No", "水深", "標高", "平面積", "平均平面積", "貯水量", "累加貯水量", "有効容量", "累加空容量"},
+     [] { return SliceVolumeRows(false); }},
 };
 
 class ListWindowCellsTest : public ProgramTest {
@@ -183,6 +272,16 @@ protected:
     void TearDown() override
     {
         g_IpCount = g_MainPointCount = g_RsnStationCount = g_PlusStationCount = 0;
+        ClearSliceContourFlags();
+        if (g_SliceContourMem) GlobalFree(g_SliceContourMem);
+        g_SliceContourMem = nullptr;
+        g_SliceContourCapacity = 0;
+        ResetSliceLevels();
+        g_SliceMode = SLICE_MODE_STORAGE;
+        g_SliceAreaDecimals = 2;
+        g_SliceMeanAreaDecimals = g_SliceVolumeDecimals = 1;
+        g_SliceElevDecimals = 2;
+        g_SliceDepthDecimals = 3;
         ProgramTest::TearDown();
     }
 };
