@@ -5,7 +5,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/RouteFiles.h"
 #include "app/StartValues.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cstdio>
 #include <cstring>

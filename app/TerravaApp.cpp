@@ -24,7 +24,7 @@
 #include "render/Scene.h"
 #include "tools/TextFlags.h"
 #include "ui/AboutDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cstdio>
 #include <cstring>

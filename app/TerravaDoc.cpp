@@ -26,7 +26,7 @@
 #include "frame/BirdsEye.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "points/BlockDelete.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
@@ -41,7 +41,7 @@
 #include "render/ViewState.h"
 #include "sections/SectionStore.h"
 #include "tools/TextFlags.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/ElevLegends.h"
 #include "ui/FileDialogs.h"
 

@@ -9,6 +9,7 @@
 #include "app/EditState.h"
 #include "frame/BirdsEye.h"
 #include "frame/MainFrm.h"
+#include "frame/WindowRequests.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeFactory.h"
 #include "modes/ToolWindows.h"
@@ -131,6 +132,7 @@ CTerravaView::CTerravaView()
 {
     g_MainView = this;
     g_ShowTri = -1;
+    InstallWindowRequests();
 }
 
 CTerravaView::~CTerravaView()

@@ -5,7 +5,7 @@
 #include "BackImage.h"
 #include "BmpPosSet.h"
 #include "app/StartValues.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "render/ColorTable.h"
 #include "render/Scene.h"
 #include "render/ViewState.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
 #include "ui/FileDialogs.h"
 

@@ -16,7 +16,7 @@
 #include "render/DataExtents.h"
 #include "render/ViewHistory.h"
 #include "render/ViewProjection.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "app/TerravaView.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
 #include <algorithm>

@@ -21,7 +21,7 @@
 #include "platform/user/UpDown.h"
 #include "render/ViewHistory.h"
 #include "render/ViewProjection.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>

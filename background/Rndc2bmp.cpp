@@ -2,6 +2,7 @@
 // background image.
 
 #include "Rndc2bmp.h"
+#include "app/ViewRequests.h"
 
 #include "BackImage.h"
 #include "ImageColors.h"
@@ -11,7 +12,6 @@
 #include "platform/afx/AfxFrame.h"
 #include "render/ColorTable.h"
 #include "render/VertexColorImage.h"
-#include "ui/AlphaMessage.h"
 #include "ui/ColorSwatches.h"
 #include "ui/FileDialogs.h"
 
@@ -34,11 +34,6 @@ constexpr int32_t MAX_PASSES = 512;
 constexpr const char* SAVE_FILTER =
     "ビットマップファイル(*.BMP) |*.BMP;*.TIF;*.TIFF|TIFFファイル(*.TIF)|*.TIF;*.TIFF|すべてのファイル|*.*||";
 constexpr const char* SAVE_TITLE = "背景画像の保存";
-
-void ShowStatus(const char* text)
-{
-    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->SetMessageText(text);
-}
 
 } // namespace
 
@@ -114,13 +109,13 @@ void CRndc2bmp::OnOK()
     } else if (rc == VERTEX_IMAGE_DONE) {
         GetDlgItem(IDC_SAVE)->EnableWindow(TRUE);
         RedrawMainViewFull();
-        ShowStatus("Complete!");
+        ShowStatusText("Complete!");
     }
 }
 
 void CRndc2bmp::OnSave()
 {
-    ShowStatus("");
+    ShowStatusText("");
     char name[_MAX_PATH];
     std::snprintf(name, sizeof(name), "%s.BMP", g_DataName);
     CKEZFileDialog dlg(FALSE, ".BMP", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, SAVE_FILTER);

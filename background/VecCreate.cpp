@@ -22,7 +22,7 @@
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "tin/TinHeight.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
 #include "xml/MapCodeDlg.h"
 

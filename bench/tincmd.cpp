@@ -7,7 +7,7 @@
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "tin/LineTriangleIndex.h"
 #include "tin/Tin.h"
 #include "tin/TinCheck.h"

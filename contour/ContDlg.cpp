@@ -11,7 +11,7 @@
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/Progress.h"
 

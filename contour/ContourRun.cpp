@@ -13,7 +13,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 

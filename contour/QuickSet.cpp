@@ -3,7 +3,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "contour/ElevColorParams.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
 #include <cmath>

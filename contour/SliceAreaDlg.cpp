@@ -7,7 +7,7 @@
 #include "contour/ContourState.h"
 #include "contour/SliceCalc.h"
 #include "contour/SliceContours.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
 #include "ui/FileDialogs.h"

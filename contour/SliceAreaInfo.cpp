@@ -8,12 +8,12 @@
 #include "contour/ElevColorRules.h"
 #include "contour/SliceContours.h"
 #include "modes/ModeFactory.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "modes/Trackers.h"
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
 #include "render/ViewProjection.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/NumSpinEdit.h"
 
 #include <algorithm>

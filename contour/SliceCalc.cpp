@@ -15,7 +15,7 @@
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
 #include "tin/Tin.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"

@@ -9,7 +9,7 @@
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,7 +7,7 @@
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"

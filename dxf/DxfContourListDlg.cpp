@@ -7,7 +7,7 @@
 #include "dxf/DxfPointGen.h"
 #include "dxf/DxfStore.h"
 #include "modes/ModeHolder.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -4,7 +4,7 @@
 #include "app/StartValues.h"
 #include "dxf/DxfLayers.h"
 #include "modes/AppendPoint.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The custom point text export and its dialog.
 
 #include "exchange/CustomTextOut.h"
+#include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
 #include "app/FileHelpers.h"
@@ -444,6 +445,6 @@ void CCustomTextOutDlg::OnOK()
     }
     CString text;
     text.Format("%d%s", count, WRITTEN);
-    SetExportStatusText(text);
+    ShowStatusText(text);
     EndDialog(IDOK);
 }

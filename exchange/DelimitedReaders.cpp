@@ -2,6 +2,7 @@
 // custom column list, and the read loop all text readers share.
 
 #include "exchange/ImportAppend.h"
+#include "app/ViewRequests.h"
 
 #include "app/DocFileFormats.h"
 #include "app/TextHelpers.h"
@@ -18,13 +19,12 @@ constexpr uint32_t PROGRESS_LINES_MASK = 1023;   // the clock is asked once in 1
 
 void ShowStatusCount(const char* format)
 {
-    if (!g_MainFrame || !IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd())) return;
     char digits[32];
     std::snprintf(digits, sizeof(digits), "%d", static_cast<int>(g_RndCount));
     InsertThousandsSeparators(digits);
     CString text;
     text.Format(format, digits);
-    g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
+    ShowStatusText(text);
 }
 
 double MonotonicSeconds()
@@ -166,8 +166,7 @@ int ImportSeparatedPoints(const char* path, const stImportOptions& options,
                           const std::vector<stColumnItem>& columns, const char* caption,
                           stImportFileReport* report)
 {
-    if (g_MainFrame && IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd()))
-        g_MainFrame->m_wndStatusBar.SetPaneText(0, "file size Checking...");
+    ShowStatusText("file size Checking...");
     stSeparatedContext context;
     for (const stColumnItem& c : columns)
         if (c.enabled) context.ids.push_back(c.id);

@@ -2,6 +2,7 @@
 // failed, centimetre rounding, the view fitted to the data, dot size, status).
 
 #include "exchange/PointImport.h"
+#include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -80,12 +81,6 @@ CString FailureText(const std::vector<stFileOutcome>& outcomes)
         text += tail;
     }
     return text;
-}
-
-void SetStatusText(const char* text)
-{
-    if (g_MainFrame && IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd()))
-        g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
 }
 
 } // namespace
@@ -252,7 +247,7 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
     }
 
     SetCurrentDirectory(g_WorkFolder);
-    SetStatusText(READ_FINISHED);
+    ShowStatusText(READ_FINISHED);
     bool noMemory = false;
     for (const stFileOutcome& o : outcomes) noMemory = noMemory || o.result == IMPORT_NO_MEMORY;
     HWND ownerHwnd = SafeHwnd(owner);
@@ -284,7 +279,7 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
         InsertThousandsSeparators(digits);
         CString text;
         text.Format("%s points", digits);
-        SetStatusText(text);
+        ShowStatusText(text);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 // The LAS export dialog and its output run.
 
 #include "exchange/LasOutDlg.h"
+#include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -130,7 +131,7 @@ void CLasOutDlg::OnOutput()
         PumpPendingMessages();
     }
     if (header.count == 0) {
-        SetExportStatusText("");
+        ShowStatusText("");
         AfxMessageBox(NO_POINTS, MB_OK);
         RestoreUiAfterLasExport();
         return;

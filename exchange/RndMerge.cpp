@@ -257,7 +257,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
     }
     CString status;
     status.Format(WRITTEN_TEXT, WithSeparators(written).GetString());
-    SetTinStatusText(status);
+    ShowStatusText(status);
     if (unwritable > 0) {
         CString text;
         text.Format(NOT_WRITTEN, WithSeparators(unwritable).GetString());
@@ -330,7 +330,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path)
     if (added > 0) g_DataModified = -1;
     CString status;
     status.Format(ADDED_TEXT, WithSeparators(added).GetString());
-    SetTinStatusText(status);
+    ShowStatusText(status);
     if (!grown) {
         window.Close();
         TinMessageBox(noMemory, MB_OK | MB_ICONERROR);

@@ -2,6 +2,7 @@
 // the binary STL writer.
 
 #include "exchange/SurfaceExport.h"
+#include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
@@ -155,17 +156,11 @@ void CExportSink::Printf(const char* format, ...)
 
 // ---- The run of one export -------------------------------------------------
 
-void SetExportStatusText(const char* text)
-{
-    if (g_MainFrame && IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd()))
-        g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
-}
-
 void EndExportProgress()
 {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (g_MainFrame && IsWindow(SafeHwnd(g_MainFrame))) g_MainFrame->EnableWindow(TRUE);
-    SetExportStatusText("");
+    ShowStatusText("");
 }
 
 CSurfaceExportRun::CSurfaceExportRun(const char* path, const char* mode)

@@ -124,8 +124,6 @@ private:
 // the LAS export after its run): arrow cursor, main frame enabled, status
 // text cleared.
 void EndExportProgress();
-// Shows text in the first pane of the status bar.
-void SetExportStatusText(const char* text);
 
 int WriteObjFile(const char* path, int millimetres);
 int WriteStlFile(const char* path, int walls);

@@ -7,7 +7,7 @@
 #include "app/DocumentFiles.h"
 #include "exchange/TraceMaster.h"
 #include "exchange/TextExports.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "platform/fs/Path.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"

@@ -3,7 +3,7 @@
 #include "app/TerravaView.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 bool ToggleViewMode(int modeId, int windowDialog, WindowBinding binding)
 {

@@ -1,4 +1,5 @@
 #include "frame/MainFrm.h"
+#include "frame/WindowRequests.h"
 
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
@@ -11,7 +12,7 @@
 #include "contour/ContourState.h"
 #include "frame/BackupSettings.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileMapping.h"
 #include "platform/fs/KnownFolders.h"
@@ -20,7 +21,7 @@
 #include "platform/kernel/Module.h"
 #include "sections/SectionEdits.h"
 #include "sections/SectionStore.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/BackupMsg.h"
 #include "ui/FileDialogs.h"
 #include "ui/PrefParamForm.h"
@@ -30,14 +31,6 @@
 
 CMainFrame* g_MainFrame = nullptr;
 CStatusBar* g_StatusBar = nullptr;
-HWND g_MainFrameHwnd = nullptr;
-HINSTANCE g_AppInstance = nullptr;
-HANDLE g_BirdsEyeMapping = nullptr;
-int32_t g_BirdsEyeAutoUpdate = 0;
-HWND g_Tolv3DWindow = nullptr;
-char g_TempPath4[MAX_PATH] = "";
-char g_TempPath5[MAX_PATH] = "";
-char g_QdnTempPath[MAX_PATH] = "";
 
 namespace {
 
@@ -491,6 +484,7 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
 {
+    InstallWindowRequests();
     InitRouteSectionSettings();
     ResizeOdnBlocks();
     ResizeOdnSftBlocks();

@@ -10,7 +10,7 @@
 #include "contour/ColorMapModes.h"
 #include "contour/ContourMapDlg.h"
 #include "contour/ContourRndDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/ElevLegends.h"
 
 // With a TIN: colouring shown -> off, with the colour map and the legends

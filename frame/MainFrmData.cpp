@@ -13,7 +13,7 @@
 #include "platform/fs/Path.h"
 #include "render/ViewHistory.h"
 #include "sections/SectionStore.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "render/ViewProjection.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 

@@ -24,7 +24,7 @@
 #include "render/DxfDrape.h"
 #include "render/ViewHistory.h"
 #include "ui/FileDialogs.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
 namespace {

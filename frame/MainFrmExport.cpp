@@ -3,6 +3,7 @@
 // of the plotter-drawing mode, the 3D DXF export dialog.
 
 #include "frame/MainFrm.h"
+#include "app/ViewRequests.h"
 
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
@@ -61,7 +62,7 @@ bool SurfaceExportAllowed() { return !g_ProgressHwnd && g_MainView; }
 
 void ReportSaved(int result, const CString& path)
 {
-    if (result == 1) SetExportStatusText(path + SAVED);
+    if (result == 1) ShowStatusText(path + SAVED);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "exchange/ImportDlg.h"
 #include "exchange/LandXmlLoad.h"
 #include "exchange/LasOutDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
 namespace {

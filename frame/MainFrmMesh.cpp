@@ -30,7 +30,7 @@
 #include "modes/ModeHolder.h"
 #include "render/ViewHistory.h"
 #include "app/DataStore.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 void CMainFrame::OnMeshFileOpen()
 {

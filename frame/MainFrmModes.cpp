@@ -22,7 +22,7 @@
 #include "sections/SectionEdits.h"
 #include "modes/ToolWindows.h"
 #include "sections/SectionState.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 namespace {
 

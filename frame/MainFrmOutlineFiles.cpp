@@ -9,12 +9,12 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
 #include "tin/HoleText.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "render/ViewProjection.h"
 #include "tools/TextFlags.h"
 #include "tools/WaterRun.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>

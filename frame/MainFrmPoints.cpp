@@ -7,10 +7,10 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
-#include "modes/StoreEdits.h"
+#include "app/PickLists.h"
+#include "app/StoreEdits.h"
 #include "points/BlockDelete.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 void CMainFrame::OnDeleteUnusedPoints()
 {

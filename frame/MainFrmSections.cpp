@@ -29,7 +29,7 @@
 #include "sections/SectionEdits.h"
 #include "sections/SectionState.h"
 #include "platform/fs/Path.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
 #include <cstdio>

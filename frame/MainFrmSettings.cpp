@@ -9,7 +9,7 @@
 #include "app/TerravaView.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/PreferenceDlg.h"
 #include "ui/Progress.h"
 #include "ui/ScreenInfoDlg.h"

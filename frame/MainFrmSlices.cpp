@@ -13,7 +13,7 @@
 #include "contour/SliceVolumes.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "app/EditState.h"
 
 namespace {

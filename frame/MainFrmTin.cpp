@@ -11,13 +11,13 @@
 #include "frame/CommandPatterns.h"
 #include "modes/ModeHolder.h"
 #include "modes/OutlineModes.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/res/Resources.h"
 #include "tin/TinCheck.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
 #include "tin/TinReports.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "tin/RidgeValley.h"
 #include "tin/TinCrossings.h"
 #include "tin/TinUi.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 

@@ -19,7 +19,7 @@
 #include "sections/SectionRecords.h"
 #include "sections/SectionStore.h"
 #include "tools/WaterRun.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
 #include "app/TerravaView.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>

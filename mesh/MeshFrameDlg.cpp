@@ -6,7 +6,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "mesh/MeshModel.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cmath>

@@ -209,13 +209,13 @@ bool CLatticeWriter::Prepare()
     } catch (const std::bad_alloc&) {
         return false;
     }
-    SetTinStatusText("Creating triangle list...");
+    ShowStatusText("Creating triangle list...");
     if (lines > 0 && !BuildLineTriangleIndex(g_TriLines, lines, g_RndCount, nullptr, nullptr, m_flags.data()))
         return false;
     m_flags[0] = 0;
     ResetFrameTriangleSearch();
     DropTrianglesOutsideFrame(m_flags.data());
-    SetTinStatusText("Marking outsid points...");
+    ShowStatusText("Marking outsid points...");
     if (!RasterizeTrianglesToLattice(m_flags.data(), m_mask.data(), m_stride, m_rows + 1)) return false;
     const size_t flagged = static_cast<size_t>(std::count_if(m_flags.begin(), m_flags.end(), [](uint8_t b) { return b != 0; }));
     try {
@@ -245,7 +245,7 @@ void CLatticeWriter::ShowProgress(int pass, int32_t row, bool force)
     char text[128];
     std::snprintf(text, sizeof(text), "RND file writing... %lld (pass%d %d:%d)", static_cast<long long>(m_written),
                   pass, row, m_rows);
-    SetTinStatusText(text);
+    ShowStatusText(text);
 }
 
 bool CLatticeWriter::Pass(int pass, double missingZ)
@@ -256,7 +256,7 @@ bool CLatticeWriter::Pass(int pass, double missingZ)
         if (v > f.length) break;
         ShowProgress(pass, i, i == 0);
         if (CancelKeyHeld()) {
-            SetTinStatusText("Break by ESC");
+            ShowStatusText("Break by ESC");
             AwaitCancelKeyRelease();
             return false;
         }
@@ -318,7 +318,7 @@ int CLatticeWriter::Write(const char* path)
     if (m_writeFailed || !closed) return LATTICE_RND_CANNOT_WRITE;
     char text[96];
     std::snprintf(text, sizeof(text), "%lld RND points file created", static_cast<long long>(m_written));
-    SetTinStatusText(text);
+    ShowStatusText(text);
     return LATTICE_RND_DONE;
 }
 

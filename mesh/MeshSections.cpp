@@ -16,7 +16,7 @@
 #include "sections/SectionCalc.h"
 #include "sections/SectionEdits.h"
 #include "tin/TinHeight.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdio>

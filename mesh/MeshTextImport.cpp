@@ -14,7 +14,7 @@
 #include "mesh/MeshOutputs.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 #include "ui/OwnerDrawButtons.h"
 

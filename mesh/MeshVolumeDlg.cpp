@@ -8,7 +8,7 @@
 #include "mesh/MeshModel.h"
 #include "mesh/MeshVolume.h"
 #include "modes/ModeHolder.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "tin/TinHeight.h"

@@ -8,7 +8,7 @@
 #include "modes/ToolWindows.h"
 #include "sections/CrossOdn.h"
 #include "sections/CrossOdnDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cstdlib>
 

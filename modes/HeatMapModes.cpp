@@ -15,7 +15,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "tin/TinHeight.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/ColorNameEdit.h"
 #include "ui/PointInputSettings.h"
 

@@ -8,14 +8,14 @@
 #include "app/StartValues.h"
 #include "modes/ModeFactory.h"
 #include "modes/OutlineModes.h"
-#include "modes/PickLists.h"
-#include "modes/StoreEdits.h"
+#include "app/PickLists.h"
+#include "app/StoreEdits.h"
 #include "modes/TinEditModes.h"
 #include "points/HoleSel.h"
 #include "render/Picking.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
 namespace {

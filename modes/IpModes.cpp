@@ -14,7 +14,7 @@
 #include "app/TerravaView.h"
 #include "dxf/DxfSnap.h"
 #include "dxf/DxfStore.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeFactory.h"
 #include "modes/SnapClick.h"
 #include "modes/ToolWindows.h"

@@ -13,7 +13,7 @@
 #include "platform/res/Resources.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "app/WindowHelpers.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "ui/AlphaMessage.h"

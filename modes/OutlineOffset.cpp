@@ -1,7 +1,7 @@
 // The outline grown outward: the offset polygon the random-data merge tests
 // the points of the other data set against.
 
-#include "modes/StoreEdits.h"
+#include "app/StoreEdits.h"
 
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"

@@ -1,19 +1,19 @@
 // The base line of the parallel tool, picked point by point, and the points
 // made along the line parallel to it.
 
-#include "modes/StoreEdits.h"
+#include "app/StoreEdits.h"
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeBase.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/afx/Afx.h"
 #include "render/Picking.h"
 #include "tin/TinHeight.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/PointInputSettings.h"
 #include "ui/Progress.h"
 

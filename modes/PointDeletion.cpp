@@ -1,7 +1,7 @@
 // Deleting one random point, and the unused ones with the TIN lines and the
 // outline renumbered to the points that stay.
 
-#include "modes/StoreEdits.h"
+#include "app/StoreEdits.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -9,7 +9,7 @@
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
 #include "frame/MainFrm.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/afx/Afx.h"
 #include "ui/Progress.h"
 #include "viewer/SilentRun.h"

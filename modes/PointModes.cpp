@@ -2,6 +2,7 @@
 // and the click bodies that pick, add, move, delete and switch random points.
 
 #include "modes/PointModes.h"
+#include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
@@ -11,11 +12,11 @@
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
 #include "modes/AppendPoint.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeFactory.h"
 #include "modes/PendingServices.h"
-#include "modes/PickLists.h"
-#include "modes/StoreEdits.h"
+#include "app/PickLists.h"
+#include "app/StoreEdits.h"
 #include "modes/TinEditModes.h"
 #include "modes/ToolWindows.h"
 #include "points/Parallel.h"
@@ -122,11 +123,6 @@ void DrawDragLine(CPen* pen, CPoint a, CPoint b)
     dc->MoveTo(a);
     dc->LineTo(b);
     dc->SelectObject(old);
-}
-
-void SetStatusText(const CString& text)
-{
-    if (g_StatusBar && g_StatusBar->m_hWnd) g_StatusBar->SetPaneText(0, text);
 }
 
 // Removes p from a list of the outline's form (count, entries, closing copy):
@@ -253,7 +249,7 @@ void ClickOnPoint(int32_t P, bool shift)
         g_NewPointName[RND_NAME_BYTES - 1] = '\0';
         CString text;
         text.Format(TEXT_NEW_POINT_Z, p.Z);
-        SetStatusText(text + g_NewPointName);
+        ShowStatusText(text + g_NewPointName);
         g_PickPointA = P;
         RedrawMainView();
         return;

@@ -4,7 +4,7 @@
 // the four-point intersection (15), points parallel to a base line (16) and the
 // valid/invalid switch (17). Each publishes g_EditOp 2 and its g_RndEditMode,
 // turns clicks into picks of random points and calls the store edits
-// (modes/StoreEdits.h, modes/AppendPoint.h) or the point dialogs (points/).
+// (app/StoreEdits.h, modes/AppendPoint.h) or the point dialogs (points/).
 
 #include "app/DataStore.h"
 #include "modes/PressMode.h"

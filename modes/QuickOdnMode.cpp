@@ -16,7 +16,7 @@
 #include "sections/QuickSectionWindow.h"
 #include "sections/QuickSections.h"
 #include "sections/SectionState.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The points inside a screen rectangle, and what the current tool does with
 // them: validity and names, hole marks, or a partial TIN inside their boundary.
 
-#include "modes/StoreEdits.h"
+#include "app/StoreEdits.h"
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/afx/Afx.h"
 #include "points/VisiblePoints.h"
 #include "render/ViewProjection.h"
 #include "tin/TinCrossings.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
 #include <algorithm>

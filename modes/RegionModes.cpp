@@ -1,13 +1,13 @@
 #include "modes/RegionModes.h"
 
 #include "app/EditState.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "points/BlockDeleteDlg.h"
 #include "points/BlockSelect.h"
 #include "points/MoveRotateDlg.h"
 #include "points/RegionOverlay.h"
 #include "points/RegionRange.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "points/Lasso.h"
 #include "points/RandomBox.h"
 #include "render/Picking.h"

@@ -3,7 +3,7 @@
 #include "modes/SolarPanelMode.h"
 
 #include "tools/SolarPanelDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 CEModeSolarPanel::CEModeSolarPanel() : m_Press(0, 0) { RedrawMainView(); }
 

@@ -12,12 +12,12 @@
 #include "app/TerravaView.h"
 #include "dxf/DxfSnap.h"
 #include "modes/ModeFactory.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "modes/PressMode.h"
 #include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
 #include "render/Picking.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "app/EditState.h"
 #include "tools/TextFlagDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 CEModeTextFlg::CEModeTextFlg() { Activate(); }
 

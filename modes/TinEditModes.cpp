@@ -14,14 +14,14 @@
 #include "modes/ModeFactory.h"
 #include "frame/BirdsEye.h"
 #include "modes/PendingServices.h"
-#include "modes/PickLists.h"
-#include "modes/StoreEdits.h"
+#include "app/PickLists.h"
+#include "app/StoreEdits.h"
 #include "modes/ToolWindows.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "sections/TrianglePoint.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include "sections/SectionState.h"
 #include "tools/TowerDlg.h"
 #include "tools/TowerIP.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,10 +6,10 @@
 #include "app/EditState.h"
 #include "app/TerravaView.h"
 #include "exchange/TraseMDlg.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "render/Picking.h"
 #include "ui/AlphaMessage.h"
 

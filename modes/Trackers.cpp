@@ -8,7 +8,7 @@
 #include "render/ViewProjection.h"
 #include "sections/ProfileOverlay.h"
 #include "ui/DisplayPreferences.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "modes/TunnelMode.h"
 
 #include "tools/TunnelDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 CEModeTurnTunnel::CEModeTurnTunnel() { RedrawMainView(); }
 

@@ -15,7 +15,7 @@
 #include "sections/CrossSectionWindow.h"
 #include "tools/TextFlagDlg.h"
 #include "tools/TextFlags.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "modes/PressMode.h"
 #include "modes/ToolWindows.h"
 #include "render/Picking.h"
 #include "render/ViewState.h"
 #include "tools/WaterDivide.h"
 #include "tools/WaterRun.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/TerravaView.h"
 #include "modes/ModeBase.h"
 #include "modes/ModeHolder.h"
-#include "modes/StoreEdits.h"
+#include "app/StoreEdits.h"
 #include "platform/kernel/Clock.h"
 #include "points/BlockDelete.h"
 #include "points/BlockSelect.h"

@@ -4,7 +4,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 
 #include <cstdio>
 

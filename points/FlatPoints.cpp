@@ -4,7 +4,7 @@
 #include "app/MemVector.h"
 #include "app/StartValues.h"
 #include "points/FilterResults.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <numbers>

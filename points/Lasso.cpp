@@ -4,7 +4,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/afx/Afx.h"
 #include "points/RandomBox.h"
 #include "points/VisiblePoints.h"

@@ -13,7 +13,7 @@
 #include "render/RenderTarget.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 

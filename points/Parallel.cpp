@@ -6,10 +6,10 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "modes/ModeBase.h"
-#include "modes/PickLists.h"
-#include "modes/StoreEdits.h"
+#include "app/PickLists.h"
+#include "app/StoreEdits.h"
 #include "render/ViewProjection.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cfloat>
 #include <cmath>

@@ -4,7 +4,7 @@
 // left, positive right of its direction), one or both sides, which points are
 // made (offset vertices only, divisions, or a spacing) and how high. "追加"
 // ends it with IDOK and the tool adds the points with the nine values
-// (modes/StoreEdits.h AddParallelPoints); "終了", Escape or closing end it
+// (app/StoreEdits.h AddParallelPoints); "終了", Escape or closing end it
 // with 0. While it is up, the tool's overlay draws DrawParallelPreview.
 //
 // The values outlive the dialog object in g_ParallelSettings (0 at program

@@ -6,12 +6,12 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "frame/MainFrm.h"
-#include "modes/EditPoint.h"
-#include "modes/PickLists.h"
+#include "app/EditPoint.h"
+#include "app/PickLists.h"
 #include "platform/text/Mbcs.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,12 +7,12 @@
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
 #include "modes/AppendPoint.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeBase.h"
 #include "points/RandomSet.h"
 #include "render/ViewProjection.h"
 #include "tin/TinHeight.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>

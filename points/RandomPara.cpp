@@ -1,7 +1,7 @@
 #include "points/RandomPara.h"
 
 #include "app/TerravaView.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 
 #include <algorithm>
 #include <cmath>

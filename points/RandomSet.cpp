@@ -4,9 +4,9 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "render/DataExtents.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>

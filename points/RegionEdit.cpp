@@ -3,7 +3,7 @@
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
-#include "modes/StoreEdits.h"
+#include "app/StoreEdits.h"
 #include "points/RegionRange.h"
 #include "points/RegionSelect.h"
 #include "points/VisiblePoints.h"

@@ -23,7 +23,7 @@
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfStore.h"
 #include "mesh/MeshModel.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/user/WinUser.h"

@@ -17,7 +17,7 @@
 #include "background/BackImage.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/user/WinUser.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "app/TextHelpers.h"
 #include "contour/ContourState.h"
 #include "modes/AppendPoint.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/SnapClick.h"

@@ -9,7 +9,7 @@
 #include "sections/SectionCanvas.h"
 #include "sections/SectionState.h"
 #include "sections/TrianglePoint.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/DisplayPreferences.h"
 
 #include <omp.h>

@@ -8,7 +8,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/kernel/Clock.h"
 #include "platform/res/Resources.h"
 #include "tin/BndAutoDlg.h"
@@ -501,7 +501,7 @@ int CalcAutoOutline(double distance, stAutoOutlineReport* report)
         char text[128];
         std::snprintf(text, sizeof(text), LoadStringOrEmpty(IDS_TIMING), static_cast<int>(g_BndList[0]),
                       static_cast<int>(report->elapsedMs / 1000), static_cast<int>((report->elapsedMs % 1000) / 10));
-        SetTinStatusText(text);
+        ShowStatusText(text);
     }
     return result;
 }

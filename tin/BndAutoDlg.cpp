@@ -8,7 +8,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
 #include "tin/AutoOutline.h"

@@ -10,7 +10,7 @@
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "modes/ToolWindows.h"
 #include "tin/Breaklines.h"
 #include "tin/TinUi.h"

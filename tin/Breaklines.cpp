@@ -7,7 +7,7 @@
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "tin/TinCheck.h"

@@ -13,7 +13,7 @@
 #include "platform/res/Resources.h"
 #include "tin/TinFront.h"
 #include "tin/TinUi.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 #include "viewer/SilentRun.h"
@@ -170,7 +170,7 @@ private:
                     g_RedrawFlags = -1;
                     ClearPicks();
                     FrontEnded();
-                    SetTinStatusText("");
+                    ShowStatusText("");
                     return TinGoOn::Stop;
                 }
                 RedrawMainFrame();
@@ -237,12 +237,12 @@ void CalcTin()
     g_TriFlag = 0;
     RedrawMainFrame();
 
-    SetTinStatusText(LoadStringOrEmpty(IDS_SPLITTING_POINTS));
+    ShowStatusText(LoadStringOrEmpty(IDS_SPLITTING_POINTS));
     front.BuildTinPointGrid();
     front.InitTinFrontFromOutline();
     g_TriLineCount = g_BndList[0];
 
-    SetTinStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));
+    ShowStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));
     const double savedEps = g_TriEpsilon, savedEpsSq = g_TriEpsilonSq, savedEpsNeg = g_TriEpsilonNeg;
     g_TriEpsilon = TinEpsilonFromTolerance(g_DupTolerance);
     g_TriEpsilonSq = g_TriEpsilon * g_TriEpsilon;
@@ -260,7 +260,7 @@ void CalcTin()
         WriteEndRecord(run.lineCount);
         g_TriValid = -1;
         ClearPicks();
-        SetTinStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));   // the bar took it away; the caller replaces it
+        ShowStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));   // the bar took it away; the caller replaces it
         if (g_TriEditMode != TRI_EDIT_KEEP_MARKS) {
             // The marks 2 are reset below; they are written first only where the
             // points may be drawn meanwhile (while the closing message shows).
@@ -279,7 +279,7 @@ void CalcTin()
         g_ShowTri = -1;
         g_RedrawFlags = -1;
         DestroyProgressWindow();
-        SetTinStatusText("");
+        ShowStatusText("");
         ClearPicks();
         ShowInfo(IDS_STOPPED_AT, run.stopA, run.stopB);
         break;

@@ -1,7 +1,7 @@
 #include "tin/HoleText.h"
 
 #include "app/DataStore.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"

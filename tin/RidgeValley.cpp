@@ -80,7 +80,7 @@ void ShowLoopText(int32_t flips, int loop)
 {
     char text[128];
     std::snprintf(text, sizeof(text), LoadStringOrEmpty(IDS_LOOP_FLIPS), static_cast<int>(flips), loop);
-    SetTinStatusText(text);
+    ShowStatusText(text);
 }
 
 struct Vec3 {
@@ -557,7 +557,7 @@ int32_t CorrectRidgeValley()
     if (!g_RndPoints || !g_TriLines || g_TriLineCount <= 0) return 0;
     stTinLineLists lists;
     if (!lists.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount)) return 0;
-    SetTinStatusText(LoadStringOrEmpty(IDS_REORDERING));
+    ShowStatusText(LoadStringOrEmpty(IDS_REORDERING));
     CRidgeValley run(lists);
     const int32_t flips = run.Run();
     g_DataModified = 1;

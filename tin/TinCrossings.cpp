@@ -271,7 +271,7 @@ public:
         m_info.reset();
         ShowWaitCursor(false);
         if (HWND frame = TinMessageOwner()) EnableWindow(frame, TRUE);
-        SetTinStatusText("");
+        ShowStatusText("");
     }
     void Open(int64_t triangles)
     {

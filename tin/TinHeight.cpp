@@ -1,7 +1,7 @@
 #include "tin/TinHeight.h"
 
 #include "app/DataStore.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "points/VisiblePoints.h"

@@ -8,7 +8,7 @@
 #include "app/TextHelpers.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "tin/Tin.h"
@@ -280,7 +280,7 @@ bool TriangulateAndMerge(const stTriLine* old, int32_t oldCount, bool fullForm, 
     g_TriLineCount = 0;
     CalcTin();
     if (g_TriValid && g_TriLineCount > 0) {
-        if (mergingText) SetTinStatusText(mergingText);
+        if (mergingText) ShowStatusText(mergingText);
         SetStateBitsOfList(g_BndList, AREA_INSIDE | AREA_BOUNDARY);
         EnsureLineRoom(static_cast<int64_t>(oldCount) + g_TriLineCount + 2);
         const int32_t merged = MergeTinLines(g_RndPoints, g_RndCount, old, oldCount, g_TriLines, g_TriLineCount,
@@ -435,11 +435,11 @@ void CalcPartialTin(uint8_t quiet)
         old.Free();
         ClearStateBits(RND_STATE_OUTLINE | AREA_INSIDE | AREA_BOUNDARY);
         SetStateBitsOfList(g_BndList, RND_STATE_OUTLINE);
-        SetTinStatusText("");
+        ShowStatusText("");
         TinMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
         return;
     }
-    SetTinStatusText(TEXT_MAKING_TIN);
+    ShowStatusText(TEXT_MAKING_TIN);
 
     for (int32_t i = 1; i <= polygonCount; ++i) g_RndPoints[g_PickList[i]].flag1 = 0;
     std::memcpy(outline.Data(), g_BndList, sizeof(int32_t) * static_cast<size_t>(outlineCount + SAVED_LIST_EXTRA));
@@ -460,12 +460,12 @@ void CalcPartialTin(uint8_t quiet)
     old.Free();
     outline.Free();
     if (!merged) {
-        SetTinStatusText("");
+        ShowStatusText("");
         return;
     }
-    SetTinStatusText(TEXT_CHECKING);
+    ShowStatusText(TEXT_CHECKING);
     RepairTinOrientation(quiet);
-    SetTinStatusText(TEXT_PARTIAL_DONE);
+    ShowStatusText(TEXT_PARTIAL_DONE);
     if (g_TriLineCount > 0) g_TriValid = -1;
 }
 
@@ -478,7 +478,7 @@ void BuildNewTinInsideOutline(int32_t linesPerPoint)
     OrientPolygonCcw(g_BndList);
     char status[STATUS_TEXT_MAX + 1];
     std::snprintf(status, sizeof(status), "%s", LoadStringOrEmpty(IDS_OUTLINE_POINTS));
-    SetTinStatusText(status);
+    ShowStatusText(status);
     MarkPointsOutsideOutline();
     CalcTin();
 }

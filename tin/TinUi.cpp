@@ -4,7 +4,6 @@
 #include "app/TerravaView.h"
 #include "frame/MainFrm.h"
 #include "platform/afx/Afx.h"
-#include "ui/AlphaMessage.h"
 
 HWND TinMessageOwner()
 {
@@ -12,10 +11,3 @@ HWND TinMessageOwner()
 }
 
 int TinMessageBox(const char* text, UINT type) { return MessageBox(TinMessageOwner(), text, "", type); }
-
-void SetTinStatusText(const char* text)
-{
-    if (TinMessageOwner()) g_MainFrame->SetMessageText(text);
-}
-
-void ShowWaitCursor(bool wait) { SetCursor(LoadCursor(nullptr, wait ? IDC_WAIT : IDC_ARROW)); }

@@ -11,7 +11,7 @@
 #include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
 #include "tools/WaterRun.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "platform/res/Resources.h"
 #include "render/Picking.h"
 #include "tools/SolarPanel.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
 
 namespace {

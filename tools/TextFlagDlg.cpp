@@ -10,7 +10,7 @@
 #include "app/WindowHelpers.h"
 #include "background/BackImage.h"
 #include "background/ImageColors.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/PressMode.h"

@@ -7,7 +7,7 @@
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "contour/SliceContours.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
@@ -17,7 +17,7 @@
 #include "sections/SectionState.h"
 #include "tin/TinHeight.h"
 #include "tools/TowerProfile.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "tools/TowerProfile.h"
 
 #include "app/DataStore.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"

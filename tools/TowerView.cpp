@@ -3,7 +3,7 @@
 #include "tools/TowerView.h"
 
 #include "app/PlaneGeometry.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "sections/QdnSection.h"
 #include "tin/TinHeight.h"
 

@@ -8,7 +8,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/PressMode.h"
 #include "modes/ToolWindows.h"
 #include "modes/Trackers.h"

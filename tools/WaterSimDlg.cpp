@@ -15,7 +15,7 @@
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "render/ElevColorTable.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cfloat>

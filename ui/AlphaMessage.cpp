@@ -331,11 +331,3 @@ BOOL RedrawViewFull(CWnd* view)
     return TRUE;
 }
 
-BOOL RedrawMainViewFull() { return RedrawViewFull(g_MainView); }
-
-void RedrawMainView()
-{
-    if (!g_MainView || !IsWindow(SafeHwnd(g_MainView))) return;
-    g_MainView->InvalidateRect(nullptr, FALSE);
-    g_MainView->UpdateWindow();
-}

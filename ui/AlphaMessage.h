@@ -3,8 +3,8 @@
 // the view draws into its picture at the end of every paint. It fades from 80 %
 // to 40 % after 5 s, to nothing after 10 s and ends then; the mouse entering it
 // brings it back; a click inside closes it. A hidden pop-up carries the timers.
-// Also the two redraw requests of the main view.
 
+#include "app/ViewRequests.h"
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
@@ -72,6 +72,3 @@ void DrawAlphaMessageBox(CDC* dc);
 void BlendImages24(BYTE* out, const BYTE* first, const BYTE* second, size_t bytes, int a);
 HBITMAP CreateDib24(CWnd* window, int width, int height, BYTE** bits);
 BOOL RedrawViewFull(CWnd* view);
-void RedrawMainView();
-// g_RedrawFlags = -1 and the main view, when there is one, repainted at once.
-BOOL RedrawMainViewFull();

@@ -8,14 +8,6 @@
 #include <cstring>
 
 CProgressBar* g_ActiveProgressBar = nullptr;
-HWND g_ProgressHwnd = nullptr;
-int32_t g_ProgressKind = 0;
-int32_t g_ProgressDoneCount = 0;
-int32_t g_ProgressTotalCount = 0;
-int32_t g_ProgressRecordNo = 0;
-int32_t g_ProgressRecordCount = 0;
-int32_t g_ProgressStep = 0;
-int32_t g_ProgressStepCount = 0;
 
 namespace {
 

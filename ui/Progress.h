@@ -4,6 +4,7 @@
 // computing routine chooses by kind and counters. Neither times, polls keys or
 // pumps messages: the computing routine does (see CProgressPacer).
 
+#include "app/Feedback.h"
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
@@ -48,15 +49,6 @@ int ProgressRangeShift(uint64_t maximum);
 constexpr UINT WM_PROGRESS_STEP = WM_USER + 0x400;   // wParam: pass, lParam: passes
 
 extern CProgressBar* g_ActiveProgressBar;
-extern HWND g_ProgressHwnd;
-extern int32_t g_ProgressKind;
-extern int32_t g_ProgressDoneCount;
-// What kind 2 shows the done count against; 0: the point count.
-extern int32_t g_ProgressTotalCount;
-extern int32_t g_ProgressRecordNo;
-extern int32_t g_ProgressRecordCount;
-extern int32_t g_ProgressStep;
-extern int32_t g_ProgressStepCount;
 
 // The modeless progress window (dialog 114) of one computation, showing the
 // texts of kind under the caption title; closed at the latest with the object.

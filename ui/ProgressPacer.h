@@ -5,24 +5,25 @@
 // messages run and keeps the wait cursor. What an abort means stays with the
 // caller. Only the UI thread (thread 0 of a parallel loop) may tick.
 
+#include "app/Feedback.h"
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
 
 class CProgressBar;
 
-class CProgressPacer {
+class CProgressPacer : public ProgressFeedback {
 public:
     explicit CProgressPacer(CProgressBar* bar = nullptr, HWND window = nullptr, DWORD intervalMs = 110);
     // True when this call ran an update (the interval had passed).
-    bool Tick(uint64_t done);
+    bool Tick(uint64_t done) override;
     // The update now, whatever the interval: a progress window opened just
     // before a long first step is on the screen before that step starts.
-    void ShowNow(uint64_t done = 0);
+    void ShowNow(uint64_t done = 0) override;
     // After an update: is vk held down now?
-    bool AbortKey(int vk = 'Q') const;
+    bool AbortKey(int vk = 'Q') const override;
     // A quit message was met while pumping; it is posted again for the main loop.
-    bool QuitSeen() const { return m_quit; }
+    bool QuitSeen() const override { return m_quit; }
     void SetWindow(HWND window) { m_window = window; }
 
 private:

@@ -1,4 +1,5 @@
 #include "viewer/HandOffFiles.h"
+#include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -492,12 +493,12 @@ void ClearPointMarks()
 void SortAndCheckDuplicatePoints(double tol, int rule)
 {
     if (!g_RndPoints || g_RndCount < 1) return;
-    const int64_t duplicates = MergeDuplicatePoints(g_RndPoints, &g_RndCount, tol, rule, SetTinStatusText);
+    const int64_t duplicates = MergeDuplicatePoints(g_RndPoints, &g_RndCount, tol, rule, ShowStatusText);
     if (duplicates < 0) return;
     g_RndPoints[g_RndCount + 1].clipCode = RND_END_MARK;
     char text[64];
     std::snprintf(text, sizeof text, TEXT_DUP_COUNT, static_cast<long>(duplicates));
-    SetTinStatusText(text);
+    ShowStatusText(text);
     if (duplicates == 0) return;
     ClearPointMarks();
     g_TriValid = 0;

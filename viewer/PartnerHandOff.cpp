@@ -12,8 +12,8 @@
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshVolume.h"
-#include "modes/PickLists.h"
-#include "modes/StoreEdits.h"
+#include "app/PickLists.h"
+#include "app/StoreEdits.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileMapping.h"
 #include "platform/kernel/KernelObject.h"
@@ -302,7 +302,7 @@ void RunTinAndMesh(int32_t op, const stPartnerRequest& r, const char* resultPath
         g_TriLineCapacity = static_cast<int32_t>(want);
     g_TriLineCount = 0;
     OrientPolygonCcw(g_BndList);
-    SetTinStatusText(TEXT_OUTLINE_POINTS);
+    ShowStatusText(TEXT_OUTLINE_POINTS);
     MarkPointsOutsideOutline();
     {
         CSilentScope silent;

@@ -5,7 +5,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "render/DataExtents.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 #include "viewer/ViewerImport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
 #include "modes/AppendPoint.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "platform/afx/Afx.h"
 #include "platform/text/Cp932.h"
 #include "sections/QdnSection.h"

@@ -4,7 +4,7 @@
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "contour/ElevColorParams.h"
 #include "platform/afx/Afx.h"
 #include "platform/kernel/GlobalMemory.h"

@@ -9,7 +9,7 @@
 #include "frame/CommandPatterns.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/PlanView.h"

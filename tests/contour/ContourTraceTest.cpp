@@ -7,7 +7,7 @@
 #include "contour/ContourSpline.h"
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/kernel/TestSwitches.h"
 #include "tests/contour/ContourTestTin.h"
 #include "tests/support/TestSupport.h"

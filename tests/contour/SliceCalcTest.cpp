@@ -9,7 +9,7 @@
 #include "contour/ContourTrace.h"
 #include "contour/SliceCalc.h"
 #include "contour/SliceContours.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/Clock.h"
 #include "platform/testkit/HeadlessUi.h"

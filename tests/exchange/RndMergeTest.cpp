@@ -7,7 +7,7 @@
 #include "app/PolygonIndex.h"
 #include "exchange/RndMerge.h"
 #include "exchange/RndMergeCommand.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "resources/ProgramResources.h"
 #include "tests/exchange/ImportSupport.h"
 #include "tests/support/Utf8.h"

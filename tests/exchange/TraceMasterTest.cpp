@@ -9,7 +9,7 @@
 #include "app/DocumentFiles.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"

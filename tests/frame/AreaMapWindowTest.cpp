@@ -19,7 +19,7 @@
 #include "tests/support/PlanView.h"
 #include "tests/support/Utf8.h"
 #include "tin/TinHeight.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cmath>

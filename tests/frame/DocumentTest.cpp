@@ -13,7 +13,7 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "tests/support/Utf8.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <filesystem>

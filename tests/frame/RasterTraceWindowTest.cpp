@@ -18,7 +18,7 @@
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "tests/support/Utf8.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "tests/support/Utf8.h"
 #include "tools/SolarPanel.h"
 #include "tools/SolarPanelDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cstdlib>
 

@@ -19,7 +19,7 @@
 #include "tests/support/Utf8.h"
 #include "tools/TowerDlg.h"
 #include "tools/TowerProfile.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include "render/ViewProjection.h"
 #include "tests/support/Utf8.h"
 #include "tools/TunnelDlg.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cmath>

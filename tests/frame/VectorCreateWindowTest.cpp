@@ -22,7 +22,7 @@
 #include "sections/QdnSection.h"
 #include "xml/MapCodeDlg.h"
 #include "tests/support/Utf8.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 #include <cstdio>

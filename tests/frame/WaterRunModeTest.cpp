@@ -16,7 +16,7 @@
 #include "render/ViewProjection.h"
 #include "tests/support/Utf8.h"
 #include "tools/WaterRun.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <cmath>
 

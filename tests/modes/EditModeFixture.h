@@ -8,7 +8,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "tests/support/PlanView.h"
 #include "tests/tin/TestTin.h"
 #include "tests/tin/TinDocFixture.h"

@@ -10,7 +10,7 @@
 #include "app/TerravaView.h"
 #include "frame/MainFrm.h"
 #include "modes/AppendPoint.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/support/TestModes.h"

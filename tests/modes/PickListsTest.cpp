@@ -2,7 +2,7 @@
 // with the state bits that mirror them (never past the end mark), orienting a
 // ring, and marking the points inside a ring. On the document's arrays, no window.
 
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 
 #include "app/DataStore.h"
 #include "app/EditState.h"

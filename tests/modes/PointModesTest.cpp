@@ -6,7 +6,7 @@
 
 #include "tests/modes/EditModeFixture.h"
 
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeFactory.h"
 #include "modes/PointModes.h"
 #include "points/RandomOffset.h"

@@ -3,15 +3,15 @@
 // what each tool does with it, the base-line pick, parallel points and the
 // outline offset. Questions are answered by the headless user; no frame.
 
-#include "modes/StoreEdits.h"
+#include "app/StoreEdits.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "modes/AppendPoint.h"
-#include "modes/EditPoint.h"
-#include "modes/PickLists.h"
+#include "app/EditPoint.h"
+#include "app/PickLists.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "points/VisiblePoints.h"
 #include "resources/ProgramResources.h"

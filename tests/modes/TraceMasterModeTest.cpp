@@ -6,7 +6,7 @@
 #include "tests/modes/EditModeFixture.h"
 
 #include "exchange/TraseMDlg.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "modes/ModeFactory.h"
 
 #include <cstring>

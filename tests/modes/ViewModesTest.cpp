@@ -19,7 +19,7 @@
 #include "tests/support/TestModes.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "points/Parallel.h"
 
-#include "modes/StoreEdits.h"
+#include "app/StoreEdits.h"
 #include "tests/points/PointDialogsSupport.h"
 #include "tests/support/PlanView.h"
 

@@ -9,7 +9,7 @@
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfStore.h"
 #include "mesh/MeshModel.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "points/VisiblePoints.h"
 #include "render/ColorTable.h"
 #include "render/ElevColorTable.h"

@@ -12,7 +12,7 @@
 #include "app/StartValues.h"
 #include "background/BackImage.h"
 #include "contour/ElevColorParams.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "render/ColorTable.h"

@@ -4,7 +4,7 @@
 
 #include "app/StartValues.h"
 #include "app/UndoHistory.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tin/Breaklines.h"
 #include "modes/PendingServices.h"

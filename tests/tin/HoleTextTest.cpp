@@ -3,7 +3,7 @@
 // matches no point, and files that cannot be written. Headless; files in a
 // private scratch folder.
 
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"

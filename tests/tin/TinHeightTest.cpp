@@ -5,7 +5,7 @@
 #include "tin/TinHeight.h"
 
 #include "app/DataStore.h"
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 #include "tests/tin/TestTin.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // Rings follow TIN edges, as the hole tools pick them. Headless.
 
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"

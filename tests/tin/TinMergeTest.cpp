@@ -6,7 +6,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "modes/ModeHolder.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "platform/kernel/TestSwitches.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"

@@ -1,7 +1,7 @@
 #include "tests/tin/TinTestData.h"
 
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "tin/Tin.h"
 
 #include <algorithm>

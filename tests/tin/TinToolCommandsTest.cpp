@@ -5,7 +5,7 @@
 
 #include "app/EditState.h"
 #include "app/StartValues.h"
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tin/AutoOutline.h"

@@ -1,4 +1,4 @@
-#include "modes/PickLists.h"
+#include "app/PickLists.h"
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
@@ -7,7 +7,7 @@
 #include "points/VisiblePoints.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
-#include "ui/AlphaMessage.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cstdlib>

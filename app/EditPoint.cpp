@@ -1,4 +1,4 @@
-#include "modes/EditPoint.h"
+#include "app/EditPoint.h"
 
 stRndPoint g_EditPoint{};
 stRndPoint g_TraceRefPoint1{};

@@ -1,0 +1,53 @@
+#pragma once
+// What a long computation tells whoever started it, and how it learns that it
+// should stop: progress at most once per interval, the abort key, a quit met
+// while waiting messages ran. The windows implement it (CProgressPacer); NoFeedback
+// says nothing and never asks to stop, which is what a computation gets when
+// it runs without windows.
+//
+// Also the counters the shared progress window shows: a computation sets them,
+// the window reads them when it repaints.
+
+#include "platform/base/Win32Types.h"
+
+#include <cstdint>
+#include <memory>
+
+class ProgressFeedback {
+public:
+    virtual ~ProgressFeedback() = default;
+    // True when this call ran an update (the interval had passed).
+    virtual bool Tick(uint64_t done) = 0;
+    // The update now, whatever the interval.
+    virtual void ShowNow(uint64_t done = 0) = 0;
+    // After an update: is the key vk held down now?
+    virtual bool AbortKey(int vk = 'Q') const = 0;
+    // A quit message was met while pumping.
+    virtual bool QuitSeen() const = 0;
+};
+
+class NoFeedback final : public ProgressFeedback {
+public:
+    bool Tick(uint64_t) override { return false; }
+    void ShowNow(uint64_t) override {}
+    bool AbortKey(int) const override { return false; }
+    bool QuitSeen() const override { return false; }
+};
+
+// A pacer for a computation deep below the command that started it: what the
+// windows installed (a pacer over the progress window and optional status-bar
+// bar), or NoFeedback without windows. window: the progress window to repaint.
+std::unique_ptr<ProgressFeedback> StartFeedback(HWND window = nullptr, DWORD intervalMs = 110);
+using FeedbackFactory = std::unique_ptr<ProgressFeedback> (*)(HWND window, DWORD intervalMs);
+void InstallFeedbackFactory(FeedbackFactory factory);
+
+// The shared progress window (dialog 114) while it is open, and what it shows.
+extern HWND g_ProgressHwnd;
+extern int32_t g_ProgressKind;
+extern int32_t g_ProgressDoneCount;
+// What kind 2 shows the done count against; 0: the point count.
+extern int32_t g_ProgressTotalCount;
+extern int32_t g_ProgressRecordNo;
+extern int32_t g_ProgressRecordCount;
+extern int32_t g_ProgressStep;
+extern int32_t g_ProgressStepCount;

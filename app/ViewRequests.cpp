@@ -1,0 +1,30 @@
+#include "app/ViewRequests.h"
+
+#include "app/StartValues.h"
+
+namespace {
+ViewRequestHandlers g_Handlers;
+}
+
+void InstallViewRequests(const ViewRequestHandlers& handlers) { g_Handlers = handlers; }
+
+void RedrawMainView()
+{
+    if (g_Handlers.redraw) g_Handlers.redraw();
+}
+
+BOOL RedrawMainViewFull()
+{
+    g_RedrawFlags = -1;
+    return g_Handlers.redraw ? g_Handlers.redraw() : FALSE;
+}
+
+void ShowStatusText(const char* text)
+{
+    if (g_Handlers.statusText) g_Handlers.statusText(text ? text : "");
+}
+
+void ShowWaitCursor(bool wait)
+{
+    if (g_Handlers.waitCursor) g_Handlers.waitCursor(wait);
+}

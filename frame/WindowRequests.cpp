@@ -1,0 +1,51 @@
+#include "frame/WindowRequests.h"
+
+#include "app/Feedback.h"
+#include "app/TerravaView.h"
+#include "app/ViewRequests.h"
+#include "app/WindowHelpers.h"
+#include "frame/MainFrm.h"
+#include "platform/afx/Afx.h"
+#include "ui/ProgressPacer.h"
+
+namespace {
+
+BOOL RepaintMainView()
+{
+    if (!g_MainView || !IsWindow(SafeHwnd(g_MainView))) return FALSE;
+    g_MainView->InvalidateRect(nullptr, FALSE);
+    g_MainView->UpdateWindow();
+    return TRUE;
+}
+
+void SetFirstPaneText(const char* text)
+{
+    if (g_StatusBar && IsWindow(g_StatusBar->GetSafeHwnd())) {
+        g_StatusBar->SetPaneText(0, text);
+        return;
+    }
+    if (g_MainFrame) {
+        if (IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd())) g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
+        return;
+    }
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->SetMessageText(text);
+}
+
+void SetWaitCursor(bool wait) { SetCursor(LoadCursor(nullptr, wait ? IDC_WAIT : IDC_ARROW)); }
+
+std::unique_ptr<ProgressFeedback> MakePacer(HWND window, DWORD intervalMs)
+{
+    return std::make_unique<CProgressPacer>(nullptr, window, intervalMs);
+}
+
+} // namespace
+
+void InstallWindowRequests()
+{
+    ViewRequestHandlers handlers;
+    handlers.redraw = RepaintMainView;
+    handlers.statusText = SetFirstPaneText;
+    handlers.waitCursor = SetWaitCursor;
+    InstallViewRequests(handlers);
+    InstallFeedbackFactory(MakePacer);
+}
