@@ -10,13 +10,20 @@ int32_t g_ProgressStep = 0;
 int32_t g_ProgressStepCount = 0;
 
 namespace {
-FeedbackFactory g_FeedbackFactory = nullptr;
+FeedbackFactories g_Factories;
 }
 
-void InstallFeedbackFactory(FeedbackFactory factory) { g_FeedbackFactory = factory; }
+void InstallFeedbackFactories(const FeedbackFactories& factories) { g_Factories = factories; }
 
 std::unique_ptr<ProgressFeedback> StartFeedback(HWND window, DWORD intervalMs)
 {
-    if (g_FeedbackFactory) return g_FeedbackFactory(window, intervalMs);
+    if (g_Factories.plain) return g_Factories.plain(window, intervalMs);
+    return std::make_unique<NoFeedback>();
+}
+
+std::unique_ptr<ProgressFeedback> StartBarFeedback(const char* message, int sizePercent, uint64_t maximum, HWND window,
+                                                   DWORD intervalMs)
+{
+    if (g_Factories.bar) return g_Factories.bar(message, sizePercent, maximum, window, intervalMs);
     return std::make_unique<NoFeedback>();
 }

@@ -24,6 +24,8 @@ public:
     virtual bool AbortKey(int vk = 'Q') const = 0;
     // A quit message was met while pumping.
     virtual bool QuitSeen() const = 0;
+    // The text beside a status-bar bar (nothing without one).
+    virtual void SetMessage(const char*) {}
 };
 
 class NoFeedback final : public ProgressFeedback {
@@ -38,8 +40,16 @@ public:
 // windows installed (a pacer over the progress window and optional status-bar
 // bar), or NoFeedback without windows. window: the progress window to repaint.
 std::unique_ptr<ProgressFeedback> StartFeedback(HWND window = nullptr, DWORD intervalMs = 110);
-using FeedbackFactory = std::unique_ptr<ProgressFeedback> (*)(HWND window, DWORD intervalMs);
-void InstallFeedbackFactory(FeedbackFactory factory);
+// The same with a bar in the status bar behind message, sizePercent wide, that
+// goes to maximum; the bar goes when the object does.
+std::unique_ptr<ProgressFeedback> StartBarFeedback(const char* message, int sizePercent, uint64_t maximum,
+                                                   HWND window = nullptr, DWORD intervalMs = 110);
+struct FeedbackFactories {
+    std::unique_ptr<ProgressFeedback> (*plain)(HWND window, DWORD intervalMs) = nullptr;
+    std::unique_ptr<ProgressFeedback> (*bar)(const char* message, int sizePercent, uint64_t maximum, HWND window,
+                                             DWORD intervalMs) = nullptr;
+};
+void InstallFeedbackFactories(const FeedbackFactories& factories);
 
 // The shared progress window (dialog 114) while it is open, and what it shows.
 extern HWND g_ProgressHwnd;

@@ -1,4 +1,5 @@
 #include "app/TerravaApp.h"
+#include "frame/WindowRequests.h"
 
 #include "alignment/IpPoints.h"
 #include "app/AlignmentSet.h"
@@ -90,7 +91,7 @@ BEGIN_MESSAGE_MAP(CTerravaApp, CWinApp)
     ON_COMMAND(ID_APP_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CTerravaApp::CTerravaApp() : CWinApp("Terrava") {}
+CTerravaApp::CTerravaApp() : CWinApp("Terrava") { InstallWindowRequests(); }
 
 CString CTerravaApp::BuildStamp()
 {

@@ -4,9 +4,8 @@
 #include "MeshModel.h"
 
 #include "app/DataStore.h"
+#include "app/Feedback.h"
 #include "platform/kernel/GlobalMemory.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -169,14 +168,14 @@ void ClearPlanMesh()
         CMeshCellLock lock(g_MeshCellsMem);
         if (stMeshCell* cells = lock.Get()) {
             const int64_t last = ClearLimit(g_MeshCellCount, lock.Held());
-            CProgressBar bar(CLEARING_PLAN, PROGRESS_BAR_PERCENT, static_cast<uint64_t>(last > 0 ? last : 0));
-            CProgressPacer pace(&bar);
+            const auto pace =
+                StartBarFeedback(CLEARING_PLAN, PROGRESS_BAR_PERCENT, static_cast<uint64_t>(last > 0 ? last : 0));
             for (int64_t i = 1; i <= last; ++i) {
                 stMeshCell& c = cells[i];
                 c.PlanFlag = 0;
                 c.PlanZ = c.Z;
                 c.AvgZ = c.AvgPlanZ = c.Cut = c.Fill = 0.0;
-                if ((i & PACE_MASK) == 0) pace.Tick(static_cast<uint64_t>(i));
+                if ((i & PACE_MASK) == 0) pace->Tick(static_cast<uint64_t>(i));
             }
         }
     }

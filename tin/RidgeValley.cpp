@@ -9,6 +9,7 @@
 #include "platform/res/Resources.h"
 #include "tin/TinUi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

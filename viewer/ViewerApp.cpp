@@ -1,4 +1,5 @@
 #include "viewer/ViewerApp.h"
+#include "frame/WindowRequests.h"
 
 #include "app/DocumentFiles.h"
 #include "app/TerravaDoc.h"
@@ -143,7 +144,7 @@ BEGIN_MESSAGE_MAP(CDunex_3DApp, CTerravaApp)
     ON_COMMAND(ID_HELP_CONTENTS, OnHelpContents)
 END_MESSAGE_MAP()
 
-CDunex_3DApp::CDunex_3DApp() = default;
+CDunex_3DApp::CDunex_3DApp() { InstallWindowRequests(); }
 
 CDunex_3DApp::~CDunex_3DApp() { delete m_Partner; }
 

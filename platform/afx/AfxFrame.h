@@ -4,6 +4,7 @@
 // menus, bars and status panes, the document template that ties them to one
 // menu resource, control bars and the status bar, and the recent-file list.
 
+#include "platform/afx/AfxFile.h"
 #include "platform/afx/AfxWin.h"
 
 #include <memory>
@@ -19,65 +20,6 @@ class CArchive;
 class CSaveSet;
 
 using POSITION = struct __POSITION*;
-
-// ---- Files and archives ----------------------------------------------------------------
-
-class CFile : public CObject {
-public:
-    enum OpenFlags : UINT {
-        modeRead = 0x0000,
-        modeWrite = 0x0001,
-        modeReadWrite = 0x0002,
-        shareDenyWrite = 0x0020,
-        shareDenyNone = 0x0040,
-        modeNoTruncate = 0x10000,
-        modeCreate = 0x1000,
-        typeText = 0x4000,
-        typeBinary = 0x8000,
-    };
-    CFile() = default;
-    ~CFile() override;
-    BOOL Open(LPCSTR path, UINT flags);
-    // FALSE when the system reported an error as the file closed.
-    BOOL Close();
-    UINT Read(void* buffer, UINT count);
-    BOOL Write(const void* buffer, UINT count);
-    ULONGLONG GetLength() const;
-    ULONGLONG Seek(LONGLONG offset, UINT from);
-    CString GetFilePath() const { return m_path; }
-    // The name the file reports (a save writes a temporary file under the
-    // target's name).
-    void SetFilePath(LPCSTR path) { m_path = path; }
-    CString GetFileName() const;
-    HANDLE m_hFile = nullptr;
-
-private:
-    CString m_path;
-};
-
-class CArchive {
-public:
-    enum Mode { store = 0, load = 1 };
-    CArchive(CFile* file, UINT mode) : m_file(file), m_mode(mode) {}
-    BOOL IsStoring() const { return m_mode == store; }
-    BOOL IsLoading() const { return m_mode == load; }
-    CFile* GetFile() const { return m_file; }
-    // Serialize marks a write or read that did not complete (after its own
-    // message): a save then keeps the files that were there before, an open
-    // fails and the document keeps its name.
-    void SetFailed() { m_failed = true; }
-    bool Failed() const { return m_failed; }
-    CDocument* m_pDocument = nullptr;
-    // While storing: the save set of the document's file. Companion files join
-    // it (platform/fs/SaveSet.h) and are put in place with the file, or not at
-    // all. Null while loading.
-    CSaveSet* m_pSaveSet = nullptr;
-
-private:
-    CFile* m_file;
-    UINT m_mode;
-    bool m_failed = false;
-};
 
 // ---- Application ------------------------------------------------------------------------
 

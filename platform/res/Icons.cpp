@@ -4,11 +4,22 @@
 #include "Icons.h"
 
 #include "platform/gdi/Gdi.h"
-#include "platform/user/WinUser.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+
+UINT IconIdOf(HICON icon)
+{
+    const uintptr_t v = reinterpret_cast<uintptr_t>(icon);
+    return v >= ICON_HANDLE_BASE ? static_cast<UINT>((v - ICON_HANDLE_BASE) & 0xFFFF) : 0;
+}
+
+int IconSizeOf(HICON icon)
+{
+    const uintptr_t v = reinterpret_cast<uintptr_t>(icon);
+    return v >= ICON_HANDLE_BASE ? static_cast<int>(((v - ICON_HANDLE_BASE) >> 16) & 0xFFFF) : 0;
+}
 
 namespace {
 

@@ -25,6 +25,10 @@ void RegisterIconImages(const IconImage* images, size_t count);
 bool HasIconImage(UINT id);
 // The picture of icon id at size x size, premultiplied 0xAARRGGBB.
 void RenderProgramIcon(UINT id, int size, std::vector<uint32_t>* pixels);
+// Icon handles carry their id and size: ICON_HANDLE_BASE + (size << 16) + id.
+constexpr uintptr_t ICON_HANDLE_BASE = 0x03000000;
+UINT IconIdOf(HICON icon);
+int IconSizeOf(HICON icon);
 // Lets the drawing layer find icons (DrawState with DST_ICON); done on first use
 // of LoadIcon or LoadImage.
 void InstallIconLookup();

@@ -42,7 +42,7 @@ bool g_keyReachedDefault = false;
 
 constexpr uintptr_t kSystemCursorBase = 0x01000000;
 constexpr uintptr_t kResourceCursorBase = 0x02000000;
-constexpr uintptr_t kIconBase = 0x03000000;
+constexpr uintptr_t kIconBase = ICON_HANDLE_BASE;
 
 bool MatchesFilter(const MSG& m, HWND hwnd, UINT min, UINT max)
 {
@@ -664,18 +664,6 @@ HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int, UINT)
     if (type == IMAGE_ICON) return MakeIconHandle(id, cx > 0 ? cx : GetSystemMetrics(SM_CXICON));
     if (type == IMAGE_CURSOR) return LoadCursor(instance, name);
     return nullptr;
-}
-
-UINT IconIdOf(HICON icon)
-{
-    const uintptr_t v = reinterpret_cast<uintptr_t>(icon);
-    return v >= kIconBase ? static_cast<UINT>((v - kIconBase) & 0xFFFF) : 0;
-}
-
-int IconSizeOf(HICON icon)
-{
-    const uintptr_t v = reinterpret_cast<uintptr_t>(icon);
-    return v >= kIconBase ? static_cast<int>(((v - kIconBase) >> 16) & 0xFFFF) : 0;
 }
 
 BOOL DestroyIcon(HICON) { return TRUE; }
