@@ -3,7 +3,7 @@
 // tool, the legends and the labels share: label colours, band boundaries, the
 // range edits and their coupling through ElevStep, scheme switches, the
 // ready-made stripe ramps, the ramp between three colours, the light dial, the
-// clamps of the slope pages, Cancel's restore, and the colour-map refresh.
+// clamps of the slope pages, Cancel's restore, and the main view's repaint.
 // Colours are 0xRRGGBB unless a name says COLORREF (0x00BBGGRR).
 
 #include "contour/ElevColorParams.h"
@@ -110,11 +110,5 @@ double ClampSlopeLineAngle(double v);
 // describes the data and not a setting.
 void RestoreElevColorParamsOnCancel();
 
-// While the primary mouse button is held: sleeps 100 ms at a time, at most 9 times.
-void WaitForMouseRelease();
-// When force is non-zero or the colouring is shown, rebuilds the colour table;
-// waits for the mouse button; requests a full redraw when the colouring is
-// shown; repaints the main view.
-void RefreshColorMap(int force);
 // Repaints the main view; full sets the redraw word to a full redraw first.
 void RepaintMainView(bool full);
