@@ -102,6 +102,14 @@ double ClampMaxSlopeAngle(double v);
 // Slope-line thresholds: [0, 89].
 double ClampSlopeLineAngle(double v);
 
+// The marker of the inclined reference plane (see contour/ColorMapPlane.h).
+enum PlaneMarkerPoint : int { PLANE_P0, PLANE_P1, PLANE_P2, PLANE_P3, PLANE_P4, PLANE_A, PLANE_B, PLANE_C, PLANE_MARKER_POINTS };
+
+constexpr double PLANE_MARKER_PIXELS = 150.0;   // L at the plan scale
+
+// World positions of the marker points for arm length L.
+void PlaneMarkerGeometry(const stElevColorParams& p, double L, double out[PLANE_MARKER_POINTS][3]);
+
 // ---- Cancel and refresh -------------------------------------------------------------
 
 // Cancel of the colour-map dialog: the record from g_ElevColorParamsSaved,

@@ -14,6 +14,7 @@
 #include "frame/MainFrm.h"
 #include "mesh/MeshOutline.h"
 #include "mesh/MeshRun.h"
+#include "mesh/MeshRunSteps.h"
 #include "mesh/MeshScratch.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/TempFiles.h"

@@ -10,6 +10,7 @@
 #include "app/TextHelpers.h"
 #include "app/WorkThreads.h"
 #include "mesh/MeshRun.h"
+#include "mesh/MeshRunSteps.h"
 #include "mesh/MeshTinWalk.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
