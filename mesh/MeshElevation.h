@@ -26,6 +26,9 @@ constexpr int32_t MESH_ELEV_NOT_DONE = -1;   // cancelled, refused or failed (me
 constexpr int32_t MESH_CONTOUR_LINEAR = 1;
 constexpr int32_t MESH_CONTOUR_CURVE = 2;
 
+// The two runs on the document's arrays, with their progress window and messages
+// (mesh/MeshTrianglesRun.cpp, mesh/MeshContours.cpp).
+//
 // The TIN under every node (of the staggered layout when asked); rows one after the
 // other on this thread, the nodes of a row on all threads. missingRule 1 lowest,
 // 2 highest, else givenElev. withOutline adds the outline crossings (not for a
@@ -94,6 +97,9 @@ public:
     // values[node] (when given); the range folds in every value found (on return,
     // from one slot per thread). Records are 1-based by node index.
     void MapRows(int32_t first, int32_t last, stMeshCell* cells, stMeshNodeValue* values, stMeshElevRange* range);
+    // The nodes' plan values of a plan computation go to the records only when it
+    // ends: position, Col, Row, and PlanZ / PlanFlag (a missing node copies Z).
+    void StorePlanValues(stMeshCell* cells, const stMeshNodeValue* values) const;
 
 private:
     // One node's elevation as found, not yet rounded; triangle carries the walk.
