@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int PICK_PIXELS = 8;               // a handle is taken within this sum of x and y distances
-constexpr double SLOPE_RUN = 0.9;            // P2 and P4 lie 0.9 L ahead
-constexpr double SLOPE_REFERENCE = 0.09;     // P3 lies 0.09 L over P4: a tenth of the run
 constexpr double ELEVATION_MIN = 0.001;      // 3D direction drags need a tilted view
 constexpr int DOUBLE_CLICK_WAITS = 10, DOUBLE_CLICK_WAIT_MS = 50;
 
@@ -60,25 +58,6 @@ double ScreenDirection3D(double dx, double dy)
 }
 
 } // namespace
-
-void PlaneMarkerGeometry(const stElevColorParams& p, double L, double out[PLANE_MARKER_POINTS][3])
-{
-    const double d = p.PlaneDirection * g_DegToRad, s = p.PlaneSlope * g_DegToRad;
-    const double c = std::cos(d), n = std::sin(d);
-    auto set = [&](int i, double x, double y, double z) {
-        out[i][0] = p.PlaneX + x;
-        out[i][1] = p.PlaneY + y;
-        out[i][2] = p.PlaneH + z;
-    };
-    set(PLANE_P0, 0, 0, 0);
-    set(PLANE_P1, L * c, L * n, 0);
-    set(PLANE_P2, SLOPE_RUN * L * c, SLOPE_RUN * L * n, SLOPE_RUN * L * std::tan(s));
-    set(PLANE_P4, SLOPE_RUN * L * c, SLOPE_RUN * L * n, 0);
-    set(PLANE_P3, SLOPE_RUN * L * c, SLOPE_RUN * L * n, SLOPE_REFERENCE * L);
-    set(PLANE_A, 0, 0, L);
-    set(PLANE_B, L * n, -L * c, 0);
-    set(PLANE_C, -L * n, L * c, 0);
-}
 
 void CColorMapPlaneTool::ProjectMarker()
 {

@@ -13,6 +13,7 @@
 // L is 150 pixels at the plan scale; X is the northing, Y the easting, the
 // direction clockwise from north. Screen positions are centred (y upwards).
 
+#include "contour/ElevColorRules.h"
 #include "platform/base/Win32Types.h"
 
 #include <cstdint>
@@ -24,13 +25,6 @@ struct stElevColorParams;
 // The TIN point under a pixel of the 3D view (dx, dy from the screen centre, dy
 // upwards): the index of the line whose triangle was hit (0 none) and the point.
 using TinPick3DFn = int32_t (*)(int32_t dx, int32_t dy, double* X, double* Y, double* Z);
-
-enum PlaneMarkerPoint : int { PLANE_P0, PLANE_P1, PLANE_P2, PLANE_P3, PLANE_P4, PLANE_A, PLANE_B, PLANE_C, PLANE_MARKER_POINTS };
-
-constexpr double PLANE_MARKER_PIXELS = 150.0;   // L at the plan scale
-
-// World positions of the marker points for arm length L.
-void PlaneMarkerGeometry(const stElevColorParams& p, double L, double out[PLANE_MARKER_POINTS][3]);
 
 // Drag modes of the tool.
 constexpr int32_t PLANE_DRAG_NONE = 0;

@@ -8,6 +8,7 @@
 #include "app/WindowHelpers.h"
 #include "contour/CdfFile.h"
 #include "contour/ColorMapModes.h"
+#include "contour/ColorMapRefresh.h"
 #include "contour/ContourMapPages.h"
 #include "contour/ElevColorRules.h"
 #include "platform/res/Resources.h"

@@ -3,6 +3,7 @@
 #include "contour/ContourMapPages.h"
 
 #include "app/StartValues.h"
+#include "contour/ColorMapRefresh.h"
 #include "contour/ElevColorParams.h"
 #include "contour/ElevColorRules.h"
 #include "render/ElevColorTable.h"

@@ -3,10 +3,8 @@
 #include "contour/ElevColorRules.h"
 
 #include "app/StartValues.h"
-#include "app/TerravaView.h"
-#include "platform/kernel/Clock.h"
-#include "platform/user/WinUser.h"
-#include "render/ElevColorTable.h"
+#include "app/ViewRequests.h"
+#include "platform/base/Win32Types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +18,11 @@ constexpr int STEPS_PER_SIDE = 10;          // ElevStep: ten bands either side o
 constexpr double MAX_SLOPE_MIN = 0.001, MAX_SLOPE_MAX = 200.0;
 constexpr double SLOPE_LINE_MAX = 89.0;
 constexpr double PERCENT_ANGLE_MAX = 89.9;
+constexpr double SLOPE_RUN = 0.9;            // plane marker: P2 and P4 lie 0.9 L ahead
+constexpr double SLOPE_REFERENCE = 0.09;     // P3 lies 0.09 L over P4: a tenth of the run
 constexpr int32_t HEAT_MAP_OUTSIDE = 0x1B1B1B;
-constexpr int MOUSE_WAIT_MS = 100, MOUSE_WAIT_TIMES = 9;
+// ColorScheme values (the colour table's ELEV_SCHEME_CLASSES and ELEV_SCHEME_SLOPE).
+constexpr uint32_t SCHEME_CLASSES = 2, SCHEME_SLOPE = 3;
 
 constexpr int32_t PRESETS[STRIPE_PRESET_COUNT][ELEV_STRIPE_BANDS] = {
     // 赤階調
@@ -155,9 +156,9 @@ double ShownLowElev(const stElevColorParams& p) { return p.InclinedReference ? p
 
 void SelectColorScheme(stElevColorParams& p, uint32_t scheme)
 {
-    if (p.ColorScheme == ELEV_SCHEME_CLASSES && scheme != ELEV_SCHEME_CLASSES) p.UseVertexColors = 0;
+    if (p.ColorScheme == SCHEME_CLASSES && scheme != SCHEME_CLASSES) p.UseVertexColors = 0;
     p.ColorScheme = scheme;
-    p.Shading = scheme == ELEV_SCHEME_SLOPE ? 0 : 1;
+    p.Shading = scheme == SCHEME_SLOPE ? 0 : 1;
 }
 
 const int32_t* StripePresetColors(int preset)
@@ -235,6 +236,25 @@ double ClampMaxSlopeAngle(double v)
 
 double ClampSlopeLineAngle(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, SLOPE_LINE_MAX); }
 
+void PlaneMarkerGeometry(const stElevColorParams& p, double L, double out[PLANE_MARKER_POINTS][3])
+{
+    const double d = p.PlaneDirection * g_DegToRad, s = p.PlaneSlope * g_DegToRad;
+    const double c = std::cos(d), n = std::sin(d);
+    auto set = [&](int i, double x, double y, double z) {
+        out[i][0] = p.PlaneX + x;
+        out[i][1] = p.PlaneY + y;
+        out[i][2] = p.PlaneH + z;
+    };
+    set(PLANE_P0, 0, 0, 0);
+    set(PLANE_P1, L * c, L * n, 0);
+    set(PLANE_P2, SLOPE_RUN * L * c, SLOPE_RUN * L * n, SLOPE_RUN * L * std::tan(s));
+    set(PLANE_P4, SLOPE_RUN * L * c, SLOPE_RUN * L * n, 0);
+    set(PLANE_P3, SLOPE_RUN * L * c, SLOPE_RUN * L * n, SLOPE_REFERENCE * L);
+    set(PLANE_A, 0, 0, L);
+    set(PLANE_B, L * n, -L * c, 0);
+    set(PLANE_C, -L * n, L * c, 0);
+}
+
 // ---- Cancel and refresh -------------------------------------------------------------
 
 void RestoreElevColorParamsOnCancel()
@@ -251,22 +271,8 @@ void RestoreElevColorParamsOnCancel()
     p.DataMinZ = edited.DataMinZ;
 }
 
-void WaitForMouseRelease()
-{
-    for (int i = 0; i < MOUSE_WAIT_TIMES && GetAsyncKeyState(VK_LBUTTON) < 0; ++i) Sleep(MOUSE_WAIT_MS);
-}
-
 void RepaintMainView(bool full)
 {
-    if (full) g_RedrawFlags = -1;
-    if (!g_MainView || !IsWindow(g_MainView->m_hWnd)) return;
-    g_MainView->InvalidateRect(nullptr, FALSE);
-    g_MainView->UpdateWindow();
-}
-
-void RefreshColorMap(int force)
-{
-    if (force || g_ShowElevColor) BuildElevationColorBuffer();
-    WaitForMouseRelease();
-    RepaintMainView(g_ShowElevColor != 0);
+    if (full) RedrawMainViewFull();
+    else RedrawMainView();
 }

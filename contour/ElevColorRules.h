@@ -3,7 +3,7 @@
 // tool, the legends and the labels share: label colours, band boundaries, the
 // range edits and their coupling through ElevStep, scheme switches, the
 // ready-made stripe ramps, the ramp between three colours, the light dial, the
-// clamps of the slope pages, Cancel's restore, and the colour-map refresh.
+// clamps of the slope pages, Cancel's restore, and the main view's repaint.
 // Colours are 0xRRGGBB unless a name says COLORREF (0x00BBGGRR).
 
 #include "contour/ElevColorParams.h"
@@ -102,6 +102,14 @@ double ClampMaxSlopeAngle(double v);
 // Slope-line thresholds: [0, 89].
 double ClampSlopeLineAngle(double v);
 
+// The marker of the inclined reference plane (see contour/ColorMapPlane.h).
+enum PlaneMarkerPoint : int { PLANE_P0, PLANE_P1, PLANE_P2, PLANE_P3, PLANE_P4, PLANE_A, PLANE_B, PLANE_C, PLANE_MARKER_POINTS };
+
+constexpr double PLANE_MARKER_PIXELS = 150.0;   // L at the plan scale
+
+// World positions of the marker points for arm length L.
+void PlaneMarkerGeometry(const stElevColorParams& p, double L, double out[PLANE_MARKER_POINTS][3]);
+
 // ---- Cancel and refresh -------------------------------------------------------------
 
 // Cancel of the colour-map dialog: the record from g_ElevColorParamsSaved,
@@ -110,11 +118,5 @@ double ClampSlopeLineAngle(double v);
 // describes the data and not a setting.
 void RestoreElevColorParamsOnCancel();
 
-// While the primary mouse button is held: sleeps 100 ms at a time, at most 9 times.
-void WaitForMouseRelease();
-// When force is non-zero or the colouring is shown, rebuilds the colour table;
-// waits for the mouse button; requests a full redraw when the colouring is
-// shown; repaints the main view.
-void RefreshColorMap(int force);
 // Repaints the main view; full sets the redraw word to a full redraw first.
 void RepaintMainView(bool full);

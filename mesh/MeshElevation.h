@@ -26,6 +26,9 @@ constexpr int32_t MESH_ELEV_NOT_DONE = -1;   // cancelled, refused or failed (me
 constexpr int32_t MESH_CONTOUR_LINEAR = 1;
 constexpr int32_t MESH_CONTOUR_CURVE = 2;
 
+// The two runs on the document's arrays, with their progress window and messages
+// (mesh/MeshTrianglesRun.cpp, mesh/MeshContoursRun.cpp).
+//
 // The TIN under every node (of the staggered layout when asked); rows one after the
 // other on this thread, the nodes of a row on all threads. missingRule 1 lowest,
 // 2 highest, else givenElev. withOutline adds the outline crossings (not for a
@@ -94,6 +97,9 @@ public:
     // values[node] (when given); the range folds in every value found (on return,
     // from one slot per thread). Records are 1-based by node index.
     void MapRows(int32_t first, int32_t last, stMeshCell* cells, stMeshNodeValue* values, stMeshElevRange* range);
+    // The nodes' plan values of a plan computation go to the records only when it
+    // ends: position, Col, Row, and PlanZ / PlanFlag (a missing node copies Z).
+    void StorePlanValues(stMeshCell* cells, const stMeshNodeValue* values) const;
 
 private:
     // One node's elevation as found, not yet rounded; triangle carries the walk.
@@ -138,3 +144,46 @@ bool InterpolateCrossingsLinear(const stMeshCrossing* records, int32_t n, double
 // above 0 counts as MESH_CURVE_MIN_TOL. A pair at one position gives the level of
 // its second crossing. False (z = 0) without a pair.
 bool InterpolateCrossingsCurve(const stMeshCrossing* records, int32_t n, double x, double tolFloor, double* z);
+
+// ---- The two passes from contours on a frame ----------------------------------------------
+
+class CRowCrossingScratch;
+struct stMeshAreaCopy;
+
+// The row lines of pass 1: u of each row (accumulated pitch by pitch) and the
+// ends of both halves along L.
+struct stMeshRowLines {
+    stMeshAxes axes;
+    std::vector<double> u;     // 1-based
+    double forwardV = 0.0;     // the frame's length + 1000 pitches
+    double backwardV = 0.0;    // -1000 pitches
+};
+
+// The computation from contours on a frame of layout: pass 1 crosses the row lines
+// with the work file's parts (and finds the contour interval on the way), pass 2
+// gives the nodes of a row their elevations from the row's crossings.
+class CMeshContourPasses {
+public:
+    // Row u and column v accumulated pitch by pitch; length is the frame's extent
+    // along L. Throws std::bad_alloc.
+    CMeshContourPasses(const stMeshAxes& axes, const stMeshLayout& layout, double pitchL, double pitchW,
+                       double length);
+    // Pass 1 for part (1-based) at level: a step from the level before larger
+    // than 0.00001 and smaller than any before becomes the curve's least
+    // tolerance; each segment's crossings go to scratch. False once scratch failed.
+    bool CrossPart(int64_t part, double level, const std::vector<double>& xs, const std::vector<double>& ys,
+                   CRowCrossingScratch& scratch);
+    // Pass 2 for row r: its crossings read from scratch into row and sorted; each
+    // node gets position, Col and Row, and the elevation interpolated by method
+    // (missing outside the area and in a row of fewer than two crossings) in Z and
+    // ZFlag, or PlanZ and PlanFlag (a missing node copies Z) when toPlan; range
+    // folds each elevation found. False when the row's crossings could not be read.
+    bool MapRow(int32_t r, int32_t method, bool toPlan, const stMeshAreaCopy& area, CRowCrossingScratch& scratch,
+                stMeshCrossing* row, stMeshCell* cells, stMeshElevRange* range) const;
+
+private:
+    stMeshRowLines m_Rows;
+    std::vector<double> m_ColumnV;   // 1-based
+    int32_t m_Cols = 0;
+    double m_TolFloor = 0.0, m_Previous = 0.0;
+};

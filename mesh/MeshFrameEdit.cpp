@@ -2,7 +2,6 @@
 
 #include "MeshModel.h"
 #include "app/StartValues.h"
-#include "app/TerravaView.h"
 
 #include <cmath>
 #include <numbers>
@@ -41,11 +40,11 @@ void ComputeHandles(const Frame& f)
 
 }  // namespace
 
-void UpdateMeshFrame(int handle, int commit)
+void UpdateMeshFrameAt(int handle, int commit, double cursorX, double cursorY)
 {
     Frame f{g_MeshOriginX, g_MeshOriginY, g_MeshRotation * std::numbers::pi / 180.0, g_MeshLength, g_MeshWidth};
     const double s = std::sin(f.theta), c = std::cos(f.theta);
-    const double cX = g_CursorWorldX, cY = g_CursorWorldY;
+    const double cX = cursorX, cY = cursorY;
     const double dX = cX - f.X, dY = cY - f.Y;
     const bool moved = std::hypot(dX, dY) > MIN_DRAG;
     switch (handle) {

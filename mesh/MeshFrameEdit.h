@@ -11,10 +11,10 @@ constexpr int MESH_HANDLE_W_SIDE = 80;       // middle of P1-P2: the W extent
 constexpr int MESH_HANDLE_L_SIDE = 96;       // middle of P2-P3: the L extent
 
 // Applies the drag of handle (0 or any other code: none) to the cursor's world
-// position g_CursorWorldX/Y; commit non-zero stores the dragged frame in the
+// position (cursorX, cursorY); commit non-zero stores the dragged frame in the
 // frame globals. g_MeshHandleScreen always follows the frame as dragged, from
 // the view's centre and scale.
-void UpdateMeshFrame(int handle, int commit);
+void UpdateMeshFrameAt(int handle, int commit, double cursorX, double cursorY);
 
 // The calculation area as the frame's outline in 17 points: P0, the quarter,
 // half and three-quarter points of P0 -> P1, P1, the same along P1 -> P2, P2,

@@ -2,7 +2,8 @@
 
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
-#include "platform/afx/Afx.h"
+#include "app/Report.h"
+#include "platform/base/WinConst.h"
 #include "platform/res/Resources.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ bool InsideArea(const stMeshOutlineGrid& g, double x, double y)
     return g.areaCount <= 0 || TestPointInPolygon(g.areaX, g.areaY, g.areaCount, x, y, 0) != POLY_OUTSIDE;
 }
 
-void ShowError(const char* text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); }
+void ShowError(const char* text) { ReportMessage(text, MB_OK | MB_ICONERROR); }
 
 // The ring of g_BndList when it has at least 4 points, all loaded; else null.
 const int32_t* OutlineRing(int32_t* n)

@@ -1,9 +1,7 @@
 #include "mesh/MeshVolume.h"
 
-#include "alignment/JdnInfo.h"
 #include "app/DataStore.h"
 #include "app/TextHelpers.h"
-#include "mesh/MeshVolumeReport.h"
 #include "platform/res/Resources.h"
 
 #include <algorithm>
@@ -12,7 +10,6 @@
 
 namespace {
 
-constexpr UINT IDS_FOUR_POINT_RUNNING = 5764;   // first line of the progress window
 constexpr double PARAM_EPS = 1e-12;             // boundary positions closer than this coincide
 constexpr double PLAN_POINT_TOL = 0.001;        // a polygon vertex this near a PLANLINE record takes its Z
 
@@ -503,80 +500,4 @@ std::vector<stMeshOutlineRing> MeshPlanOutlineRings()
             rings.push_back({entry.First, entry.Last - 1});
     }
     return rings;
-}
-
-namespace {
-
-stMeshVolumeSettings DocumentVolumeSettings()
-{
-    stMeshVolumeSettings settings;
-    settings.elevDecimals = g_MeshElevDecimals;
-    settings.volumeDecimals = g_MeshVolumeDecimals;
-    settings.zeroTol = g_MeshVolumeZeroTol;
-    return settings;
-}
-
-void ShowVolumeRow(int32_t r)
-{
-    std::snprintf(g_JdnInfoLine2, sizeof(g_JdnInfoLine2), "[%6ld]/[%6ld]", static_cast<long>(r),
-                  static_cast<long>(g_MeshRows - 1));
-    SetJdnInfoLines(nullptr, nullptr);
-}
-
-// Runs a method on the locked node block under the progress window, then the cell
-// centres and the report. Nothing without a lockable block holding the grid.
-template <typename Method>
-int32_t RunOnDocument(Method method)
-{
-    stMeshVolumeTotals total;
-    {
-        CMeshCellLock lock(g_MeshCellsMem);
-        stMeshCell* cells = lock.Get();
-        if (!cells || g_MeshCols < 2 || g_MeshRows < 2 ||
-            lock.Held() <= static_cast<int64_t>(g_MeshCols) * g_MeshRows)
-            return 0;
-        CJdnInfoScope info(LoadStringOrEmpty(IDS_FOUR_POINT_RUNNING), "");
-        total = method(cells);
-        info.Close();
-    }
-    CalcMeshCellCentres();
-    ReportMeshVolumeTotals(total.cut, total.fill);
-    return 0;
-}
-
-}   // namespace
-
-int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode)
-{
-    return RunOnDocument([&](stMeshCell* cells) {
-        CMeshOutlineLock outline(g_MeshOutlineMem), planline(g_MeshPlanOutlineMem);
-        const int32_t outlineCount =
-            static_cast<int32_t>(std::min<int64_t>(g_MeshOutlineCount, std::max<int64_t>(outline.Held() - 1, 0)));
-        const int32_t planCount =
-            static_cast<int32_t>(std::min<int64_t>(g_MeshPlanOutlineCount, std::max<int64_t>(planline.Held() - 1, 0)));
-        const CMeshPartialCells current(cells, g_MeshCols, g_MeshRows, outline.Get(), outlineCount,
-                                        MeshOutlineRings(), false);
-        const CMeshPartialCells plan(cells, g_MeshCols, g_MeshRows, planline.Get(), planCount,
-                                     MeshPlanOutlineRings(), true);
-        const CMeshPlanPointLookup planPoints(planline.Get(), planCount);
-        stMeshVolumeSettings settings = DocumentVolumeSettings();
-        settings.partialMode = partialMode;
-        settings.areaRun = dialogResult == 1;
-        return MeshFourPointAverage(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, current, &plan,
-                                    &planPoints, settings, ShowVolumeRow);
-    });
-}
-
-int32_t CalcMeshVolumeOnePoint()
-{
-    return RunOnDocument([](stMeshCell* cells) {
-        return MeshOnePoint(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
-    });
-}
-
-int32_t CalcMeshVolumeFourPointPrism()
-{
-    return RunOnDocument([](stMeshCell* cells) {
-        return MeshFourPointPrism(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
-    });
 }

@@ -7,6 +7,7 @@
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshVolume.h"
+#include "mesh/MeshVolumeRun.h"
 #include "modes/ModeHolder.h"
 #include "app/ViewRequests.h"
 

@@ -7,7 +7,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "mesh/MeshFrameDlg.h"
-#include "mesh/MeshFrameEdit.h"
+#include "mesh/MeshFrameDrag.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeFactory.h"
 #include "platform/res/Resources.h"

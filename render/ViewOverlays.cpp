@@ -9,7 +9,7 @@
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfPicks.h"
 #include "dxf/DxfStore.h"
-#include "mesh/MeshFrameEdit.h"
+#include "mesh/MeshFrameDrag.h"
 #include "mesh/MeshModel.h"
 #include "modes/ToolWindows.h"
 #include "platform/gdi/Gdi.h"

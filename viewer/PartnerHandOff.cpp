@@ -12,6 +12,7 @@
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshVolume.h"
+#include "mesh/MeshVolumeRun.h"
 #include "app/PickLists.h"
 #include "app/StoreEdits.h"
 #include "platform/afx/Afx.h"

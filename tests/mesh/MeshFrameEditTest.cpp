@@ -5,7 +5,7 @@
 
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
-#include "mesh/MeshFrameEdit.h"
+#include "mesh/MeshFrameDrag.h"
 
 #include <array>
 

@@ -3,6 +3,7 @@
 
 #include "mesh/MeshOutline.h"
 #include "mesh/MeshVolume.h"
+#include "mesh/MeshVolumeRun.h"
 #include "mesh/MeshVolumeReport.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
