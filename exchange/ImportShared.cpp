@@ -111,21 +111,24 @@ void CPointAppender::Drop()
 // ---- Progress -----------------------------------------------------------------------
 
 CImportProgress::CImportProgress(const char* caption, uint64_t maximum)
-    : m_bar("", PROGRESS_WIDTH_PERCENT, maximum ? maximum : 1), m_pace(&m_bar), m_caption(caption ? caption : "")
+    : m_feedback(StartBarFeedback("", PROGRESS_WIDTH_PERCENT, maximum ? maximum : 1)),
+      m_caption(caption ? caption : "")
 {
 }
 
 void CImportProgress::Step(uint64_t done, int64_t count)
 {
-    if (!m_pace.Tick(done)) return;
+    if (!m_feedback->Tick(done)) return;
     char digits[32];
     std::snprintf(digits, sizeof(digits), "%lld ", static_cast<long long>(count));
     InsertThousandsSeparators(digits);
-    if (m_caption.IsEmpty())
-        m_bar.m_strMessage = digits;
-    else
-        m_bar.m_strMessage.Format("%s %s", m_caption.GetString(), digits);
-    m_bar.Resize();
+    if (m_caption.IsEmpty()) {
+        m_feedback->SetMessage(digits);
+        return;
+    }
+    CString message;
+    message.Format("%s %s", m_caption.GetString(), digits);
+    m_feedback->SetMessage(message);
 }
 
 int32_t FloatSlot(float v)

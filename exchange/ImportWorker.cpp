@@ -2,6 +2,7 @@
 // failed, centimetre rounding, the view fitted to the data, dot size, status).
 
 #include "exchange/PointImport.h"
+#include "exchange/ImportKinds.h"
 #include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
@@ -18,7 +19,6 @@
 #include "render/ViewHistory.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -49,16 +49,6 @@ struct stFileOutcome {
     int32_t added = 0;
     stImportFileReport report;
 };
-
-// A scanner file by its extension: ".rdbx" or ".rxp"; any other is not opened.
-int ImportScannerFile(const char* path, const char* caption, stImportFileReport* report)
-{
-    const char* dot = std::strrchr(path, '.');
-    if (dot && strcasecmp(dot, ".rdbx") == 0) return ImportRdbxPoints(path, caption);
-    if (dot && strcasecmp(dot, ".rxp") == 0) return ImportRxpPoints(path, caption);
-    report->openFailed = true;
-    return IMPORT_UNUSABLE;
-}
 
 // The problem lines of every file, at most REPORT_FILES_MAX files named.
 CString FailureText(const std::vector<stFileOutcome>& outcomes)
@@ -175,10 +165,9 @@ void FillImportOptions(stImportOptions* o)
     o->plotMode = g_ImportPlotMode;
     o->addError = g_ImportAddError ? 1 : 0;
     o->errorDigits = g_ImportErrorDigits;
-    o->swapXY = kind == IMPORT_KIND_TEXT && g_ImportSwapXY ? 1 : 0;
-    o->roundToCm =
-        (kind == IMPORT_KIND_RANDOM || kind == IMPORT_KIND_TEXT || kind == IMPORT_KIND_CUSTOM) && g_ImportRoundCm ? 1
-                                                                                                                    : 0;
+    const stImportKindInfo& info = ImportKindInfo(kind);
+    o->swapXY = info.swapXY && g_ImportSwapXY ? 1 : 0;
+    o->roundToCm = info.roundCm && g_ImportRoundCm ? 1 : 0;
     o->invertZ = g_ImportInvertZ ? 1 : 0;
     o->intensityLimit = g_ImportIntensityLimit;
     o->intensityAction = g_ImportIntensityAction;
@@ -200,8 +189,9 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
                 const stImportOptions& options, const std::vector<LandXmlImportItem>& landXmlItems, bool skipHiddenTin)
 {
     const int32_t before = g_RndCount;
+    const stImportKindInfo& info = ImportKindInfo(options.kind);
     // A GPS log is converted in its own window; nothing is read into the points.
-    if (options.kind == IMPORT_KIND_NMEA) {
+    if (!info.read) {
         if (paths.empty()) return IMPORT_DONE;
         if (g_NmeaDlg) g_NmeaDlg->DestroyWindow();
         new CNmeaDialog(paths.front(), AfxGetMainWnd());
@@ -220,23 +210,10 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
         stFileOutcome o;
         o.path = paths[i];
         const int32_t count = g_RndCount;
-        const char* path = o.path.GetString();
-        switch (options.kind) {
-        case IMPORT_KIND_TEXT: o.result = ImportDelimitedPoints(path, options, label, &o.report); break;
-        case IMPORT_KIND_CUSTOM:
-            o.result = fixedLayout ? ImportDelimitedPoints(path, options, label, &o.report)
-                                   : ImportSeparatedPoints(path, options, columns, label, &o.report);
-            break;
-        case IMPORT_KIND_CL3: o.result = ImportCl3Points(path, options, label, &o.report); break;
-        case IMPORT_KIND_LAS: o.result = ImportLasPoints(path, &readFiles, label, &o.report); break;
-        case IMPORT_KIND_RIEGL: o.result = ImportScannerFile(path, label, &o.report); break;
-        case IMPORT_KIND_LANDXML:
-            // One document per import: the items were chosen from the first file's tree.
-            if (i > 0) continue;
-            o.result = ImportLandXmlFile(path, landXmlItems, skipHiddenTin);
-            break;
-        default: o.result = ImportTextPoints(path, options, label, &o.report); break;
-        }
+        // One document per import (LandXML): the items were chosen from the first file's tree.
+        if (info.firstFileOnly && i > 0) continue;
+        const stImportReadCall call{options, columns, fixedLayout, landXmlItems, skipHiddenTin, &readFiles, label};
+        o.result = info.read(o.path.GetString(), call, &o.report);
         o.added = g_RndCount - count;
         result = o.result;
         if (o.result == IMPORT_DONE && !o.report.openFailed) {
@@ -255,8 +232,7 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
     const CString failures = FailureText(outcomes);
     if (!failures.IsEmpty()) MessageBox(ownerHwnd, failures, "", MB_OK | MB_ICONEXCLAMATION);
 
-    if (options.kind == IMPORT_KIND_LAS)
-        for (const CString& box : ReadFilesBoxTexts(readFiles)) MessageBox(ownerHwnd, box, "", MB_OK | MB_ICONINFORMATION);
+    for (const CString& box : ReadFilesBoxTexts(readFiles)) MessageBox(ownerHwnd, box, "", MB_OK | MB_ICONINFORMATION);
     if (options.roundToCm && g_RndCount > before && g_RndCount > 0) RoundNewPointsToCm(before + 1);
     if (anyRead) {
         if (g_RndCount > 0) {
