@@ -1,5 +1,6 @@
 // Routines every point reader shares: appending with growth, progress, names,
-// line fields, colour digits, intensity classes and the centimetre rounding.
+// line fields, colour digits, intensity classes and the centimetre rounding;
+// the column layouts and the settings the import dialog keeps for the run.
 
 #include "exchange/ImportAppend.h"
 
@@ -317,3 +318,25 @@ CString EnabledColumnIds(const std::vector<stColumnItem>& columns)
     }
     return ids;
 }
+
+bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ)
+{
+    if (invertZ) return false;
+    const CString ids = EnabledColumnIds(columns);
+    return ids == "1237456" || ids == "1238";
+}
+
+// ---- Settings of the program run --------------------------------------------------------
+
+int32_t g_ImportKind = IMPORT_KIND_TEXT;
+int32_t g_ImportKindIndex = 0;
+uint8_t g_ImportSwapXY = 0;
+uint8_t g_ImportRoundCm = 0;
+uint8_t g_ImportSkipHiddenTin = 1;
+uint8_t g_ImportReadZeroZ = 0;
+uint8_t g_ImportPlotMode = 0;
+int32_t g_ImportIntensityLimit = 0;
+uint8_t g_ImportIntensityAction = 0;
+uint8_t g_ImportAddError = 0;
+int32_t g_ImportErrorDigits = 5;
+uint8_t g_ImportInvertZ = 0;

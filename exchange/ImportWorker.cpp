@@ -62,20 +62,7 @@ CString FailureText(const std::vector<stFileOutcome>& outcomes)
 
 } // namespace
 
-// ---- Settings of the program run --------------------------------------------------------
-
-int32_t g_ImportKind = IMPORT_KIND_TEXT;
-int32_t g_ImportKindIndex = 0;
-uint8_t g_ImportSwapXY = 0;
-uint8_t g_ImportRoundCm = 0;
-uint8_t g_ImportSkipHiddenTin = 1;
-uint8_t g_ImportReadZeroZ = 0;
-uint8_t g_ImportPlotMode = 0;
-int32_t g_ImportIntensityLimit = 0;
-uint8_t g_ImportIntensityAction = 0;
-uint8_t g_ImportAddError = 0;
-int32_t g_ImportErrorDigits = 5;
-uint8_t g_ImportInvertZ = 0;
+// ---- Options of a read ------------------------------------------------------------------
 
 void FillImportOptions(stImportOptions* o)
 {
@@ -92,13 +79,6 @@ void FillImportOptions(stImportOptions* o)
     o->invertZ = g_ImportInvertZ ? 1 : 0;
     o->intensityLimit = g_ImportIntensityLimit;
     o->intensityAction = g_ImportIntensityAction;
-}
-
-bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ)
-{
-    if (invertZ) return false;
-    const CString ids = EnabledColumnIds(columns);
-    return ids == "1237456" || ids == "1238";
 }
 
 // ---- The worker ---------------------------------------------------------------------
