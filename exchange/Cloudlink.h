@@ -4,7 +4,7 @@
 // by name at every use.
 
 #include "cloudlink/CloudlinkApi.h"
-#include "platform/afx/Afx.h"
+#include "platform/base/Win32Types.h"
 
 extern HMODULE g_CloudlinkDll;
 

@@ -7,7 +7,6 @@
 #include "app/DocFileFormats.h"
 #include "app/TextHelpers.h"
 #include "exchange/TextLineSource.h"
-#include "frame/MainFrm.h"
 
 #include <cstring>
 #include <ctime>

@@ -4,11 +4,11 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/Feedback.h"
 #include "exchange/PointImport.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <cstdint>
+#include <memory>
 
 constexpr int32_t IMPORT_MIN_FREE = 50;          // fewer free records: grow
 constexpr int32_t IMPORT_GROW_STEP = 500000;     // records a growth during the read adds
@@ -47,12 +47,11 @@ class CImportProgress {
 public:
     CImportProgress(const char* caption, uint64_t maximum);
     // Moves the bar to done and shows count with separators behind the caption
-    // (only when the pacer's interval has passed).
+    // (only when the feedback's interval has passed).
     void Step(uint64_t done, int64_t count);
 
 private:
-    CProgressBar m_bar;
-    CProgressPacer m_pace;
+    std::unique_ptr<ProgressFeedback> m_feedback;
     CString m_caption;
 };
 

@@ -5,6 +5,7 @@
 #include "app/FileHelpers.h"
 #include "app/WindowHelpers.h"
 #include "exchange/CustomTextDlg.h"
+#include "exchange/ImportKinds.h"
 #include "exchange/LandXmlLoad.h"
 #include "platform/fs/Path.h"
 #include "platform/kernel/Library.h"
@@ -24,34 +25,9 @@ constexpr int DIGIT_RADIOS[] = {1516, 1517, 1518, 1519, 1520};
 constexpr UINT IDI_SELECT = 180, IDI_CANCEL = 373;
 constexpr int ICON_UNITS = 16;
 constexpr int LIMIT_MAX = 999, LIMIT_STEP = 5;
-constexpr int IDS_FILTERS = 5307, IDS_TEXT_LAYOUT = 5313;
+constexpr int IDS_TEXT_LAYOUT = 5313;
 constexpr int COMBO_ITEM_EXTRA = 6;
-constexpr char ALL_FILES[] = "すべてのファイル|*.*|";
 constexpr char CANNOT_FOUND[] = "Cannot found \n\n%s";
-
-// The "description|pattern|" pair of string 5307 whose description is name.
-CString FilterPair(const char* name)
-{
-    const CString all = LoadStringOrEmpty(IDS_FILTERS);
-    std::vector<CString> parts;
-    int start = 0;
-    for (int i = 0; i < all.GetLength(); ++i) {
-        if (all[i] != '|') continue;
-        parts.push_back(all.Mid(start, i - start));
-        start = i + 1;
-    }
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        CString d = parts[i];
-        d.TrimLeft();
-        if (d == name) return parts[i] + "|" + parts[i + 1] + "|";
-    }
-    return "";
-}
-
-bool MultiSelectKind(int32_t kind)
-{
-    return kind != IMPORT_KIND_SIMA && kind != IMPORT_KIND_LANDXML && kind != IMPORT_KIND_NMEA;
-}
 
 // The path of a library file in the program folder.
 bool InProgramFolder(const char* file)
@@ -71,43 +47,17 @@ bool LibraryFilePresent(const char* dllName)
 
 } // namespace
 
-HMODULE g_ScanlinkDll = nullptr;
-
 // ---- Kinds ------------------------------------------------------------------------
 
 std::vector<stImportKindEntry> BuildImportKinds()
 {
     const std::vector<stColumnItem> columns = DefaultColumnItems();
-    return {
-        {IMPORT_KIND_TEXT, "テキスト ファイル (複数可) ", columns},
-        {IMPORT_KIND_SIMA, "SIMA ファイル", columns},
-        {IMPORT_KIND_RANDOM, "ランダム ファイル (複数可) ", columns},
-        {IMPORT_KIND_CUSTOM, "カスタムテキスト ファイル (複数可) ", columns},
-        {IMPORT_KIND_LAS, "LAS(LAZ) ファイル (複数可) ", columns},
-        {IMPORT_KIND_LANDXML, "Land XML ファイル", columns},
-        {IMPORT_KIND_CL3, "CL3 ファイル (複数可) ", columns},
-        {IMPORT_KIND_RIEGL, "リーグル ファイル (rdbx,rxp)(複数可) ", columns},
-        {IMPORT_KIND_NMEA, "GPS ログ ファイル 変換 (NMEA)", columns},
-    };
+    std::vector<stImportKindEntry> kinds;
+    for (const stImportKindInfo& k : ImportKindTable()) kinds.push_back({k.kind, k.caption, columns});
+    return kinds;
 }
 
-CString ImportFilter(int32_t kind)
-{
-    CString own;
-    switch (kind) {
-    case IMPORT_KIND_TEXT:
-    case IMPORT_KIND_CUSTOM: own = FilterPair("テキストファイル") + FilterPair("ＣＳＶファイル"); break;
-    case IMPORT_KIND_SIMA: own = FilterPair("SIMAファイル"); break;
-    case IMPORT_KIND_RANDOM: own = FilterPair("ランダムファイル"); break;
-    case IMPORT_KIND_LAS: own = "LAS File (*.las,*.laz)|*.las;*.laz|"; break;
-    case IMPORT_KIND_LANDXML: own = "LandXML File  (*.xml)|*.xml|"; break;
-    case IMPORT_KIND_CL3: own = "CL3 File (*.CL3)|*.CL3|"; break;
-    case IMPORT_KIND_RIEGL: own = "Riegl File (*.rdbx,*.rxp)|*.rdbx;*.rxp|"; break;
-    case IMPORT_KIND_NMEA: own = "GPS log File (NMEA)|*.log;*.txt;*.csv;*.nmea|"; break;
-    default: break;
-    }
-    return own + ALL_FILES;
-}
+CString ImportFilter(int32_t kind) { return ImportKindFilter(kind); }
 
 // ---- The dialog -----------------------------------------------------------------------
 
@@ -144,7 +94,7 @@ BOOL CTorikomiDlg::OnInitDialog()
     CComboBox* combo = &m_KindList;
     for (const stImportKindEntry& k : m_Kinds) {
         CString text = "  " + k.caption;
-        if (k.kind == IMPORT_KIND_TEXT) {
+        if (ImportKindInfo(k.kind).textLayout) {
             text += " ";
             for (const stColumnItem& c : k.columns)
                 if (c.enabled) text += c.letter;
@@ -213,14 +163,14 @@ void CTorikomiDlg::UpdateImportControls()
             w->EnableWindow(on);
         }
     };
-    showIf(IDC_SWAP_XY, kind == IMPORT_KIND_TEXT);
-    showIf(IDC_ROUND_CM, kind == IMPORT_KIND_RANDOM || kind == IMPORT_KIND_TEXT || kind == IMPORT_KIND_CUSTOM);
-    showIf(IDC_SKIP_HIDDEN_TIN, kind == IMPORT_KIND_LANDXML);
-    ShowGroup(m_GroupC, kind == IMPORT_KIND_TEXT || kind == IMPORT_KIND_CUSTOM || kind == IMPORT_KIND_CL3);
-    const bool general = kind < IMPORT_KIND_LANDXML || kind > IMPORT_KIND_RIEGL;
-    ShowGroup(m_GroupA, general);
-    ShowGroup(m_GroupB, general);
-    ShowGroup(m_GroupD, general);
+    const stImportKindInfo& info = ImportKindInfo(kind);
+    showIf(IDC_SWAP_XY, info.swapXY);
+    showIf(IDC_ROUND_CM, info.roundCm);
+    showIf(IDC_SKIP_HIDDEN_TIN, info.skipHiddenTin);
+    ShowGroup(m_GroupC, info.intensityLimit);
+    ShowGroup(m_GroupA, info.general);
+    ShowGroup(m_GroupB, info.general);
+    ShowGroup(m_GroupD, info.general);
 
     CheckRadioButton(IDC_SKIP_ZERO, IDC_READ_ZERO, g_ImportReadZeroZ ? IDC_READ_ZERO : IDC_SKIP_ZERO);
     const int plot = g_ImportPlotMode >= 1 && g_ImportPlotMode <= 3 ? g_ImportPlotMode : 0;
@@ -247,12 +197,10 @@ void CTorikomiDlg::StoreImportSettings()
     const int32_t kind = SelectedKind();
     g_ImportKind = kind;
     auto ticked = [this](int id) { return IsDlgButtonChecked(id) == BST_CHECKED; };
-    g_ImportSwapXY = ticked(IDC_SWAP_XY) && kind == IMPORT_KIND_TEXT ? 1 : 0;
-    g_ImportRoundCm = ticked(IDC_ROUND_CM) &&
-                              (kind == IMPORT_KIND_RANDOM || kind == IMPORT_KIND_TEXT || kind == IMPORT_KIND_CUSTOM)
-                          ? 1
-                          : 0;
-    g_ImportSkipHiddenTin = ticked(IDC_SKIP_HIDDEN_TIN) && kind == IMPORT_KIND_LANDXML ? 1 : 0;
+    const stImportKindInfo& info = ImportKindInfo(kind);
+    g_ImportSwapXY = ticked(IDC_SWAP_XY) && info.swapXY ? 1 : 0;
+    g_ImportRoundCm = ticked(IDC_ROUND_CM) && info.roundCm ? 1 : 0;
+    g_ImportSkipHiddenTin = ticked(IDC_SKIP_HIDDEN_TIN) && info.skipHiddenTin ? 1 : 0;
     g_ImportReadZeroZ = ticked(IDC_SKIP_ZERO) ? 0 : 1;
     for (int i = 0; i < 4; ++i)
         if (ticked(PLOT_RADIOS[i])) g_ImportPlotMode = static_cast<uint8_t>(i);
@@ -313,10 +261,11 @@ void CTorikomiDlg::OnFileSelect()
     StoreImportSettings();
     UpdateImportControls();
     const int32_t kind = g_ImportKind;
-    if (kind == IMPORT_KIND_TEXT) MessageBox(LoadStringOrEmpty(IDS_TEXT_LAYOUT), "", MB_OK | MB_ICONINFORMATION);
+    const stImportKindInfo& info = ImportKindInfo(kind);
+    if (info.textLayout) MessageBox(LoadStringOrEmpty(IDS_TEXT_LAYOUT), "", MB_OK | MB_ICONINFORMATION);
     const CString filter = KindFilter(kind);
     m_Files.clear();
-    if (MultiSelectKind(kind)) {
+    if (info.multiSelect) {
         CKEZFileDialogEx dialog(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ALLOWMULTISELECT | OFN_EXPLORER |
                                     OFN_ENABLESIZING,
                                 filter, this);
@@ -330,7 +279,7 @@ void CTorikomiDlg::OnFileSelect()
         if (!path.IsEmpty()) m_Files.push_back(path);
     }
     if (m_Files.empty()) return;
-    if (kind == IMPORT_KIND_CUSTOM) {
+    if (info.columnLayout) {
         CCustomTextDlg layout(this);
         layout.SetPath(m_Files.front());
         if (layout.DoModal() != IDOK) return;
@@ -338,7 +287,7 @@ void CTorikomiDlg::OnFileSelect()
         g_ImportInvertZ = layout.m_InvertZ ? 1 : 0;
     }
     m_LandXmlItems.clear();
-    if (kind == IMPORT_KIND_LANDXML) {
+    if (info.contentTree) {
         if (!ChooseLandXmlItems(this, m_Files.front(), LANDXML_IMPORT_KINDS, LANDXML_IMPORT_NOTE, &m_LandXmlItems))
             return;
         RedrawWindow();

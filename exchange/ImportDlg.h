@@ -67,6 +67,3 @@ private:
     CSXButton m_Cancel;
     std::vector<int> m_GroupA, m_GroupB, m_GroupC, m_GroupD;
 };
-
-// The scanner library once loaded by the test of the RIEGL kind; kept for the run.
-extern HMODULE g_ScanlinkDll;

@@ -1,5 +1,6 @@
 // Routines every point reader shares: appending with growth, progress, names,
-// line fields, colour digits, intensity classes and the centimetre rounding.
+// line fields, colour digits, intensity classes and the centimetre rounding;
+// the column layouts and the settings the import dialog keeps for the run.
 
 #include "exchange/ImportAppend.h"
 
@@ -111,21 +112,24 @@ void CPointAppender::Drop()
 // ---- Progress -----------------------------------------------------------------------
 
 CImportProgress::CImportProgress(const char* caption, uint64_t maximum)
-    : m_bar("", PROGRESS_WIDTH_PERCENT, maximum ? maximum : 1), m_pace(&m_bar), m_caption(caption ? caption : "")
+    : m_feedback(StartBarFeedback("", PROGRESS_WIDTH_PERCENT, maximum ? maximum : 1)),
+      m_caption(caption ? caption : "")
 {
 }
 
 void CImportProgress::Step(uint64_t done, int64_t count)
 {
-    if (!m_pace.Tick(done)) return;
+    if (!m_feedback->Tick(done)) return;
     char digits[32];
     std::snprintf(digits, sizeof(digits), "%lld ", static_cast<long long>(count));
     InsertThousandsSeparators(digits);
-    if (m_caption.IsEmpty())
-        m_bar.m_strMessage = digits;
-    else
-        m_bar.m_strMessage.Format("%s %s", m_caption.GetString(), digits);
-    m_bar.Resize();
+    if (m_caption.IsEmpty()) {
+        m_feedback->SetMessage(digits);
+        return;
+    }
+    CString message;
+    message.Format("%s %s", m_caption.GetString(), digits);
+    m_feedback->SetMessage(message);
 }
 
 int32_t FloatSlot(float v)
@@ -314,3 +318,25 @@ CString EnabledColumnIds(const std::vector<stColumnItem>& columns)
     }
     return ids;
 }
+
+bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ)
+{
+    if (invertZ) return false;
+    const CString ids = EnabledColumnIds(columns);
+    return ids == "1237456" || ids == "1238";
+}
+
+// ---- Settings of the program run --------------------------------------------------------
+
+int32_t g_ImportKind = IMPORT_KIND_TEXT;
+int32_t g_ImportKindIndex = 0;
+uint8_t g_ImportSwapXY = 0;
+uint8_t g_ImportRoundCm = 0;
+uint8_t g_ImportSkipHiddenTin = 1;
+uint8_t g_ImportReadZeroZ = 0;
+uint8_t g_ImportPlotMode = 0;
+int32_t g_ImportIntensityLimit = 0;
+uint8_t g_ImportIntensityAction = 0;
+uint8_t g_ImportAddError = 0;
+int32_t g_ImportErrorDigits = 5;
+uint8_t g_ImportInvertZ = 0;

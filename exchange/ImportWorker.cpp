@@ -2,7 +2,9 @@
 // failed, centimetre rounding, the view fitted to the data, dot size, status).
 
 #include "exchange/PointImport.h"
+#include "exchange/ImportKinds.h"
 #include "app/ViewRequests.h"
+#include "app/Report.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -18,7 +20,6 @@
 #include "render/ViewHistory.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -27,21 +28,7 @@ constexpr char READ_FINISHED[] = "読込終了";
 constexpr char LABEL_FORMAT[] = "( %d/%d )";
 constexpr int REPORT_FILES_MAX = 20;   // files named in the failure message
 constexpr int IDS_READ_ZERO_Z = 5742;   // "標高０ｍのデータを読み込みますか..."
-constexpr char READ_FILES_OK[] = "ファイル、正常に読み込みました";
-constexpr char READ_FILES_RANGE[] = "[%d～%d / %d]";
-constexpr int READ_FILES_PER_BOX = 20;
 constexpr int IDS_MEMORY_SHORT = 5378;  // "メモリーが不足しています。"
-// Why lines were not read, by eLineFault.
-constexpr const char* LINE_FAULT_TEXTS[LINE_FAULT_COUNT] = {
-    "点として読めない行",
-    "見出しの行",
-    "数値でない欄のある行",
-    "欄が足りないか X・Y の空いた行",
-    "引用符 \" の閉じていない行",
-    "カンマが3つ続く行",
-    "標高が 0 か空の行（標高 0ｍ のデータ: 読み込まない）",
-    "長すぎる行",
-};
 
 struct stFileOutcome {
     CString path;
@@ -49,16 +36,6 @@ struct stFileOutcome {
     int32_t added = 0;
     stImportFileReport report;
 };
-
-// A scanner file by its extension: ".rdbx" or ".rxp"; any other is not opened.
-int ImportScannerFile(const char* path, const char* caption, stImportFileReport* report)
-{
-    const char* dot = std::strrchr(path, '.');
-    if (dot && strcasecmp(dot, ".rdbx") == 0) return ImportRdbxPoints(path, caption);
-    if (dot && strcasecmp(dot, ".rxp") == 0) return ImportRxpPoints(path, caption);
-    report->openFailed = true;
-    return IMPORT_UNUSABLE;
-}
 
 // The problem lines of every file, at most REPORT_FILES_MAX files named.
 CString FailureText(const std::vector<stFileOutcome>& outcomes)
@@ -85,86 +62,7 @@ CString FailureText(const std::vector<stFileOutcome>& outcomes)
 
 } // namespace
 
-CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t added)
-{
-    CString line;
-    if (r.openFailed) {
-        line.Format("%s\nを開けませんでした。\n", path);
-        return line;
-    }
-    if (r.damaged) {
-        line.Format("%s\nは途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", path,
-                    static_cast<int>(added));
-    } else if (r.pointText && added == 0 && r.badLines == 0) {
-        if (r.discarded > 0)
-            line.Format("%s\nの %lld 点はどれも受光強度が下限以下のため読み込みませんでした。\n", path,
-                        static_cast<long long>(r.discarded));
-        else
-            line.Format("%s\nには点がありませんでした。\n", path);
-        return line;
-    }
-    if (r.badLines == 0) return line;
-    CString head;
-    if (added == 0 && !r.damaged)
-        head.Format("%s\nから点を読み込めませんでした（%lld 行）。\n", path, static_cast<long long>(r.badLines));
-    else
-        head.Format("%s\nの %lld 行は読み込みませんでした。\n", path, static_cast<long long>(r.badLines));
-    line += head;
-    // One line per reason: how many lines, and the first of them.
-    for (int why = 0; why < LINE_FAULT_COUNT; ++why) {
-        const int64_t n = r.faultLines[why];
-        if (n == 0) continue;
-        CString numbers;
-        for (int64_t i = 0; i < n && i < IMPORT_NOTED_LINES; ++i) {
-            CString one;
-            one.Format(i ? ", %lld" : "%lld", static_cast<long long>(r.faultFirst[why][i]));
-            numbers += one;
-        }
-        if (n > IMPORT_NOTED_LINES) numbers += " …";
-        CString reason;
-        reason.Format("　%s: %lld 行（%s 行目）\n", LINE_FAULT_TEXTS[why], static_cast<long long>(n),
-                      numbers.GetString());
-        line += reason;
-    }
-    return line;
-}
-
-std::vector<CString> ReadFilesBoxTexts(const std::vector<CString>& readFiles)
-{
-    std::vector<CString> boxes;
-    const int m = static_cast<int>(readFiles.size());
-    CString head;
-    head.Format("%ld%s\n\n", static_cast<long>(m), READ_FILES_OK);
-    CString text = head;
-    for (int k = 1; k <= m; ++k) {
-        text += readFiles[k - 1] + "\n";
-        const bool full = k % READ_FILES_PER_BOX == 0;
-        if (!full && k < m) continue;
-        if (m > READ_FILES_PER_BOX) {
-            CString range;
-            range.Format(READ_FILES_RANGE, full ? k - READ_FILES_PER_BOX + 1 : m / READ_FILES_PER_BOX * READ_FILES_PER_BOX + 1, k, m);
-            text += "\n" + range;
-        }
-        boxes.push_back(text);
-        text = head;
-    }
-    return boxes;
-}
-
-// ---- Settings of the program run --------------------------------------------------------
-
-int32_t g_ImportKind = IMPORT_KIND_TEXT;
-int32_t g_ImportKindIndex = 0;
-uint8_t g_ImportSwapXY = 0;
-uint8_t g_ImportRoundCm = 0;
-uint8_t g_ImportSkipHiddenTin = 1;
-uint8_t g_ImportReadZeroZ = 0;
-uint8_t g_ImportPlotMode = 0;
-int32_t g_ImportIntensityLimit = 0;
-uint8_t g_ImportIntensityAction = 0;
-uint8_t g_ImportAddError = 0;
-int32_t g_ImportErrorDigits = 5;
-uint8_t g_ImportInvertZ = 0;
+// ---- Options of a read ------------------------------------------------------------------
 
 void FillImportOptions(stImportOptions* o)
 {
@@ -175,20 +73,12 @@ void FillImportOptions(stImportOptions* o)
     o->plotMode = g_ImportPlotMode;
     o->addError = g_ImportAddError ? 1 : 0;
     o->errorDigits = g_ImportErrorDigits;
-    o->swapXY = kind == IMPORT_KIND_TEXT && g_ImportSwapXY ? 1 : 0;
-    o->roundToCm =
-        (kind == IMPORT_KIND_RANDOM || kind == IMPORT_KIND_TEXT || kind == IMPORT_KIND_CUSTOM) && g_ImportRoundCm ? 1
-                                                                                                                    : 0;
+    const stImportKindInfo& info = ImportKindInfo(kind);
+    o->swapXY = info.swapXY && g_ImportSwapXY ? 1 : 0;
+    o->roundToCm = info.roundCm && g_ImportRoundCm ? 1 : 0;
     o->invertZ = g_ImportInvertZ ? 1 : 0;
     o->intensityLimit = g_ImportIntensityLimit;
     o->intensityAction = g_ImportIntensityAction;
-}
-
-bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ)
-{
-    if (invertZ) return false;
-    const CString ids = EnabledColumnIds(columns);
-    return ids == "1237456" || ids == "1238";
 }
 
 // ---- The worker ---------------------------------------------------------------------
@@ -200,8 +90,9 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
                 const stImportOptions& options, const std::vector<LandXmlImportItem>& landXmlItems, bool skipHiddenTin)
 {
     const int32_t before = g_RndCount;
+    const stImportKindInfo& info = ImportKindInfo(options.kind);
     // A GPS log is converted in its own window; nothing is read into the points.
-    if (options.kind == IMPORT_KIND_NMEA) {
+    if (!info.read) {
         if (paths.empty()) return IMPORT_DONE;
         if (g_NmeaDlg) g_NmeaDlg->DestroyWindow();
         new CNmeaDialog(paths.front(), AfxGetMainWnd());
@@ -220,23 +111,10 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
         stFileOutcome o;
         o.path = paths[i];
         const int32_t count = g_RndCount;
-        const char* path = o.path.GetString();
-        switch (options.kind) {
-        case IMPORT_KIND_TEXT: o.result = ImportDelimitedPoints(path, options, label, &o.report); break;
-        case IMPORT_KIND_CUSTOM:
-            o.result = fixedLayout ? ImportDelimitedPoints(path, options, label, &o.report)
-                                   : ImportSeparatedPoints(path, options, columns, label, &o.report);
-            break;
-        case IMPORT_KIND_CL3: o.result = ImportCl3Points(path, options, label, &o.report); break;
-        case IMPORT_KIND_LAS: o.result = ImportLasPoints(path, &readFiles, label, &o.report); break;
-        case IMPORT_KIND_RIEGL: o.result = ImportScannerFile(path, label, &o.report); break;
-        case IMPORT_KIND_LANDXML:
-            // One document per import: the items were chosen from the first file's tree.
-            if (i > 0) continue;
-            o.result = ImportLandXmlFile(path, landXmlItems, skipHiddenTin);
-            break;
-        default: o.result = ImportTextPoints(path, options, label, &o.report); break;
-        }
+        // One document per import (LandXML): the items were chosen from the first file's tree.
+        if (info.firstFileOnly && i > 0) continue;
+        const stImportReadCall call{options, columns, fixedLayout, landXmlItems, skipHiddenTin, &readFiles, label};
+        o.result = info.read(o.path.GetString(), call, &o.report);
         o.added = g_RndCount - count;
         result = o.result;
         if (o.result == IMPORT_DONE && !o.report.openFailed) {
@@ -251,12 +129,12 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
     bool noMemory = false;
     for (const stFileOutcome& o : outcomes) noMemory = noMemory || o.result == IMPORT_NO_MEMORY;
     HWND ownerHwnd = SafeHwnd(owner);
-    if (noMemory) MessageBox(ownerHwnd, NEED_MORE_MEMORY, "", MB_OK);
+    if (noMemory) ReportMessageTo(ownerHwnd, NEED_MORE_MEMORY, "", MB_OK);
     const CString failures = FailureText(outcomes);
-    if (!failures.IsEmpty()) MessageBox(ownerHwnd, failures, "", MB_OK | MB_ICONEXCLAMATION);
+    if (!failures.IsEmpty()) ReportMessageTo(ownerHwnd, failures, "", MB_OK | MB_ICONEXCLAMATION);
 
-    if (options.kind == IMPORT_KIND_LAS)
-        for (const CString& box : ReadFilesBoxTexts(readFiles)) MessageBox(ownerHwnd, box, "", MB_OK | MB_ICONINFORMATION);
+    for (const CString& box : ReadFilesBoxTexts(readFiles))
+        ReportMessageTo(ownerHwnd, box, "", MB_OK | MB_ICONINFORMATION);
     if (options.roundToCm && g_RndCount > before && g_RndCount > 0) RoundNewPointsToCm(before + 1);
     if (anyRead) {
         if (g_RndCount > 0) {
@@ -311,12 +189,12 @@ int ImportLandXmlChoice(CWnd* owner, const CString& path, const std::vector<Land
 
 int OpenSimaPoints(const char* path)
 {
-    const int answer = AfxMessageBox(LoadStringOrEmpty(IDS_READ_ZERO_Z), MB_YESNO | MB_ICONQUESTION);
+    const int answer = ReportMessage(LoadStringOrEmpty(IDS_READ_ZERO_Z), MB_YESNO | MB_ICONQUESTION);
     // A file that cannot be read replaces nothing.
     if (CountTextLines(path) < 0) {
         stImportFileReport unreadable;
         unreadable.openFailed = true;
-        AfxMessageBox(ImportProblemText(path, unreadable, 0), MB_OK | MB_ICONEXCLAMATION);
+        ReportMessage(ImportProblemText(path, unreadable, 0), MB_OK | MB_ICONEXCLAMATION);
         return IMPORT_UNUSABLE;
     }
     // Read behind the points held; they give way only to a file that gave points.
@@ -330,9 +208,9 @@ int OpenSimaPoints(const char* path)
     stImportFileReport report;
     const int result = ImportTextPoints(path, options, nullptr, &report);
     const int32_t added = g_RndCount - before;
-    if (result == IMPORT_NO_MEMORY) AfxMessageBox(LoadStringOrEmpty(IDS_MEMORY_SHORT), MB_OK | MB_ICONERROR);
+    if (result == IMPORT_NO_MEMORY) ReportMessage(LoadStringOrEmpty(IDS_MEMORY_SHORT), MB_OK | MB_ICONERROR);
     const CString problems = ImportProblemText(path, report, result == IMPORT_DONE ? added : 0);
-    if (!problems.IsEmpty()) AfxMessageBox(problems, MB_OK | MB_ICONEXCLAMATION);
+    if (!problems.IsEmpty()) ReportMessage(problems, MB_OK | MB_ICONEXCLAMATION);
     if (result != IMPORT_DONE || added == 0) {
         g_RndCount = before;
         if (g_RndPoints) WriteRndEndRecord(g_RndPoints, before);

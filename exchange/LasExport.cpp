@@ -5,7 +5,7 @@
 #include "app/DataStore.h"
 #include "exchange/Cloudlink.h"
 #include "platform/fs/FileApi.h"
-#include "ui/ProgressPacer.h"
+#include "app/Feedback.h"
 
 #include <ctime>
 #include <limits>
@@ -64,7 +64,7 @@ bool LasOutRecord(const stRndPoint& p, stLasPointRecord* out)
     return true;
 }
 
-stLasHeaderInfo LasOutHeader(CProgressPacer* pacer)
+stLasHeaderInfo LasOutHeader(ProgressFeedback* pacer)
 {
     stLasHeaderInfo h{};
     h.major = 1;
@@ -93,7 +93,7 @@ stLasHeaderInfo LasOutHeader(CProgressPacer* pacer)
     return h;
 }
 
-eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, CProgressPacer* pacer)
+eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, ProgressFeedback* pacer)
 {
     const stCloudlinkWriteCalls las = CloudlinkWriteCalls();
     if (!las.ok) return LAS_OUT_NO_ENTRY;

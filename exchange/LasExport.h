@@ -4,12 +4,12 @@
 // fill colour), the header of what is written, one record per point.
 
 #include "cloudlink/CloudlinkApi.h"
-#include "platform/afx/Afx.h"
+#include "platform/base/Win32Types.h"
 
 #include <cstdint>
 
 struct stRndPoint;
-class CProgressPacer;
+class ProgressFeedback;
 
 // Settings of the run (never saved).
 extern int32_t g_LasOutVersionIndex;     // 0 "1.1" .. 3 "1.4"
@@ -22,7 +22,7 @@ extern COLORREF g_LasOutFillColour;
 bool LasOutRecord(const stRndPoint& p, stLasPointRecord* out);
 // The header of the points that will be written (count, extents, version,
 // today's local date); the count is 0 when no point passes. pacer may be null.
-stLasHeaderInfo LasOutHeader(CProgressPacer* pacer);
+stLasHeaderInfo LasOutHeader(ProgressFeedback* pacer);
 
 enum eLasOutResult {
     LAS_OUT_DONE,
@@ -31,4 +31,4 @@ enum eLasOutResult {
     LAS_OUT_WRITE_FAILED,    // a point or the close failed; the file is removed
 };
 // Writes header and points to path (the library must be loaded).
-eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, CProgressPacer* pacer);
+eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, ProgressFeedback* pacer);

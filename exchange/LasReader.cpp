@@ -8,6 +8,8 @@
 #include "exchange/ImportAppend.h"
 
 #include "app/DocFileShared.h"
+#include "app/Feedback.h"
+#include "app/Report.h"
 #include "app/MemVector.h"
 #include "platform/fs/Path.h"
 
@@ -36,7 +38,7 @@ void ShowReadFailed(const CString& failure, const stCloudlinkReadCalls& las)
         text += "\n";
         text += reason;
     }
-    AfxMessageBox(text, MB_OK);
+    ReportMessage(text, MB_OK);
 }
 
 } // namespace
@@ -50,12 +52,12 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
     CString failure;
     failure.Format("%s (%s%s)", READ_FAILED, fname, ext);
     if (!LoadCloudlink()) {
-        AfxMessageBox(NO_READ_LIBRARY, MB_OK);
+        ReportMessage(NO_READ_LIBRARY, MB_OK);
         return IMPORT_UNUSABLE;
     }
     const stCloudlinkReadCalls las = CloudlinkReadCalls();
     if (!las.ok) {
-        AfxMessageBox(CLOUDLINK_ENTRY_MISSING, MB_OK);
+        ReportMessage(CLOUDLINK_ENTRY_MISSING, MB_OK);
         return IMPORT_UNUSABLE;
     }
     // The library opens what it is given and would wait on a FIFO or device: only
@@ -83,8 +85,7 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         message.Format("%s %s", caption, version.GetString());
     else
         message = version;
-    CProgressBar bar(message, 40, 100);
-    CProgressPacer pace(&bar);
+    const std::unique_ptr<ProgressFeedback> pace = StartBarFeedback(message, 40, 100);
 
     CMemVector buffer(sizeof(stLasPointRecord), LAS_BATCH_RECORDS);
     stLasBatch batch{buffer.Records<stLasPointRecord>(), buffer.Count(), 0};
@@ -99,7 +100,7 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         const uint64_t n = std::min(batch.count, batch.capacity);
         for (uint64_t i = 0; i < n; ++i) {
             if (append.Full()) {
-                AfxMessageBox(POINT_LIMIT_REACHED, MB_OK);
+                ReportMessage(POINT_LIMIT_REACHED, MB_OK);
                 stop = true;
                 break;
             }
@@ -118,7 +119,7 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
             rec->work[IMPORT_WORK_INTENSITY_F] = FloatSlot(static_cast<float>(r.intensity));
             ++taken;
         }
-        if (header.count > 0) pace.Tick(static_cast<uint64_t>(taken * 100.0 / static_cast<double>(header.count)));
+        if (header.count > 0) pace->Tick(static_cast<uint64_t>(taken * 100.0 / static_cast<double>(header.count)));
     }
     // Fewer points than the header announced: the file ended early or a chunk
     // could not be decoded. The points of this file are taken back whole.

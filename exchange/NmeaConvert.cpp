@@ -4,7 +4,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "points/RandomSet.h"
-#include "ui/ProgressPacer.h"
+#include "app/Feedback.h"
 #include "xml/LandXml.h"
 
 #include <cmath>
@@ -62,7 +62,7 @@ bool ForEachLine(const char* path, Each each)
 
 // Each marked fix with its number (from 1), pace ticked with every fix's index.
 template <class Each>
-void ForEachMarked(const std::vector<stNmeaFix>& fixes, CProgressPacer* pace, Each each)
+void ForEachMarked(const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace, Each each)
 {
     int32_t number = 0;
     for (size_t i = 0; i < fixes.size(); ++i) {
@@ -73,7 +73,7 @@ void ForEachMarked(const std::vector<stNmeaFix>& fixes, CProgressPacer* pace, Ea
 
 // Five lines of stars, then one line per marked fix by write.
 template <class Write>
-bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace, Write write)
+bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace, Write write)
 {
     CExportFile out;
     if (!out.Open(path, "wt")) return false;
@@ -155,7 +155,7 @@ std::string NmeaOutputPath(const std::string& typed, const char* ext)
     return PathWithoutExtension(typed.c_str()) + ext;
 }
 
-bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace)
+bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace)
 {
     double distance = 0;
     const stNmeaFix* previous = nullptr;
@@ -168,7 +168,7 @@ bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, CProg
     });
 }
 
-bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace)
+bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace)
 {
     Rndout format;
     return WriteMarked(path, fixes, pace, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
@@ -178,7 +178,7 @@ bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, CPro
     });
 }
 
-bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace)
+bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace)
 {
     Algout format;
     format.header[0] = 10.0;

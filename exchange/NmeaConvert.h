@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class CProgressPacer;
+class ProgressFeedback;
 
 struct stNmeaFix {
     double X;         // northing
@@ -43,6 +43,6 @@ std::string NmeaOutputPath(const std::string& typed, const char* ext);
 
 // The three files of the marked fixes; false (and no file) when the file
 // cannot be written. pace (when given) is ticked with the index of each fix.
-bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace = nullptr);
-bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace = nullptr);
-bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, CProgressPacer* pace = nullptr);
+bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr);
+bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr);
+bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr);

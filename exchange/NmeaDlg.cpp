@@ -250,7 +250,7 @@ void CNmeaDialog::OnOK()
             bool on;
             const char* ext;
             const char* barText;
-            bool (*write)(const char*, const std::vector<stNmeaFix>&, CProgressPacer*);
+            bool (*write)(const char*, const std::vector<stNmeaFix>&, ProgressFeedback*);
         } const files[] = {{route, ".RUT", "ルートファイル 保存中 ", WriteNmeaRoute},
                            {random, ".RND", "ランダム点 保存中 ", WriteNmeaRandom},
                            {alignment, ".ALG", "路線ファイル 保存中 ", WriteNmeaAlignment}};

@@ -9,11 +9,13 @@
 // could not take is told in its stImportFileReport, which the worker reports.
 
 #include "exchange/PointLines.h"
-#include "platform/afx/Afx.h"
+#include "platform/base/CString.h"
+#include "platform/base/Win32Types.h"
 
 #include <cstdint>
 #include <vector>
 
+class CWnd;
 struct LandXmlImportItem;
 
 struct stRndPoint;
@@ -151,6 +153,9 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
 // their own messages for a missing plug-in or buffers, and an unopened ".rdbx".
 int ImportRdbxPoints(const char* path, const char* caption);
 int ImportRxpPoints(const char* path, const char* caption);
+// The scanner plug-in once loaded (by the import dialog's test of the RIEGL
+// kind or by the first read); kept for the run.
+extern HMODULE g_ScanlinkDll;
 // The texts of the message boxes that list the LAS files read: 20 files a box,
 // a range line "[first～last / m]" when there are more than 20.
 std::vector<CString> ReadFilesBoxTexts(const std::vector<CString>& readFiles);

@@ -5,7 +5,7 @@
 // the point array grows whenever a batch brings more than was announced.
 
 #include "exchange/ImportAppend.h"
-#include "exchange/ImportDlg.h"
+#include "app/Report.h"
 #include "exchange/ScanlinkApi.h"
 
 #include "platform/kernel/Library.h"
@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+
+HMODULE g_ScanlinkDll = nullptr;
 
 namespace {
 
@@ -53,11 +55,11 @@ Create CreateEntry(const char* entry, const char* libraryMissing)
 {
     if (!g_ScanlinkDll) g_ScanlinkDll = LoadLibrary("Scanlink.dll");
     if (!g_ScanlinkDll) {
-        AfxMessageBox(libraryMissing, MB_OK);
+        ReportMessage(libraryMissing, MB_OK);
         return nullptr;
     }
     auto create = reinterpret_cast<Create>(GetProcAddress(g_ScanlinkDll, entry));
-    if (!create) AfxMessageBox(NO_INSTANCE, MB_OK);
+    if (!create) ReportMessage(NO_INSTANCE, MB_OK);
     return create;
 }
 
@@ -92,7 +94,7 @@ int ImportRdbxPoints(const char* path, const char* caption)
     auto intensity = Buffer<float>(SCANLINK_BATCH);
     auto rgba = Buffer<uint8_t>(4 * static_cast<size_t>(SCANLINK_BATCH));
     if (!xyz || !intensity || !rgba) {
-        AfxMessageBox(NO_READ_BUFFERS, MB_OK);
+        ReportMessage(NO_READ_BUFFERS, MB_OK);
         return IMPORT_NO_MEMORY;
     }
     const auto create = CreateEntry<PFN_CreateRdbxInstance>("CreateRdbxInstance", RDBX_LIBRARY_MISSING);
@@ -101,7 +103,7 @@ int ImportRdbxPoints(const char* path, const char* caption)
     CRdbxReader* reader = object.reader;
     if (!reader || !reader->Initialize()) return IMPORT_UNUSABLE;
     if (!reader->Open(Cp932ToUtf8(path).c_str())) {
-        AfxMessageBox(FILE_NOT_OPENED, MB_OK);
+        ReportMessage(FILE_NOT_OPENED, MB_OK);
         return IMPORT_UNUSABLE;
     }
     const uint64_t announced = reader->GetPointCount();

@@ -2,10 +2,8 @@
 
 #include "exchange/TextLineSource.h"
 
-#include "app/DocFileShared.h"
+#include "app/Feedback.h"
 #include "platform/fs/FileStream.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <climits>
 #include <cstring>
@@ -13,6 +11,7 @@
 namespace {
 
 constexpr char COUNTING_TEXT[] = "ファイルサイズ 計算中...";
+constexpr int PROGRESS_WIDTH_PERCENT = 40;
 
 // First CR or LF in [p, end), or end.
 const char* FindLineEnd(const char* p, const char* end)
@@ -172,7 +171,8 @@ int32_t CountTextLines(const char* path)
     FILE* fp = kfopen(path, "rb");
     if (!fp) return -1;
     const int64_t size = FileSize(fp);
-    CFileProgress progress("", size > 0 ? static_cast<uint64_t>(size) : 1);
+    const std::unique_ptr<ProgressFeedback> progress =
+        StartBarFeedback("", PROGRESS_WIDTH_PERCENT, size > 0 ? static_cast<uint64_t>(size) : 1);
     std::vector<char> block(IMPORT_BLOCK_BYTES);
     int64_t count = 0, done = 0;
     bool lastWasCr = false;
@@ -182,10 +182,7 @@ int32_t CountTextLines(const char* path)
         count += CountLineEnds(block.data(), got, &lastWasCr);
         last = block[got - 1];
         done += static_cast<int64_t>(got);
-        if (progress.Pacer().Tick(static_cast<uint64_t>(done))) {
-            progress.Bar().m_strMessage = COUNTING_TEXT;
-            progress.Bar().Resize();
-        }
+        if (progress->Tick(static_cast<uint64_t>(done))) progress->SetMessage(COUNTING_TEXT);
     }
     const bool failed = std::ferror(fp) != 0;
     std::fclose(fp);

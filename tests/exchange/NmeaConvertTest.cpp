@@ -139,7 +139,7 @@ TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
 
     struct Case {
         const char* ext;
-        bool (*write)(const char*, const std::vector<stNmeaFix>&, CProgressPacer*);
+        bool (*write)(const char*, const std::vector<stNmeaFix>&, ProgressFeedback*);
         const char* golden;
     };
     const Case files[] = {

@@ -8,8 +8,8 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/TestSupport.h"
-#include "TextLines.h"
-#include "DxfCheck.h"
+#include "tests/exchange/TextLines.h"
+#include "tests/exchange/DxfCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,89 @@
+// What an import tells about its files: the problems met in one file, and the
+// boxes that list the LAS files read.
+
+#include "exchange/PointImport.h"
+
+namespace {
+
+constexpr char READ_FILES_OK[] = "ファイル、正常に読み込みました";
+constexpr char READ_FILES_RANGE[] = "[%d～%d / %d]";
+constexpr int READ_FILES_PER_BOX = 20;
+// Why lines were not read, by eLineFault.
+constexpr const char* LINE_FAULT_TEXTS[LINE_FAULT_COUNT] = {
+    "点として読めない行",
+    "見出しの行",
+    "数値でない欄のある行",
+    "欄が足りないか X・Y の空いた行",
+    "引用符 \" の閉じていない行",
+    "カンマが3つ続く行",
+    "標高が 0 か空の行（標高 0ｍ のデータ: 読み込まない）",
+    "長すぎる行",
+};
+
+} // namespace
+
+CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t added)
+{
+    CString line;
+    if (r.openFailed) {
+        line.Format("%s\nを開けませんでした。\n", path);
+        return line;
+    }
+    if (r.damaged) {
+        line.Format("%s\nは途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", path,
+                    static_cast<int>(added));
+    } else if (r.pointText && added == 0 && r.badLines == 0) {
+        if (r.discarded > 0)
+            line.Format("%s\nの %lld 点はどれも受光強度が下限以下のため読み込みませんでした。\n", path,
+                        static_cast<long long>(r.discarded));
+        else
+            line.Format("%s\nには点がありませんでした。\n", path);
+        return line;
+    }
+    if (r.badLines == 0) return line;
+    CString head;
+    if (added == 0 && !r.damaged)
+        head.Format("%s\nから点を読み込めませんでした（%lld 行）。\n", path, static_cast<long long>(r.badLines));
+    else
+        head.Format("%s\nの %lld 行は読み込みませんでした。\n", path, static_cast<long long>(r.badLines));
+    line += head;
+    // One line per reason: how many lines, and the first of them.
+    for (int why = 0; why < LINE_FAULT_COUNT; ++why) {
+        const int64_t n = r.faultLines[why];
+        if (n == 0) continue;
+        CString numbers;
+        for (int64_t i = 0; i < n && i < IMPORT_NOTED_LINES; ++i) {
+            CString one;
+            one.Format(i ? ", %lld" : "%lld", static_cast<long long>(r.faultFirst[why][i]));
+            numbers += one;
+        }
+        if (n > IMPORT_NOTED_LINES) numbers += " …";
+        CString reason;
+        reason.Format("　%s: %lld 行（%s 行目）\n", LINE_FAULT_TEXTS[why], static_cast<long long>(n),
+                      numbers.GetString());
+        line += reason;
+    }
+    return line;
+}
+
+std::vector<CString> ReadFilesBoxTexts(const std::vector<CString>& readFiles)
+{
+    std::vector<CString> boxes;
+    const int m = static_cast<int>(readFiles.size());
+    CString head;
+    head.Format("%ld%s\n\n", static_cast<long>(m), READ_FILES_OK);
+    CString text = head;
+    for (int k = 1; k <= m; ++k) {
+        text += readFiles[k - 1] + "\n";
+        const bool full = k % READ_FILES_PER_BOX == 0;
+        if (!full && k < m) continue;
+        if (m > READ_FILES_PER_BOX) {
+            CString range;
+            range.Format(READ_FILES_RANGE, full ? k - READ_FILES_PER_BOX + 1 : m / READ_FILES_PER_BOX * READ_FILES_PER_BOX + 1, k, m);
+            text += "\n" + range;
+        }
+        boxes.push_back(text);
+        text = head;
+    }
+    return boxes;
+}
