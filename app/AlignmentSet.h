@@ -3,10 +3,8 @@
 // with its companions of the same base name (".RSN", ".YSO", ".RUT", ".ODN",
 // ".JDN", ".QDN").
 
-#include "platform/afx/Afx.h"
-
-// The companions of an alignment file, by extension.
-inline constexpr const char* ALG_COMPANIONS[] = {".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"};
+#include "app/AlignmentCompanions.h"
+#include "platform/afx/AfxFile.h"
 
 // Replaces the alignment by the set of the ".ALG" file at path: the alignment
 // file is read and checked first, and a damaged or missing one changes nothing

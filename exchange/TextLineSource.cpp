@@ -183,8 +183,7 @@ int32_t CountTextLines(const char* path)
         last = block[got - 1];
         done += static_cast<int64_t>(got);
         if (progress.Pacer().Tick(static_cast<uint64_t>(done))) {
-            progress.Bar().m_strMessage = COUNTING_TEXT;
-            progress.Bar().Resize();
+            progress.SetMessage(COUNTING_TEXT);
         }
     }
     const bool failed = std::ferror(fp) != 0;
