@@ -12,9 +12,9 @@ void LockMainFrame(bool lock)
 }
 
 std::unique_ptr<ProgressFeedback> StartLockedBarFeedback(const char* text, int sizePercent, uint64_t maximum,
-                                                         COLORREF color)
+                                                         COLORREF color, HWND window)
 {
-    if (s_Handlers.lockedBar) return s_Handlers.lockedBar(text, sizePercent, maximum, color);
+    if (s_Handlers.lockedBar) return s_Handlers.lockedBar(text, sizePercent, maximum, color, window);
     return std::make_unique<NoFeedback>();
 }
 

@@ -21,14 +21,14 @@ void EnableMainFrameWindow(bool lock)
 // Wait cursor, the program's main window disabled and a coloured bar while it lives.
 class LockedBarPacer final : public ProgressFeedback {
 public:
-    LockedBarPacer(const char* text, int sizePercent, uint64_t maximum, COLORREF color)
+    LockedBarPacer(const char* text, int sizePercent, uint64_t maximum, COLORREF color, HWND window)
     {
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
         m_main = AfxGetMainWnd();
         if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(FALSE);
         m_bar = std::make_unique<CProgressBar>(text, sizePercent, maximum);
-        if (m_bar->m_hWnd) m_bar->SetBarColor(color);
-        m_pacer = std::make_unique<CProgressPacer>(m_bar.get());
+        if (m_bar->m_hWnd && color != BAR_COLOR_DEFAULT) m_bar->SetBarColor(color);
+        m_pacer = std::make_unique<CProgressPacer>(m_bar.get(), window);
     }
     ~LockedBarPacer() override
     {
@@ -50,9 +50,10 @@ private:
     std::unique_ptr<CProgressPacer> m_pacer;
 };
 
-std::unique_ptr<ProgressFeedback> MakeLockedBar(const char* text, int sizePercent, uint64_t maximum, COLORREF color)
+std::unique_ptr<ProgressFeedback> MakeLockedBar(const char* text, int sizePercent, uint64_t maximum, COLORREF color,
+                                                HWND window)
 {
-    return std::make_unique<LockedBarPacer>(text, sizePercent, maximum, color);
+    return std::make_unique<LockedBarPacer>(text, sizePercent, maximum, color, window);
 }
 
 bool InstallBusyWindows()
