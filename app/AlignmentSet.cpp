@@ -4,27 +4,21 @@
 
 #include "alignment/IpPoints.h"
 #include "alignment/RouteFiles.h"
-#include "alignment/RouteWindows.h"
 #include "alignment/SectionFiles.h"
 #include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
+#include "app/Report.h"
+#include "app/ShellState.h"
 #include "app/StartValues.h"
-#include "app/TerravaView.h"
-#include "frame/MainFrm.h"
-#include "modes/ModeHolder.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/SaveSet.h"
-#include "render/DataExtents.h"
-#include "render/ViewHistory.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionStore.h"
 
 #include <initializer_list>
 
 namespace {
-
-constexpr double START_ELEVATION = -0.2;
 
 // The curve elements of the IPs are there: the last IP is marked as the end
 // point only by the curve-element file or a station computation.
@@ -46,7 +40,7 @@ bool AnyStops(std::initializer_list<CompanionSave> choices)
 
 } // namespace
 
-int LoadAlignmentSet(const char* path)
+int LoadAlignmentSetWith(const char* path, const stAlignmentSetViews& views)
 {
     stAlgFile alg;
     if (!LoadAlgFile(path, &alg)) return 0;
@@ -57,8 +51,7 @@ int LoadAlignmentSet(const char* path)
     g_QdnCount = 0;
     // The sections of the alignment before do not belong to this one.
     ClearSectionData();
-    CloseModelessWindows();
-    CloseSectionWindows();
+    if (views.closeWindows) views.closeWindows();
 
     ApplyAlgFile(path, alg);
     // What is there but not read stays on disk through the next save. The route
@@ -76,14 +69,7 @@ int LoadAlignmentSet(const char* path)
     if (ReadJdnFile(path) != 0 || !sectionsRead) noteUnread(".JDN");
     if (ReadQdnFile(path) != -1) noteUnread(".QDN");
 
-    CalcDataExtents(0);
-    g_ViewElevation = START_ELEVATION;
-    ClearViewHistory();
-    g_RedrawFlags = -1;
-    if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
-    RefreshIpList();
-    RefreshRouteStationList();
-    RefreshPlusStationList();
+    if (views.showSet) views.showSet();
     return 1;
 }
 
@@ -135,7 +121,7 @@ bool SaveQuickSectionSet(const char* path)
     // Each writer named its own failure; the set's own ones are named here.
     if (!written) set.Fail();
     const bool saved = set.Commit();
-    if (written && !saved) ReportSaveFailure(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
+    if (written && !saved) ReportSaveFailureText(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
     EndDataSetSave(alg.c_str(), saved);
     EndCompanionSave(alg.c_str(), saved, ALG_COMPANIONS);
     return saved;

@@ -3,10 +3,10 @@
 // with its companions of the same base name (".RSN", ".YSO", ".RUT", ".ODN",
 // ".JDN", ".QDN").
 
-#include "platform/afx/Afx.h"
+#include "app/AlignmentCompanions.h"
+#include "platform/afx/AfxFile.h"
 
-// The companions of an alignment file, by extension.
-inline constexpr const char* ALG_COMPANIONS[] = {".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"};
+#include <functional>
 
 // Replaces the alignment by the set of the ".ALG" file at path: the alignment
 // file is read and checked first, and a damaged or missing one changes nothing
@@ -16,6 +16,14 @@ inline constexpr const char* ALG_COMPANIONS[] = {".RSN", ".YSO", ".RUT", ".ODN",
 // A companion that is there but was not read (refused, or skipped for want of
 // the stations or sections it hangs on) is noted as unread (DocFileShared.h).
 int LoadAlignmentSet(const char* path);
+// LoadAlignmentSet's read with what the windows do around it: closeWindows
+// (the tool and section windows) before the new alignment is applied, showSet
+// (the view fitted to all data and repainted, the lists refreshed) after it.
+struct stAlignmentSetViews {
+    std::function<void()> closeWindows;
+    std::function<void()> showSet;
+};
+int LoadAlignmentSetWith(const char* path, const stAlignmentSetViews& views);
 
 // Writes the alignment into the archive, then its companions beside the
 // archive's file, in the archive's save set when it has one (each file not

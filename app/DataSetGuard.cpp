@@ -4,10 +4,11 @@
 #include "app/DataSetGuard.h"
 
 #include "alignment/IpPoints.h"
-#include "app/AlignmentSet.h"
+#include "app/AlignmentCompanions.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
-#include "platform/afx/Afx.h"
+#include "app/Report.h"
+#include "platform/base/CString.h"
 #include "platform/fs/DataSetLock.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
@@ -125,7 +126,7 @@ bool BeginDataSetOpen(const char* path)
                     "[いいえ]　　 編集用に開きます。（同時に保存すると、一方の変更が失われることがあります）\n"
                     "[キャンセル] 開くのをやめます。",
                     path, OwnerText(owner).GetString());
-        switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        switch (ReportMessage(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES: g_opening.readOnly = true; break;
         case IDNO: break;
         default: return false;
@@ -158,7 +159,7 @@ bool BeginDataSetSave(const char* path)
         if (held.readOnly) {
             CString text;
             text.Format("%s\nは読み取り専用で開いているため、上書き保存できません。\n別の名前で保存してください。", path);
-            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         CString changed;
@@ -174,7 +175,7 @@ bool BeginDataSetSave(const char* path)
         text.Format("次のファイルは、読み込んだ後に別のプログラムによって変更されています。%s\n\n"
                     "上書き保存すると、その変更は失われます。上書き保存しますか？",
                     changed.GetString());
-        return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+        return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
     }
     stLockOwner owner;
     if (g_saving.lock.Take(path, &owner) != LOCK_HELD) return true;
@@ -182,7 +183,7 @@ bool BeginDataSetSave(const char* path)
     text.Format("%s\nは別のプログラムが開いています（%s）。\n"
                 "上書き保存すると、そのプログラムの変更が失われることがあります。上書き保存しますか？",
                 path, OwnerText(owner).GetString());
-    return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+    return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 
 void EndDataSetSave(const char* path, bool saved)

@@ -2,12 +2,16 @@
 
 #include "app/DocFileShared.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
-#include "frame/MainFrm.h"
+#include "app/Report.h"
+#include "app/ViewRequests.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/res/Resources.h"
 #include "platform/text/Cp932.h"
 
 #include <algorithm>
@@ -23,11 +27,6 @@ namespace {
 
 constexpr int PROGRESS_WIDTH_PERCENT = 40;
 constexpr UINT IDS_NO_MEMORY = 5378;     // "メモリーが不足しています。"
-
-void EnableMainFrame(BOOL enable)
-{
-    if (g_MainFrame && IsWindow(SafeHwnd(g_MainFrame))) g_MainFrame->EnableWindow(enable);
-}
 
 CString DamageText(const stFileCheck& why)
 {
@@ -99,22 +98,22 @@ bool HasExtension(const std::string& native, std::span<const char* const> extens
 
 CDocFileBusy::CDocFileBusy()
 {
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    EnableMainFrame(FALSE);
+    ShowWaitCursor(true);
+    LockMainFrame(true);
 }
 
 CDocFileBusy::~CDocFileBusy()
 {
-    EnableMainFrame(TRUE);
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    LockMainFrame(false);
+    ShowWaitCursor(false);
 }
 
 CFileProgress::CFileProgress(const char* message, uint64_t maximum)
-    : m_bar(message, PROGRESS_WIDTH_PERCENT, maximum), m_pace(&m_bar)
+    : m_pace(StartBarFeedback(message, PROGRESS_WIDTH_PERCENT, maximum))
 {
 }
 
-void CFileProgress::Step(void* self, uint64_t done) { static_cast<CFileProgress*>(self)->m_pace.Tick(done); }
+void CFileProgress::Step(void* self, uint64_t done) { static_cast<CFileProgress*>(self)->m_pace->Tick(done); }
 
 void CompanionPath(const char* path, const char* ext, char* out)
 {
@@ -147,19 +146,19 @@ void ShowFileRefused(const char* path, const stFileCheck& why)
 {
     CString text;
     text.Format("%s\nは壊れているため読み込みませんでした。\n%s", NameOrUnnamed(path), DamageText(why).GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ReportMessage(text, MB_OK | MB_ICONERROR);
 }
 
 void ShowWriteFailed(const char* path)
 {
     CString text;
     text.Format("%s\nに書き込めませんでした。", NameOrUnnamed(path));
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ReportMessage(text, MB_OK | MB_ICONERROR);
 }
 
-void ShowNoMemory() { AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR); }
+void ShowNoMemory() { ReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR); }
 
-void ShowTinNoMemory() { AfxMessageBox("三角網用のメモリを確保できませんでした。", MB_OK); }
+void ShowTinNoMemory() { ReportMessage("三角網用のメモリを確保できませんでした。", MB_OK); }
 
 int ReadTriCompanion(const char* path, std::vector<stTriLine>* records, const std::function<void()>& beforeMessage)
 {
@@ -219,7 +218,7 @@ FILE* OpenSaveSetFile(CSaveSet& set, const char* target, const char* mode)
     FILE* fp = temp ? kfopen(temp, mode) : nullptr;
     if (fp) return fp;
     set.Fail();
-    ReportSaveFailure(target, temp ? errno : set.FailedError());
+    ReportSaveFailureText(target, temp ? errno : set.FailedError());
     return nullptr;
 }
 
@@ -234,7 +233,7 @@ bool CloseSaveSetFile(CSaveSet& set, FILE* fp, bool written, const char* target)
 bool RemoveFromSaveSet(CSaveSet& set, const char* target)
 {
     if (IsUnreadCompanion(target) || set.Remove(target)) return true;
-    ReportSaveFailure(target, set.FailedError());
+    ReportSaveFailureText(target, set.FailedError());
     return false;
 }
 
@@ -247,7 +246,7 @@ bool MayReplaceCompanion(const char* target)
     text.Format("%s\nはデータを開いたときに読み込めなかったファイルです。\n新しい内容で置き換えますか？\n"
                 "（いいえ: 何も保存しません）",
                 target);
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (ReportMessage(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     s_AgreedReplacements.push_back(native);
     return true;
 }
@@ -284,7 +283,7 @@ void EndCompanionSave(const char* path, bool saved, std::span<const char* const>
     CString text;
     text.Format("次のファイルはデータを開いたときに読み込めなかったため、上書きせずにそのまま残しました。%s",
                 names.GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    ReportMessage(text, MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- Companions an open could not read ----------------------------------------------------
@@ -298,7 +297,7 @@ FILE* OpenFileForReading(const char* path, const char* mode, bool companion)
     text.Format("%s\nを開けないため読み込みませんでした（フォルダー、特殊なファイル、リンクの循環、"
                 "または読み取りが許可されていません）。%s%s",
                 NameOrUnnamed(path), companion ? "\n" : "", companion ? KEPT_LINE : "");
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ReportMessage(text, MB_OK | MB_ICONERROR);
     if (companion) NoteUnreadCompanion(path);
     errno = why;
     return nullptr;
@@ -311,7 +310,7 @@ void ShowCompanionRefused(const char* path, const stFileCheck& why)
     CString text;
     text.Format("%s\nは壊れているため読み込みませんでした。\n%s\n%s", NameOrUnnamed(path), DamageText(why).GetString(),
                 KEPT_LINE);
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ReportMessage(text, MB_OK | MB_ICONERROR);
     NoteUnreadCompanion(path);
 }
 

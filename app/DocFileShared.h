@@ -5,10 +5,10 @@
 // could not read.
 
 #include "app/DocFileFormats.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
+#include "app/Feedback.h"
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -29,13 +29,13 @@ class CFileProgress {
 public:
     CFileProgress(const char* message, uint64_t maximum);
     stFileProgress Progress() { return {&CFileProgress::Step, this}; }
-    CProgressBar& Bar() { return m_bar; }
-    CProgressPacer& Pacer() { return m_pace; }
+    ProgressFeedback& Pacer() { return *m_pace; }
+    // The text beside the bar from now on.
+    void SetMessage(const char* text) { m_pace->SetMessage(text); }
 
 private:
     static void Step(void* self, uint64_t done);
-    CProgressBar m_bar;
-    CProgressPacer m_pace;
+    std::unique_ptr<ProgressFeedback> m_pace;
 };
 
 // Drive, folder and name of path with ext ("." included) into out (MAX_PATH bytes).

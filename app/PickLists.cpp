@@ -1,13 +1,11 @@
 #include "app/PickLists.h"
+#include "app/PickChains.h"
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "points/VisiblePoints.h"
-#include "render/ViewProjection.h"
-#include "render/ViewState.h"
-#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -106,23 +104,7 @@ bool PickListInUse()
 
 namespace {
 
-constexpr int32_t REDRAW_PICKS = 7;   // g_RedrawFlags of a repaint after a pick
-
 bool IsAnyOf(int32_t v, const int32_t* first, const int32_t* last) { return std::find(first, last, v) != last; }
-
-// The view centre moves to point p when its projection lies more than half the
-// view away from the screen centre (or behind the eye).
-void CentreViewOnIfOffScreen(int32_t p)
-{
-    if (p < 1 || p > g_RndCount || !g_RndPoints) return;
-    stRndPoint copy = g_RndPoints[p];
-    POINT at{0, 0};
-    const int code = ProjectPointRecord(&copy, &at);
-    if (code == OUT_DEPTH || std::abs(at.x) > g_ViewWidth / 2 || std::abs(at.y) > g_ViewHeight / 2) {
-        g_ViewCenterX = copy.X;
-        g_ViewCenterY = copy.Y;
-    }
-}
 
 // Drops the last entry of a chain and its membership bit; returns the new last
 // entry, 0 when the chain is (or was) empty.
@@ -138,48 +120,45 @@ int32_t DropLastPick(int32_t* list, uint8_t bit)
     return n > 1 ? list[n - 1] : 0;
 }
 
-void StepBackChain(int32_t* list, uint8_t bit)
+int32_t StepBackChain(int32_t* list, uint8_t bit)
 {
-    if (list[0] < 1) return;
+    if (list[0] < 1) return 0;
     const int32_t last = DropLastPick(list, bit);
     if (last == 0) g_PickPointA = 0;
-    else CentreViewOnIfOffScreen(last);
+    return last;
 }
 
-void StepBackOutline()
+int32_t StepBackOutline()
 {
-    if (!g_BndList || g_BndList[0] < 1) return;
+    if (!g_BndList || g_BndList[0] < 1) return 0;
     const int32_t n = g_BndList[0];
     if (g_BndList[n + 1] != 0) {
         g_BndList[n + 1] = 0;   // the ring is open again
-        return;
+        return 0;
     }
     const int32_t last = g_BndList[n];
     if (last >= 1 && last <= g_RndCount && g_RndPoints) g_RndPoints[last].state = 0;
     g_BndList[n] = 0;
     g_BndList[0] = n - 1;
-    if (n > 1) CentreViewOnIfOffScreen(g_BndList[n - 1]);
+    return n > 1 ? g_BndList[n - 1] : 0;
 }
 
 } // namespace
 
-void StepBackPick()
+int32_t DropLastPickOfTool()
 {
     using std::begin;
     using std::end;
     if (g_TriEditMode == TRI_EDIT_OUTLINE_INPUT) {
-        if (!g_BndList || g_BndList[0] < 1) return;
-        StepBackOutline();
-    } else if (IsAnyOf(g_TriEditMode, begin(TRI_EDIT_PICK1_CHAINS), end(TRI_EDIT_PICK1_CHAINS))) {
-        StepBackChain(g_PickList, RND_STATE_PICK1);
-    } else if (IsAnyOf(g_TriEditMode, begin(TRI_EDIT_PICK2_CHAINS), end(TRI_EDIT_PICK2_CHAINS)) ||
-               IsAnyOf(g_RndEditMode, begin(RND_EDIT_PICK2_CHAINS), end(RND_EDIT_PICK2_CHAINS))) {
-        StepBackChain(g_PickList2, RND_STATE_PICK2);
+        if (!g_BndList || g_BndList[0] < 1) return PICK_STEP_NONE;
+        return StepBackOutline();
     }
-    if (g_TriEditMode != 0 || g_RndEditMode != 0) {
-        g_RedrawFlags = REDRAW_PICKS;
-        RedrawMainView();
-    }
+    if (IsAnyOf(g_TriEditMode, begin(TRI_EDIT_PICK1_CHAINS), end(TRI_EDIT_PICK1_CHAINS)))
+        return StepBackChain(g_PickList, RND_STATE_PICK1);
+    if (IsAnyOf(g_TriEditMode, begin(TRI_EDIT_PICK2_CHAINS), end(TRI_EDIT_PICK2_CHAINS)) ||
+        IsAnyOf(g_RndEditMode, begin(RND_EDIT_PICK2_CHAINS), end(RND_EDIT_PICK2_CHAINS)))
+        return StepBackChain(g_PickList2, RND_STATE_PICK2);
+    return 0;
 }
 
 void MarkSelectedLinesAsHole(int unmark)

@@ -6,11 +6,14 @@
 
 #include "app/DocFileShared.h"
 #include "app/Geodesy.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
-#include "app/TerravaView.h"
 #include "app/TextHelpers.h"
+#include "app/UndoHistory.h"
+#include "app/ViewRequests.h"
 #include "contour/ContourState.h"
-#include "frame/MainFrm.h"
+#include "platform/afx/AfxFile.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Path.h"
@@ -48,20 +51,19 @@ void StepRndRead(void* context, uint64_t count)
     std::snprintf(room, sizeof(room), "%d", static_cast<int>(p->capacity));
     InsertThousandsSeparators(done);
     InsertThousandsSeparators(room);
-    CProgressBar& bar = p->progress->Bar();
-    bar.m_strMessage.Format(" %s / %s", done, room);
-    bar.Resize();
+    CString text;
+    text.Format(" %s / %s", done, room);
+    p->progress->SetMessage(text);
 }
 
 void ShowPointCount(int32_t count)
 {
-    if (!g_MainFrame || !IsWindow(g_MainFrame->m_wndStatusBar.GetSafeHwnd())) return;
     char digits[32];
     std::snprintf(digits, sizeof(digits), "%d", static_cast<int>(count));
     InsertThousandsSeparators(digits);
     CString text;
     text.Format("%s %s", digits, POINT_COUNT_UNIT);
-    g_MainFrame->m_wndStatusBar.SetPaneText(0, text);
+    ShowStatusText(text);
 }
 
 // The point that cannot be written, for the message.
@@ -72,7 +74,7 @@ void ShowPointNotWritable(const char* path, int32_t index, const stRndPoint& p)
     CString text;
     text.Format("%s\nに書き込めませんでした。\n点 %d（%s）の座標またはフラグが桁に収まりません。", path,
                 static_cast<int>(index), name);
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ReportMessage(text, MB_OK | MB_ICONERROR);
 }
 
 // Room for capacity + headroom records before a read.
@@ -100,7 +102,7 @@ void ShowSkippedLines(const char* path, const stRndReadCount& read)
     CString text;
     text.Format("%s\nの %lld 行は点として読めないため読み込みませんでした（%s 行目）。", ShownFileName(path),
                 static_cast<long long>(read.skipped), numbers.GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // After a point array that could not grow: small empty arrays, as after a start.

@@ -102,11 +102,6 @@ void ViewPixelToWorld(int x, int y, double* X, double* Y)
     *X = (halfH - y) / g_ViewScale + g_ViewCenterX;
 }
 
-void ClearUndoHistoryOfMainView()
-{
-    if (g_MainView) g_MainView->m_Undo.Clear();
-}
-
 IMPLEMENT_DYNCREATE(CTerravaView, CView)
 
 BEGIN_MESSAGE_MAP(CTerravaView, CView)
@@ -131,6 +126,7 @@ CTerravaView::CTerravaView()
       m_PressY(VIEW_NO_POSITION)
 {
     g_MainView = this;
+    g_MainViewUndo = &m_Undo;
     g_ShowTri = -1;
     InstallWindowRequests();
 }
@@ -141,6 +137,7 @@ CTerravaView::~CTerravaView()
     g_TileShown = 0;
     HideAlphaMessage();
     if (g_MainView == this) g_MainView = nullptr;
+    if (g_MainViewUndo == &m_Undo) g_MainViewUndo = nullptr;
     if (g_MainViewHwnd == m_hWnd) g_MainViewHwnd = nullptr;
     ReleaseRenderTarget(&g_RenderTarget);
     m_Undo.Clear();

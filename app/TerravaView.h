@@ -70,6 +70,3 @@ extern void (*g_AfterMainViewPaint)();
 
 // World position of a view pixel in the plan view: {X, Y}.
 void ViewPixelToWorld(int x, int y, double* X, double* Y);
-// Empties the undo history of the main view (a new point set makes its steps
-// meaningless).
-void ClearUndoHistoryOfMainView();

@@ -4,8 +4,11 @@
 #include "app/DocumentFiles.h"
 
 #include "app/DocFileShared.h"
+#include "app/EditPoint.h"
+#include "app/EditPointStage.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
-#include "modes/AppendPoint.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
 
@@ -17,6 +20,15 @@ namespace {
 
 constexpr size_t WRITE_BLOCK_RECORDS = 65536;
 constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit included
+
+// g_EditPoint staged at the screen centre with Z 0 and copied behind the last
+// point with the end mark after it, as a point tool appends one; the caller
+// writes the position into the record and counts it. 0 when the array cannot grow.
+int32_t AppendOutlinePoint()
+{
+    PlaceEditPointAtPixel(0, 0);
+    return StageEditPoint();
+}
 
 void ClearOutlineList()
 {
@@ -88,7 +100,7 @@ void ReadBndText(FILE* fp)
         if (g_BndList[0] >= BND_FILE_MAX_POINTS) {
             CString text;
             text.Format("外周点が %d 点を超えるため、残りの座標は読み込みませんでした。", BND_FILE_MAX_POINTS);
-            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+            ReportMessage(text, MB_OK | MB_ICONERROR);
             break;
         }
         double x, y, z;
@@ -100,7 +112,7 @@ void ReadBndText(FILE* fp)
             p.flag2 = 0;
             p.state = RND_STATE_OUTLINE;
         } else {
-            point = AppendPointAtScreenPos(0, 0, StagePosition::CallerSets);
+            point = AppendOutlinePoint();
             if (!point) continue;
             g_RndCount += 1;
             stRndPoint& p = g_RndPoints[point];

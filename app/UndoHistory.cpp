@@ -1,16 +1,16 @@
 #include "app/UndoHistory.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/PacketFile.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
-#include "platform/afx/Afx.h"
+#include "platform/base/CString.h"
 #include "platform/fs/DiskSpace.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileMapping.h"
 #include "platform/fs/TempFiles.h"
 #include "platform/kernel/KernelObject.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -272,34 +272,22 @@ CUndoEntry::CUndoEntry(std::vector<int32_t> kinds, const char* name)
 // grey progress bar in the status bar that the record loops move.
 class CUndoHistory::BusyScope {
 public:
-    BusyScope(CUndoHistory& history, const char* text, uint64_t maximum) : m_history(history)
+    BusyScope(CUndoHistory& history, const char* text, uint64_t maximum)
+        : m_history(history), m_feedback(StartLockedBarFeedback(text, PROGRESS_BAR_PERCENT, maximum, history.m_barColor))
     {
-        SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        m_main = AfxGetMainWnd();
-        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(FALSE);
-        m_bar = std::make_unique<CProgressBar>(text, PROGRESS_BAR_PERCENT, maximum);
-        if (m_bar->m_hWnd) m_bar->SetBarColor(history.m_barColor);
-        m_pacer = std::make_unique<CProgressPacer>(m_bar.get());
-        history.m_activeBar = m_bar.get();
-        history.m_pacer = m_pacer.get();
+        history.m_pacer = m_feedback.get();
     }
     ~BusyScope()
     {
-        m_pacer.reset();
-        m_bar.reset();
-        m_history.m_activeBar = nullptr;
         m_history.m_pacer = nullptr;
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(TRUE);
+        m_feedback.reset();
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
     CUndoHistory& m_history;
-    CWnd* m_main = nullptr;
-    std::unique_ptr<CProgressBar> m_bar;
-    std::unique_ptr<CProgressPacer> m_pacer;
+    std::unique_ptr<ProgressFeedback> m_feedback;
 };
 
 CUndoHistory::CUndoHistory() : m_barColor(RGB(173, 173, 173)) { m_entries.reserve(UNDO_MAX_STEPS); }
@@ -314,7 +302,7 @@ void CUndoHistory::ClampCursor()
 
 void CUndoHistory::Pace(uint64_t recordNo, uint64_t total)
 {
-    if (!m_activeBar || !m_pacer) return;
+    if (!m_pacer) return;
     const uint64_t share = std::min<uint64_t>(PROGRESS_PER_FILE, recordNo * PROGRESS_PER_FILE / std::max<uint64_t>(total, 1));
     m_pacer->Tick(static_cast<uint64_t>(m_progressBase) + share);
 }
@@ -669,6 +657,13 @@ bool CUndoHistory::RestorePointValues(Restore& r)
 
 // ---- Producers -------------------------------------------------------------
 
+CUndoHistory* g_MainViewUndo = nullptr;
+
+void ClearUndoHistoryOfMainView()
+{
+    if (g_MainViewUndo) g_MainViewUndo->Clear();
+}
+
 CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,
                           const char* optionText)
 {
@@ -677,6 +672,6 @@ CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, con
     history.Clear();
     CString text;
     text.Format("\"%s\" を有効にするには, ディスクの空き容量を増やしてください。", optionText ? optionText : "");
-    AfxMessageBox(text, MB_ICONERROR);
+    ReportMessage(text, MB_ICONERROR);
     return nullptr;
 }

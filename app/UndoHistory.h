@@ -34,8 +34,7 @@
 
 class CPacketFileIn;
 class CPacketFileOut;
-class CProgressBar;
-class CProgressPacer;
+class ProgressFeedback;
 
 constexpr int32_t UNDO_KIND_POINTS = 1;
 constexpr int32_t UNDO_KIND_TRI_LINES = 2;
@@ -187,8 +186,7 @@ private:
     std::unique_ptr<CUndoEntry> m_pending;
     COLORREF m_barColor;
     int64_t m_progressBase = 0;
-    CProgressBar* m_activeBar = nullptr;
-    CProgressPacer* m_pacer = nullptr;
+    ProgressFeedback* m_pacer = nullptr;
     std::vector<std::unique_ptr<CUndoEntry>> m_entries;
     int32_t m_cursor = 0;
 };
@@ -200,3 +198,9 @@ private:
 // the producer turns its option off. The data are untouched either way.
 CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,
                           const char* optionText);
+
+// The undo history of the main view while there is one (the view sets it).
+extern CUndoHistory* g_MainViewUndo;
+// Empties the undo history of the main view (a new point set makes its steps
+// meaningless).
+void ClearUndoHistoryOfMainView();

@@ -3,10 +3,11 @@
 
 #include "app/DocumentFiles.h"
 
+#include "app/BackupSettings.h"
 #include "app/DocFileShared.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
-#include "frame/BackupSettings.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -135,7 +136,7 @@ bool WriteVewFileWhole(const char* path)
     // The snapshot writer closes the stream and names the file when it fails.
     if (!fp || WriteVewFile(fp, path) != 0) return false;
     if (set.Commit()) return true;
-    ReportSaveFailure(path, set.FailedError());
+    ReportSaveFailureText(path, set.FailedError());
     return false;
 }
 

@@ -4,7 +4,6 @@
 
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
-#include "app/TerravaDoc.h"
 #include "background/BackImage.h"
 #include "contour/CdfFile.h"
 #include "exchange/DxfExports.h"
@@ -14,7 +13,6 @@
 #include "platform/fs/SaveSet.h"
 #include "platform/kernel/Process.h"
 #include "platform/text/Mbcs.h"
-#include "tin/TinUi.h"
 #include "tools/TextFlags.h"
 
 #include <cstdio>
@@ -23,10 +21,6 @@
 
 namespace {
 
-constexpr char CANNOT_CREATE[] = "Vistola配布用フォルダが作成できませんでした。";
-constexpr char CREATED[] = "を作成しました。";
-constexpr char COPIES_FAILED[] = "以下のファイルのコピーに失敗しました。";
-constexpr char ASK_OPEN[] = "保存先ディレクトリを開きますか ？";
 constexpr const char* WORLD_EXTENSIONS[][3] = {
     {nullptr, nullptr, nullptr}, {".tfw", ".tifw", nullptr}, {".jpw", ".jgw", ".jpgw"},
     {".bpw", ".bmpw", nullptr},  {".pgw", ".pngw", nullptr},
@@ -119,14 +113,14 @@ bool IsBareLinkName(const char* link)
     return dot && dot != link && dot[1] != '\0';
 }
 
-stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
+stViewerFolderResult WriteViewerFolderOf(const stViewerFolderParts& parts, const stViewerFolderDocument& document)
 {
     stViewerFolderResult r;
     const std::string folder = NextViewerFolder(g_WorkFolder);
     if (!CreateDirectory(folder.c_str(), nullptr)) return r;
     r.created = true;
     r.folder = WithSeparator(folder);
-    const std::string name = ViewerSnapshotName(g_DataFilePath, g_MainDoc ? g_MainDoc->GetPathName().GetString() : nullptr);
+    const std::string name = ViewerSnapshotName(g_DataFilePath, document.path);
     const std::string stem = r.folder + name;
 
     Copy(std::string(g_ProgramFolder) + VIEWER_PROGRAM, r.folder + VIEWER_PROGRAM, &r.failed);
@@ -138,7 +132,7 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
     if (!fp || WriteVewFile(fp, vew.c_str()) != 0) r.failed.push_back(vew);
     if (parts.image && g_MainImagePath[0]) CopyImage(r.folder, &r.failed);
     // The document writes the alignment set for a path ending in ".alg".
-    if (parts.alignment && (!g_MainDoc || !g_MainDoc->OnSaveDocument((stem + ".alg").c_str())))
+    if (parts.alignment && (!document.saveAlignment || !document.saveAlignment((stem + ".alg").c_str())))
         r.failed.push_back(stem + ".alg");
     if (parts.drawing && WriteVectorDataDxf((stem + ".dxf").c_str(), 1, 0) != 0) r.failed.push_back(stem + ".dxf");
     if (parts.textFlags) {
@@ -155,25 +149,4 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
     if (!WriteText(r.folder + "autorun.inf", std::string("[autorun]\nopen=") + VIEWER_PROGRAM + " \"" + name + ".vew\""))
         r.failed.push_back(r.folder + "autorun.inf");
     return r;
-}
-
-bool WriteViewerFolderAndReport(const stViewerFolderParts& parts)
-{
-    const HCURSOR held = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    const stViewerFolderResult r = WriteViewerFolder(parts);
-    SetCursor(held);
-    if (!r.created) {
-        TinMessageBox(CANNOT_CREATE, MB_OK);
-        return false;
-    }
-    std::string text = r.folder + "\n" + CREATED;
-    if (!r.failed.empty()) {
-        text += std::string("\n") + COPIES_FAILED + "\n";
-        for (const std::string& f : r.failed) text += f + "\n";
-    }
-    text += std::string("\n\n") + ASK_OPEN;
-    const UINT icon = r.failed.empty() ? MB_ICONINFORMATION : MB_ICONERROR;
-    if (TinMessageBox(text.c_str(), MB_YESNO | icon) == IDYES)
-        ShellExecute(TinMessageOwner(), "explore", r.folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return true;
 }

@@ -29,3 +29,6 @@ void MoveDialogOffWindows(CWnd* dialog, std::initializer_list<const CWnd*> other
 // A message box centred on the main view with title as its caption; returns
 // the button pressed.
 int ShowShadowMessage(const char* title, const char* text, unsigned style);
+
+// The windows' answers to app/BusyWindows.h (InstallWindowRequests calls it).
+void InstallBusyWindows();

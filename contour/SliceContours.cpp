@@ -4,6 +4,7 @@
 #include "app/StartValues.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
+#include "platform/afx/Afx.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"

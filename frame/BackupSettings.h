@@ -1,32 +1,3 @@
 #pragma once
-// The backup reminder's settings and the two files the frame names at start-up:
-// the parameter file that keeps the settings and the backup snapshot.
-
-#include "platform/base/Win32Types.h"
-
-#include <cstdint>
-
-constexpr int BACKUP_FILE_PATH_BYTES = 272;
-constexpr char BACKUP_FILE_NAME[] = "Terrava_backup.$BK";   // the snapshot unless it is named after the data
-constexpr char BACKUP_EXTENSION[] = ".$BK";
-
-extern int32_t g_BackupPrompt;                          // non-zero: remind to save
-extern int32_t g_BackupInterval;                        // minutes between reminders
-extern uint8_t g_BackupToWorkFolder;                    // 1: back up into the work folder
-extern char g_BackupFilePath[BACKUP_FILE_PATH_BYTES];   // the backup snapshot
-extern char g_ParamFilePath[MAX_PATH];                  // the parameter file "Terrava_para"
-
-// While the preferences window is open the reminder flag reads 0; the setting
-// its backup page shows waits here (-1: nothing waits) until the window closes.
-extern int32_t g_BackupPromptHeld;
-// The reminder setting the parameter file records: the waiting one, if any.
-inline int32_t BackupPromptSetting() { return g_BackupPromptHeld >= 0 ? g_BackupPromptHeld : g_BackupPrompt; }
-
-// The folder of a backup that does not go to the work folder, with its
-// separator: the per-user data folder (the program folder may not be
-// written), or the program folder when there is none.
-void DefaultBackupFolder(char* out /* MAX_PATH */);
-// folder, a separator unless it ends with one, name, and ".$BK" unless name
-// ends with it already (exact case). False, out untouched, when the path would
-// not fit BACKUP_FILE_PATH_BYTES.
-bool ComposeBackupFilePath(const char* folder, const char* name, char* out /* BACKUP_FILE_PATH_BYTES */);
+// The backup settings are part of the model now.
+#include "app/BackupSettings.h"

@@ -92,4 +92,5 @@ void InstallWindowRequests()
     reports.message = ShowProgramMessage;
     reports.messageTo = ShowOwnedMessage;
     InstallReportHandlers(reports);
+    InstallBusyWindows();
 }

@@ -295,7 +295,7 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         if (progress) progress(static_cast<int>(k * 100 / n));
         InsertPointOnTinLine(leftover[static_cast<size_t>(k)]);
     }
-    result.badTriangles = CheckBadTriangles(0);
+    result.badTriangles = MarkBadTriangles(nullptr);
     result.leftover = CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
                                                  static_cast<int32_t>(leftover.size()));
     result.added = g_RndCount - oldCount;

@@ -7,7 +7,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "platform/res/Resources.h"
-#include "tin/TinUi.h"
+#include "app/ViewRequests.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,16 +2,13 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/Feedback.h"
 #include "app/StartValues.h"
-#include "frame/MainFrm.h"
-#include "platform/afx/Afx.h"
+#include "app/ViewRequests.h"
 #include "platform/res/Resources.h"
-#include "render/DataExtents.h"
 #include "tin/LineTriangleIndex.h"
-#include "tin/TinUi.h"
+#include "tin/TinMessages.h"
 #include "tin/WorkBlock.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,9 +16,6 @@
 namespace {
 
 constexpr UINT IDS_TIN_PROBLEM = 5568;          // "三角網発生に問題があります\n再計算が必要です"
-constexpr UINT IDS_BAD_TRIANGLES = 5759;        // "不良三角網が %d個あります。"
-constexpr UINT IDS_NO_BAD_TRIANGLES = 5760;     // "不良三角網はありませんでした。"
-constexpr UINT IDS_NO_MEMORY = 5386;            // "メモリ不足で実行できません。"
 constexpr int REPAIR_PASSES = 5;
 constexpr int32_t COUNT_SPARE = 8;              // count entries beyond the lines
 constexpr int PROGRESS_BAR_PERCENT = 40;
@@ -36,27 +30,6 @@ void ReverseLine(stTriLine& l)
     l.end = std::abs(old.start);
     l.left = TriPoint(old.right);
     l.right = TriPoint(old.left);
-}
-
-// The middle of the plan box of the line's ends and apexes that name points.
-void CentreViewOnLine(const stTriLine& l)
-{
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool any = false;
-    for (const int32_t v : {l.start, l.end, l.right, l.left}) {
-        const int32_t k = TriPoint(v);
-        if (v == TRI_NO_SIDE || k < 1 || k > g_RndCount) continue;
-        const stRndPoint& p = g_RndPoints[k];
-        minX = any ? std::min(minX, p.X) : p.X;
-        maxX = any ? std::max(maxX, p.X) : p.X;
-        minY = any ? std::min(minY, p.Y) : p.Y;
-        maxY = any ? std::max(maxY, p.Y) : p.Y;
-        any = true;
-    }
-    if (!any) return;
-    g_DataCenterX = g_ViewCenterX = (minX + maxX) / 2;
-    g_DataCenterY = g_ViewCenterY = (minY + maxY) / 2;
-    g_View3D = 0;
 }
 
 } // namespace
@@ -97,18 +70,19 @@ bool RepairTinOrientation(uint8_t quiet)
     left.Free();
     g_PickPointA = lastStart;
     g_PickPointB = lastEnd;
-    CheckBadTriangles(0);
+    MarkBadTriangles(nullptr);
     if (!quiet) {
         RedrawMainViewFull();
-        TinMessageBox(LoadStringOrEmpty(IDS_TIN_PROBLEM), MB_OK | MB_ICONQUESTION);
+        TinReportMessage(LoadStringOrEmpty(IDS_TIN_PROBLEM), MB_OK | MB_ICONQUESTION);
     }
     g_PickPointA = 0;
     g_PickPointB = 0;
     return false;
 }
 
-int32_t CheckBadTriangles(int32_t centreView)
+int32_t MarkBadTriangles(int32_t* firstBad)
 {
+    if (firstBad) *firstBad = 0;
     const int32_t kept = CompactTinLines(g_TriLines, g_TriLineCount);
     if (kept != g_TriLineCount) {
         g_TriLineCount = kept;
@@ -122,35 +96,16 @@ int32_t CheckBadTriangles(int32_t centreView)
 
     int32_t bad = 0;
     {
-        CProgressBar bar("", PROGRESS_BAR_PERCENT, static_cast<uint64_t>(g_TriLineCount));
-        CProgressPacer pace(&bar);
+        const auto pace = StartBarFeedback("", PROGRESS_BAR_PERCENT, static_cast<uint64_t>(g_TriLineCount));
         for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-            pace.Tick(static_cast<uint64_t>(i));
+            pace->Tick(static_cast<uint64_t>(i));
             if (left[i] <= 2) continue;
             stTriLine& l = g_TriLines[i];
             l.start = -std::abs(l.start);
             l.end = -std::abs(l.end);
-            if (bad++ == 0 && centreView) CentreViewOnLine(l);
+            if (bad++ == 0 && firstBad) *firstBad = i;
         }
     }
     ShowWaitCursor(false);
     return bad;
-}
-
-void RunBadTriangleCheck()
-{
-    const int32_t bad = CheckBadTriangles(1);
-    if (bad < 0) {
-        AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_ICONERROR);
-        return;
-    }
-    if (bad == 0) {
-        AfxMessageBox(LoadStringOrEmpty(IDS_NO_BAD_TRIANGLES), MB_ICONINFORMATION);
-        return;
-    }
-    RedrawMainViewFull();
-    if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->SetFocus();
-    CString text;
-    text.Format(LoadStringOrEmpty(IDS_BAD_TRIANGLES), bad);
-    AfxMessageBox(text, MB_ICONINFORMATION);
 }

@@ -29,11 +29,15 @@ bool RepairTinOrientation(uint8_t quiet);
 // Drops the lines that name a zero point (unfinished lines; the end record is
 // written after the kept ones), then marks every line whose left count is above
 // 2 as bad: its start and end become negative, so drawing and calculations pass
-// it over like a hole line. With centreView the plan view is centred on the
-// first bad line's four points. Returns the number of bad lines, -1 when the
-// work memory cannot be had (nothing is marked then).
-int32_t CheckBadTriangles(int32_t centreView);
+// it over like a hole line. firstBad (may be null) gets the index of the first
+// bad line, 0 for none. Returns the number of bad lines, -1 when the work
+// memory cannot be had (nothing is marked then).
+int32_t MarkBadTriangles(int32_t* firstBad);
 
+// With the windows (TinCheckCommand.cpp):
+// MarkBadTriangles, and with centreView the plan view centred on the first bad
+// line's four points.
+int32_t CheckBadTriangles(int32_t centreView);
 // The bad-triangle command: CheckBadTriangles with the view centred, then the
 // number found, or that none was found, in a message box.
 void RunBadTriangleCheck();

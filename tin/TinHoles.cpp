@@ -1,16 +1,15 @@
 #include "tin/TinHoles.h"
 
 #include "app/DataStore.h"
+#include "app/Feedback.h"
+#include "app/PickLists.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
-#include "app/PickLists.h"
-#include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "points/VisiblePoints.h"
 #include "tin/Tin.h"
-#include "tin/TinUi.h"
+#include "tin/TinMessages.h"
 #include "tin/WorkBlock.h"
-#include "ui/Progress.h"
 
 #include <algorithm>
 #include <atomic>
@@ -136,10 +135,10 @@ bool AskAboutHoles(UINT question, UINT extraStyle)
 {
     if (g_ProgressHwnd) return false;
     if (g_TriLineCount <= 0 || !g_TriValid) {
-        TinMessageBox(LoadStringOrEmpty(IDS_NO_TIN), MB_OK | MB_ICONINFORMATION);
+        TinReportMessage(LoadStringOrEmpty(IDS_NO_TIN), MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    return TinMessageBox(LoadStringOrEmpty(question), MB_OKCANCEL | MB_ICONINFORMATION | extraStyle) == IDOK;
+    return TinReportMessage(LoadStringOrEmpty(question), MB_OKCANCEL | MB_ICONINFORMATION | extraStyle) == IDOK;
 }
 
 } // namespace

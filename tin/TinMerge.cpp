@@ -2,20 +2,17 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/Feedback.h"
+#include "app/PickLists.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
-#include "app/TerravaView.h"
 #include "app/TextHelpers.h"
-#include "frame/MainFrm.h"
-#include "modes/ModeHolder.h"
-#include "app/PickLists.h"
-#include "platform/afx/Afx.h"
+#include "app/ViewRequests.h"
 #include "platform/res/Resources.h"
 #include "tin/Tin.h"
 #include "tin/TinCheck.h"
-#include "tin/TinUi.h"
+#include "tin/TinMessages.h"
 #include "tin/WorkBlock.h"
-#include "ui/Progress.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,14 +26,10 @@ int32_t g_TinCalcRunning = 0;
 
 namespace {
 
-constexpr UINT IDS_NO_OUTLINE = 5439;            // "外周が設定されていません"
-constexpr UINT IDS_OUTLINE_NOT_CLOSED = 5440;    // "外周が閉じていません\n始点と終点をつなぎますか"
 constexpr UINT IDS_OUTLINE_POINTS = 5456;        // "外周内部点登録中..."
 constexpr UINT IDS_OUTLINE_CROSSES_TIN = 5474;   // "既存三角網を残す場合は\n外周が三角網に沿うようにしてください"
-constexpr UINT IDS_TIN_EXISTS = 5552;            // "三角網が既に作成されています。..." (Yes / No / Cancel)
 constexpr UINT IDS_NO_MEMORY = 5386;             // "メモリ不足で実行できません。"
 constexpr int32_t WHOLE_TIN_LINES_PER_POINT = 3; // room CalcWholeTin and CalcPartialTin give the lines
-constexpr int32_t NEW_TIN_LINES_PER_POINT = 4;   // room the TIN command gives them
 constexpr int32_t SAVED_LIST_EXTRA = 3;          // count, closing copy and the 0 after it
 constexpr size_t STATUS_TEXT_MAX = 511;
 
@@ -47,7 +40,6 @@ const char* const TEXT_MAKING_TIN = "TIN Creating...";
 const char* const TEXT_MERGING = "既存三角網と合成中...";
 const char* const TEXT_CHECKING = "不良三角網検査中..";
 const char* const TEXT_PARTIAL_DONE = "部分三角網計算終了.";
-const char* const TEXT_TOO_MANY_POINTS = "三角網計算できる最大点数を超えています。(最大点数:%ld 点)";
 
 bool IsPoint(int32_t v, int32_t pointCount) { return v != TRI_NO_SIDE && TriPoint(v) >= 1 && TriPoint(v) <= pointCount; }
 
@@ -289,7 +281,7 @@ bool TriangulateAndMerge(const stTriLine* old, int32_t oldCount, bool fullForm, 
             g_TriLineCount = merged;
             return true;
         }
-        TinMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
+        TinReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
     }
     std::memcpy(g_TriLines, old, sizeof(stTriLine) * static_cast<size_t>(oldCount + 2));
     g_TriLineCount = oldCount;
@@ -392,8 +384,8 @@ void CalcWholeTin()
     const int32_t offending = CountOffendingOutlineSegments(g_RndPoints, g_RndCount, g_TriLines, oldCount, g_BndList);
     if (offending != 0) {
         ClearStateBits(RND_STATE_MARKED);
-        if (offending < 0) TinMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
-        else TinMessageBox(LoadStringOrEmpty(IDS_OUTLINE_CROSSES_TIN), MB_OK | MB_ICONQUESTION);
+        if (offending < 0) TinReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
+        else TinReportMessage(LoadStringOrEmpty(IDS_OUTLINE_CROSSES_TIN), MB_OK | MB_ICONQUESTION);
         return;
     }
     for (int32_t i = 1; i <= g_BndList[0]; ++i) g_RndPoints[g_BndList[i]].flag1 = 0;
@@ -402,7 +394,7 @@ void CalcWholeTin()
     CWorkBlock<stTriLine> old;
     if (!old.Allocate(static_cast<size_t>(g_TriLineCapacity))) {
         ClearStateBits(RND_STATE_MARKED);
-        TinMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
+        TinReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
         return;
     }
     std::memcpy(old.Data(), g_TriLines, sizeof(stTriLine) * static_cast<size_t>(oldCount + 2));
@@ -436,7 +428,7 @@ void CalcPartialTin(uint8_t quiet)
         ClearStateBits(RND_STATE_OUTLINE | AREA_INSIDE | AREA_BOUNDARY);
         SetStateBitsOfList(g_BndList, RND_STATE_OUTLINE);
         ShowStatusText("");
-        TinMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
+        TinReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
         return;
     }
     ShowStatusText(TEXT_MAKING_TIN);
@@ -481,57 +473,4 @@ void BuildNewTinInsideOutline(int32_t linesPerPoint)
     ShowStatusText(status);
     MarkPointsOutsideOutline();
     CalcTin();
-}
-
-void RunTinCommand()
-{
-    CEventModeParent* modes = MainModeHolder();
-    if (modes && modes->FrontModeId() != MODE_TRI_CALC) modes->ResetModes();
-    if (g_RndCount > TIN_MAX_POINTS) {
-        char text[THOUSANDS_MAX_BYTES];
-        std::snprintf(text, sizeof(text), TEXT_TOO_MANY_POINTS, static_cast<long>(TIN_MAX_POINTS));
-        InsertThousandsSeparators(text);
-        AfxMessageBox(text, MB_OK);
-        return;
-    }
-    ClearEditState();
-    if (g_TinCalcRunning || g_ProgressHwnd) return;
-    CloseModelessWindows();
-    ClearPickedPoints();
-
-    const int32_t n = g_BndList[0];
-    if (n < 3) {
-        TinMessageBox(LoadStringOrEmpty(IDS_NO_OUTLINE), MB_OK | MB_ICONQUESTION);
-        return;
-    }
-    if (g_BndList[n + 1] != g_BndList[1]) {
-        if (TinMessageBox(LoadStringOrEmpty(IDS_OUTLINE_NOT_CLOSED), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-        g_BndList[n + 1] = g_BndList[1];
-    }
-    if (g_TriLineCount != 0) {
-        const int answer = TinMessageBox(LoadStringOrEmpty(IDS_TIN_EXISTS), MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) return;
-        if (answer == IDNO) {
-            CalcWholeTin();
-            g_DataModified = -1;
-            RedrawMainViewFull();
-            return;
-        }
-    }
-
-    ShowWaitCursor(true);
-    RedrawMainViewFull();
-    g_TinCalcRunning = -1;
-    const HWND frame = TinMessageOwner();
-    if (frame) EnableWindow(frame, FALSE);
-    BuildNewTinInsideOutline(NEW_TIN_LINES_PER_POINT);
-    if (frame && IsWindow(frame)) EnableWindow(frame, TRUE);
-    g_TinCalcRunning = 0;
-    g_DataModified = -1;
-    if (g_TriValid) {
-        g_ShowTri = 1;
-        RedrawMainViewFull();
-    }
-    ShowWaitCursor(false);
-    g_DataModified = -1;
 }

@@ -1,13 +1,13 @@
 #include "tin/TinReports.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
-#include "platform/afx/Afx.h"
+#include "app/Report.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "tin/LineTriangleIndex.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,30 +201,14 @@ std::unique_ptr<uint8_t[]> OwnerFlags(const stTriLine* lines, int32_t lineCount,
 
 // The state of the document while a report runs: the progress bar in the status
 // bar, the wait cursor and the main window disabled; all undone at the end.
-class ReportBusy {
-public:
-    explicit ReportBusy(uint64_t maximum)
-        : m_bar("", PROGRESS_BAR_PERCENT, maximum), m_pace(&m_bar, g_ProgressHwnd), m_main(AfxGetMainWnd())
-    {
-        SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(FALSE);
-        // A progress window opened for the report shows before the first triangles.
-        if (g_ProgressHwnd) m_pace.ShowNow();
-    }
-    ~ReportBusy()
-    {
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(TRUE);
-    }
-    ReportBusy(const ReportBusy&) = delete;
-    ReportBusy& operator=(const ReportBusy&) = delete;
-    CProgressPacer* Pacer() { return &m_pace; }
-
-private:
-    CProgressBar m_bar;
-    CProgressPacer m_pace;
-    CWnd* m_main;
-};
+std::unique_ptr<ProgressFeedback> StartReportBusy(uint64_t maximum)
+{
+    std::unique_ptr<ProgressFeedback> busy =
+        StartLockedBarFeedback("", PROGRESS_BAR_PERCENT, maximum, BAR_COLOR_DEFAULT, g_ProgressHwnd);
+    // A progress window opened for the report shows before the first triangles.
+    if (g_ProgressHwnd) busy->ShowNow();
+    return busy;
+}
 
 // Opens the list file when one is wanted; null (and failed set) when it cannot be.
 FILE* OpenList(int32_t writeList, const char* path, bool* failed)
@@ -242,11 +226,11 @@ int FinishReport(int result, FILE* list, bool openFailed, const char* path)
     if (list && std::fclose(list) != 0 && result == TIN_REPORT_DONE) result = TIN_REPORT_LIST_FAILED;
     if (openFailed && result == TIN_REPORT_DONE) result = TIN_REPORT_LIST_FAILED;
     if (result == TIN_REPORT_NO_MEMORY) {
-        AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_ICONERROR);
+        ReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_ICONERROR);
     } else if (result == TIN_REPORT_LIST_FAILED) {
         CString text;
         text.Format("%s\n%s", LoadStringOrEmpty(IDS_FILE_NOT_CREATED), path ? path : "");
-        AfxMessageBox(text, MB_ICONERROR);
+        ReportMessage(text, MB_ICONERROR);
     }
     return result;
 }
@@ -286,7 +270,7 @@ bool TriangleArea(const double x[3], const double y[3], const double z[3], int s
 
 int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
                     int holesOnly, int decimals, FILE* list, double DL, double* above, double* below,
-                    CProgressPacer* pace)
+                    ProgressFeedback* pace)
 {
     *above = *below = 0.0;
     const std::unique_ptr<uint8_t[]> owners = OwnerFlags(lines, lineCount, pointCount);
@@ -325,7 +309,7 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
 }
 
 int TinAreaReport(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
-                  int holesOnly, int decimals, int surface, FILE* list, double* total, CProgressPacer* pace)
+                  int holesOnly, int decimals, int surface, FILE* list, double* total, ProgressFeedback* pace)
 {
     *total = 0.0;
     const std::unique_ptr<uint8_t[]> owners = OwnerFlags(lines, lineCount, pointCount);
@@ -368,9 +352,9 @@ int CalcTinVolumeReport(int32_t holesOnly, int32_t decimals, int32_t writeList, 
     FILE* list = OpenList(writeList, path, &openFailed);
     int result;
     {
-        ReportBusy busy(static_cast<uint64_t>(std::max(g_TriLineCount, 0)));
+        const auto busy = StartReportBusy(static_cast<uint64_t>(std::max(g_TriLineCount, 0)));
         result = TinVolumeReport(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, holesOnly, decimals, list, DL,
-                                 above, below, busy.Pacer());
+                                 above, below, busy.get());
     }
     return FinishReport(result, list, openFailed, path);
 }
@@ -382,9 +366,9 @@ int CalcTinAreaReport(int32_t holesOnly, int32_t decimals, int32_t surface, int3
     FILE* list = OpenList(writeList, path, &openFailed);
     int result;
     {
-        ReportBusy busy(static_cast<uint64_t>(std::max(g_TriLineCount, 0)));
+        const auto busy = StartReportBusy(static_cast<uint64_t>(std::max(g_TriLineCount, 0)));
         result = TinAreaReport(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, holesOnly, decimals, surface,
-                               list, total, busy.Pacer());
+                               list, total, busy.get());
     }
     return FinishReport(result, list, openFailed, path);
 }

@@ -8,7 +8,7 @@
 
 struct stRndPoint;
 struct stTriLine;
-class CProgressPacer;
+class ProgressFeedback;
 class CWnd;
 
 // Results of the report routines.
@@ -51,9 +51,9 @@ bool TriangleArea(const double x[3], const double y[3], const double z[3], int s
 // line number. Totals are zeroed first.
 int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
                     int holesOnly, int decimals, FILE* list, double DL, double* above, double* below,
-                    CProgressPacer* pace);
+                    ProgressFeedback* pace);
 int TinAreaReport(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
-                  int holesOnly, int decimals, int surface, FILE* list, double* total, CProgressPacer* pace);
+                  int holesOnly, int decimals, int surface, FILE* list, double* total, ProgressFeedback* pace);
 
 // ---- Reports on the document's TIN -----------------------------------------------
 

@@ -158,6 +158,27 @@ TEST_F(TinCheckTest, BadTriangleCommandMarksTheLinesOfUnownedTrianglesAndReports
     }
 }
 
+TEST_F(TinCheckTest, MarkingNamesTheFirstBadLineAndLeavesTheViewAndTheUserAlone)
+{
+    ui.ClearMessageBoxes();
+    MakeTin(SquareOutline(100), UniformSites(300, 0.5, 99.5, 33));
+    g_View3D = 1;
+    g_ViewCenterX = g_ViewCenterY = -1;
+    int32_t first = -5;
+    EXPECT_EQ(MarkBadTriangles(&first), 0);
+    EXPECT_EQ(first, 0);
+
+    std::vector<int32_t> used;
+    const std::vector<int32_t> planted = PlantUnownedTriangle(used);
+    ASSERT_EQ(planted.size(), 3u);
+    EXPECT_EQ(MarkBadTriangles(&first), 3);
+    EXPECT_EQ(first, *std::min_element(planted.begin(), planted.end()));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(g_View3D, 1);
+    EXPECT_EQ(g_ViewCenterX, -1);
+    EXPECT_EQ(g_ViewCenterY, -1);
+}
+
 TEST_F(TinCheckTest, OrientationRepairTurnsLinesBackForFivePassesThenMarksWhatIsLeft)
 {
     struct Case {

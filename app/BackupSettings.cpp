@@ -1,4 +1,4 @@
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"

@@ -1,0 +1,81 @@
+// The TIN command: the questions about the outline and an existing TIN, then
+// the new TIN inside the outline or the whole TIN merged (TinMerge.cpp).
+
+#include "tin/TinMerge.h"
+
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "app/Feedback.h"
+#include "app/PickLists.h"
+#include "app/StartValues.h"
+#include "app/TextHelpers.h"
+#include "modes/ModeHolder.h"
+#include "platform/afx/Afx.h"
+#include "platform/res/Resources.h"
+#include "tin/Tin.h"
+#include "tin/TinUi.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr UINT IDS_NO_OUTLINE = 5439;            // "外周が設定されていません"
+constexpr UINT IDS_OUTLINE_NOT_CLOSED = 5440;    // "外周が閉じていません\n始点と終点をつなぎますか"
+constexpr UINT IDS_TIN_EXISTS = 5552;            // "三角網が既に作成されています。..." (Yes / No / Cancel)
+constexpr int32_t NEW_TIN_LINES_PER_POINT = 4;   // room the TIN command gives them
+const char* const TEXT_TOO_MANY_POINTS = "三角網計算できる最大点数を超えています。(最大点数:%ld 点)";
+
+} // namespace
+
+void RunTinCommand()
+{
+    CEventModeParent* modes = MainModeHolder();
+    if (modes && modes->FrontModeId() != MODE_TRI_CALC) modes->ResetModes();
+    if (g_RndCount > TIN_MAX_POINTS) {
+        char text[THOUSANDS_MAX_BYTES];
+        std::snprintf(text, sizeof(text), TEXT_TOO_MANY_POINTS, static_cast<long>(TIN_MAX_POINTS));
+        InsertThousandsSeparators(text);
+        AfxMessageBox(text, MB_OK);
+        return;
+    }
+    ClearEditState();
+    if (g_TinCalcRunning || g_ProgressHwnd) return;
+    CloseModelessWindows();
+    ClearPickedPoints();
+
+    const int32_t n = g_BndList[0];
+    if (n < 3) {
+        TinMessageBox(LoadStringOrEmpty(IDS_NO_OUTLINE), MB_OK | MB_ICONQUESTION);
+        return;
+    }
+    if (g_BndList[n + 1] != g_BndList[1]) {
+        if (TinMessageBox(LoadStringOrEmpty(IDS_OUTLINE_NOT_CLOSED), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+        g_BndList[n + 1] = g_BndList[1];
+    }
+    if (g_TriLineCount != 0) {
+        const int answer = TinMessageBox(LoadStringOrEmpty(IDS_TIN_EXISTS), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return;
+        if (answer == IDNO) {
+            CalcWholeTin();
+            g_DataModified = -1;
+            RedrawMainViewFull();
+            return;
+        }
+    }
+
+    ShowWaitCursor(true);
+    RedrawMainViewFull();
+    g_TinCalcRunning = -1;
+    const HWND frame = TinMessageOwner();
+    if (frame) EnableWindow(frame, FALSE);
+    BuildNewTinInsideOutline(NEW_TIN_LINES_PER_POINT);
+    if (frame && IsWindow(frame)) EnableWindow(frame, TRUE);
+    g_TinCalcRunning = 0;
+    g_DataModified = -1;
+    if (g_TriValid) {
+        g_ShowTri = 1;
+        RedrawMainViewFull();
+    }
+    ShowWaitCursor(false);
+    g_DataModified = -1;
+}
