@@ -19,6 +19,8 @@ function(terrava_split_layers all compute_out windows_out)
   set(_listed_ui)
   set(_listed_compute)
   file(GLOB _lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/layers/*.txt)
+  # An edited list configures again.
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_lists})
   foreach(_list IN LISTS _lists)
     file(STRINGS ${_list} _lines REGEX "^(ui|mixed|compute)[ \t]")
     foreach(_line IN LISTS _lines)
