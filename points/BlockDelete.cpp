@@ -1,11 +1,9 @@
 #include "points/BlockDelete.h"
 
 #include "app/DataStore.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
-#include "platform/afx/AfxFrame.h"
 #include "points/RegionRange.h"
-#include "render/ViewState.h"
-#include "tools/DupInvalidate.h"
 
 #include <cmath>
 #include <new>
@@ -24,11 +22,19 @@ const char* const TEXT_ROTATED = "回転状態です\n復元処理を行って�
 const char* const TEXT_UNFOLDED = "展開状態です\n復元処理を行ってください。";
 const char* const TEXT_COUNT_CHANGED = "点数が変化しているので完全に復元できません";
 
+// out = a b for row-major 3 x 3 matrices (out may be a or b).
+void Multiply(double* out, const double* a, const double* b)
+{
+    double r[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
+    for (int k = 0; k < 9; ++k) out[k] = r[k];
+}
 // out = a^T (out may be a).
 void Transpose(const double* a, double* out)
 {
-    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    MatMul3x3T(out, identity, a);
+    const double r[9] = {a[0], a[3], a[6], a[1], a[4], a[7], a[2], a[5], a[8]};
+    for (int k = 0; k < 9; ++k) out[k] = r[k];
 }
 void RotX(double a, double* m)
 {
@@ -95,7 +101,7 @@ void BuildAxisFrame(double tiltDeg, double directionDeg, double* f)
     double rx[9], ry[9];
     RotX(tiltDeg * DEG, rx);
     RotY(PI - directionDeg * DEG, ry);
-    MatMul3x3(f, rx, ry);
+    Multiply(f, rx, ry);
 }
 
 void ReadAxisFrame(const double* f, double* tiltDeg, double* directionDeg)
@@ -112,22 +118,22 @@ void DragAxisPlan(double* f, int dx, int dy)
 {
     double r[9];
     RotX(dy * AXIS_DRAG_RAD_PER_PIXEL, r);
-    MatMul3x3(f, f, r);
+    Multiply(f, f, r);
     RotZ(dx * AXIS_DRAG_RAD_PER_PIXEL, r);
-    MatMul3x3(f, f, r);
+    Multiply(f, f, r);
 }
 
 void DragAxis3D(double* f, const double* view, int dx, int dy, bool first, int* sign)
 {
     double vt[9], g[9], r[9];
     Transpose(view, vt);
-    MatMul3x3(g, f, vt);
+    Multiply(g, f, vt);
     if (first) *sign = g[5] > 0 ? -1 : 1;
     RotX(dy * AXIS_DRAG_RAD_PER_PIXEL, r);
-    MatMul3x3(g, r, g);
-    MatMul3x3(f, g, view);
+    Multiply(g, r, g);
+    Multiply(f, g, view);
     RotY(*sign * dx * AXIS_DRAG_RAD_PER_PIXEL, r);
-    MatMul3x3(f, f, r);
+    Multiply(f, f, r);
 }
 
 void ToAxisFrame(double* xyz, int32_t count, const double* f, const double* c)
@@ -147,7 +153,7 @@ void ToAxisFrame(double* xyz, int32_t count, const double* f, const double* c)
 // ---- The duplicate check -----------------------------------------------------------------
 
 int32_t RunRegionDuplicateCheck(bool alongAxis, bool keepLowest, double judgeDistance, const double* frame,
-                                const double* centre)
+                                const double* centre, const DuplicateMarker& markDuplicates)
 {
     if (!g_RndPoints) return 0;
     const int32_t n = g_RndCount;
@@ -183,7 +189,7 @@ int32_t RunRegionDuplicateCheck(bool alongAxis, bool keepLowest, double judgeDis
             }
         }
         if (!alongAxis || turned)
-            RunDuplicatePointCheck(nullptr, keepLowest, std::fmax(judgeDistance, JUDGE_DISTANCE_MIN), FLAG_DUPLICATE);
+            markDuplicates(keepLowest, std::fmax(judgeDistance, JUDGE_DISTANCE_MIN), FLAG_DUPLICATE);
         if (turned) PutSelected(saved, n);
     }
     for (int32_t i = 1; i <= n; ++i) {
@@ -256,17 +262,17 @@ bool RestorePointSet(stPointRotation& r)
 
 void RestorePointSetWithMessage()
 {
-    if (!RestorePointSet(g_PointRotation)) AfxMessageBox(TEXT_COUNT_CHANGED, MB_OK);
+    if (!RestorePointSet(g_PointRotation)) ReportMessage(TEXT_COUNT_CHANGED, MB_OK);
 }
 
 bool CheckDataRestored()
 {
     if (g_PointRotation.active) {
-        AfxMessageBox(TEXT_ROTATED, MB_OK);
+        ReportMessage(TEXT_ROTATED, MB_OK);
         return false;
     }
     if (g_TunnelUnfolded) {
-        AfxMessageBox(TEXT_UNFOLDED, MB_OK);
+        ReportMessage(TEXT_UNFOLDED, MB_OK);
         return false;
     }
     return true;
