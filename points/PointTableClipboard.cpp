@@ -18,7 +18,6 @@
 
 namespace {
 
-
 constexpr UINT IDS_COPIED = 5294;           // "クリップボードにコピーしました"
 constexpr UINT IDS_COPY_DONE = 5304;        // "コピー終了"
 constexpr UINT IDS_TEXT_FILTER = 5315;      // "テキストファイル(*.TXT) |*.TXT;|すべてのファイル|*.*||"
