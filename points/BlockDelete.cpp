@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
+#include "points/Matrix3.h"
 #include "points/RegionRange.h"
 
 #include <cmath>
@@ -22,20 +23,6 @@ const char* const TEXT_ROTATED = "回転状態です\n復元処理を行って�
 const char* const TEXT_UNFOLDED = "展開状態です\n復元処理を行ってください。";
 const char* const TEXT_COUNT_CHANGED = "点数が変化しているので完全に復元できません";
 
-// out = a b for row-major 3 x 3 matrices (out may be a or b).
-void Multiply(double* out, const double* a, const double* b)
-{
-    double r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
-    for (int k = 0; k < 9; ++k) out[k] = r[k];
-}
-// out = a^T (out may be a).
-void Transpose(const double* a, double* out)
-{
-    const double r[9] = {a[0], a[3], a[6], a[1], a[4], a[7], a[2], a[5], a[8]};
-    for (int k = 0; k < 9; ++k) out[k] = r[k];
-}
 void RotX(double a, double* m)
 {
     const double c = std::cos(a), s = std::sin(a);
@@ -101,7 +88,7 @@ void BuildAxisFrame(double tiltDeg, double directionDeg, double* f)
     double rx[9], ry[9];
     RotX(tiltDeg * DEG, rx);
     RotY(PI - directionDeg * DEG, ry);
-    Multiply(f, rx, ry);
+    Multiply3x3(f, rx, ry);
 }
 
 void ReadAxisFrame(const double* f, double* tiltDeg, double* directionDeg)
@@ -118,22 +105,22 @@ void DragAxisPlan(double* f, int dx, int dy)
 {
     double r[9];
     RotX(dy * AXIS_DRAG_RAD_PER_PIXEL, r);
-    Multiply(f, f, r);
+    Multiply3x3(f, f, r);
     RotZ(dx * AXIS_DRAG_RAD_PER_PIXEL, r);
-    Multiply(f, f, r);
+    Multiply3x3(f, f, r);
 }
 
 void DragAxis3D(double* f, const double* view, int dx, int dy, bool first, int* sign)
 {
     double vt[9], g[9], r[9];
-    Transpose(view, vt);
-    Multiply(g, f, vt);
+    Transpose3x3(view, vt);
+    Multiply3x3(g, f, vt);
     if (first) *sign = g[5] > 0 ? -1 : 1;
     RotX(dy * AXIS_DRAG_RAD_PER_PIXEL, r);
-    Multiply(g, r, g);
-    Multiply(f, g, view);
+    Multiply3x3(g, r, g);
+    Multiply3x3(f, g, view);
     RotY(*sign * dx * AXIS_DRAG_RAD_PER_PIXEL, r);
-    Multiply(f, f, r);
+    Multiply3x3(f, f, r);
 }
 
 void ToAxisFrame(double* xyz, int32_t count, const double* f, const double* c)
@@ -251,7 +238,7 @@ bool RestorePointSet(stPointRotation& r)
         }
     } else if (g_RndPoints) {
         double back[9];
-        Transpose(r.rotation, back);
+        Transpose3x3(r.rotation, back);
         TurnPoints(g_RndPoints, g_RndCount, back, r.centre);
     }
     r.saved.clear();
