@@ -13,7 +13,7 @@
 #include "points/Lasso.h"
 #include "points/PosInputDlg.h"
 #include "points/RegionRange.h"
-#include "points/RegionSelect.h"
+#include "points/RegionPick.h"
 #include "points/VisiblePoints.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
