@@ -11,7 +11,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
-#include "points/DupGrid.h"
+#include "points/DupRemoval.h"
 #include "points/GroundExtract.h"
 
 #include "BenchTerrain.h"

@@ -17,6 +17,7 @@
 #include "modes/ToolWindows.h"
 #include "points/Lasso.h"
 #include "points/PointTable.h"
+#include "points/PointTableClipboard.h"
 #include "points/RndList.h"
 #include "render/DataExtents.h"
 #include "render/Picking.h"

@@ -8,7 +8,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "points/RegionRange.h"
-#include "points/RegionSelect.h"
+#include "points/RegionPick.h"
 
 #include "BenchTerrain.h"
 

@@ -1,11 +1,10 @@
 #include "points/BlockDelete.h"
 
 #include "app/DataStore.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
-#include "platform/afx/AfxFrame.h"
+#include "points/Matrix3.h"
 #include "points/RegionRange.h"
-#include "render/ViewState.h"
-#include "tools/DupInvalidate.h"
 
 #include <cmath>
 #include <new>
@@ -24,12 +23,6 @@ const char* const TEXT_ROTATED = "回転状態です\n復元処理を行って�
 const char* const TEXT_UNFOLDED = "展開状態です\n復元処理を行ってください。";
 const char* const TEXT_COUNT_CHANGED = "点数が変化しているので完全に復元できません";
 
-// out = a^T (out may be a).
-void Transpose(const double* a, double* out)
-{
-    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    MatMul3x3T(out, identity, a);
-}
 void RotX(double a, double* m)
 {
     const double c = std::cos(a), s = std::sin(a);
@@ -95,7 +88,7 @@ void BuildAxisFrame(double tiltDeg, double directionDeg, double* f)
     double rx[9], ry[9];
     RotX(tiltDeg * DEG, rx);
     RotY(PI - directionDeg * DEG, ry);
-    MatMul3x3(f, rx, ry);
+    Multiply3x3(f, rx, ry);
 }
 
 void ReadAxisFrame(const double* f, double* tiltDeg, double* directionDeg)
@@ -112,22 +105,22 @@ void DragAxisPlan(double* f, int dx, int dy)
 {
     double r[9];
     RotX(dy * AXIS_DRAG_RAD_PER_PIXEL, r);
-    MatMul3x3(f, f, r);
+    Multiply3x3(f, f, r);
     RotZ(dx * AXIS_DRAG_RAD_PER_PIXEL, r);
-    MatMul3x3(f, f, r);
+    Multiply3x3(f, f, r);
 }
 
 void DragAxis3D(double* f, const double* view, int dx, int dy, bool first, int* sign)
 {
     double vt[9], g[9], r[9];
-    Transpose(view, vt);
-    MatMul3x3(g, f, vt);
+    Transpose3x3(view, vt);
+    Multiply3x3(g, f, vt);
     if (first) *sign = g[5] > 0 ? -1 : 1;
     RotX(dy * AXIS_DRAG_RAD_PER_PIXEL, r);
-    MatMul3x3(g, r, g);
-    MatMul3x3(f, g, view);
+    Multiply3x3(g, r, g);
+    Multiply3x3(f, g, view);
     RotY(*sign * dx * AXIS_DRAG_RAD_PER_PIXEL, r);
-    MatMul3x3(f, f, r);
+    Multiply3x3(f, f, r);
 }
 
 void ToAxisFrame(double* xyz, int32_t count, const double* f, const double* c)
@@ -147,7 +140,7 @@ void ToAxisFrame(double* xyz, int32_t count, const double* f, const double* c)
 // ---- The duplicate check -----------------------------------------------------------------
 
 int32_t RunRegionDuplicateCheck(bool alongAxis, bool keepLowest, double judgeDistance, const double* frame,
-                                const double* centre)
+                                const double* centre, const DuplicateMarker& markDuplicates)
 {
     if (!g_RndPoints) return 0;
     const int32_t n = g_RndCount;
@@ -183,7 +176,7 @@ int32_t RunRegionDuplicateCheck(bool alongAxis, bool keepLowest, double judgeDis
             }
         }
         if (!alongAxis || turned)
-            RunDuplicatePointCheck(nullptr, keepLowest, std::fmax(judgeDistance, JUDGE_DISTANCE_MIN), FLAG_DUPLICATE);
+            markDuplicates(keepLowest, std::fmax(judgeDistance, JUDGE_DISTANCE_MIN), FLAG_DUPLICATE);
         if (turned) PutSelected(saved, n);
     }
     for (int32_t i = 1; i <= n; ++i) {
@@ -245,7 +238,7 @@ bool RestorePointSet(stPointRotation& r)
         }
     } else if (g_RndPoints) {
         double back[9];
-        Transpose(r.rotation, back);
+        Transpose3x3(r.rotation, back);
         TurnPoints(g_RndPoints, g_RndCount, back, r.centre);
     }
     r.saved.clear();
@@ -256,17 +249,17 @@ bool RestorePointSet(stPointRotation& r)
 
 void RestorePointSetWithMessage()
 {
-    if (!RestorePointSet(g_PointRotation)) AfxMessageBox(TEXT_COUNT_CHANGED, MB_OK);
+    if (!RestorePointSet(g_PointRotation)) ReportMessage(TEXT_COUNT_CHANGED, MB_OK);
 }
 
 bool CheckDataRestored()
 {
     if (g_PointRotation.active) {
-        AfxMessageBox(TEXT_ROTATED, MB_OK);
+        ReportMessage(TEXT_ROTATED, MB_OK);
         return false;
     }
     if (g_TunnelUnfolded) {
-        AfxMessageBox(TEXT_UNFOLDED, MB_OK);
+        ReportMessage(TEXT_UNFOLDED, MB_OK);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 // sin t cos d), row 2 = (-cos t sin d, sin t, -cos t cos d).
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 constexpr double AXIS_DRAG_RAD_PER_PIXEL = 0.005;
@@ -41,9 +42,13 @@ void ToAxisFrame(double* xyz, int32_t count, const double* frame, const double* 
 // the selected points are judged in the axis frame about centre and keep
 // their coordinates. Of each group the lowest (keepLowest) or highest along
 // the axis stays; the others become invalid. Returns the number of points
-// selected (0 and nothing done below 2).
+// selected (0 and nothing done below 2). markDuplicates does the check on
+// the points whose first flag is 0 (the windows' RunDuplicatePointCheck):
+// of each group within distance it marks all but the lowest (keepLowest) or
+// the highest with mark.
+using DuplicateMarker = std::function<void(bool keepLowest, double distance, int mark)>;
 int32_t RunRegionDuplicateCheck(bool alongAxis, bool keepLowest, double judgeDistance, const double* frame,
-                                const double* centre);
+                                const double* centre, const DuplicateMarker& markDuplicates);
 
 // The point set turned by the editor. The coordinates of every point are kept
 // until they are given back.

@@ -13,11 +13,12 @@
 #include "points/Lasso.h"
 #include "points/PosInputDlg.h"
 #include "points/RegionRange.h"
-#include "points/RegionSelect.h"
+#include "points/RegionPick.h"
 #include "points/VisiblePoints.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
+#include "tools/DupInvalidate.h"
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
 #include "ui/DlgTips.h"
@@ -324,7 +325,10 @@ void CBlockDelete::RunCheck(bool alongAxis)
     for (int id : {IDC_TILT_LABEL, IDC_DIRECTION_LABEL, IDC_TILT, IDC_DIRECTION}) GetDlgItem(id)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_PROGRESS)->ShowWindow(SW_SHOW);
     if (CWinApp* app = AfxGetApp()) app->BeginWaitCursor();
-    RunRegionDuplicateCheck(alongAxis, m_KeepLowest != 0, m_JudgeDistance, m_AxisFrame, m_Centre);
+    RunRegionDuplicateCheck(alongAxis, m_KeepLowest != 0, m_JudgeDistance, m_AxisFrame, m_Centre,
+                            [](bool keepLowest, double distance, int mark) {
+                                RunDuplicatePointCheck(nullptr, keepLowest, distance, mark);
+                            });
     if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
     GetDlgItem(IDC_PROGRESS)->ShowWindow(SW_HIDE);
     for (int id : {IDC_TILT_LABEL, IDC_DIRECTION_LABEL, IDC_TILT, IDC_DIRECTION}) GetDlgItem(id)->ShowWindow(SW_SHOW);

@@ -6,7 +6,7 @@
 // side is mode 49, which hands its mouse and keys to OnBlockSelectMouse.
 
 #include "platform/afx/Afx.h"
-#include "points/RegionSelect.h"
+#include "points/RegionPick.h"
 #include "points/RegionEdit.h"
 #include "ui/NumSpinEdit.h"
 

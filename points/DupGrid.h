@@ -28,13 +28,10 @@
 // every removed point lies within 2d of a kept one in both axes.
 
 #include "app/MemVector.h"
-#include "platform/afx/Afx.h"
-#include "ui/ProgressPacer.h"
 
 #include <cstdint>
 
 struct stRndPoint;
-class CProgressBar;
 
 constexpr int32_t DUP_GRID_SIDE = 4096;
 constexpr int32_t DUP_GRID_MASK = DUP_GRID_SIDE - 1;
@@ -118,24 +115,17 @@ int32_t DupCellKey(double x, double y, double k);
 // (r-1, c-1).
 void GatherCellNeighbours(int32_t keys[9], int32_t row, int32_t column);
 
-// Progress of a grid filter: the status-bar bar, the progress window (its
-// done count), and the abort key 'Q', at most every 110 ms. The main frame
-// stays disabled while the filter runs.
-class CGridFilterPace {
+// What a grid filter reports while it runs and how it learns that it should
+// stop; the windows' pace is CGridFilterPace (DupRemoval.h).
+class GridFilterPace {
 public:
-    CGridFilterPace(CProgressBar* bar, HWND progressWindow, HWND owner);
-    // barPos on the bar's 0..10000; done and total for the progress window or
-    // else the owner's title. Sets Aborted() when 'Q' is held.
-    void Tick(int barPos, int32_t done, int32_t total);
-    bool Aborted() const { return m_Aborted; }
-    // The progress window's title, when there is one.
-    void SetTitle(const char* title) const;
-
-private:
-    CProgressPacer m_Pace;
-    HWND m_Window;
-    HWND m_Owner;
-    bool m_Aborted = false;
+    virtual ~GridFilterPace() = default;
+    // barPos on the bar's 0..10000; done of total points or groups.
+    virtual void Tick(int barPos, int32_t done, int32_t total) = 0;
+    // The abort key was seen at a tick.
+    virtual bool Aborted() const = 0;
+    // The title of the stage now running.
+    virtual void SetTitle(const char* title) const = 0;
 };
 
 // States and keys of points 1..n in parallel: points with a non-zero first
@@ -145,7 +135,7 @@ void ComputeDupKeys(const stRndPoint* points, int32_t n, double k, stDupGrid& gr
 // Sorts the points 1..n whose state is DUP_OPEN by key (index order inside a
 // key) with their coordinates; pace (may be null) ticks the bar from 0 to
 // barEnd. Returns the number sorted; -1 when pace saw the abort key.
-int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& grid, CGridFilterPace* pace, int barEnd);
+int32_t SortOpenPoints(const stRndPoint* points, int32_t n, stDupGrid& grid, GridFilterPace* pace, int barEnd);
 // The sorted states back to the points' states.
 void StoreSortedStates(stDupGrid& grid);
 // The grouping of every cell (stage 2 of the search, the seed step of the
@@ -155,7 +145,7 @@ void StoreSortedStates(stDupGrid& grid);
 // lower (kind 2); open points farther away start another pass over the cell.
 // Each pass's keeper gets DUP_SEED. pace ticks by row from barFrom to barTo.
 // Returns the number of groups; -1 when pace saw the abort key.
-int32_t GroupCellPoints(stDupGrid& grid, double twoD, int kind, CGridFilterPace* pace, int barFrom, int barTo);
+int32_t GroupCellPoints(stDupGrid& grid, double twoD, int kind, GridFilterPace* pace, int barFrom, int barTo);
 
 // Outcome of the search on the grid.
 struct stDupSearch {
@@ -167,19 +157,4 @@ struct stDupSearch {
 // grid; the states are left in grid.state. Stops after the row or point at
 // which pace saw the abort key (pace may be null).
 stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind, double d, stDupGrid& grid,
-                                  CGridFilterPace* pace);
-
-// The duplicate search on points 1..g_RndCount with its progress, its result
-// message and the removal. kind 1 keeps the highest point of a group, 2 the
-// lowest; any other kind returns 0 at once. confirm shows the result and
-// applies it only on OK; without it the result applies at once. markOnly
-// writes markValue (as a signed byte) into the first flag of the points to go
-// instead of deleting them. Returns the number of points deleted; 0 when none
-// was (no duplicates, Cancel, marking, abort); -1 without work memory (message
-// shown). Deleting keeps the order of the kept points and writes the end mark;
-// the TIN and the outline are the caller's business.
-int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* points, bool confirm, bool markOnly,
-                          int markValue);
-
-// The progress window a running grid filter repaints; null when none.
-extern HWND g_FilterProgressHwnd;
+                                  GridFilterPace* pace);

@@ -1,10 +1,9 @@
 #include "points/FilterResults.h"
 
 #include "app/DataStore.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
-#include "app/TerravaView.h"
 #include "app/TextHelpers.h"
-#include "app/PickLists.h"
 
 #include <cstdio>
 
@@ -49,8 +48,8 @@ CString ReleaseNote()
 
 int FilterMessageBox(HWND owner, const char* text, UINT type)
 {
-    if (!owner || owner == reinterpret_cast<HWND>(-1)) return AfxMessageBox(text, type);
-    return ::MessageBox(owner, text, "", type);
+    if (!owner || owner == reinterpret_cast<HWND>(-1)) return ReportMessage(text, type);
+    return ReportMessageTo(owner, text, "", type);
 }
 
 int32_t CompactPoints(stRndPoint* points, int32_t n, const std::function<bool(int32_t)>& remove)
@@ -62,16 +61,6 @@ int32_t CompactPoints(stRndPoint* points, int32_t n, const std::function<bool(in
     }
     WriteRndEndRecord(points, kept);
     return kept;
-}
-
-void ReleaseOutlineAndTin()
-{
-    ClearOutline();
-    ResetSelection();
-    g_TriValid = 0;
-    g_TriLineCount = 0;
-    ClearUndoHistoryOfMainView();
-    g_DataModified = 1;
 }
 
 void ShrinkAfterDeletion(int32_t deleted)

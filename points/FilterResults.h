@@ -2,9 +2,10 @@
 // What the point filters share around their results: the counts of a removal
 // question, the note that the outline and the TIN go with the removal, the
 // message box of a filter, dropping removed points from the array and the
-// clean-up after points were deleted or moved. UI thread only.
+// shrink after a large deletion. UI thread only.
 
-#include "platform/afx/Afx.h"
+#include "platform/base/CString.h"
+#include "platform/base/Win32Types.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,11 +28,6 @@ int FilterMessageBox(HWND owner, const char* text, UINT type);
 // writes the end mark after them and returns how many stayed.
 int32_t CompactPoints(stRndPoint* points, int32_t n, const std::function<bool(int32_t)>& remove);
 
-// After points were deleted or moved to other indices: the outline, the TIN,
-// the picks and the undo history refer to old indices and go; the TIN work
-// mark and the state byte of every point are cleared; the data count as
-// changed (g_DataModified 1).
-void ReleaseOutlineAndTin();
 // After a large deletion (more than 10,000 points) the array shrinks to the
 // count + 1024 records; a failed shrink leaves array and capacity as they were.
 void ShrinkAfterDeletion(int32_t deleted);

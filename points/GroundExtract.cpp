@@ -5,6 +5,7 @@
 #include "app/TextHelpers.h"
 #include "app/WindowHelpers.h"
 #include "frame/MainFrm.h"
+#include "points/FilterRelease.h"
 #include "points/FilterResults.h"
 #include "ui/Progress.h"
 
@@ -222,7 +223,7 @@ bool AllocRowCounters(CMemVector& rows)
 
 // ---- The arithmetic --------------------------------------------------------------------------------
 
-int GroundFilterSeeds(const stRndPoint* points, int32_t n, int type, double x, stDupGrid& grid, CGridFilterPace* pace)
+int GroundFilterSeeds(const stRndPoint* points, int32_t n, int type, double x, stDupGrid& grid, GridFilterPace* pace)
 {
     if (SortOpenPoints(points, n, grid, pace, BAR_SEED_CHAIN_END) < 0) return 0;
     if (GroupCellPoints(grid, 2.0 * x, type, pace, BAR_SEED_CHAIN_END, BAR_END) < 0) return 0;
@@ -230,7 +231,7 @@ int GroundFilterSeeds(const stRndPoint* points, int32_t n, int type, double x, s
     return 1;
 }
 
-int GroundFilterPass(const stRndPoint* points, int32_t n, int type, double s, stDupGrid& grid, CGridFilterPace* pace,
+int GroundFilterPass(const stRndPoint* points, int32_t n, int type, double s, stDupGrid& grid, GridFilterPace* pace,
                      int32_t* rowCounts)
 {
     const double k = 1.0 / DupCellSize(s);

@@ -18,7 +18,7 @@
 // passes the cell rows run along Y and the columns along X.
 
 #include "platform/afx/Afx.h"
-#include "points/DupGrid.h"
+#include "points/DupRemoval.h"
 
 #include <cstdint>
 
@@ -33,13 +33,13 @@ constexpr int GROUND_STEPS = 6;                      // steps the progress windo
 // The seed step over points 1..n on a grid whose keys and states
 // ComputeDupKeys set for cell size x. 1 done, 0 aborted (pace saw 'Q').
 int GroundFilterSeeds(const stRndPoint* points, int32_t n, int type, double x, stDupGrid& grid,
-                      CGridFilterPace* pace);
+                      GridFilterPace* pace);
 // One pass at cell size s over the points the seed step and earlier passes
 // left (states DUP_SEED or DUP_KEPT; DUP_REMOVED and DUP_EXCLUDED stay), on
 // the grid of the seed step. rowCounts (4096 entries, may be null) is room
 // for the progress shown. 1 done, 0 aborted.
 int GroundFilterPass(const stRndPoint* points, int32_t n, int type, double s, stDupGrid& grid,
-                     CGridFilterPace* pace, int32_t* rowCounts = nullptr);
+                     GridFilterPace* pace, int32_t* rowCounts = nullptr);
 
 // ---- The run on the document's points -----------------------------------------------------------
 

@@ -2,10 +2,9 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
-#include "points/RandomBox.h"
+#include "points/Matrix3.h"
 #include "points/RegionRange.h"
-#include "render/ViewState.h"
-#include "render/DataExtents.h"
+#include "points/RndTextFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +24,6 @@ bool InMovingSet(const stRndPoint& p)
     return (p.state & RND_STATE_MOVE_MARK) && (p.state & NEVER_MOVES) != NEVER_MOVES;
 }
 
-// out = a^T (out may be a).
-void Transpose(const double* a, double* out)
-{
-    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    MatMul3x3T(out, identity, a);
-}
-
 // transpose(B(from)) x B(to), transposed: what turns a point from the
 // orientation (from) into (to).
 void RelativeTurn(double fromRot, double fromTilt, double fromDir, double toRot, double toTilt, double toDir,
@@ -40,9 +32,9 @@ void RelativeTurn(double fromRot, double fromTilt, double fromDir, double toRot,
     double a[9], b[9], m[9];
     BuildTiltMatrix(fromRot, fromTilt, fromDir, a);
     BuildTiltMatrix(toRot, toTilt, toDir, b);
-    Transpose(a, a);
-    MatMul3x3(m, a, b);
-    Transpose(m, applied);
+    Transpose3x3(a, a);
+    Multiply3x3(m, a, b);
+    Transpose3x3(m, applied);
 }
 
 // p = c + t (p - c) in (E, U, N) on point p.
@@ -90,9 +82,9 @@ void AccumulateStep(stMoveRotate& s, const double* move, double cx, double cy, d
 }
 
 // The plan mask pixel of (X, Y); false outside the mask.
-bool MaskPixel(double X, double Y, double c, int* px, int* py)
+bool MaskPixel(double X, double Y, double c, double centreX, double centreY, int* px, int* py)
 {
-    const double x = MASK_HALF + c * (Y - g_DataCenterY), y = MASK_HALF - c * (X - g_DataCenterX);
+    const double x = MASK_HALF + c * (Y - centreY), y = MASK_HALF - c * (X - centreX);
     if (!(x >= 0 && x < MASK_SIDE && y >= 0 && y < MASK_SIDE)) return false;
     *px = static_cast<int>(x);
     *py = static_cast<int>(y);
@@ -140,7 +132,7 @@ void BuildTiltMatrix(double a, double b, double c, double* m)
     const double aa[9] = {v * kx * kx + ct, -st * kz,  v * kx * kz,
                           st * kz,          ct,        -st * kx,
                           v * kx * kz,      st * kx,   v * kz * kz + ct};
-    MatMul3x3(m, ry, aa);
+    Multiply3x3(m, ry, aa);
 }
 
 // ---- Steps ----------------------------------------------------------------------
@@ -154,7 +146,7 @@ void MarkMovingSet(stMoveRotate& s)
     s.previewState = PREVIEW_DRAWN;
 }
 
-void ConfirmMoveRotate(stMoveRotate& s)
+void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY)
 {
     double t[9];
     RelativeTurn(s.totalRot, s.totalTilt, s.totalTiltDir, s.totalRot + s.rotAngle, s.tiltAngle, s.tiltDirection, t);
@@ -177,7 +169,7 @@ void ConfirmMoveRotate(stMoveRotate& s)
         std::copy(s.base, s.base + 3, s.lastCentre);
         if (s.previewState != PREVIEW_NONE) {
             s.previewState = PREVIEW_CONFIRMED;
-            InvalidatePointsUnderMarkedTin(s);
+            InvalidatePointsUnderMarkedTin(s, centreX, centreY);
         }
         s.base[0] += s.moveOffset[0];
         s.base[1] += s.moveOffset[1];
@@ -254,7 +246,7 @@ void CancelAllMoveRotate(stMoveRotate& s)
 
 // ---- Invalidation and saving ---------------------------------------------------------
 
-void InvalidatePointsUnderMarkedTin(stMoveRotate& s)
+void InvalidatePointsUnderMarkedTin(stMoveRotate& s, double centreX, double centreY)
 {
     const int32_t n = g_RndCount;
     int32_t outside = 0;
@@ -277,8 +269,8 @@ void InvalidatePointsUnderMarkedTin(stMoveRotate& s)
         double x[3], y[3];
         for (int j = 0; j < 3; ++j) {
             const stRndPoint& p = g_RndPoints[k[j]];
-            x[j] = MASK_HALF + c * (p.Y - g_DataCenterY);
-            y[j] = MASK_HALF - c * (p.X - g_DataCenterX);
+            x[j] = MASK_HALF + c * (p.Y - centreY);
+            y[j] = MASK_HALF - c * (p.X - centreX);
         }
         FillTriangle(mask, x, y);
     }
@@ -292,7 +284,7 @@ void InvalidatePointsUnderMarkedTin(stMoveRotate& s)
             continue;
         }
         int px, py;
-        if (p.flag1 == 0 && MaskPixel(p.X, p.Y, c, &px, &py) &&
+        if (p.flag1 == 0 && MaskPixel(p.X, p.Y, c, centreX, centreY, &px, &py) &&
             mask[static_cast<size_t>(py) * MASK_SIDE + static_cast<size_t>(px)]) {
             p.flag1 = 1;
             mine = 1;

@@ -53,7 +53,9 @@ struct stMoveRotate {
 // second pick chain gets RND_STATE_MOVE_MARK; previewState becomes drawn.
 void MarkMovingSet(stMoveRotate& s);
 // Applies the pending move, turn and tilt to the moving set (確定).
-void ConfirmMoveRotate(stMoveRotate& s);
+// (centreX, centreY): the plan centre of the data (g_DataCenterX,
+// g_DataCenterY), about which the invalidation mask is laid.
+void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY);
 // Takes back the last confirmed step; it becomes pending again (戻す).
 void UndoMoveRotate(stMoveRotate& s);
 // Takes back every confirmed step (全取消).
@@ -61,8 +63,9 @@ void CancelAllMoveRotate(stMoveRotate& s);
 // With at least 3 points outside the moving set: the triangles of the marked
 // TIN lines (start 0 or negative) are filled into a 4096 x 4096 plan mask; the
 // moving points the tool had invalidated become valid, and every other valid
-// point under the mask becomes invalid (and is remembered as such).
-void InvalidatePointsUnderMarkedTin(stMoveRotate& s);
+// point under the mask becomes invalid (and is remembered as such). The mask
+// spans the data size (g_DataSize) about (centreX, centreY).
+void InvalidatePointsUnderMarkedTin(stMoveRotate& s, double centreX, double centreY);
 // The points to save: the moving set after a confirm that followed a preview,
 // else every point. Returns what WriteRndTextFile returns.
 int SaveMoveRotatePoints(const stMoveRotate& s, const char* path);

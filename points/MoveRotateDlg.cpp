@@ -7,6 +7,7 @@
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "points/BlockDeleteDlg.h"
+#include "render/DataExtents.h"
 #include "render/ColorTable.h"
 #include "render/LayerDraw.h"
 #include "render/Picking.h"
@@ -365,7 +366,7 @@ void CMoveRotate::UpdateControls()
 
 void CMoveRotate::OnConfirm()
 {
-    ConfirmMoveRotate(m_State);
+    ConfirmMoveRotate(m_State, g_DataCenterX, g_DataCenterY);
     std::fill(m_DragMove, m_DragMove + 3, 0.0);
     m_DragRot = 0;
     UpdateControls();

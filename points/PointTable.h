@@ -1,11 +1,9 @@
 #pragma once
 // The point table as text, exchanged with other programs: every point on one
-// line (number, X, Y, Z, name; tab-separated) behind a heading line, put on
-// the clipboard or, when the clipboard cannot take it, written to a text file
-// (the point list's "表コピー"); and points added from clipboard text
-// ("貼り付け"), either such a table or X-first lines. Clipboard text is CP932.
-
-#include "platform/afx/Afx.h"
+// line (number, X, Y, Z, name; tab-separated) behind a heading line (what the
+// point list's "表コピー" puts on the clipboard, PointTableClipboard.h); and
+// the points of pasted text ("貼り付け"), either such a table or X-first
+// lines. The text is CP932.
 
 #include <cstdint>
 #include <string>
@@ -41,29 +39,3 @@ int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out);
 //  - Numbers are read as the C library reads a leading number (else 0); the
 //    name is trimmed of blanks and cut to 8 bytes on a character boundary.
 std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length);
-
-// Builds the table (size bytes at most, lineReserve bytes estimated per line)
-// in moveable global memory under a status-bar progress bar and puts it on
-// the clipboard as CF_TEXT; reports "クリップボードにコピーしました" owned by
-// owner. False when points are missing, the memory cannot be had, a line would
-// not fit the block or the clipboard refuses it (nothing then changed).
-bool CopyTableToClipboard(int64_t size, int lineReserve, HWND owner);
-
-// The list's "表コピー": the table to the clipboard when it fits 80 % of the
-// free memory and 2 GB, else (after a question) to a text file. Nothing
-// without points.
-void CopyPointTable(HWND owner);
-
-// The list's "貼り付け": the points of the clipboard text appended behind the
-// last point (the array grows once), g_RndValid and g_DataModified set, the
-// extents widened. Returns the number added; -1 when the clipboard had no text
-// or could not be opened, or the array could not grow (each with its message;
-// then nothing is added).
-int32_t PastePointTable(HWND owner);
-// The second half of the paste: points appended (growing once), or -1 with
-// the memory message and nothing added.
-int32_t AppendPastedPoints(const std::vector<stRndPoint>& points);
-
-// True while a table copy runs (its progress lets messages through): the list
-// refuses other changes of the points meanwhile.
-bool PointTableBusy();

@@ -42,15 +42,6 @@ void ApplyBatchEdit(int32_t limit);
 // no such point "該当する点がありませんでした。" and no file.
 void WriteTinUnusedPoints();
 
-// The unused-point file to path; 0 written, 1 no point unused, -1 not
-// writable. No question, no message.
-int WriteTinUnusedPointsTo(const char* path);
-// Writes a random-point text file: five lines of asterisks, then one line per
-// point 1..g_RndCount (only those whose take entry is non-zero when take is
-// not empty): the name cut to ten columns, X, Y, Z and the three flags.
-// 0, or -1 when the file cannot be opened or written.
-int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take);
-
 class CRandom_Box : public CDialogEx {
 public:
     explicit CRandom_Box(CWnd* parent = nullptr);

@@ -76,20 +76,12 @@ int32_t ChooseScreenPoint(const stScreenProbe* probes, int32_t n, int x, int y, 
 
 // Points in play: 1..g_VisiblePointCount while that limits them, else all.
 int32_t RegionPlayCount();
-// ChooseScreenPoint over the points in play in the main view (client pixels).
-int32_t PickBlockSelectPoint(int x, int y, int radius);
-// Points in play inside the client rectangle (corners in any order) get the
-// selection bits; returns how many.
-int32_t MarkPointsInScreenRect(POINT a, POINT b);
-
-// One selection gesture ended at current after dragLength pixels from press:
-// a drag longer than REGION_CLICK_MAX_DRAG selects by rectangle; otherwise the
-// cone (on the anchor, else on the point picked), the sphere, or the one point
-// nearest the click. Clears RND_STATE_BATCH on the points in play first.
-// Returns the number of points marked.
-int32_t SelectByShape(stRegionShape& shape, POINT press, POINT current, int dragLength);
-// After a cone handle was released (grabbed 1..5, or 0 after the angle was
-// typed): the last batch is taken back and the cone selects again at its
-// anchor. grabbed 6: the centre was dragged to the point under current and
-// the cone is swept from there back to the old anchor.
-int32_t SelectSweptCone(stRegionShape& shape, int grabbed, POINT current);
+// Outline points and points outside the processing range are never selected.
+bool RegionSelectable(const stRndPoint& p);
+// Gives p the selection bits (RND_STATE_SELECTED | RND_STATE_BATCH).
+void MarkRegionPoint(stRndPoint& p);
+// The shape's cone: the apex distance e behind the picked point (the sphere's
+// radius over t with the sphere on, else 0) and t = tan(half angle).
+void RegionConeTerms(const stRegionShape& s, double* e, double* t);
+// The points in play in the shape's cone at c; how many got the bits.
+int32_t MarkPointsInShapeCone(stRegionShape& s, const double* c);

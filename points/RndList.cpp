@@ -12,7 +12,7 @@
 #include "app/PickLists.h"
 #include "app/StoreEdits.h"
 #include "modes/ToolWindows.h"
-#include "points/PointTable.h"
+#include "points/PointTableClipboard.h"
 #include "platform/res/Resources.h"
 #include "render/DataExtents.h"
 #include "render/Picking.h"

@@ -3,7 +3,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "platform/user/WinUser.h"
-#include "points/DupGrid.h"
+#include "points/DupRemoval.h"
 
 int RunDuplicatePointCheck(HWND status, bool keepLowest, double distance, int mark)
 {

@@ -1,8 +1,9 @@
 #include "TextFlags.h"
 
+#include "app/Report.h"
 #include "app/TextHelpers.h"
 #include "background/ImageColors.h"
-#include "platform/afx/Afx.h"
+#include "platform/base/Win32Types.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "platform/text/Mbcs.h"
@@ -65,7 +66,7 @@ bool ReadLine(FILE* fp, std::string& line)
 
 COLORREF FlagColorRef(int index)
 {
-    return SwapRedBlue(PaletteBgr(PAL_TEXT_FLAG + index - 1));
+    return ColorToRgb(PaletteBgr(PAL_TEXT_FLAG + index - 1));
 }
 
 void ReadHeader(std::string header)
@@ -74,7 +75,7 @@ void ReadHeader(std::string header)
     char* field = NextMbcsToken(copy.data(), ",");
     for (int i = 1; i <= TEXT_FLAG_COLORS && field; ++i, field = NextMbcsToken(nullptr, ",")) {
         const uint32_t ref = static_cast<uint32_t>(FieldInt(field));
-        SetPaletteBgr(PAL_TEXT_FLAG + i - 1, SwapRedBlue(ref));
+        SetPaletteBgr(PAL_TEXT_FLAG + i - 1, ColorToRgb(ref));
     }
     if (!MbcsFindChar(header.c_str(), '*')) return;
     NextMbcsToken(header.data(), "*");   // the colours before the first asterisk
@@ -159,7 +160,7 @@ void ReadTextFlagFile(const char* path, int32_t append)
         while (ReadLine(fp, line) && (line.empty() || line[0] != '\0')) {
             if (line.empty()) continue;   // a blank line is no flag at the origin
             if (g_TextFlagCount >= TEXT_FLAG_LIMIT) {
-                AfxMessageBox(LoadStringOrEmpty(IDS_TEXT_FLAG_LIMIT), MB_OK);
+                ReportMessage(LoadStringOrEmpty(IDS_TEXT_FLAG_LIMIT), MB_OK);
                 break;
             }
             if (ReadFlagLine(line, g_TextFlags[g_TextFlagCount + 1])) ++g_TextFlagCount;

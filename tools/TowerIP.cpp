@@ -36,12 +36,6 @@ double SpanSE()
 
 } // namespace
 
-double TowerExtensionRatio(double width, double span)
-{
-    if (!(span > 0) || !std::isfinite(width)) return 0.0;
-    return std::clamp(width / span, 0.0, 1.0);
-}
-
 CTowerIP::CTowerIP(CWnd* parent) : CDialogEx(IDD, parent) {}
 
 BOOL CTowerIP::OnInitDialog()

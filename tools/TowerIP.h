@@ -24,6 +24,3 @@ protected:
 private:
     double ReadField(int id);
 };
-
-// Share r of the span that the width w extends the line at both ends, in [0, 1].
-double TowerExtensionRatio(double width, double span);

@@ -10,6 +10,7 @@
 #include "tin/TinHeight.h"
 
 #include <algorithm>
+#include <cmath>
 
 int32_t g_ProfileFromRnd = 0;
 
@@ -67,6 +68,12 @@ void SeatEnd(stLineEnd& end, stPlanPoint& extended, int side, int index)
 }
 
 } // namespace
+
+double TowerExtensionRatio(double width, double span)
+{
+    if (!(span > 0) || !std::isfinite(width)) return 0.0;
+    return std::clamp(width / span, 0.0, 1.0);
+}
 
 void ComputeTowerProfile(double r)
 {

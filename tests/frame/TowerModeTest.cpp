@@ -16,6 +16,7 @@
 #include "sections/SectionState.h"
 #include "tests/support/Utf8.h"
 #include "tools/TowerIP.h"
+#include "tools/TowerProfile.h"
 
 #include <cmath>
 #include <cstdio>

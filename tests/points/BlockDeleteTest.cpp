@@ -13,6 +13,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/Utf8.h"
+#include "tools/DupInvalidate.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,12 @@
 #include <vector>
 
 namespace {
+
+// The check the dialog runs: the grid removal with its progress, marking only.
+void MarkWithProgress(bool keepLowest, double distance, int mark)
+{
+    RunDuplicatePointCheck(nullptr, keepLowest, distance, mark);
+}
 
 constexpr double PI = 3.14159265358979323846;
 
@@ -101,7 +108,7 @@ TEST_F(BlockDeleteDocument, AxisCheckThinsPointsBehindEachOtherAlongTheAxis)
         double frame[9];
         BuildAxisFrame(90, 90, frame);   // the axis lies horizontal, pointing east
         const double centre[3] = {0, 0, 0};
-        EXPECT_EQ(RunRegionDuplicateCheck(c.alongAxis, c.keepLowest, 0.1, frame, centre), 5);
+        EXPECT_EQ(RunRegionDuplicateCheck(c.alongAxis, c.keepLowest, 0.1, frame, centre, MarkWithProgress), 5);
         for (int i = 1; i <= 5; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(g_RndPoints[i].flag1, c.flags[i - 1]);
@@ -117,13 +124,13 @@ TEST_F(BlockDeleteDocument, CheckLeavesUnselectedAndProtectedPointsAlone)
     g_RndPoints[1].state = g_RndPoints[2].state = RND_STATE_SELECTED;
     g_RndPoints[4].state = RND_STATE_SELECTED | RND_STATE_PROTECTED;
     const double frame[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, centre[3] = {0, 0, 0};
-    EXPECT_EQ(RunRegionDuplicateCheck(false, true, 0.1, frame, centre), 2);
+    EXPECT_EQ(RunRegionDuplicateCheck(false, true, 0.1, frame, centre, MarkWithProgress), 2);
     EXPECT_EQ(g_RndPoints[1].flag1, 0);
     EXPECT_EQ(g_RndPoints[2].flag1, 1);
     EXPECT_EQ(g_RndPoints[3].flag1, 0);   // not selected
     EXPECT_EQ(g_RndPoints[4].flag1, 0);   // protected
     g_RndPoints[1].state = RND_STATE_SELECTED;   // one alone: nothing happens
-    EXPECT_EQ(RunRegionDuplicateCheck(false, true, 0.1, frame, centre), 0);
+    EXPECT_EQ(RunRegionDuplicateCheck(false, true, 0.1, frame, centre, MarkWithProgress), 0);
     EXPECT_EQ(g_RndPoints[3].flag1, 0);
 }
 

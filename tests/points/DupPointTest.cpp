@@ -4,7 +4,7 @@
 // messages, abort and memory failure, the clean-up after a large deletion, and
 // the scan with the chooser per group. Headless: a scripted user.
 
-#include "points/DupGrid.h"
+#include "points/DupRemoval.h"
 #include "points/DupPoint.h"
 #include "tests/points/PointDialogsSupport.h"
 #include "tests/support/SteppingClock.h"

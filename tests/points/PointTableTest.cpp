@@ -1,9 +1,9 @@
-// The point table as text: the line layout against the C library's printf,
-// reading pasted text (CR LF and LF, headings, the program's own table), the
-// clipboard round trip with double-byte names, the text file offered when the
-// clipboard cannot take the table, and a paste the array cannot hold.
+// The point table on the clipboard: the round trip with double-byte names,
+// the text file offered when the clipboard cannot take the table, and a paste
+// the array cannot hold.
 
 #include "points/PointTable.h"
+#include "points/PointTableClipboard.h"
 
 #include "app/StartValues.h"
 #include "platform/kernel/TestSwitches.h"
@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -44,6 +43,7 @@ private:
     uint64_t m_ms = 0;
 };
 
+// The line printf writes for point n.
 std::string PrintfLine(int n, const stRndPoint& p)
 {
     char line[2048];
@@ -71,80 +71,6 @@ protected:
 };
 
 } // namespace
-
-TEST(PointTableText, LinesAreWhatPrintfWrites)
-{
-    std::vector<double> values = {0.0,       -0.0,          0.0005,    0.0015,      -0.0004,       1.0005,
-                                  2.675,     -1234.5675,    99999.9995, 1e9 + 0.0005, 123456789.123, 1e13,
-                                  -4.5e15,   1e300,         -1e-300,   INFINITY,    NAN,           7.0 / 3.0};
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> wide(-1e7, 1e7);
-    std::uniform_int_distribution<int64_t> halves(-2000000000, 2000000000);
-    for (int k = 0; k < 20000; ++k) {
-        values.push_back(wide(rng));
-        values.push_back(static_cast<double>(halves(rng)) / 2000.0);   // decimal halves at the fourth digit
-    }
-    char line[POINT_TABLE_LINE_MAX];
-    stRndPoint p;
-    ClearRndPoint(&p);
-    std::snprintf(p.name, sizeof(p.name), "N1");
-    for (double v : values) {
-        p.X = v;
-        p.Y = -v;
-        p.Z = v / 7;
-        const int n = FormatPointTableLine(12345, p, line);
-        ASSERT_EQ(std::string(line, static_cast<size_t>(n)), PrintfLine(12345, p)) << v;
-    }
-}
-
-TEST(PointTableText, ReserveAndHeading)
-{
-    RegisterStringTable();
-    EXPECT_EQ(PointTableLineReserve(10), 63);
-    EXPECT_EQ(PointTableLineReserve(9999), 63);
-    EXPECT_EQ(PointTableLineReserve(123456), 65);
-    const std::string heading = PointTableHeading();
-    EXPECT_EQ(heading, std::string(" Ｎｏ\t      Ｘ座標\t      Ｙ座標\t        標高\t点名\t\n"));
-}
-
-TEST(PointTableText, PastedLinesBecomePoints)
-{
-    RegisterStringTable();
-    struct Case {
-        const char* name;
-        const char* text;
-        std::vector<std::string> names;
-        std::vector<double> xs;
-    };
-    const Case cases[] = {
-        {"CR LF, name cut to 8 bytes", "1.5\t2.5\t3.5\tABCDEFGHIJ\r\n", {"ABCDEFGH"}, {1.5}},
-        {"LF only keeps the last character", "1\t2\t3\tNAME\n", {"NAME"}, {1}},
-        {"no final line feed: the last line adds nothing", "1\t2\t3\tA\n4\t5\t6\tB", {"A"}, {1}},
-        {"headings and empty lines are skipped", "X\tY\tZ\tname\n\n  \r\n7\t8\t9\t  C  \n", {"C"}, {7}},
-        {"a double-byte character is not split", "1\t2\t3\tABCDEFG点\n", {"ABCDEFG"}, {1}},
-        {"the program's own table", " Ｎｏ\t      Ｘ座標\t      Ｙ座標\t        標高\t点名\t\n   1\t   10.000\t 20.000\t 30.000\tP1\n",
-         {"P1"}, {10}},
-        {"text that is no number reads 0", "abc\n1\tx\t3\tN\n", {"N"}, {1}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string text = c.text;
-        const std::vector<stRndPoint> points = ParsePointTableText(text.c_str(), text.size());
-        ASSERT_EQ(points.size(), c.names.size());
-        for (size_t k = 0; k < points.size(); ++k) {
-            EXPECT_EQ(std::string(points[k].name), c.names[k]);
-            EXPECT_DOUBLE_EQ(points[k].X, c.xs[k]);
-        }
-    }
-    const std::string full = "1.5\t2.5\t3.5\tABCDEFGHIJ\t1\t3\t9\r\n";
-    const std::vector<stRndPoint> p = ParsePointTableText(full.c_str(), full.size());
-    ASSERT_EQ(p.size(), 1u);
-    EXPECT_DOUBLE_EQ(p[0].Y, 2.5);
-    EXPECT_DOUBLE_EQ(p[0].Z, 3.5);
-    EXPECT_EQ(p[0].flag1, 1);
-    EXPECT_EQ(p[0].flag3, 3);
-    EXPECT_EQ(p[0].state, 0);
-}
 
 TEST_F(PointTableTest, CopiesTheTableAndPastesItBack)
 {

@@ -2,7 +2,7 @@
 // tests at their limits, the swept cone, the click and rectangle gestures in a
 // plan view, and which of two close points a click takes in plan and in 3D.
 
-#include "points/RegionSelect.h"
+#include "points/RegionPick.h"
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"

@@ -7,7 +7,6 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "points/RegionRange.h"
-#include "render/DataExtents.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,7 +36,7 @@ protected:
     {
         s.moveOffset[0] = dx, s.moveOffset[1] = dy, s.moveOffset[2] = dz;
         s.rotAngle = rot;
-        ConfirmMoveRotate(s);
+        ConfirmMoveRotate(s, 0, 0);
     }
     void ExpectPoints(const std::vector<stRndPoint>& want, double tol)
     {
@@ -107,12 +106,11 @@ TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
     g_TriLines[1] = {-1, 2, TRI_NO_SIDE, 3, 0};
     g_TriLineCount = 1;
     g_DataSize = 100;
-    g_DataCenterX = g_DataCenterY = 0;
     stMoveRotate t;
     t.baseIndex = 1;
     MarkMovingSet(t);
     t.moveOffset[2] = 1;   // a height change leaves the patch in place
-    ConfirmMoveRotate(t);
+    ConfirmMoveRotate(t, 0, 0);
     EXPECT_EQ(g_RndPoints[4].flag1, 1);    // covered by the moved patch
     EXPECT_EQ(g_RndPoints[5].flag1, 0);
     EXPECT_EQ(g_RndPoints[3].flag1, 1);    // invalid before: stays so
@@ -120,7 +118,7 @@ TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
     g_RndPoints[4].state = 0;              // now it moves with the others
     MarkMovingSet(t);
     t.moveOffset[2] = 1;
-    ConfirmMoveRotate(t);
+    ConfirmMoveRotate(t, 0, 0);
     EXPECT_EQ(g_RndPoints[4].flag1, 0);    // the tool's own mark is lifted
     EXPECT_EQ(g_RndPoints[3].flag1, 1);
 }

@@ -1,0 +1,16 @@
+#include "points/FilterRelease.h"
+
+#include "app/DataStore.h"
+#include "app/PickLists.h"
+#include "app/StartValues.h"
+#include "app/TerravaView.h"
+
+void ReleaseOutlineAndTin()
+{
+    ClearOutline();
+    ResetSelection();
+    g_TriValid = 0;
+    g_TriLineCount = 0;
+    ClearUndoHistoryOfMainView();
+    g_DataModified = 1;
+}

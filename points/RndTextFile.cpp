@@ -1,0 +1,49 @@
+#include "points/RndTextFile.h"
+
+#include "app/DataStore.h"
+#include "app/DocFileFormats.h"
+#include "app/TextHelpers.h"
+#include "platform/fs/FileStream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int UNUSED_NAME_COLUMNS = 10;
+
+} // namespace
+
+int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
+{
+    FILE* fp = kfopen(path, "wt");
+    if (!fp) return -1;
+    bool ok = true;
+    for (int k = 0; k < RND_HEADER_LINES; ++k) ok = std::fprintf(fp, "%s\n", DOC_ASTERISK_LINE) > 0 && ok;
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        if (!take.empty() && !take[static_cast<size_t>(i)]) continue;
+        const stRndPoint& p = g_RndPoints[i];
+        // The name in ten columns, cut on a character boundary, padded with blanks.
+        char name[RND_NAME_BYTES + 1] = {};
+        std::memcpy(name, p.name, strnlen(p.name, sizeof(p.name)));
+        TruncateSjisString(name, UNUSED_NAME_COLUMNS);
+        ok = std::fprintf(fp, "%-*s%14.4f  %14.4f  %10.3f  %1d  %1d  %1d\n", UNUSED_NAME_COLUMNS, name, p.X, p.Y, p.Z,
+                          static_cast<int>(p.flag1), static_cast<int>(p.flag2), static_cast<int>(p.flag3)) > 0 &&
+             ok;
+    }
+    ok = std::fclose(fp) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+int WriteTinUnusedPointsTo(const char* path)
+{
+    if (!g_RndPoints || g_RndCount <= 0) return 1;
+    std::vector<uint8_t> unused(static_cast<size_t>(g_RndCount) + 1, 1);
+    for (int32_t k = 1; g_TriLines && k <= g_TriLineCount; ++k) {
+        for (int32_t v : {TriPoint(g_TriLines[k].start), TriPoint(g_TriLines[k].end)})
+            if (v >= 1 && v <= g_RndCount) unused[static_cast<size_t>(v)] = 0;
+    }
+    if (std::find(unused.begin() + 1, unused.end(), 1) == unused.end()) return 1;
+    return WriteRndTextFile(path, unused);
+}
