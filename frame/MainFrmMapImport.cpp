@@ -31,7 +31,7 @@
 #include "ui/Set19.h"
 #include "ui/Progress.h"
 #include "xml/GsiDemImport.h"
-#include "xml/GsiXmlImport.h"
+#include "xml/GsiXmlImportRun.h"
 #include "xml/HtfImport.h"
 #include "xml/NumericMap.h"
 #include "xml/RoadGmImport.h"
