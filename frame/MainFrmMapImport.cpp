@@ -35,7 +35,7 @@
 #include "xml/HtfImport.h"
 #include "xml/NumericMap.h"
 #include "xml/RoadGmImport.h"
-#include "xml/TsAsBuiltImport.h"
+#include "xml/TsAsBuiltImportRun.h"
 
 #include <algorithm>
 #include <cctype>
