@@ -31,11 +31,11 @@
 #include "ui/Set19.h"
 #include "ui/Progress.h"
 #include "xml/GsiDemImport.h"
-#include "xml/GsiXmlImport.h"
+#include "xml/GsiXmlImportRun.h"
 #include "xml/HtfImport.h"
 #include "xml/NumericMap.h"
 #include "xml/RoadGmImport.h"
-#include "xml/TsAsBuiltImport.h"
+#include "xml/TsAsBuiltImportRun.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,18 +1,12 @@
 #pragma once
-// The survey authority's DEM XML files (one map cell each: a grid envelope in
-// latitude/longitude, its index range, the values row by row from the north-west
-// and a start point) read line by line into the random points: one point per
-// value at the centre of its cell, in plane coordinates of g_PlaneZone on the
-// datum of g_DatumChoice. A no-data value becomes a point named "_W" at 0 that
-// is kept out of the TIN.
+// The DEM XML commands over GsiDemRead: one file with its messages, and a batch
+// of files with the progress, the zone and the point array sized for all.
 
 #include "platform/afx/Afx.h"
+#include "xml/GsiDemRead.h"
 
 #include <cstdint>
 #include <vector>
-
-constexpr int32_t DEM_READ = 0;
-constexpr int32_t DEM_SCAN = 1;
 
 // scan: only sets g_PlaneZone from the grid's south-west corner. Otherwise
 // appends the file's values after the points held. 0 when read or scanned; -1

@@ -5,12 +5,11 @@
 #include "xml/DemGrid.h"
 
 #include "app/DataStore.h"
+#include "app/Feedback.h"
 #include "app/Geodesy.h"
 #include "exchange/TextLineSource.h"
-#include "platform/afx/Afx.h"
+#include "platform/base/WinConst.h"
 #include "platform/text/Cp932.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -299,53 +298,54 @@ bool IsIndexContour(double elevation)
     return f < 1e-6 || f > 1 - 1e-6;
 }
 
-int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapClassStyle& style)
+CGsiXmlFile::CGsiXmlFile(const char* path) : m_path(path), m_src(std::make_unique<CTextLineSource>(path))
 {
-    CTextLineSource src(path);
-    if (!src.Opened()) return -1;
-    SetVectorStoreNamesFrom(path);
+    if (m_src->Opened()) SetVectorStoreNamesFrom(path);
+}
+
+CGsiXmlFile::~CGsiXmlFile() = default;
+
+bool CGsiXmlFile::Opened() const { return m_src->Opened(); }
+
+uint64_t CGsiXmlFile::Bytes() const { return uint64_t(std::max<int64_t>(m_src->FileBytes(), 1)); }
+
+void CGsiXmlFile::Scan(const stMapClassStyle& style)
+{
     char* text;
     size_t length;
-    if (scan) {
-        CGsiReader reader(true, style, nullptr);
-        while (!reader.done && src.Next(&text, &length) && reader.Line(std::string(text, length), src)) {}
-        return 0;
-    }
-    AskDiscardVectorsForFirstFile(fileIndex);
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    CWnd* main = AfxGetMainWnd();
-    if (main) main->EnableWindow(FALSE);
-    CMapVectorSink sink;
+    CGsiReader reader(true, style, nullptr);
+    while (!reader.done && m_src->Next(&text, &length) && reader.Line(std::string(text, length), *m_src)) {}
+}
+
+GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sink, ProgressFeedback& feedback)
+{
+    char* text;
+    size_t length;
     CGsiReader reader(false, style, &sink);
-    // The bar follows the caller's text ("  1/3") in the status bar, which stays
-    // there after the bar (the file's messages show under it).
-    const CString message = MainStatusText();
-    {
-        CProgressBar bar(message, 40, uint64_t(std::max<int64_t>(src.FileBytes(), 1)));
-        CProgressPacer pace(&bar);
-        while (src.Next(&text, &length)) {
-            if (!reader.Line(std::string(text, length), src)) break;
-            pace.Tick(src.BytesDone());
-        }
+    while (m_src->Next(&text, &length)) {
+        if (!reader.Line(std::string(text, length), *m_src)) break;
+        feedback.Tick(m_src->BytesDone());
     }
-    if (CStatusBar* status = FindMainStatusBar()) status->SetPaneText(0, message);
-    const auto done = [&](int result) {
-        sink.Finish();
-        if (main) main->EnableWindow(TRUE);
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        return result;
-    };
-    if (sink.Failed()) {
-        ReportVectorStoreFull(path);
-        return done(-1);
-    }
-    if (src.Failed()) {
+    if (sink.Failed()) return GsiXmlResult::StoreFull;
+    if (m_src->Failed()) {
         sink.Abandon();
-        ReportMapFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
-        return done(-1);
+        return GsiXmlResult::Unreadable;
     }
-    if (sink.Added() == 0) ReportMapFile(path, "には読み込める地物がありません。", MB_ICONEXCLAMATION);
-    else if (reader.Unfinished())
+    if (sink.Added() == 0) return GsiXmlResult::NoFeatures;
+    return reader.Unfinished() ? GsiXmlResult::Unfinished : GsiXmlResult::Read;
+}
+
+void ReportGsiXmlResult(const char* path, GsiXmlResult result)
+{
+    switch (result) {
+    case GsiXmlResult::Read: return;
+    case GsiXmlResult::StoreFull: ReportVectorStoreFull(path); return;
+    case GsiXmlResult::Unreadable:
+        ReportMapFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
+        return;
+    case GsiXmlResult::NoFeatures: ReportMapFile(path, "には読み込める地物がありません。", MB_ICONEXCLAMATION); return;
+    case GsiXmlResult::Unfinished:
         ReportMapFile(path, "は地物の途中で終わっています。最後の地物は属性なしで読み込みました。", MB_ICONEXCLAMATION);
-    return done(0);
+        return;
+    }
 }

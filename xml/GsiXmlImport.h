@@ -10,6 +10,8 @@
 #include "xml/MapStore.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 // Feature classes in the order of the options dialog.
 enum GsiFeatureClass {
@@ -23,10 +25,41 @@ bool IsIndexContour(double elevation);
 constexpr int32_t GSI_READ = 0;
 constexpr int32_t GSI_SCAN = 1;
 
-// scan: only sets g_PlaneZone from the first position (or the south-west corner
-// of a grid). Otherwise reads the file into the store; before the first file of
-// a batch (fileIndex 0) it asks whether to discard the drawing held. 0 when
-// read (or scanned); -1 when the file cannot be opened (no message), cannot be
-// read whole or the store could not grow (both reported; this file's records
-// are taken away, earlier files' stay). A file without a position is reported.
-int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapClassStyle& style);
+class CTextLineSource;
+class ProgressFeedback;
+
+// How the read of one file ended.
+enum class GsiXmlResult {
+    Read,         // read whole
+    NoFeatures,   // no feature in it
+    Unfinished,   // cut short inside a feature: the last one was read without its attributes
+    StoreFull,    // the store could not grow: this file's records were taken away, earlier files' stay
+    Unreadable,   // a read error: nothing of this file was kept
+};
+
+// One file in the steps its command drives (GsiXmlImportRun.h): opened,
+// scanned for the zone, read into the background store.
+class CGsiXmlFile {
+public:
+    // Opens path; when that worked the store's file names follow it.
+    explicit CGsiXmlFile(const char* path);
+    ~CGsiXmlFile();
+    CGsiXmlFile(const CGsiXmlFile&) = delete;
+    CGsiXmlFile& operator=(const CGsiXmlFile&) = delete;
+
+    bool Opened() const;
+    // The file's size for a progress bar (at least 1).
+    uint64_t Bytes() const;
+    // Only sets g_PlaneZone from the first position (or the south-west corner of a grid).
+    void Scan(const stMapClassStyle& style);
+    // The features into sink, on the datum of g_DatumChoice about the origin of
+    // g_PlaneZone, feedback ticked with the bytes read.
+    GsiXmlResult Read(const stMapClassStyle& style, CMapVectorSink& sink, ProgressFeedback& feedback);
+
+private:
+    std::string m_path;
+    std::unique_ptr<CTextLineSource> m_src;
+};
+
+// The message of a result naming the file (none for Read).
+void ReportGsiXmlResult(const char* path, GsiXmlResult result);

@@ -4,10 +4,11 @@
 
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
+#include "app/ViewRequests.h"
 #include "background/RasterTracer.h"
 #include "dxf/DxfGeoref.h"
 #include "exchange/TextLineSource.h"
-#include "platform/afx/Afx.h"
+#include "platform/base/WinConst.h"
 #include "xml/DemGrid.h"
 
 #include <cmath>
@@ -351,14 +352,14 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
         return 0;
     }
     AskDiscardVectorsForFirstFile(fileIndex);
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ShowWaitCursor(true);
     CMapVectorSink sink;
     CHtfReader reader(false, style, &sink);
     std::string line;
     while (lines.Next(line) && reader.Line(line, lines)) {}
     const auto done = [&](int result) {
         sink.Finish();
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        ShowWaitCursor(false);
         return result;
     };
     if (sink.Failed()) {

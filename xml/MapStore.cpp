@@ -4,11 +4,12 @@
 
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
+#include "app/Report.h"
 #include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
-#include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 
@@ -97,7 +98,7 @@ bool RoomInStationArray(int32_t count, int32_t* capacity, int (*resize)(int32_t)
         *capacity = grown;
         return true;
     }
-    AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+    ReportMessage(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -114,13 +115,13 @@ void SetVectorStoreNamesFrom(const char* path)
 void AskDiscardVectorsForFirstFile(int32_t fileIndex)
 {
     if (fileIndex != 0 || g_DxfVertexCount <= 0) return;
-    if (AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DXF), MB_YESNO | MB_ICONQUESTION) == IDYES) DiscardDxfStore();
+    if (ReportMessage(LoadStringOrEmpty(IDS_DISCARD_DXF), MB_YESNO | MB_ICONQUESTION) == IDYES) DiscardDxfStore();
 }
 
 void ReportMapFile(const char* path, const char* what, unsigned icon)
 {
     const std::string text = std::string(path) + "\n" + what;
-    AfxMessageBox(text.c_str(), MB_OK | icon);
+    ReportMessage(text.c_str(), MB_OK | icon);
 }
 
 void ReportVectorStoreFull(const char* path)

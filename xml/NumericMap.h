@@ -1,62 +1,8 @@
 #pragma once
-// Numeric maps (数値地図): gridded elevations in a fixed-column text file, one
-// header line and one line per grid row. The import replaces the points with
-// one point per grid node, on a local metric grid or in plane rectangular
-// coordinates of a chosen zone (optionally changing the datum between the
-// Tokyo datum and the world geodetic system), and builds the grid's TIN and
-// outline directly: two triangles per cell, split from the north-west to the
-// south-east corner, with no Delaunay step.
+// The numeric-map commands: the import, which asks whether to use public
+// coordinates (and the zone and datum), and the writer beside the data file.
 
-#include "app/DataStore.h"
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
-constexpr int32_t NUMERIC_MAP_MIN_SIDE = 2;     // fewest rows and columns of a grid
-constexpr int32_t NUMERIC_MAP_MAX_SIDE = 999;   // the header's three-digit fields
-constexpr int32_t NUMERIC_MAP_NO_DATA = -9999;  // decimetres
-
-// The header's fields and the elevations of every node, row by row from the
-// north (node of row r, column c at r x columns + c), in metres.
-struct stNumericMap {
-    int32_t datum = 0;           // 2000 or more: world geodetic system
-    int32_t columns = 0, rows = 0;
-    double southLat = 0, westLon = 0, northLat = 0, eastLon = 0;   // degrees
-    std::vector<double> z;
-    int64_t zeroNodes = 0;       // nodes without data (-9999, a row without a line, a short or bad field): Z 0
-};
-
-// Reads and checks a whole file without touching the program's data. An empty
-// string when it was read; otherwise why not (the file cannot be opened, the
-// header is short or its grid is under 2 x 2 or over 999 x 999, the file ends
-// before the rows its header announces, a read error).
-std::string ReadNumericMapFile(const char* path, stNumericMap* map);
-
-// Node positions (X north, Y east) in point order.
-struct stGridPlace {
-    std::vector<double> X, Y;
-};
-// The local grid: cell size 50 m for a file extension starting with "M", 250 m
-// for "S", 1000 m otherwise; the south-west node at (0, 0).
-double NumericMapCellSize(const char* path);
-void PlaceLocalGrid(const stNumericMap& map, double cell, stGridPlace* place);
-// Public coordinates: every node at its cell centre, changed from the source
-// datum (1 world, 0 Tokyo) to the other one when convert, projected about the
-// origin of zone on the target datum.
-void PlaceZoneGrid(const stNumericMap& map, int32_t zone, int32_t sourceDatum, bool convert, stGridPlace* place);
-
-// Lines of the grid TIN of rows x columns points (numbered row by row from 1):
-// 3 rows columns - 2 rows - 2 columns + 1.
-int64_t GridTinLineCount(int32_t rows, int32_t columns);
-// Writes them to lines[1..count] (the outline first, the outside on the left,
-// then cell by cell its top edge, its left edge and its diagonal) and the end
-// record after them.
-void BuildGridTin(int32_t rows, int32_t columns, stTriLine* lines);
-// The outline round the grid into bnd: [0] the 2 rows + 2 columns - 4 points,
-// then the points from the north-west corner down the west side, along the
-// south, up the east and back along the north, and the first point again.
-void BuildGridOutline(int32_t rows, int32_t columns, int32_t* bnd);
+#include "xml/NumericMapGrid.h"
 
 // The command's reader: reads the file, asks whether to use public coordinates
 // (and the zone and datum), then replaces the points, the TIN and the outline.

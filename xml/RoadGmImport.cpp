@@ -6,9 +6,10 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
+#include "app/Report.h"
+#include "app/ViewRequests.h"
 #include "dxf/DxfLayers.h"
 #include "exchange/TextLineSource.h"
-#include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "platform/text/Cp932.h"
 #include "sections/SectionState.h"
@@ -36,7 +37,7 @@ constexpr int32_t GPX_KIND_TIMED = 1;     // a track station that carries its ti
 // Yes: the drawing held is discarded and the points are written into the store too.
 bool AskAlsoVectors()
 {
-    if (AfxMessageBox(TEXT_ALSO_VECTORS, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (ReportMessage(TEXT_ALSO_VECTORS, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     DiscardDxfStore();
     return true;
 }
@@ -141,7 +142,7 @@ void CRoadGmReader::ReadPoint(const std::string& line)
 bool CRoadGmReader::AppendIp(const char* name, double x, double y)
 {
     if (g_IpCount >= IP_TABLE_SIZE) {
-        if (!m_tooMany) AfxMessageBox(TEXT_TOO_MANY_IPS, MB_OK | MB_ICONEXCLAMATION);
+        if (!m_tooMany) ReportMessage(TEXT_TOO_MANY_IPS, MB_OK | MB_ICONEXCLAMATION);
         m_tooMany = true;
         return false;
     }
@@ -313,7 +314,7 @@ int ImportRoadGmXml(const char* path)
 {
     CTextLineSource src(path);
     if (!src.Opened()) return -1;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ShowWaitCursor(true);
     const bool vectors = AskAlsoVectors();
     g_IpCount = 0;
     g_RsnStationCount = 0;
@@ -332,7 +333,7 @@ int ImportRoadGmXml(const char* path)
         }
     }
     if (result == 0) reader.End();
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    ShowWaitCursor(false);
     return result;
 }
 
@@ -340,14 +341,14 @@ int ImportGpxFile(int32_t scan, const char* path)
 {
     if (!scan && g_RsnStationCapacity < GPX_STATION_RESERVE * 9 / 10) {
         if (ResizeRsnArray(GPX_STATION_RESERVE) != 0) {
-            AfxMessageBox(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+            ReportMessage(LoadStringOrEmpty(IDS_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
             return -1;
         }
         g_RsnStationCapacity = GPX_STATION_RESERVE;
     }
     std::string text;
     if (!ReadMapFileText(path, &text)) return -1;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ShowWaitCursor(true);
     stEllipsoid ell;
     InitEllipsoidByKey(&ell, DatumEllipsoidKey(g_DatumChoice));
     const bool vectors = !scan && AskAlsoVectors();
@@ -412,6 +413,6 @@ int ImportGpxFile(int32_t scan, const char* path)
         NameStationsBySpeed(g_RsnStations, g_RsnStationCount);
         WriteSectionHeaders();
     }
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    ShowWaitCursor(false);
     return result;
 }

@@ -7,15 +7,13 @@
 #include "alignment/MainPoints.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
+#include "app/Feedback.h"
 #include "modes/AppendPoint.h"
 #include "app/EditPoint.h"
-#include "platform/afx/Afx.h"
 #include "platform/text/Cp932.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 #include "xml/MapStore.h"
 
 #include <algorithm>
@@ -25,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace tsasbuilt {
 
 constexpr const char* TEXT_WHICH_ROUTE = "路線データが%d個あります。\n[その%d][%s]を読込ますか？";
 constexpr int32_t ALIGNMENT_LIMIT = 31;
@@ -61,7 +59,10 @@ class CTsReader {
 public:
     // False once a station array could not grow.
     bool Piece(const std::string& piece);
-    void Finish();
+    // The alignments read, in file order.
+    const std::vector<stAlignment>& Alignments() const { return m_alignments; }
+    // chosen: the alignment (1-based, 0 none) when there are several.
+    void Finish(int32_t chosen);
 
 private:
     enum Block { NONE, CRS, CONTROL, ROAD, SECTIONS, SKIP_MEASURE, SKIP_SURVEY, SKIP_PNT };
@@ -269,18 +270,13 @@ bool CTsReader::Piece(const std::string& piece)
     }
 }
 
-void CTsReader::Finish()
+void CTsReader::Finish(int32_t chosen)
 {
     std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s",
                   m_alignments.empty() ? "" : m_alignments.front().name.c_str());
     const int32_t n = int32_t(m_alignments.size());
     if (n > 1) {
-        int32_t chosen = 0;
-        for (int32_t i = 1; i <= n && chosen == 0; ++i) {
-            char text[512];
-            std::snprintf(text, sizeof text, TEXT_WHICH_ROUTE, n, i, m_alignments[size_t(i - 1)].name.c_str());
-            if (AfxMessageBox(text, MB_YESNO) == IDYES) chosen = i;
-        }
+        if (chosen > n) chosen = 0;
         g_IpCount = g_RsnStationCount = 0;
         if (chosen > 0) {
             const stAlignment& al = m_alignments[size_t(chosen - 1)];
@@ -322,39 +318,54 @@ size_t PieceEnd(const std::string& text, size_t at)
     return text.size();
 }
 
-} // namespace
+} // namespace tsasbuilt
 
-int ImportTsAsBuiltXml(const char* path)
+CTsAsBuiltFile::CTsAsBuiltFile() = default;
+
+CTsAsBuiltFile::~CTsAsBuiltFile() = default;
+
+bool CTsAsBuiltFile::Load(const char* path) { return ReadMapFileText(path, &m_text); }
+
+uint64_t CTsAsBuiltFile::Bytes() const { return std::max<uint64_t>(m_text.size(), 1); }
+
+bool CTsAsBuiltFile::Read(ProgressFeedback& feedback)
 {
-    std::string text;
-    if (!ReadMapFileText(path, &text)) return -1;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    CWnd* main = AfxGetMainWnd();
-    if (main) main->EnableWindow(FALSE);
+    using namespace tsasbuilt;
     g_RsnStationCount = g_OdnShownCount = 0;
     ClearOdnBlocks();
     g_IpCount = g_OtherRsnStationCount = g_OtherIpCount = g_PlusStationCount = 0;
     g_MainPointCount = 0;
 
-    CTsReader reader;
+    m_reader = std::make_unique<CTsReader>();
     bool utf8 = false, ok = true;
-    {
-        // The bar follows the status bar's text; its range is the text read (the
-        // file without its CRs), so it ends full.
-        CProgressBar bar(MainStatusText(), 40, std::max<uint64_t>(text.size(), 1));
-        CProgressPacer pace(&bar);
-        for (size_t at = 0; at < text.size() && ok;) {
-            const size_t end = PieceEnd(text, at);
-            std::string piece = text.substr(at, end - at);
-            at = end;
-            if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
-            else if (utf8) piece = Utf8ToCp932(piece);
-            ok = reader.Piece(piece);
-            pace.Tick(at);
-        }
+    for (size_t at = 0; at < m_text.size() && ok;) {
+        const size_t end = PieceEnd(m_text, at);
+        std::string piece = m_text.substr(at, end - at);
+        at = end;
+        if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
+        else if (utf8) piece = Utf8ToCp932(piece);
+        ok = m_reader->Piece(piece);
+        feedback.Tick(at);
     }
-    if (ok) reader.Finish();
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    if (main) main->EnableWindow(TRUE);
-    return ok ? 1 : 0;
+    return ok;
+}
+
+std::vector<std::string> CTsAsBuiltFile::AlignmentNames() const
+{
+    std::vector<std::string> names;
+    if (m_reader)
+        for (const tsasbuilt::stAlignment& al : m_reader->Alignments()) names.push_back(al.name);
+    return names;
+}
+
+void CTsAsBuiltFile::Finish(int32_t chosen)
+{
+    if (m_reader) m_reader->Finish(chosen);
+}
+
+std::string TsAsBuiltRouteQuestion(int32_t count, int32_t index, const std::string& name)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, tsasbuilt::TEXT_WHICH_ROUTE, count, index, name.c_str());
+    return text;
 }

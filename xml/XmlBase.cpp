@@ -2,7 +2,7 @@
 // routines of the XML readers.
 #include "XmlBase.h"
 
-#include "platform/afx/Afx.h"
+#include "app/Report.h"
 #include "platform/fs/FileStream.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/Mbcs.h"
@@ -212,7 +212,7 @@ void xmlbase::Reset()
 
 void xmlbase::ShowXmlMessage(const std::string& textCp932)
 {
-    AfxMessageBox(textCp932.c_str(), MB_OK);
+    ReportMessage(textCp932.c_str(), MB_OK);
 }
 
 bool xmlbase::Fail(const std::string& text)

@@ -57,7 +57,8 @@ public:
     std::vector<std::string> tokens;
 
 protected:
-    // Every message of a load goes through here (an OK message box by default);
+    // Every message of a load goes through here (by default the program's OK
+    // message box, through the report service, so a load needs no windows);
     // a reader run on a worker thread passes it on to its window instead.
     virtual void ShowXmlMessage(const std::string& textCp932);
 

@@ -17,7 +17,7 @@
 #include "ui/HtfInput.h"
 #include "ui/Progress.h"
 #include "ui/Set19.h"
-#include "xml/TsAsBuiltImport.h"
+#include "xml/TsAsBuiltImportRun.h"
 
 #include <cstdio>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include "dxf/DxfLayers.h"
 #include "tests/support/Utf8.h"
 #include "xml/GsiDemImport.h"
-#include "xml/GsiXmlImport.h"
+#include "xml/GsiXmlImportRun.h"
 #include "xml/NumericMap.h"
 
 #include <gtest/gtest.h>

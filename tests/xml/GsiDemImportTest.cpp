@@ -129,6 +129,25 @@ TEST_F(GsiDemImportTest, AFileThatFailsKeepsOnlyThePointsBeforeIt)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+// The read below the command gives its result and shows nothing; a file that
+// fails keeps none of its points.
+TEST_F(GsiDemImportTest, TheReadGivesItsResult)
+{
+    struct Case { const char* name; std::string text; GsiDemResult result; int32_t count; };
+    const Case cases[] = {
+        {"a.xml", GsiDemText(3, 2, Values(6)), GsiDemResult::Read, 6},
+        {"b.xml", "<Dataset>\n</Dataset>\n", GsiDemResult::NoValues, 6},
+        {"c.xml", GsiDemText(100000, 100000, Values(3)), GsiDemResult::TooLarge, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadGsiDemFile(DEM_READ, Write(c.name, c.text).c_str()), c.result);
+        EXPECT_EQ(g_RndCount, c.count);
+    }
+    EXPECT_EQ(ReadGsiDemFile(DEM_READ, dir.File("none.xml").c_str()), GsiDemResult::NotOpened);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(GsiDemImportTest, ABatchTakesItsZoneFromTheFirstFile)
 {
     // North of Hokkaido: zone 12 by the south-west corner.

@@ -3,6 +3,7 @@
 // its cell centres, the zone scan, and files that hold nothing or are cut short.
 
 #include "app/DataStore.h"
+#include "app/Feedback.h"
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
 #include "points/RandomSet.h"
@@ -14,7 +15,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
-#include "xml/GsiXmlImport.h"
+#include "xml/GsiXmlImportRun.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,35 @@ TEST_F(GsiXmlImportTest, ScanEmptyAndCutFiles)
         EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(c.says)), std::string::npos) << ui.MessageBoxes()[0].text;
     }
     EXPECT_EQ(ImportGsiXml(GSI_READ, dir.File("missing.xml").c_str(), 0, Style()), -1);
+}
+
+// The read without its command: the result comes back as a code, nothing is
+// shown, and only Finish marks the drawing as loaded.
+TEST_F(GsiXmlImportTest, ReadGivesItsResultWithoutMessages)
+{
+    const std::string whole = kHead + Contour("10", true, "35.5 139.5", "35.6 139.6") + "</Dataset>\n";
+    struct Case { const char* name; std::string text; GsiXmlResult result; int32_t records; };
+    const Case cases[] = {
+        {"whole.xml", whole, GsiXmlResult::Read, 2},
+        {"none.xml", kHead + "<a>text</a>\n</Dataset>\n", GsiXmlResult::NoFeatures, 0},
+        {"cut.xml", whole.substr(0, whole.find("</gml:posList>")), GsiXmlResult::Unfinished, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(dir.File(c.name), c.text));
+        CGsiXmlFile file(dir.File(c.name).c_str());
+        ASSERT_TRUE(file.Opened());
+        EXPECT_EQ(file.Bytes(), c.text.size());
+        CMapVectorSink sink;
+        NoFeedback quiet;
+        EXPECT_EQ(file.Read(Style(), sink, quiet), c.result);
+        EXPECT_EQ(sink.Added(), c.records);
+        EXPECT_EQ(g_DxfGeoref.dxfLoaded, 0);
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+    }
+    EXPECT_FALSE(CGsiXmlFile(dir.File("missing.xml").c_str()).Opened());
 }
 
 } // namespace

@@ -235,6 +235,32 @@ TEST_F(NumericMapTest, BadFilesAndCancelsKeepTheData)
     }
 }
 
+// The steps below the command: read, place, make room, store and write give
+// their results back and show nothing.
+TEST_F(NumericMapTest, TheStepsRunWithoutTheCommand)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("a.MEM"), MemFile(2, 3, 2000, {10, 20, 30, 40, 50, 60})));
+    stNumericMap map;
+    ASSERT_EQ(ReadNumericMapFile(dir.File("a.MEM").c_str(), &map), "");
+    stGridPlace place;
+    PlaceLocalGrid(map, NumericMapCellSize("a.MEM"), &place);
+    ASSERT_EQ(MakeRoomForNumericMap(map.rows, map.columns), NumericMapRoom::Made);
+    StoreNumericMapGrid(map, place);
+    ASSERT_EQ(g_RndCount, 6);
+    EXPECT_DOUBLE_EQ(g_RndPoints[4].Z, 4);
+    ExpectGridTin(2, 3);
+    EXPECT_EQ(g_BndList[0], 6);
+
+    // A write that cannot be made says so and leaves no file.
+    ResetDocumentArrays(30000, 16, 16);
+    g_RndCount = MESH_COLUMNS * MESH_ROWS;
+    EXPECT_FALSE(WriteNumericMapMeshFile(dir.File("none/x.MEM")));
+    EXPECT_TRUE(WriteNumericMapMeshFile(dir.File("x.MEM")));
+    ASSERT_EQ(ReadNumericMapFile(dir.File("x.MEM").c_str(), &map), "");
+    EXPECT_EQ(map.rows, MESH_ROWS);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
 {
     ResetDocumentArrays(30000, 16, 16);

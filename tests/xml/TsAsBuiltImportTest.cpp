@@ -7,6 +7,7 @@
 #include "alignment/MainPoints.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
+#include "app/Feedback.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -16,7 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "xml/MapStore.h"
-#include "xml/TsAsBuiltImport.h"
+#include "xml/TsAsBuiltImportRun.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,26 @@ TEST_F(TsAsBuiltImportTest, TheUserPicksOneOfSeveralAlignments)
     EXPECT_EQ(g_OtherRsnStationCount, 12);
 
     EXPECT_EQ(ImportTsAsBuiltXml(dir.File("none.xml").c_str()), -1);
+}
+
+// The read without its command: the names come back for the question, the
+// alignment is the one passed, and nothing is shown.
+TEST_F(TsAsBuiltImportTest, TheReadTakesTheAlignmentItIsGiven)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("ts.xml"), AsBuilt(Alignment("A", 100, 0) + Alignment("B", 200, 5))));
+    CTsAsBuiltFile file;
+    ASSERT_TRUE(file.Load(dir.File("ts.xml").c_str()));
+    NoFeedback quiet;
+    ASSERT_TRUE(file.Read(quiet));
+    EXPECT_EQ(file.AlignmentNames(), (std::vector<std::string>{"A", "B"}));
+    file.Finish(2);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_STREQ(g_DefaultSaveName, "B");
+    EXPECT_EQ(g_RsnStartNumber, 6);
+    ASSERT_EQ(g_IpCount, 1);
+    EXPECT_DOUBLE_EQ(g_IpPoints[1].x, 204);
+    EXPECT_EQ(TsAsBuiltRouteQuestion(2, 1, "A"), "路線データが2個あります。\n[その1][A]を読込ますか？");
+    EXPECT_FALSE(CTsAsBuiltFile().Load(dir.File("none.xml").c_str()));
 }
 
 TEST_F(TsAsBuiltImportTest, StationArrayThatCannotGrowIsReportedAndKeepsWhatWasRead)

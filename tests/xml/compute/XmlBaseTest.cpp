@@ -2,6 +2,8 @@
 // broken documents and abort.
 #include "xml/XmlBase.h"
 
+#include "app/Report.h"
+
 #include "platform/text/Cp932.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -177,6 +179,38 @@ TEST(XmlBase, BrokenDocumentFailsNamingFileAndLine)
     Recorder missing;
     EXPECT_FALSE(missing.LoadFile(dir.File("none.xml").c_str()));
     EXPECT_EQ(missing.messages, std::vector<std::string>{"xml 解析に失敗しました (2)"});
+}
+
+namespace {
+
+std::vector<std::pair<std::string, UINT>> g_reported;
+
+int RecordReport(const char* text, UINT type)
+{
+    g_reported.emplace_back(text, type);
+    return IDOK;
+}
+
+}  // namespace
+
+// A reader that keeps no messages itself: a load that breaks off tells the
+// user through the report service (an OK box), without any window.
+TEST(XmlBase, PlainReaderReportsThroughTheReportService)
+{
+    const ReportHandlers before = InstalledReportHandlers();
+    ReportHandlers record;
+    record.message = RecordReport;
+    InstallReportHandlers(record);
+    g_reported.clear();
+    xmlbase plain;
+    const std::string doc = "<r>\n<a>1</b>\n</r>";
+    EXPECT_FALSE(plain.LoadBuffer(doc.data(), doc.size()));
+    EXPECT_TRUE(plain.errorFlag);
+    EXPECT_TRUE(plain.LoadBuffer("<r/>", 4));
+    InstallReportHandlers(before);
+    ASSERT_EQ(g_reported.size(), 1u);
+    EXPECT_EQ(g_reported[0].second, UINT(MB_OK));
+    EXPECT_NE(g_reported[0].first.find("(2 行目)"), std::string::npos) << g_reported[0].first;
 }
 
 TEST(XmlBase, ExternalEntitiesAreNotFetched)

@@ -1,0 +1,37 @@
+// The command's run of a basic-item XML file over CGsiXmlFile.
+
+#include "xml/GsiXmlImportRun.h"
+
+#include "platform/afx/Afx.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
+
+int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapClassStyle& style)
+{
+    CGsiXmlFile file(path);
+    if (!file.Opened()) return -1;
+    if (scan) {
+        file.Scan(style);
+        return 0;
+    }
+    AskDiscardVectorsForFirstFile(fileIndex);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    CWnd* main = AfxGetMainWnd();
+    if (main) main->EnableWindow(FALSE);
+    CMapVectorSink sink;
+    // The bar follows the caller's text ("  1/3") in the status bar, which stays
+    // there after the bar (the file's messages show under it).
+    const CString message = MainStatusText();
+    GsiXmlResult result;
+    {
+        CProgressBar bar(message, 40, file.Bytes());
+        CProgressPacer pace(&bar);
+        result = file.Read(style, sink, pace);
+    }
+    if (CStatusBar* status = FindMainStatusBar()) status->SetPaneText(0, message);
+    ReportGsiXmlResult(path, result);
+    sink.Finish();
+    if (main) main->EnableWindow(TRUE);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return result == GsiXmlResult::StoreFull || result == GsiXmlResult::Unreadable ? -1 : 0;
+}
