@@ -6,6 +6,7 @@
 #include "platform/user/WinUser.h"
 #include "resources/ProgramResources.h"
 #include "sections/SectionEdits.h"
+#include "sections/SectionSiblings.h"
 #include "sections/SectionRecords.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
