@@ -4,6 +4,7 @@
 #include "sections/EarthworkDlg.h"
 
 #include "app/DocFileFormats.h"
+#include "app/DocFileShared.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "contour/SliceContours.h"
@@ -436,8 +437,14 @@ std::string DoryoListTableText()
     return t;
 }
 
-// ---- The frame's commands --------------------------------------------------------------
+void ShowDoryoReadFault()
+{
+    const stDoryoReadFault& fault = DoryoReadFault();
+    if (fault.memory) ShowNoMemory();
+    else if (!fault.path.empty()) ShowFileRefused(fault.path.c_str(), fault.check);
+}
 
+// ---- The frame's commands --------------------------------------------------------------
 void RunDoryoListCommand()
 {
     CDoryo_List dlg;

@@ -118,6 +118,10 @@ std::vector<std::vector<std::string>> DoryoListRows();
 // The tab-separated table of the copy (header, stations, three total lines).
 std::string DoryoListTableText();
 
+// The message of the last read that returned DORYO_READ_DAMAGED or
+// DORYO_READ_NO_MEMORY (nothing after a sound read).
+void ShowDoryoReadFault();
+
 // ---- The frame's commands -----------------------------------------------------------
 
 void RunDoryoCalcCommand();
