@@ -19,7 +19,7 @@
 #include "platform/fs/Path.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Module.h"
-#include "sections/SectionEdits.h"
+#include "sections/SectionSiblings.h"
 #include "sections/SectionStore.h"
 #include "app/ViewRequests.h"
 #include "ui/BackupMsg.h"

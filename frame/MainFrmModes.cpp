@@ -19,7 +19,7 @@
 #include "points/BlockSelect.h"
 #include "points/MoveRotateDlg.h"
 #include "modes/PendingServices.h"
-#include "sections/SectionEdits.h"
+#include "sections/SectionSiblings.h"
 #include "modes/ToolWindows.h"
 #include "sections/SectionState.h"
 #include "app/ViewRequests.h"

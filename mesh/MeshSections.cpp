@@ -14,7 +14,8 @@
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
 #include "sections/SectionCalc.h"
-#include "sections/SectionEdits.h"
+#include "sections/SectionCalcRun.h"
+#include "sections/SectionSiblings.h"
 #include "tin/TinHeight.h"
 #include "app/ViewRequests.h"
 

@@ -4,7 +4,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
-#include "platform/afx/Afx.h"
+#include "app/Report.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tin/TinHeight.h"
@@ -63,7 +63,7 @@ int32_t LayCrossOdnAlignment(double cx, double cy, double angle, double width, i
     if (!g_RsnStations || g_RsnStationCapacity < need) {
         const int32_t grown = need + STATION_GROWTH;
         if (ResizeRsnArray(grown) != 0 || !g_RsnStations) {
-            AfxMessageBox(LoadStringOrEmpty(IDS_NO_ROUTE_MEMORY), MB_OK | MB_ICONERROR);
+            ReportMessage(IDS_NO_ROUTE_MEMORY, MB_OK | MB_ICONERROR);
             return 0;
         }
         g_RsnStationCapacity = grown;

@@ -27,6 +27,7 @@
 #include "sections/CrossOdnDxf.h"
 #include "sections/CrossSectionWindow.h"
 #include "sections/SectionCalc.h"
+#include "sections/SectionCalcRun.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"

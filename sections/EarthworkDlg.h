@@ -13,6 +13,7 @@
 // clipboard copy, the ".OPL"/".SD2" save and the list) and 2327 (the list).
 
 #include "platform/afx/Afx.h"
+#include "sections/EarthworkTexts.h"
 #include "ui/EditListCtrl.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -77,7 +78,7 @@ class CDoryo_List : public CDialogEx {
 public:
     static constexpr UINT IDD = 2023;
     static constexpr int IDC_LIST = 1470, IDC_COPY = 2188, IDC_CLOSE = 2179;
-    static constexpr int COLUMNS = 10;
+    static constexpr int COLUMNS = DORYO_LIST_COLUMNS;
 
     explicit CDoryo_List(CWnd* parent = nullptr);
     ~CDoryo_List() override;
@@ -101,22 +102,9 @@ private:
 
 extern CDoryo_List* g_DoryoListDlg;   // the list while it is open
 
-// ---- Texts ------------------------------------------------------------------------
-
-// The result message of the command (5639 with a surplus or none, 5640 with a
-// deficit), and its first four lines that go to the clipboard.
-std::string DoryoResultMessage();
-std::string DoryoResultLines(const std::string& message);
-// The message as shown when the clipboard did not take the lines: without the
-// line that says they were copied.
-std::string DoryoMessageNotCopied(const std::string& message);
-
-// The list's cells: one row of ten texts per station 1..g_DoryoSectionCount
-// (empty when a store lacks its record), the three total rows and an empty
-// row. Empty when either store is missing.
-std::vector<std::vector<std::string>> DoryoListRows();
-// The tab-separated table of the copy (header, stations, three total lines).
-std::string DoryoListTableText();
+// The message of the last read that returned DORYO_READ_DAMAGED or
+// DORYO_READ_NO_MEMORY (nothing after a sound read).
+void ShowDoryoReadFault();
 
 // ---- The frame's commands -----------------------------------------------------------
 

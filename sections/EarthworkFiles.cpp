@@ -5,7 +5,6 @@
 
 #include "alignment/RouteFiles.h"
 #include "alignment/RouteText.h"
-#include "app/DocFileShared.h"
 #include "platform/fs/FileStream.h"
 #include "sections/EarthworkAreas.h"
 #include "sections/EarthworkStore.h"
@@ -28,28 +27,20 @@ constexpr int POINT_NAME_BYTES = 31;
 constexpr int32_t GROUND_SPARE = 300;
 constexpr int32_t DESIGN_SPARE = 200;
 
-// What the last failed read found, for ShowDoryoReadFault.
-std::string s_FaultPath;
-stFileCheck s_FaultCheck;
-bool s_FaultMemory = false;
+stDoryoReadFault s_Fault;   // what the last failed read found
 
-void ClearFault()
-{
-    s_FaultPath.clear();
-    s_FaultCheck = {};
-    s_FaultMemory = false;
-}
+void ClearFault() { s_Fault = {}; }
 int Damaged(const std::string& path, const stFileCheck& why)
 {
-    s_FaultPath = path;
-    s_FaultCheck = why;
-    s_FaultMemory = false;
+    s_Fault.path = path;
+    s_Fault.check = why;
+    s_Fault.memory = false;
     return DORYO_READ_DAMAGED;
 }
 int NoMemory()
 {
-    s_FaultPath.clear();
-    s_FaultMemory = true;
+    s_Fault.path.clear();
+    s_Fault.memory = true;
     return DORYO_READ_NO_MEMORY;
 }
 
@@ -629,8 +620,4 @@ int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile)
     return DORYO_READ_OK;
 }
 
-void ShowDoryoReadFault()
-{
-    if (s_FaultMemory) ShowNoMemory();
-    else if (!s_FaultPath.empty()) ShowFileRefused(s_FaultPath.c_str(), s_FaultCheck);
-}
+const stDoryoReadFault& DoryoReadFault() { return s_Fault; }

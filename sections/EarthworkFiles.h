@@ -8,7 +8,7 @@
 // Every file is read whole and checked before a store changes: a file that
 // cannot be opened, a damaged one, or a store that cannot get its records
 // leaves all stores as they were. The readers show nothing; the fault of the
-// last failed read is kept for ShowDoryoReadFault.
+// last failed read is kept (DoryoReadFault) for the dialog to show.
 
 #include "alignment/AlignmentRecords.h"
 #include "app/DocFileFormats.h"
@@ -64,7 +64,7 @@ std::vector<int32_t> PairDoryoStations(const std::vector<double>& groundChainage
 
 constexpr int DORYO_READ_OK = 0;
 constexpr int DORYO_READ_NO_FILE = -1;      // cannot be opened (or no route stations yet)
-constexpr int DORYO_READ_DAMAGED = -3;      // refused; ShowDoryoReadFault names the file and place
+constexpr int DORYO_READ_DAMAGED = -3;      // refused; DoryoReadFault names the file and place
 constexpr int DORYO_READ_NO_MEMORY = -4;    // a store could not get its records
 constexpr int DORYO_READ_NO_ROUTE = -5;     // 横断 2 chosen after 横断 1 without a route: it has none either
 
@@ -100,6 +100,11 @@ int LoadDoryoGroundFile(const char* path);
 // sets *failedFile, when given, to the file that failed: 1 横断 1's, 2 横断 2's.
 int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile = nullptr);
 
-// The message of the last read that returned DORYO_READ_DAMAGED or
-// DORYO_READ_NO_MEMORY (nothing after a sound read).
-void ShowDoryoReadFault();
+// What the last read that returned DORYO_READ_DAMAGED or DORYO_READ_NO_MEMORY
+// found (empty after a sound read).
+struct stDoryoReadFault {
+    std::string path;      // the damaged file; empty for memory
+    stFileCheck check;     // where and how it is damaged
+    bool memory = false;   // a store could not get its records
+};
+const stDoryoReadFault& DoryoReadFault();

@@ -5,10 +5,9 @@
 #include "sections/LineProfile.h"
 
 #include "app/DataStore.h"
-#include "frame/MainFrm.h"
+#include "app/ViewRequests.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionStore.h"
-#include "ui/Progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -373,8 +372,6 @@ void WalkMode(stProfileSegment* segs, int32_t n, const Axis& axis, double startZ
     r.left.count = out.m;
 }
 
-bool StatusBarFree() { return g_StatusBar && g_StatusBar->m_hWnd && !g_ActiveProgressBar; }
-
 } // namespace
 
 void EnsureRndProfileDefaults()
@@ -610,7 +607,7 @@ void CalcTinProfile(double x1, double y1, double x2, double y2, int mode, int he
     CalcTinProfileWithTriangles(x1, y1, x2, y2, mode, heightWeight, &vertices);
 }
 
-void CalcRndProfile(double x1, double y1, double x2, double y2)
+void CalcRndProfile(double x1, double y1, double x2, double y2, bool statusText)
 {
     stQdnSection& r = g_QdnSection;
     stQdnSide& side = r.right;
@@ -624,8 +621,7 @@ void CalcRndProfile(double x1, double y1, double x2, double y2)
     if (length < PROFILE_MIN_LENGTH || g_RndCount < 3 || !g_RndPoints) return;
     const double ux = dx / length, uy = dy / length;
     const double halfWidth = g_ExtractWidth * 0.5;
-    const bool status = StatusBarFree();
-    if (status) g_StatusBar->SetPaneText(0, TEXT_EXTRACTING);
+    if (statusText) ShowStatusText(TEXT_EXTRACTING);
 
     int32_t count = 0, nearest = 1, farthest = 1;
     double nearestS = length, farthestS = 0.0;
@@ -647,14 +643,14 @@ void CalcRndProfile(double x1, double y1, double x2, double y2)
         }
     }
     if (count < 2) {
-        if (status) g_StatusBar->SetPaneText(0, "");
+        if (statusText) ShowStatusText("");
         return;
     }
     SwapProfilePoints(1, nearest);
     if (farthest == 1) farthest = nearest;
     SwapProfilePoints(count, farthest);
     if (count >= 4) {
-        if (status) g_StatusBar->SetPaneText(0, TEXT_SORTING);
+        if (statusText) ShowStatusText(TEXT_SORTING);
         const double heightWeight = g_RndProfileUseHeight ? 1.0 : 0.0;
         int32_t current = 1;
         for (int32_t i = 2; i < count; ++i) {
@@ -680,5 +676,5 @@ void CalcRndProfile(double x1, double y1, double x2, double y2)
         }
     }
     side.count = count;
-    if (status) g_StatusBar->SetPaneText(0, "");
+    if (statusText) ShowStatusText("");
 }

@@ -142,4 +142,6 @@ void CalcTinProfile(double x1, double y1, double x2, double y2, int mode, int he
 // between its ends, in the right side of g_QdnSection: nearest the start first,
 // farthest last, ordered between them by the walk of g_RndProfileUseHeight and
 // g_RndProfileConnectAll. The segment's end goes into element 0 of the right X, Y.
-void CalcRndProfile(double x1, double y1, double x2, double y2);
+// statusText: say what it does in the status bar (false under a progress bar,
+// which holds the status bar's first pane).
+void CalcRndProfile(double x1, double y1, double x2, double y2, bool statusText = true);

@@ -1,9 +1,10 @@
 #pragma once
-// Quick sections along the alignment: the ground profile under every route
-// station's section line, cut from the TIN, one record per station in the
-// paging file (sparse: each record's used entries, the rest a hole).
+// Quick sections along the alignment as the command runs them (the
+// computation is in sections/QuickSectionCalc.h), and the state of the
+// quick-section window and mode.
 
 #include "platform/base/Win32Types.h"
+#include "sections/QuickSectionCalc.h"
 #include "sections/SectionState.h"
 
 #include <cstdint>
@@ -29,8 +30,3 @@ void ShowQuickSectionsBrowser();
 // returns the answer (IDYES, IDNO); a refused or failed run says why and
 // answers IDNO. The quick-section window then shows the stored sections.
 int CalcQdnSections();
-
-// The height at the centre of a segment-mode record: the highest segment end
-// within 0.001 of distance 0, else the end nearest 0 (the first of equals);
-// QDN_NO_HEIGHT without segments.
-double QdnCentreHeight(const struct stQdnSection& record);

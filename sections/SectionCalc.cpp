@@ -2,16 +2,13 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
-#include "alignment/JdnInfo.h"
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
-#include "app/DocFileShared.h"
 #include "app/PlaneGeometry.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
-#include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
@@ -19,8 +16,6 @@
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tin/TriMeshSearch.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <omp.h>
 
@@ -36,12 +31,8 @@
 
 namespace {
 
-constexpr UINT IDS_JODN_RUNNING = 5556;
-constexpr UINT IDS_JODN_NO_MEMORY = 5592;
-constexpr UINT IDS_JODN_DONE_SAVE = 5595;
 constexpr UINT IDS_JODN_NO_MEMORY2 = 5593;
 constexpr UINT IDS_JODN_NO_CONTOURS = 5703;
-constexpr UINT IDS_JODN_CONTOURS_RUNNING = 5706;
 constexpr UINT IDS_JODN_LEVEL = 5752;
 constexpr UINT IDS_JODN_CONVERTING = 5509;
 constexpr double CENTRE_SNAP = 1e-4;             // |t| below this counts as the centre
@@ -465,7 +456,7 @@ bool SizeBlockForEstimates(const stRsnStation* st, int32_t n, int32_t* maxPoints
 }
 
 // The counter line of the progress window and a paced update (UI thread only).
-void ProgressTick(CProgressPacer* pacer, int64_t done, int32_t n)
+void ProgressTick(SectionCalcFeedback* pacer, int64_t done, int32_t n)
 {
     if (!pacer) return;
     char a[32], b[32];
@@ -473,7 +464,9 @@ void ProgressTick(CProgressPacer* pacer, int64_t done, int32_t n)
     std::snprintf(b, sizeof b, "%6ld", static_cast<long>(n));
     InsertThousandsSeparators(a);
     InsertThousandsSeparators(b);
-    std::snprintf(g_JdnInfoLine2, sizeof g_JdnInfoLine2, "[%s] / [%s]", a, b);
+    char line[SECTION_CALC_LINE_BYTES];
+    std::snprintf(line, sizeof line, "[%s] / [%s]", a, b);
+    pacer->SetLine(2, line);
     pacer->Tick(static_cast<uint64_t>(done));
 }
 
@@ -613,7 +606,7 @@ void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation
 
 // ---- Sections by crossings and mesh points ------------------------------------------
 
-stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer)
+stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* pacer)
 {
     stJodnOutcome out;
     const int32_t n = g_RsnStationCount;
@@ -859,7 +852,7 @@ void FailFollow()
 
 }   // namespace
 
-stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer)
+stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
 {
     stJodnOutcome out;
     const int32_t n = g_RsnStationCount;
@@ -1123,7 +1116,7 @@ int32_t FillStationLists(const std::vector<ContourCrossing>& crossings, size_t* 
 
 }   // namespace
 
-stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
+stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
 {
     stJodnOutcome out;
     const int32_t n = g_RsnStationCount;
@@ -1199,7 +1192,9 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
                 out.contourInterval = std::fabs(level - firstLevel);
             }
             if (pacer) {
-                std::snprintf(g_JdnInfoLine2, sizeof g_JdnInfoLine2, LoadStringOrEmpty(IDS_JODN_LEVEL), level);
+                char line[SECTION_CALC_LINE_BYTES];
+                std::snprintf(line, sizeof line, LoadStringOrEmpty(IDS_JODN_LEVEL), level);
+                pacer->SetLine(2, line);
                 pacer->Tick(0);
             }
             for (size_t k = 0; k + 1 < xs.size(); ++k) {
@@ -1247,7 +1242,7 @@ stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer)
     // Every station's crossings together, in the order they were found.
     std::stable_sort(crossings.begin(), crossings.end(),
                      [](const ContourCrossing& a, const ContourCrossing& b) { return a.station < b.station; });
-    if (pacer) std::snprintf(g_JdnInfoLine1, sizeof g_JdnInfoLine1, "%s", LoadStringOrEmpty(IDS_JODN_CONVERTING));
+    if (pacer) pacer->SetLine(1, LoadStringOrEmpty(IDS_JODN_CONVERTING));
 
     const double interval = g_StationPitch[1];
     const bool sampling = g_OdnSource == 1 && interval > 0.001;
@@ -1395,7 +1390,7 @@ bool CrossLine(const stRndPoint& a, const stRndPoint& b, double mx, double my, d
 
 }   // namespace
 
-stJodnOutcome ComputeCrossOdnSections(CProgressPacer* pacer)
+stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
 {
     stJodnOutcome out;
     const int32_t n = g_RsnStationCount;
@@ -1488,7 +1483,7 @@ stJodnOutcome ComputeCrossOdnSections(CProgressPacer* pacer)
         out.failed = true;
         return out;
     }
-    if (pacer) std::snprintf(g_JdnInfoLine1, sizeof g_JdnInfoLine1, "%s", LoadStringOrEmpty(IDS_JODN_CONVERTING));
+    if (pacer) pacer->SetLine(1, LoadStringOrEmpty(IDS_JODN_CONVERTING));
 
     const double interval = g_StationPitch[1];
     const bool sampling = g_OdnSource == 1 && interval > 0.001;
@@ -1607,7 +1602,7 @@ bool RndCentreHeight(const stQdnSide& L, const stQdnSide& R, double* h)
 
 }   // namespace
 
-stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer)
+stJodnOutcome ComputeJodnFromRnd(SectionCalcFeedback* pacer)
 {
     stJodnOutcome out;
     const int32_t n = g_RsnStationCount;
@@ -1626,12 +1621,12 @@ stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer)
         stRsnStation& s = st[i];
         const StationLine g = LineOf(s);
         stQdnSection& q = g_QdnSection;
-        CalcRndProfile(g.cx, g.cy, g.lx, g.ly);
+        CalcRndProfile(g.cx, g.cy, g.lx, g.ly, false);
         q.left.count = q.right.count;
         for (int32_t k = 1; k <= q.right.count; ++k)
             SetElement(q.left, k, q.right.flags[k], q.right.distance[k], q.right.height[k], q.right.x[k],
                        q.right.y[k]);
-        CalcRndProfile(g.cx, g.cy, g.rx, g.ry);
+        CalcRndProfile(g.cx, g.cy, g.rx, g.ry, false);
         double centre = 0.0;
         empty[i] = RndCentreHeight(q.left, q.right, &centre) ? 0 : 1;
         SetElement(q.left, 0, 0, 0.0, centre, g.cx, g.cy);
@@ -1686,96 +1681,4 @@ stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer)
     g_ProfilePointCount = 0;
     g_QdnSection.left.count = g_QdnSection.right.count = 0;
     return out;
-}
-
-// ---- With progress and messages -----------------------------------------------------
-
-namespace {
-
-template <class Compute>
-int RunWithProgress(Compute compute, UINT runningText = IDS_JODN_RUNNING)
-{
-    CWnd* frame = AfxGetMainWnd();
-    if (frame) frame->EnableWindow(FALSE);
-    stJodnOutcome out;
-    {
-        CJdnInfoScope info(LoadStringOrEmpty(runningText), "");
-        CProgressBar bar("", 40, static_cast<uint64_t>(std::max(g_RsnStationCount, 1)));
-        CProgressPacer pacer(&bar, SafeHwnd(g_JdnInfoDlg));
-        out = compute(&pacer);
-    }
-    int result = JODN_RESULT_FAILED;
-    if (out.failed) {
-        if (!out.damage.Sound()) ShowFileRefused(g_ContourTempPath1, out.damage);
-        else AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
-    } else {
-        if (!out.overfullStations.empty()) ShowOverfullStations(out.overfullStations.c_str(), QDN_SIDE_POINT_LIMIT);
-        result = AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
-        g_SectionsComputed = 1;
-        g_ShowSections = -1;
-        CalcOdnExtents();
-    }
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    if (frame) frame->EnableWindow(TRUE);
-    return result;
-}
-
-}   // namespace
-
-void ShowOverfullStations(const char* names, int limit)
-{
-    CString text;
-    text.Format("次の測点は片側の点が多すぎるため、%d 点までで計算しました。\n%s", limit, names);
-    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
-}
-
-int CalcJodnSections(int source)
-{
-    return RunWithProgress([source](CProgressPacer* p) { return ComputeJodnSections(source, JODN_THREADS, p); });
-}
-
-int CalcJodnFollowTin()
-{
-    return RunWithProgress([](CProgressPacer* p) { return ComputeJodnFollowTin(JODN_THREADS, p); });
-}
-
-int CalcCrossOdnSections()
-{
-    stJodnOutcome out;
-    {
-        CJdnInfoScope info(LoadStringOrEmpty(IDS_JODN_RUNNING), "");
-        CProgressPacer pacer(nullptr, SafeHwnd(g_JdnInfoDlg));
-        out = ComputeCrossOdnSections(&pacer);
-    }
-    if (out.failed) AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
-    // Stations written before a failure of the block stay shown.
-    if (!out.failed || g_OdnShownCount > 0) {
-        g_SectionsComputed = 1;
-        g_ShowSections = -1;
-        CalcOdnExtents();
-    }
-    return out.failed ? JODN_RESULT_FAILED : 0;
-}
-
-int CalcJodnFromRnd()
-{
-    stJodnOutcome out;
-    {
-        CProgressBar bar("", 40, static_cast<uint64_t>(std::max(g_RsnStationCount, 1)));
-        CProgressPacer pacer(&bar);
-        SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        out = ComputeJodnFromRnd(&pacer);
-    }
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    g_SectionsComputed = 1;
-    g_ShowSections = -1;
-    CalcOdnExtents();
-    if (out.failed) AfxMessageBox(LoadStringOrEmpty(IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
-    return AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
-}
-
-int CalcJodnFromContours(int mode)
-{
-    return RunWithProgress([mode](CProgressPacer* p) { return ComputeJodnFromContours(mode, p); },
-                           IDS_JODN_CONTOURS_RUNNING);
 }

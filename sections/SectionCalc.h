@@ -9,15 +9,15 @@
 //
 // The compute functions do the work without dialogs or messages: thread counts
 // are arguments, and what went wrong comes back as text for the caller to show.
-// CalcJodnSections and CalcJodnFollowTin add the progress window and the final
-// question.
+// The commands of sections/SectionCalcRun.h add the progress window and the
+// final question.
 
 #include "app/DocFileFormats.h"
+#include "app/Feedback.h"
 
 #include <cstdint>
 #include <string>
 
-class CProgressPacer;
 class CTriMeshSearchODN;
 struct stRsnStation;
 
@@ -30,6 +30,15 @@ constexpr int JODN_THREADS = 4;                  // threads of the parallel pass
 constexpr int JODN_RESULT_FAILED = 3;            // the calculations' result after a failure
 constexpr double JODN_LINE_TOL = 0.001;          // a point this near a line or a distance counts as on it
 constexpr int32_t JODN_COUNT_LIMIT = 100000;     // crossings one half line is counted up to
+
+// Progress of a calculation: paced updates and the two text lines of the
+// calculation window; a line set is shown at the window's next update.
+constexpr int SECTION_CALC_LINE_BYTES = 256;
+class SectionCalcFeedback : public ProgressFeedback {
+public:
+    // Line 1 or 2 of the window's text (cut to SECTION_CALC_LINE_BYTES - 1 bytes).
+    virtual void SetLine(int line, const char* text) = 0;
+};
 
 // Outcome of a compute run.
 struct stJodnOutcome {
@@ -50,9 +59,9 @@ struct stJodnOutcome {
 
 // Sections by crossings and mesh points (source JODN_SOURCE_), resampled at the
 // section interval when the method asks for it. pacer may be null.
-stJodnOutcome ComputeJodnSections(int source, int threads, CProgressPacer* pacer = nullptr);
+stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* pacer = nullptr);
 // Sections following the TIN: each station's chain of crossings.
-stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer = nullptr);
+stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer = nullptr);
 
 // Sections of every station from the crossings of its half lines with the TIN
 // lines near the alignment (the box of its IPs doubled; with the plan-only
@@ -60,14 +69,14 @@ stJodnOutcome ComputeJodnFollowTin(int threads, CProgressPacer* pacer = nullptr)
 // triangle giving their heights; following the surface or sampled at the
 // section interval by the settings. failed: the counters (no sections) or the
 // block (the stations written so far stay) could not be had.
-stJodnOutcome ComputeCrossOdnSections(CProgressPacer* pacer = nullptr);
+stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer = nullptr);
 
 // Sections from the random points in a band along each half line; the centre
 // height from the points nearest it on both sides (the highest of more than
 // three left out). Stations without points take a height between their
 // neighbours by station number. failed when the block could not grow: the
 // stations written so far stay.
-stJodnOutcome ComputeJodnFromRnd(CProgressPacer* pacer = nullptr);
+stJodnOutcome ComputeJodnFromRnd(SectionCalcFeedback* pacer = nullptr);
 
 // Modes of the contour calculation.
 constexpr int JODN_CONTOURS = 0;          // contour crossings; each side reaches its half line's end
@@ -86,20 +95,7 @@ bool CrossSegments(double ax, double ay, double bx, double by, double cx, double
 // longitudinal-line setting, the centre line's crossings between stations join
 // the stations in g_ProfilePoints in chainage order. Fails without the work
 // file (message 5703), with a damaged one, or without memory.
-stJodnOutcome ComputeJodnFromContours(int mode, CProgressPacer* pacer = nullptr);
-
-// The warning that the stations named (one a line) had a side with more points
-// than limit and were computed with the first limit of them.
-void ShowOverfullStations(const char* names, int limit);
-
-// The dialog-facing calculations: progress window, the memory message and the
-// save question. 3 after a failure, else the answer (IDYES, IDNO).
-int CalcJodnSections(int source);
-int CalcJodnFollowTin();
-// 0 when done, 3 after a failure (with its message).
-int CalcCrossOdnSections();
-int CalcJodnFromRnd();
-int CalcJodnFromContours(int mode);
+stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer = nullptr);
 
 // g_ProfilePoints from the station centres and, between them, the TIN crossings
 // of the centre line in chainage order (none within 0.001 of a station). Left

@@ -1,6 +1,6 @@
 #pragma once
 // Point edits of the current station (g_OdnCurrent) of the cross-section block,
-// the room they need, and the sibling section programs.
+// the room they need.
 //
 // A station needs one more continuation record as soon as 256 (extra records +
 // 1) < max(left count, right count) + 2: ReserveOdnRows gives every such
@@ -43,12 +43,3 @@ void DeleteOdnPointsInRect(double offsetLow, double heightLow, double offsetHigh
 void MoveOdnSftPoint(double offset, double height);
 int32_t InsertOdnSftPoint(double offset, double height);
 void DeleteOdnSftPoint();
-
-// Window classes of the sibling section programs, in the order they are looked for.
-constexpr int SECTION_SIBLING_COUNT = 4;
-extern const char* const SECTION_SIBLING_CLASSES[SECTION_SIBLING_COUNT];
-// 1..4 for the first sibling program found running (its message shown and its
-// window brought forward), 0 for none.
-int CheckSectionSiblingRunning();
-// Sends the exit command to every sibling program's window found.
-void NotifySectionSiblings();

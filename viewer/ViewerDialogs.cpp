@@ -12,6 +12,7 @@
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "sections/SectionCalc.h"
+#include "sections/SectionCalcRun.h"
 #include "sections/SectionRecords.h"
 #include "sections/TwoPointSection.h"
 #include "ui/FileDialogs.h"

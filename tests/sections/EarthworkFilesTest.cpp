@@ -2,6 +2,7 @@
 // closing the plan lines onto the ground, the route check, the route taken
 // from the plan file, and damaged files that change nothing.
 
+#include "sections/EarthworkDlg.h"
 #include "sections/EarthworkFiles.h"
 #include "sections/EarthworkOutput.h"
 

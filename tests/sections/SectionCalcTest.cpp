@@ -14,6 +14,7 @@
 #include "resources/ProgramResources.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionCalc.h"
+#include "sections/SectionCalcRun.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/support/DocumentArrays.h"

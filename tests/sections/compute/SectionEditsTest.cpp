@@ -1,15 +1,12 @@
 // Point edits of the current station: insertion in and out of order, the
 // continuation record the 256th point needs (later stations moved intact),
-// deletion and rectangle deletion with names, and the sibling-program check.
+// deletion and rectangle deletion with names.
 
-#include "platform/testkit/HeadlessUi.h"
-#include "platform/user/WinUser.h"
 #include "resources/ProgramResources.h"
 #include "sections/SectionEdits.h"
 #include "sections/SectionRecords.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
-#include "tests/support/Utf8.h"
 #include "platform/kernel/TestSwitches.h"
 
 #include <gtest/gtest.h>
@@ -180,29 +177,6 @@ TEST_F(SectionEditsTest, DeletionsKeepNamesWithTheirPoints)
     DeleteOdnPointsInRect(1.5, 0.0, 3.5, 25.0);   // only (2, 20) lies strictly inside
     EXPECT_EQ(Side(1, 1), (std::vector<std::pair<double, double>>{{1, 10}, {3, 30}, {4, 40}}));
     EXPECT_EQ(Name(1, 1, 2), "R3");
-}
-
-TEST_F(SectionEditsTest, SiblingProgramsAreFoundInOrder)
-{
-    HeadlessUi ui;
-    EXPECT_EQ(CheckSectionSiblingRunning(), 0);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
-    std::vector<HWND> windows;
-    for (const char* cls : {"KEZ_GUSTEL", "KEZ_PELMO"}) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = cls;
-        RegisterClass(&wc);
-        windows.push_back(CreateWindowEx(0, cls, cls, WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr,
-                                         nullptr));
-    }
-    EXPECT_EQ(CheckSectionSiblingRunning(), 1);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"横断テキスト起動中です\n"));
-    DestroyWindow(windows[1]);
-    EXPECT_EQ(CheckSectionSiblingRunning(), 4);
-    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"横断図起動中です\n"));
-    DestroyWindow(windows[0]);
 }
 
 }   // namespace
