@@ -20,7 +20,7 @@
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
-#include "dxf/DxfReader.h"
+#include "dxf/DxfReadCommand.h"
 #include "dxf/DxfStore.h"
 #include "exchange/PointImport.h"
 #include "frame/BirdsEye.h"

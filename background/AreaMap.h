@@ -39,6 +39,9 @@ constexpr double AREA_EARTH_RADIUS = 6377397.155;   // metres, used for the curv
 constexpr int32_t AREA_DEFAULT_GRID_SIZE = 2048;
 constexpr int32_t AREA_FALLBACK_GRID_SIZE = 4096;
 constexpr DWORD AREA_STATUS_INTERVAL_MS = 100;
+// A grid extent narrower than these (metres) has no cells to scan.
+constexpr double AREA_MIN_EAST_RANGE = 1e-7;
+constexpr double AREA_MIN_NORTH_RANGE = 1e-9;
 
 // Grid extent: largest easting, largest northing, smallest easting, smallest northing.
 enum { AREA_EXT_EMAX, AREA_EXT_NMAX, AREA_EXT_EMIN, AREA_EXT_NMIN };
@@ -135,46 +138,3 @@ bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, i
 
 // The size a map is made at: 1024, 2048, 6144 and 8192 as chosen, anything else 4096.
 int32_t AreaMapSizeFor(int32_t chosen);
-
-// ---- Operations on the program's state ------------------------------------------------------------
-
-// The window the operations report to (the visible-area dialog in the program).
-class CAreaMapHost {
-public:
-    virtual ~CAreaMapHost() = default;
-    virtual void SetAreaStatus(const char* text) = 0;
-    // After an operation: the window's fields and buttons.
-    virtual void RefreshAreaControls() = 0;
-
-    int32_t m_Operation = AREA_OP_ADD_VISIBLE;
-    int32_t m_ChosenSize = AREA_DEFAULT_GRID_SIZE;
-};
-
-// Frees the grid; g_AreaGridValid 0 (the size stays).
-void DropAreaGrid();
-// The grid from the document's TIN at g_AreaGridSize (g_AreaGrid allocated);
-// "Create Mesh" progress in the status line every 100 ms, Escape drops the grid
-// with "Break". False when there is no grid afterwards.
-bool CreateAreaHeightGrid(CAreaMapHost* host);
-// The scan shown in the main view's surface while it runs: the view darkened
-// (every pixel halved, its lowest bit cleared), each decided cell blended once
-// into the pixel under its ground position (half the visible or hidden colour
-// added, the lowest bit set), the last ray an inverted line from the eye to its
-// target, the rays paced over at least AREA_SHOW_MS. Null without a main view
-// or with an empty grid extent.
-std::unique_ptr<CAreaScanView> NewAreaScanPainter(const stAreaScanParams& p, const float* grid, double groundZ);
-// The scan of the current viewpoint with host->m_Operation into bits, shown when
-// g_AreaShowProcess is set (not for operation 3); false after Escape.
-bool ScanAreaVisibility(CAreaMapHost* host, const float* grid, uint8_t* bits);
-// A new map for the current viewpoint as the main background image; false when none was made.
-bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize);
-// The current viewpoint's visible (AREA_OP_ADD_VISIBLE) or hidden (AREA_OP_ADD_HIDDEN) cells into the map.
-void AddAreaMapViewpoint(CAreaMapHost* host, int32_t operation);
-void ClearAreaMapToHidden(CAreaMapHost* host);
-void MarkAreaMapOutside(CAreaMapHost* host);
-// Drops the grid and the main background image (the later slots move up).
-void DiscardMainBackgroundImage(CAreaMapHost* host);
-// When the data centre moved: the grid is dropped; beyond 1000 m every viewpoint is unset.
-void CheckAreaDataMoved(CAreaMapHost* host);
-// The main image is a one-bit map as large as the grid, and the grid exists at the chosen size.
-bool AreaMapMatchesGrid(int32_t chosenSize);

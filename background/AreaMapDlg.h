@@ -6,7 +6,7 @@
 // time (g_AreaMapDlg); bound to mode 51, whose clicks set the viewpoint while
 // "開始" is checked and whose overlay draws the viewpoints and the sector.
 
-#include "background/AreaMap.h"
+#include "background/AreaMapOps.h"
 #include "modes/ModeBase.h"
 #include "platform/afx/Afx.h"
 #include "ui/ColorSwatches.h"

@@ -15,6 +15,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "render/DataExtents.h"
+#include "render/RenderTarget.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/Fs.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -254,4 +255,26 @@ int WriteMainImageTo(const char* path)
     std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", p.c_str());
     WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     return 1;
+}
+
+// ---- The view's picture ----------------------------------------------------------------------
+
+namespace {
+
+stFramePixels ViewPicture()
+{
+    const stRenderTarget& t = g_RenderTarget;
+    return {t.pixels, t.width, t.height, t.stride};
+}
+
+} // namespace
+
+int SaveFrameBmp(const char* path)
+{
+    return SaveFramePixelsBmp(path, ViewPicture());
+}
+
+int SaveFrameJpeg(const char* path, int quality)
+{
+    return SaveFramePixelsJpeg(path, ViewPicture(), quality);
 }

@@ -25,3 +25,7 @@ void SaveMainBackgroundImage(const char* ext);
 // (".BMP"/".bmp") with its placement files and takes the path: 1 written, 0 a
 // writer failed (it reported), -1 the name is neither (a message says so).
 int WriteMainImageTo(const char* path);
+// The main view's picture (g_RenderTarget) as a 24-bit BMP or a JPEG of quality
+// 0 to 100: 1 written, 0 nothing to save or a write failed (BMP: a message says which).
+int SaveFrameBmp(const char* path);
+int SaveFrameJpeg(const char* path, int quality);

@@ -6,10 +6,12 @@
 #include "ImageFiles.h"
 
 #include "BackImage.h"
-#include "platform/afx/Afx.h"
+#include "app/Report.h"
+#include "app/ShellState.h"
+#include "platform/base/WinConst.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/Fs.h"
 #include "platform/kernel/GlobalMemory.h"
-#include "render/RenderTarget.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -769,7 +771,7 @@ struct OutFile {
     }
 };
 
-void ErrorBox(const char* text) { MessageBox(SafeHwnd(AfxGetMainWnd()), text, MSG_ERROR_CAPTION, MB_OK); }
+void ErrorBox(const char* text) { ReportMessageTo(g_MainFrameHwnd, text, MSG_ERROR_CAPTION, MB_OK); }
 
 void BmpHeader(uint8_t* h, int32_t width, int32_t height, int bits, uint32_t paletteBytes, uint32_t rowBytes)
 {
@@ -891,9 +893,8 @@ int WriteTiffImage(const char* path, const uint8_t* rows, int32_t width, int32_t
     return ok && out.Close() ? 1 : 0;
 }
 
-int SaveFrameBmp(const char* path)
+int SaveFramePixelsBmp(const char* path, const stFramePixels& t)
 {
-    const stRenderTarget& t = g_RenderTarget;
     if (!t.pixels || t.width <= 0 || t.height <= 0) return 0;
     if (PathFileExists(path) && (GetFileAttributes(path) & FILE_ATTRIBUTE_READONLY)) {
         ErrorBox("Read Only File!");
@@ -938,7 +939,7 @@ struct JpegWrite {
     }
 };
 
-bool EncodeJpeg(JpegWrite* s, FILE* fp, const stRenderTarget& t, int quality)
+bool EncodeJpeg(JpegWrite* s, FILE* fp, const stFramePixels& t, int quality)
 {
     if (setjmp(s->err.jump)) return false;
     jpeg_stdio_dest(&s->cinfo, fp);
@@ -966,9 +967,8 @@ bool EncodeJpeg(JpegWrite* s, FILE* fp, const stRenderTarget& t, int quality)
 
 } // namespace
 
-int SaveFrameJpeg(const char* path, int quality)
+int SaveFramePixelsJpeg(const char* path, const stFramePixels& t, int quality)
 {
-    const stRenderTarget& t = g_RenderTarget;
     if (!t.pixels || t.width <= 0 || t.height <= 0) return 0;
     OutFile out(path);
     if (!out.fp) return 0;

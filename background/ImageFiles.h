@@ -52,5 +52,10 @@ int SaveBackgroundBmp(const char* path);
 // rows in the store's layout (bottom row first, stride bytes each); bitsPerPixel 1, 8 or 32.
 int WriteTiffImage(const char* path, const uint8_t* rows, int32_t width, int32_t height, int32_t stride,
                    int32_t bitsPerPixel, const uint32_t* palette);
-int SaveFrameBmp(const char* path);
-int SaveFrameJpeg(const char* path, int quality);
+// A picture of 0x00RRGGBB pixels, top row first, stride pixels a row.
+struct stFramePixels {
+    const uint32_t* pixels;
+    int32_t width, height, stride;
+};
+int SaveFramePixelsBmp(const char* path, const stFramePixels& t);
+int SaveFramePixelsJpeg(const char* path, const stFramePixels& t, int quality);

@@ -6,7 +6,7 @@
 // loads on a worker thread of its own; images are filled on the calling thread
 // with the decoding spread over the cores.
 
-#include "MapTiles.h"
+#include "TileProvider.h"
 
 #include <cstdint>
 #include <string>

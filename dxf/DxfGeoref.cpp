@@ -3,12 +3,12 @@
 #include "dxf/DxfGeoref.h"
 
 #include "app/DataStore.h"
+#include "app/Report.h"
 #include "background/BackImage.h"
-#include "background/Placement.h"
+#include "background/PlacementFit.h"
 #include "background/RasterTracer.h"
-#include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
-#include "platform/afx/Afx.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 
@@ -160,7 +160,7 @@ int ComputeDxfTransform(int32_t report)
                   " YAM=%11.3f  YBM=%11.3f H=%e  K=%11.3f  KEY=%7.3f\n",
                   mx, mX, a, whole, minutes, seconds, std::sqrt(kx / n), my, mY, -b, g.scale, std::sqrt(ky / n));
     g_LastReport = text;
-    if (report) AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    if (report) ReportMessage(text, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

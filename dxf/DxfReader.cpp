@@ -14,12 +14,10 @@
 #include "dxf/DxfSpline.h"
 #include "dxf/DxfStore.h"
 #include "exchange/TextLineSource.h"
-#include "platform/afx/Afx.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/text/Cp932.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,11 +29,6 @@
 #include <vector>
 
 #include <iconv.h>
-
-int32_t g_DxfFirstOfFile = 0;
-char g_DxfFilePath[260] = {};
-char g_VectorFileName[260] = {};
-int32_t g_DxfSplineDensity = 40;
 
 stDxfReadOptions DefaultDxfReadOptions()
 {
@@ -912,16 +905,9 @@ constexpr uint64_t INSERT_BYTES_PER_RECORD = 2;
 // One growth sized from the file spares a large drawing the copies of the
 // stepwise growth (the room beyond what is written stays untouched). When it is
 // refused, the stepwise growth does the work as before.
-uint64_t FileBytes(const char* path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (!GetFileAttributesEx(path, GetFileExInfoStandard, &info)) return 0;
-    return (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-}
-
 void ReserveForFile(const char* path)
 {
-    const uint64_t bytes = FileBytes(path);
+    const uint64_t bytes = DxfFileBytes(path);
     const int64_t records = int64_t(bytes / MIN_VERTEX_TEXT_BYTES);
     if (records < MIN_RESERVED_RECORDS) return;
     const int64_t wanted = int64_t(g_DxfVertexCount) + records + 1;
@@ -930,6 +916,13 @@ void ReserveForFile(const char* path)
 }
 
 }  // namespace
+
+uint64_t DxfFileBytes(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (!GetFileAttributesEx(path, GetFileExInfoStandard, &info)) return 0;
+    return (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
 
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options)
 {
@@ -959,7 +952,7 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
     // The block records INSERTs may walk: half a million, and one for every two
     // bytes of the file (a map of ten thousand symbols of a hundred records takes
     // a megabyte); a small file of blocks inside blocks cannot ask for more.
-    const int64_t insertBudget = DXF_INSERT_RECORDS_MIN + int64_t(FileBytes(path) / INSERT_BYTES_PER_RECORD);
+    const int64_t insertBudget = DXF_INSERT_RECORDS_MIN + int64_t(DxfFileBytes(path) / INSERT_BYTES_PER_RECORD);
     CDxfReader reader(path, options, progress, insertBudget);
     const DxfReadResult result = reader.Run();
     reader.report.records = result == DxfReadResult::Ok ? g_DxfVertexCount - vertexCountBefore : 0;
@@ -1012,51 +1005,4 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         text += line;
     }
     return text;
-}
-
-bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard)
-{
-    if (askDiscard && g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        DiscardDxfStore();
-    DxfReadResult result;
-    stDxfReadReport report;
-    {
-        // The bar in the status bar; the frame takes no input while the file is read.
-        const uint64_t bytes = FileBytes(path);
-        CProgressBar bar("DXF 読込中 ", 40, bytes > 0 ? bytes - 1 : 0);
-        CProgressPacer pace(&bar);
-        CWnd* main = AfxGetMainWnd();
-        bool disabled = false;
-        result = ReadDxfIntoStore(path, options, [&](uint64_t done) {
-            if (!pace.Tick(done)) return;
-            if (main && !disabled) main->EnableWindow(FALSE), disabled = true;
-        }, &report);
-        if (disabled) main->EnableWindow(TRUE);
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    }
-    char text[400];
-    switch (result) {
-    case DxfReadResult::Ok:
-        if (report.Any() || report.records == 0)
-            AfxMessageBox(DxfLeftOutText(path, report).c_str(), MB_OK | MB_ICONEXCLAMATION);
-        return true;
-    case DxfReadResult::CannotOpen:
-        std::snprintf(text, sizeof(text), "%s\nを読み込めません。", path);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
-        return false;
-    case DxfReadResult::Binary:
-        std::snprintf(text, sizeof(text), "%s\nはバイナリ形式のDXFです。アスキー形式で保存し直してください。", path);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
-        return false;
-    case DxfReadResult::Truncated:
-        std::snprintf(text, sizeof(text), "%s\nは途中で終わっています。読み込みを中止しました。", path);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
-        return false;
-    case DxfReadResult::TooBig:
-        std::snprintf(text, sizeof(text), "%s is too big", path);
-        if (CWnd* main = AfxGetMainWnd()) main->MessageBox(text, "Memory Error", MB_OK | MB_ICONINFORMATION);
-        else AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-        return false;
-    }
-    return false;
 }

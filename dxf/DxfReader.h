@@ -3,6 +3,8 @@
 // one element of points, a point record or a text record with its layer and
 // colour; blocks are expanded where they are inserted and curves become chords.
 
+#include "dxf/DxfStore.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,24 +79,15 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress,
                                stDxfReadReport* report);
 
+// The size of a file in bytes, 0 when it cannot be read.
+uint64_t DxfFileBytes(const char* path);
+
 // The options a read without the options dialog takes (the spline density kept
 // from the dialog's last use).
 stDxfReadOptions DefaultDxfReadOptions();
 
-// The reader with its messages: asks (askDiscard) whether to discard a drawing
-// already held, reads, and reports a file it could not read or that was too
-// big, what it left out of a file it read, and a file that gave no record.
-// True when the file was read.
-bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard = true);
-
 // The message of what a read left out (or that it gave no record at all).
 std::string DxfLeftOutText(const char* path, const stDxfReadReport& report);
-
-// Index of the first record of the most recent file read; its path.
-extern int32_t g_DxfFirstOfFile;
-extern char g_DxfFilePath[260];
-extern char g_VectorFileName[260];
-extern int32_t g_DxfSplineDensity;
 
 // "\U+XXXX" escapes of names and texts (CP932 bytes) as the characters.
 std::string DecodeDxfUnicodeEscapes(const std::string& cp932);

@@ -6,3 +6,7 @@ stDxfGeoref g_DxfGeoref;
 stDxfPickState g_DxfPick{0, 0, 0, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, 0x009314FF};
 int32_t g_ShowBackDxf = 0;
 int32_t g_DxfElementCount = 0;
+int32_t g_DxfFirstOfFile = 0;
+char g_DxfFilePath[260] = {};
+char g_VectorFileName[260] = {};
+int32_t g_DxfSplineDensity = 40;

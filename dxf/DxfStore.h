@@ -82,3 +82,10 @@ struct stDxfPickState {
 extern stDxfPickState g_DxfPick;
 extern int32_t g_ShowBackDxf;   // non-zero: the background drawing is shown
 extern int32_t g_DxfElementCount;  // elements of the background drawing
+
+// Index of the first record of the most recent file read; its path (the
+// vector file name too) and the spline density of the read options.
+extern int32_t g_DxfFirstOfFile;
+extern char g_DxfFilePath[260];
+extern char g_VectorFileName[260];
+extern int32_t g_DxfSplineDensity;

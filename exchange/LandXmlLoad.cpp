@@ -9,7 +9,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
-#include "dxf/DxfReader.h"
+#include "dxf/DxfReadCommand.h"
 #include "exchange/LandXmlTreeDlg.h"
 #include "exchange/PointImport.h"
 #include "platform/afx/Afx.h"

@@ -16,7 +16,7 @@
 #include "frame/CommandPatterns.h"
 #include "modes/ToolWindows.h"
 #include "dxf/DxfPictureDlg.h"
-#include "dxf/DxfReader.h"
+#include "dxf/DxfReadCommand.h"
 #include "dxf/DxfStore.h"
 #include "modes/ModeHolder.h"
 #include "platform/res/Resources.h"

@@ -8,6 +8,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
+#include "background/ImageCommands.h"
 #include "background/ImageFiles.h"
 #include "background/Placement.h"
 #include "platform/fs/FileApi.h"

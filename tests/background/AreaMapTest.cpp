@@ -3,6 +3,7 @@
 // slot store, and a cross-check of the scan against gdal_viewshed.
 
 #include "background/AreaMap.h"
+#include "background/AreaMapOps.h"
 
 #include "app/DataStore.h"
 #include "background/BackImage.h"

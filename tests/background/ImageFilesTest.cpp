@@ -5,6 +5,7 @@
 // (tiffinfo, Pillow) are used when installed.
 
 #include "background/BackImage.h"
+#include "background/ImageCommands.h"
 #include "background/ImageFiles.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "render/RenderTarget.h"

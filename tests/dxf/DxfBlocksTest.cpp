@@ -7,7 +7,7 @@
 
 #include "dxf/DxfBlocks.h"
 #include "dxf/DxfLayers.h"
-#include "dxf/DxfReader.h"
+#include "dxf/DxfReadCommand.h"
 #include "dxf/DxfStore.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/testkit/HeadlessUi.h"

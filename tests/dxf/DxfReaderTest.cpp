@@ -5,7 +5,7 @@
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
-#include "dxf/DxfReader.h"
+#include "dxf/DxfReadCommand.h"
 #include "dxf/DxfSnap.h"
 #include "dxf/DxfSpline.h"
 #include "platform/kernel/GlobalMemory.h"
