@@ -801,12 +801,6 @@ void COudanDlg::OnJoin()
     Invalidate(FALSE);
 }
 
-void COudanDlg::OnFit()
-{
-    m_Nav.Fit();
-    Invalidate(FALSE);
-}
-
 void COudanDlg::OnZoomTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, ODN_TOOL_ZOOM);
@@ -815,12 +809,6 @@ void COudanDlg::OnZoomTool()
 void COudanDlg::OnMoveTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, ODN_TOOL_MOVE);
-}
-
-void COudanDlg::OnZoomOut()
-{
-    m_Nav.ZoomOut();
-    Invalidate(FALSE);
 }
 
 void COudanDlg::SetTools(int32_t tool, int32_t edit, std::initializer_list<std::pair<int, bool>> checks)

@@ -89,10 +89,8 @@ protected:
     void OnPrevious();
     void OnNext();
     void OnJoin();
-    void OnFit();
     void OnZoomTool();
     void OnMoveTool();
-    void OnZoomOut();
     void OnEditButton(UINT id);
     void OnAddButton() { OnEditButton(1093); }
     void OnModifyButton() { OnEditButton(1096); }

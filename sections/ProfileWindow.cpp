@@ -471,12 +471,6 @@ BOOL CVorikDlg::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
     return CDialogEx::OnSetCursor(wnd, hit, message);
 }
 
-void CVorikDlg::OnFit()
-{
-    m_Nav.Fit();
-    Invalidate(FALSE);
-}
-
 void CVorikDlg::OnZoomTool()
 {
     g_ProfileZoomFlags = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, PROFILE_TOOL_ZOOM);
@@ -485,12 +479,6 @@ void CVorikDlg::OnZoomTool()
 void CVorikDlg::OnMoveTool()
 {
     g_ProfileZoomFlags = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, PROFILE_TOOL_MOVE);
-}
-
-void CVorikDlg::OnZoomOut()
-{
-    m_Nav.ZoomOut();
-    Invalidate(FALSE);
 }
 
 void CVorikDlg::OnEditMode()

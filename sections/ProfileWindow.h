@@ -94,10 +94,8 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
-    void OnFit();
     void OnZoomTool();
     void OnMoveTool();
-    void OnZoomOut();
     void OnEditMode();
     void OnColors();
     void OnGridDone();

@@ -454,12 +454,6 @@ void CQuickOdnDlg::OnMoveTool()
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, TOOL_MOVE);
 }
 
-void CQuickOdnDlg::OnZoomOut()
-{
-    m_Nav.ZoomOut();
-    Invalidate(FALSE);
-}
-
 void CQuickOdnDlg::OnJoin()
 {
     m_NoConnect = IsDlgButtonChecked(IDC_JOIN) == 0;

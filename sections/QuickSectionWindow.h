@@ -59,7 +59,6 @@ protected:
     void OnFit() { Fit(); }
     void OnZoomTool();
     void OnMoveTool();
-    void OnZoomOut();
     void OnJoin();
     void OnRecalc();
     void OnSimpleJoin();

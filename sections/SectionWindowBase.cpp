@@ -1,4 +1,4 @@
-// The keys and paint frame the section windows share.
+// The keys, paint frame and view buttons the section windows share.
 
 #include "sections/SectionWindowBase.h"
 
@@ -56,6 +56,18 @@ void CSectionWindowBase::RepaintNow()
     if (!dc) return;
     DrawPicture(dc);
     ::ReleaseDC(m_hWnd, dc);
+}
+
+void CSectionWindowBase::OnFit()
+{
+    m_Nav.Fit();
+    Invalidate(FALSE);
+}
+
+void CSectionWindowBase::OnZoomOut()
+{
+    m_Nav.ZoomOut();
+    Invalidate(FALSE);
 }
 
 void CSectionWindowBase::DrawAxisLabels(HDC dc) const

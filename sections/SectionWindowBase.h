@@ -40,6 +40,10 @@ protected:
     void OnPaint();
     // After an arrow key panned the picture: bring the picture up to date.
     virtual void AfterKeyPan() = 0;
+    // The view buttons every window has: 全体 (pan and zoom back to the fitted
+    // picture) and zoom out by one step.
+    void OnFit();
+    void OnZoomOut();
     // The axis labels at the grid interval in the window's colours and fonts.
     void DrawAxisLabels(HDC dc) const;
     DECLARE_MESSAGE_MAP()

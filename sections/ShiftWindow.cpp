@@ -495,12 +495,6 @@ void CODN_SFT::OnNext()
     Invalidate(FALSE);
 }
 
-void CODN_SFT::OnFit()
-{
-    m_Nav.Fit();
-    Invalidate(FALSE);
-}
-
 void CODN_SFT::OnZoomTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, TOOL_ZOOM);
@@ -509,12 +503,6 @@ void CODN_SFT::OnZoomTool()
 void CODN_SFT::OnMoveTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, TOOL_MOVE);
-}
-
-void CODN_SFT::OnZoomOut()
-{
-    m_Nav.ZoomOut();
-    Invalidate(FALSE);
 }
 
 void CODN_SFT::OnColors()

@@ -45,10 +45,8 @@ protected:
     BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
     void OnPrevious();
     void OnNext();
-    void OnFit();
     void OnZoomTool();
     void OnMoveTool();
-    void OnZoomOut();
     void OnColors();
     void OnRelease();
     void OnGridDone();
