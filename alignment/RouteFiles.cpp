@@ -6,6 +6,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "platform/fs/FileStream.h"
@@ -55,10 +56,10 @@ void ShowTextFault(const char* path, const CRouteText& t)
     CString text;
     text.Format("%s\nは書き込めませんでした。\n%s %s が%s。", path, where.GetString(), t.faultField,
                 t.fault == TEXT_NOT_FINITE ? "数値になっていません" : "欄の桁数に収まりません");
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ReportMessage(text, MB_OK | MB_ICONERROR);
 }
 
-void Info(UINT id) { AfxMessageBox(LoadStringOrEmpty(id), MB_OK | MB_ICONINFORMATION); }
+void Info(UINT id) { ReportMessage(LoadStringOrEmpty(id), MB_OK | MB_ICONINFORMATION); }
 
 constexpr size_t READ_BLOCK_BYTES = size_t{1} << 16;
 constexpr char TOO_LONG_TEXT[] = "ファイルが長すぎます（この種類のファイルとしてありえない長さです）。";

@@ -11,7 +11,7 @@
 // changes nothing.
 
 #include "alignment/RouteText.h"
-#include "platform/afx/Afx.h"
+#include "platform/afx/AfxFile.h"
 
 #include <cstdio>
 #include <string>

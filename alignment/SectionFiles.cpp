@@ -8,6 +8,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
+#include "app/Report.h"
 #include "app/PlaneGeometry.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
@@ -31,7 +32,7 @@ constexpr int32_t ODN_ROOM_SPARE = 11;        // records a reader keeps free bey
 constexpr int32_t ODN_ROOM_GROWTH = 301;
 constexpr int32_t JDN_SPARE = 20;
 
-void Say(const CString& text) { AfxMessageBox(text, MB_OK | MB_ICONINFORMATION); }
+void Say(const CString& text) { ReportMessage(text, MB_OK | MB_ICONINFORMATION); }
 
 // The route station a section of this number and chainage lies on (0 none):
 // the one of the same number when its chainage agrees, else the last of any
@@ -367,7 +368,7 @@ int WriteQdnFile(const char* path)
         if (!ReadQdnPage(g_QdnTempPath, n, &g_QdnPageBuffer)) {
             CString msg;
             msg.Format("%s\nから簡易断面 %d を読めませんでした。", g_QdnTempPath, n);
-            AfxMessageBox(msg, MB_OK | MB_ICONERROR);
+            ReportMessage(msg, MB_OK | MB_ICONERROR);
             return 0;
         }
         FormatQdnRecord(g_QdnPageBuffer, n, &text);

@@ -7,6 +7,7 @@
 #include "alignment/SimaText.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
 #include "platform/res/Resources.h"
 #include "sections/SectionStore.h"
@@ -25,7 +26,7 @@ constexpr UINT IDS_Z00_COORDINATES = 5282, IDS_Z00_IP = 5281, IDS_Z00_MAIN = 528
 constexpr int32_t STATION_SPARE = 50;
 constexpr int32_t RND_SPARE = 10;
 
-void Say(const CString& text, UINT icon = MB_ICONINFORMATION) { AfxMessageBox(text, MB_OK | icon); }
+void Say(const CString& text, UINT icon = MB_ICONINFORMATION) { ReportMessage(text, MB_OK | icon); }
 
 template <typename Format>
 int WriteSections(const char* path, Format format)

@@ -7,8 +7,8 @@
 #include "alignment/RouteGeometry.h"
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
+#include "app/Report.h"
 #include "app/TextHelpers.h"
-#include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 
 #include <algorithm>
@@ -924,7 +924,7 @@ int CalcAlignmentStations()
     CalcStations(g_IpPoints, g_IpCount, g_PlusStations, g_PlusStationCount, StationSettingsFromGlobals(), &run,
                  RoomInStationBlock, nullptr);
     for (const stStationMessage& note : run.notes)
-        AfxMessageBox(StationMessageText(note, g_IpPoints), MB_OK | MB_ICONINFORMATION);
+        ReportMessage(StationMessageText(note, g_IpPoints), MB_OK | MB_ICONINFORMATION);
     if (!run.changedNothing) {
         g_RsnStationCount = 0;
         const int32_t count = static_cast<int32_t>(run.stations.size()) - 1;
@@ -940,7 +940,7 @@ int CalcAlignmentStations()
         }
     }
     if (run.stop.id != 0)
-        AfxMessageBox(StationMessageText(run.stop, g_IpPoints),
+        ReportMessage(StationMessageText(run.stop, g_IpPoints),
                       MB_OK | (StationMessageIsError(run.stop) ? MB_ICONERROR : MB_ICONINFORMATION));
     return 0;
 }

@@ -162,8 +162,7 @@ void SelectOudanSectionAtClick(int x, int y)
 
 // ---- Window ---------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(COudanDlg, CDialogEx)
-    ON_WM_PAINT()
+BEGIN_MESSAGE_MAP(COudanDlg, CSectionWindowBase)
     ON_WM_SIZE()
     ON_WM_MOVE()
     ON_WM_LBUTTONDOWN()
@@ -195,7 +194,7 @@ BEGIN_MESSAGE_MAP(COudanDlg, CDialogEx)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SECTION_STEP, OnSectionStep)
 END_MESSAGE_MAP()
 
-COudanDlg::COudanDlg(CWnd* parent) : CDialogEx(IDD, parent)
+COudanDlg::COudanDlg(CWnd* parent) : CSectionWindowBase(IDD, parent, 10.0, eEscapeKey::Close, IDC_SECTION)
 {
     g_OudanDlg = this;
     Create(IDD, parent);
@@ -423,7 +422,7 @@ void COudanDlg::DrawDeleteBox(HDC dc, const stOdnStation* s)
     SelectObject(dc, old);
 }
 
-void COudanDlg::DrawSection(HDC window)
+void COudanDlg::DrawPicture(HDC window)
 {
     m_Nav.zoom = std::min(m_Nav.zoom, SECTION_ZOOM_MAX);
     if (m_SectionEdit.m_hWnd && ::GetFocus() != m_SectionEdit.m_hWnd) m_SectionEdit.SetValue(g_OdnCurrent);
@@ -501,14 +500,7 @@ void COudanDlg::DrawSection(HDC window)
         leftCount = shown->leftCount;
         rightCount = shown->rightCount;
     }
-    stSectionLabelStyle style;
-    style.interval = m_Grid;
-    style.decimals = m_LabelDecimals;
-    style.text = Color(7);
-    style.back = Color(9);
-    style.font = m_Fonts.Normal();
-    style.rotatedFont = m_Fonts.Rotated();
-    DrawSectionAxisLabels(dc, m_View, style);
+    DrawAxisLabels(dc);
     SelectObject(dc, oldFont);
     surface.Blit();
 
@@ -519,22 +511,6 @@ void COudanDlg::DrawSection(HDC window)
     else
         caption.Format(LoadStringOrEmpty(IDS_CAPTION_COUNTS), name.GetString(), shown->chainage, leftCount, rightCount);
     SetWindowText(caption.GetString());
-}
-
-void COudanDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    if (dc) DrawSection(dc);
-    EndPaint(m_hWnd, &ps);
-}
-
-void COudanDlg::RepaintNow()
-{
-    HDC dc = ::GetDC(m_hWnd);
-    if (!dc) return;
-    DrawSection(dc);
-    ::ReleaseDC(m_hWnd, dc);
 }
 
 void COudanDlg::RedrawArea(bool erase) { InvalidateRect(&m_Draw, erase ? TRUE : FALSE); }
@@ -807,33 +783,6 @@ BOOL COudanDlg::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
     return CDialogEx::OnSetCursor(wnd, hit, message);
 }
 
-BOOL COudanDlg::PreTranslateMessage(MSG* msg)
-{
-    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    if (msg->message == WM_KEYDOWN) {
-        m_Enter = false;
-        const UINT vk = static_cast<UINT>(msg->wParam);
-        if (vk == VK_RETURN) {
-            m_Enter = true;
-            SetFocus();
-            return TRUE;
-        }
-        if (vk == VK_ESCAPE) {
-            // Escape closes the window, after the key's handling is over.
-            PostMessage(WM_COMMAND, IDCANCEL);
-            return TRUE;
-        }
-        const HWND focus = ::GetFocus();
-        const bool inField = focus == ::GetDlgItem(m_hWnd, IDC_GRID) || focus == m_SectionEdit.m_hWnd;
-        if (vk == VK_UP || vk == VK_DOWN || (!inField && (vk == VK_LEFT || vk == VK_RIGHT))) {
-            m_Nav.PanByKey(m_View, vk);
-            RedrawArea();
-            return TRUE;
-        }
-    }
-    return CDialogEx::PreTranslateMessage(msg);
-}
-
 void COudanDlg::OnPrevious()
 {
     m_ShowPrevious = IsDlgButtonChecked(IDC_PREVIOUS) != 0;
@@ -852,12 +801,6 @@ void COudanDlg::OnJoin()
     Invalidate(FALSE);
 }
 
-void COudanDlg::OnFit()
-{
-    m_Nav.Fit();
-    Invalidate(FALSE);
-}
-
 void COudanDlg::OnZoomTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, ODN_TOOL_ZOOM);
@@ -866,12 +809,6 @@ void COudanDlg::OnZoomTool()
 void COudanDlg::OnMoveTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, ODN_TOOL_MOVE);
-}
-
-void COudanDlg::OnZoomOut()
-{
-    m_Nav.ZoomOut();
-    Invalidate(FALSE);
 }
 
 void COudanDlg::SetTools(int32_t tool, int32_t edit, std::initializer_list<std::pair<int, bool>> checks)

@@ -7,8 +7,8 @@
 // A click in the plan view while the window is open shows the nearest station.
 
 #include "platform/afx/Afx.h"
-#include "sections/SectionCanvas.h"
 #include "sections/SectionRecords.h"
+#include "sections/SectionWindowBase.h"
 #include "ui/NumSpinEdit.h"
 
 #include <cstdint>
@@ -50,20 +50,18 @@ bool GetOdnSectionExtents(int32_t n, stOdnExtents* out);
 // cross-shaped layout 4 (both axes) or 2.
 int32_t OudanSectionLimit(bool crossSet);
 
-class COudanDlg : public CDialogEx {
+class COudanDlg : public CSectionWindowBase {
 public:
     static constexpr UINT IDD = 2062;
     explicit COudanDlg(CWnd* parent = nullptr);
     ~COudanDlg() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override;
     void OnOK() override { DestroyWindow(); }
     void OnCancel() override { DestroyWindow(); }
 
-    void DrawSection(HDC dc);
-    void RepaintNow();
+    void DrawPicture(HDC dc) override;
     void Reset();
     // Steps the shown section by -delta (the up-down's sense); zoom and pan reset.
     void StepSection(int delta);
@@ -71,19 +69,14 @@ public:
     int32_t FindNearestPoint(int radius, int x, int y);
     void ShowStation(int32_t n);
 
-    const stSectionView& View() const { return m_View; }
-    const stSectionNavigation& Navigation() const { return m_Nav; }
-    double GridInterval() const { return m_Grid; }
-    double Exaggeration() const { return m_Exaggeration; }
     bool DeleteBoxPending() const { return m_DeleteBoxPending; }
 
     bool m_CrossSet = false;   // set by the opener: a cross-shaped layout of up to four arms
     CNumSpinEdit m_ExaggerationEdit;   // 1314
     CNumSpinEdit m_SectionEdit;        // 1334
 
-    CToolTipCtrl m_Tips;   // the view buttons' tips
 protected:
-    void OnPaint();
+    void AfterKeyPan() override { RedrawArea(); }
     void OnSize(UINT type, int cx, int cy);
     void OnMove(int x, int y);
     void OnLButtonDown(UINT flags, CPoint point);
@@ -96,10 +89,8 @@ protected:
     void OnPrevious();
     void OnNext();
     void OnJoin();
-    void OnFit();
     void OnZoomTool();
     void OnMoveTool();
-    void OnZoomOut();
     void OnEditButton(UINT id);
     void OnAddButton() { OnEditButton(1093); }
     void OnModifyButton() { OnEditButton(1096); }
@@ -127,23 +118,15 @@ private:
     void SetTools(int32_t tool, int32_t edit, std::initializer_list<std::pair<int, bool>> checks);
     void EditPoint(bool added, const stOdnPoint* before);
 
-    CSectionFonts m_Fonts;
-    RECT m_Draw{};
-    int m_LabelDecimals = 0;
     CPoint m_Last, m_Down;
     POINT m_SelPos{};
     double m_Origin = 0.0;
     double m_BoxMaxD = 0.0, m_BoxMaxH = 0.0, m_BoxMinD = 0.0, m_BoxMinH = 0.0;
-    stSectionNavigation m_Nav;
-    bool m_Enter = false;
     bool m_Placed = false;
     bool m_ShowNext = false, m_ShowPrevious = false;
-    double m_Grid = 10.0;
-    double m_Exaggeration = 1.0;
     bool m_DeleteBoxPending = false;
     bool m_PointsOnly = false;
     int32_t m_PreviousPick = 0;
-    stSectionView m_View;
 };
 
 // The point edit (dialog 2064) of g_OdnSelPoint of the shown station. Its

@@ -174,8 +174,7 @@ bool ApplyProfileStationHeight(int32_t n, double height)
 
 // ---- Window ---------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CVorikDlg, CDialogEx)
-    ON_WM_PAINT()
+BEGIN_MESSAGE_MAP(CVorikDlg, CSectionWindowBase)
     ON_WM_SIZE()
     ON_WM_MOVE()
     ON_WM_LBUTTONDOWN()
@@ -194,7 +193,7 @@ BEGIN_MESSAGE_MAP(CVorikDlg, CDialogEx)
     ON_EN_KILLFOCUS(IDC_EXAG, OnExaggerationDone)
 END_MESSAGE_MAP()
 
-CVorikDlg::CVorikDlg(CWnd* parent) : CDialogEx(IDD, parent)
+CVorikDlg::CVorikDlg(CWnd* parent) : CSectionWindowBase(IDD, parent, 20.0, eEscapeKey::Close)
 {
     g_ProfileDlg = this;
     Create(IDD, parent);
@@ -318,7 +317,7 @@ void CVorikDlg::ComputeScale()
     m_View.originY = (m_Extents.minHeight + m_Extents.maxHeight) / 2 + m_Nav.panY;
 }
 
-void CVorikDlg::DrawProfile(HDC window)
+void CVorikDlg::DrawPicture(HDC window)
 {
     SetWindowText(LoadStringOrEmpty(IDS_PROFILE_CAPTION));
     CSectionSurface surface(window, m_Draw, Color(9));
@@ -364,32 +363,9 @@ void CVorikDlg::DrawProfile(HDC window)
             CSectionPenBrush pen(dc, Color(10), Color(6));
             DrawSectionDot(dc, m_Marker, MARKER_DOT);
         }
-        stSectionLabelStyle style;
-        style.interval = m_Grid;
-        style.decimals = m_LabelDecimals;
-        style.text = Color(7);
-        style.back = Color(9);
-        style.font = m_Fonts.Normal();
-        style.rotatedFont = m_Fonts.Rotated();
-        DrawSectionAxisLabels(dc, m_View, style);
+        DrawAxisLabels(dc);
     }
     surface.Blit();
-}
-
-void CVorikDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    if (dc) DrawProfile(dc);
-    EndPaint(m_hWnd, &ps);
-}
-
-void CVorikDlg::RepaintNow()
-{
-    HDC dc = ::GetDC(m_hWnd);
-    if (!dc) return;
-    DrawProfile(dc);
-    ::ReleaseDC(m_hWnd, dc);
 }
 
 void CVorikDlg::RedrawArea() { InvalidateRect(&m_Draw, FALSE); }
@@ -495,39 +471,6 @@ BOOL CVorikDlg::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
     return CDialogEx::OnSetCursor(wnd, hit, message);
 }
 
-BOOL CVorikDlg::PreTranslateMessage(MSG* msg)
-{
-    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    if (msg->message == WM_KEYDOWN) {
-        m_Enter = false;
-        const UINT vk = static_cast<UINT>(msg->wParam);
-        if (vk == VK_RETURN) {
-            m_Enter = true;
-            SetFocus();
-            return TRUE;
-        }
-        if (vk == VK_ESCAPE) {
-            // Escape closes the window, after the key's handling is over.
-            PostMessage(WM_COMMAND, IDCANCEL);
-            return TRUE;
-        }
-        const bool arrowsInGrid = ::GetFocus() == ::GetDlgItem(m_hWnd, IDC_GRID);
-        if (vk == VK_UP || vk == VK_DOWN || (!arrowsInGrid && (vk == VK_LEFT || vk == VK_RIGHT))) {
-            m_Nav.PanByKey(m_View, vk);
-            ComputeScale();
-            RedrawArea();
-            return TRUE;
-        }
-    }
-    return CDialogEx::PreTranslateMessage(msg);
-}
-
-void CVorikDlg::OnFit()
-{
-    m_Nav.Fit();
-    Invalidate(FALSE);
-}
-
 void CVorikDlg::OnZoomTool()
 {
     g_ProfileZoomFlags = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, PROFILE_TOOL_ZOOM);
@@ -536,12 +479,6 @@ void CVorikDlg::OnZoomTool()
 void CVorikDlg::OnMoveTool()
 {
     g_ProfileZoomFlags = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, PROFILE_TOOL_MOVE);
-}
-
-void CVorikDlg::OnZoomOut()
-{
-    m_Nav.ZoomOut();
-    Invalidate(FALSE);
 }
 
 void CVorikDlg::OnEditMode()

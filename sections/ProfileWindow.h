@@ -7,7 +7,7 @@
 // Modeless, at most one; the frame's command 縦断表示 opens and closes it.
 
 #include "platform/afx/Afx.h"
-#include "sections/SectionCanvas.h"
+#include "sections/SectionWindowBase.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -63,34 +63,29 @@ bool ApplyProfileStationHeight(int32_t n, double height);
 
 // ---- Window ---------------------------------------------------------------------------
 
-class CVorikDlg : public CDialogEx {
+class CVorikDlg : public CSectionWindowBase {
 public:
     static constexpr UINT IDD = 2043;
     explicit CVorikDlg(CWnd* parent = nullptr);
     ~CVorikDlg() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override;
     void OnOK() override { DestroyWindow(); }
     void OnCancel() override { DestroyWindow(); }
 
-    // Draws the picture into dc at the drawing rectangle (what a paint blits).
-    void DrawProfile(HDC dc);
-    // The picture drawn and blitted at once.
-    void RepaintNow();
-    const stSectionView& View() const { return m_View; }
-    const stSectionNavigation& Navigation() const { return m_Nav; }
-    double GridInterval() const { return m_Grid; }
-    double Exaggeration() const { return m_Exaggeration; }
+    void DrawPicture(HDC dc) override;
     void SetDrawingSize(int w, int h);
 
     CNumSpinEdit m_ExaggerationEdit;   // 1336
     CIconButton m_ColorButton, m_FitButton, m_ZoomButton;
 
-    CToolTipCtrl m_Tips;   // the view buttons' tips
 protected:
-    void OnPaint();
+    void AfterKeyPan() override
+    {
+        ComputeScale();
+        RedrawArea();
+    }
     void OnSize(UINT type, int cx, int cy);
     void OnMove(int x, int y);
     void OnLButtonDown(UINT flags, CPoint point);
@@ -99,10 +94,8 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
-    void OnFit();
     void OnZoomTool();
     void OnMoveTool();
-    void OnZoomOut();
     void OnEditMode();
     void OnColors();
     void OnGridDone();
@@ -116,18 +109,10 @@ private:
     void StoreRect();
     void EditStation(int32_t station);
 
-    CSectionFonts m_Fonts;
     CPoint m_Last, m_Anchor;
-    RECT m_Draw{};
-    int m_LabelDecimals = 0;
-    bool m_Enter = false;
     bool m_Ready = false;
     POINT m_Marker{};
     stProfileExtents m_Extents;
-    stSectionNavigation m_Nav;
-    double m_Grid = 20.0;
-    double m_Exaggeration = 1.0;
-    stSectionView m_View;
 };
 
 // The station edit (dialog 2044) of the station current in the profile window.

@@ -95,8 +95,7 @@ stExtents SectionExtents()
 
 // ---- Quick-section window ---------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CQuickOdnDlg, CDialogEx)
-    ON_WM_PAINT()
+BEGIN_MESSAGE_MAP(CQuickOdnDlg, CSectionWindowBase)
     ON_WM_SIZE()
     ON_WM_TIMER()
     ON_WM_CLOSE()
@@ -122,7 +121,7 @@ BEGIN_MESSAGE_MAP(CQuickOdnDlg, CDialogEx)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SECTION_STEP, OnSectionStep)
 END_MESSAGE_MAP()
 
-CQuickOdnDlg::CQuickOdnDlg() : CDialogEx(IDD, nullptr)
+CQuickOdnDlg::CQuickOdnDlg() : CSectionWindowBase(IDD, nullptr, 10.0, eEscapeKey::Focus)
 {
     g_QuickOdnDlg = this;
     Create(IDD, nullptr);
@@ -304,7 +303,7 @@ void CQuickOdnDlg::UpdateView()
     m_View.originY = m_CentreH + m_Nav.panY;
 }
 
-void CQuickOdnDlg::DrawSection(HDC window)
+void CQuickOdnDlg::DrawPicture(HDC window)
 {
     SetWindowText(CAPTION);
     if (m_Draw.bottom - m_Draw.top < 2) return;
@@ -352,14 +351,7 @@ void CQuickOdnDlg::DrawSection(HDC window)
         }
         SetTextAlign(dc, TA_TOP | TA_LEFT);
     }
-    stSectionLabelStyle style;
-    style.interval = m_Grid;
-    style.decimals = m_LabelDecimals;
-    style.text = Color(7);
-    style.back = Color(9);
-    style.font = m_Fonts.Normal();
-    style.rotatedFont = m_Fonts.Rotated();
-    DrawSectionAxisLabels(dc, m_View, style);
+    DrawAxisLabels(dc);
 
     const double unit = SectionIconUnit();
     const double x1 = s.right.x[1], y1 = s.right.y[1], z1 = s.right.height[1];
@@ -392,22 +384,6 @@ void CQuickOdnDlg::DrawSection(HDC window)
                        s.chainage);
         SetWindowText(caption.GetString());
     }
-}
-
-void CQuickOdnDlg::OnPaint()
-{
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    if (dc) DrawSection(dc);
-    EndPaint(m_hWnd, &ps);
-}
-
-void CQuickOdnDlg::RepaintNow()
-{
-    HDC dc = ::GetDC(m_hWnd);
-    if (!dc) return;
-    DrawSection(dc);
-    ::ReleaseDC(m_hWnd, dc);
 }
 
 void CQuickOdnDlg::StepSection(int delta)
@@ -476,12 +452,6 @@ void CQuickOdnDlg::OnZoomTool()
 void CQuickOdnDlg::OnMoveTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, TOOL_MOVE);
-}
-
-void CQuickOdnDlg::OnZoomOut()
-{
-    m_Nav.ZoomOut();
-    Invalidate(FALSE);
 }
 
 void CQuickOdnDlg::OnJoin()
@@ -654,27 +624,6 @@ BOOL CQuickOdnDlg::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
             return SetModeCursor((::GetKeyState(VK_LBUTTON) & 0x8000) ? CUR_MOVING : CUR_MOVE);
     }
     return CDialogEx::OnSetCursor(wnd, hit, message);
-}
-
-BOOL CQuickOdnDlg::PreTranslateMessage(MSG* msg)
-{
-    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    if (msg->message == WM_KEYDOWN) {
-        m_Enter = false;
-        const UINT vk = static_cast<UINT>(msg->wParam);
-        if (vk == VK_RETURN || vk == VK_ESCAPE) {
-            m_Enter = vk == VK_RETURN;
-            SetFocus();
-            return TRUE;
-        }
-        const bool inGrid = ::GetFocus() == ::GetDlgItem(m_hWnd, IDC_GRID);
-        if (vk == VK_UP || vk == VK_DOWN || (!inGrid && (vk == VK_LEFT || vk == VK_RIGHT))) {
-            m_Nav.PanByKey(m_View, vk);
-            Invalidate(FALSE);
-            return TRUE;
-        }
-    }
-    return CDialogEx::PreTranslateMessage(msg);
 }
 
 // ---- Extraction-width window ------------------------------------------------------------

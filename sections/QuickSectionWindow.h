@@ -8,26 +8,24 @@
 // WM_TIMER 1 asks it to refresh from the current data (g_QdnBrowse says which use).
 
 #include "platform/afx/Afx.h"
-#include "sections/SectionCanvas.h"
+#include "sections/SectionWindowBase.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/OwnerDrawButtons.h"
 
 #include <cstdint>
 
-class CQuickOdnDlg : public CDialogEx {
+class CQuickOdnDlg : public CSectionWindowBase {
 public:
     static constexpr UINT IDD = 2081;
     CQuickOdnDlg();
     ~CQuickOdnDlg() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override;
     void OnOK() override {}
     void OnCancel() override {}
 
-    void DrawSection(HDC dc);
-    void RepaintNow();
+    void DrawPicture(HDC dc) override;
     // 全体: the section fitted to the drawing area.
     void Fit();
     // Browsing: section current - delta, kept within 1..g_QdnCount.
@@ -37,8 +35,6 @@ public:
     // The 再計算 button marked as pending (red) or not.
     void SetPickButtonActive(bool pending);
 
-    const stSectionView& View() const { return m_View; }
-    double GridInterval() const { return m_Grid; }
     int32_t Section() const { return m_Section; }
     double Zoom() const { return m_Nav.zoom; }
     bool Browsing() const { return m_Browse != 0; }
@@ -49,9 +45,8 @@ public:
     CNumSpinEdit m_SectionEdit;        // 1334
     CColorButton m_RecalcButton;       // 1733 再計算: red while a new width waits
 
-    CToolTipCtrl m_Tips;   // the view buttons' tips
 protected:
-    void OnPaint();
+    void AfterKeyPan() override { Invalidate(FALSE); }
     void OnSize(UINT type, int cx, int cy);
     void OnTimer(UINT_PTR id);
     void OnClose();
@@ -64,7 +59,6 @@ protected:
     void OnFit() { Fit(); }
     void OnZoomTool();
     void OnMoveTool();
-    void OnZoomOut();
     void OnJoin();
     void OnRecalc();
     void OnSimpleJoin();
@@ -87,12 +81,8 @@ private:
     void Radio(int id, int32_t useHeight, int32_t connectAll);
     void WriteReadout(POINT p);
 
-    CSectionFonts m_Fonts;
-    RECT m_Draw{};
-    int m_LabelDecimals = 0;
     int m_ReadoutWidth = 0;
     CPoint m_Last, m_Down;
-    bool m_Enter = false;
     bool m_Rubber = false;
     bool m_Ready = false;
     bool m_NoConnect = false;
@@ -101,12 +91,8 @@ private:
     int32_t m_Section = 1;
     double m_BaseScale = 1.0;
     double m_MinZoom = 0.001;
-    double m_Grid = 10.0;
-    double m_Exaggeration = 1.0;
     double m_CentreD = 0.0, m_CentreH = 0.0;
-    stSectionNavigation m_Nav;   // pan from the centre and zoom factor
     double m_DataWidth = 50.0, m_DataHeight = 50.0;
-    stSectionView m_View;
 };
 
 // The extraction-width window (dialog 2540 抽出幅設定): the band width of the

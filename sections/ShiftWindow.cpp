@@ -104,8 +104,7 @@ stOdnSftStation* ShiftRecord(void* block, int32_t n)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CODN_SFT, CDialogEx)
-    ON_WM_PAINT()
+BEGIN_MESSAGE_MAP(CODN_SFT, CSectionWindowBase)
     ON_WM_SIZE()
     ON_WM_MOVE()
     ON_WM_LBUTTONDOWN()
@@ -135,7 +134,7 @@ BEGIN_MESSAGE_MAP(CODN_SFT, CDialogEx)
     ON_EN_KILLFOCUS(IDC_DATUM, OnDatumDone)
 END_MESSAGE_MAP()
 
-CODN_SFT::CODN_SFT(CWnd* parent) : CDialogEx(IDD, parent)
+CODN_SFT::CODN_SFT(CWnd* parent) : CSectionWindowBase(IDD, parent, 1.0, eEscapeKey::Ignore, IDC_SECTION)
 {
     g_OdnSftDlg = this;
     Create(IDD, parent);
@@ -240,7 +239,7 @@ void CODN_SFT::ComputeView(double referenceHeight)
     m_View.originY = referenceHeight + m_Nav.panY;
 }
 
-void CODN_SFT::DrawSection(HDC window)
+void CODN_SFT::DrawPicture(HDC window)
 {
     if (::GetFocus() != ::GetDlgItem(m_hWnd, IDC_SECTION)) SetDlgItemInt(IDC_SECTION, static_cast<UINT>(g_OdnCurrent));
     if (g_OdnShownCount < 1 || g_OdnCurrent < 1 || m_Draw.bottom - m_Draw.top <= 1) {
@@ -302,14 +301,7 @@ void CODN_SFT::DrawSection(HDC window)
         }
     }
     if (m_Grid >= SECTION_GRID_MIN) {
-        stSectionLabelStyle style;
-        style.interval = m_Grid;
-        style.decimals = m_LabelDecimals;
-        style.text = Color(7);
-        style.back = Color(9);
-        style.font = m_Fonts.Normal();
-        style.rotatedFont = m_Fonts.Rotated();
-        DrawSectionAxisLabels(dc, m_View, style);
+        DrawAxisLabels(dc);
     }
     SelectObject(dc, oldFont);
     surface.Blit();
@@ -322,22 +314,6 @@ void CODN_SFT::DrawSection(HDC window)
     else
         caption.Format("%s  %s  %.3f", CAPTION, name.GetString(), shown->chainage);
     SetWindowText(caption.GetString());
-}
-
-void CODN_SFT::OnPaint()
-{
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    if (dc) DrawSection(dc);
-    EndPaint(m_hWnd, &ps);
-}
-
-void CODN_SFT::RepaintNow()
-{
-    HDC dc = ::GetDC(m_hWnd);
-    if (!dc) return;
-    DrawSection(dc);
-    ::ReleaseDC(m_hWnd, dc);
 }
 
 void CODN_SFT::StepSection(int delta)
@@ -507,29 +483,6 @@ BOOL CODN_SFT::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
     return CDialogEx::OnSetCursor(wnd, hit, message);
 }
 
-BOOL CODN_SFT::PreTranslateMessage(MSG* msg)
-{
-    if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    if (msg->message == WM_KEYDOWN) {
-        m_Enter = false;
-        const UINT vk = static_cast<UINT>(msg->wParam);
-        if (vk == VK_RETURN) {
-            m_Enter = true;
-            SetFocus();
-            return TRUE;
-        }
-        if (vk == VK_ESCAPE) return TRUE;
-        const HWND focus = ::GetFocus();
-        const bool inField = focus == ::GetDlgItem(m_hWnd, IDC_GRID) || focus == ::GetDlgItem(m_hWnd, IDC_SECTION);
-        if (vk == VK_UP || vk == VK_DOWN || (!inField && (vk == VK_LEFT || vk == VK_RIGHT))) {
-            m_Nav.PanByKey(m_View, vk);
-            RedrawArea();
-            return TRUE;
-        }
-    }
-    return CDialogEx::PreTranslateMessage(msg);
-}
-
 void CODN_SFT::OnPrevious()
 {
     m_ShowPrevious = IsDlgButtonChecked(IDC_PREVIOUS) != 0;
@@ -542,12 +495,6 @@ void CODN_SFT::OnNext()
     Invalidate(FALSE);
 }
 
-void CODN_SFT::OnFit()
-{
-    m_Nav.Fit();
-    Invalidate(FALSE);
-}
-
 void CODN_SFT::OnZoomTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_ZOOM, IDC_MOVE, TOOL_ZOOM);
@@ -556,12 +503,6 @@ void CODN_SFT::OnZoomTool()
 void CODN_SFT::OnMoveTool()
 {
     g_OdnViewTool = ToggleSectionViewTool(this, IDC_MOVE, IDC_ZOOM, TOOL_MOVE);
-}
-
-void CODN_SFT::OnZoomOut()
-{
-    m_Nav.ZoomOut();
-    Invalidate(FALSE);
 }
 
 void CODN_SFT::OnColors()

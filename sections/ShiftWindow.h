@@ -6,40 +6,34 @@
 // as random points. It reads the cross sections and never changes them.
 
 #include "platform/afx/Afx.h"
-#include "sections/SectionCanvas.h"
+#include "sections/SectionWindowBase.h"
 #include "ui/NumSpinEdit.h"
 
 #include <cstdint>
 
-class CODN_SFT : public CDialogEx {
+class CODN_SFT : public CSectionWindowBase {
 public:
     static constexpr UINT IDD = 2066;
     explicit CODN_SFT(CWnd* parent = nullptr);
     ~CODN_SFT() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override;
     void OnOK() override {}
     void OnCancel() override { DestroyWindow(); }
 
-    void DrawSection(HDC dc);
-    void RepaintNow();
+    void DrawPicture(HDC dc) override;
     // Steps the shown station by -delta (an up-down's sense): below 1 nothing,
     // above the shown count the last.
     void StepSection(int delta);
 
-    const stSectionView& View() const { return m_View; }
-    double GridInterval() const { return m_Grid; }
-    double Exaggeration() const { return m_Exaggeration; }
     double ShiftDistance() const { return m_Shift; }
     double Datum() const { return m_Datum; }
 
     CNumSpinEdit m_ExaggerationEdit;   // 1314
 
-    CToolTipCtrl m_Tips;   // the view buttons' tips
 protected:
-    void OnPaint();
+    void AfterKeyPan() override { RedrawArea(); }
     void OnSize(UINT type, int cx, int cy);
     void OnMove(int x, int y);
     void OnLButtonDown(UINT flags, CPoint point);
@@ -51,10 +45,8 @@ protected:
     BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
     void OnPrevious();
     void OnNext();
-    void OnFit();
     void OnZoomTool();
     void OnMoveTool();
-    void OnZoomOut();
     void OnColors();
     void OnRelease();
     void OnGridDone();
@@ -77,19 +69,11 @@ private:
     int32_t FindNearestShiftPoint(int radius, POINT p);
     void WriteReadout(POINT p, bool rubber);
 
-    CSectionFonts m_Fonts;
-    RECT m_Draw{};
-    int m_LabelDecimals = 0;
     CPoint m_Last, m_Down;
     POINT m_SelPos{};
-    stSectionNavigation m_Nav;
-    stSectionView m_View;
-    bool m_Enter = false;
     bool m_Placed = false;
     bool m_ShowNext = false, m_ShowPrevious = false;
     bool m_Rubber = false;
-    double m_Grid = 1.0;
-    double m_Exaggeration = 1.0;
     double m_Shift = 1.0;
     double m_Datum = 0.0;
 };
