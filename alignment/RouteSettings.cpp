@@ -1,7 +1,7 @@
 #include "alignment/RouteSettings.h"
 
 #include "alignment/IpPoints.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "mesh/MeshModel.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Seams the compiler cannot see: Qt only in platform/qt, and files opened only
+# Seams the compiler cannot see: Qt only in platform/qt, files opened only
 # through the layer (build tools, such as resources/strokefont and resources/icons,
-# open their inputs and outputs directly).
+# open their inputs and outputs directly), and computations that include no
+# window header (scripts/check-layers.py; the link of compute_link_check checks
+# the calls).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +22,5 @@ raw=$(grep -rnE '\b(fopen|ifstream|ofstream|fstream)\b' $dirs --include='*.h' --
 if [ -n "$raw" ]; then
   echo "files opened around the layer (use kfopen or the file API of platform/fs):"; echo "$raw"; fail=1
 fi
+if ! python3 scripts/check-layers.py; then fail=1; fi
 exit $fail

@@ -7,7 +7,7 @@
 #include "app/Report.h"
 #include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
-#include "dxf/DxfReader.h"
+#include "dxf/DxfStore.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/Path.h"
