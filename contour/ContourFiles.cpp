@@ -1,6 +1,7 @@
 #include "contour/ContourFiles.h"
 
 #include "app/DocFileFormats.h"
+#include "app/DocFileShared.h"
 #include "platform/fs/FileStream.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@ static_assert(CONTOUR_LEADING_RECORDS == CONTOUR_LEVEL_HEADER_RECORDS);
 
 namespace {
 constexpr size_t WRITE_BUFFER_BYTES = 1 << 17;
-
-// fclose of a written stream: true when everything written reached the file.
-bool CloseWritten(FILE* fp)
-{
-    const bool ok = !std::ferror(fp);
-    return std::fclose(fp) == 0 && ok;
-}
 } // namespace
 
 CContourWorkFiles::~CContourWorkFiles() { CloseQuietly(); }
@@ -109,7 +103,7 @@ bool CContourWorkFiles::Close()
         const bool flushed = Failed() || Flush(*f);
         FILE* fp = f->fp;
         f->fp = nullptr;
-        if (!CloseWritten(fp) && flushed && !Failed()) Fail(*f);
+        if (!CloseWrittenStream(fp) && flushed && !Failed()) Fail(*f);
     }
     return !Failed();
 }

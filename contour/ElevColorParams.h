@@ -12,6 +12,12 @@ constexpr int ELEV_BIRDSEYE_COLORS = 8;     // 1-5 used, 6-8 spare
 constexpr int ELEV_BIRDSEYE_USED = 5;
 constexpr int ELEV_SLOPE_COLORS = 12;       // 1-10 classes, 11 and 12 the two-colour ends
 
+// Colour schemes (ColorScheme, d001).
+constexpr uint32_t ELEV_SCHEME_STRIPES = 0;
+constexpr uint32_t ELEV_SCHEME_GRADIENT = 1;
+constexpr uint32_t ELEV_SCHEME_CLASSES = 2;     // point classes: flat colours, no band rows
+constexpr uint32_t ELEV_SCHEME_SLOPE = 3;
+
 // Indices into StripeColors (0-based: entry k of the display file is index k - 1).
 constexpr int ELEV_STRIPE_BANDS = 20;
 constexpr int ELEV_STRIPE_WATER = 20;

@@ -21,8 +21,6 @@ constexpr double PERCENT_ANGLE_MAX = 89.9;
 constexpr double SLOPE_RUN = 0.9;            // plane marker: P2 and P4 lie 0.9 L ahead
 constexpr double SLOPE_REFERENCE = 0.09;     // P3 lies 0.09 L over P4: a tenth of the run
 constexpr int32_t HEAT_MAP_OUTSIDE = 0x1B1B1B;
-// ColorScheme values (the colour table's ELEV_SCHEME_CLASSES and ELEV_SCHEME_SLOPE).
-constexpr uint32_t SCHEME_CLASSES = 2, SCHEME_SLOPE = 3;
 
 constexpr int32_t PRESETS[STRIPE_PRESET_COUNT][ELEV_STRIPE_BANDS] = {
     // 赤階調
@@ -156,9 +154,9 @@ double ShownLowElev(const stElevColorParams& p) { return p.InclinedReference ? p
 
 void SelectColorScheme(stElevColorParams& p, uint32_t scheme)
 {
-    if (p.ColorScheme == SCHEME_CLASSES && scheme != SCHEME_CLASSES) p.UseVertexColors = 0;
+    if (p.ColorScheme == ELEV_SCHEME_CLASSES && scheme != ELEV_SCHEME_CLASSES) p.UseVertexColors = 0;
     p.ColorScheme = scheme;
-    p.Shading = scheme == SCHEME_SLOPE ? 0 : 1;
+    p.Shading = scheme == ELEV_SCHEME_SLOPE ? 0 : 1;
 }
 
 const int32_t* StripePresetColors(int preset)

@@ -9,6 +9,7 @@
 // column 64 times 0.2, columns 65..511 the colour again.
 
 #include "background/BackImage.h"
+#include "contour/ElevColorParams.h"
 
 #include <cstdint>
 
@@ -19,12 +20,6 @@ constexpr int ELEV_TABLE_BAND_FIRST = 128;      // first band row
 constexpr int ELEV_TABLE_BAND_ROWS = 240;
 constexpr int ELEV_TABLE_SHADE_COLUMNS = 63;    // columns 1..63 darken with the column
 constexpr int ELEV_TABLE_DARK_COLUMN = 64;
-
-// Colour schemes (ColorScheme, d001).
-constexpr uint32_t ELEV_SCHEME_STRIPES = 0;
-constexpr uint32_t ELEV_SCHEME_GRADIENT = 1;
-constexpr uint32_t ELEV_SCHEME_CLASSES = 2;     // point classes: flat colours, no band rows
-constexpr uint32_t ELEV_SCHEME_SLOPE = 3;
 
 // The pixels of a picture handed to the rasteriser and the image drawing.
 struct stTextureDesc {

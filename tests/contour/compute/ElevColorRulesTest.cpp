@@ -5,7 +5,6 @@
 
 #include "contour/ElevColorRules.h"
 
-#include "render/ElevColorTable.h"
 
 #include <gtest/gtest.h>
 
