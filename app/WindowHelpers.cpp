@@ -18,36 +18,33 @@ void EnableMainFrameWindow(bool lock)
     if (g_MainFrame && IsWindow(SafeHwnd(g_MainFrame))) g_MainFrame->EnableWindow(lock ? FALSE : TRUE);
 }
 
-// Wait cursor, the program's main window disabled and a coloured bar while it lives.
-class LockedBarPacer final : public ProgressFeedback {
+// The wait cursor and the program's main window disabled while it lives.
+class MainWindowLock {
 public:
-    LockedBarPacer(const char* text, int sizePercent, uint64_t maximum, COLORREF color, HWND window)
+    MainWindowLock() : m_main(AfxGetMainWnd())
     {
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        m_main = AfxGetMainWnd();
         if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(FALSE);
-        m_bar = std::make_unique<CProgressBar>(text, sizePercent, maximum);
-        if (m_bar->m_hWnd && color != BAR_COLOR_DEFAULT) m_bar->SetBarColor(color);
-        m_pacer = std::make_unique<CProgressPacer>(m_bar.get(), window);
     }
-    ~LockedBarPacer() override
+    ~MainWindowLock()
     {
-        m_pacer.reset();
-        m_bar.reset();
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(TRUE);
     }
-    LockedBarPacer(const LockedBarPacer&) = delete;
-    LockedBarPacer& operator=(const LockedBarPacer&) = delete;
-    bool Tick(uint64_t done) override { return m_pacer->Tick(done); }
-    void ShowNow(uint64_t done) override { m_pacer->ShowNow(done); }
-    bool AbortKey(int vk) const override { return m_pacer->AbortKey(vk); }
-    bool QuitSeen() const override { return m_pacer->QuitSeen(); }
+    MainWindowLock(const MainWindowLock&) = delete;
+    MainWindowLock& operator=(const MainWindowLock&) = delete;
 
 private:
-    CWnd* m_main = nullptr;
-    std::unique_ptr<CProgressBar> m_bar;
-    std::unique_ptr<CProgressPacer> m_pacer;
+    CWnd* m_main;
+};
+
+// The lock, then the bar; the bar goes before the lock is let go.
+class LockedBarPacer final : private MainWindowLock, public CBarPacer {
+public:
+    LockedBarPacer(const char* text, int sizePercent, uint64_t maximum, COLORREF color, HWND window)
+        : CBarPacer(text, sizePercent, maximum, window, 110, color)
+    {
+    }
 };
 
 std::unique_ptr<ProgressFeedback> MakeLockedBar(const char* text, int sizePercent, uint64_t maximum, COLORREF color,

@@ -40,32 +40,10 @@ std::unique_ptr<ProgressFeedback> MakePacer(HWND window, DWORD intervalMs)
     return std::make_unique<CProgressPacer>(nullptr, window, intervalMs);
 }
 
-// A pacer that owns its status-bar bar.
-class BarPacer final : public ProgressFeedback {
-public:
-    BarPacer(const char* message, int sizePercent, uint64_t maximum, HWND window, DWORD intervalMs)
-        : m_bar(message, sizePercent, maximum), m_pacer(&m_bar, window, intervalMs)
-    {
-    }
-    bool Tick(uint64_t done) override { return m_pacer.Tick(done); }
-    void ShowNow(uint64_t done) override { m_pacer.ShowNow(done); }
-    bool AbortKey(int vk) const override { return m_pacer.AbortKey(vk); }
-    bool QuitSeen() const override { return m_pacer.QuitSeen(); }
-    void SetMessage(const char* text) override
-    {
-        m_bar.m_strMessage = text;
-        m_bar.Resize();
-    }
-
-private:
-    CProgressBar m_bar;
-    CProgressPacer m_pacer;
-};
-
 std::unique_ptr<ProgressFeedback> MakeBarPacer(const char* message, int sizePercent, uint64_t maximum, HWND window,
                                                DWORD intervalMs)
 {
-    return std::make_unique<BarPacer>(message, sizePercent, maximum, window, intervalMs);
+    return std::make_unique<CBarPacer>(message, sizePercent, maximum, window, intervalMs);
 }
 
 int ShowProgramMessage(const char* text, UINT type) { return AfxMessageBox(text, type); }

@@ -32,3 +32,16 @@ void CProgressPacer::ShowNow(uint64_t done)
 }
 
 bool CProgressPacer::AbortKey(int vk) const { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+
+CBarPacer::CBarPacer(const char* message, int sizePercent, uint64_t maximum, HWND window, DWORD intervalMs,
+                     COLORREF color)
+    : m_bar(message, sizePercent, maximum), m_pacer(&m_bar, window, intervalMs)
+{
+    if (m_bar.m_hWnd && color != BAR_COLOR_DEFAULT) m_bar.SetBarColor(color);
+}
+
+void CBarPacer::SetMessage(const char* text)
+{
+    m_bar.m_strMessage = text;
+    m_bar.Resize();
+}

@@ -5,12 +5,13 @@
 // messages run and keeps the wait cursor. What an abort means stays with the
 // caller. Only the UI thread (thread 0 of a parallel loop) may tick.
 
+#include "app/BusyWindows.h"
 #include "app/Feedback.h"
 #include "platform/afx/Afx.h"
+#include "ui/Progress.h"
 
 #include <cstdint>
 
-class CProgressBar;
 
 class CProgressPacer : public ProgressFeedback {
 public:
@@ -32,4 +33,21 @@ private:
     DWORD m_interval;
     DWORD m_last;
     bool m_quit = false;
+};
+
+// A pacer that owns its status-bar bar: message, sizePercent wide, going to
+// maximum, in color (BAR_COLOR_DEFAULT: the bar's own); the bar goes with it.
+class CBarPacer : public ProgressFeedback {
+public:
+    CBarPacer(const char* message, int sizePercent, uint64_t maximum, HWND window = nullptr, DWORD intervalMs = 110,
+              COLORREF color = BAR_COLOR_DEFAULT);
+    bool Tick(uint64_t done) override { return m_pacer.Tick(done); }
+    void ShowNow(uint64_t done) override { m_pacer.ShowNow(done); }
+    bool AbortKey(int vk) const override { return m_pacer.AbortKey(vk); }
+    bool QuitSeen() const override { return m_pacer.QuitSeen(); }
+    void SetMessage(const char* text) override;
+
+private:
+    CProgressBar m_bar;
+    CProgressPacer m_pacer;
 };
