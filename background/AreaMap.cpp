@@ -41,6 +41,7 @@ int32_t g_AreaGridValid = 0;
 double g_AreaGridExtent[4];
 double g_AreaDataCentre[2];
 int32_t g_AreaMapCounter = 1;
+int32_t g_AreaScanLanes = 0;
 
 namespace {
 
@@ -653,31 +654,79 @@ __attribute__((target("avx2"), always_inline)) inline void Store4(int64_t* to, _
 // read a new row (or column) of the grid at nearly every step.
 constexpr int64_t SWEEP_PREFETCH_STEPS = 8;
 
-// Ray state of a run by lanes, four to a vector: the Bresenham terms, the
-// horizon and its square, and the last step of each ray.
+// Ray state of a run by lanes, W to a vector: the Bresenham terms, the horizon
+// and its square, and the last step of each ray.
+template <size_t W>
 struct SweepLanes {
     std::vector<int64_t> err, minor, dMin, dMaj, sMin, kHi;
     std::vector<double> horizon, horizon2;
+    size_t live = 0;
+    // The viewpoint's cell along the major and the minor axis; the steps the
+    // rays take on the grid, the first the same for all.
+    int64_t maj0 = 0, min0 = 0, kLo = 0, kEnd = 0;
 
-    void Resize(size_t n)
+    // The rays of the run that lie within the sector and meet the grid.
+    template <bool XMajor>
+    void Start(const RayScene<NoScanView>& c, const int32_t* cols, const int32_t* rows, int32_t count, int32_t sMaj)
     {
-        for (auto* v : {&err, &minor, &dMin, &dMaj, &sMin, &kHi}) v->resize(n);
-        horizon.resize(n);
-        horizon2.resize(n);
+        const ScanSetup& s = c.s;
+        maj0 = XMajor ? s.cu : s.cv;
+        min0 = XMajor ? s.cv : s.cu;
+        kLo = FirstStepOnGrid(maj0, sMaj, s.n);
+        const size_t lanes = (static_cast<size_t>(count) + W - 1) / W * W;
+        for (auto* v : {&err, &minor, &dMin, &dMaj, &sMin, &kHi}) v->resize(lanes);
+        horizon.resize(lanes);
+        horizon2.resize(lanes);
+        for (int32_t w = 0; w < count; ++w) {
+            if (OutsideSector(c.p, s, cols[w], rows[w])) continue;
+            const int32_t tMaj = XMajor ? cols[w] : rows[w], tMin = XMajor ? rows[w] : cols[w];
+            const int64_t dMj = std::abs(tMaj - maj0), dMn = std::abs(tMin - min0);
+            const int64_t sMn = tMin >= min0 ? 1 : -1;
+            const LineEntry e = EnterGrid(dMj, dMn, maj0, sMaj, s.n);
+            if (e.kLo > e.kHi) continue;
+            err[live] = e.err;
+            minor[live] = min0 + sMn * e.moved;
+            dMin[live] = dMn;
+            dMaj[live] = dMj;
+            sMin[live] = sMn;
+            kHi[live] = e.kHi;
+            horizon[live] = START_HORIZON;
+            horizon2[live] = START_HORIZON * START_HORIZON;
+            kEnd = std::max(kEnd, e.kHi);
+            ++live;
+        }
+        Pad(min0);
     }
-    void Copy(size_t to, size_t from)
+    // The step after which the next ray ends: its lane is dropped then.
+    int64_t FirstEnd() const
     {
-        for (auto* v : {&err, &minor, &dMin, &dMaj, &sMin, &kHi}) (*v)[to] = (*v)[from];
-        horizon[to] = horizon[from];
-        horizon2[to] = horizon2[from];
+        int64_t k = kEnd;
+        for (size_t i = 0; i < live; ++i) k = std::min(k, kHi[i]);
+        return k;
     }
-    // Lanes [count, next multiple of 4) as rays that stand still at minor
-    // coordinate `minor` and never count (their last step lies before all).
-    void Pad(size_t count, int64_t minor)
+    // Drops the lanes of the rays that end at step k.
+    void Drop(int64_t k)
     {
-        for (size_t i = count; i < ((count + 3) & ~size_t{3}); ++i) {
+        size_t kept = 0;
+        for (size_t i = 0; i < live; ++i) {
+            if (kHi[i] <= k) continue;
+            for (auto* v : {&err, &minor, &dMin, &dMaj, &sMin, &kHi}) (*v)[kept] = (*v)[i];
+            horizon[kept] = horizon[i];
+            horizon2[kept] = horizon2[i];
+            ++kept;
+        }
+        live = kept;
+        Pad(min0);
+    }
+
+private:
+    // Lanes [live, next multiple of W) as rays that stand still at minor
+    // coordinate `at` and never count (their last step lies before all).
+    void Pad(int64_t at)
+    {
+        for (size_t i = live; i < (live + W - 1) / W * W; ++i) {
             err[i] = 0;
-            this->minor[i] = minor;
+            minor[i] = at;
             dMin[i] = 0;
             dMaj[i] = 1;
             sMin[i] = 0;
@@ -699,38 +748,11 @@ __attribute__((target("avx2"))) void SweepRays4(const RayScene<NoScanView>& scen
     const RayScene<NoScanView> c = scene;
     const ScanSetup& s = c.s;
     const int32_t n = s.n;
-    const int64_t maj0 = XMajor ? s.cu : s.cv, min0 = XMajor ? s.cv : s.cu;
-    const int64_t kLo = FirstStepOnGrid(maj0, sMaj, n);
-    SweepLanes L;
-    L.Resize((static_cast<size_t>(count) + 3) & ~size_t{3});
-    size_t live = 0;
-    int64_t kEnd = 0;
-    for (int32_t w = 0; w < count; ++w) {
-        if (OutsideSector(c.p, s, cols[w], rows[w])) continue;
-        const int32_t tMaj = XMajor ? cols[w] : rows[w], tMin = XMajor ? rows[w] : cols[w];
-        const int64_t dMaj = std::abs(tMaj - maj0), dMin = std::abs(tMin - min0);
-        const int64_t sMin = tMin >= min0 ? 1 : -1;
-        const LineEntry e = EnterGrid(dMaj, dMin, maj0, sMaj, n);
-        if (e.kLo > e.kHi) continue;
-        L.err[live] = e.err;
-        L.minor[live] = min0 + sMin * e.moved;
-        L.dMin[live] = dMin;
-        L.dMaj[live] = dMaj;
-        L.sMin[live] = sMin;
-        L.kHi[live] = e.kHi;
-        L.horizon[live] = START_HORIZON;
-        L.horizon2[live] = START_HORIZON * START_HORIZON;
-        kEnd = std::max(kEnd, e.kHi);
-        ++live;
-    }
-    L.Pad(live, min0);
-    // The step after which the next ray ends: its lane is dropped then.
-    const auto firstEnd = [&] {
-        int64_t k = kEnd;
-        for (size_t i = 0; i < live; ++i) k = std::min(k, L.kHi[i]);
-        return k;
-    };
-    int64_t kNext = firstEnd();
+    SweepLanes<4> L;
+    L.Start<XMajor>(c, cols, rows, count, sMaj);
+    const int64_t maj0 = L.maj0, kEnd = L.kEnd;
+    size_t live = L.live;
+    int64_t kNext = L.FirstEnd();
     const double* east2 = s.east2.data();
     const double* north2 = s.north2.data();
     const __m256d zero = _mm256_setzero_pd();
@@ -747,7 +769,7 @@ __attribute__((target("avx2"))) void SweepRays4(const RayScene<NoScanView>& scen
     const __m256i seven = _mm256_set1_epi64x(7), highBit = _mm256_set1_epi64x(0x80);
     // Without a distance limit every cell counts (limit2 lies beyond the grid).
     const bool limited = c.p.maxDistOn != 0;
-    for (int64_t k = kLo; k <= kEnd && live > 0; ++k) {
+    for (int64_t k = L.kLo; k <= kEnd && live > 0; ++k) {
         const auto maj = static_cast<int32_t>(maj0 + sMaj * k);
         const __m256d maj2 = _mm256_set1_pd(XMajor ? east2[maj] : north2[maj]);
         const __m256i kBefore = _mm256_set1_epi64x(k - 1);
@@ -831,21 +853,186 @@ __attribute__((target("avx2"))) void SweepRays4(const RayScene<NoScanView>& scen
             }
         }
         if (k >= kNext || cut) {
-            size_t kept = 0;
-            for (size_t i = 0; i < live; ++i)
-                if (L.kHi[i] > k) L.Copy(kept++, i);
-            live = kept;
-            L.Pad(live, min0);
-            kNext = firstEnd();
+            L.Drop(k);
+            live = L.live;
+            kNext = L.FirstEnd();
         }
     }
 }
+
+// ---- Ray scan eight rays at a time ---------------------------------------------------------------
+
+// No multiply and add contracted into one in this code: clang contracts none
+// across the intrinsics anyway, GCC is told.
+#if defined(__clang__)
+#define AREA_EIGHT_LANES __attribute__((target("avx512f,avx512dq")))
+#else
+#define AREA_EIGHT_LANES __attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off")))
+#endif
+
+// RisesAbove lane by lane; up: the lanes whose slope is at or above zero.
+AREA_EIGHT_LANES __attribute__((always_inline)) inline __mmask8 RisesAbove8(__m512d rise, __m512d rise2,
+                                                                            __m512d slope2d2, __mmask8 up)
+{
+    const __m512d zero = _mm512_setzero_pd();
+    const __mmask8 a = _mm512_cmp_pd_mask(rise, zero, _CMP_GT_OQ) & _mm512_cmp_pd_mask(rise2, slope2d2, _CMP_GT_OQ);
+    const __mmask8 b = _mm512_cmp_pd_mask(rise, zero, _CMP_GE_OQ) | _mm512_cmp_pd_mask(rise2, slope2d2, _CMP_LT_OQ);
+    return static_cast<__mmask8>((a & up) | (b & ~up));
+}
+
+// Eight 64-bit lanes from memory.
+AREA_EIGHT_LANES __attribute__((always_inline)) inline __m512i Lanes8(const int64_t* v)
+{
+    return _mm512_loadu_si512(v);
+}
+
+// SweepRays4 with eight rays a vector, lane by lane the same arithmetic (the
+// function contracts no multiply and add into one), so the bits are again
+// those of the one-ray rule.
+template <int32_t Op, bool Shared, bool XMajor>
+AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_t* cols, const int32_t* rows,
+                                 int32_t count, int32_t sMaj)
+{
+    const RayScene<NoScanView> c = scene;
+    const ScanSetup& s = c.s;
+    const int32_t n = s.n;
+    SweepLanes<8> L;
+    L.Start<XMajor>(c, cols, rows, count, sMaj);
+    const int64_t maj0 = L.maj0, kEnd = L.kEnd;
+    size_t live = L.live;
+    int64_t kNext = L.FirstEnd();
+    const double* east2 = s.east2.data();
+    const double* north2 = s.north2.data();
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512i zeroI = _mm512_setzero_si512();
+    const __m512d halfInvR = _mm512_set1_pd(1.0 / (2.0 * AREA_EARTH_RADIUS));
+    const __m512d eighthInvR3 = _mm512_set1_pd(1.0 / (8.0 * AREA_EARTH_RADIUS * AREA_EARTH_RADIUS * AREA_EARTH_RADIUS));
+    const __m512d eyeZ = _mm512_set1_pd(c.eyeZ), judge = _mm512_set1_pd(c.judge), limit2 = _mm512_set1_pd(c.limit2);
+    const __m512d noTinBelow = _mm512_set1_pd(AREA_NO_TIN_BELOW);
+    const __m512d half = _mm512_set1_pd(0.5), minAt = _mm512_set1_pd(XMajor ? s.v : s.u);
+    const __m512d minCell = _mm512_set1_pd(XMajor ? s.m : s.h);
+    const __m512i gridRow = _mm512_set1_epi64(n), bitsRow = _mm512_set1_epi64(c.stride);
+    const __m512i seven = _mm512_set1_epi64(7), highBit = _mm512_set1_epi64(0x80);
+    const bool limited = c.p.maxDistOn != 0;
+    for (int64_t k = L.kLo; k <= kEnd && live > 0; ++k) {
+        const auto maj = static_cast<int32_t>(maj0 + sMaj * k);
+        const __m512d maj2 = _mm512_set1_pd(XMajor ? east2[maj] : north2[maj]);
+        const __m512i kBefore = _mm512_set1_epi64(k - 1);
+        const int64_t ahead = (std::min(kEnd, k + SWEEP_PREFETCH_STEPS) - k) * sMaj * (XMajor ? 1 : int64_t{n});
+        // Along a column every lane reads its own row, the bit of every lane
+        // lies at the same place in its byte.
+        const auto columnBit = static_cast<uint8_t>(0x80u >> (maj & 7));
+        bool cut = false;
+        for (size_t i = 0; i < live; i += 8) {
+            __m512i err = _mm512_sub_epi64(Lanes8(&L.err[i]), Lanes8(&L.dMin[i]));
+            const __mmask8 step = _mm512_cmplt_epi64_mask(err, zeroI);   // where the minor axis moves
+            err = _mm512_mask_add_epi64(err, step, err, Lanes8(&L.dMaj[i]));
+            const __m512i was = Lanes8(&L.minor[i]);
+            const __m512i minor = _mm512_mask_add_epi64(was, step, was, Lanes8(&L.sMin[i]));
+            _mm512_storeu_si512(&L.err[i], err);
+            _mm512_storeu_si512(&L.minor[i], minor);
+            const __m512d dm = _mm512_mul_pd(_mm512_sub_pd(_mm512_add_pd(_mm512_cvtepi64_pd(minor), half), minAt), minCell);
+            const __m512d d2 = _mm512_add_pd(maj2, _mm512_mul_pd(dm, dm));
+            __mmask8 valid = _mm512_cmpgt_epi64_mask(Lanes8(&L.kHi[i]), kBefore) & _mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ);
+            const __mmask8 counts = _mm512_cmp_pd_mask(d2, limit2, _CMP_LE_OQ);
+            if (Op == AREA_OP_ADD_VISIBLE && c.growing && limited) {
+                // Beyond the limit operation 0 changes nothing any more: the ray ends.
+                if (unsigned m = valid & static_cast<__mmask8>(~counts)) {
+                    for (; m; m &= m - 1) {
+                        int64_t& last = L.kHi[i + __builtin_ctz(m)];
+                        last = std::min(last, k);
+                    }
+                    cut = true;
+                    valid &= counts;
+                }
+            }
+            const __m512i at = XMajor ? _mm512_add_epi64(_mm512_mul_epu32(minor, gridRow), _mm512_set1_epi64(maj))
+                                      : _mm512_add_epi64(minor, _mm512_set1_epi64(int64_t{maj} * n));
+            alignas(64) int64_t later[8];
+            _mm512_store_si512(later, _mm512_add_epi64(at, _mm512_set1_epi64(ahead)));
+            if (XMajor) {
+                for (const int64_t cell : later) __builtin_prefetch(c.grid + cell);
+            } else {
+                // Along a row the lanes lie side by side: the first and the last
+                // cover the lines between.
+                __builtin_prefetch(c.grid + later[0]);
+                __builtin_prefetch(c.grid + later[7]);
+            }
+            const __m512d z = _mm512_cvtps_pd(_mm512_i64gather_ps(at, c.grid, 4));
+            const __mmask8 noTin = _mm512_cmp_pd_mask(z, noTinBelow, _CMP_LT_OQ);
+            const __m512d drop = _mm512_sub_pd(_mm512_mul_pd(d2, halfInvR), _mm512_mul_pd(_mm512_mul_pd(d2, d2), eighthInvR3));
+            const __m512d rise = _mm512_sub_pd(_mm512_sub_pd(z, drop), eyeZ);
+            const __m512d ground = _mm512_mask_blend_pd(noTin, _mm512_add_pd(z, judge), noTinBelow);
+            const __m512d target = _mm512_sub_pd(_mm512_sub_pd(ground, drop), eyeZ);
+            __m512d horizon = _mm512_loadu_pd(&L.horizon[i]);
+            const __m512d horizon2d2 = _mm512_mul_pd(_mm512_loadu_pd(&L.horizon2[i]), d2);
+            const __mmask8 up = _mm512_cmp_pd_mask(horizon, zero, _CMP_GE_OQ);
+            const __mmask8 rises = RisesAbove8(rise, _mm512_mul_pd(rise, rise), horizon2d2, up) & valid;
+            const __mmask8 seen = RisesAbove8(target, _mm512_mul_pd(target, target), horizon2d2, up);
+            if (rises) {
+                const __m512d h = _mm512_div_pd(rise, _mm512_sqrt_pd(d2));
+                _mm512_mask_storeu_pd(&L.horizon[i], rises, h);
+                _mm512_mask_storeu_pd(&L.horizon2[i], rises, _mm512_mul_pd(h, h));
+            }
+            // The cells to change, as SweepRays4 chooses them.
+            const unsigned mark =
+                Op == AREA_OP_ADD_VISIBLE
+                    ? valid & counts & (rises | seen) & static_cast<__mmask8>(~noTin)
+                    : valid & ((rises & noTin) | (static_cast<__mmask8>(~rises) & counts & static_cast<__mmask8>(~seen)));
+            if (!Shared) {
+                // Every lane without branches: an unmarked lane gets an empty bit.
+                alignas(64) int64_t byteAt[8];
+                if (XMajor) {
+                    _mm512_store_si512(byteAt, _mm512_add_epi64(_mm512_mul_epu32(minor, bitsRow), _mm512_set1_epi64(maj >> 3)));
+                    for (int l = 0; l < 8; ++l) {
+                        const auto bit = static_cast<uint8_t>(columnBit & -((mark >> l) & 1u));
+                        if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit);
+                        else c.bits[byteAt[l]] |= bit;
+                    }
+                } else {
+                    _mm512_store_si512(byteAt, _mm512_add_epi64(_mm512_set1_epi64(int64_t{maj} * c.stride),
+                                                                _mm512_srli_epi64(minor, 3)));
+                    const __m512i bitOf = _mm512_maskz_srlv_epi64(static_cast<__mmask8>(mark), highBit,
+                                                                  _mm512_and_si512(minor, seven));
+                    const auto bits = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_cvtepi64_epi8(bitOf)));
+                    for (int l = 0; l < 8; ++l) {
+                        const auto bit = static_cast<uint8_t>(bits >> (8 * l));
+                        if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit);
+                        else c.bits[byteAt[l]] |= bit;
+                    }
+                }
+            } else if (mark) {
+                alignas(64) int64_t minors[8];
+                _mm512_store_si512(minors, minor);
+                for (unsigned m = mark; m; m &= m - 1) {
+                    const auto mn = static_cast<int32_t>(minors[__builtin_ctz(m)]);
+                    if (Op == AREA_OP_ADD_VISIBLE) ClearBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
+                    else SetBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
+                }
+            }
+        }
+        if (k >= kNext || cut) {
+            L.Drop(k);
+            live = L.live;
+            kNext = L.FirstEnd();
+        }
+    }
+}
+
+#undef AREA_EIGHT_LANES
 
 // Whether the processor runs SweepRays4.
 bool FourRayLanes()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
+}
+
+// Whether the processor runs SweepRays8.
+bool EightRayLanes()
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return avx512;
 }
 
 template <bool Shared, class View>
@@ -883,6 +1070,14 @@ struct FourRaySweep {
         SweepRays4<Op, Shared, XMajor>(c, cols, rows, count, sMaj);
     }
 };
+struct EightRaySweep {
+    template <int32_t Op, bool Shared, bool XMajor>
+    static void Sweep(const RayScene<NoScanView>& c, const int32_t* cols, const int32_t* rows, int32_t count,
+                      int32_t sMaj)
+    {
+        SweepRays8<Op, Shared, XMajor>(c, cols, rows, count, sMaj);
+    }
+};
 
 template <class Lanes, bool Shared>
 void SweepBy(const RayScene<NoScanView>& c, const int32_t* cols, const int32_t* rows, int32_t count, bool xMajor,
@@ -904,7 +1099,9 @@ void SweepGroup(const RayScene<NoScanView>& c, const int32_t* cols, const int32_
                 int32_t sMaj)
 {
     const int32_t min0 = xMajor ? c.s.cv : c.s.cu;
-    if (min0 >= 0 && min0 < c.s.n && FourRayLanes()) SweepBy<FourRaySweep, Shared>(c, cols, rows, count, xMajor, sMaj);
+    const bool onGrid = min0 >= 0 && min0 < c.s.n;
+    if (onGrid && EightRayLanes() && g_AreaScanLanes != 4) SweepBy<EightRaySweep, Shared>(c, cols, rows, count, xMajor, sMaj);
+    else if (onGrid && FourRayLanes()) SweepBy<FourRaySweep, Shared>(c, cols, rows, count, xMajor, sMaj);
     else SweepBy<PlainSweep, Shared>(c, cols, rows, count, xMajor, sMaj);
 }
 

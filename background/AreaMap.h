@@ -136,5 +136,9 @@ int32_t AreaRayTargets(const stAreaScanParams& p, int32_t* columns, int32_t* row
 bool ScanAreaRays(const stAreaScanParams& p, const float* grid, uint8_t* bits, int32_t stride, int threads,
                   const stAreaProgress& progress, CAreaScanView* view = nullptr);
 
+// The most rays the scan takes a vector at (4 or 8; anything else: as many as
+// the processor allows), so the ways can be compared on one machine.
+extern int32_t g_AreaScanLanes;
+
 // The size a map is made at: 1024, 2048, 6144 and 8192 as chosen, anything else 4096.
 int32_t AreaMapSizeFor(int32_t chosen);

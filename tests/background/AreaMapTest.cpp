@@ -432,14 +432,21 @@ TEST_F(FlatScan, RaysTakenTogetherGiveTheBitsOfRaysOneByOne)
         p.sectorAzimuth = c.azimuth;
         p.sectorWidth = c.width;
         const uint8_t fill = c.op == AREA_OP_ADD_VISIBLE ? 0xFF : 0x00;
-        std::vector<uint8_t> one(static_cast<size_t>(ImageStride(n, 1)) * n, fill), shown = one, four = one;
+        std::vector<uint8_t> shown(static_cast<size_t>(ImageStride(n, 1)) * n, fill);
         ASSERT_TRUE(ScanAreaRays(p, grid.data(), shown.data(), ImageStride(n, 1), 1, {}, &still));
-        ASSERT_TRUE(ScanAreaRays(p, grid.data(), one.data(), ImageStride(n, 1), 1, {}));
-        // Four threads whatever the machine has: the rays that meet share bytes.
-        ASSERT_TRUE(ScanAreaRays(p, grid.data(), four.data(), ImageStride(n, 1), 4, {}));
-        EXPECT_EQ(one, shown);
-        EXPECT_EQ(four, shown);
         EXPECT_NE(std::count(shown.begin(), shown.end(), fill), static_cast<long>(shown.size()));
+        // Rays four and (where the processor has them) eight a vector.
+        for (const int32_t lanes : {4, 8}) {
+            SCOPED_TRACE(lanes);
+            g_AreaScanLanes = lanes;
+            std::vector<uint8_t> one(shown.size(), fill), four = one;
+            ASSERT_TRUE(ScanAreaRays(p, grid.data(), one.data(), ImageStride(n, 1), 1, {}));
+            // Four threads whatever the machine has: the rays that meet share bytes.
+            ASSERT_TRUE(ScanAreaRays(p, grid.data(), four.data(), ImageStride(n, 1), 4, {}));
+            EXPECT_EQ(one, shown);
+            EXPECT_EQ(four, shown);
+        }
+        g_AreaScanLanes = 0;
     }
 }
 
