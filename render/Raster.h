@@ -85,7 +85,8 @@ struct stRasterVertex {
 // that meet at it (RasterizeFrameTriangle, DrawFrameLine): what the unclipped
 // set-up reads, and the camera position from which a clipped primitive
 // projects its corners again in full. One cache line.
-struct stFrameVertex {
+// One cache line each: a corner read costs one line.
+struct alignas(64) stFrameVertex {
     double x, y, z;      // camera position
     double py;           // as in stRasterVertex: orders the corners
     int32_t sx, sy;      // raster position; meaningful with code 0

@@ -316,16 +316,29 @@ void ReleaseRenderTarget(stRenderTarget* target)
 
 void AllocDepthBuffers(stRenderTarget* target)
 {
-    FreeBlock(target->edgeRecords);
-    FreeBlock(target->depth);
-    target->depthState = TARGET_DEPTH_NONE;
     const int rw = target->bmi.bmiHeader.biWidth, rh = -target->bmi.bmiHeader.biHeight;
-    if (rw <= 2 || rh <= 2) return;
-    const size_t depthBytes = static_cast<size_t>(rw) * rh * sizeof(float);
-    target->depth = static_cast<float*>(AllocBlock(depthBytes));
-    target->edgeRecords = static_cast<stSpanEnd*>(AllocBlock(EdgeBytes(rh)));
+    const size_t depthBytes = static_cast<size_t>(std::max(rw, 0)) * std::max(rh, 0) * sizeof(float);
+    // The buffers of the last frame serve again (they follow the bitmap's size):
+    // fresh memory every frame would cost its pages.
+    const bool kept = target->depth && target->edgeRecords && rw > 2 && rh > 2;
+    if (!kept) {
+        FreeBlock(target->edgeRecords);
+        FreeBlock(target->depth);
+        target->depthState = TARGET_DEPTH_NONE;
+        if (rw <= 2 || rh <= 2) return;
+        target->depth = static_cast<float*>(AllocBlock(depthBytes));
+        target->edgeRecords = static_cast<stSpanEnd*>(AllocBlock(EdgeBytes(rh)));
+    }
     target->depthState = TARGET_DEPTH_READY;
-    if (target->depth) std::memset(target->depth, 0, depthBytes);
+    if (target->depth) {
+        auto* bytes = reinterpret_cast<char*>(target->depth);
+        constexpr int PARTS = 8;
+#pragma omp parallel for schedule(static)
+        for (int k = 0; k < PARTS; ++k) {
+            const size_t from = depthBytes * k / PARTS, to = depthBytes * (k + 1) / PARTS;
+            std::memset(bytes + from, 0, to - from);
+        }
+    }
     if (target->edgeRecords) std::memset(target->edgeRecords, 0, EdgeBytes(rh));
     if (!target->depth || !target->edgeRecords) {
         target->depthState |= TARGET_DEPTH_FAILED;

@@ -79,6 +79,7 @@ bool ImageShown()
 void FillTarget(stRenderTarget* t, uint32_t color)
 {
     if (!t->pixels) return;
+#pragma omp parallel for schedule(static)
     for (int y = 0; y < t->height; ++y) std::fill_n(t->pixels + static_cast<size_t>(y) * t->stride, t->width, color);
 }
 

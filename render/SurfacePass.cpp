@@ -61,9 +61,10 @@ int32_t FloatAsFlag(float f)
     return v;
 }
 
+// Written only when it changes: every frame sets every point's, mostly to what it was.
 void SetWork(stRndPoint& p, int slot, float f)
 {
-    p.work[slot] = FloatAsFlag(f);
+    if (const int32_t v = FloatAsFlag(f); p.work[slot] != v) p.work[slot] = v;
 }
 
 void SetBias(stRasterContext* ctx, double b)
@@ -215,6 +216,7 @@ uint64_t ShadeWord(const stRndPoint& p)
 }
 
 constexpr int32_t FRAME_CHUNK = 1 << 16;   // points a chunk of the projection; fixed, so the fingerprint is too
+constexpr int FRAME_HASH_LANES = 4;
 
 // The frame's arrays for points 1..n; the fingerprint of what the shading
 // reads of the points into *fingerprint.
@@ -243,7 +245,10 @@ bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint)
     const int cy = ctx->rasterCenterY;
 #pragma omp parallel for schedule(static)
     for (int32_t c = 0; c < chunks; ++c) {
-        uint64_t h = static_cast<uint64_t>(c) + 1;
+        // FRAME_HASH_LANES chains, point i in chain i % FRAME_HASH_LANES: one chain
+        // would wait on its multiplication at every point.
+        uint64_t h[FRAME_HASH_LANES];
+        for (int k = 0; k < FRAME_HASH_LANES; ++k) h[k] = static_cast<uint64_t>(c) * FRAME_HASH_LANES + k + 1;
         const int32_t last = std::min(n, (c + 1) * FRAME_CHUNK);
         for (int32_t i = c * FRAME_CHUNK + 1; i <= last; ++i) {
             stRasterVertex v;   // what MakeFrameVertex reads and the maker does not always set
@@ -253,9 +258,12 @@ bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint)
             out[i] = MakeFrameVertex(ctx, v);
             rows[i] = v.code & RASTER_CODE_NEAR ? FRAME_ROW_NEAR : RoundHalfAway(std::clamp(v.py * F, -1e9, 1e9)) + cy;
             marks[i] = FrameMark(pts[i]);
-            h = MixFingerprint(h, ShadeWord(pts[i]));
+            uint64_t& chain = h[i % FRAME_HASH_LANES];
+            chain = MixFingerprint(chain, ShadeWord(pts[i]));
         }
-        part[static_cast<size_t>(c)] = h;
+        uint64_t all = h[0];
+        for (int k = 1; k < FRAME_HASH_LANES; ++k) all = MixFingerprint(all, h[k]);
+        part[static_cast<size_t>(c)] = all;
     }
     uint64_t h = static_cast<uint64_t>(n);
     for (const uint64_t p : part) h = MixFingerprint(h, p);
@@ -316,6 +324,7 @@ constexpr int MIN_BAND_ROWS = 16;
 constexpr int BAND_ROW_MARGIN = 1;      // rounding of a vertex's row
 constexpr int BANDS_PER_THREAD = 4;     // bands of the triangle walks, taken in turns
 constexpr int MAX_BANDS = 254;          // bands the triangle walks list their lines for
+constexpr size_t PREFETCH_AHEAD = 8;    // triangles of a band's list between asking for a corner and drawing it
 
 // False when the primitive of these points lies outside the band: the rows of
 // its corners (those off the screen too) with the margin miss the band's rows.
@@ -404,17 +413,20 @@ bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, const
     const int rows = ctx->rasterHeight;
     const int chunks = bands;
     // Band b takes a triangle of rows lo..hi when lo - margin <= last[b] and
-    // hi + margin >= first[b] (InBand's test): a run of consecutive bands.
-    int firstRow[MAX_BANDS], lastRow[MAX_BANDS];
-    for (int b = 0; b < bands; ++b) {
-        firstRow[b] = BandFirstRow(rows, b, bands);
-        lastRow[b] = BandLastRow(rows, b, bands);
-    }
+    // hi + margin >= first[b] (InBand's test): a run of consecutive bands, from
+    // the band of row lo - margin to that of row hi + margin (rows before the
+    // first band's count as its, rows after the last band's as the last's).
+    std::vector<uint8_t> bandOfRow;
     try {
         out->lists.resize(static_cast<size_t>(chunks) * bands);
+        bandOfRow.resize(static_cast<size_t>(std::max(rows, 1)));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    for (int b = 0; b < bands; ++b)
+        for (int r = BandFirstRow(rows, b, bands); r <= BandLastRow(rows, b, bands); ++r)
+            bandOfRow[static_cast<size_t>(r)] = static_cast<uint8_t>(b);
+    const auto bandOf = [&](int64_t row) { return bandOfRow[static_cast<size_t>(std::clamp<int64_t>(row, 0, rows - 1))]; };
     out->chunks = chunks;
     out->bands = bands;
     const auto chunkFirst = [&](int c) { return static_cast<int32_t>(1 + int64_t{count} * c / chunks); };
@@ -424,7 +436,8 @@ bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, const
         std::vector<int32_t>* list = out->lists.data() + static_cast<size_t>(ch) * bands;
         for (int b = 0; b < bands; ++b) list[b].clear();
         try {
-            for (int32_t i = chunkFirst(ch); i < chunkFirst(ch + 1); ++i) {
+            const int32_t from = chunkFirst(ch), to = chunkFirst(ch + 1);
+            for (int32_t i = from; i < to; ++i) {
                 int32_t c[3];
                 if (!owners[i] || !TriangleOf(lines[i], points, c)) continue;
                 int lo = INT32_MAX, hi = INT32_MIN;
@@ -438,12 +451,9 @@ bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, const
                 int b0 = 0, b1 = bands - 1;
                 if (!everywhere) {
                     const int64_t top = int64_t{lo} - BAND_ROW_MARGIN, bottom = int64_t{hi} + BAND_ROW_MARGIN;
-                    if (top > lastRow[bands - 1] || bottom < firstRow[0]) continue;
-                    b0 = static_cast<int>(std::clamp<int64_t>(top * bands / std::max(rows, 1), 0, bands - 1));
-                    while (b0 > 0 && lastRow[b0 - 1] >= top) --b0;
-                    while (lastRow[b0] < top) ++b0;
-                    b1 = b0;
-                    while (b1 + 1 < bands && firstRow[b1 + 1] <= bottom) ++b1;
+                    if (top > rows - 1 || bottom < 0) continue;
+                    b0 = bandOf(top);
+                    b1 = bandOf(bottom);
                 }
                 for (int b = b0; b <= b1; ++b) list[b].push_back(i);
             }
@@ -494,8 +504,24 @@ void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrEx
         bands > 1 && ListOwnedTriangles(ctx, owners, lines, count, points, FrameRows().data(), bands, &lists);
     DrawInBands(ctx, listed ? bands : BandCount(ctx), [&](stRasterContext* rc, int band) {
         if (listed && band >= 0) {
-            for (int ch = 0; ch < lists.chunks; ++ch)
-                for (const int32_t i : lists.lists[static_cast<size_t>(ch) * lists.bands + band]) one(rc, i, true);
+            for (int ch = 0; ch < lists.chunks; ++ch) {
+                const std::vector<int32_t>& list = lists.lists[static_cast<size_t>(ch) * lists.bands + band];
+                const size_t size = list.size();
+                for (size_t j = 0; j < size; ++j) {
+                    // The band's lines lie scattered over the TIN and their
+                    // corners over the points: their memory is asked for ahead.
+                    if (j + 2 * PREFETCH_AHEAD < size) {
+                        __builtin_prefetch(&lines[list[j + 2 * PREFETCH_AHEAD]]);
+                        __builtin_prefetch(&owners[list[j + 2 * PREFETCH_AHEAD]]);
+                    }
+                    if (j + PREFETCH_AHEAD < size) {
+                        const stTriLine& l = lines[list[j + PREFETCH_AHEAD]];
+                        for (const int32_t v : {l.start, l.end, l.right})
+                            if (const int32_t k = TriPoint(v); k >= 1 && k <= points) __builtin_prefetch(&fv[k]);
+                    }
+                    one(rc, list[j], true);
+                }
+            }
         } else {
             for (int32_t i = 1; i <= count; ++i) one(rc, i, false);
         }

@@ -241,17 +241,19 @@ void InvertHoles()
 
 void ResetTinEdgeMarks()
 {
-    // Every redraw runs this over the whole TIN: on the threads. Several lines
-    // may mark one point; the marks are stored as atomics (all the same value).
+    // Every redraw runs this over the whole TIN: on the threads, writing only
+    // what changes (mostly nothing). Several lines may mark one point; the marks
+    // are stored as atomics (all the same value).
     stRndPoint* pts = g_RndPoints;
     stTriLine* lines = g_TriLines;
     const int32_t points = g_RndCount, count = g_TriLineCount;
 #pragma omp parallel for schedule(static)
-    for (int32_t k = 1; k <= points; ++k) pts[k].attr = 0;
+    for (int32_t k = 1; k <= points; ++k)
+        if (pts[k].attr) pts[k].attr = 0;
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= count; ++i) {
         stTriLine& l = lines[i];
-        l.flag = 0;
+        if (l.flag) l.flag = 0;
         for (const int32_t v : {l.start, l.end})
             if (v < 0 && v >= -points) std::atomic_ref<uint8_t>(pts[-v].attr).store(1, std::memory_order_relaxed);
     }
