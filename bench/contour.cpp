@@ -7,10 +7,11 @@
 // - side:S/method:0/threads:1: straight lines on one thread against GDAL's
 //   GDALContourGenerateEx on the same grid into an in-memory layer, also on one
 //   thread (its straight lines are what method 0 makes): best of several runs of
-//   each (ratio_to_gdal), and the first run of each in a process of its own
-//   (first_s, gdal_first_s, ratio_first_to_gdal; medians of five fresh processes,
-//   three at 10,000,000 points, with the page faults of each): a run after the
-//   first may find its memory already mapped. The _cpu_ figures are the same by the thread's processor
+//   each, a block of ours and a block of GDAL's in turns, twice (ratio_to_gdal),
+//   and the first run of each in a process of its own (first_s, gdal_first_s,
+//   ratio_first_to_gdal; medians of five fresh processes, three at 10,000,000
+//   points, with the page faults of each): a run after the first may find its
+//   memory already mapped. The _cpu_ figures are the same by the thread's processor
 //   time, which a machine busy with other work disturbs less.
 // - method:1 and method:2 (smoothing spline, spline through the points) on one
 //   thread against method 0 on the same TIN in the same turns (ratio_to_lines):
@@ -273,8 +274,19 @@ void BM_Contours(benchmark::State& state)
     const bool compareThreads = state.range(2) != 1, compareMethod = method != CONTOUR_METHOD_LINES;
     std::vector<double> ours, oursCpu, faults, other, otherCpu, turnRatio;
     RunResult first;
+    // Against GDAL: a block of our runs, then a block of GDAL's, twice, so that a
+    // slow spell of a shared machine falls on both (runs within a block follow
+    // each other, as a user's runs do).
+    bool againstGdal = false;
+#ifdef TERRAVA_BENCH_GDAL
+    againstGdal = !compareThreads && !compareMethod;
+    const std::vector<double> raster = againstGdal ? NorthUp(site) : std::vector<double>();
+    long gdalLines = 0;
+    double gdal = 0, gdalBestCpu = 0;
+#endif
+    const int blocks = againstGdal ? 2 : 1;
     for (auto _ : state) {
-        for (int turn = 0; turn < Runs(side); ++turn) {
+        for (int run = 0; run < blocks * Runs(side); ++run) {
             if (compareThreads || compareMethod) {
                 omp_set_num_threads(1);
                 const RunResult r = RunContours(site, CONTOUR_METHOD_LINES, false);
@@ -282,12 +294,22 @@ void BM_Contours(benchmark::State& state)
                 otherCpu.push_back(r.cpuSeconds);
             }
             omp_set_num_threads(threads);
-            const RunResult r = RunContours(site, method, turn == 0);
-            if (turn == 0) first = r;
+            const RunResult r = RunContours(site, method, run == 0);
+            if (run == 0) first = r;
             ours.push_back(r.seconds);
             oursCpu.push_back(r.cpuSeconds);
             faults.push_back(static_cast<double>(r.faults));
             if (!other.empty()) turnRatio.push_back(r.seconds / other.back());
+#ifdef TERRAVA_BENCH_GDAL
+            if (againstGdal && (run + 1) % Runs(side) == 0) {
+                for (int i = 0; i < Runs(side); ++i) {
+                    double cpu = 0;
+                    const double s = GdalContourSeconds(raster.data(), side, side, 1.0, &gdalLines, &cpu);
+                    if (s > 0 && (gdal == 0 || s < gdal)) gdal = s;
+                    if (s > 0 && (gdalBestCpu == 0 || cpu < gdalBestCpu)) gdalBestCpu = cpu;
+                }
+            }
+#endif
         }
         state.SetIterationTime(Median(ours));
     }
@@ -335,19 +357,10 @@ void BM_Contours(benchmark::State& state)
             state.counters["first_faults"] = Median(firstFaults);
         }
 #ifdef TERRAVA_BENCH_GDAL
-        const std::vector<double> raster = NorthUp(site);
-        long lines = 0;
-        double gdal = 0, gdalBestCpu = 0;
-        for (int i = 0; i < Runs(side); ++i) {
-            double cpu = 0;
-            const double s = GdalContourSeconds(raster.data(), side, side, 1.0, &lines, &cpu);
-            if (s > 0 && (gdal == 0 || s < gdal)) gdal = s;
-            if (s > 0 && (gdalBestCpu == 0 || cpu < gdalBestCpu)) gdalBestCpu = cpu;
-        }
         if (gdal > 0) {
             state.counters["gdal_best_s"] = gdal;
             state.counters["gdal_best_cpu_s"] = gdalBestCpu;
-            state.counters["gdal_lines"] = static_cast<double>(lines);
+            state.counters["gdal_lines"] = static_cast<double>(gdalLines);
             state.counters["ratio_to_gdal"] = ours[best] / gdal;
             state.counters["ratio_cpu_to_gdal"] = *std::min_element(oursCpu.begin(), oursCpu.end()) / gdalBestCpu;
         }
