@@ -420,16 +420,20 @@ T* CContourBlock<T>::Ensure(size_t n)
 {
     if (n <= m_room && m_data) return m_data;
     Free();
-    if (n > (SIZE_MAX - HUGE_PAGE) / sizeof(T)) return nullptr;
+    if (n > (SIZE_MAX - 2 * HUGE_PAGE) / sizeof(T)) return nullptr;
     const size_t bytes = std::max<size_t>(n, 1) * sizeof(T);
     const bool huge = bytes >= HUGE_PAGE;
-    const HGLOBAL block = GlobalAlloc(GMEM_FIXED, huge ? bytes + HUGE_PAGE : bytes);
+    // A huge block takes whole huge pages from an aligned start, all of them
+    // within the allocation: a last page reaching past it could not be huge,
+    // and how often it would depend on where the allocation happened to lie.
+    const size_t pages = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    const HGLOBAL block = GlobalAlloc(GMEM_FIXED, huge ? pages + HUGE_PAGE : bytes);
     m_block = block ? GlobalLock(block) : nullptr;
     if (!m_block) return nullptr;
     auto at = reinterpret_cast<uintptr_t>(m_block);
     if (huge) {
         at = (at + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-        madvise(reinterpret_cast<void*>(at), (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(at), pages, MADV_HUGEPAGE);
     }
     m_data = reinterpret_cast<T*>(at);
     m_room = n;
