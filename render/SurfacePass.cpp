@@ -215,12 +215,26 @@ uint64_t ShadeWord(const stRndPoint& p)
     return bits(p.X) ^ std::rotl(bits(p.Y), 21) ^ std::rotl(bits(p.Z), 42) ^ p.attr;
 }
 
+// The elevation texture's row of a point, by the colouring parameters.
+struct PointRows {
+    const stElevColorParams* p;
+    double S, U;   // rows a metre above and below the centre elevation
+    float Of(const stRndPoint& pt) const { return ElevationTextureRow(pt, *p, S, U); }
+};
+
+PointRows RowsOf(const stElevColorParams& p)
+{
+    const double above = p.HighElev - p.CentreElev, below = p.CentreElev - p.LowElev;
+    return {&p, above != 0.0 ? TEX_ROW_HALF_BANDS / above : 0.0, below != 0.0 ? TEX_ROW_HALF_BANDS / below : 0.0};
+}
+
 constexpr int32_t FRAME_CHUNK = 1 << 16;   // points a chunk of the projection; fixed, so the fingerprint is too
 constexpr int FRAME_HASH_LANES = 4;
 
 // The frame's arrays for points 1..n; the fingerprint of what the shading
-// reads of the points into *fingerprint.
-bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint)
+// reads of the points into *fingerprint. With texRows, each point's texture row
+// becomes its texture place too (one pass over the points instead of two).
+bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint, const PointRows* texRows)
 {
     std::vector<stFrameVertex>& fv = FrameVertices();
     std::vector<int32_t>& fr = FrameRows();
@@ -236,7 +250,7 @@ bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint)
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const stRndPoint* pts = g_RndPoints;
+    stRndPoint* pts = g_RndPoints;
     stFrameVertex* out = fv.data();
     int32_t* rows = fr.data();
     uint16_t* marks = fm.data();
@@ -254,6 +268,11 @@ bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint)
             stRasterVertex v;   // what MakeFrameVertex reads and the maker does not always set
             v.rhw = v.u = v.v = 0.0f;
             v.color = 0;
+            if (texRows) {
+                v.v = texRows->Of(pts[i]);
+                SetWork(pts[i], RND_WORK_TEX_U, 0.0f);
+                SetWork(pts[i], RND_WORK_TEX_V, v.v);
+            }
             maker.Make(&v, pts[i].X, pts[i].Y, pts[i].Z);
             out[i] = MakeFrameVertex(ctx, v);
             rows[i] = v.code & RASTER_CODE_NEAR ? FRAME_ROW_NEAR : RoundHalfAway(std::clamp(v.py * F, -1e9, 1e9)) + cy;
@@ -608,17 +627,22 @@ void SetTexturePlace(stRndPoint& p, stFrameVertex& f, float u, float v)
 // The texture rows of every point (parallel), as its texture place.
 void SetPointRows(const stElevColorParams& p)
 {
-    const double above = p.HighElev - p.CentreElev, below = p.CentreElev - p.LowElev;
-    const double S = above != 0.0 ? TEX_ROW_HALF_BANDS / above : 0.0;
-    const double U = below != 0.0 ? TEX_ROW_HALF_BANDS / below : 0.0;
+    const PointRows rows = RowsOf(p);
     stRndPoint* pts = g_RndPoints;
     stFrameVertex* fv = FrameVertices().data();
     const int32_t n = g_RndCount;
 #pragma omp parallel for schedule(static)
-    for (int32_t i = 1; i <= n; ++i) SetTexturePlace(pts[i], fv[i], 0.0f, ElevationTextureRow(pts[i], p, S, U));
+    for (int32_t i = 1; i <= n; ++i) SetTexturePlace(pts[i], fv[i], 0.0f, rows.Of(pts[i]));
 }
 
-void DrawColoring(stRasterContext* ctx, const uint8_t* owners)
+// The colouring takes the points' texture rows as their texture places.
+bool ColoringByRows(const stElevColorParams& p)
+{
+    return p.ColorScheme != ELEV_SCHEME_CLASSES && p.ColorScheme != ELEV_SCHEME_SLOPE;
+}
+
+// rowsPlaced: the projection of the frame's points gave them their texture rows already.
+void DrawColoring(stRasterContext* ctx, const uint8_t* owners, bool rowsPlaced)
 {
     const stElevColorParams& p = g_ElevColorParams;
     const Coloring k{p,
@@ -633,7 +657,7 @@ void DrawColoring(stRasterContext* ctx, const uint8_t* owners)
     if (classes) {
         UseTexture(ctx, nullptr);
     } else {
-        if (p.ColorScheme != ELEV_SCHEME_SLOPE) SetPointRows(p);
+        if (p.ColorScheme != ELEV_SCHEME_SLOPE && !rowsPlaced) SetPointRows(p);
         UseTexture(ctx, &g_ElevColorTexture);
         if (k.image)
             UseSpans(ctx, DrawSpanTexAffineBlend, DrawSpanTexPerspBlend);
@@ -848,9 +872,17 @@ stSurfacePassResult DrawTinSurfacePass(uint8_t* owners, int depthMode, int point
     if (target->depthState != TARGET_DEPTH_READY) return result;
     result.depthReady = true;
     ClearBias(ctx);
+    const bool image = ImageShown();
+    const bool draped = is3D && g_MainImageBits && image;
+    const bool coloring = g_ShowElevColor && g_ElevColorBuf;
+    // The colouring's texture rows made with the projection, unless the image
+    // drape takes the texture places in between.
+    const PointRows rows = RowsOf(p);
+    const bool rowsPlaced = owners && coloring && ColoringByRows(p) && !draped;
     uint64_t pointsFingerprint = 0;
-    const bool framed = g_TriLines && g_RndPoints && g_TriLineCount > 0 &&
-                        ProjectFramePoints(MakeVertexMaker(ctx, p.WaterMode != 0), &pointsFingerprint);
+    const bool framed =
+        g_TriLines && g_RndPoints && g_TriLineCount > 0 &&
+        ProjectFramePoints(MakeVertexMaker(ctx, p.WaterMode != 0), &pointsFingerprint, rowsPlaced ? &rows : nullptr);
     const bool tin = owners && framed;
     if (tin && (p.Shading || p.ColorScheme == ELEV_SCHEME_SLOPE)) ShadeFrameTriangles(owners, pointsFingerprint, p);
 
@@ -859,11 +891,9 @@ stSurfacePassResult DrawTinSurfacePass(uint8_t* owners, int depthMode, int point
         result.edgesDrawn = true;
     }
 
-    const bool image = ImageShown();
-    if (tin && is3D && g_MainImageBits && image) DrapeImageOnTin(owners, &g_MainImageTexture, p.Shading);
+    if (tin && draped) DrapeImageOnTin(owners, &g_MainImageTexture, p.Shading);
 
-    const bool coloring = g_ShowElevColor && g_ElevColorBuf;
-    if (tin && coloring) DrawColoring(ctx, owners);
+    if (tin && coloring) DrawColoring(ctx, owners, rowsPlaced);
 
     if (is3D && depthMode != SURFACE_DEPTH_NONE && pointsShown && g_RndPoints) {
         g_PointsDrawn3D = -1;
