@@ -704,6 +704,14 @@ struct SweepLanes {
         for (size_t i = 0; i < live; ++i) k = std::min(k, kHi[i]);
         return k;
     }
+    // The rays of the lanes i + set bits of `lanes` end at step k at the latest.
+    void EndAt(size_t i, unsigned lanes, int64_t k)
+    {
+        for (; lanes; lanes &= lanes - 1) {
+            int64_t& last = kHi[i + static_cast<size_t>(__builtin_ctz(lanes))];
+            last = std::min(last, k);
+        }
+    }
     // Drops the lanes of the rays that end at step k.
     void Drop(int64_t k)
     {
@@ -735,6 +743,19 @@ private:
         }
     }
 };
+
+// The cells of the lanes set in `lanes` (minor coordinates `minors`, major
+// coordinate maj) changed as operation Op changes them, where several threads
+// share the bits.
+template <int32_t Op, bool XMajor>
+void MarkSharedLanes(const RayScene<NoScanView>& c, int32_t maj, const int64_t* minors, unsigned lanes)
+{
+    for (; lanes; lanes &= lanes - 1) {
+        const auto mn = static_cast<int32_t>(minors[__builtin_ctz(lanes)]);
+        if (Op == AREA_OP_ADD_VISIBLE) ClearBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
+        else SetBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
+    }
+}
 
 // SweepRays with four rays a vector: the same cells in the same order along each
 // ray and, lane by lane, the same arithmetic as RayHorizon::Visit (no fused
@@ -790,11 +811,8 @@ __attribute__((target("avx2"))) void SweepRays4(const RayScene<NoScanView>& scen
             const __m256d counts = _mm256_cmp_pd(d2, limit2, _CMP_LE_OQ);
             if (Op == AREA_OP_ADD_VISIBLE && c.growing && limited) {
                 // Beyond the limit operation 0 changes nothing any more: the ray ends.
-                if (int m = _mm256_movemask_pd(_mm256_andnot_pd(counts, valid))) {
-                    for (; m; m &= m - 1) {
-                        int64_t& last = L.kHi[i + __builtin_ctz(m)];
-                        last = std::min(last, k);
-                    }
+                if (const int m = _mm256_movemask_pd(_mm256_andnot_pd(counts, valid))) {
+                    L.EndAt(i, static_cast<unsigned>(m), k);
                     cut = true;
                     valid = _mm256_and_pd(valid, counts);
                 }
@@ -842,14 +860,10 @@ __attribute__((target("avx2"))) void SweepRays4(const RayScene<NoScanView>& scen
                     if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit[l]);
                     else c.bits[byteAt[l]] |= static_cast<uint8_t>(bit[l]);
                 }
-            } else if (int m = _mm256_movemask_pd(mark)) {
+            } else if (const int m = _mm256_movemask_pd(mark)) {
                 alignas(32) int64_t minors[4];
                 Store4(minors, minor);
-                for (; m; m &= m - 1) {
-                    const auto mn = static_cast<int32_t>(minors[__builtin_ctz(m)]);
-                    if (Op == AREA_OP_ADD_VISIBLE) ClearBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
-                    else SetBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
-                }
+                MarkSharedLanes<Op, XMajor>(c, maj, minors, static_cast<unsigned>(m));
             }
         }
         if (k >= kNext || cut) {
@@ -937,11 +951,8 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
             const __mmask8 counts = _mm512_cmp_pd_mask(d2, limit2, _CMP_LE_OQ);
             if (Op == AREA_OP_ADD_VISIBLE && c.growing && limited) {
                 // Beyond the limit operation 0 changes nothing any more: the ray ends.
-                if (unsigned m = valid & static_cast<__mmask8>(~counts)) {
-                    for (; m; m &= m - 1) {
-                        int64_t& last = L.kHi[i + __builtin_ctz(m)];
-                        last = std::min(last, k);
-                    }
+                if (const unsigned m = valid & static_cast<__mmask8>(~counts)) {
+                    L.EndAt(i, m, k);
                     cut = true;
                     valid &= counts;
                 }
@@ -1004,11 +1015,7 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
             } else if (mark) {
                 alignas(64) int64_t minors[8];
                 _mm512_store_si512(minors, minor);
-                for (unsigned m = mark; m; m &= m - 1) {
-                    const auto mn = static_cast<int32_t>(minors[__builtin_ctz(m)]);
-                    if (Op == AREA_OP_ADD_VISIBLE) ClearBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
-                    else SetBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
-                }
+                MarkSharedLanes<Op, XMajor>(c, maj, minors, mark);
             }
         }
         if (k >= kNext || cut) {

@@ -84,8 +84,8 @@ struct stRasterVertex {
 // A vertex projected once for a frame and shared by the triangles and lines
 // that meet at it (RasterizeFrameTriangle, DrawFrameLine): what the unclipped
 // set-up reads, and the camera position from which a clipped primitive
-// projects its corners again in full. One cache line.
-// One cache line each: a corner read costs one line.
+// projects its corners again in full. One cache line, aligned to one: a corner
+// read costs one line.
 struct alignas(64) stFrameVertex {
     double x, y, z;      // camera position
     double py;           // as in stRasterVertex: orders the corners
