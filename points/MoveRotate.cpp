@@ -24,19 +24,6 @@ bool InMovingSet(const stRndPoint& p)
     return (p.state & RND_STATE_MOVE_MARK) && (p.state & NEVER_MOVES) != NEVER_MOVES;
 }
 
-// transpose(B(from)) x B(to), transposed: what turns a point from the
-// orientation (from) into (to).
-void RelativeTurn(double fromRot, double fromTilt, double fromDir, double toRot, double toTilt, double toDir,
-                  double* applied)
-{
-    double a[9], b[9], m[9];
-    BuildTiltMatrix(fromRot, fromTilt, fromDir, a);
-    BuildTiltMatrix(toRot, toTilt, toDir, b);
-    Transpose3x3(a, a);
-    Multiply3x3(m, a, b);
-    Transpose3x3(m, applied);
-}
-
 // p = c + t (p - c) in (E, U, N) on point p.
 void TurnAbout(stRndPoint& p, const double* t, const double* c)
 {
@@ -111,6 +98,18 @@ void FillTriangle(std::vector<uint8_t>& mask, const double* x, const double* y)
 }
 
 }  // namespace
+
+void RelativeTurn(double fromRot, double fromTilt, double fromDir, double toRot, double toTilt, double toDir,
+                  double* applied)
+{
+    double a[9], b[9], m[9];
+    BuildTiltMatrix(fromRot, fromTilt, fromDir, a);
+    BuildTiltMatrix(toRot, toTilt, toDir, b);
+    Transpose3x3(a, a);
+    Multiply3x3(m, a, b);
+    Transpose3x3(m, applied);
+}
+
 
 // ---- Angles and matrices ---------------------------------------------------------
 

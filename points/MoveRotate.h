@@ -27,6 +27,10 @@ double ClampTilt(double deg);
 // RotY(-a) x AxisAngle((-cos c, 0, sin c), -b): the orientation matrix of a
 // turn a and a tilt b towards the direction c.
 void BuildTiltMatrix(double a, double b, double c, double* m);
+// transpose(B(from)) x B(to), transposed: what turns a point, (E, U, N)
+// components, from the orientation (from) into (to).
+void RelativeTurn(double fromRot, double fromTilt, double fromDir, double toRot, double toTilt, double toDir,
+                  double* applied);
 
 // The state of the tool.
 struct stMoveRotate {

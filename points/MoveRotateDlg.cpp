@@ -69,13 +69,8 @@ bool Visible(const double* world, POINT* out)
 // pending one, (E, U, N) components.
 void PendingTurn(const stMoveRotate& s, double extraRot, double* t)
 {
-    double a[9], b[9], m[9];
-    BuildTiltMatrix(s.totalRot, s.totalTilt, s.totalTiltDir, a);
-    BuildTiltMatrix(s.totalRot + s.rotAngle + extraRot, s.tiltAngle, s.tiltDirection, b);
-    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    MatMul3x3T(a, identity, a);
-    MatMul3x3(m, a, b);
-    MatMul3x3T(t, identity, m);
+    RelativeTurn(s.totalRot, s.totalTilt, s.totalTiltDir, s.totalRot + s.rotAngle + extraRot, s.tiltAngle,
+                 s.tiltDirection, t);
 }
 
 // The pending step applied to one point: turned about the base by t, then

@@ -16,6 +16,7 @@
 #include "dxf/DxfStore.h"
 #include "background/BackImage.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "points/Matrix3.h"
 #include "platform/user/WinUser.h"
 #include "app/ViewRequests.h"
 
@@ -107,9 +108,9 @@ void Turn(int axis, double a, double* m, bool pre)
     const double rz[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
     const double* r = axis == 0 ? rx : axis == 1 ? ry : rz;
     if (pre)
-        MatMul3x3(m, r, m);
+        Multiply3x3(m, r, m);
     else
-        MatMul3x3(m, m, r);
+        Multiply3x3(m, m, r);
 }
 
 void Normalize3(double* v)
@@ -437,23 +438,6 @@ int ProjectIpRecord(const double* record, int* x, int* y)
 }
 
 // ---- 3 x 3 matrices --------------------------------------------------------------------------
-
-void MatMul3x3(double* out, const double* a, const double* b)
-{
-    double r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
-    std::copy(r, r + 9, out);
-}
-
-void MatMul3x3T(double* out, const double* a, const double* b)
-{
-    double r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[3 * i + j] = a[3 * i] * b[3 * j] + a[3 * i + 1] * b[3 * j + 1] + a[3 * i + 2] * b[3 * j + 2];
-    std::copy(r, r + 9, out);
-}
 
 void RotateMatX(double angle, double* m)
 {

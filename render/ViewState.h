@@ -105,8 +105,6 @@ int ProjectIpRecord(const double* record, int* x, int* y);
 
 // ---- 3 x 3 matrices, row-major; the output may be an input -------------------------------
 
-void MatMul3x3(double* out, const double* a, const double* b);    // a * b
-void MatMul3x3T(double* out, const double* a, const double* b);   // a * b^T
 void RotateMatX(double angle, double* m);                          // m * Rx(angle)
 void RotateMatY(double angle, double* m);
 void RotateMatZ(double angle, double* m);

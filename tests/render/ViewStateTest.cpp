@@ -12,6 +12,7 @@
 #include "dxf/DxfStore.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "points/Matrix3.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 
@@ -310,12 +311,14 @@ TEST(Matrix3x3, ProductsRotationsAndRepair)
 
     double m[9];
     std::copy(A, A + 9, m);
-    MatMul3x3(m, m, B);   // the output may be the first input
+    Multiply3x3(m, m, B);   // the output may be the first input
     ExpectMatrix(m, {4, 9, 13, 13, 21, 28, 22, 34, 47});
     std::copy(B, B + 9, m);
-    MatMul3x3(m, A, m);   // or the second
+    Multiply3x3(m, A, m);   // or the second
     ExpectMatrix(m, {4, 9, 13, 13, 21, 28, 22, 34, 47});
-    MatMul3x3T(m, A, B);
+    double bt[9];
+    Transpose3x3(B, bt);
+    Multiply3x3(m, A, bt);
     ExpectMatrix(m, {5, 7, 14, 14, 19, 29, 24, 31, 48});
 
     SetMatAxisAngle(m, 0, 0, 1, PI / 2);
@@ -340,9 +343,9 @@ TEST(Matrix3x3, ProductsRotationsAndRepair)
         double r[9], want[9];
         SetMatAxisAngle(r, t.axis[0], t.axis[1], t.axis[2], 0.7);
         if (t.pre)
-            MatMul3x3(want, r, A);
+            Multiply3x3(want, r, A);
         else
-            MatMul3x3(want, A, r);
+            Multiply3x3(want, A, r);
         std::copy(A, A + 9, m);
         t.apply(0.7, m);
         for (int k = 0; k < 9; ++k) EXPECT_NEAR(m[k], want[k], 1e-12);
