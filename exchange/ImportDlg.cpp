@@ -57,8 +57,6 @@ std::vector<stImportKindEntry> BuildImportKinds()
     return kinds;
 }
 
-CString ImportFilter(int32_t kind) { return ImportKindFilter(kind); }
-
 // ---- The dialog -----------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CTorikomiDlg, CDialogEx)

@@ -4,6 +4,7 @@
 // which picks the files, runs the custom layout dialog for custom text, hands
 // the files to ImportSelectedFiles and ends the dialog with 0.
 
+#include "exchange/ImportKinds.h"
 #include "exchange/PointImport.h"
 #include "xml/LandXml.h"
 #include "ui/NumSpinEdit.h"
@@ -20,8 +21,6 @@ struct stImportKindEntry {
 
 // The kind list: text, SIMA, random, custom text, LAS/LAZ, LandXML, CL3, RIEGL, NMEA.
 std::vector<stImportKindEntry> BuildImportKinds();
-// The file dialog filter of a kind.
-CString ImportFilter(int32_t kind);
 
 class CTorikomiDlg : public CDialogEx {
 public:
@@ -35,7 +34,7 @@ public:
     // The kind list, the file filter of a kind and the reading of the chosen
     // files; the viewer's form of the dialog adds kinds of its own.
     virtual std::vector<stImportKindEntry> Kinds() const { return BuildImportKinds(); }
-    virtual CString KindFilter(int32_t kind) const { return ImportFilter(kind); }
+    virtual CString KindFilter(int32_t kind) const { return ImportKindFilter(kind); }
     virtual void ReadChosenFiles();
 
     std::vector<stImportKindEntry> m_Kinds;

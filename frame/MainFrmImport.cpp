@@ -38,7 +38,7 @@ void CMainFrame::RunDataImport(CTorikomiDlg* dialog)
 void CMainFrame::OnLandXmlImport()
 {
     CKEZFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                          ImportFilter(IMPORT_KIND_LANDXML), this);
+                          ImportKindFilter(IMPORT_KIND_LANDXML), this);
     dialog.m_ofn.lpstrInitialDir = g_WorkFolder;
     const CString path = dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
     std::vector<LandXmlImportItem> items;

@@ -1,5 +1,6 @@
 #include "points/DupRemoval.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/Feedback.h"
 #include "app/StartValues.h"
@@ -35,11 +36,6 @@ void RepaintProgressWindow()
     UpdateWindow(g_FilterProgressHwnd);
 }
 
-void EnableMainFrame(BOOL enable)
-{
-    if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(enable);
-}
-
 } // namespace
 
 // ---- Progress ---------------------------------------------------------------------------------
@@ -54,7 +50,7 @@ void CGridFilterPace::Tick(int barPos, int32_t done, int32_t total)
     g_ProgressDoneCount = done;
     if (!m_Pace.Tick(static_cast<uint64_t>(barPos))) return;
     if (m_Pace.AbortKey('Q') || m_Pace.QuitSeen()) m_Aborted = true;
-    EnableMainFrame(FALSE);
+    LockMainFrame(true);
     if (m_Window && IsWindow(m_Window)) return;
     if (m_Owner && m_Owner != reinterpret_cast<HWND>(-1) && IsWindow(m_Owner)) {
         CString title = FormatCountWithSeparators("%ld", done) + "/" + FormatCountWithSeparators("%ld", total);
@@ -86,7 +82,7 @@ int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* poi
     g_ProgressDoneCount = 0;
     SetProgressTitle(LoadStringOrEmpty(IDS_SORTING));
     if (g_FilterProgressHwnd && IsWindow(g_FilterProgressHwnd)) ShowWindow(g_FilterProgressHwnd, SW_SHOW);
-    EnableMainFrame(FALSE);
+    LockMainFrame(true);
 
     CGridFilterPace pace(bar.get(), g_FilterProgressHwnd, owner);
     const stDupSearch found = SearchDuplicatePoints(points, n, kind, distance, grid, &pace);
@@ -125,7 +121,7 @@ int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* poi
     g_ProgressDoneCount = g_RndCount;
     RepaintProgressWindow();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    EnableMainFrame(TRUE);
+    LockMainFrame(false);
     return result;
 }
 

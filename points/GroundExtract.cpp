@@ -1,5 +1,6 @@
 #include "points/GroundExtract.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
@@ -50,11 +51,6 @@ constexpr const char* TEXT_NOTHING = "フィルタリングした結果、削除
 
 HWND NoWindow() { return reinterpret_cast<HWND>(-1); }
 bool IsWindowHandle(HWND w) { return w && w != NoWindow() && IsWindow(w); }
-
-void EnableMainFrame(BOOL enable)
-{
-    if (g_MainFrame && IsWindow(g_MainFrame->GetSafeHwnd())) g_MainFrame->EnableWindow(enable);
-}
 
 void WaitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
 
@@ -400,21 +396,21 @@ void GroundExtractEnd()
 int ExtractGroundSurface(int type)
 {
     if (type != GROUND_KEEP_HIGH && type != GROUND_KEEP_LOW) return 0;
-    EnableMainFrame(FALSE);
+    LockMainFrame(true);
     if (g_RndCount <= 0) {
         AfxMessageBox(TEXT_NO_POINTS, MB_OK | MB_ICONINFORMATION);
-        EnableMainFrame(TRUE);
+        LockMainFrame(false);
         return -1;
     }
     if (!GroundExtractBegin(g_MainFrameHwnd, type, g_RndPoints)) {
         GroundExtractEnd();
         AfxMessageBox(IDS_NO_MEMORY, MB_OK | MB_ICONERROR);
-        EnableMainFrame(TRUE);
+        LockMainFrame(false);
         return -1;
     }
     if (GroundExtractPickSeeds() == -1) {
         GroundExtractEnd();
-        EnableMainFrame(TRUE);
+        LockMainFrame(false);
         return -1;
     }
     const double x = g_GroundCellSize;
@@ -424,12 +420,12 @@ int ExtractGroundSurface(int type)
         WaitCursor();
         if (GroundExtractRun(sizes[i]) == -1) {
             GroundExtractEnd();
-            EnableMainFrame(TRUE);
+            LockMainFrame(false);
             return -1;
         }
     }
     GroundExtractFinish();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    EnableMainFrame(TRUE);
+    LockMainFrame(false);
     return 0;
 }

@@ -298,7 +298,7 @@ bool IsIndexContour(double elevation)
     return f < 1e-6 || f > 1 - 1e-6;
 }
 
-CGsiXmlFile::CGsiXmlFile(const char* path) : m_path(path), m_src(std::make_unique<CTextLineSource>(path))
+CGsiXmlFile::CGsiXmlFile(const char* path) : m_src(std::make_unique<CTextLineSource>(path))
 {
     if (m_src->Opened()) SetVectorStoreNamesFrom(path);
 }

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 // Feature classes in the order of the options dialog.
 enum GsiFeatureClass {
@@ -57,7 +56,6 @@ public:
     GsiXmlResult Read(const stMapClassStyle& style, CMapVectorSink& sink, ProgressFeedback& feedback);
 
 private:
-    std::string m_path;
     std::unique_ptr<CTextLineSource> m_src;
 };
 

@@ -1,3 +1,0 @@
-#pragma once
-// The backup settings are part of the model now.
-#include "app/BackupSettings.h"
