@@ -16,7 +16,7 @@
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
 #include "frame/MainFrm.h"
-#include "mesh/MeshElevation.h"
+#include "mesh/MeshElevationRun.h"
 #include "mesh/MeshTinWalk.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "support/BenchTerrain.h"

@@ -2,7 +2,7 @@
 // the checks, the scratch file, the progress window with its Q key over both
 // passes, the closing steps and messages.
 
-#include "mesh/MeshElevation.h"
+#include "mesh/MeshElevationRun.h"
 
 #include "alignment/JdnInfo.h"
 #include "app/DataStore.h"

@@ -4,7 +4,7 @@
 
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
-#include "mesh/MeshElevation.h"
+#include "mesh/MeshElevationRun.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
 #include "app/TerravaView.h"

@@ -2,7 +2,7 @@
 // progress window with its Q key, the node loop in batches of rows, the closing
 // steps and messages.
 
-#include "mesh/MeshElevation.h"
+#include "mesh/MeshElevationRun.h"
 
 #include "alignment/JdnInfo.h"
 #include "app/DataStore.h"

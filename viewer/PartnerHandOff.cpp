@@ -8,7 +8,7 @@
 #include "app/TerravaDoc.h"
 #include "frame/MainFrm.h"
 #include "exchange/PointImport.h"
-#include "mesh/MeshElevation.h"
+#include "mesh/MeshElevationRun.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshVolume.h"

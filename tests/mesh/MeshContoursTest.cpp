@@ -4,7 +4,7 @@
 // tilted plane, crossings at the row start, rows without two crossings, and the
 // runs that end before the nodes.
 
-#include "mesh/MeshElevation.h"
+#include "mesh/MeshElevationRun.h"
 
 #include "contour/ContourState.h"
 #include "mesh/MeshScratch.h"

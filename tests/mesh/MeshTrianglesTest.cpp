@@ -3,7 +3,7 @@
 // the missing-node rules, the same records on any thread count, the Q key, plan
 // computations and their cancel, silent runs. Headless, with the program frame.
 
-#include "mesh/MeshElevation.h"
+#include "mesh/MeshElevationRun.h"
 
 #include "alignment/JdnInfo.h"
 #include "app/StartValues.h"

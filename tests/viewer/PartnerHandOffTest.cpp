@@ -7,7 +7,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
-#include "mesh/MeshElevation.h"
+#include "mesh/MeshElevationRun.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "platform/fs/FileApi.h"
