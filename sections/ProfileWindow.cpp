@@ -31,7 +31,7 @@ RECT g_ProfileDlgRect{};
 namespace {
 
 enum : int {
-    IDC_PICTURE = 1464, IDC_GRID_LABEL = 1847, IDC_GRID = 1332, IDC_EXAG_LABEL = 1849, IDC_EXAG = 1336,
+    IDC_PICTURE = 1464, IDC_GRID_LABEL = 1847, IDC_GRID = CSectionWindowBase::GRID_FIELD_ID, IDC_EXAG_LABEL = 1849, IDC_EXAG = 1336,
     IDC_COLORS = 1195, IDC_FIT = 1025, IDC_ZOOM = 1100, IDC_EDIT_MODE = 1096, IDC_MOVE = 1098, IDC_ZOOM_OUT = 1780,
     IDC_STATION_NAME = 1333, IDC_CHAINAGE = 1329, IDC_HEIGHT = 1331, IDC_STATION_STEP = 1785,
 };
@@ -47,8 +47,6 @@ constexpr int EDIT_TEXT_LIMIT = 62;
 
 const int kBottomRow[] = {IDC_GRID_LABEL, IDC_GRID, IDC_FIT, IDC_ZOOM, IDC_ZOOM_OUT, IDC_MOVE,
                           IDC_EDIT_MODE, IDC_COLORS, IDC_EXAG_LABEL, IDC_EXAG};
-
-COLORREF Color(int i) { return g_OdnColors[i]; }
 
 bool StationFlagged(int32_t i) { return g_RsnStations[i].heightValid == 1; }
 

@@ -63,6 +63,10 @@ bool QdnDiskHasRoom(int32_t records, CString* why)
     return false;
 }
 
+namespace {
+
+// Station i's quick section in g_QdnPageBuffer: the left half from its far end
+// to the centre at negative distances, then the right half, as segment pairs.
 void BuildQuickSection(int32_t i)
 {
     const stRsnStation& st = g_RsnStations[i];
@@ -95,6 +99,8 @@ void BuildQuickSection(int32_t i)
     page.left.count = -page.right.count;
     page.groundHeight = QdnCentreHeight(page);
 }
+
+} // namespace
 
 stQdnWriteResult WriteQuickSections(FILE* fp, int32_t stations, const std::function<void(int32_t)>& beforeStation)
 {

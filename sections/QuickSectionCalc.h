@@ -16,10 +16,6 @@ struct stQdnSection;
 // unknown free space counts as room (the writes will tell).
 bool QdnDiskHasRoom(int32_t records, CString* why);
 
-// Station i's quick section in g_QdnPageBuffer: the left half from its far end
-// to the centre at negative distances, then the right half, as segment pairs.
-void BuildQuickSection(int32_t i);
-
 // The quick sections of stations 1..stations written to fp in station order,
 // stopping at the first write that fails; beforeStation(i) is called before
 // station i.

@@ -28,7 +28,7 @@
 namespace {
 
 enum : int {
-    IDC_GRID = 1332, IDC_FIT = 1025, IDC_ZOOM = 1100, IDC_MOVE = 1098, IDC_ZOOM_OUT = 1780, IDC_WIDTH_LABEL = 1753,
+    IDC_GRID = CSectionWindowBase::GRID_FIELD_ID, IDC_FIT = 1025, IDC_ZOOM = 1100, IDC_MOVE = 1098, IDC_ZOOM_OUT = 1780, IDC_WIDTH_LABEL = 1753,
     IDC_WIDTH = 1314, IDC_RECALC = 1733, IDC_EXAG = 1320, IDC_EXAG_LABEL = 1477, IDC_SECTION_LABEL = 1848,
     IDC_SECTION = 1334, IDC_SECTION_STEP = 1787, IDC_JOIN = 2479, IDC_SIMPLE = 1633, IDC_NEAR1 = 1636, IDC_NEAR2 = 1637,
     IDC_EXPLAIN = 2467, IDC_GRID_LABEL = 1847,
@@ -47,8 +47,6 @@ constexpr double NORTH_STEP = 10.0;
 const char* const CAPTION = "簡易断面";
 const int kRandomControls[] = {IDC_WIDTH_LABEL, IDC_WIDTH, IDC_RECALC, IDC_SIMPLE, IDC_NEAR1, IDC_NEAR2, IDC_EXPLAIN};
 const int kSectionControls[] = {IDC_SECTION_LABEL, IDC_SECTION, IDC_SECTION_STEP};
-
-COLORREF Color(int i) { return g_OdnColors[i]; }
 
 // The window's own rectangle, kept between openings (right 0: none yet).
 RECT g_QuickOdnRect{};

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The calculation's text lines go into the calculation window's lines whole.
+static_assert(SECTION_CALC_LINE_BYTES == JDN_INFO_LINE_BYTES);
+
 constexpr UINT IDS_JODN_RUNNING = 5556;
 constexpr UINT IDS_JODN_NO_MEMORY = 5592;
 constexpr UINT IDS_JODN_DONE_SAVE = 5595;

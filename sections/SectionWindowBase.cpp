@@ -81,3 +81,8 @@ void CSectionWindowBase::DrawAxisLabels(HDC dc) const
     style.rotatedFont = m_Fonts.Rotated();
     DrawSectionAxisLabels(dc, m_View, style);
 }
+
+COLORREF CSectionWindowBase::Color(int i)
+{
+    return g_OdnColors[i];
+}

@@ -37,6 +37,8 @@ public:
     CToolTipCtrl m_Tips;   // the view buttons' tips
 
 protected:
+    // Colour i of the section windows' colour set.
+    static COLORREF Color(int i);
     void OnPaint();
     // After an arrow key panned the picture: bring the picture up to date.
     virtual void AfterKeyPan() = 0;

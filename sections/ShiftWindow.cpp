@@ -25,7 +25,7 @@
 namespace {
 
 enum : int {
-    IDC_PREVIOUS = 1094, IDC_NEXT = 1099, IDC_GRID = 1332, IDC_SECTION = 1334, IDC_COLORS = 1195, IDC_EXAG = 1314,
+    IDC_PREVIOUS = 1094, IDC_NEXT = 1099, IDC_GRID = CSectionWindowBase::GRID_FIELD_ID, IDC_SECTION = 1334, IDC_COLORS = 1195, IDC_EXAG = 1314,
     IDC_FIT = 1025, IDC_ZOOM = 1100, IDC_ZOOM_OUT = 1780, IDC_MOVE = 1098, IDC_SHIFT = 1426, IDC_DATUM = 1358,
     IDC_CALC = 1069, IDC_SAVE = 1768, IDC_CALC_DOWN = 1070, IDC_RANDOM = 1737, IDC_SECTION_STEP = 1787,
     IDC_EDIT_GROUP = 1846, IDC_ADD = 1093, IDC_MODIFY = 1096, IDC_DELETE = 1095,
@@ -44,8 +44,6 @@ constexpr int READOUT_X = 35;   // icon units
 constexpr int READOUT_Y = 10;
 constexpr size_t TYPED_LIMIT = 50;
 const char* const CAPTION = "横断図";
-
-COLORREF Color(int i) { return g_OdnColors[i]; }
 
 // One side of a section line as points outward (row 0 not among them).
 struct stSideLine {
