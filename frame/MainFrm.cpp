@@ -10,7 +10,7 @@
 #include "app/TextHelpers.h"
 #include "background/MapTiles.h"
 #include "contour/ContourState.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "modes/ModeHolder.h"
 #include "app/PickLists.h"
 #include "platform/fs/FileApi.h"

@@ -2,7 +2,7 @@
 
 #include "app/DocumentFiles.h"
 #include "app/TerravaView.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"

@@ -10,7 +10,7 @@
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "modes/ModeHolder.h"
 #include "render/ElevColorTable.h"
 #include "ui/AlphaMessage.h"

@@ -7,7 +7,7 @@
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "ui/AlphaMessage.h"

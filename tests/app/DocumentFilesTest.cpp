@@ -11,7 +11,7 @@
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"

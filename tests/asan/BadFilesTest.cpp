@@ -8,7 +8,7 @@
 
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"

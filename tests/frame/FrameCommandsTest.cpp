@@ -4,7 +4,7 @@
 
 #include "tests/frame/ProgramFixture.h"
 
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeHolder.h"
 #include "platform/fs/Path.h"

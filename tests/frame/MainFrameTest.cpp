@@ -6,7 +6,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"

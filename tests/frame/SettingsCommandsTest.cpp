@@ -15,7 +15,7 @@
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
 #include "contour/ElevColorParams.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "platform/fs/FileStream.h"

@@ -8,7 +8,7 @@
 
 #include "alignment/RouteWindows.h"
 #include "app/Geodesy.h"
-#include "frame/BackupSettings.h"
+#include "app/BackupSettings.h"
 #include "modes/ModeHolder.h"
 #include "tests/support/TestModes.h"
 #include "tests/support/Utf8.h"
