@@ -4,6 +4,7 @@
 
 #include "app/DataStore.h"
 #include "contour/ElevColorParams.h"
+#include "render/PointColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,6 @@ uint8_t g_PointColorKept = 0;
 
 namespace {
 
-// A colour name as the point drawing reads it: "#RRGGBB" and an intensity
-// character ('#' and the 90 after it); byte 8 ends the name, bytes 9-11 cache
-// blue, green and red.
-constexpr int INTENSITY_FIRST = 35, INTENSITY_COUNT = 91;
-constexpr int NAME_CACHE_BYTE = 8;
 constexpr double SIDE_MIN = 0.001;        // a smaller side of the range counts this much
 constexpr double RANGE_MIN = 0.1;         // a smaller range starts as -10..10
 constexpr double START_RANGE = 10.0;
