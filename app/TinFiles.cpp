@@ -21,8 +21,8 @@ namespace {
 constexpr size_t WRITE_BLOCK_RECORDS = 65536;
 constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit included
 
-// g_EditPoint staged at the screen centre with Z 0 and copied behind the last
-// point with the end mark after it, as a point tool appends one; the caller
+// g_EditPoint staged at the view's top-left pixel with Z 0 and copied behind the
+// last point with the end mark after it, as a point tool appends one; the caller
 // writes the position into the record and counts it. 0 when the array cannot grow.
 int32_t AppendOutlinePoint()
 {
