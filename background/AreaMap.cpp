@@ -874,6 +874,35 @@ __attribute__((target("avx2"))) void SweepRays4(const RayScene<NoScanView>& scen
     }
 }
 
+// The cells of one cache line's columns of the grid over the rows the rays of a
+// run reach, copied row after row into a small block of their own. Along a
+// column every ray of the run reads its own row of the grid; those rows lie a
+// power of two apart in memory when the grid's size is one, so their lines
+// crowd into a few sets of the caches and are lost before the rays come back
+// to them, 16 steps in a row. In the block they lie side by side.
+struct ColumnTile {
+    static constexpr int32_t WIDTH = 16;          // columns: one cache line of the grid's floats
+    std::vector<float> cells;                     // (row - firstRow) * WIDTH + column - firstColumn
+    int32_t firstColumn = 0, lastColumn = -1, firstRow = 0;
+
+    bool Covers(int32_t column) const { return column >= firstColumn && column <= lastColumn; }
+
+    // Takes the columns of the grid line holding `column` (within the grid) over rows lo..hi.
+    void Fill(const float* grid, int32_t n, int32_t column, int32_t lo, int32_t hi)
+    {
+        const int32_t width = std::min(WIDTH, n);
+        const auto inLine = static_cast<int32_t>((reinterpret_cast<uintptr_t>(grid + column) & 63) / sizeof(float));
+        firstColumn = std::clamp(column - inLine, 0, n - width);
+        lastColumn = firstColumn + width - 1;
+        firstRow = std::max(lo, 0);
+        hi = std::min(hi, n - 1);
+        cells.resize(static_cast<size_t>(std::max(hi - firstRow + 1, 0)) * WIDTH);
+        for (int32_t r = firstRow; r <= hi; ++r)
+            std::memcpy(&cells[static_cast<size_t>(r - firstRow) * WIDTH],
+                        grid + static_cast<size_t>(r) * n + firstColumn, sizeof(float) * static_cast<size_t>(width));
+    }
+};
+
 // ---- Ray scan eight rays at a time ---------------------------------------------------------------
 
 // No multiply and add contracted into one in this code: clang contracts none
@@ -925,14 +954,32 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
     const __m512d noTinBelow = _mm512_set1_pd(AREA_NO_TIN_BELOW);
     const __m512d half = _mm512_set1_pd(0.5), minAt = _mm512_set1_pd(XMajor ? s.v : s.u);
     const __m512d minCell = _mm512_set1_pd(XMajor ? s.m : s.h);
-    const __m512i gridRow = _mm512_set1_epi64(n), bitsRow = _mm512_set1_epi64(c.stride);
+    const __m512i bitsRow = _mm512_set1_epi64(c.stride);
     const __m512i seven = _mm512_set1_epi64(7), highBit = _mm512_set1_epi64(0x80);
     const bool limited = c.p.maxDistOn != 0;
+    static_assert(ColumnTile::WIDTH == 16);   // a lane's row in the tile: minor << 4
+    ColumnTile tile;
     for (int64_t k = L.kLo; k <= kEnd && live > 0; ++k) {
         const auto maj = static_cast<int32_t>(maj0 + sMaj * k);
         const __m512d maj2 = _mm512_set1_pd(XMajor ? east2[maj] : north2[maj]);
         const __m512i kBefore = _mm512_set1_epi64(k - 1);
-        const int64_t ahead = (std::min(kEnd, k + SWEEP_PREFETCH_STEPS) - k) * sMaj * (XMajor ? 1 : int64_t{n});
+        const int64_t ahead = (std::min(kEnd, k + SWEEP_PREFETCH_STEPS) - k) * sMaj * int64_t{n};   // rows
+        if (XMajor && !tile.Covers(maj)) {
+            // The rows the rays still on the grid reach within the tile's columns:
+            // each moves at most one row a step.
+            int64_t lo = n, hi = -1;
+            for (size_t i = 0; i < live; ++i) {
+                if (L.kHi[i] < k) continue;
+                lo = std::min(lo, L.minor[i]);
+                hi = std::max(hi, L.minor[i]);
+            }
+            tile.Fill(c.grid, n, maj, static_cast<int32_t>(lo - ColumnTile::WIDTH),
+                      static_cast<int32_t>(hi + ColumnTile::WIDTH));
+        }
+        // Where a lane's cell is read: the row of the grid, or the tile of its column.
+        const float* cells = XMajor ? tile.cells.data() : c.grid;
+        const __m512i tileAt =
+            _mm512_set1_epi64(int64_t{maj} - tile.firstColumn - int64_t{tile.firstRow} * ColumnTile::WIDTH);
         // Along a column every lane reads its own row, the bit of every lane
         // lies at the same place in its byte.
         const auto columnBit = static_cast<uint8_t>(0x80u >> (maj & 7));
@@ -947,7 +994,8 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
             _mm512_storeu_si512(&L.minor[i], minor);
             const __m512d dm = _mm512_mul_pd(_mm512_sub_pd(_mm512_add_pd(_mm512_cvtepi64_pd(minor), half), minAt), minCell);
             const __m512d d2 = _mm512_add_pd(maj2, _mm512_mul_pd(dm, dm));
-            __mmask8 valid = _mm512_cmpgt_epi64_mask(Lanes8(&L.kHi[i]), kBefore) & _mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ);
+            const __mmask8 on = _mm512_cmpgt_epi64_mask(Lanes8(&L.kHi[i]), kBefore);
+            __mmask8 valid = on & _mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ);
             const __mmask8 counts = _mm512_cmp_pd_mask(d2, limit2, _CMP_LE_OQ);
             if (Op == AREA_OP_ADD_VISIBLE && c.growing && limited) {
                 // Beyond the limit operation 0 changes nothing any more: the ray ends.
@@ -957,19 +1005,18 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
                     valid &= counts;
                 }
             }
-            const __m512i at = XMajor ? _mm512_add_epi64(_mm512_mul_epu32(minor, gridRow), _mm512_set1_epi64(maj))
+            const __m512i at = XMajor ? _mm512_add_epi64(_mm512_slli_epi64(minor, 4), tileAt)
                                       : _mm512_add_epi64(minor, _mm512_set1_epi64(int64_t{maj} * n));
-            alignas(64) int64_t later[8];
-            _mm512_store_si512(later, _mm512_add_epi64(at, _mm512_set1_epi64(ahead)));
-            if (XMajor) {
-                for (const int64_t cell : later) __builtin_prefetch(c.grid + cell);
-            } else {
+            if (!XMajor) {
                 // Along a row the lanes lie side by side: the first and the last
                 // cover the lines between.
+                alignas(64) int64_t later[8];
+                _mm512_store_si512(later, _mm512_add_epi64(at, _mm512_set1_epi64(ahead)));
                 __builtin_prefetch(c.grid + later[0]);
                 __builtin_prefetch(c.grid + later[7]);
             }
-            const __m512d z = _mm512_cvtps_pd(_mm512_i64gather_ps(at, c.grid, 4));
+            // Lanes past their last step may stand outside the tile: they read nothing.
+            const __m512d z = _mm512_cvtps_pd(_mm512_mask_i64gather_ps(_mm256_setzero_ps(), on, at, cells, 4));
             const __mmask8 noTin = _mm512_cmp_pd_mask(z, noTinBelow, _CMP_LT_OQ);
             const __m512d drop = _mm512_sub_pd(_mm512_mul_pd(d2, halfInvR), _mm512_mul_pd(_mm512_mul_pd(d2, d2), eighthInvR3));
             const __m512d rise = _mm512_sub_pd(_mm512_sub_pd(z, drop), eyeZ);

@@ -1,6 +1,7 @@
 // Visible-area maps: the height grid at 8192 cells from the 1,000,000-point
 // terrain (one thread and four), and the ray scan at 4096 cells against GDAL's
-// viewshed on the same grid and viewpoint.
+// viewshed on the same grid and viewpoint: five turns of one run of ours and
+// one of GDAL's, the best of each compared.
 
 #include "BenchTerrain.h"
 #include "app/DataStore.h"
@@ -80,6 +81,12 @@ void BM_AreaScan(benchmark::State& state)
     p.north = g.extent[AREA_EXT_NMIN] + (orow + 0.5) * cell;
     p.eyeZ = g.heights[static_cast<size_t>(orow) * n + oc] + 20.0;
     std::vector<uint8_t> bits(static_cast<size_t>(ImageStride(n, 1)) * n);
+#ifdef TERRAVA_BENCH_GDAL
+    std::vector<float> north(g.heights.size());
+    for (int r = 0; r < n; ++r)
+        std::copy_n(&g.heights[static_cast<size_t>(r) * n], n, &north[static_cast<size_t>(n - 1 - r) * n]);
+    double gdal = 0;
+#endif
     double best = 0, bestWall = 0;
     for (auto _ : state) {
         std::fill(bits.begin(), bits.end(), 0xFF);
@@ -90,6 +97,12 @@ void BM_AreaScan(benchmark::State& state)
         best = best == 0 ? s : std::min(best, s);
         bestWall = bestWall == 0 ? wall : std::min(bestWall, wall);
         state.SetIterationTime(s);
+#ifdef TERRAVA_BENCH_GDAL
+        // GDAL's run right after ours, turn by turn: a slow spell of a shared
+        // machine falls on both sides alike.
+        const double gs = GdalViewshedSeconds(north.data(), n, cell, oc + 0.5, n - (orow + 0.5), 20.0, 1.0);
+        if (gs > 0 && (gdal == 0 || gs < gdal)) gdal = gs;
+#endif
     }
     // The same bits as the rays one by one by the plain rule (the scan shown on
     // a view that draws nothing), the way the scan computed them before the rays
@@ -107,14 +120,6 @@ void BM_AreaScan(benchmark::State& state)
     state.counters["best_wall_seconds"] = bestWall;
     state.counters["threads"] = threads > 0 ? threads : omp_get_max_threads();
 #ifdef TERRAVA_BENCH_GDAL
-    std::vector<float> north(g.heights.size());
-    for (int r = 0; r < n; ++r)
-        std::copy_n(&g.heights[static_cast<size_t>(r) * n], n, &north[static_cast<size_t>(n - 1 - r) * n]);
-    double gdal = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double s = GdalViewshedSeconds(north.data(), n, cell, oc + 0.5, n - (orow + 0.5), 20.0, 1.0);
-        if (s > 0 && (gdal == 0 || s < gdal)) gdal = s;
-    }
     if (gdal > 0) {
         state.counters["gdal_seconds"] = gdal;
         state.counters["ratio_to_gdal"] = best / gdal;
@@ -125,6 +130,6 @@ void BM_AreaScan(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AreaHeightGrid)->ArgName("threads")->Arg(1)->Arg(4)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AreaScan)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaScan)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
