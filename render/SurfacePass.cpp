@@ -383,9 +383,10 @@ void DrawInBands(stRasterContext* ctx, int bands, Draw draw)
         return;
     }
     const size_t records = 2 * static_cast<size_t>(-ctx->target->bmi.bmiHeader.biHeight) + 4;
-    std::vector<stSpanEnd> own;
+    // Kept from frame to frame: fresh memory for every frame would cost its pages.
+    static std::vector<stSpanEnd> own;
     try {
-        own.resize(records * static_cast<size_t>(bands));
+        if (own.size() < records * static_cast<size_t>(bands)) own.resize(records * static_cast<size_t>(bands));
     } catch (const std::bad_alloc&) {
         draw(ctx, -1);
         return;
@@ -404,17 +405,23 @@ void DrawInBands(stRasterContext* ctx, int bands, Draw draw)
 }
 
 // The owned triangles of each band, in line order: the lines whose owner byte
-// is set and whose corners are points, listed for every band their corners'
-// rows reach (InBand's test with its margin; all bands when a corner lies
-// nearer than the near plane, where clipping makes new corners). A corner off
-// the screen but in front has its row too: the triangle's clipped part lies
-// within the rows of its corners, so a band it does not reach draws nothing of
-// it. Made once for the frame in one pass over the lines on all threads, each
-// chunk of lines into lists of its own per band, so that a band's thread reads
-// only its own lines instead of every line of the TIN: band b's lines are
-// those of chunk 0's list for b, then chunk 1's, and so on.
+// is set, whose corners are points and that the surface does not leave out,
+// listed with their corners for every band their corners' rows reach (InBand's
+// test with its margin; all bands when a corner lies nearer than the near
+// plane, where clipping makes new corners). A corner off the screen but in
+// front has its row too: the triangle's clipped part lies within the rows of
+// its corners, so a band it does not reach draws nothing of it. Made once for
+// the frame in one pass over the lines on all threads, each chunk of lines into
+// lists of its own per band, so that a band's thread reads neither the lines
+// nor the points' marks again: band b's triangles are those of chunk 0's list
+// for b, then chunk 1's, and so on.
+struct ListedTriangle {
+    int32_t corner[3];
+    int32_t line;
+};
+
 struct BandLists {
-    std::vector<std::vector<int32_t>> lists;   // chunk ch, band b: lists[ch * bands + b]
+    std::vector<std::vector<ListedTriangle>> lists;   // chunk ch, band b: lists[ch * bands + b]
     int chunks = 0, bands = 0;
 };
 
@@ -425,9 +432,13 @@ BandLists& FrameBandLists()
     return lists;
 }
 
-bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, const stTriLine* lines, int32_t count,
-                        int32_t points, const int32_t* frameRows, int bands, BandLists* out)
+bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, bool attrExclusion, int bands,
+                        BandLists* out)
 {
+    const stTriLine* lines = g_TriLines;
+    const int32_t count = g_TriLineCount, points = g_RndCount;
+    const int32_t* frameRows = FrameRows().data();
+    const uint16_t* marks = FrameMarks().data();
     if (bands > MAX_BANDS || count < 1) return false;
     const int rows = ctx->rasterHeight;
     const int chunks = bands;
@@ -452,16 +463,18 @@ bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, const
     bool failed = false;
 #pragma omp parallel for schedule(static, 1) num_threads(std::min(chunks, omp_get_max_threads())) reduction(|| : failed)
     for (int ch = 0; ch < chunks; ++ch) {
-        std::vector<int32_t>* list = out->lists.data() + static_cast<size_t>(ch) * bands;
+        std::vector<ListedTriangle>* list = out->lists.data() + static_cast<size_t>(ch) * bands;
         for (int b = 0; b < bands; ++b) list[b].clear();
         try {
             const int32_t from = chunkFirst(ch), to = chunkFirst(ch + 1);
             for (int32_t i = from; i < to; ++i) {
-                int32_t c[3];
-                if (!owners[i] || !TriangleOf(lines[i], points, c)) continue;
+                ListedTriangle t;
+                if (!owners[i] || !TriangleOf(lines[i], points, t.corner) || Excluded(marks, t.corner, attrExclusion))
+                    continue;
+                t.line = i;
                 int lo = INT32_MAX, hi = INT32_MIN;
                 bool everywhere = false;
-                for (const int32_t k : c) {
+                for (const int32_t k : t.corner) {
                     const int32_t row = frameRows[k];
                     everywhere |= row == FRAME_ROW_NEAR;
                     lo = std::min(lo, row);
@@ -474,7 +487,7 @@ bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, const
                     b0 = bandOf(top);
                     b1 = bandOf(bottom);
                 }
-                for (int b = b0; b <= b1; ++b) list[b].push_back(i);
+                for (int b = b0; b <= b1; ++b) list[b].push_back(t);
             }
         } catch (const std::bad_alloc&) {
             failed = true;
@@ -499,50 +512,42 @@ template <class Setup>
 void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrExclusion, Setup setup)
 {
     const stFrameVertex* fv = FrameVertices().data();
-    const int32_t* rows = FrameRows().data();
-    const uint16_t* marks = FrameMarks().data();
     const stTriLine* lines = g_TriLines;
-    const int32_t count = g_TriLineCount, points = g_RndCount;
-    // inBand: the band's list holds the line, so it reaches the band.
-    const auto one = [&, fv, rows, marks, lines, points](stRasterContext* rc, int32_t i, bool inBand) {
-        const uint8_t owner = owners[i];
-        int32_t c[3];
-        if (!owner) return;
-        const stTriLine& l = lines[i];
-        if (!TriangleOf(l, points, c) || (!inBand && rc->rowBand && !InBand(rc, rows, {c[0], c[1], c[2]})) ||
-            Excluded(marks, c, attrExclusion))
-            return;
+    const auto draw = [&, fv](stRasterContext* rc, int32_t i, const int32_t* c) {
         stFrameVertex v[3] = {fv[c[0]], fv[c[1]], fv[c[2]]};
-        if (!setup(rc, l, c, owner, v)) return;
+        if (!setup(rc, i, c, owners[i], v)) return;
         RasterizeFrameTriangle(rc, &v[0], &v[1], &v[2]);
     };
     // Several bands a thread, taken in turns: the triangles crowd into some rows.
     const int bands = omp_get_max_threads() > 1 ? BandCount(ctx, BANDS_PER_THREAD) : 1;
     BandLists& lists = FrameBandLists();
-    const bool listed =
-        bands > 1 && ListOwnedTriangles(ctx, owners, lines, count, points, FrameRows().data(), bands, &lists);
+    const bool listed = bands > 1 && ListOwnedTriangles(ctx, owners, attrExclusion, bands, &lists);
+    const int32_t* rows = FrameRows().data();
+    const uint16_t* marks = FrameMarks().data();
+    const int32_t count = g_TriLineCount, points = g_RndCount;
     DrawInBands(ctx, listed ? bands : BandCount(ctx), [&](stRasterContext* rc, int band) {
         if (listed && band >= 0) {
             for (int ch = 0; ch < lists.chunks; ++ch) {
-                const std::vector<int32_t>& list = lists.lists[static_cast<size_t>(ch) * lists.bands + band];
+                const std::vector<ListedTriangle>& list = lists.lists[static_cast<size_t>(ch) * lists.bands + band];
                 const size_t size = list.size();
                 for (size_t j = 0; j < size; ++j) {
-                    // The band's lines lie scattered over the TIN and their
-                    // corners over the points: their memory is asked for ahead.
-                    if (j + 2 * PREFETCH_AHEAD < size) {
-                        __builtin_prefetch(&lines[list[j + 2 * PREFETCH_AHEAD]]);
-                        __builtin_prefetch(&owners[list[j + 2 * PREFETCH_AHEAD]]);
-                    }
+                    // The corners lie scattered over the points: their memory is asked for ahead.
                     if (j + PREFETCH_AHEAD < size) {
-                        const stTriLine& l = lines[list[j + PREFETCH_AHEAD]];
-                        for (const int32_t v : {l.start, l.end, l.right})
-                            if (const int32_t k = TriPoint(v); k >= 1 && k <= points) __builtin_prefetch(&fv[k]);
+                        const ListedTriangle& t = list[j + PREFETCH_AHEAD];
+                        for (const int32_t k : t.corner) __builtin_prefetch(&fv[k]);
+                        __builtin_prefetch(&owners[t.line]);
                     }
-                    one(rc, list[j], true);
+                    draw(rc, list[j].line, list[j].corner);
                 }
             }
         } else {
-            for (int32_t i = 1; i <= count; ++i) one(rc, i, false);
+            for (int32_t i = 1; i <= count; ++i) {
+                int32_t c[3];
+                if (!owners[i] || !TriangleOf(lines[i], points, c) ||
+                    (rc->rowBand && !InBand(rc, rows, {c[0], c[1], c[2]})) || Excluded(marks, c, attrExclusion))
+                    continue;
+                draw(rc, i, c);
+            }
         }
     });
 }
@@ -672,14 +677,14 @@ void DrawColoring(stRasterContext* ctx, const uint8_t* owners, bool rowsPlaced)
 
     const stRndPoint* pts = g_RndPoints;
     const bool slope = p.ColorScheme == ELEV_SCHEME_SLOPE;
-    const auto setup = [&](stRasterContext* rc, const stTriLine& l, const int32_t* c, uint8_t owner,
-                           stFrameVertex* v) {
+    const stTriLine* lines = g_TriLines;
+    const auto setup = [&](stRasterContext* rc, int32_t line, const int32_t* c, uint8_t owner, stFrameVertex* v) {
         if (classes) return SetupClassTriangle(rc, k, pts, c, owner, v);
         // Column: the shade level; row: the corner's elevation row, or the slope's.
         const float u = k.shading ? static_cast<float>(SHADE_LEVEL_FULL - owner) : 1.0f;
         for (int j = 0; j < 3; ++j) v[j].u = u;
         if (slope) {
-            const float slopeRow = FlagAsFloat(l.flag);
+            const float slopeRow = FlagAsFloat(lines[line].flag);
             for (int j = 0; j < 3; ++j) v[j].v = slopeRow;
         }
         return true;
@@ -846,7 +851,7 @@ void DrapeImageOnTin(const uint8_t* owners, const stTextureDesc* texture, int sh
     ctx->shadeIndex = RASTER_UNSHADED;
     ClearBias(ctx);
 
-    const auto setup = [&](stRasterContext* rc, const stTriLine&, const int32_t*, uint8_t owner, stFrameVertex*) {
+    const auto setup = [&](stRasterContext* rc, int32_t, const int32_t*, uint8_t owner, stFrameVertex*) {
         rc->shadeIndex = shading ? (owner & SHADE_LEVEL_FULL) * 256 : RASTER_UNSHADED;
         return true;
     };

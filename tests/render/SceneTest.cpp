@@ -562,18 +562,35 @@ TEST_F(SceneTest, SamePictureOnAnyNumberOfThreads)
     g_ViewElevation = -0.5;
     g_ViewAzimuth = 2.0;
     g_ViewScale = 1.5;
+    // Points of one attribute bit in a band across the terrain: with the
+    // exclusion on, the triangles of three such corners are left out.
+    for (int32_t i = 1; i <= g_RndCount; ++i)
+        if (std::fmod(g_RndPoints[i].X, TERRAIN_EXTENT / 4) < TERRAIN_EXTENT / 16) g_RndPoints[i].attr |= 1;
+    struct Case {
+        const char* name;
+        uint32_t scheme;
+        int hideHoles;
+    };
+    const uint32_t bands = g_ElevColorParams.ColorScheme;
     const int threads = omp_get_max_threads();
-    omp_set_num_threads(1);
-    ASSERT_EQ(Draw(), 1);
-    const TestImage one = Snapshot();
-    omp_set_num_threads(5);
-    ASSERT_EQ(Draw(), 1);
-    const TestImage five = Snapshot();
-    omp_set_num_threads(threads);
-    TestImage diff;
-    const int differ = CountDifferentPixels(one, five, 0, &diff);
-    if (differ) WritePng(RenderOutputPath("scene_threads_diff.png"), diff);
-    EXPECT_EQ(differ, 0);
+    for (const Case& c : {Case{"elevation bands", bands, 0}, Case{"slope", ELEV_SCHEME_SLOPE, 0},
+                          Case{"elevation bands, attribute exclusion", bands, 1}}) {
+        SCOPED_TRACE(c.name);
+        g_ElevColorParams.ColorScheme = c.scheme;
+        g_ElevColorParams.HideHoles = c.hideHoles;
+        ASSERT_NE(BuildElevationColorBuffer(), nullptr);
+        omp_set_num_threads(1);
+        ASSERT_EQ(Draw(), 1);
+        const TestImage one = Snapshot();
+        omp_set_num_threads(5);
+        ASSERT_EQ(Draw(), 1);
+        const TestImage five = Snapshot();
+        omp_set_num_threads(threads);
+        TestImage diff;
+        const int differ = CountDifferentPixels(one, five, 0, &diff);
+        if (differ) WritePng(RenderOutputPath("scene_threads_diff.png"), diff);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST_F(SceneTest, KeptShadingFollowsPointsAndLight)
