@@ -85,6 +85,9 @@ struct PickCone {
 // vector registers: bit j of the result is set when point j passes. A missing
 // last point of a group repeats the one before it; its bit is dropped.
 constexpr int32_t PICK_BLOCK = 64;
+// How far ahead (points, a cache line each) a whole block asks for the points
+// it reads next: the hardware's own fetching falls behind the cone test.
+constexpr int32_t PICK_PREFETCH_POINTS = 128;
 typedef double PickV2 __attribute__((vector_size(16)));
 typedef int64_t PickM2 __attribute__((vector_size(16)));
 typedef double PickV4 __attribute__((vector_size(32)));
@@ -157,6 +160,9 @@ struct PickConeLanes {
     uint64_t bits = 0;
     for (int32_t j = 0; j < PICK_BLOCK; j += 4) {
         const stRndPoint* p = pts + j;
+        // By address: the points asked for may lie past the last one.
+        const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + PICK_PREFETCH_POINTS * sizeof(stRndPoint);
+        for (uintptr_t k = 0; k < 4; ++k) __builtin_prefetch(reinterpret_cast<const void*>(ahead + k * sizeof(stRndPoint)));
         const __m256d xy02 = LoadPairs(&p[0].X, &p[2].X), xy13 = LoadPairs(&p[1].X, &p[3].X);
         const __m256d zw02 = LoadPairs(&p[0].Z, &p[2].Z), zw13 = LoadPairs(&p[1].Z, &p[3].Z);
         const __m256d x = _mm256_unpacklo_pd(xy02, xy13), y = _mm256_unpackhi_pd(xy02, xy13);
