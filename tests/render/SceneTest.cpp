@@ -562,10 +562,20 @@ TEST_F(SceneTest, SamePictureOnAnyNumberOfThreads)
     g_ViewElevation = -0.5;
     g_ViewAzimuth = 2.0;
     g_ViewScale = 1.5;
-    // Points of one attribute bit in a band across the terrain: with the
-    // exclusion on, the triangles of three such corners are left out.
-    for (int32_t i = 1; i <= g_RndCount; ++i)
-        if (std::fmod(g_RndPoints[i].X, TERRAIN_EXTENT / 4) < TERRAIN_EXTENT / 16) g_RndPoints[i].attr |= 1;
+    // Hole lines (ends marked) in a band across the terrain: their points get
+    // the hole bit, and with the exclusion on the triangles of three such
+    // corners are left out.
+    const auto inBand = [](int32_t v) {
+        return std::fmod(g_RndPoints[TriPoint(v)].X, TERRAIN_EXTENT / 4) < TERRAIN_EXTENT / 16;
+    };
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        if (l.start > 0 && l.end > 0 && inBand(l.start) && inBand(l.end)) {
+            l.start = -l.start;
+            l.end = -l.end;
+        }
+    }
+    TestImage shown;   // one thread, without the exclusion
     struct Case {
         const char* name;
         uint32_t scheme;
@@ -590,6 +600,8 @@ TEST_F(SceneTest, SamePictureOnAnyNumberOfThreads)
         const int differ = CountDifferentPixels(one, five, 0, &diff);
         if (differ) WritePng(RenderOutputPath("scene_threads_diff.png"), diff);
         EXPECT_EQ(differ, 0);
+        if (c.hideHoles) EXPECT_GT(CountDifferentPixels(one, shown, 0), 1000) << "nothing was left out";
+        else if (c.scheme == bands) shown = one;
     }
 }
 
