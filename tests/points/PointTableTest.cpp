@@ -9,6 +9,7 @@
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/points/compute/PrintfTableLine.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
@@ -42,14 +43,6 @@ private:
     CWnd* m_frame;
     uint64_t m_ms = 0;
 };
-
-// The line printf writes for point n.
-std::string PrintfLine(int n, const stRndPoint& p)
-{
-    char line[2048];
-    std::snprintf(line, sizeof(line), "%4d\t%12.3f\t%12.3f\t%12.3f\t%s\n", n, p.X, p.Y, p.Z, p.name);
-    return line;
-}
 
 class PointTableTest : public ::testing::Test {
 protected:

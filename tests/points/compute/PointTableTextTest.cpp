@@ -5,6 +5,7 @@
 
 #include "app/DataStore.h"
 #include "resources/ProgramResources.h"
+#include "tests/points/compute/PrintfTableLine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::string PrintfLine(int n, const stRndPoint& p)
-{
-    char line[2048];
-    std::snprintf(line, sizeof(line), "%4d\t%12.3f\t%12.3f\t%12.3f\t%s\n", n, p.X, p.Y, p.Z, p.name);
-    return line;
-}
-
-} // namespace
 
 TEST(PointTableText, LinesAreWhatPrintfWrites)
 {
