@@ -1,7 +1,8 @@
 // Mesh node elevations on the benchmark terrain (a jittered 1000 x 1000 grid of
 // points 1 m apart, about 2,000,000 triangles): a 1000 x 1000 node grid by
 // triangle mapping, the node loop on 1 thread, on 4 and on every thread (with
-// the speed-up over one thread by the clock on the wall, and on one thread also
+// the speed-up over one thread by the clock on the wall, the one-thread pass
+// taken in the same turns, and the worst turn; on one thread also
 // the rate by the thread's processor time, which a loaded machine disturbs less)
 // with the search grid built once and timed apart (and, for comparison, FindZ
 // alone along the same rows on one thread); the whole computation on the
@@ -24,7 +25,7 @@
 #include "viewer/SilentRun.h"
 
 #include <benchmark/benchmark.h>
-
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,30 +107,45 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
     if (state.range(1)) job.walk = &Walk(&walkBuild);
     std::vector<stMeshCell> cells(static_cast<size_t>(job.layout.count) + 1);
     CMeshTriangleMapper mapper(job);
-    double best = 0, bestCpu = 0;
+    double best = 0, bestCpu = 0, bestOne = 0, worstTurn = 0;
     stMeshElevRange range;
-    for (auto _ : state) {
-        const double t0 = BenchNow(), c0 = BenchThreadCpuNow();
+    const auto pass = [&] {
         for (int32_t r = 1; r <= job.layout.rows; r += ROWS_PER_CALL)
             mapper.MapRows(r, std::min(r + ROWS_PER_CALL - 1, job.layout.rows), cells.data(), nullptr, &range);
+    };
+    for (auto _ : state) {
+        const double t0 = BenchNow(), c0 = BenchThreadCpuNow();
+        pass();
         const double took = BenchNow() - t0, cpu = BenchThreadCpuNow() - c0;
         if (best == 0 || took < best) best = took;
         if (bestCpu == 0 || cpu < bestCpu) bestCpu = cpu;
         state.SetIterationTime(took);
+        if (threads > 1) {
+            // The same pass on one thread in the same turn: a busy machine slows both alike.
+            state.PauseTiming();
+            omp_set_num_threads(1);
+            const double t1 = BenchNow();
+            pass();
+            const double one = BenchNow() - t1;
+            omp_set_num_threads(threads);
+            if (bestOne == 0 || one < bestOne) bestOne = one;
+            worstTurn = std::max(worstTurn, took / one);
+            state.ResumeTiming();
+        }
     }
     int64_t found = 0;
     for (size_t i = 1; i < cells.size(); ++i) found += cells[i].ZFlag;
     state.counters["nodes"] = job.layout.count;
     state.counters["found"] = static_cast<double>(found);
-    // The rate on one thread of the same kind of loop, for the speed-up of the others
-    // (the one-thread runs come first).
-    static double oneThreadRate[2] = {0, 0};
-    const double rate = job.layout.count / best;
-    if (threads == 1) oneThreadRate[state.range(1) ? 1 : 0] = rate;
-    state.counters["best_Mnodes_per_s"] = rate / 1e6;
+    state.counters["best_Mnodes_per_s"] = job.layout.count / best / 1e6;
     if (threads == 1) state.counters["best_cpu_Mnodes_per_s"] = job.layout.count / bestCpu / 1e6;
-    if (threads > 1 && oneThreadRate[state.range(1) ? 1 : 0] > 0)
-        state.counters["x_1_thread"] = rate / oneThreadRate[state.range(1) ? 1 : 0];
+    // The speed-up over the one-thread passes of the same turns (below 1 when the
+    // threads cost more than they save), and the turn the threads did worst in
+    // (their time over one thread's).
+    if (threads > 1 && best > 0) {
+        state.counters["x_1_thread"] = bestOne / best;
+        state.counters["worst_turn_vs_1_thread"] = worstTurn;
+    }
     state.counters["grid_build_s"] = build;
     if (state.range(1)) state.counters["walk_build_s"] = walkBuild;
 }
