@@ -653,6 +653,9 @@ __attribute__((target("avx2"), always_inline)) inline void Store4(int64_t* to, _
 // How far ahead (steps) the cells of the rays are asked for: the rays of a run
 // read a new row (or column) of the grid at nearly every step.
 constexpr int64_t SWEEP_PREFETCH_STEPS = 8;
+// Steps a vector of rays takes at a time along a row (along a column: the steps
+// within one tile of columns).
+constexpr int64_t SWEEP_BLOCK_STEPS = 16;
 
 // Ray state of a run by lanes, W to a vector: the Bresenham terms, the horizon
 // and its square, and the last step of each ray.
@@ -959,117 +962,140 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
     const bool limited = c.p.maxDistOn != 0;
     static_assert(ColumnTile::WIDTH == 16);   // a lane's row in the tile: minor << 4
     ColumnTile tile;
-    for (int64_t k = L.kLo; k <= kEnd && live > 0; ++k) {
-        const auto maj = static_cast<int32_t>(maj0 + sMaj * k);
-        const __m512d maj2 = _mm512_set1_pd(XMajor ? east2[maj] : north2[maj]);
-        const __m512i kBefore = _mm512_set1_epi64(k - 1);
-        const int64_t ahead = (std::min(kEnd, k + SWEEP_PREFETCH_STEPS) - k) * sMaj * int64_t{n};   // rows
-        if (XMajor && !tile.Covers(maj)) {
-            // The rows the rays still on the grid reach within the tile's columns:
-            // each moves at most one row a step.
-            int64_t lo = n, hi = -1;
-            for (size_t i = 0; i < live; ++i) {
-                if (L.kHi[i] < k) continue;
-                lo = std::min(lo, L.minor[i]);
-                hi = std::max(hi, L.minor[i]);
+    // The steps go in blocks: each vector of rays takes the block's steps one
+    // after the other with its state in registers, then the next vector the
+    // same steps. Along a column a block is the steps within one tile of
+    // columns; along a row SWEEP_BLOCK_STEPS steps. A ray that ends within a
+    // block stands still for the rest of it: it reads and marks nothing more
+    // (its Bresenham terms run on; its places are not used), and its lane is
+    // dropped after the block.
+    for (int64_t k0 = L.kLo; k0 <= kEnd && live > 0;) {
+        const auto maj0k = static_cast<int32_t>(maj0 + sMaj * k0);
+        int64_t k1 = k0 + SWEEP_BLOCK_STEPS - 1;
+        if (XMajor) {
+            if (!tile.Covers(maj0k)) {
+                // The rows the rays still on the grid reach within the tile's columns:
+                // each moves at most one row a step.
+                int64_t lo = n, hi = -1;
+                for (size_t i = 0; i < live; ++i) {
+                    if (L.kHi[i] < k0) continue;
+                    lo = std::min(lo, L.minor[i]);
+                    hi = std::max(hi, L.minor[i]);
+                }
+                tile.Fill(c.grid, n, maj0k, static_cast<int32_t>(lo - ColumnTile::WIDTH),
+                          static_cast<int32_t>(hi + ColumnTile::WIDTH));
             }
-            tile.Fill(c.grid, n, maj, static_cast<int32_t>(lo - ColumnTile::WIDTH),
-                      static_cast<int32_t>(hi + ColumnTile::WIDTH));
+            k1 = k0 + (sMaj > 0 ? tile.lastColumn - maj0k : maj0k - tile.firstColumn);
         }
+        k1 = std::min(k1, kEnd);
         // Where a lane's cell is read: the row of the grid, or the tile of its column.
         const float* cells = XMajor ? tile.cells.data() : c.grid;
-        const __m512i tileAt =
-            _mm512_set1_epi64(int64_t{maj} - tile.firstColumn - int64_t{tile.firstRow} * ColumnTile::WIDTH);
-        // Along a column every lane reads its own row, the bit of every lane
-        // lies at the same place in its byte.
-        const auto columnBit = static_cast<uint8_t>(0x80u >> (maj & 7));
         bool cut = false;
         for (size_t i = 0; i < live; i += 8) {
-            __m512i err = _mm512_sub_epi64(Lanes8(&L.err[i]), Lanes8(&L.dMin[i]));
-            const __mmask8 step = _mm512_cmplt_epi64_mask(err, zeroI);   // where the minor axis moves
-            err = _mm512_mask_add_epi64(err, step, err, Lanes8(&L.dMaj[i]));
-            const __m512i was = Lanes8(&L.minor[i]);
-            const __m512i minor = _mm512_mask_add_epi64(was, step, was, Lanes8(&L.sMin[i]));
+            __m512i err = Lanes8(&L.err[i]), minor = Lanes8(&L.minor[i]), kHi = Lanes8(&L.kHi[i]);
+            const __m512i dMin = Lanes8(&L.dMin[i]), dMaj = Lanes8(&L.dMaj[i]), sMin = Lanes8(&L.sMin[i]);
+            __m512d horizon = _mm512_loadu_pd(&L.horizon[i]), horizon2 = _mm512_loadu_pd(&L.horizon2[i]);
+            for (int64_t k = k0; k <= k1; ++k) {
+                const auto maj = static_cast<int32_t>(maj0 + sMaj * k);
+                const __m512d maj2 = _mm512_set1_pd(XMajor ? east2[maj] : north2[maj]);
+                err = _mm512_sub_epi64(err, dMin);
+                const __mmask8 step = _mm512_cmplt_epi64_mask(err, zeroI);   // where the minor axis moves
+                err = _mm512_mask_add_epi64(err, step, err, dMaj);
+                minor = _mm512_mask_add_epi64(minor, step, minor, sMin);
+                const __m512d dm =
+                    _mm512_mul_pd(_mm512_sub_pd(_mm512_add_pd(_mm512_cvtepi64_pd(minor), half), minAt), minCell);
+                const __m512d d2 = _mm512_add_pd(maj2, _mm512_mul_pd(dm, dm));
+                const __mmask8 on = _mm512_cmpgt_epi64_mask(kHi, _mm512_set1_epi64(k - 1));
+                __mmask8 valid = on & _mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ);
+                const __mmask8 counts = _mm512_cmp_pd_mask(d2, limit2, _CMP_LE_OQ);
+                if (Op == AREA_OP_ADD_VISIBLE && c.growing && limited) {
+                    // Beyond the limit operation 0 changes nothing any more: the ray ends.
+                    if (const auto m = static_cast<__mmask8>(valid & ~counts)) {
+                        kHi = _mm512_mask_mov_epi64(kHi, m, _mm512_set1_epi64(k));
+                        cut = true;
+                        valid &= counts;
+                    }
+                }
+                // The places of the lanes still on the grid; the others stand at minor 0.
+                const __m512i place = _mm512_maskz_mov_epi64(on, minor);
+                const __m512i at =
+                    XMajor ? _mm512_add_epi64(_mm512_slli_epi64(place, 4),
+                                              _mm512_set1_epi64(int64_t{maj} - tile.firstColumn -
+                                                                int64_t{tile.firstRow} * ColumnTile::WIDTH))
+                           : _mm512_add_epi64(place, _mm512_set1_epi64(int64_t{maj} * n));
+                if (!XMajor) {
+                    // Along a row the lanes lie side by side: the first and the last
+                    // cover the lines between.
+                    const int64_t ahead = (std::min(kEnd, k + SWEEP_PREFETCH_STEPS) - k) * sMaj * int64_t{n};
+                    alignas(64) int64_t later[8];
+                    _mm512_store_si512(later, _mm512_add_epi64(at, _mm512_set1_epi64(ahead)));
+                    __builtin_prefetch(c.grid + std::clamp<int64_t>(later[0], 0, int64_t{n} * n - 1));
+                    __builtin_prefetch(c.grid + std::clamp<int64_t>(later[7], 0, int64_t{n} * n - 1));
+                }
+                const __m512d z = _mm512_cvtps_pd(_mm512_mask_i64gather_ps(_mm256_setzero_ps(), on, at, cells, 4));
+                const __mmask8 noTin = _mm512_cmp_pd_mask(z, noTinBelow, _CMP_LT_OQ);
+                const __m512d drop =
+                    _mm512_sub_pd(_mm512_mul_pd(d2, halfInvR), _mm512_mul_pd(_mm512_mul_pd(d2, d2), eighthInvR3));
+                const __m512d rise = _mm512_sub_pd(_mm512_sub_pd(z, drop), eyeZ);
+                const __m512d ground = _mm512_mask_blend_pd(noTin, _mm512_add_pd(z, judge), noTinBelow);
+                const __m512d target = _mm512_sub_pd(_mm512_sub_pd(ground, drop), eyeZ);
+                const __m512d horizon2d2 = _mm512_mul_pd(horizon2, d2);
+                const __mmask8 up = _mm512_cmp_pd_mask(horizon, zero, _CMP_GE_OQ);
+                const __mmask8 rises = RisesAbove8(rise, _mm512_mul_pd(rise, rise), horizon2d2, up) & valid;
+                const __mmask8 seen = RisesAbove8(target, _mm512_mul_pd(target, target), horizon2d2, up);
+                if (rises) {
+                    const __m512d h = _mm512_div_pd(rise, _mm512_sqrt_pd(d2));
+                    horizon = _mm512_mask_mov_pd(horizon, rises, h);
+                    horizon2 = _mm512_mask_mov_pd(horizon2, rises, _mm512_mul_pd(h, h));
+                }
+                // The cells to change, as SweepRays4 chooses them.
+                const unsigned mark =
+                    Op == AREA_OP_ADD_VISIBLE
+                        ? valid & counts & (rises | seen) & static_cast<__mmask8>(~noTin)
+                        : valid & ((rises & noTin) | (static_cast<__mmask8>(~rises) & counts & static_cast<__mmask8>(~seen)));
+                if (!Shared) {
+                    // Every lane without branches: an unmarked lane gets an empty bit.
+                    alignas(64) int64_t byteAt[8];
+                    if (XMajor) {
+                        // Along a column the bit of every lane lies at the same place in its byte.
+                        const auto columnBit = static_cast<uint8_t>(0x80u >> (maj & 7));
+                        _mm512_store_si512(byteAt, _mm512_add_epi64(_mm512_mul_epu32(place, bitsRow),
+                                                                    _mm512_set1_epi64(maj >> 3)));
+                        for (int l = 0; l < 8; ++l) {
+                            const auto bit = static_cast<uint8_t>(columnBit & -((mark >> l) & 1u));
+                            if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit);
+                            else c.bits[byteAt[l]] |= bit;
+                        }
+                    } else {
+                        _mm512_store_si512(byteAt, _mm512_add_epi64(_mm512_set1_epi64(int64_t{maj} * c.stride),
+                                                                    _mm512_srli_epi64(place, 3)));
+                        const __m512i bitOf = _mm512_maskz_srlv_epi64(static_cast<__mmask8>(mark), highBit,
+                                                                      _mm512_and_si512(place, seven));
+                        const auto bits = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_cvtepi64_epi8(bitOf)));
+                        for (int l = 0; l < 8; ++l) {
+                            const auto bit = static_cast<uint8_t>(bits >> (8 * l));
+                            if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit);
+                            else c.bits[byteAt[l]] |= bit;
+                        }
+                    }
+                } else if (mark) {
+                    alignas(64) int64_t minors[8];
+                    _mm512_store_si512(minors, minor);
+                    MarkSharedLanes<Op, XMajor>(c, maj, minors, mark);
+                }
+            }
             _mm512_storeu_si512(&L.err[i], err);
             _mm512_storeu_si512(&L.minor[i], minor);
-            const __m512d dm = _mm512_mul_pd(_mm512_sub_pd(_mm512_add_pd(_mm512_cvtepi64_pd(minor), half), minAt), minCell);
-            const __m512d d2 = _mm512_add_pd(maj2, _mm512_mul_pd(dm, dm));
-            const __mmask8 on = _mm512_cmpgt_epi64_mask(Lanes8(&L.kHi[i]), kBefore);
-            __mmask8 valid = on & _mm512_cmp_pd_mask(d2, zero, _CMP_GT_OQ);
-            const __mmask8 counts = _mm512_cmp_pd_mask(d2, limit2, _CMP_LE_OQ);
-            if (Op == AREA_OP_ADD_VISIBLE && c.growing && limited) {
-                // Beyond the limit operation 0 changes nothing any more: the ray ends.
-                if (const unsigned m = valid & static_cast<__mmask8>(~counts)) {
-                    L.EndAt(i, m, k);
-                    cut = true;
-                    valid &= counts;
-                }
-            }
-            const __m512i at = XMajor ? _mm512_add_epi64(_mm512_slli_epi64(minor, 4), tileAt)
-                                      : _mm512_add_epi64(minor, _mm512_set1_epi64(int64_t{maj} * n));
-            if (!XMajor) {
-                // Along a row the lanes lie side by side: the first and the last
-                // cover the lines between.
-                alignas(64) int64_t later[8];
-                _mm512_store_si512(later, _mm512_add_epi64(at, _mm512_set1_epi64(ahead)));
-                __builtin_prefetch(c.grid + later[0]);
-                __builtin_prefetch(c.grid + later[7]);
-            }
-            // Lanes past their last step may stand outside the tile: they read nothing.
-            const __m512d z = _mm512_cvtps_pd(_mm512_mask_i64gather_ps(_mm256_setzero_ps(), on, at, cells, 4));
-            const __mmask8 noTin = _mm512_cmp_pd_mask(z, noTinBelow, _CMP_LT_OQ);
-            const __m512d drop = _mm512_sub_pd(_mm512_mul_pd(d2, halfInvR), _mm512_mul_pd(_mm512_mul_pd(d2, d2), eighthInvR3));
-            const __m512d rise = _mm512_sub_pd(_mm512_sub_pd(z, drop), eyeZ);
-            const __m512d ground = _mm512_mask_blend_pd(noTin, _mm512_add_pd(z, judge), noTinBelow);
-            const __m512d target = _mm512_sub_pd(_mm512_sub_pd(ground, drop), eyeZ);
-            __m512d horizon = _mm512_loadu_pd(&L.horizon[i]);
-            const __m512d horizon2d2 = _mm512_mul_pd(_mm512_loadu_pd(&L.horizon2[i]), d2);
-            const __mmask8 up = _mm512_cmp_pd_mask(horizon, zero, _CMP_GE_OQ);
-            const __mmask8 rises = RisesAbove8(rise, _mm512_mul_pd(rise, rise), horizon2d2, up) & valid;
-            const __mmask8 seen = RisesAbove8(target, _mm512_mul_pd(target, target), horizon2d2, up);
-            if (rises) {
-                const __m512d h = _mm512_div_pd(rise, _mm512_sqrt_pd(d2));
-                _mm512_mask_storeu_pd(&L.horizon[i], rises, h);
-                _mm512_mask_storeu_pd(&L.horizon2[i], rises, _mm512_mul_pd(h, h));
-            }
-            // The cells to change, as SweepRays4 chooses them.
-            const unsigned mark =
-                Op == AREA_OP_ADD_VISIBLE
-                    ? valid & counts & (rises | seen) & static_cast<__mmask8>(~noTin)
-                    : valid & ((rises & noTin) | (static_cast<__mmask8>(~rises) & counts & static_cast<__mmask8>(~seen)));
-            if (!Shared) {
-                // Every lane without branches: an unmarked lane gets an empty bit.
-                alignas(64) int64_t byteAt[8];
-                if (XMajor) {
-                    _mm512_store_si512(byteAt, _mm512_add_epi64(_mm512_mul_epu32(minor, bitsRow), _mm512_set1_epi64(maj >> 3)));
-                    for (int l = 0; l < 8; ++l) {
-                        const auto bit = static_cast<uint8_t>(columnBit & -((mark >> l) & 1u));
-                        if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit);
-                        else c.bits[byteAt[l]] |= bit;
-                    }
-                } else {
-                    _mm512_store_si512(byteAt, _mm512_add_epi64(_mm512_set1_epi64(int64_t{maj} * c.stride),
-                                                                _mm512_srli_epi64(minor, 3)));
-                    const __m512i bitOf = _mm512_maskz_srlv_epi64(static_cast<__mmask8>(mark), highBit,
-                                                                  _mm512_and_si512(minor, seven));
-                    const auto bits = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_cvtepi64_epi8(bitOf)));
-                    for (int l = 0; l < 8; ++l) {
-                        const auto bit = static_cast<uint8_t>(bits >> (8 * l));
-                        if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit);
-                        else c.bits[byteAt[l]] |= bit;
-                    }
-                }
-            } else if (mark) {
-                alignas(64) int64_t minors[8];
-                _mm512_store_si512(minors, minor);
-                MarkSharedLanes<Op, XMajor>(c, maj, minors, mark);
-            }
+            _mm512_storeu_si512(&L.kHi[i], kHi);
+            _mm512_storeu_pd(&L.horizon[i], horizon);
+            _mm512_storeu_pd(&L.horizon2[i], horizon2);
         }
-        if (k >= kNext || cut) {
-            L.Drop(k);
+        if (k1 >= kNext || cut) {
+            L.Drop(k1);
             live = L.live;
             kNext = L.FirstEnd();
         }
+        k0 = k1 + 1;
     }
 }
 
