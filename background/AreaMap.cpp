@@ -748,15 +748,15 @@ private:
 };
 
 // The cells of the lanes set in `lanes` (minor coordinates `minors`, major
-// coordinate maj) changed as operation Op changes them, where several threads
-// share the bits.
-template <int32_t Op, bool XMajor>
-void MarkSharedLanes(const RayScene<NoScanView>& c, int32_t maj, const int64_t* minors, unsigned lanes)
+// coordinate maj) changed as operation Op changes them (Shared: where several
+// threads share the bits).
+template <int32_t Op, bool XMajor, bool Shared = true>
+void MarkLanes(const RayScene<NoScanView>& c, int32_t maj, const int64_t* minors, unsigned lanes)
 {
     for (; lanes; lanes &= lanes - 1) {
         const auto mn = static_cast<int32_t>(minors[__builtin_ctz(lanes)]);
-        if (Op == AREA_OP_ADD_VISIBLE) ClearBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
-        else SetBit<true>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
+        if (Op == AREA_OP_ADD_VISIBLE) ClearBit<Shared>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
+        else SetBit<Shared>(c.bits, c.stride, XMajor ? maj : mn, XMajor ? mn : maj);
     }
 }
 
@@ -866,7 +866,7 @@ __attribute__((target("avx2"))) void SweepRays4(const RayScene<NoScanView>& scen
             } else if (const int m = _mm256_movemask_pd(mark)) {
                 alignas(32) int64_t minors[4];
                 Store4(minors, minor);
-                MarkSharedLanes<Op, XMajor>(c, maj, minors, static_cast<unsigned>(m));
+                MarkLanes<Op, XMajor>(c, maj, minors, static_cast<unsigned>(m));
             }
         }
         if (k >= kNext || cut) {
@@ -932,6 +932,23 @@ AREA_EIGHT_LANES __attribute__((always_inline)) inline __m512i Lanes8(const int6
     return _mm512_loadu_si512(v);
 }
 
+// The bits bits[l] (in the low byte) of the lanes l set in `lanes` into byte
+// column `byte` of rows rows[l] of the map, as operation Op changes them.
+template <int32_t Op>
+AREA_EIGHT_LANES void PutLaneBits(const RayScene<NoScanView>& c, __m512i bits, __m512i rows, int64_t byte,
+                                  __mmask8 lanes)
+{
+    alignas(64) int64_t b[8], r[8];
+    _mm512_store_si512(b, bits);
+    _mm512_store_si512(r, rows);
+    for (unsigned m = lanes; m; m &= m - 1) {
+        const int l = __builtin_ctz(m);
+        uint8_t& at = c.bits[r[l] * c.stride + byte];
+        if (Op == AREA_OP_ADD_VISIBLE) at &= static_cast<uint8_t>(~b[l]);
+        else at |= static_cast<uint8_t>(b[l]);
+    }
+}
+
 // SweepRays4 with eight rays a vector, lane by lane the same arithmetic (the
 // function contracts no multiply and add into one), so the bits are again
 // those of the one-ray rule.
@@ -957,8 +974,7 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
     const __m512d noTinBelow = _mm512_set1_pd(AREA_NO_TIN_BELOW);
     const __m512d half = _mm512_set1_pd(0.5), minAt = _mm512_set1_pd(XMajor ? s.v : s.u);
     const __m512d minCell = _mm512_set1_pd(XMajor ? s.m : s.h);
-    const __m512i bitsRow = _mm512_set1_epi64(c.stride);
-    const __m512i seven = _mm512_set1_epi64(7), highBit = _mm512_set1_epi64(0x80);
+    const __m512i seven = _mm512_set1_epi64(7);
     const bool limited = c.p.maxDistOn != 0;
     static_assert(ColumnTile::WIDTH == 16);   // a lane's row in the tile: minor << 4
     ColumnTile tile;
@@ -995,6 +1011,9 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
             __m512i err = Lanes8(&L.err[i]), minor = Lanes8(&L.minor[i]), kHi = Lanes8(&L.kHi[i]);
             const __m512i dMin = Lanes8(&L.dMin[i]), dMaj = Lanes8(&L.dMaj[i]), sMin = Lanes8(&L.sMin[i]);
             __m512d horizon = _mm512_loadu_pd(&L.horizon[i]), horizon2 = _mm512_loadu_pd(&L.horizon2[i]);
+            // Along a column: each lane's bits not yet in the map, their row, and their byte column.
+            __m512i acc = zeroI, accRow = zeroI;
+            int64_t accByte = -1;
             for (int64_t k = k0; k <= k1; ++k) {
                 const auto maj = static_cast<int32_t>(maj0 + sMaj * k);
                 const __m512d maj2 = _mm512_set1_pd(XMajor ? east2[maj] : north2[maj]);
@@ -1054,36 +1073,54 @@ AREA_EIGHT_LANES void SweepRays8(const RayScene<NoScanView>& scene, const int32_
                         ? valid & counts & (rises | seen) & static_cast<__mmask8>(~noTin)
                         : valid & ((rises & noTin) | (static_cast<__mmask8>(~rises) & counts & static_cast<__mmask8>(~seen)));
                 if (!Shared) {
-                    // Every lane without branches: an unmarked lane gets an empty bit.
-                    alignas(64) int64_t byteAt[8];
                     if (XMajor) {
-                        // Along a column the bit of every lane lies at the same place in its byte.
-                        const auto columnBit = static_cast<uint8_t>(0x80u >> (maj & 7));
-                        _mm512_store_si512(byteAt, _mm512_add_epi64(_mm512_mul_epu32(place, bitsRow),
-                                                                    _mm512_set1_epi64(maj >> 3)));
-                        for (int l = 0; l < 8; ++l) {
-                            const auto bit = static_cast<uint8_t>(columnBit & -((mark >> l) & 1u));
-                            if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit);
-                            else c.bits[byteAt[l]] |= bit;
+                        // Along a column each lane gathers its bits of one byte (the
+                        // same place in every lane's byte) while it stays in its row
+                        // and the steps in the byte's columns; they go to the map when
+                        // it moves on.
+                        const int64_t byteColumn = maj >> 3;
+                        const __mmask8 pending = _mm512_test_epi64_mask(acc, acc);
+                        const __mmask8 flush =
+                            byteColumn != accByte ? pending : pending & _mm512_cmpneq_epi64_mask(accRow, place);
+                        if (flush) {
+                            PutLaneBits<Op>(c, acc, accRow, accByte, flush);
+                            acc = _mm512_maskz_mov_epi64(static_cast<__mmask8>(~flush), acc);
                         }
-                    } else {
-                        _mm512_store_si512(byteAt, _mm512_add_epi64(_mm512_set1_epi64(int64_t{maj} * c.stride),
-                                                                    _mm512_srli_epi64(place, 3)));
-                        const __m512i bitOf = _mm512_maskz_srlv_epi64(static_cast<__mmask8>(mark), highBit,
-                                                                      _mm512_and_si512(place, seven));
-                        const auto bits = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_cvtepi64_epi8(bitOf)));
-                        for (int l = 0; l < 8; ++l) {
-                            const auto bit = static_cast<uint8_t>(bits >> (8 * l));
-                            if (Op == AREA_OP_ADD_VISIBLE) c.bits[byteAt[l]] &= static_cast<uint8_t>(~bit);
-                            else c.bits[byteAt[l]] |= bit;
+                        accByte = byteColumn;
+                        accRow = _mm512_mask_mov_epi64(accRow, on, place);
+                        acc = _mm512_mask_or_epi64(acc, static_cast<__mmask8>(mark), acc,
+                                                   _mm512_set1_epi64(0x80 >> (maj & 7)));
+                    } else if (mark) {
+                        // Along a row the marked cells lie close together: as one word
+                        // of the row's bits from the byte of the first of them, when
+                        // the last lies within it (bit 7 - col % 8 of byte col / 8 is
+                        // bit (col - first) ^ 7 of the word from first, a multiple of 8).
+                        const auto m8 = static_cast<__mmask8>(mark);
+                        const int64_t first = _mm512_mask_reduce_min_epi64(m8, place) & ~int64_t{7};
+                        const int64_t last = _mm512_mask_reduce_max_epi64(m8, place);
+                        const int64_t at0 = int64_t{maj} * c.stride + (first >> 3);
+                        if (last - first < 64 && at0 + 8 <= int64_t{n} * c.stride) {
+                            const __m512i pos = _mm512_xor_si512(_mm512_sub_epi64(place, _mm512_set1_epi64(first)), seven);
+                            const auto word = static_cast<uint64_t>(
+                                _mm512_mask_reduce_or_epi64(m8, _mm512_sllv_epi64(_mm512_set1_epi64(1), pos)));
+                            uint64_t w;
+                            std::memcpy(&w, c.bits + at0, sizeof w);
+                            if (Op == AREA_OP_ADD_VISIBLE) w &= ~word;
+                            else w |= word;
+                            std::memcpy(c.bits + at0, &w, sizeof w);
+                        } else {
+                            alignas(64) int64_t minors[8];
+                            _mm512_store_si512(minors, place);
+                            MarkLanes<Op, false, false>(c, maj, minors, mark);
                         }
                     }
                 } else if (mark) {
                     alignas(64) int64_t minors[8];
                     _mm512_store_si512(minors, minor);
-                    MarkSharedLanes<Op, XMajor>(c, maj, minors, mark);
+                    MarkLanes<Op, XMajor>(c, maj, minors, mark);
                 }
             }
+            if (XMajor && !Shared) PutLaneBits<Op>(c, acc, accRow, accByte, _mm512_test_epi64_mask(acc, acc));
             _mm512_storeu_si512(&L.err[i], err);
             _mm512_storeu_si512(&L.minor[i], minor);
             _mm512_storeu_si512(&L.kHi[i], kHi);
