@@ -110,7 +110,6 @@ void RelativeTurn(double fromRot, double fromTilt, double fromDir, double toRot,
     Transpose3x3(m, applied);
 }
 
-
 // ---- Angles and matrices ---------------------------------------------------------
 
 double ReduceAngle360(double deg)

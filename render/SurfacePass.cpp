@@ -136,6 +136,14 @@ bool Excluded(const uint16_t* marks, const int32_t* c, bool attrExclusion)
     return attrExclusion && (a & b & d & 0xFF) != 0;
 }
 
+// Line i's triangle as the surface draws it: its owner byte set, its corners
+// points (into c) and not left out.
+bool DrawnTriangle(const uint8_t* owners, const stTriLine* lines, int32_t i, int32_t points, const uint16_t* marks,
+                   bool attrExclusion, int32_t* c)
+{
+    return owners[i] && TriangleOf(lines[i], points, c) && !Excluded(marks, c, attrExclusion);
+}
+
 // Vertices of the frame: 3D through the camera; plan at one depth that makes the
 // rasteriser's perspective division give the plan scale.
 struct VertexMaker {
@@ -469,8 +477,7 @@ bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, bool 
             const int32_t from = chunkFirst(ch), to = chunkFirst(ch + 1);
             for (int32_t i = from; i < to; ++i) {
                 ListedTriangle t;
-                if (!owners[i] || !TriangleOf(lines[i], points, t.corner) || Excluded(marks, t.corner, attrExclusion))
-                    continue;
+                if (!DrawnTriangle(owners, lines, i, points, marks, attrExclusion, t.corner)) continue;
                 t.line = i;
                 int lo = INT32_MAX, hi = INT32_MIN;
                 bool everywhere = false;
@@ -543,8 +550,8 @@ void DrawOwnedTriangles(stRasterContext* ctx, const uint8_t* owners, bool attrEx
         } else {
             for (int32_t i = 1; i <= count; ++i) {
                 int32_t c[3];
-                if (!owners[i] || !TriangleOf(lines[i], points, c) ||
-                    (rc->rowBand && !InBand(rc, rows, {c[0], c[1], c[2]})) || Excluded(marks, c, attrExclusion))
+                if (!DrawnTriangle(owners, lines, i, points, marks, attrExclusion, c) ||
+                    (rc->rowBand && !InBand(rc, rows, {c[0], c[1], c[2]})))
                     continue;
                 draw(rc, i, c);
             }
