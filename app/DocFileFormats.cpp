@@ -18,7 +18,6 @@ namespace {
 constexpr int MAX_EXACT_POW10 = 22;                 // 10^22 is the largest power of ten a double holds exactly
 constexpr uint64_t MAX_EXACT_MANTISSA = 1ull << 53;
 constexpr uint64_t MANTISSA_DIGIT_LIMIT = 1000000000000000000ull;   // 10^18: one more digit still fits
-constexpr int COORD_NUMBER_MAX = 127;               // longest number text of a coordinate field
 constexpr char CTRL_Z = 0x1A;
 constexpr uint64_t PROGRESS_EVERY = 4096;           // points between two progress steps
 constexpr size_t FIRST_BLOCK_BYTES = 4096;          // a line reader's first block
@@ -351,104 +350,153 @@ bool ParseDecimalField(const char* text, const char* end, double* value)
     return true;
 }
 
-bool ParseNumberField(const char* text, const char* end, double* value)
-{
-    const char* b = text;
-    const char* e = end;
-    TrimBlanks(&b, &e);
-    double v;
-    if (ParseDecimalField(b, e, &v)) {
-        if (!std::isfinite(v)) return false;   // hundreds of digits
-        *value = v;
-        return true;
-    }
-    // The exponent form: a decimal number, then e or E, a sign and digits.
-    const char* p = b;
-    while (p < e && *p != 'e' && *p != 'E') ++p;
-    if (p == e || !IsDecimalText(b, p)) return false;
-    ++p;
-    if (p < e && (*p == '-' || *p == '+')) ++p;
-    if (p == e) return false;
-    for (const char* q = p; q < e; ++q)
-        if (!IsDigit(*q)) return false;
-    if (e - b > COORD_NUMBER_MAX) return false;
-    // The checked text is handed to strtod (LC_NUMERIC is "C"), which rounds once.
-    char buffer[COORD_NUMBER_MAX + 1];
-    const size_t n = static_cast<size_t>(e - b);
-    std::memcpy(buffer, b, n);
-    buffer[n] = '\0';
-    v = std::strtod(buffer, nullptr);
-    if (!std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
-
 namespace {
 
-// The coordinate number at the start of [text, end) after blanks; *stop is
-// where it ends (text when there is none, and then 0).
-double CoordinateNumberAt(const char* text, const char* end, const char** stop)
+bool IsLetterCaseless(const char* b, const char* e, const char* word)
 {
-    const char* p = text;
-    while (p < end && IsBlank(*p)) ++p;
-    const char* start = p;
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    const char* digitsFrom = p;
-    while (p < end && IsDigit(*p)) ++p;
-    bool digits = p > digitsFrom;
-    if (p < end && *p == '.') {
-        const char* frac = ++p;
-        while (p < end && IsDigit(*p)) ++p;
-        digits = digits || p > frac;
-    }
-    *stop = text;
-    if (!digits) return 0.0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        if (q < end && (*q == '-' || *q == '+')) ++q;
-        const char* expDigits = q;
-        while (q < end && IsDigit(*q)) ++q;
-        if (q > expDigits) p = q;
-    }
-    *stop = p;
-    // The checked text is handed to strtod (LC_NUMERIC is "C"), which rounds once.
-    char buffer[COORD_NUMBER_MAX + 1];
-    const size_t n = std::min<size_t>(static_cast<size_t>(p - start), COORD_NUMBER_MAX);
-    std::memcpy(buffer, start, n);
-    buffer[n] = '\0';
-    return std::strtod(buffer, nullptr);
+    for (; b < e && *word; ++b, ++word)
+        if ((*b | 0x20) != *word) return false;
+    return b == e && !*word;
+}
+
+// "nan", "inf" and "infinity" with a sign: told apart from other text, so that
+// the message says what is wrong.
+bool IsNonFiniteWord(const char* b, const char* e)
+{
+    if (b < e && (*b == '-' || *b == '+')) ++b;
+    return IsLetterCaseless(b, e, "nan") || IsLetterCaseless(b, e, "inf") || IsLetterCaseless(b, e, "infinity");
 }
 
 } // namespace
 
-double ParseCoordinateNumber(const char* text, const char* end)
+eNumberFault ReadNumberField(const char* text, const char* end, double* value, const stNumberRule& rule)
 {
-    const char* stop = nullptr;
-    return CoordinateNumberAt(text, end, &stop);
-}
-
-bool ParseCoordinateField(const char* text, const char* end, double* value)
-{
-    const char* p = nullptr;
-    const double v = CoordinateNumberAt(text, end, &p);
-    if (p == text) return false;
-    while (p < end && IsBlank(*p)) ++p;
-    if (p != end || !std::isfinite(v)) return false;
+    const char* b = text;
+    const char* e = end;
+    TrimBlanks(&b, &e);
+    if (b == e) return NUMBER_EMPTY;
+    const char* p = b;
+    if (*p == '-' || (*p == '+' && rule.plus)) ++p;
+    const char* number = *b == '+' ? b + 1 : b;   // the text the conversion reads
+    const char* intFrom = p;
+    while (p < e && IsDigit(*p)) ++p;
+    const bool intDigits = p > intFrom;
+    bool fracDigits = false, point = false;
+    if (p < e && *p == '.') {
+        point = true;
+        const char* fracFrom = ++p;
+        while (p < e && IsDigit(*p)) ++p;
+        fracDigits = p > fracFrom;
+    }
+    bool shape = intDigits || fracDigits;
+    if (point && !rule.barePoint && !(intDigits && fracDigits)) shape = false;
+    if (shape && p < e && (*p == 'e' || *p == 'E') && rule.exponent) {
+        ++p;
+        if (p < e && (*p == '-' || *p == '+')) ++p;
+        const char* expFrom = p;
+        while (p < e && IsDigit(*p)) ++p;
+        if (p == expFrom) shape = false;
+    }
+    if (!shape || p != e) return IsNonFiniteWord(b, e) ? NUMBER_NOT_FINITE : NUMBER_NOT_NUMBER;
+    // The checked text is converted once, rounded to nearest, locale-free.
+    double v = 0;
+    const auto r = std::from_chars(number, e, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond a double, or too small for one: the exponent's sign and the
+        // digits tell which (a too small number is 0).
+        const char* x = number;
+        while (x < e && *x != 'e' && *x != 'E') ++x;
+        bool anyDigit = false;
+        for (const char* d = number; d < x; ++d) anyDigit = anyDigit || (*d >= '1' && *d <= '9');
+        if (!anyDigit || (x < e && x + 1 < e && x[1] == '-')) v = 0.0;
+        else return NUMBER_NOT_FINITE;
+        if (*number == '-') v = -0.0;
+    } else if (r.ec != std::errc() || r.ptr != e) {
+        return NUMBER_NOT_NUMBER;
+    }
+    if (!std::isfinite(v)) return NUMBER_NOT_FINITE;
+    if (v < rule.low || v > rule.high) return NUMBER_OUT_OF_RANGE;
     *value = v;
-    return true;
+    return NUMBER_OK;
 }
 
-void ParseCoordinateLine(const char* line, const char* end, double* x, double* y, double* z)
+eNumberFault ReadIntegerField(const char* text, const char* end, int64_t low, int64_t high, int64_t* value)
+{
+    const char* b = text;
+    const char* e = end;
+    TrimBlanks(&b, &e);
+    if (b == e) return NUMBER_EMPTY;
+    const char* p = b;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (p == e) return NUMBER_NOT_NUMBER;
+    uint64_t magnitude = 0;
+    bool huge = false;
+    constexpr uint64_t LIMIT = uint64_t{1} << 63;
+    for (; p < e; ++p) {
+        if (!IsDigit(*p)) return IsNonFiniteWord(b, e) ? NUMBER_NOT_FINITE : NUMBER_NOT_NUMBER;
+        if (magnitude > (LIMIT - 9) / 10) huge = true;
+        else magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (huge || magnitude > LIMIT || (!negative && magnitude == LIMIT)) return NUMBER_OUT_OF_RANGE;
+    const int64_t v = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    if (v < low || v > high) return NUMBER_OUT_OF_RANGE;
+    *value = v;
+    return NUMBER_OK;
+}
+
+eNumberFault ReadIntegerField(const char* text, const char* end, int32_t low, int32_t high, int32_t* value)
+{
+    int64_t v = 0;
+    const eNumberFault f = ReadIntegerField(text, end, int64_t{low}, int64_t{high}, &v);
+    if (f == NUMBER_OK) *value = static_cast<int32_t>(v);
+    return f;
+}
+
+const char* NumberFaultText(eNumberFault fault)
+{
+    switch (fault) {
+    case NUMBER_OK: return "";
+    case NUMBER_EMPTY: return "値がありません";
+    case NUMBER_NOT_NUMBER: return "数値になっていません";
+    case NUMBER_NOT_FINITE: return "有限の数値ではありません";
+    case NUMBER_OUT_OF_RANGE: return "範囲外の数値です";
+    case NUMBER_FAULT_COUNT: break;
+    }
+    return "数値になっていません";
+}
+
+stFileCheck NumberDamage(int64_t line, eNumberFault fault)
+{
+    stFileCheck c;
+    c.damage = FILE_BAD_VALUE;
+    c.record = line;
+    c.detail = NumberFaultText(fault);
+    return c;
+}
+
+bool ParseNumberField(const char* text, const char* end, double* value)
+{
+    return ReadNumberField(text, end, value) == NUMBER_OK;
+}
+
+eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, double* y, double* z, int* field)
 {
     double* fields[3] = {x, y, z};
+    double values[3] = {0, 0, 0};
     const char* p = line;
-    for (double* f : fields) {
-        *f = 0.0;
-        if (!p) continue;
-        const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
-        *f = ParseCoordinateNumber(p, comma ? comma : end);
+    for (int i = 0; i < 3; ++i) {
+        const char* comma = p ? static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p))) : nullptr;
+        const eNumberFault f = p ? ReadNumberField(p, comma ? comma : end, &values[i]) : NUMBER_EMPTY;
+        if (f != NUMBER_OK && !(i == 2 && f == NUMBER_EMPTY)) {
+            *field = i + 1;
+            return f;
+        }
         p = comma ? comma + 1 : nullptr;
     }
+    for (int i = 0; i < 3; ++i) *fields[i] = values[i];
+    *field = 0;
+    return NUMBER_OK;
 }
 
 // ---- Lines ------------------------------------------------------------------------------

@@ -71,24 +71,58 @@ double ParseDoubleSpan(const char* text, const char* end);
 // gives it, checked and converted in one pass; false (value untouched) otherwise.
 bool ParseDecimalField(const char* text, const char* end, double* value);
 
-// [text, end) holds exactly one finite number, blanks and tabs around it: one
-// sign, digits with at most one '.', at least one digit, and an optional
-// exponent ("1.25e1", "-3E-2"). Numbers beyond the range of a double, "nan",
-// "inf" and hexadecimal text are refused; a number too small for a double is 0.
-// Without an exponent the value is ParseDecimalField's; false (value untouched)
-// when the text is anything else.
+// ---- Number fields: the one reader of numbers in file text ----------------------
+//
+// Every reader of numbers in a file goes through ReadNumberField or
+// ReadIntegerField: a field is a number only when the whole field is one
+// number, finite and within the range the field holds. Nothing of a field is
+// ever taken as a prefix ("12abc" is no 12), and an empty field is told apart
+// from a bad one, so that each reader can say what an empty field means.
+
+// Why a field gave no number.
+enum eNumberFault : uint8_t {
+    NUMBER_OK = 0,
+    NUMBER_EMPTY,          // nothing but blanks and tabs (or no field at all)
+    NUMBER_NOT_NUMBER,     // anything but one whole number: "12abc", "12,5", "3O0", full-width digits
+    NUMBER_NOT_FINITE,     // "nan", "inf", or beyond the range of a double ("1e400")
+    NUMBER_OUT_OF_RANGE,   // a number outside what the field holds
+    NUMBER_FAULT_COUNT
+};
+
+// What a field may hold. Always allowed: blanks and tabs around the number, a
+// '-', decimal digits with at most one '.'. The rest is the format's own rule.
+struct stNumberRule {
+    bool plus = true;          // a leading '+'
+    bool barePoint = true;     // ".5" and "5." (no digit on one side of the '.')
+    bool exponent = true;      // "1.5E+02", "-3e-2"
+    double low = -1.7976931348623157e308;   // closed range of the field
+    double high = 1.7976931348623157e308;
+};
+
+// [text, end) as one number under rule; *value is set only when NUMBER_OK.
+// A number too small for a double reads as 0.
+eNumberFault ReadNumberField(const char* text, const char* end, double* value,
+                             const stNumberRule& rule = stNumberRule{});
+// [text, end) as one whole integer (blanks and tabs around it, a sign, digits)
+// within low..high; *value is set only when NUMBER_OK.
+eNumberFault ReadIntegerField(const char* text, const char* end, int64_t low, int64_t high, int64_t* value);
+// The same into a 32-bit field.
+eNumberFault ReadIntegerField(const char* text, const char* end, int32_t low, int32_t high, int32_t* value);
+// A short reason for a message, in the program's own language.
+const char* NumberFaultText(eNumberFault fault);
+
+// The damage a text reader reports for a field of its 1-based line that gave
+// no number (the reason as the detail).
+stFileCheck NumberDamage(int64_t line, eNumberFault fault);
+
+// ReadNumberField with the default rule, true when it gave a number.
 bool ParseNumberField(const char* text, const char* end, double* value);
 
-// A number of a coordinate text: blanks skipped, one sign, digits with an optional
-// '.' and an exponent ("1.5E+02"); 0 when no number starts there (no "nan", "inf"
-// or hexadecimal). Reads nothing beyond end.
-double ParseCoordinateNumber(const char* text, const char* end);
-// [text, end) holds exactly one such number, blanks around it, and it is finite
-// (no overflow to infinity); false (value untouched) otherwise.
-bool ParseCoordinateField(const char* text, const char* end, double* value);
-// The first three comma-separated fields of a coordinate line (X northing, Y
-// easting, Z); a missing field is 0.
-void ParseCoordinateLine(const char* line, const char* end, double* x, double* y, double* z);
+// A coordinate line: comma-separated X (northing), Y (easting) and an optional
+// Z; fields after the third are not read. X and Y must be numbers; an empty or
+// missing Z is 0. NUMBER_OK, or the fault of the first bad field with *field
+// its 1-based number.
+eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, double* y, double* z, int* field);
 
 // ---- Lines of a text stream -------------------------------------------------------
 

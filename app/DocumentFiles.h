@@ -98,8 +98,10 @@ int ReadTriFile(FILE* fp, const char* path = nullptr);
 // Reads an outline given as coordinate lines ("X,Y[,Z]") into the emptied
 // g_BndList: each vertex takes the first point within 0.001 m in plan (its
 // flags 1 and 2 cleared, state 1) or a new point. Stops at the end, an empty
-// line or a full outline list (message shown). Closes the stream.
-void ReadBndText(FILE* fp);
+// line or a full outline list (message shown). A line that is no coordinate
+// refuses the whole file before anything changes (named in a message with its
+// line, path may be null). Closes the stream.
+void ReadBndText(FILE* fp, const char* path = nullptr);
 
 // ---- Viewer snapshot ".VEW", contour companions, backup settings ----------------------------
 

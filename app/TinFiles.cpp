@@ -86,26 +86,42 @@ int ReadBndFile(FILE* fp, const char* path)
     return 0;
 }
 
-void ReadBndText(FILE* fp)
+void ReadBndText(FILE* fp, const char* path)
 {
     if (!fp) return;
     if (!g_BndList) {
         std::fclose(fp);
         return;
     }
+    // Every line is read before anything changes: a line that is no coordinate
+    // refuses the whole file.
+    struct stCoordinate {
+        double x, y, z;
+    };
+    std::vector<stCoordinate> coordinates;
     CLineReader lines(fp);
     const char* line;
     size_t length;
     while (lines.Next(&line, &length) && length > 0) {
+        stCoordinate c;
+        int field = 0;
+        const eNumberFault fault = ReadCoordinateLine(line, line + length, &c.x, &c.y, &c.z, &field);
+        if (fault != NUMBER_OK) {
+            std::fclose(fp);
+            ShowFileRefused(path, NumberDamage(lines.LineNumber(), fault));
+            return;
+        }
+        coordinates.push_back(c);
+    }
+    std::fclose(fp);
+    for (const stCoordinate& c : coordinates) {
         if (g_BndList[0] >= BND_FILE_MAX_POINTS) {
             CString text;
             text.Format("外周点が %d 点を超えるため、残りの座標は読み込みませんでした。", BND_FILE_MAX_POINTS);
             ReportMessage(text, MB_OK | MB_ICONERROR);
             break;
         }
-        double x, y, z;
-        ParseCoordinateLine(line, line + length, &x, &y, &z);
-        int32_t point = FindPointNear(x, y);
+        int32_t point = FindPointNear(c.x, c.y);
         if (point) {
             stRndPoint& p = g_RndPoints[point];
             p.flag1 = 0;
@@ -116,9 +132,9 @@ void ReadBndText(FILE* fp)
             if (!point) continue;
             g_RndCount += 1;
             stRndPoint& p = g_RndPoints[point];
-            p.X = x;
-            p.Y = y;
-            p.Z = z;
+            p.X = c.x;
+            p.Y = c.y;
+            p.Z = c.z;
             p.flag1 = 0;
             p.flag2 = 0;
             p.state = RND_STATE_OUTLINE;
@@ -126,7 +142,6 @@ void ReadBndText(FILE* fp)
         }
         AppendToOutline(point);
     }
-    std::fclose(fp);
 }
 
 // ---- TIN ".TRI" ------------------------------------------------------------------------------------

@@ -99,7 +99,7 @@ void CMainFrame::OnOutlineRead()
     ResetSelection();
     g_DataModified = -1;
     ClearPickedPoints();
-    ReadBndText(fp);
+    ReadBndText(fp, path);
     ResetViewToExtents();
 }
 

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t length;
     while (lines.Next(&line, &length)) {
         double x, y, z;
-        ParseCoordinateLine(line, line + length, &x, &y, &z);
+        int field = 0;
+        ReadCoordinateLine(line, line + length, &x, &y, &z, &field);
     }
     return 0;
 }

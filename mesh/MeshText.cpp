@@ -178,7 +178,7 @@ int MeshLineValues(std::string_view line, double* values, int max)
     while (at <= line.size() && n < max) {
         size_t end = line.find(',', at);
         if (end == std::string_view::npos) end = line.size();
-        if (end > at && !ParseCoordinateField(line.data() + at, line.data() + end, &values[n++])) return -1;
+        if (end > at && !ParseNumberField(line.data() + at, line.data() + end, &values[n++])) return -1;
         at = end + 1;
     }
     return n;

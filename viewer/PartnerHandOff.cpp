@@ -170,7 +170,7 @@ void ReadInputFile(const std::string& path, int kind, bool readBnd, char* copy, 
     }
     case HANDOFF_KIND_BN2:
         if (FILE* fp = kfopen(path.c_str(), "rt")) {
-            ReadBndText(fp);   // closes the stream
+            ReadBndText(fp, path.c_str());   // closes the stream
             if (fromInput && g_BndList[0] > 0) *fromInput = true;
         }
         CalcDataExtents(0);
@@ -284,9 +284,9 @@ void RunTinAndMesh(int32_t op, const stPartnerRequest& r, const char* resultPath
         traced = CalcAutoOutline(width);
     } else {
         if (fromInput)
-            if (FILE* fp = kfopen(r.mainInput.c_str(), "rt")) ReadBndText(fp);
+            if (FILE* fp = kfopen(r.mainInput.c_str(), "rt")) ReadBndText(fp, r.mainInput.c_str());
         if (copied)
-            if (FILE* fp = kfopen(out->tempOutline, "rt")) ReadBndText(fp);
+            if (FILE* fp = kfopen(out->tempOutline, "rt")) ReadBndText(fp, out->tempOutline);
         const int32_t n = g_BndList[0];
         if (n > 2 && n < PICKED_OUTLINE_LIMIT && !r.keepOutline) {
             std::copy(g_BndList, g_BndList + n + 2, g_PickList);

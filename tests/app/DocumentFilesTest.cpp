@@ -676,6 +676,25 @@ TEST_F(DocumentFiles, OutlineTextTakesPointsWithinAMillimetre)
     EXPECT_EQ(g_RndPoints[6].clipCode, RND_END_MARK);
 }
 
+TEST_F(DocumentFiles, OutlineTextWithALineThatIsNoCoordinateChangesNothing)
+{
+    for (const char* bad : {"1,2\n3,4abc\n5,6\n", "1,2\n3\t4\n", "1,2\nnan,4\n", "1,2\n,4\n"}) {
+        SCOPED_TRACE(bad);
+        g_RndCount = 0;
+        WriteRndEndRecord(g_RndPoints, 0);
+        g_BndList[0] = 0;
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File("outline.txt");
+        ASSERT_TRUE(WriteFileBytes(path, bad));
+        ReadBndText(kfopen(path.c_str(), "rt"), path.c_str());
+        EXPECT_EQ(g_BndList[0], 0);
+        EXPECT_EQ(g_RndCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"2 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
+        EXPECT_NE(ui.MessageBoxes()[0].text.find("outline.txt"), std::string::npos);
+    }
+}
+
 TEST_F(DocumentFiles, OutlineTextStopsAtAFullOutlineList)
 {
     g_RndCount = 0;

@@ -178,28 +178,118 @@ TEST(NumberParsers, DecimalFieldsAreCheckedAndReadInOnePass)
     }
 }
 
-TEST(NumberParsers, CoordinateLinesReadExponentsAndMissingFields)
+// Every kind of field that is no number, and the numbers at the edges of a
+// double, through the one field reader.
+TEST(NumberParsers, NumberFieldsAreWholeFiniteAndInRange)
+{
+    struct Case {
+        const char* field;
+        eNumberFault fault;
+        double value;
+    };
+    const Case cases[] = {
+        {"12.5", NUMBER_OK, 12.5},
+        {" \t-0.25\t ", NUMBER_OK, -0.25},
+        {"+7", NUMBER_OK, 7.0},
+        {".5", NUMBER_OK, 0.5},
+        {"3.", NUMBER_OK, 3.0},
+        {"-1.5E+02", NUMBER_OK, -150.0},
+        {"2.e1", NUMBER_OK, 20.0},
+        {"1e-400", NUMBER_OK, 0.0},
+        {"1.7976931348623157e308", NUMBER_OK, 1.7976931348623157e308},
+        {"", NUMBER_EMPTY, 0},
+        {" \t ", NUMBER_EMPTY, 0},
+        {"12abc", NUMBER_NOT_NUMBER, 0},
+        {"12,5", NUMBER_NOT_NUMBER, 0},
+        {"3O0.00000", NUMBER_NOT_NUMBER, 0},
+        {"\x82\x50\x82\x51", NUMBER_NOT_NUMBER, 0},   // full-width "12"
+        {"1 2", NUMBER_NOT_NUMBER, 0},
+        {"1.2.3", NUMBER_NOT_NUMBER, 0},
+        {"-", NUMBER_NOT_NUMBER, 0},
+        {".", NUMBER_NOT_NUMBER, 0},
+        {"1e", NUMBER_NOT_NUMBER, 0},
+        {"0x10", NUMBER_NOT_NUMBER, 0},
+        {"--1", NUMBER_NOT_NUMBER, 0},
+        {"nan", NUMBER_NOT_FINITE, 0},
+        {"-INF", NUMBER_NOT_FINITE, 0},
+        {"Infinity", NUMBER_NOT_FINITE, 0},
+        {"1e400", NUMBER_NOT_FINITE, 0},
+        {"-1e400", NUMBER_NOT_FINITE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        double v = -99.0;
+        EXPECT_EQ(ReadNumberField(c.field, c.field + std::strlen(c.field), &v), c.fault);
+        EXPECT_EQ(v, c.fault == NUMBER_OK ? c.value : -99.0);
+    }
+    // A format's own rules and range.
+    stNumberRule strict;
+    strict.plus = false;
+    strict.barePoint = false;
+    strict.exponent = false;
+    strict.low = -1000;
+    strict.high = 1000;
+    double v = 0;
+    for (const char* refused : {"+1", ".5", "5.", "1e2"})
+        EXPECT_EQ(ReadNumberField(refused, refused + std::strlen(refused), &v, strict), NUMBER_NOT_NUMBER) << refused;
+    const char big[] = "1000.5";
+    EXPECT_EQ(ReadNumberField(big, big + 6, &v, strict), NUMBER_OUT_OF_RANGE);
+}
+
+TEST(NumberParsers, IntegerFieldsAreWholeAndInRange)
+{
+    struct Case {
+        const char* field;
+        eNumberFault fault;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {" 42 ", NUMBER_OK, 42},       {"-7", NUMBER_OK, -7},      {"+3", NUMBER_OK, 3},
+        {"", NUMBER_EMPTY, 0},         {"4.0", NUMBER_NOT_NUMBER, 0}, {"12abc", NUMBER_NOT_NUMBER, 0},
+        {"1e3", NUMBER_NOT_NUMBER, 0}, {"nan", NUMBER_NOT_FINITE, 0}, {"2147483648", NUMBER_OUT_OF_RANGE, 0},
+        {"-2147483648", NUMBER_OK, -2147483648LL}, {"99999999999999999999999", NUMBER_OUT_OF_RANGE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        int32_t v = -99;
+        EXPECT_EQ(ReadIntegerField(c.field, c.field + std::strlen(c.field), INT32_MIN, INT32_MAX, &v), c.fault);
+        EXPECT_EQ(v, c.fault == NUMBER_OK ? c.value : -99);
+    }
+}
+
+TEST(NumberParsers, CoordinateLinesAreReadWholeOrRefused)
 {
     struct Case {
         const char* line;
+        eNumberFault fault;
+        int field;
         double x, y, z;
     };
     const Case cases[] = {
-        {"1.5,2.5,3.5", 1.5, 2.5, 3.5},
-        {" -1.5E+02 , 2 ", -150.0, 2.0, 0.0},
-        {"abc,1", 0.0, 1.0, 0.0},
-        {"", 0.0, 0.0, 0.0},
-        {"nan,inf,0x10", 0.0, 0.0, 0.0},
-        {"7,8,9,10", 7.0, 8.0, 9.0},
-        {"1e,2.e1,.5", 1.0, 20.0, 0.5},
+        {"1.5,2.5,3.5", NUMBER_OK, 0, 1.5, 2.5, 3.5},
+        {" -1.5E+02 , 2 ", NUMBER_OK, 0, -150.0, 2.0, 0.0},
+        {"1,2,", NUMBER_OK, 0, 1.0, 2.0, 0.0},
+        {"7,8,9,10", NUMBER_OK, 0, 7.0, 8.0, 9.0},
+        {"abc,1", NUMBER_NOT_NUMBER, 1, 0, 0, 0},
+        {"", NUMBER_EMPTY, 1, 0, 0, 0},
+        {",5,6", NUMBER_EMPTY, 1, 0, 0, 0},
+        {"5", NUMBER_EMPTY, 2, 0, 0, 0},
+        {"1,nan", NUMBER_NOT_FINITE, 2, 0, 0, 0},
+        {"1,2,12abc", NUMBER_NOT_NUMBER, 3, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         double x = -1, y = -1, z = -1;
-        ParseCoordinateLine(c.line, c.line + std::strlen(c.line), &x, &y, &z);
-        EXPECT_EQ(x, c.x);
-        EXPECT_EQ(y, c.y);
-        EXPECT_EQ(z, c.z);
+        int field = -1;
+        EXPECT_EQ(ReadCoordinateLine(c.line, c.line + std::strlen(c.line), &x, &y, &z, &field), c.fault);
+        EXPECT_EQ(field, c.field);
+        if (c.fault == NUMBER_OK) {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+            EXPECT_EQ(z, c.z);
+        } else {
+            EXPECT_EQ(x, -1.0);   // nothing stored from a refused line
+        }
     }
 }
 
