@@ -4,8 +4,10 @@
 // the speed-up over one thread by the clock on the wall, the one-thread pass
 // taken in the same turns, and the worst turn; on one thread also
 // the rate by the thread's processor time, which a loaded machine disturbs less)
-// with the search grid built once and timed apart (and, for comparison, FindZ
-// alone along the same rows on one thread); the whole computation on the
+// with the search grid built once and timed apart (walk:1 with the grid's walk
+// table, made once and timed apart, and cursor queries; and, for comparison,
+// FindZ alone along the same rows on one thread, plainly and with a cursor);
+// the whole computation on the
 // document; and the computation from 1 m contours of the same surface, linear
 // and curve, with the contour calculation timed apart.
 
@@ -18,7 +20,6 @@
 #include "contour/ContourTrace.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshElevationRun.h"
-#include "mesh/MeshTinWalk.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "support/BenchTerrain.h"
 #include "tin/TriMeshSearch.h"
@@ -77,10 +78,16 @@ const CTriMeshSearchODN& Grid(double* buildSeconds = nullptr)
         [](CTriMeshSearchODN& g) { g.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount); }, buildSeconds);
 }
 
-const CTinWalk& Walk(double* buildSeconds)
+// The grid's walk table, made once; its making's seconds.
+double WalkTable()
 {
-    return BuiltOnce<CTinWalk>([](CTinWalk& w) { w.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount); },
-                               buildSeconds);
+    static double seconds = -1;
+    if (seconds < 0) {
+        const double t0 = BenchNow();
+        Grid().BuildWalk();
+        seconds = BenchNow() - t0;
+    }
+    return seconds;
 }
 
 CMeshTriangleMapper::stJob BenchJob()
@@ -104,7 +111,10 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
     double build = 0, walkBuild = 0;
     Grid(&build);
     CMeshTriangleMapper::stJob job = BenchJob();
-    if (state.range(1)) job.walk = &Walk(&walkBuild);
+    if (state.range(1)) {
+        walkBuild = WalkTable();
+        job.walk = true;
+    }
     std::vector<stMeshCell> cells(static_cast<size_t>(job.layout.count) + 1);
     CMeshTriangleMapper mapper(job);
     double best = 0, bestCpu = 0, bestOne = 0, worstTurn = 0;
@@ -150,19 +160,23 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
     if (state.range(1)) state.counters["walk_build_s"] = walkBuild;
 }
 
-// FindZ alone at the same nodes, row after row, on one thread.
+// FindZ alone at the same nodes, row after row, on one thread (cursor:1 with a
+// cursor carried along the rows, the walk table made first).
 void BM_FindZAlongRows(benchmark::State& state)
 {
     const CBenchThreads threads(state, 1);
     const CMeshTriangleMapper::stJob job = BenchJob();
+    const bool withCursor = state.range(0) != 0;
+    if (withCursor) WalkTable();
     double best = 0, bestCpu = 0, sum = 0;
     for (auto _ : state) {
         const double t0 = BenchNow(), c0 = BenchThreadCpuNow();
+        stTriCursor cursor;
         for (int32_t r = 1; r <= job.layout.rows; ++r) {
             for (int32_t c = 1; c <= job.layout.cols; ++c) {
                 double x, y, z = 0;
                 MeshNodePosition(job.axes, job.layout, PITCH, PITCH, c, r, &x, &y);
-                if (job.grid->FindZ(x, y, &z)) sum += z;
+                if (job.grid->FindZ(x, y, &z, withCursor ? &cursor : nullptr)) sum += z;
             }
         }
         const double took = BenchNow() - t0, cpu = BenchThreadCpuNow() - c0;
@@ -257,7 +271,7 @@ void BM_ContourMethod(benchmark::State& state)
 
 BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4, 0}, {0, 1}})->Iterations(7)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindZAlongRows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindZAlongRows)->ArgName("cursor")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangleMappingDocument)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContourMethod)->ArgName("method")->Arg(MESH_CONTOUR_LINEAR)->Arg(MESH_CONTOUR_CURVE)->Iterations(3)
     ->UseManualTime()->Unit(benchmark::kMillisecond);

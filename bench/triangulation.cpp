@@ -8,8 +8,10 @@
 // beside ours, with the ratios, and its point location against our heights at
 // the nodes of a 1024 x 1024 grid over the site taken row after row, as a mesh
 // computation asks for them: each of its walks starts from the face it found
-// for the node before (the hint such a scan gives it; ours keeps nothing from
-// one query to the next).
+// for the node before (the hint such a scan gives it). Ours answers the same scan
+// plainly (query_scan_us) and with a cursor (query_scan_cursor_us, the walk
+// table made first and timed apart, walk_table_s), the cursor scans and CGAL's
+// taken turn by turn (cursor_to_cgal: the medians' ratio, at most 1 the aim).
 // The TIN, the grid build and CGAL's triangulations are each run three times
 // (TIN_BENCH_REPEATS=n for n), in turns, each on memory fresh from the system;
 // the times printed are the medians (tin_min_s the TIN's fastest, grid_max_s the
@@ -86,6 +88,7 @@ constexpr double SIDE = 1000.0;                 // metres, square of the sites
 constexpr int STAR_CORNERS = 48;                // corners of the concave outline
 constexpr int QUERIES = 1 << 20;
 constexpr int SCAN_SIDE = 1 << 10;              // nodes of the scan along each side
+constexpr int LOCATE_TURNS = 5;                 // turns of the row scans against CGAL's locate
 
 struct Site {
     double x, y;
@@ -196,6 +199,28 @@ std::vector<double> ScanQueries(const stOutlineBox& box)
     }
     return q;
 }
+
+// The row scan with a cursor, one turn a call: wall and processor seconds of each.
+struct CursorScan {
+    const CTriMeshSearch* grid;
+    const std::vector<double>* scan;
+    std::vector<double> seconds, cpuSeconds;
+    int64_t found;
+
+    void Turn()
+    {
+        const std::vector<double>& q = *scan;
+        stTriCursor cursor;
+        const double t0 = Now(), c0 = CpuNow();
+        for (size_t i = 0; i + 1 < q.size(); i += 2) {
+            double z;
+            found += grid->FindZ(q[i], q[i + 1], &z, &cursor) != 0;
+        }
+        seconds.push_back(Now() - t0);
+        cpuSeconds.push_back(CpuNow() - c0);
+        benchmark::DoNotOptimize(found);
+    }
+};
 
 // One TIN calculation, as the TIN command runs it after the outline is set.
 double TimeTin(bool searchFront)
@@ -388,12 +413,22 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     const double scanSeconds = Now() - s0;
     benchmark::DoNotOptimize(found);
     state.counters["query_scan_us"] = 1e6 * scanSeconds / static_cast<double>(scanCount);
+    // The same scan with a cursor, as the mesh and section loops ask (the walk's
+    // table made first, timed apart), turn by turn with CGAL's hinted locate.
+    const double w0 = Now();
+    grid0.BuildWalk();
+    state.counters["walk_table_s"] = Now() - w0;
+    CursorScan cursorScan{&grid0, &scan, {}, {}, 0};
+    const auto oneCursorScan = [](void* context) { static_cast<CursorScan*>(context)->Turn(); };
 
 #ifdef TERRAVA_BENCH_CGAL
+    const stCgalConstrained located = CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(),
+                                                              scan.data(), scanCount, LOCATE_TURNS, oneCursorScan,
+                                                              &cursorScan);
     grid0.Release();
     FreeDocumentArrays();
-    const stCgalConstrained located =
-        CgalConstrainedDelaunay(xy.data(), xy.size() / 2, outline.data(), outline.size(), scan.data(), scanCount);
+    const double cursorSeconds = Median(cursorScan.seconds);
+    state.counters["query_scan_cursor_us"] = 1e6 * cursorSeconds / static_cast<double>(scanCount);
     double worst = 0;
     for (size_t r = 0; r < tin.size(); ++r) worst = std::max(worst, tin[r] / cdt[r]);
     state.counters["cgal_plain_s"] = Median(plain);
@@ -404,7 +439,14 @@ void RunTin(benchmark::State& state, const std::vector<Site>& ring, const std::v
     state.counters["ratio_cdt_cpu"] = cpuSeconds / Median(cdtCpu);
     state.counters["cgal_scan_hint_us"] = 1e6 * located.locateSeconds / static_cast<double>(scanCount);
     state.counters["locate_ratio"] = located.locateSeconds / scanSeconds;
+    // Our row scan with the cursor over CGAL's, medians of the turns (at most 1
+    // is the aim), and by the processor time.
+    state.counters["cursor_to_cgal"] = cursorSeconds / located.locateSeconds;
+    state.counters["cursor_cpu_to_cgal"] = Median(cursorScan.cpuSeconds) / located.locateCpuSeconds;
 #else
+    for (int turn = 0; turn < LOCATE_TURNS; ++turn) oneCursorScan(&cursorScan);
+    state.counters["query_scan_cursor_us"] = 1e6 * Median(cursorScan.seconds) / static_cast<double>(scanCount);
+    grid0.Release();
     FreeDocumentArrays();
 #endif
 }

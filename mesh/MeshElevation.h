@@ -16,7 +16,7 @@
 #include <vector>
 
 class CTriMeshSearch;
-class CTinWalk;
+struct stTriCursor;
 
 // Results of both computations.
 constexpr int32_t MESH_ELEV_DONE = 0;
@@ -54,15 +54,14 @@ struct stMeshElevRange {
 };
 
 // Columns of a row taken in blocks of this many: a thread takes the nodes of a
-// block of a row together, and each starts with a search grid query, so a node's
-// walk, and with it its value, does not depend on the number of threads.
+// block of a row together, each block with a cursor of its own.
 constexpr int32_t MESH_WALK_BLOCK = 64;
 
 // The nodes of one grid over a search grid. A node outside the area (when there is
 // one) is missing; otherwise FindZ gives its elevation, printed with "%.3lf" and
-// read back (RoundAsPrinted). With a walk, the nodes after the first of a block
-// are found by stepping from the triangle of the node before (the same height as
-// FindZ gives; the grid is asked where the walk gives up).
+// read back (RoundAsPrinted). With walk set, the nodes of a block ask FindZ with a
+// cursor, so that each node's query walks from the triangle of the node before (the
+// same heights).
 class CMeshTriangleMapper {
 public:
     struct stJob {
@@ -73,7 +72,7 @@ public:
         const double* areaY = nullptr;
         int32_t areaCount = 0;
         const CTriMeshSearch* grid = nullptr;   // null: every node missing
-        const CTinWalk* walk = nullptr;         // optional, over the grid's TIN
+        bool walk = false;                      // cursor queries (the grid's walk table made first)
     };
     explicit CMeshTriangleMapper(const stJob& job);
 
@@ -88,8 +87,8 @@ public:
     void StorePlanValues(stMeshCell* cells, const stMeshNodeValue* values) const;
 
 private:
-    // One node's elevation as found, not yet rounded; triangle carries the walk.
-    bool NodeValue(double x, double y, int32_t* triangle, double* z) const;
+    // One node's elevation as found, not yet rounded; the cursor carries the walk.
+    bool NodeValue(double x, double y, stTriCursor* cursor, double* z) const;
 
     struct alignas(64) stSlot {
         stMeshElevRange range;

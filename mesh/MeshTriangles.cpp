@@ -8,7 +8,6 @@
 #include "app/TextHelpers.h"
 #include "app/WorkThreads.h"
 #include "mesh/MeshRun.h"
-#include "mesh/MeshTinWalk.h"
 #include "tin/TriMeshSearch.h"
 
 #include <omp.h>
@@ -27,21 +26,13 @@ constexpr int64_t NODES_A_THREAD = 4096;
 
 CMeshTriangleMapper::CMeshTriangleMapper(const stJob& job) : m_Job(job), m_Slots(omp_get_max_threads()) {}
 
-bool CMeshTriangleMapper::NodeValue(double x, double y, int32_t* triangle, double* z) const
+bool CMeshTriangleMapper::NodeValue(double x, double y, stTriCursor* cursor, double* z) const
 {
     const stJob& job = m_Job;
     if (job.areaCount > 0 && TestPointInPolygon(job.areaX, job.areaY, job.areaCount, x, y, 0) == POLY_OUTSIDE)
         return false;
-    const int32_t t = *triangle >= 0 ? job.walk->Walk(*triangle, x, y) : -1;
-    if (t >= 0) {
-        *z = job.walk->Height(t, x, y);
-        *triangle = t;
-        return true;
-    }
     if (!job.grid) return false;
-    const int32_t line = job.grid->FindZ(x, y, z);
-    if (job.walk) *triangle = job.walk->TriangleOfLine(line);
-    return line != 0;
+    return job.grid->FindZ(x, y, z, job.walk ? cursor : nullptr) != 0;
 }
 
 void CMeshTriangleMapper::MapRows(int32_t first, int32_t last, stMeshCell* cells, stMeshNodeValue* values,
@@ -64,11 +55,11 @@ void CMeshTriangleMapper::MapRows(int32_t first, int32_t last, stMeshCell* cells
         const auto r = static_cast<int32_t>(first + piece % rows);
         const auto c0 = static_cast<int32_t>(piece / rows) * MESH_WALK_BLOCK + 1;
         const int32_t c1 = std::min(cols, c0 + MESH_WALK_BLOCK - 1);
-        int32_t triangle = -1;   // of the node before in this piece, for the walk
+        stTriCursor cursor;   // the node before in this piece
         for (int32_t c = c0; c <= c1; ++c) {
             double x, y, z = 0.0;
             MeshNodePosition(job.axes, job.layout, job.pitchL, job.pitchW, c, r, &x, &y);
-            const bool found = NodeValue(x, y, &triangle, &z);
+            const bool found = NodeValue(x, y, &cursor, &z);
             z = found ? RoundAsPrinted(z, MESH_NODE_DECIMALS) : 0.0;
             if (found) slot.Fold(z);
             const int64_t i = c + int64_t{r - 1} * cols;

@@ -10,7 +10,6 @@
 #include "app/TextHelpers.h"
 #include "mesh/MeshRun.h"
 #include "mesh/MeshRunSteps.h"
-#include "mesh/MeshTinWalk.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "tin/TriMeshSearch.h"
@@ -31,10 +30,10 @@ constexpr UINT IDS_FINISHED = 5557;         // "三角網メッシュ標高計�
 constexpr UINT IDS_FINISHED_SAVE = 5558;    // "三角網メッシュ標高計算終了。\n計算結果を保存しますか？"
 constexpr const char* FIRST_LINE = "Triangle mapping...";
 constexpr int PROGRESS_BAR_PERCENT = 40;
-// The walk's triangles cost about as much to make as four or five grid queries per
-// TIN line save (more on several threads, which share the queries but not the
+// The grid's walk table costs about as much to make as a node query or two per TIN
+// line save (more on several threads, which share the queries but not the
 // making): only grids of at least this many nodes per line use it.
-constexpr int64_t WALK_NODES_PER_LINE = 8;
+constexpr int64_t WALK_NODES_PER_LINE = 2;
 // Rows computed between two looks at the progress and the Q key: whole rows of
 // about this many nodes, a few milliseconds of work.
 constexpr int32_t NODES_PER_BATCH = 16384;
@@ -65,11 +64,9 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
         ShowMeshWorkMemoryMessage();
         return MESH_ELEV_NOT_DONE;
     }
-    // Enough nodes for the walk to pay for its triangles; without memory for them
-    // the grid answers alone.
-    CTinWalk walk;
-    if (int64_t{layout.count} >= WALK_NODES_PER_LINE * g_TriLineCount)
-        walk.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+    // Enough nodes for the walk to pay for its table; without memory for it the
+    // grid answers alone.
+    const bool walk = int64_t{layout.count} >= WALK_NODES_PER_LINE * g_TriLineCount && grid.BuildWalk();
     if (!toPlan) {
         SetMeshLayoutGlobals(layout);
         ClearPlanMesh();
@@ -85,7 +82,7 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
     job.areaY = area.y;
     job.areaCount = area.count;
     job.grid = &grid;
-    job.walk = walk.IsBuilt() ? &walk : nullptr;
+    job.walk = walk;
     CMeshTriangleMapper mapper(job);
 
     bool cancelled = false;
@@ -120,7 +117,6 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
         }
     }
     grid.Release();
-    walk.Release();
     stMeshRunEnd end;
     end.toPlan = toPlan != 0;
     end.withOutline = withOutline != 0;

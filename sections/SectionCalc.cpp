@@ -36,6 +36,9 @@ constexpr UINT IDS_JODN_NO_CONTOURS = 5703;
 constexpr UINT IDS_JODN_LEVEL = 5752;
 constexpr UINT IDS_JODN_CONVERTING = 5509;
 constexpr double CENTRE_SNAP = 1e-4;             // |t| below this counts as the centre
+// The grid's walk table costs about as much to make as two centre heights per TIN
+// line save: made when there are at least that many stations.
+constexpr int64_t WALK_LINES_PER_STATION = 2;
 constexpr double MESH_SECTION_POINT_TOL_MAX = 0.005;  // widest match of a mesh section point to a line
 constexpr double MESH_SECTION_TOL_MAX = 0.005;
 constexpr int STRETCH_DOUBLES = 8;               // entry X, Y, Z, distance; exit the same
@@ -390,14 +393,17 @@ void AppendOverfull(std::string* names, const stRsnStation& s)
     names->append(s.name, strnlen(s.name, sizeof s.name));
 }
 
-// Builds the search grid of the document's TIN for the calculations.
-bool BuildSectionGrid(CTriMeshSearchODN* grid)
+// Builds the search grid of the document's TIN for the calculations of n
+// stations, with the walk table of its cursor queries when they pay for it.
+bool BuildSectionGrid(CTriMeshSearchODN* grid, int32_t n)
 {
     grid->m_StretchStride = STRETCH_BYTES;
     grid->m_FourValues = 1;
     grid->m_ClassFilter = g_OdnPlanOnly;
     if (!g_RndPoints || !g_TriLines || g_RndCount < 3 || g_TriLineCount < 3) return false;
-    return grid->BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) == 0;
+    if (grid->BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) != 0) return false;
+    if (WALK_LINES_PER_STATION * n >= g_TriLineCount) grid->BuildWalk();
+    return true;
 }
 
 // Steps every calculation starts with: no sections shown, the block sized for
@@ -627,7 +633,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
 
     PhaseClock phases;
     CTriMeshSearchODN grid;
-    const bool haveGrid = useTin && BuildSectionGrid(&grid);
+    const bool haveGrid = useTin && BuildSectionGrid(&grid, n);
     phases.Lap(&out.gridSeconds);
     CMeshCellLock meshLock(useMesh ? g_MeshCellsMem : nullptr);
     const stMeshCell* cells = meshLock.Get();
@@ -674,6 +680,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
         COdnBlockLock lock(g_OdnBlockMem);
         if (!lock.Block() || !SetExtraRecords(lock.Block(), st, n)) return fail();
         COdnIndex index(lock.Block(), n);
+        stTriCursor cursor;   // the station before
         for (int32_t i = 1; i <= n; ++i) {
             ProgressTick(pacer, (static_cast<int64_t>(i) + n) / 2, n);
             stOdnStation* rec = index.Station(i);
@@ -705,7 +712,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
                     });
             if (haveGrid) {
                 double z = 0.0;
-                const bool centre = grid.FindZInRange(g.cx, g.cy, &z) != 0;
+                const bool centre = grid.FindZInRange(g.cx, g.cy, &z, &cursor) != 0;
                 if (centre) g_QdnSection.groundHeight = z;
                 for (int side = 0; side < 2; ++side) {
                     stQdnSide& w = WorkSide(side);
@@ -867,7 +874,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
 
     PhaseClock phases;
     CTriMeshSearchODN grid;
-    const bool haveGrid = BuildSectionGrid(&grid);
+    const bool haveGrid = BuildSectionGrid(&grid, n);
     phases.Lap(&out.gridSeconds);
     const int T = Threads(threads);
 #pragma omp parallel for num_threads(T) schedule(static)
@@ -906,6 +913,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
 #pragma omp parallel num_threads(T)
             {
                 std::vector<double> buf;
+                stTriCursor cursor;   // this thread's station before
                 try {
                     buf.resize(static_cast<size_t>(maxPoints + 2) * STRETCH_DOUBLES);
                 } catch (const std::bad_alloc&) {
@@ -920,7 +928,7 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
                     stRsnStation& s = st[k];
                     const StationLine g = LineOf(s);
                     double z = 0.0;
-                    const bool centre = haveGrid && grid.FindZInRange(g.cx, g.cy, &z) != 0;
+                    const bool centre = haveGrid && grid.FindZInRange(g.cx, g.cy, &z, &cursor) != 0;
                     WriteHeader(rec, k, s, k > 1 ? st[k - 1].chainage : 0.0, g);
                     const int32_t room = RowRoom(rec);
                     int32_t counts[2] = {0, 0};

@@ -354,7 +354,13 @@ void CTriMeshSearch::Release()
     m_Cells = nullptr;
     m_Slots = nullptr;
     m_Boxes = nullptr;
+    m_SlotCount = 0;
     m_Ready = 0;
+    m_WalkBlock.Resize(1, 0);
+    m_WalkSlots = nullptr;
+    m_WalkPoints = nullptr;
+    m_WalkCells = nullptr;
+    m_WalkState = 0;
 }
 
 namespace {
@@ -1208,6 +1214,9 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_Cells = grid.cells;
     m_Slots = grid.slots;
     m_Boxes = grid.boxes;
+    m_SlotCount = 0;
+    for (int c = 0; c < TRI_GRID_CELLS; ++c)
+        m_SlotCount = std::max<int64_t>(m_SlotCount, int64_t{m_Cells[c].first} + m_Cells[c].count - 1);
     m_Ready = 1;
     return 0;
 }
@@ -1292,6 +1301,12 @@ const stTriGridCell* CTriMeshSearch::CellAt(double x, double y, int* ix, int* iy
 
 int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
 {
+    const int64_t slot = FindSlot(x, y, z);
+    return slot ? m_Slots[slot].Line() : 0;
+}
+
+int64_t CTriMeshSearch::FindSlot(double x, double y, double* z) const
+{
     int ix = 0, iy = 0;
     const stTriGridCell* cell = CellAt(x, y, &ix, &iy);
     if (!cell) return 0;
@@ -1308,13 +1323,18 @@ int32_t CTriMeshSearch::FindZ(double x, double y, double* z) const
     }
     if (slot) {
         *z = SlotPlaneZ(m_Points, m_Slots[slot], x, y);
-        return m_Slots[slot].Line();
+        return slot;
     }
-    slot = FindBorderSlot(x, y, own, z);
-    return slot ? m_Slots[slot].Line() : 0;
+    return FindBorderSlot(x, y, own, z);
 }
 
 int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
+{
+    const int64_t slot = FindLowestSlot(x, y, z);
+    return slot ? m_Slots[slot].Line() : 0;
+}
+
+int64_t CTriMeshSearch::FindLowestSlot(double x, double y, double* z) const
 {
     int ix = 0, iy = 0;
     const stTriGridCell* cell = CellAt(x, y, &ix, &iy);
@@ -1336,10 +1356,29 @@ int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z) const
     });
     if (best) {
         *z = bestZ;
-        return m_Slots[best].Line();
+        return best;
     }
-    const int64_t slot = FindBorderSlot(x, y, *cell, z);
-    return slot ? m_Slots[slot].Line() : 0;
+    return FindBorderSlot(x, y, *cell, z);
+}
+
+int32_t CTriMeshSearch::FindZ(double x, double y, double* z, stTriCursor* cursor) const
+{
+    return FindFromCursor(x, y, z, cursor, &CTriMeshSearch::FindSlot);
+}
+
+int32_t CTriMeshSearch::FindZInRange(double x, double y, double* z, stTriCursor* cursor) const
+{
+    return FindFromCursor(x, y, z, cursor, &CTriMeshSearch::FindLowestSlot);
+}
+
+int32_t CTriMeshSearch::FindFromCursor(double x, double y, double* z, stTriCursor* cursor,
+                                       int64_t (CTriMeshSearch::*byGrid)(double, double, double*) const) const
+{
+    int64_t slot = cursor ? WalkTo(cursor->slot, x, y, z) : 0;
+    if (!slot) slot = (this->*byGrid)(x, y, z);
+    if (!slot) return 0;
+    if (cursor) cursor->slot = slot;
+    return m_Slots[slot].Line();
 }
 
 // A border side A -> B of length L with unit direction d holds P when

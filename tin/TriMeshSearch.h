@@ -24,6 +24,7 @@
 
 #include "app/MemVector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -88,6 +89,21 @@ struct TriPlanXY {
     double X, Y;
 };
 
+// A caller's place on the TIN between its height queries: the triangle (slot) of
+// its last answer. Queries that follow each other closely (the nodes of a mesh
+// row, the stations of a section run) pass the same cursor; each thread keeps its
+// own, and a cursor serves one grid.
+struct stTriCursor {
+    int64_t slot = 0;   // 0: no answer to walk from
+};
+
+// Steps a walk from the cursor's triangle takes at most, and how far a query may
+// lie from that triangle's centroid (along X plus along Y, in the triangle's
+// largest such extent of a side) for a walk to be tried at all; beyond either the
+// grid answers.
+constexpr int TRI_WALK_MAX_STEPS = 64;
+constexpr double TRI_WALK_NEAR_SIDES = 8.0;
+
 class CTriMeshSearch {
 public:
     CTriMeshSearch();
@@ -113,6 +129,20 @@ public:
     // lowest height (the first of equals) wins: the lower of two overlapping
     // surfaces. The neighbour range is walked once in order, own cell in place.
     int32_t FindZInRange(double x, double y, double* z) const;
+    // The same answers (line and height, bit for bit) from a cursor: once the walk's
+    // table is made (BuildWalk), a query near the cursor's triangle walks there
+    // along a straight line over the triangles; where the walk cannot be sure its
+    // triangle is the one FindZ takes (the point on or very near a side or a
+    // corner, off the TIN, in a hole, too many steps, a TIN whose triangles overlap
+    // or turn both ways) the grid answers. The cursor then holds this answer.
+    int32_t FindZ(double x, double y, double* z, stTriCursor* cursor) const;
+    int32_t FindZInRange(double x, double y, double* z, stTriCursor* cursor) const;
+    // Makes the walk's table (24 bytes a stored triangle and 24 a point; a pass
+    // over the triangles worth some grid queries per TIN line): for callers that
+    // ask many times more heights than the TIN has lines. Safe to call from
+    // several threads; the first makes it. False when it cannot be had or the TIN
+    // is not one the walk answers on (cursor queries are then grid queries).
+    bool BuildWalk() const;
 
     // Frees the grid; queries return 0 until the next build.
     void Release();
@@ -139,10 +169,24 @@ protected:
     void PrefetchBoxes(const stTriGridCell& c) const;
     void PrefetchSlots(const stTriGridCell& c) const;
     void PrefetchRange(const stTriGridCell& own) const;
+    // FindZ's and FindZInRange's slot (holding or border), with its height in z;
+    // 0 for none.
+    int64_t FindSlot(double x, double y, double* z) const;
+    int64_t FindLowestSlot(double x, double y, double* z) const;
+    // A cursor query: the walk's answer, else byGrid's.
+    int32_t FindFromCursor(double x, double y, double* z, stTriCursor* cursor,
+                           int64_t (CTriMeshSearch::*byGrid)(double, double, double*) const) const;
     // The first slot of cell c whose triangle holds (x, y); 0 for none.
     int64_t ScanCell(const stTriGridCell& c, double x, double y) const;
     // The first slot of the border-tolerance search that holds (x, y); 0 for none.
     int64_t FindBorderSlot(double x, double y, const stTriGridCell& cell, double* z) const;
+    // The slot the walk from the cursor's slot finds holding (x, y) clearly inside,
+    // with its height in z; 0 when the grid must answer (z untouched).
+    int64_t WalkTo(int64_t from, double x, double y, double* z) const;
+    // The neighbour table of the stored triangles; false when it cannot be made or
+    // the walk must not answer on this TIN.
+    bool MakeWalkTable() const;
+    void MarkWalkCells(int32_t* part) const;
 
     // The cell table (TRI_GRID_CELL_RECORDS), the slots' boxes and the slots (by
     // slot, from 1), one after the other in one block from a large-page boundary.
@@ -161,6 +205,29 @@ protected:
     double m_CellSize = 0.0;
     double m_InvBoxUnit = 0.0;        // box units a metre
     int64_t m_ParallelFromLines;      // fewer lines: the grid is built on one thread
+    int64_t m_SlotCount = 0;
+
+    // The walk's table, made once, under m_WalkLock, at the first cursor query:
+    // for slot s, m_WalkSlots[s] (its corners as places in m_WalkPoints, a copy of
+    // the points in the order the slots first name them, and the slot across each
+    // side), and by cell whether the walk may answer there. m_WalkState:
+    // WALK_NOT_MADE, WALK_READY (every stored triangle turns one way, m_WalkTurn,
+    // and each side borders at most one other, turned the other way) or
+    // WALK_REFUSED.
+    struct stWalkSlot {
+        int32_t corner[3];   // start, end, right apex
+        int32_t across[3];   // across start -> end, end -> right, right -> start; 0 for none
+    };
+    struct stWalkPoint {
+        double X, Y, Z;
+    };
+    mutable std::mutex m_WalkLock;
+    mutable std::atomic<int> m_WalkState{0};
+    mutable CMemVector m_WalkBlock{1};           // the three arrays, from a large-page boundary
+    mutable stWalkSlot* m_WalkSlots = nullptr;   // by slot
+    mutable stWalkPoint* m_WalkPoints = nullptr;
+    mutable uint8_t* m_WalkCells = nullptr;      // by cell: 1 where the walk may answer
+    mutable double m_WalkTurn = 1.0;   // +1 counter-clockwise triangles, -1 clockwise
 };
 
 // ---- Cutting the TIN along plan segments --------------------------------------

@@ -4,7 +4,9 @@
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
+#include <algorithm>
 #include <time.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,7 +51,8 @@ void CgalDelaunayHeld(const double* xy, size_t n, void (*whileBuilt)(size_t face
 }
 
 stCgalConstrained CgalConstrainedDelaunay(const double* xy, size_t n, const size_t* outline, size_t outlineCount,
-                                          const double* queries, size_t queryCount)
+                                          const double* queries, size_t queryCount, int turns,
+                                          void (*between)(void* context), void* context)
 {
     using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
     const std::vector<K::Point_2> pts = Points(xy, n);
@@ -66,21 +69,31 @@ stCgalConstrained CgalConstrainedDelaunay(const double* xy, size_t n, const size
     // Each walk starts from the face the query before was found in; in the face,
     // the plane through its corners at the query, as a height needs (a corner
     // coordinate stands in for the corner's height: the arithmetic is the same).
-    Cdt::Face_handle hint;
-    double sum = 0;
-    for (size_t i = 0; i < queryCount; ++i) {
-        const double x = queries[2 * i], y = queries[2 * i + 1];
-        const Cdt::Face_handle f = cdt.locate(K::Point_2(x, y), hint);
-        hint = f;
-        if (cdt.is_infinite(f)) continue;
-        ++r.located;
-        const K::Point_2 &a = f->vertex(0)->point(), &b = f->vertex(1)->point(), &c = f->vertex(2)->point();
-        const double d = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
-        const double u = ((b.x() - x) * (c.y() - y) - (c.x() - x) * (b.y() - y)) / d;
-        const double v = ((c.x() - x) * (a.y() - y) - (a.x() - x) * (c.y() - y)) / d;
-        sum += u * a.x() + v * b.x() + (1 - u - v) * c.x();
+    std::vector<std::pair<double, double>> times;
+    for (int turn = 0; turn < std::max(turns, 1); ++turn) {
+        if (between) between(context);
+        const double s0 = Now(), c1 = CpuNow();
+        Cdt::Face_handle hint;
+        double sum = 0;
+        size_t located = 0;
+        for (size_t i = 0; i < queryCount; ++i) {
+            const double x = queries[2 * i], y = queries[2 * i + 1];
+            const Cdt::Face_handle f = cdt.locate(K::Point_2(x, y), hint);
+            hint = f;
+            if (cdt.is_infinite(f)) continue;
+            ++located;
+            const K::Point_2 &a = f->vertex(0)->point(), &b = f->vertex(1)->point(), &c = f->vertex(2)->point();
+            const double d = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+            const double u = ((b.x() - x) * (c.y() - y) - (c.x() - x) * (b.y() - y)) / d;
+            const double v = ((c.x() - x) * (a.y() - y) - (a.x() - x) * (c.y() - y)) / d;
+            sum += u * a.x() + v * b.x() + (1 - u - v) * c.x();
+        }
+        times.emplace_back(Now() - s0, CpuNow() - c1);
+        r.located = located;
+        r.heightSum = sum;
     }
-    r.heightSum = sum;
-    r.locateSeconds = Now() - t1;
+    std::sort(times.begin(), times.end());
+    r.locateSeconds = times[times.size() / 2].first;
+    r.locateCpuSeconds = times[times.size() / 2].second;
     return r;
 }

@@ -8,7 +8,6 @@
 #include "alignment/JdnInfo.h"
 #include "app/StartValues.h"
 #include "mesh/MeshFiles.h"
-#include "mesh/MeshTinWalk.h"
 #include "tin/TriMeshSearch.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/Utf8.h"
@@ -131,8 +130,8 @@ TEST_F(MeshTrianglesTest, EveryNodeHasTheHeightOfTheTinUnderIt)
     }
 }
 
-// The walk from node to node gives the values the search grid gives, holes and
-// the border band included, on any number of threads.
+// Cursor queries from node to node give the values the search grid gives alone,
+// holes and the border band included, on any number of threads.
 TEST_F(MeshTrianglesTest, WalkingGivesTheValuesOfTheSearchGrid)
 {
     // A hole: the lines of the triangles around (50, 50) marked by a negated start.
@@ -145,15 +144,14 @@ TEST_F(MeshTrianglesTest, WalkingGivesTheValuesOfTheSearchGrid)
     }
     CTriMeshSearchODN grid;
     ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
-    CTinWalk walk;
-    ASSERT_TRUE(walk.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+    ASSERT_TRUE(grid.BuildWalk());
     CMeshTriangleMapper::stJob job;
     job.axes = MeshAxesOf(-3, 2, 17);
     ASSERT_EQ(CalcMeshLayout(110, 100, 0.7, 0.9, false, &job.layout), MESH_LAYOUT_OK);
     job.pitchL = 0.7;
     job.pitchW = 0.9;
     job.grid = &grid;
-    auto map = [&](const CTinWalk* w, int threads) {
+    auto map = [&](bool w, int threads) {
         const int before = omp_get_max_threads();
         omp_set_num_threads(threads);
         job.walk = w;
@@ -163,7 +161,7 @@ TEST_F(MeshTrianglesTest, WalkingGivesTheValuesOfTheSearchGrid)
         omp_set_num_threads(before);
         return cells;
     };
-    const std::vector<stMeshCell> byGrid = map(nullptr, 1);
+    const std::vector<stMeshCell> byGrid = map(false, 1);
     int inHole = 0, found = 0;
     for (const stMeshCell& c : byGrid) {
         if (std::hypot(c.X - 50, c.Y - 50) < 5) inHole += c.ZFlag == 0 ? 1 : 0;
@@ -173,7 +171,7 @@ TEST_F(MeshTrianglesTest, WalkingGivesTheValuesOfTheSearchGrid)
     EXPECT_GT(found, 5000);
     for (int threads : {1, 3, 4}) {
         SCOPED_TRACE(threads);
-        EXPECT_TRUE(SameRecords(map(&walk, threads), byGrid));
+        EXPECT_TRUE(SameRecords(map(true, threads), byGrid));
     }
 }
 

@@ -162,8 +162,9 @@ TEST(TriMeshSearch, InteriorPointsGiveTheOneHoldingLine)
     EXPECT_GT(compared, 1900);
 }
 
-// A bridge deck over the middle of a ground TIN: two surfaces over one area.
-TEST(TriMeshSearch, FindZInRangeTakesTheLowerSurface)
+// A ground TIN with a bridge deck over its middle and a tunnel floor below it:
+// parts that share no side and overlap.
+TestTin BridgeOverGround()
 {
     TestTin tin = JitteredGrid(10, 10, 10.0, 2.0, 8, [](double x, double y) { return 20.0 + 0.1 * x + 0.05 * y; });
     const int32_t a = tin.AddPoint(30, 20, 45, "B1"), b = tin.AddPoint(70, 20, 47, "B2");
@@ -172,8 +173,15 @@ TEST(TriMeshSearch, FindZInRangeTakesTheLowerSurface)
     const int32_t g = tin.AddPoint(50, 60, 5, "T3");
     tin.AddTriangle(a, b, c);
     tin.AddTriangle(a, c, d);
-    tin.AddTriangle(e, f, g);   // a tunnel floor below the ground
+    tin.AddTriangle(e, f, g);
     tin.MakeLines(4);
+    return tin;
+}
+
+// Two surfaces over one area.
+TEST(TriMeshSearch, FindZInRangeTakesTheLowerSurface)
+{
+    const TestTin tin = BridgeOverGround();
     const std::vector<int32_t> stored = StoredLines(tin);
     CTriMeshSearch grid;
     ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
@@ -681,6 +689,148 @@ TEST(TriMeshSearch, EmptyFailedAndReleasedGridsFindNothing)
     z = -1.0;
     EXPECT_EQ(grid.FindZ(5.0, 5.0, &z), 0);
     EXPECT_EQ(z, -1.0);
+}
+
+// ---- Cursor queries ------------------------------------------------------------------------
+
+// The walk itself, to count the queries it answers.
+class WalkingGrid : public CTriMeshSearch {
+public:
+    bool Walks(const stTriCursor& from, double x, double y) const
+    {
+        double z = 0.0;
+        return WalkTo(from.slot, x, y, &z) != 0;
+    }
+};
+
+// Queries as the callers ask them: along rows a fraction of the spacing apart,
+// on lines and on corners (in line order), and scattered over the TIN and a
+// margin around it.
+std::vector<std::array<double, 2>> CursorQueries(const TestTin& tin, double step, uint32_t seed)
+{
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (int32_t p = 1; p <= tin.PointCount(); ++p) {
+        x0 = std::min(x0, tin.points[p].X), x1 = std::max(x1, tin.points[p].X);
+        y0 = std::min(y0, tin.points[p].Y), y1 = std::max(y1, tin.points[p].Y);
+    }
+    const double margin = 3 * step;
+    std::vector<std::array<double, 2>> at;
+    for (double x = x0 - margin; x <= x1 + margin; x += 4.3 * step)
+        for (double y = y0 - margin; y <= y1 + margin; y += step) at.push_back({x, y});
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    for (int32_t i = 1; i <= tin.LineCount(); ++i) {
+        const stTriLine& l = tin.lines[i];
+        const int32_t a = TriPoint(l.start), b = TriPoint(l.end);
+        if (a < 1 || b < 1 || a > tin.PointCount() || b > tin.PointCount()) continue;
+        const stRndPoint &p = tin.points[a], &q = tin.points[b];
+        for (const double t : {0.0, u01(rng), 0.5})
+            at.push_back({p.X + t * (q.X - p.X), p.Y + t * (q.Y - p.Y)});
+    }
+    for (int k = 0; k < 2000; ++k)
+        at.push_back({x0 - margin + (x1 - x0 + 2 * margin) * u01(rng), y0 - margin + (y1 - y0 + 2 * margin) * u01(rng)});
+    return at;
+}
+
+// A cursor query against the plain one: the same line, the height's bits, and z
+// untouched where nothing is found.
+void ExpectSameAnswer(int32_t plainLine, double plainZ, int32_t line, double z, double x, double y)
+{
+    ASSERT_EQ(line, plainLine) << "(" << x << ", " << y << ")";
+    ASSERT_EQ(std::memcmp(&z, &plainZ, sizeof(double)), 0) << "(" << x << ", " << y << ")";
+}
+
+// Cursor queries give FindZ's and FindZInRange's lines and heights bit for bit,
+// wherever the point lies (inside, on a line or a corner, off the TIN, in a hole)
+// and whatever the TIN (holes, triangles turning clockwise, damaged records,
+// overlapping parts); on a sound TIN the walk answers most queries of a row.
+TEST(TriMeshSearch, CursorQueriesAnswerAsThePlainOnes)
+{
+    struct Case {
+        const char* name;
+        TestTin tin;
+        double step;         // of the rows
+        double walkedShare;  // of the queries the walk answers, at least
+    };
+    const auto terrain = [](double x, double y) { return Terrain(x + 35000.0, y - 12000.0); };
+    std::vector<Case> cases;
+    cases.push_back({"sound, far from the origin", JitteredGrid(40, 30, 10.0, 2.0, 11, terrain, -35000.0, 12000.0),
+                     1.3, 0.9});
+    TestTin holes = JitteredGrid(40, 40, 5.0, 1.0, 3, Terrain);
+    for (int32_t i = 1; i <= holes.LineCount(); ++i) {   // a round hole and a square one
+        stTriLine& l = holes.lines[i];
+        const stRndPoint &a = holes.points[l.start], &b = holes.points[l.end];
+        const double mx = (a.X + b.X) / 2, my = (a.Y + b.Y) / 2;
+        if (std::hypot(mx - 60, my - 70) < 22 || (mx > 130 && mx < 160 && my > 20 && my < 60)) l.start = -l.start;
+    }
+    cases.push_back({"holes", holes, 0.7, 0.8});
+    TestTin mirrored = JitteredGrid(30, 30, 2.0, 0.3, 6, Terrain);
+    for (stRndPoint& p : mirrored.points) std::swap(p.X, p.Y);   // every triangle turns the other way
+    cases.push_back({"clockwise triangles", mirrored, 0.31, 0.85});
+    TestTin damaged = JitteredGrid(30, 30, 2.0, 0.3, 6, Terrain);
+    DamageLines(&damaged, 7);
+    cases.push_back({"damaged records", damaged, 0.31, 0.0});
+    cases.push_back({"bridge over the ground", BridgeOverGround(), 0.9, 0.5});
+    cases.push_back({"tiny TIN", JitteredGrid(6, 6, 0.01, 0.002, 5, Terrain, 5.0, 5.0), 0.0013, 0.6});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkingGrid grid;
+        ASSERT_EQ(grid.BuildGrid(c.tin.points.data(), c.tin.PointCount(), c.tin.lines.data(), c.tin.LineCount()), 0);
+        EXPECT_EQ(grid.BuildWalk(), c.walkedShare > 0.0);
+        const std::vector<std::array<double, 2>> at = CursorQueries(c.tin, c.step, 3);
+        stTriCursor cursor, lowCursor;
+        int64_t walked = 0, rowQueries = 0;
+        const size_t rows = at.size() - 2000 - 3 * static_cast<size_t>(c.tin.LineCount());
+        for (size_t k = 0; k < at.size(); ++k) {
+            const double x = at[k][0], y = at[k][1];
+            if (k < rows) {
+                ++rowQueries;
+                walked += grid.Walks(cursor, x, y);
+            }
+            double plainZ = -7.0, z = -7.0;
+            const int32_t plain = grid.FindZ(x, y, &plainZ);
+            const int32_t line = grid.FindZ(x, y, &z, &cursor);
+            ExpectSameAnswer(plain, plainZ, line, z, x, y);
+            plainZ = z = -7.0;
+            const int32_t low = grid.FindZInRange(x, y, &plainZ);
+            const int32_t lowLine = grid.FindZInRange(x, y, &z, &lowCursor);
+            ExpectSameAnswer(low, plainZ, lowLine, z, x, y);
+        }
+        EXPECT_GE(static_cast<double>(walked), c.walkedShare * static_cast<double>(rowQueries));
+        if (c.walkedShare == 0.0) EXPECT_EQ(walked, 0);
+    }
+}
+
+// A cursor kept from another grid, or from before a rebuild, is only a place to
+// start from: an answer never depends on it. A released grid forgets its table.
+TEST(TriMeshSearch, CursorsOutOfPlaceAreHarmless)
+{
+    const TestTin tin = JitteredGrid(20, 20, 5.0, 1.0, 2, Terrain);
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    ASSERT_TRUE(grid.BuildWalk());
+    for (const int64_t slot : {int64_t{-5}, int64_t{0}, int64_t{1}, int64_t{400}, int64_t{1} << 40}) {
+        stTriCursor cursor{slot};
+        double z = 0.0, plainZ = 0.0;
+        const int32_t line = grid.FindZ(51.3, 47.9, &z, &cursor);
+        const int32_t plain = grid.FindZ(51.3, 47.9, &plainZ);
+        ExpectSameAnswer(plain, plainZ, line, z, 51.3, 47.9);
+        EXPECT_NE(line, 0);
+    }
+    stTriCursor cursor;
+    double z = -1.0;
+    EXPECT_EQ(grid.FindZ(std::nan(""), 5.0, &z, &cursor), 0);
+    grid.Release();
+    EXPECT_EQ(grid.FindZ(51.3, 47.9, &z, &cursor), 0);
+    EXPECT_EQ(z, -1.0);
+    const TestTin other = JitteredGrid(30, 10, 5.0, 1.0, 4, Terrain);
+    ASSERT_EQ(grid.BuildGrid(other.points.data(), other.PointCount(), other.lines.data(), other.LineCount()), 0);
+    ASSERT_TRUE(grid.BuildWalk());
+    const int32_t line = grid.FindZ(51.3, 47.9, &z, &cursor);
+    double plainZ = 0.0;
+    const int32_t plain = grid.FindZ(51.3, 47.9, &plainZ);
+    ExpectSameAnswer(plain, plainZ, line, z, 51.3, 47.9);
 }
 
 } // namespace
