@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t NO_POINT = -1;            // an absolute point number nothing equals
 constexpr int32_t NO_CROSSING = -1;
-constexpr int64_t LIST_BUDGET = 4 << 20;    // crossings listed at a time (about 160 MB)
+constexpr int64_t LIST_BUDGET = 8 << 20;    // crossings listed at a time (about 140 MB)
 constexpr int32_t PLAN_SAMPLE_STEP = 64;    // every 64th line estimates the room of each level
 // Threads that share the pass over the lines and the levels, and the work that
 // pays for each of them (a few milliseconds on one thread).
@@ -33,6 +33,7 @@ constexpr int64_t PLAN_LINES_A_THREAD = 1 << 19;
 constexpr int STRETCHES_A_THREAD = 2;       // stretches of lines a thread takes as it comes free
 constexpr int64_t WALK_CROSSINGS_A_THREAD = 1 << 14;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
+constexpr int32_t PLACE_AHEAD = 8;          // crossings between a line's points' prefetch and their use
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
@@ -49,6 +50,15 @@ int8_t CrossingState(double zlo, double zhi, double h)
 {
     if (zlo < h && h < zhi) return 1;
     return (zlo == h || zhi == h) ? 2 : 0;
+}
+
+// The crossing point of height h on the line between the line's lower-numbered
+// end a and its other end b (end heights not closer than CONTOUR_FLAT_LINE).
+void CrossingPoint(const stRndPoint& a, const stRndPoint& b, double h, double* x, double* y)
+{
+    const double t = (h - b.Z) / (a.Z - b.Z);
+    *x = b.X + t * (a.X - b.X);
+    *y = b.Y + t * (a.Y - b.Y);
 }
 
 // Room for n traced points in t, new room taken without copying what t held.
@@ -75,7 +85,7 @@ void ReserveTrace(stContourTrace& t, size_t n)
 class CContourLevelWalk {
 public:
     int Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds, int32_t count,
-            int32_t triFlag, stContourTrace& out);
+            double h, int32_t triFlag, stContourTrace& out);
     // Traced points a level of count crossings may have at most: every walk start
     // and every step takes a crossing of its own and appends one point; closing
     // points, restarts and the ends on lines traced before add at most four times
@@ -113,6 +123,7 @@ private:
     }
     const stSlot* Find(int32_t point) const;
     stSlot& Insert(int32_t point);
+    void PlaceCrossings(double h);
     void ListCrossings();
     void Walk(int32_t k);
     int32_t Scan(const stLine& cur, stWalk& w, stLine* next, bool used);
@@ -126,6 +137,7 @@ private:
     const uint8_t* m_kinds = nullptr;
     int32_t m_count = 0;
     int32_t m_triFlag = 0;
+    ContourArray<double> m_x, m_y;              // the crossing points (not of flat lines)
     ContourArray<int8_t> m_state;               // negated once used
     ContourArray<int32_t> m_nextStart, m_nextEnd;   // the next crossing in the lists of start and end point
     std::vector<stSlot> m_slots;
@@ -137,6 +149,8 @@ private:
 void CContourLevelWalk::Reserve(int32_t most)
 {
     try {
+        m_x.reserve(static_cast<size_t>(most));
+        m_y.reserve(static_cast<size_t>(most));
         m_state.reserve(static_cast<size_t>(most));
         m_nextStart.reserve(static_cast<size_t>(most));
         m_nextEnd.reserve(static_cast<size_t>(most));
@@ -147,7 +161,7 @@ void CContourLevelWalk::Reserve(int32_t most)
 }
 
 int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds,
-                           int32_t count, int32_t triFlag, stContourTrace& out)
+                           int32_t count, double h, int32_t triFlag, stContourTrace& out)
 {
     m_points = points;
     m_crossings = crossings;
@@ -169,6 +183,8 @@ int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* cr
         size(out.from, m_room);
         size(out.to, m_room);
         size(out.pen, m_room);
+        size(m_x, static_cast<size_t>(count));
+        size(m_y, static_cast<size_t>(count));
         size(m_state, static_cast<size_t>(count));
         size(m_nextStart, static_cast<size_t>(count));
         size(m_nextEnd, static_cast<size_t>(count));
@@ -178,6 +194,7 @@ int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* cr
     } catch (const std::bad_alloc&) {
         return -1;
     }
+    PlaceCrossings(h);
     ListCrossings();
     for (int32_t k = 0; k < count; ++k)
         if (m_state[static_cast<size_t>(k)] > 0) Walk(k);
@@ -205,6 +222,25 @@ CContourLevelWalk::stSlot& CContourLevelWalk::Insert(int32_t point)
     }
 }
 
+// The crossing points of the level's lines that are not flat, in crossing order:
+// a line's two points are asked for a few crossings before they are read.
+void CContourLevelWalk::PlaceCrossings(double h)
+{
+    const stRndPoint* points = m_points;
+    for (int32_t k = 0; k < m_count; ++k) {
+        if (k + PLACE_AHEAD < m_count) {
+            const stContourCrossing& ahead = m_crossings[k + PLACE_AHEAD];
+            __builtin_prefetch(&points[Abs(ahead.start)]);
+            __builtin_prefetch(&points[Abs(ahead.end)]);
+        }
+        if (m_kinds[k] & CROSSING_FLAT) continue;
+        const stContourCrossing& c = m_crossings[k];
+        const int32_t s = Abs(c.start), e = Abs(c.end);
+        CrossingPoint(points[std::min(s, e)], points[std::max(s, e)], h, &m_x[static_cast<size_t>(k)],
+                      &m_y[static_cast<size_t>(k)]);
+    }
+}
+
 // The crossing lists of every point the level's crossings touch, each in crossing
 // order: built backwards, each crossing put in front.
 void CContourLevelWalk::ListCrossings()
@@ -226,15 +262,14 @@ void CContourLevelWalk::Append(int32_t k, int32_t f, int32_t g, int32_t pen, boo
 {
     stContourTrace& o = *m_out;
     if (!replaceLast || o.count == 0) ++o.count;
-    const stContourCrossing& c = m_crossings[k];
     const size_t i = static_cast<size_t>(o.count);
     if (m_kinds[k] & CROSSING_FLAT) {
         const stRndPoint& p = m_points[Abs(f)];
         o.x[i] = p.X;
         o.y[i] = p.Y;
     } else {
-        o.x[i] = c.x;
-        o.y[i] = c.y;
+        o.x[i] = m_x[static_cast<size_t>(k)];
+        o.y[i] = m_y[static_cast<size_t>(k)];
     }
     o.from[i] = f;
     o.to[i] = g;
@@ -566,21 +601,12 @@ struct CContourTracer::stLinePass {
         return true;
     }
 
-    // The crossing of a line at height h; its point from the lower-numbered end.
-    stContourCrossing Crossing(const stTriLine& line, double zlo, double zhi, double h, uint8_t* kind) const
+    // The crossing of a line at height h and its kind.
+    static stContourCrossing Crossing(const stTriLine& line, double zlo, double zhi, double h, uint8_t* kind)
     {
-        stContourCrossing c{0.0, 0.0, line.start, line.end, line.left, line.right};
         const bool flat = zhi - zlo <= CONTOUR_FLAT_LINE;
         *kind = static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (flat ? CROSSING_FLAT : 0));
-        if (!flat) {
-            const bool startFirst = Abs(line.start) < Abs(line.end);
-            const stRndPoint& a = points[Abs(startFirst ? line.start : line.end)];
-            const stRndPoint& b = points[Abs(startFirst ? line.end : line.start)];
-            const double t = (h - b.Z) / (a.Z - b.Z);
-            c.x = b.X + t * (a.X - b.X);
-            c.y = b.Y + t * (a.Y - b.Y);
-        }
-        return c;
+        return {line.start, line.end, line.left, line.right};
     }
 };
 
@@ -846,11 +872,12 @@ bool CContourTracer::ListOne(double h, stContourCrossings& out) const
 
 // ---- Tracing ----------------------------------------------------------------------------------
 
-int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, int32_t triFlag, stContourTrace& out)
+int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, double h, int32_t triFlag,
+                              stContourTrace& out)
 {
     out.count = 0;
     if (!crossings.listed) return -1;
-    return walk.Run(m_points, crossings.data, crossings.kinds, crossings.count, triFlag, out);
+    return walk.Run(m_points, crossings.data, crossings.kinds, crossings.count, h, triFlag, out);
 }
 
 int CContourTracer::Trace(double h, int32_t triFlag)
@@ -861,7 +888,7 @@ int CContourTracer::Trace(double h, int32_t triFlag)
     stCrossings crossings = PlannedCrossings(h);
     if (!crossings.listed && ListOne(h, m_single)) crossings = Of(m_single);
     m_lastCrossings = crossings.count;
-    return TraceWith(*m_walks[0], crossings, triFlag, m_last);
+    return TraceWith(*m_walks[0], crossings, h, triFlag, m_last);
 }
 
 void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t triFlag, std::vector<stContourTrace>& traces,
@@ -889,7 +916,8 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
             const size_t k = static_cast<size_t>(i);
             traces[k].count = 0;
             if (!crossings[k].listed) continue;
-            results[k] = TraceWith(*m_walks[static_cast<size_t>(omp_get_thread_num())], crossings[k], triFlag, traces[k]);
+            results[k] = TraceWith(*m_walks[static_cast<size_t>(omp_get_thread_num())], crossings[k], heights[i], triFlag,
+                                   traces[k]);
         }
     };
     // Listing runs here, on this thread. A height whose crossings need a new listing

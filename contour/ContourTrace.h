@@ -28,11 +28,14 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // over the lines (shared by a few threads on a large TIN) lists the crossings of
 // every planned height, each height's in line order, for as many heights from
 // the lowest as a memory budget allows (the rest get a pass of their own when
-// their turn comes). Tracing a planned height then costs about the number of
-// lines it crosses, and several planned heights can be traced at once; any
-// other height costs one pass over the lines. Per height, the crossings are
-// listed per point (those that start there, those that end there, each in
-// crossing order) in a table sized by the height's crossings.
+// their turn comes). A listed crossing is the crossed line's four point fields
+// alone (17 bytes with its kind), so that the budget holds every level of a large
+// TIN and the lines are read once; its crossing point is worked out when the
+// level is walked. Tracing a planned height then costs about the number of lines
+// it crosses, and several planned heights can be traced at once; any other
+// height costs one pass over the lines. Per height, the crossings are listed per
+// point (those that start there, those that end there, each in crossing order)
+// in a table sized by the height's crossings.
 //
 // Tracing height h, the level plus the level tolerance:
 // 1. A line crosses the level strictly when one end lies below h and the other
@@ -64,13 +67,12 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // points uses absolute values. Crossing points away from flat lines are computed
 // from the line's lower-numbered end, so walks that meet on a line share the point.
 
-// A crossing of a level, as the plan lists it; its kind (CROSSING_ bits) is
-// kept apart, so that a record takes 32 bytes.
+// A crossing of a level, as the plan lists it: the crossed line's point fields as
+// stored; its kind (CROSSING_ bits) is kept apart, so that a record takes 16 bytes.
 struct stContourCrossing {
-    double x, y;                  // the crossing point (unless the line is flat)
     int32_t start, end, left, right;
 };
-static_assert(sizeof(stContourCrossing) == 32);
+static_assert(sizeof(stContourCrossing) == 16);
 constexpr uint8_t CROSSING_STRICT = 1;   // the ends lie on both sides of the height
 constexpr uint8_t CROSSING_TOUCH = 2;    // an end lies at the height
 constexpr uint8_t CROSSING_STATE = 3;    // the bits of the two above
@@ -166,7 +168,7 @@ public:
     // The heights the next traces will ask for, in any order. False when their
     // plan found no memory (those heights are then traced one by one).
     bool PlanHeights(const double* heights, int32_t count);
-    // How many crossings are listed at a time (the default keeps to about 160 MB).
+    // How many crossings are listed at a time (the default keeps to about 140 MB).
     void SetListBudget(int64_t crossings) { m_listBudget = crossings; }
     // One line in sampleStep estimates the room each level needs on one thread
     // (rooms found too small cost a copy); a further thread (up to four) shares
@@ -226,7 +228,7 @@ private:
     void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
     stCrossings PlannedCrossings(double h);
     bool ListOne(double h, stContourCrossings& out) const;
-    int TraceWith(CContourLevelWalk& walk, stCrossings crossings, int32_t triFlag, stContourTrace& out);
+    int TraceWith(CContourLevelWalk& walk, stCrossings crossings, double h, int32_t triFlag, stContourTrace& out);
 
     const stRndPoint* m_points = nullptr;
     const stTriLine* m_lines = nullptr;
