@@ -8,6 +8,7 @@
 #include "contour/ContourState.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tin/Tin.h"
+#include "tin/TinOrder.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,6 +35,9 @@ constexpr int STRETCHES_A_THREAD = 2;       // stretches of lines a thread takes
 constexpr int64_t WALK_CROSSINGS_A_THREAD = 1 << 14;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
 constexpr int32_t PLACE_AHEAD = 8;          // crossings between a line's points' prefetch and their use
+constexpr int32_t COPY_AHEAD = 16;          // records between their prefetch and their copy
+constexpr int64_t PASS_AHEAD = 16;          // lines between the prefetch of their points' copies and their use
+constexpr int64_t COPY_POINTS_A_THREAD = 1 << 18;   // points (or lines) that pay for a thread of the copies
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
@@ -54,7 +58,8 @@ int8_t CrossingState(double zlo, double zhi, double h)
 
 // The crossing point of height h on the line between the line's lower-numbered
 // end a and its other end b (end heights not closer than CONTOUR_FLAT_LINE).
-void CrossingPoint(const stRndPoint& a, const stRndPoint& b, double h, double* x, double* y)
+template <class P>
+void CrossingPoint(const P& a, const P& b, double h, double* x, double* y)
 {
     const double t = (h - b.Z) / (a.Z - b.Z);
     *x = b.X + t * (a.X - b.X);
@@ -84,7 +89,7 @@ void ReserveTrace(stContourTrace& t, size_t n)
 // sized by the crossing count, the state of each crossing, and the traced points.
 class CContourLevelWalk {
 public:
-    int Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds, int32_t count,
+    int Run(const stContourPoints& points, const stContourCrossing* crossings, const uint8_t* kinds, int32_t count,
             double h, int32_t triFlag, stContourTrace& out);
     // Traced points a level of count crossings may have at most: every walk start
     // and every step takes a crossing of its own and appends one point; closing
@@ -132,7 +137,7 @@ private:
     void Append(int32_t k, int32_t f, int32_t g, int32_t pen, bool replaceLast);
     void AppendCopy(int32_t index, int32_t from, int32_t to, int32_t pen);
 
-    const stRndPoint* m_points = nullptr;
+    stContourPoints m_points;
     const stContourCrossing* m_crossings = nullptr;
     const uint8_t* m_kinds = nullptr;
     int32_t m_count = 0;
@@ -160,7 +165,7 @@ void CContourLevelWalk::Reserve(int32_t most)
     }
 }
 
-int CContourLevelWalk::Run(const stRndPoint* points, const stContourCrossing* crossings, const uint8_t* kinds,
+int CContourLevelWalk::Run(const stContourPoints& points, const stContourCrossing* crossings, const uint8_t* kinds,
                            int32_t count, double h, int32_t triFlag, stContourTrace& out)
 {
     m_points = points;
@@ -223,21 +228,39 @@ CContourLevelWalk::stSlot& CContourLevelWalk::Insert(int32_t point)
 }
 
 // The crossing points of the level's lines that are not flat, in crossing order:
-// a line's two points are asked for a few crossings before they are read.
+// a line's two points are asked for a few crossings before they are read (in the
+// copy in memory order, their places twice as many before).
 void CContourLevelWalk::PlaceCrossings(double h)
 {
-    const stRndPoint* points = m_points;
+    const stContourCrossing* c = m_crossings;
+    const auto place = [&](int32_t k, auto point) {
+        if (m_kinds[k] & CROSSING_FLAT) return;
+        const int32_t s = Abs(c[k].start), e = Abs(c[k].end);
+        CrossingPoint(point(std::min(s, e)), point(std::max(s, e)), h, &m_x[static_cast<size_t>(k)],
+                      &m_y[static_cast<size_t>(k)]);
+    };
+    if (const stTinXYZ* xyz = m_points.xyz) {
+        const int32_t* placeOf = m_points.placeOf;
+        for (int32_t k = 0; k < m_count; ++k) {
+            if (k + 2 * PLACE_AHEAD < m_count) {
+                __builtin_prefetch(&placeOf[Abs(c[k + 2 * PLACE_AHEAD].start)]);
+                __builtin_prefetch(&placeOf[Abs(c[k + 2 * PLACE_AHEAD].end)]);
+            }
+            if (k + PLACE_AHEAD < m_count) {
+                __builtin_prefetch(&xyz[placeOf[Abs(c[k + PLACE_AHEAD].start)]]);
+                __builtin_prefetch(&xyz[placeOf[Abs(c[k + PLACE_AHEAD].end)]]);
+            }
+            place(k, [&](int32_t v) -> const stTinXYZ& { return xyz[placeOf[v]]; });
+        }
+        return;
+    }
+    const stRndPoint* records = m_points.records;
     for (int32_t k = 0; k < m_count; ++k) {
         if (k + PLACE_AHEAD < m_count) {
-            const stContourCrossing& ahead = m_crossings[k + PLACE_AHEAD];
-            __builtin_prefetch(&points[Abs(ahead.start)]);
-            __builtin_prefetch(&points[Abs(ahead.end)]);
+            __builtin_prefetch(&records[Abs(c[k + PLACE_AHEAD].start)]);
+            __builtin_prefetch(&records[Abs(c[k + PLACE_AHEAD].end)]);
         }
-        if (m_kinds[k] & CROSSING_FLAT) continue;
-        const stContourCrossing& c = m_crossings[k];
-        const int32_t s = Abs(c.start), e = Abs(c.end);
-        CrossingPoint(points[std::min(s, e)], points[std::max(s, e)], h, &m_x[static_cast<size_t>(k)],
-                      &m_y[static_cast<size_t>(k)]);
+        place(k, [&](int32_t v) -> const stRndPoint& { return records[v]; });
     }
 }
 
@@ -264,7 +287,7 @@ void CContourLevelWalk::Append(int32_t k, int32_t f, int32_t g, int32_t pen, boo
     if (!replaceLast || o.count == 0) ++o.count;
     const size_t i = static_cast<size_t>(o.count);
     if (m_kinds[k] & CROSSING_FLAT) {
-        const stRndPoint& p = m_points[Abs(f)];
+        const stRndPoint& p = m_points.records[Abs(f)];
         o.x[i] = p.X;
         o.y[i] = p.Y;
     } else {
@@ -486,6 +509,7 @@ void CContourBlock<T>::Free()
 
 template class CContourBlock<stContourCrossing>;
 template class CContourBlock<uint8_t>;
+template class CContourBlock<stTinXYZ>;
 
 // ---- Preparing and planning -------------------------------------------------------------
 
@@ -497,7 +521,8 @@ CContourTracer::CContourTracer()
 
 CContourTracer::~CContourTracer() { Release(); }
 
-bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount)
+bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
+                             const CTinOrder* order)
 {
     Release();
     if (!points || !lines || pointCount < 0 || lineCount < 0) return false;
@@ -511,12 +536,37 @@ bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const
     m_pointCount = pointCount;
     m_lines = lines;
     m_lineCount = lineCount;
+    if (order && order->MadeFor(points, pointCount) && !CopyInOrder(*order)) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+// The points' X, Y and Z in the order: the records are asked for a little before
+// they are read, so that the reads out of order overlap.
+bool CContourTracer::CopyInOrder(const CTinOrder& order)
+{
+    const int32_t n = m_pointCount;
+    stTinXYZ* xyz = m_xyz.Ensure(static_cast<size_t>(n));
+    if (!xyz) return false;
+    const stRndPoint* points = m_points;
+    const int32_t* pointAt = order.PointAt();
+#pragma omp parallel for schedule(static) num_threads(WorkThreads(n, COPY_POINTS_A_THREAD, TRACE_THREADS))
+    for (int32_t k = 0; k < n; ++k) {
+        if (k + COPY_AHEAD < n) __builtin_prefetch(&points[pointAt[k + COPY_AHEAD]]);
+        const stRndPoint& p = points[pointAt[k]];
+        xyz[k] = {p.X, p.Y, p.Z};
+    }
+    m_placeOf = order.PlaceOf();
     return true;
 }
 
 void CContourTracer::Release()
 {
     m_walks.clear();
+    m_xyz.Free();
+    m_placeOf = nullptr;
     m_points = nullptr;
     m_lines = nullptr;
     m_pointCount = m_lineCount = 0;
@@ -536,6 +586,8 @@ void CContourTracer::Release()
 struct CContourTracer::stLinePass {
     const stRndPoint* points;
     int32_t pointCount;
+    const stTinXYZ* xyz;         // the points in memory order, or null
+    const int32_t* placeOf;      // each point number's place in xyz
     const double* planned;       // the planned heights, increasing
     size_t plannedCount;
     double scale;                // positions per metre by their mean spacing
@@ -548,11 +600,43 @@ struct CContourTracer::stLinePass {
         return static_cast<uint32_t>(Abs(v)) - 1u < static_cast<uint32_t>(pointCount) && v != TRI_NO_SIDE;
     }
 
+    // The heights of the ends of a usable line: from the copy in memory order where
+    // there is one, else from the point records.
+    void EndHeights(const stTriLine& line, double* zs, double* ze) const
+    {
+        if (xyz) {
+            *zs = xyz[placeOf[Abs(line.start)]].Z;
+            *ze = xyz[placeOf[Abs(line.end)]].Z;
+        } else {
+            *zs = points[Abs(line.start)].Z;
+            *ze = points[Abs(line.end)].Z;
+        }
+    }
+
+    // Asks for what EndHeights reads of lines[i + 2 AHEAD] (the places) and of
+    // lines[i + AHEAD] (the copy's records), in a pass in line order. Always
+    // inlined: a call of it would be dropped as doing nothing.
+    [[gnu::always_inline]] void Ahead(const stTriLine* lines, int64_t i, int64_t end) const
+    {
+        if (!xyz) return;
+        if (i + 2 * PASS_AHEAD < end) {
+            const stTriLine& l = lines[i + 2 * PASS_AHEAD];
+            if (Usable(l.start)) __builtin_prefetch(&placeOf[Abs(l.start)]);
+            if (Usable(l.end)) __builtin_prefetch(&placeOf[Abs(l.end)]);
+        }
+        if (i + PASS_AHEAD < end) {
+            const stTriLine& l = lines[i + PASS_AHEAD];
+            if (Usable(l.start)) __builtin_prefetch(&xyz[placeOf[Abs(l.start)]]);
+            if (Usable(l.end)) __builtin_prefetch(&xyz[placeOf[Abs(l.end)]]);
+        }
+    }
+
     // The lower and upper end height of a usable line whose heights are numbers.
     bool Heights(const stTriLine& line, double* zlo, double* zhi) const
     {
         if (!Usable(line.start) || !Usable(line.end)) return false;
-        const double zs = points[Abs(line.start)].Z, ze = points[Abs(line.end)].Z;
+        double zs = 0, ze = 0;
+        EndHeights(line, &zs, &ze);
         if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
         *zlo = std::min(zs, ze);
         *zhi = std::max(zs, ze);
@@ -586,7 +670,8 @@ struct CContourTracer::stLinePass {
                 size_t* last) const
     {
         if (!Usable(line.start) || !Usable(line.end)) return false;
-        const double zs = points[Abs(line.start)].Z, ze = points[Abs(line.end)].Z;
+        double zs = 0, ze = 0;
+        EndHeights(line, &zs, &ze);
         *zlo = std::min(zs, ze);
         *zhi = std::max(zs, ze);
         *first = *last = position;
@@ -613,7 +698,8 @@ struct CContourTracer::stLinePass {
 CContourTracer::stLinePass CContourTracer::Pass() const
 {
     const size_t n = m_planned.size();
-    return {m_points, m_pointCount, m_planned.data(), n, m_plannedScale, n > 0 ? static_cast<double>(n - 1) : 0.0};
+    return {m_points,       m_pointCount, m_placeOf ? m_xyz.Data() : nullptr, m_placeOf, m_planned.data(), n,
+            m_plannedScale, n > 0 ? static_cast<double>(n - 1) : 0.0};
 }
 
 bool CContourTracer::PlanHeights(const double* heights, int32_t count)
@@ -677,6 +763,7 @@ void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t
     size_t first = 0, last = 0;
     for (int32_t i = from; i < to; ++i) {
         const stTriLine& line = lines[i];
+        pass.Ahead(lines, i, to);
         if (!pass.Within(line, position, end, &zlo, &zhi, &first, &last)) continue;
         for (size_t q = first; q < last; ++q) {
             const size_t k = q - position;
@@ -858,6 +945,7 @@ bool CContourTracer::ListOne(double h, stContourCrossings& out) const
         double zlo = 0, zhi = 0;
         for (int32_t i = 1; i <= m_lineCount; ++i) {
             const stTriLine& line = m_lines[i];
+            pass.Ahead(m_lines, i, int64_t{m_lineCount} + 1);
             if (!pass.Heights(line, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
             uint8_t kind = 0;
             const stContourCrossing c = pass.Crossing(line, zlo, zhi, h, &kind);
@@ -877,7 +965,8 @@ int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, do
 {
     out.count = 0;
     if (!crossings.listed) return -1;
-    return walk.Run(m_points, crossings.data, crossings.kinds, crossings.count, h, triFlag, out);
+    const stContourPoints points{m_points, m_placeOf ? m_xyz.Data() : nullptr, m_placeOf};
+    return walk.Run(points, crossings.data, crossings.kinds, crossings.count, h, triFlag, out);
 }
 
 int CContourTracer::Trace(double h, int32_t triFlag)
@@ -1023,7 +1112,13 @@ int32_t g_TracePointCount = 0;
 int32_t AllocContourTraceBuffers()
 {
     FreeContourTraceBuffers();
-    return DocumentTracer().Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) ? 0 : -1;
+    // A numbering that scatters neighbours over the points' memory is read through
+    // the TIN's memory order; without memory for it, as it is.
+    const CTinOrder* order =
+        StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount) ? nullptr : DocumentTinOrder();
+    CContourTracer& tracer = DocumentTracer();
+    if (tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, order)) return 0;
+    return tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) ? 0 : -1;
 }
 
 void PlanContourHeights(const double* heights, int32_t count) { DocumentTracer().PlanHeights(heights, count); }

@@ -13,8 +13,10 @@
 #include <vector>
 
 struct stRndPoint;
+struct stTinXYZ;
 struct stTriLine;
 class CContourWorkFiles;
+class CTinOrder;
 
 constexpr int32_t CONTOUR_PEN_MOVE = 3;      // the point starts a new run: nothing is drawn towards it
 constexpr int32_t CONTOUR_PEN_DRAW = 2;      // the segment from the previous point is drawn
@@ -77,6 +79,14 @@ constexpr uint8_t CROSSING_STRICT = 1;   // the ends lie on both sides of the he
 constexpr uint8_t CROSSING_TOUCH = 2;    // an end lies at the height
 constexpr uint8_t CROSSING_STATE = 3;    // the bits of the two above
 constexpr uint8_t CROSSING_FLAT = 4;     // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
+
+// Where the walks read the points: the records, and with a memory order the copy
+// of X, Y and Z in that order with each point number's place in it.
+struct stContourPoints {
+    const stRndPoint* records = nullptr;
+    const stTinXYZ* xyz = nullptr;
+    const int32_t* placeOf = nullptr;
+};
 
 // Crossings with their kinds, side by side.
 struct stContourCrossings {
@@ -161,8 +171,13 @@ public:
 
     // points 1..pointCount and lines 1..lineCount (1-based). A line whose ends are
     // not point numbers or have no finite height is never a crossing. The arrays
-    // must stay as they are until Release.
-    bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount);
+    // must stay as they are until Release. With an order made for these points,
+    // the passes and walks read a copy of the points in that order (made here)
+    // instead of the records: the same traces, with memory read near memory read
+    // before whatever the numbering. False when memory cannot be had (nothing
+    // kept).
+    bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
+                 const CTinOrder* order = nullptr);
     void Release();
     bool Prepared() const { return m_lines != nullptr; }
     // The heights the next traces will ask for, in any order. False when their
@@ -223,6 +238,7 @@ private:
     struct stLinePass;
 
     stLinePass Pass() const;
+    bool CopyInOrder(const CTinOrder& order);
     bool ListPlanned(size_t position);
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
     void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
@@ -234,6 +250,10 @@ private:
     const stTriLine* m_lines = nullptr;
     int32_t m_pointCount = 0;
     int32_t m_lineCount = 0;
+    // With a memory order: the points' X, Y and Z in it, and each point number's
+    // place there (the order's own array).
+    CContourBlock<stTinXYZ> m_xyz;
+    const int32_t* m_placeOf = nullptr;
 
     // The planned heights in increasing order (with positions per metre by their
     // mean spacing, where the search for a height's position starts).

@@ -3,8 +3,11 @@
 // after joining the pieces a walk leaves), and gdal_contour on a raster whose
 // pixel centres make the TIN (the vertices on the sides between pixel centres
 // agree within 0.001 m both ways). The tools come from python3-matplotlib and
-// gdal-bin (scripts/setup-deps.sh); a missing tool fails the test.
+// gdal-bin (scripts/setup-deps.sh); a missing tool fails the test. And the lines
+// of a TIN made from points in random order (read through the TIN's memory
+// order) against those of the same points in survey order.
 
+#include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "contour/ContourFiles.h"
@@ -15,10 +18,13 @@
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tin/TinTestData.h"
+#include "platform/fs/SaveSet.h"
 #include "tin/Tin.h"
+#include "tin/TinOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -298,6 +304,86 @@ TEST(ContourReference, VerticesOnPixelSidesAgreeWithGdalContour)
     }
     EXPECT_GT(checked, 200u);
     tracer.Release();
+    FreeDocumentArrays();
+    g_RndCount = g_TriLineCount = 0;
+}
+
+// ---- Points in any order ---------------------------------------------------------------------
+
+namespace {
+
+// The TIN of the points in the order given inside a square outline, with heights
+// of a surface; the document's ".TRI" bytes as they would be saved.
+std::string MakeSiteTin(const std::vector<Site>& sites, const TestTempDir& dir)
+{
+    ResetDocumentArrays();
+    LoadDocument(SquareOutline(100), sites);
+    PrepareOutline();
+    g_TriEditMode = TRI_EDIT_QUIET;
+    CalcTin();
+    g_TriEditMode = 0;
+    EXPECT_EQ(g_TriValid, -1);
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        stRndPoint& p = g_RndPoints[k];
+        p.Z = 20 + 6 * std::sin(p.X / 17) + 5 * std::cos(p.Y / 13) + 0.0004 * p.X * p.Y;
+    }
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", dir.File("site.RND").c_str());
+    CSaveSet set;
+    EXPECT_EQ(WriteTriFile(set), 0);
+    EXPECT_TRUE(set.Commit());
+    return ReadFileBytes(dir.File("site.TRI"));
+}
+
+} // namespace
+
+// The same points, once in survey order (rows across the site) and once in a
+// random order, make the same TIN under other numbers; its contours, traced
+// through the TIN's memory order when the numbering scatters neighbours, are the
+// same lines (every vertex within 1e-9 m, up to order, direction and the joins
+// of the pieces). Tracing leaves the TIN's saved bytes as they were.
+TEST(ContourReference, PointsInRandomOrderGiveTheLinesOfPointsInSurveyOrder)
+{
+    HeadlessUi ui;
+    TestTempDir dir;
+    std::vector<Site> survey = UniformSites(20000, 0.5, 99.5, 31);
+    std::sort(survey.begin(), survey.end(), [](const Site& a, const Site& b) {
+        const int ra = static_cast<int>(a.x / 2), rb = static_cast<int>(b.x / 2);
+        return ra != rb ? ra < rb : a.y < b.y;
+    });
+    std::vector<Site> random = survey;
+    std::shuffle(random.begin(), random.end(), std::mt19937(8));
+    std::vector<double> levels;
+    for (double h = 10.25; h <= 32; h += 0.5) levels.push_back(h);
+
+    MakeSiteTin(survey, dir);
+    EXPECT_TRUE(StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount));
+    const LinesByLevel sorted = OurLines(levels, dir);
+
+    const std::string saved = MakeSiteTin(random, dir);
+    EXPECT_FALSE(StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount));
+    const LinesByLevel shuffled = OurLines(levels, dir);
+    ASSERT_NE(DocumentTinOrder(), nullptr);
+    CSaveSet set;
+    EXPECT_EQ(WriteTriFile(set), 0);
+    EXPECT_TRUE(set.Commit());
+    EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), saved);
+
+    size_t compared = 0;
+    for (double h : levels) {
+        SCOPED_TRACE(h);
+        const auto a = sorted.find(h), b = shuffled.find(h);
+        ASSERT_EQ(a == sorted.end(), b == shuffled.end());
+        if (a == sorted.end()) continue;
+        ASSERT_EQ(a->second.size(), b->second.size());
+        for (const ContourLine& line : a->second) {
+            const bool found = std::any_of(b->second.begin(), b->second.end(),
+                                           [&](const ContourLine& other) { return SameLine(line, other, 1e-9); });
+            EXPECT_TRUE(found) << "a line of " << line.size() << " points";
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 40u);
+    ForgetDocumentTinOrder();
     FreeDocumentArrays();
     g_RndCount = g_TriLineCount = 0;
 }

@@ -43,6 +43,10 @@ GridTin MakeGridTin(int rows, int cols, double x0, double y0, double dx, double 
 // grids of millions of points).
 void LoadGridTin(int rows, int cols, double x0, double y0, double dx, double dy,
                  const std::function<double(double x, double y)>& z);
+// The document's TIN as a point cloud or a merged survey brings it: the points
+// renumbered at random (the lines' point fields follow, signs kept) and, with
+// shuffleLines, the lines in random order too. The surface is the same.
+void ShuffleDocumentTin(uint32_t seed, bool shuffleLines);
 
 // ---- Work files ----------------------------------------------------------------------------
 

@@ -13,11 +13,14 @@
 #include "tests/support/TestSupport.h"
 #include "tin/Tin.h"
 #include "tin/TinHoles.h"
+#include "tin/TinOrder.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -271,6 +274,59 @@ TEST_F(ContourTraceTest, LonePointsAndClosedTwoPointRunsNeverReachTheFiles)
     }
 }
 
+namespace {
+
+// Two traces of a level, point by point, bit for bit.
+bool SameTrace(const stContourTrace& a, const stContourTrace& b)
+{
+    if (a.count != b.count) return false;
+    for (int32_t i = 1; i <= a.count; ++i)
+        if (std::memcmp(&a.x[i], &b.x[i], sizeof(double)) != 0 || std::memcmp(&a.y[i], &b.y[i], sizeof(double)) != 0 ||
+            a.from[i] != b.from[i] || a.to[i] != b.to[i] || a.pen[i] != b.pen[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Reading the points through a memory order (a copy in curve order) is only a way
+// to read memory near memory read before: the traces of a TIN whose points and
+// lines come in random order, with holes as stored and inverted, planned or not,
+// are those read from the records, bit for bit.
+TEST_F(ContourTraceTest, TracesReadThroughAMemoryOrderAreTheSame)
+{
+    const GridTin g = MakeGridTin(200, 200, 0, 0, 1, 1, [](double x, double y) {
+        return 20 + 6 * std::sin(x / 23) * std::cos(y / 31) + 0.01 * x + 0.003 * y;
+    }, [](int r, int c) { return (r * 7 + c * 3) % 5 == 0; });
+    LoadTin(g.points, g.triangles);
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {   // a hole
+        stTriLine& l = g_TriLines[i];
+        if (std::hypot(g_RndPoints[l.start].X - 60, g_RndPoints[l.start].Y - 120) < 25) l.start = -l.start;
+    }
+    ShuffleDocumentTin(3, true);
+    CTinOrder order;
+    ASSERT_TRUE(order.Make(g_RndPoints, g_RndCount));
+    std::vector<double> heights;
+    for (double h = 14.05; h < 27; h += 0.75) heights.push_back(h);
+    for (const int32_t triFlag : {0, 1}) {
+        for (const bool planned : {false, true}) {
+            SCOPED_TRACE(std::to_string(triFlag) + (planned ? " planned" : " one by one"));
+            CContourTracer records, ordered;
+            ASSERT_TRUE(records.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+            ASSERT_TRUE(ordered.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, &order));
+            if (planned) ASSERT_TRUE(ordered.PlanHeights(heights.data(), static_cast<int32_t>(heights.size())));
+            int32_t traced = 0;
+            for (const double h : heights) {
+                ASSERT_EQ(records.Trace(h, triFlag), 0);
+                ASSERT_EQ(ordered.Trace(h, triFlag), 0);
+                EXPECT_TRUE(SameTrace(records.Last(), ordered.Last())) << h;
+                traced += ordered.Count();
+            }
+            EXPECT_GT(traced, 5000);
+        }
+    }
+}
+
 // Planning the levels is only a faster way to the same traces: with any list
 // budget (several passes, levels given up and listed again), with the pass over
 // the lines shared by threads on a large TIN, with levels traced at once, and
@@ -292,14 +348,7 @@ TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
         ASSERT_EQ(alone.Trace(h, 0), 0);
         expected.push_back(alone.Last());
     }
-    auto same = [](const stContourTrace& a, const stContourTrace& b) {
-        if (a.count != b.count) return false;
-        for (int32_t i = 1; i <= a.count; ++i)
-            if (a.x[i] != b.x[i] || a.y[i] != b.y[i] || a.from[i] != b.from[i] || a.to[i] != b.to[i] ||
-                a.pen[i] != b.pen[i])
-                return false;
-        return true;
-    };
+    const auto same = SameTrace;
     struct Listing {
         const char* name;
         int64_t budget;
