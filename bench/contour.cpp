@@ -1,10 +1,13 @@
 // Seconds of a whole contour calculation (the lines indexed, every level traced,
 // both work files written) on grid TINs of a survey-like surface (hills, a slope,
 // a knoll and a few centimetres of noise; points 1 m apart, about 200 levels at
-// 1 m) of 316 x 316, 1000 x 1000 and 3162 x 3162 points (100,000 to 10,000,000).
-// Every figure is printed with the number of threads it ran on.
+// 1 m) of 316 x 316, 1000 x 1000 and 3162 x 3162 points (100,000 to 10,000,000),
+// each with its points numbered in grid order (order:0) and at random (order:1,
+// the points as a point cloud brings them; the lines stay together as a TIN made
+// of them keeps them, and the contour run reads the points through the TIN's
+// memory order). Every figure is printed with the number of threads it ran on.
 //
-// - side:S/method:0/threads:1: straight lines on one thread against GDAL's
+// - side:S/order:O/method:0/threads:1: straight lines on one thread against GDAL's
 //   GDALContourGenerateEx on the same grid into an in-memory layer, also on one
 //   thread (its straight lines are what method 0 makes): best of several runs of
 //   each, a block of ours and a block of GDAL's in turns, twice (ratio_to_gdal),
@@ -13,6 +16,15 @@
 //   points, with the page faults of each): a run after the first may find its
 //   memory already mapped. The _cpu_ figures are the same by the thread's processor
 //   time, which a machine busy with other work disturbs less.
+//   Apart from the turns, the listing pass alone (listing_s: every level's
+//   crossings listed, as the run plans them, after its preparation, prepare_s,
+//   which with the memory order copies the points; the best of three), with the
+//   bytes it moves per
+//   TIN line (the lines, the points' records or their copy and its places, the
+//   crossings it writes; listing_B_per_line) against what one thread streams
+//   from memory on this machine (read_GBps, the best of three reads of 512 MB):
+//   listing_floor_s is the pass at that rate, listing_to_floor the measured pass
+//   over it.
 // - method:1 and method:2 (smoothing spline, spline through the points) on one
 //   thread against method 0 on the same TIN in the same turns (ratio_to_lines):
 //   GDAL has no splines to compare them with.
@@ -25,8 +37,10 @@
 //
 //   bench_contour                                   every case
 //   bench_contour --benchmark_filter='side:1000/'   one size
+//   bench_contour --benchmark_filter='order:1/'     the points at random only
 //   CONTOUR_BENCH_RUNS=n                            runs of each kind (default 7, 3 at 10,000,000 points)
 //   CONTOUR_BENCH_FRESH=0                           no first runs in fresh processes
+//   CONTOUR_BENCH_LISTING=0                         no listing pass apart (nor the read rate)
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -36,6 +50,7 @@
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
 #include "support/BenchTerrain.h"
+#include "tin/TinOrder.h"
 #include "tests/contour/ContourTestTin.h"
 
 #include <benchmark/benchmark.h>
@@ -85,19 +100,23 @@ std::vector<double> SurveyHeights(int side)
 
 struct Site {
     int side = 0;
+    int order = -1;
     std::vector<double> heights;
     double zmin = 0, zmax = 0;
 };
 
-// The site of this side in the document's arrays (made again when the side changes).
-const Site& SiteOf(int side)
+// The site of this side and point order in the document's arrays (made again when
+// either changes).
+const Site& SiteOf(int side, int order)
 {
     static Site site;
-    if (site.side == side) return site;
+    if (site.side == side && site.order == order) return site;
     site.side = side;
+    site.order = order;
     site.heights = SurveyHeights(side);
     LoadGridTin(side, side, 0, 0, 1, 1,
                 [&](double x, double y) { return site.heights[static_cast<size_t>(x) * side + static_cast<size_t>(y)]; });
+    if (order == 1) ShuffleDocumentTin(4243, false);
     const auto [lo, hi] = std::minmax_element(site.heights.begin(), site.heights.end());
     site.zmin = *lo;
     site.zmax = *hi;
@@ -177,6 +196,58 @@ std::vector<double> NorthUp(const Site& site)
 }
 #endif
 
+// What one thread reads from memory a second, streaming: the best of three passes
+// over a buffer of 512 MB.
+double ReadBandwidth()
+{
+    static double best = 0;
+    if (best > 0) return best;
+    const size_t words = size_t{64} << 20;
+    std::vector<uint64_t> buffer(words, 1);
+    for (int turn = 0; turn < 3; ++turn) {
+        uint64_t sum[4] = {0, 0, 0, 0};
+        const double t0 = BenchNow();
+        for (size_t i = 0; i < words; i += 4)
+            for (int k = 0; k < 4; ++k) sum[k] += buffer[i + k];
+        const double s = BenchNow() - t0;
+        benchmark::DoNotOptimize(sum);
+        best = std::max(best, static_cast<double>(words * sizeof(uint64_t)) / s);
+    }
+    return best;
+}
+
+// The listing pass alone on the site, as a run plans it, after the tracer's
+// preparation; with the bytes the pass moves.
+struct ListingFigures {
+    double prepareSeconds = 0, listingSeconds = 0, bytes = 0;
+};
+ListingFigures MeasureListing(const Site& site)
+{
+    g_ContourLow = std::trunc(site.zmin);
+    g_ContourHigh = std::trunc(site.zmax);
+    g_ContourInterval = 1.0;
+    std::vector<double> heights;
+    for (double h = g_ContourLow; h <= g_ContourHigh; h += g_ContourInterval)
+        heights.push_back(h + g_ContourLevelTolerance);
+    ListingFigures f;
+    for (int turn = 0; turn < 3; ++turn) {
+        if (turn > 0) FreeContourTraceBuffers();
+        const double t0 = BenchNow();
+        AllocContourTraceBuffers();
+        const double t1 = BenchNow();
+        PlanContourHeights(heights.data(), static_cast<int32_t>(heights.size()));
+        const double t2 = BenchNow();
+        if (turn == 0 || t1 - t0 < f.prepareSeconds) f.prepareSeconds = t1 - t0;
+        if (turn == 0 || t2 - t1 < f.listingSeconds) f.listingSeconds = t2 - t1;
+    }
+    const double n = g_RndCount, m = g_TriLineCount;
+    const double pointBytes = ContourReadsInMemoryOrder() ? n * (sizeof(stTinXYZ) + sizeof(int32_t)) : n * sizeof(stRndPoint);
+    f.bytes = m * sizeof(stTriLine) + pointBytes +
+              static_cast<double>(ContourListedCrossings()) * (sizeof(stContourCrossing) + 1);
+    FreeContourTraceBuffers();
+    return f;
+}
+
 int Runs(int side)
 {
     const char* env = std::getenv("CONTOUR_BENCH_RUNS");
@@ -211,10 +282,10 @@ bool GridLoaderAgrees()
 
 // In the fresh process: the site, then one run of ours ("ours") or of GDAL's
 // ("gdal"); prints its seconds and page faults.
-int FirstRunMain(const char* who, int side)
+int FirstRunMain(const char* who, int side, int order)
 {
     omp_set_num_threads(1);
-    const Site& site = SiteOf(side);
+    const Site& site = SiteOf(side, order);
     if (std::strcmp(who, "ours") == 0) {
         const RunResult r = RunContours(site, CONTOUR_METHOD_LINES, false);
         std::printf("%.9f %.9f %ld\n", r.seconds, r.cpuSeconds, r.faults);
@@ -235,18 +306,18 @@ int FirstRunMain(const char* who, int side)
 }
 
 // Runs this program again for one first run; false when it could not.
-bool FreshFirstRun(const char* who, int side, RunResult* r)
+bool FreshFirstRun(const char* who, int side, int order, RunResult* r)
 {
     int out[2];
     if (pipe(out) != 0) return false;
-    const std::string sideText = std::to_string(side);
+    const std::string sideText = std::to_string(side), orderText = std::to_string(order);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
         char* argv[] = {const_cast<char*>("bench_contour"), const_cast<char*>(FIRST_RUN_FLAG), const_cast<char*>(who),
-                        const_cast<char*>(sideText.c_str()), nullptr};
+                        const_cast<char*>(sideText.c_str()), const_cast<char*>(orderText.c_str()), nullptr};
         execv("/proc/self/exe", argv);
         _exit(127);
     }
@@ -266,12 +337,13 @@ bool FreshFirstRun(const char* who, int side, RunResult* r)
 void BM_Contours(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    const auto method = static_cast<int32_t>(state.range(1));
-    const int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : omp_get_num_procs();
-    const Site& site = SiteOf(side);
+    const int order = static_cast<int>(state.range(1));
+    const auto method = static_cast<int32_t>(state.range(2));
+    const int threads = state.range(3) > 0 ? static_cast<int>(state.range(3)) : omp_get_num_procs();
+    const Site& site = SiteOf(side, order);
     const int before = omp_get_max_threads();
     // The comparison run in each turn: one thread for threads:0, method 0 for the splines.
-    const bool compareThreads = state.range(2) != 1, compareMethod = method != CONTOUR_METHOD_LINES;
+    const bool compareThreads = state.range(3) != 1, compareMethod = method != CONTOUR_METHOD_LINES;
     std::vector<double> ours, oursCpu, faults, other, otherCpu, turnRatio;
     RunResult first;
     // Against GDAL: a block of our runs, then a block of GDAL's, twice, so that a
@@ -340,16 +412,29 @@ void BM_Contours(benchmark::State& state)
         const int turns = fresh && std::strcmp(fresh, "0") == 0 ? 0 : FirstRunTurns(side);
         for (int turn = 0; turn < turns; ++turn) {
             RunResult r;
-            if (FreshFirstRun("ours", side, &r)) {
+            if (FreshFirstRun("ours", side, order, &r)) {
                 firstWall.push_back(r.seconds);
                 firstCpu.push_back(r.cpuSeconds);
                 firstFaults.push_back(static_cast<double>(r.faults));
             }
-            if (FreshFirstRun("gdal", side, &r)) {
+            if (FreshFirstRun("gdal", side, order, &r)) {
                 gdalWall.push_back(r.seconds);
                 gdalCpu.push_back(r.cpuSeconds);
                 gdalFaults.push_back(static_cast<double>(r.faults));
             }
+        }
+        const char* listingWanted = std::getenv("CONTOUR_BENCH_LISTING");
+        if (!listingWanted || std::strcmp(listingWanted, "0") != 0) {
+            omp_set_num_threads(1);
+            const ListingFigures listing = MeasureListing(site);
+            omp_set_num_threads(before);
+            const double bandwidth = ReadBandwidth();
+            state.counters["prepare_s"] = listing.prepareSeconds;
+            state.counters["listing_s"] = listing.listingSeconds;
+            state.counters["listing_B_per_line"] = listing.bytes / g_TriLineCount;
+            state.counters["read_GBps"] = bandwidth / 1e9;
+            state.counters["listing_floor_s"] = listing.bytes / bandwidth;
+            state.counters["listing_to_floor"] = listing.listingSeconds / (listing.bytes / bandwidth);
         }
         if (!firstWall.empty()) {
             state.counters["first_s"] = Median(firstWall);
@@ -377,9 +462,11 @@ void BM_Contours(benchmark::State& state)
 
 void ContourCases(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"side", "method", "threads"});
+    b->ArgNames({"side", "order", "method", "threads"});
     for (const int side : {316, 1000, 3162})
-        for (const std::array<int, 2> mt : {std::array<int, 2>{0, 1}, {1, 1}, {2, 1}, {0, 0}}) b->Args({side, mt[0], mt[1]});
+        for (const int order : {0, 1})
+            for (const std::array<int, 2> mt : {std::array<int, 2>{0, 1}, {1, 1}, {2, 1}, {0, 0}})
+                b->Args({side, order, mt[0], mt[1]});
 }
 
 } // namespace
@@ -388,7 +475,8 @@ BENCHMARK(BM_Contours)->Apply(ContourCases)->Iterations(1)->UseManualTime()->Uni
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], FIRST_RUN_FLAG) == 0) return FirstRunMain(argv[2], std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], FIRST_RUN_FLAG) == 0)
+        return FirstRunMain(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (!GridLoaderAgrees()) {
         std::fprintf(stderr, "the grid TIN loader no longer makes the lines of the grid's triangles\n");
         return 1;

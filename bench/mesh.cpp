@@ -1,5 +1,6 @@
 // Mesh node elevations on the benchmark terrain (a jittered 1000 x 1000 grid of
-// points 1 m apart, about 2,000,000 triangles): a 1000 x 1000 node grid by
+// points 1 m apart, about 2,000,000 triangles; its points numbered in grid order,
+// order:0, and shuffled, order:1): a 1000 x 1000 node grid by
 // triangle mapping, the node loop on 1 thread, on 4 and on every thread (with
 // the speed-up over one thread by the clock on the wall, the one-thread pass
 // taken in the same turns, and the worst turn; on one thread also
@@ -55,49 +56,51 @@ void SetBenchFrame()
     g_MeshAreaPolyCount = 0;
 }
 
-// An index of T over the terrain, built once by build(points, count, lines, count);
-// its build time in seconds.
-template <typename T, typename F>
-const T& BuiltOnce(F build, double* buildSeconds)
+// The terrain in the order asked for (order 1: its points shuffled), made again
+// when the order changes, with its search grid built once for it and the grid's
+// walk table made once (each timed).
+struct stTerrainIndex {
+    CTriMeshSearchODN grid;
+    int order = -1;
+    double gridSeconds = 0;
+    double walkSeconds = -1;
+};
+
+stTerrainIndex& TerrainIndex(int order)
 {
-    static double seconds = 0;
-    static T index;
-    if (!index.IsBuilt()) {
-        MakeBenchTerrain();
+    static stTerrainIndex t;
+    if (t.order != order) {
+        t.grid.Release();
+        MakeBenchTerrain(order == 1);
         const double t0 = BenchNow();
-        build(index);
-        seconds = BenchNow() - t0;
+        t.grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+        t.gridSeconds = BenchNow() - t0;
+        t.walkSeconds = -1;
+        t.order = order;
     }
-    if (buildSeconds) *buildSeconds = seconds;
-    return index;
+    return t;
 }
 
-const CTriMeshSearchODN& Grid(double* buildSeconds = nullptr)
+double WalkTable(int order)
 {
-    return BuiltOnce<CTriMeshSearchODN>(
-        [](CTriMeshSearchODN& g) { g.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount); }, buildSeconds);
-}
-
-// The grid's walk table, made once; its making's seconds.
-double WalkTable()
-{
-    static double seconds = -1;
-    if (seconds < 0) {
+    stTerrainIndex& t = TerrainIndex(order);
+    if (t.walkSeconds < 0) {
         const double t0 = BenchNow();
-        Grid().BuildWalk();
-        seconds = BenchNow() - t0;
+        t.grid.BuildWalk();
+        t.walkSeconds = BenchNow() - t0;
     }
-    return seconds;
+    return t.walkSeconds;
 }
 
-CMeshTriangleMapper::stJob BenchJob()
+CMeshTriangleMapper::stJob BenchJob(int order)
 {
+    const CTriMeshSearchODN& grid = TerrainIndex(order).grid;
     SetBenchFrame();
     CMeshTriangleMapper::stJob job;
     job.axes = MeshAxes();
     CalcMeshLayout(g_MeshLength, g_MeshWidth, PITCH, PITCH, false, &job.layout);
     job.pitchL = job.pitchW = PITCH;
-    job.grid = &Grid();
+    job.grid = &grid;
     return job;
 }
 
@@ -106,13 +109,14 @@ CMeshTriangleMapper::stJob BenchJob()
 // or with the search grid alone.
 void BM_TriangleMappingNodeLoop(benchmark::State& state)
 {
-    const CBenchThreads scope(state, static_cast<int>(state.range(0)));
+    const int order = static_cast<int>(state.range(0));
+    const CBenchThreads scope(state, static_cast<int>(state.range(1)));
     const int threads = scope.Count();
-    double build = 0, walkBuild = 0;
-    Grid(&build);
-    CMeshTriangleMapper::stJob job = BenchJob();
-    if (state.range(1)) {
-        walkBuild = WalkTable();
+    double walkBuild = 0;
+    CMeshTriangleMapper::stJob job = BenchJob(order);
+    const double build = TerrainIndex(order).gridSeconds;
+    if (state.range(2)) {
+        walkBuild = WalkTable(order);
         job.walk = true;
     }
     std::vector<stMeshCell> cells(static_cast<size_t>(job.layout.count) + 1);
@@ -157,7 +161,7 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
         state.counters["worst_turn_vs_1_thread"] = worstTurn;
     }
     state.counters["grid_build_s"] = build;
-    if (state.range(1)) state.counters["walk_build_s"] = walkBuild;
+    if (state.range(2)) state.counters["walk_build_s"] = walkBuild;
 }
 
 // FindZ alone at the same nodes, row after row, on one thread (cursor:1 with a
@@ -165,9 +169,10 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
 void BM_FindZAlongRows(benchmark::State& state)
 {
     const CBenchThreads threads(state, 1);
-    const CMeshTriangleMapper::stJob job = BenchJob();
-    const bool withCursor = state.range(0) != 0;
-    if (withCursor) WalkTable();
+    const int order = static_cast<int>(state.range(0));
+    const CMeshTriangleMapper::stJob job = BenchJob(order);
+    const bool withCursor = state.range(1) != 0;
+    if (withCursor) WalkTable(order);
     double best = 0, bestCpu = 0, sum = 0;
     for (auto _ : state) {
         const double t0 = BenchNow(), c0 = BenchThreadCpuNow();
@@ -193,7 +198,7 @@ void BM_FindZAlongRows(benchmark::State& state)
 // missing-node fill.
 void BM_TriangleMappingDocument(benchmark::State& state)
 {
-    MakeBenchTerrain();
+    TerrainIndex(static_cast<int>(state.range(0)));
     SetBenchFrame();
     g_SilentRun = 1;
     for (auto _ : state) {
@@ -206,15 +211,18 @@ void BM_TriangleMappingDocument(benchmark::State& state)
     state.counters["nodes"] = g_MeshCellCount;
 }
 
-// 1 m contours of the terrain in work files of a private folder, made once.
-bool MakeContours(double* seconds, int32_t* parts)
+// 1 m contours of the terrain in this order in work files of a private folder,
+// made once for the order.
+bool MakeContours(int order, double* seconds, int32_t* parts)
 {
     static double took = -1;
     static int32_t written = 0;
+    static int madeFor = -1;
     static char folder[] = "/tmp/terrava-mesh-bench-XXXXXX";
-    if (took < 0) {
-        MakeBenchTerrain();
-        if (!mkdtemp(folder)) return false;
+    if (madeFor != order) {
+        TerrainIndex(order);
+        if (madeFor < 0 && !mkdtemp(folder)) return false;
+        madeFor = order;
         std::snprintf(g_ContourTempPath1, MAX_PATH, "%s/kez1", folder);
         std::snprintf(g_ContourTempPath2, MAX_PATH, "%s/kez2", folder);
         std::snprintf(g_TempPath4, MAX_PATH, "%s/kez4", folder);
@@ -242,12 +250,12 @@ void BM_ContourMethod(benchmark::State& state)
 {
     double contourSeconds = 0;
     int32_t parts = 0;
-    if (!MakeContours(&contourSeconds, &parts)) {
+    if (!MakeContours(static_cast<int>(state.range(0)), &contourSeconds, &parts)) {
         state.SkipWithError("no contours");
         return;
     }
     SetBenchFrame();
-    const auto method = static_cast<int32_t>(state.range(0));
+    const auto method = static_cast<int32_t>(state.range(1));
     g_SilentRun = 1;
     for (auto _ : state) {
         const double t0 = BenchNow();
@@ -267,13 +275,45 @@ void BM_ContourMethod(benchmark::State& state)
     state.counters["contours_s"] = contourSeconds;
 }
 
+// Every case on the terrain with its points in grid order (order:0), then
+// shuffled (order:1; the terrain is made again once between).
+void RegisterCases(int order)
+{
+    benchmark::RegisterBenchmark("BM_TriangleMappingNodeLoop", BM_TriangleMappingNodeLoop)
+        ->ArgNames({"order", "threads", "walk"})
+        ->ArgsProduct({{order}, {1, 4, 0}, {0, 1}})
+        ->Iterations(7)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FindZAlongRows", BM_FindZAlongRows)
+        ->ArgNames({"order", "cursor"})
+        ->ArgsProduct({{order}, {0, 1}})
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TriangleMappingDocument", BM_TriangleMappingDocument)
+        ->ArgName("order")
+        ->Arg(order)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ContourMethod", BM_ContourMethod)
+        ->ArgNames({"order", "method"})
+        ->ArgsProduct({{order}, {MESH_CONTOUR_LINEAR, MESH_CONTOUR_CURVE}})
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-BENCHMARK(BM_TriangleMappingNodeLoop)->ArgNames({"threads", "walk"})->ArgsProduct({{1, 4, 0}, {0, 1}})->Iterations(7)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindZAlongRows)->ArgName("cursor")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TriangleMappingDocument)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContourMethod)->ArgName("method")->Arg(MESH_CONTOUR_LINEAR)->Arg(MESH_CONTOUR_CURVE)->Iterations(3)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    RegisterCases(0);
+    RegisterCases(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

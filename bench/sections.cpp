@@ -1,5 +1,6 @@
 // Cross sections along 10,001 stations 1 m apart (10 km in rows across the
-// 1,000,000-point terrain), 30 m to each side: the crossing sections and the
+// 1,000,000-point terrain, its points in grid order, order:0, and shuffled,
+// order:1), 30 m to each side: the crossing sections and the
 // sections following the TIN on 1, 2 and 4 threads, and the search-grid build
 // they each start with. Each calculation reports its grid, counting and fill
 // times (wall and processor), its stations per second after the grid, and the
@@ -24,10 +25,16 @@ constexpr int32_t STATIONS = 10001;
 constexpr int32_t ROW_STATIONS = 900;
 constexpr double HALF_WIDTH = 30.0;
 
-bool Prepare()
+// The terrain with its points in grid order (order 0) or shuffled (1), made again
+// when the order changes, and the stations.
+bool Prepare(int order)
 {
-    static const bool ready = [] {
-        if (!MakeBenchTerrain()) return false;
+    static int preparedFor = -1;
+    static bool ready = false;
+    if (preparedFor == order) return ready;
+    preparedFor = order;
+    ready = [order] {
+        if (!MakeBenchTerrain(order == 1)) return false;
         if (ResizeRsnArray(STATIONS + 2) != 0) return false;
         g_RsnStationCapacity = STATIONS + 2;
         for (int32_t k = 0; k < STATIONS; ++k) {
@@ -57,7 +64,7 @@ void RunPhases(benchmark::State& state, Run run)
 {
     double grid = 0.0, count = 0.0, fill = 0.0, countCpu = 0.0, fillCpu = 0.0;
     for (auto _ : state) {
-        const stJodnOutcome out = run(static_cast<int>(state.range(0)));
+        const stJodnOutcome out = run(static_cast<int>(state.range(1)));
         if (out.failed) return state.SkipWithError("calculation failed");
         grid += out.gridSeconds;
         count += out.countSeconds;
@@ -81,27 +88,35 @@ void RunPhases(benchmark::State& state, Run run)
 
 void BM_GridBuild(benchmark::State& state)
 {
-    if (!Prepare()) return state.SkipWithError("no terrain");
+    if (!Prepare(static_cast<int>(state.range(0)))) return state.SkipWithError("no terrain");
     for (auto _ : state) {
         CTriMeshSearchODN grid;
         benchmark::DoNotOptimize(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
     }
 }
-BENCHMARK(BM_GridBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridBuild)->ArgName("order")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CalcJodnSections(benchmark::State& state)
 {
-    if (!Prepare()) return state.SkipWithError("no terrain");
+    if (!Prepare(static_cast<int>(state.range(0)))) return state.SkipWithError("no terrain");
     RunPhases(state, [](int threads) { return ComputeJodnSections(JODN_SOURCE_TIN, threads); });
 }
-BENCHMARK(BM_CalcJodnSections)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CalcJodnFollowTin(benchmark::State& state)
 {
-    if (!Prepare()) return state.SkipWithError("no terrain");
+    if (!Prepare(static_cast<int>(state.range(0)))) return state.SkipWithError("no terrain");
     RunPhases(state, [](int threads) { return ComputeJodnFollowTin(threads); });
 }
-BENCHMARK(BM_CalcJodnFollowTin)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The calculations on the terrain in grid order, then on the same points shuffled.
+BENCHMARK(BM_CalcJodnSections)->ArgNames({"order", "threads"})->ArgsProduct({{0}, {1, 2, 4}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CalcJodnFollowTin)->ArgNames({"order", "threads"})->ArgsProduct({{0}, {1, 2, 4}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CalcJodnSections)->ArgNames({"order", "threads"})->ArgsProduct({{1}, {1, 2, 4}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CalcJodnFollowTin)->ArgNames({"order", "threads"})->ArgsProduct({{1}, {1, 2, 4}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }   // namespace
 

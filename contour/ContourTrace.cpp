@@ -35,9 +35,8 @@ constexpr int STRETCHES_A_THREAD = 2;       // stretches of lines a thread takes
 constexpr int64_t WALK_CROSSINGS_A_THREAD = 1 << 14;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
 constexpr int32_t PLACE_AHEAD = 8;          // crossings between a line's points' prefetch and their use
-constexpr int32_t COPY_AHEAD = 16;          // records between their prefetch and their copy
 constexpr int64_t PASS_AHEAD = 16;          // lines between the prefetch of their points' copies and their use
-constexpr int64_t COPY_POINTS_A_THREAD = 1 << 18;   // points (or lines) that pay for a thread of the copies
+constexpr int32_t PASS_BLOCK = 1024;        // lines sorted at a time into those that may cross and the others
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
@@ -522,7 +521,7 @@ CContourTracer::CContourTracer()
 CContourTracer::~CContourTracer() { Release(); }
 
 bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
-                             const CTinOrder* order)
+                             CTinOrder* order)
 {
     Release();
     if (!points || !lines || pointCount < 0 || lineCount < 0) return false;
@@ -543,21 +542,16 @@ bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const
     return true;
 }
 
-// The points' X, Y and Z in the order: the records are asked for a little before
-// they are read, so that the reads out of order overlap.
-bool CContourTracer::CopyInOrder(const CTinOrder& order)
+// The points' X, Y and Z in the order, and the lines' ends as places there (kept
+// by the order for these lines).
+bool CContourTracer::CopyInOrder(CTinOrder& order)
 {
-    const int32_t n = m_pointCount;
-    stTinXYZ* xyz = m_xyz.Ensure(static_cast<size_t>(n));
-    if (!xyz) return false;
-    const stRndPoint* points = m_points;
-    const int32_t* pointAt = order.PointAt();
-#pragma omp parallel for schedule(static) num_threads(WorkThreads(n, COPY_POINTS_A_THREAD, TRACE_THREADS))
-    for (int32_t k = 0; k < n; ++k) {
-        if (k + COPY_AHEAD < n) __builtin_prefetch(&points[pointAt[k + COPY_AHEAD]]);
-        const stRndPoint& p = points[pointAt[k]];
-        xyz[k] = {p.X, p.Y, p.Z};
-    }
+    stTinXYZ* xyz = m_xyz.Ensure(static_cast<size_t>(m_pointCount));
+    const stTinLineEnds* ends =
+        xyz ? order.LineEnds(m_lines, m_lineCount, TinLineFingerprint(m_lines, m_lineCount, m_pointCount)) : nullptr;
+    if (!ends) return false;
+    order.CopyPoints(xyz);
+    m_ends = ends;
     m_placeOf = order.PlaceOf();
     return true;
 }
@@ -566,6 +560,7 @@ void CContourTracer::Release()
 {
     m_walks.clear();
     m_xyz.Free();
+    m_ends = nullptr;
     m_placeOf = nullptr;
     m_points = nullptr;
     m_lines = nullptr;
@@ -587,7 +582,7 @@ struct CContourTracer::stLinePass {
     const stRndPoint* points;
     int32_t pointCount;
     const stTinXYZ* xyz;         // the points in memory order, or null
-    const int32_t* placeOf;      // each point number's place in xyz
+    const stTinLineEnds* ends;   // each line's ends as places in xyz
     const double* planned;       // the planned heights, increasing
     size_t plannedCount;
     double scale;                // positions per metre by their mean spacing
@@ -600,43 +595,35 @@ struct CContourTracer::stLinePass {
         return static_cast<uint32_t>(Abs(v)) - 1u < static_cast<uint32_t>(pointCount) && v != TRI_NO_SIDE;
     }
 
-    // The heights of the ends of a usable line: from the copy in memory order where
+    // The heights of the ends of usable line i: from the copy in memory order where
     // there is one, else from the point records.
-    void EndHeights(const stTriLine& line, double* zs, double* ze) const
+    void EndHeights(const stTriLine& line, int64_t i, double* zs, double* ze) const
     {
         if (xyz) {
-            *zs = xyz[placeOf[Abs(line.start)]].Z;
-            *ze = xyz[placeOf[Abs(line.end)]].Z;
+            *zs = xyz[ends[i].start].Z;
+            *ze = xyz[ends[i].end].Z;
         } else {
             *zs = points[Abs(line.start)].Z;
             *ze = points[Abs(line.end)].Z;
         }
     }
 
-    // Asks for what EndHeights reads of lines[i + 2 AHEAD] (the places) and of
-    // lines[i + AHEAD] (the copy's records), in a pass in line order. Always
-    // inlined: a call of it would be dropped as doing nothing.
-    [[gnu::always_inline]] void Ahead(const stTriLine* lines, int64_t i, int64_t end) const
+    // Asks for what EndHeights reads of line i + PASS_AHEAD in the copy, in a pass
+    // in line order. Always inlined: a call of it would be dropped as doing
+    // nothing.
+    [[gnu::always_inline]] void Ahead(int64_t i, int64_t end) const
     {
-        if (!xyz) return;
-        if (i + 2 * PASS_AHEAD < end) {
-            const stTriLine& l = lines[i + 2 * PASS_AHEAD];
-            if (Usable(l.start)) __builtin_prefetch(&placeOf[Abs(l.start)]);
-            if (Usable(l.end)) __builtin_prefetch(&placeOf[Abs(l.end)]);
-        }
-        if (i + PASS_AHEAD < end) {
-            const stTriLine& l = lines[i + PASS_AHEAD];
-            if (Usable(l.start)) __builtin_prefetch(&xyz[placeOf[Abs(l.start)]]);
-            if (Usable(l.end)) __builtin_prefetch(&xyz[placeOf[Abs(l.end)]]);
-        }
+        if (!xyz || i + PASS_AHEAD >= end) return;
+        __builtin_prefetch(&xyz[ends[i + PASS_AHEAD].start]);
+        __builtin_prefetch(&xyz[ends[i + PASS_AHEAD].end]);
     }
 
-    // The lower and upper end height of a usable line whose heights are numbers.
-    bool Heights(const stTriLine& line, double* zlo, double* zhi) const
+    // The lower and upper end height of usable line i whose heights are numbers.
+    bool Heights(const stTriLine& line, int64_t i, double* zlo, double* zhi) const
     {
         if (!Usable(line.start) || !Usable(line.end)) return false;
         double zs = 0, ze = 0;
-        EndHeights(line, &zs, &ze);
+        EndHeights(line, i, &zs, &ze);
         if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
         *zlo = std::min(zs, ze);
         *zhi = std::max(zs, ze);
@@ -659,19 +646,19 @@ struct CContourTracer::stLinePass {
         return static_cast<size_t>(std::lower_bound(planned + f, planned + n, z) - planned);
     }
 
-    // For a usable line whose heights are numbers: its heights, and the planned
+    // For usable line i whose heights are numbers: its heights, and the planned
     // positions [*first, *last) from position on and before end whose heights lie
     // between them (ends included). Most lines cross no planned height: both ends
     // lie strictly between the two planned heights about the lower end's guessed
     // position, which two comparisons show (before the heights are checked:
     // no comparison with a height that is no number holds, so such a line
     // never passes for one that crosses nothing).
-    bool Within(const stTriLine& line, size_t position, size_t end, double* zlo, double* zhi, size_t* first,
-                size_t* last) const
+    bool Within(const stTriLine& line, int64_t i, size_t position, size_t end, double* zlo, double* zhi,
+                size_t* first, size_t* last) const
     {
         if (!Usable(line.start) || !Usable(line.end)) return false;
         double zs = 0, ze = 0;
-        EndHeights(line, &zs, &ze);
+        EndHeights(line, i, &zs, &ze);
         *zlo = std::min(zs, ze);
         *zhi = std::max(zs, ze);
         *first = *last = position;
@@ -686,19 +673,42 @@ struct CContourTracer::stLinePass {
         return true;
     }
 
-    // The crossing of a line at height h and its kind.
-    static stContourCrossing Crossing(const stTriLine& line, double zlo, double zhi, double h, uint8_t* kind)
+    // Whether usable line i may cross a planned height: false only when both its end
+    // heights lie strictly between the two planned heights about the lower one's
+    // guessed position (Within's first test), worked out without a branch on the
+    // heights, so that a pass can sort the lines it must look at from the others
+    // at a steady pace. A line whose ends are not point numbers reads record 0.
+    bool MayCross(const stTriLine& line, int64_t i) const
+    {
+        const bool usable = Usable(line.start) & Usable(line.end);
+        double zs = 0, ze = 0;
+        if (xyz) {
+            zs = xyz[ends[i].start].Z;
+            ze = xyz[ends[i].end].Z;
+        } else {
+            zs = points[usable ? Abs(line.start) : 0].Z;
+            ze = points[usable ? Abs(line.end) : 0].Z;
+        }
+        const double zlo = std::min(zs, ze), zhi = std::max(zs, ze);
+        const double guess = (zlo - planned[0]) * scale;
+        const bool near = (guess >= 0.0) & (guess < lastBelow);
+        const int64_t q = near ? static_cast<int64_t>(guess) : 0;
+        const bool quiet = near & (planned[q] < zlo) & (zhi < planned[q + 1]);
+        return usable & !quiet;
+    }
+
+    // The kind of a crossing at height h of a line with these end heights.
+    static uint8_t Kind(double zlo, double zhi, double h)
     {
         const bool flat = zhi - zlo <= CONTOUR_FLAT_LINE;
-        *kind = static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (flat ? CROSSING_FLAT : 0));
-        return {line.start, line.end, line.left, line.right};
+        return static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (flat ? CROSSING_FLAT : 0));
     }
 };
 
 CContourTracer::stLinePass CContourTracer::Pass() const
 {
     const size_t n = m_planned.size();
-    return {m_points,       m_pointCount, m_placeOf ? m_xyz.Data() : nullptr, m_placeOf, m_planned.data(), n,
+    return {m_points,       m_pointCount, m_ends ? m_xyz.Data() : nullptr, m_ends, m_planned.data(), n,
             m_plannedScale, n > 0 ? static_cast<double>(n - 1) : 0.0};
 }
 
@@ -747,7 +757,7 @@ void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int3
     double zlo = 0, zhi = 0;
     size_t first = 0, last = 0;
     for (int64_t i = from; i < to; i += step)
-        if (pass.Within(m_lines[i], position, pass.plannedCount, &zlo, &zhi, &first, &last))
+        if (pass.Within(m_lines[i], i, position, pass.plannedCount, &zlo, &zhi, &first, &last))
             for (size_t q = first; q < last; ++q) ++sampled[q - position];
 }
 
@@ -761,20 +771,31 @@ void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t
     uint8_t* kinds = m_listKinds.Data();
     double zlo = 0, zhi = 0;
     size_t first = 0, last = 0;
-    for (int32_t i = from; i < to; ++i) {
-        const stTriLine& line = lines[i];
-        pass.Ahead(lines, i, to);
-        if (!pass.Within(line, position, end, &zlo, &zhi, &first, &last)) continue;
-        for (size_t q = first; q < last; ++q) {
-            const size_t k = q - position;
-            uint8_t kind = 0;
-            const stContourCrossing c = pass.Crossing(line, zlo, zhi, pass.planned[q], &kind);
-            if (out.filled[k] < out.room[k]) {
-                const int64_t at = out.place[k] + out.filled[k]++;
-                room[at] = c;
-                kinds[at] = kind;
-            } else {
-                out.over.emplace_back(q, c, kind);
+    int32_t maybe[PASS_BLOCK];
+    for (int32_t block = from; block < to; block += PASS_BLOCK) {
+        // The lines of a block that may cross a listed height, then those alone.
+        const auto blockEnd = static_cast<int32_t>(std::min<int64_t>(int64_t{block} + PASS_BLOCK, to));
+        int32_t count = 0;
+        for (int32_t i = block; i < blockEnd; ++i) {
+            pass.Ahead(i, to);
+            maybe[count] = i;
+            count += pass.MayCross(lines[i], i) ? 1 : 0;
+        }
+        for (int32_t m = 0; m < count; ++m) {
+            const int32_t i = maybe[m];
+            const stTriLine& line = lines[i];
+            if (!pass.Within(line, i, position, end, &zlo, &zhi, &first, &last)) continue;
+            for (size_t q = first; q < last; ++q) {
+                const size_t k = q - position;
+                const uint8_t kind = stLinePass::Kind(zlo, zhi, pass.planned[q]);
+                const stContourCrossing c{line.start, line.end, line.left, line.right};
+                if (out.filled[k] < out.room[k]) {
+                    const int64_t at = out.place[k] + out.filled[k]++;
+                    room[at] = c;
+                    kinds[at] = kind;
+                } else {
+                    out.over.emplace_back(q, c, kind);
+                }
             }
         }
     }
@@ -945,11 +966,12 @@ bool CContourTracer::ListOne(double h, stContourCrossings& out) const
         double zlo = 0, zhi = 0;
         for (int32_t i = 1; i <= m_lineCount; ++i) {
             const stTriLine& line = m_lines[i];
-            pass.Ahead(m_lines, i, int64_t{m_lineCount} + 1);
-            if (!pass.Heights(line, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
-            uint8_t kind = 0;
-            const stContourCrossing c = pass.Crossing(line, zlo, zhi, h, &kind);
-            out.push_back(c, kind);
+            if (pass.xyz && i + PASS_AHEAD <= m_lineCount) {
+                __builtin_prefetch(&pass.xyz[pass.ends[i + PASS_AHEAD].start]);
+                __builtin_prefetch(&pass.xyz[pass.ends[i + PASS_AHEAD].end]);
+            }
+            if (!pass.Heights(line, i, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
+            out.push_back({line.start, line.end, line.left, line.right}, stLinePass::Kind(zlo, zhi, h));
         }
     } catch (const std::bad_alloc&) {
         out.clear();
@@ -1029,12 +1051,17 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
     walk(gathered, count);
 }
 
+int64_t CContourTracer::ListedCrossings() const
+{
+    int64_t n = 0;
+    for (size_t q = m_listedFirst; q < m_listedEnd; ++q) n += m_listed[q].count;
+    return n;
+}
+
 int32_t CContourTracer::LevelsAtOnce(int32_t most) const
 {
     if (m_listedEnd <= m_listedFirst || most <= 1) return 1;
-    int64_t crossings = 0;
-    for (size_t q = m_listedFirst; q < m_listedEnd; ++q) crossings += m_listed[q].count;
-    const int64_t batch = crossings / static_cast<int64_t>(m_listedEnd - m_listedFirst) * most;
+    const int64_t batch = ListedCrossings() / static_cast<int64_t>(m_listedEnd - m_listedFirst) * most;
     return WorkThreads(batch, m_crossingsAThread, static_cast<int>(m_walks.size())) > 1 ? most : 1;
 }
 
@@ -1114,8 +1141,7 @@ int32_t AllocContourTraceBuffers()
     FreeContourTraceBuffers();
     // A numbering that scatters neighbours over the points' memory is read through
     // the TIN's memory order; without memory for it, as it is.
-    const CTinOrder* order =
-        StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount) ? nullptr : DocumentTinOrder();
+    CTinOrder* order = StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount) ? nullptr : DocumentTinOrder();
     CContourTracer& tracer = DocumentTracer();
     if (tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, order)) return 0;
     return tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) ? 0 : -1;
@@ -1124,6 +1150,10 @@ int32_t AllocContourTraceBuffers()
 void PlanContourHeights(const double* heights, int32_t count) { DocumentTracer().PlanHeights(heights, count); }
 
 int32_t ContourLevelsAtOnce(int32_t most) { return DocumentTracer().LevelsAtOnce(most); }
+
+int64_t ContourListedCrossings() { return DocumentTracer().ListedCrossings(); }
+
+bool ContourReadsInMemoryOrder() { return DocumentTracer().ReadsInMemoryOrder(); }
 
 void FreeContourTraceBuffers()
 {

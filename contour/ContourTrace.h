@@ -13,6 +13,7 @@
 #include <vector>
 
 struct stRndPoint;
+struct stTinLineEnds;
 struct stTinXYZ;
 struct stTriLine;
 class CContourWorkFiles;
@@ -177,7 +178,7 @@ public:
     // before whatever the numbering. False when memory cannot be had (nothing
     // kept).
     bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
-                 const CTinOrder* order = nullptr);
+                 CTinOrder* order = nullptr);
     void Release();
     bool Prepared() const { return m_lines != nullptr; }
     // The heights the next traces will ask for, in any order. False when their
@@ -219,6 +220,10 @@ public:
     const int32_t* Pen() const { return m_last.pen.data(); }
     // Lines the last Trace crossed.
     int32_t CrossingCount() const { return m_lastCrossings; }
+    // Crossings the plan lists now, and whether the points are read through a
+    // memory order.
+    int64_t ListedCrossings() const;
+    bool ReadsInMemoryOrder() const { return m_placeOf != nullptr; }
 
 private:
     // The crossings of one level in line order; not listed when they could not be.
@@ -238,7 +243,7 @@ private:
     struct stLinePass;
 
     stLinePass Pass() const;
-    bool CopyInOrder(const CTinOrder& order);
+    bool CopyInOrder(CTinOrder& order);
     bool ListPlanned(size_t position);
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
     void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
@@ -250,9 +255,10 @@ private:
     const stTriLine* m_lines = nullptr;
     int32_t m_pointCount = 0;
     int32_t m_lineCount = 0;
-    // With a memory order: the points' X, Y and Z in it, and each point number's
-    // place there (the order's own array).
+    // With a memory order: the points' X, Y and Z in it, and (the order's own
+    // arrays) each line's ends and each point number's places there.
     CContourBlock<stTinXYZ> m_xyz;
+    const stTinLineEnds* m_ends = nullptr;
     const int32_t* m_placeOf = nullptr;
 
     // The planned heights in increasing order (with positions per metre by their
@@ -296,6 +302,9 @@ int32_t AllocContourTraceBuffers();
 void FreeContourTraceBuffers();
 // The heights the next TraceContourLevel calls will trace (see PlanHeights).
 void PlanContourHeights(const double* heights, int32_t count);
+// The document tracer's ListedCrossings and ReadsInMemoryOrder (for measuring).
+int64_t ContourListedCrossings();
+bool ContourReadsInMemoryOrder();
 // Traces height h on the document's TIN with g_TriFlag and sets g_DataModified.
 // 0 when done, -1 when the level's points found no memory.
 int32_t TraceContourLevel(double height);

@@ -4,6 +4,8 @@
 // owned by exactly one line. The flags are kept while the TIN stays the same, so
 // a frame of an unchanged TIN only copies them.
 
+#include "tin/TinOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,13 +19,6 @@ void ForgetTinOwnerBytes();
 // flags (0 when none are kept): what the drawing keeps of the TIN between
 // frames is keyed by it, so forgetting the flags forgets that too.
 uint64_t KeptTinFingerprint();
-// One step of such fingerprints: v mixed into h.
-inline uint64_t MixFingerprint(uint64_t h, uint64_t v)
-{
-    constexpr uint64_t MUL = 0x9E3779B97F4A7C15ull;
-    h ^= v + MUL + (h << 6) + (h >> 2);
-    return h * MUL;
-}
 
 // Bytes kept from frame to frame under a key: a fingerprint of all they were
 // made from.

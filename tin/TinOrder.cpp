@@ -8,7 +8,9 @@
 // 2. The curve: cells by their Morton code (the bits of the cell's row and column
 //    interleaved), a counting sort; points of one cell keep their stored order, so
 //    the order is the same on every run.
-// 3. Locality of the stored numbering: of STORED_SAMPLE lines spread over the
+// 3. The lines' ends: each line's two point numbers looked up in the places,
+//    kept with the fingerprint of the lines they were made for.
+// 4. Locality of the stored numbering: of STORED_SAMPLE lines spread over the
 //    array, the median of |start - end| (absolute numbers); near when it is below
 //    LOCAL_ROWS rows of a square grid of the points or LOCAL_MIN_SPAN, whichever is
 //    more. A sample of fewer lines, or lines that name no points, count as near.
@@ -16,6 +18,7 @@
 #include "tin/TinOrder.h"
 
 #include "app/DataStore.h"
+#include "app/WorkThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,10 @@
 
 namespace {
 
+constexpr int32_t HASH_CHUNK = 1 << 16;   // lines a chunk; fixed, so the result is the same on any thread count
+constexpr int HASH_LANES = 4;
+constexpr int32_t ENDS_AHEAD = 16;        // lines between the prefetch of their ends' places and their use
+constexpr int64_t ITEMS_A_THREAD = 1 << 18;   // lines or points that pay for a thread of a copy
 constexpr int ORDER_POINTS_A_CELL = 2;
 constexpr int ORDER_MOST_SIDE_BITS = 12;      // 4096 x 4096 cells at most
 constexpr int32_t STORED_SAMPLE = 4096;
@@ -42,6 +49,17 @@ uint64_t Spread(uint32_t v)
     return (x | (x << 1)) & 0x5555555555555555ull;
 }
 
+uint64_t MixLine(uint64_t h, const stTriLine& l)
+{
+    h = MixFingerprint(h, (static_cast<uint64_t>(static_cast<uint32_t>(l.start)) << 32) | static_cast<uint32_t>(l.end));
+    return MixFingerprint(h, (static_cast<uint64_t>(static_cast<uint32_t>(l.left)) << 32) | static_cast<uint32_t>(l.right));
+}
+
+bool IsPoint(int32_t v, int32_t pointCount)
+{
+    return v != TRI_NO_SIDE && static_cast<uint32_t>(Abs(v)) - 1u < static_cast<uint32_t>(pointCount);
+}
+
 // The cell coordinate of v along an axis from lo over cells of 1 / scale.
 uint32_t CellCoordinate(double v, double lo, double scale, uint32_t side)
 {
@@ -51,6 +69,30 @@ uint32_t CellCoordinate(double v, double lo, double scale, uint32_t side)
 }
 
 } // namespace
+
+uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount)
+{
+    const int32_t chunks = (std::max(count, 0) + HASH_CHUNK - 1) / HASH_CHUNK;
+    std::vector<uint64_t> part(static_cast<size_t>(chunks));
+#pragma omp parallel for schedule(static)
+    for (int32_t c = 0; c < chunks; ++c) {
+        // HASH_LANES chains, the k-th line of the chunk in chain k % HASH_LANES:
+        // one chain would wait on its multiplications at every line.
+        uint64_t h[HASH_LANES];
+        for (int k = 0; k < HASH_LANES; ++k) h[k] = static_cast<uint64_t>(c) * HASH_LANES + k + 1;
+        const int32_t first = c * HASH_CHUNK + 1, last = std::min(count, (c + 1) * HASH_CHUNK);
+        int32_t i = first;
+        for (; i + HASH_LANES - 1 <= last; i += HASH_LANES)
+            for (int k = 0; k < HASH_LANES; ++k) h[k] = MixLine(h[k], lines[i + k]);
+        for (int k = 0; i <= last; ++i, ++k) h[k] = MixLine(h[k], lines[i]);
+        uint64_t all = h[0];
+        for (int k = 1; k < HASH_LANES; ++k) all = MixFingerprint(all, h[k]);
+        part[static_cast<size_t>(c)] = all;
+    }
+    uint64_t h = MixFingerprint(static_cast<uint64_t>(count), static_cast<uint64_t>(pointCount));
+    for (const uint64_t p : part) h = MixFingerprint(h, p);
+    return h;
+}
 
 bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
 {
@@ -100,10 +142,53 @@ bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
     return true;
 }
 
+const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCount, uint64_t fingerprint)
+{
+    if (!Made() || lineCount < 0) return nullptr;
+    if (m_EndsFingerprint == fingerprint && m_Ends.size() == static_cast<size_t>(lineCount) + 1) return m_Ends.data();
+    m_EndsFingerprint = 0;
+    try {
+        m_Ends.resize(static_cast<size_t>(lineCount) + 1);
+    } catch (const std::bad_alloc&) {
+        std::vector<stTinLineEnds>().swap(m_Ends);
+        return nullptr;
+    }
+    const int32_t* placeOf = m_PlaceOf.data();
+    const int32_t n = m_PointCount;
+    stTinLineEnds* ends = m_Ends.data();
+    ends[0] = {0, 0};
+#pragma omp parallel for schedule(static) num_threads(WorkThreads(lineCount, ITEMS_A_THREAD))
+    for (int32_t i = 1; i <= lineCount; ++i) {
+        if (i + ENDS_AHEAD <= lineCount) {
+            const stTriLine& ahead = lines[i + ENDS_AHEAD];
+            if (IsPoint(ahead.start, n)) __builtin_prefetch(&placeOf[Abs(ahead.start)]);
+            if (IsPoint(ahead.end, n)) __builtin_prefetch(&placeOf[Abs(ahead.end)]);
+        }
+        const stTriLine& l = lines[i];
+        ends[i] = IsPoint(l.start, n) && IsPoint(l.end, n) ? stTinLineEnds{placeOf[Abs(l.start)], placeOf[Abs(l.end)]}
+                                                           : stTinLineEnds{0, 0};
+    }
+    m_EndsFingerprint = fingerprint;
+    return ends;
+}
+
+void CTinOrder::CopyPoints(stTinXYZ* xyz) const
+{
+    const stRndPoint* points = m_Points;
+    const int32_t* placeOf = m_PlaceOf.data();
+#pragma omp parallel for schedule(static) num_threads(WorkThreads(m_PointCount, ITEMS_A_THREAD))
+    for (int32_t p = 1; p <= m_PointCount; ++p) {
+        const stRndPoint& r = points[p];
+        xyz[placeOf[p]] = {r.X, r.Y, r.Z};
+    }
+}
+
 void CTinOrder::Release()
 {
     std::vector<int32_t>().swap(m_PointAt);
     std::vector<int32_t>().swap(m_PlaceOf);
+    std::vector<stTinLineEnds>().swap(m_Ends);
+    m_EndsFingerprint = 0;
     m_Points = nullptr;
     m_PointCount = 0;
 }
@@ -136,7 +221,7 @@ CTinOrder& KeptOrder()
 
 } // namespace
 
-const CTinOrder* DocumentTinOrder()
+CTinOrder* DocumentTinOrder()
 {
     CTinOrder& order = KeptOrder();
     if (!order.MadeFor(g_RndPoints, g_RndCount) && !order.Make(g_RndPoints, g_RndCount)) return nullptr;

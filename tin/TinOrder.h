@@ -1,11 +1,12 @@
 #pragma once
 // The TIN's memory order: its points along a Z-order (Morton) curve over their
-// plan positions, made once for a TIN and kept beside it. Passes over the TIN
-// that would read the point records by the lines' point numbers read a compact
-// copy of X, Y and Z in this order instead, so that points near each other in the
-// plan lie near each other in memory whatever order the points were numbered in
-// (a point cloud, a merged survey). The stored numbering, which the files and the
-// user see, never changes.
+// plan positions, with each line's two ends as places in that order, made once
+// for a TIN and kept beside it. Passes over the TIN that would read the point
+// records by the lines' point numbers read a compact copy of X, Y and Z in this
+// order instead, so that points near each other in the plan lie near each other
+// in memory whatever order the points were numbered in (a point cloud, a merged
+// survey). The stored numbering, which the files and the user see, never
+// changes.
 //
 // A TIN whose numbering already keeps neighbouring points near each other (a
 // survey taken row by row, a grid) needs no order: passes read its records
@@ -17,9 +18,27 @@
 struct stRndPoint;
 struct stTriLine;
 
+// One step of a fingerprint: v mixed into h.
+inline uint64_t MixFingerprint(uint64_t h, uint64_t v)
+{
+    constexpr uint64_t MUL = 0x9E3779B97F4A7C15ull;
+    h ^= v + MUL + (h << 6) + (h >> 2);
+    return h * MUL;
+}
+
+// A fingerprint of lines[1..count]'s four point fields and of the counts: what is
+// kept of a TIN is kept under it. The same on any number of threads.
+uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount);
+
 // X, Y and Z of one point, as the compact copies hold them.
 struct stTinXYZ {
     double X, Y, Z;
+};
+
+// The ends of a line as places in the order (0 for a line whose ends are not
+// both point numbers).
+struct stTinLineEnds {
+    int32_t start, end;
 };
 
 class CTinOrder {
@@ -43,11 +62,21 @@ public:
     const int32_t* PointAt() const { return m_PointAt.data(); }
     const int32_t* PlaceOf() const { return m_PlaceOf.data(); }
 
+    // The ends of lines[1..lineCount] as places (entry 0 unused): kept under the
+    // lines' fingerprint, made again when it differs. Null when memory is short.
+    const stTinLineEnds* LineEnds(const stTriLine* lines, int32_t lineCount, uint64_t fingerprint);
+
+    // X, Y and Z of the points in the order into xyz (PointCount entries): each
+    // record read once in stored order and written to its place.
+    void CopyPoints(stTinXYZ* xyz) const;
+
 private:
     const stRndPoint* m_Points = nullptr;
     int32_t m_PointCount = 0;
     std::vector<int32_t> m_PointAt;
     std::vector<int32_t> m_PlaceOf;
+    std::vector<stTinLineEnds> m_Ends;
+    uint64_t m_EndsFingerprint = 0;
 };
 
 // Whether the points that lines[1..lineCount] join lie near each other in the
@@ -58,5 +87,5 @@ bool StoredOrderIsLocal(const stTriLine* lines, int32_t lineCount, int32_t point
 // The document's order: made at the first ask for the points as they are, and
 // kept while the points stay in their memory and number. Null when it cannot be
 // had.
-const CTinOrder* DocumentTinOrder();
+CTinOrder* DocumentTinOrder();
 void ForgetDocumentTinOrder();

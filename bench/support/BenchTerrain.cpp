@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,7 @@ double BenchNow() { return ClockSeconds(CLOCK_MONOTONIC); }
 
 double BenchThreadCpuNow() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
-bool LoadBenchTerrain(int side)
+bool LoadBenchTerrain(int side, bool shuffled)
 {
     const int SIDE = side;
     const int32_t count = 4 + SIDE * SIDE;
@@ -109,6 +110,7 @@ bool LoadBenchTerrain(int side)
         p.Z = std::round(Height(p.X, p.Y) * 1000.0) / 1000.0;
         std::snprintf(p.name, sizeof(p.name), "P%d", k);
     }
+    if (shuffled) std::shuffle(g_RndPoints + 5, g_RndPoints + count + 1, std::mt19937(11));
     WriteRndEndRecord(g_RndPoints, count);
     g_RndCount = count;
     g_RndValid = -1;
@@ -126,9 +128,14 @@ bool LoadBenchTerrain(int side)
     return g_TriValid != 0;
 }
 
-bool MakeBenchTerrain()
+bool MakeBenchTerrain(bool shuffled)
 {
-    static const bool made = LoadBenchTerrain(BENCH_TERRAIN_SIDE);
+    static int order = -1;
+    static bool made = false;
+    if (order != (shuffled ? 1 : 0)) {
+        made = LoadBenchTerrain(BENCH_TERRAIN_SIDE, shuffled);
+        order = shuffled ? 1 : 0;
+    }
     return made;
 }
 

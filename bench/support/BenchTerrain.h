@@ -44,11 +44,13 @@ long BenchStatusKiB(const char* field);
 // (page faults included): what filling a new point array costs at best.
 double BenchFreshFillRate(size_t bytes);
 // Fills the document's arrays with a terrain of side x side points and its TIN;
-// false when the TIN could not be made.
-bool LoadBenchTerrain(int side);
-// Fills the document's arrays with the 1000 x 1000 terrain and its TIN once per process;
-// false when the TIN could not be made.
-bool MakeBenchTerrain();
+// false when the TIN could not be made. shuffled: the grid's points in random
+// order (as a point cloud brings them; the four outline corners first either way).
+bool LoadBenchTerrain(int side, bool shuffled = false);
+// Fills the document's arrays with the 1000 x 1000 terrain and its TIN, its points
+// in grid order or shuffled, when they do not hold it in that order already; false
+// when the TIN could not be made.
+bool MakeBenchTerrain(bool shuffled = false);
 // Writes the terrain as a data set (".RND" with its ".TRI" and ".BND") to path;
 // false when a file could not be written.
 bool WriteBenchTerrain(const std::string& path);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -292,7 +293,7 @@ bool SameTrace(const stContourTrace& a, const stContourTrace& b)
 // Reading the points through a memory order (a copy in curve order) is only a way
 // to read memory near memory read before: the traces of a TIN whose points and
 // lines come in random order, with holes as stored and inverted, planned or not,
-// are those read from the records, bit for bit.
+// and after its lines changed, are those read from the records, bit for bit.
 TEST_F(ContourTraceTest, TracesReadThroughAMemoryOrderAreTheSame)
 {
     const GridTin g = MakeGridTin(200, 200, 0, 0, 1, 1, [](double x, double y) {
@@ -308,7 +309,10 @@ TEST_F(ContourTraceTest, TracesReadThroughAMemoryOrderAreTheSame)
     ASSERT_TRUE(order.Make(g_RndPoints, g_RndCount));
     std::vector<double> heights;
     for (double h = 14.05; h < 27; h += 0.75) heights.push_back(h);
+    // The lines changing after the order was made (their number kept, as an edit
+    // of the TIN leaves it) make the order look their ends up again.
     for (const int32_t triFlag : {0, 1}) {
+        if (triFlag == 1) std::reverse(g_TriLines + 1, g_TriLines + g_TriLineCount + 1);
         for (const bool planned : {false, true}) {
             SCOPED_TRACE(std::to_string(triFlag) + (planned ? " planned" : " one by one"));
             CContourTracer records, ordered;
