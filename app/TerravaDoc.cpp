@@ -40,6 +40,7 @@
 #include "render/ViewHistory.h"
 #include "render/ViewState.h"
 #include "sections/SectionStore.h"
+#include "tin/TinOrder.h"
 #include "tools/TextFlags.h"
 #include "app/ViewRequests.h"
 #include "ui/ElevLegends.h"
@@ -275,6 +276,7 @@ void ResetLayersForNewData()
     CloseModelessWindows();
     CloseSectionWindows();
     DeleteContourWorkFiles();
+    ForgetDocumentTinOrder();
     ResetSelection();
     ResetDrawingAndSwitches();
     g_ShowTextFlags = 0;
@@ -400,6 +402,7 @@ BOOL CTerravaDoc::OnNewDocument()
     SetTitle(NO_NAME);
     CloseModelessWindows();
     DeleteContourWorkFiles();
+    ForgetDocumentTinOrder();
     ResetSelection();
 
     // The distribution data set of the program folder, when it has one.

@@ -22,6 +22,7 @@
 #include "platform/fs/FileApi.h"
 #include "render/ElevColorTable.h"
 #include "sections/QdnSection.h"
+#include "tin/TinOrder.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "app/ViewRequests.h"
@@ -66,6 +67,7 @@ void ClearPoints()
     g_RndValid = 0;
     g_TriLineCount = 0;
     g_RndCount = 0;
+    ForgetDocumentTinOrder();
     if (g_BndList) std::fill(g_BndList, g_BndList + BND_LIST_ENTRIES, 0);
     if (g_MainDoc) {
         g_MainDoc->SetModifiedFlag(FALSE);
