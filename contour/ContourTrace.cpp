@@ -26,6 +26,8 @@ namespace {
 constexpr int32_t NO_POINT = -1;            // an absolute point number nothing equals
 constexpr int32_t NO_CROSSING = -1;
 constexpr int64_t LIST_BUDGET = 8 << 20;    // crossings listed at a time (about 140 MB)
+constexpr int64_t CROSSING_LISTED_BYTES = sizeof(stContourCrossing) + 1;   // a crossing with its kind
+constexpr int64_t POINTS_LISTED_BYTES = CROSSING_LISTED_BYTES + sizeof(stContourXY);   // and its point
 constexpr int32_t PLAN_SAMPLE_STEP = 64;    // every 64th line estimates the room of each level
 // Threads that share the pass over the lines and the levels, and the work that
 // pays for each of them (a few milliseconds on one thread).
@@ -36,7 +38,6 @@ constexpr int64_t WALK_CROSSINGS_A_THREAD = 1 << 14;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
 constexpr int32_t PLACE_AHEAD = 8;          // crossings between a line's points' prefetch and their use
 constexpr int64_t PASS_AHEAD = 16;          // lines between the prefetch of their points' copies and their use
-constexpr int32_t PASS_BLOCK = 1024;        // lines sorted at a time into those that may cross and the others
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // Absolute point number of a third-point field; NO_POINT for TRI_NO_SIDE.
@@ -88,8 +89,10 @@ void ReserveTrace(stContourTrace& t, size_t n)
 // sized by the crossing count, the state of each crossing, and the traced points.
 class CContourLevelWalk {
 public:
-    int Run(const stContourPoints& points, const stContourCrossing* crossings, const uint8_t* kinds, int32_t count,
-            double h, int32_t triFlag, stContourTrace& out);
+    // Crossing k's line fields at crossings[k x stride], its point (when listed) at
+    // listed[k x stride], else worked out here.
+    int Run(const stContourPoints& points, const stContourCrossing* crossings, const uint8_t* kinds,
+            const stContourXY* listed, int32_t stride, int32_t count, double h, int32_t triFlag, stContourTrace& out);
     // Traced points a level of count crossings may have at most: every walk start
     // and every step takes a crossing of its own and appends one point; closing
     // points, restarts and the ends on lines traced before add at most four times
@@ -136,12 +139,18 @@ private:
     void Append(int32_t k, int32_t f, int32_t g, int32_t pen, bool replaceLast);
     void AppendCopy(int32_t index, int32_t from, int32_t to, int32_t pen);
 
+    const stContourCrossing& Line(int32_t k) const { return m_crossings[static_cast<size_t>(k) * m_stride]; }
+    const stContourXY& Point(int32_t k) const { return m_xy[static_cast<size_t>(k) * m_xyStride]; }
+
     stContourPoints m_points;
     const stContourCrossing* m_crossings = nullptr;
+    size_t m_stride = 1;
+    const stContourXY* m_xy = nullptr;          // the crossing points: listed, or m_placed
+    size_t m_xyStride = 1;
     const uint8_t* m_kinds = nullptr;
     int32_t m_count = 0;
     int32_t m_triFlag = 0;
-    ContourArray<double> m_x, m_y;              // the crossing points (not of flat lines)
+    ContourArray<stContourXY> m_placed;         // the crossing points worked out (not of flat lines)
     ContourArray<int8_t> m_state;               // negated once used
     ContourArray<int32_t> m_nextStart, m_nextEnd;   // the next crossing in the lists of start and end point
     std::vector<stSlot> m_slots;
@@ -153,8 +162,7 @@ private:
 void CContourLevelWalk::Reserve(int32_t most)
 {
     try {
-        m_x.reserve(static_cast<size_t>(most));
-        m_y.reserve(static_cast<size_t>(most));
+        m_placed.reserve(static_cast<size_t>(most));
         m_state.reserve(static_cast<size_t>(most));
         m_nextStart.reserve(static_cast<size_t>(most));
         m_nextEnd.reserve(static_cast<size_t>(most));
@@ -165,10 +173,12 @@ void CContourLevelWalk::Reserve(int32_t most)
 }
 
 int CContourLevelWalk::Run(const stContourPoints& points, const stContourCrossing* crossings, const uint8_t* kinds,
-                           int32_t count, double h, int32_t triFlag, stContourTrace& out)
+                           const stContourXY* listed, int32_t stride, int32_t count, double h, int32_t triFlag,
+                           stContourTrace& out)
 {
     m_points = points;
     m_crossings = crossings;
+    m_stride = static_cast<size_t>(std::max(stride, 1));
     m_kinds = kinds;
     m_count = count;
     m_triFlag = triFlag;
@@ -187,8 +197,7 @@ int CContourLevelWalk::Run(const stContourPoints& points, const stContourCrossin
         size(out.from, m_room);
         size(out.to, m_room);
         size(out.pen, m_room);
-        size(m_x, static_cast<size_t>(count));
-        size(m_y, static_cast<size_t>(count));
+        if (!listed) size(m_placed, static_cast<size_t>(count));
         size(m_state, static_cast<size_t>(count));
         size(m_nextStart, static_cast<size_t>(count));
         size(m_nextEnd, static_cast<size_t>(count));
@@ -198,7 +207,14 @@ int CContourLevelWalk::Run(const stContourPoints& points, const stContourCrossin
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    PlaceCrossings(h);
+    if (listed) {
+        m_xy = listed;
+        m_xyStride = m_stride;
+    } else {
+        PlaceCrossings(h);
+        m_xy = m_placed.data();
+        m_xyStride = 1;
+    }
     ListCrossings();
     for (int32_t k = 0; k < count; ++k)
         if (m_state[static_cast<size_t>(k)] > 0) Walk(k);
@@ -231,23 +247,22 @@ CContourLevelWalk::stSlot& CContourLevelWalk::Insert(int32_t point)
 // copy in memory order, their places twice as many before).
 void CContourLevelWalk::PlaceCrossings(double h)
 {
-    const stContourCrossing* c = m_crossings;
     const auto place = [&](int32_t k, auto point) {
         if (m_kinds[k] & CROSSING_FLAT) return;
-        const int32_t s = Abs(c[k].start), e = Abs(c[k].end);
-        CrossingPoint(point(std::min(s, e)), point(std::max(s, e)), h, &m_x[static_cast<size_t>(k)],
-                      &m_y[static_cast<size_t>(k)]);
+        const int32_t s = Abs(Line(k).start), e = Abs(Line(k).end);
+        stContourXY& p = m_placed[static_cast<size_t>(k)];
+        CrossingPoint(point(std::min(s, e)), point(std::max(s, e)), h, &p.x, &p.y);
     };
     if (const stTinXYZ* xyz = m_points.xyz) {
         const int32_t* placeOf = m_points.placeOf;
         for (int32_t k = 0; k < m_count; ++k) {
             if (k + 2 * PLACE_AHEAD < m_count) {
-                __builtin_prefetch(&placeOf[Abs(c[k + 2 * PLACE_AHEAD].start)]);
-                __builtin_prefetch(&placeOf[Abs(c[k + 2 * PLACE_AHEAD].end)]);
+                __builtin_prefetch(&placeOf[Abs(Line(k + 2 * PLACE_AHEAD).start)]);
+                __builtin_prefetch(&placeOf[Abs(Line(k + 2 * PLACE_AHEAD).end)]);
             }
             if (k + PLACE_AHEAD < m_count) {
-                __builtin_prefetch(&xyz[placeOf[Abs(c[k + PLACE_AHEAD].start)]]);
-                __builtin_prefetch(&xyz[placeOf[Abs(c[k + PLACE_AHEAD].end)]]);
+                __builtin_prefetch(&xyz[placeOf[Abs(Line(k + PLACE_AHEAD).start)]]);
+                __builtin_prefetch(&xyz[placeOf[Abs(Line(k + PLACE_AHEAD).end)]]);
             }
             place(k, [&](int32_t v) -> const stTinXYZ& { return xyz[placeOf[v]]; });
         }
@@ -256,8 +271,8 @@ void CContourLevelWalk::PlaceCrossings(double h)
     const stRndPoint* records = m_points.records;
     for (int32_t k = 0; k < m_count; ++k) {
         if (k + PLACE_AHEAD < m_count) {
-            __builtin_prefetch(&records[Abs(c[k + PLACE_AHEAD].start)]);
-            __builtin_prefetch(&records[Abs(c[k + PLACE_AHEAD].end)]);
+            __builtin_prefetch(&records[Abs(Line(k + PLACE_AHEAD).start)]);
+            __builtin_prefetch(&records[Abs(Line(k + PLACE_AHEAD).end)]);
         }
         place(k, [&](int32_t v) -> const stRndPoint& { return records[v]; });
     }
@@ -268,7 +283,7 @@ void CContourLevelWalk::PlaceCrossings(double h)
 void CContourLevelWalk::ListCrossings()
 {
     for (int32_t k = m_count - 1; k >= 0; --k) {
-        const stContourCrossing& c = m_crossings[k];
+        const stContourCrossing& c = Line(k);
         m_state[static_cast<size_t>(k)] = static_cast<int8_t>(m_kinds[k] & CROSSING_STATE);
         stSlot& s = Insert(Abs(c.start));
         m_nextStart[static_cast<size_t>(k)] = s.start;
@@ -290,8 +305,8 @@ void CContourLevelWalk::Append(int32_t k, int32_t f, int32_t g, int32_t pen, boo
         o.x[i] = p.X;
         o.y[i] = p.Y;
     } else {
-        o.x[i] = m_x[static_cast<size_t>(k)];
-        o.y[i] = m_y[static_cast<size_t>(k)];
+        o.x[i] = Point(k).x;
+        o.y[i] = Point(k).y;
     }
     o.from[i] = f;
     o.to[i] = g;
@@ -318,14 +333,14 @@ int32_t CContourLevelWalk::CrossingLine(int32_t a, int32_t b) const
     if (!l) return NO_CROSSING;
     int32_t found = NO_CROSSING;
     for (int32_t k = l->start; k != NO_CROSSING; k = m_nextStart[static_cast<size_t>(k)]) {
-        if (Abs(m_crossings[k].end) == pb) {
+        if (Abs(Line(k).end) == pb) {
             found = k;
             break;
         }
     }
     for (int32_t k = l->end; k != NO_CROSSING && (found == NO_CROSSING || k < found);
          k = m_nextEnd[static_cast<size_t>(k)]) {
-        if (Abs(m_crossings[k].start) == pb) {
+        if (Abs(Line(k).start) == pb) {
             found = k;
             break;
         }
@@ -342,8 +357,8 @@ int32_t CContourLevelWalk::HolePen(int32_t f, int32_t g, int32_t t, bool testT, 
     }
     const int32_t a = CrossingLine(f, g), b = CrossingLine(from.f, from.g);
     if (a == NO_CROSSING || b == NO_CROSSING) return CONTOUR_PEN_MOVE;
-    const stContourCrossing& ca = m_crossings[a];
-    const stContourCrossing& cb = m_crossings[b];
+    const stContourCrossing& ca = Line(a);
+    const stContourCrossing& cb = Line(b);
     const int32_t ends[4] = {ca.start, ca.end, cb.start, cb.end};
     const int positive = static_cast<int>(std::count_if(ends, ends + 4, [](int32_t v) { return v > 0; }));
     return (inverted ? positive == 4 : positive > 0) ? CONTOUR_PEN_DRAW : CONTOUR_PEN_MOVE;
@@ -363,7 +378,7 @@ int32_t CContourLevelWalk::Scan(const stLine& cur, stWalk& w, stLine* next, bool
     for (int list = 0; list < 4; ++list) {
         const bool starts = list < 2;
         for (int32_t k = heads[list]; k != NO_CROSSING;) {
-            const stContourCrossing& c = m_crossings[k];
+            const stContourCrossing& c = Line(k);
             const int32_t here = k;
             const int8_t state = m_state[static_cast<size_t>(k)];
             k = starts ? m_nextStart[static_cast<size_t>(k)] : m_nextEnd[static_cast<size_t>(k)];
@@ -389,7 +404,7 @@ int32_t CContourLevelWalk::Scan(const stLine& cur, stWalk& w, stLine* next, bool
 
 void CContourLevelWalk::Walk(int32_t k)
 {
-    const stContourCrossing& startLine = m_crossings[k];
+    const stContourCrossing& startLine = Line(k);
     const int32_t s0 = startLine.start, e0 = startLine.end, l0 = startLine.left;
     int8_t& startState = m_state[static_cast<size_t>(k)];
     startState = static_cast<int8_t>(-startState);
@@ -673,28 +688,20 @@ struct CContourTracer::stLinePass {
         return true;
     }
 
-    // Whether usable line i may cross a planned height: false only when both its end
-    // heights lie strictly between the two planned heights about the lower one's
-    // guessed position (Within's first test), worked out without a branch on the
-    // heights, so that a pass can sort the lines it must look at from the others
-    // at a steady pace. A line whose ends are not point numbers reads record 0.
-    bool MayCross(const stTriLine& line, int64_t i) const
+    // The crossing point at height h of usable line i that is not flat, from its
+    // lower-numbered end.
+    stContourXY Point(const stTriLine& line, int64_t i, double h) const
     {
-        const bool usable = Usable(line.start) & Usable(line.end);
-        double zs = 0, ze = 0;
+        stContourXY p{0.0, 0.0};
+        const bool startFirst = Abs(line.start) < Abs(line.end);
         if (xyz) {
-            zs = xyz[ends[i].start].Z;
-            ze = xyz[ends[i].end].Z;
+            const stTinXYZ &s = xyz[ends[i].start], &e = xyz[ends[i].end];
+            CrossingPoint(startFirst ? s : e, startFirst ? e : s, h, &p.x, &p.y);
         } else {
-            zs = points[usable ? Abs(line.start) : 0].Z;
-            ze = points[usable ? Abs(line.end) : 0].Z;
+            const stRndPoint &s = points[Abs(line.start)], &e = points[Abs(line.end)];
+            CrossingPoint(startFirst ? s : e, startFirst ? e : s, h, &p.x, &p.y);
         }
-        const double zlo = std::min(zs, ze), zhi = std::max(zs, ze);
-        const double guess = (zlo - planned[0]) * scale;
-        const bool near = (guess >= 0.0) & (guess < lastBelow);
-        const int64_t q = near ? static_cast<int64_t>(guess) : 0;
-        const bool quiet = near & (planned[q] < zlo) & (zhi < planned[q + 1]);
-        return usable & !quiet;
+        return p;
     }
 
     // The kind of a crossing at height h of a line with these end heights.
@@ -746,7 +753,7 @@ struct CContourTracer::stStretchLists {
     int64_t* place = nullptr;
     int64_t* room = nullptr;
     int64_t* filled = nullptr;
-    std::vector<std::tuple<size_t, stContourCrossing, uint8_t>> over;
+    std::vector<std::tuple<size_t, stContourCrossing, uint8_t, stContourXY>> over;
 };
 
 // Adds the crossings of lines [from, to), one line in step, of the planned
@@ -763,39 +770,35 @@ void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int3
 
 // Lists the crossings of lines [from, to) at the planned heights of positions
 // [position, end), each level's in line order.
-void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const
+void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t end, bool withPoints,
+                               stStretchLists& out) const
 {
     const stLinePass pass = Pass();
     const stTriLine* lines = m_lines;
-    stContourCrossing* room = m_listRoom.Data();
+    // With the points: crossing j's point in record 2 j, its line's fields in 2 j + 1.
+    const int64_t unit = withPoints ? 2 : 1;
+    stContourCrossing* room = m_listRoom.Data() + (unit - 1);
+    auto* points = reinterpret_cast<stContourXY*>(m_listRoom.Data());
     uint8_t* kinds = m_listKinds.Data();
     double zlo = 0, zhi = 0;
     size_t first = 0, last = 0;
-    int32_t maybe[PASS_BLOCK];
-    for (int32_t block = from; block < to; block += PASS_BLOCK) {
-        // The lines of a block that may cross a listed height, then those alone.
-        const auto blockEnd = static_cast<int32_t>(std::min<int64_t>(int64_t{block} + PASS_BLOCK, to));
-        int32_t count = 0;
-        for (int32_t i = block; i < blockEnd; ++i) {
-            pass.Ahead(i, to);
-            maybe[count] = i;
-            count += pass.MayCross(lines[i], i) ? 1 : 0;
-        }
-        for (int32_t m = 0; m < count; ++m) {
-            const int32_t i = maybe[m];
-            const stTriLine& line = lines[i];
-            if (!pass.Within(line, i, position, end, &zlo, &zhi, &first, &last)) continue;
-            for (size_t q = first; q < last; ++q) {
-                const size_t k = q - position;
-                const uint8_t kind = stLinePass::Kind(zlo, zhi, pass.planned[q]);
-                const stContourCrossing c{line.start, line.end, line.left, line.right};
-                if (out.filled[k] < out.room[k]) {
-                    const int64_t at = out.place[k] + out.filled[k]++;
-                    room[at] = c;
-                    kinds[at] = kind;
-                } else {
-                    out.over.emplace_back(q, c, kind);
-                }
+    for (int32_t i = from; i < to; ++i) {
+        pass.Ahead(i, to);
+        const stTriLine& line = lines[i];
+        if (!pass.Within(line, i, position, end, &zlo, &zhi, &first, &last)) continue;
+        for (size_t q = first; q < last; ++q) {
+            const size_t k = q - position;
+            const uint8_t kind = stLinePass::Kind(zlo, zhi, pass.planned[q]);
+            const stContourCrossing c{line.start, line.end, line.left, line.right};
+            const stContourXY p =
+                withPoints && !(kind & CROSSING_FLAT) ? pass.Point(line, i, pass.planned[q]) : stContourXY{0.0, 0.0};
+            if (out.filled[k] < out.room[k]) {
+                const int64_t at = out.place[k] + out.filled[k]++;
+                room[at * unit] = c;
+                kinds[at] = kind;
+                if (withPoints) points[at * unit] = p;
+            } else {
+                out.over.emplace_back(q, c, kind, p);
             }
         }
     }
@@ -853,7 +856,12 @@ bool CContourTracer::ListPlanned(size_t position)
         }
     }
     // 2. The levels listed, and where each one's room lies: level by level, and
-    //    within a level stretch by stretch.
+    //    within a level stretch by stretch. When every level left fits the budget
+    //    with its crossing points, the points are listed too.
+    int64_t all = 0;
+    for (const int64_t r : room) all += r;
+    const bool withPoints = all * POINTS_LISTED_BYTES <= m_listBudget * CROSSING_LISTED_BYTES;
+    const int64_t unit = withPoints ? 2 : 1;
     size_t end = position;
     int64_t total = 0;
     for (; end < n; ++end) {
@@ -876,9 +884,10 @@ bool CContourTracer::ListPlanned(size_t position)
             at += room[static_cast<size_t>(s) * levels + k];
         }
     }
-    stContourCrossing* roomData = m_listRoom.Ensure(static_cast<size_t>(total));
+    stContourCrossing* roomData = m_listRoom.Ensure(static_cast<size_t>(total * unit));
     uint8_t* kindData = m_listKinds.Ensure(static_cast<size_t>(total));
     if (!roomData || !kindData) return false;
+    auto* pointData = reinterpret_cast<stContourXY*>(roomData);
     for (int s = 0; s < stretches; ++s) {
         const size_t row = static_cast<size_t>(s) * levels;
         lists[static_cast<size_t>(s)].place = place.data() + row;
@@ -892,7 +901,7 @@ bool CContourTracer::ListPlanned(size_t position)
         int32_t from = 0, to = 0;
         stretchLines(s, &from, &to);
         try {
-            ListLines(from, to, position, end, lists[static_cast<size_t>(s)]);
+            ListLines(from, to, position, end, withPoints, lists[static_cast<size_t>(s)]);
         } catch (const std::bad_alloc&) {
 #pragma omp atomic write
             failed = true;
@@ -908,22 +917,28 @@ bool CContourTracer::ListPlanned(size_t position)
             for (const auto& o : l.over) over = over || std::get<0>(o) == q;
         stContourCrossings& joined = m_joined[q];
         joined = stContourCrossings{};
-        stContourCrossing* out = roomData + place[k];
+        stContourCrossing* out = roomData + place[k] * unit;
         uint8_t* outKinds = kindData + place[k];
         int64_t count = 0;
         try {
             for (const stStretchLists& l : lists) {
-                const stContourCrossing* in = roomData + l.place[k];
+                const stContourCrossing* in = roomData + l.place[k] * unit;
                 const uint8_t* inKinds = kindData + l.place[k];
                 const auto n = static_cast<size_t>(l.filled[k]);
                 if (over) {
-                    joined.at.insert(joined.at.end(), in, in + n);
-                    joined.kind.insert(joined.kind.end(), inKinds, inKinds + n);
-                    for (const auto& [oq, c, kind] : l.over)
-                        if (oq == q) joined.push_back(c, kind);
+                    for (size_t j = 0; j < n; ++j) {
+                        const stContourCrossing& c = in[j * unit + unit - 1];
+                        if (withPoints) joined.push_back(c, inKinds[j], pointData[(l.place[k] + j) * unit]);
+                        else joined.push_back(c, inKinds[j]);
+                    }
+                    for (const auto& [oq, c, kind, p] : l.over) {
+                        if (oq != q) continue;
+                        if (withPoints) joined.push_back(c, kind, p);
+                        else joined.push_back(c, kind);
+                    }
                 } else {
-                    if (out + count != in) {
-                        std::memmove(out + count, in, n * sizeof(*in));
+                    if (out + count * unit != in) {
+                        std::memmove(out + count * unit, in, n * unit * sizeof(*in));
                         std::memmove(outKinds + count, inKinds, n);
                     }
                     count += l.filled[k];
@@ -933,7 +948,10 @@ bool CContourTracer::ListPlanned(size_t position)
 #pragma omp atomic write
             failed = true;
         }
-        m_listed[q] = over ? Of(joined) : stCrossings{out, outKinds, static_cast<int32_t>(count), true};
+        m_listed[q] = over ? Of(joined)
+                           : stCrossings{out + (unit - 1), outKinds, static_cast<int32_t>(count), true,
+                                         withPoints ? reinterpret_cast<const stContourXY*>(out) : nullptr,
+                                         static_cast<int32_t>(unit)};
     }
     if (failed) {
         for (auto& j : m_joined) j = stContourCrossings{};
@@ -971,7 +989,9 @@ bool CContourTracer::ListOne(double h, stContourCrossings& out) const
                 __builtin_prefetch(&pass.xyz[pass.ends[i + PASS_AHEAD].end]);
             }
             if (!pass.Heights(line, i, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
-            out.push_back({line.start, line.end, line.left, line.right}, stLinePass::Kind(zlo, zhi, h));
+            const uint8_t kind = stLinePass::Kind(zlo, zhi, h);
+            out.push_back({line.start, line.end, line.left, line.right}, kind,
+                          kind & CROSSING_FLAT ? stContourXY{0.0, 0.0} : pass.Point(line, i, h));
         }
     } catch (const std::bad_alloc&) {
         out.clear();
@@ -988,7 +1008,8 @@ int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, do
     out.count = 0;
     if (!crossings.listed) return -1;
     const stContourPoints points{m_points, m_placeOf ? m_xyz.Data() : nullptr, m_placeOf};
-    return walk.Run(points, crossings.data, crossings.kinds, crossings.count, h, triFlag, out);
+    return walk.Run(points, crossings.data, crossings.kinds, crossings.points, crossings.stride, crossings.count, h,
+                    triFlag, out);
 }
 
 int CContourTracer::Trace(double h, int32_t triFlag)

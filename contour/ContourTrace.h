@@ -34,7 +34,10 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // their turn comes). A listed crossing is the crossed line's four point fields
 // alone (17 bytes with its kind), so that the budget holds every level of a large
 // TIN and the lines are read once; its crossing point is worked out when the
-// level is walked. Tracing a planned height then costs about the number of lines
+// level is walked, unless every planned level fits the budget with the points as
+// well (16 bytes more a crossing, beside its line's fields): then the pass lists
+// them, while it has the lines' points at hand. Tracing a planned height then
+// costs about the number of lines
 // it crosses, and several planned heights can be traced at once; any other
 // height costs one pass over the lines. Per height, the crossings are listed per
 // point (those that start there, those that end there, each in crossing order)
@@ -89,19 +92,32 @@ struct stContourPoints {
     const int32_t* placeOf = nullptr;
 };
 
-// Crossings with their kinds, side by side.
+// A crossing point (X, Y), listed with its crossing while the plan has room.
+struct stContourXY {
+    double x, y;
+};
+static_assert(sizeof(stContourXY) == sizeof(stContourCrossing));
+
+// Crossings with their kinds, side by side, and their points (all or none).
 struct stContourCrossings {
     std::vector<stContourCrossing> at;
     std::vector<uint8_t> kind;
+    std::vector<stContourXY> xy;
     void clear()
     {
         at.clear();
         kind.clear();
+        xy.clear();
     }
     void push_back(const stContourCrossing& c, uint8_t k)
     {
         at.push_back(c);
         kind.push_back(k);
+    }
+    void push_back(const stContourCrossing& c, uint8_t k, const stContourXY& p)
+    {
+        push_back(c, k);
+        xy.push_back(p);
     }
 };
 
@@ -227,15 +243,21 @@ public:
 
 private:
     // The crossings of one level in line order; not listed when they could not be.
+    // Crossing k's line fields are data[k x stride], its point (when listed)
+    // points[k x stride]: side by side in one block (stride 2), or in arrays of
+    // their own (stride 1).
     struct stCrossings {
         const stContourCrossing* data = nullptr;
         const uint8_t* kinds = nullptr;
         int32_t count = 0;
         bool listed = false;
+        const stContourXY* points = nullptr;
+        int32_t stride = 1;
     };
     static stCrossings Of(const stContourCrossings& c)
     {
-        return {c.at.data(), c.kind.data(), static_cast<int32_t>(c.at.size()), true};
+        const bool points = !c.xy.empty() && c.xy.size() == c.at.size();
+        return {c.at.data(), c.kind.data(), static_cast<int32_t>(c.at.size()), true, points ? c.xy.data() : nullptr, 1};
     }
     // Where the lines of one stretch put the crossings of each listed level.
     struct stStretchLists;
@@ -246,7 +268,7 @@ private:
     bool CopyInOrder(CTinOrder& order);
     bool ListPlanned(size_t position);
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
-    void ListLines(int32_t from, int32_t to, size_t position, size_t end, stStretchLists& out) const;
+    void ListLines(int32_t from, int32_t to, size_t position, size_t end, bool withPoints, stStretchLists& out) const;
     stCrossings PlannedCrossings(double h);
     bool ListOne(double h, stContourCrossings& out) const;
     int TraceWith(CContourLevelWalk& walk, stCrossings crossings, double h, int32_t triFlag, stContourTrace& out);
@@ -271,7 +293,8 @@ private:
     int64_t m_crossingsAThread;
     // The crossings of positions m_listedFirst .. m_listedEnd - 1, listed level by
     // level in m_listRoom (or, for a level whose estimated room was too small, in
-    // m_joined at its position).
+    // m_joined at its position). With the points listed, each crossing takes two
+    // records of m_listRoom: its point, then its line's fields.
     size_t m_listedFirst = 0, m_listedEnd = 0;
     int32_t m_listedMost = 0;   // the most crossings of a listed level
     CContourBlock<stContourCrossing> m_listRoom;

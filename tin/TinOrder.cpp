@@ -13,7 +13,8 @@
 // 4. Locality of the stored numbering: of STORED_SAMPLE lines spread over the
 //    array, the median of |start - end| (absolute numbers); near when it is below
 //    LOCAL_ROWS rows of a square grid of the points or LOCAL_MIN_SPAN, whichever is
-//    more. A sample of fewer lines, or lines that name no points, count as near.
+//    more. Fewer lines than the sample, or lines that name no points, count as
+//    near.
 
 #include "tin/TinOrder.h"
 
@@ -32,7 +33,7 @@ constexpr int32_t ENDS_AHEAD = 16;        // lines between the prefetch of their
 constexpr int64_t ITEMS_A_THREAD = 1 << 18;   // lines or points that pay for a thread of a copy
 constexpr int ORDER_POINTS_A_CELL = 2;
 constexpr int ORDER_MOST_SIDE_BITS = 12;      // 4096 x 4096 cells at most
-constexpr int32_t STORED_SAMPLE = 4096;
+constexpr int32_t STORED_SAMPLE = 1024;
 constexpr double LOCAL_ROWS = 4.0;
 constexpr int64_t LOCAL_MIN_SPAN = 4096;
 
