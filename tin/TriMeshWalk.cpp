@@ -59,6 +59,7 @@ constexpr int64_t WALK_RANGE_MOST_CELLS = 64;   // ranges of a lesser part looke
 constexpr int32_t CELL_EMPTY = 0;
 constexpr int32_t CELL_MIXED = -1;
 constexpr int32_t NO_PLACE = -1;
+constexpr int64_t WALK_COPY_AHEAD = 8;   // slots between the prefetch of their corners and their copy
 
 // Corner k of a slot's triangle: start, end, right apex.
 int32_t Corner(const stTriGridSlot& t, int k)
@@ -132,11 +133,20 @@ bool CTriMeshSearch::MakeWalkTable() const
     CWorkCarver workCarver(LargePageStart(work.Data(), workSizing.Used()));
     carveWork(workCarver);
 
-    // 1. The corners as places in the copy of the points, in the order named.
+    // 1. The corners as places in the copy of the points, in the order named (a
+    //    slot's corners, and their records, asked for a few slots ahead: the
+    //    point numbers of a cell's triangles may lie anywhere).
     std::fill(place, place + m_PointCount + 1, NO_PLACE);
     int32_t places = 0;
     m_WalkSlots[0] = stWalkSlot{};
     for (int64_t s = 1; s <= slots; ++s) {
+        if (s + WALK_COPY_AHEAD <= slots) {
+            const stTriGridSlot& ahead = m_Slots[s + WALK_COPY_AHEAD];
+            for (int k = 0; k < 3; ++k) {
+                __builtin_prefetch(&place[Corner(ahead, k)]);
+                __builtin_prefetch(&m_Points[Corner(ahead, k)]);
+            }
+        }
         const stTriGridSlot& t = m_Slots[s];
         stWalkSlot& w = m_WalkSlots[s];
         for (int k = 0; k < 3; ++k) {
@@ -330,13 +340,15 @@ int64_t CTriMeshSearch::WalkTo(int64_t from, double x, double y, double* z) cons
                                         std::fabs(d.X - b.X) + std::fabs(d.Y - b.Y),
                                         std::fabs(a.X - d.X) + std::fabs(a.Y - d.Y)});
         if (!(std::fabs(x - sx) + std::fabs(y - sy) <= TRI_WALK_NEAR_SIDES * extent)) return 0;
-        if (!(orient(a, b, sx, sy) > 0.0 && orient(b, d, sx, sy) > 0.0 && orient(d, a, sx, sy) > 0.0)) return 0;
         // Along the line from the centroid: it leaves a triangle by the side whose
         // first corner lies on its right (or on it) and whose second on its left.
+        // (A centroid that rounding put outside a sliver only makes a longer way;
+        // the answer is tested all the same.)
         const auto leftOfLine = [&](const stWalkPoint& q) { return turn * TinOrient(sx, sy, x, y, q.X, q.Y); };
+        const bool onLeft[3] = {leftOfLine(a) > 0.0, leftOfLine(b) > 0.0, leftOfLine(d) > 0.0};
         int side = -1;
         for (int k = 0; k < 3 && side < 0; ++k)
-            if (leftOfLine(*c[k]) <= 0.0 && leftOfLine(*c[Next(k)]) > 0.0) side = k;
+            if (!onLeft[k] && onLeft[Next(k)]) side = k;
         if (side < 0) return 0;
         int32_t left = w->corner[Next(side)], right = w->corner[side];
         for (int step = 0;; ++step) {
@@ -344,6 +356,8 @@ int64_t CTriMeshSearch::WalkTo(int64_t from, double x, double y, double* z) cons
             if (n == 0 || step == TRI_WALK_MAX_STEPS) return 0;
             t = n;
             w = &slots[t];
+            // The next triangle is one of this one's neighbours: ask for them now.
+            for (const int32_t next : w->across) __builtin_prefetch(&slots[next]);
             // Entered by the side left -> right; the third corner ahead.
             const int j = w->corner[0] == left ? 0 : w->corner[1] == left ? 1 : 2;
             const int32_t ahead = w->corner[Next(Next(j))];
