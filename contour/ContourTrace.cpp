@@ -563,7 +563,7 @@ bool CContourTracer::CopyInOrder(CTinOrder& order)
 {
     stTinXYZ* xyz = m_xyz.Ensure(static_cast<size_t>(m_pointCount));
     const stTinLineEnds* ends =
-        xyz ? order.LineEnds(m_lines, m_lineCount, TinLineFingerprint(m_lines, m_lineCount, m_pointCount)) : nullptr;
+        xyz ? order.LineEnds(m_lines, m_lineCount, TinLineEndsFingerprint(m_lines, m_lineCount, m_pointCount)) : nullptr;
     if (!ends) return false;
     order.CopyPoints(xyz);
     m_ends = ends;

@@ -50,10 +50,43 @@ uint64_t Spread(uint32_t v)
     return (x | (x << 1)) & 0x5555555555555555ull;
 }
 
+uint64_t Pair(int32_t a, int32_t b)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+// A line's four point fields mixed into h, or its ends alone.
 uint64_t MixLine(uint64_t h, const stTriLine& l)
 {
-    h = MixFingerprint(h, (static_cast<uint64_t>(static_cast<uint32_t>(l.start)) << 32) | static_cast<uint32_t>(l.end));
-    return MixFingerprint(h, (static_cast<uint64_t>(static_cast<uint32_t>(l.left)) << 32) | static_cast<uint32_t>(l.right));
+    return MixFingerprint(MixFingerprint(h, Pair(l.start, l.end)), Pair(l.left, l.right));
+}
+uint64_t MixEnds(uint64_t h, const stTriLine& l) { return MixFingerprint(h, Pair(l.start, l.end)); }
+
+// The fingerprint of lines[1..count] by mix (and the counts), in chunks of
+// HASH_CHUNK lines on the threads, each chunk by HASH_LANES chains: the k-th line
+// of a chunk in chain k % HASH_LANES (one chain would wait on its multiplications
+// at every line).
+template <class Mix>
+uint64_t Fingerprint(const stTriLine* lines, int32_t count, int32_t pointCount, Mix mix)
+{
+    const int32_t chunks = (std::max(count, 0) + HASH_CHUNK - 1) / HASH_CHUNK;
+    std::vector<uint64_t> part(static_cast<size_t>(chunks));
+#pragma omp parallel for schedule(static) num_threads(WorkThreads(count, ITEMS_A_THREAD))
+    for (int32_t c = 0; c < chunks; ++c) {
+        uint64_t h[HASH_LANES];
+        for (int k = 0; k < HASH_LANES; ++k) h[k] = static_cast<uint64_t>(c) * HASH_LANES + k + 1;
+        const int32_t first = c * HASH_CHUNK + 1, last = std::min(count, (c + 1) * HASH_CHUNK);
+        int32_t i = first;
+        for (; i + HASH_LANES - 1 <= last; i += HASH_LANES)
+            for (int k = 0; k < HASH_LANES; ++k) h[k] = mix(h[k], lines[i + k]);
+        for (int k = 0; i <= last; ++i, ++k) h[k] = mix(h[k], lines[i]);
+        uint64_t all = h[0];
+        for (int k = 1; k < HASH_LANES; ++k) all = MixFingerprint(all, h[k]);
+        part[static_cast<size_t>(c)] = all;
+    }
+    uint64_t h = MixFingerprint(static_cast<uint64_t>(count), static_cast<uint64_t>(pointCount));
+    for (const uint64_t p : part) h = MixFingerprint(h, p);
+    return h;
 }
 
 bool IsPoint(int32_t v, int32_t pointCount)
@@ -73,26 +106,12 @@ uint32_t CellCoordinate(double v, double lo, double scale, uint32_t side)
 
 uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount)
 {
-    const int32_t chunks = (std::max(count, 0) + HASH_CHUNK - 1) / HASH_CHUNK;
-    std::vector<uint64_t> part(static_cast<size_t>(chunks));
-#pragma omp parallel for schedule(static)
-    for (int32_t c = 0; c < chunks; ++c) {
-        // HASH_LANES chains, the k-th line of the chunk in chain k % HASH_LANES:
-        // one chain would wait on its multiplications at every line.
-        uint64_t h[HASH_LANES];
-        for (int k = 0; k < HASH_LANES; ++k) h[k] = static_cast<uint64_t>(c) * HASH_LANES + k + 1;
-        const int32_t first = c * HASH_CHUNK + 1, last = std::min(count, (c + 1) * HASH_CHUNK);
-        int32_t i = first;
-        for (; i + HASH_LANES - 1 <= last; i += HASH_LANES)
-            for (int k = 0; k < HASH_LANES; ++k) h[k] = MixLine(h[k], lines[i + k]);
-        for (int k = 0; i <= last; ++i, ++k) h[k] = MixLine(h[k], lines[i]);
-        uint64_t all = h[0];
-        for (int k = 1; k < HASH_LANES; ++k) all = MixFingerprint(all, h[k]);
-        part[static_cast<size_t>(c)] = all;
-    }
-    uint64_t h = MixFingerprint(static_cast<uint64_t>(count), static_cast<uint64_t>(pointCount));
-    for (const uint64_t p : part) h = MixFingerprint(h, p);
-    return h;
+    return Fingerprint(lines, count, pointCount, MixLine);
+}
+
+uint64_t TinLineEndsFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount)
+{
+    return Fingerprint(lines, count, pointCount, MixEnds);
 }
 
 bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
