@@ -8,7 +8,6 @@
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/TurnAlignment.h"
 
-#include "alignment/RouteSettings.h"
 #include "app/DocFileShared.h"
 #include "app/UnsavedParts.h"
 #include "mesh/MeshModel.h"
@@ -24,7 +23,6 @@
 
 namespace {
 
-constexpr int STATION_CALC_DIALOG = 2097, PITCH = 1502, STATION_CALC_START = 2177;
 constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
 constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
 constexpr UINT ID_OUTLINE_AUTO = 2331;
@@ -52,13 +50,7 @@ protected:
     // A road across the demo site with stations every 20 m, made in the station dialog.
     void MakeRoad()
     {
-        InitRouteSectionSettings();
-        SetTestIps({{"BP", 0, -31300, -10700, 0}, {"IP", 1, -31220, -10480, 150}, {"EP", 0, -31280, -10260, 0}});
-        ui.OnModal(STATION_CALC_DIALOG, [](DialogDriver& d) {
-            d.SetText(PITCH, "20");
-            d.Click(STATION_CALC_START);
-        });
-        Command(ID_STATION_CALC);
+        MakeDemoRoad(ui, [this] { Command(ID_STATION_CALC); });
         ASSERT_GT(g_RsnStationCount, 20);
     }
     // The question the program asks before the data held give way.
