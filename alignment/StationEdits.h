@@ -35,6 +35,9 @@ enum class StationEdit {
 };
 // The message text of a result (empty for results without one).
 const char* StationEditMessage(StationEdit result);
+// result, once the alignment is marked modified: what an edit that changed the
+// IPs, the stations or the plus stations returns.
+StationEdit AlignmentChanged(StationEdit result);
 
 // Text of cell col of station n (1-based) in the list's formats; empty past the count.
 std::string StationCellText(int32_t n, int col);

@@ -15,6 +15,7 @@
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
 #include "tin/Tin.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/Progress.h"
@@ -625,7 +626,7 @@ bool RunSliceAreaCalculation(CWnd* owner, double areaTolerance, int32_t erase)
     g_ShowSliceContours = -1;
     g_SliceContourValid = -1;
     g_LineLayersDrawn = 0;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_CONTOURS);
     RedrawMainViewFull();
     return true;
 }

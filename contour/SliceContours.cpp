@@ -10,6 +10,7 @@
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include <algorithm>
@@ -497,7 +498,7 @@ void ConvertSliceContoursToContours(HWND owner, bool fullRedraw)
     g_ShowContours = -1;
     g_ContourValid = -1;
     g_LineLayersDrawn = 0;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_CONTOURS);
     if (fullRedraw)
         RedrawMainViewFull();
     else

@@ -2,6 +2,7 @@
 // custom column list, and the read loop all text readers share.
 
 #include "exchange/ImportAppend.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include "app/DocFileFormats.h"
@@ -57,7 +58,7 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
                   stImportFileReport* report, const stTextReadRules& rules,
                   eLineParse (*parse)(void* context, char* line, size_t length, stParsedPoint* p), void* context)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     stImportFileReport unused;
     if (!report) report = &unused;
     stAddedError error(options.errorDigits);

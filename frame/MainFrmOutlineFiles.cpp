@@ -14,6 +14,7 @@
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
 #include "tin/HoleText.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
@@ -97,7 +98,7 @@ void CMainFrame::OnOutlineRead()
     }
     ClearOutline();
     ResetSelection();
-    g_DataModified = -1;
+    MarkModified(DATA_PART_OUTLINE);
     ClearPickedPoints();
     ReadBndText(fp, path);
     ResetViewToExtents();
@@ -115,7 +116,7 @@ void CMainFrame::OnHoleRead()
         return;
     }
     ClearPointSelection();
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
     ClearPickedPoints();
     if (ReadHoleText(fp)) RedrawMainViewFull();
 }

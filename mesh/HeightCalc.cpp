@@ -8,6 +8,7 @@
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -555,7 +556,7 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
         }
         WriteRndEndRecord(g_RndPoints, g_RndCount);
         if (count > 0) {
-            g_DataModified = -1;
+            MarkModified(DATA_PART_POINTS);
             g_RndValid = 1;
         }
     }

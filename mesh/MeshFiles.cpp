@@ -3,6 +3,7 @@
 #include "alignment/RouteFiles.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
+#include "app/UnsavedParts.h"
 #include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshText.h"
@@ -10,6 +11,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
@@ -423,16 +425,19 @@ int32_t OpenMeshFileDialog()
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_OPEN_TITLE);
     if (dlg.DoModal() != IDOK) return 0;
     const bool read = ReadMeshFile(dlg.GetPathName());
+    if (read) MarkUnmodified(DATA_PART_MESH);
     RedrawAfterRead();
     return read ? 1 : 0;
 }
 
-void SaveMeshFileDialog()
+bool SaveMeshFileDialog()
 {
     CKEZFileDialog dlg(FALSE, "MSH", g_MeshFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        LoadStringOrEmpty(IDS_MESH_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_SAVE_TITLE);
-    if (dlg.DoModal() == IDOK) WriteMeshFile(dlg.GetPathName());
+    if (dlg.DoModal() != IDOK || !WriteMeshFile(dlg.GetPathName())) return false;
+    MarkUnmodified(DATA_PART_MESH);
+    return true;
 }
 
 void OpenPlanMeshFileDialog()

@@ -14,6 +14,7 @@
 #include "mesh/MeshOutputs.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 #include "ui/OwnerDrawButtons.h"
@@ -104,7 +105,7 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
     g_RndCount = count;
     WriteRndEndRecord(g_RndPoints, count);
     g_RndValid = -1;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     if (g_BndList) g_BndList[0] = 0;
     for (int32_t i = 1; i <= lineCount; ++i) g_TriLines[i] = lines[static_cast<size_t>(i)];
     g_TriLineCount = lineCount;

@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/SystemInfo.h"
@@ -217,6 +218,6 @@ int32_t AppendPastedPoints(const std::vector<stRndPoint>& points)
         g_RndCount = i;
         UpdateExtentsForPoint(i);
     }
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     return static_cast<int32_t>(points.size());
 }

@@ -7,6 +7,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "app/PickLists.h"
 #include "platform/kernel/Clock.h"
@@ -477,7 +478,7 @@ int TraceAutoOutline(stRndPoint* points, int32_t pointCount, int32_t* list, int3
 
 int CalcAutoOutline(double distance, stAutoOutlineReport* report)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_OUTLINE);
     stAutoOutlineReport local;
     if (!report) report = &local;
     if (!g_RndPoints || !g_BndList) {

@@ -7,6 +7,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "app/PickLists.h"
 #include "platform/res/Resources.h"
@@ -200,7 +201,7 @@ void CBndAuto::OnExecute()
     TakeDistance();
     if (g_ProgressHwnd || m_Busy || !g_BndList || !g_RndPoints) return;
     ResetSelection();
-    g_DataModified = -1;
+    MarkModified(DATA_PART_OUTLINE);
     bool insideOnly = false;
     std::vector<int32_t> flagged;
     if (!PrepareOutline(&insideOnly, &flagged)) return;

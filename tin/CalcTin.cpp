@@ -13,6 +13,7 @@
 #include "platform/res/Resources.h"
 #include "tin/TinFront.h"
 #include "tin/TinUi.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -213,7 +214,7 @@ void ResetClosedMarks()
 
 void CalcTin()
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
     TraceWaterDivide(-1, -1);   // a shown catchment belongs to the old lines
     ForgetFlowTin();
     CTinFront front(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity);

@@ -9,6 +9,7 @@
 #include "app/PickLists.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "modes/ModeHolder.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
@@ -57,7 +58,7 @@ void RunTinCommand()
         if (answer == IDCANCEL) return;
         if (answer == IDNO) {
             CalcWholeTin();
-            g_DataModified = -1;
+            MarkModified(DATA_PART_TIN);
             RedrawMainViewFull();
             return;
         }
@@ -71,11 +72,11 @@ void RunTinCommand()
     BuildNewTinInsideOutline(NEW_TIN_LINES_PER_POINT);
     if (frame && IsWindow(frame)) EnableWindow(frame, TRUE);
     g_TinCalcRunning = 0;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
     if (g_TriValid) {
         g_ShowTri = 1;
         RedrawMainViewFull();
     }
     ShowWaitCursor(false);
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
 }

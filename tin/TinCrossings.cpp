@@ -10,6 +10,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/Clock.h"
 #include "platform/res/Resources.h"
@@ -372,7 +373,7 @@ int MergeBridgeTunnelPoints(const char* path, FILE* fp)
         added = true;
     }
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
-    if (added) g_DataModified = -1;
+    if (added) MarkModified(DATA_PART_POINTS);
     std::fclose(fp);
 
     std::vector<stTriLine> records;
@@ -557,7 +558,7 @@ void DeleteUnusedPointTriangles()
     }
     g_TriLineCount = kept;
     WriteTriLineEndRecord(g_TriLines, kept);
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
 }
 
 // ---- Tunnel portals -------------------------------------------------------------------
@@ -603,6 +604,6 @@ int GetTunnelOpeningPoints(FILE* fp)
     }
     std::fclose(fp);
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
-    if (g_RndCount != before) g_DataModified = -1;
+    if (g_RndCount != before) MarkModified(DATA_PART_POINTS);
     return result;
 }

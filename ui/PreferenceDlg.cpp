@@ -9,6 +9,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "app/BackupSettings.h"
 #include "modes/ModeHolder.h"
@@ -262,7 +263,7 @@ void CPrefBackupForm::OnLoadBackup()
     FreeElevationColorBuffer();   // stale: built again when the colouring is switched on
     SetColoringStartKeys();
     RefitView();
-    g_DataModified = -1;
+    MarkModified(DATA_PARTS_POINT_SET);
     RedrawMainViewFull();
     if (g_RndCount > 0) m_LoadButton.EnableWindow(FALSE);
 }

@@ -10,6 +10,7 @@
 
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
+#include "app/UnsavedParts.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfInputDlg.h"
 #include "exchange/ImportAppend.h"
@@ -322,7 +323,7 @@ const std::string& FieldOr(const std::vector<std::string>& f, int i)
 
 int ReadDxfEntitiesWith(const char* path, const stDxfReadOptions& options, const stViewerReadArgs& args)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     CDxfPointReader reader(options, args);
     return reader.Read(path);
 }
@@ -384,7 +385,7 @@ int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
 {
     CRieglPosDlg position(AfxGetMainWnd());
     position.DoModal();   // the position is taken however the dialog closed
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     CViewerPoints points(args);
     points.SetOffset(position.m_X, position.m_Y, position.m_Z);
     CTextLineSource src(path);
@@ -426,7 +427,7 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     g_DatumChoice = zoneDialog.m_ChosenDatum == 1 ? 1 : 0;
     if (g_PlaneZone < 1 || g_PlaneZone > ZONE_COUNT) return VIEWER_READ_STOPPED;
 
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     CViewerPoints points(args);
     CTextLineSource src(path);
     char* line = nullptr;

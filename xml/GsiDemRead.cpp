@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "exchange/TextLineSource.h"
 #include "xml/DemGrid.h"
 #include "xml/MapStore.h"
@@ -204,7 +205,7 @@ GsiDemResult ReadGsiDemFile(int32_t scan, const char* path)
     }
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     if (g_RndCount >= reader.first) {
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS);
         return GsiDemResult::Read;
     }
     return GsiDemResult::NoValues;

@@ -7,6 +7,7 @@
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
 #include "app/Report.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "dxf/DxfLayers.h"
 #include "exchange/TextLineSource.h"
@@ -284,6 +285,7 @@ bool WriteSectionHeaders()
     }
     g_OdnCount = written;
     g_OdnExtraRecords = 0;
+    MarkModified(DATA_PART_SECTIONS);
     g_OdnShownCount = count;
     g_ProfilePointCount = 0;
     g_SectionsComputed = 1;
@@ -318,6 +320,7 @@ int ImportRoadGmXml(const char* path)
     const bool vectors = AskAlsoVectors();
     g_IpCount = 0;
     g_RsnStationCount = 0;
+    MarkModified(DATA_PART_ALIGNMENT);
     CRoadGmReader reader(vectors, path);
     char* text = nullptr;
     size_t length = 0;
@@ -352,7 +355,10 @@ int ImportGpxFile(int32_t scan, const char* path)
     stEllipsoid ell;
     InitEllipsoidByKey(&ell, DatumEllipsoidKey(g_DatumChoice));
     const bool vectors = !scan && AskAlsoVectors();
-    if (!scan) g_IpCount = 0, g_RsnStationCount = 0;
+    if (!scan) {
+        g_IpCount = 0, g_RsnStationCount = 0;
+        MarkModified(DATA_PART_ALIGNMENT);
+    }
     CVectorWriter writer(vectors, path);
 
     // Only the track after a name holding "ACTIVE LOG", when the file has one.

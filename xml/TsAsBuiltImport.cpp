@@ -10,6 +10,7 @@
 #include "app/Feedback.h"
 #include "modes/AppendPoint.h"
 #include "app/EditPoint.h"
+#include "app/UnsavedParts.h"
 #include "platform/text/Cp932.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
@@ -272,6 +273,7 @@ bool CTsReader::Piece(const std::string& piece)
 
 void CTsReader::Finish(int32_t chosen)
 {
+    MarkModified(DATA_PART_ALIGNMENT);
     std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s",
                   m_alignments.empty() ? "" : m_alignments.front().name.c_str());
     const int32_t n = int32_t(m_alignments.size());
