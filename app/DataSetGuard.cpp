@@ -96,12 +96,44 @@ DataSetKind g_openingKind = DATA_SET_POINTS;
 bool g_openPending = false;
 stHeldSet g_saving;              // the lock of the other name a save writes to
 
+// How long ago, in the two largest units that say it.
+CString AgeText(int64_t seconds)
+{
+    const long long s = seconds;
+    CString text;
+    if (s < 60) text.Format("%lld秒", s);
+    else if (s < 3600) text.Format("%lld分", s / 60);
+    else if (s < 86400) text.Format("%lld時間%lld分", s / 3600, s % 3600 / 60);
+    else text.Format("%lld日%lld時間", s / 86400, s % 86400 / 3600);
+    return text;
+}
+
+// The owner as the questions name it; the lock of another host with its age.
 CString OwnerText(const stLockOwner& owner)
 {
-    if (owner.host.empty()) return "相手は分かりません";
+    if (!owner.Known()) return "相手は分かりません";
     CString text;
     text.Format("ホスト %s、プロセス %ld、ユーザー %s", owner.host.c_str(), owner.pid, owner.user.c_str());
+    if (owner.otherHost && owner.ageSeconds >= 0) text += "、" + AgeText(owner.ageSeconds) + "前から";
     return text;
+}
+
+// A lock of another host that no program holds here cannot be judged: the
+// program there may be gone. The user may take it over (default No). True when
+// lock is this program's now; else owner names who has it.
+bool OfferTakeOver(CDataSetLock& lock, const char* path, stLockOwner* owner)
+{
+    if (!owner->mayTakeOver) return false;
+    CString text;
+    text.Format("%s\nは別のホストのプログラムが開いています（%s）。\n"
+                "そのプログラムがもう動いていなければ、このロックは残ったものです。\n\n"
+                "ロックを引き継ぎますか？（そのプログラムがまだ動いていると、一方の変更が失われることがあります）",
+                path, OwnerText(*owner).GetString());
+    if (ReportMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
+    stLockOwner now;
+    const DataSetLockResult result = lock.TakeOver(path, *owner, &now);
+    if (result == LOCK_HELD) *owner = now;
+    return result == LOCK_TAKEN;
 }
 
 } // namespace
@@ -119,7 +151,7 @@ bool BeginDataSetOpen(const char* path)
     g_openingKind = DataSetKindOf(path);
     g_openPending = false;
     stLockOwner owner;
-    if (g_opening.lock.Take(path, &owner) == LOCK_HELD) {
+    if (g_opening.lock.Take(path, &owner) == LOCK_HELD && !OfferTakeOver(g_opening.lock, path, &owner)) {
         CString text;
         text.Format("%s\nは別のプログラムが開いています（%s）。\n\n"
                     "[はい]　　　 読み取り専用で開きます。\n"
@@ -178,7 +210,7 @@ bool BeginDataSetSave(const char* path)
         return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
     }
     stLockOwner owner;
-    if (g_saving.lock.Take(path, &owner) != LOCK_HELD) return true;
+    if (g_saving.lock.Take(path, &owner) != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
     CString text;
     text.Format("%s\nは別のプログラムが開いています（%s）。\n"
                 "上書き保存すると、そのプログラムの変更が失われることがあります。上書き保存しますか？",
