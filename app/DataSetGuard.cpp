@@ -27,12 +27,15 @@ namespace {
 // too, so it is not watched.)
 constexpr const char* WATCHED_POINT_COMPANIONS[] = {".TRI", ".BND", ".CT1", ".CT2", ".HLT", ".CT3"};
 
-// One file of a set as it was on disk.
+// One file of a set as it was on disk. The inode's change time moves with every
+// write (and with every change of its times), so a file rewritten and given its
+// old modification time back still differs.
 struct stFileNote {
     std::string path;   // native, links followed
     bool exists = false;
     off_t size = 0;
     timespec mtime{};
+    timespec ctime{};
     dev_t dev = 0;
     ino_t ino = 0;
 };
@@ -46,15 +49,18 @@ stFileNote NoteOf(const std::string& native)
     note.exists = true;
     note.size = st.st_size;
     note.mtime = st.st_mtim;
+    note.ctime = st.st_ctim;
     note.dev = st.st_dev;
     note.ino = st.st_ino;
     return note;
 }
 
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 bool SameNote(const stFileNote& a, const stFileNote& b)
 {
     if (a.exists != b.exists) return false;
-    return !a.exists || (a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec &&
+    return !a.exists || (a.size == b.size && SameTime(a.mtime, b.mtime) && SameTime(a.ctime, b.ctime) &&
                          a.dev == b.dev && a.ino == b.ino);
 }
 

@@ -1,15 +1,15 @@
 // Two copies of the program on one data set, each in its own process: the
 // second is told who has the set and opens it read-only (and cannot save over
 // it) or for editing; then a save over files the other program saved since
-// they were read asks first, and a save onto a set another program has open
-// asks too; a lock left by a killed program is taken over, and the lock goes
-// when the document closes. The second program may be another user's; a lock
-// file that holds no lock record names nobody; a lock of another host tells its
-// age and is taken over when the user says so; of two programs starting at
-// once, the one that does not get the set names the one that did. The bytes on
-// disk are checked after every save: the old files, or the whole new set. This
-// process runs the first program headless; the second is
-// helpers/data_set_program.cpp.
+// they were read asks first (also when a file kept its size and got its time
+// back), and a save onto a set another program has open asks too; a lock left
+// by a killed program is taken over, and the lock goes when the document
+// closes. The second program may be another user's; a lock file that holds no
+// lock record names nobody; a lock of another host tells its age and is taken
+// over when the user says so; of two programs starting at once, the one that
+// does not get the set names the one that did. The bytes on disk are checked
+// after every save: the old files, or the whole new set. This process runs the
+// first program headless; the second is helpers/data_set_program.cpp.
 
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
@@ -310,5 +310,45 @@ TEST_F(TwoProgramsTest, TwoProgramsStartedAtOnceOnASetOneHasItAndTheOtherNamesIt
         EXPECT_TRUE(Has((firstHasIt ? first : second).Transcript(), "opened 1\n"));
         EXPECT_TRUE(Has((firstHasIt ? second : first).Transcript(), "opened 0\n"));
         std::filesystem::remove(Lock());
+    }
+}
+
+TEST_F(TwoProgramsTest, AFileRewrittenAtTheSameSizeWithItsTimeRestoredIsNotSavedOverUnasked)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    for (const char* name : {"site.RND", "site.BND"}) {
+        SCOPED_TRACE(name);
+        // Another program changes one digit and gives the file its old time back.
+        const std::string file = data.File(name);
+        struct stat was;
+        ASSERT_EQ(stat(file.c_str(), &was), 0);
+        std::string bytes = ReadFileBytes(file);
+        const size_t digit = bytes.find_first_of("123456789", bytes.size() / 2);
+        ASSERT_NE(digit, std::string::npos);
+        bytes[digit] = bytes[digit] == '9' ? '8' : static_cast<char>(bytes[digit] + 1);
+        ASSERT_TRUE(WriteFileBytes(file, bytes));
+        const timespec times[2] = {was.st_atim, was.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        struct stat now;
+        ASSERT_EQ(stat(file.c_str(), &now), 0);
+        ASSERT_EQ(now.st_size, was.st_size);
+        ASSERT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+
+        g_RndPoints[2].Z += 1.0;
+        g_DataModified = -1;
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んだ後に別のプログラムによって変更されています")));
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, file)) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+        EXPECT_TRUE(g_MainDoc->IsModified());
+        // Saved over when the user says so; the set is as it was read from then on.
+        ui.AnswerMessageBoxes({IDYES});
+        Command(ID_FILE_SAVE);
+        EXPECT_FALSE(g_MainDoc->IsModified());
+        EXPECT_NE(ReadFileBytes(file), bytes);
     }
 }
