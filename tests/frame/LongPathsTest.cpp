@@ -3,7 +3,9 @@
 // at paths of 259, 260, 300 and 4,000 bytes (nested folders, each name at most
 // 255 bytes). The bytes written are those a save under a short path writes, and
 // what the document holds stays. The second program opens the set named on its
-// command line.
+// command line. A path longer than the system takes, and a name the save's
+// temporary file cannot have, are refused with the limit named and nothing
+// held lost.
 
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
@@ -31,7 +33,7 @@ std::string FolderForPathOf(const std::string& root, size_t total)
     std::string folder = root;
     while (folder.size() + file < total) {
         size_t room = total - file - folder.size() - 1;   // one for the separator
-        // A last piece shorter than two bytes cannot follow: the one before leaves room.
+        // The last folder needs a name of one byte at least: the one before leaves room for it.
         size_t piece = std::min(room, NAME_MAX_BYTES);
         if (room > NAME_MAX_BYTES && room - NAME_MAX_BYTES < 2) piece = NAME_MAX_BYTES - 2;
         folder += "/" + std::string(piece, 'd');
@@ -57,8 +59,8 @@ protected:
         for (const char* ext : kAlignmentFiles) out[ext] = ReadFileBytes(folder + "/set" + ext);
         return out;
     }
-    // Opens the point set and the alignment set of folder as a user does, edits
-    // both, makes the TIN and saves both; false when a step did not happen.
+    // Opens the point set and the alignment set of folder as a user does, makes
+    // the TIN, edits both and saves both, checking what the document holds.
     void OpenEditAndSave(const std::string& folder)
     {
         ui.ClearMessageBoxes();
@@ -149,6 +151,11 @@ TEST_F(LongPathsTest, APathLongerThanTheSystemTakesIsRefusedNamingTheLimitAndNot
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"パスは 4095 バイト")), std::string::npos) << ui.MessageBoxes()[0].text;
     expectAllHeld();
+    // Named on the command line, the program says so before it ends.
+    CSecondProgram started({"start:" + tooLong});
+    EXPECT_EQ(started.Wait(), 2);
+    ASSERT_EQ(started.Boxes().size(), 1u) << started.Transcript();
+    EXPECT_NE(started.Boxes()[0].find(U8(u8"パスは 4095 バイト")), std::string::npos) << started.Boxes()[0];
 
     // A name the save's temporary file cannot have: not saved, and said why.
     const std::string longName = folder.File(std::string(250, 'n') + ".RND");
