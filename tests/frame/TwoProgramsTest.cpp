@@ -151,6 +151,12 @@ TEST_F(TwoProgramsTest, AnotherUsersProgramIsToldWhoHasTheSetAndTellsItInTurn)
 {
     const passwd* nobody = getpwnam("nobody");
     if (geteuid() != 0 || !nobody) GTEST_SKIP() << "a second user's program needs root to switch from (and a user nobody)";
+    {
+        CSecondProgram probe(std::vector<std::string>{}, *nobody);
+        if (const int code = probe.Wait(); code != 0)
+            GTEST_SKIP() << "the program does not run as nobody here (exit " << code
+                         << "): its build folder is closed to other users";
+    }
     // A folder both users share.
     const std::string path = CopyDemo();
     ASSERT_EQ(chmod(data.Path().c_str(), 0777), 0);
