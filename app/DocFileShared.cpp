@@ -124,7 +124,8 @@ void CompanionPath(const char* path, const char* ext, char* out)
 {
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
     _splitpath(path, drive, dir, name, nullptr);
-    std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext);
+    // A name too long for a path names no file: never a cut one that may name another.
+    if (std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext) >= MAX_PATH) out[0] = '\0';
 }
 
 CShownFileName::CShownFileName(const std::string& folder, const std::string& shown)

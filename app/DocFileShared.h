@@ -38,7 +38,8 @@ private:
     std::unique_ptr<ProgressFeedback> m_pace;
 };
 
-// Drive, folder and name of path with ext ("." included) into out (MAX_PATH bytes).
+// Drive, folder and name of path with ext ("." included) into out (MAX_PATH
+// bytes); empty when that does not fit.
 void CompanionPath(const char* path, const char* ext, char* out);
 
 // While one lives, the messages of the document files name shown for every

@@ -18,7 +18,7 @@ double g_TraceElevationSaved = 0.0;
 int32_t g_VectorSave3D = 1;
 int32_t g_VectorDataUnsaved = 0;
 
-extern char g_VectorFileName[260];
+extern char g_VectorFileName[MAX_PATH];
 
 namespace {
 

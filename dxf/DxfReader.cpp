@@ -802,7 +802,7 @@ bool CopyDoubleByte(const std::string& s, size_t& i, std::string& out)
     return true;
 }
 
-void CopyPath(char (&to)[260], const char* path)
+void CopyPath(char (&to)[MAX_PATH], const char* path)
 {
     std::snprintf(to, sizeof(to), "%s", path);
 }

@@ -224,8 +224,8 @@ void CPrefBackupForm::UpdateBackupFileName()
     CString name = BACKUP_FILE_NAME;
     if (m_ToWorkFolder)
         if (CDocument* doc = ActiveDocument()) name = doc->GetTitle();
-    char path[BACKUP_FILE_PATH_BYTES];
-    if (ComposeBackupFilePath(folder, name, path)) std::memcpy(g_BackupFilePath, path, sizeof(path));
+    // A path the parameter file cannot keep is no backup's: the backup then says so.
+    if (!ComposeBackupFilePath(folder, name, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
     SetDlgItemText(IDC_BACKUP_PATH, g_BackupFilePath);
 }
 
