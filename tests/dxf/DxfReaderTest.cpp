@@ -2,6 +2,7 @@
 // with an independent DXF library (data/make_fixtures.py), and its failure paths.
 
 #include "background/RasterTracer.h"
+#include "app/DocFileShared.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
@@ -847,6 +848,85 @@ TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
     g_DxfGeoref.inForce = 0;
     ASSERT_TRUE(WriteDxiFile());
     EXPECT_EQ(ReadDxiFile(0), 0);
+}
+
+// Each bad number of BadFields in each column of the control-point lines and
+// of the flag line, and each line cut before a column; each way the file ends
+// early: refused with the line and the reason, the georeference as it was.
+TEST_F(DxfGeorefTest, DxiBadColumnsAndCutFilesAreRefusedWithTheirLine)
+{
+    SetPairs({{1.5, 2.5, 1000.25, -2000.5}, {10, 0, 110, 200}, {0, 10, 100, 210}, {5, 5, 7, 8}});
+    g_DxfGeoref.inForce = 1;
+    ASSERT_TRUE(WriteDxiFile());
+    const std::string dxi = m_dir.File("g.DXI");
+    const std::string good = ReadFileBytes(dxi);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < good.size();) {
+        const size_t lf = good.find('\n', at);
+        lines.push_back(good.substr(at, lf - at));
+        at = lf + 1;
+    }
+    ASSERT_EQ(lines.size(), 8u);   // three rulers, four points, the flags
+    const stDxfGeoref before = g_DxfGeoref;
+    auto expectAsBefore = [&] {
+        EXPECT_EQ(std::memcmp(g_DxfGeoref.survey, before.survey, sizeof(before.survey)), 0);
+        EXPECT_EQ(std::memcmp(g_DxfGeoref.drawing, before.drawing, sizeof(before.drawing)), 0);
+        EXPECT_EQ(std::memcmp(g_DxfGeoref.pointFlag, before.pointFlag, sizeof(before.pointFlag)), 0);
+    };
+    auto write = [&](const std::vector<std::string>& ls) {
+        std::string text;
+        for (const std::string& l : ls) text += l + "\n";
+        ASSERT_TRUE(WriteFileBytes(dxi, text));
+    };
+    HeadlessUi ui;
+    std::vector<stBadField> kinds = BadNumberFields();
+    kinds.push_back({"past the end of the line", nullptr});
+    for (size_t line = 3; line < 8; ++line) {
+        const size_t width = line < 7 ? 15 : 2, columns = 4;
+        for (size_t k = 0; k < columns; ++k) {
+            for (const stBadField& bad : kinds) {
+                SCOPED_TRACE("line " + std::to_string(line + 1) + " column " + std::to_string(k) + ": " + bad.name);
+                std::vector<std::string> ls = lines;
+                std::string field = bad.text ? bad.text : "";
+                if (bad.text) {
+                    field.insert(0, width > field.size() ? width - field.size() : 0, ' ');
+                    ls[line] = ls[line].substr(0, k * width) + field + ls[line].substr((k + 1) * width);
+                } else {
+                    ls[line].resize(k * width);
+                }
+                write(ls);
+                stFileCheck damage;
+                ASSERT_EQ(ReadDxiFile(1, &damage), -1);
+                expectAsBefore();
+                EXPECT_EQ(damage.record, int64_t(line + 1));
+                const std::string text = bad.text ? bad.text : "";
+                const char8_t* reason = text.empty() ? u8"値がありません" : u8"数値になっていません";
+                if (text == "nan" || text == "inf" || (text == "1e400" && width == 15))
+                    reason = u8"有限の数値ではありません";
+                if (text.size() > width) reason = u8"数値になっていません";   // it runs into the next column
+                ui.ClearMessageBoxes();
+                ShowFileRefused(dxi.c_str(), damage);
+                ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+                EXPECT_EQ(ui.MessageBoxTexts()[0], dxi + U8(u8"\nは壊れているため読み込みませんでした。\n") +
+                                                       std::to_string(line + 1) + U8(u8" 行目: ") + U8(reason));
+            }
+        }
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        ASSERT_TRUE(WriteFileBytes(dxi, CutFile(good, cut)));
+        stFileCheck damage;
+        if (cut == CUT_EMPTY) {
+            ASSERT_EQ(ReadDxiFile(1, &damage), -1);
+            EXPECT_EQ(damage.record, 1);
+        } else {
+            ASSERT_EQ(ReadDxiFile(1, &damage), -1);
+            EXPECT_GT(damage.record, 4);
+        }
+        expectAsBefore();
+    }
+    write(lines);
+    ASSERT_EQ(ReadDxiFile(1), 1);
 }
 
 }  // namespace
