@@ -78,11 +78,11 @@ std::string MapAttrText(const std::string& text, const char* attr, AttrAt where)
     return text.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
 }
 
-double MapAttrNumber(const std::string& text, const char* attr, double absent, AttrAt where)
+eNumberFault MapAttrNumber(const std::string& text, const char* attr, double* value, AttrAt where)
 {
-    if (FindAttr(text, attr, where) == std::string::npos) return absent;
-    const double v = std::atof(MapAttrText(text, attr, where).c_str());
-    return std::isfinite(v) ? v : 0.0;
+    if (FindAttr(text, attr, where) == std::string::npos) return NUMBER_OK;
+    const std::string v = MapAttrText(text, attr, where);
+    return ReadNumberField(v.data(), v.data() + v.size(), value);
 }
 
 void SetCutName(char* field, size_t fieldBytes, const std::string& name, int bytes)

@@ -30,8 +30,9 @@ void MapGeoToPlane(const stEllipsoid& ell, double latitude, double longitude, do
 enum class AttrAt { Anywhere, WordStart };
 // The text between the double quotes after attr (its first match); empty without it.
 std::string MapAttrText(const std::string& text, const char* attr, AttrAt at = AttrAt::Anywhere);
-// attr's number (a value that is not finite reads 0), or absent without attr.
-double MapAttrNumber(const std::string& text, const char* attr, double absent, AttrAt at = AttrAt::Anywhere);
+// attr's number read whole into *value (untouched without attr: NUMBER_OK);
+// the fault of a value that is no number ("", "12abc", "1e999").
+eNumberFault MapAttrNumber(const std::string& text, const char* attr, double* value, AttrAt at = AttrAt::Anywhere);
 
 // Bytes of a PI's name the IP table keeps.
 constexpr int IP_NAME_KEPT = 6;
