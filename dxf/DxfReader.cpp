@@ -950,6 +950,7 @@ std::string DecodeDxfUnicodeEscapes(const std::string& s)
         if (c == '\\' && i + 6 < n && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
             const std::string_view hex = std::string_view(s).substr(i + 3, 4);
             int64_t code = 0;
+            // Four hexadecimal digits of a text escape, read whole: no number field of the file.
             const auto r = std::from_chars(hex.data(), hex.data() + 4, code, 16);
             if (r.ptr == hex.data() + 4 && code > 0) {
                 out += Utf16ToCp932(std::u16string(1, char16_t(code)));

@@ -234,6 +234,7 @@ void landxml::BeginKnownElement()
         inCoordGeom = true;
         ClearSlots();
         ipRecords.clear();
+        alignmentFault = stMapNumberFault{};   // a plan feature's geometry stands alone
     }
 }
 
