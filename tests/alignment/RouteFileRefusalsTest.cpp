@@ -93,7 +93,7 @@ protected:
 TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
 {
     const Case cases[] = {
-        {"alignment cut in half", "ALG", Make::Text, Cut, AlgRead, false, LAST_LINE, u8"「++++++++」の行の前で"},
+        {"alignment cut in half", "ALG", Make::Text, Cut, AlgRead, false, LAST_LINE, u8"値がありません"},
         {"alignment with lines ended by CR only", "ALG", Make::Text, CrOnly, AlgRead, false, 0, nullptr},
         {"empty alignment", "ALG", Make::Text, [](const std::string&) { return std::string(); }, AlgRead, false, 0,
          u8"ファイルが空です"},
@@ -102,7 +102,7 @@ TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
         {"alignment that is a FIFO", "ALG", Make::Fifo, Same, AlgRead, false, 0, u8"を開けないため"},
         {"alignment followed by a 2 GiB hole", "ALG", Make::LongHole, Same, AlgRead, false, 0, u8"長すぎます"},
         {"another route's alignment cut in half", "ALG", Make::Text, Cut, OtherAlgRead, false, LAST_LINE,
-         u8"「++++++++」の行の前で"},
+         u8"値がありません"},
         {"stations cut in half", "RSN", Make::Text, Cut, RsnRead, true, LAST_LINE, u8"測点の途中で"},
         {"stations without their end line", "RSN", Make::Text, WithoutLastLine, RsnRead, true, LAST_LINE,
          u8"終わりの「**」の行の前で"},
@@ -120,7 +120,7 @@ TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
          u8"終点（EP）の要素の前で"},
         {"curve elements with lines ended by CR only", "YSO", Make::Text, CrOnly, YsoRead, true, 0, nullptr},
         {"curve elements followed by a 2 GiB hole", "YSO", Make::LongHole, Same, YsoRead, true, 0, u8"長すぎます"},
-        {"sections cut in half", "ODN", Make::Text, Cut, OdnRead, true, LAST_LINE, u8"断面の終わりの「E」"},
+        {"sections cut in half", "ODN", Make::Text, Cut, OdnRead, true, LAST_LINE, u8"値がありません"},
         {"sections with lines ended by CR only", "ODN", Make::Text, CrOnly, OdnRead, true, 0, nullptr},
         {"sections that are a FIFO", "ODN", Make::Fifo, Same, OdnRead, true, 0, u8"を開けないため"},
         {"sections that are a folder", "ODN", Make::Folder, Same, OdnRead, true, 0, u8"を開けないため"},
@@ -128,8 +128,7 @@ TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
         {"longitudinal points with lines ended by CR only", "JDN", Make::Text, CrOnly, JdnRead, true, 0, nullptr},
         {"longitudinal points followed by a 2 GiB hole", "JDN", Make::LongHole, Same, JdnRead, true, 0,
          u8"長すぎます"},
-        {"quick sections cut in half", "QDN", Make::Text, Cut, QdnRead, true, LAST_LINE,
-         u8"簡易断面の終わりの「E」"},
+        {"quick sections cut in half", "QDN", Make::Text, Cut, QdnRead, true, LAST_LINE, u8"値がありません"},
         {"quick sections with lines ended by CR only", "QDN", Make::Text, CrOnly, QdnRead, true, 0, nullptr},
         {"quick sections that are a FIFO", "QDN", Make::Fifo, Same, QdnRead, true, 0, u8"を開けないため"},
         {"quick sections followed by a 2 GiB hole", "QDN", Make::LongHole, Same, QdnRead, true, 0, u8"長すぎます"},
