@@ -1,4 +1,4 @@
-// The numbers of the alignment data set's files: every
+// The numbers of the alignment data set's files and of a SIMA route: every
 // bad field in every number place of a sound file, every place cut off its
 // line, the files cut short or empty, and lines longer than any line of the
 // format. Each file is read exactly or refused with one message naming it, the
@@ -7,6 +7,7 @@
 
 #include "alignment/RouteFiles.h"
 #include "alignment/SectionFiles.h"
+#include "alignment/SimaFiles.h"
 #include "app/DocFileShared.h"
 #include "tests/alignment/RouteDataSet.h"
 #include "tests/support/NumberPlaces.h"
@@ -217,4 +218,76 @@ TEST_F(RouteFileNumbers, QuickSections)
     more = sound;
     more.replace(more.find(second), second.size(), "2,4,3,");
     ExpectReadOrRefused(probe, sound, more, 5, "点数が範囲外です");
+}
+
+TEST_F(RouteFileNumbers, SimaRoute)
+{
+    const std::string sound = "G00,02,-,\r\n"
+                              "A00,\r\n"
+                              "A01,1,BP,0.000,0.000,0.000,\r\n"
+                              "A01,2,IP1,300.000,0.000,0.000,\r\n"
+                              "A01,3,EP,300.000,300.000,0.000,\r\n"
+                              "A99,\r\n"
+                              "F00, 1, 1, IP-POINT,1,\r\n"
+                              "B01, 1,BP,\r\n"
+                              "B01, 2,IP1,\r\n"
+                              "B01, 3,EP,\r\n"
+                              "F99,\r\n"
+                              "F00, 2, 1, MAIN,2,\r\n"
+                              "B01, 1,BP,\r\n"
+                              "C02, 50.000, 0.000, -100.000,\r\n"
+                              "B01, 2,IP1,\r\n"
+                              "C01, 0, -100.000,\r\n"
+                              "C04, 2,IP1,\r\n"
+                              "B01, 3,EP,\r\n"
+                              "F99,\r\n"
+                              "F00, 3, 1, CENTER,3,\r\n"
+                              "F03, 10.000,\r\n"
+                              "B01, 1,BP,\r\n"
+                              "B03, 0.000,\r\n"
+                              "B01, 3,EP,\r\n"
+                              "B03, 500.000,\r\n"
+                              "F99,\r\n"
+                              "F00, 4, 1, L,4,\r\n"
+                              "B01, 1,L1,\r\n"
+                              "B04, 0, 0, 500.000,\r\n"
+                              "F99,\r\n";
+    stReaderProbe probe;
+    probe.path = dir.File("route.SIM");
+    // A route read says that its points were added: only refusals count here.
+    probe.read = [&] {
+        const bool read = ReadRouteSima(probe.path.c_str()) == 0;
+        if (read) ui.ClearMessageBoxes();
+        return read;
+    };
+    probe.readSound = [&] {
+        ASSERT_EQ(ReadRouteSima(probe.path.c_str()), 0);
+        ASSERT_EQ(g_IpCount, 3);
+        ASSERT_EQ(g_IpPoints[2].radius, 100.0);
+        ASSERT_EQ(g_IpPoints[2].a1, 50.0);
+        ASSERT_EQ(g_RsnStationCount, 2);
+    };
+    probe.document = Probe(".ALG", nullptr).document;
+    probe.messages = [this] { return BoxTexts(); };
+    probe.clearMessages = [this] { ui.ClearMessageBoxes(); };
+    CheckNumberPlaces(probe, sound,
+                      {{"point number (empty: the one before)", 4, 1, 0, true, true},
+                       {"X", 4, 3, 0},
+                       {"Y", 4, 4, 0},
+                       {"height (empty: 0)", 4, 5, 0, false, true, true},
+                       {"IP point number (empty: no point)", 9, 1, 0, true, true, true},
+                       {"clothoid A", 14, 1, 0},
+                       {"start radius", 14, 2, 0},
+                       {"end radius", 14, 3, 0},
+                       {"radius", 16, 2, 0},
+                       {"curve IP number (empty: none)", 17, 1, 0, true, true, true},
+                       {"start chainage", 21, 1, 0},
+                       {"chainage", 23, 1, 0},
+                       {"stake chainage", 29, 3, 0}});
+    CheckCuts(probe, sound,
+              {{CUT_MID_LINE, "線形の終わりの「F99」の行の前でファイルが終わっています"},
+               {CUT_BETWEEN_RECORDS, "線形の終わりの「F99」の行の前でファイルが終わっています"},
+               {CUT_EMPTY, EMPTY_FILE}});
+    ExpectReadOrRefused(probe, sound, sound.substr(0, sound.find("A01,3")), 4,
+                        "座標の終わりの「A99」の行の前でファイルが終わっています");
 }
