@@ -150,7 +150,8 @@ struct stAlgFile {
 
 void FormatAlgText(const stAlgSettings& settings, const stIpPoint* ips, int32_t ipCount, const double* plus,
                    int32_t plusCount, CRouteText* out);
-// ipLimit and plusLimit: the IP lines and plus stations kept. Every field of the
+// ipLimit and plusLimit: the IP lines and plus stations kept (lines past a
+// limit are not read). Every field of the
 // settings line, of an IP line (blank number columns read as 0: BP and EP have
 // none), of the two stationing lines and of a plus-station line (blank lines
 // among them hold none) must be one number. Refused, the line named: an empty
@@ -175,7 +176,7 @@ bool ParseRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileC
 
 // ---- Curve-element file ".YSO" ------------------------------------------------------------------
 
-constexpr size_t YSO_LINE_MAX_BYTES = 254;
+constexpr size_t YSO_LINE_MAX_BYTES = 254;   // the longest line its reader takes whole
 
 void FormatYsoText(const stIpPoint* ips, int32_t count, CRouteText* out);
 // Writes the curve values into ips[1..count] (a scratch copy of the table):

@@ -87,10 +87,10 @@ void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stPro
 // ---- Quick sections ".QDN" -------------------------------------------------------------------
 //
 // Per record "%d,%d,%d,%.4f,%.4f,%.4f,%.4f,%.4f,%s," (position, left count, right
-// count, chainage, ground and plan height, start X and Y, name, its commas
-// written full-width), one line of
-// eight "%.4f," per point index up to the right count (the left side's distance,
-// height, X, Y, then the right side's), and "E".
+// count, chainage, ground and plan height, start X and Y, name with its commas
+// written full-width), one line of eight "%.4f," per point index up to the
+// right count (the left side's distance, height, X, Y, then the right side's),
+// and "E".
 
 constexpr int QDN_FILE_NAME_BYTES = 19;
 constexpr size_t QDN_LINE_MAX_BYTES = 508;          // a buffer of 510 bytes
@@ -102,9 +102,8 @@ void FormatQdnRecord(const stQdnSection& record, int32_t position, CRouteText* o
 // QDN_FILE_RECORD_LIMIT records, a right count of 0 to 100,001 and a left count
 // of 0 to the right count (the lines hold no more) or minus the right count.
 // Every number field must hold one number and every line end with its comma,
-// with no field after it (a decimal comma, "12,5", would leave one);
-// a record must have exactly its right count of point lines and then its "E"
-// line. Refused, the line named: an empty text or one without records, a line
+// with no field after it (a decimal comma, "12,5", would leave one); a record
+// must have exactly its right count of point lines and then its "E" line. Refused, the line named: an empty text or one without records, a line
 // too long, a field that is no number, counts that disagree with the lines, and
 // a text that ends before the last record's "E" line.
 bool ParseQdnText(std::string_view text, stQdnSection* buffer, const std::function<bool(const stQdnSection&)>& sink,
