@@ -253,9 +253,11 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
         std::vector<std::string_view> fields = SplitTabFields(lines[i]);
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
-            if (col == 1) SetIpName(p.name, TrimCell(fields[f]));
-            else if (col == 2) p.number = ReadCellInteger(TrimCell(fields[f]));
-            else if (col >= 3 && !ReadCellNumber(fields[f], IpValue(p, col))) {
+            const bool refused = col == 2 ? !ReadPastedInteger(TrimCell(fields[f]), &p.number)
+                                          : col >= 3 && !ReadPastedNumber(fields[f], IpValue(p, col));
+            if (col == 1) {
+                SetIpName(p.name, TrimCell(fields[f]));
+            } else if (refused) {
                 *badLine = static_cast<int>(i) + 1;
                 return StationEdit::NotFinite;
             }
@@ -392,7 +394,7 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
             if (col == 1) SetMainName(p, TrimCell(fields[f]));
-            else if (col >= 2 && !ReadCellNumber(fields[f], MainValue(p, col))) {
+            else if (col >= 2 && !ReadPastedNumber(fields[f], MainValue(p, col))) {
                 *badLine = static_cast<int>(i) + 1;
                 return StationEdit::NotFinite;
             }

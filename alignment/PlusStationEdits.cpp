@@ -113,7 +113,7 @@ StationEdit PastePlusStations(std::string_view text, int* added, int* dropped, i
         std::string_view field = SplitTabFields(lines[i])[0];
         if (i == 0 && TrimCell(field) == COPY_HEADER) continue;
         double v = 0.0;
-        if (!ReadCellNumber(field, &v)) {
+        if (!ReadPastedNumber(field, &v)) {
             *badLine = static_cast<int>(i) + 1;
             return StationEdit::NotFinite;
         }

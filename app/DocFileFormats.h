@@ -139,6 +139,15 @@ constexpr size_t DOC_RECORD_BLOCK = 65536;
 constexpr size_t DOC_LINE_MAX_BYTES = 65536;
 #endif
 
+// The reason a text reader gives for a file without a line (with FILE_TRUNCATED, line 0).
+inline constexpr char EMPTY_FILE_TEXT[] = "ファイルが空です。";
+// The reason a reader of a format with short lines gives for a line longer than
+// any line of its format (with FILE_LINE_TOO_LONG and the line).
+inline constexpr char LINE_TOO_LONG_TEXT[] = "行が長すぎます（この種類のファイルの行としてありえない長さです）。";
+// The reason for a comma-separated line with more fields than its layout (with
+// FILE_BAD_VALUE and the line): a decimal comma ("12,5") or a comma in a name.
+inline constexpr char MANY_FIELDS_TEXT[] = "欄が多すぎます（「,」の入った数値や名前は読めません）。";
+
 // Lines from a stream read in blocks (small at first, for small files); the line end
 // (LF, CR LF or a lone CR) is not part of the line. Works on text and binary
 // streams. A line longer than maxLine bytes ends the reading (TooLong), so a

@@ -3,6 +3,7 @@
 #include "tools/TunnelDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/ProgramKind.h"
@@ -688,6 +689,7 @@ void CTunnelDlg::OnRouteImport()
     if (!folder.empty()) dlg.m_ofn.lpstrInitialDir = folder.c_str();
     if (dlg.DoModal() != IDOK) return;
     const stTunnelRouteResult r = ReadTunnelRouteFile(dlg.GetPathName(), m_HeightDiff, &m_Axis);
+    if (r.status == TUNNEL_ROUTE_DAMAGED) ShowFileRefused(dlg.GetPathName(), r.check);
     if (r.status == TUNNEL_ROUTE_READ) {
         char text[96];
         if (r.full)
