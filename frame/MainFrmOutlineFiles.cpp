@@ -81,7 +81,8 @@ void CMainFrame::OnOutlineSave()
 
 void CMainFrame::OnUpdateOutlineSave(CCmdUI* ui) { ui->Enable(g_RndValid && OutlineCount() >= OUTLINE_SAVE_MIN_POINTS); }
 
-// A file that cannot be opened is reported and leaves the outline as it was.
+// A file that cannot be opened or read whole is reported and leaves the outline
+// as it was.
 void CMainFrame::OnOutlineRead()
 {
     if (OutlineCount() >= OUTLINE_READ_ASK_FROM &&
@@ -95,12 +96,13 @@ void CMainFrame::OnOutlineRead()
         ShowOpenFailed(path);
         return;
     }
-    ClearOutline();
-    ResetSelection();
-    g_DataModified = -1;
-    ClearPickedPoints();
-    ReadBndText(fp, path);
-    ResetViewToExtents();
+    const bool read = ReadBndText(fp, path, [] {
+        ClearOutline();
+        ResetSelection();
+        g_DataModified = -1;
+        ClearPickedPoints();
+    });
+    if (read) ResetViewToExtents();
 }
 
 void CMainFrame::OnUpdateOutlineRead(CCmdUI* ui) { ui->Enable(g_RndValid != 0); }
@@ -117,7 +119,7 @@ void CMainFrame::OnHoleRead()
     ClearPointSelection();
     g_DataModified = -1;
     ClearPickedPoints();
-    if (ReadHoleText(fp)) RedrawMainViewFull();
+    if (ReadHoleText(fp, path)) RedrawMainViewFull();
 }
 
 void CMainFrame::OnHoleSave()
