@@ -446,7 +446,8 @@ stFileCheck ReadCommaFields(const char* line, const char* end, int64_t lineNumbe
     const char* at = line;
     for (size_t k = 0; kinds[k]; ++k) {
         if (!at) return {FILE_TRUNCATED, lineNumber, TOO_FEW_VALUES_TEXT};
-        const char* comma = at < end ? static_cast<const char*>(std::memchr(at, ',', static_cast<size_t>(end - at))) : nullptr;
+        const auto* comma =
+            at < end ? static_cast<const char*>(std::memchr(at, ',', static_cast<size_t>(end - at))) : nullptr;
         const char* stop = comma ? comma : end;
         eNumberFault fault;
         if (kinds[k] == 'i') {
@@ -746,7 +747,8 @@ stFileCheck CheckRndLines(FILE* fp)
     while (lines.Next(&line, &length)) {
         if (std::memchr(line, '\0', length)) return Damage(FILE_NOT_TEXT, lines.LineNumber());
         int32_t zone = 0;
-        const eNumberFault fault = lines.LineNumber() <= RND_HEADER_LINES ? ReadRndZone(line, length, &zone) : NUMBER_OK;
+        const bool header = lines.LineNumber() <= RND_HEADER_LINES;
+        const eNumberFault fault = header ? ReadRndZone(line, length, &zone) : NUMBER_OK;
         if (fault != NUMBER_OK && fault != NUMBER_EMPTY) return NumberDamage(lines.LineNumber(), fault);
         if (!point && lines.LineNumber() > RND_HEADER_LINES && !IsBlankLine(line, length))
             point = ParseRndLine(line, length, &scratch);
@@ -1043,12 +1045,12 @@ void ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
         std::memcpy(s->path, line, length);
         s->path[length] = '\0';
     }
-    if (!lines.Next(&line, &length)) {
+    // The fourth is 1 only for the number 1; missing, too long or another number, 0.
+    if (!lines.Next(&line, &length) || length + 1 > BACKUP_LINE_MAX) {
         s->toWorkFolder = 0;
         return;
     }
-    const eNumberFault fault = length + 1 <= BACKUP_LINE_MAX
-                                   ? ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v)
-                                   : NUMBER_OUT_OF_RANGE;
-    if (fault == NUMBER_OK || fault == NUMBER_OUT_OF_RANGE) s->toWorkFolder = fault == NUMBER_OK && v == 1 ? 1 : 0;
+    const eNumberFault fault = ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v);
+    if (fault == NUMBER_OK) s->toWorkFolder = v == 1 ? 1 : 0;
+    else if (fault == NUMBER_OUT_OF_RANGE) s->toWorkFolder = 0;
 }

@@ -99,7 +99,8 @@ HltRead ReadHltLines(FILE* fp, const char* path, double* header, std::vector<stS
                 return HltRead::BadCount;
             }
             count = static_cast<int32_t>(header[0]);
-            if (header[1] < SLICE_MODE_CLOSED_ONLY || header[1] > SLICE_MODE_STORAGE) why = {FILE_BAD_VALUE, n, HLT_MODE_TEXT};
+            if (header[1] < SLICE_MODE_CLOSED_ONLY || header[1] > SLICE_MODE_STORAGE)
+                why = {FILE_BAD_VALUE, n, HLT_MODE_TEXT};
             for (int f = 2; f < 7; ++f)
                 if (header[f] < 0 || header[f] > HLT_DECIMALS_MAX) why = {FILE_BAD_VALUE, n, HLT_DECIMALS_TEXT};
         } else if (static_cast<int32_t>(rows->size()) < count) {

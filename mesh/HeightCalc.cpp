@@ -234,7 +234,8 @@ eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHe
     const char* end = line + length;
     const char* at = line;
     for (int k = 0; k < 4; ++k) {
-        const char* comma = at ? static_cast<const char*>(std::memchr(at, ',', static_cast<size_t>(end - at))) : nullptr;
+        const auto* comma =
+            at ? static_cast<const char*>(std::memchr(at, ',', static_cast<size_t>(end - at))) : nullptr;
         const char* stop = comma ? comma : end;
         if (k < 2) {
             fault = at ? ReadNumberField(at, stop, k == 0 ? &p->X : &p->Y) : NUMBER_EMPTY;

@@ -606,6 +606,12 @@ TEST_F(DocumentFiles, EverySnapshotCountIsReadWholeOrTheFileRefused)
         std::memcpy(&t[at], &value, 4);
         return t;
     };
+    // The bytes of the points, the TIN and the outline of the site.
+    const auto Held = [] {
+        return std::string(reinterpret_cast<const char*>(g_RndPoints), sizeof(stRndPoint) * (kSiteCount + 2)) +
+               std::string(reinterpret_cast<const char*>(g_TriLines), sizeof(stTriLine) * (kSiteLineCount + 2)) +
+               std::string(reinterpret_cast<const char*>(g_BndList), sizeof(int32_t) * 5);
+    };
     std::string nanPoint = sound;
     const double nan = std::nan("");
     std::memcpy(&nanPoint[4 + VEW_POINT_BYTES + RND_NAME_BYTES], &nan, 8);
@@ -630,19 +636,13 @@ TEST_F(DocumentFiles, EverySnapshotCountIsReadWholeOrTheFileRefused)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         MakeSite();
-        const std::string held =
-            std::string(reinterpret_cast<const char*>(g_RndPoints), sizeof(stRndPoint) * (kSiteCount + 2)) +
-            std::string(reinterpret_cast<const char*>(g_TriLines), sizeof(stTriLine) * (kSiteLineCount + 2)) +
-            std::string(reinterpret_cast<const char*>(g_BndList), sizeof(int32_t) * 5);
+        const std::string held = Held();
         ASSERT_TRUE(WriteFileBytes(path, r.text));
         ui.ClearMessageBoxes();
         EXPECT_EQ(ReadVewFile(path.c_str()), -1);
         EXPECT_EQ(g_RndCount, kSiteCount);
         EXPECT_EQ(g_TriLineCount, kSiteLineCount);
-        EXPECT_TRUE(held ==
-                    std::string(reinterpret_cast<const char*>(g_RndPoints), sizeof(stRndPoint) * (kSiteCount + 2)) +
-                        std::string(reinterpret_cast<const char*>(g_TriLines), sizeof(stTriLine) * (kSiteLineCount + 2)) +
-                        std::string(reinterpret_cast<const char*>(g_BndList), sizeof(int32_t) * 5));
+        EXPECT_TRUE(held == Held());
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         const std::string& said = ui.MessageBoxes()[0].text;
         EXPECT_EQ(said.find(path), 0u) << said;

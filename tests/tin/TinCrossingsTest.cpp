@@ -366,7 +366,8 @@ TEST_F(TinCrossingsDocTest, EveryPortalValueIsReadWholeOrTheFileRefused)
         size_t from, to;
         bool integer;
     };
-    const Place places[] = {{64, 67, true}, {24, 39, false}, {39, 54, false}, {54, 64, false}, {67, 77, false}, {77, 87, false}};
+    const Place places[] = {{64, 67, true},  {24, 39, false}, {39, 54, false},
+                            {54, 64, false}, {67, 77, false}, {77, 87, false}};
     const std::string path = dir.File("route.txt");
     for (const Place& p : places)
         for (const stBadField& f : BadNumberFields()) {

@@ -727,12 +727,12 @@ TEST(BackupSettingsText, LinesSetWhatTheyHold)
 TEST(BackupSettingsText, ALineThatIsNoWholeNumberLeavesItsSetting)
 {
     const std::string sound = "1\n30\n/home/u/b.$BK\n1\n";
+    const char* const lines[4] = {"1", "30", "/home/u/b.$BK", "1"};
     for (const stBadField& f : BadNumberFields()) {
-        for (int line = 0; line < 3; ++line) {
-            const int at = line == 2 ? 3 : line;   // the path line is no number
+        for (const int at : {0, 1, 3}) {   // the third line, the path, is no number
             SCOPED_TRACE(std::to_string(at + 1) + ": " + f.name);
             std::string text;
-            for (int i = 0; i < 4; ++i) text += (i == at ? std::string(f.text) : std::string(i == 0 ? "1" : i == 1 ? "30" : i == 2 ? "/home/u/b.$BK" : "1")) + "\n";
+            for (int i = 0; i < 4; ++i) text += std::string(i == at ? f.text : lines[i]) + "\n";
             MemFile file(text);
             stBackupSettings s;
             s.prompt = 9;
