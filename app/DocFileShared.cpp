@@ -176,7 +176,7 @@ int ReadTriCompanion(const char* path, std::vector<stTriLine>* records, const st
     int32_t header[4] = {};
     const stFileCheck check = ReadTriHeader(tri, header);
     const int32_t m = header[TRI_HEADER_COUNT];
-    if (check.damage == FILE_BAD_COUNT || (check.Sound() && m <= 0)) {
+    if (check.Sound() && m == 0) {
         std::fclose(tri);
         return 0;
     }

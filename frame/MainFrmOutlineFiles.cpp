@@ -82,7 +82,8 @@ void CMainFrame::OnOutlineSave()
 
 void CMainFrame::OnUpdateOutlineSave(CCmdUI* ui) { ui->Enable(g_RndValid && OutlineCount() >= OUTLINE_SAVE_MIN_POINTS); }
 
-// A file that cannot be opened is reported and leaves the outline as it was.
+// A file that cannot be opened or read whole is reported and leaves the outline
+// as it was.
 void CMainFrame::OnOutlineRead()
 {
     if (OutlineCount() >= OUTLINE_READ_ASK_FROM &&
@@ -96,12 +97,13 @@ void CMainFrame::OnOutlineRead()
         ShowOpenFailed(path);
         return;
     }
-    ClearOutline();
-    ResetSelection();
-    MarkModified(DATA_PART_OUTLINE);
-    ClearPickedPoints();
-    ReadBndText(fp, path);
-    ResetViewToExtents();
+    const bool read = ReadBndText(fp, path, [] {
+        ClearOutline();
+        ResetSelection();
+        MarkModified(DATA_PART_OUTLINE);
+        ClearPickedPoints();
+    });
+    if (read) ResetViewToExtents();
 }
 
 void CMainFrame::OnUpdateOutlineRead(CCmdUI* ui) { ui->Enable(g_RndValid != 0); }
@@ -118,7 +120,7 @@ void CMainFrame::OnHoleRead()
     ClearPointSelection();
     MarkModified(DATA_PART_TIN);
     ClearPickedPoints();
-    if (ReadHoleText(fp)) RedrawMainViewFull();
+    if (ReadHoleText(fp, path)) RedrawMainViewFull();
 }
 
 void CMainFrame::OnHoleSave()
