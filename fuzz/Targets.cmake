@@ -17,7 +17,7 @@ set(TERRAVA_FUZZ_STORE_READERS
   dxf/DxfReader.cpp dxf/DxfBlocks.cpp dxf/DxfGeometry.cpp dxf/DxfSpline.cpp
   exchange/TextLineSource.cpp
   xml/XmlBase.cpp xml/LandXml.cpp xml/LandXmlOut.cpp xml/LandXmlTin.cpp
- )
+  mesh/MeshGridText.cpp sections/EarthworkFiles.cpp)
 set(TERRAVA_FUZZ_UNBATCHED ${TERRAVA_FUZZ_READERS} ${TERRAVA_FUZZ_STORE_READERS})
 
 # terrava_fuzz_targets(<targets.txt> <names-var>): the targets in the order of the
