@@ -65,7 +65,7 @@ stLockText ParseLockText(const std::string& text)
     // A file cut short (its owner writing it) says nothing yet.
     if (lines[1].empty()) return out;
     out.owner.host = lines[0];
-    out.owner.pid = std::atol(lines[1].c_str());
+    out.owner.pid = std::atol(lines[1].c_str());   // not file data: the pid our own lock writer put there
     out.stamp = lines[2];
     out.owner.user = lines[3];
     return out;
