@@ -18,6 +18,15 @@
 
 namespace {
 
+// The value of a hex digit; -1 for any other character.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 std::string Trim(const std::string& s)
 {
     size_t b = 0, e = s.size();
@@ -423,9 +432,9 @@ BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>*
     if (hex.empty() || hex.size() % 2 != 0 || !data) return FALSE;
     std::vector<BYTE> bytes;
     for (size_t i = 0; i < hex.size(); i += 2) {
-        unsigned v = 0;
-        if (std::sscanf(hex.c_str() + i, "%2X", &v) != 1) return FALSE;
-        bytes.push_back(static_cast<BYTE>(v));
+        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return FALSE;   // each byte two whole hex digits: no sign, no blank
+        bytes.push_back(static_cast<BYTE>(high * 16 + low));
     }
     *data = std::move(bytes);
     return TRUE;
