@@ -50,7 +50,26 @@ if [ ${#targets[@]} -eq 0 ]; then
     if [ -x "build-fuzz/$t" ] || [ -x "build-fuzz/store/$t" ]; then targets+=("$t"); else echo "== $t: not built"; fi
   done
 fi
+# Each run's whole output goes to build-fuzz/logs/<target>.log; one line a target
+# sums it up: runs, runs a second, coverage (edges), corpus size, new inputs, and
+# the finding (libFuzzer stops at the first, writing it to build-fuzz/<target>-*).
+summary() {   # summary TARGET LOG STATUS
+  awk -v t="$1" -v failed="$3" '
+    /^stat::number_of_executed_units:/ { runs = $2 }
+    /^stat::average_exec_per_sec:/ { rate = $2 }
+    /^stat::new_units_added:/ { added = $2 }
+    /cov: [0-9]+/ { for (i = 1; i < NF; i++) { if ($i == "cov:") cov = $(i + 1); if ($i == "corp:") corp = $(i + 1) } }
+    /^SUMMARY: / { sub(/^SUMMARY: /, ""); finding = $0 }
+    /Test unit written to / { sub(/.*Test unit written to /, ""); unit = $0 }
+    END {
+      sub(/\/.*/, "", corp)
+      printf "%s: %s runs, %s exec/s, cov %s, corpus %s, %s new; ", t, runs, rate, cov, corp, added
+      if (failed) printf "FINDING: %s (%s)\n", finding ? finding : "the run failed", unit; else print "no finding"
+    }' "$2"
+}
+
 status=0
+mkdir -p build-fuzz/logs
 for t in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$t
   mkdir -p "$corpus"
@@ -62,10 +81,12 @@ for t in "${targets[@]}"; do
   options=$(field_of "$t" options)
   program=./$t
   [ -x "build-fuzz/store/$t" ] && program=./store/$t
-  echo "== $t: ${SECONDS_EACH} s"
+  log=build-fuzz/logs/$t.log
+  failed=
   if ! (cd build-fuzz && "$program" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$t-" \
-        $options "corpus/$t" 2>&1 | tail -n 4); then
-    echo "$t found a failure (see build-fuzz/$t-*)"; status=1
+        $options "corpus/$t") >"$log" 2>&1; then
+    failed=1; status=1
   fi
+  summary "$t" "$log" "$failed"
 done
 exit $status
