@@ -39,9 +39,12 @@ cmake --build build-fuzz -j 2
 
 # The targets, their seeds and options: fuzz/targets.txt.
 shopt -s nullglob nocaseglob
-field_of() {   # field_of NAME seeds|options
+field_of() {   # field_of NAME seeds|options (libFuzzer's; "+" words are the corpus program's)
   awk -v name="$1" -v want="$2" '$1 == name {
-      for (i = 2; i <= NF; i++) if ((substr($i, 1, 1) == "-") == (want == "options")) print $i }' fuzz/targets.txt
+      for (i = 2; i <= NF; i++) {
+        c = substr($i, 1, 1)
+        if ((want == "options" && c == "-") || (want == "seeds" && c != "-" && c != "+")) print $i
+      } }' fuzz/targets.txt
 }
 
 targets=("$@")

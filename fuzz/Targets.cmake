@@ -22,7 +22,8 @@ set(TERRAVA_FUZZ_UNBATCHED ${TERRAVA_FUZZ_READERS} ${TERRAVA_FUZZ_STORE_READERS}
 
 # terrava_fuzz_targets(<targets.txt> <names-var>): the targets in the order of the
 # list; for each, TERRAVA_FUZZ_SOURCE_<name> (its source), TERRAVA_FUZZ_STORE_<name>
-# (true for a store target), TERRAVA_FUZZ_SEEDS_<name> and TERRAVA_FUZZ_OPTIONS_<name>.
+# (true for a store target), TERRAVA_FUZZ_SEEDS_<name>, TERRAVA_FUZZ_OPTIONS_<name>
+# (libFuzzer's) and TERRAVA_FUZZ_CORPUS_OPTIONS_<name> (the corpus program's).
 # A target source that the list leaves out stops the configure.
 function(terrava_fuzz_targets list_file names_var)
   get_filename_component(_dir ${list_file} DIRECTORY)
@@ -38,9 +39,12 @@ function(terrava_fuzz_targets list_file names_var)
     list(POP_FRONT _fields _name)
     set(_seeds)
     set(_options)
+    set(_corpus)
     foreach(_f IN LISTS _fields)
       if(_f MATCHES "^-")
         list(APPEND _options ${_f})
+      elseif(_f MATCHES "^\\+(.*)")
+        list(APPEND _corpus --${CMAKE_MATCH_1})
       else()
         list(APPEND _seeds ${_f})
       endif()
@@ -59,6 +63,7 @@ function(terrava_fuzz_targets list_file names_var)
     endif()
     set(TERRAVA_FUZZ_SEEDS_${_name} ${_seeds} PARENT_SCOPE)
     set(TERRAVA_FUZZ_OPTIONS_${_name} ${_options} PARENT_SCOPE)
+    set(TERRAVA_FUZZ_CORPUS_OPTIONS_${_name} ${_corpus} PARENT_SCOPE)
     list(APPEND _names ${_name})
   endforeach()
   file(GLOB _sources CONFIGURE_DEPENDS ${_dir}/Fuzz*.cpp ${_dir}/store/Fuzz*.cpp)
