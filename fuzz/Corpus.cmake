@@ -15,6 +15,7 @@ foreach(_name IN LISTS _fuzz_targets)
   target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${_name} PRIVATE fuzz_corpus_main terrava_compute cloudlink_code terrava_thread_waits)
   terrava_cp932(${_name})
-  add_test(NAME fuzz_${_name} COMMAND ${_name} ${TERRAVA_FUZZ_CORPUS_OPTIONS_${_name}} ${TERRAVA_FUZZ_SEEDS_${_name}} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  add_test(NAME fuzz_${_name} COMMAND ${_name} ${TERRAVA_FUZZ_CORPUS_OPTIONS_${_name}} ${TERRAVA_FUZZ_SEEDS_${_name}}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(fuzz_${_name} PROPERTIES ENVIRONMENT "${TERRAVA_TEST_ENV}" TIMEOUT 600)
 endforeach()

@@ -126,7 +126,7 @@ std::vector<std::pair<size_t, size_t>> NumberPlaces(const std::vector<uint8_t>& 
             continue;
         }
         size_t b = i;
-        if (b > 0 && (text[b - 1] == '.' )) --b;
+        if (b > 0 && text[b - 1] == '.') --b;
         if (b > 0 && (text[b - 1] == '-' || text[b - 1] == '+')) --b;
         size_t e = i;
         while (e < text.size() && (IsDigit(text[e]) || text[e] == '.')) ++e;
@@ -186,8 +186,9 @@ int main(int argc, char** argv)
                 std::vector<uint8_t> changed(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(b));
                 changed.insert(changed.end(), bad, bad + std::strlen(bad));
                 changed.insert(changed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(e), bytes.end());
+                const auto* number = reinterpret_cast<const char*>(&bytes[b]);
                 std::snprintf(what, sizeof(what), "%s with bytes %zu-%zu (\"%.*s\") made \"%s\"", f.c_str(), b, e,
-                              static_cast<int>(std::min<size_t>(e - b, 40)), reinterpret_cast<const char*>(&bytes[b]), bad);
+                              static_cast<int>(std::min<size_t>(e - b, 40)), number, bad);
                 Run(what, changed.data(), changed.size());
             }
     }
