@@ -666,10 +666,10 @@ void CTunnelDlg::OnEditLeft(UINT id)
         RedrawMainViewFull();
         return;
     case IDC_HEIGHT:
-        if (!empty) m_HeightDiff = std::strtod(text.GetString(), nullptr);
+        if (!empty) m_HeightDiff = std::strtod(text.GetString(), nullptr);   // number-from-user: the height edit
         break;
     case IDC_DUP_DISTANCE:
-        if (!empty) m_DupDistance = std::strtod(text.GetString(), nullptr);
+        if (!empty) m_DupDistance = std::strtod(text.GetString(), nullptr);   // number-from-user: the distance edit
         if (!(m_DupDistance >= DUP_DISTANCE_MIN)) m_DupDistance = DUP_DISTANCE_DEFAULT;
         break;
     default: return;

@@ -107,7 +107,7 @@ stLockText ParseLockText(const std::string& text)
         !IsDigits(pid.data(), pid.data() + pid.size()) || !stampOk || (!lines[3].empty() && !IsRecordName(lines[3])))
         return {};
     stLockText out;
-    out.owner.pid = std::atol(pid.c_str());
+    out.owner.pid = std::atol(pid.c_str());   // not file data: digits checked above, written by our own lock
     if (out.owner.pid <= 0) return {};
     out.valid = true;
     out.owner.host = lines[0];

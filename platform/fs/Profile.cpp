@@ -20,6 +20,15 @@
 
 namespace {
 
+// The value of a hex digit; -1 for any other character.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 std::string Trim(const std::string& s)
 {
     size_t b = 0, e = s.size();
@@ -430,10 +439,9 @@ BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>*
     if (hex.empty() || hex.size() % 2 != 0 || !data) return FALSE;
     std::vector<BYTE> bytes;
     for (size_t i = 0; i < hex.size(); i += 2) {
-        BYTE v = 0;
-        const auto r = std::from_chars(hex.data() + i, hex.data() + i + 2, v, 16);
-        if (r.ec != std::errc() || r.ptr != hex.data() + i + 2) return FALSE;
-        bytes.push_back(v);
+        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return FALSE;   // each byte two whole hex digits: no sign, no blank
+        bytes.push_back(static_cast<BYTE>(high * 16 + low));
     }
     *data = std::move(bytes);
     return TRUE;

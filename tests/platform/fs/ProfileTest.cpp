@@ -174,13 +174,15 @@ TEST(AppProfile, LivesUnderTheConfigFolder)
     EXPECT_TRUE(GetProfileBinary("Settings", "Placement", &back));
     EXPECT_EQ(back, std::vector<BYTE>(placement, placement + sizeof(placement)));
     EXPECT_FALSE(GetProfileBinary("Settings", "none", &back));
-    for (const char* broken : {"0G12", "1 23", "-1FF"}) {   // each pair two hexadecimal digits, or nothing
-        SCOPED_TRACE(broken);
-        EXPECT_TRUE(WriteProfileString("Settings", "Broken", broken));
-        back = {7};
-        EXPECT_FALSE(GetProfileBinary("Settings", "Broken", &back));
-        EXPECT_EQ(back, std::vector<BYTE>{7});
+    // Every byte two hex digits: a sign, a blank or a letter past F is no byte.
+    for (const char* bad : {"005C+1", "005C 1", "005C1G", "-1005C", "0G12", "1 23", "-1FF"}) {
+        SCOPED_TRACE(bad);
+        back.assign(1, 0x77);
+        EXPECT_TRUE(WriteProfileString("Settings", "Bad", bad));
+        EXPECT_FALSE(GetProfileBinary("Settings", "Bad", &back));
+        EXPECT_EQ(back, std::vector<BYTE>(1, 0x77));
     }
+    EXPECT_TRUE(WriteProfileString("Settings", "Bad", nullptr));
     EXPECT_TRUE(WriteProfileString("Settings", nullptr, nullptr));
     EXPECT_EQ(ReadFileBytes(dir.File("cfg/Maker/Terrava/terrava.ini")),
               "[Recent File List]\r\nFile1=C:\\現場\\a.TRI\r\n");
