@@ -229,7 +229,8 @@ void ResetClosedMarks()
 
 // Points at the X, Y of another point: told before the TIN is made. Yes stops
 // and runs the duplicate check after the command; No makes the TIN of one
-// point a position; Cancel stops. A silent run goes on. True: go on.
+// point a position (the default button); Cancel stops. A silent run goes on.
+// True: go on.
 bool AcceptLeftOutPoints(const stTinCoincidence& same)
 {
     if (same.leftOut == 0 || g_SilentRun) return true;
@@ -240,7 +241,8 @@ bool AcceptLeftOutPoints(const stTinCoincidence& same)
     std::snprintf(text, sizeof(text), TEXT_LEFT_OUT, count, same.keptAt, same.example);
     g_PickPointA = same.keptAt;
     g_PickPointB = same.example;
-    const int answer = MessageBox(TinMessageOwner(), text, "", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    const int answer =
+        MessageBox(TinMessageOwner(), text, "", MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_SYSTEMMODAL);
     ClearPicks();
     if (answer == IDNO) return true;
     if (answer == IDYES && g_MainFrame && g_MainFrame->GetSafeHwnd())

@@ -343,8 +343,9 @@ bool CTinMeshFront::BuildGrid()
         // tried so, and the few that pass are compared on their stored
         // coordinates. A crowded cell is searched whole later, and so are the
         // points near a cell's side, whose partner may lie in the next cell.
+        // (A point in the grid has cell coordinates in [0, side): the whole part truncates.)
         const double fx = (X - m_gridX0) * m_scaleX, fy = (Y - m_gridY0) * m_scaleY;
-        const double ux = fx - std::floor(fx), uy = fy - std::floor(fy);
+        const double ux = fx - static_cast<int32_t>(fx), uy = fy - static_cast<int32_t>(fy);
         if (ux < sideX || ux > 1 - sideX || uy < sideY || uy > 1 - sideY) nearSide.push_back(k);
         const int32_t first = cellFirst[c];
         if (w - first > CROWDED_CELL) continue;
@@ -381,6 +382,7 @@ void CTinMeshFront::LeaveOutCoincidentPoints(TinPointPairs* pairs, const std::ve
         for (int32_t w = m_cellFirst[c]; w < m_cellEnd[c]; ++w) inCrowded.push_back(m_number[w]);
     FindSamePlacePairs(m_pts, &inCrowded, pairs);
     FindSamePlacePairs(m_pts, nearSide, pairs);
+    if (pairs->empty()) return;
     std::vector<int32_t> gone;
     SettleSamePlaces(m_pts, *pairs, OutlineMembers(m_count, m_bnd), &gone, &m_coincidence);
     if (gone.empty()) return;
