@@ -66,7 +66,7 @@ void ShowPathMessage(const char* format, const char* path, UINT type = MB_OK)
 
 void ShowCalcNoMemory() { AfxMessageBox(LoadStringOrEmpty(IDS_CALC_NO_MEMORY), MB_OK | MB_ICONERROR); }
 
-constexpr char LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
+constexpr char LIST_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
 static_assert(HEIGHT_CALC_LINE_BYTES == 255, "the text above names the limit");
 
 // True when [from, to) holds anything but blanks and tabs.
@@ -269,7 +269,7 @@ bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out
             if (rnd && reader.LineNumber() <= RND_HEADER_LINES) continue;
             if (IsBlankLine(line, length)) continue;
             if (length > static_cast<size_t>(HEIGHT_CALC_LINE_BYTES)) {
-                *check = {FILE_LINE_TOO_LONG, reader.LineNumber(), LINE_TOO_LONG_TEXT};
+                *check = {FILE_LINE_TOO_LONG, reader.LineNumber(), LIST_LINE_TOO_LONG_TEXT};
                 break;
             }
             stHeightCalcPoint p;

@@ -3,6 +3,7 @@
 // finite by every rule; the TIN lines of the grid name only its places.
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshModel.h"
 
@@ -12,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     stMeshTextGrid grid;
-    std::string reason;
-    if (ParseMeshText(std::string_view(reinterpret_cast<const char*>(data), size), &grid, &reason) != MESH_TEXT_OK)
+    stFileCheck why;
+    if (ParseMeshText(std::string_view(reinterpret_cast<const char*>(data), size), &grid, &why) != MESH_TEXT_OK)
         return 0;
     const int64_t places = int64_t{grid.lines} * grid.values;
     if (grid.lines < 1 || grid.values < 1 || static_cast<int64_t>(grid.points.size()) != places) std::abort();
