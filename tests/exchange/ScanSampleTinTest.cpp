@@ -90,7 +90,8 @@ TEST(ScanSampleTin, ReturnsAtOneXYGiveOneVertexTheLowestAndNoFlatTriangle)
         for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = 0;   // the run's work marks
         EXPECT_GE(static_cast<size_t>(run.leftOut), shared);
         EXPECT_EQ(FlatOrTurnedTriangle(), "");
-        EXPECT_EQ(CheckTinLines(), "");
+        // The full check of the lines compares every pair: the smaller samples.
+        if (records.size() <= 20000) EXPECT_EQ(CheckTinLines(), "");
 
         // Each X, Y of the scan is one vertex, at its lowest return; the TIN's
         // height there (the grid everywhere, the plain search at a few) is that
