@@ -120,7 +120,7 @@ BOOL CHaba_Gyaku::OnInitDialog()
 
 BOOL CHaba_Gyaku::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = VK_TAB;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
     return CDialogEx::PreTranslateMessage(msg);
 }
 

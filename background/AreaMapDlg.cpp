@@ -148,10 +148,9 @@ BOOL CAreaMap::PreTranslateMessage(MSG* msg)
         m_Enter = true;
         msg->wParam = VK_TAB;
     } else if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-        // The edit's text is not taken: the focus leaves it with the old value.
+        // The edit's text is not taken: the focus leaves it with the old value; then the window closes.
         m_Escape = true;
         SetFocus();
-        return TRUE;
     }
     return CDialogEx::PreTranslateMessage(msg);
 }

@@ -252,7 +252,7 @@ void CBmpListDlg::RefreshBackImageList()
 
 BOOL CBmpListDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
         msg->wParam = 0;
         return FALSE;
     }

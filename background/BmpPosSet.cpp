@@ -253,8 +253,8 @@ BOOL CBmpPosSet::PreTranslateMessage(MSG* msg)
         const HWND focus = ::GetFocus();
         const bool edit = focus == GetDlgItem(IDC_EASTING)->m_hWnd || focus == GetDlgItem(IDC_NORTHING)->m_hWnd;
         if (msg->wParam == VK_ESCAPE) {
-            if (edit) m_EscapePressed = true;
-            return TRUE;
+            if (edit) m_EscapePressed = true;   // the coordinate typed is dropped; then the window closes
+            return CDialog::PreTranslateMessage(msg);
         }
         if (edit) {
             m_EnterPressed = true;

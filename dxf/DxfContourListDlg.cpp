@@ -170,9 +170,9 @@ void CDxfContourList::PostNcDestroy()
 
 BOOL CDxfContourList::PreTranslateMessage(MSG* msg)
 {
-    // Enter and Escape move on like Tab: the list neither closes nor confirms by keyboard.
+    // Enter moves on like Tab: the list does not confirm by keyboard.
     if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = VK_TAB;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
     return CDialogEx::PreTranslateMessage(msg);
 }
 

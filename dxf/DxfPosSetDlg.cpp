@@ -116,8 +116,7 @@ BOOL CDxfPosSet::PreTranslateMessage(MSG* msg)
             m_EnterPressed = true;
             msg->wParam = VK_TAB;
         } else if (msg->wParam == VK_ESCAPE) {
-            m_EscapePressed = true;
-            return TRUE;
+            m_EscapePressed = true;   // the field left keeps its value; then the window closes
         }
     }
     return CDialogEx::PreTranslateMessage(msg);

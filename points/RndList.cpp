@@ -420,6 +420,12 @@ void CRndList::HideEditRow()
     m_List.MoveWindow(ROW_GAP, ROW_GAP, client.right - 2 * ROW_GAP, first.top - EDIT_ROW_GAP - ROW_GAP);
 }
 
+bool CRndList::IsEditRowShown() const
+{
+    const CWnd* x = GetDlgItem(IDC_X);
+    return x && x->IsWindowVisible();
+}
+
 void CRndList::OnSize(UINT type, int cx, int cy)
 {
     CDialogEx::OnSize(type, cx, cy);
@@ -526,7 +532,8 @@ BOOL CRndList::PreTranslateMessage(MSG* msg)
             }
             return TRUE;
         }
-        if (msg->wParam == VK_ESCAPE) {
+        // Escape ends the editing of a row first, then closes the window.
+        if (msg->wParam == VK_ESCAPE && IsEditRowShown()) {
             msg->wParam = 0;
             HideEditRow();
             m_List.SetFocus();

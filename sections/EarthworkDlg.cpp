@@ -158,10 +158,10 @@ BOOL CDoryo_Calc::PreTranslateMessage(MSG* msg)
             // Enter moves on as Tab does: the edit typed in takes its value.
             msg->wParam = VK_TAB;
         } else if (msg->wParam == VK_ESCAPE) {
-            // The focus leaves the edit, which shows its stored value again.
+            // The focus leaves the edit, which shows its stored value again;
+            // then the dialog is cancelled.
             m_TypingCancelled = 1;
             ::SetFocus(m_hWnd);
-            return TRUE;
         }
     }
     return CDialogEx::PreTranslateMessage(msg);

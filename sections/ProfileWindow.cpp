@@ -191,7 +191,7 @@ BEGIN_MESSAGE_MAP(CVorikDlg, CSectionWindowBase)
     ON_EN_KILLFOCUS(IDC_EXAG, OnExaggerationDone)
 END_MESSAGE_MAP()
 
-CVorikDlg::CVorikDlg(CWnd* parent) : CSectionWindowBase(IDD, parent, 20.0, eEscapeKey::Close)
+CVorikDlg::CVorikDlg(CWnd* parent) : CSectionWindowBase(IDD, parent, 20.0)
 {
     g_ProfileDlg = this;
     Create(IDD, parent);
@@ -570,10 +570,7 @@ BOOL CVorikEDIT::PreTranslateMessage(MSG* msg)
             SetFocus();
             return TRUE;
         }
-        if (msg->wParam == VK_ESCAPE) {
-            m_Changed = -1;
-            return TRUE;
-        }
+        if (msg->wParam == VK_ESCAPE) m_Changed = -1;   // the text typed is not applied; the edit is cancelled
     }
     return CDialogEx::PreTranslateMessage(msg);
 }

@@ -132,7 +132,7 @@ BEGIN_MESSAGE_MAP(CODN_SFT, CSectionWindowBase)
     ON_EN_KILLFOCUS(IDC_DATUM, OnDatumDone)
 END_MESSAGE_MAP()
 
-CODN_SFT::CODN_SFT(CWnd* parent) : CSectionWindowBase(IDD, parent, 1.0, eEscapeKey::Ignore, IDC_SECTION)
+CODN_SFT::CODN_SFT(CWnd* parent) : CSectionWindowBase(IDD, parent, 1.0, IDC_SECTION)
 {
     g_OdnSftDlg = this;
     Create(IDD, parent);

@@ -90,9 +90,7 @@ void SetDlgItemNumber(CWnd* dialog, int id, const char* format, double v)
     dialog->SetDlgItemText(id, text);
 }
 
-bool TabOnEnterSwallowEscape(MSG* msg)
+void TurnEnterIntoTab(MSG* msg)
 {
-    if (msg->message != WM_KEYDOWN) return false;
-    if (msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
-    return msg->wParam == VK_ESCAPE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
 }

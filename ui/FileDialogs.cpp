@@ -220,8 +220,8 @@ BOOL CBmpSetFileDialog::OnFileNameOK()
 
 BOOL CBmpSetFileDialog::PreTranslateMessage(MSG* msg)
 {
-    // Tab and Escape neither move the focus nor close the dialog.
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE)) return TRUE;
+    // Tab does not move the focus (Escape cancels the dialog).
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) return TRUE;
     return CKEZFileDialog::PreTranslateMessage(msg);
 }
 

@@ -154,8 +154,10 @@ public:
     void TopLevelGeometryChanged(HWND hwnd, bool fromUser);
     // Qt activated a top-level window.
     void TopLevelActivated(HWND hwnd);
-    // Brings the core's active window to the front of the screen.
+    // Brings the core's active window to the front of the screen, the windows
+    // it owns above it.
     void RaiseActiveWindow();
+    void RaiseOwnedWindows(HWND owner);
     // The widget under the mouse that the cursor of the core applies to.
     void SetMouseWidget(QWidget* widget) { m_mouseWidget = widget; }
     // Runs a user's action on a window's widget: while it runs, changes the

@@ -1041,10 +1041,29 @@ void QtUiHost::RaiseActiveWindow()
     const HWND active = GetActiveWindow();
     PeerWindow* w = Find(active);
     if (!w || w->kind != WidgetKind::TopLevel || !w->widget || !w->widget->isVisible()) return;
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->widget->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        w->widget->raise();
+        RaiseOwnedWindows(active);
+    }
     m_activationAsked = active;
     m_activationAskedAt = std::chrono::steady_clock::now();
     w->widget->activateWindow();
+}
+
+// The windows a window owns stay above it, as the system keeps them, also
+// without a window manager to follow their transient parents: raised after
+// it, each with its own owned ones above it.
+void QtUiHost::RaiseOwnedWindows(HWND owner)
+{
+    std::vector<HWND> owned;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (h != owner && GetWindow(h, GW_OWNER) == owner && IsWindowVisible(h)) owned.push_back(h);
+    for (HWND h : owned) {
+        PeerWindow* w = Find(h);
+        if (!w || w->kind != WidgetKind::TopLevel || !w->widget || !w->widget->isVisible()) continue;
+        w->widget->raise();
+        RaiseOwnedWindows(h);
+    }
 }
 
 void QtUiHost::ApplyFocus(PeerWindow& w)
