@@ -16,6 +16,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -231,8 +232,8 @@ void CHaba_Gyaku::OnStepDone()
 {
     CString text;
     GetDlgItemText(IDC_STEP, text);
-    double v = 0;
-    if (std::sscanf(text.GetString(), "%lf", &v) == 1 && v >= MIN_STEP && v <= MAX_OFFSET) {
+    const double v = TypedNumber(text.GetString());
+    if (v >= MIN_STEP && v <= MAX_OFFSET) {
         m_Step = v;
         g_ReverseStakeStep = v;
         SetRanges();

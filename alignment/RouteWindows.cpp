@@ -1002,7 +1002,8 @@ void CIplist::OnStartNumber()
 {
     CString text;
     GetDlgItemText(IDC_START_NUMBER, text);
-    m_StartNumber = ReadCellInteger(text.GetString());
+    int32_t n = 0;
+    if (ReadCellInteger(text.GetString(), &n)) m_StartNumber = n;
 }
 
 void CIplist::OnRenumber()

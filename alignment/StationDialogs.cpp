@@ -229,7 +229,11 @@ void CRsnNameChg::OnFieldDone(UINT id)
     case IDC_INTERVAL:
         if (finite && v > 0) m_Settings.interval = v;
         break;
-    case IDC_START: m_Settings.startNumber = ReadCellInteger(TrimCell(text.GetString())); break;
+    case IDC_START: {
+        int32_t n = 0;
+        if (ReadCellInteger(TrimCell(text.GetString()), &n)) m_Settings.startNumber = n;
+        break;
+    }
     case IDC_OFFSET:
         if (finite) m_Settings.offset = v;
         break;

@@ -191,8 +191,12 @@ void CDoryo_Calc::TakeNumber(int id, double* value, bool (*refused)(double), con
         GetDlgItemText(id, text);
         std::string typed = text.GetString();
         if (id == IDC_DIVERSION && typed.size() > RATE_CHARACTERS) typed.resize(RATE_CHARACTERS);
+        // A decimal number without exponent, whole; anything else keeps the value.
+        stNumberRule decimal;
+        decimal.exponent = false;
         double v = 0.0;
-        if (ParseDecimalField(typed.data(), typed.data() + typed.size(), &v) && !refused(v)) *value = v;
+        if (ReadNumberField(typed.data(), typed.data() + typed.size(), &v, decimal) == NUMBER_OK && !refused(v))
+            *value = v;
     }
     SetDlgItemText(id, Format(format, *value).c_str());
 }

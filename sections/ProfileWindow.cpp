@@ -9,6 +9,7 @@
 #include "app/WindowHelpers.h"
 #include "modes/ModeBase.h"
 #include "modes/ToolWindows.h"
+#include "platform/base/NumberField.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 #include "platform/user/UpDown.h"
@@ -596,9 +597,9 @@ void CVorikEDIT::Apply()
     if (m_Station < 1) return;
     char text[EDIT_TEXT_LIMIT + 1] = {};
     GetDlgItemText(IDC_HEIGHT, text, EDIT_TEXT_LIMIT);
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || !ApplyProfileStationHeight(m_Station, v)) return;
+    // The height goes into the profile as typed: a text that is no number applies nothing.
+    double v = 0.0;
+    if (ReadNumberField(text, text + std::strlen(text), &v) != NUMBER_OK || !ApplyProfileStationHeight(m_Station, v)) return;
     CString shown;
     shown.Format("%7.3f", v);
     SetDlgItemText(IDC_HEIGHT, shown.GetString());

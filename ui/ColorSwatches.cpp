@@ -2,6 +2,8 @@
 
 #include "ui/ColorSwatches.h"
 
+#include "ui/DlgNumbers.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,7 +81,7 @@ bool GetDlgItemNumber(CWnd* dialog, int id, double* v)
     char text[NUMBER_CHARS + 1] = {};
     dialog->GetDlgItemText(id, text, sizeof(text));
     if (!text[0]) return false;
-    *v = std::atof(text);
+    *v = TypedNumber(text);
     return true;
 }
 

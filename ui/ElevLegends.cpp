@@ -9,6 +9,7 @@
 #include "contour/ElevColorRules.h"
 #include "exchange/DxfExports.h"
 #include "render/ElevColorTable.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>
@@ -178,7 +179,7 @@ void CSlopeDisp::ReadAngle(int id, double* angle)
 {
     CString text;
     GetDlgItemText(id, text);
-    *angle = std::clamp(std::atof(text), 0.0, ANGLE_MAX);
+    *angle = std::clamp(TypedNumber(text), 0.0, ANGLE_MAX);
     SetDlgItemNumber(this, id, "%.1f", *angle);
 }
 
@@ -186,7 +187,7 @@ void CSlopeDisp::ReadNumber(int id, int32_t* number)
 {
     CString text;
     GetDlgItemText(id, text);
-    *number = TruncToInt32(std::strtol(text, nullptr, 10));
+    *number = TypedInteger(text);
     SetDlgItemInt(id, static_cast<UINT>(*number));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,8 +117,8 @@ int32_t ClampedSize(CWnd* dialog, int id, int32_t max)
 {
     CString text;
     dialog->GetDlgItemText(id, text);
-    const long v = std::strtol(text.GetString(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long>(v, CBmpSetFileDialog::SIZE_MIN, std::max<long>(max, CBmpSetFileDialog::SIZE_MIN)));
+    const int32_t v = TypedInteger(text.GetString());
+    return std::clamp<int32_t>(v, CBmpSetFileDialog::SIZE_MIN, std::max<int32_t>(max, CBmpSetFileDialog::SIZE_MIN));
 }
 } // namespace
 
