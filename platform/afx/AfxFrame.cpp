@@ -658,7 +658,10 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
 BOOL CStatusBar::SetPaneText(int index, LPCSTR text, BOOL update)
 {
     if (index < 0 || index >= GetCount()) return FALSE;
-    m_panes[static_cast<size_t>(index)].text = text ? text : "";
+    CString& shown = m_panes[static_cast<size_t>(index)].text;
+    // The idle update sets every pane each time: the same text repaints nothing.
+    if (shown == (text ? text : "")) return TRUE;
+    shown = text ? text : "";
     RECT r;
     GetItemRect(index, &r);
     InvalidateRect(&r, TRUE);
@@ -700,7 +703,8 @@ UINT CStatusBar::GetPaneStyle(int index) const { return (index >= 0 && index < G
 
 void CStatusBar::SetPaneStyle(int index, UINT style)
 {
-    if (index >= 0 && index < GetCount()) m_panes[static_cast<size_t>(index)].style = style;
+    if (index < 0 || index >= GetCount() || m_panes[static_cast<size_t>(index)].style == style) return;
+    m_panes[static_cast<size_t>(index)].style = style;
     Invalidate();
 }
 

@@ -37,6 +37,7 @@ class QMenu;
 class QMenuBar;
 class QPaintEvent;
 class QShowEvent;
+class QSocketNotifier;
 class QTimer;
 class QTreeWidget;
 
@@ -121,6 +122,7 @@ public:
     UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) override;
     void TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs) override;
     void TimerKilled(HWND hwnd, UINT_PTR id) override;
+    bool WatchDescriptor(int fd, bool on) override;
     void CursorChanged(HCURSOR cursor) override;
     void WarpCursor(int x, int y) override;
     void ClipboardSet(const std::string& text) override;
@@ -217,6 +219,7 @@ private:
 
     std::unordered_map<HWND, std::unique_ptr<PeerWindow>> m_windows;
     std::map<std::pair<HWND, UINT_PTR>, QTimer*> m_timers;
+    std::map<int, QSocketNotifier*> m_watches;   // by descriptor
     std::atomic<bool> m_wakePending{false};
     bool m_inIdle = false;
     bool m_idleDue = true;         // input or messages came since the last idle run

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <future>
 #include <string>
 #include <thread>
@@ -582,6 +584,54 @@ TEST_F(QtPeerTest, ModalRunWakesForWhatAnotherThreadPosts)
         EXPECT_EQ(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message == WM_QUIT, c.quitLeft);
     }
     DestroyWindow(target);
+}
+
+namespace {
+
+int g_readyMessages = 0;
+
+LRESULT CALLBACK ReadyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_APP + 1) ++g_readyMessages;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+// A descriptor with something to read wakes the waiting loop, once: Qt would
+// report it on every turn of the loop until it is read.
+TEST_F(QtPeerTest, AWatchedDescriptorWakesTheWaitingLoopOnce)
+{
+    RegisterClassOnce("PeerTestReady", ReadyProc);
+    HWND target = CreateWindowEx(0, "PeerTestReady", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    IUiHost* peer = GetQtUiHost();
+    ASSERT_NE(peer, nullptr);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    SetUiHost(peer);
+    g_readyMessages = 0;
+    ASSERT_TRUE(WatchReadable(target, fds[0], WM_APP + 1));
+    // Another thread writes once the loop waits; should the wake-up never
+    // come, a post ends the run after a while, so that nothing hangs.
+    std::promise<void> ended;
+    std::future<void> end = ended.get_future();
+    const int writeEnd = fds[1];
+    std::thread writer([target, writeEnd, &end] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(writeEnd, "x", 1), 1);
+        if (end.wait_for(std::chrono::seconds(20)) != std::future_status::ready) PostMessage(target, WM_APP + 1, 0, 0);
+    });
+    peer->RunModalLoop(nullptr, [] { return g_readyMessages > 0; });
+    ended.set_value();
+    writer.join();
+    for (int turn = 0; turn < 20; ++turn) peer->ProcessEvents();
+    UserDispatchPosted();
+    EXPECT_EQ(g_readyMessages, 1) << "the unread descriptor was reported again";
+    WatchReadable(target, fds[0], 0);
+    SetUiHost(&ui);
+    DestroyWindow(target);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST_F(QtPeerTest, TwoTopLevelWindowsSettleOnTheLastOneActivated)
