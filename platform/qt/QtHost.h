@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QApplication;
 class QDragMoveEvent;
@@ -156,8 +157,11 @@ public:
     void TopLevelGeometryChanged(HWND hwnd, bool fromUser);
     // Qt activated a top-level window.
     void TopLevelActivated(HWND hwnd);
-    // Brings the core's active window to the front of the screen.
+    // Brings the core's active window to the front of the screen, the windows
+    // it owns above it, and a modal dialog of the peer's own above all.
     void RaiseActiveWindow();
+    // The shown top-level windows as the peer stacked them, bottom first.
+    const std::vector<HWND>& Stacking() const { return m_stacking; }
     // The widget under the mouse that the cursor of the core applies to.
     void SetMouseWidget(QWidget* widget) { m_mouseWidget = widget; }
     // Runs a user's action on a window's widget: while it runs, changes the
@@ -210,6 +214,10 @@ private:
     void ConnectInput(PeerWindow& w);
     // Notes a top-level window shown or hidden in the list of shown windows.
     void NoteShown(HWND hwnd, bool visible);
+    // Raises a top-level window and then the shown windows it owns above it.
+    void RaiseWithOwned(HWND hwnd);
+    // Moves a window to the top of the stacking order, or takes it out.
+    void NoteStacked(HWND hwnd, bool onTop);
     ShownWindow* OpenShown(HWND hwnd);
     void RunIdle();
     bool KeyEvent(HWND hwnd, QKeyEvent* event);
@@ -237,6 +245,7 @@ private:
     int m_wheelRest = 0;
     bool m_overrideCursor = false;
     std::deque<ShownWindow> m_shown;
+    std::vector<HWND> m_stacking;   // shown top-level windows, bottom first
     std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 

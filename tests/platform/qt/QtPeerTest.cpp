@@ -634,6 +634,53 @@ TEST_F(QtPeerTest, AWatchedDescriptorWakesTheWaitingLoopOnce)
     close(fds[1]);
 }
 
+// The windows a window owns stand above it, modal or not, whoever brings the
+// owner forward: without a window manager only the peer keeps them there.
+TEST_F(QtPeerTest, OwnedWindowsStayAboveTheirOwner)
+{
+    HWND main = MakeTop();
+    HWND other = MakeTop(200, 100);
+    const auto owned = [main](const char* caption) {
+        return CreateWindowEx(0, "PeerTestRecorder", caption, WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 90, 200, 100,
+                              main, nullptr, nullptr, nullptr);
+    };
+    HWND tool = owned("tool");
+    HWND modal = owned("modal");
+    ui.Pump();
+    const auto above = [](HWND upper, HWND lower) {
+        const std::vector<HWND> order = PeerStackingOrder();
+        const auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+        return at(upper) < static_cast<std::ptrdiff_t>(order.size()) && at(upper) > at(lower);
+    };
+
+    // The owner activated by the program, as a click on it does.
+    SetActiveWindow(other);
+    ui.Pump();
+    SetActiveWindow(main);
+    ui.Pump();
+    EXPECT_TRUE(above(main, other));
+    EXPECT_TRUE(above(tool, main));
+    EXPECT_TRUE(above(modal, tool)) << "the owned windows keep their order";
+
+    // A modal run over the owner; the window system then activates the
+    // disabled owner (an answer that came late, after a long computation).
+    EnableWindow(main, FALSE);
+    SetActiveWindow(modal);
+    ui.Pump();
+    PeerSimulateActivation(main);
+    ui.Pump();
+    ui.Pump();
+    EXPECT_TRUE(above(modal, main));
+    EXPECT_EQ(GetActiveWindow(), modal);
+    EnableWindow(main, TRUE);
+
+    DestroyWindow(modal);
+    DestroyWindow(tool);
+    DestroyWindow(other);
+    DestroyWindow(main);
+    ui.Pump();
+}
+
 TEST_F(QtPeerTest, TwoTopLevelWindowsSettleOnTheLastOneActivated)
 {
     // Each activation the peer asks for comes back from the window system later;
