@@ -8,6 +8,7 @@
 #include "app/DocFileFormats.h"
 #include "exchange/LasOutDlg.h"
 #include "platform/fs/FileStream.h"
+#include "render/PointColors.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
@@ -73,6 +74,44 @@ TEST_F(LasTest, ColourRulesAndEmptyFiles)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1.3] e.las");
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// A point format with colour fields that the file left at 0 everywhere holds
+// no colour: its points are named and drawn as those of a format without
+// colour fields (not black on the black view). One real colour in the file
+// makes every colour real, black too.
+TEST_F(LasTest, AFileWhoseColoursAreAllZeroHoldsNoColour)
+{
+    ASSERT_EQ(Import(File("plain.las", LasBytes(2, 1, {{1, 2, 3, 10}}))), IMPORT_DONE);
+    uint32_t uncoloured = 0;
+    ASSERT_TRUE(RndPointColor(g_RndPoints[1], &uncoloured));
+    ASSERT_NE(uncoloured, 0u) << "points without colour drawn black";
+    struct Case {
+        const char* name;
+        int format;
+        std::vector<LasPoint> points;
+        std::vector<std::string> colours;   // the names' colour parts
+    };
+    const Case cases[] = {
+        {"all zero, 8-bit form", 2, {{1, 2, 3, 10}, {4, 5, 6, 900}}, {"#FFFFFF", "#FFFFFF"}},
+        {"all zero, with GPS time", 3, {{1, 2, 3, 10}, {4, 5, 6, 900}}, {"#FFFFFF", "#FFFFFF"}},
+        {"all zero, version 1.4", 7, {{1, 2, 3, 10}, {4, 5, 6, 900}}, {"#FFFFFF", "#FFFFFF"}},
+        {"one real colour", 3, {{1, 2, 3, 10}, {4, 5, 6, 900, 255, 0, 0}}, {"#000000", "#FF0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        ASSERT_EQ(Import(File("c.las", LasBytes(c.format >= 6 ? 4 : 2, c.format, c.points))), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, static_cast<int32_t>(c.colours.size()));
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Name(i).substr(0, 7), c.colours[i - 1]);
+            uint32_t drawn = 0;
+            ASSERT_TRUE(RndPointColor(g_RndPoints[i], &drawn));
+            if (c.colours[i - 1] == "#FFFFFF") EXPECT_EQ(drawn, uncoloured);
+        }
+        EXPECT_LT(Name(1)[7], Name(2)[7]) << "the intensity classes are kept";
+    }
 }
 
 TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
