@@ -280,6 +280,18 @@ Qt::WindowFlags TopLevelFlags(HWND hwnd)
     return flags;
 }
 
+// Check boxes and radio buttons take a click anywhere inside the control, as
+// the system's own do (a click right of a short label selects it); Qt's take
+// it only on the mark and the label.
+template <class Button>
+class WholeAreaButton : public Button {
+public:
+    using Button::Button;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
 // A new widget of type T under parent, set up by setup.
 template <class T, class Setup>
 QWidget* Make(QWidget* parent, Setup setup)
@@ -429,10 +441,10 @@ void QtUiHost::CreateWidgets(PeerWindow& w)
     }
     case WidgetKind::Surface: widget = new SurfaceWidget(hwnd, parent); break;
     case WidgetKind::PushButton: widget = Make<QPushButton>(parent, [](auto* b) { b->setAutoDefault(false); }); break;
-    case WidgetKind::CheckBox: widget = new QCheckBox(parent); break;
+    case WidgetKind::CheckBox: widget = new WholeAreaButton<QCheckBox>(parent); break;
     case WidgetKind::RadioButton:
         // The core keeps a radio group exclusive.
-        widget = Make<QRadioButton>(parent, [](auto* r) { r->setAutoExclusive(false); });
+        widget = Make<WholeAreaButton<QRadioButton>>(parent, [](auto* r) { r->setAutoExclusive(false); });
         break;
     case WidgetKind::GroupBox:
         // A frame drawn over its sibling controls, which stay clickable through it.

@@ -146,17 +146,17 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         const char8_t* reason;   // after the file's name
     } cases[] = {
         {"fewer records than the header", Make::File, "short.las", LasBytes(2, 1, {{1, 2, 3}, {4, 5, 6}}, 3),
-         u8"the file holds fewer points than its header says"},
-        {"not LAS", Make::File, "text.las", std::string(400, 'x'), u8"not a LAS file"},
-        {"compressed data", Make::File, "packed.las", compressed, u8"compressed point data without its compression record"},
+         u8"ファイルの点数がヘッダーの点数より少なくなっています"},
+        {"not LAS", Make::File, "text.las", std::string(400, 'x'), u8"LASファイルではありません"},
+        {"compressed data", Make::File, "packed.las", compressed, u8"圧縮情報のレコードがない圧縮点データです"},
         {"compressed without its compression record", Make::File, "cloud.laz", compressed,
-         u8"compressed point data without its compression record"},
-        {"no such file", Make::Missing, "missing.las", "", u8"the file cannot be opened"},
-        {"extended records cut off", Make::File, "cut.las", cut, u8"the file ends before its extended records"},
-        {"an item the library does not decode", Make::File, "waves.laz", waves, u8"LAZ item not supported"},
+         u8"圧縮情報のレコードがない圧縮点データです"},
+        {"no such file", Make::Missing, "missing.las", "", u8"ファイルを開けません"},
+        {"extended records cut off", Make::File, "cut.las", cut, u8"拡張可変長レコードの前でファイルが終わっています"},
+        {"an item the library does not decode", Make::File, "waves.laz", waves, u8"このLAZの項目には対応していません"},
         // 50 million points claimed, all but the first in a hole of 1 GB.
         {"points in a hole of a sparse file", Make::Sparse, "sparse.las", LasBytes(2, 0, {{1, 2, 3}}, 50000000),
-         u8"the file has a hole (a part never written)"},
+         u8"ファイルに書き込まれていない部分があります"},
         {"a FIFO", Make::Fifo, "pipe.las", "", u8"を開けないため読み込みませんでした"},
         {"a folder", Make::Folder, "folder.las", "", u8"を開けないため読み込みませんでした"},
     };

@@ -259,6 +259,25 @@ TEST_F(QtPeerTest, WidgetsFollowTheProgramSilentlyAndReportTheUserOnce)
     }
 }
 
+// A radio button or check box takes a click anywhere inside the control, also
+// right of its short label, as the system's do.
+TEST_F(QtPeerTest, ACheckMarkTakesAClickAnywhereInsideItsControl)
+{
+    HWND top = MakeTop();
+    HWND radio = Child(top, WC_BUTTON, BS_AUTORADIOBUTTON, 20, "A", {10, 10, 210, 30});
+    HWND check = Child(top, WC_BUTTON, BS_AUTOCHECKBOX, 21, "B", {10, 40, 210, 60});
+    ui.Pump();
+    for (HWND button : {radio, check}) {
+        SCOPED_TRACE(button == radio ? "radio button" : "check box");
+        ASSERT_EQ(SendMessage(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        PeerSimulateMouseClick(button, 180, 10, false);
+        ui.Pump();
+        EXPECT_EQ(SendMessage(button, BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(State(button).check, 1);
+    }
+    DestroyWindow(top);
+}
+
 TEST_F(QtPeerTest, ATreeViewIsATreeWidgetThatFollowsTheCoreAndReportsTheUsersChoice)
 {
     HWND top = MakeTop();
