@@ -7,6 +7,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "render/ViewHistory.h"
 
 #include <cmath>
@@ -117,6 +118,7 @@ void CIpSet::OnRegister()
     if (n > 0 && n <= IP_TABLE_SIZE && n <= g_IpCount + 1) {
         g_IpPoints[n] = g_EditIp;
         if (n == g_IpCount + 1) ++g_IpCount;
+        MarkModified(DATA_PART_ALIGNMENT);
         UpdateExtentsForIp(n);
         g_RedrawFlags = -1;
     }

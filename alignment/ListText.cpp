@@ -1,6 +1,8 @@
 // Text rules of the alignment tables.
 #include "alignment/ListText.h"
 
+#include "app/DocFileFormats.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +26,30 @@ int ReadCellInteger(std::string_view text)
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
+}
+
+namespace {
+
+bool IsBlankCell(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+} // namespace
+
+bool ReadPastedNumber(std::string_view text, double* value)
+{
+    if (IsBlankCell(text)) {
+        *value = 0.0;
+        return true;
+    }
+    return ReadNumberField(text.data(), text.data() + text.size(), value) == NUMBER_OK;
+}
+
+bool ReadPastedInteger(std::string_view text, int32_t* value)
+{
+    if (IsBlankCell(text)) {
+        *value = 0;
+        return true;
+    }
+    return ReadIntegerField(text.data(), text.data() + text.size(), INT32_MIN, INT32_MAX, value) == NUMBER_OK;
 }
 
 std::string TrimCell(std::string_view text)

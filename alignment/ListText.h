@@ -3,6 +3,7 @@
 // clipboard text split into lines and tab-separated fields, and the row counts
 // of the list windows.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,13 @@ bool ReadCellNumber(std::string_view text, double* value);
 // The integer at the start of text (leading digits with their sign; 0 when none),
 // clamped to the int32 range.
 int ReadCellInteger(std::string_view text);
+
+// A cell of pasted rows (text from another program, such as a spreadsheet):
+// a blank cell is 0; anything else must be one whole finite number (an integer
+// of the int32 range for the integer form). False, *value untouched, otherwise:
+// the paste is refused, nothing of the number taken as a prefix.
+bool ReadPastedNumber(std::string_view text, double* value);
+bool ReadPastedInteger(std::string_view text, int32_t* value);
 
 // Blanks, tabs and line ends removed at both ends.
 std::string TrimCell(std::string_view text);

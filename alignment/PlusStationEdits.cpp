@@ -53,7 +53,7 @@ StationEdit EditPlusCell(int row, std::string_view text)
     if (row >= 0 && row < g_PlusStationCount) {
         if (!finite) return StationEdit::NotFinite;
         g_PlusStations[row + 1] = v;
-        return StationEdit::Stored;
+        return AlignmentChanged(StationEdit::Stored);
     }
     if (row == g_PlusStationCount && !trimmed.empty()) {
         if (!finite) return StationEdit::NotFinite;
@@ -77,7 +77,7 @@ StationEdit InsertPlusCopy(const stCellSelection& selection, bool* limit)
     std::copy_backward(g_PlusStations + at, g_PlusStations + g_PlusStationCount + 1,
                        g_PlusStations + g_PlusStationCount + 2);
     ++g_PlusStationCount;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 StationEdit DeletePlusRows(const std::vector<uint8_t>& selectedRows)
@@ -89,7 +89,7 @@ StationEdit DeletePlusRows(const std::vector<uint8_t>& selectedRows)
     }
     if (kept == g_PlusStationCount) return StationEdit::None;
     g_PlusStationCount = kept;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 std::string CopyPlusStationsText()
@@ -113,7 +113,7 @@ StationEdit PastePlusStations(std::string_view text, int* added, int* dropped, i
         std::string_view field = SplitTabFields(lines[i])[0];
         if (i == 0 && TrimCell(field) == COPY_HEADER) continue;
         double v = 0.0;
-        if (!ReadCellNumber(field, &v)) {
+        if (!ReadPastedNumber(field, &v)) {
             *badLine = static_cast<int>(i) + 1;
             return StationEdit::NotFinite;
         }
@@ -123,7 +123,7 @@ StationEdit PastePlusStations(std::string_view text, int* added, int* dropped, i
         if (AppendPlus(v)) ++*added;
         else ++*dropped;
     }
-    return *added ? StationEdit::Done : StationEdit::None;
+    return *added ? AlignmentChanged(StationEdit::Done) : StationEdit::None;
 }
 
 bool TransferPlusStation(double chainage, bool* added)

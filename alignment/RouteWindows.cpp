@@ -13,6 +13,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "contour/SliceContours.h"
 #include "modes/ModeFactory.h"
@@ -574,6 +575,7 @@ void CRsnlist::OnDeleteAll()
     if (MessageBox(ASK_DELETE_ALL_STATIONS, "", MB_YESNO | MB_ICONQUESTION) == IDNO) return;
     const int32_t old = g_RsnStationCount;
     g_RsnStationCount = 0;
+    MarkModified(DATA_PART_ALIGNMENT);
     m_List.ClearRowSelection();
     for (int32_t n = 1; n <= old; ++n) WriteRow(n);
     Redraw(true);
@@ -920,6 +922,7 @@ void CIplist::OnDeleteAll()
 {
     if (MessageBox(LoadStringOrEmpty(IDS_IP_DELETE_ALL), "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     g_IpCount = 0;
+    MarkModified(DATA_PART_ALIGNMENT);
     RefreshAll();
     Redraw(true);
     if (g_RsnStationCount > 0 && MessageBox(LoadStringOrEmpty(IDS_STATIONS_TOO), "", MB_YESNO) == IDYES) {

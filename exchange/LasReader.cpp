@@ -14,6 +14,7 @@
 #include "app/Feedback.h"
 #include "app/Report.h"
 #include "app/MemVector.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/Path.h"
 
 #include <cerrno>
@@ -50,7 +51,7 @@ void ShowReadFailed(const CString& failure, const stCloudlinkReadCalls& las)
 int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const char* caption,
                     stImportFileReport* /*report*/)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
     _splitpath(path, drive, dir, fname, ext);
     CString failure;

@@ -25,7 +25,7 @@
 int32_t g_TraceScale = 500;
 double g_TraceTolerance = 1.0;
 int32_t g_TracePaper = 0;
-char g_TraceOutputPath[260] = "";
+char g_TraceOutputPath[MAX_PATH] = "";
 int32_t g_TraceLayerCode = TRACE_LAYER_INTERMEDIATE;
 
 namespace {

@@ -6,6 +6,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "mesh/MeshModel.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include <algorithm>
@@ -141,6 +142,7 @@ void CMeshSet::OnLeave(UINT id)
     default:
         return;
     }
+    MarkModified(DATA_PART_MESH);
     ShowAll();
 }
 

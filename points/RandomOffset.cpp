@@ -12,6 +12,7 @@
 #include "points/RandomSet.h"
 #include "render/ViewProjection.h"
 #include "tin/TinHeight.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/PointInputSettings.h"
 
@@ -493,7 +494,7 @@ void CRandomOffset::ComputePolygon()
         RedrawMainViewFull();
     } else {
         if (m_BaseUnused == 1) g_RndPoints[base].flag1 = 1;
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS);
     }
     g_PickPointB = g_PickPointA = 0;
     g_RandomOffsetDlg = nullptr;

@@ -6,6 +6,7 @@
 #include "app/TextHelpers.h"
 #include "app/EditPoint.h"
 #include "render/DataExtents.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/PointInputSettings.h"
 
@@ -326,7 +327,7 @@ void CRandomSet::OnRegister()
         EndDialog(IDCANCEL);
         return;
     }
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     g_TakeBackCount = a;
     g_RndPoints[a] = g_EditPoint;
     if (a == g_RndCount + 1) {
@@ -368,7 +369,7 @@ void CRandomSet::OnCopy()
     g_RndPoints[n].X = g_EditPoint.X;
     g_RndPoints[n].Y = g_EditPoint.Y;
     g_RndCount = n;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     g_TakeBackCount = -1;
     g_RndValid = 1;
     g_PickPointA = n;

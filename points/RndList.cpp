@@ -4,6 +4,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "modes/AppendPoint.h"
 #include "app/EditPoint.h"
@@ -727,7 +728,7 @@ void CRndList::OnRegister()
         m_RowCount = m_List.GetItemCount();
         m_CountText.Format("%5d", static_cast<int>(m_RowCount));
     }
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     CString x, y, z, name;
     GetDlgItemText(IDC_X, x);
     GetDlgItemText(IDC_Y, y);
@@ -773,7 +774,7 @@ void CRndList::OnDelete()
     g_TriValid = 0;
     ClearOutline();
     ResetSelection();
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     std::vector<int32_t> numbers;
     for (int row = m_List.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_List.GetNextItem(row, LVNI_SELECTED)) {
         const int32_t n = m_FirstNumber + row;
@@ -788,7 +789,7 @@ void CRndList::OnDelete()
 
 void CRndList::OnUse()
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     const UINT selected = m_List.GetSelectedCount();
     const int decider = selected == 1 ? m_List.GetNextItem(-1, LVNI_FOCUSED) : m_List.GetNextItem(-1, LVNI_SELECTED);
     if (selected >= 1 && decider >= 0) {
@@ -817,7 +818,7 @@ void CRndList::OnPlot()
     CPltcdin dlg(this);
     const INT_PTR code = dlg.DoModal();
     if (code < 0 || code > 3 || !::IsWindow(m_hWnd)) return;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     for (int row = m_List.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_List.GetNextItem(row, LVNI_SELECTED))
         if (IsPoint(m_FirstNumber + row)) g_RndPoints[m_FirstNumber + row].flag3 = static_cast<int16_t>(code);
     m_List.Invalidate();

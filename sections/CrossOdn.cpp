@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/Report.h"
+#include "app/UnsavedParts.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tin/TinHeight.h"
@@ -111,6 +112,7 @@ int32_t LayCrossOdnAlignment(double cx, double cy, double angle, double width, i
         p.turnSide = TURN_NONE;
     }
     g_IpCount = 9;
+    MarkModified(DATA_PART_ALIGNMENT);
     return -1;
 }
 

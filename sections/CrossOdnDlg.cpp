@@ -16,6 +16,7 @@
 #include "contour/ContourState.h"
 #include "modes/AppendPoint.h"
 #include "app/EditPoint.h"
+#include "app/UnsavedParts.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/SnapClick.h"
@@ -472,7 +473,7 @@ void CCrossOdn::OnAddPoints()
         std::snprintf(g_EditPoint.name, sizeof g_EditPoint.name, "%s", name);
         AppendRandomPoint();
     }
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     RedrawFull();
 }
 

@@ -11,7 +11,7 @@ inline double DlgItemNumber(const CWnd* dlg, int id)
 {
     char text[64] = {};
     dlg->GetDlgItemText(id, text, sizeof(text));
-    return std::strtod(text, nullptr);
+    return std::strtod(text, nullptr);   // number-from-user: a dialog edit
 }
 
 inline void SetDlgItemNumber(CWnd* dlg, int id, double v, const char* format)

@@ -81,7 +81,7 @@ void LoadFileDialogInitialDir()
         fp = kfopen(path, "rt");
     }
     if (!fp) return;
-    char line[1024] = {};
+    char line[MAX_PATH + 2] = {};
     const bool got = std::fgets(line, sizeof(line), fp) != nullptr;
     std::fclose(fp);
     if (!got) return;

@@ -53,7 +53,7 @@ void CRndComp::OnWidthChange()
     if (!m_Width.GetSafeHwnd()) return;
     CString text;
     m_Width.GetWindowText(text);
-    m_dWidth = std::fabs(std::strtod(text, nullptr));
+    m_dWidth = std::fabs(std::strtod(text, nullptr));   // number-from-user: the width edit
 }
 
 BOOL CRndComp::OnMouseWheel(UINT flags, short delta, CPoint point)

@@ -56,7 +56,9 @@ constexpr double MIN_TOLERANCE = 1e-6;
 constexpr double MIN_WIDTH = 0.0001;
 constexpr int32_t PLOT_MODE_HANDOFF = 3;
 constexpr int32_t TOOLBAR_COMMAND = 32787;   // 表示 > ツールバー > 三角網、ランダム点編集ツール
-constexpr size_t RESULT_PATH_BYTES = 260;
+constexpr size_t RESULT_PATH_BYTES = MAX_PATH;
+// Whatever base a field holds, the result path (base + ".RND") fits.
+static_assert(PARTNER_PATH_FIELD + 4 <= RESULT_PATH_BYTES);
 constexpr int32_t PICKED_OUTLINE_LIMIT = 200000;
 constexpr int32_t TRI_LINES_PER_POINT = 4;
 
@@ -436,11 +438,6 @@ bool ReadPartnerBlock(const uint8_t* b, size_t size, stPartnerRequest* r, const 
             *reason = "path without end";
             return false;
         }
-    // The result path (base + ".RND") and every derived name must fit a path.
-    if (r->base.size() + 4 >= RESULT_PATH_BYTES) {
-        *reason = "base name too long";
-        return false;
-    }
     return true;
 }
 

@@ -7,9 +7,10 @@
 // points the document at the result and answers on the channel.
 //
 // The block is checked before anything is read from it: it must hold the fixed
-// part and every further path it announces (at most PARTNER_MAX_FURTHER), every
-// path must end within its field, and the base name with ".RND" must fit a
-// path. One request runs at a time; one arriving meanwhile is answered busy.
+// part and every further path it announces (at most PARTNER_MAX_FURTHER), and
+// every path must end within its field (511 bytes and the NUL: the longest path
+// a partner can hand over). One request runs at a time; one arriving meanwhile
+// is answered busy.
 
 #include "platform/user/WinUser.h"
 
@@ -100,11 +101,11 @@ struct stPartnerOutcome {
     const char* message = nullptr;
     bool volumes = false;         // cut and fill below go to the block
     double cut = 0, fill = 0;
-    char tempOutline[260] = "";   // the temporary outline copy, deleted at the end
+    char tempOutline[MAX_PATH] = "";   // the temporary outline copy, deleted at the end
 };
 
 // Runs operation op of a checked request on the document's data; resultPath
-// (260 bytes) holds base + ".RND" or is empty, and is changed as the operation
+// (MAX_PATH bytes) holds base + ".RND" or is empty, and is changed as the operation
 // says. Operation 0 calls showToolbar when given.
 void RunPartnerOperation(int32_t op, const stPartnerRequest& request, char* resultPath, stPartnerOutcome* out,
                          void (*showToolbar)() = nullptr);

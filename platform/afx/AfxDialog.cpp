@@ -171,7 +171,7 @@ void TextSigned(CDataExchange* dx, int id, T& value)
     const char* p = text.GetString();
     char* end = nullptr;
     errno = 0;
-    long long v = std::strtoll(p, &end, 10);
+    long long v = std::strtoll(p, &end, 10);   // number-from-user: DDX of an edit
     if (end == p || !IsBlank(end) || errno == ERANGE || v < static_cast<long long>(std::numeric_limits<T>::min()) ||
         v > static_cast<long long>(std::numeric_limits<T>::max())) {
         AfxMessageBox("整数を入力してください。", MB_OK | MB_ICONEXCLAMATION);
@@ -194,7 +194,7 @@ void TextReal(CDataExchange* dx, int id, T& value, int digits)
     CString text = TextOf(h);
     const char* p = text.GetString();
     char* end = nullptr;
-    double v = std::strtod(p, &end);
+    double v = std::strtod(p, &end);   // number-from-user: DDX of an edit
     if (end == p || !IsBlank(end)) {
         AfxMessageBox("数値を入力してください。", MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
@@ -224,7 +224,7 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value)
     while (*p == ' ' || *p == '\t') ++p;
     char* end = nullptr;
     errno = 0;
-    unsigned long long v = std::strtoull(p, &end, 10);
+    unsigned long long v = std::strtoull(p, &end, 10);   // number-from-user: DDX of an edit
     if (*p == '-' || end == p || !IsBlank(end) || errno == ERANGE || v > 0xFFFFFFFFull) {
         AfxMessageBox("正の整数を入力してください。", MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();

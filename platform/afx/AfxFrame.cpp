@@ -396,8 +396,9 @@ BOOL CDocument::OnOpenDocument(LPCSTR path)
 {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+        const bool tooLong = GetLastError() == ERROR_FILENAME_EXCED_RANGE;
         CString msg;
-        msg.Format("%s を開けませんでした。", path);
+        msg.Format("%s を開けませんでした。%s", path, tooLong ? PATH_TOO_LONG_TEXT : "");
         AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

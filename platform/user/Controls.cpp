@@ -774,7 +774,7 @@ LRESULT StaticProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lPa
         // An icon static made from a template names its icon resource in its text.
         if ((w->style & SS_TYPEMASK) == SS_ICON && !w->control.image) {
             char* end = nullptr;
-            const unsigned long id = std::strtoul(w->text.c_str(), &end, 10);
+            const unsigned long id = std::strtoul(w->text.c_str(), &end, 10);   // not file data: an icon id in a dialog template
             if (id > 0 && id <= 0xFFFF && end && *end == '\0') {
                 w->control.image = LoadIcon(nullptr, MAKEINTRESOURCE(static_cast<UINT>(id)));
                 NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Image));

@@ -11,7 +11,8 @@
 #   the main window when that is clicked; a 3D DXF written and read back by
 #   ezdxf (audit clean); the settings window;
 #   the data saved, the program ended and started again on them (a shaded
-#   surface); everything cleared, the LAS import's file dialog looked at
+#   surface); everything cleared (the saved contour files asked about and
+#   kept), the LAS import's file dialog looked at
 #   (centred, the program's type text), a point file imported (its points on
 #   the screen); the end through ファイル > 終了. The captions of the windows
 #   met on the way are checked whole.
@@ -594,6 +595,10 @@ second_session() {
   click_control "指定データを消去" 1048                   # 全てチェック
   click_control "指定データを消去" 1467
   wait_for "the clear-data window to close" no_window "指定データを消去"
+  # The contour files saved with the site are asked about first; kept.
+  answer_box alt+n
+  case "$box" in *demo_site.CT1*) ;; *) fail "the question does not name the saved contours: $box" ;; esac
+  [ -s "$work/data/demo_site.CT1" ] || fail "the saved contours went although kept"
   begin "import"
   awk 'BEGIN { for (i = 0; i < 400; i++) printf "%.3f,%.3f,%.3f\n", -31300 + (i % 20) * 5, -10600 + int(i / 20) * 5, 30 + i % 7 }' \
     >"$work/data/survey.txt"

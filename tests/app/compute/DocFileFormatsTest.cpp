@@ -4,6 +4,7 @@
 // line ranges, coordinate lines and the backup settings text. In-memory streams.
 
 #include "app/DocFileFormats.h"
+#include "tests/support/BadFields.h"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +270,9 @@ TEST(NumberParsers, CoordinateLinesAreReadWholeOrRefused)
         {"1.5,2.5,3.5", NUMBER_OK, 0, 1.5, 2.5, 3.5},
         {" -1.5E+02 , 2 ", NUMBER_OK, 0, -150.0, 2.0, 0.0},
         {"1,2,", NUMBER_OK, 0, 1.0, 2.0, 0.0},
-        {"7,8,9,10", NUMBER_OK, 0, 7.0, 8.0, 9.0},
+        {"7,8,9,", NUMBER_OK, 0, 7.0, 8.0, 9.0},
+        {"7,8,9,10", NUMBER_NOT_NUMBER, 4, 0, 0, 0},
+        {"12,5,8,9", NUMBER_NOT_NUMBER, 4, 0, 0, 0},
         {"abc,1", NUMBER_NOT_NUMBER, 1, 0, 0, 0},
         {"", NUMBER_EMPTY, 1, 0, 0, 0},
         {",5,6", NUMBER_EMPTY, 1, 0, 0, 0},
@@ -621,9 +624,9 @@ TEST(BndList, CountAndEntriesMustAgree)
         {"count 0", "     0\n", FILE_SOUND, 0, {0}},
         {"header only", "", FILE_TRUNCATED, 0, {}},
         {"count beyond 32 bits", "4294967299\n1\n", FILE_BAD_COUNT, 0, {}},
-        {"count with an exponent", "1e3\n1\n", FILE_BAD_VALUE, 0, {}},
-        {"entry with a fraction", "2\n1\n2.9\n", FILE_BAD_VALUE, 2, {}},
-        {"entry with text after it", "1\n3abc\n", FILE_BAD_VALUE, 1, {}},
+        {"count with an exponent", "1e3\n1\n", FILE_BAD_VALUE, 7, {}},   // lines named from here on
+        {"entry with a fraction", "2\n1\n2.9\n", FILE_BAD_VALUE, 9, {}},
+        {"entry with text after it", "1\n3abc\n", FILE_BAD_VALUE, 8, {}},
         {"entry beyond 32 bits", "1\n4294967297\n", FILE_BAD_INDEX, 1, {}},
         {"entry beyond the points", "3\n1\n11\n2\n", FILE_BAD_INDEX, 2, {}},
         {"negative entry", "2\n1\n-2\n", FILE_BAD_INDEX, 2, {}},
@@ -715,5 +718,43 @@ TEST(BackupSettingsText, LinesSetWhatTheyHold)
         EXPECT_EQ(s.interval, c.interval);
         EXPECT_STREQ(s.path, c.path);
         EXPECT_EQ(s.toWorkFolder, c.toWorkFolder);
+    }
+}
+
+// Each bad field as the switch, the interval and the work-folder switch, and
+// the file cut each way: a line that is no whole number leaves its setting as
+// it was, never the number it begins with.
+TEST(BackupSettingsText, ALineThatIsNoWholeNumberLeavesItsSetting)
+{
+    const std::string sound = "1\n30\n/home/u/b.$BK\n1\n";
+    const char* const lines[4] = {"1", "30", "/home/u/b.$BK", "1"};
+    for (const stBadField& f : BadNumberFields()) {
+        for (const int at : {0, 1, 3}) {   // the third line, the path, is no number
+            SCOPED_TRACE(std::to_string(at + 1) + ": " + f.name);
+            std::string text;
+            for (int i = 0; i < 4; ++i) text += std::string(i == at ? f.text : lines[i]) + "\n";
+            MemFile file(text);
+            stBackupSettings s;
+            s.prompt = 9;
+            s.interval = 45;
+            s.toWorkFolder = 1;
+            ReadBackupSettingsText(file.get(), &s);
+            EXPECT_EQ(s.prompt, at == 0 ? 9 : 1);
+            EXPECT_EQ(s.interval, at == 1 ? 45 : 30);
+            EXPECT_EQ(s.toWorkFolder, 1);   // read, or left as it was
+            EXPECT_STREQ(s.path, "/home/u/b.$BK");
+        }
+    }
+    // Cut after the interval, or inside the path: the lines there are, as they are.
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS}) {
+        SCOPED_TRACE(CutKindName(cut));
+        MemFile file(CutFile(sound, cut));
+        stBackupSettings s;
+        s.prompt = 9;
+        s.interval = 45;
+        ReadBackupSettingsText(file.get(), &s);
+        EXPECT_EQ(s.prompt, 1);
+        EXPECT_EQ(s.interval, 30);
+        EXPECT_EQ(s.toWorkFolder, 0);   // a missing fourth line
     }
 }
