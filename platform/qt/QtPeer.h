@@ -95,6 +95,12 @@ std::string PeerQtText(const char* context, const char* text);
 bool PeerSimulateClick(HWND hwnd);
 // The close box of a top-level window.
 bool PeerSimulateClose(HWND hwnd);
+// The window system activating a top-level window (the user's click there as
+// a window manager takes it, or the late answer to an earlier request).
+bool PeerSimulateActivation(HWND hwnd);
+// The shown top-level windows in the order the peer stacked them on the
+// screen, bottom first.
+std::vector<HWND> PeerStackingOrder();
 // A key pressed and released on the window's widget: virtual-key code and the
 // text it types (UTF-8, may be empty).
 bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text);

@@ -249,6 +249,21 @@ bool PeerSimulateClose(HWND hwnd)
     return true;
 }
 
+bool PeerSimulateActivation(HWND hwnd)
+{
+    PeerWindow* w = Record(hwnd);
+    if (!w || w->kind != WidgetKind::TopLevel || !w->widget) return false;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(w->widget, &activate);
+    return true;
+}
+
+std::vector<HWND> PeerStackingOrder()
+{
+    QtUiHost* host = QtUiHost::Instance();
+    return host ? host->Stacking() : std::vector<HWND>{};
+}
+
 bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text)
 {
     QPointer<QWidget> target = ClientWidget(hwnd);

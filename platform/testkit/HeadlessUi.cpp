@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <poll.h>
 
 namespace {
 
@@ -416,6 +417,16 @@ void HeadlessUi::Pump()
 {
     for (int round = 0; round < 100; ++round) {
         if (m_peer) m_peer->ProcessEvents();
+        for (auto it = m_watched.begin(); it != m_watched.end();) {
+            pollfd p{*it, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0) {
+                const int fd = *it;
+                it = m_watched.erase(it);
+                UserInputDescriptorReady(fd);
+            } else {
+                ++it;
+            }
+        }
         UserDispatchPosted();
         UserPaintPending();
         MSG m;
@@ -673,6 +684,46 @@ void HeadlessUi::TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs)
 }
 
 void HeadlessUi::TimerKilled(HWND hwnd, UINT_PTR id) { m_timers.erase({hwnd, id}); }
+
+namespace {
+
+BOOL CALLBACK NoteToPaint(HWND hwnd, LPARAM list)
+{
+    if (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+    return TRUE;
+}
+
+BOOL CALLBACK NoteTreeToPaint(HWND top, LPARAM list)
+{
+    NoteToPaint(top, list);
+    EnumChildWindows(top, NoteToPaint, list);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<HWND> HeadlessUi::WindowsToPaint()
+{
+    std::vector<HWND> windows;
+    EnumWindows(NoteTreeToPaint, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::vector<std::pair<HWND, UINT_PTR>> HeadlessUi::ArmedTimers() const
+{
+    std::vector<std::pair<HWND, UINT_PTR>> armed;
+    for (const auto& [key, timer] : m_timers) armed.push_back(key);
+    return armed;
+}
+
+bool HeadlessUi::WatchDescriptor(int fd, bool on)
+{
+    if (on)
+        m_watched.insert(fd);
+    else
+        m_watched.erase(fd);
+    return true;
+}
 
 void HeadlessUi::CursorChanged(HCURSOR cursor)
 {

@@ -174,6 +174,10 @@ public:
     // ---- Time, timers and keys
     FakeClock clock;
     bool IsTimerArmed(HWND hwnd, UINT_PTR id, UINT* period = nullptr) const;
+    // Every timer the program keeps running (window, id).
+    std::vector<std::pair<HWND, UINT_PTR>> ArmedTimers() const;
+    // The shown windows with a part waiting to be painted.
+    static std::vector<HWND> WindowsToPaint();
     // Delivers one tick of a timer now (as the peer would) and dispatches it.
     void FireTimer(HWND hwnd, UINT_PTR id);
     // Moves the fake clock and fires the timers that came due, in time order.
@@ -184,7 +188,8 @@ public:
     int KeyPolls(int vk) const;
 
     // ---- Running
-    // Dispatches posted messages, runs idle work and paints what is due.
+    // Reports the watched descriptors that have something to read,
+    // dispatches posted messages, runs idle work and paints what is due.
     void Pump();
     void RunIdle();
     // Files (UTF-8 paths) dropped from the desktop at client point at of hwnd,
@@ -211,6 +216,7 @@ public:
     UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) override;
     void TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs) override;
     void TimerKilled(HWND hwnd, UINT_PTR id) override;
+    bool WatchDescriptor(int fd, bool on) override;
     void CursorChanged(HCURSOR cursor) override;
     void WarpCursor(int x, int y) override;
     void ClipboardSet(const std::string& text) override { m_clipboard = text; m_hasClipboard = true; }
@@ -248,6 +254,7 @@ private:
         uint64_t due;
     };
     std::map<std::pair<HWND, UINT_PTR>, Timer> m_timers;
+    std::set<int> m_watched;   // descriptors armed, each reported once when readable
     std::map<int, bool> m_keyDown;
     std::map<int, int> m_keyAtPoll;
     mutable std::map<int, int> m_keyPolls;

@@ -290,6 +290,14 @@ BOOL InSendMessage();
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
+// ---- Descriptor watches ------------------------------------------------------------
+// In place of polling a socket on a timer: once fd has something to read (data,
+// a connection to accept, or its end), msg is posted to hwnd with wParam = fd,
+// once; the watch then rests until it is set again, which the handler does
+// after it has read what it wants. msg 0 ends the watch; the window's end ends
+// its watches. FALSE when the host cannot watch descriptors (the caller polls).
+BOOL WatchReadable(HWND hwnd, int fd, UINT msg);
+
 // ---- Keys, mouse and cursor -------------------------------------------------------
 
 // Bit 0x8000: the key is down now; bit 1: it went down since the last query.

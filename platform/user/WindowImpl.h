@@ -65,6 +65,11 @@ struct TimerData {
     TIMERPROC proc = nullptr;
 };
 
+struct DescriptorWatch {
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+};
+
 struct WindowData {
     HWND hwnd = nullptr;
     const WindowClassData* cls = nullptr;
@@ -110,6 +115,7 @@ struct UserState {
     uintptr_t nextHandle = 0x10010;
     std::map<std::string, std::unique_ptr<WindowClassData>> classes;   // key: lower-case name
     std::map<std::pair<HWND, UINT_PTR>, TimerData> timers;
+    std::map<int, DescriptorWatch> watches;   // by descriptor
     UINT_PTR nextTimerId = 0x7FF0;
     HWND focus = nullptr;
     HWND active = nullptr;
@@ -148,7 +154,7 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Timer ticks due by the fake or real clock are queued as WM_TIMER.
 void QueueTimerMessage(HWND hwnd, UINT_PTR id);
-// Drops the timers of a window that goes away.
+// Drops the timers and descriptor watches of a window that goes away.
 void KillWindowTimers(HWND hwnd);
 // Frees the surface and paint state of a window that goes away.
 void ReleaseWindowSurface(WindowData* w);

@@ -9,11 +9,13 @@
 #   showing, then narrowed and scrolled by its bars and keys to its last column
 #   and row; the sections computed and the profile and cross-section windows
 #   side by side, closed again; contours fine enough to take a while, their
-#   progress window seen moving, then 1 m contours; a 3D DXF written and read
-#   back by ezdxf (audit clean); the settings window; three tool windows open
-#   at once, none covering another, still above the main window after a click
-#   on it, each closed by Escape; the slope colouring's legend writing the
-#   triangles of an angle range to a DXF file, read back by ezdxf;
+#   progress window seen moving and their end message above the other windows,
+#   then 1 m contours; the volume window kept above the main window when that is
+#   clicked; a 3D DXF written and read back by ezdxf (audit clean); the settings
+#   window; three tool windows open at once, none covering another, still above
+#   the main window after a click on it, each closed by Escape; the slope
+#   colouring's legend writing the triangles of an angle range to a DXF file,
+#   read back by ezdxf;
 #   the data saved, the program ended and started again on them (a shaded
 #   surface); everything cleared (the saved contour files asked about and
 #   kept), the LAS import's file dialog looked at
@@ -35,7 +37,7 @@ set -euo pipefail
 
 terrava=$1 vistola=$2 samples=$3 artifacts=$4
 
-for tool in xvfb-run xdotool import convert; do
+for tool in xvfb-run xdotool xwininfo import convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "smoke: $tool is not installed (scripts/setup-deps.sh installs it); skipped"
     exit 77
@@ -320,6 +322,23 @@ file_dialog_over() {
   done
 }
 
+# ---- Stacking -----------------------------------------------------------------------------
+
+# Succeeds when X window $1 stands above X window $2 on the screen: the server's
+# order of the top-level windows (there is no window manager), which xwininfo
+# lists top first.
+stands_above() {
+  local order upper lower
+  order=$(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }')
+  upper=$(printf '%s\n' "$order" | grep -nx "$(printf '0x%x' "$1")" | cut -d: -f1)
+  lower=$(printf '%s\n' "$order" | grep -nx "$(printf '0x%x' "$2")" | cut -d: -f1)
+  [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -lt "$lower" ]
+}
+# Fails unless window $1 (named $3) stands above window $2 (named $4).
+keeps_above() {
+  stands_above "$1" "$2" || fail "$3 stands beneath $4"
+}
+
 # ---- Pixels -------------------------------------------------------------------------------
 
 # Counts the screen's pixels of one colour inside a rectangle.
@@ -545,6 +564,20 @@ first_session() {
   captions_whole "等高線計算パラメータの設定"
   type_into "等高線計算パラメータの設定" 1784 "0.005"
   click_control "等高線計算パラメータの設定" 1793           # 計算開始
+  # The message after the long computation stands above the windows it
+  # belongs to, also once the main window took the focus (the late answer to
+  # the activation asked at the end of the computation) and was clicked (a
+  # user who thought the program frozen).
+  wait_for "a message box" box_shown
+  local note=$found
+  named_window "等高線計算パラメータの設定"
+  local contour_window=$found
+  keeps_above "$note" "$main" "the message after the contours" "the main window"
+  keeps_above "$note" "$contour_window" "the message after the contours" "their window"
+  xdotool windowfocus "$main" 2>/dev/null || true
+  click $((mx + 40)) $((my + mh - 60))
+  sleep 0.5
+  keeps_above "$note" "$main" "the message after the contours (the main window clicked)" "the main window"
   answer_box Return
   case "$box" in *等高線計算終了*) ;; *) fail "the contours said \"$box\"" ;; esac
   look
@@ -570,6 +603,19 @@ first_session() {
   answer_box Return
   contours_drawn() { [ "$(count_colour "$mx" $((my + 70)) "$mw" $((mh - 100)) '#FFFF00')" -gt 300 ]; }
   wait_for "index contours on the screen" contours_drawn
+
+  # ---- 体積計算, a window the main window owns: it stays above the main
+  # window when the main window is clicked; the command again closes it.
+  begin "volume window"
+  menu 三角網 面積・体積計算 2413
+  wait_for "the volume window" named_window "体積計算"
+  local volume=$found
+  keeps_above "$volume" "$main" "the volume window" "the main window"
+  click $((mx + 40)) $((my + mh - 60))
+  sleep 0.5
+  keeps_above "$volume" "$main" "the volume window (the main window clicked)" "the main window"
+  menu 三角網 面積・体積計算 2413
+  wait_for "the volume window to close" no_window "体積計算"
 
   # ---- 3D DXF out, centred file dialog, read back by ezdxf.
   begin "DXF"
