@@ -2,6 +2,7 @@
 
 #include "app/BusyWindows.h"
 #include "app/TerravaView.h"
+#include "platform/base/NumberField.h"
 #include "frame/MainFrm.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -187,6 +188,7 @@ void MoveDialogOffWindows(CWnd* dialog, std::initializer_list<const CWnd*> other
 namespace {
 
 constexpr const char* PLACES_SECTION = "WindowPlaces";   // settings: "x,y" by dialog template id
+constexpr int32_t PLACE_MIN = -100000, PLACE_MAX = 100000;   // screen pixels, any monitor
 constexpr int PLACE_GAP = 4;                             // pixels between two windows' frames
 constexpr int CASCADE_STEP = 24;                         // where nothing is free, each window steps on so far
 
@@ -255,8 +257,14 @@ bool RememberedPlace(HWND hwnd, CPoint* at)
     CWinApp* app = AfxGetApp();
     if (!app) return false;
     const CString text = app->GetProfileString(PLACES_SECTION, PlaceKey(hwnd), "");
-    int x = 0, y = 0;
-    if (std::sscanf(text, "%d,%d", &x, &y) != 2) return false;
+    // "x,y" from the settings file: two whole integers or no place.
+    const char* begin = text.GetString();
+    const char* end = begin + text.GetLength();
+    const char* comma = std::find(begin, end, ',');
+    int32_t x = 0, y = 0;
+    if (comma == end || ReadIntegerField(begin, comma, PLACE_MIN, PLACE_MAX, &x) != NUMBER_OK ||
+        ReadIntegerField(comma + 1, end, PLACE_MIN, PLACE_MAX, &y) != NUMBER_OK)
+        return false;
     *at = {x, y};
     return true;
 }
