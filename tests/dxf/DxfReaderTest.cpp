@@ -422,7 +422,7 @@ TEST_F(DxfReaderTest, BadGroupValuesRefuseTheFileCutFilesKeepWholeEntities)
         if (bytes.size() > pointAt) expected += circleRecords;
         if (bytes.size() > endAt) expected += 1;
         ASSERT_EQ(got.size(), expected);
-        EXPECT_EQ(std::memcmp(got.data(), all.data(), expected * sizeof(stDxfVertex)), 0);
+        if (expected > 0) EXPECT_EQ(std::memcmp(got.data(), all.data(), expected * sizeof(stDxfVertex)), 0);
         ui.ClearMessageBoxes();
         DiscardDxfStore();
         EXPECT_TRUE(ReadBackgroundDxf(path.c_str(), opt, false));
